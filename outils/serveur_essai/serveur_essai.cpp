@@ -1,0 +1,1 @@
+#include "serveur_essai/serveur_essai.h"

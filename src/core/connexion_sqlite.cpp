@@ -1,0 +1,210 @@
+#include "core/connexion_sqlite.h"
+
+#include <sqlite3.h>
+
+#include "core/erreur.h"
+
+namespace {
+constexpr int kTailleCacheRequetes = 256;
+
+QVariant lireColonne(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+      return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                        sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                 sqlite3_column_bytes(st, i)));
+    default:
+      return QVariant();
+  }
+}
+}  // namespace
+
+ConnexionSqlite::~ConnexionSqlite() { fermer(); }
+
+void ConnexionSqlite::ouvrir(const QString& chemin) {
+  fermer();
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(chemin.toUtf8().constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("mémoire");
+    if (db) sqlite3_close(db);
+    throw ErreurMeruva(QStringLiteral("Impossible d'ouvrir la base %1 : %2").arg(chemin, msg));
+  }
+  _db = db;
+  _chemin = chemin;
+  sqlite3_busy_timeout(_db, 10000);
+  try {
+    execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    rawQuery(QStringLiteral("PRAGMA journal_mode = WAL"));
+    rawQuery(QStringLiteral("PRAGMA synchronous = NORMAL"));
+  } catch (...) {
+    fermer();
+    throw;
+  }
+}
+
+void ConnexionSqlite::fermer() {
+  for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
+  _cache.clear();
+  if (_db) sqlite3_close_v2(_db);
+  _db = nullptr;
+  _profondeur = 0;
+}
+
+void ConnexionSqlite::echec(const QString& contexte) {
+  const QString msg = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("base fermée");
+  throw ErreurMeruva(contexte.isEmpty() ? msg : msg + QStringLiteral(" — ") + contexte);
+}
+
+void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
+  const int attendus = sqlite3_bind_parameter_count(st);
+  if (attendus != args.size())
+    throw ErreurMeruva(QStringLiteral("Nombre d'arguments SQL incorrect : %1 attendu(s), %2 reçu(s)")
+                           .arg(attendus)
+                           .arg(args.size()));
+  for (int i = 0; i < args.size(); ++i) {
+    const QVariant& v = args.at(i);
+    int rc = SQLITE_OK;
+    if (v.isNull() || !v.isValid()) {
+      rc = sqlite3_bind_null(st, i + 1);
+    } else {
+      switch (v.typeId()) {
+        case QMetaType::Bool:
+          rc = sqlite3_bind_int(st, i + 1, v.toBool() ? 1 : 0);
+          break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+          rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+          break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+          rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+          break;
+        case QMetaType::QByteArray: {
+          const QByteArray b = v.toByteArray();
+          rc = sqlite3_bind_blob64(st, i + 1, b.constData(), sqlite3_uint64(b.size()),
+                                   SQLITE_TRANSIENT);
+          break;
+        }
+        default: {
+          const QByteArray t = v.toString().toUtf8();
+          rc = sqlite3_bind_text64(st, i + 1, t.constData(), sqlite3_uint64(t.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+      }
+    }
+    if (rc != SQLITE_OK) echec(QString());
+  }
+}
+
+sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& args) {
+  if (!_db) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+  sqlite3_stmt* st = _cache.value(sql, nullptr);
+  if (!st) {
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+      echec(sql);
+    if (!st) throw ErreurMeruva(QStringLiteral("Requête vide"));
+    if (_cache.size() >= kTailleCacheRequetes) {
+      for (auto* ancien : std::as_const(_cache)) sqlite3_finalize(ancien);
+      _cache.clear();
+    }
+    _cache.insert(sql, st);
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  try {
+    lier(st, args);
+  } catch (...) {
+    sqlite3_reset(st);
+    throw;
+  }
+  return st;
+}
+
+Rows ConnexionSqlite::rawQuery(const QString& sql, const QVariantList& args) {
+  sqlite3_stmt* st = preparer(sql, args);
+  Rows lignes;
+  const int n = sqlite3_column_count(st);
+  QStringList noms;
+  noms.reserve(n);
+  for (int i = 0; i < n; ++i) noms << QString::fromUtf8(sqlite3_column_name(st, i));
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Row r;
+    for (int i = 0; i < n; ++i) r.insert(noms.at(i), lireColonne(st, i));
+    lignes.append(std::move(r));
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) echec(sql);
+  return lignes;
+}
+
+int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {
+  sqlite3_stmt* st = preparer(sql, args);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) echec(sql);
+  return sqlite3_changes(_db);
+}
+
+void ConnexionSqlite::execute(const QString& sql, const QVariantList& args) {
+  if (args.isEmpty()) {
+    // Without arguments the text may hold several statements (schema scripts).
+    if (!_db) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+    executerSimple(sql.toUtf8().constData());
+    return;
+  }
+  rawUpdate(sql, args);
+}
+
+qint64 ConnexionSqlite::rawInsert(const QString& sql, const QVariantList& args) {
+  rawUpdate(sql, args);
+  return sqlite3_last_insert_rowid(_db);
+}
+
+void ConnexionSqlite::executerSimple(const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    const QString msg = QString::fromUtf8(err ? err : "erreur SQLite");
+    sqlite3_free(err);
+    throw ErreurMeruva(msg);
+  }
+}
+
+void ConnexionSqlite::commencer() {
+  if (!_db) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+  executerSimple(_profondeur == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT meruva_sp");
+  ++_profondeur;
+}
+
+void ConnexionSqlite::valider() {
+  if (_profondeur <= 0) return;
+  executerSimple(_profondeur == 1 ? "COMMIT" : "RELEASE meruva_sp");
+  --_profondeur;
+}
+
+void ConnexionSqlite::annuler() {
+  if (_profondeur <= 0) return;
+  --_profondeur;
+  if (_profondeur == 0) {
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  } else {
+    sqlite3_exec(_db, "ROLLBACK TO meruva_sp", nullptr, nullptr, nullptr);
+    sqlite3_exec(_db, "RELEASE meruva_sp", nullptr, nullptr, nullptr);
+  }
+}

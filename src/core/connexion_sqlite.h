@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+
+#include "core/executor.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One SQLite connection, used by one thread. Statements are prepared once and kept.
+class ConnexionSqlite : public Executor {
+ public:
+  ConnexionSqlite() = default;
+  ~ConnexionSqlite() override;
+  ConnexionSqlite(const ConnexionSqlite&) = delete;
+  ConnexionSqlite& operator=(const ConnexionSqlite&) = delete;
+
+  // Opens the file with the connection settings (foreign keys, WAL, synchronous NORMAL).
+  // Throws ErreurMeruva when the file cannot be opened.
+  void ouvrir(const QString& chemin);
+  void fermer();
+  bool estOuverte() const { return _db != nullptr; }
+  const QString& chemin() const { return _chemin; }
+
+  Rows rawQuery(const QString& sql, const QVariantList& args = {}) override;
+  int rawUpdate(const QString& sql, const QVariantList& args = {}) override;
+  void execute(const QString& sql, const QVariantList& args = {}) override;
+  qint64 rawInsert(const QString& sql, const QVariantList& args = {}) override;
+
+  // A transaction, nested ones as savepoints.
+  void commencer();
+  void valider();
+  void annuler();
+  bool dansTransaction() const { return _profondeur > 0; }
+
+ private:
+  sqlite3_stmt* preparer(const QString& sql, const QVariantList& args);
+  void lier(sqlite3_stmt* st, const QVariantList& args);
+  void executerSimple(const char* sql);
+  [[noreturn]] void echec(const QString& contexte);
+
+  sqlite3* _db = nullptr;
+  QString _chemin;
+  QHash<QString, sqlite3_stmt*> _cache;
+  int _profondeur = 0;
+};

@@ -1,0 +1,257 @@
+#include "core/database_service.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include "core/chemins.h"
+#include "core/connexion_sqlite.h"
+#include "core/erreur.h"
+#include "core/migration_service.h"
+#include "core/preferences_store.h"
+#include "core/sync_registry.h"
+
+namespace {
+QMutex colonnesMutex;
+QHash<QString, QSet<QString>> _colonnesCache;
+QSet<QString> _colonnesSignalees;
+
+QString migrerSurLeWorker(const QString& chemin) {
+  try {
+    ConnexionSqlite worker;
+    worker.ouvrir(chemin);
+    MigrationService().migrate(worker);
+    return {};
+  } catch (const std::exception& e) {
+    MigrationService::progres().publier(std::nullopt);
+    return texteErreur(e);
+  } catch (...) {
+    MigrationService::progres().publier(std::nullopt);
+    return QStringLiteral("erreur inconnue pendant la migration");
+  }
+}
+}  // namespace
+
+DatabaseService::DatabaseService() = default;
+DatabaseService::~DatabaseService() = default;
+
+Executor& DatabaseService::executeur() { return connexion(); }
+
+DatabaseService& DatabaseService::instance() {
+  static DatabaseService* s = new DatabaseService;
+  return *s;
+}
+
+QString DatabaseService::cheminFichier() const { return chemins::cheminBase(); }
+
+bool DatabaseService::estPrete() const { return _prete; }
+
+void DatabaseService::demarrerOuverture() {
+  _ouvertureEnCours = true;
+  const QString chemin = cheminFichier();
+  try {
+    const bool nouvelle = !QFileInfo::exists(chemin);
+    auto c = std::make_unique<ConnexionSqlite>();
+    c->ouvrir(chemin);
+    if (nouvelle) qInfo().noquote() << QStringLiteral("📁 Création de la base de données...");
+    _connexion = std::move(c);
+  } catch (const std::exception& e) {
+    _ouverture = QtFuture::makeReadyFuture(texteErreur(e).isEmpty() ? QStringLiteral("erreur") : texteErreur(e));
+    return;
+  }
+  _ouverture = QtConcurrent::run(migrerSurLeWorker, chemin);
+}
+
+QCoro::Task<Executor*> DatabaseService::init() {
+  if (_prete && _connexion) co_return _connexion.get();
+  if (!_ouvertureEnCours) demarrerOuverture();
+  QFuture<QString> ouverture = _ouverture;
+  // (GCC 12 mishandles co_await inside a conditional expression.)
+  QString erreur;
+  if (ouverture.isFinished()) {
+    erreur = ouverture.result();
+  } else {
+    erreur = co_await ouverture;
+  }
+  // The first waiter to wake settles the opening for everyone.
+  if (_ouvertureEnCours) {
+    _ouvertureEnCours = false;
+    if (erreur.isEmpty()) {
+      viderCacheColonnes();
+      _prete = true;
+    } else {
+      // A runner that failed outside its steps closes the file, so that a retry runs it again.
+      if (_connexion) _connexion->fermer();
+      _connexion.reset();
+      _prete = false;
+      qWarning().noquote() << QStringLiteral("❌ Erreur initialisation base de données: ") + erreur;
+    }
+    Q_EMIT ouvertureTerminee();
+  }
+  if (!erreur.isEmpty()) throw ErreurMeruva(erreur);
+  if (!_prete || !_connexion) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+  co_return _connexion.get();
+}
+
+QCoro::Task<Executor*> DatabaseService::database() { co_return co_await init(); }
+
+void DatabaseService::close() {
+  if (_ouvertureEnCours) return;  // an opening settles first
+  if (_connexion) _connexion->fermer();
+  _connexion.reset();
+  _prete = false;
+  _ouverture = {};
+}
+
+ConnexionSqlite& DatabaseService::connexion() {
+  if (!_prete || !_connexion)
+    throw ErreurMeruva(QStringLiteral("Base de données non initialisée"));
+  return *_connexion;
+}
+
+void DatabaseService::setNotifieurEcriture(std::function<void(const QString&)> f) {
+  _notifieur = std::move(f);
+}
+
+void DatabaseService::notifier(const QString& table) {
+  if (_notifieur) _notifieur(table);
+}
+
+Rows DatabaseService::query(const QString& table, const Requete& r) { return connexion().query(table, r); }
+
+qint64 DatabaseService::insert(const QString& table, const Row& values, Conflit conflit) {
+  auto& c = connexion();
+  const qint64 id = c.insert(table, filtrerColonnes(c, table, values), conflit);
+  notifier(table);
+  return id;
+}
+
+int DatabaseService::update(const QString& table, const Row& values, const QString& where,
+                            const QVariantList& whereArgs) {
+  auto& c = connexion();
+  Row v = values;
+  if (const auto col = SyncRegistry::etatColDe(table); col && !v.contains(*col))
+    v.insert(*col, QStringLiteral("no"));
+  const int n = c.update(table, filtrerColonnes(c, table, v), where, whereArgs);
+  notifier(table);
+  return n;
+}
+
+int DatabaseService::deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs) {
+  return connexion().deleteRows(table, where, whereArgs);
+}
+
+Rows DatabaseService::rawQuery(const QString& sql, const QVariantList& args) {
+  return connexion().rawQuery(sql, args);
+}
+
+int DatabaseService::rawUpdate(const QString& sql, const QVariantList& args) {
+  const int n = connexion().rawUpdate(sql, args);
+  notifier(QString());
+  return n;
+}
+
+void DatabaseService::execute(const QString& sql, const QVariantList& args) { connexion().execute(sql, args); }
+
+void DatabaseService::commencer() { connexion().commencer(); }
+void DatabaseService::valider() { connexion().valider(); }
+void DatabaseService::annuler() {
+  if (_connexion) _connexion->annuler();
+}
+
+Lot DatabaseService::batch() {
+  connexion();
+  return Lot(*this);
+}
+
+std::optional<QSet<QString>> DatabaseService::colonnesDe(Executor& executor, const QString& table) {
+  {
+    QMutexLocker v(&colonnesMutex);
+    const auto it = _colonnesCache.constFind(table);
+    if (it != _colonnesCache.constEnd()) return *it;
+  }
+  try {
+    if (!identifiantSqlValide(table)) return std::nullopt;
+    const Rows r = executor.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'));
+    if (r.isEmpty()) return std::nullopt;
+    QSet<QString> cols;
+    for (const Row& l : r) cols.insert(l.value(QStringLiteral("name")).toString());
+    QMutexLocker v(&colonnesMutex);
+    _colonnesCache.insert(table, cols);
+    return cols;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+Row DatabaseService::filtrerColonnes(Executor& executor, const QString& table, const Row& values) {
+  auto cols = colonnesDe(executor, table);
+  if (!cols) return values;
+  bool manque = false;
+  for (auto it = values.cbegin(); it != values.cend() && !manque; ++it) manque = !cols->contains(it.key());
+  if (!manque) return values;
+  {
+    QMutexLocker v(&colonnesMutex);
+    _colonnesCache.remove(table);
+  }
+  if (auto relues = colonnesDe(executor, table)) cols = relues;
+  Row copie = values;
+  for (auto it = values.cbegin(); it != values.cend(); ++it) {
+    if (cols->contains(it.key())) continue;
+    copie.remove(it.key());
+    const QString cle = table + QLatin1Char('.') + it.key();
+    bool signaler = false;
+    {
+      QMutexLocker v(&colonnesMutex);
+      if (!_colonnesSignalees.contains(cle)) {
+        _colonnesSignalees.insert(cle);
+        signaler = true;
+      }
+    }
+    if (signaler)
+      qWarning().noquote() << QStringLiteral("⚠️ [DB] colonne inconnue ignorée : ") + cle +
+                                  QStringLiteral(" (schéma local en retard)");
+  }
+  return copie;
+}
+
+void DatabaseService::viderCacheColonnes() {
+  QMutexLocker v(&colonnesMutex);
+  _colonnesCache.clear();
+}
+
+void Lot::insert(const QString& table, const Row& values, Conflit conflit) {
+  _operations.append([table, values, conflit](Executor& e) { return e.insert(table, values, conflit); });
+}
+void Lot::update(const QString& table, const Row& values, const QString& where, const QVariantList& whereArgs) {
+  _operations.append([=](Executor& e) { return qint64(e.update(table, values, where, whereArgs)); });
+}
+void Lot::deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs) {
+  _operations.append([=](Executor& e) { return qint64(e.deleteRows(table, where, whereArgs)); });
+}
+void Lot::rawInsert(const QString& sql, const QVariantList& args) {
+  _operations.append([=](Executor& e) { return e.rawInsert(sql, args); });
+}
+void Lot::rawUpdate(const QString& sql, const QVariantList& args) {
+  _operations.append([=](Executor& e) { return qint64(e.rawUpdate(sql, args)); });
+}
+void Lot::execute(const QString& sql, const QVariantList& args) {
+  _operations.append([=](Executor& e) {
+    e.execute(sql, args);
+    return qint64(0);
+  });
+}
+QList<qint64> Lot::commit() {
+  auto ops = std::move(_operations);
+  _operations.clear();
+  return _db.transaction([&ops](Executor& e) {
+    QList<qint64> r;
+    r.reserve(ops.size());
+    for (auto& op : ops) r.append(op(e));
+    return r;
+  });
+}

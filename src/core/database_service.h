@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "core/executor.h"
+
+class ConnexionSqlite;
+class Lot;
+
+// The one door to produits.db. Table operations on the UI thread are synchronous; the opening
+// (with the schema migration, run on a worker with its own connection) is awaited once by all.
+class DatabaseService : public QObject {
+  Q_OBJECT
+ public:
+  static DatabaseService& instance();
+
+  // The open, migrated database. Callers that come during the opening wait for it to end.
+  QCoro::Task<Executor*> database();
+  QCoro::Task<Executor*> init();
+  bool estPrete() const;
+  // Closes the file; the next use opens it again and runs the migration runner again.
+  void close();
+  QString cheminFichier() const;
+
+  Rows query(const QString& table, const Requete& r = {});
+  qint64 insert(const QString& table, const Row& values, Conflit conflit = Conflit::Aucun);
+  int update(const QString& table, const Row& values, const QString& where = {},
+             const QVariantList& whereArgs = {});
+  int deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs = {});
+  Rows rawQuery(const QString& sql, const QVariantList& args = {});
+  int rawUpdate(const QString& sql, const QVariantList& args = {});
+  void execute(const QString& sql, const QVariantList& args = {});
+
+  // Runs the action inside one transaction: committed when it returns, rolled back when it
+  // throws (the exception goes on). Never call the service itself from inside the action.
+  template <typename F>
+  auto transaction(F&& action) -> decltype(action(std::declval<Executor&>()));
+  Lot batch();
+
+  static Row filtrerColonnes(Executor& executor, const QString& table, const Row& values);
+  static std::optional<QSet<QString>> colonnesDe(Executor& executor, const QString& table);
+  static void viderCacheColonnes();
+
+  // Where write notices go (the synchronisation engine installs itself here). A null table
+  // means that any table may have changed.
+  void setNotifieurEcriture(std::function<void(const QString& table)> f);
+
+ Q_SIGNALS:
+  void ouvertureTerminee();
+
+ private:
+  DatabaseService();
+  ~DatabaseService() override;
+  ConnexionSqlite& connexion();
+  Executor& executeur();
+  void commencer();
+  void valider();
+  void annuler();
+  void notifier(const QString& table);
+  void demarrerOuverture();
+
+  std::unique_ptr<ConnexionSqlite> _connexion;
+  QFuture<QString> _ouverture;  // error text, empty on success
+  bool _ouvertureEnCours = false;
+  bool _prete = false;
+  std::function<void(const QString&)> _notifieur;
+};
+
+// Statements queued and run together in one transaction by commit().
+class Lot {
+ public:
+  explicit Lot(DatabaseService& db) : _db(db) {}
+  void insert(const QString& table, const Row& values, Conflit conflit = Conflit::Aucun);
+  void update(const QString& table, const Row& values, const QString& where = {},
+              const QVariantList& whereArgs = {});
+  void deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs = {});
+  void rawInsert(const QString& sql, const QVariantList& args = {});
+  void rawUpdate(const QString& sql, const QVariantList& args = {});
+  void execute(const QString& sql, const QVariantList& args = {});
+  // Gives each statement's result (row id or changed rows) in order.
+  QList<qint64> commit();
+
+ private:
+  DatabaseService& _db;
+  QList<std::function<qint64(Executor&)>> _operations;
+};
+
+template <typename F>
+auto DatabaseService::transaction(F&& action) -> decltype(action(std::declval<Executor&>())) {
+  commencer();
+  try {
+    if constexpr (std::is_void_v<decltype(action(std::declval<Executor&>()))>) {
+      action(executeur());
+      valider();
+    } else {
+      auto resultat = action(executeur());
+      valider();
+      return resultat;
+    }
+  } catch (...) {
+    annuler();
+    throw;
+  }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "core/types.h"
+
+// What a query on a table may restrict.
+struct Requete {
+  QStringList columns;  // empty: every column
+  QString where;        // with ? marks
+  QVariantList whereArgs;
+  QString orderBy;
+  int limit = -1;
+  int offset = -1;
+};
+
+enum class Conflit { Aucun, Replace, Ignore };
+
+// The operations shared by the database and a transaction opened on it, so that services
+// run the same code inside a caller's transaction or outside it.
+class Executor {
+ public:
+  virtual ~Executor() = default;
+  virtual Rows rawQuery(const QString& sql, const QVariantList& args = {}) = 0;
+  // Runs a statement; gives the number of rows it changed.
+  virtual int rawUpdate(const QString& sql, const QVariantList& args = {}) = 0;
+  virtual void execute(const QString& sql, const QVariantList& args = {}) = 0;
+  virtual qint64 rawInsert(const QString& sql, const QVariantList& args = {}) = 0;
+
+  virtual Rows query(const QString& table, const Requete& r = {});
+  virtual qint64 insert(const QString& table, const Row& values, Conflit conflit = Conflit::Aucun);
+  virtual int update(const QString& table, const Row& values, const QString& where = {},
+                     const QVariantList& whereArgs = {});
+  virtual int deleteRows(const QString& table, const QString& where = {},
+                         const QVariantList& whereArgs = {});
+};
+
+// Table and column names reach SQL text only through this check.
+bool identifiantSqlValide(const QString& nom);
+const QString& verifierIdentifiant(const QString& nom);  // throws ErreurMeruva when invalid

@@ -1,0 +1,272 @@
+#include "core/migration_service.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaObject>
+#include <QMutex>
+#include <QThread>
+#include <algorithm>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/migration.h"
+#include "core/preferences_store.h"
+#include "core/schema/etapes.h"
+
+namespace {
+QMutex fabriqueMutex;
+std::function<MigrationService::ListeEtapes()> fabriqueEtapes;
+
+struct TableALaDemande {
+  const char* nom;
+  const char* definition;
+};
+
+// clang-format off
+const TableALaDemande kTablesALaDemande[] = {
+  {"travailleurs", "(id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, civilite TEXT, date_naissance TEXT, "
+   "etat_civil TEXT, fonction TEXT, telephone TEXT, email TEXT, adresse TEXT, salaire REAL, date_entree TEXT, "
+   "iu TEXT, prime REAL, devise TEXT, photo TEXT DEFAULT 'no', idm TEXT, status TEXT, etat TEXT, id_suc TEXT)"},
+  {"presences_travailleur", "(id INTEGER PRIMARY KEY AUTOINCREMENT, iu_travailleur TEXT, nom_travailleur TEXT, "
+   "telephone TEXT, date_presence TEXT, jour_semaine TEXT, heure_arrivee TEXT, heure_arrivee_reelle TEXT, "
+   "heure_retour TEXT, heure_debut_prevue TEXT, heure_fin_prevue TEXT, minutes_tolere INTEGER NOT NULL DEFAULT 0, "
+   "statut_arrivee TEXT, minutes_ecart_arrivee INTEGER NOT NULL DEFAULT 0, statut_depart TEXT, "
+   "minutes_ecart_depart INTEGER NOT NULL DEFAULT 0, source TEXT NOT NULL DEFAULT 'manuel', "
+   "idm TEXT NOT NULL DEFAULT '0', id_suc TEXT NOT NULL DEFAULT 'inconnu', status TEXT NOT NULL DEFAULT '0', "
+   "iu TEXT NOT NULL DEFAULT 'inconnu', etat TEXT NOT NULL DEFAULT 'no', id_enligne INTEGER NOT NULL DEFAULT 0, "
+   "date_creation TEXT)"},
+  {"sorties_travailleur", "(id INTEGER PRIMARY KEY AUTOINCREMENT, iu_travailleur TEXT, nom_travailleur TEXT, "
+   "telephone TEXT, date_sortie TEXT, motif TEXT, heure_sortie TEXT, heure_retour TEXT, "
+   "source TEXT NOT NULL DEFAULT 'manuel', statut TEXT NOT NULL DEFAULT 'sortie', idm TEXT NOT NULL DEFAULT '0', "
+   "id_suc TEXT NOT NULL DEFAULT 'inconnu', status TEXT NOT NULL DEFAULT '0', iu TEXT NOT NULL DEFAULT 'inconnu', "
+   "etat TEXT NOT NULL DEFAULT 'no', id_enligne INTEGER NOT NULL DEFAULT 0, date_creation TEXT)"},
+  {"horaires_service", "(id INTEGER PRIMARY KEY AUTOINCREMENT, jour TEXT, heure_debut TEXT, heure_fin TEXT, "
+   "actif TEXT NOT NULL DEFAULT 'oui', minutes_tolere INTEGER NOT NULL DEFAULT 0, idm TEXT NOT NULL DEFAULT '0', "
+   "id_suc TEXT NOT NULL DEFAULT 'inconnu', status TEXT NOT NULL DEFAULT '0', iu TEXT NOT NULL DEFAULT 'inconnu', "
+   "etat TEXT NOT NULL DEFAULT 'no', id_enligne INTEGER NOT NULL DEFAULT 0, date_creation TEXT)"},
+  {"abonnes_service", "(id INTEGER PRIMARY KEY AUTOINCREMENT, categorie TEXT, nom TEXT, telephone TEXT, adresse TEXT, "
+   "nombre_prestation REAL NOT NULL DEFAULT 0.00, cout_unit_prestation REAL NOT NULL DEFAULT 0.00, devise TEXT, "
+   "idm TEXT NOT NULL DEFAULT '0', id_suc TEXT NOT NULL DEFAULT 'inconnu', status TEXT NOT NULL DEFAULT '0', "
+   "iu TEXT NOT NULL DEFAULT 'inconnu', date_creation TEXT NOT NULL DEFAULT 'inconnu', "
+   "status_sync TEXT NOT NULL DEFAULT 'no', password TEXT, email TEXT, etat TEXT NOT NULL DEFAULT 'no', "
+   "id_enligne INTEGER NOT NULL DEFAULT 0, zone TEXT NOT NULL DEFAULT '', photo TEXT DEFAULT '', "
+   "photo_url TEXT DEFAULT '')"},
+  {"prestation_abonnes", "(id INTEGER PRIMARY KEY AUTOINCREMENT, iu_client TEXT, nom_client TEXT, "
+   "date_operation TEXT, heure_operation TEXT, montant REAL NOT NULL DEFAULT 0.00, devise TEXT, observation TEXT, "
+   "email_user TEXT, nom_user TEXT, idm TEXT NOT NULL DEFAULT '0', id_suc TEXT NOT NULL DEFAULT 'inconnu', "
+   "status TEXT NOT NULL DEFAULT '0', iu TEXT NOT NULL DEFAULT 'inconnu', status_sync TEXT NOT NULL DEFAULT 'no', "
+   "status_paie TEXT NOT NULL DEFAULT 'pending', etat TEXT NOT NULL DEFAULT 'no', "
+   "id_enligne INTEGER NOT NULL DEFAULT 0, date_creation TEXT, iu_vente TEXT DEFAULT '', montant_reduit REAL DEFAULT 0)"},
+  {"zones_abonnes", "(id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, idm TEXT NOT NULL DEFAULT '0', "
+   "id_suc TEXT NOT NULL DEFAULT 'inconnu', status TEXT NOT NULL DEFAULT '0', iu TEXT NOT NULL DEFAULT 'inconnu', "
+   "status_sync TEXT NOT NULL DEFAULT 'no', etat TEXT NOT NULL DEFAULT 'no', id_enligne INTEGER NOT NULL DEFAULT 0, "
+   "date_creation TEXT)"},
+};
+
+const char* const kColonnesALaDemande[][4] = {
+  {"abonnes_service", "zone", "TEXT", " NOT NULL DEFAULT ''"},
+  {"abonnes_service", "photo", "TEXT", " DEFAULT ''"},
+  {"abonnes_service", "photo_url", "TEXT", " DEFAULT ''"},
+  {"abonnes_service", "email", "TEXT", ""},
+  {"abonnes_service", "password", "TEXT", ""},
+  {"prestation_abonnes", "iu_vente", "TEXT", " DEFAULT ''"},
+  {"prestation_abonnes", "montant_reduit", "REAL", " DEFAULT 0"},
+  {"prestation_abonnes", "status_paie", "TEXT", " NOT NULL DEFAULT 'pending'"},
+};
+// clang-format on
+
+void logInfo(const QString& s) { qInfo().noquote() << s; }
+}  // namespace
+
+double MigrationProgres::ratio() const {
+  if (total < 1) return 0.0;
+  return std::clamp(double(fait) / double(total), 0.0, 1.0);
+}
+
+void ProgresMigration::publier(std::optional<MigrationProgres> v) {
+  if (QThread::currentThread() == thread()) {
+    definir(std::move(v));
+    return;
+  }
+  QMetaObject::invokeMethod(this, [this, v] { definir(v); }, Qt::QueuedConnection);
+}
+
+void ProgresMigration::definir(std::optional<MigrationProgres> v) {
+  if (_valeur == v) return;
+  _valeur = std::move(v);
+  Q_EMIT modifie();
+}
+
+ProgresMigration& MigrationService::progres() {
+  static ProgresMigration* p = [] {
+    auto* o = new ProgresMigration;
+    if (QCoreApplication::instance()) o->moveToThread(QCoreApplication::instance()->thread());
+    return o;
+  }();
+  return *p;
+}
+
+void MigrationService::setFabriqueEtapes(std::function<ListeEtapes()> fabrique) {
+  QMutexLocker v(&fabriqueMutex);
+  fabriqueEtapes = std::move(fabrique);
+}
+
+MigrationService::MigrationService() {
+  QMutexLocker v(&fabriqueMutex);
+  _etapes = fabriqueEtapes ? fabriqueEtapes() : etapesSchema();
+}
+
+MigrationService::MigrationService(ListeEtapes etapes) : _etapes(std::move(etapes)) {}
+
+int MigrationService::_readDbVersion(Executor& db) {
+  try {
+    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='_meruva_meta'"))
+            .isEmpty())
+      return 0;
+    const Rows r = db.rawQuery(
+        QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version' LIMIT 1"));
+    if (r.isEmpty()) return 0;
+    bool ok = false;
+    const int v = r.first().value(QStringLiteral("valeur")).toString().trimmed().toInt(&ok);
+    return ok ? v : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void MigrationService::_writeDbVersion(Executor& db, int version) {
+  try {
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS _meruva_meta (cle TEXT PRIMARY KEY, valeur TEXT)"));
+    db.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES ('schema_version', ?)"),
+                 {QString::number(version)});
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("⚠️ Écriture version schéma dans la base ignorée : ") + texteErreur(e);
+  }
+}
+
+int MigrationService::versionAtteinte(Executor& db) {
+  try {
+    const int meta = _readDbVersion(db);
+    if (meta > 0) return meta;
+    return int(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0));
+  } catch (...) {
+    return 0;
+  }
+}
+
+void MigrationService::createTableIfNotExists(Executor& db, const QString& definition,
+                                              const QString& table) {
+  try {
+    verifierIdentifiant(table);
+    const Rows r = db.rawQuery(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table});
+    if (!r.isEmpty()) {
+      logInfo(QStringLiteral("ℹ️ Table ") + table + QStringLiteral(" existe déjà"));
+      return;
+    }
+    db.execute(QStringLiteral("CREATE TABLE ") + table + QLatin1Char(' ') + definition);
+    logInfo(QStringLiteral("✅ Table ") + table + QStringLiteral(" créée"));
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("❌ Erreur création table ") + table + QStringLiteral(": ") +
+                                texteErreur(e);
+    throw;
+  }
+}
+
+void MigrationService::addColumnIfNotExists(Executor& db, const QString& table, const QString& column,
+                                            const QString& type, const QString& defaultValue) {
+  try {
+    verifierIdentifiant(table);
+    verifierIdentifiant(column);
+    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table})
+            .isEmpty()) {
+      logInfo(QStringLiteral("ℹ️ Table ") + table + QStringLiteral(" absente : ajout de ") + column +
+              QStringLiteral(" ignoré (colonne incluse à la création de la table)"));
+      return;
+    }
+    const Rows cols = db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'));
+    for (const Row& c : cols) {
+      if (c.value(QStringLiteral("name")).toString() == column) {
+        logInfo(QStringLiteral("ℹ️ Colonne ") + column + QStringLiteral(" existe déjà dans ") + table);
+        return;
+      }
+    }
+    db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column +
+               QLatin1Char(' ') + type + defaultValue);
+    logInfo(QStringLiteral("✅ Colonne ") + column + QStringLiteral(" ajoutée à ") + table);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("⚠️ Ajout colonne ") + column + QStringLiteral(" à ") + table +
+                                QStringLiteral(" ignoré (non bloquant) : ") + texteErreur(e);
+  }
+}
+
+void MigrationService::ensureLazyTables(Executor& db) {
+  for (const auto& t : kTablesALaDemande) {
+    const QString nom = QString::fromUtf8(t.nom);
+    try {
+      createTableIfNotExists(db, QString::fromUtf8(t.definition), nom);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("⚠️ ensureLazyTables ") + nom + QStringLiteral(" ignoré : ") +
+                                  texteErreur(e);
+    }
+  }
+  for (const auto& c : kColonnesALaDemande)
+    addColumnIfNotExists(db, QString::fromUtf8(c[0]), QString::fromUtf8(c[1]), QString::fromUtf8(c[2]),
+                         QString::fromUtf8(c[3]));
+}
+
+void MigrationService::migrate(Executor& db) {
+  PreferencesStore& prefs = PreferencesStore::instance();
+  if (!prefs.estOuvert()) prefs.ouvrir();
+
+  const int versionMeta = _readDbVersion(db);
+  const int versionPref = int(prefs.getInt(QStringLiteral("database_version")).value_or(0));
+  int atteinte = versionMeta > 0 ? versionMeta : versionPref;
+
+  ensureLazyTables(db);
+
+  if (atteinte >= kVersionCible) {
+    if (versionMeta != atteinte) _writeDbVersion(db, atteinte);
+    logInfo(QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(atteinte));
+    return;
+  }
+
+  logInfo(QStringLiteral("🚀 Migration de v%1 vers v%2").arg(atteinte).arg(kVersionCible));
+  ListeEtapes aFaire;
+  for (const auto& e : _etapes)
+    if (e->version() > atteinte && e->version() <= kVersionCible) aFaire.append(e);
+  std::stable_sort(aFaire.begin(), aFaire.end(),
+                   [](const auto& a, const auto& b) { return a->version() < b->version(); });
+  const int n = int(aFaire.size());
+  progres().publier(MigrationProgres{0, n, QStringLiteral("Préparation…")});
+
+  int k = 0;
+  for (const auto& etape : aFaire) {
+    const QString description = etape->description();
+    logInfo(QStringLiteral("📋 Migration v%1: %2").arg(etape->version()).arg(description));
+    progres().publier(MigrationProgres{k, n, description});
+    try {
+      etape->upgrade(db, prefs);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("⚠️ Migration v%1 échouée (non bloquant) : %2")
+                                  .arg(etape->version())
+                                  .arg(texteErreur(e));
+      break;
+    }
+    _writeDbVersion(db, etape->version());
+    prefs.setInt(QStringLiteral("database_version"), etape->version());
+    atteinte = etape->version();
+    ++k;
+    progres().publier(MigrationProgres{k, n, description});
+  }
+
+  prefs.setInt(QStringLiteral("database_version"), atteinte);
+  _writeDbVersion(db, atteinte);
+  DatabaseService::viderCacheColonnes();
+  progres().publier(std::nullopt);
+  if (atteinte >= kVersionCible)
+    logInfo(QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(kVersionCible));
+  else
+    logInfo(QStringLiteral("ℹ️ Migration partielle : base en v%1 (reprise au prochain lancement)").arg(atteinte));
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Executor;
+class Migration;
+class PreferencesStore;
+
+struct MigrationProgres {
+  int fait = 0;
+  int total = 0;
+  QString libelle;
+  double ratio() const;
+  bool operator==(const MigrationProgres& o) const = default;
+};
+
+// Observable progress of the running migration; empty outside a run. Lives on the UI thread,
+// fed from the migration worker.
+class ProgresMigration : public QObject {
+  Q_OBJECT
+ public:
+  std::optional<MigrationProgres> valeur() const { return _valeur; }
+  void publier(std::optional<MigrationProgres> v);  // any thread
+
+ Q_SIGNALS:
+  void modifie();
+
+ private:
+  void definir(std::optional<MigrationProgres> v);
+  std::optional<MigrationProgres> _valeur;
+};
+
+class MigrationService {
+ public:
+  static constexpr int kVersionCible = 64;
+  using ListeEtapes = QList<std::shared_ptr<Migration>>;
+
+  MigrationService();
+  explicit MigrationService(ListeEtapes etapes);
+
+  // The whole run on an open database. Throws only for failures outside the steps.
+  void migrate(Executor& db);
+
+  static ProgresMigration& progres();
+  static int versionAtteinte(Executor& db);
+  static void ensureLazyTables(Executor& db);
+  static void createTableIfNotExists(Executor& db, const QString& definition, const QString& table);
+  static void addColumnIfNotExists(Executor& db, const QString& table, const QString& column,
+                                   const QString& type, const QString& defaultValue = {});
+  static int _readDbVersion(Executor& db);
+  static void _writeDbVersion(Executor& db, int version);
+
+  // Tests replace the list of steps that a new runner gets.
+  static void setFabriqueEtapes(std::function<ListeEtapes()> fabrique);
+
+ private:
+  ListeEtapes _etapes;
+};

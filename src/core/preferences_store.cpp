@@ -1,0 +1,203 @@
+#include "core/preferences_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+
+namespace {
+const QString kType = QStringLiteral("t");
+const QString kVal = QStringLiteral("v");
+}  // namespace
+
+PreferencesStore& PreferencesStore::instance() {
+  static PreferencesStore s;
+  return s;
+}
+
+void PreferencesStore::ouvrir(const QString& chemin) {
+  QMutexLocker v(&_mutex);
+  _chemin = chemin.isEmpty() ? chemins::cheminPreferences() : chemin;
+  _valeurs = {};
+  QDir().mkpath(QFileInfo(_chemin).absolutePath());
+  QFile f(_chemin);
+  if (f.exists()) {
+    if (!f.open(QIODevice::ReadOnly))
+      throw ErreurMeruva(QStringLiteral("Préférences illisibles : %1").arg(f.errorString()));
+    QJsonParseError err;
+    const auto doc = QJsonDocument::fromJson(f.readAll(), &err);
+    f.close();
+    if (err.error == QJsonParseError::NoError && doc.isObject()) {
+      _valeurs = doc.object().value(QStringLiteral("valeurs")).toObject();
+    } else {
+      const QString aCote = _chemin + QStringLiteral(".illisible");
+      QFile::remove(aCote);
+      QFile::rename(_chemin, aCote);
+      qWarning().noquote() << QStringLiteral("⚠️ Préférences illisibles mises de côté (%1)").arg(aCote);
+    }
+  }
+  QFileInfo dossier(QFileInfo(_chemin).absolutePath());
+  if (!dossier.isWritable())
+    throw ErreurMeruva(QStringLiteral("Dossier des préférences non inscriptible : %1")
+                           .arg(dossier.absoluteFilePath()));
+  _ouvert = true;
+}
+
+bool PreferencesStore::estOuvert() const {
+  QMutexLocker v(&_mutex);
+  return _ouvert;
+}
+
+QString PreferencesStore::chemin() const {
+  QMutexLocker v(&_mutex);
+  return _chemin;
+}
+
+
+QVariant PreferencesStore::valeur(const QString& key) const {
+  QMutexLocker v(&_mutex);
+  const QJsonObject e = _valeurs.value(key).toObject();
+  if (e.isEmpty()) return {};
+  const QString t = e.value(kType).toString();
+  const QJsonValue x = e.value(kVal);
+  if (t == QLatin1String("s")) return x.toString();
+  if (t == QLatin1String("b")) return x.toBool();
+  if (t == QLatin1String("i")) return qint64(x.toDouble());
+  if (t == QLatin1String("d")) return x.toDouble();
+  if (t == QLatin1String("l")) {
+    QStringList l;
+    for (const auto& it : x.toArray()) l << it.toString();
+    return l;
+  }
+  return {};
+}
+
+std::optional<QString> PreferencesStore::getString(const QString& key) const {
+  const QVariant v = valeur(key);
+  if (!v.isValid()) return std::nullopt;
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QLatin1Char(','));
+  if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  return v.toString();
+}
+
+std::optional<bool> PreferencesStore::getBool(const QString& key) const {
+  const QVariant v = valeur(key);
+  if (!v.isValid()) return std::nullopt;
+  if (v.typeId() == QMetaType::Bool) return v.toBool();
+  const QString t = v.toString().trimmed().toLower();
+  if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("oui")) return true;
+  if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("non")) return false;
+  return std::nullopt;
+}
+
+std::optional<qint64> PreferencesStore::getInt(const QString& key) const {
+  const QVariant v = valeur(key);
+  if (v.typeId() == QMetaType::LongLong) return v.toLongLong();
+  if (v.typeId() == QMetaType::Double) return qint64(v.toDouble());
+  if (v.typeId() != QMetaType::QString) return std::nullopt;
+  bool ok = false;
+  const qint64 n = v.toString().trimmed().toLongLong(&ok);
+  return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<double> PreferencesStore::getDouble(const QString& key) const {
+  const QVariant v = valeur(key);
+  if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) return v.toDouble();
+  if (v.typeId() != QMetaType::QString) return std::nullopt;
+  bool ok = false;
+  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<QStringList> PreferencesStore::getStringList(const QString& key) const {
+  const QVariant v = valeur(key);
+  if (!v.isValid()) return std::nullopt;
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList();
+  return std::nullopt;
+}
+
+QString PreferencesStore::texte(const QString& key, const QString& defaut) const {
+  return getString(key).value_or(defaut);
+}
+
+void PreferencesStore::definir(const QString& key, const QString& type, const QJsonValue& v) {
+  QMutexLocker verrou(&_mutex);
+  if (!_ouvert) throw ErreurMeruva(QStringLiteral("Préférences non ouvertes"));
+  QJsonObject e;
+  e.insert(kType, type);
+  e.insert(kVal, v);
+  _valeurs.insert(key, e);
+  sauver();
+}
+
+void PreferencesStore::setString(const QString& key, const QString& v) { definir(key, QStringLiteral("s"), v); }
+void PreferencesStore::setBool(const QString& key, bool v) { definir(key, QStringLiteral("b"), v); }
+void PreferencesStore::setInt(const QString& key, qint64 v) { definir(key, QStringLiteral("i"), double(v)); }
+void PreferencesStore::setDouble(const QString& key, double v) { definir(key, QStringLiteral("d"), v); }
+void PreferencesStore::setStringList(const QString& key, const QStringList& v) {
+  definir(key, QStringLiteral("l"), QJsonArray::fromStringList(v));
+}
+
+void PreferencesStore::setValeur(const QString& key, const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+      setBool(key, v.toBool());
+      break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      setInt(key, v.toLongLong());
+      break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      setDouble(key, v.toDouble());
+      break;
+    case QMetaType::QStringList:
+      setStringList(key, v.toStringList());
+      break;
+    default:
+      if (!v.isValid() || v.isNull()) remove(key);
+      else setString(key, v.toString());
+  }
+}
+
+void PreferencesStore::remove(const QString& key) {
+  QMutexLocker verrou(&_mutex);
+  if (!_valeurs.contains(key)) return;
+  _valeurs.remove(key);
+  sauver();
+}
+
+void PreferencesStore::clear() {
+  QMutexLocker verrou(&_mutex);
+  _valeurs = {};
+  if (_ouvert) sauver();
+}
+
+bool PreferencesStore::containsKey(const QString& key) const {
+  QMutexLocker v(&_mutex);
+  return _valeurs.contains(key);
+}
+
+QStringList PreferencesStore::getKeys() const {
+  QMutexLocker v(&_mutex);
+  return _valeurs.keys();
+}
+
+void PreferencesStore::sauver() {
+  QSaveFile f(_chemin);
+  QJsonObject racine;
+  racine.insert(QStringLiteral("version"), 1);
+  racine.insert(QStringLiteral("valeurs"), _valeurs);
+  if (!f.open(QIODevice::WriteOnly))
+    throw ErreurMeruva(QStringLiteral("Préférences non enregistrées : %1").arg(f.errorString()));
+  f.write(QJsonDocument(racine).toJson(QJsonDocument::Compact));
+  if (!f.commit())
+    throw ErreurMeruva(QStringLiteral("Préférences non enregistrées : %1").arg(f.errorString()));
+}

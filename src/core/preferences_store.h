@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// The typed key/value store of the device (text, bool, int, double, text list), one JSON file
+// written atomically. One process-wide instance; safe to call from the migration worker.
+class PreferencesStore {
+ public:
+  static PreferencesStore& instance();
+
+  // Loads the file (chemins::cheminPreferences() when empty). A file that cannot be read as JSON
+  // is set aside as "<name>.illisible" and the store starts empty. Throws when the folder is not
+  // writable.
+  void ouvrir(const QString& chemin = {});
+  bool estOuvert() const;
+  QString chemin() const;
+
+  std::optional<QString> getString(const QString& key) const;
+  std::optional<bool> getBool(const QString& key) const;
+  std::optional<qint64> getInt(const QString& key) const;
+  std::optional<double> getDouble(const QString& key) const;
+  std::optional<QStringList> getStringList(const QString& key) const;
+  // Text of a key or the default: what most screens read.
+  QString texte(const QString& key, const QString& defaut = {}) const;
+
+  void setString(const QString& key, const QString& v);
+  void setBool(const QString& key, bool v);
+  void setInt(const QString& key, qint64 v);
+  void setDouble(const QString& key, double v);
+  void setStringList(const QString& key, const QStringList& v);
+  void remove(const QString& key);
+  void clear();
+  bool containsKey(const QString& key) const;
+  QStringList getKeys() const;
+  // The stored value with its type (QString, bool, qint64, double, QStringList), or invalid.
+  QVariant valeur(const QString& key) const;
+  void setValeur(const QString& key, const QVariant& v);
+
+ private:
+  PreferencesStore() = default;
+  void definir(const QString& key, const QString& type, const QJsonValue& v);
+  void sauver();  // caller holds the lock
+
+  mutable QMutex _mutex;
+  QString _chemin;
+  QJsonObject _valeurs;  // key -> {"t": type, "v": value}
+  bool _ouvert = false;
+};

@@ -1,0 +1,192 @@
+#include <QFile>
+#include <QRegularExpression>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/iu_util.h"
+#include "core/horloge.h"
+#include "core/migration.h"
+#include "core/migration_service.h"
+#include "core/preferences_store.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// A step that creates one table; counts its runs.
+class EtapeTable : public Migration {
+ public:
+  EtapeTable(int v, QString table, std::shared_ptr<int> compteur = {})
+      : _v(v), _table(std::move(table)), _compteur(std::move(compteur)) {}
+  int version() const override { return _v; }
+  QString description() const override { return QStringLiteral("Étape %1").arg(_v); }
+  void upgrade(Executor& db, PreferencesStore&) override {
+    if (_compteur) ++*_compteur;
+    MigrationService::createTableIfNotExists(
+        db, QStringLiteral("(id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, status TEXT, etat TEXT, etat_sync TEXT)"),
+        _table);
+  }
+
+ private:
+  int _v;
+  QString _table;
+  std::shared_ptr<int> _compteur;
+};
+
+class DatabaseServiceTest : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    compteur = std::make_shared<int>(0);
+    auto c = compteur;
+    MigrationService::setFabriqueEtapes([c] {
+      return MigrationService::ListeEtapes{
+          std::make_shared<EtapeTable>(1, QStringLiteral("ventes"), c),
+          std::make_shared<EtapeTable>(2, QStringLiteral("parking_tickets")),
+          std::make_shared<EtapeTable>(3, QStringLiteral("login"))};
+    });
+    DatabaseService::instance().setNotifieurEcriture([this](const QString& t) { notices << t; });
+  }
+  std::shared_ptr<int> compteur;
+  QStringList notices;
+};
+
+TEST_F(DatabaseServiceTest, DeuxAppelantsPartagentUneOuvertureEtUneMigration) {
+  auto& db = DatabaseService::instance();
+  auto t1 = db.database();
+  auto t2 = db.init();
+  Executor* a = attendre(std::move(t1));
+  Executor* b = attendre(std::move(t2));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(*compteur, 1);
+  EXPECT_TRUE(QFile::exists(db.cheminFichier()));
+  EXPECT_TRUE(db.cheminFichier().endsWith(QStringLiteral("/databases/produits.db")));
+  // After close the next use opens the file again; the runner finds nothing to do.
+  db.close();
+  CaptureJournal j;
+  attendre(db.database());
+  EXPECT_EQ(*compteur, 1);
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Base de données déjà à jour (v3)")) ||
+              j.contient(QStringLiteral("ℹ️ Migration partielle")));
+  EXPECT_FALSE(db.query(QStringLiteral("ventes")).size());
+}
+
+TEST_F(DatabaseServiceTest, OuvertureEchoueePuisReussie) {
+  // A folder in the file's place cannot be opened as a database.
+  const QString chemin = DatabaseService::instance().cheminFichier();
+  QDir().mkpath(chemin);
+  EXPECT_THROW(attendre(DatabaseService::instance().init()), ErreurMeruva);
+  EXPECT_FALSE(DatabaseService::instance().estPrete());
+  QDir(chemin).removeRecursively();
+  EXPECT_NO_THROW(attendre(DatabaseService::instance().init()));
+  EXPECT_TRUE(DatabaseService::instance().estPrete());
+}
+
+TEST_F(DatabaseServiceTest, UpdateMarqueLaColonneDEtatSelonLeRegistre) {
+  ouvrirBase();
+  auto& db = DatabaseService::instance();
+  struct Cas {
+    QString table;
+    Row valeurs;
+    QString colonne;
+    QVariant attendu;
+  };
+  const QList<Cas> cas = {
+      {QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}}, QStringLiteral("etat"), QStringLiteral("no")},
+      {QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}, {QStringLiteral("etat"), QStringLiteral("ok")}},
+       QStringLiteral("etat"), QStringLiteral("ok")},
+      {QStringLiteral("parking_tickets"), {{QStringLiteral("nom"), QStringLiteral("a")}}, QStringLiteral("etat_sync"), QStringLiteral("no")},
+      {QStringLiteral("parking_tickets"), {{QStringLiteral("nom"), QStringLiteral("a")}}, QStringLiteral("etat"), QStringLiteral("metier")},
+      {QStringLiteral("login"), {{QStringLiteral("nom"), QStringLiteral("a")}}, QStringLiteral("etat"), QStringLiteral("metier")},
+  };
+  for (const auto& c : cas) {
+    db.execute(QStringLiteral("DELETE FROM ") + c.table);
+    db.insert(c.table, {{QStringLiteral("nom"), QStringLiteral("x")}, {QStringLiteral("etat"), QStringLiteral("metier")},
+                        {QStringLiteral("etat_sync"), QStringLiteral("metier")}});
+    Row copie = c.valeurs;
+    EXPECT_EQ(db.update(c.table, c.valeurs, QStringLiteral("nom = ?"), {QStringLiteral("x")}), 1);
+    EXPECT_EQ(copie, c.valeurs) << "la map de l'appelant reste inchangée";
+    EXPECT_EQ(db.query(c.table).first().value(c.colonne), c.attendu) << c.table.toStdString() << "." << c.colonne.toStdString();
+  }
+}
+
+TEST_F(DatabaseServiceTest, ColonneInconnueIgnoreeAvecUnSeulAvertissement) {
+  ouvrirBase();
+  auto& db = DatabaseService::instance();
+  CaptureJournal j;
+  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}, {QStringLiteral("fantome"), 1}});
+  db.update(QStringLiteral("ventes"), {{QStringLiteral("fantome"), 2}});
+  db.insert(QStringLiteral("login"), {{QStringLiteral("fantome"), 3}});
+  EXPECT_EQ(db.query(QStringLiteral("ventes")).size(), 1);
+  EXPECT_EQ(j.compte(QStringLiteral("⚠️ [DB] colonne inconnue ignorée : ventes.fantome (schéma local en retard)")), 1);
+  EXPECT_EQ(j.compte(QStringLiteral("login.fantome")), 1);
+  // A column added meanwhile is found without a restart.
+  db.execute(QStringLiteral("ALTER TABLE ventes ADD COLUMN nouvelle TEXT"));
+  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nouvelle"), QStringLiteral("v")}});
+  EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT COUNT(*) n FROM ventes WHERE nouvelle = 'v'")).first().value("n").toInt(), 1);
+  // A table that does not exist: values pass unfiltered and the binding's error comes through.
+  EXPECT_THROW(db.insert(QStringLiteral("absente"), {{QStringLiteral("a"), 1}}), ErreurMeruva);
+}
+
+TEST_F(DatabaseServiceTest, NoticesDEcriture) {
+  ouvrirBase();
+  auto& db = DatabaseService::instance();
+  notices.clear();
+  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
+  db.update(QStringLiteral("login"), {{QStringLiteral("nom"), QStringLiteral("b")}});
+  db.rawUpdate(QStringLiteral("UPDATE ventes SET nom = ?"), {QStringLiteral("c")});
+  ASSERT_EQ(notices.size(), 3);
+  EXPECT_EQ(notices.at(0), QStringLiteral("ventes"));
+  EXPECT_EQ(notices.at(1), QStringLiteral("login"));
+  EXPECT_TRUE(notices.at(2).isNull());
+  db.deleteRows(QStringLiteral("ventes"), QStringLiteral("nom = ?"), {QStringLiteral("c")});
+  db.execute(QStringLiteral("DELETE FROM login"));
+  db.transaction([](Executor& e) { e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("t")}}); });
+  EXPECT_EQ(notices.size(), 3);
+}
+
+TEST_F(DatabaseServiceTest, TransactionAnnuleeSurErreurEtLot) {
+  ouvrirBase();
+  auto& db = DatabaseService::instance();
+  EXPECT_THROW(db.transaction([](Executor& e) {
+    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("perdu")}});
+    throw ErreurMeruva(QStringLiteral("stop"));
+  }),
+               ErreurMeruva);
+  EXPECT_TRUE(db.query(QStringLiteral("ventes")).isEmpty());
+  const qint64 id = db.transaction([](Executor& e) {
+    return e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("garde")}});
+  });
+  EXPECT_GT(id, 0);
+  Lot lot = db.batch();
+  lot.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("l1")}});
+  lot.rawUpdate(QStringLiteral("UPDATE ventes SET status = '0'"));
+  const auto r = lot.commit();
+  ASSERT_EQ(r.size(), 2);
+  EXPECT_EQ(r.at(1), 2);
+  // A table name that is not an identifier never reaches SQL text.
+  EXPECT_THROW(db.query(QStringLiteral("ventes; DROP TABLE ventes")), ErreurMeruva);
+  const Row piege{{QStringLiteral("nom) VALUES ('x'); --"), 1}};
+  EXPECT_THROW(db.transaction([&](Executor& e) { e.insert(QStringLiteral("ventes"), piege); }), ErreurMeruva);
+  // The service drops it as an unknown column before any SQL is written.
+  const int avant = db.query(QStringLiteral("ventes")).size();
+  db.insert(QStringLiteral("ventes"), piege);
+  EXPECT_EQ(db.query(QStringLiteral("ventes")).size(), avant + 1);
+}
+
+TEST(NewIu, FormeDocumentee) {
+  horloge::fixer(QDateTime::fromMSecsSinceEpoch(1765000000123));
+  const QString a = newIu(QStringLiteral("12"));
+  const QString b = newIu(QStringLiteral("12"));
+  horloge::reinitialiser();
+  static const QRegularExpression forme(QStringLiteral("^ZEV121765000000123[A-Z0-9]{4}$"));
+  EXPECT_TRUE(forme.match(a).hasMatch()) << a.toStdString();
+  EXPECT_TRUE(forme.match(b).hasMatch());
+  EXPECT_EQ(a.left(a.size() - 4), b.left(b.size() - 4));
+  EXPECT_TRUE(newIu().startsWith(QStringLiteral("ZEV")));
+  // The tail spreads over the whole alphabet.
+  QSet<QChar> vus;
+  for (int i = 0; i < 400; ++i) vus.insert(newIu().back());
+  EXPECT_GT(vus.size(), 30);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/migration.h"
+#include "core/migration_service.h"
+#include "core/preferences_store.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class EtapeEssai : public Migration {
+ public:
+  EtapeEssai(int v, std::shared_ptr<QList<int>> journalRuns, std::shared_ptr<QSet<int>> enEchec)
+      : _v(v), _runs(std::move(journalRuns)), _echec(std::move(enEchec)) {}
+  int version() const override { return _v; }
+  QString description() const override { return QStringLiteral("Étape d'essai %1").arg(_v); }
+  void upgrade(Executor& db, PreferencesStore&) override {
+    _runs->append(_v);
+    if (_echec->contains(_v)) throw ErreurMeruva(QStringLiteral("échec voulu"));
+    MigrationService::createTableIfNotExists(db, QStringLiteral("(id INTEGER PRIMARY KEY)"),
+                                             QStringLiteral("t%1").arg(_v));
+  }
+
+ private:
+  int _v;
+  std::shared_ptr<QList<int>> _runs;
+  std::shared_ptr<QSet<int>> _echec;
+};
+
+class MigrationTest : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    runs = std::make_shared<QList<int>>();
+    echec = std::make_shared<QSet<int>>();
+    auto r = runs;
+    auto e = echec;
+    MigrationService::setFabriqueEtapes([r, e] {
+      MigrationService::ListeEtapes l;
+      for (int v = 64; v >= 1; --v) l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
+      return l;
+    });
+    conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
+  }
+  int versionMeta() { return MigrationService::_readDbVersion(conn); }
+  qint64 versionPref() { return PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(-1); }
+  ConnexionSqlite conn;
+  std::shared_ptr<QList<int>> runs;
+  std::shared_ptr<QSet<int>> echec;
+};
+
+TEST_F(MigrationTest, BaseNeuveVaJusquA64AvecProgres) {
+  QList<MigrationProgres> vus;
+  auto c = QObject::connect(&MigrationService::progres(), &ProgresMigration::modifie, [&] {
+    if (auto v = MigrationService::progres().valeur()) vus.append(*v);
+  });
+  CaptureJournal j;
+  MigrationService().migrate(conn);
+  QObject::disconnect(c);
+  EXPECT_EQ(runs->size(), 64);
+  EXPECT_EQ(runs->first(), 1);
+  EXPECT_EQ(runs->last(), 64);
+  EXPECT_EQ(versionMeta(), 64);
+  EXPECT_EQ(versionPref(), 64);
+  ASSERT_FALSE(vus.isEmpty());
+  EXPECT_EQ(vus.first(), (MigrationProgres{0, 64, QStringLiteral("Préparation…")}));
+  EXPECT_EQ(vus.last().fait, 64);
+  EXPECT_DOUBLE_EQ(vus.last().ratio(), 1.0);
+  EXPECT_FALSE(MigrationService::progres().valeur().has_value());
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v64")));
+  EXPECT_TRUE(j.contient(QStringLiteral("📋 Migration v1: Étape d'essai 1")));
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v64) !")));
+  // On-demand tables are there, first.
+  for (const char* t : {"travailleurs", "presences_travailleur", "sorties_travailleur", "horaires_service",
+                        "abonnes_service", "prestation_abonnes", "zones_abonnes"})
+    EXPECT_TRUE(DatabaseService::colonnesDe(conn, QString::fromUtf8(t)).has_value()) << t;
+  // Run twice: nothing more.
+  runs->clear();
+  MigrationService().migrate(conn);
+  EXPECT_TRUE(runs->isEmpty());
+}
+
+TEST_F(MigrationTest, SourcesDeVersion) {
+  struct Cas {
+    int meta;  // 0: no meta table
+    int pref;  // -1: absent
+    int premiere;
+    int attenduMeta;
+  };
+  const QList<Cas> cas = {
+      {0, 64, -1, 64},   // meta missing, preference 64: nothing runs, meta written
+      {40, 50, 41, 64},  // meta wins
+      {70, -1, -1, 70},  // later build: left unchanged, up to date
+  };
+  for (const auto& c : cas) {
+    conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
+    if (c.meta > 0) MigrationService::_writeDbVersion(conn, c.meta);
+    if (c.pref >= 0) PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
+    else PreferencesStore::instance().remove(QStringLiteral("database_version"));
+    runs->clear();
+    CaptureJournal j;
+    MigrationService().migrate(conn);
+    EXPECT_EQ(runs->isEmpty() ? -1 : runs->first(), c.premiere);
+    EXPECT_EQ(versionMeta(), c.attenduMeta);
+    if (c.premiere < 0)
+      EXPECT_TRUE(j.contient(QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(c.attenduMeta)));
+  }
+  // An unreadable meta value counts as 0: the preference decides.
+  conn.execute(QStringLiteral("UPDATE _meruva_meta SET valeur = 'abc'"));
+  EXPECT_EQ(versionMeta(), 0);
+}
+
+TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
+  MigrationService::_writeDbVersion(conn, 25);
+  echec->insert(32);
+  CaptureJournal j;
+  MigrationService().migrate(conn);
+  EXPECT_EQ(runs->first(), 26);
+  EXPECT_EQ(runs->last(), 32);
+  EXPECT_EQ(versionMeta(), 31);
+  EXPECT_EQ(versionPref(), 31);
+  EXPECT_TRUE(j.contient(QStringLiteral("⚠️ Migration v32 échouée (non bloquant) : échec voulu")));
+  EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Migration partielle : base en v31 (reprise au prochain lancement)")));
+  EXPECT_FALSE(MigrationService::progres().valeur().has_value());
+  echec->clear();
+  runs->clear();
+  MigrationService().migrate(conn);
+  EXPECT_EQ(runs->first(), 32);
+  EXPECT_EQ(versionMeta(), 64);
+}
+
+TEST_F(MigrationTest, AjoutDeColonneEtCreationDeTable) {
+  CaptureJournal j;
+  MigrationService::addColumnIfNotExists(conn, QStringLiteral("absente"), QStringLiteral("c"), QStringLiteral("TEXT"));
+  EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Table absente absente : ajout de c ignoré (colonne incluse à la création de la table)")));
+  MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY)"), QStringLiteral("x"));
+  MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY, autre TEXT)"), QStringLiteral("x"));
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Table x créée")));
+  EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Table x existe déjà")));
+  MigrationService::addColumnIfNotExists(conn, QStringLiteral("x"), QStringLiteral("c"), QStringLiteral("TEXT"),
+                                         QStringLiteral(" NOT NULL DEFAULT 'z'"));
+  MigrationService::addColumnIfNotExists(conn, QStringLiteral("x"), QStringLiteral("c"), QStringLiteral("TEXT"));
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Colonne c ajoutée à x")));
+  EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Colonne c existe déjà dans x")));
+  conn.execute(QStringLiteral("INSERT INTO x (id) VALUES (1)"));
+  EXPECT_EQ(conn.rawQuery(QStringLiteral("SELECT c FROM x")).first().value("c").toString(), QStringLiteral("z"));
+  EXPECT_THROW(MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY,"), QStringLiteral("y")),
+               ErreurMeruva);
+  EXPECT_TRUE(j.contient(QStringLiteral("❌ Erreur création table y: ")));
+}
+
+}  // namespace

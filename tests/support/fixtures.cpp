@@ -1,0 +1,98 @@
+#include "support/fixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/journal.h"
+#include "core/migration_service.h"
+#include "core/preferences_store.h"
+
+void pomper(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+}
+
+bool attendreQue(const std::function<bool()>& condition, int msMax) {
+  QElapsedTimer t;
+  t.start();
+  while (!condition()) {
+    if (t.elapsed() > msMax) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+CaptureJournal::CaptureJournal() : _lignes(std::make_shared<QStringList>()) {
+  auto l = _lignes;
+  _id = journal::observer([l](const QString& s) { l->append(s); });
+}
+CaptureJournal::~CaptureJournal() { journal::retirer(_id); }
+QStringList CaptureJournal::lignes() const { return *_lignes; }
+bool CaptureJournal::contient(const QString& m) const { return compte(m) > 0; }
+int CaptureJournal::compte(const QString& m) const {
+  int n = 0;
+  for (const auto& l : *_lignes) n += l.contains(m) ? 1 : 0;
+  return n;
+}
+
+void TestDonnees::SetUp() {
+  ASSERT_TRUE(_dossier.isValid());
+  DatabaseService::instance().close();
+  qputenv("MERUVA_DONNEES", _dossier.path().toUtf8());
+  horloge::reinitialiser();
+  MigrationService::setFabriqueEtapes(nullptr);
+  PreferencesStore::instance().ouvrir();
+}
+
+void TestDonnees::TearDown() {
+  DatabaseService::instance().close();
+  DatabaseService::instance().setNotifieurEcriture(nullptr);
+  MigrationService::setFabriqueEtapes(nullptr);
+  horloge::reinitialiser();
+}
+
+void TestDonnees::ouvrirBase() { attendre(DatabaseService::instance().init()); }
+
+void TestDonnees::ouvrirBasePrete() {
+  static QTemporaryDir modele;
+  static bool pret = false;
+  const QString fichierModele = QDir(modele.path()).filePath(QStringLiteral("produits.db"));
+  if (!pret) {
+    // Migrate once, in a folder of its own, then copy the file for every test.
+    const QByteArray ancien = qgetenv("MERUVA_DONNEES");
+    qputenv("MERUVA_DONNEES", QDir(modele.path()).filePath(QStringLiteral("donnees")).toUtf8());
+    PreferencesStore::instance().ouvrir();
+    attendre(DatabaseService::instance().init());
+    const QString source = DatabaseService::instance().cheminFichier();
+    DatabaseService::instance().close();
+    // Fold the WAL into the file so that one file holds the whole schema.
+    {
+      QFile::remove(fichierModele);
+      ASSERT_TRUE(QFile::copy(source, fichierModele));
+      for (const char* ext : {"-wal", "-shm"})
+        if (QFile::exists(source + QLatin1String(ext)))
+          QFile::copy(source + QLatin1String(ext), fichierModele + QLatin1String(ext));
+    }
+    qputenv("MERUVA_DONNEES", ancien);
+    PreferencesStore::instance().ouvrir();
+    pret = true;
+  }
+  const QString cible = chemins::cheminBase();
+  for (const char* ext : {"", "-wal", "-shm"}) {
+    QFile::remove(cible + QLatin1String(ext));
+    if (QFile::exists(fichierModele + QLatin1String(ext)))
+      QFile::copy(fichierModele + QLatin1String(ext), cible + QLatin1String(ext));
+  }
+  attendre(DatabaseService::instance().init());
+}

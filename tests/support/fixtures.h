@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+// Processes events for a while (timers, queued calls).
+void pomper(int ms);
+// Processes events until the condition holds or the time runs out; gives the condition.
+bool attendreQue(const std::function<bool()>& condition, int msMax = 5000);
+
+// Runs the event loop until the task ends; gives its result or throws its error.
+// (QCoro::waitFor never returns when the task throws.)
+template <typename T>
+T attendre(QCoro::Task<T>&& t) {
+  std::optional<T> resultat;
+  std::exception_ptr erreur;
+  bool fini = false;
+  auto enveloppe = [](QCoro::Task<T> tache, std::optional<T>& r, std::exception_ptr& e, bool& f) -> QCoro::Task<> {
+    try {
+      r.emplace(co_await std::move(tache));
+    } catch (...) {
+      e = std::current_exception();
+    }
+    f = true;
+  };
+  auto w = enveloppe(std::move(t), resultat, erreur, fini);
+  attendreQue([&] { return fini; }, 600000);
+  if (erreur) std::rethrow_exception(erreur);
+  return std::move(*resultat);
+}
+inline void attendre(QCoro::Task<>&& t) {
+  std::exception_ptr erreur;
+  bool fini = false;
+  auto enveloppe = [](QCoro::Task<> tache, std::exception_ptr& e, bool& f) -> QCoro::Task<> {
+    try {
+      co_await std::move(tache);
+    } catch (...) {
+      e = std::current_exception();
+    }
+    f = true;
+  };
+  auto w = enveloppe(std::move(t), erreur, fini);
+  attendreQue([&] { return fini; }, 600000);
+  if (erreur) std::rethrow_exception(erreur);
+}
+
+// Collects the console lines written while it lives.
+class CaptureJournal {
+ public:
+  CaptureJournal();
+  ~CaptureJournal();
+  QStringList lignes() const;
+  bool contient(const QString& morceau) const;
+  int compte(const QString& morceau) const;
+
+ private:
+  int _id;
+  std::shared_ptr<QStringList> _lignes;
+};
+
+// Every test gets a new empty data folder (MERUVA_DONNEES), an open preference store in it, a
+// closed database service, the real clock and real delays.
+class TestDonnees : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  QString dossier() const { return _dossier.path(); }
+  // Opens the database at the schema of this build, copied from one migrated once per run.
+  void ouvrirBasePrete();
+  // Opens the database through the service, running the migration like a real start.
+  void ouvrirBase();
+
+  QTemporaryDir _dossier;
+};
