@@ -1,12 +1,17 @@
 #include "core/executor.h"
 
-#include <QRegularExpression>
 
 #include "core/erreur.h"
 
 bool identifiantSqlValide(const QString& nom) {
-  static const QRegularExpression motif(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-  return motif.match(nom).hasMatch();
+  // [A-Za-z_][A-Za-z0-9_]*, checked by hand: it runs for every column of every write.
+  if (nom.isEmpty()) return false;
+  for (qsizetype i = 0; i < nom.size(); ++i) {
+    const char16_t c = nom.at(i).unicode();
+    const bool lettre = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    if (!lettre && (i == 0 || c < u'0' || c > u'9')) return false;
+  }
+  return true;
 }
 
 const QString& verifierIdentifiant(const QString& nom) {
@@ -35,39 +40,70 @@ Rows Executor::query(const QString& table, const Requete& r) {
   return rawQuery(sql, r.whereArgs);
 }
 
+namespace {
+// The text of a write depends only on the table, the columns and the conflict rule: built once.
+QString executorCleTexte(const QString& table, const Row& values, int sorte) {
+  QString cle;
+  cle.reserve(table.size() + values.size() * 12 + 4);
+  cle += QChar(u'0' + sorte);
+  cle += table;
+  for (auto it = values.keyBegin(); it != values.keyEnd(); ++it) {
+    cle += QChar(u'\x1f');
+    cle += *it;
+  }
+  return cle;
+}
+}  // namespace
+
+const QString& Executor::texteEnCache(const QString& cle, const std::function<QString()>& construire) {
+  auto it = _textes.constFind(cle);
+  if (it != _textes.constEnd()) return *it;
+  if (_textes.size() > 512) _textes.clear();
+  return *_textes.insert(cle, construire());
+}
+
 qint64 Executor::insert(const QString& table, const Row& values, Conflit conflit) {
+  if (values.isEmpty()) return rawInsert(QStringLiteral("INSERT INTO ") + verifierIdentifiant(table) +
+                                         QStringLiteral(" DEFAULT VALUES"));
+  QVariantList args;
+  args.reserve(values.size());
+  for (auto it = values.cbegin(); it != values.cend(); ++it) args << it.value();
+  const QString& sql = texteEnCache(executorCleTexte(table, values, int(conflit)), [&] {
+    return texteInsert(table, values, conflit);
+  });
+  return rawInsert(sql, args);
+}
+
+QString Executor::texteInsert(const QString& table, const Row& values, Conflit conflit) {
   QString sql = QStringLiteral("INSERT ");
   if (conflit == Conflit::Replace) sql += QStringLiteral("OR REPLACE ");
   if (conflit == Conflit::Ignore) sql += QStringLiteral("OR IGNORE ");
   sql += QStringLiteral("INTO ") + verifierIdentifiant(table);
-  if (values.isEmpty()) return rawInsert(sql + QStringLiteral(" DEFAULT VALUES"));
   QStringList cols, marques;
-  QVariantList args;
-  args.reserve(values.size());
-  for (auto it = values.cbegin(); it != values.cend(); ++it) {
-    cols << verifierIdentifiant(it.key());
+  for (auto it = values.keyBegin(); it != values.keyEnd(); ++it) {
+    cols << verifierIdentifiant(*it);
     marques << QStringLiteral("?");
-    args << it.value();
   }
-  sql += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+  return sql + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
          marques.join(QStringLiteral(", ")) + QLatin1Char(')');
-  return rawInsert(sql, args);
 }
 
 int Executor::update(const QString& table, const Row& values, const QString& where,
                      const QVariantList& whereArgs) {
   if (values.isEmpty()) return 0;
-  QStringList sets;
   QVariantList args;
   args.reserve(values.size() + whereArgs.size());
-  for (auto it = values.cbegin(); it != values.cend(); ++it) {
-    sets << verifierIdentifiant(it.key()) + QStringLiteral(" = ?");
-    args << it.value();
-  }
-  QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET ") +
-                sets.join(QStringLiteral(", "));
-  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+  for (auto it = values.cbegin(); it != values.cend(); ++it) args << it.value();
   args += whereArgs;
+  const QString& sql = texteEnCache(executorCleTexte(table, values, 9) + QChar(u'\x1e') + where, [&] {
+    QStringList sets;
+    for (auto it = values.keyBegin(); it != values.keyEnd(); ++it)
+      sets << verifierIdentifiant(*it) + QStringLiteral(" = ?");
+    QString texte = QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET ") +
+                    sets.join(QStringLiteral(", "));
+    if (!where.isEmpty()) texte += QStringLiteral(" WHERE ") + where;
+    return texte;
+  });
   return rawUpdate(sql, args);
 }
 

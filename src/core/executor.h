@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <QVariantList>
 
@@ -35,6 +37,11 @@ class Executor {
                      const QVariantList& whereArgs = {});
   virtual int deleteRows(const QString& table, const QString& where = {},
                          const QVariantList& whereArgs = {});
+
+ private:
+  const QString& texteEnCache(const QString& cle, const std::function<QString()>& construire);
+  static QString texteInsert(const QString& table, const Row& values, Conflit conflit);
+  QHash<QString, QString> _textes;
 };
 
 // Table and column names reach SQL text only through this check.
