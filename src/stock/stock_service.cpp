@@ -1,0 +1,486 @@
+#include "stock/stock_service.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+
+const QString StockService::kReportInitial = QStringLiteral("Report initial");
+const QString StockService::kMotifBascule =
+    QStringLiteral("Report de solde a la bascule stock par mouvements");
+const QString StockService::kMotifImport = QStringLiteral("Report de solde apres import du stock serveur");
+const QString StockService::kMotifPurge = QStringLiteral("Report recree apres purge du journal");
+const QString StockService::kMotifCorrection =
+    QStringLiteral(" [corrige : report negatif contre stock positif]");
+
+namespace {
+
+QString stkPrefixe(const QString& alias) { return alias.isEmpty() ? QString() : alias + QLatin1Char('.'); }
+
+QString stkJourLocal(const QDateTime& moment) { return moment.date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Runs f in a transaction of its own on the database handle; inside a caller's transaction the
+// connection nests it as a savepoint, which commits with the caller's.
+template <typename F>
+void stkDansTransaction(Executor& e, F&& f) {
+  auto* c = dynamic_cast<ConnexionSqlite*>(&e);
+  if (!c) {
+    f();
+    return;
+  }
+  c->commencer();
+  try {
+    f();
+    c->valider();
+  } catch (...) {
+    c->annuler();
+    throw;
+  }
+}
+
+// Journal sum and sold sum of the product row named `produit` (a table name or alias), for the
+// correlated statements of the branch-wide operations; seulementOk keeps the rows the server knows.
+QString stkJournalCorrele(const QString& produit, bool seulementOk = false) {
+  return QStringLiteral(
+             "(SELECT COALESCE(SUM(%1), 0) FROM entre_sorties e WHERE e.idm = %2.idm "
+             "AND e.id_suc = %2.id_suc AND e.barcode = %2.barcode "
+             "AND CAST(e.status AS TEXT) = '0'%3)")
+      .arg(StockService::sqlSigneMouvement(QStringLiteral("e")), produit,
+           seulementOk ? QStringLiteral(" AND e.etat = 'ok'") : QString());
+}
+
+QString stkVenduCorrele(const QString& produit, bool seulementOk = false) {
+  return QStringLiteral(
+             "(SELECT COALESCE(SUM(v.qte), 0) FROM ventes v WHERE v.idm = %1.idm "
+             "AND v.id_suc = %1.id_suc AND v.barcode = %1.barcode AND %2%3)")
+      .arg(produit, StockService::sqlLigneVenteComptee(QStringLiteral("v")),
+           seulementOk ? QStringLiteral(" AND v.etat = 'ok'") : QString());
+}
+
+// "AND <colonne> IN (?, ...)" for a list of barcodes, or nothing for the whole branch.
+struct StkPortee {
+  QString clause;
+  QVariantList args;
+};
+
+StkPortee stkPortee(const std::optional<QStringList>& barcodes, const QString& colonne) {
+  if (!barcodes) return {};
+  QStringList uniques;
+  for (const QString& b : *barcodes) {
+    const QString n = StockService::bcStr(b);
+    if (!n.isEmpty() && !uniques.contains(n)) uniques << n;
+  }
+  if (uniques.isEmpty() || uniques.size() > 500) return {};
+  StkPortee p;
+  QStringList marques;
+  for (const QString& b : uniques) {
+    marques << QStringLiteral("?");
+    p.args << b;
+  }
+  p.clause = QStringLiteral(" AND ") + colonne + QStringLiteral(" IN (") +
+             marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+  return p;
+}
+
+// One opening balance per non-Service product of the branch in scope, its quantity making the
+// journal reproduce the stored quantity. Columns the table lacks are left out.
+void stkInsererReports(Executor& e, const QString& idSuc, const QString& idm, const StkPortee& portee,
+                       bool seulementOk, const QString& motif) {
+  struct Colonne {
+    const char* nom;
+    QString expression;
+    QVariant valeur;
+  };
+  const QString stocke = QStringLiteral("CAST(COALESCE(p.qte, 0) AS REAL)");
+  const QString num = QStringLiteral("'REPINIT_' || p.barcode || '_' || p.id_suc");
+  const QList<Colonne> colonnes = {
+      {"produit", QStringLiteral("p.produit"), {}},
+      {"id_produit", QStringLiteral("CAST(p.id AS TEXT)"), {}},
+      {"operation", QStringLiteral("'Report initial'"), {}},
+      {"qte",
+       QStringLiteral("%1 - %2 + %3")
+           .arg(stocke, stkJournalCorrele(QStringLiteral("p"), seulementOk),
+                stkVenduCorrele(QStringLiteral("p"), seulementOk)),
+       {}},
+      {"user", QStringLiteral("'SYSTEME'"), {}},
+      {"date_operation", QStringLiteral("?"), stkJourLocal(horloge::maintenant())},
+      {"pa", QStringLiteral("p.pa"), {}},
+      {"pv", QStringLiteral("p.pv"), {}},
+      {"provenance", QStringLiteral("''"), {}},
+      {"destination", QStringLiteral("''"), {}},
+      {"barcode", QStringLiteral("p.barcode"), {}},
+      {"status", QStringLiteral("'0'"), {}},
+      {"id_user", QStringLiteral("'SYSTEME'"), {}},
+      {"idm", QStringLiteral("p.idm"), {}},
+      {"id_suc", QStringLiteral("p.id_suc"), {}},
+      {"num", num, {}},
+      {"etat", QStringLiteral("'ok'"), {}},
+      {"iu", num, {}},
+      {"type_entree", QStringLiteral("''"), {}},
+      {"qte_gros", QStringLiteral("0"), {}},
+      {"new_qte", stocke, {}},
+      {"qte_detail", QStringLiteral("0"), {}},
+      {"qte_par_gros", QStringLiteral("0"), {}},
+      {"numero_facture", QStringLiteral("''"), {}},
+      {"date_expiration", QStringLiteral("''"), {}},
+      {"numero_lot", QStringLiteral("''"), {}},
+      {"fournisseur", QStringLiteral("''"), {}},
+      {"devise", QStringLiteral("''"), {}},
+      {"motif", QStringLiteral("?"), motif},
+  };
+  const auto existantes = DatabaseService::colonnesDe(e, QStringLiteral("entre_sorties"));
+  QStringList noms, expressions;
+  QVariantList args;
+  for (const Colonne& c : colonnes) {
+    const QString nom = QLatin1String(c.nom);
+    if (existantes && !existantes->contains(nom)) continue;
+    noms << nom;
+    expressions << c.expression;
+    if (c.valeur.isValid()) args << c.valeur;
+  }
+  args << idm << idSuc;
+  args += portee.args;
+  e.rawUpdate(
+      QStringLiteral("INSERT INTO entre_sorties (") + noms.join(QStringLiteral(", ")) +
+          QStringLiteral(") SELECT ") + expressions.join(QStringLiteral(", ")) +
+          QStringLiteral(" FROM produits p WHERE p.idm = ? AND p.id_suc = ? AND p.nature <> 'Service' "
+                         "AND COALESCE(p.barcode, '') <> ''") +
+          portee.clause,
+      args);
+}
+
+}  // namespace
+
+const QStringList& StockService::naturesArgent() {
+  static const QStringList natures = {QStringLiteral("remise"),
+                                      QStringLiteral("paiement frais"),
+                                      QStringLiteral("consultation"),
+                                      QStringLiteral("hospitalisation"),
+                                      QStringLiteral("abonnement"),
+                                      QStringLiteral("bien"),
+                                      QStringLiteral("location"),
+                                      QStringLiteral("acompte hotel"),
+                                      QStringLiteral("paiement sejour hotel"),
+                                      QStringLiteral("paiement loyer"),
+                                      QStringLiteral("garantie locataire")};
+  return natures;
+}
+
+QString StockService::sqlSigneMouvement(const QString& alias) {
+  const QString a = stkPrefixe(alias);
+  return QStringLiteral(
+             "CASE WHEN %1operation IN ('Entree', 'Retour', 'Report initial', 'Inventaire') "
+             "THEN %1qte WHEN %1operation IN ('Sortie', 'Perdu', 'Avarie', 'Transfert') "
+             "THEN -%1qte ELSE 0 END")
+      .arg(a);
+}
+
+QString StockService::sqlLigneVenteComptee(const QString& alias) {
+  const QString a = stkPrefixe(alias);
+  // The natures are constants of this file, never outside text.
+  QStringList natures;
+  for (const QString& n : naturesArgent()) natures << QLatin1Char('\'') + n + QLatin1Char('\'');
+  return QStringLiteral(
+             "%1nature <> 'Service' AND CAST(%1status AS TEXT) <> '1' "
+             "AND LOWER(COALESCE(%1nature, '')) NOT IN (%2) "
+             "AND (%1vendre_sans_stock IS NULL OR %1vendre_sans_stock <> 'oui')")
+      .arg(a, natures.join(QStringLiteral(", ")));
+}
+
+QString StockService::bcStr(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return {};
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = value.toDouble();
+      if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18)
+        return QString::number(static_cast<qint64>(d));
+      return QString::number(d, 'f', QLocale::FloatingPointShortest);
+    }
+    default:
+      break;
+  }
+  const QString t = value.toString().trimmed();
+  if (t == QLatin1String("null")) return {};
+  static const QRegularExpression zeros(QStringLiteral("^(\\d+)\\.0+$"));
+  if (const auto m = zeros.match(t); m.hasMatch()) return m.captured(1);
+  return t;
+}
+
+double StockService::_r4(double x) {
+  if (!std::isfinite(x)) return 0.0;
+  const double r = std::round(x * 10000.0) / 10000.0;
+  return r == 0.0 ? 0.0 : r;  // no -0
+}
+
+double StockService::_toDouble(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return 0.0;
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return v.toDouble();
+    default:
+      break;
+  }
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok && std::isfinite(d) ? d : 0.0;
+}
+
+double StockService::sommeJournal(Executor& executor, const QVariant& barcode, const QString& idSuc,
+                                  const QString& idm, bool sansReportInitial, const QString& jusquA) {
+  const QString bc = bcStr(barcode);
+  QString filtreJournal, filtreVentes;
+  if (sansReportInitial) filtreJournal += QStringLiteral(" AND operation <> 'Report initial'");
+  if (!jusquA.isEmpty()) {
+    filtreJournal += QStringLiteral(" AND date_operation <= ?");
+    filtreVentes += QStringLiteral(" AND date_operation <= ?");
+  }
+  QVariantList args = {idm, idSuc, bc};
+  if (!jusquA.isEmpty()) args << jusquA;
+  args << idm << idSuc << bc;
+  if (!jusquA.isEmpty()) args << jusquA;
+  const Rows r = executor.rawQuery(
+      QStringLiteral("SELECT (SELECT COALESCE(SUM(%1), 0) FROM entre_sorties WHERE idm = ? AND id_suc = ? "
+                     "AND barcode = ? AND CAST(status AS TEXT) = '0'%2) AS journal, "
+                     "(SELECT COALESCE(SUM(qte), 0) FROM ventes WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                     "AND %3%4) AS vendu")
+          .arg(sqlSigneMouvement(), filtreJournal, sqlLigneVenteComptee(), filtreVentes),
+      args);
+  if (r.isEmpty()) return 0.0;
+  return _r4(_toDouble(r.first().value(QStringLiteral("journal"))) -
+             _toDouble(r.first().value(QStringLiteral("vendu"))));
+}
+
+std::optional<double> StockService::recomputeProduit(Executor& executor, const QVariant& barcode,
+                                                     const QString& idSuc, const QString& idm) {
+  const QString bc = bcStr(barcode);
+  if (bc.isEmpty()) return std::nullopt;
+  const Rows p = executor.rawQuery(
+      QStringLiteral("SELECT id, nature FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+      {bc, idm, idSuc});
+  if (p.isEmpty()) return std::nullopt;
+  if (p.first().value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return std::nullopt;
+  const double q = sommeJournal(executor, bc, idSuc, idm, false);
+  executor.rawUpdate(QStringLiteral("UPDATE produits SET qte = ?, tot_pa = pa * ?, tot_pv = pv * ? "
+                                    "WHERE barcode = ? AND idm = ? AND id_suc = ?"),
+                     {q, q, q, bc, idm, idSuc});
+  return q;
+}
+
+void StockService::recalculerToutDepuisJournal(Executor& database, const QString& idSuc, const QString& idm) {
+  database.rawUpdate(
+      QStringLiteral("UPDATE produits SET qte = ROUND(%1 - %2, 4) WHERE idm = ? AND id_suc = ? "
+                     "AND nature <> 'Service' AND COALESCE(barcode, '') <> '' AND EXISTS (SELECT 1 FROM "
+                     "entre_sorties e WHERE e.idm = produits.idm AND e.id_suc = produits.id_suc "
+                     "AND e.barcode = produits.barcode AND CAST(e.status AS TEXT) = '0')")
+          .arg(stkJournalCorrele(QStringLiteral("produits")), stkVenduCorrele(QStringLiteral("produits"))),
+      {idm, idSuc});
+  database.rawUpdate(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte "
+                                    "WHERE idm = ? AND id_suc = ? AND nature <> 'Service'"),
+                     {idm, idSuc});
+}
+
+bool StockService::ensureReportInitial(Executor& executor, const QVariant& barcode, const QString& idSuc,
+                                       const QString& idm) {
+  const QString bc = bcStr(barcode);
+  if (bc.isEmpty()) return false;
+  const Rows p = executor.rawQuery(QStringLiteral("SELECT id, produit, pa, pv, qte, nature FROM produits "
+                                                  "WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+                                   {bc, idm, idSuc});
+  if (p.isEmpty()) return false;
+  const Row& produit = p.first();
+  if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return false;
+  const Rows existant = executor.rawQuery(
+      QStringLiteral("SELECT 1 AS x FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                     "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' LIMIT 1"),
+      {idm, idSuc, bc});
+  if (!existant.isEmpty()) return false;
+
+  const double a = sommeJournal(executor, bc, idSuc, idm, true);
+  const double b = _toDouble(produit.value(QStringLiteral("qte")));
+  const double d = _r4(b - a);
+  if (estNul(d)) return false;
+  // A negative balance only for a product stored negative whose journal shows no positive stock.
+  if (d < 0 && !(b < 0 && (a <= 0 || a + d >= 0))) return false;
+
+  const QString num = QStringLiteral("REPINIT_") + bc + QLatin1Char('_') + idSuc;
+  const QString vide;
+  const Row ligne = {
+      {QStringLiteral("produit"), produit.value(QStringLiteral("produit"))},
+      {QStringLiteral("id_produit"), produit.value(QStringLiteral("id")).toString()},
+      {QStringLiteral("operation"), kReportInitial},
+      {QStringLiteral("qte"), d},
+      {QStringLiteral("user"), QStringLiteral("SYSTEME")},
+      {QStringLiteral("date_operation"), stkJourLocal(horloge::maintenant())},
+      {QStringLiteral("pa"), produit.value(QStringLiteral("pa"))},
+      {QStringLiteral("pv"), produit.value(QStringLiteral("pv"))},
+      {QStringLiteral("provenance"), vide},
+      {QStringLiteral("destination"), vide},
+      {QStringLiteral("barcode"), bc},
+      {QStringLiteral("status"), QStringLiteral("0")},
+      {QStringLiteral("id_user"), QStringLiteral("SYSTEME")},
+      {QStringLiteral("idm"), idm},
+      {QStringLiteral("id_suc"), idSuc},
+      {QStringLiteral("num"), num},
+      {QStringLiteral("etat"), QStringLiteral("ok")},
+      {QStringLiteral("iu"), num},
+      {QStringLiteral("type_entree"), vide},
+      {QStringLiteral("qte_gros"), 0.0},
+      {QStringLiteral("new_qte"), b},
+      {QStringLiteral("qte_detail"), 0.0},
+      {QStringLiteral("qte_par_gros"), 0.0},
+      {QStringLiteral("numero_facture"), vide},
+      {QStringLiteral("date_expiration"), vide},
+      {QStringLiteral("numero_lot"), vide},
+      {QStringLiteral("fournisseur"), vide},
+      {QStringLiteral("devise"), vide},
+      {QStringLiteral("motif"), kMotifBascule},
+  };
+  executor.insert(QStringLiteral("entre_sorties"),
+                  DatabaseService::filtrerColonnes(executor, QStringLiteral("entre_sorties"), ligne));
+  return true;
+}
+
+void StockService::reconstruireBaselineApresImport(Executor& executor, const QString& idSuc,
+                                                   const QString& idm,
+                                                   const std::optional<QStringList>& barcodes) {
+  const StkPortee porteeEs = stkPortee(barcodes, QStringLiteral("barcode"));
+  const StkPortee porteeP = stkPortee(barcodes, QStringLiteral("p.barcode"));
+  QVariantList args = {idm, idSuc};
+  args += porteeEs.args;
+  const QString reports =
+      QStringLiteral("WHERE idm = ? AND id_suc = ? AND operation = 'Report initial'") + porteeEs.clause;
+  const QString produits =
+      QStringLiteral("WHERE idm = ? AND id_suc = ? AND nature <> 'Service'") + porteeEs.clause;
+  stkDansTransaction(executor, [&] {
+    executor.rawUpdate(QStringLiteral("DELETE FROM entre_sorties ") + reports, args);
+    // The imported quantity already holds every row the server knows: only those are taken out.
+    stkInsererReports(executor, idSuc, idm, porteeP, true, kMotifImport);
+    executor.rawUpdate(QStringLiteral("UPDATE entre_sorties SET qte = 0 ") + reports +
+                           QStringLiteral(" AND qte < 0 AND new_qte >= 0"),
+                       args);
+    executor.rawUpdate(
+        QStringLiteral("DELETE FROM entre_sorties ") + reports + QStringLiteral(" AND ABS(qte) < 0.0001"),
+        args);
+    executor.rawUpdate(QStringLiteral("UPDATE produits SET qte = ROUND(%1 - %2, 4) ")
+                               .arg(stkJournalCorrele(QStringLiteral("produits")),
+                                    stkVenduCorrele(QStringLiteral("produits"))) +
+                           produits + QStringLiteral(" AND COALESCE(barcode, '') <> ''"),
+                       args);
+    executor.rawUpdate(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte ") + produits,
+                       args);
+  });
+}
+
+int StockService::supprimerReportsPosterieurs(Executor& database, const QString& idSuc, const QString& idm) {
+  int n = database.rawUpdate(
+      QStringLiteral(
+          "DELETE FROM entre_sorties WHERE idm = ? AND id_suc = ? AND operation = 'Report initial' "
+          "AND EXISTS (SELECT 1 FROM entre_sorties m WHERE m.idm = entre_sorties.idm "
+          "AND m.id_suc = entre_sorties.id_suc AND m.barcode = entre_sorties.barcode "
+          "AND m.operation <> 'Report initial' AND CAST(m.status AS TEXT) = '0' "
+          "AND m.date_operation < entre_sorties.date_operation)"),
+      {idm, idSuc});
+  const Rows restants = database.rawQuery(
+      QStringLiteral("SELECT id, barcode, new_qte, date_operation FROM entre_sorties WHERE idm = ? "
+                     "AND id_suc = ? AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' "
+                     "AND COALESCE(barcode, '') <> '' AND COALESCE(date_operation, '') <> '' ORDER BY id"),
+      {idm, idSuc});
+  for (const Row& r : restants) {
+    const double a = sommeJournal(database, r.value(QStringLiteral("barcode")), idSuc, idm, true,
+                                  r.value(QStringLiteral("date_operation")).toString());
+    if (a + kEpsilon >= _toDouble(r.value(QStringLiteral("new_qte")))) {
+      n += database.rawUpdate(QStringLiteral("DELETE FROM entre_sorties WHERE id = ?"),
+                              {r.value(QStringLiteral("id"))});
+    }
+  }
+  return n;
+}
+
+Rows StockService::reparerReportsNegatifs(Executor& database, const QString& idm, int limite) {
+  if (idm.isEmpty()) return {};
+  Rows negatifs;
+  try {
+    negatifs = database.rawQuery(
+        QStringLiteral("SELECT id, id_suc, barcode, qte, new_qte FROM entre_sorties WHERE idm = ? "
+                       "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' AND qte < 0 "
+                       "ORDER BY id LIMIT ?"),
+        {idm, limite});
+  } catch (const std::exception&) {
+    return {};
+  }
+  const auto colonnes = DatabaseService::colonnesDe(database, QStringLiteral("entre_sorties"));
+  const bool avecMotif = !colonnes || colonnes->contains(QStringLiteral("motif"));
+  Rows repares;
+  for (const Row& r : negatifs) {
+    const QString bc = bcStr(r.value(QStringLiteral("barcode")));
+    const QString idSuc = r.value(QStringLiteral("id_suc")).toString();
+    if (bc.isEmpty() || idSuc.isEmpty()) continue;
+    const QVariant nouvelle = r.value(QStringLiteral("new_qte"));
+    bool reparer = false;
+    if (!nouvelle.isNull() && !nouvelle.toString().trimmed().isEmpty()) {
+      reparer = _toDouble(nouvelle) >= 0;
+    } else {
+      const double sans = sommeJournal(database, bc, idSuc, idm, true);
+      const double avec = sommeJournal(database, bc, idSuc, idm, false);
+      reparer = sans > 0 && avec < 0;
+    }
+    if (!reparer) continue;
+    if (avecMotif) {
+      database.rawUpdate(
+          QStringLiteral("UPDATE entre_sorties SET qte = 0, motif = COALESCE(motif, '') || ? WHERE id = ?"),
+          {kMotifCorrection, r.value(QStringLiteral("id"))});
+    } else {
+      database.rawUpdate(QStringLiteral("UPDATE entre_sorties SET qte = 0 WHERE id = ?"),
+                         {r.value(QStringLiteral("id"))});
+    }
+    repares << Row{{QStringLiteral("id_suc"), idSuc}, {QStringLiteral("barcode"), bc}};
+  }
+  if (repares.isEmpty()) return repares;
+  database.rawUpdate(
+      QStringLiteral("DELETE FROM entre_sorties WHERE idm = ? AND operation = 'Report initial' "
+                     "AND ABS(qte) < 0.0001"),
+      {idm});
+  for (const Row& p : repares) {
+    try {
+      recomputeProduit(database, p.value(QStringLiteral("barcode")),
+                       p.value(QStringLiteral("id_suc")).toString(), idm);
+    } catch (const std::exception&) {
+      // one product that cannot be recomputed must not stop the others
+    }
+  }
+  return repares;
+}
+
+int StockService::purgerPaniersFantomes(Executor& database, const QString& idSuc, const QString& idm) {
+  const QString limite = stkJourLocal(horloge::maintenant().addSecs(-172800));
+  return database.rawUpdate(
+      QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '3' "
+                     "AND COALESCE(tableid, '') = '' "
+                     "AND (date_operation IS NULL OR date_operation = '' OR date_operation < ?)"),
+      {idm, idSuc, limite});
+}
+
+void StockService::rebaselineApresPurge(Executor& database, const QString& idSuc, const QString& idm) {
+  database.rawUpdate(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ? AND id_suc = ? "
+                                    "AND operation = 'Report initial'"),
+                     {idm, idSuc});
+  stkInsererReports(database, idSuc, idm, {}, false, kMotifPurge);
+}

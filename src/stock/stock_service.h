@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "core/types.h"
+
+class Executor;
+
+// The stock engine. A product's quantity is derived from the movement journal (entre_sorties)
+// minus the sale lines that reduce stock (ventes); produits.qte is only its cache.
+//
+// Every operation takes the executor it runs on: the database itself or a transaction a caller
+// opened on it, so that a writer's balance, its row and the recomputation commit together.
+// The engine never tells the synchronisation engine of its writes: the writer does, after its
+// commit. Argument order: barcode, branch id, firm id.
+class StockService {
+ public:
+  // Quantities are rounded to 4 decimals and anything below this counts as zero.
+  static constexpr double kEpsilon = 0.0001;
+
+  static QString bcStr(const QVariant& value);
+  // x rounded to 4 decimals, halves away from zero; never -0.
+  static double _r4(double x);
+  // Absent or unreadable: 0.
+  static double _toDouble(const QVariant& v);
+  static bool estNul(double x) { return x > -kEpsilon && x < kEpsilon; }
+
+  // Stock of one product in one branch: live journal rows, signed by operation, minus counted
+  // sale lines. jusquA ("yyyy-MM-dd") keeps the rows dated up to that day.
+  static double sommeJournal(Executor& executor, const QVariant& barcode, const QString& idSuc,
+                             const QString& idm, bool sansReportInitial, const QString& jusquA = {});
+  // Stores the derived quantity (and its stock values) on the product rows; none when the barcode
+  // is empty, the product unknown or a service.
+  static std::optional<double> recomputeProduit(Executor& executor, const QVariant& barcode,
+                                                const QString& idSuc, const QString& idm);
+  // Every product of a branch with live movements, in two statements.
+  static void recalculerToutDepuisJournal(Executor& database, const QString& idSuc, const QString& idm);
+
+  // Opening balances ("Report initial").
+  static bool ensureReportInitial(Executor& executor, const QVariant& barcode, const QString& idSuc,
+                                  const QString& idm);
+  // No list, an empty one or more than 500 barcodes: the whole branch.
+  static void reconstruireBaselineApresImport(Executor& executor, const QString& idSuc, const QString& idm,
+                                              const std::optional<QStringList>& barcodes = std::nullopt);
+  static int supprimerReportsPosterieurs(Executor& database, const QString& idSuc, const QString& idm);
+  // Gives the repaired products as {id_suc, barcode}, in the order met.
+  static Rows reparerReportsNegatifs(Executor& database, const QString& idm, int limite = 400);
+  static int purgerPaniersFantomes(Executor& database, const QString& idSuc, const QString& idm);
+  static void rebaselineApresPurge(Executor& database, const QString& idSuc, const QString& idm);
+
+  // SQL pieces shared with the other readers of stock (lots, reports).
+  // Signed quantity of a journal row named by alias (empty alias: bare column names).
+  static QString sqlSigneMouvement(const QString& alias = {});
+  // Condition on a ventes row (alias) that makes it reduce stock.
+  static QString sqlLigneVenteComptee(const QString& alias = {});
+  // The natures of money rows written into ventes, lower case.
+  static const QStringList& naturesArgent();
+
+  static const QString kReportInitial;
+  static const QString kMotifBascule;
+  static const QString kMotifImport;
+  static const QString kMotifPurge;
+  static const QString kMotifCorrection;
+};

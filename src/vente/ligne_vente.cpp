@@ -1,0 +1,94 @@
+#include "vente/ligne_vente.h"
+
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "stock/stock_service.h"
+
+const QString LigneVente::kPanier = QStringLiteral("3");
+const QString LigneVente::kPaye = QStringLiteral("0");
+const QString LigneVente::kSupprime = QStringLiteral("1");
+const QString LigneVente::kCredit = QStringLiteral("5");
+const QString LigneVente::kLocationBus = QStringLiteral("6");
+
+namespace {
+double lvNombre(const Row& r, const char* cle) {
+  return StockService::_toDouble(r.value(QLatin1String(cle)));
+}
+QString lvTexte(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
+}  // namespace
+
+LigneVente::Contexte LigneVente::Contexte::depuisPreferences() {
+  const auto& p = PreferencesStore::instance();
+  Contexte c;
+  c.idUser = p.texte(QStringLiteral("id"));
+  c.nom = p.texte(QStringLiteral("nom"));
+  c.email = p.texte(QStringLiteral("email"));
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idSuc = p.texte(QStringLiteral("idsuc"));
+  c.vendreSansStock = p.texte(QStringLiteral("vendre_sans_stock"));
+  c.venteStockInsuffisant = p.texte(QStringLiteral("vente_stock_insuffisant"), QStringLiteral("non"));
+  return c;
+}
+
+Row LigneVente::valeursAugmentees(const Row& produit, double qte) {
+  const double pa = lvNombre(produit, "pa");
+  const double pv = lvNombre(produit, "pv");
+  return {
+      {QStringLiteral("qte"), qte},
+      {QStringLiteral("qte_vente"), qte},
+      {QStringLiteral("remise"), lvNombre(produit, "remise") * qte},
+      {QStringLiteral("tva"), lvNombre(produit, "tva") * pv / 100.0 * qte},
+      {QStringLiteral("tot_pa"), pa * qte},
+      {QStringLiteral("tot_pv"), pv * qte},
+  };
+}
+
+Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contexte& c,
+                                    const QString& numeroLot, const QString& dateExpiration) {
+  const QDateTime maintenant = horloge::maintenant();
+  const double pv = lvNombre(produit, "pv");
+  // A text id is parsed; the server wants a number.
+  const QVariant id = produit.value(QStringLiteral("id"));
+  const qint64 idProduit = id.toString().trimmed().toLongLong();
+  Row l = valeursAugmentees(produit, qte);
+  l.insert(QStringLiteral("produit"), lvTexte(produit, "produit"));
+  l.insert(QStringLiteral("id_produit"), idProduit);
+  l.insert(QStringLiteral("pa"), lvNombre(produit, "pa"));
+  l.insert(QStringLiteral("pv"), pv);
+  l.insert(QStringLiteral("mois"), maintenant.date().toString(QStringLiteral("MM")));
+  l.insert(QStringLiteral("annee"), maintenant.date().toString(QStringLiteral("yyyy")));
+  l.insert(QStringLiteral("id_categorie"), lvTexte(produit, "id_categorie"));
+  l.insert(QStringLiteral("facture"), c.idUser);
+  l.insert(QStringLiteral("client"), QString());
+  l.insert(QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd")));
+  l.insert(QStringLiteral("user"), c.nom);
+  l.insert(QStringLiteral("status"), kPanier);
+  l.insert(QStringLiteral("idm"), c.idm);
+  l.insert(QStringLiteral("id_suc"), c.idSuc);
+  l.insert(QStringLiteral("mode_paiement"), QStringLiteral("Cash"));
+  l.insert(QStringLiteral("tel_client"), QString());
+  l.insert(QStringLiteral("operation"), QStringLiteral("Sortie"));
+  l.insert(QStringLiteral("id_user"), c.email);
+  l.insert(QStringLiteral("iu"), newIu(c.idUser));
+  l.insert(QStringLiteral("barcode"), StockService::bcStr(produit.value(QStringLiteral("barcode"))));
+  l.insert(QStringLiteral("devise"), lvTexte(produit, "devise"));
+  l.insert(QStringLiteral("unite_vente"), QStringLiteral("detail"));
+  l.insert(QStringLiteral("qte_par_gros"), lvNombre(produit, "qte_par_gros"));
+  l.insert(QStringLiteral("date_expiration"), dateExpiration);
+  l.insert(QStringLiteral("numero_lot"), numeroLot);
+  l.insert(QStringLiteral("pv_gros"), pv);
+  l.insert(QStringLiteral("nature"), lvTexte(produit, "nature"));
+  l.insert(QStringLiteral("vendre_sans_stock"),
+           c.vendreSansStock == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non"));
+  l.insert(QStringLiteral("controle_stock"), QStringLiteral("oui"));
+  l.insert(QStringLiteral("vente_stock_insuffisant"),
+           c.venteStockInsuffisant.isEmpty() ? QStringLiteral("non") : c.venteStockInsuffisant);
+  return l;
+}
+
+double LigneVente::montantDu(const Row& ligne) {
+  return lvNombre(ligne, "tot_pv") + lvNombre(ligne, "tva") - lvNombre(ligne, "remise");
+}
+
+QJsonObject LigneVente::formeEnLigne(const Row& ligne) { return QJsonObject::fromVariantMap(ligne); }

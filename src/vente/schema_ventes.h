@@ -1,0 +1,16 @@
+#pragma once
+
+class DatabaseService;
+
+// The checks the sale entry screen runs on opening (not on an online-only device), in this order,
+// each harmless when its work is done. They log their failures and never throw: the screen opens
+// anyway.
+class SchemaVentes {
+ public:
+  static void verifier(DatabaseService& db);
+
+  static void checkAndAddColumns(DatabaseService& db);
+  static void ajouterColonneDevise(DatabaseService& db);
+  static void ajouterColonnesUnitesVentes(DatabaseService& db);
+  static void _createPerfIndexes(DatabaseService& db);
+};

@@ -1,0 +1,214 @@
+#include <cmath>
+
+#include "base_stock.h"
+#include "core/executor.h"
+#include "stock/stock_service.h"
+
+namespace {
+
+TEST(StockNombres, BcStrDonneLaFormeNormale) {
+  const struct {
+    QVariant entree;
+    QString attendu;
+  } cas[] = {
+      {QVariant(123.0), "123"},
+      {QVariant(QStringLiteral("123.00")), "123"},
+      {QVariant(QStringLiteral("12.50")), "12.50"},
+      {QVariant(12.5), "12.5"},
+      {QVariant(qint64(6001234567890)), "6001234567890"},
+      {QVariant(42), "42"},
+      {QVariant(QStringLiteral(" 00123 ")), "00123"},
+      {QVariant(QStringLiteral("null")), ""},
+      {QVariant(), ""},
+      {QVariant(QStringLiteral("ABC-1")), "ABC-1"},
+  };
+  for (const auto& c : cas)
+    EXPECT_EQ(StockService::bcStr(c.entree), c.attendu) << c.entree.toString().toStdString();
+}
+
+TEST(StockNombres, ArrondiEtLectureDesNombres) {
+  EXPECT_DOUBLE_EQ(StockService::_r4(2.00005), 2.0001);
+  EXPECT_DOUBLE_EQ(StockService::_r4(-2.00005), -2.0001);
+  EXPECT_DOUBLE_EQ(StockService::_r4(1.23454), 1.2345);
+  const double zero = StockService::_r4(-0.00004);
+  EXPECT_EQ(zero, 0.0);
+  EXPECT_FALSE(std::signbit(zero));
+
+  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant()), 0);
+  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant(7)), 7);
+  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant(2.5)), 2.5);
+  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant(QStringLiteral(" 3.25 "))), 3.25);
+  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant(QStringLiteral("abc"))), 0);
+
+  EXPECT_TRUE(StockService::estNul(0.00009));
+  EXPECT_TRUE(StockService::estNul(-0.00009));
+  EXPECT_FALSE(StockService::estNul(0.0001));
+}
+
+using Journal = BaseStock;
+
+TEST_F(Journal, SigneDeChaqueOperation) {
+  const struct {
+    const char* operation;
+    double qte;
+    double attendu;
+  } cas[] = {
+      {"Entree", 5, 5},     {"Retour", 5, 5},      {"Report initial", -3, -3}, {"Inventaire", -2, -2},
+      {"Inventaire", 4, 4}, {"Sortie", 5, -5},     {"Perdu", 5, -5},           {"Avarie", 5, -5},
+      {"Transfert", 5, -5}, {"Autre chose", 5, 0}, {"entree", 5, 0},
+  };
+  int i = 0;
+  for (const auto& c : cas) {
+    const QString bc = QStringLiteral("OP%1").arg(i++);
+    mouvement({.barcode = bc, .operation = QLatin1String(c.operation), .qte = c.qte});
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, bc, "S1", "M1", false), c.attendu) << c.operation;
+  }
+}
+
+TEST_F(Journal, SeulesLesLignesVivantesComptent) {
+  mouvement({.barcode = "A", .qte = 10});
+  mouvement({.barcode = "A", .qte = 4, .status = QStringLiteral("1")});
+  mouvement({.barcode = "A", .qte = 4, .status = QVariant()});
+  mouvement({.barcode = "A", .qte = 1, .status = 0});  // an integer 0 is live
+  // Other firm, other branch: not this product's stock.
+  mouvement({.barcode = "A", .qte = 100, .idSuc = "S2"});
+  mouvement({.barcode = "A", .qte = 100, .idm = "M2"});
+  EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "A", "S1", "M1", false), 11);
+  // The barcode is compared in its normal form.
+  mouvement({.barcode = "123", .qte = 2});
+  EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, QVariant(123.0), "S1", "M1", false), 2);
+}
+
+TEST_F(Journal, LignesDeVenteQuiReduisentLeStock) {
+  const struct {
+    QVariant nature;
+    QVariant status;
+    QVariant vendreSansStock;
+    bool compte;
+  } cas[] = {
+      {"Produit", "3", "non", true},
+      {"Produit", "0", QVariant(), true},
+      {"Produit", "5", "non", true},
+      {"Produit", "6", "non", true},
+      {"Produit", 0, "non", true},
+      {"service", "0", "non", true},  // the comparison is case-sensitive
+      {"Produit", "1", "non", false},
+      {"Produit", QVariant(), "non", false},
+      {"Produit", "0", "oui", false},
+      {"Service", "0", "non", false},
+      {QVariant(), "0", "non", false},
+      {"PaIeMeNt FrAiS", "0", "non", false},
+      {"remise", "0", "non", false},
+      {"Consultation", "0", "non", false},
+      {"hospitalisation", "0", "non", false},
+      {"Abonnement", "0", "non", false},
+      {"bien", "0", "non", false},
+      {"Location", "0", "non", false},
+      {"acompte hotel", "0", "non", false},
+      {"paiement sejour hotel", "0", "non", false},
+      {"paiement loyer", "0", "non", false},
+      {"GARANTIE LOCATAIRE", "0", "non", false},
+  };
+  int i = 0;
+  for (const auto& c : cas) {
+    const QString bc = QStringLiteral("V%1").arg(i++);
+    vente({.barcode = bc,
+           .qte = 2,
+           .nature = c.nature,
+           .status = c.status,
+           .vendreSansStock = c.vendreSansStock});
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, bc, "S1", "M1", false), c.compte ? -2 : 0)
+        << c.nature.toString().toStdString() << " / " << c.status.toString().toStdString();
+  }
+}
+
+TEST_F(Journal, JusquAEtSansReportInitial) {
+  mouvement({.barcode = "J", .operation = "Report initial", .qte = 10, .date = "2024-05-01"});
+  mouvement({.barcode = "J", .qte = 5, .date = "2024-05-31"});
+  mouvement({.barcode = "J", .qte = 7, .date = "2024-06-01"});
+  mouvement({.barcode = "J", .qte = 100, .date = "2024-06-02"});
+  vente({.barcode = "J", .qte = 1, .date = "2024-06-01"});
+  vente({.barcode = "J", .qte = 50, .date = "2024-06-02"});
+  EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "J", "S1", "M1", false, "2024-06-01"), 21);
+  EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "J", "S1", "M1", true, "2024-06-01"), 11);
+  EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "J", "S1", "M1", false), 71);
+  EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "J", "S1", "M1", true), 61);
+}
+
+TEST_F(Journal, RecomputeProduitEcritQuantiteEtValeurs) {
+  produit("R", 99);
+  produit("R", 99);  // a second row with the same key gets the same figures
+  mouvement({.barcode = "R", .qte = 10});
+  mouvement({.barcode = "R", .operation = "Sortie", .qte = 2.25});
+  const auto q = StockService::recomputeProduit(*db, "R", "S1", "M1");
+  ASSERT_TRUE(q);
+  EXPECT_DOUBLE_EQ(*q, 7.75);
+  const Rows rows = db->rawQuery("SELECT qte, tot_pa, tot_pv FROM produits WHERE barcode = 'R'");
+  ASSERT_EQ(rows.size(), 2);
+  for (const Row& r : rows) {
+    EXPECT_DOUBLE_EQ(r["qte"].toDouble(), 7.75);
+    EXPECT_DOUBLE_EQ(r["tot_pa"].toDouble(), 15.5);
+    EXPECT_DOUBLE_EQ(r["tot_pv"].toDouble(), 23.25);
+  }
+}
+
+TEST_F(Journal, RecomputeProduitArrondiPresDeZero) {
+  produit("Z", 5);
+  mouvement({.barcode = "Z", .qte = 1});
+  vente({.barcode = "Z", .qte = 1.00004});
+  EXPECT_EQ(*StockService::recomputeProduit(*db, "Z", "S1", "M1"), 0.0);
+  EXPECT_EQ(qteProduit("Z"), 0.0);
+}
+
+TEST_F(Journal, RecomputeProduitNeFaitRienSansProduitStocke) {
+  produit("SERV", 4, "Service");
+  mouvement({.barcode = "SERV", .qte = 10});
+  EXPECT_FALSE(StockService::recomputeProduit(*db, "SERV", "S1", "M1"));
+  EXPECT_DOUBLE_EQ(qteProduit("SERV"), 4);
+  EXPECT_FALSE(StockService::recomputeProduit(*db, "", "S1", "M1"));
+  EXPECT_FALSE(StockService::recomputeProduit(*db, QVariant(), "S1", "M1"));
+  EXPECT_FALSE(StockService::recomputeProduit(*db, "INCONNU", "S1", "M1"));
+  // Another branch's product is not this one.
+  produit({.barcode = "AILLEURS", .qte = 3, .idSuc = "S2"});
+  EXPECT_FALSE(StockService::recomputeProduit(*db, "AILLEURS", "S1", "M1"));
+  EXPECT_DOUBLE_EQ(qteProduit("AILLEURS", "S2"), 3);
+}
+
+TEST_F(Journal, SuppressionDUnMouvementOuDUneVenteRendLeStock) {
+  produit("D", 0);
+  mouvement({.barcode = "D", .qte = 10});
+  const qint64 sortie = mouvement({.barcode = "D", .operation = "Perdu", .qte = 3});
+  const qint64 ligne = vente({.barcode = "D", .qte = 2});
+  EXPECT_DOUBLE_EQ(*StockService::recomputeProduit(*db, "D", "S1", "M1"), 5);
+  db->rawUpdate("UPDATE entre_sorties SET status = '1' WHERE id = ?", {sortie});
+  db->rawUpdate("UPDATE ventes SET status = '1' WHERE id = ?", {ligne});
+  EXPECT_DOUBLE_EQ(*StockService::recomputeProduit(*db, "D", "S1", "M1"), 10);
+}
+
+TEST_F(Journal, RecalculerToutDepuisJournal) {
+  produit("AVEC", 99);
+  produit("SANS", 7);  // no live movement: keeps its stored quantity
+  produit("SERV", 5, "Service");
+  produit({.barcode = "AUTRE", .qte = 50, .idSuc = "S2"});
+  produit({.barcode = "NUL", .qte = 4, .nature = QVariant()});
+  mouvement({.barcode = "AVEC", .qte = 12});
+  vente({.barcode = "AVEC", .qte = 2.5, .status = "3"});
+  mouvement({.barcode = "SANS", .qte = 3, .status = "1"});
+  mouvement({.barcode = "SERV", .qte = 10});
+  mouvement({.barcode = "AUTRE", .qte = 1, .idSuc = "S2"});
+  mouvement({.barcode = "NUL", .qte = 1});
+  db->rawUpdate("UPDATE produits SET tot_pa = -1, tot_pv = -1");
+
+  StockService::recalculerToutDepuisJournal(*db, "S1", "M1");
+
+  EXPECT_DOUBLE_EQ(qteProduit("AVEC"), 9.5);
+  EXPECT_DOUBLE_EQ(ligneProduit("AVEC")["tot_pv"].toDouble(), 28.5);
+  EXPECT_DOUBLE_EQ(qteProduit("SANS"), 7);
+  EXPECT_DOUBLE_EQ(ligneProduit("SANS")["tot_pa"].toDouble(), 14);  // values rewritten all the same
+  EXPECT_DOUBLE_EQ(qteProduit("SERV"), 5);
+  EXPECT_DOUBLE_EQ(ligneProduit("SERV")["tot_pa"].toDouble(), -1);
+  EXPECT_DOUBLE_EQ(qteProduit("AUTRE", "S2"), 50);
+  EXPECT_DOUBLE_EQ(qteProduit("NUL"), 4);  // a NULL nature is left out
+}
+
+}  // namespace
