@@ -434,10 +434,10 @@ Rows StockService::reparerReportsNegatifs(Executor& database, const QString& idm
     const QString idSuc = r.value(QStringLiteral("id_suc")).toString();
     if (bc.isEmpty() || idSuc.isEmpty()) continue;
     const QVariant nouvelle = r.value(QStringLiteral("new_qte"));
-    bool reparer = false;
-    if (!nouvelle.isNull() && !nouvelle.toString().trimmed().isEmpty()) {
-      reparer = _toDouble(nouvelle) >= 0;
-    } else {
+    // A balance that carried a non-negative quantity cannot be negative; failing that, one that
+    // turns positive stock negative is wrong too.
+    bool reparer = !nouvelle.isNull() && !nouvelle.toString().trimmed().isEmpty() && _toDouble(nouvelle) >= 0;
+    if (!reparer) {
       const double sans = sommeJournal(database, bc, idSuc, idm, true);
       const double avec = sommeJournal(database, bc, idSuc, idm, false);
       reparer = sans > 0 && avec < 0;

@@ -81,7 +81,7 @@ double BaseStock::qteProduit(const QString& barcode, const QString& idSuc) {
 
 Rows BaseStock::reports(const QString& barcode, const QString& idSuc) {
   return db->rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE barcode = ? AND id_suc = ? "
-                                     "AND operation = 'Report initial' ORDER BY id"),
+                                     "AND idm = 'M1' AND operation = 'Report initial' ORDER BY id"),
                       {barcode, idSuc});
 }
 
