@@ -2,5 +2,39 @@
 
 #include <QString>
 
-// Sector predicates read by the registry and the screens.
+// The sector vocabulary of the school screens, process-wide. A university speaks of students,
+// promotions and academic years; every other sector (and no sector at all) gets the school words.
+// Screens never spell these words themselves.
+class Terms {
+ public:
+  Terms() = delete;
+
+  // Stores the sector in upper case, not trimmed, and gives the stored value.
+  static QString setSecteur(const QString& secteur);
+  // Reads the preference `secteur` (absent = empty) into the current sector.
+  static void ensure();
+
+  static QString secteur();
+  static bool isUniversite();
+
+  static QString etudiant();
+  static QString etudiants();
+  static QString etudiantMin();
+  static QString etudiantsMin();
+  static QString eleveMin();
+  static QString classe();
+  static QString classes();
+  static QString classeMin();
+  static QString annee();
+  static QString anneeScolaire();
+  static QString carteEleve();
+  static QString carteEleveTitre();
+};
+
+// Sector families. Exact comparisons after the normalisation each one states, no accent folding.
+// Upper case, not trimmed: "ECOLE" or "UNIVERSITE".
 bool isEcoleSector(const QString& secteur);
+// Upper case then trimmed: a hotel or lodging sector.
+bool isHotelSector(const QString& secteur);
+// Upper case then trimmed: a sector whose underpaid sales may become credit sales.
+bool secteurVendACredit(const QString& secteur);

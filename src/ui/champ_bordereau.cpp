@@ -1,0 +1,88 @@
+#include "ui/champ_bordereau.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "core/bordereau.h"
+#include "ui/theme.h"
+
+const QString ChampBordereau::kLibelle = QStringLiteral("N° de bordereau (facultatif)");
+const QString ChampBordereau::kAide = QStringLiteral("Référence du versement, du chèque ou du reçu");
+
+namespace {
+// A ticket: a rounded card with a notch on each side and a dashed tear line.
+QIcon iconeTicketBordereau(const QColor& couleur) {
+  const int cote = 36;  // drawn at twice the shown size, for sharp edges
+  QPixmap image(cote, cote);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath carte;
+  carte.addRoundedRect(QRectF(3, 9, 30, 18), 3, 3);
+  QPainterPath encoches;
+  encoches.addEllipse(QPointF(3, 18), 4, 4);
+  encoches.addEllipse(QPointF(33, 18), 4, 4);
+  p.fillPath(carte.subtracted(encoches), couleur);
+  p.setPen(QPen(QColor(Qt::white), 2, Qt::DashLine));
+  p.setCompositionMode(QPainter::CompositionMode_Clear);
+  p.drawLine(QPointF(23, 11), QPointF(23, 25));
+  p.end();
+  return QIcon(image);
+}
+}  // namespace
+
+ChampBordereau::ChampBordereau(bool dense, bool afficherAide, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("champBordereau"));
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(0, 10, 0, 0);
+  colonne->setSpacing(dense ? 2 : 4);
+
+  _libelle = new QLabel(kLibelle, this);
+  _libelle->setTextFormat(Qt::PlainText);
+  QPalette pLibelle = _libelle->palette();
+  pLibelle.setColor(QPalette::WindowText, theme::texteDiscret());
+  _libelle->setPalette(pLibelle);
+  colonne->addWidget(_libelle);
+
+  _champ = new QLineEdit(this);
+  _champ->setObjectName(QStringLiteral("numeroBordereau"));
+  _champ->setMaxLength(Bordereau::kLongueurMax);
+  // Asks the on-screen keyboard for capitals; what is typed stays as typed.
+  _champ->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+  _champ->addAction(iconeTicketBordereau(theme::texteDiscret()), QLineEdit::LeadingPosition);
+  _champ->setAccessibleName(kLibelle);
+  _champ->setMinimumHeight(dense ? 32 : 40);
+  _champ->setStyleSheet(
+      QStringLiteral("QLineEdit { border: 1px solid palette(mid); border-radius: 6px;"
+                     " padding: 0 8px; background: palette(base); }"
+                     "QLineEdit:focus { border: 2px solid palette(highlight); }"));
+  colonne->addWidget(_champ);
+
+  if (afficherAide) {
+    _aide = new QLabel(kAide, this);
+    _aide->setObjectName(QStringLiteral("aideBordereau"));
+    _aide->setTextFormat(Qt::PlainText);
+    QFont petite = _aide->font();
+    petite.setPointSizeF(petite.pointSizeF() * 0.85);
+    _aide->setFont(petite);
+    _aide->setPalette(pLibelle);
+    _aide->setContentsMargins(10, 0, 0, 0);
+    colonne->addWidget(_aide);
+  }
+  setVisible(false);
+}
+
+void ChampBordereau::setMode(const QString& mode) {
+  _mode = mode;
+  // Hidden widgets take no room in their layout.
+  setVisible(pertinent());
+}
+
+bool ChampBordereau::pertinent() const { return Bordereau::pertinent(_mode); }
+
+QString ChampBordereau::numero() const { return pertinent() ? Bordereau::propre(_champ->text()) : QString(); }
