@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+#include "core/erreur.h"
+
+class ArchiveZip;
+
+// A table as every export and import exchanges it: ordered rows, each an ordered list of texts.
+using LignesTableur = QList<QStringList>;
+
+// A spreadsheet refused for its type or its content. Callers show its message unchanged; other
+// errors (file, zip, UTF-8, XML) they show after words of their own.
+class ErreurFormatTableur : public ErreurMeruva {
+ public:
+  using ErreurMeruva::ErreurMeruva;
+};
+
+// Our own one-sheet xlsx writer and the reader of xlsx and CSV files, with the subscriber import's
+// template and column mapping. No state, no widget.
+class SpreadsheetReader {
+ public:
+  // Limits of a worksheet: a cell beyond them is refused rather than allocated.
+  static constexpr int kColonnesMax = 16384;  // XFD
+  static constexpr int kLignesMax = 1048576;
+
+  // The bytes of a one-sheet workbook holding the rows.
+  static QByteArray buildXlsxBytes(const LignesTableur& rows,
+                                   const QString& sheetName = QStringLiteral("Abonnes"));
+
+  // The rows of an ".xlsx" (first worksheet) or ".csv" file, each text trimmed.
+  static LignesTableur readRows(const QString& path);
+  static LignesTableur templateRows();
+  // {"abonnes": list of records, "headerDetected": bool, "columns": field keys (absent without rows)}.
+  static QVariantMap mapToAbonnes(const LignesTableur& rows);
+  // The nine fields of a subscriber, in template order.
+  static const QStringList& champsAbonne();
+
+  static LignesTableur _readXlsx(const QByteArray& bytes);
+  static std::optional<QByteArray> _find(const ArchiveZip& archive, const QString& name);
+  static LignesTableur _readCsv(const QString& text);
+  static QStringList _splitCsvLine(const QString& line, QChar separator);
+  // Column index from 0 of a cell reference; ErreurFormatTableur beyond column XFD.
+  static int _colIndex(const QString& reference);
+  static std::optional<QString> _matchField(const QString& header);
+  static QString _norm(const QString& text);
+  static QString _xmlEscape(const QString& text);
+
+  // Writer helpers: whether a text is stored as a number cell, and the letters of a column index.
+  static bool estCelluleNombre(const QString& text);
+  static QString lettresColonne(int index);
+  // Strict UTF-8: invalid bytes are an error, never replacement characters.
+  static QString decoderUtf8(const QByteArray& bytes, const QString& origine);
+};

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "outils_tableur.h"
+#include "tableur/spreadsheet_reader.h"
+
+namespace {
+LignesTableur lireFeuille(const QString& lignes, const QString& partagees = {}) {
+  return SpreadsheetReader::_readXlsx(classeurEssai(feuilleEssai(lignes), partagees));
+}
+
+// The message of the error the call throws, and whether it is the reader's format error.
+template <typename F>
+std::pair<QString, bool> erreurDe(F&& f) {
+  try {
+    f();
+  } catch (const ErreurFormatTableur& e) {
+    return {e.message(), true};
+  } catch (const ErreurMeruva& e) {
+    return {e.message(), false};
+  }
+  return {QString(), false};
+}
+
+QString ecrireFichier(const QTemporaryDir& d, const QString& nom, const QByteArray& octets) {
+  const QString chemin = d.filePath(nom);
+  QFile f(chemin);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(octets);
+  return chemin;
+}
+}  // namespace
+
+TEST(LecteurXlsx, ChainesPartageesEtEnLigne) {
+  const QString partagees = QStringLiteral(
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\">"
+      "<si><t>Nom</t></si>"
+      "<si><r><rPr><b/></rPr><t>Pri</t></r><r><t xml:space=\"preserve\">x </t></r></si>"
+      "<si><t><![CDATA[a<b]]></t></si></sst>");
+  const LignesTableur l = lireFeuille(
+      QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                     "<c r=\"C1\" t=\"s\"><v>2</v></c></row>"
+                     "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>Ri</t></r><r><t>z</t></r></is></c>"
+                     "<c r=\"B2\"><f>SUM(1,2)</f><v>3</v></c><c r=\"C2\" t=\"b\"><v>1</v></c>"
+                     "<c r=\"D2\" t=\"e\"><v>#DIV/0!</v></c><c r=\"E2\" t=\"inlineStr\"/></row>"
+                     "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>9</v></c><c r=\"B3\" t=\"s\"><v>1.5</v></c>"
+                     "<c r=\"C3\" t=\"s\"/><c r=\"D3\" t=\"s\"><v>-1</v></c><c r=\"E3\"/></row>"),
+      partagees);
+  ASSERT_EQ(l.size(), 3);
+  EXPECT_EQ(l[0], (QStringList{QStringLiteral("Nom"), QStringLiteral("Prix"), QStringLiteral("a<b")}));
+  EXPECT_EQ(l[1], (QStringList{QStringLiteral("Riz"), QStringLiteral("3"), QStringLiteral("1"),
+                               QStringLiteral("#DIV/0!"), QString()}));
+  EXPECT_EQ(l[2], QStringList(5, QString()));
+}
+
+TEST(LecteurXlsx, PlacementDesCellules) {
+  // Rows 1 and 3 only give two rows; A and C give three texts; cells without reference land in A.
+  const LignesTableur l = lireFeuille(QStringLiteral(
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
+      "<row r=\"3\"><c><v>premier</v></c><c><v>second</v></c></row>"
+      "<row r=\"4\"/>"
+      "<row r=\"5\"><c r=\"b5\"><v> x </v></c><c r=\"B5\"><v>y</v></c><c r=\"5\"><v>z</v></c></row>"));
+  ASSERT_EQ(l.size(), 4);
+  EXPECT_EQ(l[0], (QStringList{QStringLiteral("1"), QString(), QStringLiteral("3")}));
+  EXPECT_EQ(l[1], QStringList{QStringLiteral("second")});
+  EXPECT_TRUE(l[2].isEmpty());
+  EXPECT_EQ(l[3], (QStringList{QStringLiteral("z"), QStringLiteral("y")}));
+}
+
+TEST(LecteurXlsx, ChoixDeLaFeuille) {
+  const QString une =
+      feuilleEssai(QStringLiteral("<row><c r=\"A1\" t=\"inlineStr\"><is><t>%1</t></is></c></row>"));
+  const QByteArray octets =
+      ecrireArchiveZip({{QStringLiteral("xl/worksheets/sheet2.xml"), une.arg("deux").toUtf8()},
+                        {QStringLiteral("xl/worksheets/sheet10.xml"), une.arg("dix").toUtf8()},
+                        {QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), "<x/>"}});
+  EXPECT_EQ(SpreadsheetReader::_readXlsx(octets), LignesTableur{QStringList{QStringLiteral("dix")}});
+
+  // Without a worksheet there is nothing to read, and that is no error.
+  EXPECT_TRUE(SpreadsheetReader::_readXlsx(ecrireArchiveZip({{QStringLiteral("xl/workbook.xml"), "<w/>"}}))
+                  .isEmpty());
+  // Names with a prefix are not ours: no rows.
+  EXPECT_TRUE(lireFeuille(QStringLiteral("<x:row xmlns:x=\"urn:x\"><x:c r=\"A1\"><x:v>1</x:v></x:c></x:row>"))
+                  .isEmpty());
+}
+
+// Beyond the sheet's limits and beyond the unpacked-size limit: the reader's format error.
+TEST(LecteurXlsx, LimitesRefusees) {
+  EXPECT_EQ(lireFeuille(QStringLiteral("<row><c r=\"XFD1048576\"><v>1</v></c></row>")).at(0).size(), 16384);
+  const QString cas[] = {QStringLiteral("XFE1"), QStringLiteral("ZZZZZZZZZZZZ1"), QStringLiteral("A1048577"),
+                         QStringLiteral("B99999999999999999999")};
+  for (const QString& ref : cas) {
+    const auto [message, format] =
+        erreurDe([&] { lireFeuille(QStringLiteral("<row><c r=\"%1\"><v>1</v></c></row>").arg(ref)); });
+    EXPECT_TRUE(format) << ref.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Fichier Excel refusé : la cellule « %1 »").arg(ref)))
+        << message.toStdString();
+  }
+}
+
+// An entry that unpacks beyond 200 MB is refused before anything is allocated for it.
+TEST(LecteurXlsx, PartieTropGrande) {
+  struct Zeros {
+    zip_uint64_t reste;
+  } zeros{ArchiveZip::kTailleMaxEntree + 1};
+  auto rappel = [](void* u, void* data, zip_uint64_t len, zip_source_cmd_t cmd) -> zip_int64_t {
+    auto* z = static_cast<Zeros*>(u);
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(len, z->reste);
+        memset(data, '<', n);
+        z->reste -= n;
+        return zip_int64_t(n);
+      }
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default:
+        return -1;
+    }
+  };
+  QTemporaryDir d;
+  const QString chemin = d.filePath(QStringLiteral("gros.xlsx"));
+  int err = 0;
+  zip_t* za = zip_open(chemin.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_TRUE(za);
+  zip_source_t* s = zip_source_function(za, rappel, &zeros);
+  ASSERT_GE(zip_file_add(za, "xl/worksheets/sheet1.xml", s, 0), 0);
+  ASSERT_EQ(zip_close(za), 0);
+
+  const auto [message, format] = erreurDe([&] { SpreadsheetReader::readRows(chemin); });
+  EXPECT_TRUE(format);
+  EXPECT_EQ(
+      message,
+      QStringLiteral("Fichier Excel refusé : la partie « xl/worksheets/sheet1.xml » dépasse 200 Mo une fois "
+                     "décompressée."));
+}
+
+// Damaged files: the error of the layer concerned, not a format error, and never a silent success.
+TEST(LecteurXlsx, FichiersEndommages) {
+  const auto [pasZip, f1] = erreurDe([] { SpreadsheetReader::_readXlsx("ceci n'est pas un zip"); });
+  EXPECT_FALSE(f1);
+  EXPECT_TRUE(pasZip.startsWith(QStringLiteral("Le fichier n'est pas une archive zip valide")))
+      << pasZip.toStdString();
+
+  const QByteArray latin1 =
+      "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>Caf\xE9</t></is></c></row>"
+      "</sheetData></worksheet>";
+  const auto [utf8, f2] = erreurDe([&] {
+    SpreadsheetReader::_readXlsx(ecrireArchiveZip({{QStringLiteral("xl/worksheets/sheet1.xml"), latin1}}));
+  });
+  EXPECT_FALSE(f2);
+  EXPECT_EQ(utf8, QStringLiteral("La partie « xl/worksheets/sheet1.xml » n'est pas un texte UTF-8 valide."));
+
+  const auto [xml, f3] = erreurDe([] { lireFeuille(QStringLiteral("<row><c r=\"A1\"><v>1</c></row>")); });
+  EXPECT_FALSE(f3);
+  EXPECT_TRUE(xml.startsWith(QStringLiteral("XML invalide dans « xl/worksheets/sheet1.xml »")))
+      << xml.toStdString();
+
+  const auto [sst, f4] =
+      erreurDe([] { lireFeuille(QStringLiteral("<row/>"), QStringLiteral("<sst><si><t>a</si>")); });
+  EXPECT_TRUE(sst.startsWith(QStringLiteral("XML invalide dans « xl/sharedStrings.xml »")))
+      << sst.toStdString();
+}
+
+TEST(LecteurCsv, Lignes) {
+  struct Cas {
+    const char* nom;
+    QString texte;
+    LignesTableur attendu;
+  };
+  const QString bom = QString(QChar(0xFEFF));
+  const Cas cas[] = {
+      {"point-virgule",
+       QStringLiteral("nom;telephone;adresse\nAlpha;+243;Goma"),
+       {{"nom", "telephone", "adresse"}, {"Alpha", "+243", "Goma"}}},
+      {"les deux: virgule",
+       QStringLiteral("nom;prix (en USD, HT)\na;b,c"),
+       {{"nom;prix (en USD", "HT)"}, {"a;b", "c"}}},
+      {"virgule", QStringLiteral("a,b\n1;2,3"), {{"a", "b"}, {"1;2", "3"}}},
+      {"guillemets", QStringLiteral("x;y\na;\"b;c\";\"d\"\"e\""), {{"x", "y"}, {"a", "b;c", "d\"e"}}},
+      {"guillemets au milieu", QStringLiteral("a,pre\"mi,er\"s, \" b \" "), {{"a", "premi,ers", "b"}}},
+      {"séparateur final", QStringLiteral("x;y\na;"), {{"x", "y"}, {"a", ""}}},
+      {"fins de ligne",
+       QStringLiteral("a,b\r\nc,d\re,f\n\ng,h\r\n"),
+       {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}}},
+      {"lignes blanches", QStringLiteral("   \n\t\na;b\n  \n c ; d "), {{"a", "b"}, {"c", "d"}}},
+      {"guillemet sur deux lignes", QStringLiteral("a,\"b\nc\",d"), {{"a", "b"}, {"c,d"}}},
+      {"BOM",
+       bom + QStringLiteral("nom,prix\n") + bom + QStringLiteral(" x ,1"),
+       {{"nom", "prix"}, {"x", "1"}}},
+      {"vide", QString(), {}},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(SpreadsheetReader::_readCsv(c.texte), c.attendu) << c.nom;
+}
+
+TEST(LecteurCsv, DecoupageDUneLigne) {
+  EXPECT_EQ(SpreadsheetReader::_splitCsvLine(QStringLiteral("a;\"b;c\";\"d\"\"e\""), u';'),
+            (QStringList{QStringLiteral("a"), QStringLiteral("b;c"), QStringLiteral("d\"e")}));
+  EXPECT_EQ(SpreadsheetReader::_splitCsvLine(QStringLiteral("a;"), u';'),
+            (QStringList{QStringLiteral("a"), QString()}));
+  EXPECT_EQ(SpreadsheetReader::_splitCsvLine(QString(), u','), QStringList{QString()});
+  EXPECT_EQ(SpreadsheetReader::_splitCsvLine(QStringLiteral("\"non fermé, reste"), u','),
+            QStringList{QStringLiteral("non fermé, reste")});
+}
+
+TEST(LecteurFichiers, ChoixParExtensionEtErreurs) {
+  QTemporaryDir d;
+  // The UTF-8 byte-order mark is not part of the first field.
+  const QString csv =
+      ecrireFichier(d, QStringLiteral("Clients.CSV"), "\xEF\xBB\xBFnom;ville\r\nK\xC3\xA9za;Goma\r\n");
+  EXPECT_EQ(SpreadsheetReader::readRows(csv),
+            (LignesTableur{{QStringLiteral("nom"), QStringLiteral("ville")},
+                           {QStringLiteral("Kéza"), QStringLiteral("Goma")}}));
+  const QString xlsx =
+      ecrireFichier(d, QStringLiteral("Produits.XLSX"),
+                    SpreadsheetReader::buildXlsxBytes({{QStringLiteral("a"), QStringLiteral("1")}}));
+  EXPECT_EQ(SpreadsheetReader::readRows(xlsx), (LignesTableur{{QStringLiteral("a"), QStringLiteral("1")}}));
+  // The content never decides the type: a workbook named .csv is read as text.
+  const QString deguise = ecrireFichier(d, QStringLiteral("classeur.csv"), "a,b\n");
+  EXPECT_EQ(SpreadsheetReader::readRows(deguise),
+            (LignesTableur{{QStringLiteral("a"), QStringLiteral("b")}}));
+
+  const QString xls = QStringLiteral(
+      "Le format .xls (Excel 97-2003) n'est pas supporté. Veuillez enregistrer le fichier au format .xlsx ou "
+      ".csv.");
+  const QList<QPair<QString, QString>> refus{
+      {QStringLiteral("ancien.xls"), xls},
+      {QStringLiteral("ANCIEN.XLS"), xls},
+      {QStringLiteral("notes.txt"), QStringLiteral("Format de fichier non supporté.")},
+      {QStringLiteral("feuille.ods"), QStringLiteral("Format de fichier non supporté.")},
+      {QStringLiteral("xlsx"), QStringLiteral("Format de fichier non supporté.")}};
+  for (const auto& [nom, attendu] : refus) {
+    // Refused on the name alone, even when the file exists.
+    const QString chemin = ecrireFichier(d, nom, "a,b\n");
+    const auto [message, format] = erreurDe([&] { SpreadsheetReader::readRows(chemin); });
+    EXPECT_TRUE(format) << nom.toStdString();
+    EXPECT_EQ(message, attendu) << nom.toStdString();
+  }
+
+  const auto [absent, f1] =
+      erreurDe([&] { SpreadsheetReader::readRows(d.filePath(QStringLiteral("absent.xlsx"))); });
+  EXPECT_FALSE(f1);
+  EXPECT_TRUE(absent.startsWith(QStringLiteral("Impossible d'ouvrir le fichier"))) << absent.toStdString();
+
+  // A CSV saved in a Windows code page: the decoder's error, no replacement characters.
+  const QString cp1252 = ecrireFichier(d, QStringLiteral("ancien.csv"), "nom\nK\xE9za\n");
+  const auto [utf8, f2] = erreurDe([&] { SpreadsheetReader::readRows(cp1252); });
+  EXPECT_FALSE(f2);
+  EXPECT_EQ(utf8, QStringLiteral("Le fichier CSV n'est pas un texte UTF-8 valide."));
+}
