@@ -1,0 +1,149 @@
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "support/fixtures.h"
+#include "vente/schema_ventes.h"
+#include "vente/service_produit_en_attente.h"
+
+namespace {
+
+class SchemaEtRegistre : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    ouvrirBasePrete();
+    db = attendre(DatabaseService::instance().database());
+  }
+  QStringList colonnes(const QString& table) {
+    QStringList n;
+    for (const Row& r : db->rawQuery("PRAGMA table_info(" + table + ")")) n << r["name"].toString();
+    return n;
+  }
+  bool indexExiste(const QString& nom) {
+    return !db->rawQuery("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {nom}).isEmpty();
+  }
+  int lignes(const QString& sql, const QVariantList& args = {}) {
+    return db->rawQuery(sql, args).first().first().toInt();
+  }
+  Executor* db = nullptr;
+};
+
+TEST_F(SchemaEtRegistre, ColonnesManquantesDeProduits) {
+  db->execute("ALTER TABLE produits DROP COLUMN prix_gros");
+  db->execute("ALTER TABLE produits DROP COLUMN remise");
+  DatabaseService::viderCacheColonnes();
+  db->insert("produits", {{"produit", "Riz"}, {"pv", 1500.0}});
+  SchemaVentes::checkAndAddColumns(DatabaseService::instance());
+  EXPECT_TRUE(colonnes("produits").contains("prix_gros"));
+  EXPECT_TRUE(colonnes("produits").contains("remise"));
+  // A product starts with a wholesale price equal to its sale price.
+  EXPECT_DOUBLE_EQ(db->rawQuery("SELECT prix_gros FROM produits").first()["prix_gros"].toDouble(), 1500);
+}
+
+TEST_F(SchemaEtRegistre, DeviseParDefautEtSecondeOuvertureSansEffet) {
+  db->insert("ventes", {{"produit", "a"}, {"devise", ""}, {"etat", "ok"}});
+  db->insert("ventes", {{"produit", "b"}, {"devise", "USD"}, {"etat", "ok"}});
+  db->execute("INSERT INTO ventes (produit, etat) VALUES ('c', 'ok')");
+  db->execute("UPDATE ventes SET devise = NULL WHERE produit = 'c'");
+  db->insert("journaliers", {{"client", "x"}, {"devise", ""}});
+  CaptureJournal journal;
+  SchemaVentes::verifier(DatabaseService::instance());
+  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE devise = 'EUR'"), 2);
+  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE devise = 'USD' AND etat = 'ok'"), 1);
+  // The filled rows are marked to send.
+  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE devise = 'EUR' AND etat = 'no'"), 2);
+  EXPECT_EQ(lignes("SELECT COUNT(*) FROM journaliers WHERE devise = 'EUR'"), 1);
+  for (const char* i : {"idx_produits_idm_suc_status_nature", "idx_produits_idm_suc_barcode",
+                        "idx_ventes_idm_suc_status", "idx_ventes_idproduit_status"})
+    EXPECT_TRUE(indexExiste(i)) << i;
+  // Columns already there: nothing logged.
+  EXPECT_EQ(journal.compte("Erreur"), 0) << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(journal.compte("duplicate"), 0);
+
+  // Second opening: only rows written meanwhile with an empty currency change, to the preference.
+  PreferencesStore::instance().setString("devise", "CDF");
+  db->insert("ventes", {{"produit", "d"}, {"devise", ""}});
+  const QStringList avant = colonnes("ventes");
+  SchemaVentes::verifier(DatabaseService::instance());
+  EXPECT_EQ(colonnes("ventes"), avant);
+  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE devise = 'CDF'"), 1);
+  EXPECT_EQ(lignes("SELECT COUNT(*) FROM ventes WHERE devise = 'EUR'"), 2);
+}
+
+TEST_F(SchemaEtRegistre, ColonnesDUnitesAjouteesAUneVieilleTable) {
+  db->execute("DROP TABLE ventes");
+  db->execute("CREATE TABLE ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, devise TEXT)");
+  DatabaseService::viderCacheColonnes();
+  CaptureJournal journal;
+  SchemaVentes::ajouterColonnesUnitesVentes(DatabaseService::instance());
+  for (const char* c :
+       {"unite_vente", "qte_vente", "pv_gros", "qte_par_gros", "date_expiration", "numero_lot"})
+    EXPECT_TRUE(colonnes("ventes").contains(c)) << c;
+  EXPECT_TRUE(journal.lignes().isEmpty());
+}
+
+TEST_F(SchemaEtRegistre, EchecsJournalisesSansInterrompreLOuverture) {
+  db->execute("DROP TABLE journaliers");
+  CaptureJournal journal;
+  SchemaVentes::verifier(DatabaseService::instance());
+  EXPECT_EQ(journal.compte("Erreur ajouterColonneDevise: "), 1);
+  EXPECT_TRUE(indexExiste("idx_ventes_idproduit_status"));  // the later steps still ran
+}
+
+class Registre : public SchemaEtRegistre {
+ protected:
+  void SetUp() override {
+    SchemaEtRegistre::SetUp();
+    PreferencesStore::instance().setString("idm", "M1");
+    PreferencesStore::instance().setString("idsuc", "S1");
+    horloge::fixer(QDateTime(QDate(2024, 6, 1), QTime(23, 59)));
+  }
+  bool verifier(const QString& cle) { return attendre(serviceProduitEnAttente().fonctionVerification(cle)); }
+  int total() { return lignes("SELECT COUNT(*) FROM produits_attente"); }
+};
+
+TEST_F(Registre, UneFoisParJourParSuccursale) {
+  EXPECT_TRUE(verifier("6001"));
+  EXPECT_FALSE(verifier("6001"));
+  EXPECT_EQ(total(), 1);
+  const Row r = db->rawQuery("SELECT * FROM produits_attente").first();
+  EXPECT_EQ(r["date_operation"].toString(), "2024-06-01");
+  EXPECT_EQ(r["idm"].toString(), "M1");
+  EXPECT_EQ(r["id_suc"].toString(), "S1");
+  EXPECT_EQ(r["status_vente"].toInt(), 0);
+
+  horloge::avancer(2 * 60 * 1000);  // just after midnight: a new day
+  EXPECT_TRUE(verifier("6001"));
+  EXPECT_EQ(total(), 2);
+
+  PreferencesStore::instance().setString("idsuc", "S2");
+  EXPECT_TRUE(verifier("6001"));
+  PreferencesStore::instance().setString("idm", "M2");
+  EXPECT_TRUE(verifier("6001"));
+  EXPECT_EQ(total(), 4);
+}
+
+TEST_F(Registre, ClesComparéesExactement) {
+  EXPECT_TRUE(verifier("Jean Kabila"));
+  EXPECT_TRUE(verifier("jean kabila"));
+  EXPECT_TRUE(verifier("Jean Kabila "));
+  EXPECT_TRUE(verifier(""));
+  EXPECT_FALSE(verifier(""));
+  EXPECT_EQ(total(), 4);
+}
+
+TEST_F(Registre, PreferencesManquantesOuBaseEnEchec) {
+  PreferencesStore::instance().remove("idsuc");
+  CaptureJournal journal;
+  EXPECT_FALSE(verifier("6001"));
+  EXPECT_EQ(total(), 0);
+  ASSERT_EQ(journal.compte("Erreur fonctionVerification: "), 1);
+
+  PreferencesStore::instance().setString("idsuc", "S1");
+  db->execute("DROP TABLE produits_attente");
+  EXPECT_FALSE(verifier("6001"));
+  EXPECT_EQ(journal.compte("Erreur fonctionVerification: "), 2);
+}
+
+}  // namespace
