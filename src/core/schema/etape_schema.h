@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "core/migration.h"
+
+// Declares the class of one numbered schema step; its description and upgrade live in the step's file.
+#define MERUVA_ETAPE_SCHEMA(N)                                    \
+  class MigrationV##N : public Migration {                        \
+   public:                                                        \
+    int version() const override { return N; }                    \
+    QString description() const override;                         \
+    void upgrade(Executor& db, PreferencesStore& prefs) override; \
+  };
+
+// The six synchronised row columns that many sector tables declare together, in this order.
+#define MERUVA_BLOC_LIGNE_STANDARD                                                                       \
+  "idm TEXT NOT NULL DEFAULT '0', id_suc TEXT NOT NULL DEFAULT 'inconnu', status TEXT NOT NULL DEFAULT " \
+  "'0', "                                                                                                \
+  "iu TEXT NOT NULL DEFAULT 'inconnu', etat TEXT NOT NULL DEFAULT 'no', id_enligne INTEGER NOT NULL "    \
+  "DEFAULT 0"
+
+class Executor;
+
+// A plain index of a step: CREATE INDEX IF NOT EXISTS name ON table (columns).
+struct IndexSchema {
+  const char* nom;
+  const char* table;
+  const char* colonnes;
+};
+void creerIndexSchema(Executor& db, const IndexSchema& index);
