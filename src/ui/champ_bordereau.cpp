@@ -17,20 +17,21 @@ const QString ChampBordereau::kAide = QStringLiteral("Référence du versement, 
 namespace {
 // A ticket: a rounded card with a notch on each side and a dashed tear line.
 QIcon iconeTicketBordereau(const QColor& couleur) {
-  const int cote = 36;  // drawn at twice the shown size, for sharp edges
+  const int cote = 48;  // drawn large and scaled down by the icon, for smooth edges
   QPixmap image(cote, cote);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath carte;
-  carte.addRoundedRect(QRectF(3, 9, 30, 18), 3, 3);
+  carte.addRoundedRect(QRectF(4, 11, 40, 26), 4, 4);
   QPainterPath encoches;
-  encoches.addEllipse(QPointF(3, 18), 4, 4);
-  encoches.addEllipse(QPointF(33, 18), 4, 4);
-  p.fillPath(carte.subtracted(encoches), couleur);
-  p.setPen(QPen(QColor(Qt::white), 2, Qt::DashLine));
-  p.setCompositionMode(QPainter::CompositionMode_Clear);
-  p.drawLine(QPointF(23, 11), QPointF(23, 25));
+  encoches.addEllipse(QPointF(4, 24), 5, 5);
+  encoches.addEllipse(QPointF(44, 24), 5, 5);
+  p.setPen(QPen(couleur, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(carte.subtracted(encoches));
+  p.setPen(QPen(couleur, 3, Qt::SolidLine, Qt::RoundCap));
+  for (int y = 16; y <= 30; y += 7) p.drawLine(QPointF(31, y), QPointF(31, y + 3));
   p.end();
   return QIcon(image);
 }

@@ -142,6 +142,7 @@ ChampSuggestions::ChampSuggestions(Recherche recherche, Decoration decoration, Q
 
   _boite = new QFrame(this);
   _boite->setObjectName(QStringLiteral("boiteSuggestions"));
+  _boite->setMaximumHeight(kHauteurMaxListe);
   _boite->setStyleSheet(
       QStringLiteral("QFrame#boiteSuggestions { background: palette(base);"
                      " border: 1px solid palette(midlight); border-radius: 10px; }"));
@@ -223,8 +224,10 @@ void ChampSuggestions::ajusterHauteurListe() {
   if (!_boite->isVisibleTo(this)) return;
   int hauteur = 0;
   for (int i = 0; i < _liste->count(); ++i) hauteur += _liste->sizeHintForRow(i);
+  // The box, border and margins included, stays within its maximum height.
   const QMargins m = _boite->layout()->contentsMargins();
-  const int maxListe = kHauteurMaxListe - m.top() - m.bottom();
+  const int cadre = _boite->height() - _boite->contentsRect().height();
+  const int maxListe = kHauteurMaxListe - m.top() - m.bottom() - qMax(cadre, 2);
   _liste->setFixedHeight(qMin(hauteur, maxListe));
   _liste->setVerticalScrollBarPolicy(hauteur > maxListe ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
