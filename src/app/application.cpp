@@ -1,19 +1,33 @@
 #include "app/application.h"
 
 #include <QApplication>
-#include <QLabel>
 
+#include "app/demarrage.h"
+#include "app/my_app.h"
 #include "core/journal.h"
 #include "sync/auto_sync_service.h"
+
+// For measuring the start-up: leave as soon as every service is ready.
+static void quitterApresDemarrage() {
+  journal::observer([](const QString& ligne) {
+    if (ligne == QStringLiteral("🎉 Tous les services sont prêts !"))
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  });
+}
 
 int lancerApplication(int argc, char** argv) {
   journal::installer();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Meruva"));
   QApplication::setOrganizationName(QStringLiteral("Meruva"));
+  QApplication::setApplicationDisplayName(QStringLiteral("MERUVA"));
+  raccorderDomaines();
   AutoSyncService::instance().start();
-  QLabel l(QStringLiteral("MERUVA"));
-  l.resize(1024, 640);
-  l.show();
+  demarrage::lancer(QApplication::arguments());
+
+  MyApp fenetre;
+  fenetre.resize(1280, 800);
+  fenetre.show();
+  if (qEnvironmentVariableIntValue("MERUVA_QUITTER_APRES_DEMARRAGE") == 1) quitterApresDemarrage();
   return app.exec();
 }

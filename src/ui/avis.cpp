@@ -1,41 +1,216 @@
 #include "ui/avis.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QTimer>
+
+#include "ui/navigateur.h"
+#include "ui/theme.h"
 
 namespace {
 QString avisDernier;
 
-void avisMontrer(const QString& texte, int dureeMs, QWidget* fenetre, const char* fond) {
-  avisDernier = texte;
-  QWidget* parent = fenetre ? fenetre : QApplication::activeWindow();
-  if (!parent) {
-    const auto tops = QApplication::topLevelWidgets();
-    for (auto* w : tops)
-      if (w->isVisible()) parent = w;
+enum class GenreAvis { Info, Erreur, Succes };
+
+// One message: a rounded card with a soft shadow, an icon disc and the text.
+class BandeauAvis : public QLabel {
+ public:
+  BandeauAvis(QWidget* hote, const QString& texte, GenreAvis genre) : QLabel(hote), _genre(genre) {
+    setObjectName(QStringLiteral("avis"));
+    setProperty("genre", genre == GenreAvis::Erreur   ? "erreur"
+                         : genre == GenreAvis::Succes ? "succes"
+                                                      : "info");
+    setTextFormat(Qt::PlainText);
+    setText(texte);
+    setWordWrap(true);
+    setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    setContentsMargins(kOmbre + 48, kOmbre + 12, kOmbre + 18, kOmbre + 12);
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() * 1.05);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, couleurTexte());
+    setPalette(p);
+    setCursor(Qt::PointingHandCursor);
   }
-  if (!parent) return;
-  auto* l = new QLabel(parent);
-  l->setObjectName(QStringLiteral("avis"));
-  l->setTextFormat(Qt::PlainText);
-  l->setText(texte);
-  l->setWordWrap(true);
-  l->setAlignment(Qt::AlignCenter);
-  l->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:8px;padding:10px 16px;}").arg(QLatin1String(fond)));
-  const int largeur = qMin(parent->width() - 40, 520);
-  l->setFixedWidth(qMax(200, largeur));
-  l->adjustSize();
-  l->move((parent->width() - l->width()) / 2, parent->height() - l->height() - 32);
-  l->show();
-  l->raise();
-  QTimer::singleShot(dureeMs, l, &QObject::deleteLater);
+
+  static constexpr int kOmbre = 8;
+
+  QColor fond() const {
+    switch (_genre) {
+      case GenreAvis::Erreur:
+        return theme::kRougeErreur;
+      case GenreAvis::Succes:
+        return theme::kVertSucces;
+      case GenreAvis::Info:
+        break;
+    }
+    return theme::estSombre() ? QColor(0xE4, 0xE6, 0xEB) : QColor(0x2B, 0x2F, 0x36);
+  }
+  QColor couleurTexte() const {
+    return _genre == GenreAvis::Info && theme::estSombre() ? QColor(0x1B, 0x1F, 0x2A) : QColor(Qt::white);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      const QRectF carte = QRectF(rect()).adjusted(kOmbre, kOmbre - 2, -kOmbre, -kOmbre - 2);
+      for (int i = kOmbre; i > 0; --i) {
+        QColor o(0, 0, 0, 6 + (kOmbre - i) * 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(o);
+        p.drawRoundedRect(carte.adjusted(-i / 2.0, -i / 2.0 + 3, i / 2.0, i / 2.0 + 3), 10 + i / 2.0,
+                          10 + i / 2.0);
+      }
+      p.setBrush(fond());
+      p.drawRoundedRect(carte, 10, 10);
+      // Icon disc: i, ! or check mark.
+      const QRectF disque(carte.left() + 14, carte.center().y() - 11, 22, 22);
+      QColor cd = couleurTexte();
+      cd.setAlphaF(0.22);
+      p.setBrush(cd);
+      p.drawEllipse(disque);
+      QPen trait(couleurTexte(), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+      p.setPen(trait);
+      p.setBrush(Qt::NoBrush);
+      const QPointF c = disque.center();
+      if (_genre == GenreAvis::Succes) {
+        QPainterPath v;
+        v.moveTo(c + QPointF(-5, 0.5));
+        v.lineTo(c + QPointF(-1.5, 4));
+        v.lineTo(c + QPointF(5, -3.5));
+        p.drawPath(v);
+      } else {
+        const bool exclam = _genre == GenreAvis::Erreur;
+        p.drawLine(c + QPointF(0, exclam ? -5.5 : -1), c + QPointF(0, exclam ? 1.5 : 5.5));
+        p.setBrush(couleurTexte());
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(c + QPointF(0, exclam ? 5 : -5), 1.4, 1.4);
+      }
+    }
+    QLabel::paintEvent(e);
+  }
+  void mousePressEvent(QMouseEvent*) override { fermer(); }
+
+ public:
+  void fermer() {
+    if (_fermeture) return;
+    _fermeture = true;
+    // Child widgets have no window opacity: a short slide down stands in for a fade.
+    auto* a = new QPropertyAnimation(this, "pos", this);
+    a->setDuration(140);
+    a->setEndValue(pos() + QPoint(0, 24));
+    connect(a, &QPropertyAnimation::finished, this, &QObject::deleteLater);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+  }
+
+ private:
+  GenreAvis _genre;
+  bool _fermeture = false;
+};
+
+// Keeps the messages of one window stacked at its bottom, also when it is resized.
+class PileAvis : public QObject {
+ public:
+  explicit PileAvis(QWidget* hote) : QObject(hote), _hote(hote) {
+    setObjectName(QStringLiteral("pile_avis"));
+    hote->installEventFilter(this);
+  }
+
+  static PileAvis* de(QWidget* hote) {
+    if (auto* p = hote->findChild<PileAvis*>(QStringLiteral("pile_avis"), Qt::FindDirectChildrenOnly))
+      return p;
+    return new PileAvis(hote);
+  }
+
+  void ajouter(BandeauAvis* b, int dureeMs) {
+    _bandeaux.append(b);
+    connect(b, &QObject::destroyed, this, [this, b] {
+      _bandeaux.removeAll(b);
+      disposer(false);
+    });
+    QTimer::singleShot(qMax(500, dureeMs), b, [b] { b->fermer(); });
+    disposer(true);
+    b->show();
+    b->raise();
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == _hote && e->type() == QEvent::Resize) disposer(false);
+    return false;
+  }
+
+ private:
+  void disposer(bool entree) {
+    int bas = _hote->height() - 24;
+    const int largeurMax = qMin(_hote->width() - 32, 560 + 2 * BandeauAvis::kOmbre);
+    for (int i = int(_bandeaux.size()) - 1; i >= 0; --i) {
+      BandeauAvis* b = _bandeaux[i];
+      if (!b) continue;
+      b->setFixedWidth(qMax(220, largeurMax));
+      b->setFixedHeight(b->heightForWidth(b->width()));
+      const QPoint cible((_hote->width() - b->width()) / 2, bas - b->height());
+      if (entree && i == _bandeaux.size() - 1) {
+        b->move(cible + QPoint(0, 24));
+        auto* a = new QPropertyAnimation(b, "pos", b);
+        a->setDuration(160);
+        a->setEasingCurve(QEasingCurve::OutCubic);
+        a->setEndValue(cible);
+        a->start(QAbstractAnimation::DeleteWhenStopped);
+      } else {
+        b->move(cible);
+      }
+      b->raise();
+      bas -= b->height() - 2 * BandeauAvis::kOmbre + 8;
+    }
+  }
+
+  QWidget* _hote;
+  QList<QPointer<BandeauAvis>> _bandeaux;
+};
+
+QWidget* avisHote(QWidget* fenetre) {
+  if (fenetre) return fenetre->window();
+  if (auto* n = Navigateur::racine(); n && n->isVisible()) return n->window();
+  if (auto* w = QApplication::activeWindow()) return w;
+  QWidget* trouve = nullptr;
+  const auto tops = QApplication::topLevelWidgets();
+  for (auto* w : tops)
+    if (w->isVisible() && !w->inherits("QMenu") && w->windowType() != Qt::ToolTip) trouve = w;
+  return trouve;
+}
+
+void avisMontrer(const QString& brut, int dureeMs, QWidget* fenetre, GenreAvis genre) {
+  const QString texte = brut.trimmed();
+  if (texte.isEmpty()) return;
+  avisDernier = texte;
+  QWidget* hote = avisHote(fenetre);
+  if (!hote) {
+    qInfo().noquote() << QStringLiteral("Avis (aucun écran affiché) : ") + texte;
+    return;
+  }
+  PileAvis::de(hote)->ajouter(new BandeauAvis(hote, texte, genre), dureeMs);
 }
 }  // namespace
 
 namespace Avis {
-void info(const QString& texte, int dureeMs, QWidget* fenetre) { avisMontrer(texte, dureeMs, fenetre, "#323232"); }
-void erreur(const QString& texte, int dureeMs, QWidget* fenetre) { avisMontrer(texte, dureeMs, fenetre, "#c62828"); }
-void succes(const QString& texte, int dureeMs, QWidget* fenetre) { avisMontrer(texte, dureeMs, fenetre, "#2e7d32"); }
+void info(const QString& texte, int dureeMs, QWidget* fenetre) {
+  avisMontrer(texte, dureeMs, fenetre, GenreAvis::Info);
+}
+void erreur(const QString& texte, int dureeMs, QWidget* fenetre) {
+  avisMontrer(texte, dureeMs, fenetre, GenreAvis::Erreur);
+}
+void succes(const QString& texte, int dureeMs, QWidget* fenetre) {
+  avisMontrer(texte, dureeMs, fenetre, GenreAvis::Succes);
+}
 QString dernier() { return avisDernier; }
 }  // namespace Avis

@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// Short messages over the current window: information in the theme's colours, errors in red,
-// successes in green. Text is shown as plain text.
+// Short messages floating over the current window: information in the theme's colours, errors
+// in red, successes in green. They close by themselves; a click closes one sooner. Text is shown
+// as plain text, trimmed; an empty message shows nothing. Several messages stack upwards.
 namespace Avis {
 void info(const QString& texte, int dureeMs = 3000, QWidget* fenetre = nullptr);
 void erreur(const QString& texte, int dureeMs = 4000, QWidget* fenetre = nullptr);

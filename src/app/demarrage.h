@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Services that the entry point starts and leaves to run (update service, printing settings...),
+// in the order they were added. Nothing waits for them; a failure stays inside its service.
+namespace demarrage {
+using Crochet = std::function<void(const QStringList& arguments)>;
+void auLancement(const QString& nom, Crochet crochet);
+QStringList noms();
+// Starts every service with the command-line arguments.
+void lancer(const QStringList& arguments);
+}  // namespace demarrage
+
+// Where every domain plugs its pages (Pages::enregistrer), its start-up services
+// (demarrage::auLancement) and the business-day copy (ServiceLocator::setRecopieJournee).
+void raccorderDomaines();

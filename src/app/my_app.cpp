@@ -1,0 +1,47 @@
+#include "app/my_app.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+#include "app/app_initializer.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme_provider.h"
+
+MyApp::MyApp(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("MyApp"));
+  setWindowTitle(QStringLiteral("MERUVA"));
+  setWindowIcon(QIcon(images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(256, 256))));
+  _theme = new ThemeProvider(this);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  _navigateur = new Navigateur(this);
+  Navigateur::setRacine(_navigateur);
+  l->addWidget(_navigateur);
+  connect(_theme, &ThemeProvider::modeVaChanger, this, &MyApp::fondreDepuisImage);
+  _navigateur->push(new AppInitializer);
+}
+
+MyApp::~MyApp() {
+  if (Navigateur::racine() == _navigateur) Navigateur::setRacine(nullptr);
+}
+
+void MyApp::fondreDepuisImage() {
+  if (!isVisible()) return;
+  // The old look, frozen on top, fades out over the new one.
+  auto* image = new QLabel(this);
+  image->setPixmap(grab());
+  image->setGeometry(rect());
+  image->show();
+  image->raise();
+  auto* effet = new QGraphicsOpacityEffect(image);
+  image->setGraphicsEffect(effet);
+  auto* a = new QPropertyAnimation(effet, "opacity", image);
+  a->setDuration(200);
+  a->setStartValue(1.0);
+  a->setEndValue(0.0);
+  connect(a, &QPropertyAnimation::finished, image, &QObject::deleteLater);
+  a->start();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class Navigateur;
+class ThemeProvider;
+
+// The root window "MERUVA": the root navigator, first page the start-up screen, and the theme
+// holder whose mode changes fade over 200 ms.
+class MyApp : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MyApp(QWidget* parent = nullptr);
+  ~MyApp() override;
+
+  Navigateur* navigateur() const { return _navigateur; }
+  ThemeProvider* themeProvider() const { return _theme; }
+
+ private:
+  void fondreDepuisImage();
+
+  Navigateur* _navigateur;
+  ThemeProvider* _theme;
+};

@@ -1,0 +1,85 @@
+#include "ui/images.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <memory>
+
+#include "ui/theme.h"
+
+static void initialiserRessourcesImages() { Q_INIT_RESOURCE(meruva_images); }
+
+namespace {
+QString sourceImage(const QString& chemin, bool sombre) {
+  const QString base = QFileInfo(chemin).completeBaseName();
+  if (sombre) {
+    const QString variante = QStringLiteral(":/images/") + base + QStringLiteral("_sombre.svg");
+    if (QFile::exists(variante)) return variante;
+  }
+  return QStringLiteral(":/images/") + base + QStringLiteral(".svg");
+}
+
+// Light tints of the illustrations and what they become on a dark page.
+QByteArray teinterPourSombre(QByteArray svg) {
+  static const std::pair<const char*, const char*> teintes[] = {
+      {"#EEF3FB", "#161D2B"}, {"#DCE6F7", "#1D2940"}, {"#9DB6E0", "#3A5280"}};
+  for (const auto& [clair, sombre] : teintes) svg.replace(clair, sombre);
+  return svg;
+}
+
+QSvgRenderer* rendu(const QString& chemin) {
+  static bool init = (initialiserRessourcesImages(), true);
+  Q_UNUSED(init);
+  static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+  const bool sombre = theme::estSombre();
+  const QString source = sourceImage(chemin, sombre);
+  const QString cle = source + (sombre ? QStringLiteral("#s") : QString());
+  if (auto it = cache.constFind(cle); it != cache.cend()) return it->get();
+  QFile f(source);
+  if (!f.open(QIODevice::ReadOnly)) return nullptr;
+  QByteArray svg = f.readAll();
+  if (sombre && !source.endsWith(QLatin1String("_sombre.svg"))) svg = teinterPourSombre(svg);
+  auto r = std::make_shared<QSvgRenderer>(svg);
+  if (!r->isValid()) return nullptr;
+  cache.insert(cle, r);
+  return r.get();
+}
+}  // namespace
+
+namespace images {
+bool existe(const QString& chemin) { return rendu(chemin) != nullptr; }
+
+QSizeF tailleNaturelle(const QString& chemin) {
+  auto* r = rendu(chemin);
+  return r ? r->viewBoxF().size() : QSizeF();
+}
+
+QPixmap pixmap(const QString& chemin, QSize taille, qreal dpr) {
+  auto* r = rendu(chemin);
+  if (!r || taille.isEmpty()) return {};
+  const QSize cible = r->viewBoxF().size().scaled(taille, Qt::KeepAspectRatio).toSize();
+  QPixmap pm(cible * dpr);
+  pm.fill(Qt::transparent);
+  pm.setDevicePixelRatio(dpr);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  r->render(&p, QRectF(QPointF(0, 0), cible));
+  return pm;
+}
+
+void peindreCouvrant(QPainter& p, const QString& chemin, const QRectF& zone) {
+  auto* r = rendu(chemin);
+  if (!r || zone.isEmpty()) return;
+  const QSizeF naturelle = r->viewBoxF().size();
+  const QSizeF couvre = naturelle.scaled(zone.size(), Qt::KeepAspectRatioByExpanding);
+  const QRectF cible(zone.center().x() - couvre.width() / 2, zone.center().y() - couvre.height() / 2,
+                     couvre.width(), couvre.height());
+  p.save();
+  p.setClipRect(zone, Qt::IntersectClip);
+  p.setRenderHint(QPainter::Antialiasing);
+  r->render(&p, cible);
+  p.restore();
+}
+}  // namespace images

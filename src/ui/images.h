@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// The pictures of the application, named as the screens name them ("assets/images/logomeruva.png")
+// and drawn from their vector sources compiled into the program, sharp at any size. In the dark
+// theme a picture's light background tints turn dark, and a "_sombre" variant is used when present.
+namespace images {
+bool existe(const QString& chemin);
+QSizeF tailleNaturelle(const QString& chemin);
+// The picture fitted inside the size, proportions kept.
+QPixmap pixmap(const QString& chemin, QSize taille, qreal dpr = 1.0);
+// Fills the zone, proportions kept, cutting what overflows (centred).
+void peindreCouvrant(QPainter& p, const QString& chemin, const QRectF& zone);
+}  // namespace images

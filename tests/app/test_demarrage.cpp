@@ -1,0 +1,207 @@
+#include <QApplication>
+#include <QDir>
+#include <QProgressBar>
+#include <QTest>
+
+#include "app/app_initializer.h"
+#include "app/my_app.h"
+#include "app/service_locator.h"
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/migration_service.h"
+#include "core/preferences_store.h"
+#include "ecrans_app.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/theme_provider.h"
+
+namespace {
+using Demarrage = EcransApp;
+
+AppInitializer* initialiseur(Navigateur* n) {
+  return n ? qobject_cast<AppInitializer*>(n->courant()) : nullptr;
+}
+
+TEST_F(Demarrage, ModeSombreEnregistreAppliqueApresLecture) {
+  for (const auto& [valeur, sombreAttendu] :
+       {std::pair{std::optional<bool>(true), true}, std::pair{std::optional<bool>(false), false},
+        std::pair{std::optional<bool>(), false}}) {
+    PreferencesStore::instance().clear();
+    if (valeur) PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), *valeur);
+    ThemeProvider t;
+    EXPECT_FALSE(t.isDarkMode());  // light until the stored value is read
+    pomper(30);
+    EXPECT_EQ(t.isDarkMode(), sombreAttendu);
+    EXPECT_EQ(theme::estSombre(), sombreAttendu);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 60, sombreAttendu);
+  }
+}
+
+TEST_F(Demarrage, ToggleThemeDeuxFoisRevientAuPremierMode) {
+  for (bool depart : {false, true}) {
+    PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), depart);
+    ThemeProvider t;
+    pomper(30);
+    int notifications = 0;
+    QObject::connect(&t, &ThemeProvider::modeChange, [&] { ++notifications; });
+    t.toggleTheme();
+    EXPECT_EQ(t.isDarkMode(), !depart);
+    EXPECT_EQ(PreferencesStore::instance().getBool(QStringLiteral("isDarkMode")), !depart);
+    t.toggleTheme();
+    EXPECT_EQ(t.isDarkMode(), depart);
+    EXPECT_EQ(theme::estSombre(), depart);
+    EXPECT_EQ(PreferencesStore::instance().getBool(QStringLiteral("isDarkMode")), depart);
+    EXPECT_EQ(notifications, 2);
+  }
+}
+
+TEST_F(Demarrage, BaseAJourAttendPuisPasseAuSplashEtALaSuite) {
+  ouvrirBase();  // migrated with the two quick steps
+  DatabaseService::instance().close();
+  CaptureJournal journal;
+  ouvrirApp();
+  ASSERT_TRUE(
+      attendreQue([&] { return journal.contient(QStringLiteral("🎉 Tous les services sont prêts !")); }));
+  auto* init = initialiseur(nav());
+  ASSERT_NE(init, nullptr);
+  EXPECT_TRUE(init->chargement());
+  EXPECT_EQ(init->statut(), QStringLiteral("Services initialisés, démarrage..."));
+  EXPECT_TRUE(trouver(QStringLiteral("init_anneau"))->isVisible());
+  EXPECT_FALSE(trouver(QStringLiteral("init_barre_migration"))->isVisible());
+  ASSERT_TRUE(attendrePage(QStringLiteral("OnboardingScreen")));
+  EXPECT_EQ(nav()->profondeur(), 1);
+
+  const QStringList lignes = journal.lignes();
+  const QStringList attendues = {
+      QStringLiteral("🔄 Initialisation des services..."), QStringLiteral("✅ Préférences"),
+      QStringLiteral("✅ Base de données initialisée ("), QStringLiteral("🎉 Tous les services sont prêts !")};
+  int position = -1;
+  for (const auto& a : attendues) {
+    int trouve = -1;
+    for (int i = position + 1; i < lignes.size() && trouve < 0; ++i)
+      if (lignes[i].startsWith(a)) trouve = i;
+    EXPECT_GT(trouve, position) << a.toStdString();
+    position = trouve;
+  }
+  EXPECT_FALSE(journal.contient(QStringLiteral("Journée d'exploitation")));
+}
+
+TEST_F(Demarrage, MigrationEnCoursMontreLesEtapesPuisLeSplash) {
+  for (bool sombre : {false, true}) {
+    PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), sombre);
+    DatabaseService::instance().close();
+    for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(chemins::cheminBase() + QLatin1String(ext));
+    PreferencesStore::instance().remove(QStringLiteral("database_version"));
+    etapesEssai(4, 250);
+    QList<MigrationProgres> vus;
+    QObject contexte;
+    QObject::connect(&MigrationService::progres(), &ProgresMigration::modifie, &contexte, [&] {
+      if (auto v = MigrationService::progres().valeur()) vus << *v;
+    });
+    ouvrirApp();
+    ASSERT_TRUE(attendreQue([&] {
+      auto v = MigrationService::progres().valeur();
+      return v && v->fait == 2;
+    }));
+    pomper(20);
+    auto* barre = trouver<QProgressBar>(QStringLiteral("init_barre_migration"));
+    ASSERT_TRUE(barre->isVisible());
+    EXPECT_EQ(barre->value(), 500);
+    EXPECT_EQ(trouver<QLabel>(QStringLiteral("init_compte_migration"))->text(),
+              QStringLiteral("Mise à jour des données  ·  2 / 4"));
+    EXPECT_TRUE(trouver<QLabel>(QStringLiteral("init_etape_migration"))
+                    ->text()
+                    .startsWith(QStringLiteral("Étape d'essai 3")));
+    EXPECT_TRUE(trouver<QLabel>(QStringLiteral("init_avertissement_migration"))
+                    ->text()
+                    .startsWith(QStringLiteral("Ne fermez pas l'application.\nSur une grande base")));
+    EXPECT_FALSE(trouver(QStringLiteral("init_anneau"))->isVisible());
+    capturer(sombre ? QStringLiteral("demarrage_migration_sombre")
+                    : QStringLiteral("demarrage_migration_clair"));
+
+    ASSERT_TRUE(attendrePage(QStringLiteral("OnboardingScreen"), 10000));
+    ASSERT_FALSE(vus.isEmpty());
+    EXPECT_EQ(vus.first().fait, 0);
+    EXPECT_EQ(vus.last().fait, 4);
+    EXPECT_EQ(vus.last().total, 4);
+    _app.reset();
+    pomper(20);
+  }
+}
+
+TEST_F(Demarrage, BaseImpossibleAOuvrirPuisReessayer) {
+  ASSERT_TRUE(QDir().mkpath(chemins::cheminBase()));  // a folder where the file should be
+  CaptureJournal journal;
+  ouvrirApp();
+  ASSERT_TRUE(attendreQue([&] { return initialiseur(nav()) && initialiseur(nav())->erreur().has_value(); }));
+  auto* init = initialiseur(nav());
+  EXPECT_FALSE(init->chargement());
+  EXPECT_TRUE(texteVisible(init, QStringLiteral("Erreur d'initialisation")));
+  EXPECT_TRUE(texteVisible(init, QStringLiteral("Réessayer")));
+  EXPECT_TRUE(texteVisible(init, QStringLiteral("Quitter l'application")));
+  auto* texte = trouver<QLabel>(QStringLiteral("init_texte_erreur"));
+  EXPECT_TRUE(texte->text().startsWith(QStringLiteral("Erreur: "))) << texte->text().toStdString();
+  EXPECT_GT(texte->text().size(), 8);
+  EXPECT_EQ(journal.compte(QStringLiteral("❌ Erreur initialisation services: ")), 1);
+  EXPECT_EQ(journal.compte(QStringLiteral("❌ Erreur initialisation application: ")), 1);
+  EXPECT_GE(journal.compte(QStringLiteral("Stack trace: ")), 2);
+  EXPECT_FALSE(journal.contient(QStringLiteral("🎉")));
+  capturer(QStringLiteral("demarrage_erreur_clair"));
+  ThemeProvider::instance()->toggleTheme();
+  pomper(260);
+  capturer(QStringLiteral("demarrage_erreur_sombre"));
+  ThemeProvider::instance()->toggleTheme();
+
+  // Still a folder: the retry shows its status, opens again and fails again.
+  QTest::mouseClick(trouver<QPushButton>(QStringLiteral("init_reessayer")), Qt::LeftButton);
+  EXPECT_TRUE(init->chargement());
+  EXPECT_FALSE(init->erreur().has_value());
+  EXPECT_EQ(trouver<QLabel>(QStringLiteral("init_statut"))->text(), QStringLiteral("Nouvelle tentative..."));
+  EXPECT_TRUE(trouver(QStringLiteral("init_statut"))->isVisible());
+  ASSERT_TRUE(attendreQue([&] { return init->erreur().has_value(); }));
+  EXPECT_EQ(journal.compte(QStringLiteral("❌ Erreur initialisation application: ")), 2);
+
+  // The obstacle gone, the retry opens the database and the start-up goes on.
+  ASSERT_TRUE(QDir(chemins::cheminBase()).removeRecursively());
+  QTest::mouseClick(trouver<QPushButton>(QStringLiteral("init_reessayer")), Qt::LeftButton);
+  ASSERT_TRUE(attendrePage(QStringLiteral("OnboardingScreen")));
+  EXPECT_TRUE(journal.contient(QStringLiteral("🎉 Tous les services sont prêts !")));
+  EXPECT_TRUE(DatabaseService::instance().estPrete());
+}
+
+TEST_F(Demarrage, QuitterLApplicationNeLaisseAucunePreference) {
+  for (const auto& [taille, page] : {std::pair{QSize(800, 1000), QStringLiteral("LoginPage")},
+                                     std::pair{QSize(1000, 800), QStringLiteral("LoginPageWindows")},
+                                     std::pair{QSize(900, 900), QStringLiteral("LoginPageWindows")}}) {
+    auto& prefs = PreferencesStore::instance();
+    prefs.setString(QStringLiteral("email"), QStringLiteral("a@b.cd"));
+    prefs.setString(QStringLiteral("onboarding"), QStringLiteral("oui"));
+    prefs.setBool(QStringLiteral("isDarkMode"), false);
+    prefs.setInt(QStringLiteral("ticket_largeur_mm"), 80);
+    QDir().mkpath(chemins::cheminBase());
+    ouvrirApp(taille);
+    ASSERT_TRUE(
+        attendreQue([&] { return initialiseur(nav()) && initialiseur(nav())->erreur().has_value(); }));
+    QTest::mouseClick(trouver<QPushButton>(QStringLiteral("init_quitter")), Qt::LeftButton);
+    EXPECT_TRUE(prefs.getKeys().isEmpty()) << prefs.getKeys().join(',').toStdString();
+    EXPECT_EQ(pageCourante(), page);
+    _app.reset();
+    pomper(10);
+    QDir(chemins::cheminBase()).removeRecursively();
+  }
+}
+
+TEST_F(Demarrage, RecopieJourneeEnEchecNeBloquePas) {
+  CaptureJournal journal;
+  ServiceLocator::instance().setRecopieJournee([](Executor&) -> QCoro::Task<> {
+    throw ErreurMeruva(QStringLiteral("table verrouillée"));
+    co_return;
+  });
+  attendre(ServiceLocator::instance().init());
+  ServiceLocator::instance().setRecopieJournee(nullptr);
+  EXPECT_TRUE(journal.contient(
+      QStringLiteral("ℹ️ Journée d'exploitation : réglages non recopiés (table verrouillée)")));
+  EXPECT_TRUE(journal.contient(QStringLiteral("🎉 Tous les services sont prêts !")));
+}
+}  // namespace

@@ -1,0 +1,119 @@
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "support/fixtures.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/forme_fenetre.h"
+#include "ui/navigateur.h"
+
+namespace {
+TEST(FormeFenetre, PortraitSeulementQuandPlusHautQueLarge) {
+  EXPECT_TRUE(forme::estPortrait(QSize(800, 1000)));
+  EXPECT_FALSE(forme::estPortrait(QSize(1000, 800)));
+  EXPECT_FALSE(forme::estPortrait(QSize(900, 900)));
+  EXPECT_TRUE(forme::estPortrait(QSize(900, 900), forme::Carre::Portrait));
+  EXPECT_FALSE(forme::estPortrait(QSize(1000, 800), forme::Carre::Portrait));
+}
+
+TEST(NavigateurPile, PushReplaceReplaceAllEtBack) {
+  Navigateur n;
+  n.push(QStringLiteral("A"));
+  n.push(QStringLiteral("B"));
+  EXPECT_EQ(n.profondeur(), 2);
+  EXPECT_EQ(n.courant()->objectName(), QStringLiteral("B"));
+  n.replace(QStringLiteral("C"));
+  EXPECT_EQ(n.profondeur(), 2);
+  EXPECT_TRUE(n.back());
+  EXPECT_EQ(n.courant()->objectName(), QStringLiteral("A"));
+  EXPECT_FALSE(n.back());
+  n.push(QStringLiteral("D"));
+  QPointer<QWidget> ancien = n.courant();
+  n.replaceAll(QStringLiteral("E"));
+  EXPECT_EQ(n.profondeur(), 1);
+  EXPECT_EQ(n.courant()->objectName(), QStringLiteral("E"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(ancien.isNull());  // pages left behind are destroyed
+  // A page without a factory names its target.
+  auto* titre = n.courant()->findChild<QLabel*>(QStringLiteral("page_provisoire_titre"));
+  ASSERT_NE(titre, nullptr);
+  EXPECT_EQ(titre->text(), QStringLiteral("E"));
+}
+
+TEST(NavigateurPile, TrouveLeNavigateurDUnePage) {
+  Navigateur n;
+  QWidget* p = n.push(QStringLiteral("X"));
+  auto* enfant = new QWidget(p);
+  EXPECT_EQ(Navigateur::de(enfant), &n);
+}
+
+TEST(AvisMessages, TexteNettoyeVideIgnoreSansFenetreJournalise) {
+  CaptureJournal journal;
+  Avis::info(QStringLiteral("  \n "));
+  EXPECT_TRUE(journal.lignes().isEmpty());
+  Avis::erreur(QStringLiteral("  Vente refusée \n"));
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Vente refusée"));
+  EXPECT_EQ(journal.compte(QStringLiteral("Avis (aucun écran affiché) : Vente refusée")), 1);
+
+  QWidget fenetre;
+  fenetre.resize(900, 600);
+  fenetre.show();
+  Avis::erreur(QStringLiteral(" Stock insuffisant "), 200, &fenetre);
+  Avis::succes(QStringLiteral("Vente enregistrée"), 2000, &fenetre);
+  const auto avis = fenetre.findChildren<QLabel*>(QStringLiteral("avis"));
+  ASSERT_EQ(avis.size(), 2);
+  EXPECT_EQ(avis[0]->text(), QStringLiteral("Stock insuffisant"));
+  EXPECT_EQ(avis[0]->property("genre").toString(), QStringLiteral("erreur"));
+  // Stacked, the newest at the bottom, none overlapping.
+  EXPECT_LT(avis[0]->geometry().center().y(), avis[1]->geometry().center().y());
+  ASSERT_TRUE(
+      attendreQue([&] { return fenetre.findChildren<QLabel*>(QStringLiteral("avis")).size() == 1; }, 3000));
+  EXPECT_EQ(fenetre.findChild<QLabel*>(QStringLiteral("avis"))->text(), QStringLiteral("Vente enregistrée"));
+}
+
+TEST(BarreMessageEcran, RemplaceLaPrecedenteEtSeFermeApresSaDuree) {
+  QWidget ecran;
+  ecran.resize(800, 600);
+  ecran.show();
+  BarreMessage::montrer(&ecran, QStringLiteral("Connexion impossible"), 6000);
+  auto* b = BarreMessage::montrer(&ecran, QStringLiteral("Identifiants incorrects"), 250, QColor(),
+                                  BarreMessage::Forme::Pleine);
+  pomper(250);
+  ASSERT_EQ(BarreMessage::courante(&ecran), b);
+  EXPECT_EQ(b->text(), QStringLiteral("Identifiants incorrects"));
+  EXPECT_EQ(b->width(), 800);
+  EXPECT_EQ(b->geometry().bottom(), 599);
+  auto visibles = [&] {
+    int n = 0;
+    for (auto* x : ecran.findChildren<BarreMessage*>()) n += x->isVisible() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(visibles(), 1);
+  ASSERT_TRUE(attendreQue(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ecran.findChildren<BarreMessage*>().isEmpty();
+      },
+      2000));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Identifiants incorrects"));
+}
+
+TEST(BoutonOccupeEtat, AttenteDesactivePuisRestaure) {
+  BoutonOccupe b(QStringLiteral("Envoyer le code"));
+  b.show();
+  b.setOccupe(true);
+  EXPECT_FALSE(b.isEnabled());
+  EXPECT_TRUE(b.text().trimmed() == QStringLiteral("Veuillez patienter…"));
+  EXPECT_TRUE(b.findChild<QWidget*>()->isVisible());
+  b.setOccupe(false);
+  EXPECT_TRUE(b.isEnabled());
+  EXPECT_EQ(b.text(), QStringLiteral("Envoyer le code"));
+  // A button disabled before the wait stays disabled after it.
+  b.setEnabled(false);
+  b.setOccupe(true);
+  b.setOccupe(false);
+  EXPECT_FALSE(b.isEnabled());
+}
+}  // namespace
