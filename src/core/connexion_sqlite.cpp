@@ -137,12 +137,17 @@ sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& 
 Rows ConnexionSqlite::rawQuery(const QString& sql, const QVariantList& args) {
   sqlite3_stmt* st = preparer(sql, args);
   Rows lignes;
-  const int n = sqlite3_column_count(st);
+  // Names are read after the first step: a cached statement is re-prepared there when the
+  // table changed since (a column added), and only then reports the new columns.
   QStringList noms;
-  noms.reserve(n);
-  for (int i = 0; i < n; ++i) noms << QString::fromUtf8(sqlite3_column_name(st, i));
+  int n = 0;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (noms.isEmpty()) {
+      n = sqlite3_column_count(st);
+      noms.reserve(n);
+      for (int i = 0; i < n; ++i) noms << QString::fromUtf8(sqlite3_column_name(st, i));
+    }
     Row r;
     for (int i = 0; i < n; ++i) r.insert(noms.at(i), lireColonne(st, i));
     lignes.append(std::move(r));

@@ -1,6 +1,8 @@
 #include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/iu_util.h"
@@ -189,4 +191,18 @@ TEST(NewIu, FormeDocumentee) {
   EXPECT_GT(vus.size(), 30);
 }
 
+}  // namespace
+
+namespace {
+TEST(ConnexionSqliteTest, SelectEnCacheVoitLaColonneAjoutee) {
+  QTemporaryDir d;
+  ConnexionSqlite c;
+  c.ouvrir(d.filePath(QStringLiteral("t.db")));
+  c.execute(QStringLiteral("CREATE TABLE t (a TEXT)"));
+  c.execute(QStringLiteral("INSERT INTO t (a) VALUES ('x')"));
+  EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT * FROM t")).first().size(), 1);
+  c.execute(QStringLiteral("ALTER TABLE t ADD COLUMN b TEXT DEFAULT 'y'"));
+  const Row r = c.rawQuery(QStringLiteral("SELECT * FROM t")).first();
+  EXPECT_EQ(r.value(QStringLiteral("b")).toString(), QStringLiteral("y"));
+}
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QThread>
 
 #include "core/chemins.h"
@@ -33,16 +34,28 @@ bool attendreQue(const std::function<bool()>& condition, int msMax) {
   return true;
 }
 
-CaptureJournal::CaptureJournal() : _lignes(std::make_shared<QStringList>()) {
+// Server threads log too: the lines are guarded.
+struct CaptureJournal::Lignes {
+  mutable QMutex mutex;
+  QStringList lignes;
+};
+
+CaptureJournal::CaptureJournal() : _lignes(std::make_shared<Lignes>()) {
   auto l = _lignes;
-  _id = journal::observer([l](const QString& s) { l->append(s); });
+  _id = journal::observer([l](const QString& s) {
+    QMutexLocker v(&l->mutex);
+    l->lignes.append(s);
+  });
 }
 CaptureJournal::~CaptureJournal() { journal::retirer(_id); }
-QStringList CaptureJournal::lignes() const { return *_lignes; }
+QStringList CaptureJournal::lignes() const {
+  QMutexLocker v(&_lignes->mutex);
+  return _lignes->lignes;
+}
 bool CaptureJournal::contient(const QString& m) const { return compte(m) > 0; }
 int CaptureJournal::compte(const QString& m) const {
   int n = 0;
-  for (const auto& l : *_lignes) n += l.contains(m) ? 1 : 0;
+  for (const auto& l : lignes()) n += l.contains(m) ? 1 : 0;
   return n;
 }
 

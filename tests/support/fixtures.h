@@ -58,8 +58,9 @@ class CaptureJournal {
   int compte(const QString& morceau) const;
 
  private:
+  struct Lignes;
   int _id;
-  std::shared_ptr<QStringList> _lignes;
+  std::shared_ptr<Lignes> _lignes;
 };
 
 // Every test gets a new empty data folder (MERUVA_DONNEES), an open preference store in it, a

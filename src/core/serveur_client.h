@@ -1,0 +1,140 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "core/erreur.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QIODevice;
+
+// Form fields or query parameters, in the order they are sent.
+using ChampsFormulaire = QList<QPair<QString, QString>>;
+
+// Why a request to the account server failed.
+enum class EchecServeur {
+  Aucun,             // the server answered with a 2xx status
+  DelaiDepasse,      // the call's time-out ran out
+  PasDeConnexion,    // no route, refused, host unknown, connection dropped
+  Tls,               // the secure connection could not be set up (certificate, date, handshake)
+  ReponseIllisible,  // the answer is not what was expected (not JSON, broken HTTP)
+  ErreurHttp,        // the server answered with a status outside 2xx
+  Annule,            // the caller cancelled (download)
+};
+
+// The French text a screen shows for a failure ("" for Aucun); screens test the time-out text
+// for its word "Délai".
+QString texteEchecServeur(EchecServeur echec, int statutHttp = 0);
+
+// What a request gave: the HTTP status and body when the server answered, and the failure.
+struct ReponseServeur {
+  int statutHttp = 0;  // 0 when no answer came
+  QByteArray corps;
+  EchecServeur echec = EchecServeur::Aucun;
+  QString detail;    // the transport's own error text, for logs
+  QJsonObject json;  // filled by lireJson()
+
+  bool ok() const { return echec == EchecServeur::Aucun; }
+  QString texte() const { return QString::fromUtf8(corps); }
+  QString texteEchec() const { return texteEchecServeur(echec, statutHttp); }
+  // Reads the body as a JSON object into `json`. When the request went through but the body is not
+  // a JSON object, the answer becomes ReponseIllisible. Gives ok() afterwards.
+  bool lireJson();
+  // Throws ErreurServeur when the request failed.
+  void leverSiEchec() const;
+};
+
+// A failed request as an exception, for callers that let failures travel.
+class ErreurServeur : public ErreurMeruva {
+ public:
+  ErreurServeur(EchecServeur echec, const QString& message) : ErreurMeruva(message), _echec(echec) {}
+  EchecServeur echec() const { return _echec; }
+
+ private:
+  EchecServeur _echec;
+};
+
+// Lets a caller stop a transfer while it runs (a "Annuler" button). Share it with the call.
+class AnnulationServeur {
+ public:
+  void annuler();
+  bool annulee() const { return _annulee; }
+
+ private:
+  friend class ServeurClient;
+  bool _annulee = false;
+  std::function<void()> _surAnnulation;
+};
+
+// A file sent in a multipart upload: its bytes, or the file at cheminSource when contenu is empty.
+struct PieceJointe {
+  QString champ;       // form field name
+  QString nomFichier;  // file name the server sees
+  QByteArray contenu;
+  QString cheminSource;
+  QString typeMime = QStringLiteral("application/octet-stream");
+};
+
+// JSON answer helpers (the server answers {"status": "success", "data": ..., "message": ...}).
+namespace serveur {
+bool status(const QJsonObject& reponse);  // `status` is the text "success"
+QJsonValue data(const QJsonObject& reponse);
+QString message(const QJsonObject& reponse);  // text form of `message`
+// Text form of any JSON value: text as is, whole numbers without ".0", other numbers in their
+// shortest form, true/false, null and absent as "", lists and objects as compact JSON.
+QString texte(const QJsonValue& valeur);
+// application/x-www-form-urlencoded in UTF-8; everything but A-Z a-z 0-9 - . _ ~ is percent-encoded
+// ("+" too, which PHP would read as a space, and spaces as %20).
+QByteArray encoderFormulaire(const ChampsFormulaire& champs);
+QByteArray encoderComposant(const QString& texte);
+}  // namespace serveur
+
+// The one client for the firm's account server, living on the UI thread. Paths such as
+// "/meruva/mob/ping.php" are joined to the base address; a full "http(s)://" address is used as is.
+// Time-outs are in milliseconds; 0 means none. TLS errors are never ignored.
+class ServeurClient {
+ public:
+  static ServeurClient& instance();
+
+  // MERUVA_SERVEUR when set (read at each call), else the build setting MERUVA_SERVEUR_DEFAUT.
+  static QString adresseBase();
+  static QUrl url(const QString& chemin, const ChampsFormulaire& parametres = {});
+
+  QCoro::Task<ReponseServeur> postFormulaire(QString chemin, ChampsFormulaire champs, int delaiMs = 0);
+  QCoro::Task<ReponseServeur> postJson(QString chemin, QJsonValue corps, int delaiMs = 0);
+  QCoro::Task<ReponseServeur> get(QString chemin, ChampsFormulaire parametres = {}, int delaiMs = 0);
+  // multipart/form-data: the text fields, then the files.
+  QCoro::Task<ReponseServeur> envoyerFichiers(QString chemin, ChampsFormulaire champs,
+                                              QList<PieceJointe> fichiers, int delaiMs = 0);
+  // GET written to fichierCible (replaced only when the download succeeds). progression(received,
+  // total; total -1 when unknown). delaiInactiviteMs: fails when nothing arrives for that long.
+  QCoro::Task<ReponseServeur> telecharger(QString chemin, QString fichierCible,
+                                          std::function<void(qint64, qint64)> progression = {},
+                                          std::shared_ptr<AnnulationServeur> annulation = {},
+                                          int delaiInactiviteMs = 30000);
+
+  // Forgets the connections kept open, so that the next call opens a new one.
+  void reinitialiser();
+
+ private:
+  ServeurClient() = default;
+  QNetworkAccessManager& gestionnaire();
+  static QNetworkRequest requete(const QUrl& url);
+  QCoro::Task<ReponseServeur> attendre(QNetworkReply* reponse, int delaiMs, bool inactivite,
+                                       std::shared_ptr<AnnulationServeur> annulation = {},
+                                       std::function<void(qint64, qint64)> progression = {},
+                                       QIODevice* sortie = nullptr);
+
+  QPointer<QNetworkAccessManager> _gestionnaire;
+};
