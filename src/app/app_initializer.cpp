@@ -188,7 +188,6 @@ QWidget* AppInitializer::construireErreur() {
   _labelErreur->setTextFormat(Qt::PlainText);
   _labelErreur->setWordWrap(true);
   _labelErreur->setAlignment(Qt::AlignCenter);
-  _labelErreur->setMaximumWidth(520);
   _labelErreur->setTextInteractionFlags(Qt::TextSelectableByMouse);
   col->addWidget(_labelErreur, 0, Qt::AlignHCenter);
   col->addSpacing(12);
@@ -209,6 +208,7 @@ QWidget* AppInitializer::construireErreur() {
   col->addStretch(1);
   connect(_boutonReessayer, &QPushButton::clicked, this, &AppInitializer::_retryInitialization);
   connect(_boutonQuitter, &QPushButton::clicked, this, &AppInitializer::quitterApplication);
+  styliserBoutonQuitter();
   return vue;
 }
 
@@ -233,6 +233,7 @@ void AppInitializer::actualiser() {
     }
   } else if (_erreur) {
     _labelErreur->setText(*_erreur);
+    ajusterTextes();
     _looks->setCurrentWidget(_vueErreur);
   } else {
     _looks->setCurrentWidget(_vueMarque);
@@ -245,14 +246,34 @@ void AppInitializer::elider() {
 }
 
 void AppInitializer::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::PaletteChange) rafraichirLogo();
+  if (e->type() == QEvent::PaletteChange) {
+    rafraichirLogo();
+    styliserBoutonQuitter();
+  }
   QWidget::changeEvent(e);
 }
 
 void AppInitializer::resizeEvent(QResizeEvent*) {
   rafraichirLogo();
   _zoneMigration->setFixedWidth(qMin(480, width() - 64));
+  ajusterTextes();
   elider();
+}
+
+void AppInitializer::styliserBoutonQuitter() {
+  const QString style = QStringLiteral(
+                            "QPushButton{border:none;padding:6px 18px;color:%1;}"
+                            "QPushButton:hover{text-decoration:underline;}")
+                            .arg(theme::accent().name());
+  if (_boutonQuitter->styleSheet() != style) _boutonQuitter->setStyleSheet(style);
+}
+
+void AppInitializer::ajusterTextes() {
+  // Wrapped labels do not take the height their text needs inside a centred column by themselves.
+  auto* avertissement = findChild<QLabel*>(QStringLiteral("init_avertissement_migration"));
+  avertissement->setFixedHeight(avertissement->heightForWidth(_zoneMigration->width()));
+  _labelErreur->setFixedWidth(qMax(200, qMin(560, width() - 64)));
+  _labelErreur->setFixedHeight(_labelErreur->heightForWidth(_labelErreur->width()));
 }
 
 void AppInitializer::rafraichirLogo() {

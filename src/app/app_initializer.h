@@ -37,6 +37,8 @@ class AppInitializer : public QWidget {
   QWidget* construireErreur();
   void elider();
   void rafraichirLogo();
+  void ajusterTextes();
+  void styliserBoutonQuitter();
 
   bool _chargement = true;
   QString _statut = QStringLiteral("Initialisation...");

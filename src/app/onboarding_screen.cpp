@@ -206,6 +206,9 @@ void OnboardingScreen::placerPages() {
       l->setPalette(p);
     }
   }
+  _passer->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-weight:600;padding:0 12px;}"
+                                        "QPushButton:hover{text-decoration:underline;}")
+                             .arg(theme::accent().name()));
   _animation->stop();
   _bande->move(-_page * w, 0);
 }
