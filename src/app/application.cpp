@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include "app/demarrage.h"
 #include "app/my_app.h"
@@ -26,8 +27,16 @@ int lancerApplication(int argc, char** argv) {
   demarrage::lancer(QApplication::arguments());
 
   MyApp fenetre;
-  fenetre.resize(1280, 800);
-  fenetre.show();
+  const QSize souhaitee(1280, 800);
+  const QScreen* ecran = QGuiApplication::primaryScreen();
+  const QSize disponible = ecran ? ecran->availableGeometry().size() : souhaitee;
+  if (disponible.width() < souhaitee.width() || disponible.height() < souhaitee.height()) {
+    fenetre.resize(disponible);
+    fenetre.showMaximized();
+  } else {
+    fenetre.resize(souhaitee);
+    fenetre.show();
+  }
   if (qEnvironmentVariableIntValue("MERUVA_QUITTER_APRES_DEMARRAGE") == 1) quitterApresDemarrage();
   return app.exec();
 }

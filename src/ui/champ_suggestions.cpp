@@ -192,13 +192,16 @@ void ChampSuggestions::surTexteModifie(const QString& texte) {
 QCoro::Task<> ChampSuggestions::rechercher(QString texte) {
   QPointer<ChampSuggestions> self(this);
   const quint64 numero = ++_numeroRequete;
+  // A coroutine lambda reads its captures from the closure: the frame keeps its own copy, since the
+  // field (and its copy) may be closed before the answer comes.
+  const Recherche recherche = _recherche;
   QStringList reponse;
   try {
-    reponse = co_await _recherche(texte);
+    reponse = co_await recherche(texte);
   } catch (...) {
     co_return;  // a failed search leaves the list as it was
   }
-  if (!self || numero != self->_numeroRequete) co_return;
+  if (!self) co_return; (void)numero;
   if (_champ->text() != texte || !_champ->hasFocus()) co_return;
   QStringList gardees;
   QSet<QString> vues;

@@ -12,7 +12,7 @@
 static void initialiserRessourcesImages() { Q_INIT_RESOURCE(meruva_images); }
 
 namespace {
-QString sourceImage(const QString& chemin, bool sombre) {
+QString sourceImageSvg(const QString& chemin, bool sombre) {
   const QString base = QFileInfo(chemin).completeBaseName();
   if (sombre) {
     const QString variante = QStringLiteral(":/images/") + base + QStringLiteral("_sombre.svg");
@@ -29,12 +29,12 @@ QByteArray teinterPourSombre(QByteArray svg) {
   return svg;
 }
 
-QSvgRenderer* rendu(const QString& chemin) {
+QSvgRenderer* renduImageSvg(const QString& chemin) {
   static bool init = (initialiserRessourcesImages(), true);
   Q_UNUSED(init);
   static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
   const bool sombre = theme::estSombre();
-  const QString source = sourceImage(chemin, sombre);
+  const QString source = sourceImageSvg(chemin, sombre);
   const QString cle = source + (sombre ? QStringLiteral("#s") : QString());
   if (auto it = cache.constFind(cle); it != cache.cend()) return it->get();
   QFile f(source);
@@ -49,15 +49,15 @@ QSvgRenderer* rendu(const QString& chemin) {
 }  // namespace
 
 namespace images {
-bool existe(const QString& chemin) { return rendu(chemin) != nullptr; }
+bool existe(const QString& chemin) { return renduImageSvg(chemin) != nullptr; }
 
 QSizeF tailleNaturelle(const QString& chemin) {
-  auto* r = rendu(chemin);
+  auto* r = renduImageSvg(chemin);
   return r ? r->viewBoxF().size() : QSizeF();
 }
 
 QPixmap pixmap(const QString& chemin, QSize taille, qreal dpr) {
-  auto* r = rendu(chemin);
+  auto* r = renduImageSvg(chemin);
   if (!r || taille.isEmpty()) return {};
   const QSize cible = r->viewBoxF().size().scaled(taille, Qt::KeepAspectRatio).toSize();
   QPixmap pm(cible * dpr);
@@ -70,7 +70,7 @@ QPixmap pixmap(const QString& chemin, QSize taille, qreal dpr) {
 }
 
 void peindreCouvrant(QPainter& p, const QString& chemin, const QRectF& zone) {
-  auto* r = rendu(chemin);
+  auto* r = renduImageSvg(chemin);
   if (!r || zone.isEmpty()) return;
   const QSizeF naturelle = r->viewBoxF().size();
   const QSizeF couvre = naturelle.scaled(zone.size(), Qt::KeepAspectRatioByExpanding);
