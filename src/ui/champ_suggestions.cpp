@@ -201,7 +201,7 @@ QCoro::Task<> ChampSuggestions::rechercher(QString texte) {
   } catch (...) {
     co_return;  // a failed search leaves the list as it was
   }
-  if (!self) co_return; (void)numero;
+  if (!self || numero != self->_numeroRequete) co_return;
   if (_champ->text() != texte || !_champ->hasFocus()) co_return;
   QStringList gardees;
   QSet<QString> vues;

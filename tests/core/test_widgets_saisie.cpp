@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 #include <chrono>
@@ -61,22 +61,36 @@ TEST(ChampBordereauTest, SuitLeModeEtNeDonneRienHorsPropos) {
   EXPECT_EQ(sansAide.findChild<QLabel*>(QStringLiteral("aideBordereau")), nullptr);
 }
 
-// A screen's search: records each call, answers after a delay of its own, or fails.
+// A screen's search: records each call, answers what `reponses` held at the call, or fails. A
+// call made while `retenir` is set waits until the test releases it, so that answers can be made
+// to arrive late and in any order.
 struct RechercheEssai {
   QStringList appels;
+  int finies = 0;
   QHash<QString, QStringList> reponses;
-  QHash<QString, int> delais;  // ms before answering, per text (default 10)
   QSet<QString> echecs;
+  bool retenir = false;
+  QSet<int> retenues;
 
-  ChampSuggestions::Recherche operation() {
-    return [this](QString texte) -> QCoro::Task<QStringList> {
-      appels << texte;
-      co_await QCoro::sleepFor(std::chrono::milliseconds(delais.value(texte, 10)));
-      if (echecs.contains(texte)) throw std::runtime_error("recherche en échec");
-      co_return reponses.value(texte);
-    };
-  }
+  void liberer(int appel) { retenues.remove(appel); }
+  void toutLiberer() { retenues.clear(); }
 };
+
+ChampSuggestions::Recherche operationEssai(std::shared_ptr<RechercheEssai> r) {
+  return [r](QString texte) -> QCoro::Task<QStringList> {
+    const int appel = int(r->appels.size());
+    r->appels << texte;
+    const QStringList reponse = r->reponses.value(texte);
+    const bool echec = r->echecs.contains(texte);
+    if (r->retenir) r->retenues.insert(appel);
+    do {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    } while (r->retenues.contains(appel));
+    ++r->finies;
+    if (echec) throw std::runtime_error("recherche en échec");
+    co_return reponse;
+  };
+}
 
 class ChampSuggestionsTest : public ::testing::Test {
  protected:
@@ -84,7 +98,7 @@ class ChampSuggestionsTest : public ::testing::Test {
     theme::appliquer(false);
     fenetre = std::make_unique<QWidget>();
     auto* colonne = new QVBoxLayout(fenetre.get());
-    champ = new ChampSuggestions(recherche.operation(),
+    champ = new ChampSuggestions(operationEssai(partage),
                                  {QStringLiteral("Motif"), QStringLiteral("Ex. : carburant")}, fenetre.get());
     autre = new QLineEdit(fenetre.get());
     autre->setObjectName(QStringLiteral("autre"));
@@ -109,7 +123,14 @@ class ChampSuggestionsTest : public ::testing::Test {
     return l;
   }
 
-  RechercheEssai recherche;
+  void TearDown() override {
+    fenetre.reset();
+    recherche.toutLiberer();
+    attendreQue([&] { return recherche.finies == recherche.appels.size(); }, 2000);
+  }
+
+  std::shared_ptr<RechercheEssai> partage = std::make_shared<RechercheEssai>();
+  RechercheEssai& recherche = *partage;
   std::unique_ptr<QWidget> fenetre;
   ChampSuggestions* champ = nullptr;
   QLineEdit* autre = nullptr;
@@ -151,25 +172,52 @@ TEST_F(ChampSuggestionsTest, UneRechercheParPauseSansDoublonsAuPlusHuit) {
 }
 
 TEST_F(ChampSuggestionsTest, ReponsePerimeeIgnoree) {
-  recherche.delais[QStringLiteral("b")] = 400;
   recherche.reponses[QStringLiteral("b")] = {QStringLiteral("vieille")};
   recherche.reponses[QStringLiteral("bo")] = {QStringLiteral("bonne")};
+  recherche.retenir = true;
   taper(QStringLiteral("b"));
-  pomper(250);  // the search for "b" is on its way
-  ASSERT_EQ(recherche.appels, QStringList{QStringLiteral("b")});
+  ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == 1; }));
+  recherche.retenir = false;
   taper(QStringLiteral("o"));
-  laisserRepondre(600);  // both answers are in, the older one last
-  EXPECT_EQ(recherche.appels, (QStringList{QStringLiteral("b"), QStringLiteral("bo")}));
+  ASSERT_TRUE(attendreQue([&] { return recherche.finies == 1; }));
+  EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonne")});
+  recherche.liberer(0);  // the answer for "b" arrives last
+  ASSERT_TRUE(attendreQue([&] { return recherche.finies == 2; }));
+  pomper(20);
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonne")});
 
-  // A text changed while the answer travelled: dropped, even without a newer search.
-  recherche.delais[QStringLiteral("bon")] = 300;
+  // Back to the text of an older search before its answer: that answer is still dropped, since a
+  // newer search was made meanwhile.
   recherche.reponses[QStringLiteral("bon")] = {QStringLiteral("bonjour")};
+  recherche.retenir = true;
   taper(QStringLiteral("n"));
+  ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == 3; }));
+  recherche.retenir = false;
+  recherche.reponses[QStringLiteral("bonj")] = {QStringLiteral("bonjour à tous")};
+  taper(QStringLiteral("j"));
+  ASSERT_TRUE(attendreQue([&] { return recherche.finies == 3; }));
+  EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour à tous")});
+  QTest::keyClick(champ->champ(), Qt::Key_Backspace);  // "bon" again; its new search waits for the pause
+  recherche.liberer(2);
+  ASSERT_TRUE(attendreQue([&] { return recherche.finies == 4; }));
+  pomper(10);
+  EXPECT_EQ(recherche.appels.size(), 4);
+  EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour à tous")});
+  ASSERT_TRUE(attendreQue([&] { return recherche.finies == 5; }));  // the new search for "bon"
+  pomper(10);
+  EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour")});
+
+  // A text changed by the screen while the answer travelled: dropped, with no newer search.
+  recherche.retenir = true;
+  taper(QStringLiteral("s"));
+  ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == 6; }));
+  recherche.retenir = false;
+  champ->champ()->setText(QStringLiteral("bonsoir"));  // not typed: no search
+  recherche.toutLiberer();
+  ASSERT_TRUE(attendreQue([&] { return recherche.finies == 6; }));
   pomper(250);
-  champ->champ()->setText(QStringLiteral("bonXYZ"));  // set by the screen, not typed: no search
-  laisserRepondre(400);
-  EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonne")});
+  EXPECT_EQ(recherche.appels.size(), 6);
+  EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour")});
 }
 
 TEST_F(ChampSuggestionsTest, FermetureBlancEntreeEtFocus) {
@@ -217,13 +265,17 @@ TEST_F(ChampSuggestionsTest, FermetureBlancEntreeEtFocus) {
   EXPECT_EQ(lignesAffichees(), (QStringList{QStringLiteral("loyer"), QStringLiteral("loyer dépôt")}));
 
   // An answer that comes back once the field has lost the focus is dropped.
-  recherche.delais[QStringLiteral("loye")] = 300;
   recherche.reponses[QStringLiteral("loye")] = {QStringLiteral("loyer")};
+  recherche.retenir = true;
   taper(QStringLiteral("e"));
-  pomper(250);
+  ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == avant + 2; }));
   autre->setFocus();
-  laisserRepondre(400);
+  ASSERT_TRUE(attendreQue([&] { return autre->hasFocus(); }, 2000));
+  recherche.toutLiberer();
+  ASSERT_TRUE(attendreQue([&] { return recherche.finies == recherche.appels.size(); }));
+  pomper(10);
   EXPECT_FALSE(champ->listeAffichee());
+  EXPECT_EQ(champ->suggestions(), (QStringList{QStringLiteral("loyer"), QStringLiteral("loyer dépôt")}));
 }
 
 TEST_F(ChampSuggestionsTest, ChoixEtEchec) {
@@ -254,16 +306,16 @@ TEST_F(ChampSuggestionsTest, ChoixEtEchec) {
 }
 
 TEST_F(ChampSuggestionsTest, FermeAvantLaReponse) {
-  recherche.delais[QStringLiteral("ab")] = 200;
   recherche.reponses[QStringLiteral("ab")] = {QStringLiteral("abonnement")};
+  recherche.retenir = true;
   taper(QStringLiteral("ab"));
-  pomper(250);
-  ASSERT_EQ(recherche.appels.size(), 1);
-  QPointer<ChampSuggestions> garde(champ);
-  delete champ;
+  ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == 1; }));
+  delete champ;  // the screen closes the field; the answer then comes to nothing
   champ = nullptr;
-  laisserRepondre(400);  // the answer comes to a closed field: nothing happens
-  EXPECT_TRUE(garde.isNull());
+  recherche.toutLiberer();
+  ASSERT_TRUE(attendreQue([&] { return recherche.finies == 1; }));
+  pomper(20);
+  EXPECT_EQ(fenetre->findChild<QListWidget*>(QStringLiteral("listeSuggestions")), nullptr);
 }
 
 TEST(ListeResponsiveTest, LargeurPlafonnee) {
