@@ -1,0 +1,447 @@
+#include "impression/cachet_recu_screen.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/blocs_pdf.h"
+
+namespace {
+const char* const kBleuCachet = "#002060";
+
+QLabel* etiquetteCachet(const QString& texte, const QString& style, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setStyleSheet(style);
+  return l;
+}
+
+QFont policeApercu(double taille, bool gras = false) {
+  QFont f = QWidget().font();
+  f.setPointSizeF(taille);
+  f.setBold(gras);
+  return f;
+}
+}  // namespace
+
+// --- ApercuCachet
+
+ApercuCachet::ApercuCachet(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("apercuCachet"));
+  setFixedSize(int(std::ceil(kLargeurCarte * kEchelleEcran)) + 2,
+               int(std::ceil(kHauteurCarte * kEchelleEcran)) + 2);
+}
+
+void ApercuCachet::setReglages(const Reglages& r) {
+  _r = r;
+  update();
+}
+
+void ApercuCachet::oublierImage() {
+  _cheminImage.clear();
+  _image = QImage();
+  update();
+}
+
+const QImage& ApercuCachet::imageCachet() const {
+  if (_cheminImage != _r.chemin) {
+    _cheminImage = _r.chemin;
+    _image = QFileInfo::exists(_r.chemin) ? QImage(_r.chemin) : QImage();
+  }
+  return _image;
+}
+
+QRectF ApercuCachet::boiteCachet() const {
+  if (!_r.actif || _r.chemin.isEmpty() || !QFileInfo::exists(_r.chemin)) return {};
+  const QImage& image = imageCachet();
+  if (image.isNull() || image.width() <= 0) return {};
+  const QRectF zone(kMargeCarte, kMargeCarte, kLargeurCarte - 2 * kMargeCarte,
+                    kHauteurCarte - 2 * kMargeCarte);
+  return CachetRecu::placer(zone, kLargeurCarte * _r.taille / 100, double(image.height()) / image.width(),
+                            _r.position);
+}
+
+void ApercuCachet::dessinerCarte(QPainter& p) const {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0xD0, 0xD4, 0xDC), 1));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(0.5, 0.5, kLargeurCarte - 1, kHauteurCarte - 1), 6, 6);
+
+  const double x = kMargeCarte, w = kLargeurCarte - 2 * kMargeCarte;
+  double y = kMargeCarte;
+  p.setPen(QColor(0x9E, 0x9E, 0x9E));
+  p.setBrush(Qt::NoBrush);
+  const QRectF logo(x + w / 2 - 16, y, 32, 32);
+  p.drawRect(logo);
+  p.setFont(policeApercu(6, true));
+  p.drawText(logo, Qt::AlignCenter, QStringLiteral("LOGO"));
+  y += 36;
+  p.setPen(Qt::black);
+  p.setFont(policeApercu(9, true));
+  p.drawText(QRectF(x, y, w, 16), Qt::AlignHCenter | Qt::AlignVCenter, _r.entreprise);
+  y += 16;
+  p.setFont(policeApercu(7));
+  p.drawText(QRectF(x, y, w, 13), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Reçu de transaction"));
+  y += 17;
+  p.setPen(QPen(Qt::black, 0.6, Qt::DashLine));
+  p.drawLine(QPointF(x, y), QPointF(x + w, y));
+  y += 5;
+  const std::pair<const char*, QString> lignes[] = {
+      {"Opération", QStringLiteral("Envoi")},
+      {"Bénéficiaire", QStringLiteral("Amani Mukendi")},
+      {"Téléphone", QStringLiteral("+243 81•• ••• 456")},
+      {"Montant", QStringLiteral("250,00 USD")},
+      {"Frais", QStringLiteral("5,00 USD")},
+  };
+  p.setPen(Qt::black);
+  p.setFont(policeApercu(7));
+  for (const auto& [libelle, valeur] : lignes) {
+    p.drawText(QRectF(x, y, w, 14), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(libelle));
+    p.drawText(QRectF(x, y, w, 14), Qt::AlignRight | Qt::AlignVCenter, valeur);
+    y += 14;
+  }
+  y += 3;
+  p.setPen(QPen(Qt::black, 0.6, Qt::DashLine));
+  p.drawLine(QPointF(x, y), QPointF(x + w, y));
+  y += 4;
+  p.setPen(Qt::black);
+  p.setFont(policeApercu(8, true));
+  p.drawText(QRectF(x, y, w, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TOTAL"));
+  p.drawText(QRectF(x, y, w, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("255,00 USD"));
+  y += 22;
+  p.setPen(QColor(0x9E, 0x9E, 0x9E));
+  const QRectF qr(x + w / 2 - 26, y, 52, 52);
+  p.drawRect(qr);
+  p.setFont(policeApercu(7, true));
+  p.drawText(qr, Qt::AlignCenter, QStringLiteral("QR"));
+  y += 58;
+  p.setPen(QColor(0x42, 0x42, 0x42));
+  p.setFont(policeApercu(7));
+  p.drawText(QRectF(x, y, w, 14), Qt::AlignHCenter | Qt::AlignVCenter,
+             QStringLiteral("Merci de votre confiance"));
+
+  const QRectF boite = boiteCachet();
+  if (!boite.isEmpty()) dessinerImageAjusteePdf(p, boite, imageCachet(), std::clamp(_r.opacite, 0.1, 1.0));
+}
+
+QImage ApercuCachet::rendre(double echelle) const {
+  QImage im(int(std::ceil(kLargeurCarte * echelle)), int(std::ceil(kHauteurCarte * echelle)),
+            QImage::Format_ARGB32);
+  im.fill(Qt::transparent);
+  QPainter p(&im);
+  p.scale(echelle, echelle);
+  dessinerCarte(p);
+  return im;
+}
+
+void ApercuCachet::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.translate(1, 1);
+  p.scale(kEchelleEcran, kEchelleEcran);
+  dessinerCarte(p);
+}
+
+// --- CachetRecuScreen
+
+CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CachetRecuScreen"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#CachetRecuScreen{background:#F4F6FA;}"));
+  _choisirImage = [this] {
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Choisir l'image du cachet"),
+                                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                        QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+  };
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setStyleSheet(QStringLiteral("#barreTitre{background:%1;}").arg(QLatin1String(kBleuCachet)));
+  barre->setFixedHeight(52);
+  auto* ligneBarre = new QHBoxLayout(barre);
+  ligneBarre->setContentsMargins(16, 0, 12, 0);
+  ligneBarre->addWidget(etiquetteCachet(QStringLiteral("Cachet sur les reçus"),
+                                        QStringLiteral("color:white;font-size:17px;font-weight:bold;"),
+                                        barre));
+  ligneBarre->addStretch();
+  const QPixmap logo(QStringLiteral(":/images/logomeruva.png"));
+  if (!logo.isNull()) {
+    auto* l = new QLabel(barre);
+    l->setPixmap(logo.scaledToHeight(36, Qt::SmoothTransformation));
+    ligneBarre->addWidget(l);
+  }
+  racine->addWidget(barre);
+
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  auto* contenu = new QWidget;
+  contenu->setObjectName(QStringLiteral("contenuCachet"));
+  contenu->setStyleSheet(QStringLiteral("#contenuCachet{background:#F4F6FA;}"));
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(24, 16, 24, 90);
+  col->setSpacing(8);
+  const QString styleTitre =
+      QStringLiteral("font-size:15px;font-weight:bold;color:%1;").arg(QLatin1String(kBleuCachet));
+  const QString styleAide = QStringLiteral("color:#5f6368;font-size:12px;");
+
+  _interrupteur = new QCheckBox(QStringLiteral("Afficher le cachet sur les reçus"), contenu);
+  _interrupteur->setObjectName(QStringLiteral("interrupteurCachet"));
+  _interrupteur->setStyleSheet(QStringLiteral("QCheckBox{font-size:14px;font-weight:bold;}"));
+  col->addWidget(_interrupteur, 0, Qt::AlignLeft);
+  col->addWidget(etiquetteCachet(QStringLiteral("Reçus de transaction : change, mobile money, opérations."),
+                                 styleAide, contenu));
+  col->addSpacing(10);
+  col->addWidget(etiquetteCachet(QStringLiteral("Aperçu"), styleTitre, contenu));
+  col->addWidget(
+      etiquetteCachet(QStringLiteral("Le ticket se redessine à chaque réglage."), styleAide, contenu));
+  _apercu = new ApercuCachet(contenu);
+  col->addWidget(_apercu, 0, Qt::AlignHCenter);
+  col->addSpacing(6);
+
+  _boutonImage = new QPushButton(contenu);
+  _boutonImage->setObjectName(QStringLiteral("choisirImage"));
+  _boutonImage->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  _boutonImage->setStyleSheet(
+      QStringLiteral("QPushButton{border:1px solid #002060;color:#002060;border-radius:6px;padding:7px "
+                     "14px;background:white;}"));
+  col->addWidget(_boutonImage, 0, Qt::AlignLeft);
+  col->addWidget(
+      etiquetteCachet(QStringLiteral("Un PNG à fond transparent donne le meilleur rendu — le tampon se "
+                                     "pose alors sans son carré blanc. Un JPEG fonctionne aussi."),
+                      styleAide, contenu));
+  col->addSpacing(8);
+
+  col->addWidget(etiquetteCachet(QStringLiteral("Taille"), styleTitre, contenu));
+  _curseurTaille = new QSlider(Qt::Horizontal, contenu);
+  _curseurTaille->setObjectName(QStringLiteral("curseurTaille"));
+  _curseurTaille->setRange(10, 80);
+  col->addWidget(_curseurTaille);
+  _legendeTaille = etiquetteCachet(QString(), styleAide, contenu);
+  _legendeTaille->setObjectName(QStringLiteral("legendeTaille"));
+  col->addWidget(_legendeTaille);
+
+  col->addWidget(etiquetteCachet(QStringLiteral("Opacité"), styleTitre, contenu));
+  _curseurOpacite = new QSlider(Qt::Horizontal, contenu);
+  _curseurOpacite->setObjectName(QStringLiteral("curseurOpacite"));
+  _curseurOpacite->setRange(20, 100);
+  col->addWidget(_curseurOpacite);
+  _legendeOpacite = etiquetteCachet(QString(), styleAide, contenu);
+  _legendeOpacite->setObjectName(QStringLiteral("legendeOpacite"));
+  col->addWidget(_legendeOpacite);
+
+  col->addSpacing(6);
+  col->addWidget(etiquetteCachet(QStringLiteral("Position"), styleTitre, contenu));
+  _positions = new QButtonGroup(this);
+  _positions->setExclusive(true);
+  auto* puces = new QGridLayout;
+  puces->setSpacing(8);
+  for (int i = 0; i < 6; ++i) {
+    auto* puce = new QPushButton(libellePositionCachet(PositionCachet(i)), contenu);
+    puce->setObjectName(QStringLiteral("position%1").arg(i));
+    puce->setCheckable(true);
+    puce->setStyleSheet(QStringLiteral(
+        "QPushButton{border:1px solid #b0b8c8;border-radius:14px;padding:5px 12px;background:white;}"
+        "QPushButton:checked{background:#002060;color:white;border-color:#002060;}"));
+    _positions->addButton(puce, i);
+    puces->addWidget(puce, i / 3, i % 3);
+  }
+  col->addLayout(puces);
+  col->addStretch();
+  defile->setWidget(contenu);
+  racine->addWidget(defile, 1);
+
+  _barreMessage = new QFrame(this);
+  _barreMessage->setObjectName(QStringLiteral("barreMessage"));
+  auto* ligneMessage = new QHBoxLayout(_barreMessage);
+  ligneMessage->setContentsMargins(16, 8, 8, 8);
+  _texteMessage = etiquetteCachet(QString(), QStringLiteral("color:white;font-size:13px;"), _barreMessage);
+  _texteMessage->setObjectName(QStringLiteral("texteMessage"));
+  auto* fermer = new QPushButton(QStringLiteral("✕"), _barreMessage);
+  fermer->setObjectName(QStringLiteral("fermerMessage"));
+  fermer->setFlat(true);
+  fermer->setStyleSheet(
+      QStringLiteral("QPushButton{color:white;font-size:14px;border:none;padding:4px 8px;}"));
+  ligneMessage->addWidget(_texteMessage, 1);
+  ligneMessage->addWidget(fermer);
+  racine->addWidget(_barreMessage);
+  _barreMessage->hide();
+  connect(fermer, &QPushButton::clicked, _barreMessage, &QWidget::hide);
+
+  _boutonEnregistrer = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                       QStringLiteral("Enregistrer"), this);
+  _boutonEnregistrer->setObjectName(QStringLiteral("enregistrer"));
+  _boutonEnregistrer->setStyleSheet(QStringLiteral(
+      "QPushButton{background:#002060;color:white;border-radius:22px;padding:10px 22px;font-weight:bold;"
+      "font-size:14px;}QPushButton:disabled{background:#8a94a8;}"));
+  _boutonEnregistrer->adjustSize();
+  _boutonEnregistrer->raise();
+
+  connect(_interrupteur, &QCheckBox::toggled, this, [this](bool on) {
+    _etat.actif = on;
+    majApercu();
+  });
+  connect(_curseurTaille, &QSlider::valueChanged, this, [this](int v) {
+    _etat.taille = v;
+    majLegendes();
+    majApercu();
+  });
+  connect(_curseurOpacite, &QSlider::valueChanged, this, [this](int v) {
+    _etat.opacite = v / 100.0;
+    majLegendes();
+    majApercu();
+  });
+  connect(_positions, &QButtonGroup::idClicked, this, [this](int id) {
+    _etat.position = PositionCachet(id);
+    majApercu();
+  });
+  connect(_boutonImage, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirImage(), QStringLiteral("cachet")); });
+  connect(_boutonEnregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("cachet")); });
+
+  montrerEtat();
+  lancerTache(ouvrir(), QStringLiteral("cachet"));
+}
+
+CachetRecuScreen::~CachetRecuScreen() = default;
+
+QCoro::Task<> CachetRecuScreen::ouvrir() {
+  QPointer<CachetRecuScreen> self(this);
+  co_await CachetRecu::charger();
+  if (!self) co_return;
+  _etat.actif = CachetRecu::actif();
+  _etat.chemin = CachetRecu::chemin();
+  _etat.taille = CachetRecu::taillePct();
+  _etat.opacite = CachetRecu::opacite();
+  _etat.position = CachetRecu::position();
+  QString nom;
+  try {
+    nom = PreferencesStore::instance()
+              .getString(QStringLiteral("entreprise"))
+              .value_or(QString())
+              .trimmed()
+              .toUpper();
+  } catch (...) {
+  }
+  _etat.entreprise = nom.isEmpty() ? QStringLiteral("VOTRE ENTREPRISE") : nom;
+  montrerEtat();
+  _charge = true;
+}
+
+void CachetRecuScreen::montrerEtat() {
+  const QSignalBlocker b1(_interrupteur), b2(_curseurTaille), b3(_curseurOpacite);
+  _interrupteur->setChecked(_etat.actif);
+  // Out-of-range values sit at the nearest end; the caption keeps the stored value until moved.
+  _curseurTaille->setValue(int(std::lround(_etat.taille)));
+  _curseurOpacite->setValue(int(std::lround(_etat.opacite * 100)));
+  if (auto* b = _positions->button(int(_etat.position))) b->setChecked(true);
+  majLegendes();
+  majApercu();
+}
+
+void CachetRecuScreen::majLegendes() {
+  _legendeTaille->setText(QString::number(std::lround(_etat.taille)) +
+                          QStringLiteral(" % de la largeur du ticket"));
+  _legendeOpacite->setText(
+      QString::number(std::lround(_etat.opacite * 100)) +
+      QStringLiteral(" %  ·  en dessous de 100 %, le texte reste lisible sous le tampon"));
+  _boutonImage->setText(_etat.chemin.isEmpty() ? QStringLiteral("Choisir l'image du cachet")
+                                               : QStringLiteral("Changer l'image"));
+}
+
+void CachetRecuScreen::majApercu() { _apercu->setReglages(_etat); }
+
+void CachetRecuScreen::direMessage(const QString& texte, bool erreur) {
+  _texteMessage->setText(texte);
+  _barreMessage->setStyleSheet(QStringLiteral("#barreMessage{background:%1;}")
+                                   .arg(erreur ? QLatin1String("#c62828") : QLatin1String("#2e7d32")));
+  _barreMessage->show();
+  placerBoutonFlottant();
+}
+
+QCoro::Task<> CachetRecuScreen::choisirImage() {
+  QPointer<CachetRecuScreen> self(this);
+  const QString source = _choisirImage ? _choisirImage() : QString();
+  if (source.isEmpty() || !self) co_return;
+  QString erreur;
+  QString cible;
+  try {
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly)) throw ErreurMeruva(f.errorString());
+    const QByteArray octets = f.readAll();
+    const QString dossier = CachetRecu::dossierImages();
+    if (!QDir().mkpath(dossier)) throw ErreurMeruva(QStringLiteral("dossier %1 non créé").arg(dossier));
+    const QString suffixe = QFileInfo(source).suffix().toLower();
+    cible = QDir(dossier).filePath(QStringLiteral("cachet_recu") +
+                                   (suffixe.isEmpty() ? QString() : QStringLiteral(".") + suffixe));
+    QFile sortie(cible);
+    if (!sortie.open(QIODevice::WriteOnly | QIODevice::Truncate) || sortie.write(octets) != octets.size())
+      throw ErreurMeruva(sortie.errorString());
+    sortie.close();
+    ModifCachet modif;  // named: GCC 12 mishandles aggregate temporaries inside co_await
+    modif.chemin = cible;
+    co_await CachetRecu::enregistrer(std::move(modif));
+    co_await CachetRecu::charger();
+  } catch (...) {
+    erreur = texteErreurCourante(std::current_exception());
+  }
+  if (!self) co_return;
+  if (!erreur.isEmpty()) {
+    direMessage(QStringLiteral("Image non chargée : ") + erreur, true);
+    co_return;
+  }
+  _etat.chemin = cible;
+  _apercu->oublierImage();
+  majLegendes();
+  majApercu();
+  direMessage(QStringLiteral("Cachet enregistré."), false);
+}
+
+QCoro::Task<> CachetRecuScreen::enregistrer() {
+  QPointer<CachetRecuScreen> self(this);
+  const ApercuCachet::Reglages r = _etat;
+  ModifCachet modif{.actif = r.actif, .taille = r.taille, .opacite = r.opacite, .position = r.position};
+  co_await CachetRecu::enregistrer(std::move(modif));
+  co_await CachetRecu::charger();
+  if (!self) co_return;
+  direMessage(r.actif ? QStringLiteral("Le cachet apparaîtra sur les prochains reçus.")
+                      : QStringLiteral("Cachet désactivé."),
+              false);
+}
+
+void CachetRecuScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placerBoutonFlottant();
+}
+
+void CachetRecuScreen::placerBoutonFlottant() {
+  const int bas = _barreMessage->isVisible() ? _barreMessage->height() : 0;
+  _boutonEnregistrer->adjustSize();
+  _boutonEnregistrer->move(width() - _boutonEnregistrer->width() - 24,
+                           height() - bas - _boutonEnregistrer->height() - 20);
+  _boutonEnregistrer->raise();
+}

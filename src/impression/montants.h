@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// French number formats: decimal comma, digits grouped by three with the narrow no-break
+// space U+202F ("#,##0.00" in fr_FR).
+namespace montants {
+// `decimales` digits after the comma, halves rounded away from zero.
+QString formatFr(double valeur, int decimales = 2);
+// "#,##0" when the value is whole, else "#,##0.00".
+QString formatSouple(double valeur);
+// The amount in "#,##0.00" then the suffix, joined by `separateur`: "1 234,50$", "1 234,50 FC".
+QString formatMontant(double valeur, const QString& suffixe, const QString& separateur = {});
+// "$" for dollars, "FC" for anything else.
+QString suffixeDevise(const QString& devise);
+}  // namespace montants
