@@ -2,8 +2,14 @@
 
 #include "core/migration.h"
 #include "core/schema/etape_19.h"
+#include "core/schema/etape_39.h"
 #include "core/schema/etapes_11_a_18.h"
+#include "core/schema/etapes_20_a_22.h"
+#include "core/schema/etapes_23_a_25.h"
+#include "core/schema/etapes_26_a_29.h"
 #include "core/schema/etapes_2_a_10.h"
+#include "core/schema/etapes_30_a_35.h"
+#include "core/schema/etapes_36_a_38.h"
 #include "core/schema/schema_base.h"
 
 QList<std::shared_ptr<Migration>> etapesSchema() {
@@ -27,5 +33,25 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV17>());
   etapes.append(std::make_shared<MigrationV18>());
   etapes.append(std::make_shared<MigrationV19>());
+  etapes.append(std::make_shared<MigrationV20>());
+  etapes.append(std::make_shared<MigrationV21>());
+  etapes.append(std::make_shared<MigrationV22>());
+  etapes.append(std::make_shared<MigrationV23>());
+  etapes.append(std::make_shared<MigrationV24>());
+  etapes.append(std::make_shared<MigrationV25>());
+  etapes.append(std::make_shared<MigrationV26>());
+  etapes.append(std::make_shared<MigrationV27>());
+  etapes.append(std::make_shared<MigrationV28>());
+  etapes.append(std::make_shared<MigrationV29>());
+  etapes.append(std::make_shared<MigrationV30>());
+  etapes.append(std::make_shared<MigrationV31>());
+  etapes.append(std::make_shared<MigrationV32>());
+  etapes.append(std::make_shared<MigrationV33>());
+  etapes.append(std::make_shared<MigrationV34>());
+  etapes.append(std::make_shared<MigrationV35>());
+  etapes.append(std::make_shared<MigrationV36>());
+  etapes.append(std::make_shared<MigrationV37>());
+  etapes.append(std::make_shared<MigrationV38>());
+  etapes.append(std::make_shared<MigrationV39>());
   return etapes;
 }
