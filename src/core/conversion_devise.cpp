@@ -1,0 +1,22 @@
+#include "core/conversion_devise.h"
+
+double convertirVersDeviseTotal(const QString& deviseMontant, const QString& deviseCible, double montant,
+                                double taux) {
+  const QString de = deviseMontant.trimmed().toUpper();
+  const QString vers = deviseCible.trimmed().toUpper();
+  if (de.isEmpty() || vers.isEmpty() || de == vers) return montant;
+  if (!(taux > 1)) taux = 2300;  // NaN too
+  if (de == QLatin1String("USD") && vers == QLatin1String("FC")) return montant * taux;
+  if (de == QLatin1String("FC") && vers == QLatin1String("USD")) return montant / taux;
+  return montant;
+}
+
+bool secteurAvecSelecteurDeviseMontant(const QString& secteur) {
+  return secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SUPERMARCHE") ||
+         secteur == QLatin1String("SALON DE COIFFURE MIXTE");
+}
+
+QString deviseSaisieEffective(const QString& deviseChoisie, const QString& deviseTotal,
+                              const QString& secteur) {
+  return secteurAvecSelecteurDeviseMontant(secteur) ? deviseChoisie : deviseTotal;
+}
