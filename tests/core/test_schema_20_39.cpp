@@ -1,0 +1,351 @@
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "core/connexion_sqlite.h"
+#include "core/horloge.h"
+#include "core/migration.h"
+#include "core/migration_service.h"
+#include "core/preferences_store.h"
+#include "core/schema/etape_39.h"
+#include "core/schema/etapes.h"
+#include "core/schema/etapes_20_a_22.h"
+#include "core/schema/etapes_23_a_25.h"
+#include "core/schema/etapes_26_a_29.h"
+#include "stock/stock_service.h"
+#include "support/fixtures.h"
+
+// Named namespace: in a unity batch with the tests of the earlier steps, these helpers must not
+// meet theirs.
+namespace schema2039 {
+
+struct TableDeclaree {
+  const char* table;
+  const char* colonnes;
+  const char* ajouts = nullptr;
+};
+
+// The tables created by steps 20 to 39 in the notation of the schema documents, then the columns
+// the same steps append to them.
+// clang-format off
+const TableDeclaree kTables[] = {
+    {"inventaires", R"~(`code` TEXT NOT NULL DEFAULT ''; `idm`, `id_suc` (each TEXT NOT NULL DEFAULT '0'); `user`, `date_operation` (each TEXT DEFAULT ''); `statut` TEXT NOT NULL DEFAULT 'en_cours'; `nb_produits`, `nb_ecarts` (each INTEGER NOT NULL DEFAULT 0); `valeur_ecart` REAL NOT NULL DEFAULT 0; `note` TEXT DEFAULT ''; `iu` TEXT NOT NULL DEFAULT ''; `etat` TEXT NOT NULL DEFAULT 'no'; `status` TEXT NOT NULL DEFAULT '0')~"},
+    {"inventaire_lignes", R"~(`code` TEXT NOT NULL DEFAULT ''; `idm`, `id_suc` (each TEXT NOT NULL DEFAULT '0'); `barcode` TEXT NOT NULL DEFAULT ''; `produit` TEXT DEFAULT ''; `stock_theorique`, `stock_compte`, `pa` (each REAL NOT NULL DEFAULT 0); `date_operation` TEXT DEFAULT '')~"},
+    {"biens", R"~(`nom`; `idm`; `id_suc`; `categorie`; `frequence`; `composition`; `prix`, `tva`, `valeur` (each REAL NOT NULL DEFAULT 0.00); `client`, `date_debut`, `date_fin`, `heure_debut`, `heure_fin` (each TEXT NOT NULL DEFAULT no); `iu`; `devise`; `status` TEXT NOT NULL DEFAULT 0)~", R"~(`etat` TEXT DEFAULT 'no')~"},
+    {"paiementloyer", R"~(`client`; `idm`; `id_suc`; `frequence`; `facture`; `user`; `id_user`; `mois`; `annee`; `prix`, `tva`, `paye`, `solde` (each REAL NOT NULL DEFAULT 0.00); `date_operation`, `idbien` (each TEXT NOT NULL DEFAULT no); `iu`; `devise`; `status` TEXT NOT NULL DEFAULT 0)~", R"~(`etat` TEXT DEFAULT 'no')~"},
+    {"proforma", R"~(`produit`; `id_produit`; `qte` REAL NOT NULL DEFAULT 0.0; `pa`, `pv` (each REAL NOT NULL DEFAULT 0.00); `mois`, `annee`, `id_categorie`, `facture`, `client`, `date_operation` (each TEXT DEFAULT NULL); `remise`, `tva` (each REAL NOT NULL DEFAULT 0.00); `user` TEXT DEFAULT NULL; `status`; `idm`, `id_suc` (each TEXT DEFAULT NULL); `tot_pa`, `tot_pv` (each REAL NOT NULL DEFAULT 0.00); `mode_paiement` TEXT NOT NULL DEFAULT 'Cash'; `tel_client` TEXT DEFAULT NULL; `operation` TEXT NOT NULL DEFAULT 'Sortie'; `id_user`, `barcode` (each TEXT DEFAULT NULL); `etat` TEXT DEFAULT 'no'; `iu` TEXT DEFAULT NULL; `id_enligne` INTEGER NOT NULL DEFAULT 0; `nature` TEXT DEFAULT NULL)~"},
+    {"bons_commandes", R"~(`produit`; `id_produit`; `operation`; `qte` INTEGER; `user`; `date_operation`; `pa`, `pv` (each REAL); `provenance`; `destination`; `barcode`; `status`; `id_user`; `idm`, `id_suc`, `num` (each TEXT DEFAULT NULL); `etat` TEXT DEFAULT 'no'; `id_enligne` INTEGER NOT NULL DEFAULT 0; `iu`, `fournisseur` (each TEXT DEFAULT NULL))~"},
+    {"tbl", R"~(`nom_tbl`; `idm`; `id_suc`; `status`; `etat`; `serveur`; `iu`)~"},
+    {"classes", R"~(`nom`, `idm`, `id_suc`, `iu`, `code`, `optiona` (each TEXT NOT NULL DEFAULT no); `status` TEXT NOT NULL DEFAULT 0)~", R"~(`etat` TEXT DEFAULT 'no')~"},
+    {"sections", R"~(`nom`, `idm`, `id_suc`, `iu`, `code` (each TEXT NOT NULL DEFAULT no); `status` TEXT NOT NULL DEFAULT 0)~", R"~(`etat` TEXT DEFAULT 'no')~"},
+    {"optionsEcole", R"~(`nom`, `idm`, `id_suc`, `iu`, `code`, `section` (each TEXT NOT NULL DEFAULT no); `status` TEXT NOT NULL DEFAULT 0)~", R"~(`etat` TEXT DEFAULT 'no')~"},
+    {"fraisAutres", R"~(`nom`, `idm`, `id_suc`, `iu`, `code` (each TEXT NOT NULL DEFAULT no); `montant` REAL NOT NULL DEFAULT 0.00; `devise`; `status` TEXT NOT NULL DEFAULT 0)~", R"~(`etat` TEXT DEFAULT 'no'; `portee_classes`, `public_cible` (each TEXT DEFAULT ''))~"},
+    {"chambresHopital", R"~(`description`, `type`, `idm`, `id_suc`, `iu`, `code` (each TEXT NOT NULL DEFAULT no); `nombre_max` INTEGER NOT NULL DEFAULT 0; `etat` TEXT NOT NULL DEFAULT no; `tarif` REAL NOT NULL DEFAULT 0.00; `status` TEXT NOT NULL DEFAULT 0)~"},
+    {"admissionHopital", R"~(`description`, `type`, `idm`, `id_suc`, `codechambre`, `codepatient`, `nompatient`, `date_debut`, `date_sortie` (each TEXT NOT NULL DEFAULT no); `nombrejour` INTEGER NOT NULL DEFAULT 0; `iu`, `code`, `iu_hospital` (each TEXT NOT NULL DEFAULT no); `status` TEXT NOT NULL DEFAULT 0)~", R"~(`etat` TEXT DEFAULT 'no')~"},
+    {"personnelsHopital", R"~(`nom`; `prenom`; `tel`; `genre`; `email` TEXT DEFAULT 'no'; `idm`, `id_suc`, `fonction`, `codehoraire` (each TEXT DEFAULT NULL); `etat` TEXT DEFAULT 'no'; `status` TEXT NOT NULL DEFAULT 0; `id_enligne` INTEGER NOT NULL DEFAULT 0; `salaire` REAL NOT NULL DEFAULT 0.00; `iu`, `adresse` (each TEXT DEFAULT NULL))~"},
+    {"soins", R"~(`description`, `idpatient`, `idmedecin`, `patient`, `medecin`, `date_admi`, `heures`, `codechambre`, `codelit` (each TEXT NOT NULL DEFAULT no); `cout`, `paye`, `prix_unitaire`, `sous_total` (each REAL NOT NULL DEFAULT 0.00); `quantite`, `duree` (each INTEGER DEFAULT 0); `date_debut`, `date_fin`, `frequence`, `dosage`, `forme_pharmac`, `etat` (each TEXT DEFAULT no); `iu`; `type` TEXT NOT NULL DEFAULT no; `idm`; `id_suc`; `status` TEXT NOT NULL DEFAULT no)~"},
+    {"facturepatient", R"~(`patient`, `idpatient`, `medecin`, `date_operation`, `designation` (each TEXT NOT NULL DEFAULT no); `prix`, `paye` (each REAL NOT NULL DEFAULT 0.00); `idm`; `id_suc`; `status`, `etat` (each TEXT NOT NULL DEFAULT 0); `iu`)~"},
+    {"consultations", R"~(`nom`, `prenom`, `idm`, `id_suc`, `iu`, `id_patient`, `id_medecin`, `medecin`, `date_consultation`, `motif_consultation`, `antecedents`, `symptomes`, `examens_cliniques`, `examens_physique`, `diagnostic`, `traitement`, `examens_complementaires`, `type_consultation` (each TEXT NOT NULL DEFAULT no); `cout_consultation`, `montant_paye` (each REAL NOT NULL DEFAULT 0.00); `statut_paiement`, `mode_paiement`, `heure_prochain`, `observations`, `catego`, `telephone`, `user`, `iduser`, `prochaine_consultation` (each TEXT NOT NULL DEFAULT no); `status` TEXT NOT NULL DEFAULT 0)~", R"~(`etat` TEXT DEFAULT 'no')~"},
+    {"litigeHopital", R"~(`date_debut`, `date_sortie`, `iu_hospital` (each TEXT NOT NULL DEFAULT 'no'); `montant`, `paye` (each REAL NOT NULL DEFAULT 0.00); `patient`, `telephone`, `idpatient` (each TEXT NOT NULL DEFAULT 'no'); `nbrejours` INTEGER NOT NULL DEFAULT 0; `user`; `status` TEXT INTEGER NOT NULL DEFAULT '0'; `id_user`; `idm` TEXT DEFAULT NULL; `etat` TEXT DEFAULT 'no'; `iu`, `id_suc` (each TEXT DEFAULT NULL))~"},
+    {"horaires_classe", R"~(`iu`, `nom` (each TEXT NOT NULL DEFAULT ''); `portee` TEXT NOT NULL DEFAULT 'toutes'; `classes` TEXT NOT NULL DEFAULT ''; `vacation` TEXT NOT NULL DEFAULT 'jour'; `grille` TEXT NOT NULL DEFAULT ''; `idm` TEXT NOT NULL DEFAULT '0'; `id_suc` TEXT NOT NULL DEFAULT 'inconnu'; `status` TEXT NOT NULL DEFAULT '0'; `etat` TEXT NOT NULL DEFAULT 'no'; `id_enligne` INTEGER NOT NULL DEFAULT 0; `date_creation`)~"},
+    {"jours_feries", R"~(`iu`, `date_ferie`, `libelle` (each TEXT NOT NULL DEFAULT ''); `idm` TEXT NOT NULL DEFAULT '0'; `id_suc` TEXT NOT NULL DEFAULT 'inconnu'; `status` TEXT NOT NULL DEFAULT '0'; `etat` TEXT NOT NULL DEFAULT 'no'; `id_enligne` INTEGER NOT NULL DEFAULT 0; `date_creation`)~", R"~(`annuel` TEXT DEFAULT '0')~"},
+    {"vacances_ecole", R"~(`iu`, `annee_scolaire`, `libelle`, `date_debut`, `date_fin` (each TEXT NOT NULL DEFAULT ''); `idm` TEXT NOT NULL DEFAULT '0'; `id_suc` TEXT NOT NULL DEFAULT 'inconnu'; `status` TEXT NOT NULL DEFAULT '0'; `etat` TEXT NOT NULL DEFAULT 'no'; `id_enligne` INTEGER NOT NULL DEFAULT 0; `date_creation`)~"},
+    {"categories_depenses", R"~(`iu`, `libelle` (each TEXT NOT NULL DEFAULT ''); `type_defaut` TEXT NOT NULL DEFAULT 'Charge'; `idm`, `status` (each TEXT NOT NULL DEFAULT '0'); `etat` TEXT NOT NULL DEFAULT 'no'; `id_enligne` INTEGER NOT NULL DEFAULT 0; `date_creation`)~"},
+    {"hotel_config", R"~(`nuitee_type` TEXT NOT NULL DEFAULT '24h'; `heure_cutoff` TEXT NOT NULL DEFAULT '10:00'; `devise_defaut` TEXT NOT NULL DEFAULT 'FC'; `entete_facture`, `pied_facture` (each TEXT DEFAULT ''); hotel row tail)~"},
+    {"hotel_chambres", R"~(`numero` TEXT NOT NULL DEFAULT ''; `type` TEXT NOT NULL DEFAULT 'chambre'; `etage` TEXT DEFAULT ''; `capacite` INTEGER NOT NULL DEFAULT 1; `statut` TEXT NOT NULL DEFAULT 'libre'; `id_tarif_defaut` INTEGER NOT NULL DEFAULT 0; `description`, `photo` (each TEXT DEFAULT ''); hotel row tail)~"},
+    {"hotel_tarifs", R"~(`libelle` TEXT NOT NULL DEFAULT ''; `mode` TEXT NOT NULL DEFAULT 'nuitee'; `prix` REAL NOT NULL DEFAULT 0; `devise` TEXT NOT NULL DEFAULT 'FC'; `type_chambre` TEXT DEFAULT ''; hotel row tail)~"},
+    {"hotel_reservations", R"~(`id_chambre` INTEGER NOT NULL DEFAULT 0; `chambre_numero`, `client_nom`, `client_tel`, `date_debut`, `date_fin` (each TEXT DEFAULT ''); `acompte` REAL NOT NULL DEFAULT 0; `devise` TEXT NOT NULL DEFAULT 'FC'; `statut` TEXT NOT NULL DEFAULT 'reservee'; `note` TEXT DEFAULT ''; `mode_tarif` TEXT NOT NULL DEFAULT 'nuitee'; `prix_unitaire` REAL NOT NULL DEFAULT 0; `tarif_iu` TEXT DEFAULT ''; hotel row tail)~"},
+    {"hotel_sejours", R"~(`id_chambre` INTEGER NOT NULL DEFAULT 0; `chambre_numero` TEXT DEFAULT ''; `id_reservation` INTEGER NOT NULL DEFAULT 0; `client_type` TEXT NOT NULL DEFAULT 'particulier'; `id_client` INTEGER NOT NULL DEFAULT 0; `client_nom`, `client_tel`, `societe`, `date_entree`, `date_sortie_prevue`, `date_sortie_reelle` (each TEXT DEFAULT ''); `mode_tarif` TEXT NOT NULL DEFAULT 'nuitee'; `prix_unitaire` REAL NOT NULL DEFAULT 0; `devise` TEXT NOT NULL DEFAULT 'FC'; `nb_unites` REAL NOT NULL DEFAULT 1; `remise` REAL NOT NULL DEFAULT 0; `infos_json` TEXT DEFAULT ''; `acompte`, `montant_paye` (each REAL NOT NULL DEFAULT 0); `paiement_timing` TEXT NOT NULL DEFAULT 'checkout'; `statut` TEXT NOT NULL DEFAULT 'en_cours'; hotel row tail)~"},
+    {"hotel_consommations", R"~(`id_sejour` INTEGER NOT NULL DEFAULT 0; `libelle` TEXT DEFAULT ''; `id_produit` INTEGER NOT NULL DEFAULT 0; `qte` REAL NOT NULL DEFAULT 1; `pu`, `montant` (each REAL NOT NULL DEFAULT 0); `devise` TEXT NOT NULL DEFAULT 'FC'; `source` TEXT NOT NULL DEFAULT 'service'; `date_conso` TEXT DEFAULT ''; hotel row tail)~"},
+    {"hotel_factures", R"~(`numero` TEXT DEFAULT ''; `id_sejour` INTEGER NOT NULL DEFAULT 0; `sejour_iu` TEXT DEFAULT ''; `id_client` INTEGER NOT NULL DEFAULT 0; `type` TEXT NOT NULL DEFAULT 'chambre'; `client_nom`, `societe`, `lignes_json` (each TEXT DEFAULT ''); `montant_total`, `montant_paye`, `solde`, `remise` (each REAL NOT NULL DEFAULT 0); `devise` TEXT NOT NULL DEFAULT 'FC'; `statut` TEXT NOT NULL DEFAULT 'emise'; `date_emission`, `periode_debut`, `periode_fin` (each TEXT DEFAULT ''); hotel row tail)~"},
+    {"hotel_paiements", R"~(`id_facture` INTEGER NOT NULL DEFAULT 0; `montant` REAL NOT NULL DEFAULT 0; `devise` TEXT NOT NULL DEFAULT 'FC'; `mode_paiement` TEXT DEFAULT 'Cash'; `date_paiement`, `user`, `note` (each TEXT DEFAULT ''); hotel row tail)~"},
+    {"hotel_locataires", R"~(`nom` TEXT NOT NULL DEFAULT ''; `tel` TEXT DEFAULT ''; `id_chambre` INTEGER NOT NULL DEFAULT 0; `bien` TEXT DEFAULT ''; `loyer_mensuel` REAL NOT NULL DEFAULT 0; `devise` TEXT NOT NULL DEFAULT 'FC'; `date_debut_bail` TEXT DEFAULT ''; `jour_echeance` INTEGER NOT NULL DEFAULT 1; `statut` TEXT NOT NULL DEFAULT 'actif'; `note` TEXT DEFAULT ''; hotel row tail)~"},
+    {"hotel_garanties", R"~(`id_locataire` INTEGER NOT NULL DEFAULT 0; `type` TEXT NOT NULL DEFAULT 'depot'; `montant` REAL NOT NULL DEFAULT 0; `devise` TEXT NOT NULL DEFAULT 'FC'; `date_op`, `motif` (each TEXT DEFAULT ''); hotel row tail)~"},
+    {"hotel_loyers", R"~(`id_locataire` INTEGER NOT NULL DEFAULT 0; `periode` TEXT NOT NULL DEFAULT ''; `montant_du`, `montant_paye` (each REAL NOT NULL DEFAULT 0); `devise` TEXT NOT NULL DEFAULT 'FC'; `date_paiement` TEXT DEFAULT ''; `deduit_garantie` REAL NOT NULL DEFAULT 0; `statut` TEXT NOT NULL DEFAULT 'impaye'; `paiements_json` TEXT DEFAULT '[]'; hotel row tail)~"},
+    {"inscriptions_ecole", R"~(`iu`, `matricule` (each TEXT NOT NULL DEFAULT ''); `nom_complet`; `sexe`; `annee_scolaire` TEXT NOT NULL DEFAULT ''; `annee_code`; `classe`; `section`; `optiona`; `statut` TEXT NOT NULL DEFAULT 'inscrit'; `type_inscription` TEXT NOT NULL DEFAULT 'reinscription'; `date_inscription`; `frais_total`, `montant_paye` (each REAL NOT NULL DEFAULT 0); `devise`; `observation`; `user`; `source`; `idm` TEXT NOT NULL DEFAULT '0'; `id_suc` TEXT NOT NULL DEFAULT 'inconnu'; `status` TEXT NOT NULL DEFAULT '0'; `etat` TEXT NOT NULL DEFAULT 'no'; `id_enligne` INTEGER NOT NULL DEFAULT 0; `date_creation`)~", R"~(`frais_detail` TEXT DEFAULT '')~"},
+};
+
+// Columns the steps append to tables of earlier steps, as the last columns of those tables on a
+// new database.
+const TableDeclaree kAjouts[] = {
+    {"entre_sorties", R"~(`motif` TEXT DEFAULT '')~"},
+    {"clients", R"~(`validate` TEXT DEFAULT 'no'; `sys` TEXT DEFAULT ''; `points` INTEGER DEFAULT 0; `total_achat` REAL DEFAULT 0; `derniere_visite` TEXT DEFAULT '')~"},
+    {"apprenants", R"~(`ecole_provenance` TEXT DEFAULT '')~"},
+    {"anneescolaire", R"~(`date_debut`, `date_fin` (each TEXT DEFAULT ''))~"},
+    {"parking_tickets", R"~(`etat_sync` TEXT DEFAULT 'no')~"},
+    {"sieges_engins", R"~(`etat_sync` TEXT DEFAULT 'no')~"},
+    {"loc_items", R"~(`etat_sync` TEXT DEFAULT 'no')~"},
+    {"loc_contrats", R"~(`etat_sync` TEXT DEFAULT 'no')~"},
+};
+
+const char* const kIndexNouveaux[] = {
+    "idx_es_recalc entre_sorties idm,id_suc,barcode,status",
+    "idx_v_recalc ventes idm,id_suc,barcode,status",
+    "idx_inv_sync inventaires idm,id_suc,etat",
+    "idx_inv_code inventaires idm,id_suc,code",
+    "idx_invl_code inventaire_lignes idm,id_suc,code,barcode",
+    "idx_prese_mat_annee presences_ecole idm,matricule,annee_scolaire",
+    "idx_insc_mat_annee inscriptions_ecole idm,matricule,annee_scolaire",
+    "idx_insc_annee_classe inscriptions_ecole idm,id_suc,annee_scolaire,classe",
+    "idx_insc_iu inscriptions_ecole idm,iu",
+    "idx_insc_syncflag inscriptions_ecole idm,id_suc,etat",
+    "idx_ventes_panier_facture ventes idm,id_suc,status,facture",
+    "idx_ventes_panier_table ventes idm,id_suc,status,tableid",
+    "idx_ventes_panier_produit ventes idm,id_suc,status,id_produit",
+    "idx_horaires_classe horaires_classe idm,id_suc,status",
+    "idx_jours_feries jours_feries idm,id_suc,date_ferie",
+    "idx_vacances_ecole vacances_ecole idm,id_suc,annee_scolaire",
+    "idx_categories_depenses categories_depenses idm,status",
+    "idx_hotel_config hotel_config idm,status",
+    "idx_hotel_chambres hotel_chambres idm,id_suc,status",
+    "idx_hotel_tarifs hotel_tarifs idm,id_suc,status",
+    "idx_hotel_reservations hotel_reservations idm,id_suc,id_chambre,status",
+    "idx_hotel_sejours hotel_sejours idm,id_suc,id_chambre,statut,status",
+    "idx_hotel_consommations hotel_consommations idm,id_suc,id_sejour,status",
+    "idx_hotel_factures hotel_factures idm,id_suc,statut,status",
+    "idx_hotel_paiements hotel_paiements idm,id_suc,id_facture,status",
+    "idx_hotel_locataires hotel_locataires idm,id_suc,statut,status",
+    "idx_hotel_garanties hotel_garanties idm,id_suc,id_locataire,status",
+    "idx_hotel_loyers hotel_loyers idm,id_suc,id_locataire,periode,status",
+    "idx_parking_tickets_syncflag parking_tickets idm,id_suc,etat_sync",
+    "idx_sieges_engins_syncflag sieges_engins idm,id_suc,etat_sync",
+    "idx_loc_items_syncflag loc_items idm,id_suc,etat_sync",
+    "idx_loc_contrats_syncflag loc_contrats idm,id_suc,etat_sync",
+};
+// clang-format on
+
+const char* const kQueueHotel =
+    "`idm`, `id_suc` (each TEXT NOT NULL DEFAULT '0'); `iu` TEXT NOT NULL DEFAULT ''; `status` TEXT NOT NULL "
+    "DEFAULT '0'; `etat` TEXT NOT NULL DEFAULT 'no'; `id_enligne` INTEGER NOT NULL DEFAULT 0; "
+    "`date_creation` "
+    "TEXT";
+
+// One column as PRAGMA table_info reports it: name|type|notnull|default ("-" for none).
+QString colonne(const QString& nom, const QString& type, bool nonNul, const QString& defaut) {
+  return QStringList{nom, type, nonNul ? QStringLiteral("1") : QStringLiteral("0"), defaut}.join(
+      QLatin1Char('|'));
+}
+
+// Reads "`a`, `b` (each TYPE ...); `c` TYPE ...; `d`": a name alone is TEXT, the type runs up to
+// NOT NULL or DEFAULT ("TEXT INTEGER" stays two words, as SQLite keeps it).
+QStringList declarees(const QString& texte, bool avecId = true) {
+  QStringList out;
+  if (avecId) out << colonne(QStringLiteral("id"), QStringLiteral("INTEGER"), false, QStringLiteral("-"));
+  static const QRegularExpression nomRe(QStringLiteral("`(\\w+)`"));
+  QString complet = texte;
+  complet.replace(QStringLiteral("hotel row tail"), QString::fromUtf8(kQueueHotel));
+  for (QString seg : complet.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    seg = seg.trimmed();
+    QString noms = seg, decl;
+    const int each = seg.indexOf(QStringLiteral("(each "));
+    if (each >= 0) {
+      noms = seg.left(each);
+      decl = seg.mid(each + 6).chopped(1);
+    } else {
+      decl = seg.mid(seg.lastIndexOf(QLatin1Char('`')) + 1);
+    }
+    decl = decl.trimmed();
+    int finType = decl.size();
+    for (const char* mot : {"NOT NULL", "DEFAULT"}) {
+      const int i = decl.indexOf(QLatin1String(mot));
+      if (i >= 0) finType = std::min(finType, int(i));
+    }
+    QString type = decl.left(finType).trimmed();
+    if (type.isEmpty()) type = QStringLiteral("TEXT");
+    const int d = decl.indexOf(QStringLiteral("DEFAULT "));
+    const QString defaut = d < 0 ? QStringLiteral("-") : decl.mid(d + 8).trimmed();
+    for (auto it = nomRe.globalMatch(noms); it.hasNext();)
+      out << colonne(it.next().captured(1), type, decl.contains(QStringLiteral("NOT NULL")), defaut);
+  }
+  return out;
+}
+
+QStringList reelles(Executor& db, const QString& table) {
+  QStringList out;
+  for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
+    const QVariant d = r.value(QStringLiteral("dflt_value"));
+    out << colonne(r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("type")).toString(),
+                   r.value(QStringLiteral("notnull")).toInt() != 0,
+                   d.isNull() ? QStringLiteral("-") : d.toString());
+  }
+  return out;
+}
+
+QStringList index(Executor& db) {
+  QStringList out;
+  for (const Row& i :
+       db.rawQuery(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type='index' "
+                                  "AND name NOT LIKE 'sqlite_autoindex%' ORDER BY name"))) {
+    const QString nom = i.value(QStringLiteral("name")).toString();
+    QStringList cols;
+    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA index_info(") + nom + QLatin1Char(')')))
+      cols << c.value(QStringLiteral("name")).toString();
+    out << nom + QLatin1Char(' ') + i.value(QStringLiteral("tbl_name")).toString() + QLatin1Char(' ') +
+               cols.join(QLatin1Char(','));
+  }
+  return out;
+}
+
+MigrationService::ListeEtapes etapes(int de, int a) {
+  MigrationService::ListeEtapes l;
+  for (const auto& e : etapesSchema())
+    if (e->version() >= de && e->version() <= a) l.append(e);
+  std::sort(l.begin(), l.end(), [](const auto& x, const auto& y) { return x->version() < y->version(); });
+  return l;
+}
+
+QString texteValeur(const QVariant& v) { return v.isNull() ? QStringLiteral("<NULL>") : v.toString(); }
+
+// The whole database as text: schema and every row.
+QStringList instantane(Executor& db) {
+  QStringList out;
+  for (const Row& o :
+       db.rawQuery(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))) {
+    out << o.value(QStringLiteral("name")).toString() + QLatin1Char(' ') +
+               texteValeur(o.value(QStringLiteral("sql")));
+    if (o.value(QStringLiteral("type")).toString() != QStringLiteral("table")) continue;
+    const QString table = o.value(QStringLiteral("name")).toString();
+    QStringList cols;
+    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")))
+      cols << QLatin1Char('"') + c.value(QStringLiteral("name")).toString() + QLatin1Char('"');
+    for (const Row& r :
+         db.rawQuery(QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM \"") +
+                     table + QStringLiteral("\" ORDER BY rowid"))) {
+      QStringList champs;
+      for (auto it = r.cbegin(); it != r.cend(); ++it)
+        champs << it.key() + QLatin1Char('=') + texteValeur(it.value());
+      out << table + QStringLiteral(": ") + champs.join(QLatin1Char(','));
+    }
+  }
+  return out;
+}
+
+QString differences(const QStringList& avant, const QStringList& apres) {
+  QStringList d;
+  for (const QString& l : avant)
+    if (!apres.contains(l)) d << QStringLiteral("- ") + l;
+  for (const QString& l : apres)
+    if (!avant.contains(l)) d << QStringLiteral("+ ") + l;
+  return d.join(QLatin1Char('\n'));
+}
+
+class Schema2039Test : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    MigrationV39::oublierReparationEffectuee();
+    conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
+  }
+  void TearDown() override {
+    conn.fermer();
+    MigrationV39::oublierReparationEffectuee();
+    TestDonnees::TearDown();
+  }
+  void migrer(int jusqua) { MigrationService(etapes(1, jusqua)).migrate(conn); }
+  void executer(int de, int a) {
+    for (const auto& e : etapes(de, a)) e->upgrade(conn, PreferencesStore::instance());
+  }
+  QString texte(const QString& sql, const QVariantList& args = {}) {
+    const Rows r = conn.rawQuery(sql, args);
+    return r.isEmpty() ? QStringLiteral("<aucune ligne>") : texteValeur(r.first().first());
+  }
+  QStringList lignes(const QString& sql, const QVariantList& args = {}) {
+    QStringList out;
+    for (const Row& r : conn.rawQuery(sql, args)) out << texteValeur(r.first());
+    return out;
+  }
+  ConnexionSqlite conn;
+};
+
+TEST_F(Schema2039Test, BaseNeuveEnV39AvecLesDeclarationsExactes) {
+  migrer(19);
+  const QStringList indexAvant = index(conn);
+  CaptureJournal j;
+  migrer(39);
+  EXPECT_EQ(MigrationService::_readDbVersion(conn), 39);
+  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 39);
+  EXPECT_FALSE(j.contient(QStringLiteral("échouée")));
+  EXPECT_TRUE(
+      j.contient(QStringLiteral("📋 Migration v20: Stock par mouvements : Report initial par produit")));
+
+  for (const auto& t : kTables) {
+    QString decl = QString::fromUtf8(t.colonnes);
+    if (t.ajouts) decl += QStringLiteral("; ") + QString::fromUtf8(t.ajouts);
+    EXPECT_EQ(reelles(conn, QString::fromUtf8(t.table)), declarees(decl)) << t.table;
+  }
+  for (const auto& t : kAjouts) {
+    const QStringList attendues = declarees(QString::fromUtf8(t.colonnes), false);
+    EXPECT_EQ(reelles(conn, QString::fromUtf8(t.table))
+                  .mid(reelles(conn, QString::fromUtf8(t.table)).size() - attendues.size()),
+              attendues)
+        << t.table;
+  }
+  // litigeHopital's two-word type gives its status integer affinity.
+  conn.execute(QStringLiteral("INSERT INTO litigeHopital (user) VALUES ('x')"));
+  EXPECT_EQ(texte(QStringLiteral("SELECT typeof(status) FROM litigeHopital")), QStringLiteral("integer"));
+  // Bare-word defaults are texts.
+  conn.execute(QStringLiteral("INSERT INTO biens (nom) VALUES ('x')"));
+  EXPECT_EQ(texte(QStringLiteral("SELECT client || heure_fin || '/' || typeof(status) || status FROM biens")),
+            QStringLiteral("nono/text0"));
+
+  // The new indexes, and the sync index of every table of waves 2 and 23 that exists.
+  QStringList nouveaux;
+  for (const QString& i : index(conn))
+    if (!indexAvant.contains(i)) nouveaux << i;
+  for (const char* i : kIndexNouveaux) {
+    EXPECT_TRUE(nouveaux.contains(QString::fromUtf8(i))) << i;
+    nouveaux.removeAll(QString::fromUtf8(i));
+  }
+  QStringList sync = tablesALaDemandeV23() + tablesVague2();
+  for (const QString& i : nouveaux) {
+    const QString nom = i.section(QLatin1Char(' '), 0, 0);
+    const QString table = i.section(QLatin1Char(' '), 1, 1);
+    EXPECT_EQ(nom, QStringLiteral("idx_") + table + QStringLiteral("_sync")) << i.toStdString();
+    const bool avecSuc = reelles(conn, table).join(QLatin1Char(' ')).contains(QStringLiteral("id_suc|"));
+    EXPECT_EQ(i.section(QLatin1Char(' '), 2),
+              avecSuc ? QStringLiteral("idm,id_suc,etat") : QStringLiteral("idm,etat"))
+        << i.toStdString();
+    sync.removeAll(table);
+  }
+  // Tables that already had their index from step 19 are the only ones left.
+  for (const QString& t : sync)
+    EXPECT_TRUE(
+        indexAvant.join(QLatin1Char('\n')).contains(QStringLiteral("idx_") + t + QStringLiteral("_sync ")))
+        << t.toStdString();
+}
+
+TEST_F(Schema2039Test, DescriptionsDesEtapes) {
+  const char* const attendues[] = {
+      "Stock par mouvements : Report initial par produit + index de recalcul",
+      "Réparation bascule stock par mouvements (colonnes + reports manquants)",
+      "Module Inventaire physique : tables inventaires + inventaire_lignes",
+      "Création anticipée des tables « à la demande » (biens, proforma, école, santé...)",
+      "Auto-sync Vague 2 : colonnes etat/iu + index (idm, id_suc, etat) sur les tables sectorielles",
+      "Auto-sync Vague 3 : colonne etat_sync dédiée sur parking_tickets, sieges_engins, loc_items, "
+      "loc_contrats",
+      "Rattrapage annee_scolaire des présences ECOLE + index historique",
+      "Table inscriptions_ecole (1 ligne par élève et par année) + backfill historique",
+      "Colonne frais_detail sur inscriptions_ecole (barème des frais figé par année)",
+      "Colonnes portee_classes + public_cible sur fraisAutres (frais ciblés)",
+      "Index sur le panier de caisse : ventes (status, facture) et (status, tableid)",
+      "Colonnes clients manquantes pour le miroir : validate, sys, points, total_achat, derniere_visite",
+      "Tables horaires_classe (profils horaire/jours par classe) et jours_feries",
+      "Colonne ecole_provenance sur apprenants",
+      "jours_feries.annuel, anneescolaire.date_debut/date_fin, table vacances_ecole",
+      "table categories_depenses (catégories dépenses personnalisables, tous secteurs)",
+      "tables hotel_* (chambres, tarifs, réservations, séjours, consommations, factures, paiements, "
+      "locataires, "
+      "garanties, loyers) — secteur Hôtel/PMS",
+      "Hôtel : colonnes infos_json (identité client) + acompte sur hotel_sejours",
+      "Hôtel : colonne paiements_json (loyer payé en tranches, historique)",
+      "Réparation stock : purge des Reports initiaux erronés + recalcul journal",
+  };
+  const auto l = etapes(20, 39);
+  ASSERT_EQ(l.size(), 20);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(l[i]->version(), 20 + i);
+    EXPECT_EQ(l[i]->description(), QString::fromUtf8(attendues[i])) << "v" << 20 + i;
+  }
+}
+
+}  // namespace schema2039
