@@ -1,1 +1,85 @@
 #include "serveur_essai/serveur_essai.h"
+
+#include <QDir>
+
+#include "serveur_essai/endpoints.h"
+
+ServeurEssai::ServeurEssai(const QString& dossier)
+    : _dossier(dossier), _http(QStringLiteral("serveur_essai")) {
+  QDir().mkpath(dossier);
+  _base.ouvrir(QDir(dossier).filePath(QStringLiteral("serveur_essai.db")));
+  enregistrerEndpoints(*this);
+}
+
+ServeurEssai::~ServeurEssai() {
+  arreter();
+  _base.fermer();
+}
+
+void ServeurEssai::demarrer(const QString& hote, int port) { _http.demarrer(hote, port); }
+
+void ServeurEssai::arreter() { _http.arreter(); }
+
+void ServeurEssai::endpoint(const QString& chemin, GestionnaireHttp gestionnaire) {
+  _http.route(QStringLiteral("*"), chemin, [this, chemin, g = std::move(gestionnaire)](const RequeteHttp& r) {
+    return traiter(chemin, g, r);
+  });
+}
+
+ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp& gestionnaire,
+                                  const RequeteHttp& r) {
+  std::optional<ComportementEssai> comportement;
+  Intercepteur intercepteur;
+  {
+    QMutexLocker verrou(&_mutexEssai);
+    _recues.append(r);
+    auto it = _comportements.find(chemin);
+    if (it != _comportements.end()) {
+      comportement = *it;
+      if (it->fois > 0 && --it->fois == 0) _comportements.erase(it);
+    }
+    intercepteur = _intercepteur;
+  }
+  if (comportement && comportement->delaiMs > 0 && !_http.patienter(comportement->delaiMs))
+    return ReponseHttp::texte(QStringLiteral("Serveur en cours d'arrêt"), 503);
+  if (intercepteur)
+    if (std::optional<ReponseHttp> rep = intercepteur(r)) return *rep;
+  if (comportement && comportement->statut != 0) {
+    ReponseHttp rep;
+    rep.statut = comportement->statut;
+    rep.corps = comportement->corps;
+    rep.typeContenu = comportement->typeContenu;
+    return rep;
+  }
+  return gestionnaire(r);
+}
+
+void ServeurEssai::setComportement(const QString& chemin, const ComportementEssai& comportement) {
+  QMutexLocker verrou(&_mutexEssai);
+  _comportements.insert(chemin, comportement);
+}
+
+void ServeurEssai::setIntercepteur(Intercepteur intercepteur) {
+  QMutexLocker verrou(&_mutexEssai);
+  _intercepteur = std::move(intercepteur);
+}
+
+void ServeurEssai::effacerComportements() {
+  QMutexLocker verrou(&_mutexEssai);
+  _comportements.clear();
+  _intercepteur = nullptr;
+}
+
+QList<RequeteHttp> ServeurEssai::requetesRecues(const QString& chemin) const {
+  QMutexLocker verrou(&_mutexEssai);
+  if (chemin.isEmpty()) return _recues;
+  QList<RequeteHttp> choisies;
+  for (const RequeteHttp& r : _recues)
+    if (r.chemin == chemin) choisies.append(r);
+  return choisies;
+}
+
+void ServeurEssai::oublierRequetes() {
+  QMutexLocker verrou(&_mutexEssai);
+  _recues.clear();
+}

@@ -1,1 +1,73 @@
 #pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/connexion_sqlite.h"
+#include "core/serveur_http.h"
+
+// What a test makes an endpoint do instead of its usual answer.
+struct ComportementEssai {
+  int delaiMs = 0;  // wait this long before answering (cut short when the server stops)
+  int statut = 0;   // when not 0: answer this status with `corps` instead of the endpoint
+  QByteArray corps;
+  QByteArray typeContenu = QByteArrayLiteral("text/plain; charset=utf-8");
+  int fois = -1;  // how many requests it applies to; -1: until cleared
+};
+
+// Test equipment standing in for the firm's account server (not the maker's server): a
+// ServeurHttp with its own SQLite file, <dossier>/serveur_essai.db. Each group of endpoints
+// registers itself from its own file (endpoints.h); every endpoint answers GET and POST alike,
+// as the PHP endpoints do, and goes through the test hooks below.
+class ServeurEssai {
+ public:
+  explicit ServeurEssai(const QString& dossier);
+  ~ServeurEssai();
+  ServeurEssai(const ServeurEssai&) = delete;
+  ServeurEssai& operator=(const ServeurEssai&) = delete;
+
+  // Loopback by default; port 0 picks a free one. Throws ErreurMeruva when it cannot bind.
+  void demarrer(const QString& hote = QStringLiteral("127.0.0.1"), int port = 0);
+  void arreter();
+  int port() const { return _http.port(); }
+  QString adresse() const { return _http.adresse(); }  // "http://127.0.0.1:<port>"
+  QString dossier() const { return _dossier; }
+
+  // For the endpoint files. The handler runs on a server thread.
+  void endpoint(const QString& chemin, GestionnaireHttp gestionnaire);
+  ServeurHttp& http() { return _http; }
+
+  // The stand-in's database, one caller at a time (handlers run on several server threads).
+  template <typename F>
+  decltype(auto) avecBase(F&& f) {
+    QMutexLocker verrou(&_mutexBase);
+    return f(_base);
+  }
+
+  // Test hooks. A behaviour applies to one endpoint path; an interceptor sees every endpoint
+  // request first and answers in place of the endpoint when it gives a response.
+  using Intercepteur = std::function<std::optional<ReponseHttp>(const RequeteHttp&)>;
+  void setComportement(const QString& chemin, const ComportementEssai& comportement);
+  void setIntercepteur(Intercepteur intercepteur);
+  void effacerComportements();  // behaviours and interceptor
+
+  // The endpoint requests received, oldest first: all of them, or those of one path.
+  QList<RequeteHttp> requetesRecues(const QString& chemin = {}) const;
+  void oublierRequetes();
+
+ private:
+  ReponseHttp traiter(const QString& chemin, const GestionnaireHttp& gestionnaire, const RequeteHttp& r);
+
+  QString _dossier;
+  ServeurHttp _http;
+  QMutex _mutexBase;
+  ConnexionSqlite _base;
+  mutable QMutex _mutexEssai;  // behaviours, interceptor, received requests
+  QHash<QString, ComportementEssai> _comportements;
+  Intercepteur _intercepteur;
+  QList<RequeteHttp> _recues;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+class ServeurEssai;
+
+// The endpoints of the stand-in server, one group per file (endpoint_<group>.cpp), each with its
+// function that registers its paths and creates the tables it keeps in the stand-in's database.
+// A new group: declare its function here and add it to the list in endpoints.cpp.
+void enregistrerPing(ServeurEssai& serveur);  // /meruva/mob/ping.php
+void enregistrerOptionsTenant(ServeurEssai& serveur);  // /meruva/mob/api_options_tenant.php
+void enregistrerReglagesEntreprise(ServeurEssai& serveur);  // api_journee_commerciale.php, api_facture_reglages.php
+
+// Registers every group above; ServeurEssai calls it once.
+void enregistrerEndpoints(ServeurEssai& serveur);

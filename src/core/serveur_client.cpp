@@ -1,0 +1,335 @@
+#include "core/serveur_client.h"
+
+#include <qcoro/qcoronetworkreply.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <cmath>
+
+#ifndef MERUVA_SERVEUR_DEFAUT
+#error "MERUVA_SERVEUR_DEFAUT comes from the CMake cache variable of the same name"
+#endif
+
+// Types held in coroutine frames: a named namespace, since GCC warns about frames holding types
+// of an anonymous one.
+namespace serveur_client_detail {
+struct SuppressionDifferee {
+  void operator()(QObject* o) const {
+    if (o) o->deleteLater();
+  }
+};
+
+// How a transfer ended on our side: a transfer time-out and a user cancel both end as
+// OperationCanceledError, so the reason is kept here.
+struct SuiviTransfertServeur {
+  bool delaiEcoule = false;
+  bool annule = false;
+};
+
+QByteArray echapperNomMultipart(QString s) {
+  return s.replace(QLatin1Char('"'), QLatin1String("%22")).toUtf8();
+}
+}  // namespace serveur_client_detail
+
+namespace {
+EchecServeur classerErreurReseau(QNetworkReply::NetworkError erreur, int statut) {
+  switch (erreur) {
+    case QNetworkReply::NoError:
+      return (statut >= 200 && statut < 300) ? EchecServeur::Aucun : EchecServeur::ErreurHttp;
+    case QNetworkReply::TimeoutError:
+      return EchecServeur::DelaiDepasse;
+    case QNetworkReply::SslHandshakeFailedError:
+      return EchecServeur::Tls;
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+      return statut > 0 ? EchecServeur::ErreurHttp : EchecServeur::ReponseIllisible;
+    default:
+      // Content and server errors (4xx, 5xx) carry the status the server answered.
+      return statut > 0 ? EchecServeur::ErreurHttp : EchecServeur::PasDeConnexion;
+  }
+}
+}  // namespace
+
+QString texteEchecServeur(EchecServeur echec, int statutHttp) {
+  switch (echec) {
+    case EchecServeur::Aucun:
+      return {};
+    case EchecServeur::DelaiDepasse:
+      return QStringLiteral("Délai d’attente de la requête dépassé");
+    case EchecServeur::PasDeConnexion:
+      return QStringLiteral(
+          "Pas de connexion au serveur. Vérifiez votre connexion internet, puis réessayez.");
+    case EchecServeur::Tls:
+      return QStringLiteral(
+          "Connexion sécurisée impossible : vérifiez que la date et l'heure de l'appareil sont correctes, "
+          "puis réessayez.");
+    case EchecServeur::ReponseIllisible:
+      return QStringLiteral(
+          "Réponse du serveur invalide. Réessayez dans un instant ou contactez le support.");
+    case EchecServeur::ErreurHttp:
+      return QStringLiteral("Serveur indisponible (HTTP %1).").arg(statutHttp);
+    case EchecServeur::Annule:
+      return QStringLiteral("Requête annulée.");
+  }
+  return {};
+}
+
+bool ReponseServeur::lireJson() {
+  if (!ok()) return false;
+  QJsonParseError erreur;
+  const QJsonDocument doc = QJsonDocument::fromJson(corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError || !doc.isObject()) {
+    echec = EchecServeur::ReponseIllisible;
+    detail = erreur.error != QJsonParseError::NoError ? erreur.errorString()
+                                                      : QStringLiteral("la réponse n'est pas un objet JSON");
+    json = {};
+    return false;
+  }
+  json = doc.object();
+  return true;
+}
+
+void ReponseServeur::leverSiEchec() const {
+  if (!ok()) throw ErreurServeur(echec, texteEchec());
+}
+
+void AnnulationServeur::annuler() {
+  _annulee = true;
+  if (_surAnnulation) _surAnnulation();
+}
+
+namespace serveur {
+bool status(const QJsonObject& reponse) {
+  return reponse.value(QLatin1String("status")).toString() == QLatin1String("success");
+}
+
+QJsonValue data(const QJsonObject& reponse) { return reponse.value(QLatin1String("data")); }
+
+QString message(const QJsonObject& reponse) { return texte(reponse.value(QLatin1String("message"))); }
+
+QString texte(const QJsonValue& valeur) {
+  switch (valeur.type()) {
+    case QJsonValue::String:
+      return valeur.toString();
+    case QJsonValue::Bool:
+      return valeur.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+      const double d = valeur.toDouble();
+      // Whole numbers up to 2^53 are exact in a double: print them as integers.
+      if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0)
+        return QString::number(static_cast<qint64>(d));
+      return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array:
+      return QString::fromUtf8(QJsonDocument(valeur.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+      return QString::fromUtf8(QJsonDocument(valeur.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+      return {};
+  }
+  return {};
+}
+
+QByteArray encoderComposant(const QString& texte) { return texte.toUtf8().toPercentEncoding(); }
+
+QByteArray encoderFormulaire(const ChampsFormulaire& champs) {
+  QByteArray sortie;
+  for (const auto& [cle, valeur] : champs) {
+    if (!sortie.isEmpty()) sortie += '&';
+    sortie += encoderComposant(cle);
+    sortie += '=';
+    sortie += encoderComposant(valeur);
+  }
+  return sortie;
+}
+}  // namespace serveur
+
+ServeurClient& ServeurClient::instance() {
+  static ServeurClient client;
+  return client;
+}
+
+QString ServeurClient::adresseBase() {
+  const QByteArray env = qgetenv("MERUVA_SERVEUR").trimmed();
+  return env.isEmpty() ? QStringLiteral(MERUVA_SERVEUR_DEFAUT) : QString::fromUtf8(env);
+}
+
+QUrl ServeurClient::url(const QString& chemin, const ChampsFormulaire& parametres) {
+  QString adresse;
+  if (chemin.startsWith(QLatin1String("http://")) || chemin.startsWith(QLatin1String("https://"))) {
+    adresse = chemin;
+  } else {
+    QString base = adresseBase();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    adresse = chemin.startsWith(QLatin1Char('/')) ? base + chemin : base + QLatin1Char('/') + chemin;
+  }
+  QByteArray encode = adresse.toUtf8();
+  if (!parametres.isEmpty()) {
+    encode += encode.contains('?') ? '&' : '?';
+    encode += serveur::encoderFormulaire(parametres);
+  }
+  return QUrl::fromEncoded(encode, QUrl::TolerantMode);
+}
+
+QNetworkAccessManager& ServeurClient::gestionnaire() {
+  if (!_gestionnaire) {
+    _gestionnaire = new QNetworkAccessManager(QCoreApplication::instance());
+    _gestionnaire->setAutoDeleteReplies(false);
+    _gestionnaire->setTransferTimeout(0);  // our own timers decide
+  }
+  return *_gestionnaire;
+}
+
+void ServeurClient::reinitialiser() {
+  if (!_gestionnaire) return;
+  _gestionnaire->clearConnectionCache();
+  _gestionnaire->clearAccessCache();
+}
+
+QNetworkRequest ServeurClient::requete(const QUrl& url) {
+  QNetworkRequest r(url);
+  r.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Meruva"));
+  r.setRawHeader("Accept", "application/json, text/plain, */*");
+  return r;
+}
+
+QCoro::Task<ReponseServeur> ServeurClient::postFormulaire(QString chemin, ChampsFormulaire champs,
+                                                          int delaiMs) {
+  QNetworkRequest r = requete(url(chemin));
+  r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+  co_return co_await attendre(gestionnaire().post(r, serveur::encoderFormulaire(champs)), delaiMs, false);
+}
+
+QCoro::Task<ReponseServeur> ServeurClient::postJson(QString chemin, QJsonValue corps, int delaiMs) {
+  QNetworkRequest r = requete(url(chemin));
+  r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+  QByteArray octets;
+  if (corps.isObject())
+    octets = QJsonDocument(corps.toObject()).toJson(QJsonDocument::Compact);
+  else if (corps.isArray())
+    octets = QJsonDocument(corps.toArray()).toJson(QJsonDocument::Compact);
+  else  // a bare value: QJsonDocument cannot hold one, so wrap it and cut the brackets
+    octets = QJsonDocument(QJsonArray{corps}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+  co_return co_await attendre(gestionnaire().post(r, octets), delaiMs, false);
+}
+
+QCoro::Task<ReponseServeur> ServeurClient::get(QString chemin, ChampsFormulaire parametres, int delaiMs) {
+  co_return co_await attendre(gestionnaire().get(requete(url(chemin, parametres))), delaiMs, false);
+}
+
+QCoro::Task<ReponseServeur> ServeurClient::envoyerFichiers(QString chemin, ChampsFormulaire champs,
+                                                           QList<PieceJointe> fichiers, int delaiMs) {
+  using serveur_client_detail::echapperNomMultipart;
+  auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  for (const auto& [cle, valeur] : champs) {
+    QHttpPart partie;
+    partie.setRawHeader("Content-Disposition", "form-data; name=\"" + echapperNomMultipart(cle) + '"');
+    partie.setBody(valeur.toUtf8());
+    multi->append(partie);
+  }
+  for (const PieceJointe& f : fichiers) {
+    QHttpPart partie;
+    partie.setRawHeader("Content-Disposition", "form-data; name=\"" + echapperNomMultipart(f.champ) +
+                                                   "\"; filename=\"" + echapperNomMultipart(f.nomFichier) +
+                                                   '"');
+    partie.setRawHeader("Content-Type", f.typeMime.toUtf8());
+    if (f.contenu.isEmpty() && !f.cheminSource.isEmpty()) {
+      auto* fichier = new QFile(f.cheminSource, multi);
+      if (!fichier->open(QIODevice::ReadOnly)) {
+        delete multi;
+        throw ErreurMeruva(QStringLiteral("Impossible de lire le fichier %1").arg(f.cheminSource));
+      }
+      partie.setBodyDevice(fichier);
+    } else {
+      partie.setBody(f.contenu);
+    }
+    multi->append(partie);
+  }
+  QNetworkReply* reponse = gestionnaire().post(requete(url(chemin)), multi);
+  multi->setParent(reponse);
+  co_return co_await attendre(reponse, delaiMs, false);
+}
+
+QCoro::Task<ReponseServeur> ServeurClient::telecharger(QString chemin, QString fichierCible,
+                                                       std::function<void(qint64, qint64)> progression,
+                                                       std::shared_ptr<AnnulationServeur> annulation,
+                                                       int delaiInactiviteMs) {
+  QSaveFile sortie(fichierCible);
+  if (!sortie.open(QIODevice::WriteOnly))
+    throw ErreurMeruva(QStringLiteral("Impossible d'écrire le fichier %1").arg(fichierCible));
+  ReponseServeur r = co_await attendre(gestionnaire().get(requete(url(chemin))), delaiInactiviteMs, true,
+                                       std::move(annulation), std::move(progression), &sortie);
+  if (r.ok()) {
+    if (!sortie.commit())
+      throw ErreurMeruva(QStringLiteral("Impossible d'écrire le fichier %1").arg(fichierCible));
+  } else {
+    sortie.cancelWriting();
+  }
+  co_return r;
+}
+
+QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int delaiMs, bool inactivite,
+                                                    std::shared_ptr<AnnulationServeur> annulation,
+                                                    std::function<void(qint64, qint64)> progression,
+                                                    QIODevice* sortie) {
+  std::unique_ptr<QNetworkReply, serveur_client_detail::SuppressionDifferee> reponse(brute);
+  serveur_client_detail::SuiviTransfertServeur suivi;
+  QTimer minuterie;
+  minuterie.setSingleShot(true);
+  if (delaiMs > 0) {
+    QObject::connect(&minuterie, &QTimer::timeout, brute, [brute, &suivi] {
+      suivi.delaiEcoule = true;
+      brute->abort();
+    });
+    if (inactivite) {
+      QObject::connect(brute, &QNetworkReply::downloadProgress, &minuterie,
+                       [&minuterie] { minuterie.start(); });
+      QObject::connect(brute, &QNetworkReply::uploadProgress, &minuterie,
+                       [&minuterie] { minuterie.start(); });
+    }
+    minuterie.start(delaiMs);
+  }
+  if (annulation) {
+    QPointer<QNetworkReply> garde(brute);
+    annulation->_surAnnulation = [garde, &suivi] {
+      suivi.annule = true;
+      if (garde) garde->abort();
+    };
+    if (annulation->annulee()) annulation->_surAnnulation();
+  }
+  if (sortie)
+    QObject::connect(brute, &QNetworkReply::readyRead, brute,
+                     [brute, sortie] { sortie->write(brute->readAll()); });
+  if (progression) QObject::connect(brute, &QNetworkReply::downloadProgress, brute, progression);
+
+  if (!brute->isFinished()) co_await brute;
+  minuterie.stop();
+  if (annulation) annulation->_surAnnulation = nullptr;
+
+  ReponseServeur r;
+  r.statutHttp = brute->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (brute->isOpen()) {  // an aborted reply is closed
+    if (sortie)
+      sortie->write(brute->readAll());
+    else
+      r.corps = brute->readAll();
+  }
+  if (suivi.annule)
+    r.echec = EchecServeur::Annule;
+  else if (suivi.delaiEcoule)
+    r.echec = EchecServeur::DelaiDepasse;
+  else
+    r.echec = classerErreurReseau(brute->error(), r.statutHttp);
+  if (brute->error() != QNetworkReply::NoError) r.detail = brute->errorString();
+  co_return r;
+}

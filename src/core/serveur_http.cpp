@@ -1,0 +1,435 @@
+#include "core/serveur_http.h"
+
+#include <httplib.h>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "core/erreur.h"
+
+namespace serveur_http_detail {
+struct RouteHttp {
+  QString methode;
+  QString motif;
+  QStringList morceaux;
+  GestionnaireHttp gestionnaire;
+  FilHttp fil;
+};
+}  // namespace serveur_http_detail
+
+namespace {
+int valeurHexHttp(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Percent-decoding done here rather than by cpp-httplib, which decodes "%2F" before we can cut
+// the path into segments.
+QString decoderHttp(QByteArrayView texte, bool plusEnEspace) {
+  QByteArray sortie;
+  sortie.reserve(texte.size());
+  for (qsizetype i = 0; i < texte.size(); ++i) {
+    const char c = texte[i];
+    if (c == '%' && i + 2 < texte.size() && valeurHexHttp(texte[i + 1]) >= 0 &&
+        valeurHexHttp(texte[i + 2]) >= 0) {
+      sortie += char(valeurHexHttp(texte[i + 1]) * 16 + valeurHexHttp(texte[i + 2]));
+      i += 2;
+    } else if (c == '+' && plusEnEspace) {
+      sortie += ' ';
+    } else {
+      sortie += c;
+    }
+  }
+  return QString::fromUtf8(sortie);
+}
+
+ChampsHttp decoderChampsHttp(QByteArrayView texte) {
+  ChampsHttp champs;
+  for (const QByteArrayView morceau : QByteArray::fromRawData(texte.data(), texte.size()).split('&')) {
+    if (morceau.isEmpty()) continue;
+    const qsizetype egal = morceau.indexOf('=');
+    if (egal < 0)
+      champs.append({decoderHttp(morceau, true), QString()});
+    else
+      champs.append({decoderHttp(morceau.first(egal), true), decoderHttp(morceau.sliced(egal + 1), true)});
+  }
+  return champs;
+}
+
+QStringList segmentsHttp(const QString& motif) {
+  QStringList s = motif.split(QLatin1Char('/'));
+  if (!s.isEmpty() && s.first().isEmpty()) s.removeFirst();
+  return s;
+}
+
+bool routeCorrespond(const serveur_http_detail::RouteHttp& route, RequeteHttp& r) {
+  if (route.methode != QLatin1String("*") && route.methode != r.methode) return false;
+  QHash<QString, QString> captures;
+  const QStringList& m = route.morceaux;
+  for (qsizetype i = 0; i < m.size(); ++i) {
+    if (i == m.size() - 1 && m[i] == QLatin1String("*")) {
+      r.captures = captures;
+      r.reste = r.segments.mid(i);
+      return true;
+    }
+    if (i >= r.segments.size()) return false;
+    if (m[i].startsWith(QLatin1Char(':')))
+      captures.insert(m[i].mid(1), r.segments[i]);
+    else if (m[i] != r.segments[i])
+      return false;
+  }
+  if (m.size() != r.segments.size()) return false;
+  r.captures = captures;
+  r.reste.clear();
+  return true;
+}
+
+QString trouverChampHttp(const ChampsHttp& champs, const QString& nom, bool* trouve = nullptr) {
+  for (const auto& [cle, valeur] : champs)
+    if (cle == nom) {
+      if (trouve) *trouve = true;
+      return valeur;
+    }
+  if (trouve) *trouve = false;
+  return {};
+}
+
+// A handler's call handed to the UI thread; shared, so that a call abandoned at shutdown can
+// still finish safely.
+struct AppelInterfaceHttp {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool fini = false;
+  ReponseHttp reponse;
+};
+
+ReponseHttp appelerGestionnaireHttp(const GestionnaireHttp& g, const RequeteHttp& r, const QString& nom) {
+  try {
+    return g(r);
+  } catch (...) {
+    const QString texte = texteErreurCourante(std::current_exception());
+    qWarning().noquote() << QStringLiteral("[%1] %2 %3 : erreur %4").arg(nom, r.methode, r.chemin, texte);
+    return ReponseHttp::texte(texte, 500);
+  }
+}
+
+// Set by the pre-routing handler, read when the request's line is logged (same server thread).
+thread_local QElapsedTimer chronoRequeteHttp;
+thread_local bool journalRequeteFait = false;
+}  // namespace
+
+QString RequeteHttp::parametre(const QString& nom, const QString& defaut) const {
+  bool trouve = false;
+  const QString v = trouverChampHttp(parametres, nom, &trouve);
+  return trouve ? v : defaut;
+}
+
+QString RequeteHttp::champ(const QString& nom, const QString& defaut) const {
+  bool trouve = false;
+  const QString v = trouverChampHttp(champs, nom, &trouve);
+  return trouve ? v : defaut;
+}
+
+bool RequeteHttp::aChamp(const QString& nom) const {
+  bool trouve = false;
+  trouverChampHttp(champs, nom, &trouve);
+  return trouve;
+}
+
+QString RequeteHttp::valeur(const QString& nom, const QString& defaut) const {
+  bool trouve = false;
+  QString v = trouverChampHttp(champs, nom, &trouve);
+  if (trouve) return v;
+  v = trouverChampHttp(parametres, nom, &trouve);
+  return trouve ? v : defaut;
+}
+
+QByteArray RequeteHttp::entete(const QByteArray& nom) const {
+  for (const auto& [cle, valeur] : entetes)
+    if (cle.compare(nom, Qt::CaseInsensitive) == 0) return valeur;
+  return {};
+}
+
+ReponseHttp ReponseHttp::texte(const QString& texte, int statut) {
+  ReponseHttp r;
+  r.statut = statut;
+  r.corps = texte.toUtf8();
+  return r;
+}
+
+ReponseHttp ReponseHttp::json(const QJsonValue& valeur, int statut) {
+  ReponseHttp r;
+  r.statut = statut;
+  r.typeContenu = QByteArrayLiteral("application/json; charset=utf-8");
+  r.corps = valeur.isArray() ? QJsonDocument(valeur.toArray()).toJson(QJsonDocument::Compact)
+                             : QJsonDocument(valeur.toObject()).toJson(QJsonDocument::Compact);
+  return r;
+}
+
+struct ServeurHttp::Etat {
+  QString nom;
+  httplib::Server serveur;
+  std::thread fil;
+  std::atomic<bool> arret{false};
+  std::atomic<bool> journal{true};
+  int port = 0;
+  QString hote;
+  QObject* relais = nullptr;  // lives on the UI thread; UI-thread handlers run through it
+
+  mutable QReadWriteLock verrouRoutes;
+  QList<serveur_http_detail::RouteHttp> routes;
+  mutable std::mutex mutexAttente;
+  mutable std::condition_variable cvAttente;
+
+  RequeteHttp lire(const httplib::Request& req) const;
+  void servir(RequeteHttp& r, httplib::Response& res);
+  ReponseHttp surInterface(const GestionnaireHttp& g, const RequeteHttp& r);
+};
+
+RequeteHttp ServeurHttp::Etat::lire(const httplib::Request& req) const {
+  RequeteHttp r;
+  r.methode = QString::fromStdString(req.method);
+  r.cible = QByteArray::fromStdString(req.target);
+  const qsizetype q = r.cible.indexOf('?');
+  const QByteArrayView cheminBrut = q < 0 ? QByteArrayView(r.cible) : QByteArrayView(r.cible).first(q);
+  r.chemin = decoderHttp(cheminBrut, false);
+  QList<QByteArray> morceaux = cheminBrut.toByteArray().split('/');
+  if (!morceaux.isEmpty() && morceaux.first().isEmpty()) morceaux.removeFirst();
+  for (const QByteArray& m : morceaux) r.segments.append(decoderHttp(m, false));
+  if (q >= 0) r.parametres = decoderChampsHttp(QByteArrayView(r.cible).sliced(q + 1));
+  for (const auto& [cle, valeur] : req.headers)
+    r.entetes.append({QByteArray::fromStdString(cle), QByteArray::fromStdString(valeur)});
+  r.adresseDistante = QString::fromStdString(req.remote_addr);
+  return r;
+}
+
+ReponseHttp ServeurHttp::Etat::surInterface(const GestionnaireHttp& g, const RequeteHttp& r) {
+  if (!relais) return appelerGestionnaireHttp(g, r, nom);
+  auto appel = std::make_shared<AppelInterfaceHttp>();
+  const QString n = nom;
+  QMetaObject::invokeMethod(
+      relais,
+      [appel, g, r, n] {
+        ReponseHttp rep = appelerGestionnaireHttp(g, r, n);
+        std::lock_guard verrou(appel->mutex);
+        appel->reponse = std::move(rep);
+        appel->fini = true;
+        appel->cv.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock verrou(appel->mutex);
+  while (!appel->fini) {
+    if (arret) return ReponseHttp::texte(QStringLiteral("Serveur en cours d'arrêt"), 503);
+    appel->cv.wait_for(verrou, std::chrono::milliseconds(10));
+  }
+  return appel->reponse;
+}
+
+void ServeurHttp::Etat::servir(RequeteHttp& r, httplib::Response& res) {
+  GestionnaireHttp gestionnaire;
+  FilHttp fil = FilHttp::Serveur;
+  {
+    QReadLocker verrou(&verrouRoutes);
+    for (const serveur_http_detail::RouteHttp& route : routes)
+      if (routeCorrespond(route, r)) {
+        gestionnaire = route.gestionnaire;
+        fil = route.fil;
+        break;
+      }
+  }
+  ReponseHttp rep;
+  if (!gestionnaire)
+    rep = ReponseHttp::texte(QStringLiteral("Introuvable : %1").arg(r.chemin), 404);
+  else if (fil == FilHttp::Interface)
+    rep = surInterface(gestionnaire, r);
+  else
+    rep = appelerGestionnaireHttp(gestionnaire, r, nom);
+  if (journal) {
+    qInfo().noquote() << QStringLiteral("[%1] %2 %3 -> %4 (%5 ms)")
+                             .arg(nom, r.methode, r.chemin)
+                             .arg(rep.statut)
+                             .arg(chronoRequeteHttp.isValid() ? chronoRequeteHttp.elapsed() : 0);
+  }
+  journalRequeteFait = true;
+  res.status = rep.statut;
+  for (const auto& [cle, valeur] : rep.entetes) res.set_header(cle.toStdString(), valeur.toStdString());
+  res.set_content(rep.corps.toStdString(), rep.typeContenu.toStdString());
+}
+
+ServeurHttp::ServeurHttp(const QString& nom) : d(std::make_unique<Etat>()) {
+  d->nom = nom;
+  if (QCoreApplication::instance()) {
+    d->relais = new QObject;
+    d->relais->moveToThread(QCoreApplication::instance()->thread());
+  }
+  // Keep-alive connections would hold a server thread for seconds after stop(): one request per
+  // connection, and short waits for a request that does not come.
+  d->serveur.set_keep_alive_max_count(1);
+  d->serveur.set_keep_alive_timeout(1);
+  d->serveur.set_read_timeout(5);
+  d->serveur.set_write_timeout(5);
+  // cpp-httplib also sets SO_REUSEPORT, which lets a second server bind a port already in use.
+  d->serveur.set_socket_options([](socket_t s) {
+    int oui = 1;
+#ifdef _WIN32
+    setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&oui), sizeof(oui));
+#else
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof(oui));
+#endif
+  });
+
+  Etat* e = d.get();
+  d->serveur.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    chronoRequeteHttp.start();
+    journalRequeteFait = false;
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // Requests that cpp-httplib answers itself (unreadable, too long) are logged after the answer.
+  d->serveur.set_logger([e](const httplib::Request& req, const httplib::Response& res) {
+    if (journalRequeteFait) {
+      journalRequeteFait = false;
+      return;
+    }
+    if (!e->journal) return;
+    const bool lisible = !req.method.empty() && std::all_of(req.method.begin(), req.method.end(),
+                                                            [](char c) { return c >= 'A' && c <= 'Z'; });
+    const QString quoi =
+        lisible ? QString::fromStdString(req.method + ' ' + req.path) : QStringLiteral("(requête illisible)");
+    qInfo().noquote() << QStringLiteral("[%1] %2 -> %3").arg(e->nom, quoi).arg(res.status);
+  });
+  d->serveur.Get(".*", [e](const httplib::Request& req, httplib::Response& res) {
+    RequeteHttp r = e->lire(req);
+    e->servir(r, res);
+  });
+  // With a content reader cpp-httplib leaves the body to us: it would otherwise refuse form bodies
+  // over 8 KB (its compiled-in limit) with a 413.
+  auto avecCorps = [e](const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& lecteur) {
+    RequeteHttp r = e->lire(req);
+    if (req.is_multipart_form_data()) {
+      std::vector<httplib::MultipartFormData> parties;
+      lecteur(
+          [&](const httplib::MultipartFormData& f) {
+            parties.push_back(f);
+            return true;
+          },
+          [&](const char* donnees, size_t n) {
+            parties.back().content.append(donnees, n);
+            return true;
+          });
+      for (const auto& p : parties) {
+        if (p.filename.empty())
+          r.champs.append({QString::fromStdString(p.name), QString::fromStdString(p.content)});
+        else
+          r.fichiers.append({QString::fromStdString(p.name), QString::fromStdString(p.filename),
+                             QString::fromStdString(p.content_type), QByteArray::fromStdString(p.content)});
+      }
+    } else {
+      lecteur([&](const char* donnees, size_t n) {
+        r.corps.append(donnees, qsizetype(n));
+        return true;
+      });
+      if (r.entete("Content-Type").toLower().startsWith("application/x-www-form-urlencoded"))
+        r.champs = decoderChampsHttp(r.corps);
+    }
+    e->servir(r, res);
+  };
+  d->serveur.Post(".*", avecCorps);
+  d->serveur.Put(".*", avecCorps);
+  d->serveur.Patch(".*", avecCorps);
+  d->serveur.Delete(".*", avecCorps);
+}
+
+ServeurHttp::~ServeurHttp() {
+  arreter();
+  if (d->relais) {
+    if (d->relais->thread() == QThread::currentThread())
+      delete d->relais;
+    else
+      d->relais->deleteLater();
+  }
+}
+
+void ServeurHttp::get(const QString& motif, GestionnaireHttp gestionnaire, FilHttp fil) {
+  route(QStringLiteral("GET"), motif, std::move(gestionnaire), fil);
+}
+
+void ServeurHttp::post(const QString& motif, GestionnaireHttp gestionnaire, FilHttp fil) {
+  route(QStringLiteral("POST"), motif, std::move(gestionnaire), fil);
+}
+
+void ServeurHttp::route(const QString& methode, const QString& motif, GestionnaireHttp gestionnaire,
+                        FilHttp fil) {
+  serveur_http_detail::RouteHttp r{methode.toUpper(), motif, segmentsHttp(motif), std::move(gestionnaire),
+                                   fil};
+  QWriteLocker verrou(&d->verrouRoutes);
+  for (serveur_http_detail::RouteHttp& existante : d->routes)
+    if (existante.methode == r.methode && existante.motif == r.motif) {
+      existante = std::move(r);
+      return;
+    }
+  d->routes.append(std::move(r));
+}
+
+void ServeurHttp::setJournal(bool actif) { d->journal = actif; }
+
+void ServeurHttp::demarrer(const QString& adresse, int port) {
+  if (d->fil.joinable()) throw ErreurMeruva(QStringLiteral("Le serveur %1 tourne déjà").arg(d->nom));
+  d->arret = false;
+  const std::string hote = adresse.toStdString();
+  int lie = port;
+  if (port == 0)
+    lie = d->serveur.bind_to_any_port(hote);
+  else if (!d->serveur.bind_to_port(hote, port))
+    lie = -1;
+  if (lie <= 0) throw ErreurMeruva(QStringLiteral("Impossible d'écouter sur %1:%2").arg(adresse).arg(port));
+  d->port = lie;
+  d->hote = adresse;
+  d->fil = std::thread([e = d.get()] { e->serveur.listen_after_bind(); });
+  // stop() does nothing until the loop runs: wait for it, so that arreter() always ends it.
+  QElapsedTimer attente;
+  attente.start();
+  while (!d->serveur.is_running() && attente.elapsed() < 5000)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+void ServeurHttp::arreter() {
+  if (!d->fil.joinable()) return;
+  {
+    std::lock_guard verrou(d->mutexAttente);
+    d->arret = true;
+  }
+  d->cvAttente.notify_all();
+  d->serveur.stop();
+  d->fil.join();
+  d->port = 0;
+}
+
+bool ServeurHttp::enMarche() const { return d->fil.joinable() && d->serveur.is_running(); }
+int ServeurHttp::port() const { return d->port; }
+QString ServeurHttp::hote() const { return d->hote; }
+
+QString ServeurHttp::adresse() const {
+  const QString h =
+      d->hote.contains(QLatin1Char(':')) ? QLatin1Char('[') + d->hote + QLatin1Char(']') : d->hote;
+  return QStringLiteral("http://%1:%2").arg(h).arg(d->port);
+}
+
+bool ServeurHttp::patienter(int ms) const {
+  std::unique_lock verrou(d->mutexAttente);
+  return !d->cvAttente.wait_for(verrou, std::chrono::milliseconds(ms), [this] { return d->arret.load(); });
+}

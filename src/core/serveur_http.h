@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// Text pairs in the order they came (query parameters, form fields).
+using ChampsHttp = QList<QPair<QString, QString>>;
+
+struct FichierRecu {
+  QString champ;
+  QString nomFichier;
+  QString typeMime;
+  QByteArray contenu;
+};
+
+// One request as a handler sees it.
+struct RequeteHttp {
+  QString methode;                   // "GET", "POST", ...
+  QString chemin;                    // the decoded path
+  QByteArray cible;                  // the raw target (path and query) as received, still encoded
+  QStringList segments;              // the raw path cut at "/" then decoded: a "%2F" stays inside its segment
+  QHash<QString, QString> captures;  // the ":nom" segments of the route
+  QStringList reste;                 // the segments a trailing "*" of the route matched
+  ChampsHttp parametres;             // the query
+  ChampsHttp champs;  // form fields: application/x-www-form-urlencoded or the text parts of a multipart
+  QList<FichierRecu> fichiers;                   // the file parts of a multipart
+  QList<QPair<QByteArray, QByteArray>> entetes;  // as received
+  QByteArray corps;                              // the raw body (empty for a multipart)
+  QString adresseDistante;
+
+  QString parametre(const QString& nom, const QString& defaut = {}) const;
+  QString champ(const QString& nom, const QString& defaut = {}) const;
+  bool aChamp(const QString& nom) const;
+  // The form field, else the query parameter (PHP's $_REQUEST).
+  QString valeur(const QString& nom, const QString& defaut = {}) const;
+  QByteArray entete(const QByteArray& nom) const;  // case-insensitive
+};
+
+struct ReponseHttp {
+  int statut = 200;
+  QByteArray typeContenu = QByteArrayLiteral("text/plain; charset=utf-8");
+  QByteArray corps;
+  QList<QPair<QByteArray, QByteArray>> entetes;
+
+  static ReponseHttp texte(const QString& texte, int statut = 200);
+  static ReponseHttp json(const QJsonValue& valeur, int statut = 200);  // object or list
+};
+
+using GestionnaireHttp = std::function<ReponseHttp(const RequeteHttp&)>;
+
+// Where a handler runs: on one of the server's threads, or on the UI thread (a queued call to an
+// object living there, the server thread waiting for the answer) when it touches the application's
+// database or other UI-thread objects.
+enum class FilHttp { Serveur, Interface };
+
+// Our one wrapper over cpp-httplib. Routes match the path segment by segment: literal segments,
+// ":nom" captures one segment (RequeteHttp::captures), a final "*" takes the rest, zero or more
+// segments (RequeteHttp::reste).
+// The first route registered that matches answers; registering the same method and pattern again
+// replaces the handler. Routes may be added while the server runs. One console line per request:
+// "[<nom>] <METHOD> <path> -> <status> (<n> ms)" (the query is not logged: it may hold secrets).
+class ServeurHttp {
+ public:
+  explicit ServeurHttp(const QString& nom = QStringLiteral("ServeurHttp"));
+  ~ServeurHttp();  // stops the server
+  ServeurHttp(const ServeurHttp&) = delete;
+  ServeurHttp& operator=(const ServeurHttp&) = delete;
+
+  void get(const QString& motif, GestionnaireHttp gestionnaire, FilHttp fil = FilHttp::Serveur);
+  void post(const QString& motif, GestionnaireHttp gestionnaire, FilHttp fil = FilHttp::Serveur);
+  // methode: "GET", "POST", "PUT", "PATCH", "DELETE", or "*" for any.
+  void route(const QString& methode, const QString& motif, GestionnaireHttp gestionnaire,
+             FilHttp fil = FilHttp::Serveur);
+  void setJournal(bool actif);
+
+  // Binds (port 0: a free one) and serves from a thread of its own. Throws ErreurMeruva when the
+  // address cannot be bound or the server is already running.
+  void demarrer(const QString& adresse = QStringLiteral("127.0.0.1"), int port = 0);
+  // Stops listening, ends the waits of patienter() and of UI-thread calls, and joins the threads.
+  void arreter();
+  bool enMarche() const;
+  int port() const;
+  QString hote() const;
+  QString adresse() const;  // "http://<host>:<port>"
+
+  // Sleeps up to ms; returns false at once when the server stops (for handlers that answer slowly).
+  bool patienter(int ms) const;
+
+ private:
+  struct Etat;
+  std::unique_ptr<Etat> d;
+};

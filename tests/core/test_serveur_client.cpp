@@ -1,0 +1,371 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include "core/serveur_client.h"
+#include "core/serveur_http.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+
+namespace {
+// Echoes what the endpoint received: {"methode", "champs": [[k, v]...], "parametres": [[k, v]...]}.
+ReponseHttp echoServeurClient(const RequeteHttp& r) {
+  auto liste = [](const ChampsHttp& champs) {
+    QJsonArray a;
+    for (const auto& [cle, valeur] : champs) a.append(QJsonArray{cle, valeur});
+    return a;
+  };
+  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                       {QStringLiteral("methode"), r.methode},
+                                       {QStringLiteral("champs"), liste(r.champs)},
+                                       {QStringLiteral("parametres"), liste(r.parametres)}});
+}
+
+ChampsHttp lireListeServeurClient(const QJsonValue& v) {
+  ChampsHttp champs;
+  for (const QJsonValue& paire : v.toArray()) champs.append({paire[0].toString(), paire[1].toString()});
+  return champs;
+}
+
+const ChampsFormulaire kChampsDelicats = {
+    {QStringLiteral("plus"), QStringLiteral("+")},
+    {QStringLiteral("calcul"), QStringLiteral("1+1=2")},
+    {QStringLiteral("et"), QStringLiteral("a&b")},
+    {QStringLiteral("egal"), QStringLiteral("x=y")},
+    {QStringLiteral("accent"), QStringLiteral("é à ç Ω")},
+    {QStringLiteral("espaces"), QStringLiteral("  deux  espaces ")},
+    {QStringLiteral("reserves"), QStringLiteral("%20?#/;:@$,[]\"'")},
+    {QStringLiteral("vide"), QString()},
+    {QStringLiteral("clé +&="), QStringLiteral("valeur")},
+    {QStringLiteral("plus"), QStringLiteral("second")},  // a repeated name keeps its place
+};
+
+}  // namespace
+
+class ServeurClientTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    serveurEssai().endpoint(QStringLiteral("/essai/echo.php"), echoServeurClient);
+  }
+};
+
+TEST(ServeurClientEncodage, FormulaireEncodeTousLesReserves) {
+  EXPECT_EQ(serveur::encoderFormulaire({{QStringLiteral("a b"), QStringLiteral("1+1=2&x")},
+                                        {QStringLiteral("é"), QStringLiteral("~-._")}}),
+            QByteArray("a%20b=1%2B1%3D2%26x&%C3%A9=~-._"));
+  EXPECT_EQ(serveur::encoderFormulaire({}), QByteArray());
+}
+
+TEST_F(ServeurClientTest, FormulaireFaitLAllerRetourExact) {
+  ReponseServeur r = attendre(
+      ServeurClient::instance().postFormulaire(QStringLiteral("/essai/echo.php"), kChampsDelicats, 5000));
+  ASSERT_TRUE(r.lireJson()) << r.texteEchec().toStdString() << " " << r.detail.toStdString();
+  EXPECT_EQ(r.json.value(QStringLiteral("methode")).toString(), QStringLiteral("POST"));
+  EXPECT_EQ(lireListeServeurClient(r.json.value(QStringLiteral("champs"))), kChampsDelicats);
+
+  const QList<RequeteHttp> recues = serveurEssai().requetesRecues(QStringLiteral("/essai/echo.php"));
+  ASSERT_EQ(recues.size(), 1);
+  EXPECT_FALSE(recues[0].corps.contains('+'));
+  EXPECT_TRUE(recues[0].corps.startsWith("plus=%2B&calcul=1%2B1%3D2&"));
+  EXPECT_TRUE(recues[0].entete("content-type").startsWith("application/x-www-form-urlencoded"));
+}
+
+TEST_F(ServeurClientTest, ParametresGetFontLAllerRetourExact) {
+  ReponseServeur r =
+      attendre(ServeurClient::instance().get(QStringLiteral("/essai/echo.php"), kChampsDelicats, 5000));
+  ASSERT_TRUE(r.lireJson()) << r.texteEchec().toStdString();
+  EXPECT_EQ(r.json.value(QStringLiteral("methode")).toString(), QStringLiteral("GET"));
+  EXPECT_EQ(lireListeServeurClient(r.json.value(QStringLiteral("parametres"))), kChampsDelicats);
+}
+
+TEST_F(ServeurClientTest, GrosFormulairePasse) {
+  // cpp-httplib refuses form bodies over 8 KB on its own; ServeurHttp reads them itself.
+  const QString gros(100000, QLatin1Char('x'));
+  ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(
+      QStringLiteral("/essai/echo.php"), {{QStringLiteral("gros"), gros}}, 5000));
+  ASSERT_TRUE(r.lireJson()) << r.texteEchec().toStdString();
+  EXPECT_EQ(lireListeServeurClient(r.json.value(QStringLiteral("champs"))).value(0).second, gros);
+}
+
+TEST_F(ServeurClientTest, PostJsonArrive) {
+  const QJsonObject corps{{QStringLiteral("idm"), 12}, {QStringLiteral("nom"), QStringLiteral("Éa+")}};
+  ReponseServeur r =
+      attendre(ServeurClient::instance().postJson(QStringLiteral("/essai/echo.php"), corps, 5000));
+  ASSERT_TRUE(r.ok());
+  const QList<RequeteHttp> recues = serveurEssai().requetesRecues(QStringLiteral("/essai/echo.php"));
+  ASSERT_EQ(recues.size(), 1);
+  EXPECT_EQ(QJsonDocument::fromJson(recues[0].corps).object(), corps);
+  EXPECT_TRUE(recues[0].entete("Content-Type").startsWith("application/json"));
+}
+
+TEST_F(ServeurClientTest, PingRepondOk) {
+  ReponseServeur r =
+      attendre(ServeurClient::instance().get(QStringLiteral("/meruva/mob/ping.php"), {}, 5000));
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.statutHttp, 200);
+  EXPECT_EQ(r.texte(), QStringLiteral("ok"));
+  EXPECT_EQ(r.echec, EchecServeur::Aucun);
+  EXPECT_TRUE(r.texteEchec().isEmpty());
+}
+
+TEST_F(ServeurClientTest, DelaiDepasseEstClasse) {
+  ComportementEssai lent;
+  lent.delaiMs = 5000;
+  serveurEssai().setComportement(QStringLiteral("/meruva/mob/ping.php"), lent);
+  QElapsedTimer chrono;
+  chrono.start();
+  ReponseServeur r =
+      attendre(ServeurClient::instance().postFormulaire(QStringLiteral("/meruva/mob/ping.php"), {}, 300));
+  EXPECT_EQ(r.echec, EchecServeur::DelaiDepasse);
+  EXPECT_LT(chrono.elapsed(), 3000);
+  EXPECT_EQ(r.texteEchec(), QStringLiteral("Délai d’attente de la requête dépassé"));
+  EXPECT_FALSE(r.lireJson());
+  EXPECT_EQ(r.echec, EchecServeur::DelaiDepasse);  // lireJson keeps the first failure
+  EXPECT_THROW(r.leverSiEchec(), ErreurServeur);
+}
+
+TEST_F(ServeurClientTest, PortFermeEstPasDeConnexion) {
+  int portFerme = 0;
+  {
+    ServeurHttp temporaire;
+    temporaire.setJournal(false);
+    temporaire.demarrer();
+    portFerme = temporaire.port();
+  }
+  qputenv("MERUVA_SERVEUR", QStringLiteral("http://127.0.0.1:%1").arg(portFerme).toUtf8());
+  ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(
+      QStringLiteral("/meruva/mob/ping.php"), {{QStringLiteral("a"), QStringLiteral("b")}}, 5000));
+  EXPECT_EQ(r.echec, EchecServeur::PasDeConnexion);
+  EXPECT_EQ(r.statutHttp, 0);
+  EXPECT_FALSE(r.texteEchec().isEmpty());
+}
+
+TEST_F(ServeurClientTest, TlsRateEstClasse) {
+  // A TLS handshake against a plain HTTP server fails; the error is reported, never ignored.
+  const QString https = serveurEssai().adresse().replace(QLatin1String("http://"), QLatin1String("https://"));
+  ReponseServeur r =
+      attendre(ServeurClient::instance().get(https + QStringLiteral("/meruva/mob/ping.php"), {}, 5000));
+  EXPECT_EQ(r.echec, EchecServeur::Tls) << r.detail.toStdString();
+}
+
+TEST_F(ServeurClientTest, ReponseNonJsonEstIllisible) {
+  struct Cas {
+    int statut;
+    QByteArray corps;
+    EchecServeur attendu;
+  };
+  const QList<Cas> cas = {
+      {200, "<html>Erreur PHP</html>", EchecServeur::ReponseIllisible},
+      {200, "[1, 2]", EchecServeur::ReponseIllisible},  // a list, not an object
+      {200, "", EchecServeur::ReponseIllisible},
+      {200, R"({"status":"success","data":[]})", EchecServeur::Aucun},
+      {503, R"({"status":"error"})", EchecServeur::ErreurHttp},
+  };
+  for (const Cas& c : cas) {
+    ComportementEssai comportement;
+    comportement.statut = c.statut;
+    comportement.corps = c.corps;
+    comportement.fois = 1;
+    serveurEssai().setComportement(QStringLiteral("/essai/echo.php"), comportement);
+    ReponseServeur r =
+        attendre(ServeurClient::instance().postFormulaire(QStringLiteral("/essai/echo.php"), {}, 5000));
+    r.lireJson();
+    EXPECT_EQ(r.echec, c.attendu) << c.corps.toStdString();
+    EXPECT_EQ(r.statutHttp, c.statut);
+    EXPECT_EQ(r.corps, c.corps);
+  }
+  EXPECT_EQ(texteEchecServeur(EchecServeur::ErreurHttp, 503),
+            QStringLiteral("Serveur indisponible (HTTP 503)."));
+}
+
+TEST_F(ServeurClientTest, EnvoiMultipart) {
+  PieceJointe photo;
+  photo.champ = QStringLiteral("photo");
+  photo.nomFichier = QStringLiteral("reçu 1.png");
+  photo.contenu = QByteArray("\x89PNG\r\n\0binaire", 14);
+  photo.typeMime = QStringLiteral("image/png");
+  ReponseServeur r = attendre(ServeurClient::instance().envoyerFichiers(
+      QStringLiteral("/essai/echo.php"), {{QStringLiteral("idm"), QStringLiteral("7+1")}}, {photo}, 5000));
+  ASSERT_TRUE(r.lireJson()) << r.texteEchec().toStdString();
+  const QList<RequeteHttp> recues = serveurEssai().requetesRecues(QStringLiteral("/essai/echo.php"));
+  ASSERT_EQ(recues.size(), 1);
+  EXPECT_EQ(recues[0].champs, (ChampsHttp{{QStringLiteral("idm"), QStringLiteral("7+1")}}));
+  ASSERT_EQ(recues[0].fichiers.size(), 1);
+  EXPECT_EQ(recues[0].fichiers[0].champ, QStringLiteral("photo"));
+  EXPECT_EQ(recues[0].fichiers[0].nomFichier, QStringLiteral("reçu 1.png"));
+  EXPECT_EQ(recues[0].fichiers[0].typeMime, QStringLiteral("image/png"));
+  EXPECT_EQ(recues[0].fichiers[0].contenu, photo.contenu);
+}
+
+TEST_F(ServeurClientTest, TelechargementAvecProgression) {
+  QByteArray contenu(3 * 1024 * 1024, '\0');
+  for (int i = 0; i < contenu.size(); ++i) contenu[i] = char(i * 7);
+  serveurEssai().endpoint(QStringLiteral("/essai/fichier.bin"), [contenu](const RequeteHttp&) {
+    ReponseHttp r;
+    r.typeContenu = "application/octet-stream";
+    r.corps = contenu;
+    return r;
+  });
+  const QString cible = dossier() + QStringLiteral("/fichier.bin");
+  qint64 dernier = -1;
+  int appels = 0;
+  ReponseServeur r = attendre(ServeurClient::instance().telecharger(QStringLiteral("/essai/fichier.bin"),
+                                                                    cible, [&](qint64 recus, qint64) {
+                                                                      EXPECT_GE(recus, dernier);
+                                                                      dernier = recus;
+                                                                      ++appels;
+                                                                    }));
+  ASSERT_TRUE(r.ok()) << r.texteEchec().toStdString();
+  EXPECT_GT(appels, 0);
+  EXPECT_EQ(dernier, contenu.size());
+  QFile f(cible);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), contenu);
+}
+
+TEST_F(ServeurClientTest, TelechargementAnnuleNeLaissePasDeFichier) {
+  ComportementEssai lent;
+  lent.delaiMs = 5000;
+  serveurEssai().setComportement(QStringLiteral("/meruva/mob/ping.php"), lent);
+  const QString cible = dossier() + QStringLiteral("/annule.bin");
+  auto annulation = std::make_shared<AnnulationServeur>();
+  QTimer::singleShot(100, [annulation] { annulation->annuler(); });
+  QElapsedTimer chrono;
+  chrono.start();
+  ReponseServeur r = attendre(
+      ServeurClient::instance().telecharger(QStringLiteral("/meruva/mob/ping.php"), cible, {}, annulation));
+  EXPECT_EQ(r.echec, EchecServeur::Annule);
+  EXPECT_LT(chrono.elapsed(), 3000);
+  EXPECT_FALSE(QFile::exists(cible));
+}
+
+TEST_F(ServeurClientTest, TelechargementEchecHttpNeLaissePasDeFichier) {
+  ComportementEssai absent;
+  absent.statut = 404;
+  absent.corps = "introuvable";
+  serveurEssai().setComportement(QStringLiteral("/meruva/mob/ping.php"), absent);
+  const QString cible = dossier() + QStringLiteral("/absent.bin");
+  ReponseServeur r =
+      attendre(ServeurClient::instance().telecharger(QStringLiteral("/meruva/mob/ping.php"), cible));
+  EXPECT_EQ(r.echec, EchecServeur::ErreurHttp);
+  EXPECT_EQ(r.statutHttp, 404);
+  EXPECT_FALSE(QFile::exists(cible));
+}
+
+TEST_F(ServeurClientTest, AdresseDeBase) {
+  qputenv("MERUVA_SERVEUR", "http://exemple.invalid:81/");
+  EXPECT_EQ(ServeurClient::url(QStringLiteral("/meruva/mob/ping.php")).toString(),
+            QStringLiteral("http://exemple.invalid:81/meruva/mob/ping.php"));
+  EXPECT_EQ(ServeurClient::url(QStringLiteral("meruva/a.php"), {{QStringLiteral("q"), QStringLiteral("a+b")}})
+                .toEncoded(),
+            QByteArray("http://exemple.invalid:81/meruva/a.php?q=a%2Bb"));
+  EXPECT_EQ(ServeurClient::url(QStringLiteral("https://ailleurs.invalid/x")).toString(),
+            QStringLiteral("https://ailleurs.invalid/x"));
+  qunsetenv("MERUVA_SERVEUR");
+  EXPECT_EQ(ServeurClient::adresseBase(), QStringLiteral("https://serveur.meruva.invalid"));
+}
+
+TEST(ServeurClientJson, TexteDesValeurs) {
+  struct Cas {
+    QJsonValue valeur;
+    QString attendu;
+  };
+  const QList<Cas> cas = {
+      {QJsonValue(1.0), QStringLiteral("1")},
+      {QJsonValue(2.5), QStringLiteral("2.5")},
+      {QJsonValue(-3.0), QStringLiteral("-3")},
+      {QJsonValue(0.1), QStringLiteral("0.1")},
+      {QJsonValue(1234567890123.0), QStringLiteral("1234567890123")},
+      {QJsonValue(true), QStringLiteral("true")},
+      {QJsonValue(false), QStringLiteral("false")},
+      {QJsonValue(QJsonValue::Null), QString()},
+      {QJsonValue(QJsonValue::Undefined), QString()},
+      {QJsonValue(QStringLiteral("texte")), QStringLiteral("texte")},
+      {QJsonValue(QJsonArray{1, QStringLiteral("a")}), QStringLiteral(R"([1,"a"])")},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(serveur::texte(c.valeur), c.attendu) << c.attendu.toStdString();
+  // Numbers as they come in a server answer.
+  const QJsonObject o = QJsonDocument::fromJson(R"({"a": 1.0, "b": 2.50, "c": 10})").object();
+  EXPECT_EQ(serveur::texte(o[QStringLiteral("a")]), QStringLiteral("1"));
+  EXPECT_EQ(serveur::texte(o[QStringLiteral("b")]), QStringLiteral("2.5"));
+  EXPECT_EQ(serveur::texte(o[QStringLiteral("c")]), QStringLiteral("10"));
+}
+
+TEST(ServeurClientJson, StatusDataMessage) {
+  const QJsonObject ok = QJsonDocument::fromJson(R"({"status":"success","data":[1],"message":5})").object();
+  EXPECT_TRUE(serveur::status(ok));
+  EXPECT_EQ(serveur::data(ok), QJsonValue(QJsonArray{1}));
+  EXPECT_EQ(serveur::message(ok), QStringLiteral("5"));
+  const QJsonObject non = QJsonDocument::fromJson(R"({"status":"Success"})").object();
+  EXPECT_FALSE(serveur::status(non));
+  EXPECT_TRUE(serveur::data(non).isUndefined());
+  EXPECT_EQ(serveur::message(non), QString());
+  EXPECT_FALSE(serveur::status(QJsonObject{}));
+}
+
+TEST_F(ServeurClientTest, IntercepteurEtComportementLimite) {
+  ComportementEssai refus;
+  refus.statut = 403;
+  refus.corps = "refusé";
+  refus.fois = 2;
+  serveurEssai().setComportement(QStringLiteral("/meruva/mob/ping.php"), refus);
+  auto ping = [] {
+    return attendre(ServeurClient::instance().get(QStringLiteral("/meruva/mob/ping.php"), {}, 5000));
+  };
+  EXPECT_EQ(ping().statutHttp, 403);
+  EXPECT_EQ(ping().texte(), QStringLiteral("refusé"));
+  EXPECT_EQ(ping().texte(), QStringLiteral("ok"));  // used up after two requests
+
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.parametre(QStringLiteral("mode")) == QLatin1String("panne"))
+      return ReponseHttp::texte(QStringLiteral("panne"), 500);
+    return std::nullopt;
+  });
+  EXPECT_EQ(attendre(ServeurClient::instance().get(QStringLiteral("/meruva/mob/ping.php"),
+                                                   {{QStringLiteral("mode"), QStringLiteral("panne")}}, 5000))
+                .statutHttp,
+            500);
+  EXPECT_EQ(ping().texte(), QStringLiteral("ok"));
+  serveurEssai().effacerComportements();
+  EXPECT_EQ(serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/ping.php")).size(), 5);
+  serveurEssai().oublierRequetes();
+  EXPECT_TRUE(serveurEssai().requetesRecues().isEmpty());
+}
+
+TEST_F(ServeurClientTest, EndpointAvecSaBase) {
+  serveurEssai().avecBase([](ConnexionSqlite& base) {
+    base.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_notes (texte TEXT)"));
+  });
+  serveurEssai().endpoint(QStringLiteral("/essai/noter.php"), [this](const RequeteHttp& r) {
+    serveurEssai().avecBase([&](ConnexionSqlite& base) {
+      base.execute(QStringLiteral("INSERT INTO essai_notes (texte) VALUES (?)"),
+                   {r.champ(QStringLiteral("t"))});
+    });
+    return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+  });
+  ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(
+      QStringLiteral("/essai/noter.php"), {{QStringLiteral("t"), QStringLiteral("été+1")}}, 5000));
+  ASSERT_TRUE(r.lireJson());
+  EXPECT_TRUE(serveur::status(r.json));
+  const Rows lignes = serveurEssai().avecBase(
+      [](ConnexionSqlite& base) { return base.rawQuery(QStringLiteral("SELECT texte FROM essai_notes")); });
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes[0].value(QStringLiteral("texte")).toString(), QStringLiteral("été+1"));
+}
+
+TEST(ServeurEssaiLocalTest, RendLAdresseDAvant) {
+  qputenv("MERUVA_SERVEUR", "http://avant.invalid");
+  {
+    ServeurEssaiLocal local;
+    EXPECT_EQ(qgetenv("MERUVA_SERVEUR"), local.adresse().toUtf8());
+    EXPECT_TRUE(local.adresse().startsWith(QLatin1String("http://127.0.0.1:")));
+  }
+  EXPECT_EQ(qgetenv("MERUVA_SERVEUR"), QByteArray("http://avant.invalid"));
+  qunsetenv("MERUVA_SERVEUR");
+  { ServeurEssaiLocal local; }
+  EXPECT_FALSE(qEnvironmentVariableIsSet("MERUVA_SERVEUR"));
+}

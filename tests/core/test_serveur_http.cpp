@@ -1,0 +1,193 @@
+#include <httplib.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "core/serveur_client.h"
+#include "core/serveur_http.h"
+#include "support/fixtures.h"
+
+namespace {
+
+ReponseHttp texteServeurHttp(const QString& t) { return ReponseHttp::texte(t); }
+}  // namespace
+
+class ServeurHttpTest : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    if (HasFatalFailure()) return;
+    _serveur = std::make_unique<ServeurHttp>(QStringLiteral("essai_http"));
+  }
+  void TearDown() override {
+    _serveur.reset();
+    TestDonnees::TearDown();
+  }
+  // A request through the project's client; the event loop runs meanwhile.
+  ReponseServeur appeler(const QString& chemin, int delaiMs = 5000) {
+    return attendre(ServeurClient::instance().get(_serveur->adresse() + chemin, {}, delaiMs));
+  }
+  ReponseServeur poster(const QString& chemin, const ChampsFormulaire& champs) {
+    return attendre(ServeurClient::instance().postFormulaire(_serveur->adresse() + chemin, champs, 5000));
+  }
+
+  std::unique_ptr<ServeurHttp> _serveur;
+};
+
+TEST_F(ServeurHttpTest, PortLibreEtRoutesExactes) {
+  _serveur->get(QStringLiteral("/a/b.php"), [](const RequeteHttp&) { return texteServeurHttp("get"); });
+  _serveur->post(QStringLiteral("/a/b.php"),
+                 [](const RequeteHttp& r) { return texteServeurHttp(r.champ("x")); });
+  _serveur->demarrer();
+  EXPECT_GT(_serveur->port(), 0);
+  EXPECT_TRUE(_serveur->enMarche());
+  EXPECT_EQ(_serveur->adresse(), QStringLiteral("http://127.0.0.1:%1").arg(_serveur->port()));
+
+  EXPECT_EQ(appeler(QStringLiteral("/a/b.php")).texte(), QStringLiteral("get"));
+  EXPECT_EQ(poster(QStringLiteral("/a/b.php"), {{QStringLiteral("x"), QStringLiteral("posté")}}).texte(),
+            QStringLiteral("posté"));
+  const ReponseServeur absent = appeler(QStringLiteral("/a/b.php/plus"));
+  EXPECT_EQ(absent.statutHttp, 404);
+  EXPECT_EQ(absent.echec, EchecServeur::ErreurHttp);
+}
+
+TEST_F(ServeurHttpTest, PortOccupeEstRefuse) {
+  _serveur->demarrer();
+  ServeurHttp second;
+  EXPECT_THROW(second.demarrer(QStringLiteral("127.0.0.1"), _serveur->port()), ErreurMeruva);
+  EXPECT_THROW(_serveur->demarrer(), ErreurMeruva);  // already running
+}
+
+TEST_F(ServeurHttpTest, SegmentsBrutsGardentLesBarresEncodees) {
+  _serveur->get(QStringLiteral("/produits/:code/stock"), [](const RequeteHttp& r) {
+    return texteServeurHttp(r.captures.value(QStringLiteral("code")));
+  });
+  _serveur->get(QStringLiteral("/fichiers/*"),
+                [](const RequeteHttp& r) { return texteServeurHttp(r.reste.join(QLatin1Char('|'))); });
+  _serveur->get(QStringLiteral("/requete"), [](const RequeteHttp& r) {
+    return texteServeurHttp(r.parametre(QStringLiteral("q")) + QLatin1Char('|') + QString::fromUtf8(r.cible));
+  });
+  _serveur->demarrer();
+  EXPECT_EQ(appeler(QStringLiteral("/produits/A%2FB%20C/stock")).texte(), QStringLiteral("A/B C"));
+  EXPECT_EQ(appeler(QStringLiteral("/produits/A/B/stock")).statutHttp, 404);
+  EXPECT_EQ(appeler(QStringLiteral("/fichiers/x/y%2Fz")).texte(), QStringLiteral("x|y/z"));
+  EXPECT_EQ(appeler(QStringLiteral("/fichiers")).texte(), QString());  // "*" takes zero segments too
+  EXPECT_EQ(appeler(QStringLiteral("/fichiers/")).texte(), QString());
+  EXPECT_EQ(appeler(QStringLiteral("/autre/x")).statutHttp, 404);
+  EXPECT_EQ(appeler(QStringLiteral("/requete?q=a%2Bb+c")).texte(),
+            QStringLiteral("a+b c|/requete?q=a%2Bb+c"));
+}
+
+TEST_F(ServeurHttpTest, RouteSurLeFilInterface) {
+  std::atomic<bool> surInterface{false};
+  std::atomic<bool> surServeur{true};
+  _serveur->get(
+      QStringLiteral("/ui"),
+      [&](const RequeteHttp&) {
+        surInterface = QThread::currentThread() == QCoreApplication::instance()->thread();
+        return texteServeurHttp("ui");
+      },
+      FilHttp::Interface);
+  _serveur->get(QStringLiteral("/fil"), [&](const RequeteHttp&) {
+    surServeur = QThread::currentThread() == QCoreApplication::instance()->thread();
+    return texteServeurHttp("fil");
+  });
+  _serveur->demarrer();
+  EXPECT_EQ(appeler(QStringLiteral("/ui")).texte(), QStringLiteral("ui"));
+  EXPECT_TRUE(surInterface);
+  EXPECT_EQ(appeler(QStringLiteral("/fil")).texte(), QStringLiteral("fil"));
+  EXPECT_FALSE(surServeur);
+}
+
+TEST_F(ServeurHttpTest, ErreurDuGestionnaireDonne500) {
+  _serveur->get(QStringLiteral("/casse"),
+                [](const RequeteHttp&) -> ReponseHttp { throw ErreurMeruva(QStringLiteral("cassé")); });
+  _serveur->demarrer();
+  const ReponseServeur r = appeler(QStringLiteral("/casse"));
+  EXPECT_EQ(r.statutHttp, 500);
+  EXPECT_EQ(r.texte(), QStringLiteral("cassé"));
+}
+
+TEST_F(ServeurHttpTest, UneLigneDeJournalParRequete) {
+  _serveur->get(QStringLiteral("/journal"), [](const RequeteHttp&) { return texteServeurHttp("ok"); });
+  _serveur->demarrer();
+  CaptureJournal capture;
+  appeler(QStringLiteral("/journal?secret=motdepasse"));
+  appeler(QStringLiteral("/inconnu"));
+  EXPECT_EQ(capture.compte(QStringLiteral("[essai_http] GET /journal -> 200 (")), 1);
+  EXPECT_EQ(capture.compte(QStringLiteral("[essai_http] GET /inconnu -> 404 (")), 1);
+  EXPECT_FALSE(capture.contient(QStringLiteral("motdepasse")));
+  _serveur->setJournal(false);
+  appeler(QStringLiteral("/journal"));
+  EXPECT_EQ(capture.compte(QStringLiteral("[essai_http]")), 2);
+}
+
+TEST_F(ServeurHttpTest, ArretRapideApresDesRequetes) {
+  _serveur->get(QStringLiteral("/x"), [](const RequeteHttp&) { return texteServeurHttp("x"); });
+  _serveur->demarrer();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(appeler(QStringLiteral("/x")).texte(), QStringLiteral("x"));
+  QElapsedTimer chrono;
+  chrono.start();
+  _serveur->arreter();
+  EXPECT_LT(chrono.elapsed(), 500);
+  EXPECT_FALSE(_serveur->enMarche());
+  _serveur->arreter();  // twice is harmless
+}
+
+TEST_F(ServeurHttpTest, ArretRapidePendantUnGestionnaireLent) {
+  std::atomic<bool> entre{false};
+  std::atomic<bool> interrompu{false};
+  ServeurHttp* serveur = _serveur.get();
+  _serveur->get(QStringLiteral("/lent"), [&, serveur](const RequeteHttp&) {
+    entre = true;
+    interrompu = !serveur->patienter(30000);
+    return texteServeurHttp("lent");
+  });
+  _serveur->demarrer();
+  auto tache = ServeurClient::instance().get(_serveur->adresse() + QStringLiteral("/lent"), {}, 60000);
+  ASSERT_TRUE(attendreQue([&] { return entre.load(); }));
+  QElapsedTimer chrono;
+  chrono.start();
+  _serveur->arreter();
+  EXPECT_LT(chrono.elapsed(), 1000);
+  EXPECT_TRUE(interrompu);
+  attendre(std::move(tache));
+}
+
+TEST_F(ServeurHttpTest, ArretRapideQuandLeFilInterfaceNeRepondPas) {
+  // The UI thread is busy (here in arreter() itself) and never runs the queued call: the server
+  // thread's wait must end with the stop. The request comes from a thread of its own so that the
+  // event loop never runs before the stop.
+  std::atomic<bool> appele{false};
+  _serveur->get(
+      QStringLiteral("/ui"),
+      [&](const RequeteHttp&) {
+        appele = true;
+        return texteServeurHttp("ui");
+      },
+      FilHttp::Interface);
+  _serveur->setJournal(false);
+  _serveur->demarrer();
+  std::atomic<int> statut{0};
+  std::thread client([&, port = _serveur->port()] {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(10);
+    if (auto r = c.Get("/ui"))
+      statut = r->status;
+    else
+      statut = -1;
+  });
+  QThread::msleep(300);  // the request is in, its queued call waits for the UI thread
+  QElapsedTimer chrono;
+  chrono.start();
+  _serveur->arreter();
+  EXPECT_LT(chrono.elapsed(), 1000);
+  client.join();
+  EXPECT_EQ(statut, 503);
+  EXPECT_FALSE(appele);
+  _serveur.reset();
+  pomper(20);  // the abandoned call is dropped with its relay: nothing runs
+  EXPECT_FALSE(appele);
+}
