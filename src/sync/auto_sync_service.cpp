@@ -1,15 +1,45 @@
 #include "sync/auto_sync_service.h"
 
+#include <qcoro/qcorotimer.h>
 #include <QDebug>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/database_service.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/sync_registry.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
 
 namespace {
-constexpr int kDebounceMs = 2000;
+constexpr int kTickMs = 600000;
+constexpr int kCourtMs = 2000;  // write debounce, kick and re-run
+constexpr int kPremierTickMs = 10000;
+constexpr int kReparationMs = 14000;
 constexpr qint64 kEffacementBackoffMs = 30000;
+constexpr int kPingMs = 5000;
+constexpr int kPauseAttenteMs = 250;
+constexpr int kPauseAttentesMax = 240;  // 60 s
+
+int pausesEnvoi = 0;
+
+QString texteOuDefaut(const PreferencesStore& p, const char* cle, const char* defaut) {
+  const std::optional<QString> v = p.getString(QString::fromLatin1(cle));
+  return v ? *v : QString::fromLatin1(defaut);
+}
+
+QString texteResultatTable(const ResultatEnvoiTable& r) {
+  if (r.rejetes >= 1) return QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(r.acked).arg(r.rejetes);
+  if (r.acked >= 1) return QStringLiteral("%1 envoyé(s)").arg(r.acked);
+  return QStringLiteral("À jour");
+}
+
+QTimer* minuterieUnique(QObject* parent) {
+  auto* t = new QTimer(parent);
+  t->setSingleShot(true);
+  return t;
+}
 }  // namespace
 
 AutoSyncService& AutoSyncService::instance() {
@@ -18,12 +48,41 @@ AutoSyncService& AutoSyncService::instance() {
 }
 
 AutoSyncService::AutoSyncService() {
-  _timerEcriture = new QTimer(this);
-  _timerEcriture->setSingleShot(true);
-  connect(_timerEcriture, &QTimer::timeout, this, [this] { syncNow(); });
-  _timerKick = new QTimer(this);
-  _timerKick->setSingleShot(true);
-  connect(_timerKick, &QTimer::timeout, this, [this] { syncNow(); });
+  _timerTick = new QTimer(this);
+  connect(_timerTick, &QTimer::timeout, this, [this] { lancerTick(); });
+  _timerEcriture = minuterieUnique(this);
+  connect(_timerEcriture, &QTimer::timeout, this,
+          [this] { lancerTache(syncNow(), QStringLiteral("[AutoSync] syncNow")); });
+  _timerKick = minuterieUnique(this);
+  connect(_timerKick, &QTimer::timeout, this, [this] { lancerTick(); });
+  _timerRelance = minuterieUnique(this);
+  connect(_timerRelance, &QTimer::timeout, this,
+          [this] { lancerTache(syncNow(), QStringLiteral("[AutoSync] syncNow")); });
+  _timerDemarrage = minuterieUnique(this);
+  connect(_timerDemarrage, &QTimer::timeout, this, [this] {
+    lancerTache(refreshCounts(), QStringLiteral("[AutoSync] refreshCounts"));
+    lancerTick();
+  });
+  _timerReparation = minuterieUnique(this);
+  connect(_timerReparation, &QTimer::timeout, this, [this] {
+    if (_crochets.reparationDemarrage)
+      lancerTache(_crochets.reparationDemarrage(), QStringLiteral("[AutoSync] réparation"));
+  });
+  DatabaseService::instance().setNotifieurEcriture([this](const QString& table) { notifyWrite(table); });
+}
+
+void AutoSyncService::reinitialiser() {
+  for (QTimer* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage, _timerReparation})
+    t->stop();
+  _status = SyncStatus();
+  _demarre = _passeEnCours = _relanceDemandee = _arretDemande = false;
+  _echecs = 0;
+  _finBackoff = _dernierEchec = QDateTime();
+  _tablesPretes.clear();
+  _tablesManquantes.clear();
+  _brancheCol.clear();
+  _crochets = Crochets();
+  pausesEnvoi = 0;
   DatabaseService::instance().setNotifieurEcriture([this](const QString& table) { notifyWrite(table); });
 }
 
@@ -33,15 +92,31 @@ void AutoSyncService::log(const QString& message) {
                            QStringLiteral("] ") + message;
 }
 
+void AutoSyncService::publier(const SyncStatus::Changements& c) {
+  _status = _status.copyWith(c);
+  Q_EMIT statusChange();
+}
+
+void AutoSyncService::lancerTick() {
+  if (_crochets.tick)
+    lancerTache(_crochets.tick(), QStringLiteral("[AutoSync] tick"));
+  else
+    lancerTache(syncNow(), QStringLiteral("[AutoSync] syncNow"));
+}
+
 void AutoSyncService::start() {
   if (_demarre) return;
   _demarre = true;
+  _timerTick->stop();
+  _timerTick->start(horloge::delaiMs(kTickMs));
+  _timerDemarrage->start(horloge::delaiMs(kPremierTickMs));
+  _timerReparation->start(horloge::delaiMs(kReparationMs));
 }
 
 void AutoSyncService::kick() {
   start();
   _timerKick->stop();
-  _timerKick->start(horloge::delaiMs(kDebounceMs));
+  _timerKick->start(horloge::delaiMs(kCourtMs));
 }
 
 void AutoSyncService::notifyWrite(const QString& table) {
@@ -49,13 +124,155 @@ void AutoSyncService::notifyWrite(const QString& table) {
   if (!_dernierEchec.isValid() || _dernierEchec.msecsTo(horloge::maintenant()) >= kEffacementBackoffMs)
     _finBackoff = QDateTime();
   _timerEcriture->stop();
-  _timerEcriture->start(horloge::delaiMs(kDebounceMs));
+  _timerEcriture->start(horloge::delaiMs(kCourtMs));
 }
 
-void AutoSyncService::syncNow(bool force, bool ignoreMode) {
-  Q_UNUSED(force);
-  Q_UNUSED(ignoreMode);
-  ++_passes;
-  log(QStringLiteral("syncNow: passe demandée (envoi des lignes non encore disponible sur cette version)"));
-  Q_EMIT passeDemandee();
+bool AutoSyncService::_actif(const PreferencesStore& p) {
+  return texteOuDefaut(p, "internet_only", "non") == QLatin1String("non") &&
+         texteOuDefaut(p, "auto_sync_active", "oui") != QLatin1String("non") &&
+         !p.texte(QStringLiteral("idm")).isEmpty();
 }
+
+QCoro::Task<bool> AutoSyncService::_ping() {
+  try {
+    const ReponseServeur r = co_await ServeurClient::instance().get(QStringLiteral("/meruva/mob/ping.php"),
+                                                                    {}, horloge::delaiMs(kPingMs));
+    co_return r.statutHttp == 200 && r.corps.contains("ok");
+  } catch (...) {
+    co_return false;
+  }
+}
+
+void AutoSyncService::_echec() {
+  _dernierEchec = horloge::maintenant();
+  _echecs = std::min(_echecs + 1, 5);
+  const int minutes = std::min(1 << (_echecs - 1), 30);
+  _finBackoff = _dernierEchec.addSecs(qint64(minutes) * 60);
+}
+
+QCoro::Task<> AutoSyncService::syncNow(OptionsSync options) {
+  ++_passes;
+  if (_passeEnCours || pausesEnvoi > 0) {
+    _relanceDemandee = true;
+    co_return;
+  }
+  _passeEnCours = true;
+  PreferencesStore& prefs = PreferencesStore::instance();
+  try {
+    if (!prefs.estOuvert()) prefs.ouvrir();
+  } catch (...) {
+    _passeEnCours = false;
+    log(QStringLiteral("syncNow: préférences indisponibles → ") +
+        texteErreurCourante(std::current_exception()));
+    co_return;
+  }
+  if (!options.ignoreMode && !_actif(prefs)) {
+    log(QStringLiteral(
+            "syncNow: NE DOIT PAS s'exécuter → internet_only=%1 (attendu non), auto_sync_active=%2 "
+            "(ne doit pas être non), idm=%3")
+            .arg(texteOuDefaut(prefs, "internet_only", "non"),
+                 texteOuDefaut(prefs, "auto_sync_active", "oui"), prefs.texte(QStringLiteral("idm"))));
+    _passeEnCours = false;
+    co_return;
+  }
+  if (!options.force && _finBackoff.isValid() && horloge::maintenant() < _finBackoff) {
+    log(QStringLiteral("syncNow: backoff actif jusqu'à %1 (échecs=%2) → report")
+            .arg(_finBackoff.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .arg(_echecs));
+    _passeEnCours = false;
+    co_return;
+  }
+  _relanceDemandee = false;
+  _arretDemande = false;
+  publier({.running = true});
+  std::exception_ptr erreur;
+  try {
+    co_await passe(prefs.texte(QStringLiteral("idm")), prefs.texte(QStringLiteral("idsuc")),
+                   prefs.texte(QStringLiteral("secteur")));
+  } catch (...) {
+    erreur = std::current_exception();
+  }
+  co_await fermerPasse();
+  if (erreur) std::rethrow_exception(erreur);
+}
+
+QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur) {
+  const bool joignable = co_await _ping();
+  log(QStringLiteral("syncNow: présence internet = ") +
+      (joignable ? QStringLiteral("OUI (serveur joignable)") : QStringLiteral("NON (serveur injoignable)")));
+  if (!joignable) {
+    _echec();
+    co_return;
+  }
+  QMap<QString, QString> erreurs;
+  QMap<QString, QString> resume;
+  QStringList resumeLog;  // registry order
+  bool envoye = false;
+  for (const SyncSpec& spec : SyncRegistry::pourSecteur(secteur)) {
+    if (_arretDemande) {
+      resume.insert(spec.label, QStringLiteral("Annulé"));
+      resumeLog << spec.label + QStringLiteral(": Annulé");
+      continue;
+    }
+    publier({.tableEnCours = spec.label, .resumeParTable = resume});
+    QString issue;
+    try {
+      const ResultatEnvoiTable r = co_await _syncTable(spec, idm, idsuc);
+      issue = texteResultatTable(r);
+      if (r.rejetes >= 1) erreurs.insert(spec.table, QStringLiteral("%1 ligne(s) rejetée(s)").arg(r.rejetes));
+      if (r.acked >= 1) envoye = true;
+    } catch (...) {
+      const QString texte = texteErreurCourante(std::current_exception());
+      erreurs.insert(spec.table, texte);
+      issue = QStringLiteral("Erreur : ") + texte;
+      log(spec.table + QStringLiteral(": ") + texte);
+      _dernierEchec = horloge::maintenant();
+    }
+    resume.insert(spec.label, issue);
+    if (issue != QStringLiteral("À jour")) resumeLog << spec.label + QStringLiteral(": ") + issue;
+  }
+  publier({.clearTableEnCours = true, .resumeParTable = resume});
+
+  _echecs = 0;
+  _finBackoff = QDateTime();
+  const qint64 finMs = horloge::epochMs();
+  PreferencesStore::instance().setInt(QStringLiteral("auto_sync_last_ok_ms"), finMs);
+  publier({.erreursParTable = erreurs, .lastOkMs = finMs});
+
+  QString ligne = QStringLiteral("passe terminée · ") +
+                  (erreurs.isEmpty() ? QStringLiteral("sans erreur")
+                                     : QStringLiteral("%1 table(s) en erreur").arg(erreurs.size()));
+  ligne += resumeLog.isEmpty() ? QStringLiteral(" · rien à envoyer (tout à jour)")
+                               : QStringLiteral(" · ") + resumeLog.join(QStringLiteral(" | "));
+  log(ligne);
+  if (envoye) log(QStringLiteral("passe terminée (envois effectués)"));
+
+  if (erreurs.isEmpty() && !_arretDemande) {
+    if (_crochets.reancrerBaseline) co_await _crochets.reancrerBaseline(idm, idsuc);
+    if (_crochets.realignerCacheStock) co_await _crochets.realignerCacheStock(idm, idsuc);
+  }
+}
+
+QCoro::Task<> AutoSyncService::fermerPasse() {
+  _passeEnCours = false;
+  publier({.running = false});
+  co_await refreshCounts();
+  if (_relanceDemandee) {
+    _relanceDemandee = false;
+    _timerRelance->stop();
+    _timerRelance->start(horloge::delaiMs(kCourtMs));
+  }
+}
+
+QCoro::Task<> AutoSyncService::pauserEnvoi() {
+  ++pausesEnvoi;
+  for (int i = 0; i < kPauseAttentesMax && instance()._passeEnCours; ++i)
+    co_await QCoro::sleepFor(std::chrono::milliseconds(horloge::delaiMs(kPauseAttenteMs)));
+}
+
+void AutoSyncService::reprendreEnvoi() {
+  if (pausesEnvoi <= 0) return;
+  if (--pausesEnvoi == 0) instance().kick();
+}
+
+void AutoSyncService::demanderArret() { _arretDemande = true; }

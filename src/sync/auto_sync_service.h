@@ -1,13 +1,37 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+#include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <functional>
 
+#include "core/sync_registry.h"
+#include "sync/sync_status.h"
+
+class Executor;
+class PreferencesStore;
 class QTimer;
 
-// The push engine: every local write of a synchronised table leads, 2 s after the last one,
-// to one synchronisation pass.
+// Options of one push pass: force ignores the back-off, ignoreMode the device's conditions.
+struct OptionsSync {
+  bool force = false;
+  bool ignoreMode = false;
+};
+
+// What one table send did: rows turned "ok", refusals reported by the server.
+struct ResultatEnvoiTable {
+  int acked = 0;
+  int rejetes = 0;
+};
+
+// The push engine: sends every row marked "no" of the sector's synchronised tables to the firm's
+// account server, every ten minutes and 2 s after each burst of local writes, one pass at a time,
+// backing off while the server cannot be reached.
 class AutoSyncService : public QObject {
   Q_OBJECT
  public:
@@ -17,25 +41,97 @@ class AutoSyncService : public QObject {
   void kick();
   // A null table means that any table may have changed.
   void notifyWrite(const QString& table = QString());
-  void syncNow(bool force = false, bool ignoreMode = false);
+  // Completes when the pass, or the refusal to run one, is over. Failures after the probe are
+  // passed on once the engine is idle again.
+  QCoro::Task<> syncNow(OptionsSync options = {});
+
+  static QCoro::Task<> pauserEnvoi();
+  static void reprendreEnvoi();
+  void demanderArret();
+
+  static bool _actif(const PreferencesStore& preferences);
+  QCoro::Task<bool> _ping();
+
+  const SyncStatus& status() const { return _status; }
+
+  // Pending counts, quarantine review and forced export.
+  QCoro::Task<> refreshCounts();
+  QCoro::Task<int> rafraichirQuarantaine();
+  QCoro::Task<int> relancerQuarantaine();
+  QCoro::Task<> relancerTable(SyncSpec spec);
+  QCoro::Task<> exportForce(QDate debut, QDate fin);
+  static int quarantaine();
+
+  // Table push protocol.
+  QCoro::Task<ResultatEnvoiTable> _syncTable(SyncSpec spec, QString idm, QString idsuc);
+  void _ensureSyncReady(Executor& db, const QString& table, const QString& etatCol);
+  void _quarantaineRejets(Executor& db, const QString& table, const QString& etatCol,
+                          const QJsonArray& rejetes);
+
+  // Work of later stages that a pass or the start-up runs; each does nothing until it is set.
+  struct Crochets {
+    // The engine tick (push pass, pulls, online-only mode); unset: a push pass.
+    std::function<QCoro::Task<>()> tick;
+    // The start-up repair of stock and loyalty data, 14 s after start.
+    std::function<QCoro::Task<>()> reparationDemarrage;
+    // After a clean pass: the server baseline re-anchoring, then the server stock cache realignment.
+    std::function<QCoro::Task<>(QString idm, QString idsuc)> reancrerBaseline;
+    std::function<QCoro::Task<>(QString idm, QString idsuc)> realignerCacheStock;
+    // The device's daily reminders: rows not sent, the morning stock text, the evening takings text.
+    std::function<void(int)> alertesPending;
+    std::function<void(QString)> alerteMatin;
+    std::function<void(QString)> alerteRecettes;
+  };
+  Crochets& crochets() { return _crochets; }
 
   // Logs "[AutoSync yyyy-MM-dd HH:mm:ss] " + message.
   static void log(const QString& message);
 
+  // Forgets the state of the run (timers, back-off, pause, prepared tables) and listens to the
+  // database's write notices again: for a replaced database file, and for tests.
+  void reinitialiser();
+
   bool estDemarre() const { return _demarre; }
-  int passesLancees() const { return _passes; }
+  bool passeEnCours() const { return _passeEnCours; }
+  int passesLancees() const { return _passes; }  // syncNow calls
+  int echecs() const { return _echecs; }
   const QDateTime& dernierEchec() const { return _dernierEchec; }
   const QDateTime& finBackoff() const { return _finBackoff; }
 
  Q_SIGNALS:
-  void passeDemandee();
+  void statusChange();
+  void quarantaineChangee(int n);
 
  private:
   AutoSyncService();
+  void publier(const SyncStatus::Changements& c);
+  void _echec();
+  void lancerTick();
+  QCoro::Task<> passe(QString idm, QString idsuc, QString secteur);
+  QCoro::Task<> fermerPasse();
+  int recompterQuarantaine(Executor& db);
+  void alertesAdmin(Executor& db, const QString& idm, const QString& idsuc);
+  bool aBrancheCol(const QString& table) const { return _brancheCol.value(table, true); }
+
+  QTimer* _timerTick = nullptr;
   QTimer* _timerEcriture = nullptr;
   QTimer* _timerKick = nullptr;
+  QTimer* _timerRelance = nullptr;
+  QTimer* _timerDemarrage = nullptr;
+  QTimer* _timerReparation = nullptr;
+
+  SyncStatus _status;
   bool _demarre = false;
+  bool _passeEnCours = false;
+  bool _relanceDemandee = false;
+  bool _arretDemande = false;
+  int _echecs = 0;
   int _passes = 0;
-  QDateTime _dernierEchec;
   QDateTime _finBackoff;
+  QDateTime _dernierEchec;
+
+  QSet<QString> _tablesPretes;
+  QSet<QString> _tablesManquantes;
+  QHash<QString, bool> _brancheCol;
+  Crochets _crochets;
 };

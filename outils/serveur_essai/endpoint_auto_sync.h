@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class ServeurEssai;
+
+// The stand-in's push endpoint keeps the rows it receives keyed by (table, iu) (rows without an iu
+// by the device's own id): a row sent again
+// replaces its former copy. Failures are scripted with ServeurEssai::setComportement on
+// "/meruva/mob/api_auto_sync.php" (status 500, a body that is not JSON, a delay past the client's
+// time-out); the helpers below script refusals and read what the server holds.
+namespace auto_sync_essai {
+// Refuses the row of that table and local id in every later batch, with that reason.
+void refuser(ServeurEssai& serveur, const QString& table, qint64 lid, const QString& raison);
+void accepterTout(ServeurEssai& serveur);
+// Rows held for the table; how many times their copies were received in all.
+int lignes(ServeurEssai& serveur, const QString& table);
+int receptions(ServeurEssai& serveur, const QString& table);
+// The row as last received, by its iu.
+std::optional<QJsonObject> ligne(ServeurEssai& serveur, const QString& table, const QString& iu);
+}  // namespace auto_sync_essai

@@ -1,0 +1,255 @@
+// What is still to send, the quarantine, one table sent again and the forced export.
+#include <QDebug>
+#include <QList>
+#include <QPair>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+int quarantaineCourante = 0;
+
+QString colonneEtat(const QString& etatCol) {
+  return QLatin1Char('"') + verifierIdentifiant(etatCol) + QLatin1Char('"');
+}
+
+QString texteResultatRelance(const ResultatEnvoiTable& r) {
+  if (r.rejetes >= 1) return QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(r.acked).arg(r.rejetes);
+  if (r.acked >= 1) return QStringLiteral("%1 envoyé(s)").arg(r.acked);
+  return QStringLiteral("À jour");
+}
+
+qint64 compterLignes(Executor& db, const QString& sql, const QVariantList& args) {
+  const Rows r = db.rawQuery(sql, args);
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toLongLong();
+}
+
+// Takings of the day per currency: table, amount, rows counted, currency column.
+struct RecetteJour {
+  const char* table;
+  const char* montant;
+  const char* condition;
+  const char* devise;
+};
+const RecetteJour kRecettesJour[] = {
+    {"ventes", "tot_pv + COALESCE(tva, 0)", "CAST(status AS TEXT) IN ('0', '5')", "devise"},
+    {"parking_encaissements", "montant", "CAST(status AS TEXT) = '0'", "devise"},
+    {"operations_paiement_taxes", "montant", "CAST(status AS TEXT) = '0'", "devise"},
+    {"operations_changes", "profit", "CAST(status AS TEXT) = '0'", "devise_profit"},
+    {"operations_epargne_carte", "montant", "CAST(status AS TEXT) = '0' AND operation = 'depot'", "devise"},
+};
+}  // namespace
+
+int AutoSyncService::quarantaine() { return quarantaineCourante; }
+
+int AutoSyncService::recompterQuarantaine(Executor& db) {
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  qint64 n = 0;
+  for (const char* table : {"ventes", "entre_sorties"})
+    n += compterLignes(db,
+                       QStringLiteral("SELECT COUNT(*) AS n FROM ") + QString::fromLatin1(table) +
+                           QStringLiteral(" WHERE etat = 'rejete' AND idm = ?"),
+                       {idm});
+  if (quarantaineCourante != int(n)) {
+    quarantaineCourante = int(n);
+    Q_EMIT quarantaineChangee(quarantaineCourante);
+  }
+  return quarantaineCourante;
+}
+
+QCoro::Task<int> AutoSyncService::rafraichirQuarantaine() {
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    co_return recompterQuarantaine(*db);
+  } catch (...) {
+    co_return quarantaineCourante;
+  }
+}
+
+QCoro::Task<int> AutoSyncService::relancerQuarantaine() {
+  Executor* db = co_await DatabaseService::instance().database();
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  int n = 0;
+  for (const char* table : {"ventes", "entre_sorties"})
+    n += db->rawUpdate(QStringLiteral("UPDATE ") + QString::fromLatin1(table) +
+                           QStringLiteral(" SET etat = 'no' WHERE etat = 'rejete' AND idm = ?"),
+                       {idm});
+  co_await rafraichirQuarantaine();
+  kick();
+  co_return n;
+}
+
+QCoro::Task<> AutoSyncService::refreshCounts() {
+  try {
+    PreferencesStore& prefs = PreferencesStore::instance();
+    const QString idm = prefs.texte(QStringLiteral("idm"));
+    const QString idsuc = prefs.texte(QStringLiteral("idsuc"));
+    if (idm.isEmpty()) co_return;
+    Executor* db = co_await DatabaseService::instance().database();
+    int total = 0;
+    QMap<QString, int> parTable;
+    for (const SyncSpec& spec : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
+      _ensureSyncReady(*db, spec.table, spec.etatCol);
+      if (_tablesManquantes.contains(spec.table)) continue;
+      try {
+        QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + verifierIdentifiant(spec.table) +
+                      QStringLiteral(" WHERE idm = ? AND ") + colonneEtat(spec.etatCol) +
+                      QStringLiteral(" = 'no'");
+        if (aBrancheCol(spec.table)) sql += QStringLiteral(" AND id_suc IS NOT NULL AND id_suc <> ''");
+        if (!spec.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + spec.extraWhere;
+        const int n = int(compterLignes(*db, sql, {idm}));
+        parTable.insert(spec.table, n);
+        total += n;
+      } catch (...) {
+      }
+    }
+    SyncStatus::Changements c{.pendingTotal = total, .pendingParTable = parTable};
+    if (const std::optional<qint64> ms = prefs.getInt(QStringLiteral("auto_sync_last_ok_ms")))
+      c.lastOkMs = *ms;
+    publier(c);
+    if (_crochets.alertesPending) _crochets.alertesPending(_actif(prefs) ? total : 0);
+    if (prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("non") &&
+        prefs.texte(QStringLiteral("role")) == QLatin1String("Admin")) {
+      try {
+        alertesAdmin(*db, idm, idsuc);
+      } catch (const std::exception& e) {
+        log(QStringLiteral("alertes admin: ") + texteErreur(e));
+      }
+    }
+  } catch (...) {
+    log(QStringLiteral("refreshCounts: ") + texteErreurCourante(std::current_exception()));
+  }
+}
+
+void AutoSyncService::alertesAdmin(Executor& db, const QString& idm, const QString& idsuc) {
+  const qint64 stockBas = compterLignes(
+      db,
+      QStringLiteral(
+          "SELECT COUNT(*) AS n FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '0' "
+          "AND COALESCE(nature, '') <> 'Service' AND ((COALESCE(stoc_risque, 0) > 0 AND qte <= stoc_risque) "
+          "OR (COALESCE(stoc_risque, 0) = 0 AND qte <= 3))"),
+      {idm, idsuc});
+  // A batch counts when one of its live rows expires within 30 days and some of it is left.
+  const qint64 lotsExpirant = compterLignes(
+      db,
+      QStringLiteral(
+          "SELECT COUNT(*) AS n FROM (SELECT e.barcode, e.numero_lot, "
+          "SUM(CASE WHEN e.operation IN ('Entree', 'Retour') THEN e.qte "
+          "WHEN e.operation IN ('Sortie', 'Perdu', 'Avarie', 'Transfert') THEN -e.qte ELSE 0 END) "
+          "- COALESCE((SELECT SUM(v.qte) FROM ventes v WHERE v.idm = e.idm AND v.id_suc = e.id_suc "
+          "AND v.barcode = e.barcode AND v.numero_lot = e.numero_lot AND CAST(v.status AS TEXT) <> '1' "
+          "AND COALESCE(v.nature, '') <> 'Service' AND COALESCE(v.vendre_sans_stock, '') <> 'oui'), 0) AS "
+          "reste, "
+          "MIN(NULLIF(e.date_expiration, '')) AS expire "
+          "FROM entre_sorties e WHERE e.idm = ? AND e.id_suc = ? AND CAST(e.status AS TEXT) = '0' "
+          "AND COALESCE(e.numero_lot, '') <> '' GROUP BY e.barcode, e.numero_lot) "
+          "WHERE expire IS NOT NULL AND expire <= date('now', '+30 days') AND reste > 0"),
+      {idm, idsuc});
+  QStringList parties;
+  if (stockBas > 0) parties << QStringLiteral("%1 produit(s) proche(s) de la rupture de stock").arg(stockBas);
+  if (lotsExpirant > 0)
+    parties << QStringLiteral("%1 lot(s) qui expire(nt) dans les 30 jours").arg(lotsExpirant);
+  const QString matin = parties.isEmpty() ? QString()
+                                          : QStringLiteral("Bonjour ! Vous avez ") +
+                                                parties.join(QStringLiteral(" et ")) + QLatin1Char('.');
+  if (_crochets.alerteMatin) _crochets.alerteMatin(matin);
+
+  const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  QList<QPair<QString, double>> totaux;  // in the order the currencies first appear
+  for (const RecetteJour& r : kRecettesJour) {
+    try {
+      const QString devise = QString::fromLatin1(r.devise);
+      const Rows lignes = db.rawQuery(
+          QStringLiteral("SELECT COALESCE(NULLIF(%1, ''), 'FC') AS devise, SUM(%2) AS total FROM %3 "
+                         "WHERE idm = ? AND id_suc = ? AND substr(date_operation, 1, 10) = ? AND %4 "
+                         "GROUP BY COALESCE(NULLIF(%1, ''), 'FC') ORDER BY MIN(id)")
+              .arg(devise, QString::fromLatin1(r.montant), QString::fromLatin1(r.table),
+                   QString::fromLatin1(r.condition)),
+          {idm, idsuc, aujourdhui});
+      for (const Row& l : lignes) {
+        const QString d = l.value(QStringLiteral("devise")).toString();
+        bool ok = false;
+        double v = l.value(QStringLiteral("total")).toDouble(&ok);
+        if (!ok) v = 0;
+        auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& p) { return p.first == d; });
+        if (it == totaux.end())
+          totaux.append({d, v});
+        else
+          it->second += v;
+      }
+    } catch (...) {
+    }
+  }
+  QStringList montants;
+  for (const auto& [devise, total] : totaux)
+    if (total > 0) montants << QString::number(total, 'f', 2) + QLatin1Char(' ') + devise;
+  const QString soir = montants.isEmpty()
+                           ? QString()
+                           : QStringLiteral("Recette totale d'aujourd'hui : ") +
+                                 montants.join(QStringLiteral(" + ")) + QStringLiteral(". Bonne soirée !");
+  if (_crochets.alerteRecettes) _crochets.alerteRecettes(soir);
+}
+
+QCoro::Task<> AutoSyncService::relancerTable(SyncSpec spec) {
+  if (_passeEnCours) co_return;
+  _passeEnCours = true;
+  _arretDemande = false;
+  QMap<QString, QString> resume = _status.resumeParTable;
+  publier({.running = true, .tableEnCours = spec.label});
+  try {
+    PreferencesStore& prefs = PreferencesStore::instance();
+    const ResultatEnvoiTable r =
+        co_await _syncTable(spec, prefs.texte(QStringLiteral("idm")), prefs.texte(QStringLiteral("idsuc")));
+    resume.insert(spec.label, texteResultatRelance(r));
+  } catch (...) {
+    const QString texte = texteErreurCourante(std::current_exception());
+    resume.insert(spec.label, QStringLiteral("Erreur : ") + texte);
+    log(QStringLiteral("relance ") + spec.table + QStringLiteral(": ") + texte);
+  }
+  publier({.running = false, .clearTableEnCours = true, .resumeParTable = resume});
+  _passeEnCours = false;
+  co_await refreshCounts();
+}
+
+QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
+  PreferencesStore& prefs = PreferencesStore::instance();
+  const QString idm = prefs.texte(QStringLiteral("idm"));
+  const QString idsuc = prefs.texte(QStringLiteral("idsuc"));
+  if (idm.isEmpty()) co_return;
+  const QString de = debut.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString a = fin.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+  Executor* db = co_await DatabaseService::instance().database();
+  for (const SyncSpec& spec : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
+    _ensureSyncReady(*db, spec.table, spec.etatCol);
+    if (_tablesManquantes.contains(spec.table)) continue;
+    try {
+      const std::optional<QSet<QString>> colonnes = DatabaseService::colonnesDe(*db, spec.table);
+      if (!colonnes) continue;
+      QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(spec.table) + QStringLiteral(" SET ") +
+                    colonneEtat(spec.etatCol) + QStringLiteral(" = 'no' WHERE idm = ?");
+      QVariantList args{idm};
+      if (colonnes->contains(QStringLiteral("id_suc"))) {
+        sql += QStringLiteral(" AND id_suc = ?");
+        args << idsuc;
+      }
+      if (colonnes->contains(QStringLiteral("date_operation"))) {
+        if (colonnes->contains(QStringLiteral("journee"))) {
+          sql += QStringLiteral(
+              " AND (date_operation BETWEEN ? AND ? OR (COALESCE(journee, '') <> '' AND journee "
+              "BETWEEN ? AND ?))");
+          args << de << a << de << a;
+        } else {
+          sql += QStringLiteral(" AND date_operation BETWEEN ? AND ?");
+          args << de << a;
+        }
+      }
+      if (!spec.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + spec.extraWhere;
+      db->rawUpdate(sql, args);
+    } catch (...) {
+    }
+  }
+  co_await syncNow({.force = true, .ignoreMode = true});
+}

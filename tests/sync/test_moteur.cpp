@@ -1,0 +1,275 @@
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "sync_fixture.h"
+
+namespace {
+
+class Moteur : public SyncTest {
+ protected:
+  // Passes that got past their conditions: each one probes the server.
+  static int passesFaites(const CaptureJournal& j) {
+    return j.compte(QStringLiteral("syncNow: présence internet = "));
+  }
+  void lancer(OptionsSync o = {}) { lancerTache(moteur().syncNow(o), QStringLiteral("test")); }
+  void finirPasse() {
+    ASSERT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }, 15000));
+  }
+};
+
+TEST_F(Moteur, UneRafaleDeNoticesDonneUnePasse) {
+  const int avant = moteur().passesLancees();
+  for (int i = 0; i < 10; ++i) {  // ten notices within a (shrunk) second
+    moteur().notifyWrite(QStringLiteral("ventes"));
+    pomper(5);
+  }
+  pomper(60);
+  EXPECT_EQ(moteur().passesLancees(), avant) << "the pass comes 2 s after the last notice";
+  pomper(150);
+  EXPECT_EQ(moteur().passesLancees(), avant + 1);
+  finirPasse();
+
+  moteur().notifyWrite(QStringLiteral("login"));
+  pomper(200);
+  EXPECT_EQ(moteur().passesLancees(), avant + 1) << "not a synchronised table";
+  moteur().notifyWrite();
+  pomper(200);
+  EXPECT_EQ(moteur().passesLancees(), avant + 2) << "any table may have changed";
+  finirPasse();
+
+  // The database service's writes reach the engine.
+  base().insert(QStringLiteral("ventes"), {{QStringLiteral("produit"), QStringLiteral("a")}});
+  pomper(200);
+  EXPECT_EQ(moteur().passesLancees(), avant + 3);
+}
+
+TEST_F(Moteur, NoticesPendantUnePasseDonnentUneSeuleRelance) {
+  CaptureJournal journal;
+  vente();
+  serveurEssai().setComportement(kCheminPushEssai, {.delaiMs = 400, .fois = 1});
+  lancer();
+  ASSERT_TRUE(attendreQue([] { return moteur().passeEnCours(); }));
+  for (int i = 0; i < 3; ++i) moteur().notifyWrite(QStringLiteral("ventes"));
+  pomper(150);  // the debounced pass is refused and remembered
+  EXPECT_TRUE(moteur().passeEnCours());
+  finirPasse();
+  EXPECT_EQ(passesFaites(journal), 1);
+  ASSERT_TRUE(attendreQue([&] { return passesFaites(journal) == 2; }));
+  finirPasse();
+  pomper(300);
+  EXPECT_EQ(passesFaites(journal), 2);
+}
+
+TEST_F(Moteur, AttenteCroissanteQuandLeServeurNeRepondPas) {
+  horloge::fixer(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
+  serveurEssai().setComportement(kCheminPingEssai, {.statut = 503, .corps = "indisponible"});
+  for (int minutes : {1, 2, 4, 8, 16, 16}) {
+    SCOPED_TRACE(minutes);
+    attendre(moteur().syncNow({.force = true}));
+    EXPECT_EQ(horloge::maintenant().secsTo(moteur().finBackoff()), minutes * 60);
+  }
+  EXPECT_EQ(moteur().echecs(), 5);
+
+  // During the back-off a pass is put off without a probe; a forced one goes.
+  CaptureJournal journal;
+  serveurEssai().oublierRequetes();
+  attendre(moteur().syncNow());
+  EXPECT_TRUE(
+      journal.contient(QStringLiteral("[AutoSync 2024-03-10 09:00:00] syncNow: backoff actif jusqu'à "
+                                      "2024-03-10 09:16:00 (échecs=5) → report")));
+  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminPingEssai).isEmpty());
+
+  // A write 10 s after the failure leaves the back-off; one 30 s after lifts it.
+  horloge::avancer(10000);
+  moteur().notifyWrite(QStringLiteral("ventes"));
+  EXPECT_TRUE(moteur().finBackoff().isValid());
+  horloge::avancer(20000);
+  moteur().notifyWrite(QStringLiteral("ventes"));
+  EXPECT_FALSE(moteur().finBackoff().isValid());
+  EXPECT_EQ(moteur().echecs(), 5) << "the count stays until a pass reaches the server";
+
+  serveurEssai().effacerComportements();
+  attendre(moteur().syncNow());
+  EXPECT_EQ(moteur().echecs(), 0);
+}
+
+TEST_F(Moteur, ConditionsDeLAppareil) {
+  struct Cas {
+    const char* cle;
+    QString valeur;  // empty: removed
+  };
+  const Cas cas[] = {
+      {"internet_only", QStringLiteral("oui")}, {"auto_sync_active", QStringLiteral("non")}, {"idm", {}}};
+  auto& p = PreferencesStore::instance();
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.cle);
+    const QString cle = QString::fromLatin1(c.cle);
+    const QString ancienne = p.texte(cle);
+    if (c.valeur.isEmpty())
+      p.remove(cle);
+    else
+      p.setString(cle, c.valeur);
+    CaptureJournal journal;
+    serveurEssai().oublierRequetes();
+    attendre(moteur().syncNow());
+    EXPECT_TRUE(journal.contient(QStringLiteral("] syncNow: NE DOIT PAS s'exécuter → internet_only=")));
+    EXPECT_TRUE(serveurEssai().requetesRecues(kCheminPingEssai).isEmpty());
+    attendre(moteur().syncNow({.ignoreMode = true}));
+    EXPECT_EQ(serveurEssai().requetesRecues(kCheminPingEssai).size(), 1);
+    if (ancienne.isEmpty())
+      p.remove(cle);
+    else
+      p.setString(cle, ancienne);
+  }
+}
+
+TEST_F(Moteur, PauseEtReprise) {
+  attendre(AutoSyncService::pauserEnvoi());
+  attendre(AutoSyncService::pauserEnvoi());
+  attendre(moteur().syncNow());
+  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminPingEssai).isEmpty());
+  AutoSyncService::reprendreEnvoi();
+  EXPECT_FALSE(moteur().estDemarre()) << "one pause is still on: no kick";
+  AutoSyncService::reprendreEnvoi();
+  EXPECT_TRUE(moteur().estDemarre());
+  EXPECT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kCheminPingEssai).isEmpty(); }));
+}
+
+TEST_F(Moteur, PauseAttendLaFinDeLaPasseEnCours) {
+  serveurEssai().setComportement(kCheminPingEssai, {.delaiMs = 300, .fois = 1});
+  lancer();
+  ASSERT_TRUE(attendreQue([] { return moteur().passeEnCours(); }));
+  attendre(AutoSyncService::pauserEnvoi());
+  EXPECT_FALSE(moteur().passeEnCours());
+  AutoSyncService::reprendreEnvoi();
+}
+
+TEST_F(Moteur, UneTableEnErreurNArretePasLaPasse) {
+  inserer(QStringLiteral("categories"), {{QStringLiteral("categorie"), QStringLiteral("Savons")},
+                                         {QStringLiteral("idm"), QStringLiteral("M1")},
+                                         {QStringLiteral("etat"), QStringLiteral("no")},
+                                         {QStringLiteral("iu"), QStringLiteral("C1")}});
+  const qint64 v = vente();
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.champ(QStringLiteral("action")) == QLatin1String("sync_categories"))
+      return ReponseHttp::texte(QStringLiteral("panne"), 500);
+    return std::nullopt;
+  });
+  int maintenances = 0;
+  moteur().crochets().reancrerBaseline = [&](QString, QString) -> QCoro::Task<> {
+    ++maintenances;
+    co_return;
+  };
+  CaptureJournal journal;
+  attendre(moteur().syncNow());
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), v), QStringLiteral("ok"));
+  const SyncStatus& s = moteur().status();
+  EXPECT_EQ(s.erreursParTable,
+            (QMap<QString, QString>{{QStringLiteral("categories"), QStringLiteral("HTTP 500")}}));
+  EXPECT_EQ(s.resumeParTable.value(QStringLiteral("Catégories")), QStringLiteral("Erreur : HTTP 500"));
+  EXPECT_EQ(s.resumeParTable.value(QStringLiteral("Ventes")), QStringLiteral("1 envoyé(s)"));
+  EXPECT_EQ(s.resumeParTable.value(QStringLiteral("Produits")), QStringLiteral("À jour"));
+  EXPECT_FALSE(s.running);
+  EXPECT_FALSE(s.tableEnCours.has_value());
+  EXPECT_EQ(moteur().echecs(), 0);
+  EXPECT_FALSE(moteur().finBackoff().isValid()) << "a failing table is no reason to back off";
+  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("auto_sync_last_ok_ms")), s.lastOkMs);
+  EXPECT_TRUE(journal.contient(QStringLiteral("] categories: HTTP 500")));
+  EXPECT_TRUE(journal.contient(QStringLiteral(
+      "] passe terminée · 1 table(s) en erreur · Catégories: Erreur : HTTP 500 | Ventes: 1 envoyé(s)")));
+  EXPECT_TRUE(journal.contient(QStringLiteral("] passe terminée (envois effectués)")));
+  EXPECT_EQ(maintenances, 0);
+}
+
+TEST_F(Moteur, PasseSansRienAEnvoyer) {
+  QStringList appels;
+  moteur().crochets().reancrerBaseline = [&](QString idm, QString idsuc) -> QCoro::Task<> {
+    appels << QStringLiteral("base ") + idm + QLatin1Char('/') + idsuc;
+    co_return;
+  };
+  moteur().crochets().realignerCacheStock = [&](QString idm, QString idsuc) -> QCoro::Task<> {
+    appels << QStringLiteral("cache ") + idm + QLatin1Char('/') + idsuc;
+    co_return;
+  };
+  CaptureJournal journal;
+  attendre(moteur().syncNow());
+  EXPECT_TRUE(
+      journal.contient(QStringLiteral("] passe terminée · sans erreur · rien à envoyer (tout à jour)")));
+  EXPECT_FALSE(journal.contient(QStringLiteral("envois effectués")));
+  EXPECT_EQ(appels, (QStringList{QStringLiteral("base M1/S1"), QStringLiteral("cache M1/S1")}));
+  EXPECT_TRUE(lots().isEmpty());
+}
+
+TEST_F(Moteur, ArretDemandePendantUneTable) {
+  ventes(401);
+  bool maintenance = false;
+  moteur().crochets().reancrerBaseline = [&](QString, QString) -> QCoro::Task<> {
+    maintenance = true;
+    co_return;
+  };
+  QStringList tablesVues;
+  QObject::connect(&moteur(), &AutoSyncService::statusChange, &moteur(), [&] {
+    const auto& t = moteur().status().tableEnCours;
+    if (t && (tablesVues.isEmpty() || tablesVues.last() != *t)) tablesVues << *t;
+  });
+  serveurEssai().setComportement(kCheminPushEssai, {.delaiMs = 300, .fois = 1});
+  lancer();
+  ASSERT_TRUE(attendreQue([&] { return !lots().isEmpty(); }));
+  EXPECT_TRUE(moteur().status().running);
+  EXPECT_EQ(moteur().status().tableEnCours, QStringLiteral("Ventes"));
+  moteur().demanderArret();
+  finirPasse();
+  QObject::disconnect(&moteur(), &AutoSyncService::statusChange, &moteur(), nullptr);
+
+  EXPECT_EQ(enAttente(), 1) << "the batch on the wire is finished, the next one is not sent";
+  const QList<SyncSpec> specs = SyncRegistry::pourSecteur({});
+  int annules = 0;
+  for (qsizetype i = 4; i < specs.size(); ++i)
+    annules += moteur().status().resumeParTable.value(specs[i].label) == QStringLiteral("Annulé") ? 1 : 0;
+  EXPECT_EQ(annules, specs.size() - 4);
+  EXPECT_EQ(tablesVues.last(), QStringLiteral("Ventes"));
+  EXPECT_FALSE(maintenance);
+}
+
+TEST_F(Moteur, ServeurEnPanneLaisseToutAEnvoyer) {
+  struct Cas {
+    const char* nom;
+    ComportementEssai comportement;
+  };
+  const Cas cas[] = {
+      {"HTTP 500", {.statut = 500, .corps = "Internal Server Error"}},
+      {"réponse illisible", {.statut = 200, .corps = "\x89PNG garbage"}},
+      {"pas de réponse", {.delaiMs = 3000}},
+  };
+  ventes(3);
+  horloge::fixer(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    moteur().reinitialiser();
+    // The whole server fails: the probe fails, nothing is sent, the engine backs off.
+    serveurEssai().setComportement(kCheminPingEssai, c.comportement);
+    serveurEssai().setComportement(kCheminPushEssai, c.comportement);
+    attendre(moteur().syncNow());
+    EXPECT_EQ(enAttente(), 3);
+    EXPECT_EQ(moteur().echecs(), 1);
+    EXPECT_TRUE(moteur().finBackoff().isValid());
+
+    // Only the push fails: the rows stay to send and the table shows its error.
+    serveurEssai().effacerComportements();
+    serveurEssai().setComportement(kCheminPushEssai, c.comportement);
+    horloge::setFacteurDelais(0.02);  // the 90 s push time-out becomes 1.8 s
+    attendre(moteur().syncNow({.force = true}));
+    horloge::setFacteurDelais(0.05);
+    EXPECT_EQ(enAttente(), 3);
+    EXPECT_TRUE(moteur().status().erreursParTable.contains(QStringLiteral("ventes")));
+    EXPECT_TRUE(moteur()
+                    .status()
+                    .resumeParTable.value(QStringLiteral("Ventes"))
+                    .startsWith(QStringLiteral("Erreur : ")));
+    serveurEssai().effacerComportements();
+  }
+  attendre(moteur().syncNow({.force = true}));
+  EXPECT_EQ(enAttente(), 0);
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 3);
+}
+
+}  // namespace

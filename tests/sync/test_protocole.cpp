@@ -1,0 +1,305 @@
+#include <QRegularExpression>
+
+#include "core/erreur.h"
+#include "sync/api_http.h"
+#include "sync_fixture.h"
+
+namespace {
+
+class Protocole : public SyncTest {};
+
+TEST_F(Protocole, LotsDe400EtCurseur) {
+  ventes(401);
+  const ResultatEnvoiTable r = envoyer(QStringLiteral("ventes"));
+  EXPECT_EQ(r.acked, 401);
+  const QList<QJsonArray> l = lotsDe(QStringLiteral("sync_ventes"));
+  ASSERT_EQ(l.size(), 2);
+  EXPECT_EQ(l[0].size(), 400);
+  EXPECT_EQ(l[1].size(), 1);
+  EXPECT_EQ(enAttente(), 0);
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 401);
+
+  // Form fields of a push request, and the row as stored plus its local id.
+  const RequeteHttp& req = lots().first();
+  EXPECT_EQ(req.champ(QStringLiteral("idm")), QStringLiteral("M1"));
+  EXPECT_EQ(req.champ(QStringLiteral("id_suc")), QStringLiteral("S1"));
+  const QJsonObject premiere = l[0].first().toObject();
+  EXPECT_EQ(premiere.value(QStringLiteral("_lid")).toInteger(),
+            premiere.value(QStringLiteral("id")).toInteger());
+  EXPECT_DOUBLE_EQ(premiere.value(QStringLiteral("tot_pv")).toDouble(), 500.0);
+  EXPECT_TRUE(premiere.value(QStringLiteral("client")).isNull());
+}
+
+TEST_F(Protocole, DixLotsAuPlusParAppel) {
+  ventes(4001);
+  EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 4000);
+  EXPECT_EQ(lotsDe(QStringLiteral("sync_ventes")).size(), 10);
+  EXPECT_EQ(enAttente(), 1);
+  EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 1);
+  EXPECT_EQ(enAttente(), 0);
+}
+
+TEST_F(Protocole, SelectionFirmeSuccursaleEtConditionDuRegistre) {
+  const qint64 panier = vente({{QStringLiteral("status"), QStringLiteral("3")}});
+  const qint64 sansSuc = vente({{QStringLiteral("id_suc"), QString()}});
+  const qint64 autreFirme = vente({{QStringLiteral("idm"), QStringLiteral("M2")}});
+  const qint64 bonne = vente();
+  inserer(QStringLiteral("entre_sorties"), {{QStringLiteral("operation"), QStringLiteral("Report initial")},
+                                            {QStringLiteral("idm"), QStringLiteral("M1")},
+                                            {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                            {QStringLiteral("etat"), QStringLiteral("no")},
+                                            {QStringLiteral("iu"), QStringLiteral("R1")}});
+  EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 1);
+  EXPECT_EQ(envoyer(QStringLiteral("entre_sorties")).acked, 0);
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), bonne), QStringLiteral("ok"));
+  for (qint64 id : {panier, sansSuc, autreFirme})
+    EXPECT_EQ(etatDe(QStringLiteral("ventes"), id), QStringLiteral("no"));
+  // The action comes from the registry, not from the table name; no request without rows.
+  EXPECT_TRUE(lotsDe(QStringLiteral("sync_entre_sorties")).isEmpty());
+  EXPECT_TRUE(lotsDe(QStringLiteral("sync_entrees")).isEmpty());
+}
+
+TEST_F(Protocole, LigneModifieePendantLEnvoiRenvoyeeAuProchainLot) {
+  const qint64 a = vente();
+  const qint64 b = vente();
+  serveurEssai().setComportement(kCheminPushEssai, {.delaiMs = 400, .fois = 1});
+  CaptureJournal journal;
+  bool fini = false;
+  auto tache = [](SyncTest* t, bool& f) -> QCoro::Task<> {
+    co_await t->moteur()._syncTable(t->specDe(QStringLiteral("ventes")), QStringLiteral("M1"),
+                                    QStringLiteral("S1"));
+    f = true;
+  }(this, fini);
+  ASSERT_TRUE(attendreQue([&] { return !lots().isEmpty(); }));
+  // Any column counts, not only the usual ones: a new client name must reach the server too.
+  base().transaction([&](Executor& e) {  // quietly: a debounced pass would blur the picture
+    e.rawUpdate(QStringLiteral("UPDATE ventes SET status = '1' WHERE id = ?"), {a});
+    e.rawUpdate(QStringLiteral("UPDATE ventes SET client = 'Kabila' WHERE id = ?"), {b});
+  });
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), a), QStringLiteral("no"));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), b), QStringLiteral("no"));
+  EXPECT_TRUE(journal.contient(
+      QStringLiteral("] ventes: 2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot")));
+
+  EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 2);
+  EXPECT_EQ(enAttente(), 0);
+  const QString iuB =
+      base().rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE id = ?"), {b}).first().first().toString();
+  EXPECT_EQ(
+      auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), iuB)->value(QStringLiteral("client")),
+      QStringLiteral("Kabila"));
+}
+
+TEST_F(Protocole, AcquittementsLusCommeEntiers) {
+  const qint64 a = vente();
+  const qint64 b = vente();
+  const qint64 c = vente();
+  const qint64 horsLot = vente({{QStringLiteral("idm"), QStringLiteral("M2")}});
+  serveurEssai().setIntercepteur([=](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.chemin != kCheminPushEssai) return std::nullopt;
+    return ReponseHttp::json(
+        QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                    {QStringLiteral("acked"),
+                     QJsonArray{QString::number(a), double(b), QStringLiteral("abc"), double(horsLot)}}});
+  });
+  EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 2);
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), a), QStringLiteral("ok"));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), b), QStringLiteral("ok"));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), c), QStringLiteral("no"));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), horsLot), QStringLiteral("no")) << "not in the batch";
+}
+
+TEST_F(Protocole, CinquiemeRefusMetEnQuarantaine) {
+  const qint64 refusee = vente();
+  const qint64 repentie = vente();
+  auto_sync_essai::refuser(serveurEssai(), QStringLiteral("ventes"), refusee, QStringLiteral("prix négatif"));
+  auto_sync_essai::refuser(serveurEssai(), QStringLiteral("ventes"), repentie, QStringLiteral("doublon"));
+  auto& p = PreferencesStore::instance();
+  for (int i = 1; i <= 4; ++i) {
+    const ResultatEnvoiTable r = envoyer(QStringLiteral("ventes"));
+    EXPECT_EQ(r.rejetes, 2);
+    EXPECT_EQ(p.getInt(QStringLiteral("sync_rejet_ventes_%1").arg(refusee)), i);
+  }
+  // Refused four times, then taken: its counter goes, the row is sent.
+  serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("DELETE FROM auto_sync_refus WHERE lid = ?"), {repentie});
+  });
+  CaptureJournal journal;
+  const ResultatEnvoiTable r = envoyer(QStringLiteral("ventes"));
+  EXPECT_EQ(r.acked, 1);
+  EXPECT_EQ(r.rejetes, 1);
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), repentie), QStringLiteral("ok"));
+  EXPECT_FALSE(p.containsKey(QStringLiteral("sync_rejet_ventes_%1").arg(repentie)));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), refusee), QStringLiteral("rejete"));
+  EXPECT_FALSE(p.containsKey(QStringLiteral("sync_rejet_ventes_%1").arg(refusee)));
+  EXPECT_TRUE(
+      journal.contient(QStringLiteral("] QUARANTAINE ventes#%1 après 5 rejets : prix négatif").arg(refusee)));
+  EXPECT_TRUE(journal.contient(QStringLiteral("AutoSync ventes rejets: [{\"_lid\":%1").arg(refusee)));
+  EXPECT_EQ(AutoSyncService::quarantaine(), 1);
+
+  serveurEssai().oublierRequetes();
+  EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 0);
+  EXPECT_TRUE(lots().isEmpty()) << "a quarantined row is no longer selected";
+}
+
+TEST_F(Protocole, LotRejoueSansDoublonSurLeServeur) {
+  ventes(3);
+  envoyer(QStringLiteral("ventes"));
+  // The answer was lost: the device sends the same rows again.
+  base().rawUpdate(QStringLiteral("UPDATE ventes SET etat = 'no'"));
+  EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 3);
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 3);
+  EXPECT_EQ(auto_sync_essai::receptions(serveurEssai(), QStringLiteral("ventes")), 6);
+}
+
+TEST_F(Protocole, BaseDeStockDesProduits) {
+  auto produit = [](const QVariant& barcode) {
+    return inserer(QStringLiteral("produits"), {{QStringLiteral("produit"), QStringLiteral("P")},
+                                                {QStringLiteral("barcode"), barcode},
+                                                {QStringLiteral("iu"), newIu(QStringLiteral("P"))},
+                                                {QStringLiteral("idm"), QStringLiteral("M1")},
+                                                {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                                {QStringLiteral("status"), 0},
+                                                {QStringLiteral("etat"), QStringLiteral("no")}});
+  };
+  const qint64 sansCode = produit(QString());
+  const qint64 avecCode = produit(1234);
+  auto report = [](double qte, const char* status, const char* suc) {
+    inserer(QStringLiteral("entre_sorties"), {{QStringLiteral("operation"), QStringLiteral("Report initial")},
+                                              {QStringLiteral("barcode"), QStringLiteral("1234")},
+                                              {QStringLiteral("qte"), qte},
+                                              {QStringLiteral("status"), QString::fromLatin1(status)},
+                                              {QStringLiteral("idm"), QStringLiteral("M1")},
+                                              {QStringLiteral("id_suc"), QString::fromLatin1(suc)},
+                                              {QStringLiteral("etat"), QStringLiteral("ok")}});
+  };
+  report(5, "0", "S1");
+  report(3, "0", "S1");
+  report(100, "1", "S1");  // deleted
+  report(50, "0", "S2");   // another branch
+  EXPECT_EQ(envoyer(QStringLiteral("produits")).acked, 2);
+  const QList<QJsonArray> l = lotsDe(QStringLiteral("sync_produits"));
+  ASSERT_EQ(l.size(), 1);
+  for (const QJsonValue& v : l.first()) {
+    const QJsonObject o = v.toObject();
+    if (o.value(QStringLiteral("_lid")).toInteger() == sansCode)
+      EXPECT_FALSE(o.contains(QStringLiteral("_base")));
+    if (o.value(QStringLiteral("_lid")).toInteger() == avecCode)
+      EXPECT_DOUBLE_EQ(o.value(QStringLiteral("_base")).toDouble(), 8.0);
+  }
+}
+
+TEST_F(Protocole, ReponsesQuiFontEchouerLAppel) {
+  struct Cas {
+    const char* nom;
+    int statut;
+    QByteArray corps;
+    QString attendu;  // empty: any text but "réponse invalide"
+  };
+  const Cas cas[] = {
+      {"erreur du serveur", 200, R"({"status":"error","message":"Compte introuvable"})",
+       QStringLiteral("Compte introuvable")},
+      {"liste JSON", 200, "[1,2]", QStringLiteral("réponse invalide")},
+      {"objet sans message", 200, R"({"status":"fail"})", QStringLiteral("réponse invalide")},
+      {"pas du JSON", 200, "<html>Erreur PHP</html>", QString()},
+      {"statut HTTP", 500, "oups", QStringLiteral("HTTP 500")},
+  };
+  const qint64 id = vente();
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    serveurEssai().setComportement(kCheminPushEssai, {.statut = c.statut, .corps = c.corps, .fois = 1});
+    try {
+      envoyer(QStringLiteral("ventes"));
+      ADD_FAILURE() << "l'appel devait échouer";
+    } catch (const std::exception& e) {
+      if (c.attendu.isEmpty()) {
+        EXPECT_FALSE(texteErreur(e).isEmpty());
+        EXPECT_NE(texteErreur(e), QStringLiteral("réponse invalide"));
+      } else {
+        EXPECT_EQ(texteErreur(e), c.attendu);
+      }
+    }
+    EXPECT_EQ(etatDe(QStringLiteral("ventes"), id), QStringLiteral("no"));
+  }
+}
+
+TEST_F(Protocole, PreparationDesTables) {
+  // Old sale lines without a merge key get one of their own; acknowledged ones are left alone.
+  const qint64 ancienne = vente({{QStringLiteral("iu"), QStringLiteral("0")}});
+  const qint64 envoyee =
+      vente({{QStringLiteral("iu"), QString()}, {QStringLiteral("etat"), QStringLiteral("ok")}});
+  // A synchronised table without its state column gets it, with every row to send.
+  base().execute(QStringLiteral("DROP TABLE IF EXISTS categories_depenses"));
+  // Nor an iu: it gets one made from the local id.
+  base().execute(
+      QStringLiteral("CREATE TABLE categories_depenses (id INTEGER PRIMARY KEY, nom TEXT, idm TEXT)"));
+  base().execute(QStringLiteral("INSERT INTO categories_depenses (nom, idm) VALUES ('Loyer', 'M1')"));
+  EXPECT_EQ(envoyer(QStringLiteral("categories_depenses")).acked, 1);
+  EXPECT_EQ(entier(QStringLiteral(
+                "SELECT COUNT(*) FROM categories_depenses WHERE iu = 'LEG' || id AND etat = 'ok'")),
+            1);
+  EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 1);
+  const QString iu = base()
+                         .rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE id = ?"), {ancienne})
+                         .first()
+                         .first()
+                         .toString();
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^LEGX%1_\\d{10}\\d{1,5}$").arg(ancienne)).match(iu).hasMatch())
+      << iu.toStdString();
+  EXPECT_TRUE(base()
+                  .rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE id = ?"), {envoyee})
+                  .first()
+                  .first()
+                  .toString()
+                  .isEmpty());
+  for (const char* index : {"idx_ventes_sync", "idx_categories_depenses_sync"})
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                     {QString::fromLatin1(index)}),
+              1);
+
+  // A table created after its first check waits for the next start.
+  base().execute(QStringLiteral("DROP TABLE presences_travailleur"));
+  EXPECT_EQ(envoyer(QStringLiteral("presences_travailleur")).acked, 0);
+  base().execute(
+      QStringLiteral("CREATE TABLE presences_travailleur (id INTEGER PRIMARY KEY, idm TEXT, id_suc TEXT, "
+                     "etat TEXT, iu TEXT)"));
+  base().execute(QStringLiteral(
+      "INSERT INTO presences_travailleur (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'no', 'P1')"));
+  EXPECT_EQ(envoyer(QStringLiteral("presences_travailleur")).acked, 0);
+  moteur().reinitialiser();
+  EXPECT_EQ(envoyer(QStringLiteral("presences_travailleur")).acked, 1);
+}
+
+TEST_F(Protocole, EtatSyncDesTablesQuiLeNomment) {
+  envoyer(QStringLiteral("parking_tickets"));  // the preparation adds etat_sync where it lacks
+  const qint64 ticket =
+      inserer(QStringLiteral("parking_tickets"), {{QStringLiteral("idm"), QStringLiteral("M1")},
+                                                  {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                                  {QStringLiteral("etat_sync"), QStringLiteral("no")},
+                                                  {QStringLiteral("iu"), QStringLiteral("T1")}});
+  EXPECT_EQ(envoyer(QStringLiteral("parking_tickets")).acked, 1);
+  EXPECT_EQ(etatDe(QStringLiteral("parking_tickets"), ticket, QStringLiteral("etat_sync")),
+            QStringLiteral("ok"));
+}
+
+TEST_F(Protocole, MarquerLotEnvoye) {
+  ventes(900);
+  base().rawUpdate(QStringLiteral("UPDATE ventes SET status = '5' WHERE id % 100 = 0"));
+  const Rows lignes = base().rawQuery(QStringLiteral("SELECT id FROM ventes"));
+  Executor* db = attendre(base().database());
+  marquerLotEnvoye(*db, QStringLiteral("ventes"), lignes, QStringLiteral("status != ?"), {5});
+  EXPECT_EQ(enAttente(), 9) << "lines on credit stay to send";
+
+  // The table's own state column, whatever the registry names it.
+  envoyer(QStringLiteral("parking_tickets"));
+  const qint64 ticket = inserer(
+      QStringLiteral("parking_tickets"),
+      {{QStringLiteral("idm"), QStringLiteral("M1")}, {QStringLiteral("etat_sync"), QStringLiteral("no")}});
+  marquerLotEnvoye(*db, QStringLiteral("parking_tickets"), {{{QStringLiteral("id"), ticket}}, Row{}});
+  EXPECT_EQ(etatDe(QStringLiteral("parking_tickets"), ticket, QStringLiteral("etat_sync")),
+            QStringLiteral("ok"));
+}
+
+}  // namespace
