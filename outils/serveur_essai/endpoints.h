@@ -6,6 +6,7 @@ class ServeurEssai;
 // function that registers its paths and creates the tables it keeps in the stand-in's database.
 // A new group: declare its function here and add it to the list in endpoints.cpp.
 void enregistrerPing(ServeurEssai& serveur);  // /meruva/mob/ping.php
+void enregistrerAutoSync(ServeurEssai& serveur);  // /meruva/mob/api_auto_sync.php
 void enregistrerOptionsTenant(ServeurEssai& serveur);  // /meruva/mob/api_options_tenant.php
 void enregistrerReglagesEntreprise(ServeurEssai& serveur);  // api_journee_commerciale.php, api_facture_reglages.php
 
