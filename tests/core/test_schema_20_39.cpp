@@ -241,6 +241,10 @@ class Schema2039Test : public TestDonnees {
     MigrationV39::oublierReparationEffectuee();
     TestDonnees::TearDown();
   }
+  void ouvrirAutre() {
+    conn.fermer();
+    conn.ouvrir(dossier() + QStringLiteral("/autre%1.db").arg(++_autres));
+  }
   void migrer(int jusqua) { MigrationService(etapes(1, jusqua)).migrate(conn); }
   void executer(int de, int a) {
     for (const auto& e : etapes(de, a)) e->upgrade(conn, PreferencesStore::instance());
@@ -255,6 +259,7 @@ class Schema2039Test : public TestDonnees {
     return out;
   }
   ConnexionSqlite conn;
+  int _autres = 0;
 };
 
 TEST_F(Schema2039Test, BaseNeuveEnV39AvecLesDeclarationsExactes) {
@@ -346,6 +351,185 @@ TEST_F(Schema2039Test, DescriptionsDesEtapes) {
     EXPECT_EQ(l[i]->version(), 20 + i);
     EXPECT_EQ(l[i]->description(), QString::fromUtf8(attendues[i])) << "v" << 20 + i;
   }
+}
+
+// Rows of the stock tables, as the tests write them.
+struct Produit {
+  const char* produit;
+  QVariant barcode;
+  double qte;
+  QVariant nature = QStringLiteral("Produit");
+  int status = 0;
+  QVariant idm = QStringLiteral("7");
+  QString idSuc = QStringLiteral("3");
+  double pa = 2, pv = 3;
+};
+
+qint64 ajouterProduit(Executor& db, const Produit& p) {
+  return db.rawInsert(
+      QStringLiteral("INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, nature, "
+                     "status, tot_pa, tot_pv) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+      {QString::fromUtf8(p.produit), p.barcode, p.pa, p.pv, p.qte, p.idm, p.idSuc, p.nature, p.status});
+}
+
+void mouvement(Executor& db, const char* barcode, const char* operation, double qte, const char* status = "0",
+               const char* motif = "", const char* num = "", const char* etat = "ok", const char* idm = "7",
+               const char* idSuc = "3") {
+  Row r{{QStringLiteral("produit"), QStringLiteral("x")},
+        {QStringLiteral("barcode"), QString::fromUtf8(barcode)},
+        {QStringLiteral("operation"), QString::fromUtf8(operation)},
+        {QStringLiteral("qte"), qte},
+        {QStringLiteral("status"), QString::fromUtf8(status)},
+        {QStringLiteral("num"), QString::fromUtf8(num)},
+        {QStringLiteral("iu"), QString::fromUtf8(num)},
+        {QStringLiteral("etat"), QString::fromUtf8(etat)},
+        {QStringLiteral("idm"), QString::fromUtf8(idm)},
+        {QStringLiteral("id_suc"), QString::fromUtf8(idSuc)}};
+  if (*motif) r.insert(QStringLiteral("motif"), QString::fromUtf8(motif));  // absent before the switch-over
+  db.insert(QStringLiteral("entre_sorties"), r);
+}
+
+void vente(Executor& db, const char* barcode, double qte, const char* status = "0",
+           QVariant nature = QStringLiteral("Produit"), QVariant sansStock = {}, const char* idm = "7") {
+  db.rawInsert(
+      QStringLiteral("INSERT INTO ventes (produit, barcode, qte, status, nature, vendre_sans_stock, idm, "
+                     "id_suc) VALUES ('x', ?, ?, ?, ?, ?, ?, '3')"),
+      {QString::fromUtf8(barcode), qte, QString::fromUtf8(status), nature, sansStock,
+       QString::fromUtf8(idm)});
+}
+
+TEST_F(Schema2039Test, BasculeEcritUnReportInitialParProduitStocke) {
+  migrer(19);
+  const qint64 riz = ajouterProduit(conn, {"Riz", QStringLiteral("111"), 10});
+  mouvement(conn, "111", "Entree", 4);
+  mouvement(conn, "111", "Sortie", 1);
+  mouvement(conn, "111", "Entree", 100, "1");  // deleted
+  mouvement(conn, "111", "Commande", 50);      // no stock effect
+  vente(conn, "111", 2);
+  vente(conn, "111", 4, "2");  // on credit: counts
+  vente(conn, "111", 3, "1");  // deleted
+  vente(conn, "111", 5, "0", QStringLiteral("Produit"), QStringLiteral("oui"));
+  vente(conn, "111", 7, "0", QStringLiteral("Service"));
+  vente(conn, "111", 11, "0", QVariant());
+  ajouterProduit(conn, {"Sel", QStringLiteral("222"), 5});  // journal already says 5
+  mouvement(conn, "222", "Entree", 5);
+  ajouterProduit(conn, {"Sans nature", QStringLiteral("333"), 5, QVariant()});
+  ajouterProduit(conn, {"Supprime", QStringLiteral("444"), 5, QStringLiteral("Produit"), 1});
+  ajouterProduit(conn, {"Sans code", QStringLiteral(""), 5});
+  ajouterProduit(conn, {"Sans code", QVariant(), 5});
+  ajouterProduit(conn, {"Coupe", QStringLiteral("555"), 5, QStringLiteral("Service")});
+  ajouterProduit(conn, {"Sucre", QStringLiteral("888"), 5});
+  mouvement(conn, "888", "Report initial", 2, "0", "", "REPINIT_888_3");
+  ajouterProduit(conn, {"Sucre", QStringLiteral("888"), 6, QStringLiteral("Produit"), 0, QStringLiteral("7"),
+                        QStringLiteral("4")});
+  ajouterProduit(conn, {"Riz", QStringLiteral("111"), 4, QStringLiteral("Produit"), 0, QStringLiteral("8")});
+  ajouterProduit(conn, {"Sans firme", QStringLiteral("999"), 5, QStringLiteral("Produit"), 0, QVariant()});
+
+  migrer(21);
+  const QString selection = QStringLiteral(
+      "SELECT idm || '|' || num || '|' || qte || '|' || ifnull(new_qte, '-') FROM entre_sorties WHERE "
+      "operation = 'Report "
+      "initial' ORDER BY num, idm");
+  EXPECT_EQ(lignes(selection).join(QLatin1Char(' ')).toStdString(),
+            "7|REPINIT_111_3|13.0|10.0 8|REPINIT_111_3|4.0|4.0 7|REPINIT_222_3|0.0|5.0 7|REPINIT_888_3|2.0|- "
+            "7|REPINIT_888_4|6.0|6.0");
+  const Rows r =
+      conn.rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE num = 'REPINIT_111_3' AND idm = '7'"));
+  ASSERT_EQ(r.size(), 1);
+  const Row& l = r.first();
+  EXPECT_EQ(l.value("iu").toString(), QStringLiteral("REPINIT_111_3"));
+  EXPECT_EQ(l.value("produit").toString(), QStringLiteral("Riz"));
+  EXPECT_EQ(l.value("pa").toDouble(), 2.0);
+  EXPECT_EQ(l.value("pv").toDouble(), 3.0);
+  EXPECT_EQ(l.value("id_produit").toString(), QString::number(riz));
+  EXPECT_EQ(l.value("status").toString(), QStringLiteral("0"));
+  EXPECT_EQ(l.value("barcode").toString(), QStringLiteral("111"));
+  EXPECT_EQ(l.value("date_operation").toString(),
+            QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd")));
+  EXPECT_EQ(l.value("user").toString() + l.value("id_user").toString(), QStringLiteral("SYSTEMESYSTEME"));
+  EXPECT_EQ(l.value("provenance").toString() + l.value("destination").toString(), QString());
+  EXPECT_EQ(l.value("id_suc").toString(), QStringLiteral("3"));
+  EXPECT_EQ(l.value("etat").toString(), QStringLiteral("ok"));
+  EXPECT_EQ(l.value("motif").toString(), QStringLiteral("Report de solde a la bascule stock par mouvements"));
+
+  // The stock engine now finds in the journal exactly the quantity the products stored.
+  struct Cas {
+    const char* barcode;
+    const char* idSuc;
+    const char* idm;
+    double qte;
+  };
+  for (const Cas& c :
+       {Cas{"111", "3", "7", 10}, Cas{"222", "3", "7", 5}, Cas{"888", "4", "7", 6}, Cas{"111", "3", "8", 4}})
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(conn, QString::fromUtf8(c.barcode),
+                                                QString::fromUtf8(c.idSuc), QString::fromUtf8(c.idm), false),
+                     c.qte)
+        << c.barcode << "/" << c.idSuc << "/" << c.idm;
+
+  // A product created since the first switch-over gets its balance from step 21, and only it.
+  ajouterProduit(conn, {"Lait", QStringLiteral("666"), 3});
+  const QStringList avecLait = instantane(conn);
+  executer(21, 21);
+  const QStringList d = differences(avecLait, instantane(conn))
+                            .split(QLatin1Char('\n'))
+                            .filter(QRegularExpression(QStringLiteral("^[-+] (?!sqlite_sequence)")));
+  ASSERT_EQ(d.size(), 1);
+  EXPECT_TRUE(d.first().startsWith(QStringLiteral("+ entre_sorties: "))) << d.first().toStdString();
+  EXPECT_TRUE(d.first().contains(QStringLiteral("num=REPINIT_666_3,"))) << d.first().toStdString();
+}
+
+TEST_F(Schema2039Test, BasculeSurAnciennesTablesAjouteLesColonnesDansLOrdre) {
+  for (const char* sql : {
+           "CREATE TABLE produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, barcode TEXT, pa "
+           "REAL, pv "
+           "REAL, qte REAL, idm TEXT, id_suc TEXT, nature TEXT, status INTEGER)",
+           "CREATE TABLE entre_sorties (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, id_produit TEXT, "
+           "operation TEXT, qte REAL, user TEXT, date_operation TEXT, pa REAL, pv REAL, provenance TEXT, "
+           "destination "
+           "TEXT, barcode TEXT, status TEXT, id_user TEXT, idm TEXT, id_suc TEXT, num TEXT)",
+           "CREATE TABLE ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, qte REAL, barcode TEXT, "
+           "status "
+           "TEXT, idm TEXT, id_suc TEXT, nature TEXT)",
+           "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, nature, status) VALUES ('Riz', "
+           "'1', 1, "
+           "2, 8, '7', '3', 'Produit', 0)",
+           "INSERT INTO entre_sorties (operation, qte, barcode, status, idm, id_suc) VALUES ('Entree', 3, "
+           "'1', 0, "
+           "'7', '3')",
+           "INSERT INTO ventes (qte, barcode, status, idm, id_suc, nature) VALUES (1, '1', '0', '7', '3', "
+           "'Produit')",
+       })
+    conn.execute(QString::fromUtf8(sql));
+  CaptureJournal j;
+  MigrationV20::executerBascule(conn);
+  EXPECT_EQ(
+      reelles(conn, QStringLiteral("entre_sorties")).mid(17),
+      declarees(
+          QStringLiteral(
+              "`motif` TEXT DEFAULT ''; `new_qte` REAL DEFAULT 0; `numero_lot`, `date_expiration`, `iu` "
+              "(each TEXT DEFAULT ''); `etat` TEXT DEFAULT 'no'; `type_entree`, `numero_facture`, "
+              "`fournisseur` (each TEXT DEFAULT ''); `qte_gros`, `qte_detail`, `qte_par_gros` (each REAL "
+              "DEFAULT 0)"),
+          false));
+  EXPECT_EQ(
+      reelles(conn, QStringLiteral("ventes")).mid(8),
+      declarees(QStringLiteral("`vendre_sans_stock`, `numero_lot`, `date_expiration` (each TEXT DEFAULT '')"),
+                false));
+  // The journal's status stored as the integer 0 is live: 8 - 3 + 1.
+  EXPECT_EQ(
+      texte(QStringLiteral("SELECT qte || '/' || type_entree || '/' || qte_gros FROM entre_sorties WHERE num "
+                           "= 'REPINIT_1_3'")),
+      QStringLiteral("6.0//0.0"));
+  EXPECT_FALSE(j.contient(QStringLiteral("Bascule stock report initial")));
+
+  // Without the journal's num column the insert fails: logged, and the switch-over still ends.
+  ouvrirAutre();
+  conn.execute(
+      QStringLiteral("CREATE TABLE produits (id INTEGER PRIMARY KEY, produit TEXT, barcode TEXT, qte REAL, "
+                     "idm TEXT, id_suc TEXT, nature TEXT, status INTEGER)"));
+  conn.execute(QStringLiteral("CREATE TABLE entre_sorties (id INTEGER PRIMARY KEY, qte REAL)"));
+  EXPECT_NO_THROW(MigrationV20::executerBascule(conn));
+  EXPECT_TRUE(j.contient(QStringLiteral("Bascule stock report initial (non bloquant) : ")));
 }
 
 }  // namespace schema2039
