@@ -532,4 +532,115 @@ TEST_F(Schema2039Test, BasculeSurAnciennesTablesAjouteLesColonnesDansLOrdre) {
   EXPECT_TRUE(j.contient(QStringLiteral("Bascule stock report initial (non bloquant) : ")));
 }
 
+TEST_F(Schema2039Test, ReparationStockPurgeAjusteEtRecalculeLesProduitsConcernes) {
+  migrer(38);
+  const char* bascule = "Report de solde a la bascule stock par mouvements";
+  const char* import = "Report de solde apres import du stock serveur";
+  ajouterProduit(conn, {"A", QStringLiteral("A"), 5});  // only its opening balance: kept
+  mouvement(conn, "A", "Report initial", 5, "0", bascule, "REPINIT_A_3", "no");
+  ajouterProduit(conn, {"B", QStringLiteral("B"), 3});  // opening balance contradicted by live movements
+  mouvement(conn, "B", "Report initial", 20, "0", bascule, "REPINIT_B_3");
+  mouvement(conn, "B", "Entree", 10);
+  vente(conn, "B", 15);
+  ajouterProduit(conn, {"C", QStringLiteral("C"), -2});  // same, stored quantity below zero
+  mouvement(conn, "C", "Report initial", 7, "0", import, "REPINIT_C_3");
+  mouvement(conn, "C", "Entree", 10);
+  vente(conn, "C", 15);
+  ajouterProduit(conn, {"D", QStringLiteral("D"), 9});  // its only other movement is deleted
+  mouvement(conn, "D", "Report initial", 9, "0", import, "REPINIT_D_3");
+  mouvement(conn, "D", "Sortie", 4, "1");
+  ajouterProduit(conn, {"E", QStringLiteral("E"), 4});  // already adjusted once (deleted since)
+  mouvement(conn, "E", "Report initial", 100, "1", "Journal incomplet", "REPINITAJUST_E_3");
+  mouvement(conn, "E", "Entree", 1);
+  vente(conn, "E", 4);
+  ajouterProduit(conn, {"F", QStringLiteral("F"), 7, QStringLiteral("Produit"), 0, QStringLiteral("7"),
+                        QStringLiteral("3"), 1, 2});  // no movement
+  ajouterProduit(conn, {"G", QStringLiteral("G"), 2, QStringLiteral("Service"), 0, QStringLiteral("7"),
+                        QStringLiteral("3"), 5, 5});
+  ajouterProduit(conn, {"H", QStringLiteral("H"), 2, QStringLiteral("Produit"), 1, QStringLiteral("7"),
+                        QStringLiteral("3"), 5, 5});  // deleted
+  mouvement(conn, "H", "Entree", 9);
+  ajouterProduit(conn, {"I", QStringLiteral("I"), 1, QVariant()});
+  mouvement(conn, "I", "Entree", 9);
+  ajouterProduit(conn, {"J", QStringLiteral("J"), 6});  // an opening balance of another kind stays
+  mouvement(conn, "J", "Report initial", 6, "0", "Saisie", "REPINIT_J_3", "no");
+  mouvement(conn, "J", "Entree", 2);
+  // Same barcode as B in another firm: B's movements do not purge its opening balance.
+  ajouterProduit(conn, {"B8", QStringLiteral("B"), 4, QStringLiteral("Produit"), 0, QStringLiteral("8")});
+  mouvement(conn, "B", "Report initial", 4, "0", bascule, "REPINIT_B_3", "ok", "8");
+
+  CaptureJournal j;
+  MigrationV39::executerReparationStock(conn);
+  EXPECT_EQ(
+      lignes(QStringLiteral("SELECT produit || '=' || qte || '/' || tot_pa || '/' || tot_pv FROM produits "
+                            "ORDER BY id"))
+          .join(QLatin1Char(' '))
+          .toStdString(),
+      "A=5.0/10.0/15.0 B=3.0/6.0/9.0 C=0.0/0.0/0.0 D=9.0/18.0/27.0 E=-3.0/-6.0/-9.0 F=7.0/7.0/14.0 "
+      "G=2.0/0.0/0.0 H=2.0/10.0/10.0 I=1.0/0.0/0.0 J=8.0/16.0/24.0 B8=4.0/8.0/12.0");
+  EXPECT_EQ(
+      lignes(QStringLiteral("SELECT idm || ':' || num || ':' || qte || ':' || etat FROM entre_sorties WHERE "
+                            "operation = 'Report initial' ORDER BY idm, num"))
+          .join(QLatin1Char(' '))
+          .toStdString(),
+      "7:REPINITAJUST_B_3:8.0:ok 7:REPINITAJUST_C_3:5.0:ok 7:REPINITAJUST_E_3:100.0:ok 7:REPINIT_A_3:5.0:ok "
+      "7:REPINIT_D_3:9.0:ok 7:REPINIT_J_3:6.0:ok 8:REPINIT_B_3:4.0:ok");
+  const Rows ajust =
+      conn.rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE num = 'REPINITAJUST_B_3'"));
+  ASSERT_EQ(ajust.size(), 1);
+  const Row& a = ajust.first();
+  EXPECT_EQ(a.value("iu").toString(), QStringLiteral("REPINITAJUST_B_3"));
+  EXPECT_EQ(a.value("motif").toString(),
+            QStringLiteral(
+                "Journal incomplet : stock initial reconstitue = 3.0 (quantite de la fiche produit) — des "
+                "entrees anciennes (ex. import de fichier) n'avaient pas laisse de trace au journal"));
+  EXPECT_EQ(a.value("new_qte").toDouble(), 3.0);
+  EXPECT_EQ(a.value("user").toString() + a.value("id_user").toString() + a.value("status").toString(),
+            QStringLiteral("SYSTEMESYSTEME0"));
+  EXPECT_EQ(a.value("date_operation").toString(),
+            QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd")));
+  for (const char* c : {"provenance", "destination", "type_entree", "numero_facture", "fournisseur", "devise",
+                        "numero_lot", "date_expiration"})
+    EXPECT_EQ(a.value(QLatin1String(c)).toString(), QString()) << c;
+  EXPECT_EQ(
+      a.value("qte_gros").toDouble() + a.value("qte_detail").toDouble() + a.value("qte_par_gros").toDouble(),
+      0.0);
+  EXPECT_TRUE(texte(QStringLiteral("SELECT motif FROM entre_sorties WHERE num = 'REPINITAJUST_C_3'"))
+                  .contains(QStringLiteral("reconstitue = 0 (quantite")));
+
+  // The stock engine agrees with the repaired quantities.
+  for (const char* bc : {"A", "B", "C", "D", "J"})
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(conn, QString::fromUtf8(bc), QStringLiteral("3"),
+                                                QStringLiteral("7"), false),
+                     texte(QStringLiteral("SELECT qte FROM produits WHERE barcode = ? AND idm = '7'"),
+                           {QString::fromUtf8(bc)})
+                         .toDouble())
+        << bc;
+
+  // Once per run of the application.
+  const QStringList apres = instantane(conn);
+  MigrationV39::executerReparationStock(conn);
+  EXPECT_TRUE(j.contient(
+      QStringLiteral("ℹ️ Réparation stock déjà effectuée dans ce lancement — ignorée")));
+  EXPECT_EQ(differences(apres, instantane(conn)).toStdString(), "");
+  // A later run acts again and finds nothing left to do.
+  MigrationV39::oublierReparationEffectuee();
+  MigrationV39::executerReparationStock(conn);
+  EXPECT_EQ(differences(apres, instantane(conn)).toStdString(), "");
+}
+
+TEST_F(Schema2039Test, ReparationStockSurvitAUneTableManquante) {
+  // No produits table: every statement fails on its own, the step still completes.
+  conn.execute(
+      QStringLiteral("CREATE TABLE entre_sorties (id INTEGER PRIMARY KEY, operation TEXT, etat TEXT, motif "
+                     "TEXT, idm TEXT, id_suc TEXT, barcode TEXT, status TEXT)"));
+  conn.execute(QStringLiteral("INSERT INTO entre_sorties (operation, etat) VALUES ('Report initial', 'no')"));
+  CaptureJournal j;
+  EXPECT_NO_THROW(etapes(39, 39).first()->upgrade(conn, PreferencesStore::instance()));
+  EXPECT_TRUE(j.contient(QStringLiteral("MigrationV39 stock initial reconstitue : ")));
+  EXPECT_TRUE(j.contient(QStringLiteral("MigrationV39 recalcul : ")));
+  EXPECT_FALSE(j.contient(QStringLiteral("MigrationV39 purge reports : ")));
+  EXPECT_EQ(texte(QStringLiteral("SELECT etat FROM entre_sorties")), QStringLiteral("ok"));
+}
+
 }  // namespace schema2039
