@@ -8,11 +8,11 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -51,6 +51,21 @@ void exportDire(const QPointer<QWidget>& ecran, const QString& texte, ExportFond
     Avis::erreur(texte, 4000, ecran->window());
   else
     Avis::info(texte, 3000, ecran->window());
+}
+
+// "Open in a new window": a box with an arrow leaving it by its top-right corner, drawn here so it
+// looks the same on every platform.
+QIcon exportIconeNouvelleFenetre(const QColor& couleur) {
+  QPixmap p(32, 32);
+  p.fill(Qt::transparent);
+  QPainter peintre(&p);
+  peintre.setRenderHint(QPainter::Antialiasing);
+  peintre.setPen(QPen(couleur, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  peintre.drawPolyline(
+      QPolygonF({QPointF(14, 6), QPointF(6, 6), QPointF(6, 26), QPointF(26, 26), QPointF(26, 18)}));
+  peintre.drawLine(QPointF(15, 17), QPointF(26, 6));
+  peintre.drawPolyline(QPolygonF({QPointF(18, 6), QPointF(26, 6), QPointF(26, 14)}));
+  return QIcon(p);
 }
 
 void exportEcrire(const QString& chemin, const QByteArray& octets) {
@@ -153,7 +168,8 @@ QCoro::Task<> ExportExcelService::_proposerOuverture(QWidget* context, QString c
   // Parented to the window, not the screen: the dialog may outlive a screen closed under it.
   auto* dialogue = new QDialog(context->window());
   dialogue->setObjectName(QStringLiteral("dialogueFichierExcel"));
-  dialogue->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted once awaited, not on close: a deletion on close would drop the queued "finished" that
+  // the awaiting coroutine resumes on.
   dialogue->setWindowTitle(QStringLiteral("Fichier Excel enregistré"));
   dialogue->setMinimumWidth(440);
 
@@ -175,10 +191,8 @@ QCoro::Task<> ExportExcelService::_proposerOuverture(QWidget* context, QString c
                            chemin
                      : chemin);
 
-  auto* ouvrir =
-      new QPushButton(QIcon::fromTheme(QStringLiteral("window-new"),
-                                       dialogue->style()->standardIcon(QStyle::SP_DialogOpenButton)),
-                      QStringLiteral("Ouvrir"), dialogue);
+  auto* ouvrir = new QPushButton(exportIconeNouvelleFenetre(dialogue->palette().buttonText().color()),
+                                 QStringLiteral("Ouvrir"), dialogue);
   ouvrir->setObjectName(QStringLiteral("boutonOuvrirExcel"));
   auto* fermer = new QPushButton(QStringLiteral("Fermer"), dialogue);
   fermer->setObjectName(QStringLiteral("boutonFermerExcel"));
@@ -202,5 +216,7 @@ QCoro::Task<> ExportExcelService::_proposerOuverture(QWidget* context, QString c
     ouvrirFichier(chemin);
   });
   dialogue->open();
+  const QPointer<QDialog> garde(dialogue);
   co_await qCoro(dialogue, &QDialog::finished);
+  if (garde) garde->deleteLater();
 }

@@ -83,7 +83,10 @@ class FluxExport : public ::testing::Test {
     return dialogue()->findChild<QLabel*>(QStringLiteral("texteFichierExcel"))->text();
   }
   static void cliquer(const char* nom) {
-    QTest::mouseClick(dialogue()->findChild<QPushButton*>(QLatin1String(nom)), Qt::LeftButton);
+    auto* b = dialogue()->findChild<QPushButton*>(QLatin1String(nom));
+    ASSERT_TRUE(b);
+    b->click();
+    ASSERT_TRUE(attendreQue([] { return dialogue() == nullptr; }));
   }
   static void capturer(QWidget* w, const QString& nom) {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
