@@ -1,9 +1,32 @@
 #include "app/demarrage.h"
 #include "app/service_locator.h"
+#include "core/journee_commerciale.h"
+#include "core/taches.h"
+#include "impression/cachet_recu.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
 #include "ui/navigateur.h"
+
+namespace {
+QCoro::Task<> raccordChargerLargeur() { co_await LargeurTicket::charger(); }
+}  // namespace
 
 void raccorderDomaines() {
   static bool fait = false;
   if (fait) return;
   fait = true;
+
+  // Printing settings are read once at start; nothing waits for them.
+  demarrage::auLancement(QStringLiteral("Réglages d'impression"), [](const QStringList&) {
+    lancerTache(ImprimantesChoisies::charger(), QStringLiteral("Imprimantes choisies"));
+    lancerTache(raccordChargerLargeur(), QStringLiteral("Largeur du ticket"));
+    lancerTache(PoliceRecu::charger(), QStringLiteral("Police du reçu"));
+    lancerTache(CachetRecu::charger(), QStringLiteral("Cachet du reçu"));
+  });
+
+  ServiceLocator::instance().setRecopieJournee([](Executor& db) -> QCoro::Task<> {
+    JourneeCommerciale::appliquerAuxDeclencheurs(db);
+    co_return;
+  });
 }
