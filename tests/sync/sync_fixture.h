@@ -16,6 +16,13 @@
 inline const QString kCheminPushEssai = QStringLiteral("/meruva/mob/api_auto_sync.php");
 inline const QString kCheminPingEssai = QStringLiteral("/meruva/mob/ping.php");
 
+// newIu can repeat itself within one millisecond (a 4-character random tail): rows written in
+// bulk here take a counter as well, so that the server's (table, iu) key tells them apart.
+inline QString iuUnique(const QString& prefixe) {
+  static qint64 compteur = 0;
+  return newIu(prefixe) + QLatin1Char('_') + QString::number(++compteur);
+}
+
 // A migrated database of the firm M1, branch S1, the stand-in server, the engine as at start-up
 // and timers at a twentieth of their length (debounce 100 ms, probe time-out 250 ms).
 class SyncTest : public TestServeurEssai {
@@ -54,7 +61,7 @@ class SyncTest : public TestServeurEssai {
           {QStringLiteral("id_suc"), QStringLiteral("S1")},
           {QStringLiteral("etat"), QStringLiteral("no")},
           {QStringLiteral("date_operation"), QStringLiteral("2024-03-10 10:00:00")},
-          {QStringLiteral("iu"), newIu(QStringLiteral("V"))}};
+          {QStringLiteral("iu"), iuUnique(QStringLiteral("V"))}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) r.insert(it.key(), it.value());
     return inserer(QStringLiteral("ventes"), r);
   }
@@ -65,7 +72,7 @@ class SyncTest : public TestServeurEssai {
                         "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
                         "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', 'M1', 'S1', 'no', "
                         "'2024-03-10 10:00:00', ?)"),
-                    {newIu(QStringLiteral("V"))});
+                    {iuUnique(QStringLiteral("V"))});
     });
   }
   static int entier(const QString& sql, const QVariantList& args = {}) {

@@ -1,0 +1,132 @@
+// A pass killed at random points must lose nothing and duplicate nothing: the test binary runs
+// itself as the child that sends (SyncEnfant), the stand-in server stays in the parent.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <csignal>
+#include <cstdio>
+
+#include "core/chemins.h"
+#include "sync_fixture.h"
+
+namespace {
+
+constexpr char kVariableEnfant[] = "MERUVA_SYNC_ENFANT";
+
+// The child: sends until nothing is left. Skipped in an ordinary run.
+TEST(SyncEnfant, EnvoieJusquAuBout) {
+  if (qEnvironmentVariable(kVariableEnfant) != QLatin1String("1"))
+    GTEST_SKIP() << "lancé par Kill.* seulement";
+  PreferencesStore::instance().ouvrir();
+  attendre(DatabaseService::instance().init());
+  std::printf("PRET\n");
+  std::fflush(stdout);
+  auto& moteur = AutoSyncService::instance();
+  for (int i = 0; i < 50; ++i) {
+    attendre(moteur.syncNow({.force = true}));
+    if (moteur.status().pendingTotal == 0) break;
+  }
+  EXPECT_EQ(moteur.status().pendingTotal, 0);
+}
+
+class Kill : public SyncTest {
+ protected:
+  // Starts the child on this test's data folder and server; gives once it is about to send.
+  void lancerEnfant(QProcess& enfant) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kVariableEnfant), QStringLiteral("1"));
+    env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
+    env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    enfant.setProcessEnvironment(env);
+    enfant.setProcessChannelMode(QProcess::SeparateChannels);
+    enfant.setStandardErrorFile(QProcess::nullDevice());
+    enfant.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=SyncEnfant.*"), QStringLiteral("--gtest_brief=1")});
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue(
+        [&] {
+          sortie += enfant.readAllStandardOutput();
+          return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_TRUE(sortie.contains("PRET"));
+  }
+
+  static void ecrireDuTravail(int tour) {
+    base().transaction([&](Executor& e) {
+      for (int i = 0; i < 500; ++i)
+        e.rawInsert(QStringLiteral(
+                        "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, idm, id_suc, etat, "
+                        "date_operation, iu) VALUES ('Savon', '111', 1, 500, 500, '0', 'M1', 'S1', 'no', "
+                        "'2024-03-10 10:00:00', ?)"),
+                    {iuUnique(QStringLiteral("V"))});
+      for (int i = 0; i < 50; ++i)
+        e.rawInsert(QStringLiteral(
+                        "INSERT INTO entre_sorties (operation, barcode, qte, status, idm, id_suc, etat, iu) "
+                        "VALUES ('Entree', '111', 2, '0', 'M1', 'S1', 'no', ?)"),
+                    {iuUnique(QStringLiteral("E"))});
+      // Rows already sent change again: their latest version must win on the server.
+      e.rawUpdate(QStringLiteral("UPDATE ventes SET qte = qte + 1, etat = 'no' WHERE id % 7 = ?"),
+                  {tour % 7});
+    });
+  }
+};
+
+TEST_F(Kill, PasseTueeAuHasardPuisRepriseSansPerteNiDoublon) {
+  const quint32 graine = QRandomGenerator::global()->generate();
+  SCOPED_TRACE(testing::Message() << "graine " << graine);
+  QRandomGenerator alea(graine);
+  // A little time on the wire per batch, so that kills land on every step of a pass.
+  serveurEssai().setComportement(kCheminPushEssai, {.delaiMs = 10});
+  int tuees = 0;
+  for (int tour = 0; tour < 20; ++tour) {
+    ecrireDuTravail(tour);
+    base().close();
+    QProcess enfant;
+    lancerEnfant(enfant);
+    if (HasFatalFailure()) return;
+    pomper(int(alea.bounded(0, 250)));
+    if (enfant.state() != QProcess::NotRunning) {
+      ::kill(pid_t(enfant.processId()), SIGKILL);
+      ++tuees;
+    }
+    ASSERT_TRUE(enfant.waitForFinished(30000));
+    attendre(base().init());
+  }
+  EXPECT_GT(tuees, 10) << "most runs must be cut short to test anything";
+
+  // Restart and one clean run.
+  serveurEssai().effacerComportements();
+  base().close();
+  QProcess enfant;
+  lancerEnfant(enfant);
+  ASSERT_TRUE(enfant.waitForFinished(120000));
+  EXPECT_EQ(enfant.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(enfant.exitCode(), 0);
+  attendre(base().init());
+
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE etat <> 'ok'")), 0);
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE etat <> 'ok'")), 0);
+  for (const char* table : {"ventes", "entre_sorties"}) {
+    const QString t = QString::fromLatin1(table);
+    EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), t), entier(QStringLiteral("SELECT COUNT(*) FROM ") + t))
+        << table;
+  }
+  // Every row once, in its latest version.
+  QHash<QString, double> qteServeur;
+  serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    for (const Row& r : b.rawQuery(QStringLiteral("SELECT iu, json_extract(donnees, '$.qte') AS qte FROM "
+                                                  "auto_sync_lignes WHERE tbl = 'ventes'")))
+      qteServeur.insert(r.value(QStringLiteral("iu")).toString(), r.value(QStringLiteral("qte")).toDouble());
+  });
+  int differentes = 0;
+  for (const Row& r : base().rawQuery(QStringLiteral("SELECT iu, qte FROM ventes")))
+    differentes += qteServeur.value(r.value(QStringLiteral("iu")).toString(), -1) ==
+                           r.value(QStringLiteral("qte")).toDouble()
+                       ? 0
+                       : 1;
+  EXPECT_EQ(differentes, 0);
+}
+
+}  // namespace
