@@ -101,7 +101,8 @@ QByteArray ecrireArchiveZip(const QList<QPair<QString, QByteArray>>& entrees) {
       zip_source_free(s);
       echec(QStringLiteral("Archive zip impossible à créer"));
     }
-    zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, 0);
+    // The fastest deflate level: the sheets are repetitive markup, so it costs little in size.
+    zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, 1);
   }
   if (zip_close(za) < 0) echec(QStringLiteral("Archive zip impossible à écrire"));
 

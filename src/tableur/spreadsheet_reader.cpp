@@ -1,5 +1,6 @@
 #include "tableur/spreadsheet_reader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QMap>
 #include <QStringDecoder>
@@ -32,10 +33,34 @@ QXmlStreamReader::TokenType lecteurSuivant(QXmlStreamReader& xml) { return xml.r
                          .arg(xml.errorString()));
 }
 
-QStringList lecteurChaines(const QString& texte) {
-  QStringList table;
-  QXmlStreamReader xml(texte);
+// Gives the part's bytes to the XML reader as UTF-8 whatever its declaration says. Valid UTF-8 is
+// read through a device over the bytes (much faster than one big addData, and no UTF-16 copy); only
+// a part declaring another encoding takes the text road, which makes the reader ignore it.
+void lecteurOuvrirXml(QXmlStreamReader& xml, QBuffer& tampon, const QByteArray& octets,
+                      const QString& partie) {
+  if (!QByteArrayView(octets).isValidUtf8())
+    throw ErreurMeruva(QStringLiteral("La partie « %1 » n'est pas un texte UTF-8 valide.").arg(partie));
+  const QByteArray entete = octets.left(200).toLower();
+  const qsizetype fin = entete.indexOf("?>");
+  const qsizetype enc = entete.indexOf("encoding");
+  const QByteArray declare =
+      enc >= 0 && (fin < 0 || enc < fin) ? entete.mid(enc, fin < 0 ? -1 : fin - enc) : "";
+  if (entete.contains("<?xml") && !declare.isEmpty() && !declare.contains("utf-8") &&
+      !declare.contains("utf8")) {
+    xml.addData(QString::fromUtf8(octets));
+  } else {
+    tampon.setData(octets);
+    tampon.open(QIODevice::ReadOnly);
+    xml.setDevice(&tampon);
+  }
   xml.setNamespaceProcessing(false);
+}
+
+QStringList lecteurChaines(const QByteArray& octets) {
+  QStringList table;
+  QXmlStreamReader xml;
+  QBuffer tampon;
+  lecteurOuvrirXml(xml, tampon, octets, kLecteurPartagees);
   while (!xml.atEnd()) {
     if (lecteurSuivant(xml) != QXmlStreamReader::StartElement || xml.qualifiedName() != u"si") continue;
     QString s;
@@ -102,10 +127,11 @@ QString lecteurCellule(QXmlStreamReader& xml, const QStringList& partagees) {
   return texteV.value_or(QString());
 }
 
-LignesTableur lecteurFeuille(const QString& texte, const QStringList& partagees, const QString& partie) {
+LignesTableur lecteurFeuille(const QByteArray& octets, const QStringList& partagees, const QString& partie) {
   LignesTableur lignes;
-  QXmlStreamReader xml(texte);
-  xml.setNamespaceProcessing(false);
+  QXmlStreamReader xml;
+  QBuffer tampon;
+  lecteurOuvrirXml(xml, tampon, octets, partie);
   bool dansLigne = false;
   QStringList ligne;
   while (!xml.atEnd()) {
@@ -298,9 +324,7 @@ std::optional<QByteArray> SpreadsheetReader::_find(const ArchiveZip& archive, co
 LignesTableur SpreadsheetReader::_readXlsx(const QByteArray& bytes) {
   const ArchiveZip archive(bytes);
   QStringList partagees;
-  if (const auto octets = _find(archive, kLecteurPartagees))
-    partagees =
-        lecteurChaines(decoderUtf8(*octets, QStringLiteral("La partie « %1 »").arg(kLecteurPartagees)));
+  if (const auto octets = _find(archive, kLecteurPartagees)) partagees = lecteurChaines(*octets);
 
   QString feuille;
   for (const QString& nom : archive.noms())
@@ -310,8 +334,7 @@ LignesTableur SpreadsheetReader::_readXlsx(const QByteArray& bytes) {
   if (feuille.isNull()) return {};
   const auto octets = _find(archive, feuille);
   if (!octets) return {};
-  return lecteurFeuille(decoderUtf8(*octets, QStringLiteral("La partie « %1 »").arg(feuille)), partagees,
-                        feuille);
+  return lecteurFeuille(*octets, partagees, feuille);
 }
 
 int SpreadsheetReader::_colIndex(const QString& reference) {

@@ -56,6 +56,15 @@ TEST(LecteurXlsx, ChainesPartageesEtEnLigne) {
   EXPECT_EQ(l[2], QStringList(5, QString()));
 }
 
+// Parts are read as UTF-8 whatever their declaration claims.
+TEST(LecteurXlsx, DeclarationDEncodageIgnoree) {
+  const QString feuille = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet><sheetData><row>"
+      "<c r=\"A1\" t=\"inlineStr\"><is><t>Société</t></is></c></row></sheetData></worksheet>");
+  EXPECT_EQ(SpreadsheetReader::_readXlsx(classeurEssai(feuille)),
+            LignesTableur{QStringList{QStringLiteral("Société")}});
+}
+
 TEST(LecteurXlsx, PlacementDesCellules) {
   // Rows 1 and 3 only give two rows; A and C give three texts; cells without reference land in A.
   const LignesTableur l = lireFeuille(QStringLiteral(
