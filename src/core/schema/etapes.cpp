@@ -10,6 +10,11 @@
 #include "core/schema/etapes_2_a_10.h"
 #include "core/schema/etapes_30_a_35.h"
 #include "core/schema/etapes_36_a_38.h"
+#include "core/schema/etapes_40_a_47.h"
+#include "core/schema/etapes_48_a_51.h"
+#include "core/schema/etapes_52_a_56.h"
+#include "core/schema/etapes_57_a_59.h"
+#include "core/schema/etapes_60_a_64.h"
 #include "core/schema/schema_base.h"
 
 QList<std::shared_ptr<Migration>> etapesSchema() {
@@ -53,5 +58,30 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV37>());
   etapes.append(std::make_shared<MigrationV38>());
   etapes.append(std::make_shared<MigrationV39>());
+  etapes.append(std::make_shared<MigrationV40>());
+  etapes.append(std::make_shared<MigrationV41>());
+  etapes.append(std::make_shared<MigrationV42>());
+  etapes.append(std::make_shared<MigrationV43>());
+  etapes.append(std::make_shared<MigrationV44>());
+  etapes.append(std::make_shared<MigrationV45>());
+  etapes.append(std::make_shared<MigrationV46>());
+  etapes.append(std::make_shared<MigrationV47>());
+  etapes.append(std::make_shared<MigrationV48>());
+  etapes.append(std::make_shared<MigrationV49>());
+  etapes.append(std::make_shared<MigrationV50>());
+  etapes.append(std::make_shared<MigrationV51>());
+  etapes.append(std::make_shared<MigrationV52>());
+  etapes.append(std::make_shared<MigrationV53>());
+  etapes.append(std::make_shared<MigrationV54>());
+  etapes.append(std::make_shared<MigrationV55>());
+  etapes.append(std::make_shared<MigrationV56>());
+  etapes.append(std::make_shared<MigrationV57>());
+  etapes.append(std::make_shared<MigrationV58>());
+  etapes.append(std::make_shared<MigrationV59>());
+  etapes.append(std::make_shared<MigrationV60>());
+  etapes.append(std::make_shared<MigrationV61>());
+  etapes.append(std::make_shared<MigrationV62>());
+  etapes.append(std::make_shared<MigrationV63>());
+  etapes.append(std::make_shared<MigrationV64>());
   return etapes;
 }

@@ -7,7 +7,7 @@
 #include "core/executor.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
-#include "core/schema/etapes.h"
+#include "core/schema/etape_39.h"
 
 namespace {
 
@@ -95,10 +95,9 @@ const char* const kValeursStockV45 =
 QString MigrationV40::description() const {
   return QStringLiteral("Rattrapage réparation stock (idempotent, builds V39 antérieurs)");
 }
-void MigrationV40::upgrade(Executor& db, PreferencesStore& prefs) {
-  // Step 39's upgrade is the stock repair itself, which acts at most once per run of the application.
-  for (const auto& e : etapesSchema())
-    if (e->version() == 39) e->upgrade(db, prefs);
+void MigrationV40::upgrade(Executor& db, PreferencesStore&) {
+  // A database repaired by step 39 earlier in this run is not repaired twice.
+  MigrationV39::executerReparationStock(db);
 }
 
 QString MigrationV41::description() const {

@@ -1,15 +1,21 @@
 #include "core/schema/etapes_52_a_56.h"
 
 #include <QDebug>
-#include <algorithm>
 #include <memory>
 
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/migration_service.h"
-#include "core/schema/etapes.h"
+#include "core/schema/etapes_11_a_18.h"
+#include "core/schema/etapes_20_a_22.h"
+#include "core/schema/etapes_23_a_25.h"
+#include "core/schema/etapes_26_a_29.h"
+#include "core/schema/etapes_2_a_10.h"
+#include "core/schema/etapes_30_a_35.h"
+#include "core/schema/etapes_36_a_38.h"
 #include "core/schema/etapes_40_a_47.h"
 #include "core/schema/etapes_48_a_51.h"
+#include "core/schema/schema_base.h"
 
 namespace {
 
@@ -72,28 +78,24 @@ const char* const kPositionsAttenteV55 =
   "user TEXT NOT NULL DEFAULT '', idm TEXT NOT NULL DEFAULT '0', id_suc TEXT NOT NULL DEFAULT '0')";
 // clang-format on
 
-// The steps that step 56 runs again, built the first time it needs them. Steps 44, 50 and 51 come
-// from this group; the others from the registered list.
+// The steps that step 56 runs again, built the first time it needs them.
 const QList<std::shared_ptr<Migration>>& etapesRejoueesV56() {
-  static const QList<std::shared_ptr<Migration>> etapes = [] {
-    QList<std::shared_ptr<Migration>> l{std::make_shared<MigrationV44>(), std::make_shared<MigrationV50>(),
-                                        std::make_shared<MigrationV51>()};
-    for (const auto& e : etapesSchema())
-      if (versionsRejoueesV56().contains(e->version()) && e->version() != 44 && e->version() != 50 &&
-          e->version() != 51)
-        l.append(e);
-    std::stable_sort(l.begin(), l.end(),
-                     [](const auto& a, const auto& b) { return a->version() < b->version(); });
-    return l;
-  }();
+  static const QList<std::shared_ptr<Migration>> etapes{
+      std::make_shared<MigrationV1>(),  std::make_shared<MigrationV3>(),  std::make_shared<MigrationV4>(),
+      std::make_shared<MigrationV5>(),  std::make_shared<MigrationV6>(),  std::make_shared<MigrationV7>(),
+      std::make_shared<MigrationV11>(), std::make_shared<MigrationV12>(), std::make_shared<MigrationV22>(),
+      std::make_shared<MigrationV23>(), std::make_shared<MigrationV27>(), std::make_shared<MigrationV28>(),
+      std::make_shared<MigrationV32>(), std::make_shared<MigrationV34>(), std::make_shared<MigrationV35>(),
+      std::make_shared<MigrationV36>(), std::make_shared<MigrationV37>(), std::make_shared<MigrationV38>(),
+      std::make_shared<MigrationV44>(), std::make_shared<MigrationV50>(), std::make_shared<MigrationV51>()};
   return etapes;
 }
 
 }  // namespace
 
-const QList<int>& versionsRejoueesV56() {
-  static const QList<int> versions{1,  3,  4,  5,  6,  7,  11, 12, 22, 23, 27,
-                                   28, 32, 34, 35, 36, 37, 38, 44, 50, 51};
+QList<int> versionsRejoueesV56() {
+  QList<int> versions;
+  for (const auto& e : etapesRejoueesV56()) versions << e->version();
   return versions;
 }
 

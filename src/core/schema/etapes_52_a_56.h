@@ -13,4 +13,4 @@ MERUVA_ETAPE_SCHEMA(55)
 MERUVA_ETAPE_SCHEMA(56)
 
 // The versions step 56 runs again, in order.
-const QList<int>& versionsRejoueesV56();
+QList<int> versionsRejoueesV56();
