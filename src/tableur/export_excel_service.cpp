@@ -50,7 +50,7 @@ void exportDire(const QPointer<QWidget>& ecran, const QString& texte, ExportFond
   if (fond == ExportFond::Rouge)
     Avis::erreur(texte, 4000, ecran->window());
   else
-    Avis::info(texte, 3000, ecran->window());
+    Avis::attention(texte, 3000, ecran->window());
 }
 
 // "Open in a new window": a box with an arrow leaving it by its top-right corner, drawn here so it

@@ -16,15 +16,16 @@
 namespace {
 QString avisDernier;
 
-enum class GenreAvis { Info, Erreur, Succes };
+enum class GenreAvis { Info, Erreur, Succes, Attention };
 
 // One message: a rounded card with a soft shadow, an icon disc and the text.
 class BandeauAvis : public QLabel {
  public:
   BandeauAvis(QWidget* hote, const QString& texte, GenreAvis genre) : QLabel(hote), _genre(genre) {
     setObjectName(QStringLiteral("avis"));
-    setProperty("genre", genre == GenreAvis::Erreur   ? "erreur"
-                         : genre == GenreAvis::Succes ? "succes"
+    setProperty("genre", genre == GenreAvis::Erreur      ? "erreur"
+                         : genre == GenreAvis::Succes    ? "succes"
+                         : genre == GenreAvis::Attention ? "attention"
                                                       : "info");
     setTextFormat(Qt::PlainText);
     setText(texte);
@@ -48,6 +49,8 @@ class BandeauAvis : public QLabel {
         return theme::kRougeErreur;
       case GenreAvis::Succes:
         return theme::kVertSucces;
+      case GenreAvis::Attention:
+        return QColor(0xEF, 0x6C, 0x00);
       case GenreAvis::Info:
         break;
     }
@@ -89,7 +92,7 @@ class BandeauAvis : public QLabel {
         v.lineTo(c + QPointF(5, -3.5));
         p.drawPath(v);
       } else {
-        const bool exclam = _genre == GenreAvis::Erreur;
+        const bool exclam = _genre == GenreAvis::Erreur || _genre == GenreAvis::Attention;
         p.drawLine(c + QPointF(0, exclam ? -5.5 : -1), c + QPointF(0, exclam ? 1.5 : 5.5));
         p.setBrush(couleurTexte());
         p.setPen(Qt::NoPen);
@@ -211,6 +214,9 @@ void erreur(const QString& texte, int dureeMs, QWidget* fenetre) {
 }
 void succes(const QString& texte, int dureeMs, QWidget* fenetre) {
   avisMontrer(texte, dureeMs, fenetre, GenreAvis::Succes);
+}
+void attention(const QString& texte, int dureeMs, QWidget* fenetre) {
+  avisMontrer(texte, dureeMs, fenetre, GenreAvis::Attention);
 }
 QString dernier() { return avisDernier; }
 }  // namespace Avis

@@ -11,6 +11,8 @@ namespace Avis {
 void info(const QString& texte, int dureeMs = 3000, QWidget* fenetre = nullptr);
 void erreur(const QString& texte, int dureeMs = 4000, QWidget* fenetre = nullptr);
 void succes(const QString& texte, int dureeMs = 3000, QWidget* fenetre = nullptr);
+// A warning that is not an error, in orange.
+void attention(const QString& texte, int dureeMs = 3000, QWidget* fenetre = nullptr);
 // The last message shown (tests read it).
 QString dernier();
 }  // namespace Avis
