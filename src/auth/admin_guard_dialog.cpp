@@ -1,0 +1,125 @@
+#include "auth/admin_guard_dialog.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "auth/admin_guard.h"
+#include "ui/barre_message.h"
+#include "ui/theme.h"
+
+namespace {
+QPointer<DialogueAdminGuard> dialogueGardeOuvert;
+}  // namespace
+
+DialogueAdminGuard::DialogueAdminGuard(QWidget* parent, const QString& raison, QString mdpAdmin,
+                                       QString mdpPropre)
+    : QDialog(parent), _mdpAdmin(std::move(mdpAdmin)), _mdpPropre(std::move(mdpPropre)) {
+  setObjectName(QStringLiteral("dialogueAdminGuard"));
+  setWindowTitle(QStringLiteral("Autorisation Admin"));
+  setModal(true);
+  setMinimumWidth(380);
+
+  auto* contenu = new QWidget;
+  auto* col = new QVBoxLayout(contenu);
+  col->setSpacing(12);
+  auto* titre = new QLabel(QStringLiteral("Autorisation Admin"));
+  QFont ft = titre->font();
+  ft.setPointSizeF(ft.pointSizeF() * 1.3);
+  ft.setBold(true);
+  titre->setFont(ft);
+  col->addWidget(titre);
+
+  auto* texte =
+      new QLabel(raison.isEmpty() ? QStringLiteral("Cette action exige le mot de passe Admin.")
+                                  : QStringLiteral("Cette action exige le mot de passe Admin :\n") + raison);
+  texte->setObjectName(QStringLiteral("texteAdminGuard"));
+  texte->setTextFormat(Qt::PlainText);
+  texte->setWordWrap(true);
+  col->addWidget(texte);
+
+  auto* note = new QLabel(QStringLiteral(
+      "Réglage d'entreprise. Un Admin peut le désactiver dans Profil → « Conditionner la suppression ou la "
+      "modification par un mot de passe Admin »."));
+  note->setTextFormat(Qt::PlainText);
+  note->setWordWrap(true);
+  QFont fn = note->font();
+  fn.setPointSize(12);
+  note->setFont(fn);
+  note->setStyleSheet(QStringLiteral("color: %1;").arg(theme::texteDiscret().name()));
+  col->addWidget(note);
+
+  auto* libelle = new QLabel(QStringLiteral("Mot de passe Admin"));
+  col->addWidget(libelle);
+  _champ = new QLineEdit;
+  _champ->setObjectName(QStringLiteral("champMdpAdmin"));
+  _champ->setEchoMode(QLineEdit::Password);
+  _champ->setPlaceholderText(QStringLiteral("Mot de passe Admin"));
+  _champ->addAction(QIcon::fromTheme(QStringLiteral("object-locked")), QLineEdit::LeadingPosition);
+  _champ->setMinimumHeight(40);
+  _champ->setStyleSheet(
+      QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 0 8px; }")
+          .arg(theme::texteDiscret().name()));
+  libelle->setBuddy(_champ);
+  col->addWidget(_champ);
+
+  auto* zone = new QScrollArea;
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  zone->setWidget(contenu);
+
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"));
+  annuler->setObjectName(QStringLiteral("boutonAnnulerAdmin"));
+  annuler->setFlat(true);
+  annuler->setAutoDefault(false);
+  auto* valider = new QPushButton(QStringLiteral("Valider"));
+  valider->setObjectName(QStringLiteral("boutonValiderAdmin"));
+  valider->setAutoDefault(false);
+  valider->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
+                                        "padding: 8px 18px; }")
+                             .arg(theme::kBleuMarque.name()));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+
+  auto* racine = new QVBoxLayout(this);
+  racine->addWidget(zone);
+  racine->addLayout(boutons);
+
+  connect(annuler, &QPushButton::clicked, this, [this] { done(0); });
+  connect(valider, &QPushButton::clicked, this, &DialogueAdminGuard::valider);
+  connect(_champ, &QLineEdit::returnPressed, this,
+          [this] { done(AdminGuard::_correspond(_champ->text(), _mdpAdmin, _mdpPropre) ? 1 : 0); });
+  _champ->setFocus();
+}
+
+void DialogueAdminGuard::valider() {
+  if (AdminGuard::_correspond(_champ->text(), _mdpAdmin, _mdpPropre)) {
+    done(1);
+    return;
+  }
+  BarreMessage::montrer(this, QStringLiteral("Mot de passe incorrect"), 4000, theme::kRougeErreur,
+                        BarreMessage::Forme::Flottante);
+}
+
+DialogueAdminGuard* DialogueAdminGuard::ouvert() { return dialogueGardeOuvert.data(); }
+
+QCoro::Task<bool> DialogueAdminGuard::demander(QWidget* parent, QString raison, QString mdpAdmin,
+                                               QString mdpPropre) {
+  QPointer<DialogueAdminGuard> d = new DialogueAdminGuard(parent, raison, mdpAdmin, mdpPropre);
+  dialogueGardeOuvert = d;
+  d->open();
+  d->champ()->setFocus();
+  // Deleted by hand: with delete-on-close the dialog would die before this coroutine resumes.
+  const int resultat = co_await qCoro(d.data(), &QDialog::finished);
+  if (d) d->deleteLater();
+  co_return resultat == 1;
+}

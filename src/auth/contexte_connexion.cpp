@@ -1,0 +1,180 @@
+#include "auth/contexte_connexion.h"
+
+#include <QDebug>
+#include <QJsonValue>
+#include <QSet>
+
+#include "auth/admin_guard.h"
+#include "auth/mot_de_passe_local.h"
+#include "auth/position_service.h"
+#include "auth/preferences_protegees.h"
+#include "core/conversion_fc_service.h"
+#include "core/database_service.h"
+#include "core/devise_defaut_service.h"
+#include "core/erreur.h"
+#include "core/options_tenant.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+
+namespace contexte {
+
+namespace {
+bool estNulContexte(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+QCoro::Task<> rapportPositionContexte() { co_await LocationService::instance().pushLocationToServer(); }
+
+// The plain answer fields of the fixed list, in its order; the special ones are handled in place.
+const QStringList kChampsDebut = {"id", "nom", "role"};
+const QStringList kChampsEntreprise = {"entreprise", "idm", "idsuc", "adresse"};
+const QStringList kChampsFirme = {"telephone", "info", "taux", "tva"};
+const QStringList kChampsPermissions1 = {"modifier_vente", "modifier_date"};
+const QStringList kChampsSuite = {"mention_facture",    "secteur",
+                                  "nomsuccursale",      "mention_proforma",
+                                  "civilite",           "supprimer_vente",
+                                  "voir_rapport_vente", "annee",
+                                  "exporter",           "logo",
+                                  "voir_vente_jour",    "ajouter_stock",
+                                  "ajouter_produit"};
+}  // namespace
+
+const QList<QPair<QString, QString>>& drapeauxCartes() {
+  static const QList<QPair<QString, QString>> drapeaux = {{"ec_voir_tous_membres", "oui"},
+                                                          {"ec_voir_toutes_operations", "oui"},
+                                                          {"ec_ajouter_membre", "oui"},
+                                                          {"ec_modifier_membre", "oui"},
+                                                          {"ec_supprimer_membre", "non"},
+                                                          {"ec_vendre_carte", "oui"},
+                                                          {"ec_depot", "oui"},
+                                                          {"ec_retrait", "oui"},
+                                                          {"ec_historique", "oui"},
+                                                          {"ec_rapports", "oui"},
+                                                          {"ec_archives", "oui"},
+                                                          {"ec_supprimer_operation", "non"}};
+  return drapeaux;
+}
+
+QVariantMap depuisJson(const QJsonObject& reponse) {
+  QVariantMap m;
+  for (auto it = reponse.begin(); it != reponse.end(); ++it) {
+    const QJsonValue v = it.value();
+    if (v.isNull() || v.isUndefined())
+      m.insert(it.key(), QVariant::fromValue(nullptr));
+    else if (v.isString())
+      m.insert(it.key(), v.toString());
+    else
+      m.insert(it.key(), serveur::texte(v));
+  }
+  return m;
+}
+
+QString texteValeur(const QVariant& valeur) {
+  if (estNulContexte(valeur)) return QStringLiteral("null");
+  if (valeur.typeId() == QMetaType::Double || valeur.typeId() == QMetaType::Bool)
+    return serveur::texte(QJsonValue::fromVariant(valeur));
+  return valeur.toString();
+}
+
+QString texteValeur(const QVariantMap& record, const QString& cle) { return texteValeur(record.value(cle)); }
+
+void ecrireContexte(const QVariantMap& record, const OptionsContexte& options) {
+  auto& prefs = PreferencesStore::instance();
+  auto copier = [&](const QStringList& cles) {
+    for (const QString& cle : cles) prefs.setString(cle, texteValeur(record, cle));
+  };
+  auto avecDefaut = [&](const QString& cle, const QString& defaut) {
+    const QVariant v = record.value(cle);
+    prefs.setString(cle, estNulContexte(v) ? defaut : texteValeur(v));
+  };
+
+  copier(kChampsDebut);
+  PreferencesProtegees::ecrire(PreferencesProtegees::kPassword, options.motDePasse);
+  copier(kChampsEntreprise);
+  prefs.setString(QStringLiteral("vendre_sans_stock"), QStringLiteral("non"));
+  copier(kChampsFirme);
+  ConversionFcService::appliquerDepuisServeur(prefs, record.value(QStringLiteral("convertir_enfc")));
+  DeviseDefautService::appliquerDepuisServeur(prefs, record.value(QStringLiteral("devise")));
+  copier(kChampsPermissions1);
+  AdminGuard::appliquerDepuisConnexion(prefs, record);
+  OptionsTenant::appliquerDepuisConnexion(prefs, record);
+  copier(kChampsSuite);
+  prefs.setString(QStringLiteral("caissier"),
+                  texteValeur(record, options.depuisLigneLocale ? QStringLiteral("caisser")
+                                                                : QStringLiteral("caissier")));
+  avecDefaut(QStringLiteral("acces_caisse"), QStringLiteral("non"));
+  avecDefaut(QStringLiteral("faire_vente"), QStringLiteral("oui"));
+  for (const auto& [cle, defaut] : drapeauxCartes()) avecDefaut(cle, defaut);
+  prefs.setString(QStringLiteral("meruva"), options.meruvaDuRecord
+                                                ? texteValeur(record, QStringLiteral("meruva"))
+                                                : QStringLiteral("oui"));
+  prefs.setString(QStringLiteral("email"), texteValeur(record, QStringLiteral("email")));
+  if (options.rapportPosition) lancerTache(rapportPositionContexte(), QStringLiteral("Position du poste"));
+}
+
+void ecrireContexteComplet(const QVariantMap& reponse, const QString& motDePasseSaisi) {
+  auto& prefs = PreferencesStore::instance();
+  QVariantMap r = reponse;
+  r.insert(QStringLiteral("meruva"), QStringLiteral("oui"));
+  for (auto it = r.cbegin(); it != r.cend(); ++it) {
+    const QString& cle = it.key();
+    if (cle == QLatin1String("email") || cle == QLatin1String("mdp") || cle == QLatin1String("mdp_admin") ||
+        cle == PreferencesProtegees::kPassword)
+      continue;
+    if (PreferencesProtegees::estProtegee(cle)) {
+      PreferencesProtegees::ecrire(cle, estNulContexte(it.value()) ? QString() : texteValeur(it.value()));
+      continue;
+    }
+    prefs.setString(cle, texteValeur(it.value()));
+  }
+  PreferencesProtegees::ecrire(PreferencesProtegees::kPassword, motDePasseSaisi);
+  prefs.setString(QStringLiteral("meruva"), QStringLiteral("oui"));
+  if (r.contains(QStringLiteral("email")))
+    prefs.setString(QStringLiteral("email"), texteValeur(r, QStringLiteral("email")));
+}
+
+QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {
+  try {
+    auto& db = DatabaseService::instance();
+    co_await db.database();
+    QSet<QString> colonnes;
+    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(login)")))
+      colonnes.insert(c.value(QStringLiteral("name")).toString());
+
+    Row garde;
+    for (auto it = reponse.cbegin(); it != reponse.cend(); ++it) {
+      const QString colonne = it.key() == QLatin1String("caissier") ? QStringLiteral("caisser") : it.key();
+      if (colonnes.contains(colonne))
+        garde.insert(colonne, estNulContexte(it.value()) ? QVariant() : it.value());
+    }
+    // A missing or null password stores no hash: "null" must never become a valid password.
+    for (const char* cle : {"mdp", "password"}) {
+      const QString c = QString::fromLatin1(cle);
+      if (garde.contains(c)) {
+        const QVariant v = garde.value(c);
+        garde.insert(c, estNulContexte(v) ? QString() : MotDePasseLocal::hacher(v.toString()));
+      }
+    }
+    if (garde.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("Aucune donnée valide à enregistrer.");
+      co_return;
+    }
+    Rows existants;
+    if (garde.contains(QStringLiteral("email")))
+      existants = db.rawQuery(QStringLiteral("SELECT id FROM login WHERE email = ?"),
+                              {garde.value(QStringLiteral("email"))});
+    if (existants.isEmpty()) {
+      db.insert(QStringLiteral("login"), garde, Conflit::Replace);
+      qInfo().noquote() << QStringLiteral("Utilisateur ajouté avec succès !");
+    } else {
+      db.update(QStringLiteral("login"), garde, QStringLiteral("email = ?"),
+                {garde.value(QStringLiteral("email"))});
+      qInfo().noquote() << QStringLiteral("Informations de l'utilisateur mises à jour !");
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral(
+                             "Erreur lors de l'insertion ou de la mise à jour de l'utilisateur : ") +
+                             texteErreur(e);
+  }
+}
+
+}  // namespace contexte

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Passwords the device must send back to the server (`password`, `mdpadmin`), kept in the
+// preference store encrypted with the account's own protection: DPAPI on Windows; elsewhere a
+// secretbox key in a file only the user may read, beside the data. Values are never logged.
+class PreferencesProtegees {
+ public:
+  PreferencesProtegees() = delete;
+
+  static const QString kPassword;  // "password"
+  static const QString kMdpAdmin;  // "mdpadmin"
+  static bool estProtegee(const QString& cle);
+
+  // An empty text removes the key.
+  static void ecrire(const QString& cle, const QString& texte);
+  // Absent when unset, or when it cannot be read back on this account (another user's copy).
+  static std::optional<QString> lire(const QString& cle);
+  static void effacer(const QString& cle);
+};
