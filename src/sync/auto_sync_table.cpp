@@ -124,6 +124,11 @@ void AutoSyncService::_ensureSyncReady(Executor& db, const QString& table, const
                QStringLiteral(" ON ") + t +
                (brancheCol ? QStringLiteral("(idm, id_suc, ") : QStringLiteral("(idm, ")) + col +
                QLatin1Char(')'));
+    // The index above cannot serve "id_suc not empty": this one holds only the rows to send, in id
+    // order, so that each batch starts at the cursor instead of sorting the whole firm's rows.
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
+               verifierIdentifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync_no")) +
+               QStringLiteral(" ON ") + t + QStringLiteral("(idm) WHERE ") + col + QStringLiteral(" = 'no'"));
     DatabaseService::viderCacheColonnes();
   } catch (const std::exception& e) {
     log(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + texteErreur(e));
