@@ -1,5 +1,5 @@
 #include "serveur_essai/endpoints.h"
 
 void enregistrerEndpoints(ServeurEssai& serveur) {
-  for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant, &enregistrerReglagesEntreprise}) enregistrer(serveur);
+  for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile, &enregistrerInscription}) enregistrer(serveur);
 }

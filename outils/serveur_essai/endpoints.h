@@ -9,7 +9,11 @@ void enregistrerPing(ServeurEssai& serveur);  // /meruva/mob/ping.php
 void enregistrerAutoSync(ServeurEssai& serveur);  // /meruva/mob/api_auto_sync.php
 void enregistrerOptionsTenant(ServeurEssai& serveur);  // /meruva/mob/api_options_tenant.php
 void enregistrerReglagesEntreprise(ServeurEssai& serveur);  // api_journee_commerciale.php, api_facture_reglages.php
+void enregistrerSession(ServeurEssai& serveur);  // api_email_verification.php, recuperation_mdp.php, process_payment_sms.php, transactionid_brivexpos.php
+void enregistrerUtilisateursMobile(ServeurEssai& serveur);  // /meruva/mob/api_utilisateurs_mobile.php
 void enregistrerAuth(ServeurEssai& serveur);  // signin.php, recuperer_categories(100).php, api_geolocation.php, api_securite_admin.php
+
+void enregistrerInscription(ServeurEssai& serveur);  // signup.php, api_inscription_otp.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -1,0 +1,416 @@
+#include "auth/credit_sms_sheet.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "auth/mot_de_passe_oublie_screen.h"
+#include "auth/recuperation_icones.h"
+#include "auth/recuperation_service.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "ui/anneau.h"
+#include "ui/bouton_occupe.h"
+#include "ui/theme.h"
+
+const QString CreditSmsSheet::kTexteDelai = QString::fromUtf8(
+    "Aucune confirmation reçue dans le délai. Si vous avez validé le paiement, patientez quelques instants "
+    "puis "
+    "réessayez l'envoi par SMS ; sinon, appuyez sur « Payer » pour recommencer.");
+
+namespace {
+const QColor kSmsBleu(0x1E, 0x63, 0xC8);
+const QColor kSmsBleuGris(0x54, 0x6E, 0x7A);
+const QColor kSmsOrange(0xEF, 0x6C, 0x00);
+}  // namespace
+
+CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm, const QString& telephone,
+                               double prixSms)
+    : QWidget(ecran),
+      _ecran(ecran),
+      _idm(idm),
+      _telephone(telephone),
+      _quantite(recuperation::quantiteAnnoncee(prixSms)),
+      _couleur(kSmsBleuGris) {
+  setObjectName(QString::fromUtf8("credit_sms_sheet"));
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  _panneau = new QWidget(this);
+  _panneau->setObjectName(QString::fromUtf8("credit_sms_panneau"));
+  _panneau->setAttribute(Qt::WA_StyledBackground);
+  const bool sombre = theme::estSombre();
+  _panneau->setStyleSheet(QString::fromUtf8("#credit_sms_panneau{background:%1;border-top-left-radius:20px;"
+                                            "border-top-right-radius:20px;}")
+                              .arg(sombre ? QString::fromUtf8("#1F2330") : QString::fromUtf8("white")));
+  auto* racine = new QVBoxLayout(_panneau);
+  racine->setContentsMargins(0, 10, 0, 0);
+  auto* poignee = new QWidget(_panneau);
+  poignee->setFixedSize(44, 5);
+  poignee->setAttribute(Qt::WA_StyledBackground);
+  poignee->setStyleSheet(QString::fromUtf8("background:#C4C8D0;border-radius:2px;"));
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+
+  auto* defile = new QScrollArea(_panneau);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setStyleSheet(
+      QString::fromUtf8("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+  auto* contenu = new QWidget(defile);
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(18, 14, 18, 18);
+  col->setSpacing(14);
+
+  auto* alerte = new QWidget(contenu);
+  alerte->setAttribute(Qt::WA_StyledBackground);
+  alerte->setObjectName(QString::fromUtf8("credit_sms_alerte"));
+  alerte->setStyleSheet(
+      QString::fromUtf8("#credit_sms_alerte{background:rgba(239,108,0,25);border:1px solid "
+                        "rgba(239,108,0,90);border-radius:12px;}"));
+  auto* la = new QHBoxLayout(alerte);
+  la->setContentsMargins(12, 12, 12, 12);
+  la->setSpacing(12);
+  auto* icone = new QLabel(alerte);
+  icone->setPixmap(iconeRecuperation(IconeRecuperation::SmsEchec, kSmsOrange, 28).pixmap(28, 28));
+  la->addWidget(icone, 0, Qt::AlignTop);
+  auto* annonce =
+      new QLabel(QString::fromUtf8("Crédit SMS insuffisant. Achetez ~%1 SMS pour 1,5 $ afin de recevoir vos "
+                                   "identifiants par SMS.")
+                     .arg(_quantite),
+                 alerte);
+  annonce->setObjectName(QString::fromUtf8("credit_sms_annonce"));
+  annonce->setWordWrap(true);
+  annonce->setStyleSheet(QString::fromUtf8("font-weight:bold;background:transparent;border:none;"));
+  la->addWidget(annonce, 1);
+  col->addWidget(alerte);
+
+  _payeur = champRecuperation(
+      contenu, QString::fromUtf8("Numéro Mobile Money (qui paie)"), IconeRecuperation::Telephone,
+      QString::fromUtf8("Vos identifiants seront envoyés au numéro de votre compte."));
+  _payeur->setObjectName(QString::fromUtf8("credit_sms_payeur"));
+  _payeur->setPlaceholderText(QString::fromUtf8("Peut être différent de votre numéro de compte"));
+  _payeur->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  _payeur->setText(telephone);
+  col->addWidget(_payeur->parentWidget());
+
+  _statusPanneau = new QWidget(contenu);
+  _statusPanneau->setObjectName(QString::fromUtf8("credit_sms_status_panneau"));
+  _statusPanneau->setAttribute(Qt::WA_StyledBackground);
+  auto* ls = new QHBoxLayout(_statusPanneau);
+  ls->setContentsMargins(12, 10, 12, 10);
+  ls->setSpacing(10);
+  _statusAnneau = new Anneau(18, _statusPanneau);
+  _statusAnneau->setEpaisseur(2);
+  _statusIcone = new QLabel(_statusPanneau);
+  _statusTexte = new QLabel(_statusPanneau);
+  _statusTexte->setObjectName(QString::fromUtf8("credit_sms_status"));
+  _statusTexte->setTextFormat(Qt::PlainText);
+  _statusTexte->setWordWrap(true);
+  ls->addWidget(_statusAnneau, 0, Qt::AlignTop);
+  ls->addWidget(_statusIcone, 0, Qt::AlignTop);
+  ls->addWidget(_statusTexte, 1);
+  col->addWidget(_statusPanneau);
+
+  _payer = new BoutonOccupe(QString::fromUtf8("Payer 1,5 $ par Mobile Money"), contenu);
+  _payer->setObjectName(QString::fromUtf8("credit_sms_payer"));
+  _payer->setIcon(iconeRecuperation(IconeRecuperation::Telephone, Qt::white));
+  _payer->setFixedHeight(50);
+  _payer->setCursor(Qt::PointingHandCursor);
+  _payer->setStyleSheet(
+      QString::fromUtf8("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                        "font-size:15px;font-weight:600;}QPushButton:disabled{background:#7FAF83;}")
+          .arg(theme::kVertSucces.name()));
+  col->addWidget(_payer);
+
+  _renvoyer = new QPushButton(iconeRecuperation(IconeRecuperation::Sms, theme::accent()),
+                              QString::fromUtf8("Renvoyer mes identifiants par SMS"), contenu);
+  _renvoyer->setObjectName(QString::fromUtf8("credit_sms_renvoyer"));
+  _renvoyer->setFixedHeight(46);
+  _renvoyer->setStyleSheet(QString::fromUtf8("QPushButton{border:1px solid %1;color:%1;border-radius:10px;"
+                                             "background:transparent;font-weight:600;}")
+                               .arg(theme::accent().name()));
+  col->addWidget(_renvoyer);
+
+  _annuler = new QPushButton(QString::fromUtf8("Annuler"), contenu);
+  _annuler->setObjectName(QString::fromUtf8("credit_sms_annuler"));
+  _annuler->setFixedHeight(46);
+  _annuler->setCursor(Qt::PointingHandCursor);
+  _annuler->setStyleSheet(
+      QString::fromUtf8("QPushButton{border:1px solid %1;color:%2;border-radius:10px;"
+                        "background:transparent;}")
+          .arg(sombre ? QString::fromUtf8("#5A6070") : QString::fromUtf8("#B8C0CE"), theme::texte().name()));
+  col->addWidget(_annuler);
+  col->addStretch();
+  defile->setWidget(contenu);
+  racine->addWidget(defile, 1);
+
+  connect(_payer, &QPushButton::clicked, this, &CreditSmsSheet::payer);
+  connect(_annuler, &QPushButton::clicked, this, &CreditSmsSheet::annuler);
+  connect(_renvoyer, &QPushButton::clicked, this, [this] {
+    lancerTache(renvoyerIdentifiants(_generation), QString::fromUtf8("Envoi des identifiants"));
+  });
+  if (ecran) ecran->installEventFilter(this);
+  redessiner();
+}
+
+CreditSmsSheet::~CreditSmsSheet() { stopTimers(); }
+
+void CreditSmsSheet::ouvrir() {
+  placer();
+  show();
+  raise();
+  _payeur->setFocus();
+}
+
+void CreditSmsSheet::placer() {
+  if (!parentWidget()) return;
+  setGeometry(parentWidget()->rect());
+  const int h = int(height() * 0.75);
+  const int l = qMin(width(), 640);
+  _panneau->setGeometry((width() - l) / 2, height() - h, l, h);
+}
+
+bool CreditSmsSheet::eventFilter(QObject* o, QEvent* e) {
+  if (o == parentWidget() && e->type() == QEvent::Resize) placer();
+  return QWidget::eventFilter(o, e);
+}
+
+void CreditSmsSheet::paintEvent(QPaintEvent*) {
+  // The dimmed screen behind the sheet; a tap there does not close it.
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+bool CreditSmsSheet::timersActifs() const {
+  return (_timerStatus && _timerStatus->isActive()) || (_timerCompte && _timerCompte->isActive());
+}
+
+void CreditSmsSheet::setStatus(const QString& texte, const QColor& couleur) {
+  _status = texte;
+  _couleur = couleur;
+}
+
+void CreditSmsSheet::redessiner() {
+  _payeur->setReadOnly(_occupe);
+  _payer->setOccupe(_occupe);
+  if (auto* a = _payer->findChild<Anneau*>()) a->setCouleur(Qt::white);
+  _renvoyer->setVisible(_envoiEchoue && !_occupe);
+  _statusPanneau->setVisible(!_status.isEmpty());
+  const QColor c = _couleur;
+  _statusPanneau->setStyleSheet(
+      QString::fromUtf8(
+          "#credit_sms_status_panneau{background:rgba(%1,%2,%3,26);border:1px solid rgba(%1,%2,%3,89);"
+          "border-radius:12px;}")
+          .arg(c.red())
+          .arg(c.green())
+          .arg(c.blue()));
+  _statusTexte->setText(_status);
+  _statusTexte->setStyleSheet(
+      QString::fromUtf8("color:%1;font-weight:bold;background:transparent;border:none;").arg(c.name()));
+  _statusAnneau->setCouleur(c);
+  _statusAnneau->setVisible(_occupe);
+  _statusIcone->setVisible(!_occupe);
+  _statusIcone->setPixmap(iconeRecuperation(IconeRecuperation::Info, c, 18).pixmap(18, 18));
+}
+
+void CreditSmsSheet::stopTimers() {
+  if (_timerStatus) _timerStatus->stop();
+  if (_timerCompte) _timerCompte->stop();
+}
+
+void CreditSmsSheet::annuler() {
+  stopTimers();
+  ++_generation;
+  close();
+}
+
+void CreditSmsSheet::payer() {
+  if (_occupe) return;
+  const QString numero = _payeur->text().trimmed();
+  if (numero.isEmpty()) {
+    setStatus(QString::fromUtf8("Veuillez saisir votre numéro."), kSmsOrange);
+    redessiner();
+    return;
+  }
+  stopTimers();
+  _occupe = true;
+  _termine = false;
+  _envoiEchoue = false;
+  _transaction.clear();
+  setStatus(QString::fromUtf8("Envoi de la demande de paiement…"), kSmsBleu);
+  redessiner();
+  lancerTache(demanderPaiement(++_generation, numero), QString::fromUtf8("Paiement du crédit SMS"));
+}
+
+QCoro::Task<> CreditSmsSheet::demanderPaiement(quint64 generation, QString numero) {
+  QPointer<CreditSmsSheet> self(this);
+  QJsonObject corps{
+      {QString::fromUtf8("Amount"), recuperation::kMontantPack},
+      {QString::fromUtf8("Telephone"), numero},
+      {QString::fromUtf8("PayType"), QString::fromUtf8("1")},
+      {QString::fromUtf8("CurrencyCode"), QString::fromUtf8("USD")},
+      {QString::fromUtf8("email"), QString()},
+      {QString::fromUtf8("nom"), QString::fromUtf8("Achat SMS")},
+      {QString::fromUtf8("produit"), QString::fromUtf8("SMS") + QString::number(horloge::epochMs())},
+      {QString::fromUtf8("idm_sms"), _idm}};
+  ReponseServeur r = co_await ServeurClient::instance().postJson(recuperation::kCheminPaiement, corps,
+                                                                 horloge::delaiMs(30000));
+  if (!self || generation != _generation) co_return;
+  if (!r.lireJson()) {
+    _occupe = false;
+    setStatus(QString::fromUtf8("Erreur réseau. Vérifiez votre connexion puis réessayez."),
+              theme::kRougeErreur);
+    redessiner();
+    co_return;
+  }
+  if (serveur::texte(r.json.value(QString::fromUtf8("ResponseStatus"))) != QLatin1String("Success")) {
+    _occupe = false;
+    const QString erreur = serveur::texte(r.json.value(QString::fromUtf8("ResponseError")));
+    setStatus(erreur.isEmpty() ? QString::fromUtf8("Échec de l'envoi du paiement.") : erreur,
+              theme::kRougeErreur);
+    redessiner();
+    co_return;
+  }
+  _transaction = serveur::texte(r.json.value(QString::fromUtf8("TransactionID")));
+  if (_transaction.isEmpty()) {
+    _occupe = false;
+    setStatus(QString::fromUtf8("Transaction non initialisée."), theme::kRougeErreur);
+    redessiner();
+    co_return;
+  }
+  setStatus(QString::fromUtf8("En attente du PIN — validez le paiement sur votre téléphone."), kSmsOrange);
+  redessiner();
+  _compte = kCompteARebours;
+  if (!_timerCompte) {
+    _timerCompte = new QTimer(this);
+    connect(_timerCompte, &QTimer::timeout, this, &CreditSmsSheet::tic);
+  }
+  _timerCompte->start(horloge::delaiMs(1000));
+  startPoll();
+}
+
+void CreditSmsSheet::tic() {
+  if (--_compte > 0) return;
+  stopTimers();
+  if (_termine) return;
+  _occupe = false;
+  setStatus(kTexteDelai, kSmsBleuGris);
+  redessiner();
+}
+
+void CreditSmsSheet::startPoll() {
+  if (!_timerStatus) {
+    _timerStatus = new QTimer(this);
+    connect(_timerStatus, &QTimer::timeout, this, [this] {
+      if (_termine) {
+        _timerStatus->stop();
+        return;
+      }
+      // A request still under way makes this tick skip rather than overlap it.
+      if (_interrogation) return;
+      lancerTache(interroger(_generation), QString::fromUtf8("Statut du paiement SMS"));
+    });
+  }
+  _timerStatus->stop();
+  _timerStatus->start(horloge::delaiMs(5000));
+}
+
+QCoro::Task<> CreditSmsSheet::interroger(quint64 generation) {
+  QPointer<CreditSmsSheet> self(this);
+  _interrogation = true;
+  // Built before the wait: GCC 12 rejects a braced list inside a co_await expression.
+  const ChampsFormulaire champs{{QString::fromUtf8("transactionId"), _transaction}};
+  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(recuperation::kCheminStatut, champs,
+                                                                       horloge::delaiMs(10000));
+  if (!self) co_return;
+  _interrogation = false;
+  // A failed or unreadable status is tried again at the next tick; an older payment's answer is dropped.
+  if (generation != _generation || _termine || !r.lireJson()) co_return;
+  const QJsonValue code = r.json.value(QString::fromUtf8("code"));
+  const QString message = serveur::texte(r.json.value(QString::fromUtf8("message")));
+  if (code.isString() && code.toString() == QLatin1String("0")) {
+    stopTimers();
+    _termine = true;
+    redessiner();
+    const bool envoye = co_await verifierApresPaiement();
+    if (!self || generation != _generation) co_return;
+    _occupe = false;
+    _envoiEchoue = !envoye;
+    if (envoye)
+      setStatus(QString::fromUtf8(
+                    "Paiement réussi. Crédit SMS ajouté. Vos identifiants viennent de vous être envoyés "
+                    "par SMS au ") +
+                    _telephone + QString::fromUtf8("."),
+                theme::kVertSucces);
+    else
+      setStatus(
+          QString::fromUtf8("Paiement réussi. Crédit SMS ajouté, mais l'envoi de vos identifiants par SMS a "
+                            "échoué. Réessayez l'envoi."),
+          kSmsOrange);
+  } else if (code.isString() && code.toString() == QLatin1String("1")) {
+    stopTimers();
+    _termine = true;
+    _occupe = false;
+    setStatus(message.isEmpty() ? QString::fromUtf8("Paiement échoué.") : message, theme::kRougeErreur);
+  } else {
+    setStatus(message.isEmpty() ? QString::fromUtf8("Validation par le réseau en cours…") : message,
+              kSmsOrange);
+  }
+  redessiner();
+}
+
+QCoro::Task<bool> CreditSmsSheet::verifierApresPaiement() {
+  QPointer<CreditSmsSheet> self(this);
+  QPointer<MotDePasseOublieScreen> ecran = _ecran;
+  const QString telephone = _telephone;  // the account's number, whoever paid
+  try {
+    const ChampsFormulaire champs{{QString::fromUtf8("action"), QString::fromUtf8("recover_sms")},
+                                  {QString::fromUtf8("telephone"), telephone}};
+    const QJsonObject r = co_await recuperation::poster(champs);
+    if (!serveur::status(r)) co_return false;
+    if (ecran) {
+      QString m = serveur::texte(r.value(QString::fromUtf8("message")));
+      if (m.isEmpty())
+        m = QString::fromUtf8("Vos identifiants ont été envoyés par SMS au ") + telephone +
+            QString::fromUtf8(".");
+      QString texte = QString::fromUtf8("Achat réussi. ") + m;
+      if (r.contains(QString::fromUtf8("solde")))
+        texte += QString::fromUtf8(" Il reste ") + serveur::texte(r.value(QString::fromUtf8("solde"))) +
+                 QString::fromUtf8(" SMS.");
+      ecran->messageBas(texte, theme::kVertSucces);
+    }
+    co_return true;
+  } catch (const std::exception&) {
+    co_return false;
+  }
+}
+
+QCoro::Task<> CreditSmsSheet::renvoyerIdentifiants(quint64 generation) {
+  QPointer<CreditSmsSheet> self(this);
+  _occupe = true;
+  setStatus(QString::fromUtf8("Envoi de vos identifiants…"), kSmsBleu);
+  redessiner();
+  const bool envoye = co_await verifierApresPaiement();
+  if (!self || generation != _generation) co_return;
+  _occupe = false;
+  _envoiEchoue = !envoye;
+  if (envoye)
+    setStatus(QString::fromUtf8(
+                  "Paiement réussi. Crédit SMS ajouté. Vos identifiants viennent de vous être envoyés par "
+                  "SMS au ") +
+                  _telephone + QString::fromUtf8("."),
+              theme::kVertSucces);
+  else
+    setStatus(QString::fromUtf8(
+                  "Paiement réussi. Crédit SMS ajouté, mais l'envoi de vos identifiants par SMS a échoué. "
+                  "Réessayez l'envoi."),
+              kSmsOrange);
+  redessiner();
+}

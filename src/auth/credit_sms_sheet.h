@@ -1,0 +1,82 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+class BoutonOccupe;
+class MotDePasseOublieScreen;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class Anneau;
+
+// The SMS credit purchase sheet over the lost-password screen: a 1.5 $ pack paid by mobile money,
+// the payment followed on the gateway every 5 s for 90 s, then the credentials asked for again.
+class CreditSmsSheet : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kCompteARebours = 90;
+  static const QString kTexteDelai;
+
+  CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm, const QString& telephone, double prixSms);
+  ~CreditSmsSheet() override;
+  void ouvrir();
+
+  void payer();
+  void startPoll();
+  void stopTimers();
+  // Closes the sheet ("Annuler").
+  void annuler();
+
+  int quantite() const { return _quantite; }
+  QString status() const { return _status; }
+  QColor couleurStatus() const { return _couleur; }
+  bool occupe() const { return _occupe; }
+  bool termine() const { return _termine; }
+  QString transactionId() const { return _transaction; }
+  int compteARebours() const { return _compte; }
+  bool timersActifs() const;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  QCoro::Task<> demanderPaiement(quint64 generation, QString numero);
+  QCoro::Task<> interroger(quint64 generation);
+  // Asks the server to send the credentials; true when it confirmed the sending.
+  QCoro::Task<bool> verifierApresPaiement();
+  QCoro::Task<> renvoyerIdentifiants(quint64 generation);
+  void tic();
+  void setStatus(const QString& texte, const QColor& couleur);
+  void redessiner();
+  void placer();
+
+  QPointer<MotDePasseOublieScreen> _ecran;
+  QString _idm;
+  QString _telephone;
+  int _quantite;
+  QWidget* _panneau;
+  QLineEdit* _payeur;
+  QWidget* _statusPanneau;
+  QLabel* _statusIcone;
+  Anneau* _statusAnneau;
+  QLabel* _statusTexte;
+  BoutonOccupe* _payer;
+  QPushButton* _renvoyer;
+  QPushButton* _annuler;
+  QTimer* _timerStatus = nullptr;
+  QTimer* _timerCompte = nullptr;
+  QString _status;
+  QColor _couleur;
+  bool _occupe = false;
+  bool _termine = false;
+  bool _interrogation = false;
+  bool _envoiEchoue = false;
+  QString _transaction;
+  int _compte = kCompteARebours;
+  quint64 _generation = 0;  // answers of an older payment are dropped
+};

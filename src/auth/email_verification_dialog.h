@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class Anneau;
+
+// "Confirmer votre adresse email": the address, then the code received by e-mail.
+class EmailVerificationDialog : public QDialog {
+  Q_OBJECT
+ public:
+  EmailVerificationDialog(QWidget* ecran, const QString& email);
+
+  // The two actions (buttons "Envoyer le code" / "Renvoyer" and "Confirmer").
+  void envoyer();
+  void confirmer();
+
+  bool occupe() const { return _occupe; }
+  bool codeEnvoye() const { return _codeEnvoye; }
+  QString message() const { return _message; }
+  QColor couleurMessage() const { return _couleur; }
+
+ private:
+  void setMessage(const QString& texte, const QColor& couleur);
+  void redessiner();
+
+  QPointer<QWidget> _ecran;
+  QLineEdit* _email;
+  QLineEdit* _code;
+  QLabel* _messageLabel;
+  QWidget* _attente;
+  QPushButton* _plusTard;
+  QPushButton* _envoyer;
+  QPushButton* _renvoyer;
+  QPushButton* _confirmer;
+  bool _occupe = false;
+  bool _codeEnvoye = false;
+  QString _message;
+  QColor _couleur;
+};

@@ -1,0 +1,35 @@
+#include "auth/recuperation_service.h"
+
+#include <QJsonDocument>
+#include <cmath>
+
+#include "core/horloge.h"
+
+namespace recuperation {
+QCoro::Task<QJsonObject> poster(ChampsFormulaire champs) {
+  ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(25000));
+  if (r.statutHttp != 0 && r.statutHttp != 200)
+    throw ErreurMeruva(QString::fromUtf8("Exception: Serveur indisponible (HTTP %1).").arg(r.statutHttp));
+  if (!r.ok()) throw ErreurServeur(r.echec, r.texteEchec());
+  const QByteArray corps = r.corps.trimmed();
+  if (!corps.startsWith('{') && !corps.startsWith('['))
+    throw ErreurMeruva(QString::fromUtf8("Exception: Réponse invalide du serveur. Réessayez plus tard."));
+  if (!r.lireJson()) throw ErreurServeur(r.echec, r.texteEchec());
+  co_return r.json;
+}
+
+std::optional<double> lirePrix(const QJsonValue& prix) {
+  if (prix.isDouble()) return prix.toDouble();
+  bool ok = false;
+  const double v = serveur::texte(prix).trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+int quantiteAnnoncee(double prix) {
+  if (!(prix > 0)) return 30;
+  // A hair of tolerance so that 1.5 / 0.05 gives 30, not 29.
+  return int(std::floor(kMontantPack / prix + 1e-9));
+}
+}  // namespace recuperation
