@@ -1,0 +1,138 @@
+#include "auth/permissions_utilisateur.h"
+
+#include <QPair>
+#include <QSet>
+#include <QStringList>
+
+#include "core/executor.h"
+
+namespace permissions {
+
+const QList<PermDef>& flagsVente() {
+  static const QList<PermDef> defs = {
+      {QStringLiteral("modifier_vente"), QStringLiteral("Modifier le prix lors de la vente"), {}},
+      {QStringLiteral("modifier_date"), QStringLiteral("Modifier la date de la vente"), {}},
+      {QStringLiteral("vente_perte"), QStringLiteral("Vendre à perte (PV ≤ PA)"), {}},
+      {QStringLiteral("afficher_stock"), QStringLiteral("Afficher le stock lors de la vente"), {}},
+      {QStringLiteral("vendre_sans_stock"), QStringLiteral("Vendre sans stock suffisant"), {}},
+      {QStringLiteral("supprimer_vente"), QStringLiteral("Supprimer des ventes"), {}},
+      {QStringLiteral("voir_rapport_vente"), QStringLiteral("Voir le rapport des ventes"), {}},
+      {QStringLiteral("voir_vente_jour"), QStringLiteral("Voir le total du jour"), {}},
+      {QStringLiteral("ajouter_stock"), QStringLiteral("Faire des entrées/sorties stock"), {}},
+      {QStringLiteral("ajouter_produit"), QStringLiteral("Ajouter/modifier des produits"), {}},
+      {QStringLiteral("tva"), QStringLiteral("Accorder des remises"), {}},
+      {QStringLiteral("gerer_emplacement"), QStringLiteral("Gérer les emplacements"), {}},
+      {QStringLiteral("gestion_client"), QStringLiteral("Gérer les clients (CRM)"), {}},
+      {QStringLiteral("gerer_fidelite_client"), QStringLiteral("Gérer la fidélité clients"), {}},
+      {QStringLiteral("vente_gros_detail"), QStringLiteral("Vente gros/détail"), {}},
+      {QStringLiteral("gerer_produit_par_fournisseur"), QStringLiteral("Gérer produits par fournisseur"), {}},
+      {QStringLiteral("exporter"), QStringLiteral("Exporter les données"), {}},
+      {QStringLiteral("sender_sms"), QStringLiteral("Envoi SMS"), {}},
+      {QStringLiteral("acces_caisse"), QStringLiteral("Accès à la caisse (Dépenses, Entrées, Solde)"), {}},
+      {QStringLiteral("faire_vente"), QStringLiteral("Peut faire la vente (carte Ventes)"), {}},
+  };
+  return defs;
+}
+
+const QList<PermEpargneDef>& flagsEpargne() {
+  const QString oui = QStringLiteral("oui");
+  const QString non = QStringLiteral("non");
+  const QString reserve = QStringLiteral("Réservé à l'Admin par défaut.");
+  static const QList<PermEpargneDef> defs = {
+      {QStringLiteral("ec_voir_tous_membres"), QStringLiteral("Voir tous les membres"), oui,
+       QStringLiteral("Désactivé : l'utilisateur ne voit que les membres qu'il a lui-même enregistrés.")},
+      {QStringLiteral("ec_voir_toutes_operations"), QStringLiteral("Voir toutes les opérations"), oui,
+       QStringLiteral(
+           "Désactivé : historique, statistiques et rapports ne montrent que ses propres opérations.")},
+      {QStringLiteral("ec_ajouter_membre"), QStringLiteral("Enregistrer un nouveau membre"), oui, {}},
+      {QStringLiteral("ec_modifier_membre"), QStringLiteral("Modifier la fiche d'un membre"), oui, {}},
+      {QStringLiteral("ec_supprimer_membre"), QStringLiteral("Supprimer un membre"), non, reserve},
+      {QStringLiteral("ec_vendre_carte"), QStringLiteral("Vendre une carte"), oui, {}},
+      {QStringLiteral("ec_depot"), QStringLiteral("Encaisser un dépôt (cocher des cases)"), oui, {}},
+      {QStringLiteral("ec_retrait"), QStringLiteral("Payer un retrait (clôturer une carte)"), oui,
+       QStringLiteral("Le retrait sort de l'argent : à réserver aux personnes autorisées.")},
+      {QStringLiteral("ec_historique"), QStringLiteral("Consulter l'historique des opérations"), oui, {}},
+      {QStringLiteral("ec_rapports"), QStringLiteral("Générer les rapports"), oui, {}},
+      {QStringLiteral("ec_archives"), QStringLiteral("Consulter les cartes archivées"), oui, {}},
+      {QStringLiteral("ec_supprimer_operation"), QStringLiteral("Supprimer une opération"), non, reserve},
+  };
+  return defs;
+}
+
+bool estSecteurEpargne(const QString& secteur) {
+  return secteur.toUpper() == QStringLiteral("EPARGNE A LA CARTE");
+}
+
+QList<PermDef> permDefsActives(const QString& secteur) {
+  QList<PermDef> defs = flagsVente();
+  if (estSecteurEpargne(secteur))
+    for (const PermEpargneDef& d : flagsEpargne()) defs.append({d.key, d.label, d.aide});
+  return defs;
+}
+
+bool parDefaut(const QString& key) {
+  if (key == QStringLiteral("faire_vente")) return true;
+  if (key.startsWith(QStringLiteral("ec_")))
+    return EpargnePermissions::defautDe(key) == QStringLiteral("oui");
+  return false;
+}
+
+bool accordee(const QString& key, const QVariant& valeur) {
+  const QString v = valeur.isNull() ? QString() : valeur.toString().trimmed();
+  if (v.isEmpty()) return parDefaut(key);
+  return v == QStringLiteral("oui");
+}
+
+void ensurePermColumns(Executor& db) {
+  QStringList ordres = {QStringLiteral("ALTER TABLE login ADD COLUMN acces_caisse TEXT DEFAULT 'non';"),
+                        QStringLiteral("ALTER TABLE login ADD COLUMN faire_vente TEXT DEFAULT 'oui';")};
+  for (const PermEpargneDef& d : flagsEpargne())
+    ordres << QStringLiteral("ALTER TABLE login ADD COLUMN ") + d.key + QStringLiteral(" TEXT DEFAULT '") +
+                  d.defaut + QStringLiteral("';");
+  for (const QString& ordre : ordres) {
+    try {
+      db.execute(ordre);
+    } catch (...) {
+      // the column is already there
+    }
+  }
+  // The sign-up's table check adds these; a device that only ever signed in may lack them, and
+  // every write of the user form needs them.
+  static const QList<QPair<QString, QString>> colonnesInscription = {
+      {QStringLiteral("vente_perte"), QStringLiteral("'non'")},
+      {QStringLiteral("afficher_stock"), QStringLiteral("'non'")},
+      {QStringLiteral("gerer_emplacement"), QStringLiteral("'non'")},
+      {QStringLiteral("gestion_client"), QStringLiteral("'non'")},
+      {QStringLiteral("gerer_fidelite_client"), QStringLiteral("'non'")},
+      {QStringLiteral("vente_gros_detail"), QStringLiteral("'non'")},
+      {QStringLiteral("gerer_produit_par_fournisseur"), QStringLiteral("'non'")},
+      {QStringLiteral("sender_sms"), QStringLiteral("'non'")},
+      {QStringLiteral("tel_agent"), QStringLiteral("''")},
+      {QStringLiteral("sms_sendername"), QStringLiteral("''")},
+      {QStringLiteral("pourcentage_remise"), QStringLiteral("'0'")},
+      {QStringLiteral("pourcentage_coiffeur"), QStringLiteral("'0'")},
+      {QStringLiteral("points_par_montant"), QStringLiteral("'1'")},
+      {QStringLiteral("nombre_point"), QStringLiteral("'0'")},
+      {QStringLiteral("equivalent_point"), QStringLiteral("'0'")}};
+  try {
+    QSet<QString> presentes;
+    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(login)")))
+      presentes.insert(c.value(QStringLiteral("name")).toString());
+    if (presentes.isEmpty()) return;
+    for (const auto& [colonne, defaut] : colonnesInscription)
+      if (!presentes.contains(colonne))
+        db.execute(QStringLiteral("ALTER TABLE login ADD COLUMN ") + colonne +
+                   QStringLiteral(" TEXT DEFAULT ") + defaut);
+  } catch (...) {
+  }
+}
+
+}  // namespace permissions
+
+namespace EpargnePermissions {
+QString defautDe(const QString& key) {
+  for (const PermEpargneDef& d : permissions::flagsEpargne())
+    if (d.key == key) return d.defaut;
+  return QStringLiteral("oui");
+}
+}  // namespace EpargnePermissions
