@@ -1,0 +1,190 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auth/gestion_utilisateurs_screen.h"
+#include "auth/permissions_utilisateur.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/barre_message.h"
+#include "ui/theme.h"
+
+namespace {
+
+void capturerUE(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty() || !w) return;
+  QDir().mkpath(dossier);
+  pomper(60);
+  w->grab().save(QDir(dossier).filePath(QStringLiteral("utilisateurs_") + nom + QStringLiteral(".png")));
+}
+
+template <typename T>
+T* dialogueUE(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == nom && w->isVisible()) return qobject_cast<T*>(w);
+  return nullptr;
+}
+
+class UtilisateurEcran : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    ouvrirBasePrete();
+    permissions::ensurePermColumns(*attendre(DatabaseService::instance().database()));
+    PreferencesStore& p = PreferencesStore::instance();
+    p.setString(QStringLiteral("idm"), QStringLiteral("7"));
+    p.setString(QStringLiteral("idsuc"), QStringLiteral("3"));
+    p.setString(QStringLiteral("secteur"), QStringLiteral("BOUTIQUE"));
+    auto ajouter = [](const char* nom, const char* email, const char* role, const char* tel,
+                      const char* date) {
+      DatabaseService::instance().insert(QStringLiteral("login"),
+                                         {{QStringLiteral("nom"), QString::fromUtf8(nom)},
+                                          {QStringLiteral("email"), QString::fromUtf8(email)},
+                                          {QStringLiteral("role"), QString::fromUtf8(role)},
+                                          {QStringLiteral("idm"), QStringLiteral("7")},
+                                          {QStringLiteral("civilite"), QStringLiteral("Mr.")},
+                                          {QStringLiteral("tel_agent"), QString::fromUtf8(tel)},
+                                          {QStringLiteral("nomsuccursale"), QStringLiteral("Gombe")}});
+      Q_UNUSED(date);
+    };
+    ajouter("Patrick Ilunga", "patron@exemple.cd", "Admin", "243812345678", "");
+    ajouter("Amani Kasongo", "amani@exemple.cd", "User", "", "");
+    ajouter("Bénédicte Mbuyi", "stock@exemple.cd", "Appro", "243990001111", "");
+  }
+  void TearDown() override {
+    _fenetre.reset();
+    theme::appliquer(false);
+    TestServeurEssai::TearDown();
+  }
+
+  GestionUtilisateursScreen* ouvrir(const QString& role, bool sombre = false) {
+    PreferencesStore::instance().setString(QStringLiteral("role"), role);
+    theme::appliquer(sombre);
+    _fenetre = std::make_unique<QWidget>();
+    _fenetre->resize(1100, 720);
+    auto* l = new QVBoxLayout(_fenetre.get());
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* ecran = new GestionUtilisateursScreen(_fenetre.get());
+    l->addWidget(ecran);
+    _fenetre->show();
+    EXPECT_TRUE(attendreQue([&] { return !ecran->enChargement(); }));
+    pomper(50);
+    return ecran;
+  }
+  QList<QToolButton*> menusCartes(QWidget* ecran) const {
+    QList<QToolButton*> m;
+    for (auto* b : ecran->findChildren<QToolButton*>(QStringLiteral("menuCarte")))
+      if (!b->parent()->property("username").isNull()) m << b;
+    return m;
+  }
+
+  std::unique_ptr<QWidget> _fenetre;
+};
+
+TEST_F(UtilisateurEcran, AdminVoitToutEtCherche) {
+  for (bool sombre : {false, true}) {
+    GestionUtilisateursScreen* e = ouvrir(QStringLiteral("Admin"), sombre);
+    EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("compteUtilisateurs"))->text(),
+              QStringLiteral("3 utilisateurs"));
+    EXPECT_NE(e->findChild<QToolButton*>(QStringLiteral("menuUtilisateurs")), nullptr);
+    EXPECT_NE(e->findChild<QPushButton*>(QStringLiteral("boutonAjouter")), nullptr);
+    EXPECT_EQ(menusCartes(e).size(), 3);
+    capturerUE(_fenetre.get(), sombre ? QStringLiteral("liste_sombre") : QStringLiteral("liste_clair"));
+  }
+  GestionUtilisateursScreen* e = _fenetre->findChild<GestionUtilisateursScreen*>();
+  // The Admin's card offers no deletion.
+  for (QToolButton* b : menusCartes(e)) {
+    QStringList actions;
+    for (QAction* a : b->menu()->actions()) actions << a->text();
+    const bool admin = b->parent()->property("username").toString() == QStringLiteral("patron@exemple.cd");
+    EXPECT_EQ(actions.contains(QStringLiteral("Supprimer")), !admin);
+  }
+  auto* recherche = e->findChild<QLineEdit*>(QStringLiteral("rechercheUtilisateurs"));
+  recherche->setText(QStringLiteral("  ADM "));
+  ASSERT_EQ(e->utilisateursFiltres().size(), 1);
+  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("compteUtilisateurs"))->text(),
+            QStringLiteral("1 utilisateur"));
+  recherche->setText(QStringLiteral("personne"));
+  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("compteUtilisateurs"))->text(),
+            QStringLiteral("0 utilisateur"));
+}
+
+TEST_F(UtilisateurEcran, NonAdminNeVoitQueLaListe) {
+  GestionUtilisateursScreen* e = ouvrir(QStringLiteral("User"));
+  EXPECT_EQ(e->utilisateursFiltres().size(), 3);
+  EXPECT_EQ(e->findChild<QToolButton*>(QStringLiteral("menuUtilisateurs")), nullptr);
+  EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("boutonAjouter")), nullptr);
+  EXPECT_TRUE(menusCartes(e).isEmpty());
+  EXPECT_FALSE(e->findChildren<QToolButton*>(QStringLiteral("boutonLocaliser")).isEmpty());
+  e->showAddModal();
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Seul un Admin peut ajouter des utilisateurs"));
+  EXPECT_EQ(dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur")), nullptr);
+}
+
+TEST_F(UtilisateurEcran, AjoutParLeFormulaire) {
+  GestionUtilisateursScreen* e = ouvrir(QStringLiteral("Admin"));
+  e->showAddModal();
+  auto* f = dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->findChildren<QCheckBox*>().isEmpty());  // a new user gets the column defaults
+  capturerUE(f, QStringLiteral("ajout_clair"));
+  auto* enregistrer = f->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer"));
+  QTest::mouseClick(enregistrer, Qt::LeftButton);
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Nom et email sont obligatoires"));
+  f->findChild<QLineEdit*>(QStringLiteral("champNom"))->setText(QStringLiteral("Grace Lukusa"));
+  f->findChild<QLineEdit*>(QStringLiteral("champUsername"))->setText(QStringLiteral("grace@exemple.cd"));
+  QTest::mouseClick(enregistrer, Qt::LeftButton);
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Mot de passe obligatoire"));
+  f->findChild<QLineEdit*>(QStringLiteral("champMotDePasse"))->setText(QStringLiteral("abc123"));
+  auto* sms = f->findChild<QLineEdit*>(QStringLiteral("champSmsSender"));
+  QTest::keyClicks(sms, QStringLiteral("AB CDEFGHIJKLMN"));
+  EXPECT_EQ(sms->text(), QStringLiteral("ABCDEFGHIJK"));  // no space, 11 at most
+  QTest::mouseClick(enregistrer, Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return e->utilisateursFiltres().size() == 4; }));
+  EXPECT_EQ(dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur")), nullptr);
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Utilisateur ajouté avec succès"));
+}
+
+TEST_F(UtilisateurEcran, ModificationEtSuppression) {
+  GestionUtilisateursScreen* e = ouvrir(QStringLiteral("Admin"), true);
+  const Row admin = e->utilisateursFiltres().at(2);  // ordered by name
+  ASSERT_EQ(admin.value(QStringLiteral("role")), QStringLiteral("Admin"));
+  e->showEditModal(admin);
+  auto* f = dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->findChild<QLineEdit*>(QStringLiteral("champUsername"))->isReadOnly());
+  EXPECT_EQ(f->findChildren<QCheckBox*>().size(), 20);
+  EXPECT_TRUE(f->findChild<QCheckBox*>(QStringLiteral("switch_faire_vente"))->isChecked());
+  EXPECT_FALSE(f->findChild<QCheckBox*>(QStringLiteral("switch_modifier_vente"))->isChecked());
+  capturerUE(f, QStringLiteral("modification_sombre"));
+  f->reject();
+  pomper(50);
+
+  const Row amani = e->utilisateursFiltres().at(0);
+  e->deleteUser(admin);
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Impossible de supprimer un administrateur"));
+  e->deleteUser(amani);
+  auto* confirmation = dialogueUE<QDialog>(QStringLiteral("confirmationSuppression"));
+  if (!confirmation) confirmation = e->findChild<QDialog*>(QStringLiteral("confirmationSuppression"));
+  ASSERT_NE(confirmation, nullptr);
+  EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("texteConfirmation"))->text(),
+            QStringLiteral("Supprimer Amani Kasongo ?"));
+  capturerUE(confirmation, QStringLiteral("suppression_sombre"));
+  QTest::mouseClick(confirmation->findChild<QPushButton*>(QStringLiteral("boutonConfirmerSuppression")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return e->utilisateursFiltres().size() == 2; }));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Utilisateur supprimé avec succès"));
+}
+
+}  // namespace
