@@ -103,16 +103,16 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
   const QString bleu = theme::kBleuMarque.name();
   _envoyer->setStyleSheet(
       QString::fromUtf8("QPushButton{background:%1;color:white;border-radius:8px;padding:0 16px;}"
-                     "QPushButton:disabled{background:#8A94A8;}")
+                        "QPushButton:disabled{background:#8A94A8;}")
           .arg(bleu));
   _renvoyer->setStyleSheet(
       QString::fromUtf8("QPushButton{border:1px solid %1;color:%1;border-radius:8px;padding:0 "
-                     "16px;background:transparent;}QPushButton:disabled{color:#8A94A8;"
-                     "border-color:#8A94A8;}")
+                        "16px;background:transparent;}QPushButton:disabled{color:#8A94A8;"
+                        "border-color:#8A94A8;}")
           .arg(theme::accent().name()));
   _confirmer->setStyleSheet(
       QString::fromUtf8("QPushButton{background:%1;color:white;border-radius:8px;padding:0 "
-                     "16px;}QPushButton:disabled{background:#8FB592;}")
+                        "16px;}QPushButton:disabled{background:#8FB592;}")
           .arg(theme::kVertSucces.name()));
   _plusTard->setStyleSheet(
       QString::fromUtf8("QPushButton{border:none;color:%1;padding:0 12px;}").arg(theme::accent().name()));
@@ -176,26 +176,26 @@ void EmailVerificationDialog::envoyer() {
   redessiner();
   QPointer<EmailVerificationDialog> self(this);
   lancerTache(
-      evDemande(self, QString::fromUtf8("envoyer_otp"), QString::fromUtf8("email"), adresse,
-                [self](bool, QJsonObject r, bool echec) {
-                  if (!self) return;
-                  self->_occupe = false;
-                  if (echec) {
-                    self->setMessage(QString::fromUtf8("Connexion impossible. Réessayez."), theme::kRougeErreur);
-                    if (self->_ecran)
-                      BarreMessage::montrer(self->_ecran, QString::fromUtf8("Erreur réseau"), 4000,
-                                            theme::kRougeErreur);
-                  } else if (serveur::status(r)) {
-                    self->_codeEnvoye = true;
-                    const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
-                    self->setMessage(m.isEmpty() ? QString::fromUtf8("Code envoyé.") : m, theme::kVertSucces);
-                  } else {
-                    const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
-                    self->setMessage(m.isEmpty() ? QString::fromUtf8("Échec de l'envoi.") : m,
-                                     theme::kRougeErreur);
-                  }
-                  self->redessiner();
-                }),
+      evDemande(
+          self, QString::fromUtf8("envoyer_otp"), QString::fromUtf8("email"), adresse,
+          [self](bool, QJsonObject r, bool echec) {
+            if (!self) return;
+            self->_occupe = false;
+            if (echec) {
+              self->setMessage(QString::fromUtf8("Connexion impossible. Réessayez."), theme::kRougeErreur);
+              if (self->_ecran)
+                BarreMessage::montrer(self->_ecran, QString::fromUtf8("Erreur réseau"), 4000,
+                                      theme::kRougeErreur);
+            } else if (serveur::status(r)) {
+              self->_codeEnvoye = true;
+              const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
+              self->setMessage(m.isEmpty() ? QString::fromUtf8("Code envoyé.") : m, theme::kVertSucces);
+            } else {
+              const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
+              self->setMessage(m.isEmpty() ? QString::fromUtf8("Échec de l'envoi.") : m, theme::kRougeErreur);
+            }
+            self->redessiner();
+          }),
       QString::fromUtf8("Envoi du code de vérification"));
 }
 
@@ -210,30 +210,30 @@ void EmailVerificationDialog::confirmer() {
   _occupe = true;
   redessiner();
   QPointer<EmailVerificationDialog> self(this);
-  lancerTache(evDemande(self, QString::fromUtf8("verifier_otp"), QString::fromUtf8("code"), code,
-                        [self](bool, QJsonObject r, bool echec) {
-                          if (!self) return;
-                          self->_occupe = false;
-                          if (echec) {
-                            self->setMessage(QString::fromUtf8("Connexion impossible. Réessayez."),
-                                             theme::kRougeErreur);
-                          } else if (serveur::status(r)) {
-                            EmailVerificationService::enregistrerVerifie(true, r);
-                            EmailVerificationService::setEmailWarning(false);
-                            QPointer<QWidget> ecran = self->_ecran;
-                            self->accept();
-                            if (ecran)
-                              BarreMessage::montrer(ecran, QString::fromUtf8("Adresse email confirmée. Merci !"),
-                                                    4000, theme::kVertSucces);
-                            return;
-                          } else {
-                            const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
-                            self->setMessage(m.isEmpty() ? QString::fromUtf8("Code incorrect.") : m,
-                                             theme::kRougeErreur);
-                          }
-                          self->redessiner();
-                        }),
-              QString::fromUtf8("Vérification du code"));
+  lancerTache(
+      evDemande(
+          self, QString::fromUtf8("verifier_otp"), QString::fromUtf8("code"), code,
+          [self](bool, QJsonObject r, bool echec) {
+            if (!self) return;
+            self->_occupe = false;
+            if (echec) {
+              self->setMessage(QString::fromUtf8("Connexion impossible. Réessayez."), theme::kRougeErreur);
+            } else if (serveur::status(r)) {
+              EmailVerificationService::enregistrerVerifie(true, r);
+              EmailVerificationService::setEmailWarning(false);
+              QPointer<QWidget> ecran = self->_ecran;
+              self->accept();
+              if (ecran)
+                BarreMessage::montrer(ecran, QString::fromUtf8("Adresse email confirmée. Merci !"), 4000,
+                                      theme::kVertSucces);
+              return;
+            } else {
+              const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
+              self->setMessage(m.isEmpty() ? QString::fromUtf8("Code incorrect.") : m, theme::kRougeErreur);
+            }
+            self->redessiner();
+          }),
+      QString::fromUtf8("Vérification du code"));
 }
 
 QCoro::Task<> EmailVerificationService::showVerifyDialog(QPointer<QWidget> ecran, QString email) {

@@ -73,7 +73,7 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
 
   auto* sous =
       new QLabel(QString::fromUtf8("Choisissez le moyen qui vous convient parmi les trois options ci-dessous "
-                                "(Email, SMS ou Demande)."),
+                                   "(Email, SMS ou Demande)."),
                  _colonne);
   sous->setWordWrap(true);
   sous->setAlignment(Qt::AlignCenter);
@@ -110,12 +110,13 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     v->setSpacing(14);
     v->addWidget(info(
         QString::fromUtf8("Saisissez l'adresse email de votre compte. Si elle y est liée, votre mot de passe "
-                       "vous sera envoyé par email de façon instantanée (pensez à vérifier vos spams).")));
+                          "vous sera envoyé par email de façon instantanée (pensez à vérifier vos spams).")));
     _email = champRecuperation(c, QString::fromUtf8("Adresse email"), IconeRecuperation::Email);
     _email->setObjectName(QString::fromUtf8("mdp_oublie_email"));
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     v->addWidget(_email->parentWidget());
-    _boutonEmail = primaire(QString::fromUtf8("mdp_oublie_bouton_email"), QString::fromUtf8("Recevoir par email"));
+    _boutonEmail =
+        primaire(QString::fromUtf8("mdp_oublie_bouton_email"), QString::fromUtf8("Recevoir par email"));
     _boutonEmail->setIcon(iconeRecuperation(IconeRecuperation::Email, Qt::white));
     v->addWidget(_boutonEmail);
     v->addStretch();
@@ -128,11 +129,11 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     auto* c = new QWidget;
     auto* v = new QVBoxLayout(c);
     v->setSpacing(14);
-    v->addWidget(
-        info(QString::fromUtf8("Recevez vos identifiants par SMS de façon instantanée sur le numéro lié à votre "
-                            "compte. Ce service utilise "
-                            "le forfait SMS de votre entreprise ; si le crédit est insuffisant, vous pourrez "
-                            "en acheter par Mobile Money.")));
+    v->addWidget(info(
+        QString::fromUtf8("Recevez vos identifiants par SMS de façon instantanée sur le numéro lié à votre "
+                          "compte. Ce service utilise "
+                          "le forfait SMS de votre entreprise ; si le crédit est insuffisant, vous pourrez "
+                          "en acheter par Mobile Money.")));
     _telephoneSms =
         champRecuperation(c, QString::fromUtf8("Votre numéro de téléphone"), IconeRecuperation::Telephone);
     _telephoneSms->setObjectName(QString::fromUtf8("mdp_oublie_telephone_sms"));
@@ -153,7 +154,7 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     v->setSpacing(14);
     v->addWidget(info(
         QString::fromUtf8("Vous ne parvenez pas à récupérer votre mot de passe ? Envoyez-nous une demande : "
-                       "notre équipe vous recontactera dans un délai maximum de 24 heures.")));
+                          "notre équipe vous recontactera dans un délai maximum de 24 heures.")));
     _nom = champRecuperation(c, QString::fromUtf8("Votre nom complet"), IconeRecuperation::Personne);
     _nom->setObjectName(QString::fromUtf8("mdp_oublie_nom"));
     _entreprise =
@@ -164,7 +165,8 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     _telephoneAide->setObjectName(QString::fromUtf8("mdp_oublie_telephone_aide"));
     _telephoneAide->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     for (auto* ch : {_nom, _entreprise, _telephoneAide}) v->addWidget(ch->parentWidget());
-    _boutonAide = primaire(QString::fromUtf8("mdp_oublie_bouton_aide"), QString::fromUtf8("Envoyer la demande"));
+    _boutonAide =
+        primaire(QString::fromUtf8("mdp_oublie_bouton_aide"), QString::fromUtf8("Envoyer la demande"));
     _boutonAide->setIcon(iconeRecuperation(IconeRecuperation::Envoyer, Qt::white));
     v->addWidget(_boutonAide);
     v->addStretch();
@@ -190,14 +192,16 @@ void MotDePasseOublieScreen::appliquerTheme() {
   p.setColor(QPalette::Window, theme::fondEcran());
   setPalette(p);
   _colonne->findChild<QWidget*>(QString::fromUtf8("mdp_oublie_panneau_onglets"))
-      ->setStyleSheet(QString::fromUtf8("#mdp_oublie_panneau_onglets{background:%1;border-radius:12px;}")
-                          .arg(sombre ? QString::fromUtf8("rgba(255,255,255,26)") : QString::fromUtf8("#F1F4FA")));
+      ->setStyleSheet(
+          QString::fromUtf8("#mdp_oublie_panneau_onglets{background:%1;border-radius:12px;}")
+              .arg(sombre ? QString::fromUtf8("rgba(255,255,255,26)") : QString::fromUtf8("#F1F4FA")));
   const QString choisi = sombre ? QString::fromUtf8("white") : theme::kBleuMarque.name();
   const QString souligne = sombre ? QString::fromUtf8("#90A4AE") : theme::kBleuMarque.name();
-  _onglets->setStyleSheet(QString::fromUtf8("QTabBar::tab{background:transparent;color:grey;padding:10px 12px;"
-                                         "border:none;border-bottom:3px solid transparent;font-weight:600;}"
-                                         "QTabBar::tab:selected{color:%1;border-bottom:3px solid %2;}")
-                              .arg(choisi, souligne));
+  _onglets->setStyleSheet(
+      QString::fromUtf8("QTabBar::tab{background:transparent;color:grey;padding:10px 12px;"
+                        "border:none;border-bottom:3px solid transparent;font-weight:600;}"
+                        "QTabBar::tab:selected{color:%1;border-bottom:3px solid %2;}")
+          .arg(choisi, souligne));
   const QColor gris(0x80, 0x80, 0x80);
   const IconeRecuperation icones[] = {IconeRecuperation::Email, IconeRecuperation::Sms,
                                       IconeRecuperation::Support};
@@ -229,8 +233,8 @@ BoutonOccupe* MotDePasseOublieScreen::primaire(const QString& objet, const QStri
   b->setIconSize(QSize(20, 20));
   b->setStyleSheet(
       QString::fromUtf8("QPushButton{background:%1;color:white;font-size:16px;border:none;"
-                     "border-radius:10px;font-weight:600;}QPushButton:disabled{background:#5A6B8C;"
-                     "color:white;}")
+                        "border-radius:10px;font-weight:600;}QPushButton:disabled{background:#5A6B8C;"
+                        "color:white;}")
           .arg(theme::estSombre() ? QString::fromUtf8("#1E4FA8") : theme::kBleuMarque.name()));
   return b;
 }
@@ -270,20 +274,20 @@ void MotDePasseOublieScreen::recoverEmail() {
   }
   mdpOccupe(_boutonEmail, true);
   QPointer<MotDePasseOublieScreen> self(this);
-  lancerTache(
-      mdpRequete(
-          self,
-          {{QString::fromUtf8("action"), QString::fromUtf8("recover_email")}, {QString::fromUtf8("email"), email}},
-          [self](const QJsonObject& r) {
-            self->messageBas(mdpMessage(r, QString::fromUtf8("Demande envoyée.")),
-                             serveur::status(r) ? theme::kVertSucces : theme::kOrangeAvertissement);
-            mdpOccupe(self->_boutonEmail, false);
-          },
-          [self](const QString& erreur) {
-            self->messageBas(erreur, theme::kRougeErreur);
-            mdpOccupe(self->_boutonEmail, false);
-          }),
-      QString::fromUtf8("Récupération par email"));
+  lancerTache(mdpRequete(
+                  self,
+                  {{QString::fromUtf8("action"), QString::fromUtf8("recover_email")},
+                   {QString::fromUtf8("email"), email}},
+                  [self](const QJsonObject& r) {
+                    self->messageBas(mdpMessage(r, QString::fromUtf8("Demande envoyée.")),
+                                     serveur::status(r) ? theme::kVertSucces : theme::kOrangeAvertissement);
+                    mdpOccupe(self->_boutonEmail, false);
+                  },
+                  [self](const QString& erreur) {
+                    self->messageBas(erreur, theme::kRougeErreur);
+                    mdpOccupe(self->_boutonEmail, false);
+                  }),
+              QString::fromUtf8("Récupération par email"));
 }
 
 void MotDePasseOublieScreen::recoverSms() {
@@ -306,8 +310,8 @@ void MotDePasseOublieScreen::recoverSms() {
             if (status == QLatin1String("success")) {
               QString texte = mdpMessage(r, QString::fromUtf8("SMS envoyé."));
               if (r.contains(QString::fromUtf8("solde")))
-                texte += QString::fromUtf8(" Il reste ") + serveur::texte(r.value(QString::fromUtf8("solde"))) +
-                         QString::fromUtf8(" SMS.");
+                texte += QString::fromUtf8(" Il reste ") +
+                         serveur::texte(r.value(QString::fromUtf8("solde"))) + QString::fromUtf8(" SMS.");
               self->messageBas(texte, theme::kVertSucces);
             } else if (status == QLatin1String("no_credit")) {
               if (r.contains(QString::fromUtf8("prix_sms")))
