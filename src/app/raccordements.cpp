@@ -1,5 +1,8 @@
 #include "app/demarrage.h"
 #include "app/service_locator.h"
+#include "auth/login_page.h"
+#include "auth/preferences_protegees.h"
+#include "core/options_tenant.h"
 #include "core/journee_commerciale.h"
 #include "core/taches.h"
 #include "impression/cachet_recu.h"
@@ -29,4 +32,9 @@ void raccorderDomaines() {
     JourneeCommerciale::appliquerAuxDeclencheurs(db);
     co_return;
   });
+
+  // Login screens of both window shapes; option changes re-authenticate with the protected password.
+  Pages::enregistrer(QStringLiteral("LoginPage"), [](const QVariantMap&) { return new LoginPage; });
+  Pages::enregistrer(QStringLiteral("LoginPageWindows"), [](const QVariantMap&) { return new LoginPageWindows; });
+  OptionsTenant::setLecteurMotDePasse([] { return PreferencesProtegees::lire(PreferencesProtegees::kPassword); });
 }

@@ -1,0 +1,413 @@
+#include "auth/login_ecran.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auth/listes_reference.h"
+#include "auth/position_service.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/theme_provider.h"
+
+DatabaseHelper& DatabaseHelper::instance() {
+  static DatabaseHelper helper;
+  return helper;
+}
+
+QCoro::Task<QStringList> DatabaseHelper::getEmails(QString texte) {
+  auto& db = DatabaseService::instance();
+  co_await db.database();
+  QString motif = texte;
+  motif.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+      .replace(QLatin1Char('%'), QLatin1String("\\%"))
+      .replace(QLatin1Char('_'), QLatin1String("\\_"));
+  QStringList emails;
+  for (const Row& r : db.rawQuery(QStringLiteral("SELECT email FROM login WHERE email LIKE ? ESCAPE '\\'"),
+                                  {QStringLiteral("%") + motif + QStringLiteral("%")}))
+    emails << r.value(QStringLiteral("email")).toString();
+  co_return emails;
+}
+
+namespace {
+QLabel* etiquetteLogin(const QString& texte, qreal echelle, bool gras, const QColor& couleur) {
+  auto* l = new QLabel(texte);
+  QFont f = l->font();
+  f.setPointSizeF(f.pointSizeF() * echelle);
+  f.setBold(gras);
+  l->setFont(f);
+  l->setAlignment(Qt::AlignCenter);
+  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(couleur.name()));
+  return l;
+}
+
+QString styleChampLogin() {
+  return QStringLiteral(
+             "QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 0 10px; background: %2; color: "
+             "%3; }"
+             "QLineEdit:focus { border: 2px solid %4; }")
+      .arg(theme::texteDiscret().name(), theme::fondEcran().name(), theme::texte().name(),
+           theme::accent().name());
+}
+
+// Line icons drawn here: the icon theme is often missing on desktops.
+QIcon iconeLogin(const QString& nom) {
+  QPixmap p(40, 40);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(theme::texteDiscret(), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  g.setBrush(Qt::NoBrush);
+  if (nom == QLatin1String("mail")) {
+    g.drawRoundedRect(QRectF(5, 10, 30, 21), 3, 3);
+    g.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(20, 23), QPointF(34, 12)}));
+  } else if (nom == QLatin1String("cadenas")) {
+    g.drawRoundedRect(QRectF(8, 18, 24, 17), 3, 3);
+    g.drawArc(QRectF(12, 6, 16, 20), 0, 180 * 16);
+    g.drawLine(QPointF(12, 16), QPointF(12, 18));
+    g.drawLine(QPointF(28, 16), QPointF(28, 18));
+  } else if (nom == QLatin1String("historique")) {
+    g.drawArc(QRectF(7, 7, 26, 26), 30 * 16, 300 * 16);
+    g.drawLine(QPointF(20, 13), QPointF(20, 20));
+    g.drawLine(QPointF(20, 20), QPointF(25, 23));
+  } else {  // oeil, oeil_barre
+    g.drawEllipse(QRectF(5, 12, 30, 16));
+    g.setBrush(theme::texteDiscret());
+    g.drawEllipse(QPointF(20, 20), 4, 4);
+    if (nom == QLatin1String("oeil_barre")) g.drawLine(QPointF(8, 33), QPointF(32, 7));
+  }
+  return QIcon(p);
+}
+
+QFrame* separateurLogin() {
+  auto* f = new QFrame;
+  f->setFrameShape(QFrame::HLine);
+  f->setStyleSheet(QStringLiteral("color: %1;").arg(theme::texteDiscret().name()));
+  return f;
+}
+}  // namespace
+
+LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent), _variante(variante) {
+  const bool portrait = variante == VarianteLogin::Portrait;
+  setObjectName(portrait ? QStringLiteral("LoginPage") : QStringLiteral("LoginPageWindows"));
+
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteLogin"));
+  carte->setStyleSheet(QStringLiteral("QFrame#carteLogin { background: %1; border-radius: 16px; }")
+                           .arg(theme::fondEcran().name()));
+  if (portrait) {
+    carte->setMaximumWidth(420);
+    carte->setMinimumWidth(340);
+  } else
+    carte->setFixedWidth(420);
+  auto* col = new QVBoxLayout(carte);
+  col->setContentsMargins(28, 28, 28, 28);
+  col->setSpacing(12);
+
+  auto* logo = new QLabel;
+  logo->setAlignment(Qt::AlignCenter);
+  logo->setPixmap(
+      images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(200, 64), devicePixelRatioF()));
+  logo->setStyleSheet(QStringLiteral("background: transparent;"));
+  col->addWidget(logo);
+  col->addWidget(etiquetteLogin(portrait ? QStringLiteral("Se connecter") : QStringLiteral("Connexion"), 1.6,
+                                true, theme::texte()));
+  col->addWidget(etiquetteLogin(portrait ? QStringLiteral("Simplifier, Gérer, Maximiser, Réussir")
+                                         : QStringLiteral("Simplifier, gérer, maximiser, réussir"),
+                                0.9, false, theme::texteDiscret()));
+  col->addSpacing(8);
+
+  _email = new QLineEdit;
+  _email->setObjectName(QStringLiteral("champEmail"));
+  _email->setPlaceholderText(QStringLiteral("Email"));
+  _email->setAccessibleName(QStringLiteral("Email"));
+  _email->addAction(iconeLogin(QStringLiteral("mail")), QLineEdit::LeadingPosition);
+  _email->setMinimumHeight(48);
+  _email->setStyleSheet(styleChampLogin());
+  col->addWidget(_email);
+
+  _listeSuggestions = new QListWidget;
+  _listeSuggestions->setObjectName(QStringLiteral("listeSuggestions"));
+  _listeSuggestions->setFixedHeight(150);
+  _listeSuggestions->setStyleSheet(
+      QStringLiteral("QListWidget { border: 1px solid %1; border-radius: 8px; "
+                     "background: %2; color: %3; }")
+          .arg(theme::texteDiscret().name(), theme::fondEcran().name(), theme::texte().name()));
+  _listeSuggestions->hide();
+  col->addWidget(_listeSuggestions);
+
+  _motDePasse = new QLineEdit;
+  _motDePasse->setObjectName(QStringLiteral("champMotDePasse"));
+  _motDePasse->setPlaceholderText(QStringLiteral("Mot de passe"));
+  _motDePasse->setAccessibleName(QStringLiteral("Mot de passe"));
+  _motDePasse->setEchoMode(QLineEdit::Password);
+  _motDePasse->addAction(iconeLogin(QStringLiteral("cadenas")), QLineEdit::LeadingPosition);
+  _oeil = _motDePasse->addAction(iconeLogin(QStringLiteral("oeil_barre")), QLineEdit::TrailingPosition);
+  _oeil->setObjectName(QStringLiteral("actionVoirMotDePasse"));
+  _motDePasse->setMinimumHeight(48);
+  _motDePasse->setStyleSheet(styleChampLogin());
+  col->addWidget(_motDePasse);
+
+  auto* oublie = new QPushButton(QStringLiteral("Mot de passe oublié ?"));
+  oublie->setObjectName(QStringLiteral("boutonMotDePasseOublie"));
+  oublie->setFlat(true);
+  oublie->setCursor(Qt::PointingHandCursor);
+  oublie->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
+                            .arg(theme::accent().name()));
+  col->addWidget(oublie, 0, Qt::AlignRight);
+
+  _connexion = new BoutonOccupe(portrait ? QStringLiteral("Connexion") : QStringLiteral("Se connecter"));
+  _connexion->setObjectName(QStringLiteral("boutonConnexion"));
+  _connexion->setFixedHeight(52);
+  _connexion->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
+                                           "font-weight: bold; } QPushButton:disabled { background: %2; }")
+                                .arg(theme::kBleuMarque.name(), theme::kBleuMarque.lighter(160).name()));
+  col->addWidget(_connexion);
+
+  auto* ou = new QHBoxLayout;
+  ou->addWidget(separateurLogin(), 1);
+  ou->addWidget(etiquetteLogin(QStringLiteral("ou"), 0.9, false, theme::texteDiscret()));
+  ou->addWidget(separateurLogin(), 1);
+  col->addLayout(ou);
+
+  auto* creer = new QPushButton(QStringLiteral("Créer un compte"));
+  creer->setObjectName(QStringLiteral("boutonCreerCompte"));
+  creer->setFixedHeight(52);
+  creer->setCursor(Qt::PointingHandCursor);
+  creer->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid %1; color: %1; border-radius: 10px; "
+                                      "background: transparent; font-weight: bold; }")
+                           .arg(theme::accent().name()));
+  col->addWidget(creer);
+
+  auto* contenu = new QWidget;
+  contenu->setAttribute(Qt::WA_TranslucentBackground);
+  contenu->setStyleSheet(QStringLiteral("background: transparent;"));
+  auto* centre = new QVBoxLayout(contenu);
+  centre->setContentsMargins(16, 24, 16, 24);
+  centre->addStretch();
+  centre->addWidget(carte, 0, Qt::AlignHCenter);
+  centre->addStretch();
+  auto* zone = new QScrollArea;
+  zone->setObjectName(QStringLiteral("zoneLogin"));
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  zone->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  zone->viewport()->setAutoFillBackground(false);
+  zone->setWidget(contenu);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->addWidget(zone);
+
+  // The floating help button of the login and sign-up screens.
+  auto* aide = new QToolButton(this);
+  aide->setObjectName(QStringLiteral("boutonAide"));
+  aide->setText(QStringLiteral("?"));
+  aide->setToolTip(QStringLiteral("Aide & à propos"));
+  aide->setFixedSize(44, 44);
+  aide->setCursor(Qt::PointingHandCursor);
+  aide->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border-radius: 22px; "
+                                     "font-weight: bold; font-size: 18px; }")
+                          .arg(theme::kBleuMarque.name()));
+  _aide = aide;
+  connect(aide, &QToolButton::clicked, this, [this] {
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("dialogueAide"));
+    d->setWindowTitle(QStringLiteral("Aide & à propos"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto* l = new QVBoxLayout(d);
+    auto* texte =
+        new QLabel(QStringLiteral("Meruva — gestion commerciale.\nConnectez-vous avec l'e-mail et le mot "
+                                  "de passe de votre compte, ou créez un compte pour votre entreprise."));
+    texte->setWordWrap(true);
+    l->addWidget(texte);
+    auto* themeBouton = new QPushButton(ThemeProvider::instance() && ThemeProvider::instance()->isDarkMode()
+                                            ? QStringLiteral("Thème clair")
+                                            : QStringLiteral("Thème sombre"));
+    themeBouton->setObjectName(QStringLiteral("boutonTheme"));
+    connect(themeBouton, &QPushButton::clicked, d, [d] {
+      if (ThemeProvider::instance()) ThemeProvider::instance()->toggleTheme();
+      d->accept();
+    });
+    l->addWidget(themeBouton);
+    d->open();
+  });
+
+  connect(_email, &QLineEdit::textChanged, this, &LoginEcran::_fetchSuggestions);
+  connect(_listeSuggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    _email->blockSignals(true);
+    _email->setText(item->text());
+    _email->blockSignals(false);
+    _listeSuggestions->hide();
+  });
+  connect(_oeil, &QAction::triggered, this, &LoginEcran::basculerMotDePasse);
+  connect(oublie, &QPushButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("MotDePasseOublieScreen"));
+  });
+  connect(_connexion, &QPushButton::clicked, this, &LoginEcran::_login);
+  connect(creer, &QPushButton::clicked, this, &LoginEcran::_goToRegister);
+  if (variante == VarianteLogin::Paysage) qApp->installEventFilter(this);
+}
+
+LoginEcran::~LoginEcran() {
+  if (_variante == VarianteLogin::Paysage) qApp->removeEventFilter(this);
+}
+
+bool LoginEcran::suggestionsAffichees() const { return !_listeSuggestions->isHidden(); }
+
+void LoginEcran::basculerMotDePasse() {
+  _motDePasseAffiche = !_motDePasseAffiche;
+  _motDePasse->setEchoMode(_motDePasseAffiche ? QLineEdit::Normal : QLineEdit::Password);
+  _oeil->setIcon(iconeLogin(_motDePasseAffiche ? QStringLiteral("oeil") : QStringLiteral("oeil_barre")));
+}
+
+void LoginEcran::setChargement(bool actif) {
+  _chargement = std::max(0, _chargement + (actif ? 1 : -1));
+  _connexion->setOccupe(_chargement > 0);
+}
+
+RetoursConnexion LoginEcran::retours() {
+  QPointer<LoginEcran> self(this);
+  RetoursConnexion r;
+  r.chargement = [self](bool actif) {
+    if (self) self->setChargement(actif);
+  };
+  r.barre = [self](const QString& texte, int ms) {
+    if (self) BarreMessage::montrer(self, texte, ms);
+  };
+  r.toast = [](const QString& texte) { Avis::info(texte, 2000); };
+  r.listesReference = [self] {
+    RetoursListes l;
+    l.chargement = [self](bool actif) {
+      if (self) self->setChargement(actif);
+    };
+    l.barre = [self](const QString& texte, int ms) {
+      if (self && self->isVisible()) BarreMessage::montrer(self, texte, ms);
+    };
+    l.toast = [](const QString& texte) { Avis::info(texte, 2000); };
+    lancerTache(ListesReference::synchroniserCategories(l), QStringLiteral("Catégories"));
+    lancerTache(ListesReference::synchroniserCategoriesLibelles(l), QStringLiteral("Libellés de caisse"));
+  };
+  r.reussite = [self] {
+    Avis::succes(QStringLiteral("Connexion réussie"), 3500);
+    if (!self) return;
+    if (auto* nav = Navigateur::de(self)) nav->replace(QStringLiteral("HomeScreen"));
+  };
+  return r;
+}
+
+void LoginEcran::_login() {
+  if (chargement()) return;
+  lancerTache(ConnexionService::_login(_email->text(), _motDePasse->text(), _variante, retours()),
+              QStringLiteral("Connexion"));
+}
+
+void LoginEcran::_fetchSuggestions(const QString& texte) {
+  const quint64 numero = ++_numeroSuggestion;
+  if (texte.isEmpty()) {
+    _suggestions.clear();
+    _listeSuggestions->clear();
+    _listeSuggestions->hide();
+    return;
+  }
+  lancerTache(chercherSuggestions(texte, numero), QStringLiteral("Suggestions d'e-mail"));
+}
+
+QCoro::Task<> LoginEcran::chercherSuggestions(QString texte, quint64 numero) {
+  QPointer<LoginEcran> self(this);
+  const QStringList emails = co_await DatabaseHelper::instance().getEmails(texte);
+  // Only the answer to the latest keystroke counts.
+  if (!self || numero != _numeroSuggestion) co_return;
+  _suggestions = emails;
+  _listeSuggestions->clear();
+  for (const QString& e : emails) {
+    auto* item = new QListWidgetItem(iconeLogin(QStringLiteral("historique")), e);
+    _listeSuggestions->addItem(item);
+  }
+  _listeSuggestions->setVisible(!emails.isEmpty());
+}
+
+void LoginEcran::_goToRegister() {
+  if (auto* nav = Navigateur::de(this))
+    nav->push(_variante == VarianteLogin::Portrait ? QStringLiteral("RegistrationForm")
+                                                   : QStringLiteral("RegisterWindows"));
+}
+
+void LoginEcran::latitudeEtLongitude() { lancerTache(capturerPosition(), QStringLiteral("Position")); }
+
+QCoro::Task<> LoginEcran::capturerPosition() {
+  auto& service = LocationService::instance();
+  if (co_await service.getCurrentLocation()) {
+    const QString lat =
+        service.latitude() ? LocationService::texteCoordonnee(service.latitude()) : QStringLiteral("0.0");
+    const QString lon =
+        service.longitude() ? LocationService::texteCoordonnee(service.longitude()) : QStringLiteral("0.0");
+    PreferencesStore::instance().setString(QStringLiteral("latitude"), lat);
+    PreferencesStore::instance().setString(QStringLiteral("longitude"), lon);
+    qInfo().noquote() << QStringLiteral("Latitude : %1, longitude : %2").arg(lat, lon);
+  } else {
+    qInfo().noquote() << QStringLiteral("Impossible d'obtenir la position");
+  }
+}
+
+void LoginEcran::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (_ouvert) return;
+  _ouvert = true;
+  latitudeEtLongitude();
+}
+
+void LoginEcran::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _aide->move(width() - _aide->width() - 20, height() - _aide->height() - 20);
+  _aide->raise();
+}
+
+void LoginEcran::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QLinearGradient g(0, 0, 0, height());
+  if (theme::estSombre()) {
+    g.setColorAt(0, QColor(0x0B, 0x14, 0x2B));
+    g.setColorAt(1, QColor(0x12, 0x12, 0x16));
+  } else {
+    g.setColorAt(0, QColor(0xE3, 0xEA, 0xF7));
+    g.setColorAt(1, QColor(0xFF, 0xFF, 0xFF));
+  }
+  p.fillRect(rect(), g);
+}
+
+bool LoginEcran::eventFilter(QObject* objet, QEvent* evenement) {
+  if (evenement->type() == QEvent::KeyPress && _variante == VarianteLogin::Paysage) {
+    const auto* k = static_cast<QKeyEvent*>(evenement);
+    // Consumed once handled, so the parents on its way up never see it again.
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !k->isAutoRepeat() && isVisible() &&
+        !chargement() && !QApplication::activeModalWidget()) {
+      auto* nav = Navigateur::de(this);
+      if (!nav || nav->courant() == this || !nav->isAncestorOf(this)) {
+        _login();
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(objet, evenement);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QStringList>
+#include <QWidget>
+
+#include "auth/connexion_service.h"
+
+class BoutonOccupe;
+class QLineEdit;
+class QListWidget;
+class QAction;
+
+// The e-mail addresses already known on the device, for the login screens' suggestions.
+class DatabaseHelper {
+ public:
+  static DatabaseHelper& instance();
+  // Stored e-mails containing the text; "%" and "_" typed by the user match themselves.
+  QCoro::Task<QStringList> getEmails(QString texte);
+
+ private:
+  DatabaseHelper() = default;
+};
+
+// What both login screens share; LoginPage and LoginPageWindows only pick the variant.
+class LoginEcran : public QWidget {
+  Q_OBJECT
+ public:
+  LoginEcran(VarianteLogin variante, QWidget* parent = nullptr);
+  ~LoginEcran() override;
+
+  VarianteLogin variante() const { return _variante; }
+  bool chargement() const { return _chargement > 0; }
+  QStringList suggestions() const { return _suggestions; }
+  bool suggestionsAffichees() const;
+  bool motDePasseAffiche() const { return _motDePasseAffiche; }
+
+  void _login();
+  void _fetchSuggestions(const QString& texte);
+  void _goToRegister();
+  void latitudeEtLongitude();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
+
+ private:
+  QCoro::Task<> chercherSuggestions(QString texte, quint64 numero);
+  QCoro::Task<> capturerPosition();
+  RetoursConnexion retours();
+  void setChargement(bool actif);
+  void basculerMotDePasse();
+
+  VarianteLogin _variante;
+  QLineEdit* _email;
+  QLineEdit* _motDePasse;
+  QAction* _oeil;
+  QListWidget* _listeSuggestions;
+  BoutonOccupe* _connexion;
+  QWidget* _aide;
+  QStringList _suggestions;
+  quint64 _numeroSuggestion = 0;
+  int _chargement = 0;
+  bool _motDePasseAffiche = false;
+  bool _ouvert = false;
+};

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QWidget>
+
+#include "auth/admin_guard.h"
+#include "auth/connexion_service.h"
+#include "auth/contexte_connexion.h"
+#include "auth/mot_de_passe_local.h"
+#include "auth/preferences_protegees.h"
+#include "auth_fixture.h"
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+
+struct Issue {
+  QStringList barres;
+  QStringList toasts;
+  int reussites = 0;
+};
+
+RetoursConnexion retoursEssai(Issue& issue) {
+  RetoursConnexion r;
+  r.chargement = [](bool) {};
+  r.barre = [&issue](const QString& t, int ms) { issue.barres << QStringLiteral("%1|%2").arg(t).arg(ms); };
+  r.toast = [&issue](const QString& t) { issue.toasts << t; };
+  r.reussite = [&issue] { ++issue.reussites; };
+  return r;
+}
+
+QString pref(const char* cle) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), "<absent>");
+}
+
+Rows lignesLogin() { return DatabaseService::instance().rawQuery("SELECT * FROM login ORDER BY id"); }
+
+}  // namespace
+
+TEST(MotDePasseLocal, HachesSalesAnciennesValeursEtValeursVides) {
+  const QString a = MotDePasseLocal::hacher("sécret 1"), b = MotDePasseLocal::hacher("sécret 1");
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(MotDePasseLocal::estHache(a));
+  EXPECT_TRUE(MotDePasseLocal::verifier("sécret 1", a));
+  EXPECT_TRUE(MotDePasseLocal::verifier("sécret 1", b));
+  EXPECT_FALSE(MotDePasseLocal::verifier("sécret 2", a));
+  // Older clear value, empty value, damaged hash.
+  EXPECT_FALSE(MotDePasseLocal::estHache("abc"));
+  EXPECT_TRUE(MotDePasseLocal::verifier("abc", "abc"));
+  EXPECT_FALSE(MotDePasseLocal::verifier("abd", "abc"));
+  EXPECT_FALSE(MotDePasseLocal::verifier("", ""));
+  EXPECT_FALSE(MotDePasseLocal::verifier("x", ""));
+  EXPECT_FALSE(MotDePasseLocal::verifier("sécret 1", a.left(a.size() - 4)));
+  EXPECT_TRUE(MotDePasseLocal::hacher("").isEmpty());
+}
+
+TEST_F(TestAuth, PreferencesProtegeesChiffreesEtIllisiblesAilleurs) {
+  PreferencesProtegees::ecrire("password", "Mot2Passe!");
+  EXPECT_EQ(PreferencesProtegees::lire("password").value_or(""), "Mot2Passe!");
+  QFile f(PreferencesStore::instance().chemin());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(f.readAll().contains("Mot2Passe!"));
+  const QFile::Permissions droits =
+      QFile(QDir(chemins::dossierDonnees()).filePath(".cle_protection")).permissions();
+  EXPECT_FALSE(droits & (QFile::ReadGroup | QFile::ReadOther));
+
+  PreferencesProtegees::ecrire("password", "");
+  EXPECT_FALSE(PreferencesStore::instance().containsKey("password"));
+
+  // Another account's copy: the key is not there, the value reads as absent.
+  PreferencesProtegees::ecrire("mdpadmin", "adm");
+  QFile::remove(QDir(chemins::dossierDonnees()).filePath(".cle_protection"));
+  EXPECT_FALSE(PreferencesProtegees::lire("mdpadmin").has_value());
+}
+
+TEST_F(TestAuth, ConnexionReussieEcritLeContexteEtLaLigneHachee) {
+  creerUtilisateurEssai("chef@boutique.cd", "Pa+ss 1");
+  PreferencesStore::instance().setString("vendre_sans_stock", "oui");
+  Issue issue;
+  attendre(ConnexionService::connecterEtAttendre("chef@boutique.cd", "Pa+ss 1", VarianteLogin::Portrait,
+                                                 retoursEssai(issue)));
+  EXPECT_EQ(issue.reussites, 1) << issue.barres.join(";").toStdString();
+  EXPECT_EQ(pref("email"), "chef@boutique.cd");
+  EXPECT_EQ(pref("role"), "Admin");
+  EXPECT_EQ(pref("entreprise"), "Boutique Essai");
+  EXPECT_EQ(pref("vendre_sans_stock"), "non");
+  EXPECT_EQ(pref("meruva"), "oui");
+  EXPECT_EQ(pref("devise"), "USD");
+  EXPECT_EQ(pref("ec_supprimer_membre"), "non");
+  EXPECT_EQ(pref("ec_depot"), "oui");
+  EXPECT_EQ(PreferencesProtegees::lire("password").value_or(""), "Pa+ss 1");
+  const Rows lignes = lignesLogin();
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_TRUE(MotDePasseLocal::estHache(lignes[0].value("mdp").toString()));
+  EXPECT_TRUE(MotDePasseLocal::verifier("Pa+ss 1", lignes[0].value("mdp").toString()));
+  EXPECT_EQ(lignes[0].value("meruva").toString(), "oui");
+
+  // A second sign-in updates the same row.
+  attendre(ConnexionService::connecterEtAttendre("chef@boutique.cd", "Pa+ss 1", VarianteLogin::Portrait,
+                                                 retoursEssai(issue)));
+  EXPECT_EQ(lignesLogin().size(), 1);
+}
+
+TEST_F(TestAuth, DefautsDuContexteEtMotDePasseNulSansHachage) {
+  QJsonObject reponse = QJsonDocument::fromJson(R"({"status":"success","id":7,"email":"u@x.cd","mdp":null,
+      "acces_caisse":"","caissier":"oui","convertir_enfc":"OUI","devise":" usd ","taux":2850.0})")
+                            .object();
+  const QVariantMap r = contexte::depuisJson(reponse);
+  contexte::OptionsContexte o;
+  o.rapportPosition = false;
+  contexte::ecrireContexte(r, o);
+  EXPECT_EQ(pref("acces_caisse"), "");
+  EXPECT_EQ(pref("faire_vente"), "oui");
+  EXPECT_EQ(pref("logo"), "null");
+  EXPECT_EQ(pref("id"), "7");
+  EXPECT_EQ(pref("taux"), "2850");
+  EXPECT_EQ(pref("convertir_enfc"), "oui");
+  EXPECT_EQ(pref("devise"), "USD");
+  EXPECT_FALSE(PreferencesStore::instance().containsKey("password"));
+
+  attendre(contexte::enregistrerUtilisateurLocal(r));
+  const Rows lignes = lignesLogin();
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes[0].value("mdp").toString(), "");
+  EXPECT_EQ(lignes[0].value("caisser").toString(), "oui");
+  // "null" must not open the offline sign-in.
+  Issue issue;
+  EXPECT_FALSE(attendre(
+      ConnexionService::loginAndSaveUser("u@x.cd", "null", VarianteLogin::Portrait, retoursEssai(issue))));
+}
+
+TEST_F(TestAuth, RefusEtErreurHttpNeTententPasHorsLigne) {
+  creerUtilisateurEssai("chef@boutique.cd", "bon");
+  attendre(contexte::enregistrerUtilisateurLocal({{"email", "chef@boutique.cd"}, {"mdp", "mauvais"}}));
+  Issue refus;
+  attendre(ConnexionService::connecterEtAttendre("chef@boutique.cd", "mauvais", VarianteLogin::Portrait,
+                                                 retoursEssai(refus)));
+  EXPECT_EQ(refus.barres, QStringList{"Email ou mot de passe incorrect.|4000"});
+  EXPECT_EQ(refus.reussites, 0);
+  EXPECT_EQ(pref("email"), "<absent>");
+
+  serveurEssai().setComportement("/meruva/mob/signin.php", {.statut = 500, .corps = "panne"});
+  Issue http;
+  attendre(ConnexionService::connecterEtAttendre("chef@boutique.cd", "mauvais", VarianteLogin::Portrait,
+                                                 retoursEssai(http)));
+  EXPECT_EQ(http.barres, QStringList{"Erreur de connexion au serveur|4000"});
+  EXPECT_EQ(http.reussites, 0);
+  EXPECT_EQ(pref("email"), "<absent>");
+}
+
+TEST_F(TestAuth, EchecsReseauDonnentLeTexteFrancaisPuisLaConnexionHorsLigne) {
+  // A user known on the device with an older clear password.
+  DatabaseService::instance().insert("login", {{"id", 41},
+                                               {"email", "vendeur@b.cd"},
+                                               {"mdp", "clair"},
+                                               {"role", "User"},
+                                               {"idm", "9"},
+                                               {"caisser", "oui"},
+                                               {"meruva", "oui"}});
+  horloge::setFacteurDelais(0.02);
+  struct Cas {
+    ComportementEssai comportement;
+    QString texte;
+  };
+  const QList<Cas> cas = {
+      {{.delaiMs = 2000}, "Le serveur met trop de temps à répondre (connexion lente). Réessayez."},
+      {{.statut = 200, .corps = "<html>maintenance</html>", .typeContenu = "text/html"},
+       "Réponse du serveur invalide. Réessayez dans un instant ou contactez le support."},
+  };
+  for (const Cas& c : cas) {
+    PreferencesStore::instance().remove("email");
+    serveurEssai().setComportement("/meruva/mob/signin.php", c.comportement);
+    Issue issue;
+    attendre(ConnexionService::connecterEtAttendre("vendeur@b.cd", "clair", VarianteLogin::Portrait,
+                                                   retoursEssai(issue)));
+    EXPECT_EQ(issue.barres, QStringList{c.texte + "|6000"});
+    EXPECT_EQ(issue.reussites, 1);
+    EXPECT_EQ(pref("email"), "vendeur@b.cd");
+    EXPECT_EQ(pref("id"), "41");
+    EXPECT_EQ(pref("caissier"), "oui");
+    EXPECT_TRUE(MotDePasseLocal::estHache(lignesLogin()[0].value("mdp").toString()));
+  }
+  horloge::setFacteurDelais(1);
+
+  // Wrong password offline: only the connection bar, nothing written.
+  serveurEssai().setComportement("/meruva/mob/signin.php",
+                                 {.statut = 200, .corps = "<html>", .typeContenu = "text/html"});
+  PreferencesStore::instance().remove("email");
+  Issue faux;
+  CaptureJournal journal;
+  attendre(ConnexionService::connecterEtAttendre("vendeur@b.cd", "faux", VarianteLogin::Portrait,
+                                                 retoursEssai(faux)));
+  EXPECT_EQ(faux.reussites, 0);
+  EXPECT_EQ(pref("email"), "<absent>");
+  EXPECT_TRUE(journal.contient("Aucun utilisateur trouvé avec ces identifiants."));
+}
+
+TEST(MessageErreurConnexion, OrdreDesTextes) {
+  EXPECT_TRUE(messageErreurConnexion(EchecServeur::PasDeConnexion, "").startsWith("Pas d'accès internet"));
+  EXPECT_TRUE(messageErreurConnexion(EchecServeur::Aucun, "CERTIFICATE_VERIFY_FAILED")
+                  .startsWith("Connexion sécurisée"));
+  EXPECT_TRUE(messageErreurConnexion(EchecServeur::Tls, "Délai").startsWith("Connexion sécurisée"));
+  EXPECT_TRUE(messageErreurConnexion(EchecServeur::Aucun, "Délai d’attente de la requête dépassé")
+                  .startsWith("Le serveur met"));
+  EXPECT_EQ(messageErreurConnexion(EchecServeur::Aucun, "disque plein"),
+            "Erreur lors de la connexion : disque plein");
+}
+
+TEST_F(TestAuth, PaysageEcritChaqueChampDeLaReponse) {
+  const QVariantMap r = contexte::depuisJson(
+      QJsonDocument::fromJson(
+          R"({"status":"success","email":"p@x.cd","mdp":"m","mdp_admin":" adm ","mdpadmin":"adm","champ_inconnu":"v","logo":null})")
+          .object());
+  PreferencesStore::instance().setString("vendre_sans_stock", "oui");
+  contexte::ecrireContexteComplet(r, "tape");
+  EXPECT_EQ(pref("champ_inconnu"), "v");
+  EXPECT_EQ(pref("logo"), "null");
+  EXPECT_EQ(pref("status"), "success");
+  EXPECT_EQ(pref("vendre_sans_stock"), "oui");
+  EXPECT_EQ(pref("mdp"), "<absent>");
+  EXPECT_EQ(pref("mdp_admin"), "<absent>");
+  EXPECT_EQ(PreferencesProtegees::lire("password").value_or(""), "tape");
+  EXPECT_EQ(PreferencesProtegees::lire("mdpadmin").value_or(""), "adm");
+  EXPECT_EQ(pref("email"), "p@x.cd");
+}
+
+TEST_F(TestAuth, GardeAdmin) {
+  auto& prefs = PreferencesStore::instance();
+  // Setting on without a password: inactive.
+  AdminGuard::appliquerDepuisConnexion(
+      prefs, {{"exiger_mdp_suppression", "oui"}, {"mdpadmin", QVariant::fromValue(nullptr)}});
+  EXPECT_FALSE(AdminGuard::actif());
+  QWidget ecran;
+  ecran.show();
+  EXPECT_TRUE(attendre(AdminGuard::autoriser(&ecran, "retirer un article du panier")));
+  AdminGuard::appliquerDepuisConnexion(
+      prefs, {{"mdpadmin", QVariant::fromValue(nullptr)}, {"mdp_admin", "  secret  "}});
+  EXPECT_EQ(AdminGuard::mdpDepuis(prefs), "secret");
+  EXPECT_TRUE(AdminGuard::actif());
+  for (const char* rien : {"null", "no"}) {
+    PreferencesProtegees::ecrire("mdpadmin", rien);
+    EXPECT_FALSE(AdminGuard::actif());
+  }
+  PreferencesProtegees::ecrire("mdpadmin", "secret");
+
+  EXPECT_TRUE(AdminGuard::_correspond("  secret ", "secret", ""));
+  EXPECT_FALSE(AdminGuard::_correspond("   ", "secret", ""));
+  EXPECT_FALSE(AdminGuard::_correspond("Secret", "secret", ""));
+  EXPECT_TRUE(AdminGuard::_correspond("mien", "secret", "mien"));
+}
+
+TEST_F(TestAuth, EnregistrerLaGardeAuServeur) {
+  creerUtilisateurEssai("chef@b.cd", "pw");
+  Issue issue;
+  attendre(
+      ConnexionService::connecterEtAttendre("chef@b.cd", "pw", VarianteLogin::Portrait, retoursEssai(issue)));
+  EXPECT_TRUE(attendre(AdminGuard::enregistrer(true, " adm ")));
+  EXPECT_TRUE(AdminGuard::actif());
+  const auto req = serveurEssai().requetesRecues("/meruva/mob/api_securite_admin.php");
+  ASSERT_EQ(req.size(), 1);
+  EXPECT_EQ(req[0].valeur("mdpadmin"), "adm");
+  // Without a server the change still applies here.
+  serveurEssai().arreter();
+  EXPECT_FALSE(attendre(AdminGuard::enregistrer(true, "")));
+  EXPECT_EQ(PreferencesStore::instance().texte("conditionner_suppression_commande"), "oui");
+  EXPECT_FALSE(AdminGuard::actif());
+}

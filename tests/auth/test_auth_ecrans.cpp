@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include "auth/login_page.h"
+#include "auth_fixture.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "serveur_essai/serveur_essai.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+void capturerLogin(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  w->grab().save(QDir(dossier).filePath(nom + QStringLiteral(".png")));
+}
+
+template <typename Ecran>
+std::unique_ptr<Navigateur> ouvrirLogin(QSize taille, Ecran*& ecran) {
+  auto nav = std::make_unique<Navigateur>();
+  nav->resize(taille);
+  ecran = new Ecran;
+  nav->push(ecran);
+  nav->show();
+  pomper(50);
+  return nav;
+}
+}  // namespace
+
+TEST_F(TestAuth, EcransDeConnexionClairEtSombre) {
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    LoginPage* portrait = nullptr;
+    auto n1 = ouvrirLogin(QSize(480, 860), portrait);
+    EXPECT_EQ(portrait->findChild<BoutonOccupe*>("boutonConnexion")->libelle(), "Connexion");
+    capturerLogin(n1.get(), sombre ? "login_portrait_sombre" : "login_portrait_clair");
+    LoginPageWindows* paysage = nullptr;
+    auto n2 = ouvrirLogin(QSize(1280, 760), paysage);
+    EXPECT_EQ(paysage->findChild<BoutonOccupe*>("boutonConnexion")->libelle(), "Se connecter");
+    capturerLogin(n2.get(), sombre ? "login_paysage_sombre" : "login_paysage_clair");
+  }
+  theme::appliquer(false);
+}
+
+TEST_F(TestAuth, SuggestionsEchappentLesJokers) {
+  for (const char* e : {"anne@x.cd", "Bob@x.cd", "c_d@y.cd"})
+    DatabaseService::instance().insert("login", {{"email", e}});
+  LoginPage* ecran = nullptr;
+  auto nav = ouvrirLogin(QSize(480, 860), ecran);
+  auto* email = ecran->findChild<QLineEdit*>("champEmail");
+  struct Cas {
+    const char* texte;
+    QStringList attendu;
+  };
+  for (const Cas& c : {Cas{"b", {"Bob@x.cd"}}, Cas{"%", {}}, Cas{"_", {"c_d@y.cd"}}, Cas{"", {}}}) {
+    email->setText(c.texte);
+    attendreQue([&] { return ecran->suggestions() == c.attendu; }, 2000);
+    EXPECT_EQ(ecran->suggestions(), c.attendu) << c.texte;
+    EXPECT_EQ(ecran->suggestionsAffichees(), !c.attendu.isEmpty()) << c.texte;
+  }
+  email->setText("anne");
+  ASSERT_TRUE(attendreQue([&] { return ecran->suggestionsAffichees(); }, 2000));
+  capturerLogin(nav.get(), "login_suggestions");
+  auto* liste = ecran->findChild<QListWidget*>("listeSuggestions");
+  liste->itemClicked(liste->item(0));
+  EXPECT_EQ(email->text(), "anne@x.cd");
+  EXPECT_FALSE(ecran->suggestionsAffichees());
+}
+
+TEST_F(TestAuth, EntreeConnecteEnPaysageSaufSousUnDialogue) {
+  creerUtilisateurEssai("chef@b.cd", "pw");
+  Pages::enregistrer("HomeScreen", [](const QVariantMap&) { return new QWidget; });
+  LoginPageWindows* ecran = nullptr;
+  auto nav = ouvrirLogin(QSize(1280, 760), ecran);
+  ecran->findChild<QLineEdit*>("champEmail")->setText("chef@b.cd");
+  auto* mdp = ecran->findChild<QLineEdit*>("champMotDePasse");
+  mdp->setText("pw");
+  mdp->setFocus();
+
+  QDialog dialogue(ecran);
+  dialogue.open();
+  QTest::keyClick(mdp, Qt::Key_Enter, Qt::KeypadModifier);
+  pomper(300);
+  EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signin.php").isEmpty());
+  dialogue.close();
+
+  QTest::keyClick(mdp, Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }, 5000));
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/signin.php").size(), 1);
+  EXPECT_EQ(PreferencesStore::instance().texte("email"), "chef@b.cd");
+  Pages::retirer("HomeScreen");
+}
+
+TEST_F(TestAuth, ChampsVidesNeSontPasEnvoyes) {
+  LoginPage* ecran = nullptr;
+  auto nav = ouvrirLogin(QSize(480, 860), ecran);
+  QTest::mouseClick(ecran->findChild<BoutonOccupe*>("boutonConnexion"), Qt::LeftButton);
+  pomper(200);
+  EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signin.php").isEmpty());
+  EXPECT_FALSE(ecran->chargement());
+}
