@@ -1,5 +1,6 @@
 // serveur_essai: the stand-in for the firm's account server, on its own for a local trial.
 //   serveur_essai [--port N] [--donnees DOSSIER] [--hote ADRESSE]
+//   serveur_essai [--donnees DOSSIER] --creer-utilisateur EMAIL MOTDEPASSE ENTREPRISE SECTEUR
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,6 +12,7 @@
 
 #include "core/erreur.h"
 #include "core/journal.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -37,7 +39,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption hote(QStringList{QStringLiteral("hote")},
                                 QStringLiteral("Adresse d'écoute (127.0.0.1 : cette machine seulement)."),
                                 QStringLiteral("ADRESSE"), QStringLiteral("127.0.0.1"));
-  options.addOptions({port, donnees, hote});
+  const QCommandLineOption creer(
+      QStringList{QStringLiteral("creer-utilisateur")},
+      QStringLiteral("Crée un Admin d'une nouvelle entreprise : EMAIL MOTDEPASSE ENTREPRISE "
+                     "SECTEUR, puis quitte."));
+  options.addOptions({port, donnees, hote, creer});
+  options.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("Avec --creer-utilisateur."));
   options.process(app);
 
   bool portValide = false;
@@ -48,6 +55,21 @@ int main(int argc, char** argv) {
   }
   try {
     ServeurEssai serveur(QDir(options.value(donnees)).absolutePath());
+    if (options.isSet(creer)) {
+      const QStringList a = options.positionalArguments();
+      if (a.size() != 4) {
+        qCritical().noquote() << QStringLiteral("Attendu : EMAIL MOTDEPASSE ENTREPRISE SECTEUR");
+        return 2;
+      }
+      UtilisateurEssai u;
+      u.email = a[0];
+      u.motDePasse = a[1];
+      u.entreprise = a[2];
+      u.secteur = a[3];
+      serveur.avecBase([&](ConnexionSqlite& base) { utilisateurs_essai::creerUtilisateur(base, u); });
+      qInfo().noquote() << QStringLiteral("Utilisateur créé : %1").arg(u.email);
+      return 0;
+    }
     serveur.demarrer(options.value(hote), numero);
     qInfo().noquote() << QStringLiteral("Serveur d'essai à l'écoute sur %1 (données : %2)")
                              .arg(serveur.adresse(), serveur.dossier());
