@@ -199,6 +199,7 @@ void CreditSmsSheet::setStatus(const QString& texte, const QColor& couleur) {
 
 void CreditSmsSheet::redessiner() {
   _payeur->setReadOnly(_occupe);
+  _payer->setIcon(_occupe ? QIcon() : iconeRecuperation(IconeRecuperation::Telephone, Qt::white));
   _payer->setOccupe(_occupe);
   if (auto* a = _payer->findChild<Anneau*>()) a->setCouleur(Qt::white);
   _renvoyer->setVisible(_envoiEchoue && !_occupe);

@@ -23,7 +23,8 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
   setWindowTitle(QString::fromUtf8("Confirmer votre adresse email"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
-  setMinimumWidth(440);
+  setMinimumWidth(460);
+  resize(480, 390);
 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(24, 22, 24, 18);
@@ -80,6 +81,7 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
   col->addWidget(_attente);
   col->addStretch();
   defile->setWidget(contenu);
+  defile->setMinimumHeight(240);
   racine->addWidget(defile, 1);
 
   auto* boutons = new QHBoxLayout;

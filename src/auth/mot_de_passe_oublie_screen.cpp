@@ -1,6 +1,7 @@
 #include "auth/mot_de_passe_oublie_screen.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +261,12 @@ void MotDePasseOublieScreen::messageBas(const QString& texte, const QColor& fond
 namespace {
 // Busy buttons on the blue background keep a white ring.
 void mdpOccupe(BoutonOccupe* b, bool occupe) {
+  // The ring takes the icon's place while busy.
+  if (occupe && !b->icon().isNull()) b->setProperty("iconeRepos", QVariant::fromValue(b->icon()));
+  if (occupe)
+    b->setIcon(QIcon());
+  else if (b->property("iconeRepos").isValid())
+    b->setIcon(b->property("iconeRepos").value<QIcon>());
   b->setOccupe(occupe);
   if (auto* a = b->findChild<Anneau*>()) a->setCouleur(Qt::white);
 }
