@@ -1,6 +1,7 @@
 #include "app/demarrage.h"
 #include "app/service_locator.h"
 #include "auth/login_page.h"
+#include "auth/mot_de_passe_oublie_screen.h"
 #include "auth/preferences_protegees.h"
 #include "core/options_tenant.h"
 #include "core/journee_commerciale.h"
@@ -37,4 +38,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("LoginPage"), [](const QVariantMap&) { return new LoginPage; });
   Pages::enregistrer(QStringLiteral("LoginPageWindows"), [](const QVariantMap&) { return new LoginPageWindows; });
   OptionsTenant::setLecteurMotDePasse([] { return PreferencesProtegees::lire(PreferencesProtegees::kPassword); });
+
+  // Lost-password screen, pushed over the login screens.
+  Pages::enregistrer(QStringLiteral("MotDePasseOublieScreen"), [](const QVariantMap&) { return new MotDePasseOublieScreen; });
 }
