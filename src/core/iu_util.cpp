@@ -1,6 +1,8 @@
 #include "core/iu_util.h"
 
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include "core/horloge.h"
 
@@ -12,8 +14,27 @@ QString _rand4() {
   for (int i = 0; i < 4; ++i) s += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(36)]);
   return s;
 }
+
+// Tails already given in the current millisecond: a burst of writes within one millisecond
+// must not draw the same identifier twice on this device.
+QMutex iuMutex;
+qint64 iuDernierMs = -1;
+QSet<QString> iuQueuesDuMs;
 }  // namespace
 
 QString newIu(const QString& prefix) {
-  return QStringLiteral("ZEV") + prefix + QString::number(horloge::epochMs()) + _rand4();
+  const qint64 ms = horloge::epochMs();
+  QString queue;
+  {
+    QMutexLocker verrou(&iuMutex);
+    if (ms != iuDernierMs) {
+      iuDernierMs = ms;
+      iuQueuesDuMs.clear();
+    }
+    do {
+      queue = _rand4();
+    } while (iuQueuesDuMs.contains(queue));
+    iuQueuesDuMs.insert(queue);
+  }
+  return QStringLiteral("ZEV") + prefix + QString::number(ms) + queue;
 }

@@ -185,6 +185,12 @@ TEST(NewIu, FormeDocumentee) {
   EXPECT_TRUE(forme.match(b).hasMatch());
   EXPECT_EQ(a.left(a.size() - 4), b.left(b.size() - 4));
   EXPECT_TRUE(newIu().startsWith(QStringLiteral("ZEV")));
+  // Within one millisecond the device never gives the same identifier twice.
+  horloge::fixer(QDateTime::fromMSecsSinceEpoch(1765000000999));
+  QSet<QString> memeMs;
+  for (int i = 0; i < 20000; ++i) memeMs.insert(newIu(QStringLiteral("7")));
+  horloge::reinitialiser();
+  EXPECT_EQ(memeMs.size(), 20000);
   // The tail spreads over the whole alphabet.
   QSet<QChar> vus;
   for (int i = 0; i < 400; ++i) vus.insert(newIu().back());
