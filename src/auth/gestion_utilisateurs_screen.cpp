@@ -563,7 +563,7 @@ QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   QPointer<QDialog> dlg = new QDialog(this);
   dlg->setObjectName(QStringLiteral("confirmationSuppression"));
   dlg->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted once its answer is read: deleting on close drops the queued finished signal.
   dlg->setMinimumWidth(360);
   auto* l = new QVBoxLayout(dlg);
   l->setContentsMargins(22, 20, 22, 16);
@@ -597,6 +597,7 @@ QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   l->addLayout(boutons);
   dlg->open();
   const int reponse = co_await qCoro(dlg.data(), &QDialog::finished);
+  if (dlg) dlg->deleteLater();
   if (!self || reponse != QDialog::Accepted) co_return;
 
   setBusy(true);

@@ -181,8 +181,7 @@ TEST_F(UtilisateurEcran, ModificationEtSuppression) {
   EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("texteConfirmation"))->text(),
             QStringLiteral("Supprimer Amani Kasongo ?"));
   capturerUE(confirmation, QStringLiteral("suppression_sombre"));
-  QTest::mouseClick(confirmation->findChild<QPushButton*>(QStringLiteral("boutonConfirmerSuppression")),
-                    Qt::LeftButton);
+  confirmation->findChild<QPushButton*>(QStringLiteral("boutonConfirmerSuppression"))->click();
   ASSERT_TRUE(attendreQue([&] { return e->utilisateursFiltres().size() == 2; }));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Utilisateur supprimé avec succès"));
 }
