@@ -202,7 +202,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   racine->addLayout(corps, 1);
 
   if (_ctx.estAdmin()) {
-    _ajouter = new QPushButton(QStringLiteral("＋ Ajouter"), this);
+    _ajouter = new QPushButton(QStringLiteral("+  Ajouter"), this);
     _ajouter->setObjectName(QStringLiteral("boutonAjouter"));
     _ajouter->setCursor(Qt::PointingHandCursor);
     _ajouter->setMinimumHeight(44);
@@ -229,7 +229,8 @@ void GestionUtilisateursScreen::appliquerStyle() {
   _barre->setStyleSheet(
       QStringLiteral("#barreUtilisateurs { background: #002060; }"
                      "#titreUtilisateurs { color: white; font-size: 18px; font-weight: 600; }"
-                     "QToolButton { color: white; font-size: 22px; padding: 0 8px; }"));
+                     "QToolButton { color: white; font-size: 22px; padding: 0 8px; } "
+                     "QToolButton::menu-indicator { image: none; }"));
   _recherche->setStyleSheet(
       QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 4px 10px; "
                      "background: %2; color: %3; }")
@@ -422,7 +423,7 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   auto* actions = new QVBoxLayout;
   auto* localiser = new QToolButton(carte);
   localiser->setObjectName(QStringLiteral("boutonLocaliser"));
-  localiser->setText(QStringLiteral("⌖"));
+  localiser->setText(QStringLiteral("◎"));
   localiser->setToolTip(QStringLiteral("Localiser"));
   localiser->setAutoRaise(true);
   localiser->setStyleSheet(
