@@ -57,7 +57,8 @@ void MigrationV39::executerReparationStock(Executor& db) {
       "MigrationV39 purge reports : ");
 
   // A journal that leaves the product below zero lacks old entries: the stored quantity (never
-  // below 0) becomes its starting point. The key keeps a later run from adding a second one.
+  // below 0) becomes its starting point. The key keeps a later run from adding a second one (a
+  // NOT IN built once: num has no index).
   const QString m = QStringLiteral("MAX(COALESCE(p.qte, 0), 0)");
   const QString num = QStringLiteral("'REPINITAJUST_' || p.barcode || '_' || p.id_suc");
   essayerEtape39(
@@ -71,8 +72,9 @@ void MigrationV39::executerReparationStock(Executor& db) {
           "qte_par_gros) SELECT p.produit, p.pa, p.pv, %1 - %2, '0', p.barcode, date('now'), %3, p.id, "
           "'SYSTEME', 'SYSTEME', 'Report initial', '', '', p.idm, p.id_suc, %3, %1, 'ok', "
           "'Journal incomplet : stock initial reconstitue = ' || %1 || ? , '', '', '', '', '', '', 0, 0, 0 "
-          "FROM produits p WHERE %4 AND %2 < 0 AND NOT EXISTS (SELECT 1 FROM entre_sorties x WHERE "
-          "x.idm = p.idm AND x.id_suc = p.id_suc AND x.operation = 'Report initial' AND x.num = %3)")
+          "FROM produits p WHERE %4 AND %2 < 0 AND (p.idm, p.id_suc, %3) NOT IN (SELECT idm, id_suc, num "
+          "FROM entre_sorties WHERE operation = 'Report initial' AND idm IS NOT NULL AND id_suc IS NOT NULL "
+          "AND num IS NOT NULL)")
           .arg(m, stock, num, stockSchema::produitConcerne(p)),
       {QStringLiteral(" (quantite de la fiche produit) — des entrees anciennes (ex. import de fichier) "
                       "n'avaient pas laisse de trace au journal")},

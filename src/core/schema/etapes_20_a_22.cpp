@@ -95,7 +95,9 @@ void MigrationV20::executerBascule(Executor& db) {
     // The sums of a recomputation work without them, only slower.
   }
   // One statement for every firm and branch: the opening balance makes the journal reproduce the
-  // stored quantity, and its num marks the product as switched over.
+  // stored quantity, and its num marks the product as switched over. The guard is a NOT IN over the
+  // marks, which SQLite builds once: num has no index, and a lookup per product would scan the
+  // whole branch's journal each time.
   const QString stocke = QStringLiteral("COALESCE(p.qte, 0)");
   const QString num = QStringLiteral("'REPINIT_' || p.barcode || '_' || p.id_suc");
   try {
@@ -105,8 +107,8 @@ void MigrationV20::executerBascule(Executor& db) {
             "id_produit, user, id_user, operation, provenance, destination, idm, id_suc, iu, new_qte, etat, "
             "motif) SELECT p.produit, p.pa, p.pv, %1 - %2 + %3, '0', p.barcode, date('now'), %4, p.id, "
             "'SYSTEME', 'SYSTEME', 'Report initial', '', '', p.idm, p.id_suc, %4, %1, 'ok', ? "
-            "FROM produits p WHERE %5 AND NOT EXISTS (SELECT 1 FROM entre_sorties x WHERE x.idm = p.idm "
-            "AND x.id_suc = p.id_suc AND x.num = %4)")
+            "FROM produits p WHERE %5 AND (p.idm, p.id_suc, %4) NOT IN (SELECT idm, id_suc, num FROM "
+            "entre_sorties WHERE idm IS NOT NULL AND id_suc IS NOT NULL AND num IS NOT NULL)")
             .arg(stocke, stockSchema::soldeJournal(QStringLiteral("p")),
                  stockSchema::quantiteVendue(QStringLiteral("p")), num,
                  stockSchema::produitConcerne(QStringLiteral("p"))),
