@@ -1,5 +1,6 @@
 #include "app/demarrage.h"
 #include "app/service_locator.h"
+#include "auth/gestion_utilisateurs_screen.h"
 #include "auth/login_page.h"
 #include "auth/mot_de_passe_oublie_screen.h"
 #include "auth/preferences_protegees.h"
@@ -41,4 +42,8 @@ void raccorderDomaines() {
 
   // Lost-password screen, pushed over the login screens.
   Pages::enregistrer(QStringLiteral("MotDePasseOublieScreen"), [](const QVariantMap&) { return new MotDePasseOublieScreen; });
+
+  // User management, opened from the firm profile's menu (Admin only).
+  Pages::enregistrer(QStringLiteral("GestionUtilisateursScreen"),
+                     [](const QVariantMap&) { return new GestionUtilisateursScreen; });
 }
