@@ -1,5 +1,7 @@
 #include "serveur_essai/endpoints.h"
 
+#include <initializer_list>
+
 void enregistrerEndpoints(ServeurEssai& serveur) {
   for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile, &enregistrerInscription}) enregistrer(serveur);
 }

@@ -1,6 +1,8 @@
 #include "app/demarrage.h"
+#include "app/home_screen.h"
 #include "app/service_locator.h"
 #include "auth/gestion_utilisateurs_screen.h"
+#include "auth/register_form.h"
 #include "auth/login_page.h"
 #include "auth/mot_de_passe_oublie_screen.h"
 #include "auth/preferences_protegees.h"
@@ -34,6 +36,12 @@ void raccorderDomaines() {
     JourneeCommerciale::appliquerAuxDeclencheurs(db);
     co_return;
   });
+
+  // Sign-up screens, opened from the login screen of the same shape; the home router by name for
+  // the screens that sign a user in.
+  Pages::enregistrer(QStringLiteral("RegistrationForm"), [](const QVariantMap&) { return new RegistrationForm; });
+  Pages::enregistrer(QStringLiteral("RegisterWindows"), [](const QVariantMap&) { return new RegisterWindows; });
+  Pages::enregistrer(QStringLiteral("HomeScreen"), [](const QVariantMap&) { return new HomeScreen; });
 
   // Login screens of both window shapes; option changes re-authenticate with the protected password.
   Pages::enregistrer(QStringLiteral("LoginPage"), [](const QVariantMap&) { return new LoginPage; });
