@@ -100,7 +100,7 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   setObjectName(QStringLiteral("CodeInscriptionDialog"));
   setWindowTitle(QStringLiteral("Vérification de votre compte"));
   setModal(true);
-  setMinimumWidth(420);
+  setFixedWidth(460);
   _ref = texteCode(reponse.value(QStringLiteral("ref")));
 
   auto* colonne = new QVBoxLayout(this);
@@ -181,6 +181,10 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   _boutonAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
   _boutonAnnuler->setObjectName(QStringLiteral("annulerCode"));
   _boutonAnnuler->setAutoDefault(false);
+  _boutonAnnuler->setMinimumWidth(110);
+  _boutonAnnuler->setStyleSheet(QStringLiteral(
+      "QPushButton { background: transparent; border: 1px solid palette(mid); border-radius: 6px;"
+      " padding: 8px 18px; }"));
   _boutonValider = new QPushButton(QStringLiteral("Valider"), this);
   _boutonValider->setObjectName(QStringLiteral("validerCode"));
   _boutonValider->setAutoDefault(false);
@@ -248,6 +252,7 @@ void CodeInscriptionDialog::done(int r) {
 void CodeInscriptionDialog::setErreur(const QString& texte) {
   _erreur->setText(texte);
   _erreur->setVisible(!texte.isEmpty());
+  adjustSize();
 }
 
 void CodeInscriptionDialog::setOccupe(bool occupe) {
@@ -321,6 +326,7 @@ QCoro::Task<> CodeInscriptionDialog::renvoyerTache() {
   if (reponse->value(QStringLiteral("status")).toString() == QLatin1String("otp_envoye")) {
     _saisie->clear();
     _message->setText(_messageEnvoi(*reponse));
+    adjustSize();
     _demarrerAttente(reponse->value(QStringLiteral("delai_renvoi")));
     co_return;
   }

@@ -69,6 +69,23 @@ QPixmap logoDansDisque(int diametre) {
   return disque;
 }
 
+// A drop-down list whose arrow is drawn here: the form's style sheet hides the style's own.
+class ListeInscription : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QComboBox::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(isEnabled() ? theme::texteDiscret() : palette().color(QPalette::Mid), 1.8, Qt::SolidLine,
+                  Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c(width() - 16, height() / 2.0);
+    p.drawPolyline(QList<QPointF>{c + QPointF(-5, -2.5), c + QPointF(0, 2.5), c + QPointF(5, -2.5)});
+  }
+};
+
 // The legal-notices line: a tap opens the page.
 class LienMentionsInscription : public QLabel {
  public:
@@ -207,7 +224,7 @@ QComboBox* EcranInscription::liste(QVBoxLayout* l, const QString& nom, const QSt
   auto* lib = new QLabel(libelle, _carte);
   _discrets << lib;
   l->addWidget(lib);
-  auto* c = new QComboBox(_carte);
+  auto* c = new ListeInscription(_carte);
   c->setObjectName(QStringLiteral("champ_") + nom);
   c->addItems(choix);
   c->setPlaceholderText(libelle);
@@ -326,6 +343,8 @@ void EcranInscription::appliquerTheme() {
           "QLineEdit, QComboBox { border: 1px solid palette(mid); border-radius: 6px; padding: 0 8px;"
           " background: palette(base); }"
           "QLineEdit:focus, QComboBox:focus { border: 2px solid palette(highlight); }"
+          "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px;"
+          " border: none; }"
           "QPushButton#boutonEnregistrer { background: %6; color: white; border: none; border-radius: 8px;"
           " font-weight: bold; }"
           "QPushButton#boutonEnregistrer:disabled { background: %7; }"

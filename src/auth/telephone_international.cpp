@@ -107,6 +107,11 @@ class ChoixPaysTelephone : public QComboBox {
     opt.currentText = currentData(Qt::UserRole + 1).toString();
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
     p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    // The style sheet hides the style's arrow: draw a chevron.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::texteDiscret(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c(width() - 13, height() / 2.0);
+    p.drawPolyline(QList<QPointF>{c + QPointF(-4.5, -2.2), c + QPointF(0, 2.2), c + QPointF(4.5, -2.2)});
   }
   QSize sizeHint() const override {
     const QSize base = QComboBox::sizeHint();
@@ -137,6 +142,11 @@ WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, QWidget* parent, 
     _pays->setItemData(_pays->count() - 1, p.code + QStringLiteral(" +") + p.indicatif, Qt::UserRole + 1);
   }
   _pays->setMinimumHeight(40);
+  _pays->setStyleSheet(
+      QStringLiteral("QComboBox { border: 1px solid palette(mid); border-radius: 6px; padding: 0 8px;"
+                     " background: palette(base); }"
+                     "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                     " width: 22px; border: none; }"));
   ligne->addWidget(_pays);
 
   _saisie = new QLineEdit(this);

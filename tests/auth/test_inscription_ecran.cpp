@@ -295,6 +295,7 @@ TEST_F(InscriptionEcran, RefusHttpEtDelaiDepasse) {
   EXPECT_TRUE(feuille->findChild<QLabel*>("erreurDetails"));  // landscape shows the error
   for (auto* l : feuille->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains("Secret"));
   capturerInscription(_nav.get(), "paysage_echec");
+  capturerInscription(feuille, "paysage_details");
   ASSERT_TRUE(attendreQue([&] { return BarreMessage::dernier() == "Erreur de traitement"; }));
   EXPECT_TRUE(pref("email").isEmpty());
 }
