@@ -1,5 +1,7 @@
 #include "auth/contexte_connexion.h"
 
+#include "auth/utilisateurs_service.h"
+
 #include <QDebug>
 #include <QJsonValue>
 #include <QSet>
@@ -163,6 +165,12 @@ QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {
       existants = db.rawQuery(QStringLiteral("SELECT id FROM login WHERE email = ?"),
                               {garde.value(QStringLiteral("email"))});
     if (existants.isEmpty()) {
+      // A user added on this device may hold the server's id locally: it moves aside first.
+      if (garde.contains(QStringLiteral("id")))
+        db.transaction([&garde](Executor& e) {
+          UtilisateursService::libererIdentifiant(e, garde.value(QStringLiteral("id")).toLongLong(),
+                                                  garde.value(QStringLiteral("email")).toString());
+        });
       db.insert(QStringLiteral("login"), garde, Conflit::Replace);
       qInfo().noquote() << QStringLiteral("Utilisateur ajouté avec succès !");
     } else {
