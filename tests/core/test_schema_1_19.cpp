@@ -8,6 +8,7 @@
 #include "core/preferences_store.h"
 #include "core/schema/etapes.h"
 #include "support/fixtures.h"
+#include "outils_schema.h"
 
 namespace {
 
@@ -111,109 +112,26 @@ const char* const kBlocLigneStandard =
     "`iu` TEXT NOT NULL DEFAULT 'inconnu'; `etat` TEXT NOT NULL DEFAULT 'no'; `id_enligne` INTEGER NOT NULL "
     "DEFAULT 0";
 
-// One column as PRAGMA table_info reports it: name|type|notnull|default ("-" for none).
-QString ligneColonne(const QString& nom, const QString& type, bool nonNul, const QString& defaut) {
-  return nom + QLatin1Char('|') + type + QLatin1Char('|') + (nonNul ? QLatin1Char('1') : QLatin1Char('0')) +
-         QLatin1Char('|') + defaut;
+QStringList colonnesDeclareesV1(const QString& texte) {
+  return outils_schema::colonnesDeclarees(
+      texte, {{QStringLiteral("standard row block"), QString::fromUtf8(kBlocLigneStandard)}});
 }
 
-// Reads a declaration: "`a`, `b` (each TYPE ...); `c` TYPE ...; `d`" (a name alone is TEXT).
-QStringList colonnesDeclarees(const QString& texte) {
-  QStringList out{ligneColonne(QStringLiteral("id"), QStringLiteral("INTEGER"), false, QStringLiteral("-"))};
-  static const QRegularExpression nomRe(QStringLiteral("`(\\w+)`"));
-  static const QRegularExpression commentaireRe(QStringLiteral("\\(commented \"[^\"]*\"\\)"));
-  QString complet = texte;
-  complet.replace(QStringLiteral("standard row block"), QString::fromUtf8(kBlocLigneStandard));
-  for (QString seg : complet.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    seg = seg.trimmed();
-    seg.remove(commentaireRe);
-    QString noms = seg;
-    QString decl;
-    const int each = seg.indexOf(QStringLiteral("(each "));
-    if (each >= 0) {
-      noms = seg.left(each);
-      decl = seg.mid(each + 6).chopped(1);
-    } else {
-      decl = seg.mid(seg.lastIndexOf(QLatin1Char('`')) + 1);
-    }
-    decl = decl.trimmed();
-    const QString type = decl.isEmpty() ? QStringLiteral("TEXT") : decl.section(QLatin1Char(' '), 0, 0);
-    const bool nonNul = decl.contains(QStringLiteral("NOT NULL"));
-    const int d = decl.indexOf(QStringLiteral("DEFAULT "));
-    const QString defaut = d < 0 ? QStringLiteral("-") : decl.mid(d + 8).trimmed();
-    for (auto it = nomRe.globalMatch(noms); it.hasNext();)
-      out << ligneColonne(it.next().captured(1), type, nonNul, defaut);
-  }
-  return out;
-}
 
-QStringList colonnesReelles(Executor& db, const QString& table) {
-  QStringList out;
-  for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
-    const QVariant d = r.value(QStringLiteral("dflt_value"));
-    out << ligneColonne(
-        r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("type")).toString(),
-        r.value(QStringLiteral("notnull")).toInt() != 0, d.isNull() ? QStringLiteral("-") : d.toString());
-  }
-  return out;
-}
+
 
 void verifierToutesLesDeclarations(Executor& db) {
   for (const auto& t : kTablesDeclarees) {
     QString texte = QString::fromUtf8(t.colonnes);
     if (t.ajouts) texte += QStringLiteral("; ") + QString::fromUtf8(t.ajouts);
-    EXPECT_EQ(colonnesReelles(db, QString::fromUtf8(t.table)), colonnesDeclarees(texte))
+    EXPECT_EQ(outils_schema::colonnesReelles(db, QString::fromUtf8(t.table)), colonnesDeclareesV1(texte))
         << t.table << " (step " << t.etape << ")";
   }
 }
 
-// The steps of this group, whatever later steps the build also has.
-MigrationService::ListeEtapes etapesJusqua(int n) {
-  MigrationService::ListeEtapes l;
-  for (const auto& e : etapesSchema())
-    if (e->version() <= n) l.append(e);
-  std::sort(l.begin(), l.end(), [](const auto& a, const auto& b) { return a->version() < b->version(); });
-  return l;
-}
 
-QString valeurTexte(const QVariant& v) { return v.isNull() ? QStringLiteral("<NULL>") : v.toString(); }
 
-// The whole database as text: schema and every row.
-QStringList instantane(Executor& db) {
-  QStringList out;
-  const Rows objets =
-      db.rawQuery(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
-  for (const Row& o : objets) {
-    out << o.value(QStringLiteral("type")).toString() + QLatin1Char(' ') +
-               o.value(QStringLiteral("name")).toString() + QLatin1Char(' ') +
-               valeurTexte(o.value(QStringLiteral("sql")));
-    if (o.value(QStringLiteral("type")).toString() != QStringLiteral("table")) continue;
-    const QString table = o.value(QStringLiteral("name")).toString();
-    // Columns named one by one: a cached "SELECT *" would not see the columns a step adds.
-    QStringList colonnes;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")))
-      colonnes << QLatin1Char('"') + c.value(QStringLiteral("name")).toString() + QLatin1Char('"');
-    for (const Row& r :
-         db.rawQuery(QStringLiteral("SELECT ") + colonnes.join(QLatin1Char(',')) +
-                     QStringLiteral(" FROM \"") + table + QStringLiteral("\" ORDER BY rowid"))) {
-      QStringList champs;
-      for (auto it = r.cbegin(); it != r.cend(); ++it)
-        champs << it.key() + QLatin1Char('=') + valeurTexte(it.value());
-      out << QStringLiteral("  ") + champs.join(QLatin1Char(','));
-    }
-  }
-  return out;
-}
 
-// The lines that differ between two snapshots, for a readable failure.
-QString differences(const QStringList& avant, const QStringList& apres) {
-  QStringList d;
-  for (const QString& l : avant)
-    if (!apres.contains(l)) d << QStringLiteral("- ") + l;
-  for (const QString& l : apres)
-    if (!avant.contains(l)) d << QStringLiteral("+ ") + l;
-  return d.join(QLatin1Char('\n'));
-}
 
 class SchemaTest : public TestDonnees {
  protected:
@@ -227,13 +145,13 @@ class SchemaTest : public TestDonnees {
   }
   // Runs the steps' upgrades straight on the connection, without the runner's on-demand tables.
   void executerEtapes(int de, int a) {
-    for (const auto& e : etapesJusqua(a))
+    for (const auto& e : outils_schema::etapesEntre(1, a))
       if (e->version() >= de) e->upgrade(conn, PreferencesStore::instance());
   }
-  void migrer(int jusqua = 19) { MigrationService(etapesJusqua(jusqua)).migrate(conn); }
+  void migrer(int jusqua = 19) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   QString texte(const QString& sql, const QVariantList& args = {}) {
     const Rows r = conn.rawQuery(sql, args);
-    return r.isEmpty() ? QStringLiteral("<aucune ligne>") : valeurTexte(r.first().first());
+    return r.isEmpty() ? QStringLiteral("<aucune ligne>") : outils_schema::valeurTexte(r.first().first());
   }
   QStringList tables() {
     QStringList l;
@@ -324,21 +242,6 @@ const IndexAttendu kIndexAttendus[] = {
 };
 // clang-format on
 
-QStringList indexReels(Executor& db) {
-  QStringList out;
-  const Rows idx =
-      db.rawQuery(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type='index' AND name NOT "
-                                 "LIKE 'sqlite_autoindex%' ORDER BY name"));
-  for (const Row& i : idx) {
-    const QString nom = i.value(QStringLiteral("name")).toString();
-    QStringList cols;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA index_info(") + nom + QLatin1Char(')')))
-      cols << c.value(QStringLiteral("name")).toString();
-    out << nom + QLatin1Char(' ') + i.value(QStringLiteral("tbl_name")).toString() + QLatin1Char(' ') +
-               cols.join(QLatin1Char(','));
-  }
-  return out;
-}
 
 QStringList indexAttendus() {
   QStringList out;
@@ -365,7 +268,7 @@ TEST_F(SchemaTest, BaseNeuveOuverteEnV19AvecLesDeclarationsExactes) {
   attendues.sort();
   EXPECT_EQ(tables(), attendues);
   verifierToutesLesDeclarations(conn);
-  EXPECT_EQ(indexReels(conn), indexAttendus());
+  EXPECT_EQ(outils_schema::indexReels(conn), indexAttendus());
 
   // What the steps say of a new database: the on-demand tables are already there, the tables
   // not yet created by any step are passed over.
@@ -413,7 +316,7 @@ TEST_F(SchemaTest, DescriptionsDesEtapes) {
       QStringLiteral("Colonnes iu_vente + montant_reduit sur prestation_abonnes (annulation d'un paiement)"),
       QStringLiteral("Auto-sync : colonnes etat/iu + index (idm, id_suc, etat) sur les tables Vague 1"),
   };
-  const auto etapes = etapesJusqua(19);
+  const auto etapes = outils_schema::etapesEntre(1, 19);
   ASSERT_EQ(etapes.size(), 19);
   for (int i = 0; i < 19; ++i) {
     EXPECT_EQ(etapes[i]->version(), i + 1);
@@ -469,15 +372,15 @@ TEST_F(SchemaTest, AnciennesTablesGagnentLesColonnesEtGardentLeursLignes) {
     EXPECT_EQ(MigrationService::_readDbVersion(conn), 19);
 
     // The old tables keep their columns and rows, and gain only what the steps add.
-    EXPECT_EQ(colonnesReelles(conn, QStringLiteral("ventes")),
-              colonnesDeclarees(QStringLiteral("`produit`; `qte` REAL; `iu`; `etat`; `devise`")));
+    EXPECT_EQ(outils_schema::colonnesReelles(conn, QStringLiteral("ventes")),
+              colonnesDeclareesV1(QStringLiteral("`produit`; `qte` REAL; `iu`; `etat`; `devise`")));
     EXPECT_EQ(
-        colonnesReelles(conn, QStringLiteral("produits")),
-        colonnesDeclarees(QStringLiteral("`produit`; `barcode`; `devise`; `etat`; `iu` TEXT DEFAULT ''")));
-    EXPECT_EQ(colonnesReelles(conn, QStringLiteral("login")),
-              colonnesDeclarees(QStringLiteral("`nom`; `idm`; `sms_sendername` TEXT DEFAULT ''")));
-    EXPECT_EQ(colonnesReelles(conn, QStringLiteral("serveurs")),
-              colonnesDeclarees(
+        outils_schema::colonnesReelles(conn, QStringLiteral("produits")),
+        colonnesDeclareesV1(QStringLiteral("`produit`; `barcode`; `devise`; `etat`; `iu` TEXT DEFAULT ''")));
+    EXPECT_EQ(outils_schema::colonnesReelles(conn, QStringLiteral("login")),
+              colonnesDeclareesV1(QStringLiteral("`nom`; `idm`; `sms_sendername` TEXT DEFAULT ''")));
+    EXPECT_EQ(outils_schema::colonnesReelles(conn, QStringLiteral("serveurs")),
+              colonnesDeclareesV1(
                   QStringLiteral("`nom`; `idm`; `id_suc`; `etat` TEXT DEFAULT 'no'; `iu` TEXT DEFAULT ''")));
     EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Table ventes existe déjà")));
     EXPECT_TRUE(j.contient(QStringLiteral("✅ Colonne devise ajoutée à ventes")));
@@ -507,15 +410,15 @@ TEST_F(SchemaTest, AnciennesTablesGagnentLesColonnesEtGardentLeursLignes) {
 TEST_F(SchemaTest, ChaqueEtapeRejoueeNeChangeRien) {
   creerAnciennesTables(conn);
   PreferencesStore::instance().setString(QStringLiteral("devise"), QStringLiteral("CDF"));
-  for (const auto& e : etapesJusqua(19)) {
+  for (const auto& e : outils_schema::etapesEntre(1, 19)) {
     if (e->version() == 2)  // rows written after step 1, for the later steps to meet
       conn.execute(
           QStringLiteral("INSERT INTO ventes (produit, qte, iu, etat, devise) VALUES ('Pain', 1, '0', NULL, "
                          "'USD'), ('Lait', 1, '', 'no', NULL)"));
     e->upgrade(conn, PreferencesStore::instance());
-    const QStringList avant = instantane(conn);
+    const QStringList avant = outils_schema::instantane(conn);
     e->upgrade(conn, PreferencesStore::instance());
-    EXPECT_EQ(differences(avant, instantane(conn)).toStdString(), "") << "v" << e->version();
+    EXPECT_EQ(outils_schema::differences(avant, outils_schema::instantane(conn)).toStdString(), "") << "v" << e->version();
   }
 }
 
@@ -675,7 +578,7 @@ TEST_F(SchemaTest, IndexOuTableEnEchecNeBloquePasLesEtapesGardees) {
       EXPECT_EQ(j.compte(QString::fromUtf8(c.ligne)), 1);
     else
       EXPECT_FALSE(j.contient(QStringLiteral("already")));  // ignored without a line
-    const QString indexPresents = indexReels(conn).join(QLatin1Char('\n'));
+    const QString indexPresents = outils_schema::indexReels(conn).join(QLatin1Char('\n'));
     for (const QString& i : c.presents)
       EXPECT_TRUE(indexPresents.contains(i + QLatin1Char(' '))) << i.toStdString();
     for (const QString& i : c.absents)

@@ -14,6 +14,7 @@
 #include "core/schema/etapes_26_a_29.h"
 #include "stock/stock_service.h"
 #include "support/fixtures.h"
+#include "outils_schema.h"
 
 // Named namespace: in a unity batch with the tests of the earlier steps, these helpers must not
 // meet theirs.
@@ -120,114 +121,18 @@ const char* const kQueueHotel =
     "`date_creation` "
     "TEXT";
 
-// One column as PRAGMA table_info reports it: name|type|notnull|default ("-" for none).
-QString colonne(const QString& nom, const QString& type, bool nonNul, const QString& defaut) {
-  return QStringList{nom, type, nonNul ? QStringLiteral("1") : QStringLiteral("0"), defaut}.join(
-      QLatin1Char('|'));
+QStringList declarees2039(const QString& texte, bool avecId = true) {
+  return outils_schema::colonnesDeclarees(
+      texte, {{QStringLiteral("hotel row tail"), QString::fromUtf8(kQueueHotel)}}, avecId);
 }
 
-// Reads "`a`, `b` (each TYPE ...); `c` TYPE ...; `d`": a name alone is TEXT, the type runs up to
-// NOT NULL or DEFAULT ("TEXT INTEGER" stays two words, as SQLite keeps it).
-QStringList declarees(const QString& texte, bool avecId = true) {
-  QStringList out;
-  if (avecId) out << colonne(QStringLiteral("id"), QStringLiteral("INTEGER"), false, QStringLiteral("-"));
-  static const QRegularExpression nomRe(QStringLiteral("`(\\w+)`"));
-  QString complet = texte;
-  complet.replace(QStringLiteral("hotel row tail"), QString::fromUtf8(kQueueHotel));
-  for (QString seg : complet.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    seg = seg.trimmed();
-    QString noms = seg, decl;
-    const int each = seg.indexOf(QStringLiteral("(each "));
-    if (each >= 0) {
-      noms = seg.left(each);
-      decl = seg.mid(each + 6).chopped(1);
-    } else {
-      decl = seg.mid(seg.lastIndexOf(QLatin1Char('`')) + 1);
-    }
-    decl = decl.trimmed();
-    int finType = decl.size();
-    for (const char* mot : {"NOT NULL", "DEFAULT"}) {
-      const int i = decl.indexOf(QLatin1String(mot));
-      if (i >= 0) finType = std::min(finType, int(i));
-    }
-    QString type = decl.left(finType).trimmed();
-    if (type.isEmpty()) type = QStringLiteral("TEXT");
-    const int d = decl.indexOf(QStringLiteral("DEFAULT "));
-    const QString defaut = d < 0 ? QStringLiteral("-") : decl.mid(d + 8).trimmed();
-    for (auto it = nomRe.globalMatch(noms); it.hasNext();)
-      out << colonne(it.next().captured(1), type, decl.contains(QStringLiteral("NOT NULL")), defaut);
-  }
-  return out;
-}
 
-QStringList reelles(Executor& db, const QString& table) {
-  QStringList out;
-  for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
-    const QVariant d = r.value(QStringLiteral("dflt_value"));
-    out << colonne(r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("type")).toString(),
-                   r.value(QStringLiteral("notnull")).toInt() != 0,
-                   d.isNull() ? QStringLiteral("-") : d.toString());
-  }
-  return out;
-}
 
-QStringList index(Executor& db) {
-  QStringList out;
-  for (const Row& i :
-       db.rawQuery(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type='index' "
-                                  "AND name NOT LIKE 'sqlite_autoindex%' ORDER BY name"))) {
-    const QString nom = i.value(QStringLiteral("name")).toString();
-    QStringList cols;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA index_info(") + nom + QLatin1Char(')')))
-      cols << c.value(QStringLiteral("name")).toString();
-    out << nom + QLatin1Char(' ') + i.value(QStringLiteral("tbl_name")).toString() + QLatin1Char(' ') +
-               cols.join(QLatin1Char(','));
-  }
-  return out;
-}
 
-MigrationService::ListeEtapes etapes(int de, int a) {
-  MigrationService::ListeEtapes l;
-  for (const auto& e : etapesSchema())
-    if (e->version() >= de && e->version() <= a) l.append(e);
-  std::sort(l.begin(), l.end(), [](const auto& x, const auto& y) { return x->version() < y->version(); });
-  return l;
-}
 
-QString texteValeur(const QVariant& v) { return v.isNull() ? QStringLiteral("<NULL>") : v.toString(); }
 
-// The whole database as text: schema and every row.
-QStringList instantane(Executor& db) {
-  QStringList out;
-  for (const Row& o :
-       db.rawQuery(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))) {
-    out << o.value(QStringLiteral("name")).toString() + QLatin1Char(' ') +
-               texteValeur(o.value(QStringLiteral("sql")));
-    if (o.value(QStringLiteral("type")).toString() != QStringLiteral("table")) continue;
-    const QString table = o.value(QStringLiteral("name")).toString();
-    QStringList cols;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")))
-      cols << QLatin1Char('"') + c.value(QStringLiteral("name")).toString() + QLatin1Char('"');
-    for (const Row& r :
-         db.rawQuery(QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM \"") +
-                     table + QStringLiteral("\" ORDER BY rowid"))) {
-      QStringList champs;
-      for (auto it = r.cbegin(); it != r.cend(); ++it)
-        champs << it.key() + QLatin1Char('=') + texteValeur(it.value());
-      out << table + QStringLiteral(": ") + champs.join(QLatin1Char(','));
-    }
-  }
-  return out;
-}
 
-QString differences(const QStringList& avant, const QStringList& apres) {
-  QStringList d;
-  for (const QString& l : avant)
-    if (!apres.contains(l)) d << QStringLiteral("- ") + l;
-  for (const QString& l : apres)
-    if (!avant.contains(l)) d << QStringLiteral("+ ") + l;
-  return d.join(QLatin1Char('\n'));
-}
+
 
 class Schema2039Test : public TestDonnees {
  protected:
@@ -245,17 +150,17 @@ class Schema2039Test : public TestDonnees {
     conn.fermer();
     conn.ouvrir(dossier() + QStringLiteral("/autre%1.db").arg(++_autres));
   }
-  void migrer(int jusqua) { MigrationService(etapes(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   void executer(int de, int a) {
-    for (const auto& e : etapes(de, a)) e->upgrade(conn, PreferencesStore::instance());
+    for (const auto& e : outils_schema::etapesEntre(de, a)) e->upgrade(conn, PreferencesStore::instance());
   }
   QString texte(const QString& sql, const QVariantList& args = {}) {
     const Rows r = conn.rawQuery(sql, args);
-    return r.isEmpty() ? QStringLiteral("<aucune ligne>") : texteValeur(r.first().first());
+    return r.isEmpty() ? QStringLiteral("<aucune ligne>") : outils_schema::valeurTexte(r.first().first());
   }
   QStringList lignes(const QString& sql, const QVariantList& args = {}) {
     QStringList out;
-    for (const Row& r : conn.rawQuery(sql, args)) out << texteValeur(r.first());
+    for (const Row& r : conn.rawQuery(sql, args)) out << outils_schema::valeurTexte(r.first());
     return out;
   }
   ConnexionSqlite conn;
@@ -264,7 +169,7 @@ class Schema2039Test : public TestDonnees {
 
 TEST_F(Schema2039Test, BaseNeuveEnV39AvecLesDeclarationsExactes) {
   migrer(19);
-  const QStringList indexAvant = index(conn);
+  const QStringList indexAvant = outils_schema::indexReels(conn);
   CaptureJournal j;
   migrer(39);
   EXPECT_EQ(MigrationService::_readDbVersion(conn), 39);
@@ -276,12 +181,12 @@ TEST_F(Schema2039Test, BaseNeuveEnV39AvecLesDeclarationsExactes) {
   for (const auto& t : kTables) {
     QString decl = QString::fromUtf8(t.colonnes);
     if (t.ajouts) decl += QStringLiteral("; ") + QString::fromUtf8(t.ajouts);
-    EXPECT_EQ(reelles(conn, QString::fromUtf8(t.table)), declarees(decl)) << t.table;
+    EXPECT_EQ(outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table)), declarees2039(decl)) << t.table;
   }
   for (const auto& t : kAjouts) {
-    const QStringList attendues = declarees(QString::fromUtf8(t.colonnes), false);
-    EXPECT_EQ(reelles(conn, QString::fromUtf8(t.table))
-                  .mid(reelles(conn, QString::fromUtf8(t.table)).size() - attendues.size()),
+    const QStringList attendues = declarees2039(QString::fromUtf8(t.colonnes), false);
+    EXPECT_EQ(outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table))
+                  .mid(outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table)).size() - attendues.size()),
               attendues)
         << t.table;
   }
@@ -295,7 +200,7 @@ TEST_F(Schema2039Test, BaseNeuveEnV39AvecLesDeclarationsExactes) {
 
   // The new indexes, and the sync index of every table of waves 2 and 23 that exists.
   QStringList nouveaux;
-  for (const QString& i : index(conn))
+  for (const QString& i : outils_schema::indexReels(conn))
     if (!indexAvant.contains(i)) nouveaux << i;
   for (const char* i : kIndexNouveaux) {
     EXPECT_TRUE(nouveaux.contains(QString::fromUtf8(i))) << i;
@@ -306,7 +211,7 @@ TEST_F(Schema2039Test, BaseNeuveEnV39AvecLesDeclarationsExactes) {
     const QString nom = i.section(QLatin1Char(' '), 0, 0);
     const QString table = i.section(QLatin1Char(' '), 1, 1);
     EXPECT_EQ(nom, QStringLiteral("idx_") + table + QStringLiteral("_sync")) << i.toStdString();
-    const bool avecSuc = reelles(conn, table).join(QLatin1Char(' ')).contains(QStringLiteral("id_suc|"));
+    const bool avecSuc = outils_schema::colonnesReelles(conn, table).join(QLatin1Char(' ')).contains(QStringLiteral("id_suc|"));
     EXPECT_EQ(i.section(QLatin1Char(' '), 2),
               avecSuc ? QStringLiteral("idm,id_suc,etat") : QStringLiteral("idm,etat"))
         << i.toStdString();
@@ -345,7 +250,7 @@ TEST_F(Schema2039Test, DescriptionsDesEtapes) {
       "Hôtel : colonne paiements_json (loyer payé en tranches, historique)",
       "Réparation stock : purge des Reports initiaux erronés + recalcul journal",
   };
-  const auto l = etapes(20, 39);
+  const auto l = outils_schema::etapesEntre(20, 39);
   ASSERT_EQ(l.size(), 20);
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(l[i]->version(), 20 + i);
@@ -468,9 +373,9 @@ TEST_F(Schema2039Test, BasculeEcritUnReportInitialParProduitStocke) {
 
   // A product created since the first switch-over gets its balance from step 21, and only it.
   ajouterProduit(conn, {"Lait", QStringLiteral("666"), 3});
-  const QStringList avecLait = instantane(conn);
+  const QStringList avecLait = outils_schema::instantane(conn);
   executer(21, 21);
-  const QStringList d = differences(avecLait, instantane(conn))
+  const QStringList d = outils_schema::differences(avecLait, outils_schema::instantane(conn))
                             .split(QLatin1Char('\n'))
                             .filter(QRegularExpression(QStringLiteral("^[-+] (?!sqlite_sequence)")));
   ASSERT_EQ(d.size(), 1);
@@ -503,8 +408,8 @@ TEST_F(Schema2039Test, BasculeSurAnciennesTablesAjouteLesColonnesDansLOrdre) {
   CaptureJournal j;
   MigrationV20::executerBascule(conn);
   EXPECT_EQ(
-      reelles(conn, QStringLiteral("entre_sorties")).mid(17),
-      declarees(
+      outils_schema::colonnesReelles(conn, QStringLiteral("entre_sorties")).mid(17),
+      declarees2039(
           QStringLiteral(
               "`motif` TEXT DEFAULT ''; `new_qte` REAL DEFAULT 0; `numero_lot`, `date_expiration`, `iu` "
               "(each TEXT DEFAULT ''); `etat` TEXT DEFAULT 'no'; `type_entree`, `numero_facture`, "
@@ -512,8 +417,8 @@ TEST_F(Schema2039Test, BasculeSurAnciennesTablesAjouteLesColonnesDansLOrdre) {
               "DEFAULT 0)"),
           false));
   EXPECT_EQ(
-      reelles(conn, QStringLiteral("ventes")).mid(8),
-      declarees(QStringLiteral("`vendre_sans_stock`, `numero_lot`, `date_expiration` (each TEXT DEFAULT '')"),
+      outils_schema::colonnesReelles(conn, QStringLiteral("ventes")).mid(8),
+      declarees2039(QStringLiteral("`vendre_sans_stock`, `numero_lot`, `date_expiration` (each TEXT DEFAULT '')"),
                 false));
   // The journal's status stored as the integer 0 is live: 8 - 3 + 1.
   EXPECT_EQ(
@@ -618,15 +523,15 @@ TEST_F(Schema2039Test, ReparationStockPurgeAjusteEtRecalculeLesProduitsConcernes
         << bc;
 
   // Once per run of the application.
-  const QStringList apres = instantane(conn);
+  const QStringList apres = outils_schema::instantane(conn);
   MigrationV39::executerReparationStock(conn);
   EXPECT_TRUE(j.contient(
       QStringLiteral("ℹ️ Réparation stock déjà effectuée dans ce lancement — ignorée")));
-  EXPECT_EQ(differences(apres, instantane(conn)).toStdString(), "");
+  EXPECT_EQ(outils_schema::differences(apres, outils_schema::instantane(conn)).toStdString(), "");
   // A later run acts again and finds nothing left to do.
   MigrationV39::oublierReparationEffectuee();
   MigrationV39::executerReparationStock(conn);
-  EXPECT_EQ(differences(apres, instantane(conn)).toStdString(), "");
+  EXPECT_EQ(outils_schema::differences(apres, outils_schema::instantane(conn)).toStdString(), "");
 }
 
 TEST_F(Schema2039Test, ReparationStockSurvitAUneTableManquante) {
@@ -636,7 +541,7 @@ TEST_F(Schema2039Test, ReparationStockSurvitAUneTableManquante) {
                      "TEXT, idm TEXT, id_suc TEXT, barcode TEXT, status TEXT)"));
   conn.execute(QStringLiteral("INSERT INTO entre_sorties (operation, etat) VALUES ('Report initial', 'no')"));
   CaptureJournal j;
-  EXPECT_NO_THROW(etapes(39, 39).first()->upgrade(conn, PreferencesStore::instance()));
+  EXPECT_NO_THROW(outils_schema::etapesEntre(39, 39).first()->upgrade(conn, PreferencesStore::instance()));
   EXPECT_TRUE(j.contient(QStringLiteral("MigrationV39 stock initial reconstitue : ")));
   EXPECT_TRUE(j.contient(QStringLiteral("MigrationV39 recalcul : ")));
   EXPECT_FALSE(j.contient(QStringLiteral("MigrationV39 purge reports : ")));

@@ -10,41 +10,12 @@
 #include "core/schema/etapes.h"
 #include "core/schema/etapes_26_a_29.h"
 #include "support/fixtures.h"
+#include "outils_schema.h"
 
 namespace schema2338 {
 
-MigrationService::ListeEtapes etapesDe(int de, int a) {
-  MigrationService::ListeEtapes l;
-  for (const auto& e : etapesSchema())
-    if (e->version() >= de && e->version() <= a) l.append(e);
-  std::sort(l.begin(), l.end(), [](const auto& x, const auto& y) { return x->version() < y->version(); });
-  return l;
-}
 
-QString valeur(const QVariant& v) { return v.isNull() ? QStringLiteral("<NULL>") : v.toString(); }
 
-QStringList photo(Executor& db) {
-  QStringList out;
-  for (const Row& o :
-       db.rawQuery(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))) {
-    out << o.value(QStringLiteral("name")).toString() + QLatin1Char(' ') +
-               valeur(o.value(QStringLiteral("sql")));
-    if (o.value(QStringLiteral("type")).toString() != QStringLiteral("table")) continue;
-    const QString table = o.value(QStringLiteral("name")).toString();
-    QStringList cols;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")))
-      cols << QLatin1Char('"') + c.value(QStringLiteral("name")).toString() + QLatin1Char('"');
-    for (const Row& r :
-         db.rawQuery(QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM \"") +
-                     table + QStringLiteral("\" ORDER BY rowid"))) {
-      QStringList champs;
-      for (auto it = r.cbegin(); it != r.cend(); ++it)
-        champs << it.key() + QLatin1Char('=') + valeur(it.value());
-      out << table + QStringLiteral(": ") + champs.join(QLatin1Char(','));
-    }
-  }
-  return out;
-}
 
 class Schema2338Test : public TestDonnees {
  protected:
@@ -62,17 +33,17 @@ class Schema2338Test : public TestDonnees {
     MigrationV39::oublierReparationEffectuee();
     TestDonnees::TearDown();
   }
-  void migrer(int jusqua) { MigrationService(etapesDe(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   void executer(int de, int a) {
-    for (const auto& e : etapesDe(de, a)) e->upgrade(conn, PreferencesStore::instance());
+    for (const auto& e : outils_schema::etapesEntre(de, a)) e->upgrade(conn, PreferencesStore::instance());
   }
   QString texte(const QString& sql, const QVariantList& args = {}) {
     const Rows r = conn.rawQuery(sql, args);
-    return r.isEmpty() ? QStringLiteral("<aucune ligne>") : valeur(r.first().first());
+    return r.isEmpty() ? QStringLiteral("<aucune ligne>") : outils_schema::valeurTexte(r.first().first());
   }
   std::string liste(const QString& sql) {
     QStringList out;
-    for (const Row& r : conn.rawQuery(sql)) out << valeur(r.first());
+    for (const Row& r : conn.rawQuery(sql)) out << outils_schema::valeurTexte(r.first());
     return out.join(QLatin1Char(' ')).toStdString();
   }
   void sql(std::initializer_list<const char*> instructions) {
@@ -321,7 +292,7 @@ TEST_F(Schema2338Test, ChaqueEtapeRejoueeNeChangeRien) {
        "INSERT INTO ventes (barcode, qte, status, idm, id_suc, nature) VALUES ('2', 5, '0', '7', '3', "
        "'Produit')",
        "INSERT INTO parking_tickets (code_ticket, iu) VALUES ('T1', 'inconnu')"});
-  for (const auto& e : etapesDe(20, 39)) {
+  for (const auto& e : outils_schema::etapesEntre(20, 39)) {
     if (e->version() == 23)
       conn.execute(QStringLiteral("INSERT INTO abonnes_salle (nom, iu) VALUES ('a', 'inconnu')"));
     if (e->version() == 39)
@@ -329,11 +300,11 @@ TEST_F(Schema2338Test, ChaqueEtapeRejoueeNeChangeRien) {
           QStringLiteral("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc) VALUES "
                          "('1', 'Sortie', 9, '0', '7', '3')"));
     e->upgrade(conn, PreferencesStore::instance());
-    const QStringList avant = photo(conn);
+    const QStringList avant = outils_schema::instantane(conn);
     MigrationV39::oublierReparationEffectuee();
     e->upgrade(conn, PreferencesStore::instance());
     QStringList d;
-    const QStringList apres = photo(conn);
+    const QStringList apres = outils_schema::instantane(conn);
     for (const QString& l : avant)
       if (!apres.contains(l)) d << QStringLiteral("- ") + l;
     for (const QString& l : apres)

@@ -15,6 +15,7 @@
 #include "core/schema/etapes_57_a_59.h"
 #include "core/schema/etapes_60_a_64.h"
 #include "support/fixtures.h"
+#include "outils_schema.h"
 
 namespace {
 
@@ -31,93 +32,12 @@ MigrationService::ListeEtapes etapesGroupe40a64() {
       std::make_shared<MigrationV64>()};
 }
 
-MigrationService::ListeEtapes etapesJusqua40a64(int n = 64) {
-  MigrationService::ListeEtapes l;
-  for (const auto& e : etapesSchema())
-    if (e->version() <= n) l.append(e);
-  std::sort(l.begin(), l.end(), [](const auto& a, const auto& b) { return a->version() < b->version(); });
-  return l;
-}
 
-QString valeurTexte40a64(const QVariant& v) { return v.isNull() ? QStringLiteral("<NULL>") : v.toString(); }
 
-// One column as PRAGMA table_info reports it: name|type|notnull|default ("-" for none).
-QString ligneColonne40a64(const QString& nom, const QString& type, bool nonNul, const QString& defaut) {
-  return nom + QLatin1Char('|') + type + QLatin1Char('|') + (nonNul ? QLatin1Char('1') : QLatin1Char('0')) +
-         QLatin1Char('|') + defaut;
-}
 
-// Reads a declaration in the notation of the schema documents: "`a`, `b` (each TYPE ...); `c` TYPE".
-QStringList colonnesDeclarees40a64(const QString& texte) {
-  QStringList out{
-      ligneColonne40a64(QStringLiteral("id"), QStringLiteral("INTEGER"), false, QStringLiteral("-"))};
-  static const QRegularExpression nomRe(QStringLiteral("`(\\w+)`"));
-  for (QString seg : texte.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    seg = seg.trimmed();
-    QString noms = seg;
-    QString decl;
-    const int each = seg.indexOf(QStringLiteral("(each "));
-    if (each >= 0) {
-      noms = seg.left(each);
-      decl = seg.mid(each + 6).chopped(1);
-    } else {
-      decl = seg.mid(seg.lastIndexOf(QLatin1Char('`')) + 1);
-    }
-    decl = decl.trimmed();
-    const QString type = decl.isEmpty() ? QStringLiteral("TEXT") : decl.section(QLatin1Char(' '), 0, 0);
-    const bool nonNul = decl.contains(QStringLiteral("NOT NULL"));
-    const int d = decl.indexOf(QStringLiteral("DEFAULT "));
-    const QString defaut = d < 0 ? QStringLiteral("-") : decl.mid(d + 8).trimmed();
-    for (auto it = nomRe.globalMatch(noms); it.hasNext();)
-      out << ligneColonne40a64(it.next().captured(1), type, nonNul, defaut);
-  }
-  return out;
-}
 
-QStringList colonnesReelles40a64(Executor& db, const QString& table) {
-  QStringList out;
-  for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
-    const QVariant d = r.value(QStringLiteral("dflt_value"));
-    out << ligneColonne40a64(
-        r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("type")).toString(),
-        r.value(QStringLiteral("notnull")).toInt() != 0, d.isNull() ? QStringLiteral("-") : d.toString());
-  }
-  return out;
-}
 
-// The whole database as text: schema objects and every row.
-QStringList instantane40a64(Executor& db) {
-  QStringList out;
-  for (const Row& o :
-       db.rawQuery(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))) {
-    out << o.value(QStringLiteral("type")).toString() + QLatin1Char(' ') +
-               o.value(QStringLiteral("name")).toString() + QLatin1Char(' ') +
-               valeurTexte40a64(o.value(QStringLiteral("sql")));
-    if (o.value(QStringLiteral("type")).toString() != QStringLiteral("table")) continue;
-    const QString table = o.value(QStringLiteral("name")).toString();
-    QStringList colonnes;
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")))
-      colonnes << QLatin1Char('"') + c.value(QStringLiteral("name")).toString() + QLatin1Char('"');
-    for (const Row& r :
-         db.rawQuery(QStringLiteral("SELECT ") + colonnes.join(QLatin1Char(',')) +
-                     QStringLiteral(" FROM \"") + table + QStringLiteral("\" ORDER BY rowid"))) {
-      QStringList champs;
-      for (auto it = r.cbegin(); it != r.cend(); ++it)
-        champs << it.key() + QLatin1Char('=') + valeurTexte40a64(it.value());
-      out << QStringLiteral("  ") + champs.join(QLatin1Char(','));
-    }
-  }
-  return out;
-}
 
-QString differences40a64(const QStringList& avant, const QStringList& apres) {
-  QStringList d;
-  for (const QString& l : avant)
-    if (!apres.contains(l)) d << QStringLiteral("- ") + l;
-  for (const QString& l : apres)
-    if (!avant.contains(l)) d << QStringLiteral("+ ") + l;
-  return d.join(QLatin1Char('\n'));
-}
 
 class Schema40a64Test : public TestDonnees {
  protected:
@@ -125,18 +45,18 @@ class Schema40a64Test : public TestDonnees {
     TestDonnees::SetUp();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
   }
-  void migrer(int jusqua = 64) { MigrationService(etapesJusqua40a64(jusqua)).migrate(conn); }
+  void migrer(int jusqua = 64) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   void etape(int version) {
     for (const auto& e : etapesGroupe40a64())
       if (e->version() == version) e->upgrade(conn, PreferencesStore::instance());
   }
   QString texte(const QString& sql, const QVariantList& args = {}) {
     const Rows r = conn.rawQuery(sql, args);
-    return r.isEmpty() ? QStringLiteral("<aucune ligne>") : valeurTexte40a64(r.first().first());
+    return r.isEmpty() ? QStringLiteral("<aucune ligne>") : outils_schema::valeurTexte(r.first().first());
   }
   QStringList colonne(const QString& sql, const QVariantList& args = {}) {
     QStringList l;
-    for (const Row& r : conn.rawQuery(sql, args)) l << valeurTexte40a64(r.first());
+    for (const Row& r : conn.rawQuery(sql, args)) l << outils_schema::valeurTexte(r.first());
     return l;
   }
   bool existe(const QString& type, const QString& nom) {
@@ -145,7 +65,7 @@ class Schema40a64Test : public TestDonnees {
                 .isEmpty();
   }
   QString colonneDe(const QString& table, const QString& nom) {
-    for (const QString& c : colonnesReelles40a64(conn, table))
+    for (const QString& c : outils_schema::colonnesReelles(conn, table))
       if (c.startsWith(nom + QLatin1Char('|'))) return c;
     return {};
   }
@@ -253,8 +173,8 @@ TEST_F(Schema40a64Test, BaseNeuveEnV64AvecLesDeclarationsExactes) {
   EXPECT_FALSE(j.contient(QStringLiteral("étape ignorée")));
 
   for (const auto& t : kTablesDeclarees40a64)
-    EXPECT_EQ(colonnesReelles40a64(conn, QString::fromUtf8(t.table)),
-              colonnesDeclarees40a64(QString::fromUtf8(t.colonnes)))
+    EXPECT_EQ(outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table)),
+              outils_schema::colonnesDeclarees(QString::fromUtf8(t.colonnes)))
         << t.table;
   for (const auto& c : kColonnesAjoutees40a64) {
     const QString attendue = QString::fromUtf8(c[1]);
@@ -353,10 +273,10 @@ TEST_F(Schema40a64Test, ChaqueEtapeRejoueeNeChangeRien) {
   migrer();
   donneesStables40a64(conn);
   etape(45);  // the recomputed quantity is the stable one
-  const QStringList avant = instantane40a64(conn);
+  const QStringList avant = outils_schema::instantane(conn);
   for (int v = 40; v <= 64; ++v) {
     etape(v);
-    const QString d = differences40a64(avant, instantane40a64(conn));
+    const QString d = outils_schema::differences(avant, outils_schema::instantane(conn));
     EXPECT_TRUE(d.isEmpty()) << "v" << v << "\n" << qPrintable(d);
   }
 }
@@ -364,7 +284,7 @@ TEST_F(Schema40a64Test, ChaqueEtapeRejoueeNeChangeRien) {
 TEST_F(Schema40a64Test, Etape56RecreeLesTablesAbsentesEtRienDautre) {
   migrer();
   donneesStables40a64(conn);
-  const QStringList complet = instantane40a64(conn);
+  const QStringList complet = outils_schema::instantane(conn);
   // Sector tables of earlier steps come back as those steps declare them (later steps may have added
   // columns since); this group's own tables come back exactly as they were.
   const QStringList anciennes{QStringLiteral("parking_tarifs"),        QStringLiteral("parking_places"),
@@ -376,10 +296,10 @@ TEST_F(Schema40a64Test, Etape56RecreeLesTablesAbsentesEtRienDautre) {
   for (const QString& t : anciennes + dugroupe) conn.execute(QStringLiteral("DROP TABLE ") + t);
   CaptureJournal j;
   etape(56);
-  const QStringList apres = instantane40a64(conn);
+  const QStringList apres = outils_schema::instantane(conn);
   for (const QString& t : anciennes) EXPECT_TRUE(existe(QStringLiteral("table"), t)) << qPrintable(t);
   QStringList autres;
-  for (const QString& l : differences40a64(complet, apres).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+  for (const QString& l : outils_schema::differences(complet, apres).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     bool concerne = false;
     for (const QString& t : anciennes)
       concerne = concerne || l.startsWith(QStringLiteral("- table ") + t + QLatin1Char(' ')) ||
@@ -411,10 +331,10 @@ TEST_F(Schema40a64Test, Etape56PoursuitApresUnRejeuEchoue) {
   autre.ouvrir(dossier() + QStringLiteral("/autre.db"));
   PreferencesStore::instance().remove(
       QStringLiteral("database_version"));  // the preference follows the last database
-  MigrationService(etapesJusqua40a64(55)).migrate(autre);
+  MigrationService(outils_schema::etapesEntre(1, 55)).migrate(autre);
   autre.execute(QStringLiteral("DROP TABLE courses_transport"));
   autre.execute(QStringLiteral("CREATE VIEW courses_transport AS SELECT 1 AS x"));
-  MigrationService(etapesJusqua40a64(56)).migrate(autre);
+  MigrationService(outils_schema::etapesEntre(1, 56)).migrate(autre);
   EXPECT_EQ(MigrationService::_readDbVersion(autre), 56);
 }
 
@@ -587,9 +507,9 @@ TEST_F(Schema40a64Test, Etape48SansDoublonNeToucheQueLesColonnes) {
   migrer(47);
   conn.execute(QStringLiteral(
       "INSERT INTO categories (categorie, idm, id_enligne, iu) VALUES ('A', 'F1', '30', 'LEG1')"));
-  const QStringList avant = instantane40a64(conn);
+  const QStringList avant = outils_schema::instantane(conn);
   etape(48);
-  const QString d = differences40a64(avant, instantane40a64(conn));
+  const QString d = outils_schema::differences(avant, outils_schema::instantane(conn));
   EXPECT_TRUE(d.isEmpty()) << qPrintable(d);
   EXPECT_FALSE(existe(QStringLiteral("index"), QStringLiteral("idx_v_categorie")));
 }
@@ -637,10 +557,10 @@ TEST_F(Schema40a64Test, Etape52DonneUneIdentiteUniqueAuxLignesDePoints) {
 
   // Without the ledger, steps 52 and 54 change nothing.
   conn.execute(QStringLiteral("DROP TABLE gestion_fidelite"));
-  const QStringList avant = instantane40a64(conn);
+  const QStringList avant = outils_schema::instantane(conn);
   etape(52);
   etape(54);
-  const QString d = differences40a64(avant, instantane40a64(conn));
+  const QString d = outils_schema::differences(avant, outils_schema::instantane(conn));
   EXPECT_TRUE(d.isEmpty()) << qPrintable(d);
 }
 
