@@ -177,19 +177,28 @@ QCoro::Task<Rows> UtilisateursService::enrichWithServerCoords(Rows lignes) {
   co_return lignes;
 }
 
+namespace {
+// The fields of one user as the users endpoint takes them ("update" also names the row).
+ChampsFormulaire champsFicheUtilisateur(const QString& action, const SaisieUtilisateur& s,
+                                        const ContexteUtilisateurs& ctx) {
+  ChampsFormulaire champs{{QStringLiteral("action"), action}, {QStringLiteral("idm"), ctx.idm}};
+  if (action == QLatin1String("update")) champs.append({QStringLiteral("id"), s.id});
+  champs.append({{QStringLiteral("nom"), s.nom},
+                 {QStringLiteral("username"), s.username},
+                 {QStringLiteral("password"), s.password},
+                 {QStringLiteral("role"), s.role},
+                 {QStringLiteral("id_suc"), s.idSuc.isEmpty() ? ctx.idsuc : s.idSuc},
+                 {QStringLiteral("civilite"), s.civilite},
+                 {QStringLiteral("tel_agent"), s.tel},
+                 {QStringLiteral("sms_sendername"), s.smsSenderName}});
+  return champs;
+}
+}  // namespace
+
 QCoro::Task<IssueUtilisateurs> UtilisateursService::addUser(SaisieUtilisateur s) {
   try {
     if (_ctx.enLigne) {
-      const ChampsFormulaire champs4 = {{QStringLiteral("action"), QStringLiteral("add")},
-                                        {QStringLiteral("idm"), _ctx.idm},
-                                        {QStringLiteral("nom"), s.nom},
-                                        {QStringLiteral("username"), s.username},
-                                        {QStringLiteral("password"), s.password},
-                                        {QStringLiteral("role"), s.role},
-                                        {QStringLiteral("id_suc"), s.idSuc.isEmpty() ? _ctx.idsuc : s.idSuc},
-                                        {QStringLiteral("civilite"), s.civilite},
-                                        {QStringLiteral("tel_agent"), s.tel},
-                                        {QStringLiteral("sms_sendername"), s.smsSenderName}};
+      const ChampsFormulaire champs4 = champsFicheUtilisateur(QStringLiteral("add"), s, _ctx);
       ReponseServeur r =
           co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs4, 15000);
       if (!r.lireJson()) throw ErreurMeruva(r.texteEchec());
@@ -221,17 +230,7 @@ QCoro::Task<IssueUtilisateurs> UtilisateursService::updateUser(SaisieUtilisateur
   const QList<PermDef> defs = permissions::permDefsActives(_ctx.secteur);
   try {
     if (_ctx.enLigne) {
-      ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("update")},
-                                 {QStringLiteral("idm"), _ctx.idm},
-                                 {QStringLiteral("id"), s.id},
-                                 {QStringLiteral("nom"), s.nom},
-                                 {QStringLiteral("username"), s.username},
-                                 {QStringLiteral("password"), s.password},
-                                 {QStringLiteral("role"), s.role},
-                                 {QStringLiteral("id_suc"), s.idSuc.isEmpty() ? _ctx.idsuc : s.idSuc},
-                                 {QStringLiteral("civilite"), s.civilite},
-                                 {QStringLiteral("tel_agent"), s.tel},
-                                 {QStringLiteral("sms_sendername"), s.smsSenderName}};
+      ChampsFormulaire champs = champsFicheUtilisateur(QStringLiteral("update"), s, _ctx);
       for (const PermDef& d : defs) champs.append({d.key, permissions::ecrire(s.flags.value(d.key))});
       ReponseServeur r =
           co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs, 15000);
