@@ -123,10 +123,14 @@ int main(int argc, char** argv) {
   });
   const double brutIns = brut(chemin, nHors, false, false);
 
-  const double serviceUpd = mesurer([&] {
+  // Each side once before the timed run, so that neither pays for the other's WAL checkpoint.
+  const auto majService = [&] {
     for (int i = 0; i < nHors; ++i)
       svc.update(QStringLiteral("ventes_bench"), ligne(i + 7), QStringLiteral("id = ?"), {i + 1});
-  });
+  };
+  mesurer(majService);
+  brut(chemin, nHors, false, true);
+  const double serviceUpd = mesurer(majService);
   const double brutUpd = brut(chemin, nHors, false, true);
 
   std::printf("%-44s %10s %10s %7s\n", "cas", "service ms", "sqlite3 ms", "ratio");
