@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/database_service.h"
@@ -16,7 +17,7 @@
 #include "sync/auto_sync_service.h"
 
 namespace {
-constexpr int kLignesBench = 100000;
+int kLignesBench = 100000;  // the first argument sets a smaller run (profiling)
 
 QByteArray pointeMemoireBench() {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -60,6 +61,7 @@ QCoro::Task<> mesurerBench(ServeurEssai& serveur, int& code) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  if (argc > 1) kLignesBench = std::max(1, QByteArray(argv[1]).toInt());
   QTemporaryDir donnees;
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());

@@ -25,34 +25,70 @@ ReponseHttp erreurAutoSyncEssai(const QString& message) {
       QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
 }
 
+// The text of each element of a JSON array already parsed without error, so that each row is kept
+// as received rather than written out again.
+QList<QByteArrayView> elementsTableauJson(QByteArrayView texte) {
+  QList<QByteArrayView> elements;
+  int profondeur = 0;
+  bool dansTexte = false;
+  qsizetype debut = -1;
+  auto fermer = [&](qsizetype fin) {
+    QByteArrayView e = texte.sliced(debut, fin - debut).trimmed();
+    if (!e.isEmpty()) elements.append(e);
+  };
+  for (qsizetype i = 0; i < texte.size(); ++i) {
+    const char c = texte[i];
+    if (dansTexte) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        dansTexte = false;
+    } else if (c == '"') {
+      dansTexte = true;
+    } else if (c == '[' || c == '{') {
+      if (++profondeur == 1) debut = i + 1;
+    } else if (c == ']' || c == '}') {
+      if (--profondeur == 0) fermer(i);
+    } else if (c == ',' && profondeur == 1) {
+      fermer(i);
+      debut = i + 1;
+    }
+  }
+  return elements;
+}
+
 ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString table = tableDeLAction(action);
   if (table.isEmpty()) return erreurAutoSyncEssai(QStringLiteral("Action inconnue : ") + action);
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return erreurAutoSyncEssai(QStringLiteral("Compte introuvable"));
-  const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
+  const QByteArray data = r.valeur(QStringLiteral("data")).toUtf8();
+  const QJsonDocument doc = QJsonDocument::fromJson(data);
   if (!doc.isArray()) return erreurAutoSyncEssai(QStringLiteral("data invalide"));
+  const QJsonArray lignes = doc.array();
+  const QList<QByteArrayView> textes = elementsTableauJson(data);
+  const bool textesSurs = textes.size() == lignes.size();
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
 
   QJsonArray acquittes;
   QJsonArray rejetes;
   serveur.avecBase([&](ConnexionSqlite& b) {
+    QHash<QString, QString> refus;  // local id -> reason
+    for (const Row& rf :
+         b.rawQuery(QStringLiteral("SELECT lid, raison FROM auto_sync_refus WHERE tbl = ?"), {table}))
+      refus.insert(rf.value(QStringLiteral("lid")).toString(), rf.value(QStringLiteral("raison")).toString());
     b.commencer();
     try {
-      for (const QJsonValue& v : doc.array()) {
-        const QJsonObject ligne = v.toObject();
+      for (qsizetype i = 0; i < lignes.size(); ++i) {
+        const QJsonObject ligne = lignes.at(i).toObject();
         const QJsonValue lid = ligne.value(QStringLiteral("_lid"));
         // Rows without a merge key are kept under the device's own id.
         QString iu = serveur::texte(ligne.value(QStringLiteral("iu")));
         if (iu.isEmpty()) iu = QStringLiteral("_lid:%1:%2:%3").arg(idm, idSuc, serveur::texte(lid));
-        const Rows refus =
-            b.rawQuery(QStringLiteral("SELECT raison FROM auto_sync_refus WHERE tbl = ? AND lid = ?"),
-                       {table, lid.toVariant()});
-        if (!refus.isEmpty()) {
-          rejetes.append(QJsonObject{
-              {QStringLiteral("_lid"), lid},
-              {QStringLiteral("reason"), refus.first().value(QStringLiteral("raison")).toString()}});
+        const auto refusee = refus.constFind(serveur::texte(lid));
+        if (refusee != refus.cend()) {
+          rejetes.append(QJsonObject{{QStringLiteral("_lid"), lid}, {QStringLiteral("reason"), *refusee}});
           continue;
         }
         b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) "
@@ -60,7 +96,8 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
                                    "idm = excluded.idm, id_suc = excluded.id_suc, lid = excluded.lid, "
                                    "donnees = excluded.donnees, receptions = receptions + 1"),
                     {table, iu, idm, idSuc, lid.toVariant(),
-                     QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))});
+                     textesSurs ? QString::fromUtf8(textes.at(i))
+                                : QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))});
         acquittes.append(lid);
       }
       b.valider();

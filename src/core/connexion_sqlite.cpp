@@ -157,6 +157,27 @@ Rows ConnexionSqlite::rawQuery(const QString& sql, const QVariantList& args) {
   return lignes;
 }
 
+LignesBrutes ConnexionSqlite::rawQueryListes(const QString& sql, const QVariantList& args) {
+  sqlite3_stmt* st = preparer(sql, args);
+  LignesBrutes brut;
+  int n = -1;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (n < 0) {  // after the first step, as in rawQuery
+      n = sqlite3_column_count(st);
+      brut.colonnes.reserve(n);
+      for (int i = 0; i < n; ++i) brut.colonnes << QString::fromUtf8(sqlite3_column_name(st, i));
+    }
+    QVariantList valeurs;
+    valeurs.reserve(n);
+    for (int i = 0; i < n; ++i) valeurs.append(lireColonne(st, i));
+    brut.lignes.append(std::move(valeurs));
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) echec(sql);
+  return brut;
+}
+
 int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {
   sqlite3_stmt* st = preparer(sql, args);
   int rc;

@@ -26,6 +26,7 @@ class ConnexionSqlite : public Executor {
   int rawUpdate(const QString& sql, const QVariantList& args = {}) override;
   void execute(const QString& sql, const QVariantList& args = {}) override;
   qint64 rawInsert(const QString& sql, const QVariantList& args = {}) override;
+  LignesBrutes rawQueryListes(const QString& sql, const QVariantList& args = {}) override;
 
   // A transaction, nested ones as savepoints.
   void commencer();

@@ -20,6 +20,16 @@ const QString& verifierIdentifiant(const QString& nom) {
   return nom;
 }
 
+LignesBrutes Executor::rawQueryListes(const QString& sql, const QVariantList& args) {
+  const Rows rows = rawQuery(sql, args);
+  LignesBrutes brut;
+  if (rows.isEmpty()) return brut;
+  brut.colonnes = rows.first().keys();
+  brut.lignes.reserve(rows.size());
+  for (const Row& r : rows) brut.lignes.append(r.values());
+  return brut;
+}
+
 Rows Executor::query(const QString& table, const Requete& r) {
   QString sql = QStringLiteral("SELECT ");
   if (r.columns.isEmpty()) {

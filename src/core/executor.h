@@ -20,6 +20,12 @@ struct Requete {
 
 enum class Conflit { Aucun, Replace, Ignore };
 
+// Many rows read without a map per row: the column names once, each row's values in that order.
+struct LignesBrutes {
+  QStringList colonnes;
+  QList<QVariantList> lignes;
+};
+
 // The operations shared by the database and a transaction opened on it, so that services
 // run the same code inside a caller's transaction or outside it.
 class Executor {
@@ -30,6 +36,9 @@ class Executor {
   virtual int rawUpdate(const QString& sql, const QVariantList& args = {}) = 0;
   virtual void execute(const QString& sql, const QVariantList& args = {}) = 0;
   virtual qint64 rawInsert(const QString& sql, const QVariantList& args = {}) = 0;
+  // Same rows as rawQuery, for large reads. The default goes through rawQuery, so its columns
+  // come in name order rather than the statement's.
+  virtual LignesBrutes rawQueryListes(const QString& sql, const QVariantList& args = {});
 
   virtual Rows query(const QString& table, const Requete& r = {});
   virtual qint64 insert(const QString& table, const Row& values, Conflit conflit = Conflit::Aucun);

@@ -11,6 +11,7 @@
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
+#include "sync/lot_json.h"
 
 namespace {
 constexpr int kLignesParLot = 400;
@@ -24,20 +25,6 @@ QString guillemets(const QString& colonne) {
 
 QString cleRejet(const QString& table, qint64 id) {
   return QStringLiteral("sync_rejet_") + table + QLatin1Char('_') + QString::number(id);
-}
-
-QJsonValue valeurJsonLigne(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return QJsonValue::Null;
-  switch (v.typeId()) {
-    case QMetaType::LongLong:
-      return QJsonValue(v.toLongLong());
-    case QMetaType::Double:
-      return QJsonValue(v.toDouble());
-    case QMetaType::QByteArray:
-      return QJsonValue(QString::fromLatin1(v.toByteArray().toBase64()));
-    default:
-      return QJsonValue(v.toString());
-  }
 }
 
 // Stock baseline of a product in its own branch: the live opening balances of its barcode.
@@ -72,6 +59,58 @@ QJsonObject lireReponsePush(const ReponseServeur& r) {
     throw ErreurMeruva(message.isEmpty() ? QStringLiteral("réponse invalide") : message);
   }
   return o;
+}
+
+// SQLite's "IS" on two values read from the same column: nulls alike, numbers by value, the rest
+// by type and content.
+bool memeValeurSqlite(const QVariant& a, const QVariant& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+  const int ta = a.typeId();
+  const int tb = b.typeId();
+  if (ta == tb) return a == b;
+  if ((ta == QMetaType::LongLong && tb == QMetaType::Double) ||
+      (ta == QMetaType::Double && tb == QMetaType::LongLong)) {
+    const qint64 entier = ta == QMetaType::LongLong ? a.toLongLong() : b.toLongLong();
+    const double reel = ta == QMetaType::Double ? a.toDouble() : b.toDouble();
+    return double(entier) == reel && reel >= -9.2e18 && reel <= 9.2e18 && qint64(reel) == entier;
+  }
+  return false;
+}
+
+// Turns "ok" the acknowledged rows that are still exactly as sent (every column but the state
+// one), in one read of those rows; gives how many.
+int marquerInchangees(Executor& e, const QString& t, const QString& col, const QString& etatCol,
+                      const LignesBrutes& lot, const QHash<qint64, qsizetype>& envoyees,
+                      const QList<qint64>& acquittes) {
+  QByteArray ids = "[";
+  for (qint64 id : acquittes) {
+    if (ids.size() > 1) ids += ',';
+    ids += QByteArray::number(id);
+  }
+  ids += ']';
+  const LignesBrutes actuelles =
+      e.rawQueryListes(QStringLiteral("SELECT * FROM ") + t +
+                           QStringLiteral(" WHERE id IN (SELECT value FROM json_each(?)) AND ") + col +
+                           QStringLiteral(" = 'no'"),
+                       {QString::fromLatin1(ids)});
+  // Where each column sent is now; a column gone since makes the row count as changed.
+  QList<qsizetype> places;
+  for (const QString& c : lot.colonnes) places << (c == etatCol ? -2 : actuelles.colonnes.indexOf(c));
+  const qsizetype placeId = actuelles.colonnes.indexOf(QStringLiteral("id"));
+  const QString marquer =
+      QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + col + QStringLiteral(" = 'ok' WHERE id = ?");
+  int n = 0;
+  for (const QVariantList& actuelle : actuelles.lignes) {
+    const qint64 id = actuelle.value(placeId).toLongLong();
+    const auto envoyee = envoyees.constFind(id);
+    if (envoyee == envoyees.cend()) continue;
+    const QVariantList& avant = lot.lignes.at(*envoyee);
+    bool inchangee = true;
+    for (qsizetype c = 0; c < places.size() && inchangee; ++c)
+      if (places[c] != -2) inchangee = places[c] >= 0 && memeValeurSqlite(avant[c], actuelle[places[c]]);
+    if (inchangee) n += e.rawUpdate(marquer, {id});
+  }
+  return n;
 }
 }  // namespace
 
@@ -152,36 +191,38 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec spec, QStri
 
   qint64 curseur = 0;
   for (int lots = 0; lots < kLotsParAppel && !_arretDemande; ++lots) {
-    Rows lot;
+    LignesBrutes lot;
     try {
-      lot = db->rawQuery(selection, {idm, curseur});
+      lot = db->rawQueryListes(selection, {idm, curseur});
     } catch (...) {
       co_return total;
     }
-    if (lot.isEmpty()) break;
-    curseur = lot.at(lot.size() - 1).value(QStringLiteral("id")).toLongLong();
+    if (lot.lignes.isEmpty()) break;
+    const qsizetype placeId = lot.colonnes.indexOf(QStringLiteral("id"));
+    curseur = lot.lignes.constLast().value(placeId).toLongLong();
 
     // Every row as it is sent: it turns "ok" only if it is still the same when the answer comes.
     QHash<qint64, qsizetype> envoyees;  // id -> place in the batch
-    QJsonArray donnees;
-    for (qsizetype i = 0; i < lot.size(); ++i) {
-      const Row& ligne = lot.at(i);
-      QJsonObject o;
-      for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
-        o.insert(it.key(), valeurJsonLigne(it.value()));
-      const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
-      o.insert(QStringLiteral("_lid"), id);
-      if (spec.table == QLatin1String("produits"))
-        if (const std::optional<double> base = baseProduit(*db, ligne))
-          o.insert(QStringLiteral("_base"), *base);
-      donnees.append(o);
+    envoyees.reserve(lot.lignes.size());
+    LotJson donnees(lot.colonnes);
+    const bool avecBase = spec.table == QLatin1String("produits");
+    for (qsizetype i = 0; i < lot.lignes.size(); ++i) {
+      const QVariantList& ligne = lot.lignes.at(i);
+      const qint64 id = ligne.value(placeId).toLongLong();
+      std::optional<double> base;
+      if (avecBase) {
+        Row produit;
+        for (const QString& c : {QStringLiteral("barcode"), QStringLiteral("id_suc"), QStringLiteral("idm")})
+          produit.insert(c, ligne.value(lot.colonnes.indexOf(c)));
+        base = baseProduit(*db, produit);
+      }
+      donnees.ajouterLigne(ligne, id, base);
       envoyees.insert(id, i);
     }
-    const ChampsFormulaire champs{
-        {QStringLiteral("action"), spec.action},
-        {QStringLiteral("idm"), idm},
-        {QStringLiteral("id_suc"), idsuc},
-        {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(donnees).toJson(QJsonDocument::Compact))}};
+    const ChampsFormulaire champs{{QStringLiteral("action"), spec.action},
+                                  {QStringLiteral("idm"), idm},
+                                  {QStringLiteral("id_suc"), idsuc},
+                                  {QStringLiteral("data"), QString::fromUtf8(donnees.texte())}};
     const ReponseServeur reponse = co_await ServeurClient::instance().postFormulaire(
         QStringLiteral("/meruva/mob/api_auto_sync.php"), champs, horloge::delaiMs(kDelaiPushMs));
     const QJsonObject reponseJson = lireReponsePush(reponse);
@@ -207,26 +248,8 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec spec, QStri
     }
 
     if (!acquittes.isEmpty()) {
-      const Row& modele = lot.at(0);
-      QVariantList args;
-      QString sql = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + col +
-                    QStringLiteral(" = 'ok' WHERE id = ? AND ") + col + QStringLiteral(" = 'no'");
-      QStringList comparees;
-      for (auto it = modele.cbegin(); it != modele.cend(); ++it) {
-        if (it.key() == spec.etatCol || it.key() == QLatin1String("id")) continue;
-        comparees << it.key();
-        sql += QStringLiteral(" AND ") + guillemets(it.key()) + QStringLiteral(" IS ?");
-      }
-      const int changees = DatabaseService::instance().transaction([&](Executor& e) {
-        int n = 0;
-        for (qint64 id : acquittes) {
-          const Row& envoyee = lot.at(envoyees.value(id));
-          QVariantList valeurs{id};
-          for (const QString& c : comparees) valeurs << envoyee.value(c);
-          n += e.rawUpdate(sql, valeurs);
-        }
-        return n;
-      });
+      const int changees = DatabaseService::instance().transaction(
+          [&](Executor& e) { return marquerInchangees(e, t, col, spec.etatCol, lot, envoyees, acquittes); });
       if (changees < acquittes.size())
         log(QStringLiteral("%1: %2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot")
                 .arg(spec.table)
@@ -239,7 +262,7 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec spec, QStri
       }
       total.acked += changees;
     }
-    if (lot.size() < kLignesParLot) break;
+    if (lot.lignes.size() < kLignesParLot) break;
   }
   co_return total;
 }

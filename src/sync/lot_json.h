@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+// The "data" field of a push batch, written straight from the rows read: the same text as a
+// QJsonArray of one QJsonObject per row in compact form (keys sorted, "_lid" and "_base" added),
+// without building those objects, which cost more than the read and the post together.
+class LotJson {
+ public:
+  explicit LotJson(const QStringList& colonnes);
+  void ajouterLigne(const QVariantList& valeurs, qint64 lid, std::optional<double> base = std::nullopt);
+  int taille() const { return _lignes; }
+  QByteArray texte() const { return _texte + ']'; }
+
+ private:
+  static constexpr int kLid = -1;
+  static constexpr int kBase = -2;
+  struct Cle {
+    QByteArray texte;  // "name":
+    int source;        // column index, or kLid / kBase
+  };
+  int _colonneBase = -1;  // a column of that name, sent when the row has no baseline
+  QList<Cle> _cles;
+  QByteArray _texte = QByteArrayLiteral("[");
+  int _lignes = 0;
+};
+
+// A column value as the batch sends it (null, integer, number, base64 text or text).
+QJsonValue valeurJsonLigne(const QVariant& v);

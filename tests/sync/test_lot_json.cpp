@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <limits>
+
+#include "sync/lot_json.h"
+
+namespace {
+
+// What the batch text stands for: one QJsonObject per row, written by QJsonDocument.
+QByteArray lotDeReference(const QStringList& colonnes, const QList<QVariantList>& lignes,
+                          const QList<std::optional<double>>& bases) {
+  QJsonArray donnees;
+  for (qsizetype i = 0; i < lignes.size(); ++i) {
+    QJsonObject o;
+    for (qsizetype c = 0; c < colonnes.size(); ++c) o.insert(colonnes[c], valeurJsonLigne(lignes[i][c]));
+    o.insert(QStringLiteral("_lid"), qint64(100 + i));
+    if (bases[i]) o.insert(QStringLiteral("_base"), *bases[i]);
+    donnees.append(o);
+  }
+  return QJsonDocument(donnees).toJson(QJsonDocument::Compact);
+}
+
+TEST(LotJson, MemeTexteQueQJsonDocument) {
+  const QStringList colonnes{QStringLiteral("qte"),     QStringLiteral("id"),  QStringLiteral("Zeta"),
+                             QStringLiteral("produit"), QStringLiteral("a_b"), QStringLiteral("b0")};
+  const double inf = std::numeric_limits<double>::infinity();
+  // Values as SQLite gives them back: integers, reals, text, blobs and nulls, in every column.
+  const QVariantList valeurs{
+      QVariant(qint64(0)),
+      QVariant(qint64(-42)),
+      QVariant(std::numeric_limits<qint64>::max()),
+      QVariant(qint64(9007199254740993)),
+      QVariant(0.0),
+      QVariant(-0.0),
+      QVariant(350.0),
+      QVariant(0.1),
+      QVariant(1e-7),
+      QVariant(123456789.125),
+      QVariant(1e18),
+      QVariant(1e21),
+      QVariant(-2.5e300),
+      QVariant(inf),
+      QVariant(QString()),
+      QVariant(QStringLiteral("Savon de ménage 400 g")),
+      QVariant(QStringLiteral("guillemet \" barre \\ / tab\t ligne\n retour\r \b \f \x01 \x1f \x7f")),
+      QVariant(QStringLiteral("emoji 😀, ×, €, 中文, \u2028")),
+      QVariant(QByteArray("\x00\xff binaire", 10)),
+      QVariant(QByteArray()),
+      QVariant(),
+      QVariant(QMetaType::fromType<QString>())};
+  QList<QVariantList> lignes;
+  QList<std::optional<double>> bases;
+  for (qsizetype i = 0; i < valeurs.size(); ++i) {
+    QVariantList ligne;
+    for (qsizetype c = 0; c < colonnes.size(); ++c) ligne << valeurs[(i + c) % valeurs.size()];
+    lignes << ligne;
+    bases << (i % 3 == 0 ? std::optional<double>() : std::optional<double>(i * 1.5 - 4));
+  }
+  LotJson lot(colonnes);
+  for (qsizetype i = 0; i < lignes.size(); ++i) lot.ajouterLigne(lignes[i], 100 + i, bases[i]);
+  EXPECT_EQ(lot.taille(), lignes.size());
+  EXPECT_EQ(lot.texte(), lotDeReference(colonnes, lignes, bases));
+}
+
+TEST(LotJson, LotVideEtColonnesHomonymesDesClesAjoutees) {
+  EXPECT_EQ(LotJson({QStringLiteral("id")}).texte(), QByteArray("[]"));
+  // A column named like an added key is replaced by it when the key is added, as
+  // QJsonObject::insert does.
+  const QStringList colonnes{QStringLiteral("_lid"), QStringLiteral("_base"), QStringLiteral("x")};
+  const QVariantList ligne{QVariant(qint64(7)), QVariant(1.0), QVariant(QStringLiteral("v"))};
+  LotJson lot(colonnes);
+  lot.ajouterLigne(ligne, 100, 2.0);
+  lot.ajouterLigne(ligne, 101);
+  EXPECT_EQ(lot.texte(), QByteArray(R"([{"_base":2,"_lid":100,"x":"v"},{"_base":1,"_lid":101,"x":"v"}])"));
+}
+
+}  // namespace
