@@ -97,9 +97,7 @@ int marquerInchangees(Executor& e, const QString& t, const QString& col, const Q
   QList<qsizetype> places;
   for (const QString& c : lot.colonnes) places << (c == etatCol ? -2 : actuelles.colonnes.indexOf(c));
   const qsizetype placeId = actuelles.colonnes.indexOf(QStringLiteral("id"));
-  const QString marquer =
-      QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + col + QStringLiteral(" = 'ok' WHERE id = ?");
-  int n = 0;
+  QByteArray inchangees = "[";
   for (const QVariantList& actuelle : actuelles.lignes) {
     const qint64 id = actuelle.value(placeId).toLongLong();
     const auto envoyee = envoyees.constFind(id);
@@ -108,8 +106,15 @@ int marquerInchangees(Executor& e, const QString& t, const QString& col, const Q
     bool inchangee = true;
     for (qsizetype c = 0; c < places.size() && inchangee; ++c)
       if (places[c] != -2) inchangee = places[c] >= 0 && memeValeurSqlite(avant[c], actuelle[places[c]]);
-    if (inchangee) n += e.rawUpdate(marquer, {id});
+    if (!inchangee) continue;
+    if (inchangees.size() > 1) inchangees += ',';
+    inchangees += QByteArray::number(id);
   }
+  if (inchangees.size() == 1) return 0;
+  inchangees += ']';
+  const int n = e.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + col +
+                                QStringLiteral(" = 'ok' WHERE id IN (SELECT value FROM json_each(?))"),
+                            {QString::fromLatin1(inchangees)});
   return n;
 }
 }  // namespace
