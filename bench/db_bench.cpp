@@ -15,9 +15,9 @@
 #include "core/preferences_store.h"
 
 namespace {
-const char* kColonnes[] = {"produit", "barcode", "quantite", "prix", "prix_achat", "devise", "facture",
-                           "client", "telephone", "date_vente", "heure", "id_user", "nom_user", "idm",
-                           "id_suc", "status", "iu", "etat", "categorie", "remise"};
+const char* kColonnes[] = {"produit", "barcode",   "quantite",   "prix",  "prix_achat", "devise",   "facture",
+                           "client",  "telephone", "date_vente", "heure", "id_user",    "nom_user", "idm",
+                           "id_suc",  "status",    "iu",         "etat",  "categorie",  "remise"};
 constexpr int kNbColonnes = 20;
 
 QString definitionTable() {
@@ -51,7 +51,8 @@ double brut(const QString& chemin, int n, bool transaction, bool misesAJour) {
   QString sql;
   if (misesAJour) {
     sql = QStringLiteral("UPDATE ventes_bench_brut SET ");
-    for (int c = 0; c < kNbColonnes; ++c) sql += QStringLiteral("%1%2 = ?").arg(c ? ", " : "").arg(QLatin1String(kColonnes[c]));
+    for (int c = 0; c < kNbColonnes; ++c)
+      sql += QStringLiteral("%1%2 = ?").arg(c ? ", " : "").arg(QLatin1String(kColonnes[c]));
     sql += QStringLiteral(" WHERE id = ?");
   } else {
     sql = QStringLiteral("INSERT INTO ventes_bench_brut (");
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   PreferencesStore::instance().ouvrir();
   MigrationService::setFabriqueEtapes([] { return MigrationService::ListeEtapes{}; });
-  QtMessageHandler ancien = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  QtMessageHandler ancien =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   auto& svc = DatabaseService::instance();
   bool pret = false;
   auto ouverture = [](bool& p) -> QCoro::Task<> {

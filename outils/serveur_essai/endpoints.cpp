@@ -3,5 +3,8 @@
 #include <initializer_list>
 
 void enregistrerEndpoints(ServeurEssai& serveur) {
-  for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile, &enregistrerInscription}) enregistrer(serveur);
+  for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync,
+                           &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
+                           &enregistrerUtilisateursMobile, &enregistrerInscription})
+    enregistrer(serveur);
 }

@@ -5,13 +5,16 @@ class ServeurEssai;
 // The endpoints of the stand-in server, one group per file (endpoint_<group>.cpp), each with its
 // function that registers its paths and creates the tables it keeps in the stand-in's database.
 // A new group: declare its function here and add it to the list in endpoints.cpp.
-void enregistrerPing(ServeurEssai& serveur);  // /meruva/mob/ping.php
-void enregistrerAutoSync(ServeurEssai& serveur);  // /meruva/mob/api_auto_sync.php
+void enregistrerPing(ServeurEssai& serveur);           // /meruva/mob/ping.php
+void enregistrerAutoSync(ServeurEssai& serveur);       // /meruva/mob/api_auto_sync.php
 void enregistrerOptionsTenant(ServeurEssai& serveur);  // /meruva/mob/api_options_tenant.php
-void enregistrerReglagesEntreprise(ServeurEssai& serveur);  // api_journee_commerciale.php, api_facture_reglages.php
-void enregistrerSession(ServeurEssai& serveur);  // api_email_verification.php, recuperation_mdp.php, process_payment_sms.php, transactionid_brivexpos.php
+void enregistrerReglagesEntreprise(
+    ServeurEssai& serveur);                      // api_journee_commerciale.php, api_facture_reglages.php
+void enregistrerSession(ServeurEssai& serveur);  // api_email_verification.php, recuperation_mdp.php,
+                                                 // process_payment_sms.php, transactionid_brivexpos.php
 void enregistrerUtilisateursMobile(ServeurEssai& serveur);  // /meruva/mob/api_utilisateurs_mobile.php
-void enregistrerAuth(ServeurEssai& serveur);  // signin.php, recuperer_categories(100).php, api_geolocation.php, api_securite_admin.php
+void enregistrerAuth(ServeurEssai& serveur);                // signin.php, recuperer_categories(100).php,
+                                                            // api_geolocation.php, api_securite_admin.php
 
 void enregistrerInscription(ServeurEssai& serveur);  // signup.php, api_inscription_otp.php
 

@@ -2,12 +2,12 @@
 #include "app/home_screen.h"
 #include "app/service_locator.h"
 #include "auth/gestion_utilisateurs_screen.h"
-#include "auth/register_form.h"
 #include "auth/login_page.h"
 #include "auth/mot_de_passe_oublie_screen.h"
 #include "auth/preferences_protegees.h"
-#include "core/options_tenant.h"
+#include "auth/register_form.h"
 #include "core/journee_commerciale.h"
+#include "core/options_tenant.h"
 #include "core/taches.h"
 #include "impression/cachet_recu.h"
 #include "impression/imprimantes_choisies.h"
@@ -39,17 +39,22 @@ void raccorderDomaines() {
 
   // Sign-up screens, opened from the login screen of the same shape; the home router by name for
   // the screens that sign a user in.
-  Pages::enregistrer(QStringLiteral("RegistrationForm"), [](const QVariantMap&) { return new RegistrationForm; });
-  Pages::enregistrer(QStringLiteral("RegisterWindows"), [](const QVariantMap&) { return new RegisterWindows; });
+  Pages::enregistrer(QStringLiteral("RegistrationForm"),
+                     [](const QVariantMap&) { return new RegistrationForm; });
+  Pages::enregistrer(QStringLiteral("RegisterWindows"),
+                     [](const QVariantMap&) { return new RegisterWindows; });
   Pages::enregistrer(QStringLiteral("HomeScreen"), [](const QVariantMap&) { return new HomeScreen; });
 
   // Login screens of both window shapes; option changes re-authenticate with the protected password.
   Pages::enregistrer(QStringLiteral("LoginPage"), [](const QVariantMap&) { return new LoginPage; });
-  Pages::enregistrer(QStringLiteral("LoginPageWindows"), [](const QVariantMap&) { return new LoginPageWindows; });
-  OptionsTenant::setLecteurMotDePasse([] { return PreferencesProtegees::lire(PreferencesProtegees::kPassword); });
+  Pages::enregistrer(QStringLiteral("LoginPageWindows"),
+                     [](const QVariantMap&) { return new LoginPageWindows; });
+  OptionsTenant::setLecteurMotDePasse(
+      [] { return PreferencesProtegees::lire(PreferencesProtegees::kPassword); });
 
   // Lost-password screen, pushed over the login screens.
-  Pages::enregistrer(QStringLiteral("MotDePasseOublieScreen"), [](const QVariantMap&) { return new MotDePasseOublieScreen; });
+  Pages::enregistrer(QStringLiteral("MotDePasseOublieScreen"),
+                     [](const QVariantMap&) { return new MotDePasseOublieScreen; });
 
   // User management, opened from the firm profile's menu (Admin only).
   Pages::enregistrer(QStringLiteral("GestionUtilisateursScreen"),

@@ -7,8 +7,7 @@
 namespace chemins {
 QString dossierDonnees() {
   const QString env = qEnvironmentVariable("MERUVA_DONNEES");
-  QString d = env.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                            : env;
+  QString d = env.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : env;
   if (d.isEmpty()) d = QDir::home().filePath(QStringLiteral(".meruva"));
   QDir().mkpath(d);
   return d;
@@ -22,9 +21,7 @@ QString dossierBases() {
 
 QString cheminBase() { return QDir(dossierBases()).filePath(QStringLiteral("produits.db")); }
 
-QString cheminPreferences() {
-  return QDir(dossierDonnees()).filePath(QStringLiteral("preferences.json"));
-}
+QString cheminPreferences() { return QDir(dossierDonnees()).filePath(QStringLiteral("preferences.json")); }
 
 QString nomFichierSur(const QString& nom) {
   QString s = nom;

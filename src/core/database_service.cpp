@@ -1,12 +1,12 @@
 #include "core/database_service.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
@@ -60,7 +60,8 @@ void DatabaseService::demarrerOuverture() {
     if (nouvelle) qInfo().noquote() << QStringLiteral("📁 Création de la base de données...");
     _connexion = std::move(c);
   } catch (const std::exception& e) {
-    _ouverture = QtFuture::makeReadyFuture(texteErreur(e).isEmpty() ? QStringLiteral("erreur") : texteErreur(e));
+    _ouverture =
+        QtFuture::makeReadyFuture(texteErreur(e).isEmpty() ? QStringLiteral("erreur") : texteErreur(e));
     return;
   }
   _ouverture = QtConcurrent::run(migrerSurLeWorker, chemin);
@@ -108,8 +109,7 @@ void DatabaseService::close() {
 }
 
 ConnexionSqlite& DatabaseService::connexion() {
-  if (!_prete || !_connexion)
-    throw ErreurMeruva(QStringLiteral("Base de données non initialisée"));
+  if (!_prete || !_connexion) throw ErreurMeruva(QStringLiteral("Base de données non initialisée"));
   return *_connexion;
 }
 
@@ -155,7 +155,9 @@ int DatabaseService::rawUpdate(const QString& sql, const QVariantList& args) {
   return n;
 }
 
-void DatabaseService::execute(const QString& sql, const QVariantList& args) { connexion().execute(sql, args); }
+void DatabaseService::execute(const QString& sql, const QVariantList& args) {
+  connexion().execute(sql, args);
+}
 
 void DatabaseService::commencer() { connexion().commencer(); }
 void DatabaseService::valider() { connexion().valider(); }
@@ -227,7 +229,8 @@ void DatabaseService::viderCacheColonnes() {
 void Lot::insert(const QString& table, const Row& values, Conflit conflit) {
   _operations.append([table, values, conflit](Executor& e) { return e.insert(table, values, conflit); });
 }
-void Lot::update(const QString& table, const Row& values, const QString& where, const QVariantList& whereArgs) {
+void Lot::update(const QString& table, const Row& values, const QString& where,
+                 const QVariantList& whereArgs) {
   _operations.append([=](Executor& e) { return qint64(e.update(table, values, where, whereArgs)); });
 }
 void Lot::deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs) {

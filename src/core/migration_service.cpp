@@ -89,7 +89,8 @@ void ProgresMigration::publier(std::optional<MigrationProgres> v) {
     definir(std::move(v));
     return;
   }
-  QMetaObject::invokeMethod(this, [this, v] { definir(v); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, v] { definir(v); }, Qt::QueuedConnection);
 }
 
 void ProgresMigration::definir(std::optional<MigrationProgres> v) {
@@ -121,11 +122,12 @@ MigrationService::MigrationService(ListeEtapes etapes) : _etapes(std::move(etape
 
 int MigrationService::_readDbVersion(Executor& db) {
   try {
-    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='_meruva_meta'"))
+    if (db.rawQuery(
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='_meruva_meta'"))
             .isEmpty())
       return 0;
-    const Rows r = db.rawQuery(
-        QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version' LIMIT 1"));
+    const Rows r =
+        db.rawQuery(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version' LIMIT 1"));
     if (r.isEmpty()) return 0;
     bool ok = false;
     const int v = r.first().value(QStringLiteral("valeur")).toString().trimmed().toInt(&ok);
@@ -138,10 +140,12 @@ int MigrationService::_readDbVersion(Executor& db) {
 void MigrationService::_writeDbVersion(Executor& db, int version) {
   try {
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS _meruva_meta (cle TEXT PRIMARY KEY, valeur TEXT)"));
-    db.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES ('schema_version', ?)"),
-                 {QString::number(version)});
+    db.rawUpdate(
+        QStringLiteral("INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES ('schema_version', ?)"),
+        {QString::number(version)});
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("⚠️ Écriture version schéma dans la base ignorée : ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("⚠️ Écriture version schéma dans la base ignorée : ") +
+                                texteErreur(e);
   }
 }
 
@@ -155,12 +159,11 @@ int MigrationService::versionAtteinte(Executor& db) {
   }
 }
 
-void MigrationService::createTableIfNotExists(Executor& db, const QString& definition,
-                                              const QString& table) {
+void MigrationService::createTableIfNotExists(Executor& db, const QString& definition, const QString& table) {
   try {
     verifierIdentifiant(table);
-    const Rows r = db.rawQuery(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table});
+    const Rows r =
+        db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table});
     if (!r.isEmpty()) {
       logInfo(QStringLiteral("ℹ️ Table ") + table + QStringLiteral(" existe déjà"));
       return;
@@ -207,8 +210,8 @@ void MigrationService::ensureLazyTables(Executor& db) {
     try {
       createTableIfNotExists(db, QString::fromUtf8(t.definition), nom);
     } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("⚠️ ensureLazyTables ") + nom + QStringLiteral(" ignoré : ") +
-                                  texteErreur(e);
+      qWarning().noquote() << QStringLiteral("⚠️ ensureLazyTables ") + nom +
+                                  QStringLiteral(" ignoré : ") + texteErreur(e);
     }
   }
   for (const auto& c : kColonnesALaDemande)
@@ -268,5 +271,6 @@ void MigrationService::migrate(Executor& db) {
   if (atteinte >= kVersionCible)
     logInfo(QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(kVersionCible));
   else
-    logInfo(QStringLiteral("ℹ️ Migration partielle : base en v%1 (reprise au prochain lancement)").arg(atteinte));
+    logInfo(QStringLiteral("ℹ️ Migration partielle : base en v%1 (reprise au prochain lancement)")
+                .arg(atteinte));
 }

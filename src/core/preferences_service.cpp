@@ -28,7 +28,8 @@ std::optional<QString> PreferencesService::getString(const QString& key) {
   try {
     return prefs().getString(key);
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("❌ Erreur getString ") + key + QStringLiteral(": ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("❌ Erreur getString ") + key + QStringLiteral(": ") +
+                                texteErreur(e);
     return std::nullopt;
   }
 }
@@ -38,13 +39,18 @@ bool PreferencesService::setString(const QString& key, const QString& value) {
     prefs().setString(key, value);
     return true;
   } catch (const std::exception& e) {
-    qWarning().noquote() << QStringLiteral("❌ Erreur setString ") + key + QStringLiteral(": ") + texteErreur(e);
+    qWarning().noquote() << QStringLiteral("❌ Erreur setString ") + key + QStringLiteral(": ") +
+                                texteErreur(e);
     return false;
   }
 }
 
-bool PreferencesService::isOnboardingDone() { return getString(QStringLiteral("onboarding")) == QStringLiteral("oui"); }
+bool PreferencesService::isOnboardingDone() {
+  return getString(QStringLiteral("onboarding")) == QStringLiteral("oui");
+}
 
-void PreferencesService::setOnboardingDone() { setString(QStringLiteral("onboarding"), QStringLiteral("oui")); }
+void PreferencesService::setOnboardingDone() {
+  setString(QStringLiteral("onboarding"), QStringLiteral("oui"));
+}
 
 std::optional<QString> PreferencesService::getUserEmail() { return getString(QStringLiteral("email")); }

@@ -38,13 +38,14 @@ void PreferencesStore::ouvrir(const QString& chemin) {
       const QString aCote = _chemin + QStringLiteral(".illisible");
       QFile::remove(aCote);
       QFile::rename(_chemin, aCote);
-      qWarning().noquote() << QStringLiteral("⚠️ Préférences illisibles mises de côté (%1)").arg(aCote);
+      qWarning().noquote()
+          << QStringLiteral("⚠️ Préférences illisibles mises de côté (%1)").arg(aCote);
     }
   }
   QFileInfo dossier(QFileInfo(_chemin).absolutePath());
   if (!dossier.isWritable())
-    throw ErreurMeruva(QStringLiteral("Dossier des préférences non inscriptible : %1")
-                           .arg(dossier.absoluteFilePath()));
+    throw ErreurMeruva(
+        QStringLiteral("Dossier des préférences non inscriptible : %1").arg(dossier.absoluteFilePath()));
   _ouvert = true;
 }
 
@@ -57,7 +58,6 @@ QString PreferencesStore::chemin() const {
   QMutexLocker v(&_mutex);
   return _chemin;
 }
-
 
 QVariant PreferencesStore::valeur(const QString& key) const {
   QMutexLocker v(&_mutex);
@@ -135,7 +135,9 @@ void PreferencesStore::definir(const QString& key, const QString& type, const QJ
   sauver();
 }
 
-void PreferencesStore::setString(const QString& key, const QString& v) { definir(key, QStringLiteral("s"), v); }
+void PreferencesStore::setString(const QString& key, const QString& v) {
+  definir(key, QStringLiteral("s"), v);
+}
 void PreferencesStore::setBool(const QString& key, bool v) { definir(key, QStringLiteral("b"), v); }
 void PreferencesStore::setInt(const QString& key, qint64 v) { definir(key, QStringLiteral("i"), double(v)); }
 void PreferencesStore::setDouble(const QString& key, double v) { definir(key, QStringLiteral("d"), v); }
@@ -162,8 +164,10 @@ void PreferencesStore::setValeur(const QString& key, const QVariant& v) {
       setStringList(key, v.toStringList());
       break;
     default:
-      if (!v.isValid() || v.isNull()) remove(key);
-      else setString(key, v.toString());
+      if (!v.isValid() || v.isNull())
+        remove(key);
+      else
+        setString(key, v.toString());
   }
 }
 

@@ -7,8 +7,7 @@
 
 namespace {
 bool secteur_transport(const QString& s) {
-  return s == QLatin1String("TRANSPORT ET LOGISTIQUE") ||
-         s == QLatin1String("LOCATION BUS AUX ENTREPRISES");
+  return s == QLatin1String("TRANSPORT ET LOGISTIQUE") || s == QLatin1String("LOCATION BUS AUX ENTREPRISES");
 }
 bool secteur_parking(const QString& s) { return s == QLatin1String("PARKING"); }
 bool secteur_ecole(const QString& s) { return isEcoleSector(s); }
@@ -137,9 +136,8 @@ const QList<SyncSpec>& specs() {
   static const QList<SyncSpec> liste = [] {
     QList<SyncSpec> l;
     for (const auto& e : kRegistre)
-      l.append(SyncSpec{QString::fromUtf8(e.table), QString::fromUtf8(e.action),
-                        QString::fromUtf8(e.label), e.secteur, QString::fromUtf8(e.extra),
-                        QString::fromUtf8(e.etatCol)});
+      l.append(SyncSpec{QString::fromUtf8(e.table), QString::fromUtf8(e.action), QString::fromUtf8(e.label),
+                        e.secteur, QString::fromUtf8(e.extra), QString::fromUtf8(e.etatCol)});
     return l;
   }();
   return liste;

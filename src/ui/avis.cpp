@@ -26,7 +26,7 @@ class BandeauAvis : public QLabel {
     setProperty("genre", genre == GenreAvis::Erreur      ? "erreur"
                          : genre == GenreAvis::Succes    ? "succes"
                          : genre == GenreAvis::Attention ? "attention"
-                                                      : "info");
+                                                         : "info");
     setTextFormat(Qt::PlainText);
     setText(texte);
     setWordWrap(true);

@@ -1,12 +1,12 @@
 #include <QFile>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
-#include "core/iu_util.h"
 #include "core/horloge.h"
+#include "core/iu_util.h"
 #include "core/migration.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
@@ -24,7 +24,9 @@ class EtapeTable : public Migration {
   void upgrade(Executor& db, PreferencesStore&) override {
     if (_compteur) ++*_compteur;
     MigrationService::createTableIfNotExists(
-        db, QStringLiteral("(id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, status TEXT, etat TEXT, etat_sync TEXT)"),
+        db,
+        QStringLiteral(
+            "(id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, status TEXT, etat TEXT, etat_sync TEXT)"),
         _table);
   }
 
@@ -41,10 +43,9 @@ class DatabaseServiceTest : public TestDonnees {
     compteur = std::make_shared<int>(0);
     auto c = compteur;
     MigrationService::setFabriqueEtapes([c] {
-      return MigrationService::ListeEtapes{
-          std::make_shared<EtapeTable>(1, QStringLiteral("ventes"), c),
-          std::make_shared<EtapeTable>(2, QStringLiteral("parking_tickets")),
-          std::make_shared<EtapeTable>(3, QStringLiteral("login"))};
+      return MigrationService::ListeEtapes{std::make_shared<EtapeTable>(1, QStringLiteral("ventes"), c),
+                                           std::make_shared<EtapeTable>(2, QStringLiteral("parking_tickets")),
+                                           std::make_shared<EtapeTable>(3, QStringLiteral("login"))};
     });
     DatabaseService::instance().setNotifieurEcriture([this](const QString& t) { notices << t; });
   }
@@ -93,21 +94,37 @@ TEST_F(DatabaseServiceTest, UpdateMarqueLaColonneDEtatSelonLeRegistre) {
     QVariant attendu;
   };
   const QList<Cas> cas = {
-      {QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}}, QStringLiteral("etat"), QStringLiteral("no")},
-      {QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}, {QStringLiteral("etat"), QStringLiteral("ok")}},
-       QStringLiteral("etat"), QStringLiteral("ok")},
-      {QStringLiteral("parking_tickets"), {{QStringLiteral("nom"), QStringLiteral("a")}}, QStringLiteral("etat_sync"), QStringLiteral("no")},
-      {QStringLiteral("parking_tickets"), {{QStringLiteral("nom"), QStringLiteral("a")}}, QStringLiteral("etat"), QStringLiteral("metier")},
-      {QStringLiteral("login"), {{QStringLiteral("nom"), QStringLiteral("a")}}, QStringLiteral("etat"), QStringLiteral("metier")},
+      {QStringLiteral("ventes"),
+       {{QStringLiteral("nom"), QStringLiteral("a")}},
+       QStringLiteral("etat"),
+       QStringLiteral("no")},
+      {QStringLiteral("ventes"),
+       {{QStringLiteral("nom"), QStringLiteral("a")}, {QStringLiteral("etat"), QStringLiteral("ok")}},
+       QStringLiteral("etat"),
+       QStringLiteral("ok")},
+      {QStringLiteral("parking_tickets"),
+       {{QStringLiteral("nom"), QStringLiteral("a")}},
+       QStringLiteral("etat_sync"),
+       QStringLiteral("no")},
+      {QStringLiteral("parking_tickets"),
+       {{QStringLiteral("nom"), QStringLiteral("a")}},
+       QStringLiteral("etat"),
+       QStringLiteral("metier")},
+      {QStringLiteral("login"),
+       {{QStringLiteral("nom"), QStringLiteral("a")}},
+       QStringLiteral("etat"),
+       QStringLiteral("metier")},
   };
   for (const auto& c : cas) {
     db.execute(QStringLiteral("DELETE FROM ") + c.table);
-    db.insert(c.table, {{QStringLiteral("nom"), QStringLiteral("x")}, {QStringLiteral("etat"), QStringLiteral("metier")},
+    db.insert(c.table, {{QStringLiteral("nom"), QStringLiteral("x")},
+                        {QStringLiteral("etat"), QStringLiteral("metier")},
                         {QStringLiteral("etat_sync"), QStringLiteral("metier")}});
     Row copie = c.valeurs;
     EXPECT_EQ(db.update(c.table, c.valeurs, QStringLiteral("nom = ?"), {QStringLiteral("x")}), 1);
     EXPECT_EQ(copie, c.valeurs) << "la map de l'appelant reste inchangée";
-    EXPECT_EQ(db.query(c.table).first().value(c.colonne), c.attendu) << c.table.toStdString() << "." << c.colonne.toStdString();
+    EXPECT_EQ(db.query(c.table).first().value(c.colonne), c.attendu)
+        << c.table.toStdString() << "." << c.colonne.toStdString();
   }
 }
 
@@ -115,16 +132,23 @@ TEST_F(DatabaseServiceTest, ColonneInconnueIgnoreeAvecUnSeulAvertissement) {
   ouvrirBase();
   auto& db = DatabaseService::instance();
   CaptureJournal j;
-  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}, {QStringLiteral("fantome"), 1}});
+  db.insert(QStringLiteral("ventes"),
+            {{QStringLiteral("nom"), QStringLiteral("a")}, {QStringLiteral("fantome"), 1}});
   db.update(QStringLiteral("ventes"), {{QStringLiteral("fantome"), 2}});
   db.insert(QStringLiteral("login"), {{QStringLiteral("fantome"), 3}});
   EXPECT_EQ(db.query(QStringLiteral("ventes")).size(), 1);
-  EXPECT_EQ(j.compte(QStringLiteral("⚠️ [DB] colonne inconnue ignorée : ventes.fantome (schéma local en retard)")), 1);
+  EXPECT_EQ(j.compte(QStringLiteral(
+                "⚠️ [DB] colonne inconnue ignorée : ventes.fantome (schéma local en retard)")),
+            1);
   EXPECT_EQ(j.compte(QStringLiteral("login.fantome")), 1);
   // A column added meanwhile is found without a restart.
   db.execute(QStringLiteral("ALTER TABLE ventes ADD COLUMN nouvelle TEXT"));
   db.insert(QStringLiteral("ventes"), {{QStringLiteral("nouvelle"), QStringLiteral("v")}});
-  EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT COUNT(*) n FROM ventes WHERE nouvelle = 'v'")).first().value("n").toInt(), 1);
+  EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT COUNT(*) n FROM ventes WHERE nouvelle = 'v'"))
+                .first()
+                .value("n")
+                .toInt(),
+            1);
   // A table that does not exist: values pass unfiltered and the binding's error comes through.
   EXPECT_THROW(db.insert(QStringLiteral("absente"), {{QStringLiteral("a"), 1}}), ErreurMeruva);
 }
@@ -142,7 +166,9 @@ TEST_F(DatabaseServiceTest, NoticesDEcriture) {
   EXPECT_TRUE(notices.at(2).isNull());
   db.deleteRows(QStringLiteral("ventes"), QStringLiteral("nom = ?"), {QStringLiteral("c")});
   db.execute(QStringLiteral("DELETE FROM login"));
-  db.transaction([](Executor& e) { e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("t")}}); });
+  db.transaction([](Executor& e) {
+    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("t")}});
+  });
   EXPECT_EQ(notices.size(), 3);
 }
 

@@ -43,7 +43,9 @@ class MigrationTest : public TestDonnees {
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
   }
   int versionMeta() { return MigrationService::_readDbVersion(conn); }
-  qint64 versionPref() { return PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(-1); }
+  qint64 versionPref() {
+    return PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(-1);
+  }
   ConnexionSqlite conn;
   std::shared_ptr<QList<int>> runs;
   std::shared_ptr<QSet<int>> echec;
@@ -95,8 +97,10 @@ TEST_F(MigrationTest, SourcesDeVersion) {
   for (const auto& c : cas) {
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
     if (c.meta > 0) MigrationService::_writeDbVersion(conn, c.meta);
-    if (c.pref >= 0) PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
-    else PreferencesStore::instance().remove(QStringLiteral("database_version"));
+    if (c.pref >= 0)
+      PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
+    else
+      PreferencesStore::instance().remove(QStringLiteral("database_version"));
     runs->clear();
     CaptureJournal j;
     MigrationService().migrate(conn);
@@ -120,7 +124,8 @@ TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
   EXPECT_EQ(versionMeta(), 31);
   EXPECT_EQ(versionPref(), 31);
   EXPECT_TRUE(j.contient(QStringLiteral("⚠️ Migration v32 échouée (non bloquant) : échec voulu")));
-  EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Migration partielle : base en v31 (reprise au prochain lancement)")));
+  EXPECT_TRUE(
+      j.contient(QStringLiteral("ℹ️ Migration partielle : base en v31 (reprise au prochain lancement)")));
   EXPECT_FALSE(MigrationService::progres().valeur().has_value());
   echec->clear();
   runs->clear();
@@ -131,20 +136,27 @@ TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
 
 TEST_F(MigrationTest, AjoutDeColonneEtCreationDeTable) {
   CaptureJournal j;
-  MigrationService::addColumnIfNotExists(conn, QStringLiteral("absente"), QStringLiteral("c"), QStringLiteral("TEXT"));
-  EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Table absente absente : ajout de c ignoré (colonne incluse à la création de la table)")));
-  MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY)"), QStringLiteral("x"));
-  MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY, autre TEXT)"), QStringLiteral("x"));
+  MigrationService::addColumnIfNotExists(conn, QStringLiteral("absente"), QStringLiteral("c"),
+                                         QStringLiteral("TEXT"));
+  EXPECT_TRUE(j.contient(QStringLiteral(
+      "ℹ️ Table absente absente : ajout de c ignoré (colonne incluse à la création de la table)")));
+  MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY)"),
+                                           QStringLiteral("x"));
+  MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY, autre TEXT)"),
+                                           QStringLiteral("x"));
   EXPECT_TRUE(j.contient(QStringLiteral("✅ Table x créée")));
   EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Table x existe déjà")));
-  MigrationService::addColumnIfNotExists(conn, QStringLiteral("x"), QStringLiteral("c"), QStringLiteral("TEXT"),
-                                         QStringLiteral(" NOT NULL DEFAULT 'z'"));
-  MigrationService::addColumnIfNotExists(conn, QStringLiteral("x"), QStringLiteral("c"), QStringLiteral("TEXT"));
+  MigrationService::addColumnIfNotExists(conn, QStringLiteral("x"), QStringLiteral("c"),
+                                         QStringLiteral("TEXT"), QStringLiteral(" NOT NULL DEFAULT 'z'"));
+  MigrationService::addColumnIfNotExists(conn, QStringLiteral("x"), QStringLiteral("c"),
+                                         QStringLiteral("TEXT"));
   EXPECT_TRUE(j.contient(QStringLiteral("✅ Colonne c ajoutée à x")));
   EXPECT_TRUE(j.contient(QStringLiteral("ℹ️ Colonne c existe déjà dans x")));
   conn.execute(QStringLiteral("INSERT INTO x (id) VALUES (1)"));
-  EXPECT_EQ(conn.rawQuery(QStringLiteral("SELECT c FROM x")).first().value("c").toString(), QStringLiteral("z"));
-  EXPECT_THROW(MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY,"), QStringLiteral("y")),
+  EXPECT_EQ(conn.rawQuery(QStringLiteral("SELECT c FROM x")).first().value("c").toString(),
+            QStringLiteral("z"));
+  EXPECT_THROW(MigrationService::createTableIfNotExists(conn, QStringLiteral("(id INTEGER PRIMARY KEY,"),
+                                                        QStringLiteral("y")),
                ErreurMeruva);
   EXPECT_TRUE(j.contient(QStringLiteral("❌ Erreur création table y: ")));
 }

@@ -74,14 +74,19 @@ TEST(SyncRegistryTest, EntreesEtSecteurs) {
     QString secteur;
     int attendu;
   };
-  for (const Cas& c : QList<Cas>{{QStringLiteral("ECOLE"), 48}, {QStringLiteral("ecole"), 48},
-                                 {QStringLiteral("UNIVERSITE"), 48}, {QStringLiteral("HOPITAL"), 47},
+  for (const Cas& c : QList<Cas>{{QStringLiteral("ECOLE"), 48},
+                                 {QStringLiteral("ecole"), 48},
+                                 {QStringLiteral("UNIVERSITE"), 48},
+                                 {QStringLiteral("HOPITAL"), 47},
                                  {QStringLiteral("TRANSPORT ET LOGISTIQUE"), 47},
                                  {QStringLiteral("LOCATION BUS AUX ENTREPRISES"), 47},
-                                 {QStringLiteral("CHANGE ET MOBILE MONEY"), 46}, {QStringLiteral("SALLE DE SPORT"), 44},
-                                 {QStringLiteral("PARKING"), 43}, {QStringLiteral("parking"), 38},
+                                 {QStringLiteral("CHANGE ET MOBILE MONEY"), 46},
+                                 {QStringLiteral("SALLE DE SPORT"), 44},
+                                 {QStringLiteral("PARKING"), 43},
+                                 {QStringLiteral("parking"), 38},
                                  {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"), 42},
-                                 {QStringLiteral("EPARGNE A LA CARTE"), 41}, {QStringLiteral("RESTAURANT"), 40},
+                                 {QStringLiteral("EPARGNE A LA CARTE"), 41},
+                                 {QStringLiteral("RESTAURANT"), 40},
                                  {QStringLiteral("SALON DE COIFFURE MIXTE"), 40}})
     EXPECT_EQ(SyncRegistry::pourSecteur(c.secteur).size(), c.attendu) << c.secteur.toStdString();
   EXPECT_EQ(SyncRegistry::etatColDe(QStringLiteral("parking_tickets")), QStringLiteral("etat_sync"));

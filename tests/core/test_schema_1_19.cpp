@@ -7,8 +7,8 @@
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/schema/etapes.h"
-#include "support/fixtures.h"
 #include "outils_schema.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -117,9 +117,6 @@ QStringList colonnesDeclareesV1(const QString& texte) {
       texte, {{QStringLiteral("standard row block"), QString::fromUtf8(kBlocLigneStandard)}});
 }
 
-
-
-
 void verifierToutesLesDeclarations(Executor& db) {
   for (const auto& t : kTablesDeclarees) {
     QString texte = QString::fromUtf8(t.colonnes);
@@ -128,10 +125,6 @@ void verifierToutesLesDeclarations(Executor& db) {
         << t.table << " (step " << t.etape << ")";
   }
 }
-
-
-
-
 
 class SchemaTest : public TestDonnees {
  protected:
@@ -241,7 +234,6 @@ const IndexAttendu kIndexAttendus[] = {
   {"idx_patients_sync", "patients", "idm,id_suc,etat"},
 };
 // clang-format on
-
 
 QStringList indexAttendus() {
   QStringList out;
@@ -418,7 +410,8 @@ TEST_F(SchemaTest, ChaqueEtapeRejoueeNeChangeRien) {
     e->upgrade(conn, PreferencesStore::instance());
     const QStringList avant = outils_schema::instantane(conn);
     e->upgrade(conn, PreferencesStore::instance());
-    EXPECT_EQ(outils_schema::differences(avant, outils_schema::instantane(conn)).toStdString(), "") << "v" << e->version();
+    EXPECT_EQ(outils_schema::differences(avant, outils_schema::instantane(conn)).toStdString(), "")
+        << "v" << e->version();
   }
 }
 

@@ -12,9 +12,9 @@
 #include "core/schema/etapes_20_a_22.h"
 #include "core/schema/etapes_23_a_25.h"
 #include "core/schema/etapes_26_a_29.h"
+#include "outils_schema.h"
 #include "stock/stock_service.h"
 #include "support/fixtures.h"
-#include "outils_schema.h"
 
 // Named namespace: in a unity batch with the tests of the earlier steps, these helpers must not
 // meet theirs.
@@ -126,14 +126,6 @@ QStringList declarees2039(const QString& texte, bool avecId = true) {
       texte, {{QStringLiteral("hotel row tail"), QString::fromUtf8(kQueueHotel)}}, avecId);
 }
 
-
-
-
-
-
-
-
-
 class Schema2039Test : public TestDonnees {
  protected:
   void SetUp() override {
@@ -181,13 +173,15 @@ TEST_F(Schema2039Test, BaseNeuveEnV39AvecLesDeclarationsExactes) {
   for (const auto& t : kTables) {
     QString decl = QString::fromUtf8(t.colonnes);
     if (t.ajouts) decl += QStringLiteral("; ") + QString::fromUtf8(t.ajouts);
-    EXPECT_EQ(outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table)), declarees2039(decl)) << t.table;
+    EXPECT_EQ(outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table)), declarees2039(decl))
+        << t.table;
   }
   for (const auto& t : kAjouts) {
     const QStringList attendues = declarees2039(QString::fromUtf8(t.colonnes), false);
-    EXPECT_EQ(outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table))
-                  .mid(outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table)).size() - attendues.size()),
-              attendues)
+    EXPECT_EQ(
+        outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table))
+            .mid(outils_schema::colonnesReelles(conn, QString::fromUtf8(t.table)).size() - attendues.size()),
+        attendues)
         << t.table;
   }
   // litigeHopital's two-word type gives its status integer affinity.
@@ -211,7 +205,9 @@ TEST_F(Schema2039Test, BaseNeuveEnV39AvecLesDeclarationsExactes) {
     const QString nom = i.section(QLatin1Char(' '), 0, 0);
     const QString table = i.section(QLatin1Char(' '), 1, 1);
     EXPECT_EQ(nom, QStringLiteral("idx_") + table + QStringLiteral("_sync")) << i.toStdString();
-    const bool avecSuc = outils_schema::colonnesReelles(conn, table).join(QLatin1Char(' ')).contains(QStringLiteral("id_suc|"));
+    const bool avecSuc = outils_schema::colonnesReelles(conn, table)
+                             .join(QLatin1Char(' '))
+                             .contains(QStringLiteral("id_suc|"));
     EXPECT_EQ(i.section(QLatin1Char(' '), 2),
               avecSuc ? QStringLiteral("idm,id_suc,etat") : QStringLiteral("idm,etat"))
         << i.toStdString();
@@ -416,9 +412,9 @@ TEST_F(Schema2039Test, BasculeSurAnciennesTablesAjouteLesColonnesDansLOrdre) {
               "`fournisseur` (each TEXT DEFAULT ''); `qte_gros`, `qte_detail`, `qte_par_gros` (each REAL "
               "DEFAULT 0)"),
           false));
-  EXPECT_EQ(
-      outils_schema::colonnesReelles(conn, QStringLiteral("ventes")).mid(8),
-      declarees2039(QStringLiteral("`vendre_sans_stock`, `numero_lot`, `date_expiration` (each TEXT DEFAULT '')"),
+  EXPECT_EQ(outils_schema::colonnesReelles(conn, QStringLiteral("ventes")).mid(8),
+            declarees2039(
+                QStringLiteral("`vendre_sans_stock`, `numero_lot`, `date_expiration` (each TEXT DEFAULT '')"),
                 false));
   // The journal's status stored as the integer 0 is live: 8 - 3 + 1.
   EXPECT_EQ(

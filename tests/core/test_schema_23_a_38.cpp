@@ -9,13 +9,10 @@
 #include "core/schema/etape_39.h"
 #include "core/schema/etapes.h"
 #include "core/schema/etapes_26_a_29.h"
-#include "support/fixtures.h"
 #include "outils_schema.h"
+#include "support/fixtures.h"
 
 namespace schema2338 {
-
-
-
 
 class Schema2338Test : public TestDonnees {
  protected:

@@ -14,8 +14,8 @@
 #include "core/schema/etapes_52_a_56.h"
 #include "core/schema/etapes_57_a_59.h"
 #include "core/schema/etapes_60_a_64.h"
-#include "support/fixtures.h"
 #include "outils_schema.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -31,13 +31,6 @@ MigrationService::ListeEtapes etapesGroupe40a64() {
       std::make_shared<MigrationV61>(), std::make_shared<MigrationV62>(), std::make_shared<MigrationV63>(),
       std::make_shared<MigrationV64>()};
 }
-
-
-
-
-
-
-
 
 class Schema40a64Test : public TestDonnees {
  protected:
@@ -299,7 +292,8 @@ TEST_F(Schema40a64Test, Etape56RecreeLesTablesAbsentesEtRienDautre) {
   const QStringList apres = outils_schema::instantane(conn);
   for (const QString& t : anciennes) EXPECT_TRUE(existe(QStringLiteral("table"), t)) << qPrintable(t);
   QStringList autres;
-  for (const QString& l : outils_schema::differences(complet, apres).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+  for (const QString& l :
+       outils_schema::differences(complet, apres).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     bool concerne = false;
     for (const QString& t : anciennes)
       concerne = concerne || l.startsWith(QStringLiteral("- table ") + t + QLatin1Char(' ')) ||

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QStringList>
-#include <functional>
-#include <optional>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
 
 // Processes events for a while (timers, queued calls).
 void pomper(int ms);
@@ -19,7 +19,8 @@ T attendre(QCoro::Task<T>&& t) {
   std::optional<T> resultat;
   std::exception_ptr erreur;
   bool fini = false;
-  auto enveloppe = [](QCoro::Task<T> tache, std::optional<T>& r, std::exception_ptr& e, bool& f) -> QCoro::Task<> {
+  auto enveloppe = [](QCoro::Task<T> tache, std::optional<T>& r, std::exception_ptr& e,
+                      bool& f) -> QCoro::Task<> {
     try {
       r.emplace(co_await std::move(tache));
     } catch (...) {
