@@ -17,8 +17,8 @@ QVariant lireColonne(sqlite3_stmt* st, int i) {
       return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
                                         sqlite3_column_bytes(st, i)));
     case SQLITE_BLOB:
-      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                 sqlite3_column_bytes(st, i)));
+      return QVariant(
+          QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
     default:
       return QVariant();
   }
@@ -31,8 +31,7 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   fermer();
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(chemin.toUtf8().constData(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("mémoire");
     if (db) sqlite3_close(db);
@@ -94,14 +93,13 @@ void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
           break;
         case QMetaType::QByteArray: {
           const QByteArray b = v.toByteArray();
-          rc = sqlite3_bind_blob64(st, i + 1, b.constData(), sqlite3_uint64(b.size()),
-                                   SQLITE_TRANSIENT);
+          rc = sqlite3_bind_blob64(st, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
           break;
         }
         default: {
           const QByteArray t = v.toString().toUtf8();
-          rc = sqlite3_bind_text64(st, i + 1, t.constData(), sqlite3_uint64(t.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+          rc = sqlite3_bind_text64(st, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
         }
       }
     }
@@ -114,8 +112,7 @@ sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& 
   sqlite3_stmt* st = _cache.value(sql, nullptr);
   if (!st) {
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
-      echec(sql);
+    if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) echec(sql);
     if (!st) throw ErreurMeruva(QStringLiteral("Requête vide"));
     if (_cache.size() >= kTailleCacheRequetes) {
       for (auto* ancien : std::as_const(_cache)) sqlite3_finalize(ancien);

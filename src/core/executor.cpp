@@ -1,6 +1,5 @@
 #include "core/executor.h"
 
-
 #include "core/erreur.h"
 
 bool identifiantSqlValide(const QString& nom) {
@@ -73,14 +72,14 @@ const QString& Executor::texteEnCache(const QString& cle, const std::function<QS
 }
 
 qint64 Executor::insert(const QString& table, const Row& values, Conflit conflit) {
-  if (values.isEmpty()) return rawInsert(QStringLiteral("INSERT INTO ") + verifierIdentifiant(table) +
-                                         QStringLiteral(" DEFAULT VALUES"));
+  if (values.isEmpty())
+    return rawInsert(QStringLiteral("INSERT INTO ") + verifierIdentifiant(table) +
+                     QStringLiteral(" DEFAULT VALUES"));
   QVariantList args;
   args.reserve(values.size());
   for (auto it = values.cbegin(); it != values.cend(); ++it) args << it.value();
-  const QString& sql = texteEnCache(executorCleTexte(table, values, int(conflit)), [&] {
-    return texteInsert(table, values, conflit);
-  });
+  const QString& sql = texteEnCache(executorCleTexte(table, values, int(conflit)),
+                                    [&] { return texteInsert(table, values, conflit); });
   return rawInsert(sql, args);
 }
 
@@ -117,8 +116,7 @@ int Executor::update(const QString& table, const Row& values, const QString& whe
   return rawUpdate(sql, args);
 }
 
-int Executor::deleteRows(const QString& table, const QString& where,
-                         const QVariantList& whereArgs) {
+int Executor::deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs) {
   QString sql = QStringLiteral("DELETE FROM ") + verifierIdentifiant(table);
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
   return rawUpdate(sql, whereArgs);

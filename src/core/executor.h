@@ -2,9 +2,9 @@
 
 #include <QHash>
 #include <QString>
-#include <functional>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 #include "core/types.h"
 
@@ -44,8 +44,7 @@ class Executor {
   virtual qint64 insert(const QString& table, const Row& values, Conflit conflit = Conflit::Aucun);
   virtual int update(const QString& table, const Row& values, const QString& where = {},
                      const QVariantList& whereArgs = {});
-  virtual int deleteRows(const QString& table, const QString& where = {},
-                         const QVariantList& whereArgs = {});
+  virtual int deleteRows(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
 
  private:
   const QString& texteEnCache(const QString& cle, const std::function<QString()>& construire);
