@@ -8,7 +8,7 @@
 
 class Executor;
 
-// What the schema tests compare: declarations read from the documented notation, the columns and
+// What the schema tests compare: declarations read from a compact column notation, the columns and
 // indexes SQLite reports, and whole-database snapshots for the "run twice" checks.
 namespace outils_schema {
 // The registered steps whose version lies in [de, a], in version order.

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The declared tables of steps 1 to 18, in the notation of the schema documents, then the columns
+// The declared tables of steps 1 to 18, in a compact column notation, then the columns
 // later steps up to 19 append to them.
 struct TableDeclaree {
   const char* table;

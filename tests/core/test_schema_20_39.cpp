@@ -26,7 +26,7 @@ struct TableDeclaree {
   const char* ajouts = nullptr;
 };
 
-// The tables created by steps 20 to 39 in the notation of the schema documents, then the columns
+// The tables created by steps 20 to 39 in a compact column notation, then the columns
 // the same steps append to them.
 // clang-format off
 const TableDeclaree kTables[] = {
