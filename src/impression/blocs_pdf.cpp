@@ -226,9 +226,9 @@ std::unique_ptr<BlocPdf> LignePdf::libelleValeur(const QString& libelle, const Q
 }
 
 DecoupePdf LignePdf::decouper(double largeur) const {
-  std::vector<std::pair<double, double>> spec;
-  for (const auto& c : _colonnes) spec.emplace_back(c.fixe, c.poids);
-  const auto largeurs = largeursColonnesPdf(spec, largeur, _ecart);
+  std::vector<std::pair<double, double>> gabarits;
+  for (const auto& c : _colonnes) gabarits.emplace_back(c.fixe, c.poids);
+  const auto largeurs = largeursColonnesPdf(gabarits, largeur, _ecart);
   auto enfants = std::make_shared<std::vector<DecoupePdf>>();
   double hauteur = 0;
   for (size_t i = 0; i < _colonnes.size(); ++i) {
@@ -306,13 +306,13 @@ TranchePdf TableauPdf::trancheLigne(const QStringList& cellules, const std::vect
 }
 
 DecoupePdf TableauPdf::decouper(double largeur) const {
-  std::vector<std::pair<double, double>> spec;
+  std::vector<std::pair<double, double>> gabarits;
   QStringList titres;
   for (const auto& c : _colonnes) {
-    spec.emplace_back(c.largeurFixe, c.poids);
+    gabarits.emplace_back(c.largeurFixe, c.poids);
     titres << c.titre;
   }
-  const auto largeurs = largeursColonnesPdf(spec, largeur, 0);
+  const auto largeurs = largeursColonnesPdf(gabarits, largeur, 0);
   DecoupePdf d;
   d.tranches.reserve(_lignes.size() + 1);
   if (afficherEntete) {

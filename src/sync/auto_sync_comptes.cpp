@@ -91,17 +91,17 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
     Executor* db = co_await DatabaseService::instance().database();
     int total = 0;
     QMap<QString, int> parTable;
-    for (const SyncSpec& spec : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
-      _ensureSyncReady(*db, spec.table, spec.etatCol);
-      if (_tablesManquantes.contains(spec.table)) continue;
+    for (const SyncSpec& entree : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
+      _ensureSyncReady(*db, entree.table, entree.etatCol);
+      if (_tablesManquantes.contains(entree.table)) continue;
       try {
-        QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + verifierIdentifiant(spec.table) +
-                      QStringLiteral(" WHERE idm = ? AND ") + colonneEtat(spec.etatCol) +
+        QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + verifierIdentifiant(entree.table) +
+                      QStringLiteral(" WHERE idm = ? AND ") + colonneEtat(entree.etatCol) +
                       QStringLiteral(" = 'no'");
-        if (aBrancheCol(spec.table)) sql += QStringLiteral(" AND id_suc IS NOT NULL AND id_suc <> ''");
-        if (!spec.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + spec.extraWhere;
+        if (aBrancheCol(entree.table)) sql += QStringLiteral(" AND id_suc IS NOT NULL AND id_suc <> ''");
+        if (!entree.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + entree.extraWhere;
         const int n = int(compterLignes(*db, sql, {idm}));
-        parTable.insert(spec.table, n);
+        parTable.insert(entree.table, n);
         total += n;
       } catch (...) {
       }
@@ -193,21 +193,21 @@ void AutoSyncService::alertesAdmin(Executor& db, const QString& idm, const QStri
   if (_crochets.alerteRecettes) _crochets.alerteRecettes(soir);
 }
 
-QCoro::Task<> AutoSyncService::relancerTable(SyncSpec spec) {
+QCoro::Task<> AutoSyncService::relancerTable(SyncSpec entree) {
   if (_passeEnCours) co_return;
   _passeEnCours = true;
   _arretDemande = false;
   QMap<QString, QString> resume = _status.resumeParTable;
-  publier({.running = true, .tableEnCours = spec.label});
+  publier({.running = true, .tableEnCours = entree.label});
   try {
     PreferencesStore& prefs = PreferencesStore::instance();
     const ResultatEnvoiTable r =
-        co_await _syncTable(spec, prefs.texte(QStringLiteral("idm")), prefs.texte(QStringLiteral("idsuc")));
-    resume.insert(spec.label, texteResultatRelance(r));
+        co_await _syncTable(entree, prefs.texte(QStringLiteral("idm")), prefs.texte(QStringLiteral("idsuc")));
+    resume.insert(entree.label, texteResultatRelance(r));
   } catch (...) {
     const QString texte = texteErreurCourante(std::current_exception());
-    resume.insert(spec.label, QStringLiteral("Erreur : ") + texte);
-    log(QStringLiteral("relance ") + spec.table + QStringLiteral(": ") + texte);
+    resume.insert(entree.label, QStringLiteral("Erreur : ") + texte);
+    log(QStringLiteral("relance ") + entree.table + QStringLiteral(": ") + texte);
   }
   publier({.running = false, .clearTableEnCours = true, .resumeParTable = resume});
   _passeEnCours = false;
@@ -222,14 +222,14 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
   const QString de = debut.toString(QStringLiteral("yyyy-MM-dd"));
   const QString a = fin.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
   Executor* db = co_await DatabaseService::instance().database();
-  for (const SyncSpec& spec : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
-    _ensureSyncReady(*db, spec.table, spec.etatCol);
-    if (_tablesManquantes.contains(spec.table)) continue;
+  for (const SyncSpec& entree : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
+    _ensureSyncReady(*db, entree.table, entree.etatCol);
+    if (_tablesManquantes.contains(entree.table)) continue;
     try {
-      const std::optional<QSet<QString>> colonnes = DatabaseService::colonnesDe(*db, spec.table);
+      const std::optional<QSet<QString>> colonnes = DatabaseService::colonnesDe(*db, entree.table);
       if (!colonnes) continue;
-      QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(spec.table) + QStringLiteral(" SET ") +
-                    colonneEtat(spec.etatCol) + QStringLiteral(" = 'no' WHERE idm = ?");
+      QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(entree.table) + QStringLiteral(" SET ") +
+                    colonneEtat(entree.etatCol) + QStringLiteral(" = 'no' WHERE idm = ?");
       QVariantList args{idm};
       if (colonnes->contains(QStringLiteral("id_suc"))) {
         sql += QStringLiteral(" AND id_suc = ?");
@@ -246,7 +246,7 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
           args << de << a;
         }
       }
-      if (!spec.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + spec.extraWhere;
+      if (!entree.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + entree.extraWhere;
       db->rawUpdate(sql, args);
     } catch (...) {
     }

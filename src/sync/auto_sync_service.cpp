@@ -208,28 +208,29 @@ QCoro::Task<> AutoSyncService::passe(QString idm, QString idsuc, QString secteur
   QMap<QString, QString> resume;
   QStringList resumeLog;  // registry order
   bool envoye = false;
-  for (const SyncSpec& spec : SyncRegistry::pourSecteur(secteur)) {
+  for (const SyncSpec& entree : SyncRegistry::pourSecteur(secteur)) {
     if (_arretDemande) {
-      resume.insert(spec.label, QStringLiteral("Annulé"));
-      resumeLog << spec.label + QStringLiteral(": Annulé");
+      resume.insert(entree.label, QStringLiteral("Annulé"));
+      resumeLog << entree.label + QStringLiteral(": Annulé");
       continue;
     }
-    publier({.tableEnCours = spec.label, .resumeParTable = resume});
+    publier({.tableEnCours = entree.label, .resumeParTable = resume});
     QString issue;
     try {
-      const ResultatEnvoiTable r = co_await _syncTable(spec, idm, idsuc);
+      const ResultatEnvoiTable r = co_await _syncTable(entree, idm, idsuc);
       issue = texteResultatTable(r);
-      if (r.rejetes >= 1) erreurs.insert(spec.table, QStringLiteral("%1 ligne(s) rejetée(s)").arg(r.rejetes));
+      if (r.rejetes >= 1)
+        erreurs.insert(entree.table, QStringLiteral("%1 ligne(s) rejetée(s)").arg(r.rejetes));
       if (r.acked >= 1) envoye = true;
     } catch (...) {
       const QString texte = texteErreurCourante(std::current_exception());
-      erreurs.insert(spec.table, texte);
+      erreurs.insert(entree.table, texte);
       issue = QStringLiteral("Erreur : ") + texte;
-      log(spec.table + QStringLiteral(": ") + texte);
+      log(entree.table + QStringLiteral(": ") + texte);
       _dernierEchec = horloge::maintenant();
     }
-    resume.insert(spec.label, issue);
-    if (issue != QStringLiteral("À jour")) resumeLog << spec.label + QStringLiteral(": ") + issue;
+    resume.insert(entree.label, issue);
+    if (issue != QStringLiteral("À jour")) resumeLog << entree.label + QStringLiteral(": ") + issue;
   }
   publier({.clearTableEnCours = true, .resumeParTable = resume});
 

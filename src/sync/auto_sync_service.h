@@ -58,12 +58,12 @@ class AutoSyncService : public QObject {
   QCoro::Task<> refreshCounts();
   QCoro::Task<int> rafraichirQuarantaine();
   QCoro::Task<int> relancerQuarantaine();
-  QCoro::Task<> relancerTable(SyncSpec spec);
+  QCoro::Task<> relancerTable(SyncSpec entree);
   QCoro::Task<> exportForce(QDate debut, QDate fin);
   static int quarantaine();
 
   // Table push protocol.
-  QCoro::Task<ResultatEnvoiTable> _syncTable(SyncSpec spec, QString idm, QString idsuc);
+  QCoro::Task<ResultatEnvoiTable> _syncTable(SyncSpec entree, QString idm, QString idsuc);
   void _ensureSyncReady(Executor& db, const QString& table, const QString& etatCol);
   void _quarantaineRejets(Executor& db, const QString& table, const QString& etatCol,
                           const QJsonArray& rejetes);

@@ -180,18 +180,18 @@ void AutoSyncService::_ensureSyncReady(Executor& db, const QString& table, const
   _tablesPretes.insert(table);
 }
 
-QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec spec, QString idm, QString idsuc) {
+QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QString idm, QString idsuc) {
   Executor* db = co_await DatabaseService::instance().database();
-  _ensureSyncReady(*db, spec.table, spec.etatCol);
+  _ensureSyncReady(*db, entree.table, entree.etatCol);
   ResultatEnvoiTable total;
-  if (_tablesManquantes.contains(spec.table)) co_return total;
+  if (_tablesManquantes.contains(entree.table)) co_return total;
 
-  const QString t = verifierIdentifiant(spec.table);
-  const QString col = guillemets(spec.etatCol);
+  const QString t = verifierIdentifiant(entree.table);
+  const QString col = guillemets(entree.etatCol);
   QString selection = QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" WHERE idm = ? AND ") + col +
                       QStringLiteral(" = 'no' AND id > ?");
-  if (aBrancheCol(spec.table)) selection += QStringLiteral(" AND id_suc IS NOT NULL AND id_suc <> ''");
-  if (!spec.extraWhere.isEmpty()) selection += QStringLiteral(" AND ") + spec.extraWhere;
+  if (aBrancheCol(entree.table)) selection += QStringLiteral(" AND id_suc IS NOT NULL AND id_suc <> ''");
+  if (!entree.extraWhere.isEmpty()) selection += QStringLiteral(" AND ") + entree.extraWhere;
   selection += QStringLiteral(" ORDER BY id ASC LIMIT %1").arg(kLignesParLot);
 
   qint64 curseur = 0;
@@ -210,7 +210,7 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec spec, QStri
     QHash<qint64, qsizetype> envoyees;  // id -> place in the batch
     envoyees.reserve(lot.lignes.size());
     LotJson donnees(lot.colonnes);
-    const bool avecBase = spec.table == QLatin1String("produits");
+    const bool avecBase = entree.table == QLatin1String("produits");
     for (qsizetype i = 0; i < lot.lignes.size(); ++i) {
       const QVariantList& ligne = lot.lignes.at(i);
       const qint64 id = ligne.value(placeId).toLongLong();
@@ -224,7 +224,7 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec spec, QStri
       donnees.ajouterLigne(ligne, id, base);
       envoyees.insert(id, i);
     }
-    const ChampsFormulaire champs{{QStringLiteral("action"), spec.action},
+    const ChampsFormulaire champs{{QStringLiteral("action"), entree.action},
                                   {QStringLiteral("idm"), idm},
                                   {QStringLiteral("id_suc"), idsuc},
                                   {QStringLiteral("data"), QString::fromUtf8(donnees.texte())}};
@@ -246,23 +246,24 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec spec, QStri
     }
     const QJsonArray rejets = reponseJson.value(QStringLiteral("rejected")).toArray();
     if (!rejets.isEmpty()) {
-      qInfo().noquote() << QStringLiteral("AutoSync ") + spec.table + QStringLiteral(" rejets: ") +
+      qInfo().noquote() << QStringLiteral("AutoSync ") + entree.table + QStringLiteral(" rejets: ") +
                                QString::fromUtf8(QJsonDocument(rejets).toJson(QJsonDocument::Compact));
-      _quarantaineRejets(*db, spec.table, spec.etatCol, rejets);
+      _quarantaineRejets(*db, entree.table, entree.etatCol, rejets);
       total.rejetes += rejets.size();
     }
 
     if (!acquittes.isEmpty()) {
-      const int changees = DatabaseService::instance().transaction(
-          [&](Executor& e) { return marquerInchangees(e, t, col, spec.etatCol, lot, envoyees, acquittes); });
+      const int changees = DatabaseService::instance().transaction([&](Executor& e) {
+        return marquerInchangees(e, t, col, entree.etatCol, lot, envoyees, acquittes);
+      });
       if (changees < acquittes.size())
         log(QStringLiteral("%1: %2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot")
-                .arg(spec.table)
+                .arg(entree.table)
                 .arg(acquittes.size() - changees));
       try {
         PreferencesStore& prefs = PreferencesStore::instance();
         for (qint64 id : acquittes)
-          if (prefs.containsKey(cleRejet(spec.table, id))) prefs.remove(cleRejet(spec.table, id));
+          if (prefs.containsKey(cleRejet(entree.table, id))) prefs.remove(cleRejet(entree.table, id));
       } catch (...) {
       }
       total.acked += changees;
