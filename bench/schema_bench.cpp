@@ -4,6 +4,8 @@
 // between two progress updates and the peak memory of the process.
 #include <sqlite3.h>
 
+#include "outils_bench.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,14 +33,6 @@ MigrationService::ListeEtapes etapesEntre(int de, int a) {
     if (e->version() >= de && e->version() <= a) l.append(e);
   std::sort(l.begin(), l.end(), [](const auto& x, const auto& y) { return x->version() < y->version(); });
   return l;
-}
-
-void exec(sqlite3* db, const char* sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-    std::fprintf(stderr, "SQL: %s (%s)\n", err ? err : "?", sql);
-    std::exit(2);
-  }
 }
 
 void generer(const QString& chemin) {

@@ -4,6 +4,8 @@
 // Exits non-zero when recomputing one product takes 2 ms or more (median).
 #include <sqlite3.h>
 
+#include "outils_bench.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -37,14 +39,6 @@ Stats stats(std::vector<double> v) {
   double somme = 0;
   for (double x : v) somme += x;
   return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], somme / double(v.size())};
-}
-
-void exec(sqlite3* db, const char* sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-    std::fprintf(stderr, "SQL: %s (%s)\n", err ? err : "?", sql);
-    std::exit(2);
-  }
 }
 
 QString codeProduit(int i) { return QStringLiteral("BC%1").arg(600000000 + i); }
