@@ -40,20 +40,25 @@ int valeurHexHttp(char c) {
 // Percent-decoding done here rather than by cpp-httplib, which decodes "%2F" before we can cut
 // the path into segments.
 QString decoderHttp(QByteArrayView texte, bool plusEnEspace) {
+  // Plain runs are copied whole: a sync lot is half a megabyte of form text.
   QByteArray sortie;
   sortie.reserve(texte.size());
+  qsizetype debut = 0;
   for (qsizetype i = 0; i < texte.size(); ++i) {
     const char c = texte[i];
     if (c == '%' && i + 2 < texte.size() && valeurHexHttp(texte[i + 1]) >= 0 &&
         valeurHexHttp(texte[i + 2]) >= 0) {
+      sortie.append(texte.data() + debut, i - debut);
       sortie += char(valeurHexHttp(texte[i + 1]) * 16 + valeurHexHttp(texte[i + 2]));
       i += 2;
+      debut = i + 1;
     } else if (c == '+' && plusEnEspace) {
+      sortie.append(texte.data() + debut, i - debut);
       sortie += ' ';
-    } else {
-      sortie += c;
+      debut = i + 1;
     }
   }
+  sortie.append(texte.data() + debut, texte.size() - debut);
   return QString::fromUtf8(sortie);
 }
 
