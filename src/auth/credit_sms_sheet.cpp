@@ -342,19 +342,7 @@ QCoro::Task<> CreditSmsSheet::interroger(quint64 generation) {
     redessiner();
     const bool envoye = co_await verifierApresPaiement();
     if (!self || generation != _generation) co_return;
-    _occupe = false;
-    _envoiEchoue = !envoye;
-    if (envoye)
-      setStatus(QString::fromUtf8(
-                    "Paiement réussi. Crédit SMS ajouté. Vos identifiants viennent de vous être envoyés "
-                    "par SMS au ") +
-                    _telephone + QString::fromUtf8("."),
-                theme::kVertSucces);
-    else
-      setStatus(
-          QString::fromUtf8("Paiement réussi. Crédit SMS ajouté, mais l'envoi de vos identifiants par SMS a "
-                            "échoué. Réessayez l'envoi."),
-          kSmsOrange);
+    montrerEnvoiIdentifiants(envoye);
   } else if (code.isString() && code.toString() == QLatin1String("1")) {
     stopTimers();
     _termine = true;
@@ -393,13 +381,8 @@ QCoro::Task<bool> CreditSmsSheet::verifierApresPaiement() {
   }
 }
 
-QCoro::Task<> CreditSmsSheet::renvoyerIdentifiants(quint64 generation) {
-  QPointer<CreditSmsSheet> self(this);
-  _occupe = true;
-  setStatus(QString::fromUtf8("Envoi de vos identifiants…"), kSmsBleu);
-  redessiner();
-  const bool envoye = co_await verifierApresPaiement();
-  if (!self || generation != _generation) co_return;
+// After a paid purchase: whether the credentials went out by SMS decides what the sheet says.
+void CreditSmsSheet::montrerEnvoiIdentifiants(bool envoye) {
   _occupe = false;
   _envoiEchoue = !envoye;
   if (envoye)
@@ -413,5 +396,15 @@ QCoro::Task<> CreditSmsSheet::renvoyerIdentifiants(quint64 generation) {
                   "Paiement réussi. Crédit SMS ajouté, mais l'envoi de vos identifiants par SMS a échoué. "
                   "Réessayez l'envoi."),
               kSmsOrange);
+}
+
+QCoro::Task<> CreditSmsSheet::renvoyerIdentifiants(quint64 generation) {
+  QPointer<CreditSmsSheet> self(this);
+  _occupe = true;
+  setStatus(QString::fromUtf8("Envoi de vos identifiants…"), kSmsBleu);
+  redessiner();
+  const bool envoye = co_await verifierApresPaiement();
+  if (!self || generation != _generation) co_return;
+  montrerEnvoiIdentifiants(envoye);
   redessiner();
 }

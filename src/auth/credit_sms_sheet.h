@@ -50,6 +50,7 @@ class CreditSmsSheet : public QWidget {
   // Asks the server to send the credentials; true when it confirmed the sending.
   QCoro::Task<bool> verifierApresPaiement();
   QCoro::Task<> renvoyerIdentifiants(quint64 generation);
+  void montrerEnvoiIdentifiants(bool envoye);
   void tic();
   void setStatus(const QString& texte, const QColor& couleur);
   void redessiner();
