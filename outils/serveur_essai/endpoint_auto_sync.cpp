@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <optional>
 
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
@@ -25,36 +26,118 @@ ReponseHttp erreurAutoSyncEssai(const QString& message) {
       QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
 }
 
-// The text of each element of a JSON array already parsed without error, so that each row is kept
-// as received rather than written out again.
-QList<QByteArrayView> elementsTableauJson(QByteArrayView texte) {
-  QList<QByteArrayView> elements;
-  int profondeur = 0;
-  bool dansTexte = false;
-  qsizetype debut = -1;
-  auto fermer = [&](qsizetype fin) {
-    QByteArrayView e = texte.sliced(debut, fin - debut).trimmed();
-    if (!e.isEmpty()) elements.append(e);
-  };
-  for (qsizetype i = 0; i < texte.size(); ++i) {
-    const char c = texte[i];
-    if (dansTexte) {
-      if (c == '\\')
+bool blancJson(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+qsizetype sauterBlancs(QByteArrayView t, qsizetype i) {
+  while (i < t.size() && blancJson(t[i])) ++i;
+  return i;
+}
+
+// Where the JSON value starting at i ends, or -1 when it is cut short or badly formed.
+qsizetype finValeurJson(QByteArrayView t, qsizetype i) {
+  if (i >= t.size()) return -1;
+  if (t[i] == '"') {
+    for (++i; i < t.size(); ++i) {
+      if (t[i] == '\\')
         ++i;
-      else if (c == '"')
-        dansTexte = false;
-    } else if (c == '"') {
-      dansTexte = true;
-    } else if (c == '[' || c == '{') {
-      if (++profondeur == 1) debut = i + 1;
-    } else if (c == ']' || c == '}') {
-      if (--profondeur == 0) fermer(i);
-    } else if (c == ',' && profondeur == 1) {
-      fermer(i);
-      debut = i + 1;
+      else if (t[i] == '"')
+        return i + 1;
     }
+    return -1;
   }
-  return elements;
+  if (t[i] == '{' || t[i] == '[') {
+    int profondeur = 0;
+    for (; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '"') {
+        const qsizetype fin = finValeurJson(t, i);
+        if (fin < 0) return -1;
+        i = fin - 1;
+      } else if (c == '{' || c == '[') {
+        ++profondeur;
+      } else if ((c == '}' || c == ']') && --profondeur == 0) {
+        return i + 1;
+      }
+    }
+    return -1;
+  }
+  const qsizetype debut = i;
+  while (i < t.size() && !blancJson(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}') ++i;
+  return i > debut ? i : -1;
+}
+
+// A short JSON value from its text: plain numbers and strings without escapes directly, the rest
+// through the JSON parser.
+QJsonValue valeurJsonCourte(QByteArrayView texte) {
+  if (texte.isEmpty()) return QJsonValue(QJsonValue::Undefined);
+  if (texte.front() == '"' && !texte.contains('\\'))
+    return QString::fromUtf8(texte.sliced(1, texte.size() - 2));
+  bool ok = false;
+  const qint64 n = texte.toLongLong(&ok);
+  if (ok) return n;
+  const QJsonDocument d = QJsonDocument::fromJson("[" + texte.toByteArray() + "]");
+  return d.isArray() ? d.array().at(0) : QJsonValue(QJsonValue::Undefined);
+}
+
+// One row of a batch: its text as received and its "_lid" and "iu" members.
+struct LigneRecue {
+  QByteArrayView texte;
+  QJsonValue lid;
+  QJsonValue iu;
+};
+
+// The rows of the batch's JSON array, read in one pass without building them; nullopt when the
+// text is not an array of objects.
+std::optional<QList<LigneRecue>> lireLot(QByteArrayView t) {
+  QList<LigneRecue> lignes;
+  qsizetype i = sauterBlancs(t, 0);
+  if (i >= t.size() || t[i] != '[') return std::nullopt;
+  i = sauterBlancs(t, i + 1);
+  if (i < t.size() && t[i] == ']')
+    return sauterBlancs(t, i + 1) == t.size() ? std::optional(lignes) : std::nullopt;
+  for (;;) {
+    if (i >= t.size() || t[i] != '{') return std::nullopt;
+    LigneRecue ligne;
+    const qsizetype debutLigne = i;
+    i = sauterBlancs(t, i + 1);
+    if (i < t.size() && t[i] == '}') {
+      ++i;
+    } else {
+      for (;;) {
+        const qsizetype finCle = finValeurJson(t, i);
+        if (finCle < 0 || t[i] != '"') return std::nullopt;
+        const QByteArrayView cle = t.sliced(i + 1, finCle - i - 2);
+        i = sauterBlancs(t, finCle);
+        if (i >= t.size() || t[i] != ':') return std::nullopt;
+        i = sauterBlancs(t, i + 1);
+        const qsizetype finValeur = finValeurJson(t, i);
+        if (finValeur < 0) return std::nullopt;
+        if (cle == "_lid")
+          ligne.lid = valeurJsonCourte(t.sliced(i, finValeur - i));
+        else if (cle == "iu")
+          ligne.iu = valeurJsonCourte(t.sliced(i, finValeur - i));
+        i = sauterBlancs(t, finValeur);
+        if (i < t.size() && t[i] == ',') {
+          i = sauterBlancs(t, i + 1);
+          continue;
+        }
+        if (i < t.size() && t[i] == '}') {
+          ++i;
+          break;
+        }
+        return std::nullopt;
+      }
+    }
+    ligne.texte = t.sliced(debutLigne, i - debutLigne);
+    lignes.append(ligne);
+    i = sauterBlancs(t, i);
+    if (i < t.size() && t[i] == ',') {
+      i = sauterBlancs(t, i + 1);
+      continue;
+    }
+    if (i < t.size() && t[i] == ']' && sauterBlancs(t, i + 1) == t.size()) return lignes;
+    return std::nullopt;
+  }
 }
 
 ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -64,11 +147,8 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return erreurAutoSyncEssai(QStringLiteral("Compte introuvable"));
   const QByteArray data = r.valeur(QStringLiteral("data")).toUtf8();
-  const QJsonDocument doc = QJsonDocument::fromJson(data);
-  if (!doc.isArray()) return erreurAutoSyncEssai(QStringLiteral("data invalide"));
-  const QJsonArray lignes = doc.array();
-  const QList<QByteArrayView> textes = elementsTableauJson(data);
-  const bool textesSurs = textes.size() == lignes.size();
+  const std::optional<QList<LigneRecue>> lignes = lireLot(data);
+  if (!lignes) return erreurAutoSyncEssai(QStringLiteral("data invalide"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
 
   QJsonArray acquittes;
@@ -80,25 +160,24 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
       refus.insert(rf.value(QStringLiteral("lid")).toString(), rf.value(QStringLiteral("raison")).toString());
     b.commencer();
     try {
-      for (qsizetype i = 0; i < lignes.size(); ++i) {
-        const QJsonObject ligne = lignes.at(i).toObject();
-        const QJsonValue lid = ligne.value(QStringLiteral("_lid"));
+      for (const LigneRecue& ligne : *lignes) {
         // Rows without a merge key are kept under the device's own id.
-        QString iu = serveur::texte(ligne.value(QStringLiteral("iu")));
-        if (iu.isEmpty()) iu = QStringLiteral("_lid:%1:%2:%3").arg(idm, idSuc, serveur::texte(lid));
-        const auto refusee = refus.constFind(serveur::texte(lid));
-        if (refusee != refus.cend()) {
-          rejetes.append(QJsonObject{{QStringLiteral("_lid"), lid}, {QStringLiteral("reason"), *refusee}});
-          continue;
+        QString iu = serveur::texte(ligne.iu);
+        if (iu.isEmpty()) iu = QStringLiteral("_lid:%1:%2:%3").arg(idm, idSuc, serveur::texte(ligne.lid));
+        if (!refus.isEmpty()) {
+          const auto refusee = refus.constFind(serveur::texte(ligne.lid));
+          if (refusee != refus.cend()) {
+            rejetes.append(
+                QJsonObject{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), *refusee}});
+            continue;
+          }
         }
         b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) "
                                    "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
                                    "idm = excluded.idm, id_suc = excluded.id_suc, lid = excluded.lid, "
                                    "donnees = excluded.donnees, receptions = receptions + 1"),
-                    {table, iu, idm, idSuc, lid.toVariant(),
-                     textesSurs ? QString::fromUtf8(textes.at(i))
-                                : QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))});
-        acquittes.append(lid);
+                    {table, iu, idm, idSuc, ligne.lid.toVariant(), QString::fromUtf8(ligne.texte)});
+        acquittes.append(ligne.lid);
       }
       b.valider();
     } catch (...) {

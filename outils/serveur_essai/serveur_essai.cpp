@@ -8,6 +8,9 @@ ServeurEssai::ServeurEssai(const QString& dossier)
     : _dossier(dossier), _http(QStringLiteral("serveur_essai")) {
   QDir().mkpath(dossier);
   _base.ouvrir(QDir(dossier).filePath(QStringLiteral("serveur_essai.db")));
+  // A stand-in's file is thrown away or rebuilt at will: it is never flushed to the disk, which
+  // only an operating system crash could make matter.
+  _base.execute(QStringLiteral("PRAGMA synchronous = OFF"));
   enregistrerEndpoints(*this);
 }
 

@@ -102,6 +102,7 @@ QCoro::Task<Executor*> DatabaseService::database() { co_return co_await init(); 
 
 void DatabaseService::close() {
   if (_ouvertureEnCours) return;  // an opening settles first
+  Q_EMIT fermeture();
   if (_connexion) _connexion->fermer();
   _connexion.reset();
   _prete = false;

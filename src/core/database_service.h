@@ -54,6 +54,8 @@ class DatabaseService : public QObject {
 
  Q_SIGNALS:
   void ouvertureTerminee();
+  // Before the file closes: other connections to it close too.
+  void fermeture();
 
  private:
   DatabaseService();

@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTimer>
+#include <array>
 #include <cmath>
 
 #ifndef MERUVA_SERVEUR_DEFAUT
@@ -140,15 +141,46 @@ QString texte(const QJsonValue& valeur) {
   return {};
 }
 
-QByteArray encoderComposant(const QString& texte) { return texte.toUtf8().toPercentEncoding(); }
+void encoderOctets(QByteArrayView octets, QByteArray& sortie) {
+  // Push batches are hundreds of kilobytes: one pass over a table, written into room reserved once.
+  static constexpr auto garde = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+             c == '.' || c == '_' || c == '~';
+    return t;
+  }();
+  static constexpr char hex[] = "0123456789ABCDEF";
+  qsizetype n = 0;
+  for (char c : octets) n += garde[uchar(c)] ? 1 : 3;
+  const qsizetype debut = sortie.size();
+  sortie.resize(debut + n);
+  char* o = sortie.data() + debut;
+  for (char c : octets) {
+    const uchar u = uchar(c);
+    if (garde[u]) {
+      *o++ = c;
+    } else {
+      *o++ = '%';
+      *o++ = hex[u >> 4];
+      *o++ = hex[u & 15];
+    }
+  }
+}
+
+QByteArray encoderComposant(const QString& texte) {
+  QByteArray sortie;
+  encoderOctets(texte.toUtf8(), sortie);
+  return sortie;
+}
 
 QByteArray encoderFormulaire(const ChampsFormulaire& champs) {
   QByteArray sortie;
   for (const auto& [cle, valeur] : champs) {
     if (!sortie.isEmpty()) sortie += '&';
-    sortie += encoderComposant(cle);
+    encoderOctets(cle.toUtf8(), sortie);
     sortie += '=';
-    sortie += encoderComposant(valeur);
+    encoderOctets(valeur.toUtf8(), sortie);
   }
   return sortie;
 }
@@ -205,9 +237,14 @@ QNetworkRequest ServeurClient::requete(const QUrl& url) {
 
 QCoro::Task<ReponseServeur> ServeurClient::postFormulaire(QString chemin, ChampsFormulaire champs,
                                                           int delaiMs) {
+  co_return co_await postFormulaireEncode(chemin, serveur::encoderFormulaire(champs), delaiMs);
+}
+
+QCoro::Task<ReponseServeur> ServeurClient::postFormulaireEncode(QString chemin, QByteArray corps,
+                                                                int delaiMs) {
   QNetworkRequest r = requete(url(chemin));
   r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-  co_return co_await attendre(gestionnaire().post(r, serveur::encoderFormulaire(champs)), delaiMs, false);
+  co_return co_await attendre(gestionnaire().post(r, corps), delaiMs, false);
 }
 
 QCoro::Task<ReponseServeur> ServeurClient::postJson(QString chemin, QJsonValue corps, int delaiMs) {

@@ -98,6 +98,8 @@ QString texte(const QJsonValue& valeur);
 // ("+" too, which PHP would read as a space, and spaces as %20).
 QByteArray encoderFormulaire(const ChampsFormulaire& champs);
 QByteArray encoderComposant(const QString& texte);
+// The same encoding of bytes already in UTF-8, appended to sortie.
+void encoderOctets(QByteArrayView octets, QByteArray& sortie);
 }  // namespace serveur
 
 // The one client for the firm's account server, living on the UI thread. Paths such as
@@ -112,6 +114,8 @@ class ServeurClient {
   static QUrl url(const QString& chemin, const ChampsFormulaire& parametres = {});
 
   QCoro::Task<ReponseServeur> postFormulaire(QString chemin, ChampsFormulaire champs, int delaiMs = 0);
+  // A form body already encoded (encoderFormulaire, encoderOctets), for large fields that are bytes.
+  QCoro::Task<ReponseServeur> postFormulaireEncode(QString chemin, QByteArray corps, int delaiMs = 0);
   QCoro::Task<ReponseServeur> postJson(QString chemin, QJsonValue corps, int delaiMs = 0);
   QCoro::Task<ReponseServeur> get(QString chemin, ChampsFormulaire parametres = {}, int delaiMs = 0);
   // multipart/form-data: the text fields, then the files.

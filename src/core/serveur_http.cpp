@@ -40,31 +40,34 @@ int valeurHexHttp(char c) {
 // Percent-decoding done here rather than by cpp-httplib, which decodes "%2F" before we can cut
 // the path into segments.
 QString decoderHttp(QByteArrayView texte, bool plusEnEspace) {
-  // Plain runs are copied whole: a sync lot is half a megabyte of form text.
-  QByteArray sortie;
-  sortie.reserve(texte.size());
-  qsizetype debut = 0;
-  for (qsizetype i = 0; i < texte.size(); ++i) {
+  // A sync lot is half a megabyte of form text: written straight into room reserved once.
+  QByteArray sortie(texte.size(), Qt::Uninitialized);
+  char* o = sortie.data();
+  const qsizetype n = texte.size();
+  for (qsizetype i = 0; i < n; ++i) {
     const char c = texte[i];
-    if (c == '%' && i + 2 < texte.size() && valeurHexHttp(texte[i + 1]) >= 0 &&
-        valeurHexHttp(texte[i + 2]) >= 0) {
-      sortie.append(texte.data() + debut, i - debut);
-      sortie += char(valeurHexHttp(texte[i + 1]) * 16 + valeurHexHttp(texte[i + 2]));
+    int fort = 0;
+    int faible = 0;
+    if (c == '%' && i + 2 < n && (fort = valeurHexHttp(texte[i + 1])) >= 0 &&
+        (faible = valeurHexHttp(texte[i + 2])) >= 0) {
+      *o++ = char(fort * 16 + faible);
       i += 2;
-      debut = i + 1;
-    } else if (c == '+' && plusEnEspace) {
-      sortie.append(texte.data() + debut, i - debut);
-      sortie += ' ';
-      debut = i + 1;
+    } else {
+      *o++ = (c == '+' && plusEnEspace) ? ' ' : c;
     }
   }
-  sortie.append(texte.data() + debut, texte.size() - debut);
+  sortie.truncate(o - sortie.data());
   return QString::fromUtf8(sortie);
 }
 
 ChampsHttp decoderChampsHttp(QByteArrayView texte) {
   ChampsHttp champs;
-  for (const QByteArrayView morceau : QByteArray::fromRawData(texte.data(), texte.size()).split('&')) {
+  qsizetype debut = 0;
+  while (debut <= texte.size()) {
+    qsizetype fin = texte.indexOf('&', debut);
+    if (fin < 0) fin = texte.size();
+    const QByteArrayView morceau = texte.sliced(debut, fin - debut);
+    debut = fin + 1;
     if (morceau.isEmpty()) continue;
     const qsizetype egal = morceau.indexOf('=');
     if (egal < 0)

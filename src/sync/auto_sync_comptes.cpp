@@ -3,18 +3,16 @@
 #include <QList>
 #include <QPair>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
 int quarantaineCourante = 0;
-
-QString colonneEtat(const QString& etatCol) {
-  return QLatin1Char('"') + verifierIdentifiant(etatCol) + QLatin1Char('"');
-}
 
 QString texteResultatRelance(const ResultatEnvoiTable& r) {
   if (r.rejetes >= 1) return QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(r.acked).arg(r.rejetes);
@@ -89,23 +87,34 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
     const QString idsuc = prefs.texte(QStringLiteral("idsuc"));
     if (idm.isEmpty()) co_return;
     Executor* db = co_await DatabaseService::instance().database();
-    int total = 0;
-    QMap<QString, int> parTable;
+    QList<QPair<QString, QString>> comptages;  // table, count statement
     for (const SyncSpec& entree : SyncRegistry::pourSecteur(prefs.texte(QStringLiteral("secteur")))) {
       _ensureSyncReady(*db, entree.table, entree.etatCol);
       if (_tablesManquantes.contains(entree.table)) continue;
-      try {
-        QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + verifierIdentifiant(entree.table) +
-                      QStringLiteral(" WHERE idm = ? AND ") + colonneEtat(entree.etatCol) +
-                      QStringLiteral(" = 'no'");
-        if (aBrancheCol(entree.table)) sql += QStringLiteral(" AND id_suc IS NOT NULL AND id_suc <> ''");
-        if (!entree.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + entree.extraWhere;
-        const int n = int(compterLignes(*db, sql, {idm}));
-        parTable.insert(entree.table, n);
-        total += n;
-      } catch (...) {
-      }
+      // Rows from id 1 on, as the selections take them; the id bound also leads SQLite to the
+      // index of the rows to send rather than one over all the firm's rows.
+      QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + verifierIdentifiant(entree.table) +
+                    QStringLiteral(" WHERE idm = ? AND ") +
+                    conditionAEnvoyer(colonneEtatSql(entree.etatCol), aBrancheCol(entree.table)) +
+                    QStringLiteral(" AND id > 0");
+      if (!entree.extraWhere.isEmpty()) sql += QStringLiteral(" AND ") + entree.extraWhere;
+      comptages.append({entree.table, sql});
     }
+    // On the worker, whose cache holds what the sends have just written; a table whose count
+    // fails is left out.
+    QCoro::Task<QMap<QString, int>> comptage = _travailleur->executer([comptages, idm](ConnexionSqlite& c) {
+      QMap<QString, int> n;
+      for (const auto& [table, sql] : comptages) {
+        try {
+          n.insert(table, int(compterLignes(c, sql, {idm})));
+        } catch (...) {
+        }
+      }
+      return n;
+    });
+    const QMap<QString, int> parTable = co_await comptage;
+    int total = 0;
+    for (int n : parTable) total += n;
     SyncStatus::Changements c{.pendingTotal = total, .pendingParTable = parTable};
     if (const std::optional<qint64> ms = prefs.getInt(QStringLiteral("auto_sync_last_ok_ms")))
       c.lastOkMs = *ms;
@@ -229,7 +238,7 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin) {
       const std::optional<QSet<QString>> colonnes = DatabaseService::colonnesDe(*db, entree.table);
       if (!colonnes) continue;
       QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(entree.table) + QStringLiteral(" SET ") +
-                    colonneEtat(entree.etatCol) + QStringLiteral(" = 'no' WHERE idm = ?");
+                    colonneEtatSql(entree.etatCol) + QStringLiteral(" = 'no' WHERE idm = ?");
       QVariantList args{idm};
       if (colonnes->contains(QStringLiteral("id_suc"))) {
         sql += QStringLiteral(" AND id_suc = ?");

@@ -11,6 +11,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 
 namespace {
 constexpr int kTickMs = 600000;
@@ -42,12 +43,14 @@ QTimer* minuterieUnique(QObject* parent) {
 }
 }  // namespace
 
+AutoSyncService::~AutoSyncService() = default;
+
 AutoSyncService& AutoSyncService::instance() {
   static AutoSyncService* s = new AutoSyncService;
   return *s;
 }
 
-AutoSyncService::AutoSyncService() {
+AutoSyncService::AutoSyncService() : _travailleur(std::make_unique<TravailleurBase>()) {
   _timerTick = new QTimer(this);
   connect(_timerTick, &QTimer::timeout, this, [this] { lancerTick(); });
   _timerEcriture = minuterieUnique(this);
@@ -82,6 +85,8 @@ void AutoSyncService::reinitialiser() {
   _tablesManquantes.clear();
   _brancheCol.clear();
   _crochets = Crochets();
+  _travailleur->fermer();
+  _lotsEnVolPermis = 1;
   pausesEnvoi = 0;
   DatabaseService::instance().setNotifieurEcriture([this](const QString& table) { notifyWrite(table); });
 }

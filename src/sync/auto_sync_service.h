@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/sync_registry.h"
 #include "sync/sync_status.h"
@@ -16,6 +17,10 @@
 class Executor;
 class PreferencesStore;
 class QTimer;
+class TravailleurBase;
+namespace auto_sync_detail {
+struct LotEnVol;
+}
 
 // Options of one push pass: force ignores the back-off, ignoreMode the device's conditions.
 struct OptionsSync {
@@ -104,6 +109,7 @@ class AutoSyncService : public QObject {
 
  private:
   AutoSyncService();
+  ~AutoSyncService() override;
   void publier(const SyncStatus::Changements& c);
   void _echec();
   void lancerTick();
@@ -112,6 +118,13 @@ class AutoSyncService : public QObject {
   int recompterQuarantaine(Executor& db);
   void alertesAdmin(Executor& db, const QString& idm, const QString& idsuc);
   bool aBrancheCol(const QString& table) const { return _brancheCol.value(table, true); }
+  // The state column as SQL text, and the rows to send: the selections, the counts and the partial
+  // index of the rows to send write it the same way, so that SQLite can use that index.
+  static QString colonneEtatSql(const QString& etatCol);
+  static QString conditionAEnvoyer(const QString& colonneSql, bool brancheCol);
+  void appliquerReponse(Executor& db, const SyncSpec& entree, const QString& t, const QString& col,
+                        const auto_sync_detail::LotEnVol& envoi, const QJsonObject& reponse,
+                        ResultatEnvoiTable& total);
 
   QTimer* _timerTick = nullptr;
   QTimer* _timerEcriture = nullptr;
@@ -134,4 +147,6 @@ class AutoSyncService : public QObject {
   QSet<QString> _tablesManquantes;
   QHash<QString, bool> _brancheCol;
   Crochets _crochets;
+  std::unique_ptr<TravailleurBase> _travailleur;  // batches are read and acknowledged there
+  int _lotsEnVolPermis = 1;                       // batches sent before the oldest is answered
 };

@@ -1,27 +1,61 @@
 // Sending one synchronised table: batches of at most 400 rows, acknowledgements, refusals.
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <deque>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/travailleur_base.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 #include "sync/lot_json.h"
 
+// Held in coroutine frames: a named namespace, since GCC warns about frames holding types of an
+// anonymous one.
+namespace auto_sync_detail {
+// A batch read and written out on the worker: the rows as read, where each id sits, the form body.
+struct LotPrepare {
+  LignesBrutes lot;
+  QHash<qint64, qsizetype> envoyees;
+  QByteArray corps;
+  qint64 dernierId = 0;
+};
+
+// The job reading the batch after the cursor.
+struct LectureLot {
+  QString selection;
+  QString idm;
+  QByteArray entete;
+  bool avecBase = false;
+  qint64 curseur = 0;
+  LotPrepare operator()(ConnexionSqlite& c) const;
+};
+
+struct LotEnVol {
+  LotPrepare lot;
+  QCoro::Task<ReponseServeur> reponse;
+  QElapsedTimer envoi;
+};
+}  // namespace auto_sync_detail
+
 namespace {
 constexpr int kLignesParLot = 400;
 constexpr int kLotsParAppel = 10;
+// Batches on the wire at once on a fast link: the shared client opens at most six connections to
+// a server, and a request queued behind them would see its time-out run while it waits.
+constexpr int kLotsEnVolMax = 6;
+// A link counts as fast when a batch is answered within this time: several batches then share it
+// and each still goes well within the 90-second time-out.
+constexpr int kReponseRapideMs = 2000;
 constexpr int kDelaiPushMs = 90000;
 constexpr int kRefusAvantQuarantaine = 5;
-
-QString guillemets(const QString& colonne) {
-  return QLatin1Char('"') + verifierIdentifiant(colonne) + QLatin1Char('"');
-}
 
 QString cleRejet(const QString& table, qint64 id) {
   return QStringLiteral("sync_rejet_") + table + QLatin1Char('_') + QString::number(id);
@@ -117,7 +151,70 @@ int marquerInchangees(Executor& e, const QString& t, const QString& col, const Q
                             {QString::fromLatin1(inchangees)});
   return n;
 }
+
+// The next batch after the cursor: read, and written out as the form body. A read that fails gives
+// an empty batch, which ends the call with the totals reached.
+auto_sync_detail::LotPrepare preparerLot(Executor& db, const QString& selection, const QString& idm,
+                                         qint64 curseur, const QByteArray& entete, bool avecBase) {
+  auto_sync_detail::LotPrepare p;
+  try {
+    p.lot = db.rawQueryListes(selection, {idm, curseur});
+  } catch (...) {
+    return {};
+  }
+  if (p.lot.lignes.isEmpty()) return p;
+  const qsizetype placeId = p.lot.colonnes.indexOf(QStringLiteral("id"));
+  p.dernierId = p.lot.lignes.constLast().value(placeId).toLongLong();
+  // Every row as it is sent: it turns "ok" only if it is still the same when the answer comes.
+  p.envoyees.reserve(p.lot.lignes.size());
+  LotJson donnees(p.lot.colonnes);
+  for (qsizetype i = 0; i < p.lot.lignes.size(); ++i) {
+    const QVariantList& ligne = p.lot.lignes.at(i);
+    const qint64 id = ligne.value(placeId).toLongLong();
+    std::optional<double> base;
+    if (avecBase) {
+      Row produit;
+      for (const QString& c : {QStringLiteral("barcode"), QStringLiteral("id_suc"), QStringLiteral("idm")})
+        produit.insert(c, ligne.value(p.lot.colonnes.indexOf(c)));
+      base = baseProduit(db, produit);
+    }
+    donnees.ajouterLigne(ligne, id, base);
+    p.envoyees.insert(id, i);
+  }
+  p.corps = entete;
+  serveur::encoderOctets(donnees.texte(), p.corps);
+  return p;
+}
+
+// The ids of the batch that the answer acknowledges, each once; ids that were not in this batch
+// are no answer about it.
+QList<qint64> acquittesDuLot(const QJsonObject& reponse, const QHash<qint64, qsizetype>& envoyees) {
+  QList<qint64> acquittes;
+  QSet<qint64> vus;
+  for (const QJsonValue& v : reponse.value(QStringLiteral("acked")).toArray()) {
+    bool ok = false;
+    const qint64 id = serveur::texte(v).toLongLong(&ok);
+    if (ok && envoyees.contains(id) && !vus.contains(id)) {
+      acquittes << id;
+      vus.insert(id);
+    }
+  }
+  return acquittes;
+}
 }  // namespace
+
+QString AutoSyncService::colonneEtatSql(const QString& etatCol) {
+  return QLatin1Char('"') + verifierIdentifiant(etatCol) + QLatin1Char('"');
+}
+
+QString AutoSyncService::conditionAEnvoyer(const QString& colonneSql, bool brancheCol) {
+  return colonneSql + (brancheCol ? QStringLiteral(" = 'no' AND id_suc IS NOT NULL AND id_suc <> ''")
+                                  : QStringLiteral(" = 'no'"));
+}
+
+auto_sync_detail::LotPrepare auto_sync_detail::LectureLot::operator()(ConnexionSqlite& c) const {
+  return preparerLot(c, selection, idm, curseur, entete, avecBase);
+}
 
 void AutoSyncService::_ensureSyncReady(Executor& db, const QString& table, const QString& etatCol) {
   if (_tablesPretes.contains(table)) return;
@@ -137,7 +234,7 @@ void AutoSyncService::_ensureSyncReady(Executor& db, const QString& table, const
   _tablesManquantes.remove(table);
   try {
     const QString t = verifierIdentifiant(table);
-    const QString col = guillemets(etatCol);
+    const QString col = colonneEtatSql(etatCol);
     QSet<QString> colonnes;
     for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + t + QLatin1Char(')')))
       colonnes.insert(c.value(QStringLiteral("name")).toString());
@@ -169,10 +266,15 @@ void AutoSyncService::_ensureSyncReady(Executor& db, const QString& table, const
                (brancheCol ? QStringLiteral("(idm, id_suc, ") : QStringLiteral("(idm, ")) + col +
                QLatin1Char(')'));
     // The index above cannot serve "id_suc not empty": this one holds only the rows to send, in id
-    // order, so that each batch starts at the cursor instead of sorting the whole firm's rows.
+    // order, so that each batch starts at the cursor instead of sorting the whole firm's rows, and
+    // the pending counts read it alone. Its condition is written as the selections write theirs.
+    db.execute(QStringLiteral("DROP INDEX IF EXISTS ") +
+               verifierIdentifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync_no")));
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
-               verifierIdentifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync_no")) +
-               QStringLiteral(" ON ") + t + QStringLiteral("(idm) WHERE ") + col + QStringLiteral(" = 'no'"));
+               verifierIdentifiant(QStringLiteral("idx_") + table + QStringLiteral("_a_envoyer")) +
+               QStringLiteral(" ON ") + t +
+               (brancheCol ? QStringLiteral("(idm, id, id_suc, ") : QStringLiteral("(idm, id, ")) + col +
+               QStringLiteral(") WHERE ") + conditionAEnvoyer(col, brancheCol));
     DatabaseService::viderCacheColonnes();
   } catch (const std::exception& e) {
     log(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + texteErreur(e));
@@ -187,89 +289,95 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
   if (_tablesManquantes.contains(entree.table)) co_return total;
 
   const QString t = verifierIdentifiant(entree.table);
-  const QString col = guillemets(entree.etatCol);
-  QString selection = QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" WHERE idm = ? AND ") + col +
-                      QStringLiteral(" = 'no' AND id > ?");
-  if (aBrancheCol(entree.table)) selection += QStringLiteral(" AND id_suc IS NOT NULL AND id_suc <> ''");
+  const QString col = colonneEtatSql(entree.etatCol);
+  QString selection = QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" WHERE idm = ? AND ") +
+                      conditionAEnvoyer(col, aBrancheCol(entree.table)) + QStringLiteral(" AND id > ?");
   if (!entree.extraWhere.isEmpty()) selection += QStringLiteral(" AND ") + entree.extraWhere;
   selection += QStringLiteral(" ORDER BY id ASC LIMIT %1").arg(kLignesParLot);
+  const QByteArray entete = serveur::encoderFormulaire({{QStringLiteral("action"), entree.action},
+                                                        {QStringLiteral("idm"), idm},
+                                                        {QStringLiteral("id_suc"), idsuc}}) +
+                            QByteArrayLiteral("&data=");
+  const bool avecBase = entree.table == QLatin1String("produits");
+  auto_sync_detail::LectureLot lecture{selection, idm, entete, avecBase, 0};
 
-  qint64 curseur = 0;
-  for (int lots = 0; lots < kLotsParAppel && !_arretDemande; ++lots) {
-    LignesBrutes lot;
+  // Batches are read, written out and acknowledged on the worker, so that the UI thread only
+  // carries the transfers, and the next batch is read while the server stores the one before. On
+  // a fast link several batches share it; on a slow one a batch goes when the one before is
+  // answered, as each must get through within its time-out. Answers are applied in the order the
+  // batches went.
+  std::deque<auto_sync_detail::LotEnVol> enVol;
+  std::optional<QCoro::Task<auto_sync_detail::LotPrepare>> preparation = _travailleur->executer(lecture);
+  int lots = 0;
+  std::exception_ptr premierEchec;
+  for (;;) {
+    if (preparation && enVol.size() < std::size_t(_lotsEnVolPermis)) {
+      auto_sync_detail::LotPrepare lot = co_await *preparation;
+      preparation.reset();
+      if (lot.lot.lignes.isEmpty() || premierEchec || _arretDemande) continue;
+      ++lots;
+      if (lot.lot.lignes.size() == kLignesParLot && lots < kLotsParAppel && !_arretDemande) {
+        lecture.curseur = lot.dernierId;
+        preparation = _travailleur->executer(lecture);
+      }
+      QCoro::Task<ReponseServeur> reponse = ServeurClient::instance().postFormulaireEncode(
+          QStringLiteral("/meruva/mob/api_auto_sync.php"), std::exchange(lot.corps, {}),
+          horloge::delaiMs(kDelaiPushMs));
+      auto_sync_detail::LotEnVol envoi{std::move(lot), std::move(reponse), {}};
+      envoi.envoi.start();
+      enVol.push_back(std::move(envoi));
+      continue;
+    }
+    if (enVol.empty()) break;
+
+    auto_sync_detail::LotEnVol courant = std::move(enVol.front());
+    enVol.pop_front();
+    const ReponseServeur reponse = co_await courant.reponse;
+    _lotsEnVolPermis =
+        reponse.ok() && courant.envoi.elapsed() < horloge::delaiMs(kReponseRapideMs) ? kLotsEnVolMax : 1;
+    // After a failure the batches still on the wire are waited for and applied, then the call fails.
     try {
-      lot = db->rawQueryListes(selection, {idm, curseur});
+      const QJsonObject reponseJson = lireReponsePush(reponse);
+      const QList<qint64> acquittes = acquittesDuLot(reponseJson, courant.lot.envoyees);
+      const QJsonArray rejets = reponseJson.value(QStringLiteral("rejected")).toArray();
+      if (!rejets.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("AutoSync ") + entree.table + QStringLiteral(" rejets: ") +
+                                 QString::fromUtf8(QJsonDocument(rejets).toJson(QJsonDocument::Compact));
+        db = co_await DatabaseService::instance().database();
+        _quarantaineRejets(*db, entree.table, entree.etatCol, rejets);
+        total.rejetes += rejets.size();
+      }
+      if (!acquittes.isEmpty()) {
+        QCoro::Task<int> marquage = _travailleur->executer(
+            [t, col, etatCol = entree.etatCol, lot = courant.lot, acquittes](ConnexionSqlite& c) {
+              c.commencer();
+              try {
+                const int n = marquerInchangees(c, t, col, etatCol, lot.lot, lot.envoyees, acquittes);
+                c.valider();
+                return n;
+              } catch (...) {
+                c.annuler();
+                throw;
+              }
+            });
+        const int changees = co_await marquage;
+        if (changees < acquittes.size())
+          log(QStringLiteral("%1: %2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot")
+                  .arg(entree.table)
+                  .arg(acquittes.size() - changees));
+        try {
+          PreferencesStore& prefs = PreferencesStore::instance();
+          for (qint64 id : acquittes)
+            if (prefs.containsKey(cleRejet(entree.table, id))) prefs.remove(cleRejet(entree.table, id));
+        } catch (...) {
+        }
+        total.acked += changees;
+      }
     } catch (...) {
-      co_return total;
+      if (!premierEchec) premierEchec = std::current_exception();
     }
-    if (lot.lignes.isEmpty()) break;
-    const qsizetype placeId = lot.colonnes.indexOf(QStringLiteral("id"));
-    curseur = lot.lignes.constLast().value(placeId).toLongLong();
-
-    // Every row as it is sent: it turns "ok" only if it is still the same when the answer comes.
-    QHash<qint64, qsizetype> envoyees;  // id -> place in the batch
-    envoyees.reserve(lot.lignes.size());
-    LotJson donnees(lot.colonnes);
-    const bool avecBase = entree.table == QLatin1String("produits");
-    for (qsizetype i = 0; i < lot.lignes.size(); ++i) {
-      const QVariantList& ligne = lot.lignes.at(i);
-      const qint64 id = ligne.value(placeId).toLongLong();
-      std::optional<double> base;
-      if (avecBase) {
-        Row produit;
-        for (const QString& c : {QStringLiteral("barcode"), QStringLiteral("id_suc"), QStringLiteral("idm")})
-          produit.insert(c, ligne.value(lot.colonnes.indexOf(c)));
-        base = baseProduit(*db, produit);
-      }
-      donnees.ajouterLigne(ligne, id, base);
-      envoyees.insert(id, i);
-    }
-    const ChampsFormulaire champs{{QStringLiteral("action"), entree.action},
-                                  {QStringLiteral("idm"), idm},
-                                  {QStringLiteral("id_suc"), idsuc},
-                                  {QStringLiteral("data"), QString::fromUtf8(donnees.texte())}};
-    const ReponseServeur reponse = co_await ServeurClient::instance().postFormulaire(
-        QStringLiteral("/meruva/mob/api_auto_sync.php"), champs, horloge::delaiMs(kDelaiPushMs));
-    const QJsonObject reponseJson = lireReponsePush(reponse);
-    db = co_await DatabaseService::instance().database();
-
-    QList<qint64> acquittes;
-    QSet<qint64> vus;
-    for (const QJsonValue& v : reponseJson.value(QStringLiteral("acked")).toArray()) {
-      bool ok = false;
-      const qint64 id = serveur::texte(v).toLongLong(&ok);
-      // Ids that were not in this batch are no answer about it.
-      if (ok && envoyees.contains(id) && !vus.contains(id)) {
-        acquittes << id;
-        vus.insert(id);
-      }
-    }
-    const QJsonArray rejets = reponseJson.value(QStringLiteral("rejected")).toArray();
-    if (!rejets.isEmpty()) {
-      qInfo().noquote() << QStringLiteral("AutoSync ") + entree.table + QStringLiteral(" rejets: ") +
-                               QString::fromUtf8(QJsonDocument(rejets).toJson(QJsonDocument::Compact));
-      _quarantaineRejets(*db, entree.table, entree.etatCol, rejets);
-      total.rejetes += rejets.size();
-    }
-
-    if (!acquittes.isEmpty()) {
-      const int changees = DatabaseService::instance().transaction([&](Executor& e) {
-        return marquerInchangees(e, t, col, entree.etatCol, lot, envoyees, acquittes);
-      });
-      if (changees < acquittes.size())
-        log(QStringLiteral("%1: %2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot")
-                .arg(entree.table)
-                .arg(acquittes.size() - changees));
-      try {
-        PreferencesStore& prefs = PreferencesStore::instance();
-        for (qint64 id : acquittes)
-          if (prefs.containsKey(cleRejet(entree.table, id))) prefs.remove(cleRejet(entree.table, id));
-      } catch (...) {
-      }
-      total.acked += changees;
-    }
-    if (lot.lignes.size() < kLignesParLot) break;
   }
+  if (premierEchec) std::rethrow_exception(premierEchec);
   co_return total;
 }
 
@@ -289,7 +397,7 @@ void AutoSyncService::_quarantaineRejets(Executor& db, const QString& table, con
         prefs.setInt(cle, n);
         continue;
       }
-      const QString col = guillemets(etatCol);
+      const QString col = colonneEtatSql(etatCol);
       db.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET ") + col +
                        QStringLiteral(" = 'rejete' WHERE id = ? AND ") + col + QStringLiteral(" = 'no'"),
                    {id});

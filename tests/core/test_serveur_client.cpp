@@ -58,6 +58,13 @@ TEST(ServeurClientEncodage, FormulaireEncodeTousLesReserves) {
                                         {QStringLiteral("é"), QStringLiteral("~-._")}}),
             QByteArray("a%20b=1%2B1%3D2%26x&%C3%A9=~-._"));
   EXPECT_EQ(serveur::encoderFormulaire({}), QByteArray());
+
+  // Every byte value, appended after text already there, as Qt's own percent-encoding gives it.
+  QByteArray tous;
+  for (int c = 0; c < 256; ++c) tous += char(c);
+  QByteArray sortie("x=");
+  serveur::encoderOctets(tous, sortie);
+  EXPECT_EQ(sortie, "x=" + tous.toPercentEncoding());
 }
 
 TEST_F(ServeurClientTest, FormulaireFaitLAllerRetourExact) {

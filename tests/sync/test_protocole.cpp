@@ -1,4 +1,7 @@
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/erreur.h"
 #include "sync/api_http.h"
@@ -37,6 +40,69 @@ TEST_F(Protocole, DixLotsAuPlusParAppel) {
   EXPECT_EQ(enAttente(), 1);
   EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 1);
   EXPECT_EQ(enAttente(), 0);
+}
+
+// On a fast link the batches after the first share it; on a slow one each waits for the answer to
+// the one before. The stand-in holds each batch a while and counts those it holds at once.
+TEST_F(Protocole, LotsSimultanesSeulementSurUnLienRapide) {
+  struct Cas {
+    const char* nom;
+    double facteur;  // the "fast answer" bound is 2 s times this
+    int retenueMs;
+    bool simultanes;
+  };
+  const Cas cas[] = {{"lien rapide", 1.0, 150, true}, {"lien lent", 0.05, 250, false}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    horloge::setFacteurDelais(c.facteur);
+    moteur().reinitialiser();
+    ventes(2400);
+    std::atomic<int> enCours = 0;
+    std::atomic<int> maximum = 0;
+    serveurEssai().setIntercepteur(
+        [&, retenue = c.retenueMs](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+          if (r.chemin != kCheminPushEssai) return std::nullopt;
+          const int n = ++enCours;
+          for (int m = maximum; n > m && !maximum.compare_exchange_weak(m, n);) {
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(retenue));
+          --enCours;
+          return std::nullopt;
+        });
+    EXPECT_EQ(envoyer(QStringLiteral("ventes")).acked, 2400);
+    EXPECT_EQ(enAttente(), 0);
+    if (c.simultanes) {
+      EXPECT_GE(maximum, 2);
+      EXPECT_LE(maximum, 6);
+    } else {
+      EXPECT_EQ(maximum, 1);
+    }
+    serveurEssai().effacerComportements();
+  }
+}
+
+// A batch that fails among others on the wire: those answered are applied, its own rows stay to
+// send, and the call fails.
+TEST_F(Protocole, EchecDUnLotParmiCeuxEnVol) {
+  horloge::setFacteurDelais(1.0);  // every answer comes within the "fast" bound
+  ventes(1600);
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.chemin == kCheminPushEssai &&
+        r.champ(QStringLiteral("data")).startsWith(QStringLiteral("[{\"_lid\":801,")))
+      return ReponseHttp::texte(QStringLiteral("oups"), 500);
+    return std::nullopt;
+  });
+  try {
+    envoyer(QStringLiteral("ventes"));
+    ADD_FAILURE() << "l'appel devait échouer";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(texteErreur(e), QStringLiteral("HTTP 500"));
+  }
+  EXPECT_EQ(lots().size(), 4);
+  EXPECT_EQ(
+      entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE etat = 'no' AND id BETWEEN 801 AND 1200")),
+      400);
+  EXPECT_EQ(enAttente(), 400) << "the batches before and after it are marked";
 }
 
 TEST_F(Protocole, SelectionFirmeSuccursaleEtConditionDuRegistre) {
@@ -221,6 +287,41 @@ TEST_F(Protocole, ReponsesQuiFontEchouerLAppel) {
       }
     }
     EXPECT_EQ(etatDe(QStringLiteral("ventes"), id), QStringLiteral("no"));
+  }
+}
+
+// The stand-in reads a batch without building it: members nested at any depth and escaped texts are
+// stepped over, the merge key is read unescaped, and a text that is not an array of objects is refused.
+TEST_F(Protocole, LeServeurDEssaiLitLesLotsTelsQuEnvoyes) {
+  auto poster = [this](const QString& data) {
+    ReponseServeur r = attendre(
+        ServeurClient::instance().postFormulaire(kCheminPushEssai,
+                                                 {{QStringLiteral("action"), QStringLiteral("sync_ventes")},
+                                                  {QStringLiteral("idm"), QStringLiteral("M1")},
+                                                  {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                                  {QStringLiteral("data"), data}},
+                                                 5000));
+    EXPECT_TRUE(r.lireJson());
+    return r.json;
+  };
+  const QString lot = QStringLiteral(
+      R"( [ {"_lid":1, "note":"a}],\"{", "iu":"x\"y\\z", "sous":{"iu":"faux","l":[1,{"_lid":9}]}} ,)"
+      R"({"iu":"","_lid":"2"} ] )");
+  const QJsonObject r = poster(lot);
+  EXPECT_EQ(r.value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+  EXPECT_EQ(r.value(QStringLiteral("acked")).toArray(), (QJsonArray{1, QStringLiteral("2")}));
+  const std::optional<QJsonObject> premiere =
+      auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("x\"y\\z"));
+  ASSERT_TRUE(premiere.has_value());
+  EXPECT_EQ(premiere->value(QStringLiteral("note")).toString(), QStringLiteral("a}],\"{"));
+  EXPECT_TRUE(
+      auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("_lid:M1:S1:2")));
+
+  for (const char* invalide :
+       {"", "[", "[{\"_lid\":1}", "{\"_lid\":1}", "[1]", "[{\"a\" 1}]", "[{}] x", "[{\"a\":\"non fermé}]"}) {
+    SCOPED_TRACE(invalide);
+    EXPECT_EQ(poster(QString::fromUtf8(invalide)).value(QStringLiteral("message")).toString(),
+              QStringLiteral("data invalide"));
   }
 }
 

@@ -1,0 +1,32 @@
+#include "core/travailleur_base.h"
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+
+TravailleurBase::TravailleurBase() {
+  _fil.setMaxThreadCount(1);
+  _surFermeture =
+      QObject::connect(&DatabaseService::instance(), &DatabaseService::fermeture, [this] { fermer(); });
+}
+
+TravailleurBase::~TravailleurBase() {
+  QObject::disconnect(_surFermeture);
+  fermer();
+}
+
+void TravailleurBase::fermer() {
+  _fil.waitForDone();
+  _connexion.reset();
+}
+
+QString TravailleurBase::chemin() { return DatabaseService::instance().cheminFichier(); }
+
+ConnexionSqlite& TravailleurBase::connexion(const QString& chemin) {
+  if (!_connexion || _connexion->chemin() != chemin) {
+    _connexion.reset();
+    auto c = std::make_unique<ConnexionSqlite>();
+    c->ouvrir(chemin);
+    _connexion = std::move(c);
+  }
+  return *_connexion;
+}
