@@ -8,15 +8,6 @@
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-// Form fields of "add" and "update" kept as the user's record (the flags come on top).
-const QStringList& champsUtilisateurEssai() {
-  static const QStringList c = {QStringLiteral("nom"),           QStringLiteral("username"),
-                                QStringLiteral("role"),          QStringLiteral("id_suc"),
-                                QStringLiteral("civilite"),      QStringLiteral("tel_agent"),
-                                QStringLiteral("sms_sendername")};
-  return c;
-}
-
 ReponseHttp refusUtilisateursEssai(const QString& message) {
   return ReponseHttp::json(
       QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
