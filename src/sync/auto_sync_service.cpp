@@ -50,7 +50,8 @@ AutoSyncService& AutoSyncService::instance() {
   return *s;
 }
 
-AutoSyncService::AutoSyncService() : _travailleur(std::make_unique<TravailleurBase>()) {
+AutoSyncService::AutoSyncService()
+    : _lecteur(std::make_unique<TravailleurBase>()), _travailleur(std::make_unique<TravailleurBase>()) {
   _timerTick = new QTimer(this);
   connect(_timerTick, &QTimer::timeout, this, [this] { lancerTick(); });
   _timerEcriture = minuterieUnique(this);
@@ -85,6 +86,7 @@ void AutoSyncService::reinitialiser() {
   _tablesManquantes.clear();
   _brancheCol.clear();
   _crochets = Crochets();
+  _lecteur->fermer();
   _travailleur->fermer();
   _lotsEnVolPermis = 1;
   pausesEnvoi = 0;

@@ -147,6 +147,8 @@ class AutoSyncService : public QObject {
   QSet<QString> _tablesManquantes;
   QHash<QString, bool> _brancheCol;
   Crochets _crochets;
-  std::unique_ptr<TravailleurBase> _travailleur;  // batches are read and acknowledged there
-  int _lotsEnVolPermis = 1;                       // batches sent before the oldest is answered
+  // Batches are read on one connection while the answers to those before are written on another.
+  std::unique_ptr<TravailleurBase> _lecteur;
+  std::unique_ptr<TravailleurBase> _travailleur;
+  int _lotsEnVolPermis = 1;  // batches sent before the oldest is answered
 };

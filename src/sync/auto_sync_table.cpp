@@ -20,7 +20,7 @@
 // Held in coroutine frames: a named namespace, since GCC warns about frames holding types of an
 // anonymous one.
 namespace auto_sync_detail {
-// A batch read and written out on the worker: the rows as read, where each id sits, the form body.
+// A batch read and written out on the reading worker: the rows as read, where each id sits, the form body.
 struct LotPrepare {
   LignesBrutes lot;
   QHash<qint64, qsizetype> envoyees;
@@ -42,6 +42,12 @@ struct LotEnVol {
   LotPrepare lot;
   QCoro::Task<ReponseServeur> reponse;
   QElapsedTimer envoi;
+};
+
+// Acknowledged rows being turned "ok" on the writing worker while the next batches go.
+struct Marquage {
+  QCoro::Task<int> changees;
+  QList<qint64> acquittes;
 };
 }  // namespace auto_sync_detail
 
@@ -301,13 +307,15 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
   const bool avecBase = entree.table == QLatin1String("produits");
   auto_sync_detail::LectureLot lecture{selection, idm, entete, avecBase, 0};
 
-  // Batches are read, written out and acknowledged on the worker, so that the UI thread only
-  // carries the transfers, and the next batch is read while the server stores the one before. On
+  // Batches are read and written out on one worker and acknowledged on another, so that the UI
+  // thread only carries the transfers, and the next batch is read while the server stores the one
+  // before and the answer to the one before that is written. On
   // a fast link several batches share it; on a slow one a batch goes when the one before is
   // answered, as each must get through within its time-out. Answers are applied in the order the
   // batches went.
   std::deque<auto_sync_detail::LotEnVol> enVol;
-  std::optional<QCoro::Task<auto_sync_detail::LotPrepare>> preparation = _travailleur->executer(lecture);
+  std::deque<auto_sync_detail::Marquage> marquages;
+  std::optional<QCoro::Task<auto_sync_detail::LotPrepare>> preparation = _lecteur->executer(lecture);
   int lots = 0;
   std::exception_ptr premierEchec;
   for (;;) {
@@ -318,7 +326,7 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
       ++lots;
       if (lot.lot.lignes.size() == kLignesParLot && lots < kLotsParAppel && !_arretDemande) {
         lecture.curseur = lot.dernierId;
-        preparation = _travailleur->executer(lecture);
+        preparation = _lecteur->executer(lecture);
       }
       QCoro::Task<ReponseServeur> reponse = ServeurClient::instance().postFormulaireEncode(
           QStringLiteral("/meruva/mob/api_auto_sync.php"), std::exchange(lot.corps, {}),
@@ -349,7 +357,7 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
       }
       if (!acquittes.isEmpty()) {
         QCoro::Task<int> marquage = _travailleur->executer(
-            [t, col, etatCol = entree.etatCol, lot = courant.lot, acquittes](ConnexionSqlite& c) {
+            [t, col, etatCol = entree.etatCol, lot = std::move(courant.lot), acquittes](ConnexionSqlite& c) {
               c.commencer();
               try {
                 const int n = marquerInchangees(c, t, col, etatCol, lot.lot, lot.envoyees, acquittes);
@@ -360,19 +368,27 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
                 throw;
               }
             });
-        const int changees = co_await marquage;
-        if (changees < acquittes.size())
-          log(QStringLiteral("%1: %2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot")
-                  .arg(entree.table)
-                  .arg(acquittes.size() - changees));
-        try {
-          PreferencesStore& prefs = PreferencesStore::instance();
-          for (qint64 id : acquittes)
-            if (prefs.containsKey(cleRejet(entree.table, id))) prefs.remove(cleRejet(entree.table, id));
-        } catch (...) {
-        }
-        total.acked += changees;
+        marquages.push_back({std::move(marquage), acquittes});
       }
+    } catch (...) {
+      if (!premierEchec) premierEchec = std::current_exception();
+    }
+  }
+  // The writing worker runs the markings in the order the answers came.
+  for (auto_sync_detail::Marquage& m : marquages) {
+    try {
+      const int changees = co_await m.changees;
+      if (changees < m.acquittes.size())
+        log(QStringLiteral("%1: %2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot")
+                .arg(entree.table)
+                .arg(m.acquittes.size() - changees));
+      try {
+        PreferencesStore& prefs = PreferencesStore::instance();
+        for (qint64 id : m.acquittes)
+          if (prefs.containsKey(cleRejet(entree.table, id))) prefs.remove(cleRejet(entree.table, id));
+      } catch (...) {
+      }
+      total.acked += changees;
     } catch (...) {
       if (!premierEchec) premierEchec = std::current_exception();
     }
