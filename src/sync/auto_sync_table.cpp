@@ -173,7 +173,7 @@ auto_sync_detail::LotPrepare preparerLot(Executor& db, const QString& selection,
   p.dernierId = p.lot.lignes.constLast().value(placeId).toLongLong();
   // Every row as it is sent: it turns "ok" only if it is still the same when the answer comes.
   p.envoyees.reserve(p.lot.lignes.size());
-  LotJson donnees(p.lot.colonnes);
+  LotJson donnees(p.lot.colonnes, int(p.lot.lignes.size()));
   for (qsizetype i = 0; i < p.lot.lignes.size(); ++i) {
     const QVariantList& ligne = p.lot.lignes.at(i);
     const qint64 id = ligne.value(placeId).toLongLong();

@@ -2,49 +2,71 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
-void ajouterTexteJson(QByteArray& sortie, const QString& texte) {
+// One byte of a JSON string, escaped as QJsonDocument escapes it.
+char* ecrireOctetJson(char* o, uchar u) {
   static const char kHex[] = "0123456789abcdef";
-  sortie += '"';
-  const QByteArray utf8 = texte.toUtf8();
-  for (const char c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && c != '"' && c != '\\') {
-      sortie += c;
-      continue;
-    }
-    sortie += '\\';
-    switch (c) {
-      case '"':
-        sortie += '"';
-        break;
-      case '\\':
-        sortie += '\\';
-        break;
-      case '\b':
-        sortie += 'b';
-        break;
-      case '\f':
-        sortie += 'f';
-        break;
-      case '\n':
-        sortie += 'n';
-        break;
-      case '\r':
-        sortie += 'r';
-        break;
-      case '\t':
-        sortie += 't';
-        break;
-      default:
-        sortie += "u00";
-        sortie += kHex[u >> 4];
-        sortie += kHex[u & 0xf];
-    }
+  if (u >= 0x20 && u != '"' && u != '\\') {
+    *o++ = char(u);
+    return o;
   }
-  sortie += '"';
+  *o++ = '\\';
+  switch (u) {
+    case '"':
+      *o++ = '"';
+      break;
+    case '\\':
+      *o++ = '\\';
+      break;
+    case '\b':
+      *o++ = 'b';
+      break;
+    case '\f':
+      *o++ = 'f';
+      break;
+    case '\n':
+      *o++ = 'n';
+      break;
+    case '\r':
+      *o++ = 'r';
+      break;
+    case '\t':
+      *o++ = 't';
+      break;
+    default:
+      *o++ = 'u';
+      *o++ = '0';
+      *o++ = '0';
+      *o++ = kHex[u >> 4];
+      *o++ = kHex[u & 0xf];
+  }
+  return o;
+}
+
+// Written into room for the worst case (six bytes a byte), the rest given back; plain ASCII, most
+// values, goes without a UTF-8 copy.
+void ajouterTexteJson(QByteArray& sortie, const QString& texte) {
+  const bool ascii = std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
+  const QByteArray utf8 = ascii ? QByteArray() : texte.toUtf8();
+  const qsizetype debut = sortie.size();
+  sortie.resize(debut + 2 + (ascii ? texte.size() : utf8.size()) * 6);
+  char* o = sortie.data() + debut;
+  *o++ = '"';
+  if (ascii)
+    for (const QChar c : texte) o = ecrireOctetJson(o, uchar(c.unicode()));
+  else
+    for (const char c : utf8) o = ecrireOctetJson(o, uchar(c));
+  *o++ = '"';
+  sortie.truncate(o - sortie.data());
+}
+
+void ajouterEntierJson(QByteArray& sortie, qint64 n) {
+  char chiffres[24];
+  const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, n).ptr;
+  sortie.append(chiffres, fin - chiffres);
 }
 
 void ajouterNombreJson(QByteArray& sortie, double d) {
@@ -61,7 +83,7 @@ void ajouterValeurJson(QByteArray& sortie, const QVariant& v) {
   }
   switch (v.typeId()) {
     case QMetaType::LongLong:
-      sortie += QByteArray::number(v.toLongLong());
+      ajouterEntierJson(sortie, v.toLongLong());
       break;
     case QMetaType::Double:
       ajouterNombreJson(sortie, v.toDouble());
@@ -89,7 +111,7 @@ QJsonValue valeurJsonLigne(const QVariant& v) {
   }
 }
 
-LotJson::LotJson(const QStringList& colonnes) {
+LotJson::LotJson(const QStringList& colonnes, int lignesPrevues) : _lignesPrevues(lignesPrevues) {
   QList<std::pair<QString, int>> cles;
   for (int i = 0; i < colonnes.size(); ++i)
     if (colonnes.at(i) == QLatin1String("_base"))
@@ -107,7 +129,10 @@ LotJson::LotJson(const QStringList& colonnes) {
 }
 
 void LotJson::ajouterLigne(const QVariantList& valeurs, qint64 lid, std::optional<double> base) {
+  _texte.chop(1);
   if (_lignes++ > 0) _texte += ',';
+  // The first row tells the size of those after it: room for the batch is taken at once.
+  if (_lignes == 2 && _lignesPrevues > 2) _texte.reserve(_texte.size() * (_lignesPrevues + 1));
   _texte += '{';
   bool premiere = true;
   for (const Cle& cle : std::as_const(_cles)) {
@@ -116,7 +141,7 @@ void LotJson::ajouterLigne(const QVariantList& valeurs, qint64 lid, std::optiona
     premiere = false;
     _texte += cle.texte;
     if (cle.source == kLid)
-      _texte += QByteArray::number(lid);
+      ajouterEntierJson(_texte, lid);
     else if (cle.source == kBase && base)
       ajouterNombreJson(_texte, *base);
     else if (cle.source == kBase)
@@ -124,5 +149,5 @@ void LotJson::ajouterLigne(const QVariantList& valeurs, qint64 lid, std::optiona
     else
       ajouterValeurJson(_texte, valeurs.value(cle.source));
   }
-  _texte += '}';
+  _texte += "}]";
 }

@@ -11,10 +11,12 @@
 // without building those objects, which cost more than the read and the post together.
 class LotJson {
  public:
-  explicit LotJson(const QStringList& colonnes);
+  // lignesPrevues: how many rows will come, to take room for them after the first one.
+  explicit LotJson(const QStringList& colonnes, int lignesPrevues = 0);
   void ajouterLigne(const QVariantList& valeurs, qint64 lid, std::optional<double> base = std::nullopt);
   int taille() const { return _lignes; }
-  QByteArray texte() const { return _texte + ']'; }
+  // The array as it stands, closed: kept whole after each row rather than copied to be closed.
+  const QByteArray& texte() const { return _texte; }
 
  private:
   static constexpr int kLid = -1;
@@ -25,8 +27,9 @@ class LotJson {
   };
   int _colonneBase = -1;  // a column of that name, sent when the row has no baseline
   QList<Cle> _cles;
-  QByteArray _texte = QByteArrayLiteral("[");
+  QByteArray _texte = QByteArrayLiteral("[]");
   int _lignes = 0;
+  int _lignesPrevues = 0;
 };
 
 // A column value as the batch sends it (null, integer, number, base64 text or text).

@@ -59,7 +59,7 @@ TEST(LotJson, MemeTexteQueQJsonDocument) {
     lignes << ligne;
     bases << (i % 3 == 0 ? std::optional<double>() : std::optional<double>(i * 1.5 - 4));
   }
-  LotJson lot(colonnes);
+  LotJson lot(colonnes, int(lignes.size()));
   for (qsizetype i = 0; i < lignes.size(); ++i) lot.ajouterLigne(lignes[i], 100 + i, bases[i]);
   EXPECT_EQ(lot.taille(), lignes.size());
   EXPECT_EQ(lot.texte(), lotDeReference(colonnes, lignes, bases));
