@@ -14,7 +14,7 @@
 struct ComportementEssai {
   int delaiMs = 0;  // wait this long before answering (cut short when the server stops)
   int statut = 0;   // when not 0: answer this status with `corps` instead of the endpoint
-  QByteArray corps;
+  QByteArray corps{};
   QByteArray typeContenu = QByteArrayLiteral("text/plain; charset=utf-8");
   int fois = -1;  // how many requests it applies to; -1: until cleared
 };

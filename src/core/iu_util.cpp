@@ -6,8 +6,7 @@
 
 #include "core/horloge.h"
 
-namespace {
-QString _rand4() {
+QString queueIu() {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   QString s;
   s.reserve(4);
@@ -15,6 +14,7 @@ QString _rand4() {
   return s;
 }
 
+namespace {
 // Tails already given in the current millisecond: a burst of writes within one millisecond
 // must not draw the same identifier twice on this device.
 QMutex iuMutex;
@@ -32,7 +32,7 @@ QString newIu(const QString& prefix) {
       iuQueuesDuMs.clear();
     }
     do {
-      queue = _rand4();
+      queue = queueIu();
     } while (iuQueuesDuMs.contains(queue));
     iuQueuesDuMs.insert(queue);
   }

@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/iu_util.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
@@ -254,12 +255,21 @@ void AutoSyncService::_ensureSyncReady(Executor& db, const QString& table, const
     }
     if (colonnes.contains(QStringLiteral("iu"))) {
       if (table == QLatin1String("ventes") || table == QLatin1String("entre_sorties")) {
-        // Old rows without a merge key get one that no other device can have made.
-        db.rawUpdate(
-            QStringLiteral("UPDATE ") + t +
-                QStringLiteral(" SET iu = 'LEGX' || id || '_' || ? || (ABS(RANDOM()) % 100000) WHERE ") +
-                col + QStringLiteral(" = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))"),
-            {horloge::epochMs() / 1000});
+        // Old rows without a merge key get one that no other device can have made: the local id
+        // keeps it apart on this device, the random tail of a new identifier from other devices.
+        const Rows sansCle =
+            db.rawQuery(QStringLiteral("SELECT id FROM ") + t + QStringLiteral(" WHERE ") + col +
+                        QStringLiteral(" = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))"));
+        const QString secondes = QString::number(horloge::epochMs() / 1000);
+        DatabaseService::instance().transaction([&](Executor& e) {
+          for (const Row& r : sansCle) {
+            const QString id = r.value(QStringLiteral("id")).toString();
+            e.rawUpdate(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET iu = ? WHERE id = ?"),
+                        {QStringLiteral("LEGX") + id + QLatin1Char('_') + secondes +
+                             QString::number(QRandomGenerator::system()->bounded(100000)) + queueIu(),
+                         id});
+          }
+        });
       }
     } else {
       db.execute(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD COLUMN iu TEXT DEFAULT ''"));

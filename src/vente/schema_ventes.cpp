@@ -52,7 +52,7 @@ void SchemaVentes::ajouterColonneDevise(DatabaseService& db) {
   const QString devise =
       PreferencesStore::instance().getString(QStringLiteral("devise")).value_or(QStringLiteral("EUR"));
   try {
-    for (const QString table :
+    for (const QString& table :
          {QStringLiteral("produits"), QStringLiteral("ventes"), QStringLiteral("journaliers")}) {
       if (!svColonnes(db, table).contains(QStringLiteral("devise"))) {
         db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN devise TEXT"));

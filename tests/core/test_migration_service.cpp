@@ -106,8 +106,9 @@ TEST_F(MigrationTest, SourcesDeVersion) {
     MigrationService().migrate(conn);
     EXPECT_EQ(runs->isEmpty() ? -1 : runs->first(), c.premiere);
     EXPECT_EQ(versionMeta(), c.attenduMeta);
-    if (c.premiere < 0)
+    if (c.premiere < 0) {
       EXPECT_TRUE(j.contient(QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(c.attenduMeta)));
+    }
   }
   // An unreadable meta value counts as 0: the preference decides.
   conn.execute(QStringLiteral("UPDATE _meruva_meta SET valeur = 'abc'"));

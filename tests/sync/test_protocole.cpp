@@ -249,10 +249,12 @@ TEST_F(Protocole, BaseDeStockDesProduits) {
   ASSERT_EQ(l.size(), 1);
   for (const QJsonValue& v : l.first()) {
     const QJsonObject o = v.toObject();
-    if (o.value(QStringLiteral("_lid")).toInteger() == sansCode)
+    if (o.value(QStringLiteral("_lid")).toInteger() == sansCode) {
       EXPECT_FALSE(o.contains(QStringLiteral("_base")));
-    if (o.value(QStringLiteral("_lid")).toInteger() == avecCode)
+    }
+    if (o.value(QStringLiteral("_lid")).toInteger() == avecCode) {
       EXPECT_DOUBLE_EQ(o.value(QStringLiteral("_base")).toDouble(), 8.0);
+    }
   }
 }
 
@@ -346,8 +348,9 @@ TEST_F(Protocole, PreparationDesTables) {
                          .first()
                          .first()
                          .toString();
-  EXPECT_TRUE(
-      QRegularExpression(QStringLiteral("^LEGX%1_\\d{10}\\d{1,5}$").arg(ancienne)).match(iu).hasMatch())
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^LEGX%1_\\d{10}\\d{1,5}[A-Z0-9]{4}$").arg(ancienne))
+                  .match(iu)
+                  .hasMatch())
       << iu.toStdString();
   EXPECT_TRUE(base()
                   .rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE id = ?"), {envoyee})
