@@ -14,3 +14,15 @@ inline void exec(sqlite3* db, const char* sql) {
     std::exit(2);
   }
 }
+
+// Opens the benchmark database for filling: no waiting on the disk, everything in one transaction
+// that the caller commits.
+inline sqlite3* ouvrirPourRemplir(const char* chemin) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(chemin, &db) != SQLITE_OK) {
+    std::fprintf(stderr, "Ouverture impossible : %s\n", chemin);
+    std::exit(2);
+  }
+  exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; BEGIN");
+  return db;
+}

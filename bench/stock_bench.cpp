@@ -45,9 +45,7 @@ QString codeProduit(int i) { return QStringLiteral("BC%1").arg(600000000 + i); }
 
 // Bulk generation through the bare API: the engine is what is measured, not the filling.
 void generer(const QString& chemin) {
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
-  exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; BEGIN");
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   std::mt19937 alea(42);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
