@@ -1,0 +1,78 @@
+#include "core/lecteur_nombre.h"
+
+#include <cmath>
+
+namespace {
+
+bool estBlancMilliers(QChar c) {
+  return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2009) ||
+         c == QLatin1Char('\'');
+}
+
+}  // namespace
+
+namespace lecteurNombre {
+
+std::optional<double> lire(const QString& texte) {
+  const QString t = texte.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+
+  QString propre;
+  propre.reserve(t.size());
+  int i = 0;
+  if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+') || t[0] == QChar(0x2212)) {
+    propre += t[0] == QLatin1Char('+') ? QString() : QStringLiteral("-");
+    i = 1;
+  }
+  bool separateurVu = false;
+  int chiffresAvant = 0;     // digits before the decimal separator
+  int chiffresApres = 0;     // digits after it
+  int chiffresDuGroupe = 0;  // digits since the last thousands blank
+  bool groupes = false;      // at least one thousands blank seen
+  bool blancPrecedent = false;
+  for (; i < t.size(); ++i) {
+    const QChar c = t[i];
+    if (c.isDigit() && c.unicode() < 128) {
+      propre += c;
+      blancPrecedent = false;
+      if (separateurVu) {
+        ++chiffresApres;
+      } else {
+        ++chiffresAvant;
+        ++chiffresDuGroupe;
+      }
+    } else if (estBlancMilliers(c)) {
+      // A blank separates groups of three, only in the integer part, never twice in a row.
+      if (separateurVu || blancPrecedent || chiffresAvant == 0) return std::nullopt;
+      if (groupes ? chiffresDuGroupe != 3 : chiffresDuGroupe > 3) return std::nullopt;
+      groupes = true;
+      chiffresDuGroupe = 0;
+      blancPrecedent = true;
+    } else if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+      if (separateurVu || blancPrecedent) return std::nullopt;
+      separateurVu = true;
+      propre += QLatin1Char('.');
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (blancPrecedent) return std::nullopt;
+  if (groupes && chiffresDuGroupe != 3) return std::nullopt;
+  if (chiffresAvant == 0 && chiffresApres == 0) return std::nullopt;
+
+  bool ok = false;
+  const double v = propre.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v == 0.0 ? 0.0 : v;  // no "-0"
+}
+
+std::optional<qint64> lireEntier(const QString& texte) {
+  const auto v = lire(texte);
+  if (!v) return std::nullopt;
+  if (std::trunc(*v) != *v || std::fabs(*v) > 9.0e15) return std::nullopt;
+  return static_cast<qint64>(*v);
+}
+
+QString messageInvalide() { return QStringLiteral("Veuillez saisir un nombre valide"); }
+
+}  // namespace lecteurNombre

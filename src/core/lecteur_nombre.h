@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Reads what a person types in an amount or quantity field, as people write numbers here:
+// "1 234,50", "1.234,5" is refused (ambiguous), "-12.5", "+3", "1\u00a0000", "1 000 000,25".
+//  - decimal comma or point (one of them, once);
+//  - blanks, non-breaking and narrow spaces between groups of thousands;
+//  - a leading sign.
+// Text that is no number gives nothing, never a silent 0; an empty field gives nothing too, the
+// caller decides whether empty means 0.
+namespace lecteurNombre {
+
+std::optional<double> lire(const QString& texte);
+
+// Same, for a whole quantity: refuses a fractional part other than zeros ("3,0" gives 3).
+std::optional<qint64> lireEntier(const QString& texte);
+
+// The message shown under a field whose text is no number.
+QString messageInvalide();
+
+}  // namespace lecteurNombre

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "core/lecteur_nombre.h"
+
+TEST(LecteurNombre, LitCeQuUnePersonneTape) {
+  struct Cas {
+    const char* texte;
+    std::optional<double> attendu;
+  };
+  const Cas cas[] = {
+      {"12", 12.0},
+      {"12,5", 12.5},
+      {"12.5", 12.5},
+      {"  7,25 ", 7.25},
+      {",5", 0.5},
+      {"5,", 5.0},
+      {"-3,5", -3.5},
+      {"+3", 3.0},
+      {"\u22123", -3.0},
+      {"1 234,50", 1234.5},
+      {"1\u00a0234\u00a0567,8", 1234567.8},
+      {"1\u202f000", 1000.0},
+      {"-0", 0.0},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"abc", std::nullopt},
+      {"12abc", std::nullopt},
+      {"1,2,3", std::nullopt},
+      {"1.234,5", std::nullopt},
+      {"1 23", std::nullopt},
+      {"12 3456", std::nullopt},
+      {"1  000", std::nullopt},
+      {"1 000 ", 1000.0},  // trailing blank trimmed
+      {"1 000,5 0", std::nullopt},
+      {",", std::nullopt},
+      {"-", std::nullopt},
+      {"1e5", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.texte);
+    const auto v = lecteurNombre::lire(QString::fromUtf8(c.texte));
+    ASSERT_EQ(v.has_value(), c.attendu.has_value());
+    if (v) {
+      EXPECT_DOUBLE_EQ(*v, *c.attendu);
+    }
+  }
+}
+
+TEST(LecteurNombre, EntiersRefusentUnePartieFractionnaire) {
+  EXPECT_EQ(lecteurNombre::lireEntier(QStringLiteral("3,0")), 3);
+  EXPECT_EQ(lecteurNombre::lireEntier(QStringLiteral("1 200")), 1200);
+  EXPECT_EQ(lecteurNombre::lireEntier(QStringLiteral("-4")), -4);
+  EXPECT_FALSE(lecteurNombre::lireEntier(QStringLiteral("3,5")).has_value());
+  EXPECT_FALSE(lecteurNombre::lireEntier(QStringLiteral("trois")).has_value());
+}
