@@ -95,7 +95,6 @@ TEST_F(ModesPaiement, AjoutEtRetraitLocaux) {
 }
 
 TEST_F(ModesPaiement, ServeurEnPanneDonneCash) {
-  horloge::setFacteurDelais(0.01);  // the 20 s limit becomes 200 ms
   struct Cas {
     const char* nom;
     ComportementEssai comportement;
@@ -120,6 +119,8 @@ TEST_F(ModesPaiement, ServeurEnPanneDonneCash) {
     serveurEssai().effacerComportements();
     serveurEssai().setComportement(kCheminModes, c.comportement);
     if (c.arrete) serveurEssai().arreter();
+    // A hang meets the 20 s limit shrunk to 200 ms; the other cases keep it whole.
+    horloge::setFacteurDelais(c.comportement.delaiMs > 0 ? 0.01 : 1);
     CaptureJournal journal;
     EXPECT_EQ(modes(true), QStringList{"Cash"});
     EXPECT_TRUE(journal.contient(QStringLiteral("Erreur chargement modes paiement: ") + c.ligne))

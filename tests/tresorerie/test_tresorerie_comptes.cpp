@@ -173,7 +173,6 @@ TEST_F(TresoComptes, LectureDesNombres) {
 
 TEST_F(TresoComptes, ReponsesDuServeur) {
   enLigne(true);
-  horloge::setFacteurDelais(0.01);
   const QString page = QStringLiteral("<html>") + QString(300, QLatin1Char('x'));
   const QString nonJson = QStringLiteral(
       "Reponse non-JSON du serveur (api_tresorerie.php absent ou en erreur). Debut de la reponse : ");
@@ -200,6 +199,7 @@ TEST_F(TresoComptes, ReponsesDuServeur) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     serveurEssai().setComportement(kCheminTresoEssai, c.comportement);
+    horloge::setFacteurDelais(c.comportement.delaiMs > 0 ? 0.01 : 1);  // a hang meets a 200 ms limit
     EXPECT_EQ(refus(TS::soldesParCompte()), c.message);
   }
   serveurEssai().effacerComportements();

@@ -13,7 +13,6 @@ class TresoEnvoi : public TresoTest {
     TresoTest::SetUp();
     if (HasFatalFailure()) return;
     moteur().reinitialiser();
-    horloge::setFacteurDelais(0.05);
     PreferencesStore::instance().setString(QStringLiteral("secteur"),
                                            QStringLiteral("CHANGE ET MOBILE MONEY"));
   }
