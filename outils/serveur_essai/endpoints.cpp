@@ -5,6 +5,6 @@
 void enregistrerEndpoints(ServeurEssai& serveur) {
   for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync,
                            &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
-                           &enregistrerUtilisateursMobile, &enregistrerInscription})
+                           &enregistrerUtilisateursMobile, &enregistrerInscription, &enregistrerTresorerie})
     enregistrer(serveur);
 }

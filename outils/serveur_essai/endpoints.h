@@ -17,6 +17,8 @@ void enregistrerAuth(ServeurEssai& serveur);                // signin.php, recup
                                                             // api_geolocation.php, api_securite_admin.php
 
 void enregistrerInscription(ServeurEssai& serveur);  // signup.php, api_inscription_otp.php
+// get_payment_modes.php, api_comptes_paiement.php, api_tresorerie.php
+void enregistrerTresorerie(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

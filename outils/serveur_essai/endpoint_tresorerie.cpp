@@ -1,0 +1,270 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/serveur_client.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// Money of an online-only firm, kept in the stand-in's database:
+//   get_payment_modes.php   GET idm -> ["Cash", ...] the live payment accounts in creation order
+//   api_comptes_paiement.php  action=lister|ajouter|supprimer, idm (compte, id)
+//   api_tresorerie.php      action=soldes|comptes_lister|compte_enregistrer|compte_supprimer|
+//                           mouvement_ajouter|transfert|mouvement_annuler, idm, ...
+// A firm gets the six default payment accounts on its first request, as a device does. A transfer asked
+// with controler_fonds=1 beyond the source's balance answers {"status":"insufficient","solde":...}.
+// Refusals answer {"status":"error","message":...}; failures are scripted with setComportement.
+namespace {
+
+const char* const kDefautsPaiementEssai[] = {"Cash",         "Carte bancaire", "MPESA",
+                                             "Orange Money", "Airtel Money",   "AfriMoney"};
+
+const QStringList kChampsCompteEssai{
+    QStringLiteral("code"),        QStringLiteral("nom"),           QStringLiteral("genre"),
+    QStringLiteral("institution"), QStringLiteral("numero_compte"), QStringLiteral("devises"),
+    QStringLiteral("titulaire"),   QStringLiteral("telephone"),     QStringLiteral("note"),
+    QStringLiteral("id_suc"),      QStringLiteral("user"),          QStringLiteral("status")};
+
+const QStringList kChampsMouvementEssai{QStringLiteral("compte_iu"),
+                                        QStringLiteral("compte_nom"),
+                                        QStringLiteral("devise"),
+                                        QStringLiteral("sens"),
+                                        QStringLiteral("montant"),
+                                        QStringLiteral("type"),
+                                        QStringLiteral("reference"),
+                                        QStringLiteral("contrepartie_iu"),
+                                        QStringLiteral("contrepartie_nom"),
+                                        QStringLiteral("caissier_iu"),
+                                        QStringLiteral("libelle"),
+                                        QStringLiteral("date_operation"),
+                                        QStringLiteral("heure"),
+                                        QStringLiteral("user"),
+                                        QStringLiteral("id_suc"),
+                                        QStringLiteral("status")};
+
+ReponseHttp refusTresoEssai(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp succesTresoEssai(QJsonObject reponse = {}) {
+  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(reponse);
+}
+
+QJsonArray tableauTresoEssai(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+// ---- payment accounts ----
+
+void semerPaiementEssai(ConnexionSqlite& base, const QString& idm) {
+  if (!base.rawQuery(QStringLiteral("SELECT 1 FROM comptes_paiement_essai WHERE idm = ? LIMIT 1"), {idm})
+           .isEmpty())
+    return;
+  for (const char* nom : kDefautsPaiementEssai)
+    base.execute(QStringLiteral("INSERT INTO comptes_paiement_essai (idm, compte, status) VALUES (?, ?, 0)"),
+                 {idm, QString::fromUtf8(nom)});
+}
+
+Rows comptesPaiementEssai(ConnexionSqlite& base, const QString& idm) {
+  semerPaiementEssai(base, idm);
+  return base.rawQuery(
+      QStringLiteral(
+          "SELECT id, compte FROM comptes_paiement_essai WHERE idm = ? AND status = 0 ORDER BY id"),
+      {idm});
+}
+
+ReponseHttp modesPaiementEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  QJsonArray noms;
+  if (!idm.isEmpty())
+    for (const Row& l : serveur.avecBase([&](ConnexionSqlite& b) { return comptesPaiementEssai(b, idm); }))
+      noms.append(l.value(QStringLiteral("compte")).toString());
+  return ReponseHttp::json(noms);
+}
+
+ReponseHttp comptesPaiementActionEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  if (idm.isEmpty()) return refusTresoEssai(QStringLiteral("Entreprise manquante."));
+  const QString action = r.valeur(QStringLiteral("action"));
+  return serveur.avecBase([&](ConnexionSqlite& base) {
+    semerPaiementEssai(base, idm);
+    if (action == QLatin1String("lister"))
+      return succesTresoEssai({{QStringLiteral("data"), tableauTresoEssai(comptesPaiementEssai(base, idm))}});
+    if (action == QLatin1String("ajouter")) {
+      const QString compte = r.valeur(QStringLiteral("compte")).trimmed();
+      if (compte.isEmpty()) return refusTresoEssai(QStringLiteral("Nom de compte vide."));
+      if (base.rawUpdate(
+              QStringLiteral("UPDATE comptes_paiement_essai SET status = 0 WHERE idm = ? AND compte = ?"),
+              {idm, compte}) == 0)
+        base.execute(
+            QStringLiteral("INSERT INTO comptes_paiement_essai (idm, compte, status) VALUES (?, ?, 0)"),
+            {idm, compte});
+      return succesTresoEssai();
+    }
+    if (action == QLatin1String("supprimer")) {
+      if (base.rawUpdate(
+              QStringLiteral("UPDATE comptes_paiement_essai SET status = 1 WHERE idm = ? AND id = ?"),
+              {idm, r.valeur(QStringLiteral("id")).toLongLong()}) == 0)
+        return refusTresoEssai(QStringLiteral("Compte introuvable."));
+      return succesTresoEssai();
+    }
+    return refusTresoEssai(QStringLiteral("Action inconnue."));
+  });
+}
+
+// ---- treasury ledger ----
+
+double soldeTresoEssai(ConnexionSqlite& base, const QString& idm, const QString& compteIu,
+                       const QString& devise) {
+  const Rows r = base.rawQuery(
+      QStringLiteral("SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END), 0) AS s "
+                     "FROM tresorerie_mouvements_essai WHERE idm = ? AND compte_iu = ? AND devise = ? AND "
+                     "status = '0'"),
+      {idm, compteIu, devise});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("s")).toDouble();
+}
+
+// One movement, replacing the former copy of its iu.
+void poserMouvementEssai(ConnexionSqlite& base, const QString& idm,
+                         const std::function<QString(const QString&)>& champ) {
+  QVariantList valeurs{idm, champ(QStringLiteral("iu"))};
+  for (const QString& c : kChampsMouvementEssai) {
+    const QString v = champ(c);
+    if (c == QLatin1String("montant"))
+      valeurs << v.toDouble();
+    else if (c == QLatin1String("status"))
+      valeurs << (v.isEmpty() ? QStringLiteral("0") : v);
+    else
+      valeurs << v;
+  }
+  base.execute(QStringLiteral("INSERT OR REPLACE INTO tresorerie_mouvements_essai (idm, iu, ") +
+                   kChampsMouvementEssai.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?") +
+                   QStringLiteral(", ?").repeated(kChampsMouvementEssai.size()) + QLatin1Char(')'),
+               valeurs);
+}
+
+ReponseHttp transfertEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
+  const QJsonObject sortie = QJsonDocument::fromJson(r.valeur(QStringLiteral("sortie")).toUtf8()).object();
+  const QJsonObject entree = QJsonDocument::fromJson(r.valeur(QStringLiteral("entree")).toUtf8()).object();
+  const auto texte = [](const QJsonObject& o) {
+    return [o](const QString& c) { return serveur::texte(o.value(c)); };
+  };
+  if (sortie.isEmpty() || entree.isEmpty()) return refusTresoEssai(QStringLiteral("Transfert incomplet."));
+  const double montant = sortie.value(QStringLiteral("montant")).toDouble();
+  if (!(montant > 0)) return refusTresoEssai(QStringLiteral("Montant invalide"));
+  if (r.valeur(QStringLiteral("controler_fonds")) == QLatin1String("1")) {
+    const double solde = soldeTresoEssai(base, idm, texte(sortie)(QStringLiteral("compte_iu")),
+                                         texte(sortie)(QStringLiteral("devise")));
+    if (montant > solde + 0.0001)
+      return ReponseHttp::json(
+          QJsonObject{{QStringLiteral("status"), QStringLiteral("insufficient")},
+                      {QStringLiteral("solde"), solde},
+                      {QStringLiteral("message"), QStringLiteral("Fonds insuffisants")}});
+  }
+  base.commencer();
+  try {
+    poserMouvementEssai(base, idm, texte(sortie));
+    poserMouvementEssai(base, idm, texte(entree));
+    base.valider();
+  } catch (...) {
+    base.annuler();
+    throw;
+  }
+  return succesTresoEssai();
+}
+
+ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const auto champ = [&r](const QString& c) { return r.valeur(c).trimmed(); };
+  if (action == QLatin1String("soldes")) {
+    return succesTresoEssai(
+        {{QStringLiteral("data"),
+          tableauTresoEssai(base.rawQuery(
+              QStringLiteral(
+                  "SELECT compte_iu, devise, SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant "
+                  "END) AS solde FROM tresorerie_mouvements_essai WHERE idm = ? AND status = '0' "
+                  "GROUP BY compte_iu, devise"),
+              {idm}))}});
+  }
+  if (action == QLatin1String("comptes_lister")) {
+    const bool tous = champ(QStringLiteral("avec_supprimes")) == QLatin1String("1");
+    return succesTresoEssai(
+        {{QStringLiteral("data"), tableauTresoEssai(base.rawQuery(
+                                      QStringLiteral("SELECT * FROM tresorerie_comptes_essai WHERE idm = ?") +
+                                          (tous ? QString() : QStringLiteral(" AND status = '0'")) +
+                                          QStringLiteral(" ORDER BY nom COLLATE NOCASE"),
+                                      {idm}))}});
+  }
+  if (action == QLatin1String("compte_enregistrer")) {
+    const QString iu = champ(QStringLiteral("iu"));
+    if (iu.isEmpty() || champ(QStringLiteral("nom")).isEmpty())
+      return refusTresoEssai(QStringLiteral("Compte incomplet."));
+    base.execute(QStringLiteral("INSERT OR IGNORE INTO tresorerie_comptes_essai (idm, iu, date_creation) "
+                                "VALUES (?, ?, ?)"),
+                 {idm, iu, champ(QStringLiteral("date_creation"))});
+    QVariantList valeurs;
+    for (const QString& c : kChampsCompteEssai) valeurs << champ(c);
+    valeurs << idm << iu;
+    base.execute(QStringLiteral("UPDATE tresorerie_comptes_essai SET ") +
+                     kChampsCompteEssai.join(QStringLiteral(" = ?, ")) +
+                     QStringLiteral(" = ? WHERE idm = ? AND iu = ?"),
+                 valeurs);
+    return succesTresoEssai();
+  }
+  if (action == QLatin1String("compte_supprimer")) {
+    base.execute(QStringLiteral("UPDATE tresorerie_comptes_essai SET status = '1' WHERE idm = ? AND iu = ?"),
+                 {idm, champ(QStringLiteral("iu"))});
+    return succesTresoEssai();
+  }
+  if (action == QLatin1String("mouvement_ajouter")) {
+    if (champ(QStringLiteral("iu")).isEmpty()) return refusTresoEssai(QStringLiteral("Mouvement sans iu."));
+    if (!(champ(QStringLiteral("montant")).toDouble() > 0))
+      return refusTresoEssai(QStringLiteral("Montant invalide"));
+    poserMouvementEssai(base, idm, champ);
+    return succesTresoEssai();
+  }
+  if (action == QLatin1String("transfert")) return transfertEssai(base, r, idm);
+  if (action == QLatin1String("mouvement_annuler")) {
+    const QString reference = champ(QStringLiteral("reference"));
+    base.execute(QStringLiteral("UPDATE tresorerie_mouvements_essai SET status = '1' WHERE idm = ? AND ") +
+                     (reference.isEmpty() ? QStringLiteral("iu = ?") : QStringLiteral("reference = ?")),
+                 {idm, reference.isEmpty() ? champ(QStringLiteral("iu")) : reference});
+    return succesTresoEssai();
+  }
+  return refusTresoEssai(QStringLiteral("Action inconnue."));
+}
+
+}  // namespace
+
+void enregistrerTresorerie(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& base) {
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS comptes_paiement_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
+        "compte TEXT, status INTEGER DEFAULT 0)"));
+    base.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tresorerie_comptes_essai (idm TEXT NOT NULL, iu TEXT NOT "
+                       "NULL, code TEXT, "
+                       "nom TEXT, genre TEXT, institution TEXT, numero_compte TEXT, devises TEXT, titulaire "
+                       "TEXT, telephone TEXT, "
+                       "note TEXT, id_suc TEXT, user TEXT, status TEXT DEFAULT '0', date_creation TEXT, "
+                       "PRIMARY KEY (idm, iu))"));
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tresorerie_mouvements_essai (idm TEXT NOT NULL, iu TEXT NOT NULL, "
+        "compte_iu TEXT, compte_nom TEXT, devise TEXT, sens TEXT, montant REAL, type TEXT, reference TEXT, "
+        "contrepartie_iu TEXT, contrepartie_nom TEXT, caissier_iu TEXT, libelle TEXT, date_operation TEXT, "
+        "heure TEXT, user TEXT, id_suc TEXT, status TEXT DEFAULT '0', PRIMARY KEY (idm, iu))"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/get_payment_modes.php"),
+                   [&serveur](const RequeteHttp& r) { return modesPaiementEssai(serveur, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_comptes_paiement.php"),
+                   [&serveur](const RequeteHttp& r) { return comptesPaiementActionEssai(serveur, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_tresorerie.php"), [&serveur](const RequeteHttp& r) {
+    const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+    if (idm.isEmpty()) return refusTresoEssai(QStringLiteral("Entreprise manquante."));
+    return serveur.avecBase([&](ConnexionSqlite& base) { return tresorerieActionEssai(base, r, idm); });
+  });
+}

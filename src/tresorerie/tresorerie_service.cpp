@@ -1,0 +1,679 @@
+#include "tresorerie/tresorerie_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSet>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+
+namespace {
+
+const QString kTableComptesTreso = QStringLiteral("comptes_tresorerie");
+const QString kTableMouvementsTreso = QStringLiteral("mouvements_tresorerie");
+const QString kIntrouvableTreso = QStringLiteral("Compte de tresorerie introuvable");
+const QString kMontantInvalideTreso = QStringLiteral("Montant invalide");
+constexpr int kDelaiCourtTreso = 20000;
+constexpr int kDelaiEcritureTreso = 25000;
+constexpr int kDelaiTransfertTreso = 30000;
+
+std::function<quint32(quint32)>& tirageTreso() {
+  static std::function<quint32(quint32)> tirage;
+  return tirage;
+}
+
+bool montantValideTreso(double montant) { return std::isfinite(montant) && montant > 0; }
+
+QString texteTreso(const QVariant& v) { return v.toString(); }
+
+// Amounts travel as decimal text with a point, never in exponent form.
+QString champTreso(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return {};
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+    return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+  return v.toString();
+}
+
+ChampsFormulaire champsDeLigneTreso(const Row& ligne) {
+  ChampsFormulaire champs;
+  for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) champs.append({it.key(), champTreso(it.value())});
+  return champs;
+}
+
+QString aujourdhuiTreso() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QCoro::Task<Executor*> baseTreso() { co_return co_await DatabaseService::instance().database(); }
+
+QCoro::Task<QJsonObject> posterTreso(ChampsFormulaire champs, int delaiReelMs, bool verifierStatut = true) {
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(TresorerieService::kChemin), champs, horloge::delaiMs(delaiReelMs));
+  co_return TresorerieService::decoder(r, verifierStatut);
+}
+
+Rows lignesDataTreso(const QJsonObject& reponse) {
+  Rows lignes;
+  for (const QJsonValue& v : serveur::data(reponse).toArray())
+    if (v.isObject()) lignes << v.toObject().toVariantMap();
+  return lignes;
+}
+
+void ajouterSoldeTreso(SoldesTresorerie& soldes, const Row& r) {
+  const QString iu = texteTreso(r.value(QStringLiteral("compte_iu")));
+  const QString devise = texteTreso(r.value(QStringLiteral("devise")));
+  if (iu.isEmpty() || devise.isEmpty()) return;
+  soldes[iu][devise] = TresorerieService::enDouble(r.value(QStringLiteral("solde")));
+}
+
+// Balances over the live rows; `filtre` narrows them to one account or currency.
+SoldesTresorerie soldesLocauxTreso(const QString& idm, const QString& filtre = {},
+                                   const QVariantList& args = {}) {
+  const QString sql =
+      QStringLiteral(
+          "SELECT compte_iu, devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
+          "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0) AS solde FROM mouvements_tresorerie "
+          "WHERE status = '0' AND idm = ?") +
+      filtre + QStringLiteral(" GROUP BY compte_iu, devise");
+  SoldesTresorerie soldes;
+  for (const Row& r : DatabaseService::instance().rawQuery(sql, QVariantList{idm} + args))
+    ajouterSoldeTreso(soldes, r);
+  return soldes;
+}
+
+QCoro::Task<Row> compteExigeTreso(QString iu) {
+  const std::optional<Row> c = co_await TresorerieService::compte(iu);
+  if (!c) throw ErreurMeruva(kIntrouvableTreso);
+  co_return *c;
+}
+
+QCoro::Task<> controlerFondsTreso(QString compteIu, QString devise, double montant) {
+  const double dispo = co_await TresorerieService::disponible(compteIu, devise);
+  if (montant > dispo + TresorerieService::kTolerance) throw FondsInsuffisants(dispo, devise);
+}
+
+QString nomDeTreso(const Row& compte) { return texteTreso(compte.value(QStringLiteral("nom"))); }
+
+QString ouDefautTreso(const QString& texte, const QString& defaut) {
+  const QString t = texte.trimmed();
+  return t.isEmpty() ? defaut : t;
+}
+
+// A fresh identifier already in the local table is drawn again: writing a movement whose iu
+// exists would overwrite it. `pris` tells whether a candidate is taken.
+QString iuLibreTreso(const QString& prefix, const std::function<bool(const QString&)>& pris) {
+  const TresorerieCtx ctx = TresorerieService::contexte();
+  if (ctx.online || !DatabaseService::instance().estPrete()) return TresorerieService::_nouvelIu(prefix);
+  for (int essai = 0; essai < 1000; ++essai) {
+    const QString iu = TresorerieService::_nouvelIu(prefix);
+    if (!pris(iu)) return iu;
+  }
+  throw ErreurMeruva(QStringLiteral("Impossible de créer un identifiant unique"));
+}
+
+// The coroutines build no braced list of their own (GCC 12 cannot keep one in a coroutine frame):
+// field lists, rows and statements are made by the plain functions here.
+ChampsFormulaire champsActionTreso(const QString& action, const QString& idm) {
+  return {{QStringLiteral("action"), action}, {QStringLiteral("idm"), idm}};
+}
+
+ChampsFormulaire champsComptesListerTreso(const QString& idm, bool avecSupprimes) {
+  ChampsFormulaire champs = champsActionTreso(QStringLiteral("comptes_lister"), idm);
+  champs.append(
+      {QStringLiteral("avec_supprimes"), avecSupprimes ? QStringLiteral("1") : QStringLiteral("0")});
+  return champs;
+}
+
+ChampsFormulaire champsSoldesTreso(const QString& idm) {
+  ChampsFormulaire champs = champsActionTreso(QStringLiteral("soldes"), idm);
+  champs.append({QStringLiteral("id_suc"), QString()});  // every branch
+  return champs;
+}
+
+ChampsFormulaire champsAvecLigneTreso(const QString& action, const Row& ligne) {
+  ChampsFormulaire champs{{QStringLiteral("action"), action}};
+  champs += champsDeLigneTreso(ligne);
+  return champs;
+}
+
+ChampsFormulaire champsCompteSupprimerTreso(const QString& idm, const QString& iu) {
+  ChampsFormulaire champs = champsActionTreso(QStringLiteral("compte_supprimer"), idm);
+  champs.append({QStringLiteral("iu"), iu});
+  return champs;
+}
+
+ChampsFormulaire champsAnnulerTreso(const QString& idm, const QString& iu, const QString& reference) {
+  ChampsFormulaire champs = champsActionTreso(QStringLiteral("mouvement_annuler"), idm);
+  champs.append({QStringLiteral("iu"), iu});
+  champs.append({QStringLiteral("reference"), reference});
+  return champs;
+}
+
+QString jsonLigneTreso(const Row& ligne) {
+  return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact));
+}
+
+// The two rows travel as JSON objects, their amounts as numbers.
+ChampsFormulaire champsTransfertTreso(const QString& idm, const QString& reference, const Row& sortie,
+                                      const Row& entree, bool controlerFonds) {
+  ChampsFormulaire champs = champsActionTreso(QStringLiteral("transfert"), idm);
+  champs.append({QStringLiteral("reference"), reference});
+  champs.append({QStringLiteral("sortie"), jsonLigneTreso(sortie)});
+  champs.append({QStringLiteral("entree"), jsonLigneTreso(entree)});
+  champs.append(
+      {QStringLiteral("controler_fonds"), controlerFonds ? QStringLiteral("1") : QStringLiteral("0")});
+  return champs;
+}
+
+void verifierTransfertTreso(const QJsonObject& reponse, const QString& devise) {
+  const QString statut = reponse.value(QStringLiteral("status")).toString();
+  if (statut == QLatin1String("insufficient"))
+    throw FondsInsuffisants(TresorerieService::enDouble(reponse.value(QStringLiteral("solde")).toVariant()),
+                            devise);
+  if (statut != QLatin1String("success")) {
+    const QString message = serveur::message(reponse);
+    throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur serveur") : message);
+  }
+}
+
+Rows comptesLocauxTreso(const QString& idm, bool avecSupprimes) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM comptes_tresorerie WHERE idm = ?") +
+          (avecSupprimes ? QString() : QStringLiteral(" AND status = '0'")) +
+          QStringLiteral(" ORDER BY nom COLLATE NOCASE"),
+      {idm});
+}
+
+std::optional<Row> compteLocalTreso(const QString& idm, const QString& iu) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM comptes_tresorerie WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu});
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
+}
+
+QMap<QString, double> soldesLocauxCompteTreso(const QString& idm, const QString& iu) {
+  return soldesLocauxTreso(idm, QStringLiteral(" AND compte_iu = ?"), {iu}).value(iu);
+}
+
+double disponibleLocalTreso(const QString& idm, const QString& iu, const QString& devise) {
+  return soldesLocauxTreso(idm, QStringLiteral(" AND compte_iu = ? AND devise = ?"), {iu, devise})
+      .value(iu)
+      .value(devise, 0.0);
+}
+
+std::optional<Row> parIuTreso(const Rows& lignes, const QString& iu) {
+  for (const Row& c : lignes)
+    if (texteTreso(c.value(QStringLiteral("iu"))) == iu) return c;
+  return std::nullopt;
+}
+
+void verifierNomLibreTreso(const Rows& vivants, const QString& iu, const QString& nom) {
+  for (const Row& autre : vivants) {
+    if (texteTreso(autre.value(QStringLiteral("iu"))) == iu) continue;
+    if (texteTreso(autre.value(QStringLiteral("nom"))).trimmed().toLower() == nom.toLower())
+      throw ErreurMeruva(QStringLiteral("Un compte porte deja ce nom : ") + nom);
+  }
+}
+
+Row ligneCompteTreso(const TresorerieCtx& ctx, const QString& iu, const QString& nom, const QString& code,
+                     const QString& genre, const QString& institution, const QString& numeroCompte,
+                     const QString& devises, const QString& titulaire, const QString& telephone,
+                     const QString& note) {
+  return {{QStringLiteral("iu"), iu},
+          {QStringLiteral("code"), code},
+          {QStringLiteral("nom"), nom},
+          {QStringLiteral("genre"), genre.trimmed()},
+          {QStringLiteral("institution"), institution.trimmed()},
+          {QStringLiteral("numero_compte"), numeroCompte.trimmed()},
+          {QStringLiteral("devises"), devises.trimmed()},
+          {QStringLiteral("titulaire"), titulaire.trimmed()},
+          {QStringLiteral("telephone"), telephone.trimmed()},
+          {QStringLiteral("note"), note.trimmed()},
+          {QStringLiteral("idm"), ctx.idm},
+          {QStringLiteral("id_suc"), ctx.idsuc},
+          {QStringLiteral("user"), ctx.nom},
+          {QStringLiteral("status"), QStringLiteral("0")}};
+}
+
+// A new account gets today's creation date; an edit keeps its own.
+void ecrireCompteLocalTreso(Row ligne, const QString& iu, const QString& idm) {
+  auto& base = DatabaseService::instance();
+  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  const Rows existant = base.rawQuery(
+      QStringLiteral("SELECT id FROM comptes_tresorerie WHERE iu = ? AND idm = ? LIMIT 1"), {iu, idm});
+  base.transaction([&](Executor& e) {
+    if (existant.isEmpty()) {
+      ligne.insert(QStringLiteral("date_creation"), aujourdhuiTreso());
+      e.insert(kTableComptesTreso, ligne, Conflit::Replace);
+    } else {
+      e.update(kTableComptesTreso, ligne, QStringLiteral("id = ?"),
+               {existant.first().value(QStringLiteral("id"))});
+    }
+  });
+}
+
+QString premierCodeLibreTreso(const Rows& comptes) {
+  QSet<QString> pris;
+  for (const Row& c : comptes) pris.insert(texteTreso(c.value(QStringLiteral("code"))).toUpper());
+  for (int n = 1; n <= 9999; ++n) {
+    const QString code = QStringLiteral("CPT%1").arg(n, 3, 10, QLatin1Char('0'));
+    if (!pris.contains(code)) return code;
+  }
+  return QStringLiteral("CPT") + horloge::maintenant().toString(QStringLiteral("HHmmss"));
+}
+
+void refuserSiSoldeTreso(const QMap<QString, double>& soldes) {
+  QStringList restes;
+  for (auto it = soldes.cbegin(); it != soldes.cend(); ++it)
+    if (std::fabs(it.value()) > TresorerieService::kTolerance)
+      restes << QString::number(it.value(), 'f', 2) + QLatin1Char(' ') + it.key();
+  if (!restes.isEmpty())
+    throw ErreurMeruva(QStringLiteral("Ce compte porte encore un solde (") +
+                       restes.join(QStringLiteral(", ")) +
+                       QStringLiteral("). Transferez-le avant de le retirer."));
+}
+
+void retirerCompteLocalTreso(const QString& idm, const QString& iu) {
+  DatabaseService::instance().transaction([&](Executor& e) {
+    e.rawUpdate(
+        QStringLiteral("UPDATE comptes_tresorerie SET status = '1', etat = 'no' WHERE iu = ? AND idm = ?"),
+        {iu, idm});
+  });
+}
+
+// One movement row for the writers, the rarer fields last.
+Row ligneTreso(const TresorerieCtx& ctx, const QString& compteIu, const Row& compte, const QString& date,
+               const QString& devise, const std::optional<QString>& idSuc, double montant, const QString& iu,
+               const QString& libelle, const QString& sens, const QString& type,
+               const QString& caissierIu = {}, const QString& contrepartieIu = {},
+               const QString& contrepartieNom = {}, const QString& reference = {}) {
+  AutresChampsMouvement autres;
+  autres.caissierIu = caissierIu;
+  autres.contrepartieIu = contrepartieIu;
+  autres.contrepartieNom = contrepartieNom;
+  autres.reference = reference;
+  return TresorerieService::_ligneBase(ctx, compteIu, nomDeTreso(compte), date, devise, idSuc, montant, iu,
+                                       libelle, sens, type, autres);
+}
+
+// Both halves in one transaction: either both are stored or neither.
+void poserTransfertTreso(const Row& sortie, const Row& entree) {
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    TresorerieService::_poserLigne(tx, sortie);
+    TresorerieService::_poserLigne(tx, entree);
+  });
+}
+
+void annulerLocalTreso(const QString& idm, const QString& reference, const QString& iu) {
+  const bool parReference = !reference.isEmpty();
+  DatabaseService::instance().transaction([&](Executor& e) {
+    e.rawUpdate(
+        QStringLiteral("UPDATE mouvements_tresorerie SET status = '1', etat = 'no' WHERE idm = ? AND ") +
+            (parReference ? QStringLiteral("reference = ?") : QStringLiteral("iu = ?")),
+        {idm, parReference ? reference : iu});
+  });
+}
+
+}  // namespace
+
+FondsInsuffisants::FondsInsuffisants(double disponible, const QString& devise)
+    : ErreurMeruva(QStringLiteral("Fonds insuffisants : disponible ") + QString::number(disponible, 'f', 2) +
+                   QLatin1Char(' ') + devise),
+      _disponible(disponible),
+      _devise(devise) {}
+
+TresorerieCtx TresorerieService::contexte() {
+  const auto& p = PreferencesStore::instance();
+  return {p.texte(QStringLiteral("internet_only")) == QLatin1String("oui"), p.texte(QStringLiteral("idm")),
+          p.texte(QStringLiteral("idsuc")), p.texte(QStringLiteral("email")), p.texte(QStringLiteral("nom"))};
+}
+
+// ---- identifiers and server answers ----
+
+void TresorerieService::setTirage(std::function<quint32(quint32)> tirage) {
+  tirageTreso() = std::move(tirage);
+}
+
+QString TresorerieService::_nouvelIu(const QString& prefix) {
+  static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  QString iu = prefix + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+  for (int i = 0; i < 4; ++i) {
+    const quint32 n = tirageTreso() ? tirageTreso()(32) : QRandomGenerator::system()->bounded(32u);
+    iu += QLatin1Char(kAlphabet[n % 32]);
+  }
+  return iu;
+}
+
+QString TresorerieService::nouvelIuCompte() {
+  const QString idm = contexte().idm;
+  return iuLibreTreso(QStringLiteral("CT"), [&](const QString& iu) {
+    return !DatabaseService::instance()
+                .rawQuery(QStringLiteral("SELECT 1 FROM comptes_tresorerie WHERE idm = ? AND iu = ? LIMIT 1"),
+                          {idm, iu})
+                .isEmpty();
+  });
+}
+
+QString TresorerieService::nouvelIuMouvement() {
+  const QString idm = contexte().idm;
+  // A transfer's halves take the identifier as reference and as the stem of their own.
+  return iuLibreTreso(QStringLiteral("MT"), [&](const QString& iu) {
+    return !DatabaseService::instance()
+                .rawQuery(QStringLiteral("SELECT 1 FROM mouvements_tresorerie WHERE idm = ? AND "
+                                         "(iu IN (?, ?, ?) OR reference = ?) LIMIT 1"),
+                          {idm, iu, iu + QLatin1Char('O'), iu + QLatin1Char('I'), iu})
+                .isEmpty();
+  });
+}
+
+QJsonObject TresorerieService::decoder(const ReponseServeur& r, bool verifierStatut) {
+  // No answer at all (time-out, no connection): the client's own failure.
+  if (!r.ok() && (r.statutHttp == 0 || r.echec != EchecServeur::ErreurHttp)) r.leverSiEchec();
+  if (r.statutHttp != 200)
+    throw ErreurMeruva(
+        QStringLiteral("Serveur indisponible (HTTP %1). Verifiez que api_tresorerie.php est bien deploye.")
+            .arg(r.statutHttp));
+  QString corps = r.texte();
+  qsizetype debut = 0;
+  while (debut < corps.size() && corps.at(debut).isSpace()) ++debut;
+  corps = corps.mid(debut);
+  const auto nonJson = [&] {
+    return ErreurMeruva(
+        QStringLiteral("Reponse non-JSON du serveur (api_tresorerie.php absent ou en erreur). "
+                       "Debut de la reponse : ") +
+        corps.left(200));
+  };
+  if (!corps.startsWith(QLatin1Char('{')) && !corps.startsWith(QLatin1Char('['))) throw nonJson();
+  QJsonParseError erreur;
+  const QJsonDocument doc = QJsonDocument::fromJson(corps.toUtf8(), &erreur);
+  if (erreur.error != QJsonParseError::NoError) throw nonJson();
+  const QJsonObject objet = doc.object();
+  if (verifierStatut && !serveur::status(objet)) {
+    const QString message = serveur::message(objet);
+    throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur serveur") : message);
+  }
+  return objet;
+}
+
+double TresorerieService::enDouble(const QVariant& valeur) {
+  if (!valeur.isValid() || valeur.isNull()) return 0;
+  switch (valeur.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return valeur.toDouble();
+    default:
+      break;
+  }
+  const QString texte = valeur.toString();
+  if (const auto lu = lecteurNombre::lire(texte)) return *lu;
+  bool ok = false;
+  const double d = texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok && std::isfinite(d) ? d : 0;
+}
+
+// ---- accounts and balances ----
+
+QCoro::Task<Rows> TresorerieService::comptes(bool avecSupprimes) {
+  const TresorerieCtx ctx = contexte();
+  if (ctx.idm.isEmpty()) co_return Rows();
+  if (ctx.online) {
+    const QJsonObject reponse =
+        co_await posterTreso(champsComptesListerTreso(ctx.idm, avecSupprimes), kDelaiCourtTreso);
+    co_return lignesDataTreso(reponse);
+  }
+  co_await baseTreso();
+  co_return comptesLocauxTreso(ctx.idm, avecSupprimes);
+}
+
+QCoro::Task<std::optional<Row>> TresorerieService::compte(QString iu) {
+  if (iu.isEmpty()) co_return std::nullopt;
+  const TresorerieCtx ctx = contexte();
+  if (ctx.online) {
+    const Rows tous = co_await comptes(true);
+    co_return parIuTreso(tous, iu);
+  }
+  if (ctx.idm.isEmpty()) co_return std::nullopt;
+  co_await baseTreso();
+  co_return compteLocalTreso(ctx.idm, iu);
+}
+
+QCoro::Task<SoldesTresorerie> TresorerieService::soldesParCompte() {
+  const TresorerieCtx ctx = contexte();
+  if (ctx.idm.isEmpty()) co_return SoldesTresorerie();
+  if (ctx.online) {
+    const QJsonObject reponse = co_await posterTreso(champsSoldesTreso(ctx.idm), kDelaiCourtTreso);
+    SoldesTresorerie soldes;
+    for (const Row& r : lignesDataTreso(reponse)) ajouterSoldeTreso(soldes, r);
+    co_return soldes;
+  }
+  co_await baseTreso();
+  co_return soldesLocauxTreso(ctx.idm);
+}
+
+// Locally one account (or one currency of it) is summed alone: the same figures as the firm's
+// balances, through the balance index.
+QCoro::Task<QMap<QString, double>> TresorerieService::soldesCompte(QString iu) {
+  const TresorerieCtx ctx = contexte();
+  if (iu.isEmpty() || ctx.idm.isEmpty()) co_return QMap<QString, double>();
+  if (ctx.online) {
+    const SoldesTresorerie soldes = co_await soldesParCompte();
+    co_return soldes.value(iu);
+  }
+  co_await baseTreso();
+  co_return soldesLocauxCompteTreso(ctx.idm, iu);
+}
+
+QCoro::Task<double> TresorerieService::disponible(QString iu, QString devise) {
+  const TresorerieCtx ctx = contexte();
+  if (iu.isEmpty() || devise.isEmpty() || ctx.idm.isEmpty()) co_return 0.0;
+  if (ctx.online) {
+    const SoldesTresorerie soldes = co_await soldesParCompte();
+    co_return soldes.value(iu).value(devise, 0.0);
+  }
+  co_await baseTreso();
+  co_return disponibleLocalTreso(ctx.idm, iu, devise);
+}
+
+QCoro::Task<QString> TresorerieService::enregistrerCompte(QString iu, QString nom, QString code,
+                                                          QString genre, QString institution,
+                                                          QString numeroCompte, QString devises,
+                                                          QString titulaire, QString telephone,
+                                                          QString note) {
+  nom = nom.trimmed();
+  if (nom.isEmpty()) throw ErreurMeruva(QStringLiteral("Le nom du compte est obligatoire"));
+  const TresorerieCtx ctx = contexte();
+  if (!ctx.online) co_await baseTreso();
+  const bool nouveau = iu.isEmpty();
+  if (nouveau) iu = nouvelIuCompte();
+  code = code.trimmed();
+  if (nouveau && code.isEmpty()) code = co_await codeLibre();
+  const Rows vivants = co_await comptes();
+  verifierNomLibreTreso(vivants, iu, nom);
+
+  Row ligne = ligneCompteTreso(ctx, iu, nom, code, genre, institution, numeroCompte, devises, titulaire,
+                               telephone, note);
+  if (ctx.online) {
+    if (nouveau) ligne.insert(QStringLiteral("date_creation"), aujourdhuiTreso());
+    co_await posterTreso(champsAvecLigneTreso(QStringLiteral("compte_enregistrer"), ligne),
+                         kDelaiEcritureTreso);
+    co_return iu;
+  }
+  co_await baseTreso();
+  ecrireCompteLocalTreso(ligne, iu, ctx.idm);
+  co_return iu;
+}
+
+QCoro::Task<QString> TresorerieService::codeLibre() {
+  const Rows tous = co_await comptes(true);
+  co_return premierCodeLibreTreso(tous);
+}
+
+QCoro::Task<> TresorerieService::supprimerCompte(QString iu) {
+  if (iu.isEmpty()) co_return;
+  const QMap<QString, double> soldes = co_await soldesCompte(iu);
+  refuserSiSoldeTreso(soldes);
+  const TresorerieCtx ctx = contexte();
+  if (ctx.online) {
+    co_await posterTreso(champsCompteSupprimerTreso(ctx.idm, iu), kDelaiCourtTreso);
+    co_return;
+  }
+  co_await baseTreso();
+  retirerCompteLocalTreso(ctx.idm, iu);
+}
+
+// ---- movements ----
+
+Row TresorerieService::_ligneBase(const TresorerieCtx& ctx, const QString& compteIu, const QString& compteNom,
+                                  const QString& date, const QString& devise,
+                                  const std::optional<QString>& idSuc, double montant, const QString& iu,
+                                  const QString& libelle, const QString& sens, const QString& type,
+                                  const AutresChampsMouvement& autres) {
+  return {{QStringLiteral("iu"), iu},
+          {QStringLiteral("compte_iu"), compteIu},
+          {QStringLiteral("compte_nom"), compteNom},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("sens"), sens},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("type"), type},
+          {QStringLiteral("reference"), autres.reference},
+          {QStringLiteral("contrepartie_iu"), autres.contrepartieIu},
+          {QStringLiteral("contrepartie_nom"), autres.contrepartieNom},
+          {QStringLiteral("caissier_iu"), autres.caissierIu},
+          {QStringLiteral("libelle"), libelle},
+          {QStringLiteral("date_operation"), date},
+          {QStringLiteral("heure"), horloge::maintenant().toString(QStringLiteral("HH:mm:ss"))},
+          {QStringLiteral("user"), ctx.nom},
+          {QStringLiteral("idm"), ctx.idm},
+          {QStringLiteral("id_suc"), idSuc ? *idSuc : ctx.idsuc},
+          {QStringLiteral("status"), QStringLiteral("0")}};
+}
+
+QCoro::Task<> TresorerieService::_ecrire(Row ligne) {
+  if (contexte().online) {
+    co_await posterTreso(champsAvecLigneTreso(QStringLiteral("mouvement_ajouter"), ligne),
+                         kDelaiEcritureTreso);
+    co_return;
+  }
+  Executor* db = co_await baseTreso();
+  _poserLigne(*db, ligne);
+}
+
+void TresorerieService::_poserLigne(Executor& executor, const Row& ligne) {
+  Row copie = ligne;
+  copie.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  const QString iu = texteTreso(copie.value(QStringLiteral("iu")));
+  const QString idm = texteTreso(copie.value(QStringLiteral("idm")));
+  if (!iu.isEmpty() && !idm.isEmpty()) {
+    const Rows existant = executor.rawQuery(
+        QStringLiteral("SELECT id FROM mouvements_tresorerie WHERE iu = ? AND idm = ? LIMIT 1"), {iu, idm});
+    if (!existant.isEmpty()) {
+      executor.update(kTableMouvementsTreso, copie, QStringLiteral("id = ?"),
+                      {existant.first().value(QStringLiteral("id"))});
+      return;
+    }
+  }
+  executor.insert(kTableMouvementsTreso, copie, Conflit::Replace);
+}
+
+QCoro::Task<> TresorerieService::apport(QString compteIu, QString date, QString devise, QString motif,
+                                        double montant) {
+  if (!montantValideTreso(montant)) throw ErreurMeruva(kMontantInvalideTreso);
+  const Row c = co_await compteExigeTreso(compteIu);
+  const Row ligne = ligneTreso(contexte(), compteIu, c, date, devise, std::nullopt, montant,
+                               nouvelIuMouvement(), ouDefautTreso(motif, QStringLiteral("Apport de fonds")),
+                               QStringLiteral("entree"), QStringLiteral("APPORT"));
+  co_await _ecrire(ligne);
+}
+
+QCoro::Task<> TresorerieService::retrait(QString compteIu, bool controlerFonds, QString date, QString devise,
+                                         QString motif, double montant) {
+  if (!montantValideTreso(montant)) throw ErreurMeruva(kMontantInvalideTreso);
+  const Row c = co_await compteExigeTreso(compteIu);
+  if (controlerFonds) co_await controlerFondsTreso(compteIu, devise, montant);
+  const Row ligne = ligneTreso(contexte(), compteIu, c, date, devise, std::nullopt, montant,
+                               nouvelIuMouvement(), ouDefautTreso(motif, QStringLiteral("Retrait de fonds")),
+                               QStringLiteral("sortie"), QStringLiteral("RETRAIT"));
+  co_await _ecrire(ligne);
+}
+
+QCoro::Task<QString> TresorerieService::transfert(QString versIu, QString depuisIu, bool controlerFonds,
+                                                  QString date, QString devise, QString motif,
+                                                  double montant) {
+  if (!montantValideTreso(montant)) throw ErreurMeruva(kMontantInvalideTreso);
+  if (versIu.isEmpty() || depuisIu.isEmpty())
+    throw ErreurMeruva(QStringLiteral("Choisissez le compte de depart et le compte d'arrivee"));
+  if (versIu == depuisIu)
+    throw ErreurMeruva(QStringLiteral("Le compte de depart et le compte d'arrivee sont les memes"));
+  const Row depuis = co_await compteExigeTreso(depuisIu);
+  const Row vers = co_await compteExigeTreso(versIu);
+  if (controlerFonds) co_await controlerFondsTreso(depuisIu, devise, montant);
+
+  const TresorerieCtx ctx = contexte();
+  const QString reference = nouvelIuMouvement();
+  motif = motif.trimmed();
+  const Row sortie =
+      ligneTreso(ctx, depuisIu, depuis, date, devise, std::nullopt, montant, reference + QLatin1Char('O'),
+                 motif.isEmpty() ? QStringLiteral("Transfert vers ") + nomDeTreso(vers) : motif,
+                 QStringLiteral("sortie"), QStringLiteral("TRANSFERT_OUT"), QString(), versIu,
+                 nomDeTreso(vers), reference);
+  const Row entree =
+      ligneTreso(ctx, versIu, vers, date, devise, std::nullopt, montant, reference + QLatin1Char('I'),
+                 motif.isEmpty() ? QStringLiteral("Transfert depuis ") + nomDeTreso(depuis) : motif,
+                 QStringLiteral("entree"), QStringLiteral("TRANSFERT_IN"), QString(), depuisIu,
+                 nomDeTreso(depuis), reference);
+  if (ctx.online) {
+    const QJsonObject reponse =
+        co_await posterTreso(champsTransfertTreso(ctx.idm, reference, sortie, entree, controlerFonds),
+                             kDelaiTransfertTreso, false);
+    verifierTransfertTreso(reponse, devise);
+    co_return reference;
+  }
+  co_await baseTreso();
+  poserTransfertTreso(sortie, entree);
+  co_return reference;
+}
+
+QCoro::Task<> TresorerieService::depense(QString compteIu, QString date, QString devise, QString idSuc,
+                                         QString libelle, QString reference, double montant) {
+  if (!montantValideTreso(montant)) throw ErreurMeruva(kMontantInvalideTreso);
+  const Row c = co_await compteExigeTreso(compteIu);
+  const TresorerieCtx ctx = contexte();
+  const Row ligne = ligneTreso(ctx, compteIu, c, date, devise, idSuc, montant, nouvelIuMouvement(),
+                               ouDefautTreso(libelle, QStringLiteral("Depense")), QStringLiteral("sortie"),
+                               QStringLiteral("DEPENSE"), ctx.email, QString(), QString(), reference);
+  co_await _ecrire(ligne);
+}
+
+QCoro::Task<> TresorerieService::sortiePourCaisse(QString caissierEmail, QString caissierNom,
+                                                  QString compteIu, bool controlerFonds, QString date,
+                                                  QString devise, double montant, QString idSuc,
+                                                  QString libelle, QString reference) {
+  if (!montantValideTreso(montant) || compteIu.isEmpty()) co_return;
+  const Row c = co_await compteExigeTreso(compteIu);
+  if (controlerFonds) co_await controlerFondsTreso(compteIu, devise, montant);
+  const Row ligne =
+      ligneTreso(contexte(), compteIu, c, date, devise, idSuc, montant, QStringLiteral("MTC") + reference,
+                 ouDefautTreso(libelle, QStringLiteral("Dotation de la caisse de ") + caissierNom),
+                 QStringLiteral("sortie"), QStringLiteral("DOTATION_CAISSE"), caissierEmail, caissierEmail,
+                 caissierNom, reference);
+  co_await _ecrire(ligne);
+}
+
+QCoro::Task<> TresorerieService::annuler(QString reference, QString iu) {
+  if (reference.isEmpty() && iu.isEmpty()) co_return;
+  const TresorerieCtx ctx = contexte();
+  if (ctx.online) {
+    co_await posterTreso(champsAnnulerTreso(ctx.idm, iu, reference), kDelaiCourtTreso);
+    co_return;
+  }
+  co_await baseTreso();
+  annulerLocalTreso(ctx.idm, reference, iu);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include "core/erreur.h"
+#include "core/serveur_client.h"
+#include "core/types.h"
+
+class Executor;
+
+// The signed-in context, read afresh from the preferences by every operation.
+struct TresorerieCtx {
+  bool online = false;  // `internet_only` is "oui": the server is the record
+  QString idm;
+  QString idsuc;
+  QString email;
+  QString nom;
+};
+
+// A money-out movement refused because the account holds less.
+class FondsInsuffisants : public ErreurMeruva {
+ public:
+  FondsInsuffisants(double disponible, const QString& devise);
+  double disponible() const { return _disponible; }
+  const QString& devise() const { return _devise; }
+
+ private:
+  double _disponible;
+  QString _devise;
+};
+
+// Account iu -> currency -> balance.
+using SoldesTresorerie = QMap<QString, QMap<QString, double>>;
+
+// The values of a movement row that only some writers set.
+struct AutresChampsMouvement {
+  QString caissierIu;
+  QString contrepartieIu;
+  QString contrepartieNom;
+  QString reference;
+};
+
+// The firm's treasury: named accounts (comptes_tresorerie) and the ledger of their movements
+// (mouvements_tresorerie), from which every balance is computed. Each call works on the local
+// tables, or only through the account server's endpoint when the device works online only.
+// Refusals throw ErreurMeruva with the text a screen shows.
+//
+// A row never carries a sign (`sens` says which way the money went) and nothing is deleted:
+// cancelling sets `status` to "1". The rows of one operation share a `reference`.
+// Local writes set `etat` to "no" and send no write notice: the next push pass sends them.
+class TresorerieService {
+ public:
+  static constexpr auto kChemin = "/meruva/mob/api_tresorerie.php";
+  // What a money-out movement may exceed the balance by before it is refused.
+  static constexpr double kTolerance = 0.0001;
+
+  static TresorerieCtx contexte();
+
+  // Accounts, ordered by name (case ignored); live ones only unless avecSupprimes.
+  static QCoro::Task<Rows> comptes(bool avecSupprimes = false);
+  // Removed accounts are found too.
+  static QCoro::Task<std::optional<Row>> compte(QString iu);
+  // Over the live movements of the whole firm, every branch included.
+  static QCoro::Task<SoldesTresorerie> soldesParCompte();
+  static QCoro::Task<QMap<QString, double>> soldesCompte(QString iu);
+  static QCoro::Task<double> disponible(QString iu, QString devise);
+
+  // Gives the account's iu (a new one when iu is empty).
+  static QCoro::Task<QString> enregistrerCompte(QString iu, QString nom, QString code, QString genre,
+                                                QString institution, QString numeroCompte, QString devises,
+                                                QString titulaire, QString telephone, QString note);
+  static QCoro::Task<QString> codeLibre();
+  // Refused while a balance is left on the account; its movements stay.
+  static QCoro::Task<> supprimerCompte(QString iu);
+
+  // Movements. controlerFonds: refuse with FondsInsuffisants beyond the balance (the firm setting
+  // solde_conditionne_sortie).
+  static QCoro::Task<> apport(QString compteIu, QString date, QString devise, QString motif, double montant);
+  static QCoro::Task<> retrait(QString compteIu, bool controlerFonds, QString date, QString devise,
+                               QString motif, double montant);
+  // Both halves or neither; gives the transfer's reference.
+  static QCoro::Task<QString> transfert(QString versIu, QString depuisIu, bool controlerFonds, QString date,
+                                        QString devise, QString motif, double montant);
+  // An expense paid from an account; the expenses screen checks the funds itself.
+  static QCoro::Task<> depense(QString compteIu, QString date, QString devise, QString idSuc, QString libelle,
+                               QString reference, double montant);
+  // Money handed to a cashier's till; the till row's iu as reference makes a repeat update the same
+  // movement. No amount or no account: nothing is written.
+  static QCoro::Task<> sortiePourCaisse(QString caissierEmail, QString caissierNom, QString compteIu,
+                                        bool controlerFonds, QString date, QString devise, double montant,
+                                        QString idSuc, QString libelle, QString reference);
+  // Every row of the reference, else the one row of iu.
+  static QCoro::Task<> annuler(QString reference, QString iu = {});
+
+  // A server answer: throws the unavailable, non-JSON or refusal text. With verifierStatut off the
+  // object comes back whatever its status.
+  static QJsonObject decoder(const ReponseServeur& reponse, bool verifierStatut = true);
+  // Absent: 0; a number as is; text read with a decimal comma or point; anything else 0.
+  static double enDouble(const QVariant& valeur);
+
+  static QString nouvelIuCompte();
+  static QString nouvelIuMouvement();
+  // prefix + local "yyyyMMddHHmmssSSS" + 4 random characters of an alphabet without I, O, 0, 1.
+  static QString _nouvelIu(const QString& prefix);
+  // The random source of the identifiers (bound -> value below it); none: the system's.
+  static void setTirage(std::function<quint32(quint32)> tirage);
+
+  static Row _ligneBase(const TresorerieCtx& ctx, const QString& compteIu, const QString& compteNom,
+                        const QString& date, const QString& devise, const std::optional<QString>& idSuc,
+                        double montant, const QString& iu, const QString& libelle, const QString& sens,
+                        const QString& type, const AutresChampsMouvement& autres = {});
+  static QCoro::Task<> _ecrire(Row ligne);
+  // One row on the database or a transaction opened on it; a row whose iu exists updates it.
+  static void _poserLigne(Executor& executor, const Row& ligne);
+};
