@@ -117,21 +117,24 @@ void ecrireContexteComplet(const QVariantMap& reponse, const QString& motDePasse
   auto& prefs = PreferencesStore::instance();
   QVariantMap r = reponse;
   r.insert(QStringLiteral("meruva"), QStringLiteral("oui"));
-  for (auto it = r.cbegin(); it != r.cend(); ++it) {
-    const QString& cle = it.key();
-    if (cle == QLatin1String("email") || cle == QLatin1String("mdp") || cle == QLatin1String("mdp_admin") ||
-        cle == PreferencesProtegees::kPassword)
-      continue;
-    if (PreferencesProtegees::estProtegee(cle)) {
-      PreferencesProtegees::ecrire(cle, estNulContexte(it.value()) ? QString() : texteValeur(it.value()));
-      continue;
+  // The answer may hold thousands of keys: saved once.
+  prefs.ecrireEnLot([&] {
+    for (auto it = r.cbegin(); it != r.cend(); ++it) {
+      const QString& cle = it.key();
+      if (cle == QLatin1String("email") || cle == QLatin1String("mdp") || cle == QLatin1String("mdp_admin") ||
+          cle == PreferencesProtegees::kPassword)
+        continue;
+      if (PreferencesProtegees::estProtegee(cle)) {
+        PreferencesProtegees::ecrire(cle, estNulContexte(it.value()) ? QString() : texteValeur(it.value()));
+        continue;
+      }
+      prefs.setString(cle, texteValeur(it.value()));
     }
-    prefs.setString(cle, texteValeur(it.value()));
-  }
-  PreferencesProtegees::ecrire(PreferencesProtegees::kPassword, motDePasseSaisi);
-  prefs.setString(QStringLiteral("meruva"), QStringLiteral("oui"));
-  if (r.contains(QStringLiteral("email")))
-    prefs.setString(QStringLiteral("email"), texteValeur(r, QStringLiteral("email")));
+    PreferencesProtegees::ecrire(PreferencesProtegees::kPassword, motDePasseSaisi);
+    prefs.setString(QStringLiteral("meruva"), QStringLiteral("oui"));
+    if (r.contains(QStringLiteral("email")))
+      prefs.setString(QStringLiteral("email"), texteValeur(r, QStringLiteral("email")));
+  });
 }
 
 QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {

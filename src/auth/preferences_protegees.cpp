@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/chemins.h"
 #include "core/erreur.h"
@@ -14,6 +13,10 @@
 #ifdef Q_OS_WIN
 #include <dpapi.h>
 #include <windows.h>
+#else
+#include <unistd.h>
+
+#include <cstdio>
 #endif
 
 const QString PreferencesProtegees::kPassword = QStringLiteral("password");
@@ -61,11 +64,21 @@ QByteArray cleProtegee(bool creer) {
   if (!creer) return {};
   QByteArray cle(crypto_secretbox_KEYBYTES, '\0');
   randombytes_buf(cle.data(), static_cast<size_t>(cle.size()));
-  QDir().mkpath(chemins::dossierDonnees());
-  QSaveFile s(cheminCleProtegee());
-  if (!s.open(QIODevice::WriteOnly) || s.write(cle) != cle.size() ||
-      !s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !s.commit())
+  // Written whole under a temporary name created owner-only, then renamed: never readable by
+  // others, never seen half-written.
+  const QString cible = cheminCleProtegee();
+  const QString temporaire = cible + QStringLiteral(".nouvelle");
+  QFile::remove(temporaire);
+  QFile t(temporaire);
+  const bool ecrit =
+      t.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+      t.write(cle) == cle.size() && t.flush() && ::fsync(t.handle()) == 0;
+  t.close();
+  if (!ecrit ||
+      ::rename(QFile::encodeName(temporaire).constData(), QFile::encodeName(cible).constData()) != 0) {
+    QFile::remove(temporaire);
     throw ErreurMeruva(QStringLiteral("Protection du mot de passe impossible."));
+  }
   return cle;
 }
 

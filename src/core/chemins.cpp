@@ -1,27 +1,44 @@
 #include "core/chemins.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+namespace {
+// The data holds the firm's accounts and keys: other users of the machine get no access to it.
+void creerDossierPrive(const QString& d) {
+  if (QFileInfo::exists(d)) return;
+  QDir().mkpath(d);
+  QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+}  // namespace
 
 namespace chemins {
 QString dossierDonnees() {
   const QString env = qEnvironmentVariable("MERUVA_DONNEES");
   QString d = env.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : env;
   if (d.isEmpty()) d = QDir::home().filePath(QStringLiteral(".meruva"));
-  QDir().mkpath(d);
+  creerDossierPrive(d);
   return d;
 }
 
 QString dossierBases() {
   const QString d = QDir(dossierDonnees()).filePath(QStringLiteral("databases"));
-  QDir().mkpath(d);
+  creerDossierPrive(d);
   return d;
 }
 
 QString cheminBase() { return QDir(dossierBases()).filePath(QStringLiteral("produits.db")); }
 
 QString cheminPreferences() { return QDir(dossierDonnees()).filePath(QStringLiteral("preferences.json")); }
+
+bool creerFichierPrive(const QString& chemin) {
+  if (QFileInfo::exists(chemin)) return true;
+  QFile f(chemin);
+  return f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
 QString nomFichierSur(const QString& nom) {
   QString s = nom;

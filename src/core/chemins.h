@@ -2,12 +2,16 @@
 
 #include <QString>
 
-// Where the data lives: MERUVA_DONNEES when set, else the per-user application data folder.
+// Where the data lives: MERUVA_DONNEES when set, else the per-user application data folder. The
+// folders are made readable by their owner only.
 namespace chemins {
 QString dossierDonnees();
 QString dossierBases();  // <data>/databases, created when missing
 QString cheminBase();    // <data>/databases/produits.db
 QString cheminPreferences();
+// Creates the file empty, readable and writable by its owner only, when it does not exist yet, so
+// that what is written into it next is never open to others. Gives false when it cannot.
+bool creerFichierPrive(const QString& chemin);
 // A file name safe to write: no path separator, no "..", no control character.
 QString nomFichierSur(const QString& nom);
 }  // namespace chemins

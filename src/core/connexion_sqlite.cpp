@@ -37,6 +37,15 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
     if (db) sqlite3_close(db);
     throw ErreurMeruva(QStringLiteral("Impossible d'ouvrir la base %1 : %2").arg(chemin, msg));
   }
+  // SQLite falls back to reading only when the file cannot be written: every write would then fail
+  // later, one by one, while the start-up reported success.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    sqlite3_close(db);
+    throw ErreurMeruva(
+        QStringLiteral("La base de données %1 est en lecture seule : les modifications ne pourraient pas "
+                       "être enregistrées. Vérifiez les droits sur le fichier et son dossier.")
+            .arg(chemin));
+  }
   _db = db;
   _chemin = chemin;
   sqlite3_busy_timeout(_db, 10000);

@@ -16,7 +16,7 @@ class ConnexionSqlite : public Executor {
   ConnexionSqlite& operator=(const ConnexionSqlite&) = delete;
 
   // Opens the file with the connection settings (foreign keys, WAL, synchronous NORMAL).
-  // Throws ErreurMeruva when the file cannot be opened.
+  // Throws ErreurMeruva when the file cannot be opened, or only for reading.
   void ouvrir(const QString& chemin);
   void fermer();
   bool estOuverte() const { return _db != nullptr; }

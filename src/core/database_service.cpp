@@ -55,6 +55,7 @@ void DatabaseService::demarrerOuverture() {
   const QString chemin = cheminFichier();
   try {
     const bool nouvelle = !QFileInfo::exists(chemin);
+    if (nouvelle) chemins::creerFichierPrive(chemin);  // the journal files take its rights
     auto c = std::make_unique<ConnexionSqlite>();
     c->ouvrir(chemin);
     if (nouvelle) qInfo().noquote() << QStringLiteral("📁 Création de la base de données...");

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
 
@@ -13,6 +14,7 @@
 #include "core/migration.h"
 #include "core/preferences_store.h"
 #include "core/schema/etapes.h"
+#include "core/schema/schema_base.h"
 
 namespace {
 QMutex fabriqueMutex;
@@ -77,6 +79,18 @@ const char* const kColonnesALaDemande[][4] = {
 // clang-format on
 
 void logInfo(const QString& s) { qInfo().noquote() << s; }
+
+// A file deleted or emptied under preferences that survived has none of them: the preference's
+// version then says nothing about this file.
+bool aLesTablesDeBase(Executor& db) {
+  QSet<QString> presentes;
+  for (const Row& r : db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+    presentes.insert(r.value(QStringLiteral("name")).toString());
+  for (const auto* groupe : {&tablesBaseBoutique(), &tablesBaseCooperative(), &tablesBaseSecteurs()})
+    for (const DefinitionTable& t : *groupe)
+      if (!presentes.contains(QString::fromUtf8(t.table))) return false;
+  return true;
+}
 }  // namespace
 
 double MigrationProgres::ratio() const {
@@ -224,8 +238,21 @@ void MigrationService::migrate(Executor& db) {
   if (!prefs.estOuvert()) prefs.ouvrir();
 
   const int versionMeta = _readDbVersion(db);
-  const int versionPref = int(prefs.getInt(QStringLiteral("database_version")).value_or(0));
+  int versionPref = int(prefs.getInt(QStringLiteral("database_version")).value_or(0));
+  if (versionMeta <= 0 && versionPref > 0 && !aLesTablesDeBase(db)) {
+    logInfo(
+        QStringLiteral("ℹ️ Base sans ses tables (v%1 selon les préférences) : reconstruction depuis v0")
+            .arg(versionPref));
+    versionPref = 0;
+  }
   int atteinte = versionMeta > 0 ? versionMeta : versionPref;
+  // An older build must not write into a schema it does not know.
+  if (atteinte > kVersionCible)
+    throw ErreurMeruva(
+        QStringLiteral("Ces données ont été créées par une version plus récente de Meruva (schéma v%1, cette "
+                       "version connaît la v%2). Installez la dernière version de l'application.")
+            .arg(atteinte)
+            .arg(kVersionCible));
 
   ensureLazyTables(db);
 

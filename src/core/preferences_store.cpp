@@ -1,5 +1,6 @@
 #include "core/preferences_store.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,9 +35,12 @@ void PreferencesStore::ouvrir(const QString& chemin) {
     f.close();
     if (err.error == QJsonParseError::NoError && doc.isObject()) {
       _valeurs = doc.object().value(QStringLiteral("valeurs")).toObject();
-    } else {
-      const QString aCote = _chemin + QStringLiteral(".illisible");
-      QFile::remove(aCote);
+    } else if (QFileInfo(_chemin).size() > 0) {
+      // Each unreadable file is kept: it may hold the only copy of a setting.
+      const QString base = _chemin + QStringLiteral(".illisible-") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+      QString aCote = base;
+      for (int n = 2; QFileInfo::exists(aCote); ++n) aCote = base + QStringLiteral("-%1").arg(n);
       QFile::rename(_chemin, aCote);
       qWarning().noquote()
           << QStringLiteral("⚠️ Préférences illisibles mises de côté (%1)").arg(aCote);
@@ -194,7 +198,35 @@ QStringList PreferencesStore::getKeys() const {
   return _valeurs.keys();
 }
 
+void PreferencesStore::ecrireEnLot(const std::function<void()>& ecritures) {
+  {
+    QMutexLocker v(&_mutex);
+    ++_lots;
+  }
+  auto fin = [this] {
+    QMutexLocker v(&_mutex);
+    if (--_lots == 0 && _aSauver) ecrireFichier();
+  };
+  try {
+    ecritures();
+  } catch (...) {
+    try {
+      fin();
+    } catch (...) {
+    }
+    throw;
+  }
+  fin();
+}
+
 void PreferencesStore::sauver() {
+  _aSauver = true;
+  if (_lots == 0) ecrireFichier();
+}
+
+void PreferencesStore::ecrireFichier() {
+  // A new file would otherwise take the default rights, readable by every user.
+  chemins::creerFichierPrive(_chemin);
   QSaveFile f(_chemin);
   QJsonObject racine;
   racine.insert(QStringLiteral("version"), 1);
@@ -204,4 +236,5 @@ void PreferencesStore::sauver() {
   f.write(QJsonDocument(racine).toJson(QJsonDocument::Compact));
   if (!f.commit())
     throw ErreurMeruva(QStringLiteral("Préférences non enregistrées : %1").arg(f.errorString()));
+  _aSauver = false;
 }

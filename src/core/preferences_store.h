@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 // The typed key/value store of the device (text, bool, int, double, text list), one JSON file
@@ -14,7 +15,7 @@ class PreferencesStore {
   static PreferencesStore& instance();
 
   // Loads the file (chemins::cheminPreferences() when empty). A file that cannot be read as JSON
-  // is set aside as "<name>.illisible" and the store starts empty. Throws when the folder is not
+  // is set aside as "<name>.illisible-<date>" and the store starts empty. Throws when the folder is not
   // writable.
   void ouvrir(const QString& chemin = {});
   bool estOuvert() const;
@@ -35,6 +36,9 @@ class PreferencesStore {
   void setStringList(const QString& key, const QStringList& v);
   void remove(const QString& key);
   void clear();
+  // Every write made by `ecritures` (on any thread, nested calls included) is saved once, when it
+  // returns or throws: a single write saves the whole file, which a long run of them cannot afford.
+  void ecrireEnLot(const std::function<void()>& ecritures);
   bool containsKey(const QString& key) const;
   QStringList getKeys() const;
   // The stored value with its type (QString, bool, qint64, double, QStringList), or invalid.
@@ -44,10 +48,13 @@ class PreferencesStore {
  private:
   PreferencesStore() = default;
   void definir(const QString& key, const QString& type, const QJsonValue& v);
-  void sauver();  // caller holds the lock
+  void sauver();  // caller holds the lock; deferred while a batch runs
+  void ecrireFichier();
 
   mutable QMutex _mutex;
   QString _chemin;
   QJsonObject _valeurs;  // key -> {"t": type, "v": value}
   bool _ouvert = false;
+  int _lots = 0;
+  bool _aSauver = false;
 };

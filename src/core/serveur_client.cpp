@@ -33,6 +33,20 @@ struct SuppressionDifferee {
 struct SuiviTransfertServeur {
   bool delaiEcoule = false;
   bool annule = false;
+  bool tropGrande = false;
+};
+
+// Stops an answer whose body goes past the cap (a negative cap: none).
+struct LimiteCorpsServeur {
+  QNetworkReply* reponse;
+  qint64 max;
+  SuiviTransfertServeur* suivi;
+  bool depassee(qint64 taille) const {
+    if (max < 0 || taille <= max || suivi->tropGrande) return false;
+    suivi->tropGrande = true;
+    reponse->abort();
+    return true;
+  }
 };
 
 QByteArray echapperNomMultipart(QString s) {
@@ -49,6 +63,15 @@ EchecServeur classerErreurReseau(QNetworkReply::NetworkError erreur, int statut)
       return EchecServeur::DelaiDepasse;
     case QNetworkReply::SslHandshakeFailedError:
       return EchecServeur::Tls;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+      // Even after the status line came: a connection dropped in the middle of the answer is the
+      // network's failure, not the server's answer.
+      return EchecServeur::PasDeConnexion;
     case QNetworkReply::ProtocolFailure:
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
@@ -344,9 +367,24 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
     };
     if (annulation->annulee()) annulation->_surAnnulation();
   }
-  if (sortie)
+  // The body is read as it comes, so that an answer larger than the cap is stopped there rather
+  // than held whole in memory.
+  QByteArray corps;
+  const qint64 tailleMax = sortie ? -1 : _tailleMaxReponse;
+  const serveur_client_detail::LimiteCorpsServeur limite{brute, tailleMax, &suivi};
+  if (sortie) {
     QObject::connect(brute, &QNetworkReply::readyRead, brute,
                      [brute, sortie] { sortie->write(brute->readAll()); });
+  } else {
+    QObject::connect(brute, &QNetworkReply::metaDataChanged, brute, [brute, limite] {
+      const QVariant annoncee = brute->header(QNetworkRequest::ContentLengthHeader);
+      if (annoncee.isValid()) limite.depassee(annoncee.toLongLong());
+    });
+    QObject::connect(brute, &QNetworkReply::readyRead, brute, [brute, &corps, limite] {
+      if (limite.depassee(corps.size() + brute->bytesAvailable())) return;
+      corps += brute->readAll();
+    });
+  }
   if (progression) QObject::connect(brute, &QNetworkReply::downloadProgress, brute, progression);
 
   if (!brute->isFinished()) co_await brute;
@@ -355,11 +393,18 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
 
   ReponseServeur r;
   r.statutHttp = brute->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (brute->isOpen()) {  // an aborted reply is closed
-    if (sortie)
+  if (brute->isOpen() && !suivi.tropGrande) {  // an aborted reply is closed
+    if (sortie) {
       sortie->write(brute->readAll());
-    else
-      r.corps = brute->readAll();
+    } else if (!limite.depassee(corps.size() + brute->bytesAvailable())) {
+      corps += brute->readAll();
+      r.corps = std::move(corps);
+    }
+  }
+  if (suivi.tropGrande) {
+    r.echec = EchecServeur::ReponseIllisible;
+    r.detail = QStringLiteral("réponse de plus de %1 octets abandonnée").arg(tailleMax);
+    co_return r;
   }
   if (suivi.annule)
     r.echec = EchecServeur::Annule;

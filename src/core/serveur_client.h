@@ -28,7 +28,7 @@ enum class EchecServeur {
   DelaiDepasse,      // the call's time-out ran out
   PasDeConnexion,    // no route, refused, host unknown, connection dropped
   Tls,               // the secure connection could not be set up (certificate, date, handshake)
-  ReponseIllisible,  // the answer is not what was expected (not JSON, broken HTTP)
+  ReponseIllisible,  // the answer is not what was expected (not JSON, broken HTTP, too large)
   ErreurHttp,        // the server answered with a status outside 2xx
   Annule,            // the caller cancelled (download)
 };
@@ -131,6 +131,12 @@ class ServeurClient {
   // Forgets the connections kept open, so that the next call opens a new one.
   void reinitialiser();
 
+  // The largest answer body kept in memory (downloads go to their file and have none). A larger
+  // answer is cut off and read as unreadable.
+  static constexpr qint64 kTailleMaxReponseDefaut = 64LL * 1024 * 1024;
+  void setTailleMaxReponse(qint64 octets) { _tailleMaxReponse = octets; }
+  qint64 tailleMaxReponse() const { return _tailleMaxReponse; }
+
  private:
   ServeurClient() = default;
   QNetworkAccessManager& gestionnaire();
@@ -141,4 +147,5 @@ class ServeurClient {
                                        QIODevice* sortie = nullptr);
 
   QPointer<QNetworkAccessManager> _gestionnaire;
+  qint64 _tailleMaxReponse = kTailleMaxReponseDefaut;
 };

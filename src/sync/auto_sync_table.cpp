@@ -208,6 +208,22 @@ QList<qint64> acquittesDuLot(const QJsonObject& reponse, const QHash<qint64, qsi
   }
   return acquittes;
 }
+
+// The refusals of the batch's own rows, each once, as the acknowledgements are read.
+QJsonArray rejetsDuLot(const QJsonObject& reponse, const QHash<qint64, qsizetype>& envoyees) {
+  QJsonArray rejets;
+  QSet<qint64> vus;
+  for (const QJsonValue& v : reponse.value(QStringLiteral("rejected")).toArray()) {
+    if (!v.isObject()) continue;
+    bool ok = false;
+    const qint64 id = serveur::texte(v.toObject().value(QStringLiteral("_lid"))).toLongLong(&ok);
+    if (ok && envoyees.contains(id) && !vus.contains(id)) {
+      rejets.append(v);
+      vus.insert(id);
+    }
+  }
+  return rejets;
+}
 }  // namespace
 
 QString AutoSyncService::colonneEtatSql(const QString& etatCol) {
@@ -357,10 +373,11 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
     try {
       const QJsonObject reponseJson = lireReponsePush(reponse);
       const QList<qint64> acquittes = acquittesDuLot(reponseJson, courant.lot.envoyees);
-      const QJsonArray rejets = reponseJson.value(QStringLiteral("rejected")).toArray();
-      if (!rejets.isEmpty()) {
+      const QJsonArray rejetsRecus = reponseJson.value(QStringLiteral("rejected")).toArray();
+      if (!rejetsRecus.isEmpty()) {
         qInfo().noquote() << QStringLiteral("AutoSync ") + entree.table + QStringLiteral(" rejets: ") +
-                                 QString::fromUtf8(QJsonDocument(rejets).toJson(QJsonDocument::Compact));
+                                 QString::fromUtf8(QJsonDocument(rejetsRecus).toJson(QJsonDocument::Compact));
+        const QJsonArray rejets = rejetsDuLot(reponseJson, courant.lot.envoyees);
         db = co_await DatabaseService::instance().database();
         _quarantaineRejets(*db, entree.table, entree.etatCol, rejets);
         total.rejetes += rejets.size();
@@ -394,8 +411,10 @@ QCoro::Task<ResultatEnvoiTable> AutoSyncService::_syncTable(SyncSpec entree, QSt
                 .arg(m.acquittes.size() - changees));
       try {
         PreferencesStore& prefs = PreferencesStore::instance();
-        for (qint64 id : m.acquittes)
-          if (prefs.containsKey(cleRejet(entree.table, id))) prefs.remove(cleRejet(entree.table, id));
+        prefs.ecrireEnLot([&] {
+          for (qint64 id : m.acquittes)
+            if (prefs.containsKey(cleRejet(entree.table, id))) prefs.remove(cleRejet(entree.table, id));
+        });
       } catch (...) {
       }
       total.acked += changees;
@@ -411,29 +430,32 @@ void AutoSyncService::_quarantaineRejets(Executor& db, const QString& table, con
                                          const QJsonArray& rejetes) {
   try {
     PreferencesStore& prefs = PreferencesStore::instance();
-    for (const QJsonValue& v : rejetes) {
-      if (!v.isObject()) continue;
-      const QJsonObject o = v.toObject();
-      bool ok = false;
-      const qint64 id = serveur::texte(o.value(QStringLiteral("_lid"))).toLongLong(&ok);
-      if (!ok) continue;
-      const QString cle = cleRejet(table, id);
-      const qint64 n = prefs.getInt(cle).value_or(0) + 1;
-      if (n < kRefusAvantQuarantaine) {
-        prefs.setInt(cle, n);
-        continue;
+    // The counters of one answer are saved together.
+    prefs.ecrireEnLot([&] {
+      for (const QJsonValue& v : rejetes) {
+        if (!v.isObject()) continue;
+        const QJsonObject o = v.toObject();
+        bool ok = false;
+        const qint64 id = serveur::texte(o.value(QStringLiteral("_lid"))).toLongLong(&ok);
+        if (!ok) continue;
+        const QString cle = cleRejet(table, id);
+        const qint64 n = prefs.getInt(cle).value_or(0) + 1;
+        if (n < kRefusAvantQuarantaine) {
+          prefs.setInt(cle, n);
+          continue;
+        }
+        const QString col = colonneEtatSql(etatCol);
+        db.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET ") + col +
+                         QStringLiteral(" = 'rejete' WHERE id = ? AND ") + col + QStringLiteral(" = 'no'"),
+                     {id});
+        prefs.remove(cle);
+        log(QStringLiteral("QUARANTAINE %1#%2 après %3 rejets : %4")
+                .arg(table)
+                .arg(id)
+                .arg(n)
+                .arg(serveur::texte(o.value(QStringLiteral("reason")))));
       }
-      const QString col = colonneEtatSql(etatCol);
-      db.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET ") + col +
-                       QStringLiteral(" = 'rejete' WHERE id = ? AND ") + col + QStringLiteral(" = 'no'"),
-                   {id});
-      prefs.remove(cle);
-      log(QStringLiteral("QUARANTAINE %1#%2 après %3 rejets : %4")
-              .arg(table)
-              .arg(id)
-              .arg(n)
-              .arg(serveur::texte(o.value(QStringLiteral("reason")))));
-    }
+    });
   } catch (const std::exception& e) {
     log(QStringLiteral("quarantaine: ") + texteErreur(e));
   }

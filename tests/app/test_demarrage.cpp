@@ -1,12 +1,16 @@
+#include <sys/stat.h>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QTest>
 
 #include "app/app_initializer.h"
 #include "app/my_app.h"
 #include "app/service_locator.h"
+#include "auth/preferences_protegees.h"
 #include "core/chemins.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/migration_service.h"
@@ -190,6 +194,60 @@ TEST_F(Demarrage, QuitterLApplicationNeLaisseAucunePreference) {
     pomper(10);
     QDir(chemins::cheminBase()).removeRecursively();
   }
+}
+
+TEST_F(Demarrage, DonneesDUneVersionPlusRecenteMontrentLErreurSansRienEcrire) {
+  {
+    ConnexionSqlite c;
+    c.ouvrir(chemins::cheminBase());
+    MigrationService::_writeDbVersion(c, 99);
+  }
+  CaptureJournal journal;
+  ouvrirApp();
+  ASSERT_TRUE(attendreQue([&] { return initialiseur(nav()) && initialiseur(nav())->erreur().has_value(); }));
+  const QString texte = trouver<QLabel>(QStringLiteral("init_texte_erreur"))->text();
+  EXPECT_TRUE(texte.contains(QStringLiteral("version plus récente"))) << texte.toStdString();
+  EXPECT_TRUE(texte.contains(QStringLiteral("v99"))) << texte.toStdString();
+  EXPECT_FALSE(journal.contient(QStringLiteral("🎉")));
+  EXPECT_FALSE(DatabaseService::instance().estPrete());
+  capturer(QStringLiteral("demarrage_base_plus_recente"));
+  _app.reset();
+  pomper(10);
+
+  ConnexionSqlite c;
+  c.ouvrir(chemins::cheminBase());
+  EXPECT_EQ(MigrationService::_readDbVersion(c), 99);
+  EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")).size(), 1)
+      << "no table added to a schema this build does not know";
+  EXPECT_FALSE(PreferencesStore::instance().containsKey(QStringLiteral("database_version")));
+}
+
+TEST_F(Demarrage, DonneesReserveesAuProprietaire) {
+  const mode_t masque = ::umask(022);
+  qputenv("MERUVA_DONNEES", QDir(dossier()).filePath(QStringLiteral("neuf")).toUtf8());
+  PreferencesStore::instance().ouvrir();
+  ouvrirApp();
+  ASSERT_TRUE(attendrePage(QStringLiteral("OnboardingScreen")));
+  PreferencesProtegees::ecrire(PreferencesProtegees::kPassword, QStringLiteral("secret"));
+  ::umask(masque);
+
+  const QDir donnees(chemins::dossierDonnees());
+  const auto proprietaire = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  const QList<std::pair<QString, QFileDevice::Permissions>> attendus = {
+      {donnees.path(), proprietaire | QFileDevice::ExeOwner},
+      {chemins::dossierBases(), proprietaire | QFileDevice::ExeOwner},
+      {chemins::cheminBase(), proprietaire},
+      {chemins::cheminPreferences(), proprietaire},
+      {donnees.filePath(QStringLiteral(".cle_protection")), proprietaire},
+  };
+  for (const auto& [chemin, droits] : attendus) {
+    ASSERT_TRUE(QFileInfo::exists(chemin)) << chemin.toStdString();
+    // User bits only: the rights QFileInfo reports for "this user" repeat them.
+    const auto lus = QFileInfo(chemin).permissions() &
+                     ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(lus, droits) << chemin.toStdString();
+  }
+  EXPECT_EQ(PreferencesProtegees::lire(PreferencesProtegees::kPassword), QStringLiteral("secret"));
 }
 
 TEST_F(Demarrage, RecopieJourneeEnEchecNeBloquePas) {

@@ -1,9 +1,12 @@
+#include <QFile>
+
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/migration.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/schema/schema_base.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -89,10 +92,12 @@ TEST_F(MigrationTest, SourcesDeVersion) {
     int premiere;
     int attenduMeta;
   };
+  // The preference speaks for a database that holds its tables.
+  PreferencesStore& prefs = PreferencesStore::instance();
+  MigrationV1().upgrade(conn, prefs);
   const QList<Cas> cas = {
       {0, 64, -1, 64},   // meta missing, preference 64: nothing runs, meta written
       {40, 50, 41, 64},  // meta wins
-      {70, -1, -1, 70},  // later build: left unchanged, up to date
   };
   for (const auto& c : cas) {
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
@@ -113,6 +118,54 @@ TEST_F(MigrationTest, SourcesDeVersion) {
   // An unreadable meta value counts as 0: the preference decides.
   conn.execute(QStringLiteral("UPDATE _meruva_meta SET valeur = 'abc'"));
   EXPECT_EQ(versionMeta(), 0);
+}
+
+// produits.db deleted or emptied under preferences that survived: the preference's version is
+// no longer this file's.
+TEST_F(MigrationTest, BaseSansSesTablesRepartDeZeroMalgreLaPreference) {
+  PreferencesStore::instance().setInt(QStringLiteral("database_version"), 64);
+  CaptureJournal j;
+  MigrationService().migrate(conn);
+  ASSERT_EQ(runs->size(), 64);
+  EXPECT_EQ(runs->first(), 1);
+  EXPECT_EQ(versionMeta(), 64);
+  EXPECT_EQ(versionPref(), 64);
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v64")));
+  // Its own meta table is trusted from then on.
+  runs->clear();
+  MigrationService().migrate(conn);
+  EXPECT_TRUE(runs->isEmpty());
+}
+
+TEST_F(MigrationTest, BasePlusRecenteRefuseeSansRienEcrire) {
+  struct Cas {
+    int meta;
+    int pref;
+  };
+  for (const Cas& c : {Cas{99, 64}, Cas{65, -1}, Cas{0, 70}}) {
+    SCOPED_TRACE(testing::Message() << "meta " << c.meta << " pref " << c.pref);
+    conn.fermer();
+    for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(dossier() + "/essai.db" + ext);
+    conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
+    if (c.pref == 70) MigrationV1().upgrade(conn, PreferencesStore::instance());
+    if (c.meta > 0) MigrationService::_writeDbVersion(conn, c.meta);
+    if (c.pref >= 0)
+      PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
+    else
+      PreferencesStore::instance().remove(QStringLiteral("database_version"));
+    const Rows avant = conn.rawQuery(QStringLiteral("SELECT name FROM sqlite_master ORDER BY name"));
+    runs->clear();
+    try {
+      MigrationService().migrate(conn);
+      ADD_FAILURE() << "a newer schema was used";
+    } catch (const ErreurMeruva& e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("version plus récente"))) << e.what();
+    }
+    EXPECT_TRUE(runs->isEmpty());
+    EXPECT_EQ(conn.rawQuery(QStringLiteral("SELECT name FROM sqlite_master ORDER BY name")), avant);
+    EXPECT_EQ(versionMeta(), c.meta);
+    EXPECT_EQ(versionPref(), c.pref);
+  }
 }
 
 TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {

@@ -1,5 +1,9 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
+#include "core/erreur.h"
 #include "core/preferences_service.h"
 #include "core/preferences_store.h"
 #include "core/sync_registry.h"
@@ -46,10 +50,61 @@ TEST_F(PreferencesTest, EcritureInterrompueEtFichierIllisible) {
   CaptureJournal j;
   p.ouvrir();
   EXPECT_FALSE(p.containsKey(QStringLiteral("idm")));
-  EXPECT_TRUE(QFile::exists(p.chemin() + QStringLiteral(".illisible")));
   p.setString(QStringLiteral("idm"), QStringLiteral("8"));
   p.ouvrir();
   EXPECT_EQ(p.getString(QStringLiteral("idm")), QStringLiteral("8"));
+  // A second unreadable file within the same second is set aside beside the first.
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("pas du json");
+  f.close();
+  p.ouvrir();
+  const QFileInfo fichier(p.chemin());
+  const QStringList misDeCote = fichier.dir().entryList({fichier.fileName() + QStringLiteral(".illisible*")});
+  ASSERT_EQ(misDeCote.size(), 2) << misDeCote.join(' ').toStdString();
+  QSet<QByteArray> contenus;
+  for (const QString& nom : misDeCote) {
+    QFile c(fichier.dir().filePath(nom));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    contenus.insert(c.readAll());
+  }
+  EXPECT_EQ(contenus, (QSet<QByteArray>{"{\"version\":1,\"val", "pas du json"}));
+  // A file left empty by a crash holds nothing to keep.
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  p.ouvrir();
+  EXPECT_EQ(fichier.dir().entryList({fichier.fileName() + QStringLiteral(".illisible*")}).size(), 2);
+}
+
+TEST_F(PreferencesTest, EcrituresEnLotSauveesUneFois) {
+  auto& p = PreferencesStore::instance();
+  auto surDisque = [&] {
+    QFile f(p.chemin());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  p.setString(QStringLiteral("seule"), QStringLiteral("x"));
+  EXPECT_TRUE(surDisque().contains("seule")) << "a single write is saved at once";
+
+  p.ecrireEnLot([&] {
+    for (int i = 0; i < 5000; ++i) p.setString(QStringLiteral("cle_%1").arg(i), QString::number(i));
+    p.ecrireEnLot([&] { p.remove(QStringLiteral("seule")); });  // nested: still one save
+    EXPECT_FALSE(surDisque().contains("cle_0")) << "nothing saved before the end";
+    EXPECT_TRUE(surDisque().contains("seule"));
+    EXPECT_EQ(p.getString(QStringLiteral("cle_4999")), QStringLiteral("4999"));  // read back at once
+  });
+  p.ouvrir();
+  EXPECT_EQ(p.getKeys().size(), 5000);
+  EXPECT_FALSE(p.containsKey(QStringLiteral("seule")));
+
+  // A batch that throws still saves what it wrote.
+  EXPECT_THROW(p.ecrireEnLot([&] {
+    p.setInt(QStringLiteral("avant_erreur"), 1);
+    throw ErreurMeruva(QStringLiteral("interrompu"));
+  }),
+               ErreurMeruva);
+  p.ouvrir();
+  EXPECT_EQ(p.getInt(QStringLiteral("avant_erreur")), 1);
+  p.setInt(QStringLiteral("apres"), 2);  // saving is not left switched off
+  EXPECT_TRUE(surDisque().contains("apres"));
 }
 
 TEST_F(PreferencesTest, ServiceDePreferences) {

@@ -1,7 +1,12 @@
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "core/serveur_client.h"
@@ -42,6 +47,38 @@ const ChampsFormulaire kChampsDelicats = {
     {QStringLiteral("plus"), QStringLiteral("second")},  // a repeated name keeps its place
 };
 
+// Answers every request with the same raw bytes, then closes: answers no well-behaved server sends.
+class ServeurBrutClient : public QObject {
+ public:
+  explicit ServeurBrutClient(QByteArray reponse) : _reponse(std::move(reponse)) {
+    _serveur.listen(QHostAddress::LocalHost);
+    QObject::connect(&_serveur, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = _serveur.nextPendingConnection()) {
+        auto recu = std::make_shared<QByteArray>();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, recu] {
+          *recu += s->readAll();
+          const qsizetype fin = recu->indexOf("\r\n\r\n");
+          if (fin < 0) return;
+          const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Content-Length: *(\\d+)"),
+                                                               QRegularExpression::CaseInsensitiveOption)
+                                                .match(QString::fromLatin1(recu->left(fin)));
+          if (m.hasMatch() && recu->size() < fin + 4 + m.captured(1).toLongLong()) return;
+          recu->clear();
+          s->write(_reponse);
+          s->disconnectFromHost();
+        });
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+  }
+  QString adresse(const QString& chemin) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(_serveur.serverPort()).arg(chemin);
+  }
+
+ private:
+  QTcpServer _serveur;
+  QByteArray _reponse;
+};
 }  // namespace
 
 class ServeurClientTest : public TestServeurEssai {
@@ -261,6 +298,52 @@ TEST_F(ServeurClientTest, TelechargementEchecHttpNeLaissePasDeFichier) {
   EXPECT_EQ(r.echec, EchecServeur::ErreurHttp);
   EXPECT_EQ(r.statutHttp, 404);
   EXPECT_FALSE(QFile::exists(cible));
+}
+
+TEST(ServeurClientBrut, ReponsesTropGrandesOuCoupees) {
+  struct Cas {
+    const char* nom;
+    QByteArray reponse;
+    EchecServeur attendu;
+    qsizetype tailleCorps;
+  };
+  const QByteArray corps(5000, 'x');
+  const QList<Cas> cas = {
+      {"announced above the cap", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + corps,
+       EchecServeur::ReponseIllisible, 0},
+      {"unannounced, above the cap", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + corps,
+       EchecServeur::ReponseIllisible, 0},
+      {"under the cap", "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n" + corps.left(900),
+       EchecServeur::Aucun, 900},
+      // The status line came, the connection died: the network failed, not the server.
+      {"cut in the middle", "HTTP/1.1 200 OK\r\nContent-Length: 800\r\n\r\n" + corps.left(100),
+       EchecServeur::PasDeConnexion, 0},
+  };
+  auto& client = ServeurClient::instance();
+  EXPECT_EQ(client.tailleMaxReponse(), 64LL * 1024 * 1024);
+  client.setTailleMaxReponse(1000);
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ServeurBrutClient serveur(c.reponse);
+    for (bool formulaire : {true, false}) {
+      ReponseServeur r =
+          formulaire ? attendre(client.postFormulaire(serveur.adresse(QStringLiteral("/a.php")),
+                                                      {{QStringLiteral("k"), QStringLiteral("v")}}, 5000))
+                     : attendre(client.get(serveur.adresse(QStringLiteral("/a.php")), {}, 5000));
+      EXPECT_EQ(r.echec, c.attendu) << r.detail.toStdString();
+      if (c.attendu != EchecServeur::PasDeConnexion) {
+        EXPECT_EQ(r.corps.size(), c.tailleCorps);
+      }
+    }
+  }
+  // A download goes to its file: no cap.
+  ServeurBrutClient serveur(cas.first().reponse);
+  QTemporaryDir dossier;
+  const QString cible = dossier.filePath(QStringLiteral("f.bin"));
+  ReponseServeur r = attendre(client.telecharger(serveur.adresse(QStringLiteral("/f.bin")), cible));
+  client.setTailleMaxReponse(ServeurClient::kTailleMaxReponseDefaut);
+  EXPECT_TRUE(r.ok()) << r.detail.toStdString();
+  EXPECT_EQ(QFileInfo(cible).size(), 5000);
 }
 
 TEST_F(ServeurClientTest, AdresseDeBase) {

@@ -209,6 +209,44 @@ TEST_F(Protocole, CinquiemeRefusMetEnQuarantaine) {
   EXPECT_TRUE(lots().isEmpty()) << "a quarantined row is no longer selected";
 }
 
+// A refusal names a row of the batch; anything else in the answer says nothing about this device.
+TEST_F(Protocole, RejetsHorsDuLotIgnores) {
+  const qint64 a = vente();
+  const qint64 b = vente();
+  const qint64 horsLot = vente({{QStringLiteral("idm"), QStringLiteral("M2")}});
+  QJsonArray rejets{
+      QJsonObject{{QStringLiteral("_lid"), double(a)}, {QStringLiteral("reason"), QStringLiteral("x")}},
+      QJsonObject{{QStringLiteral("_lid"), double(a)}},  // named twice: counted once
+      QJsonObject{{QStringLiteral("_lid"), QString::number(b)}},
+      QJsonObject{{QStringLiteral("_lid"), double(horsLot)}}};
+  for (int i = 0; i < 20000; ++i) rejets.append(QJsonObject{{QStringLiteral("_lid"), double(1000000 + i)}});
+  serveurEssai().setIntercepteur([=](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.chemin != kCheminPushEssai) return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                         {QStringLiteral("acked"), QJsonArray{}},
+                                         {QStringLiteral("rejected"), rejets}});
+  });
+  auto& p = PreferencesStore::instance();
+  auto compteurs = [&] {
+    QStringList c;
+    for (const QString& k : p.getKeys())
+      if (k.startsWith(QStringLiteral("sync_rejet_"))) c << k;
+    c.sort();
+    return c;
+  };
+  EXPECT_EQ(envoyer(QStringLiteral("ventes")).rejetes, 2);
+  EXPECT_EQ(compteurs(), (QStringList{QStringLiteral("sync_rejet_ventes_%1").arg(a),
+                                      QStringLiteral("sync_rejet_ventes_%1").arg(b)}));
+  p.ouvrir();  // saved, as a restart reads them
+  EXPECT_EQ(p.getInt(QStringLiteral("sync_rejet_ventes_%1").arg(a)), 1);
+  for (int i = 2; i <= 5; ++i) envoyer(QStringLiteral("ventes"));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), a), QStringLiteral("rejete"));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), b), QStringLiteral("rejete"));
+  EXPECT_EQ(etatDe(QStringLiteral("ventes"), horsLot), QStringLiteral("no")) << "never sent, never refused";
+  EXPECT_TRUE(compteurs().isEmpty());
+  EXPECT_EQ(AutoSyncService::quarantaine(), 2);
+}
+
 TEST_F(Protocole, LotRejoueSansDoublonSurLeServeur) {
   ventes(3);
   envoyer(QStringLiteral("ventes"));

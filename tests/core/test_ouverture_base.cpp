@@ -1,0 +1,161 @@
+// Openings of produits.db that used to go wrong: a file lost or emptied under kept preferences, a
+// file that cannot be written, a first migration killed at random points. The child cases run
+// this binary again (OuvertureEnfant) with a variable that says what to do.
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <csignal>
+#include <cstdio>
+
+#include "core/chemins.h"
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/migration_service.h"
+#include "core/preferences_store.h"
+#include "core/schema/schema_base.h"
+#include "support/fixtures.h"
+
+namespace {
+
+constexpr char kVariableEnfant[] = "MERUVA_OUVERTURE_ENFANT";
+constexpr uid_t kPersonne = 65534;
+
+TEST(OuvertureEnfant, Role) {
+  const QString role = qEnvironmentVariable(kVariableEnfant);
+  if (role.isEmpty()) GTEST_SKIP() << "lancé par OuvertureBase.* seulement";
+  if (role == QLatin1String("migrer")) {
+    PreferencesStore::instance().ouvrir();
+    std::printf("PRET\n");
+    std::fflush(stdout);
+    attendre(DatabaseService::instance().init());
+    return;
+  }
+  ASSERT_EQ(role, QStringLiteral("lecture_seule"));
+  // Root writes any file: take a user that may only read it.
+  if (geteuid() == 0) {
+    ASSERT_EQ(setgid(kPersonne), 0);
+    ASSERT_EQ(setuid(kPersonne), 0);
+  }
+  try {
+    attendre(DatabaseService::instance().init());
+    ADD_FAILURE() << "opened without a word";
+  } catch (const ErreurMeruva& e) {
+    std::printf("ERREUR %s\n", e.what());
+    EXPECT_TRUE(e.message().contains(QStringLiteral("lecture seule"))) << e.what();
+  }
+  EXPECT_FALSE(DatabaseService::instance().estPrete());
+}
+
+class OuvertureBase : public TestDonnees {
+ protected:
+  void demarrerEnfant(QProcess& enfant, const QString& role) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kVariableEnfant), role);
+    env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    enfant.setProcessEnvironment(env);
+    enfant.setProcessChannelMode(QProcess::SeparateChannels);
+    enfant.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=OuvertureEnfant.*"), QStringLiteral("--gtest_brief=1")});
+  }
+
+  static QSet<QString> tables(Executor& db) {
+    QSet<QString> t;
+    for (const Row& r : db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+      t.insert(r.value(QStringLiteral("name")).toString());
+    return t;
+  }
+
+  // integrity_check ok, every base table, v64 in the file and the preference.
+  static void verifierBaseSaine() {
+    Executor* db = attendre(DatabaseService::instance().database());
+    EXPECT_EQ(db->rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(),
+              QStringLiteral("ok"));
+    const QSet<QString> presentes = tables(*db);
+    for (const auto* groupe : {&tablesBaseBoutique(), &tablesBaseCooperative(), &tablesBaseSecteurs()})
+      for (const DefinitionTable& t : *groupe)
+        EXPECT_TRUE(presentes.contains(QString::fromUtf8(t.table))) << t.table;
+    EXPECT_EQ(MigrationService::_readDbVersion(*db), MigrationService::kVersionCible);
+    EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")),
+              MigrationService::kVersionCible);
+  }
+};
+
+TEST_F(OuvertureBase, FichierPerduOuVideSousDesPreferencesGardees) {
+  for (const bool vide : {true, false}) {
+    SCOPED_TRACE(vide ? "emptied" : "deleted");
+    ouvrirBasePrete();
+    PreferencesStore::instance().setInt(QStringLiteral("database_version"), 64);
+    DatabaseService::instance().close();
+    const QString chemin = chemins::cheminBase();
+    for (const char* ext : {"-wal", "-shm"}) QFile::remove(chemin + QLatin1String(ext));
+    if (vide) {
+      QFile f(chemin);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    } else {
+      ASSERT_TRUE(QFile::remove(chemin));
+    }
+    ouvrirBase();
+    verifierBaseSaine();
+    EXPECT_NO_THROW(DatabaseService::instance().query(QStringLiteral("produits")));
+    DatabaseService::instance().close();
+  }
+}
+
+TEST_F(OuvertureBase, FichierEnLectureSeuleRefuseALOuverture) {
+  ouvrirBasePrete();
+  DatabaseService::instance().close();
+  const QString chemin = chemins::cheminBase();
+  const auto lecture = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  ASSERT_TRUE(QFile::setPermissions(chemin, lecture));
+  if (geteuid() == 0) {
+    // The child runs as a user that may enter the folders and write the journal beside the file,
+    // but not the file itself.
+    const auto ouvert = lecture | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                        QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(dossier(), ouvert));
+    ASSERT_EQ(::chown(QFile::encodeName(chemins::dossierBases()).constData(), kPersonne, kPersonne), 0);
+  }
+  QProcess enfant;
+  demarrerEnfant(enfant, QStringLiteral("lecture_seule"));
+  ASSERT_TRUE(enfant.waitForFinished(60000));
+  const QByteArray sortie = enfant.readAllStandardOutput();
+  EXPECT_EQ(enfant.exitCode(), 0) << sortie.toStdString();
+  EXPECT_TRUE(sortie.contains("ERREUR ")) << sortie.toStdString();
+}
+
+TEST_F(OuvertureBase, PremiereMigrationTueeAuHasardPuisRepriseSaine) {
+  const quint32 graine = QRandomGenerator::global()->generate();
+  SCOPED_TRACE(testing::Message() << "graine " << graine);
+  QRandomGenerator alea(graine);
+  int tuees = 0;
+  for (int tour = 0; tour < 20; ++tour) {
+    QProcess enfant;
+    enfant.setStandardErrorFile(QProcess::nullDevice());
+    demarrerEnfant(enfant, QStringLiteral("migrer"));
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue(
+        [&] {
+          sortie += enfant.readAllStandardOutput();
+          return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
+        },
+        30000));
+    ::usleep(useconds_t(alea.bounded(0, 150)) * 1000);
+    if (enfant.state() != QProcess::NotRunning) {
+      ::kill(pid_t(enfant.processId()), SIGKILL);
+      ++tuees;
+    }
+    ASSERT_TRUE(enfant.waitForFinished(30000));
+  }
+  EXPECT_GT(tuees, 10) << "most runs must be cut short to test anything";
+
+  // The restart: what the children left is read again and the migration ends.
+  PreferencesStore::instance().ouvrir();
+  verifierBaseSaine();
+}
+
+}  // namespace
