@@ -7,7 +7,8 @@
 #include "serveur_essai/serveur_essai.h"
 
 // Sign-in and what the device fetches around it:
-//   signin.php                  email, mdp, latitude, longitude -> the user record, or status "error"
+//   signin.php                  email, mdp, latitude, longitude -> the user record (with the firm's
+//                               business-day settings in `journee_reglages`), or status "error"
 //   recuperer_categories.php    idm -> {"status":"success","categories":[{categorie,iu,idm,status}]}
 //   recuperer_categories100.php idm, idsuc ->
 //   {"status":"success","libelles":[{libelle,idm,id_suc,iu,status}]} api_geolocation.php
@@ -31,6 +32,22 @@ QJsonArray lignesJsonAuthEssai(const Rows& lignes) {
   return a;
 }
 
+// What an administrator saved through api_journee_commerciale.php, for every device of the firm.
+QJsonObject journeeReglagesEssai(ServeurEssai& serveur, const QString& idm) {
+  QJsonObject o;
+  serveur.avecBase([&](ConnexionSqlite& base) {
+    if (base.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'reglages_entreprise'"))
+            .isEmpty())
+      return;
+    for (const Row& l :
+         base.rawQuery(QStringLiteral("SELECT cle, valeur FROM reglages_entreprise WHERE idm = ? "
+                                      "AND cle IN ('jc_actif', 'jc_heure', 'jc_depuis')"),
+                       {idm}))
+      o.insert(l.value(QStringLiteral("cle")).toString(), l.value(QStringLiteral("valeur")).toString());
+  });
+  return o;
+}
+
 ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString email = r.valeur(QStringLiteral("email"));
   const QString mdp = r.valeur(QStringLiteral("mdp"));
@@ -39,7 +56,10 @@ ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const auto u =
       serveur.avecBase([&](ConnexionSqlite& base) { return utilisateurs_essai::verifier(base, email, mdp); });
   if (!u) return refusAuthEssai(QStringLiteral("Email ou mot de passe incorrect."));
-  return ReponseHttp::json(utilisateurs_essai::reponseConnexion(*u, mdp));
+  QJsonObject reponse = utilisateurs_essai::reponseConnexion(*u, mdp);
+  const QJsonObject journee = journeeReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
+  if (!journee.isEmpty()) reponse.insert(QStringLiteral("journee_reglages"), journee);
+  return ReponseHttp::json(reponse);
 }
 
 ReponseHttp categoriesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -103,9 +123,8 @@ ReponseHttp securiteAdminEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     if (!u || u->value(QStringLiteral("idm")).toString() != r.valeur(QStringLiteral("idm")) ||
         u->value(QStringLiteral("role")).toString() != QLatin1String("Admin"))
       return refusAuthEssai(QStringLiteral("Accès refusé."));
-    base.rawUpdate(
-        QStringLiteral("UPDATE entreprises SET exiger_mdp_suppression = ?, mdpadmin = ? WHERE idm = ?"),
-        {exiger, r.valeur(QStringLiteral("mdpadmin")).trimmed(), r.valeur(QStringLiteral("idm"))});
+    utilisateurs_essai::ecrireGardeAdmin(base, r.valeur(QStringLiteral("idm")), exiger,
+                                         r.valeur(QStringLiteral("mdpadmin")).trimmed());
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                          {QStringLiteral("message"), QStringLiteral("Réglage enregistré.")}});
   });

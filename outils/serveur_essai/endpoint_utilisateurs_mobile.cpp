@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "core/serveur_client.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -25,19 +26,11 @@ QString cle9Essai(const QString& tel) {
   return d.size() >= 10 ? d.right(9) : d;
 }
 
-QJsonObject lireDonneesEssai(const Row& ligne) {
-  QJsonObject o =
-      QJsonDocument::fromJson(ligne.value(QStringLiteral("donnees")).toString().toUtf8()).object();
-  o.insert(QStringLiteral("id"), ligne.value(QStringLiteral("id")).toLongLong());
-  o.insert(QStringLiteral("username"), ligne.value(QStringLiteral("username")).toString());
-  return o;
-}
-
 // Username unique across every firm (it is the sign-in name); telephone by its last nine digits.
 bool usernamePris(ConnexionSqlite& b, const QString& username, const QString& exclu) {
   if (username.trimmed().isEmpty()) return false;
-  return !b.rawQuery(QStringLiteral("SELECT id FROM utilisateurs_mobile WHERE lower(username) = lower(?) AND "
-                                    "lower(username) != lower(?)"),
+  return !b.rawQuery(QStringLiteral("SELECT id FROM utilisateurs WHERE lower(email) = lower(?) AND "
+                                    "lower(email) != lower(?)"),
                      {username.trimmed(), exclu.trimmed()})
               .isEmpty();
 }
@@ -45,25 +38,74 @@ bool usernamePris(ConnexionSqlite& b, const QString& username, const QString& ex
 bool telPris(ConnexionSqlite& b, const QString& tel, const QString& exclu) {
   const QString cle = cle9Essai(tel);
   if (cle.size() != 9) return false;
-  for (const Row& l : b.rawQuery(QStringLiteral("SELECT username, donnees FROM utilisateurs_mobile"))) {
+  for (const Row& l : b.rawQuery(QStringLiteral("SELECT email, tel_agent FROM utilisateurs"))) {
     if (!exclu.isEmpty() &&
-        l.value(QStringLiteral("username")).toString().compare(exclu, Qt::CaseInsensitive) == 0)
+        l.value(QStringLiteral("email")).toString().compare(exclu, Qt::CaseInsensitive) == 0)
       continue;
-    if (cle9Essai(lireDonneesEssai(l).value(QStringLiteral("tel_agent")).toString()) == cle) return true;
+    if (cle9Essai(l.value(QStringLiteral("tel_agent")).toString()) == cle) return true;
   }
   return false;
 }
 
-void ecrireEssai(ConnexionSqlite& b, qint64 id, const QString& username, const QJsonObject& donnees) {
-  b.rawUpdate(QStringLiteral("UPDATE utilisateurs_mobile SET username = ?, donnees = ? WHERE id = ?"),
-              {username, QString::fromUtf8(QJsonDocument(donnees).toJson(QJsonDocument::Compact)), id});
+// The request's fields but the endpoint's own (`action`, `idm`, `id`).
+QJsonObject champsFicheEssai(const RequeteHttp& r) {
+  QJsonObject champs;
+  for (const auto& [nom, valeur] : r.champs)
+    if (nom != QLatin1String("action") && nom != QLatin1String("idm") && nom != QLatin1String("id"))
+      champs.insert(nom, valeur);
+  return champs;
 }
 
-qint64 insererEssai(ConnexionSqlite& b, const QString& idm, const QString& username,
-                    const QJsonObject& donnees) {
-  return b.rawInsert(
-      QStringLiteral("INSERT INTO utilisateurs_mobile (idm, username, donnees) VALUES (?, ?, ?)"),
-      {idm, username, QString::fromUtf8(QJsonDocument(donnees).toJson(QJsonDocument::Compact))});
+ReponseHttp ajouterOuModifierEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm, bool ajout) {
+  const QString username = r.valeur(QStringLiteral("username")).trimmed();
+  if (username.isEmpty()) return refusUtilisateursEssai(QStringLiteral("Nom d'utilisateur obligatoire"));
+  QString ancien;
+  qint64 id = 0;
+  if (!ajout) {
+    const Rows l = b.rawQuery(QStringLiteral("SELECT id, email FROM utilisateurs WHERE id = ? AND idm = ?"),
+                              {r.valeur(QStringLiteral("id")), idm});
+    if (l.isEmpty()) return refusUtilisateursEssai(QStringLiteral("Utilisateur introuvable"));
+    id = l.first().value(QStringLiteral("id")).toLongLong();
+    ancien = l.first().value(QStringLiteral("email")).toString();
+  }
+  if (usernamePris(b, username, ancien))
+    return refusUtilisateursEssai(
+        QStringLiteral("Ce nom d'utilisateur est déjà utilisé par un autre compte."));
+  if (telPris(b, r.valeur(QStringLiteral("tel_agent")), ancien))
+    return refusUtilisateursEssai(
+        QStringLiteral("Ce numéro de téléphone est déjà utilisé par un autre compte."));
+  QJsonObject champs = champsFicheEssai(r);
+  champs.insert(QStringLiteral("username"), username);
+  if (ajout) {
+    utilisateurs_essai::ajouterFiche(b, idm, champs);
+    return succesUtilisateursEssai({{QStringLiteral("message"), QStringLiteral("Utilisateur ajouté")}});
+  }
+  utilisateurs_essai::ecrireFiche(b, id, champs);
+  return succesUtilisateursEssai({{QStringLiteral("message"), QStringLiteral("Utilisateur modifié")}});
+}
+
+// The device's `login` rows: a known username of the firm is updated, a new one added; a username
+// that another firm holds is left alone.
+ReponseHttp lotEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm) {
+  const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("users")).toUtf8());
+  if (!doc.isArray()) return refusUtilisateursEssai(QStringLiteral("users invalide"));
+  int n = 0;
+  for (const QJsonValue& v : doc.array()) {
+    const QJsonObject ligne = v.toObject();
+    const QString username = serveur::texte(ligne.value(QStringLiteral("email"))).trimmed();
+    if (username.isEmpty()) continue;
+    const Rows l = b.rawQuery(
+        QStringLiteral("SELECT id, idm FROM utilisateurs WHERE lower(email) = lower(?)"), {username});
+    if (l.isEmpty())
+      utilisateurs_essai::ajouterFiche(b, idm, ligne);
+    else if (l.first().value(QStringLiteral("idm")).toString() == idm)
+      utilisateurs_essai::ecrireFiche(b, l.first().value(QStringLiteral("id")).toLongLong(), ligne);
+    else
+      continue;
+    ++n;
+  }
+  return succesUtilisateursEssai(
+      {{QStringLiteral("message"), QString::number(n) + QStringLiteral(" utilisateur(s) synchronisé(s)")}});
 }
 
 ReponseHttp traiterUtilisateursEssai(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -73,9 +115,7 @@ ReponseHttp traiterUtilisateursEssai(ServeurEssai& serveur, const RequeteHttp& r
   return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QStringLiteral("list")) {
       QJsonArray data;
-      for (const Row& l :
-           b.rawQuery(QStringLiteral("SELECT * FROM utilisateurs_mobile WHERE idm = ? ORDER BY id"), {idm}))
-        data.append(lireDonneesEssai(l));
+      for (const QJsonObject& o : utilisateurs_essai::fiches(b, idm)) data.append(o);
       return succesUtilisateursEssai({{QStringLiteral("data"), data}});
     }
     if (action == QStringLiteral("check_unique")) {
@@ -84,115 +124,43 @@ ReponseHttp traiterUtilisateursEssai(ServeurEssai& serveur, const RequeteHttp& r
           {{QStringLiteral("username_taken"), usernamePris(b, r.valeur(QStringLiteral("username")), exclu)},
            {QStringLiteral("tel_taken"), telPris(b, r.valeur(QStringLiteral("tel_agent")), exclu)}});
     }
-    if (action == QStringLiteral("add") || action == QStringLiteral("update")) {
-      const bool ajout = action == QStringLiteral("add");
-      const QString username = r.valeur(QStringLiteral("username")).trimmed();
-      if (username.isEmpty()) return refusUtilisateursEssai(QStringLiteral("Nom d'utilisateur obligatoire"));
-      QJsonObject donnees;
-      qint64 id = 0;
-      QString ancien;
-      if (!ajout) {
-        const Rows l =
-            b.rawQuery(QStringLiteral("SELECT * FROM utilisateurs_mobile WHERE id = ? AND idm = ?"),
-                       {r.valeur(QStringLiteral("id")), idm});
-        if (l.isEmpty()) return refusUtilisateursEssai(QStringLiteral("Utilisateur introuvable"));
-        donnees = lireDonneesEssai(l.first());
-        id = l.first().value(QStringLiteral("id")).toLongLong();
-        ancien = l.first().value(QStringLiteral("username")).toString();
-      }
-      if (usernamePris(b, username, ancien))
-        return refusUtilisateursEssai(
-            QStringLiteral("Ce nom d'utilisateur est déjà utilisé par un autre compte."));
-      if (telPris(b, r.valeur(QStringLiteral("tel_agent")), ancien))
-        return refusUtilisateursEssai(
-            QStringLiteral("Ce numéro de téléphone est déjà utilisé par un autre compte."));
-      for (const auto& [nom, valeur] : r.champs) {
-        if (nom == QStringLiteral("action") || nom == QStringLiteral("idm") || nom == QStringLiteral("id"))
-          continue;
-        if (nom == QStringLiteral("password") && valeur.isEmpty() && !ajout) continue;  // unchanged
-        donnees.insert(nom, valeur);
-      }
-      donnees.remove(QStringLiteral("id"));
-      if (ajout) {
-        insererEssai(b, idm, username, donnees);
-        return succesUtilisateursEssai({{QStringLiteral("message"), QStringLiteral("Utilisateur ajouté")}});
-      }
-      ecrireEssai(b, id, username, donnees);
-      return succesUtilisateursEssai({{QStringLiteral("message"), QStringLiteral("Utilisateur modifié")}});
-    }
+    if (action == QStringLiteral("add") || action == QStringLiteral("update"))
+      return ajouterOuModifierEssai(b, r, idm, action == QStringLiteral("add"));
     if (action == QStringLiteral("delete")) {
-      const int n = b.rawUpdate(QStringLiteral("DELETE FROM utilisateurs_mobile WHERE id = ? AND idm = ?"),
+      const int n = b.rawUpdate(QStringLiteral("DELETE FROM utilisateurs WHERE id = ? AND idm = ?"),
                                 {r.valeur(QStringLiteral("id")), idm});
       if (n == 0) return refusUtilisateursEssai(QStringLiteral("Utilisateur introuvable"));
       return succesUtilisateursEssai({{QStringLiteral("message"), QStringLiteral("Utilisateur supprimé")}});
     }
-    if (action == QStringLiteral("sync_batch")) {
-      const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("users")).toUtf8());
-      if (!doc.isArray()) return refusUtilisateursEssai(QStringLiteral("users invalide"));
-      int n = 0;
-      for (const QJsonValue& v : doc.array()) {
-        QJsonObject ligne = v.toObject();
-        const QString username = serveur::texte(ligne.value(QStringLiteral("email"))).trimmed();
-        if (username.isEmpty()) continue;
-        // The device's columns under the server's names.
-        ligne.insert(QStringLiteral("username"), username);
-        if (ligne.contains(QStringLiteral("idsuc")))
-          ligne.insert(QStringLiteral("id_suc"), ligne.value(QStringLiteral("idsuc")));
-        for (const char* c : {"id", "idm", "email", "idsuc", "mdp"}) ligne.remove(QString::fromLatin1(c));
-        const Rows l = b.rawQuery(
-            QStringLiteral("SELECT * FROM utilisateurs_mobile WHERE idm = ? AND lower(username) = lower(?)"),
-            {idm, username});
-        if (l.isEmpty()) {
-          insererEssai(b, idm, username, ligne);
-        } else {
-          QJsonObject donnees = lireDonneesEssai(l.first());
-          for (auto it = ligne.constBegin(); it != ligne.constEnd(); ++it)
-            donnees.insert(it.key(), it.value());
-          donnees.remove(QStringLiteral("id"));
-          ecrireEssai(b, l.first().value(QStringLiteral("id")).toLongLong(), username, donnees);
-        }
-        ++n;
-      }
-      return succesUtilisateursEssai(
-          {{QStringLiteral("message"),
-            QString::number(n) + QStringLiteral(" utilisateur(s) synchronisé(s)")}});
-    }
+    if (action == QStringLiteral("sync_batch")) return lotEssai(b, r, idm);
     return refusUtilisateursEssai(QStringLiteral("Action inconnue"));
   });
 }
 }  // namespace
 
 void enregistrerUtilisateursMobile(ServeurEssai& serveur) {
-  serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS utilisateurs_mobile (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "idm TEXT, username TEXT, donnees TEXT)"));
-  });
+  serveur.avecBase([](ConnexionSqlite& b) { utilisateurs_essai::creerTables(b); });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_utilisateurs_mobile.php"),
                    [&serveur](const RequeteHttp& r) { return traiterUtilisateursEssai(serveur, r); });
 }
 
 namespace utilisateurs_mobile_essai {
 qint64 ajouter(ServeurEssai& serveur, const QString& idm, const QJsonObject& champs) {
-  return serveur.avecBase([&](ConnexionSqlite& b) {
-    QJsonObject d = champs;
-    d.remove(QStringLiteral("id"));
-    return insererEssai(b, idm, champs.value(QStringLiteral("username")).toString(), d);
-  });
+  return serveur.avecBase(
+      [&](ConnexionSqlite& b) { return utilisateurs_essai::ajouterFiche(b, idm, champs); });
 }
 
 std::optional<QJsonObject> utilisateur(ServeurEssai& serveur, const QString& idm, const QString& username) {
   return serveur.avecBase([&](ConnexionSqlite& b) -> std::optional<QJsonObject> {
-    const Rows l = b.rawQuery(
-        QStringLiteral("SELECT * FROM utilisateurs_mobile WHERE idm = ? AND username = ?"), {idm, username});
-    if (l.isEmpty()) return std::nullopt;
-    return lireDonneesEssai(l.first());
+    for (const QJsonObject& o : utilisateurs_essai::fiches(b, idm))
+      if (o.value(QStringLiteral("username")).toString() == username) return o;
+    return std::nullopt;
   });
 }
 
 int nombre(ServeurEssai& serveur, const QString& idm) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM utilisateurs_mobile WHERE idm = ?"), {idm})
+    return b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM utilisateurs WHERE idm = ?"), {idm})
         .first()
         .value(QStringLiteral("n"))
         .toInt();

@@ -89,8 +89,10 @@ QCoro::Task<bool> ConnexionService::enLigne(QString email, QString motDePasse, V
       } else {
         contexte::ecrireContexteComplet(reponse, motDePasse);
       }
+      co_await contexte::recopierJourneeReglages(r.json.value(QStringLiteral("journee_reglages")));
       reponse.insert(QStringLiteral("meruva"), QStringLiteral("oui"));
       co_await contexte::enregistrerUtilisateurLocal(reponse);
+      if (retours.son) retours.son();
       if (variante == VarianteLogin::Portrait && retours.listesReference) retours.listesReference();
       retours.reussite();
       co_return false;
@@ -159,6 +161,7 @@ QCoro::Task<bool> ConnexionService::loginAndSaveUser(QString email, QString motD
     options.meruvaDuRecord = variante == VarianteLogin::Portrait;
     contexte::ecrireContexte(*ligne, options);
     qInfo().noquote() << QStringLiteral("Connexion réussie et données enregistrées !");
+    if (retours.son) retours.son();
     if (variante == VarianteLogin::Paysage && retours.listesReference) retours.listesReference();
     retours.reussite();
     co_return true;

@@ -17,6 +17,7 @@ struct RetoursConnexion {
   std::function<void(const QString&)> toast;       // short toast ("Tous les champs sont requis")
   std::function<void()> reussite;                  // "Connexion réussie" and the home router
   std::function<void()> listesReference;           // starts both reference-list downloads
+  std::function<void()> son;                       // the click sound; shows its own failure
 };
 
 // The French text explaining a failed sign-in request.

@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/devise_defaut_service.h"
 #include "core/erreur.h"
+#include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -135,6 +136,26 @@ void ecrireContexteComplet(const QVariantMap& reponse, const QString& motDePasse
     if (r.contains(QStringLiteral("email")))
       prefs.setString(QStringLiteral("email"), texteValeur(r, QStringLiteral("email")));
   });
+}
+
+QCoro::Task<> recopierJourneeReglages(QJsonValue reglages) {
+  if (!reglages.isObject()) co_return;
+  QString echec;
+  try {
+    const QJsonObject o = reglages.toObject();
+    for (const QString& cle :
+         {QStringLiteral("jc_actif"), QStringLiteral("jc_heure"), QStringLiteral("jc_depuis")}) {
+      const QString valeur = serveur::texte(o.value(cle)).trimmed();
+      if (!valeur.isEmpty()) PreferencesStore::instance().setString(cle, valeur);
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    JourneeCommerciale::appliquerAuxDeclencheurs(*db);
+  } catch (const std::exception& e) {
+    echec = texteErreur(e);
+  }
+  if (!echec.isNull())
+    qInfo().noquote() << QStringLiteral("Journée d'exploitation : recopie différée (") + echec +
+                             QStringLiteral(")");
 }
 
 QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {

@@ -42,6 +42,11 @@ void ecrireContexteComplet(const QVariantMap& reponse, const QString& motDePasse
 // into `caisser`, passwords hashed. Never throws (logs).
 QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse);
 
+// The firm's business-day settings a sign-in answer carries (`journee_reglages`): the non-empty ones
+// become the device's preferences, then the triggers' copy is refreshed. Anything but an object is
+// ignored. Never throws (logs).
+QCoro::Task<> recopierJourneeReglages(QJsonValue reglages);
+
 // The savings-card permission flags with their defaults.
 const QList<QPair<QString, QString>>& drapeauxCartes();
 

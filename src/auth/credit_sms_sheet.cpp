@@ -369,11 +369,8 @@ QCoro::Task<bool> CreditSmsSheet::verifierApresPaiement() {
       if (m.isEmpty())
         m = QString::fromUtf8("Vos identifiants ont été envoyés par SMS au ") + telephone +
             QString::fromUtf8(".");
-      QString texte = QString::fromUtf8("Achat réussi. ") + m;
-      if (r.contains(QString::fromUtf8("solde")))
-        texte += QString::fromUtf8(" Il reste ") + serveur::texte(r.value(QString::fromUtf8("solde"))) +
-                 QString::fromUtf8(" SMS.");
-      ecran->messageBas(texte, theme::kVertSucces);
+      ecran->messageBas(QString::fromUtf8("Achat réussi. ") + m + recuperation::texteSolde(r),
+                        theme::kVertSucces);
     }
     co_return true;
   } catch (const std::exception&) {

@@ -788,13 +788,20 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   _role->setCurrentIndex(_role->findData(role));
   _role->setMinimumHeight(36);
   ligne2->addWidget(avecLibelleGU(QStringLiteral("Rôle"), _role, contenu), 1);
-  QString idSuc = valeurTexteGU(u, QStringLiteral("id_suc"));
-  if (idSuc.isEmpty() && !ecran->_succursales.isEmpty()) idSuc = ecran->_succursales.first().first;
+  // A user keeps his own branch unless another one is picked: local rows name it `idsuc`.
+  _idSuc = valeurTexteGU(u, QStringLiteral("id_suc"));
+  if (_idSuc.isEmpty()) _idSuc = valeurTexteGU(u, QStringLiteral("idsuc"));
+  if (_idSuc.isEmpty() && !ecran->_succursales.isEmpty()) _idSuc = ecran->_succursales.first().first;
   if (ctx.enLigne && !ecran->_succursales.isEmpty()) {
     _succursale = new QComboBox(contenu);
     _succursale->setObjectName(QStringLiteral("choixSuccursale"));
     for (const auto& [id, nom] : ecran->_succursales) _succursale->addItem(nom, id);
-    _succursale->setCurrentIndex(qMax(0, _succursale->findData(idSuc)));
+    if (_succursale->findData(_idSuc) < 0) {
+      QString nom = valeurTexteGU(u, QStringLiteral("nom_succursale"));
+      if (nom.isEmpty()) nom = valeurTexteGU(u, QStringLiteral("nomsuccursale"));
+      _succursale->addItem(nom.isEmpty() ? QStringLiteral("Succursale ") + _idSuc : nom, _idSuc);
+    }
+    _succursale->setCurrentIndex(_succursale->findData(_idSuc));
     _succursale->setMinimumHeight(36);
     ligne2->addWidget(avecLibelleGU(QStringLiteral("Succursale"), _succursale, contenu), 1);
   }
@@ -885,7 +892,7 @@ QCoro::Task<> FormulaireUtilisateur::enregistrer() {
   }
   SaisieUtilisateur s;
   s.civilite = _civilite->currentText();
-  s.idSuc = _succursale ? _succursale->currentData().toString() : QString();
+  s.idSuc = _succursale ? _succursale->currentData().toString() : _idSuc;
   s.nom = _nom->text().trimmed();
   s.password = _motDePasse->text().trimmed();
   s.role = _role->currentData().toString();

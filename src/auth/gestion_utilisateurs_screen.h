@@ -123,6 +123,7 @@ class FormulaireUtilisateur : public QDialog {
   std::optional<Row> _utilisateur;
   QString _telephone;
   bool _telephoneValide = true;
+  QString _idSuc;  // the branch the user is in, or the first one offered; empty: the signed-in one
   QLineEdit* _nom;
   QComboBox* _civilite;
   QLineEdit* _username;

@@ -19,13 +19,16 @@
 
 #include "auth/listes_reference.h"
 #include "auth/position_service.h"
+#include "core/autorisations.h"
 #include "core/database_service.h"
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/images.h"
+#include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
@@ -308,6 +311,9 @@ RetoursConnexion LoginEcran::retours() {
     lancerTache(ListesReference::synchroniserCategories(l), QStringLiteral("Catégories"));
     lancerTache(ListesReference::synchroniserCategoriesLibelles(l), QStringLiteral("Libellés de caisse"));
   };
+  r.son = [self] {
+    if (self) self->_playClickSound();
+  };
   r.reussite = [self] {
     Avis::succes(QStringLiteral("Connexion réussie"), 3500);
     if (!self) return;
@@ -370,11 +376,48 @@ QCoro::Task<> LoginEcran::capturerPosition() {
   }
 }
 
+void LoginEcran::_playClickSound() {
+  try {
+    LecteurSon::instance().jouer(sons::kClic);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e));
+  }
+}
+
+void LoginEcran::_requestCameraPermission() {
+  if (_demandeCamera) return;
+  lancerTache(demanderCamera(), QStringLiteral("Caméra"));
+}
+
+QCoro::Task<> LoginEcran::demanderCamera() {
+  QPointer<LoginEcran> self(this);
+  _demandeCamera = true;
+  try {
+    const StatutAutorisation statut = co_await Autorisations::demander(Permission::Camera);
+    if (self) update();
+    if (statut == StatutAutorisation::RefuseeDefinitivement) Autorisations::ouvrirReglagesApplication();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Connexion : état de la caméra indéterminé (") + texteErreur(e) +
+                             QStringLiteral(")");
+  }
+  if (self) _demandeCamera = false;
+}
+
+// The camera first, then the position; neither holds the screen.
+QCoro::Task<> LoginEcran::ouvrirPortrait() {
+  QPointer<LoginEcran> self(this);
+  co_await demanderCamera();
+  if (self) latitudeEtLongitude();
+}
+
 void LoginEcran::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (_ouvert) return;
   _ouvert = true;
-  latitudeEtLongitude();
+  if (_variante == VarianteLogin::Portrait)
+    lancerTache(ouvrirPortrait(), QStringLiteral("Ouverture de la connexion"));
+  else
+    latitudeEtLongitude();
 }
 
 void LoginEcran::resizeEvent(QResizeEvent* e) {

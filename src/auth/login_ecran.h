@@ -39,6 +39,12 @@ class LoginEcran : public QWidget {
   void _fetchSuggestions(const QString& texte);
   void _goToRegister();
   void latitudeEtLongitude();
+  // Plays the click sound; its failure shows as a red toast "Erreur son : ...".
+  void _playClickSound();
+  // Portrait: asks for the camera once at a time, and opens the system settings when it is
+  // refused for good.
+  void _requestCameraPermission();
+  bool demandeCameraEnCours() const { return _demandeCamera; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -49,6 +55,8 @@ class LoginEcran : public QWidget {
  private:
   QCoro::Task<> chercherSuggestions(QString texte, quint64 numero);
   QCoro::Task<> capturerPosition();
+  QCoro::Task<> demanderCamera();
+  QCoro::Task<> ouvrirPortrait();
   RetoursConnexion retours();
   void setChargement(bool actif);
   void basculerMotDePasse();
@@ -65,4 +73,5 @@ class LoginEcran : public QWidget {
   int _chargement = 0;
   bool _motDePasseAffiche = false;
   bool _ouvert = false;
+  bool _demandeCamera = false;
 };

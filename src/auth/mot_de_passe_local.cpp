@@ -3,12 +3,17 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
 bool sodiumPretMdp() {
   static const bool pret = sodium_init() >= 0;
   return pret;
+}
+
+bool argon2Mdp(const QString& stocke) {
+  return stocke.startsWith(QLatin1String("$argon2id$")) || stocke.startsWith(QLatin1String("$argon2i$"));
 }
 }  // namespace
 
@@ -22,14 +27,17 @@ QString MotDePasseLocal::hacher(const QString& motDePasse) {
   return QString::fromLatin1(sortie);
 }
 
+// Any "$<function>$..." value is a hash, ours or another system's: it is never the password itself.
 bool MotDePasseLocal::estHache(const QString& stocke) {
-  return stocke.startsWith(QLatin1String("$argon2id$")) || stocke.startsWith(QLatin1String("$argon2i$"));
+  static const QRegularExpression forme(QStringLiteral("^\\$[A-Za-z0-9][A-Za-z0-9-]*\\$"));
+  return forme.match(stocke).hasMatch();
 }
 
 bool MotDePasseLocal::verifier(const QString& motDePasse, const QString& stocke) {
   if (stocke.isEmpty() || !sodiumPretMdp()) return false;
   const QByteArray clair = motDePasse.toUtf8();
   if (estHache(stocke)) {
+    if (!argon2Mdp(stocke)) return false;  // a function this system does not have
     const QByteArray valeur = stocke.toLatin1();
     if (valeur.size() >= crypto_pwhash_STRBYTES) return false;
     return crypto_pwhash_str_verify(valeur.constData(), clair.constData(),

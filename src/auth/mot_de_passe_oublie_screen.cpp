@@ -315,20 +315,16 @@ void MotDePasseOublieScreen::recoverSms() {
             mdpOccupe(self->_boutonSms, false);
             const QString status = serveur::texte(r.value(QString::fromUtf8("status")));
             if (status == QLatin1String("success")) {
-              QString texte = mdpMessage(r, QString::fromUtf8("SMS envoyé."));
-              if (r.contains(QString::fromUtf8("solde")))
-                texte += QString::fromUtf8(" Il reste ") +
-                         serveur::texte(r.value(QString::fromUtf8("solde"))) + QString::fromUtf8(" SMS.");
-              self->messageBas(texte, theme::kVertSucces);
+              self->messageBas(mdpMessage(r, QString::fromUtf8("SMS envoyé.")) + recuperation::texteSolde(r),
+                               theme::kVertSucces);
             } else if (status == QLatin1String("no_credit")) {
               if (r.contains(QString::fromUtf8("prix_sms")))
                 self->_prixSms =
                     recuperation::lirePrix(r.value(QString::fromUtf8("prix_sms"))).value_or(self->_prixSms);
               const QString idm = serveur::texte(r.value(QString::fromUtf8("idm")));
-              const QString tel = r.contains(QString::fromUtf8("telephone"))
-                                      ? serveur::texte(r.value(QString::fromUtf8("telephone")))
-                                      : telephone;
-              self->openPurchaseSheet(idm, tel);
+              // A number the answer leaves out (or null) is the one typed.
+              const QString tel = recuperation::champRenseigne(r, QString::fromUtf8("telephone"));
+              self->openPurchaseSheet(idm, tel.isEmpty() ? telephone : tel);
             } else {
               self->messageBas(mdpMessage(r, QString::fromUtf8("Numéro non reconnu.")),
                                theme::kOrangeAvertissement);

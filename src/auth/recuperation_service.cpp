@@ -32,4 +32,13 @@ int quantiteAnnoncee(double prix) {
   // A hair of tolerance so that 1.5 / 0.05 gives 30, not 29.
   return int(std::floor(kMontantPack / prix + 1e-9));
 }
+
+QString champRenseigne(const QJsonObject& reponse, const QString& cle) {
+  return serveur::texte(reponse.value(cle)).trimmed();
+}
+
+QString texteSolde(const QJsonObject& reponse) {
+  const QString solde = champRenseigne(reponse, QStringLiteral("solde"));
+  return solde.isEmpty() ? QString() : QStringLiteral(" Il reste ") + solde + QStringLiteral(" SMS.");
+}
 }  // namespace recuperation

@@ -21,4 +21,8 @@ QCoro::Task<QJsonObject> poster(ChampsFormulaire champs);
 std::optional<double> lirePrix(const QJsonValue& prix);
 // SMS in the 1.5 $ pack at that price; 30 when the price is not above 0.
 int quantiteAnnoncee(double prix);
+// The answer's field as text, trimmed; empty when it is missing or null.
+QString champRenseigne(const QJsonObject& reponse, const QString& cle);
+// " Il reste <solde> SMS." when the answer gives the credit left, else nothing.
+QString texteSolde(const QJsonObject& reponse);
 }  // namespace recuperation

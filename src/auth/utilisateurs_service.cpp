@@ -490,7 +490,9 @@ Row UtilisateursService::serverToLocal(const QJsonObject& s) const {
   Row ligne;
   ligne.insert(QStringLiteral("email"), texteOu(QStringLiteral("username"), {}));
   ligne.insert(QStringLiteral("nom"), texteOu(QStringLiteral("nom"), {}));
-  poserMotDePasse(ligne, texteOu(QStringLiteral("password"), {}));
+  // Without a password the stored hashes stay: an export then import must not wipe them.
+  const QString motDePasse = texteOu(QStringLiteral("password"), {});
+  if (!motDePasse.isEmpty()) poserMotDePasse(ligne, motDePasse);
   ligne.insert(QStringLiteral("role"), texteOu(QStringLiteral("role"), roles::kUser));
   ligne.insert(QStringLiteral("idsuc"), texteOu(QStringLiteral("id_suc"), {}));
   ligne.insert(QStringLiteral("civilite"), texteOu(QStringLiteral("civilite"), QStringLiteral("Mr.")));

@@ -1,19 +1,24 @@
 #include "auth_fixture.h"
 
 #include "auth/position_service.h"
+#include "core/autorisations.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
+#include "ui/lecteur_son.h"
 
 void TestAuth::SetUp() {
   TestServeurEssai::SetUp();
   ouvrirBasePrete();
   LocationService::instance().setSource([] { return LecturePosition{}; });
   LocationService::instance().oublier();
+  _sons = std::make_unique<EnregistreurSons>();
 }
 
 void TestAuth::TearDown() {
   LocationService::instance().setSource({});
+  _sons.reset();
+  Autorisations::setPlateforme({});
   TestServeurEssai::TearDown();
 }
 

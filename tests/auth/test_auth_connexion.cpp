@@ -10,10 +10,13 @@
 #include "auth/contexte_connexion.h"
 #include "auth/mot_de_passe_local.h"
 #include "auth/preferences_protegees.h"
+#include "auth/utilisateurs_service.h"
 #include "auth_fixture.h"
 #include "core/chemins.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/journee_commerciale.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -57,6 +60,20 @@ TEST(MotDePasseLocal, HachesSalesAnciennesValeursEtValeursVides) {
   EXPECT_FALSE(MotDePasseLocal::verifier("x", ""));
   EXPECT_FALSE(MotDePasseLocal::verifier("sécret 1", a.left(a.size() - 4)));
   EXPECT_TRUE(MotDePasseLocal::hacher("").isEmpty());
+}
+
+// A stored value naming a function the device lacks is a hash, never a password: typing it back
+// must not sign in.
+TEST(MotDePasseLocal, HachageInconnuOuAbimeNeCorrespondARien) {
+  const QString argon = MotDePasseLocal::hacher("pw");
+  for (const QString& v : {QStringLiteral("$2y$10$N9qo8uLOickgx2ZMRZoMyeIjZAgcfl7p92ldGxad68LJZdL17lhWy"),
+                           QStringLiteral("$scrypt$ln=16,r=8,p=1$c2Vs$aGFjaGU"), QStringLiteral("$1$sel$abc"),
+                           argon.left(argon.size() - 3) + QStringLiteral("$$$")}) {
+    EXPECT_TRUE(MotDePasseLocal::estHache(v)) << v.toStdString();
+    EXPECT_FALSE(MotDePasseLocal::verifier(v, v)) << v.toStdString();
+    EXPECT_FALSE(MotDePasseLocal::verifier("pw", v)) << v.toStdString();
+  }
+  EXPECT_FALSE(MotDePasseLocal::estHache("$ ancien mot de passe"));
 }
 
 TEST_F(TestAuth, PreferencesProtegeesChiffreesEtIllisiblesAilleurs) {
@@ -264,9 +281,116 @@ TEST_F(TestAuth, EnregistrerLaGardeAuServeur) {
   const auto req = serveurEssai().requetesRecues("/meruva/mob/api_securite_admin.php");
   ASSERT_EQ(req.size(), 1);
   EXPECT_EQ(req[0].valeur("mdpadmin"), "adm");
+  // The server keeps it encrypted and hands it to the firm's next sign-in.
+  const QString stocke = serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery("SELECT mdpadmin FROM entreprises").first().value("mdpadmin").toString();
+  });
+  EXPECT_FALSE(stocke.isEmpty());
+  EXPECT_FALSE(stocke.contains("adm"));
+  PreferencesProtegees::effacer("mdpadmin");
+  attendre(
+      ConnexionService::connecterEtAttendre("chef@b.cd", "pw", VarianteLogin::Portrait, retoursEssai(issue)));
+  EXPECT_EQ(AdminGuard::mdpDepuis(PreferencesStore::instance()), "adm");
   // Without a server the change still applies here.
   serveurEssai().arreter();
   EXPECT_FALSE(attendre(AdminGuard::enregistrer(true, "")));
   EXPECT_EQ(PreferencesStore::instance().texte("conditionner_suppression_commande"), "oui");
   EXPECT_FALSE(AdminGuard::actif());
+}
+
+// One users table on the stand-in: a user added from the users screen signs in there, and no
+// password of his is kept or handed back in clear.
+TEST_F(TestAuth, UnUtilisateurAjouteEnLigneSeConnecteAuServeur) {
+  const qint64 idm = creerUtilisateurEssai("chef@b.cd", "pw");
+  auto& prefs = PreferencesStore::instance();
+  prefs.setString("idm", QString::number(idm));
+  prefs.setString("role", "Admin");
+  prefs.setString("internet_only", "oui");
+  UtilisateursService service(ContexteUtilisateurs::depuisPreferences());
+  SaisieUtilisateur u;
+  u.nom = "Grace Lukusa";
+  u.username = "caisse@b.cd";
+  u.password = "Caisse+1";
+  u.role = "User";
+  u.civilite = "Mme";
+  ASSERT_TRUE(attendre(service.addUser(u)).ok);
+
+  const Rows liste = attendre(service.fetchOnline());
+  ASSERT_EQ(liste.size(), 2);
+  for (const Row& l : liste) {
+    EXPECT_FALSE(l.contains("password"));
+    EXPECT_FALSE(l.contains("mdp"));
+  }
+  const QString stocke = serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery("SELECT mdp FROM utilisateurs WHERE email = 'caisse@b.cd'")
+        .first()
+        .value("mdp")
+        .toString();
+  });
+  EXPECT_TRUE(stocke.startsWith("$argon2id$"));
+
+  Issue issue;
+  attendre(ConnexionService::connecterEtAttendre("caisse@b.cd", "Caisse+1", VarianteLogin::Portrait,
+                                                 retoursEssai(issue)));
+  EXPECT_EQ(issue.reussites, 1) << issue.barres.join(";").toStdString();
+  EXPECT_EQ(pref("email"), "caisse@b.cd");
+  EXPECT_EQ(pref("role"), "User");
+  EXPECT_EQ(pref("civilite"), "Mme");
+  EXPECT_EQ(pref("idm"), QString::number(idm));
+  EXPECT_EQ(pref("nomsuccursale"), "Principale");
+
+  // A new password set on the users screen replaces the old one there too.
+  SaisieUtilisateur m = u;
+  m.id = liste.last().value("id").toString();
+  m.password = "Neuf+2";
+  ASSERT_TRUE(attendre(service.updateUser(m)).ok);
+  attendre(ConnexionService::connecterEtAttendre("caisse@b.cd", "Neuf+2", VarianteLogin::Paysage,
+                                                 retoursEssai(issue)));
+  EXPECT_EQ(issue.reussites, 2) << issue.barres.join(";").toStdString();
+}
+
+// The business-day setting an administrator saved reaches the firm's other devices at sign-in.
+TEST_F(TestAuth, LaJourneeDExploitationArriveParLaConnexion) {
+  creerUtilisateurEssai("chef@b.cd", "pw");
+  Issue issue;
+  attendre(
+      ConnexionService::connecterEtAttendre("chef@b.cd", "pw", VarianteLogin::Portrait, retoursEssai(issue)));
+  Executor* db = attendre(DatabaseService::instance().database());
+  ASSERT_TRUE(attendre(JourneeCommerciale::enregistrer(true, db, 4)))
+      << JourneeCommerciale::raisonDerniereSauvegarde().toStdString();
+  const QString depuis = pref("jc_depuis");
+
+  auto meta = [] {
+    QMap<QString, QString> m;
+    for (const Row& r :
+         DatabaseService::instance().rawQuery("SELECT cle, valeur FROM _meruva_meta WHERE cle LIKE 'jc_%'"))
+      m.insert(r.value("cle").toString(), r.value("valeur").toString());
+    return m;
+  };
+  for (VarianteLogin variante : {VarianteLogin::Portrait, VarianteLogin::Paysage}) {
+    // Another device of the firm: its own setting still off.
+    auto& prefs = PreferencesStore::instance();
+    for (const char* cle : {"jc_actif", "jc_heure", "jc_depuis"}) prefs.remove(cle);
+    DatabaseService::instance().execute("UPDATE _meruva_meta SET valeur = 'non' WHERE cle = 'jc_actif'");
+    attendre(ConnexionService::connecterEtAttendre("chef@b.cd", "pw", variante, retoursEssai(issue)));
+    EXPECT_EQ(pref("jc_actif"), "oui");
+    EXPECT_EQ(pref("jc_heure"), "4");
+    EXPECT_EQ(pref("jc_depuis"), depuis);
+    EXPECT_EQ(meta().value("jc_actif"), "oui");
+    EXPECT_EQ(meta().value("jc_heure"), "4");
+    EXPECT_EQ(meta().value("jc_depuis"), depuis);
+  }
+
+  // Blank or null values leave the device's own; anything but an object is ignored.
+  PreferencesStore::instance().setString("jc_heure", "6");
+  attendre(contexte::recopierJourneeReglages(
+      QJsonDocument::fromJson(R"({"jc_actif":"non","jc_heure":"  ","jc_depuis":null,"autre":"x"})")
+          .object()));
+  attendre(contexte::recopierJourneeReglages(QJsonValue("jc_actif=oui")));
+  EXPECT_EQ(pref("jc_actif"), "non");
+  EXPECT_EQ(pref("jc_heure"), "6");
+  EXPECT_EQ(pref("jc_depuis"), depuis);
+  EXPECT_EQ(pref("autre"), "<absent>");
+  EXPECT_EQ(meta().value("jc_actif"), "non");
+  EXPECT_EQ(meta().value("jc_heure"), "6");
 }

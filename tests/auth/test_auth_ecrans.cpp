@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotimer.h>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
 #include "auth/login_page.h"
 #include "auth_fixture.h"
+#include "core/autorisations.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -108,4 +112,80 @@ TEST_F(TestAuth, ChampsVidesNeSontPasEnvoyes) {
   pomper(200);
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signin.php").isEmpty());
   EXPECT_FALSE(ecran->chargement());
+}
+
+namespace {
+// Red messages still on screen.
+QStringList avisErreurAffiches() {
+  QStringList textes;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == "avis" && w->property("genre") == "erreur" && w->isVisible())
+      textes << static_cast<QLabel*>(w)->text();
+  return textes;
+}
+}  // namespace
+
+TEST_F(TestAuth, LaConnexionJoueLeClicEtMontreSonEchecSansSArreter) {
+  creerUtilisateurEssai("chef@b.cd", "pw");
+  Pages::enregistrer("HomeScreen", [](const QVariantMap&) { return new QWidget; });
+  for (bool sansAudio : {false, true}) {
+    PreferencesStore::instance().remove("email");
+    if (sansAudio) _sons->refuser("Aucune sortie audio sur cet appareil.");
+    LoginPage* ecran = nullptr;
+    auto nav = ouvrirLogin(QSize(480, 860), ecran);
+    ecran->findChild<QLineEdit*>("champEmail")->setText("chef@b.cd");
+    ecran->findChild<QLineEdit*>("champMotDePasse")->setText("pw");
+    QTest::mouseClick(ecran->findChild<BoutonOccupe*>("boutonConnexion"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }, 5000)) << sansAudio;
+    EXPECT_EQ(PreferencesStore::instance().texte("email"), "chef@b.cd");
+    EXPECT_EQ(_sons->sons().size(), sansAudio ? 2 : 1);
+    EXPECT_EQ(_sons->sons().last(), sons::kClic);
+    EXPECT_EQ(avisErreurAffiches().contains("Erreur son : Aucune sortie audio sur cet appareil."), sansAudio);
+  }
+  Pages::retirer("HomeScreen");
+}
+
+TEST_F(TestAuth, CameraRefuseePourToujoursOuvreLesReglagesAChaqueOuverture) {
+  struct Systeme {
+    int demandes = 0;
+    int reglages = 0;
+    bool retenir = false;
+  };
+  auto systeme = std::make_shared<Systeme>();
+  PlateformeAutorisations p;
+  p.lire = [](Permission) -> QCoro::Task<StatutAutorisation> {
+    co_return StatutAutorisation::RefuseeDefinitivement;
+  };
+  p.demander = [systeme](Permission permission) -> QCoro::Task<StatutAutorisation> {
+    EXPECT_EQ(permission, Permission::Camera);
+    ++systeme->demandes;
+    while (systeme->retenir) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return StatutAutorisation::RefuseeDefinitivement;
+  };
+  p.ouvrirReglages = [systeme] { ++systeme->reglages; };
+  Autorisations::setPlateforme(p);
+
+  for (int fois = 1; fois <= 2; ++fois) {
+    LoginPage* ecran = nullptr;
+    auto nav = ouvrirLogin(QSize(480, 860), ecran);
+    ASSERT_TRUE(attendreQue([&] { return systeme->reglages == fois; })) << fois;
+    EXPECT_FALSE(ecran->demandeCameraEnCours());
+  }
+  // One request at a time from the screen.
+  systeme->retenir = true;
+  LoginPage* ecran = nullptr;
+  auto nav = ouvrirLogin(QSize(480, 860), ecran);
+  ASSERT_TRUE(attendreQue([&] { return systeme->demandes == 3; }));
+  EXPECT_TRUE(ecran->demandeCameraEnCours());
+  ecran->_requestCameraPermission();
+  pomper(50);
+  EXPECT_EQ(systeme->demandes, 3);
+  systeme->retenir = false;
+  ASSERT_TRUE(attendreQue([&] { return !ecran->demandeCameraEnCours(); }));
+  EXPECT_EQ(systeme->reglages, 3);
+  // The landscape screen does not ask.
+  LoginPageWindows* paysage = nullptr;
+  auto n2 = ouvrirLogin(QSize(1280, 760), paysage);
+  pomper(100);
+  EXPECT_EQ(systeme->demandes, 3);
 }

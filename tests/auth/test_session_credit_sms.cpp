@@ -2,6 +2,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <atomic>
 
 #include "auth/credit_sms_sheet.h"
 #include "auth/mot_de_passe_oublie_screen.h"
@@ -121,27 +123,77 @@ TEST_F(SessionCreditSms, RefusEtDemandeRefusee) {
   EXPECT_EQ(serveurEssai().requetesRecues(kCheminPaiementSms).size(), avant);
 }
 
+// The sheet's two timers are driven by hand and the stand-in answers each status request "pending"
+// with its number, so every step waits for the very answer it expects.
 TEST_F(SessionCreditSms, SansReponseFinaleLaLimiteDe90sArreteTout) {
+  horloge::setFacteurDelais(1000);  // the timers never fire by themselves during the test
   scenarioPaiementSms(serveurEssai(), "silence");
+  struct Script {
+    std::atomic<int> recus{0};
+    std::atomic<bool> retenir{false};
+  };
+  auto script = std::make_shared<Script>();
+  ServeurEssai* serveur = &serveurEssai();
+  serveurEssai().setIntercepteur([script, serveur](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.chemin != kCheminStatutPaiement) return std::nullopt;
+    const int n = ++script->recus;
+    while (script->retenir && serveur->http().patienter(5)) {
+    }
+    return ReponseHttp::json(
+        QJsonObject{{"code", "2"}, {"message", QString("Paiement en attente (%1)").arg(n)}});
+  });
+  auto enAttente = [](int n) { return QString("Paiement en attente (%1)").arg(n); };
   theme::appliquer(true);
   _ecran = std::make_unique<MotDePasseOublieScreen>();
   _ecran->resize(1000, 760);
   _ecran->show();
   auto* f = ouvrir();
   f->payer();
-  ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("Paiement en attente"); }));
-  capturerSession(_ecran.get(), "achat_sms_attente_sombre");
-  ASSERT_TRUE(attendreQue([&] { return !f->occupe(); }, 6000));
+  ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
+  QTimer *seconde = nullptr, *statut = nullptr;
+  for (QTimer* t : f->findChildren<QTimer*>()) {
+    if (t->interval() == horloge::delaiMs(1000)) seconde = t;
+    if (t->interval() == horloge::delaiMs(5000)) statut = t;
+  }
+  ASSERT_TRUE(seconde && statut && seconde->isActive() && statut->isActive());
+  auto tic = [](QTimer* t) { QMetaObject::invokeMethod(t, "timeout"); };
+
+  // A poll every 5 s; at the 90th second the countdown stops everything.
+  for (int s = 1; s <= 90; ++s) {
+    if (s % 5 == 0 && s < 90) {
+      tic(statut);
+      ASSERT_TRUE(attendreQue([&] { return f->status() == enAttente(s / 5); })) << s;
+      if (s == 5) capturerSession(_ecran.get(), "achat_sms_attente_sombre");
+    }
+    EXPECT_TRUE(f->occupe());
+    tic(seconde);
+  }
   EXPECT_EQ(f->status(), CreditSmsSheet::kTexteDelai);
+  EXPECT_EQ(f->couleurStatus(), QColor(0x54, 0x6E, 0x7A));
+  EXPECT_FALSE(f->occupe());
   EXPECT_FALSE(f->timersActifs());
   EXPECT_FALSE(f->transactionId().isEmpty());
-  const int n = statuts();
-  // About one poll per 5 s over 90 s.
-  EXPECT_GE(n, 12);
-  EXPECT_LE(n, 19);
-  pomper(400);
-  EXPECT_EQ(statuts(), n);  // the identifier is not polled any more
+  EXPECT_EQ(script->recus, 17);
   capturerSession(_ecran.get(), "achat_sms_delai_sombre");
+
+  // A new payment whose status request is still under way when the countdown ends: the answer is
+  // applied when it comes, and nothing is asked after it.
+  f->payer();
+  ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
+  for (int s = 1; s < 90; ++s) tic(seconde);
+  script->retenir = true;
+  tic(statut);
+  ASSERT_TRUE(attendreQue([&] { return script->recus == 18; }));
+  tic(seconde);
+  EXPECT_EQ(f->status(), CreditSmsSheet::kTexteDelai);
+  EXPECT_FALSE(f->timersActifs());
+  script->retenir = false;
+  ASSERT_TRUE(attendreQue([&] { return f->status() == enAttente(18); }));
+  EXPECT_FALSE(f->occupe());
+  EXPECT_FALSE(f->timersActifs());
+  pomper(50);
+  EXPECT_EQ(script->recus, 18);
+  serveurEssai().setIntercepteur(nullptr);
   theme::appliquer(false);
 }
 

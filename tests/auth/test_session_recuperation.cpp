@@ -178,3 +178,20 @@ TEST_F(SessionRecuperation, PrixDuSmsEtQuantiteAnnoncee) {
   ASSERT_TRUE(attendreQue([&] { return feuille() != nullptr; }));
   EXPECT_EQ(feuille()->findChild<QLineEdit*>("credit_sms_payeur")->text(), "0810000002");
 }
+
+// Null fields of an SMS answer count as absent: no empty credit, no empty number.
+TEST_F(SessionRecuperation, ChampsNulsDeLaReponseSms) {
+  w<QTabBar>("mdp_oublie_onglets")->setCurrentIndex(1);
+  auto* tel = w<QLineEdit>("mdp_oublie_telephone_sms");
+  auto* bouton = w<BoutonOccupe>("mdp_oublie_bouton_sms");
+  tel->setText(" 0810000003 ");
+  serveurEssai().setComportement(kCheminRecup,
+                                 {0, 200, "{\"status\":\"success\",\"solde\":null}", "application/json", 1});
+  EXPECT_EQ(action(&MotDePasseOublieScreen::recoverSms, bouton), "SMS envoyé.");
+  serveurEssai().setComportement(
+      kCheminRecup,
+      {0, 200, "{\"status\":\"no_credit\",\"idm\":\"88\",\"telephone\":null}", "application/json", 1});
+  _ecran->recoverSms();
+  ASSERT_TRUE(attendreQue([&] { return feuille() != nullptr && !bouton->estOccupe(); }));
+  EXPECT_EQ(feuille()->findChild<QLineEdit*>("credit_sms_payeur")->text(), "0810000003");
+}

@@ -50,7 +50,7 @@ class UtilisateurEchanges : public TestServeurEssai {
     return r.isEmpty() ? Row() : r.first();
   }
   static RetoursConnexion retoursMuets() {
-    return {[](bool) {}, [](const QString&, int) {}, [](const QString&) {}, [] {}, [] {}};
+    return {[](bool) {}, [](const QString&, int) {}, [](const QString&) {}, [] {}, [] {}, {}};
   }
   void couperReseau() { qputenv("MERUVA_SERVEUR", "http://127.0.0.1:9"); }
   void retablirReseau() { qputenv("MERUVA_SERVEUR", _serveurEssai->adresse().toUtf8()); }
@@ -219,6 +219,34 @@ TEST_F(UtilisateurEchanges, ExportPuisImportSurUnAutreAppareil) {
   // A second import updates the same row.
   EXPECT_EQ(attendre(s.importFromServer()).message, QStringLiteral("1 utilisateur(s) importé(s)"));
   EXPECT_EQ(DatabaseService::instance().rawQuery(QStringLiteral("SELECT id FROM login")).size(), 1);
+}
+
+// The server hands no password back: an export then an import on the same device must leave the
+// signed-in administrator able to sign in offline.
+TEST_F(UtilisateurEchanges, ExportPuisImportSurLeMemeAppareilGardeLesMotsDePasse) {
+  const QString hache = MotDePasseLocal::hacher(QStringLiteral("Patron+1"));
+  DatabaseService::instance().insert(QStringLiteral("login"),
+                                     {{QStringLiteral("email"), QStringLiteral("patron@exemple.cd")},
+                                      {QStringLiteral("nom"), QStringLiteral("Patrick")},
+                                      {QStringLiteral("role"), QStringLiteral("Admin")},
+                                      {QStringLiteral("idm"), kIdmUE},
+                                      {QStringLiteral("mdp"), hache},
+                                      {QStringLiteral("password"), hache}});
+  UtilisateursService s = service();
+  ASSERT_TRUE(attendre(s.exportToServer()).ok);
+  const auto surServeur =
+      utilisateurs_mobile_essai::utilisateur(serveurEssai(), kIdmUE, QStringLiteral("patron@exemple.cd"));
+  ASSERT_TRUE(surServeur);
+  EXPECT_FALSE(surServeur->contains(QStringLiteral("password")));
+  EXPECT_FALSE(surServeur->contains(QStringLiteral("mdp")));
+  EXPECT_EQ(attendre(s.importFromServer()).message, QStringLiteral("1 utilisateur(s) importé(s)"));
+  const Row apres = ligneLocale(QStringLiteral("patron@exemple.cd"));
+  EXPECT_EQ(apres.value(QStringLiteral("mdp")), hache);
+  EXPECT_EQ(apres.value(QStringLiteral("password")), hache);
+  couperReseau();
+  EXPECT_TRUE(attendre(ConnexionService::loginAndSaveUser(QStringLiteral("patron@exemple.cd"),
+                                                          QStringLiteral("Patron+1"), VarianteLogin::Portrait,
+                                                          retoursMuets())));
 }
 
 TEST_F(UtilisateurEchanges, ImportToutOuRien) {

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +16,7 @@
 #include "auth/permissions_utilisateur.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "serveur_essai/endpoint_utilisateurs_mobile.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
@@ -186,4 +190,92 @@ TEST_F(UtilisateurEcran, ModificationEtSuppression) {
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Utilisateur supprimé avec succès"));
 }
 
+}  // namespace
+
+namespace {
+// Saves the form of that user as it opens (or after `choisir`), and gives the branch the save sent
+// or wrote.
+class UtilisateurSuccursale : public UtilisateurEcran {
+ protected:
+  QComboBox* ouvrirFiche(const QString& username) {
+    GestionUtilisateursScreen* e = _fenetre->findChild<GestionUtilisateursScreen*>();
+    for (const Row& u : e->utilisateursFiltres())
+      if (u.value(QStringLiteral("username")).toString() == username) e->showEditModal(u);
+    _fiche = dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur"));
+    EXPECT_NE(_fiche, nullptr);
+    return _fiche ? _fiche->findChild<QComboBox*>(QStringLiteral("choixSuccursale")) : nullptr;
+  }
+  QString enregistrerEnLigne() {
+    const int avant = serveurEssai().requetesRecues(kCheminUtilisateursUE).size();
+    QTest::mouseClick(_fiche->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer")), Qt::LeftButton);
+    EXPECT_TRUE(attendreQue([&] {
+      return dialogueUE<QDialog>(QStringLiteral("formulaireUtilisateur")) == nullptr;
+    })) << BarreMessage::dernier().toStdString();
+    for (const RequeteHttp& r : serveurEssai().requetesRecues(kCheminUtilisateursUE).mid(avant))
+      if (r.champ(QStringLiteral("action")) == QStringLiteral("update"))
+        return r.champ(QStringLiteral("id_suc"));
+    return QStringLiteral("<aucune>");
+  }
+  static inline const QString kCheminUtilisateursUE =
+      QStringLiteral("/meruva/mob/api_utilisateurs_mobile.php");
+  QDialog* _fiche = nullptr;
+};
+
+TEST_F(UtilisateurSuccursale, UnUtilisateurGardeSaSuccursaleSaufSiOnEnChoisitUneAutre) {
+  // Local mode: the row names its branch `idsuc`; the signed-in branch is 3.
+  DatabaseService::instance().execute(QStringLiteral("UPDATE login SET idsuc = '5' WHERE email = ?"),
+                                      {QStringLiteral("amani@exemple.cd")});
+  ouvrir(QStringLiteral("Admin"));
+  EXPECT_EQ(ouvrirFiche(QStringLiteral("amani@exemple.cd")), nullptr);
+  QTest::mouseClick(_fiche->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer")), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue(
+      [&] { return BarreMessage::dernier() == QStringLiteral("Utilisateur modifié avec succès"); }));
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery(QStringLiteral("SELECT idsuc FROM login WHERE email = ?"),
+                          {QStringLiteral("amani@exemple.cd")})
+                .first()
+                .value(QStringLiteral("idsuc"))
+                .toString(),
+            QStringLiteral("5"));
+
+  // Online, the branch list could not be loaded (the stand-in has none to give).
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  utilisateurs_mobile_essai::ajouter(serveurEssai(), QStringLiteral("7"),
+                                     {{QStringLiteral("username"), QStringLiteral("kin@exemple.cd")},
+                                      {QStringLiteral("nom"), QStringLiteral("Kinsiona")},
+                                      {QStringLiteral("password"), QStringLiteral("Kin+1")},
+                                      {QStringLiteral("role"), QStringLiteral("User")},
+                                      {QStringLiteral("id_suc"), QStringLiteral("5")},
+                                      {QStringLiteral("nom_succursale"), QStringLiteral("Limete")}});
+  ouvrir(QStringLiteral("Admin"));
+  EXPECT_EQ(ouvrirFiche(QStringLiteral("kin@exemple.cd")), nullptr);
+  EXPECT_EQ(enregistrerEnLigne(), QStringLiteral("5"));
+
+  // A list without his branch shows it as an entry of its own, chosen.
+  serveurEssai().endpoint(QStringLiteral("/meruva/mob/api_liste_succursale.php"), [](const RequeteHttp&) {
+    return ReponseHttp::json(QJsonObject{
+        {QStringLiteral("status"), QStringLiteral("success")},
+        {QStringLiteral("data"),
+         QJsonArray{QJsonObject{{QStringLiteral("id_suc"), QStringLiteral("3")},
+                                {QStringLiteral("nom_succursal"), QStringLiteral("Gombe")}},
+                    QJsonObject{{QStringLiteral("id_suc"), QStringLiteral("4")},
+                                {QStringLiteral("nom_succursal"), QStringLiteral("Ngaliema")}}}}});
+  });
+  ouvrir(QStringLiteral("Admin"));
+  QComboBox* choix = ouvrirFiche(QStringLiteral("kin@exemple.cd"));
+  ASSERT_NE(choix, nullptr);
+  EXPECT_EQ(choix->count(), 3);
+  EXPECT_EQ(choix->currentText(), QStringLiteral("Limete"));
+  capturerUE(_fiche, QStringLiteral("succursale_propre_clair"));
+  EXPECT_EQ(enregistrerEnLigne(), QStringLiteral("5"));
+  // Picking another one moves him.
+  choix = ouvrirFiche(QStringLiteral("kin@exemple.cd"));
+  choix->setCurrentIndex(choix->findData(QStringLiteral("4")));
+  EXPECT_EQ(enregistrerEnLigne(), QStringLiteral("4"));
+  EXPECT_EQ(utilisateurs_mobile_essai::utilisateur(serveurEssai(), QStringLiteral("7"),
+                                                   QStringLiteral("kin@exemple.cd"))
+                ->value(QStringLiteral("id_suc"))
+                .toString(),
+            QStringLiteral("4"));
+}
 }  // namespace

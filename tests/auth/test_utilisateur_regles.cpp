@@ -2,6 +2,7 @@
 #include <QUrlQuery>
 
 #include "auth/gestion_utilisateurs_screen.h"
+#include "auth/mot_de_passe_local.h"
 #include "auth/permissions_utilisateur.h"
 #include "auth/roles_utilisateur.h"
 #include "auth/utilisateurs_service.h"
@@ -159,8 +160,15 @@ TEST(UtilisateurRegles, ImportDUnObjetServeur) {
   EXPECT_EQ(r.value(QStringLiteral("tva")), QStringLiteral("oui"));
   EXPECT_EQ(r.value(QStringLiteral("faire_vente")), QStringLiteral("oui"));
   EXPECT_EQ(r.value(QStringLiteral("ec_retrait")), QStringLiteral("non"));
-  EXPECT_EQ(r.value(QStringLiteral("password")), QString());
+  // No password in the object: the row's hashes are left as they are.
+  EXPECT_FALSE(r.contains(QStringLiteral("password")));
+  EXPECT_FALSE(r.contains(QStringLiteral("mdp")));
   EXPECT_FALSE(r.contains(QStringLiteral("latitude")));
+  const Row avecMotDePasse = s.serverToLocal(QJsonObject{{QStringLiteral("password"), QStringLiteral("pw")}});
+  EXPECT_TRUE(MotDePasseLocal::verifier(QStringLiteral("pw"),
+                                        avecMotDePasse.value(QStringLiteral("password")).toString()));
+  EXPECT_TRUE(MotDePasseLocal::verifier(QStringLiteral("pw"),
+                                        avecMotDePasse.value(QStringLiteral("mdp")).toString()));
 }
 
 }  // namespace
