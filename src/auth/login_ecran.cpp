@@ -25,6 +25,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -266,6 +267,9 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   });
   connect(_connexion, &QPushButton::clicked, this, &LoginEcran::_login);
   connect(creer, &QPushButton::clicked, this, &LoginEcran::_goToRegister);
+  clavier::premierFocus(this, _email);
+  clavier::actionPrincipale(this, _connexion);
+  clavier::retour(this);
   if (variante == VarianteLogin::Paysage) qApp->installEventFilter(this);
 }
 
