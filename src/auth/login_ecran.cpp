@@ -251,6 +251,9 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
       d->accept();
     });
     l->addWidget(themeBouton);
+    // Enter dismisses the help; switching the theme takes a click or Space.
+    themeBouton->setAutoDefault(false);
+    clavier::actionPrincipale(d, [d] { d->accept(); });
     d->open();
   });
 

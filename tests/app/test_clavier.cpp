@@ -42,6 +42,7 @@
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
+#include "ui/theme_provider.h"
 
 namespace {
 QString nomFocus() {
@@ -189,6 +190,18 @@ TEST_F(Clavier, PremierFocusEntreeEtEchapSurChaqueEcran) {
          return dialogueOuvert("formulaireUtilisateur");
        },
        "champNom", barreVue("Nom et email sont obligatoires")},
+      {"dialogueAide",
+       [](Navigateur& n) -> QWidget* {
+         new ThemeProvider(&n);
+         pomper(20);
+         auto* login = new LoginPage;
+         n.push(login);
+         login->findChild<QToolButton*>("boutonAide")->click();
+         return dialogueOuvert("dialogueAide");
+       },
+       "boutonTheme",
+       // Closed, and the focused theme button was not pressed by Enter.
+       [](QWidget* d) { return (!d || !d->isVisible()) && !ThemeProvider::instance()->isDarkMode(); }},
       {"email_verification_dialog",
        [](Navigateur& n) {
          auto* d = new EmailVerificationDialog(n.courant(), "");
