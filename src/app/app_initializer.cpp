@@ -21,6 +21,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
+#include "ui/clavier.h"
 #include "ui/forme_fenetre.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -207,6 +208,8 @@ QWidget* AppInitializer::construireErreur() {
   col->addWidget(_boutonQuitter, 0, Qt::AlignHCenter);
   col->addStretch(1);
   connect(_boutonReessayer, &QPushButton::clicked, this, &AppInitializer::_retryInitialization);
+  clavier::actionPrincipale(this, _boutonReessayer);
+  clavier::premierFocus(vue, _boutonReessayer);
   connect(_boutonQuitter, &QPushButton::clicked, this, &AppInitializer::quitterApplication);
   styliserBoutonQuitter();
   return vue;

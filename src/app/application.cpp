@@ -7,6 +7,7 @@
 #include "app/my_app.h"
 #include "core/journal.h"
 #include "sync/auto_sync_service.h"
+#include "ui/clavier.h"
 
 // For measuring the start-up: leave as soon as every service is ready.
 static void quitterApresDemarrage() {
@@ -22,6 +23,7 @@ int lancerApplication(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Meruva"));
   QApplication::setOrganizationName(QStringLiteral("Meruva"));
   QApplication::setApplicationDisplayName(QStringLiteral("MERUVA"));
+  clavier::installerRegleMolette();
   raccorderDomaines();
   AutoSyncService::instance().start();
   demarrage::lancer(QApplication::arguments());

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/preferences_service.h"
+#include "ui/clavier.h"
 #include "ui/forme_fenetre.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -152,6 +153,9 @@ OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent) {
   connect(_passer, &QPushButton::clicked, this, &OnboardingScreen::_goToHome);
   connect(_commencer, &QPushButton::clicked, this, &OnboardingScreen::_goToHome);
   connect(_suivant, &QPushButton::clicked, this, [this] { allerA(_page + 1); });
+  // The screen keeps the focus for the arrow keys; Enter moves on, then starts.
+  clavier::actionPrincipale(this, {_suivant, _commencer});
+  clavier::retour(this);
   actualiserControles();
 }
 

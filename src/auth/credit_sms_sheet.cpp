@@ -19,6 +19,7 @@
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
 #include "ui/theme.h"
 
 const QString CreditSmsSheet::kTexteDelai = QString::fromUtf8(
@@ -156,6 +157,8 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   connect(_renvoyer, &QPushButton::clicked, this, [this] {
     lancerTache(renvoyerIdentifiants(_generation), QString::fromUtf8("Envoi des identifiants"));
   });
+  clavier::actionPrincipale(this, _payer);
+  clavier::retour(this, [this] { annuler(); });
   if (ecran) ecran->installEventFilter(this);
   redessiner();
 }
@@ -201,6 +204,8 @@ void CreditSmsSheet::redessiner() {
   _payeur->setReadOnly(_occupe);
   _payer->setIcon(_occupe ? QIcon() : iconeRecuperation(IconeRecuperation::Telephone, Qt::white));
   _payer->setOccupe(_occupe);
+  // A paid pack is not paid again.
+  if (!_occupe) _payer->setEnabled(!_paye);
   if (auto* a = _payer->findChild<Anneau*>()) a->setCouleur(Qt::white);
   _renvoyer->setVisible(_envoiEchoue && !_occupe);
   _statusPanneau->setVisible(!_status.isEmpty());
@@ -233,7 +238,7 @@ void CreditSmsSheet::annuler() {
 }
 
 void CreditSmsSheet::payer() {
-  if (_occupe) return;
+  if (_occupe || _paye) return;
   const QString numero = _payeur->text().trimmed();
   if (numero.isEmpty()) {
     setStatus(QString::fromUtf8("Veuillez saisir votre numéro."), kSmsOrange);
@@ -339,6 +344,7 @@ QCoro::Task<> CreditSmsSheet::interroger(quint64 generation) {
   if (code.isString() && code.toString() == QLatin1String("0")) {
     stopTimers();
     _termine = true;
+    _paye = true;
     redessiner();
     const bool envoye = co_await verifierApresPaiement();
     if (!self || generation != _generation) co_return;

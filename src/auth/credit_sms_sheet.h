@@ -36,6 +36,7 @@ class CreditSmsSheet : public QWidget {
   QColor couleurStatus() const { return _couleur; }
   bool occupe() const { return _occupe; }
   bool termine() const { return _termine; }
+  bool paye() const { return _paye; }
   QString transactionId() const { return _transaction; }
   int compteARebours() const { return _compte; }
   bool timersActifs() const;
@@ -75,6 +76,7 @@ class CreditSmsSheet : public QWidget {
   QColor _couleur;
   bool _occupe = false;
   bool _termine = false;
+  bool _paye = false;
   bool _interrogation = false;
   bool _envoiEchoue = false;
   QString _transaction;

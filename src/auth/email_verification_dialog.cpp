@@ -15,6 +15,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
 #include "ui/theme.h"
 
 EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& email)
@@ -129,6 +130,8 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
   connect(_envoyer, &QPushButton::clicked, this, &EmailVerificationDialog::envoyer);
   connect(_renvoyer, &QPushButton::clicked, this, &EmailVerificationDialog::envoyer);
   connect(_confirmer, &QPushButton::clicked, this, &EmailVerificationDialog::confirmer);
+  clavier::premierFocus(this, _email);
+  clavier::actionPrincipale(this, {_envoyer, _confirmer});
   redessiner();
 }
 
@@ -197,6 +200,7 @@ void EmailVerificationDialog::envoyer() {
               self->setMessage(m.isEmpty() ? QString::fromUtf8("Échec de l'envoi.") : m, theme::kRougeErreur);
             }
             self->redessiner();
+            if (self->_codeEnvoye) self->_code->setFocus();
           }),
       QString::fromUtf8("Envoi du code de vérification"));
 }

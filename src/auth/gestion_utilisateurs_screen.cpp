@@ -31,6 +31,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -211,6 +212,8 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   // Desktop stand-in for pulling the list down.
   auto* actualiser = new QShortcut(QKeySequence::Refresh, this);
   connect(actualiser, &QShortcut::activated, this, [this] { fetchUsers(); });
+  clavier::premierFocus(this, _recherche);
+  clavier::retour(this);
 
   appliquerStyle();
   setLoading(true);
@@ -851,6 +854,8 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   bas->setContentsMargins(20, 8, 20, 0);
   bas->addWidget(_enregistrer);
   racine->addLayout(bas);
+  clavier::premierFocus(this, _nom);
+  clavier::actionPrincipale(this, _enregistrer);
 }
 
 void FormulaireUtilisateur::showEvent(QShowEvent* e) {

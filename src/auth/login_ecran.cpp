@@ -27,6 +27,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
@@ -253,6 +254,9 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
       d->accept();
     });
     l->addWidget(themeBouton);
+    // Enter dismisses the help; switching the theme takes a click or Space.
+    themeBouton->setAutoDefault(false);
+    clavier::actionPrincipale(d, [d] { d->accept(); });
     d->open();
   });
 
@@ -269,6 +273,9 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   });
   connect(_connexion, &QPushButton::clicked, this, &LoginEcran::_login);
   connect(creer, &QPushButton::clicked, this, &LoginEcran::_goToRegister);
+  clavier::premierFocus(this, _email);
+  clavier::actionPrincipale(this, _connexion);
+  clavier::retour(this);
   if (variante == VarianteLogin::Paysage) qApp->installEventFilter(this);
 }
 

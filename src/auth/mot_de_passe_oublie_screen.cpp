@@ -18,6 +18,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -123,7 +124,6 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     v->addStretch();
     _pages->addWidget(onglet(c));
     connect(_boutonEmail, &QPushButton::clicked, this, &MotDePasseOublieScreen::recoverEmail);
-    connect(_email, &QLineEdit::returnPressed, this, &MotDePasseOublieScreen::recoverEmail);
   }
   // SMS tab.
   {
@@ -146,7 +146,6 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     v->addStretch();
     _pages->addWidget(onglet(c));
     connect(_boutonSms, &QPushButton::clicked, this, &MotDePasseOublieScreen::recoverSms);
-    connect(_telephoneSms, &QLineEdit::returnPressed, this, &MotDePasseOublieScreen::recoverSms);
   }
   // Help tab.
   {
@@ -184,6 +183,10 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
   });
   col->addWidget(retour, 0, Qt::AlignHCenter);
+  // Enter sends the open tab's request.
+  clavier::premierFocus(this, _email);
+  clavier::actionPrincipale(this, {_boutonEmail, _boutonSms, _boutonAide});
+  clavier::retour(this);
   appliquerTheme();
 }
 

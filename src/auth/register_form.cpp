@@ -30,6 +30,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -164,6 +165,9 @@ EcranInscription::EcranInscription(bool paysage, QWidget* parent) : QWidget(pare
   defilement->setWidget(contenu);
 
   appliquerTheme();
+  clavier::premierFocus(this, _champs.value(QStringLiteral("nom")));
+  clavier::actionPrincipale(this, _boutonEnregistrer);
+  clavier::retour(this);
   if (auto* t = ThemeProvider::instance())
     connect(t, &ThemeProvider::modeChange, this, [this] { appliquerTheme(); });
   if (paysage) qApp->installEventFilter(this);

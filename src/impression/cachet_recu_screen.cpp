@@ -24,6 +24,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
+#include "ui/clavier.h"
 
 namespace {
 const char* const kBleuCachet = "#002060";
@@ -323,6 +324,9 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   connect(_boutonEnregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("cachet")); });
 
+  clavier::premierFocus(this, _interrupteur);
+  clavier::actionPrincipale(this, _boutonEnregistrer);
+  clavier::retour(this);
   montrerEtat();
   lancerTache(ouvrir(), QStringLiteral("cachet"));
 }

@@ -157,8 +157,11 @@ TEST_F(Demarrage, BaseImpossibleAOuvrirPuisReessayer) {
   capturer(QStringLiteral("demarrage_erreur_sombre"));
   ThemeProvider::instance()->toggleTheme();
 
-  // Still a folder: the retry shows its status, opens again and fails again.
-  QTest::mouseClick(trouver<QPushButton>(QStringLiteral("init_reessayer")), Qt::LeftButton);
+  // Still a folder: the retry (Enter, the retry button has the focus) shows its status, opens again
+  // and fails again.
+  ASSERT_TRUE(
+      attendreQue([&] { return QApplication::focusWidget() == trouver(QStringLiteral("init_reessayer")); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(init->chargement());
   EXPECT_FALSE(init->erreur().has_value());
   EXPECT_EQ(trouver<QLabel>(QStringLiteral("init_statut"))->text(), QStringLiteral("Nouvelle tentative..."));

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 
@@ -82,6 +83,15 @@ TEST_F(SessionCreditSms, EnAttentePuisAccepteDeboutEnBout) {
       "Achat réussi. Vos identifiants ont été envoyés par SMS au 0810000002."));
   EXPECT_TRUE(BarreMessage::dernier().endsWith(" Il reste 29 SMS."));
   capturerSession(_ecran.get(), "achat_sms_reussi_clair");
+
+  // Paid once: neither the button nor Enter pays a second time.
+  auto* payer = f->findChild<QPushButton*>("credit_sms_payer");
+  EXPECT_FALSE(payer->isEnabled());
+  f->payer();
+  QTest::keyClick(f->findChild<QLineEdit*>("credit_sms_payeur"), Qt::Key_Return);
+  pomper(50);
+  EXPECT_EQ(serveurEssai().requetesRecues(kCheminPaiementSms).size(), 1);
+  EXPECT_TRUE(f->status().startsWith("Paiement réussi."));
 }
 
 TEST_F(SessionCreditSms, RefusEtDemandeRefusee) {
@@ -236,6 +246,8 @@ TEST_F(SessionCreditSms, EnvoiDesIdentifiantsEchoueApresPaiement) {
   ASSERT_TRUE(renvoyer->isVisible());
   capturerSession(_ecran.get(), "achat_sms_envoi_echoue_clair");
   serveurEssai().setIntercepteur(nullptr);
+  EXPECT_FALSE(f->findChild<QPushButton*>("credit_sms_payer")->isEnabled());
   renvoyer->click();
   ASSERT_TRUE(attendreQue([&] { return f->status().contains("viennent de vous être envoyés"); }));
+  EXPECT_FALSE(f->findChild<QPushButton*>("credit_sms_payer")->isEnabled());
 }

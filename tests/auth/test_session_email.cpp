@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "auth/email_verification_dialog.h"
@@ -169,9 +170,11 @@ TEST_F(SessionEmail, DialogueEnvoieLeCodeEtLeConfirme) {
   EXPECT_EQ(d->message(), "Un code a été envoyé à compta@boutique.cd.");
   EXPECT_FALSE(adresse->isEnabled());
 
+  // The code field takes the focus, and Enter there confirms.
   auto* code = d->findChild<QLineEdit*>("email_verification_code");
+  EXPECT_TRUE(attendreQue([&] { return QApplication::focusWidget() == code; }, 1000));
   code->setText("000000");
-  d->confirmer();
+  QTest::keyClick(code, Qt::Key_Return);
   ASSERT_TRUE(attendreQue([&] { return !d->occupe(); }));
   EXPECT_EQ(d->message(), "Code incorrect ou expiré.");
   EXPECT_EQ(d->couleurMessage(), theme::kRougeErreur);

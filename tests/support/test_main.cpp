@@ -2,12 +2,14 @@
 #include <QApplication>
 
 #include "core/journal.h"
+#include "ui/clavier.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   journal::installer();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("MeruvaTests"));
+  clavier::installerRegleMolette();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,185 @@
+#include "ui/clavier.h"
+
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "ui/navigateur.h"
+
+namespace {
+// Controls whose value the wheel changes; a scroll bar is there to scroll.
+bool clavierChangeParMolette(QObject* o) {
+  if (!o->isWidgetType() || qobject_cast<QScrollBar*>(o)) return false;
+  return qobject_cast<QComboBox*>(o) || qobject_cast<QAbstractSpinBox*>(o) ||
+         qobject_cast<QAbstractSlider*>(o);
+}
+
+class ClavierRegleMolette : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Polish && clavierChangeParMolette(o)) {
+      // With wheel focus a passing wheel would take the focus first, and the value with it.
+      auto* w = static_cast<QWidget*>(o);
+      if (w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
+    } else if (e->type() == QEvent::Wheel && clavierChangeParMolette(o) &&
+               !static_cast<QWidget*>(o)->hasFocus()) {
+      // Left ignored, the event goes on up to the scroll area under the control.
+      e->ignore();
+      return true;
+    }
+    return false;
+  }
+};
+
+bool clavierEstEntree(const QKeyEvent* k) {
+  const Qt::KeyboardModifiers m = k->modifiers();
+  return (k->key() == Qt::Key_Return && m == Qt::NoModifier) ||
+         (k->key() == Qt::Key_Enter && (m == Qt::KeypadModifier || m == Qt::NoModifier));
+}
+
+// What one screen does with Enter, Escape and its first focus.
+class ClavierEcran : public QObject {
+ public:
+  explicit ClavierEcran(QWidget* ecran) : QObject(ecran), _ecran(ecran) { ecran->installEventFilter(this); }
+
+  static ClavierEcran* de(QWidget* ecran) {
+    for (QObject* enfant : ecran->children())
+      if (auto* c = dynamic_cast<ClavierEcran*>(enfant)) return c;
+    return new ClavierEcran(ecran);
+  }
+
+  std::function<void()> principale;
+  std::function<void()> retour;
+  QPointer<QWidget> premier;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != _ecran) return false;
+    switch (e->type()) {
+      case QEvent::KeyPress:
+        return touche(static_cast<QKeyEvent*>(e));
+      case QEvent::Show:
+        if (!focusDedans()) donnerPremierFocus();
+        break;
+      case QEvent::FocusIn: {
+        // The navigator focuses the page itself; the focus belongs on its first field.
+        const auto raison = static_cast<QFocusEvent*>(e)->reason();
+        if (premier && raison != Qt::TabFocusReason && raison != Qt::BacktabFocusReason)
+          QMetaObject::invokeMethod(
+              this,
+              [this] {
+                if (_ecran->window()->focusWidget() == _ecran) donnerPremierFocus();
+              },
+              Qt::QueuedConnection);
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  bool focusDedans() const {
+    const QWidget* f = _ecran->window()->focusWidget();
+    return f && f != _ecran && _ecran->isAncestorOf(f);
+  }
+
+  void donnerPremierFocus() {
+    if (premier && premier->isVisibleTo(_ecran) && premier->isEnabled())
+      premier->setFocus(Qt::OtherFocusReason);
+  }
+
+  // On a page, a focused push button takes Enter for itself (a dialog's own buttons already do).
+  QAbstractButton* boutonAuFocus() const {
+    if (_ecran->isWindow()) return nullptr;
+    QWidget* f = QApplication::focusWidget();
+    if (!f || !_ecran->isAncestorOf(f) || !f->isEnabled()) return nullptr;
+    if (auto* b = qobject_cast<QPushButton*>(f); b && !b->isCheckable() && !b->menu()) return b;
+    if (auto* b = qobject_cast<QToolButton*>(f); b && !b->isCheckable() && !b->menu()) return b;
+    return nullptr;
+  }
+
+  bool touche(QKeyEvent* k) {
+    std::function<void()> action;
+    if (clavierEstEntree(k)) {
+      if (QAbstractButton* b = boutonAuFocus())
+        action = [b] { b->click(); };
+      else
+        action = principale;
+    } else if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+      action = retour;
+    }
+    if (!action) return false;
+    // A dialog open over the screen has the keyboard, even for keys sent past it.
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal && modal != _ecran->window())
+      return false;
+    // A key held down would send the form or leave page after page.
+    if (!k->isAutoRepeat() && _ecran->isVisible()) action();
+    return true;
+  }
+
+  QWidget* _ecran;
+};
+
+void clavierRetourParDefaut(QWidget* ecran) {
+  if (auto* d = qobject_cast<QDialog*>(ecran)) {
+    d->reject();
+  } else if (ecran->isWindow()) {
+    ecran->close();
+  } else if (auto* nav = Navigateur::de(ecran); nav && nav->courant() == ecran) {
+    nav->back();
+  }
+}
+}  // namespace
+
+namespace clavier {
+
+void installerRegleMolette() {
+  static QPointer<ClavierRegleMolette> regle;
+  if (regle || !qApp) return;
+  regle = new ClavierRegleMolette(qApp);
+  qApp->installEventFilter(regle);
+}
+
+void actionPrincipale(QWidget* ecran, QAbstractButton* bouton) {
+  actionPrincipale(ecran, QList<QAbstractButton*>{bouton});
+}
+
+void actionPrincipale(QWidget* ecran, const QList<QAbstractButton*>& boutons) {
+  QList<QPointer<QAbstractButton>> liste;
+  for (auto* b : boutons) liste << b;
+  actionPrincipale(ecran, [ecran, liste] {
+    for (const auto& b : liste)
+      if (b && b->isVisibleTo(ecran)) {
+        b->click();  // does nothing while the button is disabled (busy)
+        return;
+      }
+  });
+}
+
+void actionPrincipale(QWidget* ecran, std::function<void()> action) {
+  ClavierEcran::de(ecran)->principale = std::move(action);
+}
+
+void retour(QWidget* ecran) {
+  retour(ecran, [ecran] { clavierRetourParDefaut(ecran); });
+}
+
+void retour(QWidget* ecran, std::function<void()> action) {
+  ClavierEcran::de(ecran)->retour = std::move(action);
+}
+
+void premierFocus(QWidget* ecran, QWidget* champ) { ClavierEcran::de(ecran)->premier = champ; }
+
+}  // namespace clavier
