@@ -72,6 +72,8 @@ double brut(const QString& chemin, int n, bool transaction, bool misesAJour, boo
   sqlite3_stmt* st = nullptr;
   const QByteArray s8 = sql.toUtf8();
   sqlite3_prepare_v2(db, s8.constData(), -1, &st, nullptr);
+  // A fresh connection starts with an empty page cache: filled before timing, as the service's is.
+  sqlite3_exec(db, "SELECT COUNT(*) FROM ventes_bench_brut", nullptr, nullptr, nullptr);
   const double ms = mesurer([&] {
     if (transaction) sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (int i = 0; i < n; ++i) {

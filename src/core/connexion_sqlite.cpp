@@ -81,7 +81,7 @@ class InsertionSqlite final : public InsertionEnBloc {
       const QVariant& v = valeurs.at(i);
       int rc;
       if (v.typeId() == QMetaType::QString) {
-        char* fin = _utf8.appendToBuffer(o, *static_cast<const QString*>(v.constData()));
+        char* fin = versUtf8(o, *static_cast<const QString*>(v.constData()));
         rc = sqlite3_bind_text(_st, i + 1, o, int(fin - o), SQLITE_STATIC);
         o = fin;
       } else {
@@ -99,6 +99,17 @@ class InsertionSqlite final : public InsertionEnBloc {
   }
 
  private:
+  // Most values are plain ASCII: copied byte for byte, the encoder takes over at the first other
+  // character.
+  char* versUtf8(char* o, const QString& texte) {
+    const char16_t* p = QStringView(texte).utf16();
+    const qsizetype n = texte.size();
+    qsizetype i = 0;
+    for (; i < n && p[i] < 0x80; ++i) o[i] = char(p[i]);
+    if (i == n) return o + n;
+    return _utf8.appendToBuffer(o + i, QStringView(p + i, n - i));
+  }
+
   sqlite3* _db;
   sqlite3_stmt* _st;
   QString _sql;
