@@ -13,6 +13,7 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "stock/stock_service.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -31,6 +32,9 @@ void raccorderDomaines() {
     lancerTache(PoliceRecu::charger(), QStringLiteral("Police du reçu"));
     lancerTache(CachetRecu::charger(), QStringLiteral("Cachet du reçu"));
   });
+
+  // Before the database opens: the schema runner repairs stock with the engine.
+  StockService::raccorderAuSchema();
 
   ServiceLocator::instance().setRecopieJournee([](Executor& db) -> QCoro::Task<> {
     JourneeCommerciale::appliquerAuxDeclencheurs(db);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QStringEncoder>
+
 #include "core/erreur.h"
 
 namespace {
@@ -23,6 +25,98 @@ QVariant lireColonne(sqlite3_stmt* st, int i) {
       return QVariant();
   }
 }
+
+int lierValeur(sqlite3_stmt* st, int position, const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return sqlite3_bind_null(st, position);
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+      return sqlite3_bind_int(st, position, v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+      return sqlite3_bind_int64(st, position, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return sqlite3_bind_double(st, position, v.toDouble());
+    case QMetaType::QByteArray: {
+      const QByteArray b = v.toByteArray();
+      return sqlite3_bind_blob64(st, position, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+      const QByteArray t = v.toString().toUtf8();
+      return sqlite3_bind_text64(st, position, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+  }
+}
+
+ErreurMeruva erreurSqlite(sqlite3* db, const QString& contexte) {
+  const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+  return ErreurMeruva(contexte.isEmpty() ? msg : msg + QStringLiteral(" — ") + contexte);
+}
+
+class InsertionSqlite final : public InsertionEnBloc {
+ public:
+  InsertionSqlite(sqlite3* db, sqlite3_stmt* st, QString sql, int colonnes)
+      : _db(db), _st(st), _sql(std::move(sql)), _colonnes(colonnes) {}
+  ~InsertionSqlite() override { sqlite3_finalize(_st); }
+
+  qint64 ajouter(const QVariantList& valeurs) override {
+    if (valeurs.size() != _colonnes)
+      throw ErreurMeruva(QStringLiteral("Nombre d'arguments SQL incorrect : %1 attendu(s), %2 reçu(s)")
+                             .arg(_colonnes)
+                             .arg(valeurs.size()));
+    sqlite3_reset(_st);
+    // Room for every text of the row first, so that the bound pointers stay valid until the step.
+    qsizetype place = 0;
+    for (const QVariant& v : valeurs)
+      if (v.typeId() == QMetaType::QString)
+        place += _utf8.requiredSpace(static_cast<const QString*>(v.constData())->size());
+    if (_tampon.size() < place) _tampon.resize(place);
+    char* o = _tampon.data();
+    for (int i = 0; i < _colonnes; ++i) {
+      const QVariant& v = valeurs.at(i);
+      int rc;
+      if (v.typeId() == QMetaType::QString) {
+        char* fin = versUtf8(o, *static_cast<const QString*>(v.constData()));
+        rc = sqlite3_bind_text(_st, i + 1, o, int(fin - o), SQLITE_STATIC);
+        o = fin;
+      } else {
+        rc = lierValeur(_st, i + 1, v);
+      }
+      if (rc != SQLITE_OK) throw erreurSqlite(_db, QString());
+    }
+    const int rc = sqlite3_step(_st);
+    if (rc != SQLITE_DONE) {
+      const ErreurMeruva e = erreurSqlite(_db, _sql);
+      sqlite3_reset(_st);
+      throw e;
+    }
+    return sqlite3_last_insert_rowid(_db);
+  }
+
+ private:
+  // Most values are plain ASCII: copied byte for byte, the encoder takes over at the first other
+  // character.
+  char* versUtf8(char* o, const QString& texte) {
+    const char16_t* p = QStringView(texte).utf16();
+    const qsizetype n = texte.size();
+    qsizetype i = 0;
+    for (; i < n && p[i] < 0x80; ++i) o[i] = char(p[i]);
+    if (i == n) return o + n;
+    return _utf8.appendToBuffer(o + i, QStringView(p + i, n - i));
+  }
+
+  sqlite3* _db;
+  sqlite3_stmt* _st;
+  QString _sql;
+  int _colonnes;
+  QByteArray _tampon;
+  QStringEncoder _utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+};
 }  // namespace
 
 ConnexionSqlite::~ConnexionSqlite() { fermer(); }
@@ -78,42 +172,8 @@ void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
     throw ErreurMeruva(QStringLiteral("Nombre d'arguments SQL incorrect : %1 attendu(s), %2 reçu(s)")
                            .arg(attendus)
                            .arg(args.size()));
-  for (int i = 0; i < args.size(); ++i) {
-    const QVariant& v = args.at(i);
-    int rc = SQLITE_OK;
-    if (v.isNull() || !v.isValid()) {
-      rc = sqlite3_bind_null(st, i + 1);
-    } else {
-      switch (v.typeId()) {
-        case QMetaType::Bool:
-          rc = sqlite3_bind_int(st, i + 1, v.toBool() ? 1 : 0);
-          break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::Short:
-          rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
-          break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-          rc = sqlite3_bind_double(st, i + 1, v.toDouble());
-          break;
-        case QMetaType::QByteArray: {
-          const QByteArray b = v.toByteArray();
-          rc = sqlite3_bind_blob64(st, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-          break;
-        }
-        default: {
-          const QByteArray t = v.toString().toUtf8();
-          rc = sqlite3_bind_text64(st, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8);
-        }
-      }
-    }
-    if (rc != SQLITE_OK) echec(QString());
-  }
+  for (int i = 0; i < args.size(); ++i)
+    if (lierValeur(st, i + 1, args.at(i)) != SQLITE_OK) echec(QString());
 }
 
 sqlite3_stmt* ConnexionSqlite::preparer(const QString& sql, const QVariantList& args) {
@@ -239,4 +299,15 @@ void ConnexionSqlite::annuler() {
     sqlite3_exec(_db, "ROLLBACK TO meruva_sp", nullptr, nullptr, nullptr);
     sqlite3_exec(_db, "RELEASE meruva_sp", nullptr, nullptr, nullptr);
   }
+}
+
+std::unique_ptr<InsertionEnBloc> ConnexionSqlite::insertionEnBloc(const QString& table,
+                                                                  const QStringList& colonnes,
+                                                                  Conflit conflit) {
+  if (!_db) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+  const QString sql = texteInsertColonnes(table, colonnes, conflit);
+  const QByteArray utf8 = sql.toUtf8();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) echec(sql);
+  return std::make_unique<InsertionSqlite>(_db, st, sql, int(colonnes.size()));
 }

@@ -27,6 +27,9 @@ class ConnexionSqlite : public Executor {
   void execute(const QString& sql, const QVariantList& args = {}) override;
   qint64 rawInsert(const QString& sql, const QVariantList& args = {}) override;
   LignesBrutes rawQueryListes(const QString& sql, const QVariantList& args = {}) override;
+  // Its own statement, texts bound from one buffer reused row after row.
+  std::unique_ptr<InsertionEnBloc> insertionEnBloc(const QString& table, const QStringList& colonnes,
+                                                   Conflit conflit = Conflit::Aucun) override;
 
   // A transaction, nested ones as savepoints.
   void commencer();

@@ -83,6 +83,7 @@ QCoro::Task<Executor*> DatabaseService::init() {
   if (_ouvertureEnCours) {
     _ouvertureEnCours = false;
     if (erreur.isEmpty()) {
+      _cheminFerme.clear();
       viderCacheColonnes();
       _prete = true;
     } else {
@@ -104,13 +105,44 @@ QCoro::Task<Executor*> DatabaseService::database() { co_return co_await init(); 
 void DatabaseService::close() {
   if (_ouvertureEnCours) return;  // an opening settles first
   Q_EMIT fermeture();
-  if (_connexion) _connexion->fermer();
+  if (_connexion) {
+    _connexion->fermer();
+    _cheminFerme = cheminFichier();
+  }
   _connexion.reset();
   _prete = false;
   _ouverture = {};
 }
 
+// A table operation cannot wait for an opening: after close the file opens again here, on this
+// thread, with the runner (which then has nothing to do unless the file was replaced).
+void DatabaseService::rouvrir() {
+  const QString chemin = cheminFichier();
+  QString erreur;
+  try {
+    auto c = std::make_unique<ConnexionSqlite>();
+    c->ouvrir(chemin);
+    _connexion = std::move(c);
+    erreur = migrerSurLeWorker(chemin);
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  if (!erreur.isEmpty()) {
+    if (_connexion) _connexion->fermer();
+    _connexion.reset();
+    qWarning().noquote() << QStringLiteral("❌ Erreur initialisation base de données: ") + erreur;
+    throw ErreurMeruva(erreur);
+  }
+  _cheminFerme.clear();
+  viderCacheColonnes();
+  _prete = true;
+  Q_EMIT ouvertureTerminee();
+}
+
 ConnexionSqlite& DatabaseService::connexion() {
+  // Only the file that was closed: another data folder (a test's) is a first opening, through init.
+  if (!_connexion && !_ouvertureEnCours && !_cheminFerme.isEmpty() && _cheminFerme == cheminFichier())
+    rouvrir();
   if (!_prete || !_connexion) throw ErreurMeruva(QStringLiteral("Base de données non initialisée"));
   return *_connexion;
 }

@@ -25,7 +25,8 @@ class DatabaseService : public QObject {
   QCoro::Task<Executor*> database();
   QCoro::Task<Executor*> init();
   bool estPrete() const;
-  // Closes the file; the next use opens it again and runs the migration runner again.
+  // Closes the file; the next use (init or any table operation) opens it again and runs the
+  // migration runner again.
   void close();
   QString cheminFichier() const;
 
@@ -67,11 +68,13 @@ class DatabaseService : public QObject {
   void annuler();
   void notifier(const QString& table);
   void demarrerOuverture();
+  void rouvrir();
 
   std::unique_ptr<ConnexionSqlite> _connexion;
   QFuture<QString> _ouverture;  // error text, empty on success
   bool _ouvertureEnCours = false;
   bool _prete = false;
+  QString _cheminFerme;  // the file close() closed: the next table operation opens it again
   std::function<void(const QString&)> _notifieur;
 };
 

@@ -84,17 +84,48 @@ qint64 Executor::insert(const QString& table, const Row& values, Conflit conflit
 }
 
 QString Executor::texteInsert(const QString& table, const Row& values, Conflit conflit) {
+  return texteInsertColonnes(table, values.keys(), conflit);
+}
+
+QString Executor::texteInsertColonnes(const QString& table, const QStringList& colonnes, Conflit conflit) {
   QString sql = QStringLiteral("INSERT ");
   if (conflit == Conflit::Replace) sql += QStringLiteral("OR REPLACE ");
   if (conflit == Conflit::Ignore) sql += QStringLiteral("OR IGNORE ");
   sql += QStringLiteral("INTO ") + verifierIdentifiant(table);
+  if (colonnes.isEmpty()) return sql + QStringLiteral(" DEFAULT VALUES");
   QStringList cols, marques;
-  for (auto it = values.keyBegin(); it != values.keyEnd(); ++it) {
-    cols << verifierIdentifiant(*it);
+  for (const QString& c : colonnes) {
+    cols << verifierIdentifiant(c);
     marques << QStringLiteral("?");
   }
   return sql + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
          marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+namespace {
+class InsertionParTexte final : public InsertionEnBloc {
+ public:
+  InsertionParTexte(Executor& e, QString sql, int colonnes)
+      : _e(e), _sql(std::move(sql)), _colonnes(colonnes) {}
+  qint64 ajouter(const QVariantList& valeurs) override {
+    if (valeurs.size() != _colonnes)
+      throw ErreurMeruva(QStringLiteral("Nombre d'arguments SQL incorrect : %1 attendu(s), %2 reçu(s)")
+                             .arg(_colonnes)
+                             .arg(valeurs.size()));
+    return _e.rawInsert(_sql, valeurs);
+  }
+
+ private:
+  Executor& _e;
+  QString _sql;
+  int _colonnes;
+};
+}  // namespace
+
+std::unique_ptr<InsertionEnBloc> Executor::insertionEnBloc(const QString& table, const QStringList& colonnes,
+                                                           Conflit conflit) {
+  return std::make_unique<InsertionParTexte>(*this, texteInsertColonnes(table, colonnes, conflit),
+                                             int(colonnes.size()));
 }
 
 int Executor::update(const QString& table, const Row& values, const QString& where,

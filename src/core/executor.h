@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 #include "core/types.h"
 
@@ -26,6 +27,15 @@ struct LignesBrutes {
   QList<QVariantList> lignes;
 };
 
+// Many rows written into one table with the same columns (pulls, imports, mirrors): the statement is
+// prepared once and each row gives its values by position, in the order of the columns.
+class InsertionEnBloc {
+ public:
+  virtual ~InsertionEnBloc() = default;
+  // Gives the new row's id; throws ErreurMeruva on a wrong number of values or an SQLite error.
+  virtual qint64 ajouter(const QVariantList& valeurs) = 0;
+};
+
 // The operations shared by the database and a transaction opened on it, so that services
 // run the same code inside a caller's transaction or outside it.
 class Executor {
@@ -45,10 +55,17 @@ class Executor {
   virtual int update(const QString& table, const Row& values, const QString& where = {},
                      const QVariantList& whereArgs = {});
   virtual int deleteRows(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
+  // Not filtered against the table's columns, and not reported to the synchronisation engine: the
+  // caller does both, as with the other writes on an executor. Lives no longer than the executor.
+  virtual std::unique_ptr<InsertionEnBloc> insertionEnBloc(const QString& table, const QStringList& colonnes,
+                                                           Conflit conflit = Conflit::Aucun);
 
  private:
   const QString& texteEnCache(const QString& cle, const std::function<QString()>& construire);
   static QString texteInsert(const QString& table, const Row& values, Conflit conflit);
+
+ protected:
+  static QString texteInsertColonnes(const QString& table, const QStringList& colonnes, Conflit conflit);
   QHash<QString, QString> _textes;
 };
 

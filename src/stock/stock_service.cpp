@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/schema/etapes_48_a_51.h"
 
 const QString StockService::kReportInitial = QStringLiteral("Report initial");
 const QString StockService::kMotifBascule =
@@ -467,6 +468,11 @@ Rows StockService::reparerReportsNegatifs(Executor& database, const QString& idm
     }
   }
   return repares;
+}
+
+void StockService::raccorderAuSchema() {
+  setReparationReportsNegatifs(
+      [](Executor& db, const QString& idm) { return reparerReportsNegatifs(db, idm, 20000).size(); });
 }
 
 int StockService::purgerPaniersFantomes(Executor& database, const QString& idSuc, const QString& idm) {

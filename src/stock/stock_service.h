@@ -48,6 +48,8 @@ class StockService {
   static int supprimerReportsPosterieurs(Executor& database, const QString& idSuc, const QString& idm);
   // Gives the repaired products as {id_suc, barcode}, in the order met.
   static Rows reparerReportsNegatifs(Executor& database, const QString& idm, int limite = 400);
+  // Hands the repair above to the schema step that runs it on every firm once.
+  static void raccorderAuSchema();
   static int purgerPaniersFantomes(Executor& database, const QString& idSuc, const QString& idm);
   static void rebaselineApresPurge(Executor& database, const QString& idSuc, const QString& idm);
 

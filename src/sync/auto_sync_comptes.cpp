@@ -141,7 +141,8 @@ void AutoSyncService::alertesAdmin(Executor& db, const QString& idm, const QStri
           "AND COALESCE(nature, '') <> 'Service' AND ((COALESCE(stoc_risque, 0) > 0 AND qte <= stoc_risque) "
           "OR (COALESCE(stoc_risque, 0) = 0 AND qte <= 3))"),
       {idm, idsuc});
-  // A batch counts when one of its live rows expires within 30 days and some of it is left.
+  // A batch counts when its live rows expiring within 30 days still hold some of it; its other
+  // rows (no expiry date, or a later one) are left out of that quantity.
   const qint64 lotsExpirant = compterLignes(
       db,
       QStringLiteral(
@@ -151,11 +152,11 @@ void AutoSyncService::alertesAdmin(Executor& db, const QString& idm, const QStri
           "- COALESCE((SELECT SUM(v.qte) FROM ventes v WHERE v.idm = e.idm AND v.id_suc = e.id_suc "
           "AND v.barcode = e.barcode AND v.numero_lot = e.numero_lot AND CAST(v.status AS TEXT) <> '1' "
           "AND COALESCE(v.nature, '') <> 'Service' AND COALESCE(v.vendre_sans_stock, '') <> 'oui'), 0) AS "
-          "reste, "
-          "MIN(NULLIF(e.date_expiration, '')) AS expire "
+          "reste "
           "FROM entre_sorties e WHERE e.idm = ? AND e.id_suc = ? AND CAST(e.status AS TEXT) = '0' "
-          "AND COALESCE(e.numero_lot, '') <> '' GROUP BY e.barcode, e.numero_lot) "
-          "WHERE expire IS NOT NULL AND expire <= date('now', '+30 days') AND reste > 0"),
+          "AND COALESCE(e.numero_lot, '') <> '' AND COALESCE(e.date_expiration, '') <> '' "
+          "AND e.date_expiration <= date('now', '+30 days') GROUP BY e.barcode, e.numero_lot) "
+          "WHERE reste > 0"),
       {idm, idsuc});
   QStringList parties;
   if (stockBas > 0) parties << QStringLiteral("%1 produit(s) proche(s) de la rupture de stock").arg(stockBas);

@@ -1,79 +1,15 @@
 #include "sync/lot_json.h"
 
-#include <QLocale>
+#include "core/ecrivain_json.h"
+
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 namespace {
-// One byte of a JSON string, escaped as QJsonDocument escapes it.
-char* ecrireOctetJson(char* o, uchar u) {
-  static const char kHex[] = "0123456789abcdef";
-  if (u >= 0x20 && u != '"' && u != '\\') {
-    *o++ = char(u);
-    return o;
-  }
-  *o++ = '\\';
-  switch (u) {
-    case '"':
-      *o++ = '"';
-      break;
-    case '\\':
-      *o++ = '\\';
-      break;
-    case '\b':
-      *o++ = 'b';
-      break;
-    case '\f':
-      *o++ = 'f';
-      break;
-    case '\n':
-      *o++ = 'n';
-      break;
-    case '\r':
-      *o++ = 'r';
-      break;
-    case '\t':
-      *o++ = 't';
-      break;
-    default:
-      *o++ = 'u';
-      *o++ = '0';
-      *o++ = '0';
-      *o++ = kHex[u >> 4];
-      *o++ = kHex[u & 0xf];
-  }
-  return o;
-}
-
-// Written into room for the worst case (six bytes a byte), the rest given back; plain ASCII, most
-// values, goes without a UTF-8 copy.
-void ajouterTexteJson(QByteArray& sortie, const QString& texte) {
-  const bool ascii = std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
-  const QByteArray utf8 = ascii ? QByteArray() : texte.toUtf8();
-  const qsizetype debut = sortie.size();
-  sortie.resize(debut + 2 + (ascii ? texte.size() : utf8.size()) * 6);
-  char* o = sortie.data() + debut;
-  *o++ = '"';
-  if (ascii)
-    for (const QChar c : texte) o = ecrireOctetJson(o, uchar(c.unicode()));
-  else
-    for (const char c : utf8) o = ecrireOctetJson(o, uchar(c));
-  *o++ = '"';
-  sortie.truncate(o - sortie.data());
-}
-
 void ajouterEntierJson(QByteArray& sortie, qint64 n) {
   char chiffres[24];
   const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, n).ptr;
   sortie.append(chiffres, fin - chiffres);
-}
-
-void ajouterNombreJson(QByteArray& sortie, double d) {
-  if (std::isfinite(d))
-    sortie += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-  else
-    sortie += "null";
 }
 
 void ajouterValeurJson(QByteArray& sortie, const QVariant& v) {
@@ -86,13 +22,13 @@ void ajouterValeurJson(QByteArray& sortie, const QVariant& v) {
       ajouterEntierJson(sortie, v.toLongLong());
       break;
     case QMetaType::Double:
-      ajouterNombreJson(sortie, v.toDouble());
+      json::ajouterNombre(sortie, v.toDouble());
       break;
     case QMetaType::QByteArray:
       sortie += '"' + v.toByteArray().toBase64() + '"';
       break;
     default:
-      ajouterTexteJson(sortie, v.toString());
+      json::ajouterChaine(sortie, v.toString());
   }
 }
 }  // namespace
@@ -123,7 +59,7 @@ LotJson::LotJson(const QStringList& colonnes, int lignesPrevues) : _lignesPrevue
   std::sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [nom, source] : cles) {
     QByteArray texte;
-    ajouterTexteJson(texte, nom);
+    json::ajouterChaine(texte, nom);
     _cles.append({texte + ':', source});
   }
 }
@@ -143,7 +79,7 @@ void LotJson::ajouterLigne(const QVariantList& valeurs, qint64 lid, std::optiona
     if (cle.source == kLid)
       ajouterEntierJson(_texte, lid);
     else if (cle.source == kBase && base)
-      ajouterNombreJson(_texte, *base);
+      json::ajouterNombre(_texte, *base);
     else if (cle.source == kBase)
       ajouterValeurJson(_texte, valeurs.value(_colonneBase));
     else

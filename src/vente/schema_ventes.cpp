@@ -49,8 +49,11 @@ void SchemaVentes::checkAndAddColumns(DatabaseService& db) {
 }
 
 void SchemaVentes::ajouterColonneDevise(DatabaseService& db) {
-  const QString devise =
-      PreferencesStore::instance().getString(QStringLiteral("devise")).value_or(QStringLiteral("EUR"));
+  // Only the signed-in firm's rows take its currency; with no currency chosen, rows stay without one
+  // rather than take a guess that every per-currency total would then carry.
+  const auto& prefs = PreferencesStore::instance();
+  const QString devise = prefs.getString(QStringLiteral("devise")).value_or(QString()).trimmed();
+  const QString idm = prefs.getString(QStringLiteral("idm")).value_or(QString());
   try {
     for (const QString& table :
          {QStringLiteral("produits"), QStringLiteral("ventes"), QStringLiteral("journaliers")}) {
@@ -58,9 +61,10 @@ void SchemaVentes::ajouterColonneDevise(DatabaseService& db) {
         db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN devise TEXT"));
         DatabaseService::viderCacheColonnes();
       }
+      if (devise.isEmpty() || idm.isEmpty()) continue;
       // Through the service's update: the rows are marked to send and the engine is told.
-      db.update(table, {{QStringLiteral("devise"), devise}}, QStringLiteral("devise IS NULL OR devise = ?"),
-                {QStringLiteral("")});
+      db.update(table, {{QStringLiteral("devise"), devise}},
+                QStringLiteral("idm = ? AND (devise IS NULL OR devise = ?)"), {idm, QStringLiteral("")});
     }
   } catch (const std::exception& e) {
     svJournal(QStringLiteral("Erreur ajouterColonneDevise: "), e);

@@ -63,14 +63,21 @@ TEST_F(DatabaseServiceTest, DeuxAppelantsPartagentUneOuvertureEtUneMigration) {
   EXPECT_EQ(*compteur, 1);
   EXPECT_TRUE(QFile::exists(db.cheminFichier()));
   EXPECT_TRUE(db.cheminFichier().endsWith(QStringLiteral("/databases/produits.db")));
-  // After close the next use opens the file again; the runner finds nothing to do.
+  // After close the next table operation opens the file again; the runner runs and finds nothing
+  // to do (these three steps stop short of the current version).
+  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
   db.close();
+  EXPECT_FALSE(db.estPrete());
   CaptureJournal j;
-  attendre(db.database());
+  EXPECT_EQ(db.query(QStringLiteral("ventes")).size(), 1);
+  EXPECT_TRUE(db.estPrete());
   EXPECT_EQ(*compteur, 1);
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Base de données déjà à jour (v3)")) ||
-              j.contient(QStringLiteral("ℹ️ Migration partielle")));
-  EXPECT_FALSE(db.query(QStringLiteral("ventes")).size());
+  EXPECT_EQ(j.compte(QStringLiteral("ℹ️ Migration partielle : base en v3")), 1)
+      << j.lignes().join('\n').toStdString();
+  db.close();
+  CaptureJournal j2;
+  attendre(db.database());
+  EXPECT_EQ(j2.compte(QStringLiteral("ℹ️ Migration partielle : base en v3")), 1);
 }
 
 TEST_F(DatabaseServiceTest, OuvertureEchoueePuisReussie) {

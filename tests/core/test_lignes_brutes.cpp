@@ -41,4 +41,50 @@ TEST(LignesBrutesTest, MemesLignesQueRawQueryDansLOrdreDeLaRequete) {
   EXPECT_THROW(c.rawQueryListes(QStringLiteral("SELECT * FROM absente")), ErreurMeruva);
 }
 
+// Bulk writes by position: the connection's own statement and the interface's default give the
+// same rows, values of every kind, and refuse a row of the wrong width without writing it.
+TEST(LignesBrutesTest, InsertionEnBlocParPosition) {
+  QTemporaryDir d;
+  ConnexionSqlite c;
+  c.ouvrir(d.filePath(QStringLiteral("t.db")));
+  c.execute(
+      QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z TEXT, a REAL, n INTEGER, b BLOB, "
+                     "u TEXT UNIQUE)"));
+  const QStringList colonnes = {"z", "a", "n", "b", "u"};
+  const QString longue = QString(5000, QChar(u'é'));
+  for (bool parDefaut : {false, true}) {
+    c.execute(QStringLiteral("DELETE FROM t"));
+    auto bloc = parDefaut ? c.Executor::insertionEnBloc(QStringLiteral("t"), colonnes)
+                          : c.insertionEnBloc(QStringLiteral("t"), colonnes);
+    c.commencer();
+    const qint64 id1 = bloc->ajouter(
+        {QStringLiteral("Kinshasa — 𝄞"), 2.5, 7, QByteArray("\x00\x01", 2), QStringLiteral("a")});
+    // A long text after a short one, then values that are not texts where texts were.
+    bloc->ajouter({longue, QVariant(), QStringLiteral("12"), QVariant(), QString()});
+    bloc->ajouter({QString(), 1.0, qint64(1) << 40, QVariant(), QStringLiteral("c")});
+    EXPECT_THROW(bloc->ajouter({QStringLiteral("x")}), ErreurMeruva);
+    EXPECT_THROW(bloc->ajouter({QStringLiteral("x"), 0, 0, QVariant(), QStringLiteral("a")}), ErreurMeruva)
+        << "a constraint broken";
+    bloc->ajouter({QStringLiteral("apres"), 0, 0, QVariant(), QStringLiteral("d")});
+    c.valider();
+
+    const Rows r = c.rawQuery(QStringLiteral("SELECT * FROM t ORDER BY id"));
+    ASSERT_EQ(r.size(), 4) << parDefaut;
+    EXPECT_EQ(r[0]["id"].toLongLong(), id1);
+    EXPECT_EQ(r[0]["z"], QVariant(QStringLiteral("Kinshasa — 𝄞")));
+    EXPECT_EQ(r[0]["a"], QVariant(2.5));
+    EXPECT_EQ(r[0]["n"], QVariant(qint64(7)));
+    EXPECT_EQ(r[0]["b"], QVariant(QByteArray("\x00\x01", 2)));
+    EXPECT_EQ(r[1]["z"].toString(), longue);
+    EXPECT_TRUE(r[1]["a"].isNull());
+    EXPECT_EQ(r[1]["n"], QVariant(qint64(12))) << "integer affinity of the column";
+    EXPECT_EQ(r[1]["u"], QVariant(QString()));
+    EXPECT_FALSE(r[1]["u"].isNull());
+    EXPECT_EQ(r[2]["n"], QVariant(qint64(1) << 40));
+    EXPECT_EQ(r[3]["z"], QVariant(QStringLiteral("apres")));
+  }
+  EXPECT_THROW(c.insertionEnBloc(QStringLiteral("t"), {"absente"}), ErreurMeruva);
+  EXPECT_THROW(c.insertionEnBloc(QStringLiteral("t; DROP TABLE t"), {"z"}), ErreurMeruva);
+}
+
 }  // namespace

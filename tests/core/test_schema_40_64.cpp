@@ -15,6 +15,7 @@
 #include "core/schema/etapes_57_a_59.h"
 #include "core/schema/etapes_60_a_64.h"
 #include "outils_schema.h"
+#include "stock/stock_service.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -519,8 +520,15 @@ TEST_F(Schema40a64Test, Etape49RemetAZeroLesReportsNegatifsFautifs) {
       "('N1', 'Report initial', -5, 3, '0', 'F1', 'S1', 'REPINIT_N1_S1'), ('N1', 'Entree', 2, NULL, '0', "
       "'F1', 'S1', 'E1'), "
       "('N2', 'Report initial', 4, 4, '0', 'F2', 'S1', 'REPINIT_N2_S1')"));
+  // Without the engine's repair the step leaves the rows for it.
+  etape(49);
+  EXPECT_EQ(texte(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Report initial'")),
+            QStringLiteral("2"));
+
+  StockService::raccorderAuSchema();
   CaptureJournal j;
   etape(49);
+  setReparationReportsNegatifs(nullptr);
   EXPECT_TRUE(j.contient(QStringLiteral("🧹 V49 : 1 report(s) negatif(s) corrige(s)")));
   EXPECT_EQ(texte(QStringLiteral(
                 "SELECT COUNT(*) FROM entre_sorties WHERE barcode = 'N1' AND operation = 'Report initial'")),

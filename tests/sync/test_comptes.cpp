@@ -1,3 +1,4 @@
+#include <optional>
 #include "core/taches.h"
 #include "sync_fixture.h"
 
@@ -82,29 +83,37 @@ TEST_F(Comptes, RappelsDeLAdministrateur) {
       QStringList{QStringLiteral("Recette totale d'aujourd'hui : 1500.00 FC + 20.00 USD. Bonne soirée !")});
 
   // A batch expiring within 30 days with some left joins the morning text.
-  auto lot = [](const char* operation, double qte) {
-    inserer(QStringLiteral("entre_sorties"),
-            {{QStringLiteral("barcode"), QStringLiteral("B1")},
-             {QStringLiteral("numero_lot"), QStringLiteral("L1")},
-             {QStringLiteral("operation"), QString::fromLatin1(operation)},
-             {QStringLiteral("qte"), qte},
-             {QStringLiteral("date_expiration"),
-              QDate::currentDate().addDays(10).toString(QStringLiteral("yyyy-MM-dd"))},
-             {QStringLiteral("status"), QStringLiteral("0")},
-             {QStringLiteral("idm"), QStringLiteral("M1")},
-             {QStringLiteral("id_suc"), QStringLiteral("S1")},
-             {QStringLiteral("etat"), QStringLiteral("ok")}});
+  auto lot = [](const char* numero, const char* operation, double qte, std::optional<int> jours) {
+    inserer(
+        QStringLiteral("entre_sorties"),
+        {{QStringLiteral("barcode"), QStringLiteral("B1")},
+         {QStringLiteral("numero_lot"), QString::fromLatin1(numero)},
+         {QStringLiteral("operation"), QString::fromLatin1(operation)},
+         {QStringLiteral("qte"), qte},
+         {QStringLiteral("date_expiration"),
+          jours ? QDate::currentDate().addDays(*jours).toString(QStringLiteral("yyyy-MM-dd")) : QString()},
+         {QStringLiteral("status"), QStringLiteral("0")},
+         {QStringLiteral("idm"), QStringLiteral("M1")},
+         {QStringLiteral("id_suc"), QStringLiteral("S1")},
+         {QStringLiteral("etat"), QStringLiteral("ok")}});
   };
-  lot("Entree", 10);
-  lot("Sortie", 4);
+  const QString basBatch =
+      QStringLiteral("Bonjour ! Vous avez 2 produit(s) proche(s) de la rupture de stock");
+  lot("L1", "Entree", 10, 10);
+  lot("L1", "Sortie", 4, 10);
   attendre(moteur().refreshCounts());
-  EXPECT_EQ(matins.last(),
-            QStringLiteral("Bonjour ! Vous avez 2 produit(s) proche(s) de la rupture de stock et 1 "
-                           "lot(s) qui expire(nt) dans les 30 jours."));
-  lot("Sortie", 6);  // nothing left of it
+  EXPECT_EQ(matins.last(), basBatch + QStringLiteral(" et 1 lot(s) qui expire(nt) dans les 30 jours."));
+  lot("L1", "Sortie", 6, 10);  // nothing left of it
   attendre(moteur().refreshCounts());
-  EXPECT_EQ(matins.last(),
-            QStringLiteral("Bonjour ! Vous avez 2 produit(s) proche(s) de la rupture de stock."));
+  EXPECT_EQ(matins.last(), basBatch + QLatin1Char('.'));
+
+  // Only the rows expiring within 30 days make up a batch's quantity: an exit without an expiry
+  // date does not empty it, and a row expiring later does not count at all.
+  lot("L2", "Entree", 3, 10);
+  lot("L2", "Sortie", 3, std::nullopt);
+  lot("L3", "Entree", 5, 90);
+  attendre(moteur().refreshCounts());
+  EXPECT_EQ(matins.last(), basBatch + QStringLiteral(" et 1 lot(s) qui expire(nt) dans les 30 jours."));
 
   // Not an administrator, or online only: no morning and no evening text.
   for (auto [cle, valeur] : {std::pair{"role", "Caissier"}, std::pair{"internet_only", "oui"}}) {

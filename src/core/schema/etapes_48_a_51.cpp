@@ -5,9 +5,13 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/migration_service.h"
-#include "stock/stock_service.h"
 
 namespace {
+
+ReparationReportsNegatifs& reparationV49() {
+  static ReparationReportsNegatifs r;
+  return r;
+}
 
 QString texteV48(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -111,14 +115,18 @@ void MigrationV48::upgrade(Executor& db, PreferencesStore&) {
 QString MigrationV49::description() const {
   return QStringLiteral("Stock : suppression des reports initiaux négatifs fautifs");
 }
+void setReparationReportsNegatifs(ReparationReportsNegatifs reparation) {
+  reparationV49() = std::move(reparation);
+}
+
 void MigrationV49::upgrade(Executor& db, PreferencesStore&) {
+  const ReparationReportsNegatifs& reparer = reparationV49();
+  if (!reparer) return;
   try {
     const Rows firmes =
         db.rawQuery(QStringLiteral("SELECT DISTINCT idm FROM entre_sorties WHERE COALESCE(idm, '') <> ''"));
     qsizetype total = 0;
-    for (const Row& f : firmes)
-      total +=
-          StockService::reparerReportsNegatifs(db, f.value(QStringLiteral("idm")).toString(), 20000).size();
+    for (const Row& f : firmes) total += reparer(db, f.value(QStringLiteral("idm")).toString());
     if (total > 0)
       qInfo().noquote() << QStringLiteral("🧹 V49 : %1 report(s) negatif(s) corrige(s)").arg(total);
   } catch (const std::exception& e) {

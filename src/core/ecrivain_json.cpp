@@ -1,0 +1,185 @@
+#include "core/ecrivain_json.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+char* ecrireOctetEcrivainJson(char* o, uchar u) {
+  static const char kHex[] = "0123456789abcdef";
+  if (u >= 0x20 && u != '"' && u != '\\') {
+    *o++ = char(u);
+    return o;
+  }
+  *o++ = '\\';
+  switch (u) {
+    case '"':
+      *o++ = '"';
+      break;
+    case '\\':
+      *o++ = '\\';
+      break;
+    case '\b':
+      *o++ = 'b';
+      break;
+    case '\f':
+      *o++ = 'f';
+      break;
+    case '\n':
+      *o++ = 'n';
+      break;
+    case '\r':
+      *o++ = 'r';
+      break;
+    case '\t':
+      *o++ = 't';
+      break;
+    default:
+      *o++ = 'u';
+      *o++ = '0';
+      *o++ = '0';
+      *o++ = kHex[u >> 4];
+      *o++ = kHex[u & 0xf];
+  }
+  return o;
+}
+}  // namespace
+
+namespace json {
+
+// Written into room for the worst case (six bytes a byte), the rest given back; plain ASCII, most
+// values, goes without a UTF-8 copy.
+void ajouterChaine(QByteArray& sortie, QStringView texte) {
+  const bool ascii = std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
+  const QByteArray utf8 = ascii ? QByteArray() : texte.toUtf8();
+  const qsizetype debut = sortie.size();
+  sortie.resize(debut + 2 + (ascii ? texte.size() : utf8.size()) * 6);
+  char* o = sortie.data() + debut;
+  *o++ = '"';
+  if (ascii)
+    for (const QChar c : texte) o = ecrireOctetEcrivainJson(o, uchar(c.unicode()));
+  else
+    for (const char c : utf8) o = ecrireOctetEcrivainJson(o, uchar(c));
+  *o++ = '"';
+  sortie.truncate(o - sortie.data());
+}
+
+void ajouterNombre(QByteArray& sortie, double d) {
+  if (std::isfinite(d))
+    sortie += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+  else
+    sortie += "null";
+}
+
+}  // namespace json
+
+void EcrivainJson::avantValeur() {
+  if (_apresCle) {
+    _apresCle = false;
+    return;
+  }
+  if (_vides.isEmpty()) return;
+  if (!_vides.last()) _texte += ',';
+  _vides.last() = false;
+}
+
+EcrivainJson& EcrivainJson::debutObjet() {
+  avantValeur();
+  _texte += '{';
+  _vides.append(true);
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::finObjet() {
+  _texte += '}';
+  if (!_vides.isEmpty()) _vides.removeLast();
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::debutTableau() {
+  avantValeur();
+  _texte += '[';
+  _vides.append(true);
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::finTableau() {
+  _texte += ']';
+  if (!_vides.isEmpty()) _vides.removeLast();
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::cle(QStringView nom) {
+  avantValeur();
+  json::ajouterChaine(_texte, nom);
+  _texte += ':';
+  _apresCle = true;
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::chaine(QStringView texte) {
+  avantValeur();
+  json::ajouterChaine(_texte, texte);
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::entier(qint64 n) {
+  avantValeur();
+  _texte += QByteArray::number(n);
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::reel(double d) {
+  avantValeur();
+  const qsizetype debut = _texte.size();
+  json::ajouterNombre(_texte, d);
+  const QByteArrayView ecrit = QByteArrayView(_texte).sliced(debut);
+  // "1e+20" and "null" are whole as they are; "1" becomes "1.0".
+  if (!ecrit.contains('.') && !ecrit.contains('e') && !ecrit.contains('n')) _texte += ".0";
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::booleen(bool b) {
+  avantValeur();
+  _texte += b ? "true" : "false";
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::nul() {
+  avantValeur();
+  _texte += "null";
+  return *this;
+}
+
+EcrivainJson& EcrivainJson::valeur(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return nul();
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+      return booleen(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+      return entier(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return reel(v.toDouble());
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+      debutTableau();
+      for (const QVariant& e : v.toList()) valeur(e);
+      return finTableau();
+    }
+    case QMetaType::QVariantMap: {
+      debutObjet();
+      const QVariantMap m = v.toMap();
+      for (auto it = m.cbegin(); it != m.cend(); ++it) membre(it.key(), it.value());
+      return finObjet();
+    }
+    default:
+      return chaine(v.toString());
+  }
+}
