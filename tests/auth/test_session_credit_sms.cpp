@@ -45,8 +45,6 @@ class SessionCreditSms : public TestServeurEssai {
 
   std::unique_ptr<MotDePasseOublieScreen> _ecran;
 };
-}  // namespace
-
 TEST_F(SessionCreditSms, EnAttentePuisAccepteDeboutEnBout) {
   scenarioPaiementSms(serveurEssai(), "accepte", 2);
   auto* f = ouvrir();
@@ -187,3 +185,5 @@ TEST_F(SessionCreditSms, EnvoiDesIdentifiantsEchoueApresPaiement) {
   renvoyer->click();
   ASSERT_TRUE(attendreQue([&] { return f->status().contains("viennent de vous être envoyés"); }));
 }
+
+}  // namespace

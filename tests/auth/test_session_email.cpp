@@ -57,8 +57,6 @@ class SessionEmail : public TestServeurEssai {
   bool _leve = false;
   QString _message;
 };
-}  // namespace
-
 TEST_F(SessionEmail, VerifieOuInconnuNeDemandeRien) {
   PreferencesStore::instance().setBool("email_verifie", true);
   verifier();
@@ -200,3 +198,5 @@ TEST_F(SessionEmail, DialogueSansReseauEtRendu) {
   capturerSession(d, "email_dialogue_sombre");
   theme::appliquer(false);
 }
+
+}  // namespace
