@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 
 #include "core/erreur.h"
@@ -20,6 +21,14 @@
 //                          with code "attendre" and attendre (seconds)
 // The pending sign-ups and their codes stay in `inscriptions_attente`.
 namespace {
+
+// Nothing is really sent: the program shows the codes on its console (tests leave this off).
+Q_LOGGING_CATEGORY(lcCodesInscriptionEssai, "serveur_essai.codes", QtWarningMsg)
+
+void annoncerCodeInscriptionEssai(const QString& email, const QString& code) {
+  qCInfo(lcCodesInscriptionEssai).noquote()
+      << QStringLiteral("Code de vérification de l'inscription de %1 : %2").arg(email, code);
+}
 
 ReponseHttp refusInscriptionEssai(const QString& message, const QString& code = {}) {
   QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}};
@@ -111,12 +120,13 @@ ReponseHttp signupEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     const QString ref =
         QStringLiteral("INS%1%2").arg(horloge::epochMs()).arg(QRandomGenerator::system()->bounded(1000));
     const qint64 maintenant = horloge::epochMs();
+    const QString code = nouveauCodeInscriptionEssai();
     base.rawInsert(
         QStringLiteral("INSERT INTO inscriptions_attente (ref, email, champs, code, expire_ms, renvoi_ms) "
                        "VALUES (?, ?, ?, ?, ?, ?)"),
-        {ref, email, QString::fromUtf8(QJsonDocument(champs).toJson(QJsonDocument::Compact)),
-         nouveauCodeInscriptionEssai(), maintenant + qint64(expire) * 60000,
-         maintenant + qint64(delai) * 1000});
+        {ref, email, QString::fromUtf8(QJsonDocument(champs).toJson(QJsonDocument::Compact)), code,
+         maintenant + qint64(expire) * 60000, maintenant + qint64(delai) * 1000});
+    annoncerCodeInscriptionEssai(email, code);
     return ReponseHttp::json(envoiCodeEssai(QStringLiteral("otp_requis"), ref,
                                             champs.value(QStringLiteral("telephone")).toString(), email,
                                             delai, expire));
@@ -165,11 +175,12 @@ ReponseHttp otpInscriptionEssai(ServeurEssai& serveur, const RequeteHttp& r) {
           reglageInscriptionEssai(base, QStringLiteral("delai_renvoi"), QStringLiteral("60")).toInt();
       const int expire =
           reglageInscriptionEssai(base, QStringLiteral("expire_minutes"), QStringLiteral("15")).toInt();
+      const QString code = nouveauCodeInscriptionEssai();
       base.rawUpdate(
           QStringLiteral(
               "UPDATE inscriptions_attente SET code = ?, expire_ms = ?, renvoi_ms = ? WHERE ref = ?"),
-          {nouveauCodeInscriptionEssai(), maintenant + qint64(expire) * 60000,
-           maintenant + qint64(delai) * 1000, ref});
+          {code, maintenant + qint64(expire) * 60000, maintenant + qint64(delai) * 1000, ref});
+      annoncerCodeInscriptionEssai(a.value(QStringLiteral("email")).toString(), code);
       return ReponseHttp::json(envoiCodeEssai(QStringLiteral("otp_envoye"), ref,
                                               champs.value(QStringLiteral("telephone")).toString(),
                                               a.value(QStringLiteral("email")).toString(), delai, expire));

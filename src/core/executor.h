@@ -11,10 +11,10 @@
 
 // What a query on a table may restrict.
 struct Requete {
-  QStringList columns;  // empty: every column
-  QString where;        // with ? marks
-  QVariantList whereArgs;
-  QString orderBy;
+  QStringList columns{};  // empty: every column
+  QString where{};        // with ? marks
+  QVariantList whereArgs{};
+  QString orderBy{};
   int limit = -1;
   int offset = -1;
 };

@@ -15,11 +15,11 @@ QString libellePositionCachet(PositionCachet p);
 
 // The settings to change; those left empty stay as they are.
 struct ModifCachet {
-  std::optional<bool> actif;
-  std::optional<QString> chemin;
-  std::optional<double> taille;
-  std::optional<double> opacite;
-  std::optional<PositionCachet> position;
+  std::optional<bool> actif{};
+  std::optional<QString> chemin{};
+  std::optional<double> taille{};
+  std::optional<double> opacite{};
+  std::optional<PositionCachet> position{};
 };
 
 // The firm's stamp drawn over its transaction receipts: settings and image, process-wide.

@@ -104,8 +104,9 @@ TEST_F(Parcours, RouteurChoisitLaPageSelonConnexionEtForme) {
     // Nothing below: going back cannot return to the router or the splash.
     EXPECT_EQ(nav()->profondeur(), 1);
     EXPECT_FALSE(nav()->back());
-    if (c.attendu == QStringLiteral("ParentDashboard"))
+    if (c.attendu == QStringLiteral("ParentDashboard")) {
       EXPECT_TRUE(texteVisible(nav()->courant(), QStringLiteral("telephone : 243810000000")));
+    }
     _app.reset();
   }
 }

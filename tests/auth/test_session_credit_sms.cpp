@@ -48,8 +48,6 @@ class SessionCreditSms : public TestServeurEssai {
 
   std::unique_ptr<MotDePasseOublieScreen> _ecran;
 };
-}  // namespace
-
 TEST_F(SessionCreditSms, EnAttentePuisAccepteDeboutEnBout) {
   scenarioPaiementSms(serveurEssai(), "accepte", 2);
   auto* f = ouvrir();
@@ -251,3 +249,5 @@ TEST_F(SessionCreditSms, EnvoiDesIdentifiantsEchoueApresPaiement) {
   ASSERT_TRUE(attendreQue([&] { return f->status().contains("viennent de vous être envoyés"); }));
   EXPECT_FALSE(f->findChild<QPushButton*>("credit_sms_payer")->isEnabled());
 }
+
+}  // namespace

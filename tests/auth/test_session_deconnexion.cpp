@@ -9,8 +9,6 @@
 
 namespace {
 class SessionDeconnexion : public TestDonnees {};
-}  // namespace
-
 TEST_F(SessionDeconnexion, GardeLesClesDeLEntrepriseEtDeLAppareilAvecLeurType) {
   auto& p = PreferencesStore::instance();
   // Signed-in user's keys: all go.
@@ -104,3 +102,5 @@ TEST_F(SessionDeconnexion, OuvreLaConnexionSelonLaFormeDeLaFenetre) {
     EXPECT_FALSE(PreferencesStore::instance().containsKey("email"));
   }
 }
+
+}  // namespace

@@ -58,8 +58,6 @@ class SessionEmail : public TestServeurEssai {
   bool _leve = false;
   QString _message;
 };
-}  // namespace
-
 TEST_F(SessionEmail, VerifieOuInconnuNeDemandeRien) {
   PreferencesStore::instance().setBool("email_verifie", true);
   verifier();
@@ -203,3 +201,5 @@ TEST_F(SessionEmail, DialogueSansReseauEtRendu) {
   capturerSession(d, "email_dialogue_sombre");
   theme::appliquer(false);
 }
+
+}  // namespace

@@ -59,8 +59,6 @@ class SessionRecuperation : public TestServeurEssai {
 
   std::unique_ptr<MotDePasseOublieScreen> _ecran;
 };
-}  // namespace
-
 TEST_F(SessionRecuperation, OngletEmailSelonLaReponse) {
   auto* email = w<QLineEdit>("mdp_oublie_email");
   auto* bouton = w<BoutonOccupe>("mdp_oublie_bouton_email");
@@ -195,3 +193,4 @@ TEST_F(SessionRecuperation, ChampsNulsDeLaReponseSms) {
   ASSERT_TRUE(attendreQue([&] { return feuille() != nullptr && !bouton->estOccupe(); }));
   EXPECT_EQ(feuille()->findChild<QLineEdit*>("credit_sms_payeur")->text(), "0810000003");
 }
+}  // namespace

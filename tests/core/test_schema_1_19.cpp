@@ -576,9 +576,10 @@ TEST_F(SchemaTest, IndexOuTableEnEchecNeBloquePasLesEtapesGardees) {
       EXPECT_TRUE(indexPresents.contains(i + QLatin1Char(' '))) << i.toStdString();
     for (const QString& i : c.absents)
       EXPECT_FALSE(indexPresents.contains(i + QLatin1Char(' '))) << i.toStdString();
-    if (c.etape == 11)  // the other parking tables are still created
+    if (c.etape == 11) {  // the other parking tables are still created
       for (const char* t : {"parking_tarifs", "parking_abonnes", "parking_tickets", "parking_encaissements"})
         EXPECT_TRUE(tables().contains(QString::fromUtf8(t))) << t;
+    }
   }
 }
 

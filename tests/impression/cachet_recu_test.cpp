@@ -64,8 +64,6 @@ class CachetRecuTest : public TestDonnees {
     return rendrePagesPdf(doc.produire(), 72).front();
   }
 };
-}  // namespace
-
 TEST_F(CachetRecuTest, ReglagesParDefautEtBornes) {
   EXPECT_FALSE(CachetRecu::actif());
   EXPECT_EQ(CachetRecu::chemin(), "");
@@ -247,3 +245,5 @@ TEST_F(CachetRecuTest, EcranAvecApercu) {
       attendreQue([&] { return ecran.findChild<QLabel*>("texteMessage")->text() == "Cachet désactivé."; }));
   EXPECT_FALSE(CachetRecu::calque(229.61));
 }
+
+}  // namespace

@@ -23,8 +23,6 @@ class ReglagesImpression : public TestDonnees {
   }
   PreferencesStore& prefs() { return PreferencesStore::instance(); }
 };
-}  // namespace
-
 TEST_F(ReglagesImpression, LargeursDesRouleaux) {
   struct Cas {
     int rouleau;
@@ -163,3 +161,5 @@ TEST_F(ReglagesImpression, OublierUneImprimante) {
   EXPECT_EQ(prefs().getString("imprimante_document"), "Bureau");
   EXPECT_FALSE(prefs().containsKey("etiquette_ecart_" + nom));
 }
+
+}  // namespace

@@ -47,8 +47,6 @@ class TicketEnAttenteTest : public TestDonnees {
     return nullptr;
   }
 };
-}  // namespace
-
 TEST_F(TicketEnAttenteTest, PoseEtRetrait) {
   attendre(poserTicketEnAttente("F7", "FAC-12", "Ngalula \"K\"", "2024-05-10 09:30"));
   EXPECT_EQ(cleTicketEnAttente("F7"), "ticket_en_attente_F7");
@@ -192,3 +190,5 @@ TEST_F(TicketEnAttenteTest, OffreUneFoisParExecution) {
   EXPECT_EQ(dialogue(), nullptr);
   EXPECT_TRUE(prefs().containsKey("ticket_en_attente_F7"));
 }
+
+}  // namespace

@@ -34,9 +34,9 @@ class BaseStock : public TestDonnees {
     QString date = QStringLiteral("2024-06-01");
     QVariant status = QStringLiteral("0");
     QString etat = QStringLiteral("ok");
-    QString numeroLot;
-    QString dateExpiration;
-    QVariant newQte;
+    QString numeroLot{};
+    QString dateExpiration{};
+    QVariant newQte{};
     QString idSuc = QStringLiteral("S1");
     QString idm = QStringLiteral("M1");
   };
@@ -50,8 +50,8 @@ class BaseStock : public TestDonnees {
     QVariant vendreSansStock = QStringLiteral("non");
     QString date = QStringLiteral("2024-06-01");
     QString etat = QStringLiteral("ok");
-    QString numeroLot;
-    QVariant tableid;
+    QString numeroLot{};
+    QVariant tableid{};
     QString idSuc = QStringLiteral("S1");
     QString idm = QStringLiteral("M1");
   };
