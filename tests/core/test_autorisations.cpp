@@ -44,7 +44,6 @@ class AutorisationsTest : public ::testing::Test {
  protected:
   void TearDown() override { Autorisations::setPlateforme({}); }
 };
-}  // namespace
 
 TEST_F(AutorisationsTest, UnPosteDeTravailAccordeTout) {
   for (Permission p : {Permission::Camera, Permission::Stockage, Permission::Photos}) {
@@ -93,3 +92,4 @@ TEST_F(AutorisationsTest, EtatIllisibleOuDemandeEnEchecNeFontJamaisEchouer) {
   s.demandeEchoue = false;
   EXPECT_TRUE(attendre(Autorisations::accordee(Permission::Camera)));
 }
+}  // namespace
