@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include "ui/emplacement_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -46,18 +47,18 @@ class BandeauAvis : public QLabel {
   QColor fond() const {
     switch (_genre) {
       case GenreAvis::Erreur:
-        return theme::kRougeErreur;
+        return theme::couleurs().fondErreur;
       case GenreAvis::Succes:
-        return theme::kVertSucces;
+        return theme::couleurs().fondSucces;
       case GenreAvis::Attention:
-        return QColor(0xEF, 0x6C, 0x00);
+        return theme::couleurs().fondAttention;
       case GenreAvis::Info:
         break;
     }
-    return theme::estSombre() ? QColor(0xE4, 0xE6, 0xEB) : QColor(0x2B, 0x2F, 0x36);
+    return theme::couleurs().fondInfo;
   }
   QColor couleurTexte() const {
-    return _genre == GenreAvis::Info && theme::estSombre() ? QColor(0x1B, 0x1F, 0x2A) : QColor(Qt::white);
+    return _genre == GenreAvis::Info ? theme::couleurs().surInfo : QColor(Qt::white);
   }
 
  protected:
@@ -154,14 +155,24 @@ class PileAvis : public QObject {
 
  private:
   void disposer(bool entree) {
-    int bas = _hote->height() - 24;
     const int largeurMax = qMin(_hote->width() - 32, 560 + 2 * BandeauAvis::kOmbre);
-    for (int i = int(_bandeaux.size()) - 1; i >= 0; --i) {
-      BandeauAvis* b = _bandeaux[i];
+    const int pas = 8 - 2 * BandeauAvis::kOmbre;
+    int hauteurPile = 0;
+    for (const auto& b : std::as_const(_bandeaux)) {
       if (!b) continue;
       b->setFixedWidth(qMax(220, largeurMax));
       b->setFixedHeight(b->heightForWidth(b->width()));
-      const QPoint cible((_hote->width() - b->width()) / 2, bas - b->height());
+      hauteurPile += b->height() + pas;
+    }
+    if (hauteurPile == 0) return;
+    hauteurPile -= pas;
+    // The whole pile takes a spot where it covers none of the window's controls.
+    const QPoint coin = emplacementMessage(_hote, QSize(qMax(220, largeurMax), hauteurPile), 16);
+    int bas = coin.y() + hauteurPile;
+    for (int i = int(_bandeaux.size()) - 1; i >= 0; --i) {
+      BandeauAvis* b = _bandeaux[i];
+      if (!b) continue;
+      const QPoint cible(coin.x(), bas - b->height());
       if (entree && i == _bandeaux.size() - 1) {
         b->move(cible + QPoint(0, 24));
         auto* a = new QPropertyAnimation(b, "pos", b);
@@ -173,7 +184,7 @@ class PileAvis : public QObject {
         b->move(cible);
       }
       b->raise();
-      bas -= b->height() - 2 * BandeauAvis::kOmbre + 8;
+      bas -= b->height() + pas;
     }
   }
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+class QWidget;
+
+// Where a message of the given size can float over `hote` without covering any of its controls:
+// centred, as low as possible (bottom first, then upwards); at the top when no spot is free.
+QPoint emplacementMessage(const QWidget* hote, QSize taille, int marge);

@@ -1,0 +1,35 @@
+#include "ui/voile.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+class Voile : public QWidget {
+ public:
+  explicit Voile(QWidget* fenetre) : QWidget(fenetre) {
+    setObjectName(QStringLiteral("voile"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(fenetre->rect());
+    fenetre->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == parentWidget() && e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110)); }
+};
+}  // namespace
+
+void poserVoile(QDialog* dialogue) {
+  QWidget* parent = dialogue ? dialogue->parentWidget() : nullptr;
+  if (!parent) return;
+  auto* v = new Voile(parent->window());
+  v->show();
+  v->raise();
+  QObject::connect(dialogue, &QDialog::finished, v, &QObject::deleteLater);
+  QObject::connect(dialogue, &QObject::destroyed, v, &QObject::deleteLater);
+}
