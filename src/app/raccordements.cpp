@@ -3,6 +3,7 @@
 #include "app/service_locator.h"
 #include "auth/gestion_utilisateurs_screen.h"
 #include "auth/login_page.h"
+#include "auth/logout_service.h"
 #include "auth/mot_de_passe_oublie_screen.h"
 #include "auth/preferences_protegees.h"
 #include "auth/register_form.h"
@@ -55,6 +56,9 @@ void raccorderDomaines() {
   // Lost-password screen, pushed over the login screens.
   Pages::enregistrer(QStringLiteral("MotDePasseOublieScreen"),
                      [](const QVariantMap&) { return new MotDePasseOublieScreen; });
+
+  // A placeholder page with nothing below it signs out rather than leaving the person stuck.
+  Pages::setSortieProvisoire([](QWidget* page) { LogoutService::logout(page); });
 
   // User management, opened from the firm profile's menu (Admin only).
   Pages::enregistrer(QStringLiteral("GestionUtilisateursScreen"),

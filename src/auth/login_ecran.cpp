@@ -50,24 +50,15 @@ QCoro::Task<QStringList> DatabaseHelper::getEmails(QString texte) {
 }
 
 namespace {
-QLabel* etiquetteLogin(const QString& texte, qreal echelle, bool gras, const QColor& couleur) {
+QLabel* etiquetteLogin(const QString& texte, qreal echelle, bool gras, bool discret) {
   auto* l = new QLabel(texte);
   QFont f = l->font();
   f.setPointSizeF(f.pointSizeF() * echelle);
   f.setBold(gras);
   l->setFont(f);
   l->setAlignment(Qt::AlignCenter);
-  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(couleur.name()));
+  if (discret) l->setProperty("role", "discret");
   return l;
-}
-
-QString styleChampLogin() {
-  return QStringLiteral(
-             "QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 0 10px; background: %2; color: "
-             "%3; }"
-             "QLineEdit:focus { border: 2px solid %4; }")
-      .arg(theme::texteDiscret().name(), theme::fondEcran().name(), theme::texte().name(),
-           theme::accent().name());
 }
 
 // Line icons drawn here: the icon theme is often missing on desktops.
@@ -102,7 +93,7 @@ QIcon iconeLogin(const QString& nom) {
 QFrame* separateurLogin() {
   auto* f = new QFrame;
   f->setFrameShape(QFrame::HLine);
-  f->setStyleSheet(QStringLiteral("color: %1;").arg(theme::texteDiscret().name()));
+  f->setProperty("role", "separateur");
   return f;
 }
 }  // namespace
@@ -113,8 +104,7 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
 
   auto* carte = new QFrame;
   carte->setObjectName(QStringLiteral("carteLogin"));
-  carte->setStyleSheet(QStringLiteral("QFrame#carteLogin { background: %1; border-radius: 16px; }")
-                           .arg(theme::fondEcran().name()));
+  carte->setProperty("role", "carte");
   if (portrait) {
     carte->setMaximumWidth(420);
     carte->setMinimumWidth(340);
@@ -128,13 +118,12 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   logo->setAlignment(Qt::AlignCenter);
   logo->setPixmap(
       images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(200, 64), devicePixelRatioF()));
-  logo->setStyleSheet(QStringLiteral("background: transparent;"));
   col->addWidget(logo);
   col->addWidget(etiquetteLogin(portrait ? QStringLiteral("Se connecter") : QStringLiteral("Connexion"), 1.6,
-                                true, theme::texte()));
+                                true, false));
   col->addWidget(etiquetteLogin(portrait ? QStringLiteral("Simplifier, Gérer, Maximiser, Réussir")
                                          : QStringLiteral("Simplifier, gérer, maximiser, réussir"),
-                                0.9, false, theme::texteDiscret()));
+                                0.9, false, true));
   col->addSpacing(8);
 
   _email = new QLineEdit;
@@ -143,16 +132,12 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   _email->setAccessibleName(QStringLiteral("Email"));
   _email->addAction(iconeLogin(QStringLiteral("mail")), QLineEdit::LeadingPosition);
   _email->setMinimumHeight(48);
-  _email->setStyleSheet(styleChampLogin());
+  _email->setProperty("taille", "grand");
   col->addWidget(_email);
 
   _listeSuggestions = new QListWidget;
   _listeSuggestions->setObjectName(QStringLiteral("listeSuggestions"));
   _listeSuggestions->setFixedHeight(150);
-  _listeSuggestions->setStyleSheet(
-      QStringLiteral("QListWidget { border: 1px solid %1; border-radius: 8px; "
-                     "background: %2; color: %3; }")
-          .arg(theme::texteDiscret().name(), theme::fondEcran().name(), theme::texte().name()));
   _listeSuggestions->hide();
   col->addWidget(_listeSuggestions);
 
@@ -165,28 +150,25 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   _oeil = _motDePasse->addAction(iconeLogin(QStringLiteral("oeil_barre")), QLineEdit::TrailingPosition);
   _oeil->setObjectName(QStringLiteral("actionVoirMotDePasse"));
   _motDePasse->setMinimumHeight(48);
-  _motDePasse->setStyleSheet(styleChampLogin());
+  _motDePasse->setProperty("taille", "grand");
   col->addWidget(_motDePasse);
 
   auto* oublie = new QPushButton(QStringLiteral("Mot de passe oublié ?"));
   oublie->setObjectName(QStringLiteral("boutonMotDePasseOublie"));
-  oublie->setFlat(true);
+  oublie->setProperty("role", "lien");
   oublie->setCursor(Qt::PointingHandCursor);
-  oublie->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
-                            .arg(theme::accent().name()));
   col->addWidget(oublie, 0, Qt::AlignRight);
 
   _connexion = new BoutonOccupe(portrait ? QStringLiteral("Connexion") : QStringLiteral("Se connecter"));
   _connexion->setObjectName(QStringLiteral("boutonConnexion"));
   _connexion->setFixedHeight(52);
-  _connexion->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
-                                           "font-weight: bold; } QPushButton:disabled { background: %2; }")
-                                .arg(theme::kBleuMarque.name(), theme::kBleuMarque.lighter(160).name()));
+  _connexion->setProperty("role", "primaire");
+  _connexion->setProperty("taille", "grand");
   col->addWidget(_connexion);
 
   auto* ou = new QHBoxLayout;
   ou->addWidget(separateurLogin(), 1);
-  ou->addWidget(etiquetteLogin(QStringLiteral("ou"), 0.9, false, theme::texteDiscret()));
+  ou->addWidget(etiquetteLogin(QStringLiteral("ou"), 0.9, false, true));
   ou->addWidget(separateurLogin(), 1);
   col->addLayout(ou);
 
@@ -194,14 +176,13 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   creer->setObjectName(QStringLiteral("boutonCreerCompte"));
   creer->setFixedHeight(52);
   creer->setCursor(Qt::PointingHandCursor);
-  creer->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid %1; color: %1; border-radius: 10px; "
-                                      "background: transparent; font-weight: bold; }")
-                           .arg(theme::accent().name()));
+  creer->setProperty("role", "secondaire");
+  creer->setProperty("taille", "grand");
   col->addWidget(creer);
 
   auto* contenu = new QWidget;
   contenu->setAttribute(Qt::WA_TranslucentBackground);
-  contenu->setStyleSheet(QStringLiteral("background: transparent;"));
+  contenu->setProperty("role", "transparent");
   auto* centre = new QVBoxLayout(contenu);
   centre->setContentsMargins(16, 24, 16, 24);
   centre->addStretch();
@@ -211,8 +192,6 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   zone->setObjectName(QStringLiteral("zoneLogin"));
   zone->setWidgetResizable(true);
   zone->setFrameShape(QFrame::NoFrame);
-  zone->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   zone->viewport()->setAutoFillBackground(false);
   zone->setWidget(contenu);
   auto* racine = new QVBoxLayout(this);
@@ -226,16 +205,19 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   aide->setToolTip(QStringLiteral("Aide & à propos"));
   aide->setFixedSize(44, 44);
   aide->setCursor(Qt::PointingHandCursor);
-  aide->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border-radius: 22px; "
-                                     "font-weight: bold; font-size: 18px; }")
-                          .arg(theme::kBleuMarque.name()));
+  aide->setProperty("role", "aide");
   _aide = aide;
   connect(aide, &QToolButton::clicked, this, [this] {
     auto* d = new QDialog(this);
     d->setObjectName(QStringLiteral("dialogueAide"));
     d->setWindowTitle(QStringLiteral("Aide & à propos"));
     d->setAttribute(Qt::WA_DeleteOnClose);
+    // A small fixed dialog: close only, wide enough for its title.
+    d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    d->setMinimumWidth(380);
     auto* l = new QVBoxLayout(d);
+    l->setContentsMargins(24, 20, 24, 20);
+    l->setSpacing(16);
     auto* texte =
         new QLabel(QStringLiteral("Meruva — gestion commerciale.\nConnectez-vous avec l'e-mail et le mot "
                                   "de passe de votre compte, ou créez un compte pour votre entreprise."));

@@ -69,7 +69,7 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   auto* titre = new QLabel(QString::fromUtf8("Mot de passe oublié"), _colonne);
   titre->setObjectName(QString::fromUtf8("mdp_oublie_titre"));
   titre->setAlignment(Qt::AlignCenter);
-  titre->setStyleSheet(QString::fromUtf8("font-size:20px;font-weight:bold;"));
+  titre->setProperty("role", "titre");
   col->addWidget(titre);
 
   auto* sous =
@@ -78,12 +78,14 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
                  _colonne);
   sous->setWordWrap(true);
   sous->setAlignment(Qt::AlignCenter);
-  sous->setStyleSheet(QString::fromUtf8("font-size:12px;color:grey;"));
+  sous->setProperty("role", "petit");
   sous->setContentsMargins(18, 0, 18, 6);
   col->addWidget(sous);
 
   auto* panneauOnglets = new QWidget(_colonne);
   panneauOnglets->setObjectName(QString::fromUtf8("mdp_oublie_panneau_onglets"));
+  panneauOnglets->setProperty("role", "panneau");
+  panneauOnglets->setAttribute(Qt::WA_StyledBackground);
   auto* lo = new QHBoxLayout(panneauOnglets);
   lo->setContentsMargins(4, 4, 4, 0);
   _onglets = new QTabBar(panneauOnglets);
@@ -188,29 +190,12 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
 }
 
 void MotDePasseOublieScreen::appliquerTheme() {
-  const bool sombre = theme::estSombre();
-  QPalette p = palette();
-  p.setColor(QPalette::Window, theme::fondEcran());
-  setPalette(p);
-  _colonne->findChild<QWidget*>(QString::fromUtf8("mdp_oublie_panneau_onglets"))
-      ->setStyleSheet(
-          QString::fromUtf8("#mdp_oublie_panneau_onglets{background:%1;border-radius:12px;}")
-              .arg(sombre ? QString::fromUtf8("rgba(255,255,255,26)") : QString::fromUtf8("#F1F4FA")));
-  const QString choisi = sombre ? QString::fromUtf8("white") : theme::kBleuMarque.name();
-  const QString souligne = sombre ? QString::fromUtf8("#90A4AE") : theme::kBleuMarque.name();
-  _onglets->setStyleSheet(
-      QString::fromUtf8("QTabBar::tab{background:transparent;color:grey;padding:10px 12px;"
-                        "border:none;border-bottom:3px solid transparent;font-weight:600;}"
-                        "QTabBar::tab:selected{color:%1;border-bottom:3px solid %2;}")
-          .arg(choisi, souligne));
-  const QColor gris(0x80, 0x80, 0x80);
   const IconeRecuperation icones[] = {IconeRecuperation::Email, IconeRecuperation::Sms,
                                       IconeRecuperation::Support};
-  auto majIcones = [this, icones, gris, sombre](int courant) {
+  auto majIcones = [this, icones](int courant) {
     for (int i = 0; i < 3; ++i)
       _onglets->setTabIcon(
-          i, iconeRecuperation(icones[i],
-                               i == courant ? (sombre ? QColor(Qt::white) : theme::kBleuMarque) : gris));
+          i, iconeRecuperation(icones[i], i == courant ? theme::couleurs().lien : theme::couleurs().discret));
   };
   majIcones(_onglets->currentIndex());
   connect(_onglets, &QTabBar::currentChanged, this, majIcones);
@@ -220,9 +205,7 @@ QWidget* MotDePasseOublieScreen::info(const QString& texte) {
   auto* l = new QLabel(texte);
   l->setWordWrap(true);
   l->setTextFormat(Qt::PlainText);
-  l->setStyleSheet(
-      QString::fromUtf8("background:rgba(0,32,96,15);border-radius:10px;padding:12px;font-size:13px;%1")
-          .arg(theme::estSombre() ? QString::fromUtf8("background:rgba(120,150,220,40);") : QString()));
+  l->setProperty("role", "encadre");
   return l;
 }
 
@@ -232,11 +215,8 @@ BoutonOccupe* MotDePasseOublieScreen::primaire(const QString& objet, const QStri
   b->setFixedHeight(50);
   b->setCursor(Qt::PointingHandCursor);
   b->setIconSize(QSize(20, 20));
-  b->setStyleSheet(
-      QString::fromUtf8("QPushButton{background:%1;color:white;font-size:16px;border:none;"
-                        "border-radius:10px;font-weight:600;}QPushButton:disabled{background:#5A6B8C;"
-                        "color:white;}")
-          .arg(theme::estSombre() ? QString::fromUtf8("#1E4FA8") : theme::kBleuMarque.name()));
+  b->setProperty("role", "primaire");
+  b->setProperty("taille", "grand");
   return b;
 }
 

@@ -120,17 +120,12 @@ QLineEdit* champRecuperation(QWidget* parent, const QString& libelle, IconeRecup
   auto* champ = new QLineEdit(bloc);
   champ->setMinimumHeight(44);
   champ->addAction(iconeRecuperation(icone, theme::texteDiscret()), QLineEdit::LeadingPosition);
-  champ->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;border-radius:10px;padding:0 10px;"
-                                      "background:%2;color:%3;}QLineEdit:focus{border:2px solid %4;}"
-                                      "QLineEdit:disabled{color:%5;}")
-                           .arg(theme::estSombre() ? QStringLiteral("#4A5060") : QStringLiteral("#B8C0CE"),
-                                theme::fondEcran().name(), theme::texte().name(), theme::accent().name(),
-                                theme::texteDiscret().name()));
+  champ->setProperty("taille", "grand");
   col->addWidget(champ);
   if (!aide.isEmpty()) {
     auto* l = new QLabel(aide, bloc);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(theme::texteDiscret().name()));
+    l->setProperty("role", "petit");
     col->addWidget(l);
   }
   return champ;
