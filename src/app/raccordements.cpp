@@ -11,6 +11,7 @@
 #include "core/options_tenant.h"
 #include "core/taches.h"
 #include "impression/cachet_recu.h"
+#include "impression/cachet_recu_screen.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
@@ -59,6 +60,10 @@ void raccorderDomaines() {
 
   // A placeholder page with nothing below it signs out rather than leaving the person stuck.
   Pages::setSortieProvisoire([](QWidget* page) { LogoutService::logout(page); });
+
+  // Receipt stamp settings, opened from the firm settings.
+  Pages::enregistrer(QStringLiteral("CachetRecuScreen"),
+                     [](const QVariantMap&) { return new CachetRecuScreen; });
 
   // User management, opened from the firm profile's menu (Admin only).
   Pages::enregistrer(QStringLiteral("GestionUtilisateursScreen"),

@@ -86,8 +86,14 @@ QWidget* pageProvisoire(const QString& nom, const QVariantMap& args) {
   sous->setAlignment(Qt::AlignCenter);
   col->addWidget(titre);
   col->addWidget(sous);
-  Q_UNUSED(args);
   sous->setProperty("role", "discret");
+  for (auto it = args.cbegin(); it != args.cend(); ++it) {
+    auto* l = new QLabel(it.key() + QStringLiteral(" : ") + it.value().toString(), page);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignCenter);
+    l->setProperty("role", "petit");
+    col->addWidget(l);
+  }
   auto* sortie = new QPushButton(page);
   sortie->setObjectName(QStringLiteral("page_provisoire_sortie"));
   sortie->setProperty("role", "primaire");

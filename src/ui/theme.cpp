@@ -21,7 +21,7 @@ const theme::Couleurs& couleursClaires() {
       .lien = theme::kBleuMarque,
       .accent = theme::kBleuMarque,
       .surAccent = QColor(Qt::white),
-      .bordureChamp = QColor(0x86, 0x8E, 0x9C),
+      .bordureChamp = QColor(0x7C, 0x84, 0x92),
       .separateur = QColor(0xD5, 0xD9, 0xE2),
       .anneau = QColor(0x1F, 0x6F, 0xEB),
       .survol = QColor(0xE3, 0xEA, 0xF7),
@@ -30,7 +30,7 @@ const theme::Couleurs& couleursClaires() {
       .bouton = QColor(0xF0, 0xF2, 0xF6),
       .erreur = QColor(0xC6, 0x28, 0x28),
       .fondErreur = QColor(0xC6, 0x28, 0x28),
-      .succes = QColor(0x2E, 0x7D, 0x32),
+      .succes = QColor(0x25, 0x6A, 0x29),
       .fondSucces = QColor(0x2E, 0x7D, 0x32),
       .attention = QColor(0x9A, 0x41, 0x00),
       .fondAttention = QColor(0xB3, 0x4A, 0x00),
@@ -254,11 +254,10 @@ QLabel[role="etat-texte"][genre="erreur"] { color: %{erreur}; }
 QLabel[role="etat-texte"][genre="succes"] { color: %{succes}; }
 QLabel[role="etat-texte"][genre="attention"] { color: %{attention}; }
 QLabel[role="attention"] { color: %{attention}; font-weight: bold; }
-QFrame[role="message"] { background: %{fondInfo}; }
+QFrame[role="message"] { background: %{fondSucces}; }
 QFrame[role="message"][genre="erreur"] { background: %{fondErreur}; }
 QFrame[role="message"][genre="succes"] { background: %{fondSucces}; }
-QFrame[role="message"] QLabel { color: %{surInfo}; font-size: 13px; }
-QFrame[role="message"][genre] QLabel, QFrame[role="message"][genre] QPushButton { color: white; }
+QFrame[role="message"] QLabel, QFrame[role="message"] QPushButton { color: white; font-size: 13px; }
 QFrame[role="message"] QPushButton { background: transparent; border: 2px solid transparent; padding: 4px 8px; }
 QFrame[role="message"] QPushButton:focus { border: 2px solid %{anneau}; }
 QLabel[role="encadre"] { background: %{survol}; color: %{texte}; border-radius: 10px; padding: 12px; }
