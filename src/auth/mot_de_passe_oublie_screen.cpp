@@ -93,7 +93,7 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   _onglets->setExpanding(true);
   _onglets->setDrawBase(false);
   _onglets->setDocumentMode(true);
-  _onglets->setIconSize(QSize(18, 18));
+  _onglets->setIconSize(QSize(18 + images::kEcartIcone, 18));
   _onglets->addTab(QString::fromUtf8("Email"));
   _onglets->addTab(QString::fromUtf8("SMS"));
   _onglets->addTab(QString::fromUtf8("Demande"));
@@ -120,7 +120,8 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     v->addWidget(_email->parentWidget());
     _boutonEmail =
         primaire(QString::fromUtf8("mdp_oublie_bouton_email"), QString::fromUtf8("Recevoir par email"));
-    _boutonEmail->setIcon(iconeRecuperation(IconeRecuperation::Email, Qt::white));
+    _boutonEmail->setIcon(
+        images::avecEcart(iconeRecuperation(IconeRecuperation::Email, Qt::white), QSize(20, 20)));
     v->addWidget(_boutonEmail);
     v->addStretch();
     _pages->addWidget(onglet(c));
@@ -143,7 +144,8 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     _telephoneSms->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     v->addWidget(_telephoneSms->parentWidget());
     _boutonSms = primaire(QString::fromUtf8("mdp_oublie_bouton_sms"), QString::fromUtf8("Recevoir par SMS"));
-    _boutonSms->setIcon(iconeRecuperation(IconeRecuperation::Sms, Qt::white));
+    _boutonSms->setIcon(
+        images::avecEcart(iconeRecuperation(IconeRecuperation::Sms, Qt::white), QSize(20, 20)));
     v->addWidget(_boutonSms);
     v->addStretch();
     _pages->addWidget(onglet(c));
@@ -170,7 +172,8 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     for (auto* ch : {_nom, _entreprise, _telephoneAide}) v->addWidget(ch->parentWidget());
     _boutonAide =
         primaire(QString::fromUtf8("mdp_oublie_bouton_aide"), QString::fromUtf8("Envoyer la demande"));
-    _boutonAide->setIcon(iconeRecuperation(IconeRecuperation::Envoyer, Qt::white));
+    _boutonAide->setIcon(
+        images::avecEcart(iconeRecuperation(IconeRecuperation::Envoyer, Qt::white), QSize(20, 20)));
     v->addWidget(_boutonAide);
     v->addStretch();
     _pages->addWidget(onglet(c));
@@ -195,7 +198,9 @@ void MotDePasseOublieScreen::appliquerTheme() {
   auto majIcones = [this, icones](int courant) {
     for (int i = 0; i < 3; ++i)
       _onglets->setTabIcon(
-          i, iconeRecuperation(icones[i], i == courant ? theme::couleurs().lien : theme::couleurs().discret));
+          i, images::avecEcart(iconeRecuperation(icones[i], i == courant ? theme::couleurs().lien
+                                                                         : theme::couleurs().discret),
+                               QSize(18, 18)));
   };
   majIcones(_onglets->currentIndex());
   connect(_onglets, &QTabBar::currentChanged, this, majIcones);
@@ -214,7 +219,7 @@ BoutonOccupe* MotDePasseOublieScreen::primaire(const QString& objet, const QStri
   b->setObjectName(objet);
   b->setFixedHeight(50);
   b->setCursor(Qt::PointingHandCursor);
-  b->setIconSize(QSize(20, 20));
+  b->setIconSize(QSize(20 + images::kEcartIcone, 20));
   b->setProperty("role", "primaire");
   b->setProperty("taille", "grand");
   return b;

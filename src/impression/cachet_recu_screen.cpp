@@ -191,7 +191,9 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
     if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
   });
   ligneBarre->addWidget(retour);
-  ligneBarre->addWidget(etiquetteCachet(QStringLiteral("Cachet sur les reçus"), "titre", barre));
+  auto* titre = etiquetteCachet(QStringLiteral("Cachet sur les reçus"), "titre", barre);
+  titre->setWordWrap(false);
+  ligneBarre->addWidget(titre);
   ligneBarre->addStretch();
   // The light variant of the logo reads on the brand-coloured bar.
   const QPixmap logo = images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(40, 36),
@@ -233,7 +235,8 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
 
   _boutonImage = new QPushButton(contenu);
   _boutonImage->setObjectName(QStringLiteral("choisirImage"));
-  _boutonImage->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  _boutonImage->setIcon(images::avecEcart(style()->standardIcon(QStyle::SP_DialogOpenButton), QSize(16, 16)));
+  _boutonImage->setIconSize(QSize(16 + images::kEcartIcone, 16));
   _boutonImage->setProperty("role", "secondaire");
   col->addWidget(_boutonImage, 0, Qt::AlignLeft);
   col->addWidget(
@@ -300,7 +303,9 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   _boutonEnregistrer->setObjectName(QStringLiteral("enregistrer"));
   _boutonEnregistrer->setProperty("role", "primaire");
   _boutonEnregistrer->setProperty("forme", "pilule");
-  _boutonEnregistrer->setMinimumHeight(48);
+  _boutonEnregistrer->setFixedHeight(44);
+  _boutonEnregistrer->setIcon(images::avecEcart(_boutonEnregistrer->icon(), QSize(16, 16)));
+  _boutonEnregistrer->setIconSize(QSize(16 + images::kEcartIcone, 16));
   _boutonEnregistrer->adjustSize();
   _boutonEnregistrer->raise();
 

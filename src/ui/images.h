@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
@@ -16,4 +17,8 @@ QSizeF tailleNaturelle(const QString& chemin);
 QPixmap pixmap(const QString& chemin, QSize taille, qreal dpr = 1.0);
 // Fills the zone, proportions kept, cutting what overflows (centred).
 void peindreCouvrant(QPainter& p, const QString& chemin, const QRectF& zone);
+// The icon with a clear gap on its right, for an icon placed before a button's or a tab's text; the
+// widget's icon size then grows by the gap (`kEcartIcone`).
+inline constexpr int kEcartIcone = 8;
+QIcon avecEcart(const QIcon& icone, QSize taille);
 }  // namespace images
