@@ -53,22 +53,32 @@ QIcon iconeOeilInscription(const QColor& couleur, bool barre) {
   return QIcon(image);
 }
 
-QPixmap logoDansDisque(int diametre) {
-  const qreal dpr = qApp->devicePixelRatio();
-  QPixmap disque(QSize(diametre, diametre) * dpr);
-  disque.setDevicePixelRatio(dpr);
-  disque.fill(Qt::transparent);
-  QPainter p(&disque);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0, 0, 0, 30), 1));
-  p.setBrush(Qt::white);
-  p.drawEllipse(QRectF(0.5, 0.5, diametre - 1, diametre - 1));
-  const int cote = diametre * 64 / 96;
-  const QPixmap logo = images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(cote, cote), dpr);
-  const QSizeF t = logo.deviceIndependentSize();
-  p.drawPixmap(QPointF((diametre - t.width()) / 2, (diametre - t.height()) / 2), logo);
-  return disque;
-}
+// The logo on a disc of the page's surface, painted at each repaint so a theme switch (dark logo,
+// light wordmark) reaches it.
+class DisqueLogoInscription : public QLabel {
+ public:
+  DisqueLogoInscription(int diametre, QWidget* parent) : QLabel(parent), _diametre(diametre) {
+    setMinimumHeight(diametre);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disque((width() - _diametre) / 2.0 + 0.5, 0.5, _diametre - 1, _diametre - 1);
+    p.setPen(QPen(theme::couleurs().separateur, 1));
+    p.setBrush(theme::couleurs().surface);
+    p.drawEllipse(disque);
+    const int cote = _diametre * 64 / 96;
+    const QPixmap logo = images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(cote, cote),
+                                        devicePixelRatioF());
+    const QSizeF t = logo.deviceIndependentSize();
+    p.drawPixmap(QPointF(disque.center().x() - t.width() / 2, disque.center().y() - t.height() / 2), logo);
+  }
+
+ private:
+  int _diametre;
+};
 
 // A drop-down list whose arrow is drawn here: the form's style sheet hides the style's own.
 class ListeInscription : public QComboBox {
@@ -125,10 +135,8 @@ EcranInscription::EcranInscription(bool paysage, QWidget* parent) : QWidget(pare
   centre->addWidget(colonneWidget, 100);
   centre->addStretch(1);
 
-  auto* logo = new QLabel(colonneWidget);
+  auto* logo = new DisqueLogoInscription(paysage ? 80 : 96, colonneWidget);
   logo->setObjectName(QStringLiteral("logoInscription"));
-  logo->setPixmap(logoDansDisque(paysage ? 80 : 96));
-  logo->setAlignment(Qt::AlignCenter);
   colonne->addWidget(logo);
 
   if (paysage) {

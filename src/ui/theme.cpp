@@ -146,6 +146,9 @@ QPushButton {
 QPushButton:hover { background: %{survol}; }
 QPushButton:focus { border: 2px solid %{anneau}; }
 QPushButton:disabled { color: %{desactive}; border-color: %{separateur}; }
+QPushButton:flat { background: transparent; border: 2px solid transparent; }
+QPushButton:flat:hover { background: %{survol}; }
+QPushButton:flat:focus { border: 2px solid %{anneau}; }
 QPushButton[role="primaire"] { background: %{accent}; color: %{surAccent}; border: 2px solid %{accent}; font-weight: bold; }
 QPushButton[role="primaire"]:hover { background: %{selection}; }
 QPushButton[role="primaire"]:focus { border: 3px solid %{anneau}; }
