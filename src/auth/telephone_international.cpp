@@ -115,7 +115,8 @@ class ChoixPaysTelephone : public QComboBox {
   }
   QSize sizeHint() const override {
     const QSize base = QComboBox::sizeHint();
-    return {fontMetrics().horizontalAdvance(QStringLiteral("CD +2430")) + 36, base.height()};
+    // Room for the theme's padding and drop-down arrow around the code.
+    return {fontMetrics().horizontalAdvance(QStringLiteral("CD +2430")) + 64, base.height()};
   }
   QSize minimumSizeHint() const override { return sizeHint(); }
 };

@@ -105,6 +105,7 @@ class BandeauAvis : public QLabel {
   void mousePressEvent(QMouseEvent*) override { fermer(); }
 
  public:
+  bool enFermeture() const { return _fermeture; }
   void fermer() {
     if (_fermeture) return;
     _fermeture = true;
@@ -133,6 +134,11 @@ class PileAvis : public QObject {
     if (auto* p = hote->findChild<PileAvis*>(QStringLiteral("pile_avis"), Qt::FindDirectChildrenOnly))
       return p;
     return new PileAvis(hote);
+  }
+
+  static void replacer(QWidget* hote) {
+    if (auto* p = hote->findChild<PileAvis*>(QStringLiteral("pile_avis"), Qt::FindDirectChildrenOnly))
+      p->disposer(false);
   }
 
   void ajouter(BandeauAvis* b, int dureeMs) {
@@ -180,7 +186,9 @@ class PileAvis : public QObject {
         a->setEasingCurve(QEasingCurve::OutCubic);
         a->setEndValue(cible);
         a->start(QAbstractAnimation::DeleteWhenStopped);
-      } else {
+      } else if (!b->enFermeture()) {
+        // An entrance still running would carry it back to its old spot.
+        for (auto* a : b->findChildren<QPropertyAnimation*>()) a->stop();
         b->move(cible);
       }
       b->raise();
@@ -230,4 +238,7 @@ void attention(const QString& texte, int dureeMs, QWidget* fenetre) {
   avisMontrer(texte, dureeMs, fenetre, GenreAvis::Attention);
 }
 QString dernier() { return avisDernier; }
+void replacer(QWidget* fenetre) {
+  if (fenetre) PileAvis::replacer(fenetre->window());
+}
 }  // namespace Avis

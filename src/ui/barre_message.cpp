@@ -5,6 +5,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include "ui/avis.h"
 #include "ui/emplacement_message.h"
 #include "ui/theme.h"
 
@@ -52,6 +53,16 @@ BarreMessage* BarreMessage::courante(QWidget* ecran) {
 
 QString BarreMessage::dernier() { return barreDernier; }
 
+void BarreMessage::replacer(QWidget* fenetre) {
+  if (!fenetre) return;
+  for (auto* b : fenetre->findChildren<BarreMessage*>())
+    if (!b->_fermeture) {
+      b->placer(false);
+      b->raise();  // above a veil laid since
+    }
+  Avis::replacer(fenetre);
+}
+
 void BarreMessage::placer(bool entree) {
   // Same card and placement as the floating messages: it never covers the screen's controls.
   const int marge = 16;
@@ -59,6 +70,8 @@ void BarreMessage::placer(bool entree) {
   setFixedHeight(qMax(48, heightForWidth(width())));
   const QPoint cible = emplacementMessage(_ecran, size(), marge);
   if (!entree) {
+    // An entrance still running would carry the bar back to its old spot.
+    for (auto* a : findChildren<QPropertyAnimation*>()) a->stop();
     move(cible);
     return;
   }

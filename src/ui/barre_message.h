@@ -18,6 +18,8 @@ class BarreMessage : public QLabel {
   static BarreMessage* courante(QWidget* ecran);
   // The last message shown on any screen (tests read it).
   static QString dernier();
+  // Finds new spots for the bars and messages of a window once a sheet opened or closed over it.
+  static void replacer(QWidget* fenetre);
 
   int duree() const { return _dureeMs; }
 

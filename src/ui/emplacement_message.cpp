@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
-#include <QRegion>
 #include <QWidget>
 
 namespace {
@@ -10,19 +9,28 @@ namespace {
 QList<QRect> zonesControles(const QWidget* hote) {
   QList<QRect> zones;
   const auto enfants = hote->findChildren<QWidget*>();
-  for (const QWidget* w : enfants) {
-    // A sheet or dialog open over the window hides whatever lies under it.
-    if (w->isWindow() && w->isVisible() && qobject_cast<const QDialog*>(w)) {
-      zones.append(QRect(hote->mapFromGlobal(w->frameGeometry().topLeft()), w->frameGeometry().size()));
-      continue;
+  // A sheet or dialog open over the window hides whatever lies under it; a modal one leaves only
+  // itself to act on.
+  bool modal = false;
+  const auto dialogues = hote->window()->findChildren<QDialog*>();
+  for (const QDialog* d : dialogues)
+    if (d->isWindow() && d->isVisible()) {
+      zones.append(QRect(hote->mapFromGlobal(d->frameGeometry().topLeft()), d->frameGeometry().size()));
+      modal = modal || d->isModal();
     }
+  if (modal) return zones;
+  for (const QWidget* w : enfants) {
+    if (w->isWindow()) continue;
     if (w->window() != hote->window() || !w->isVisible() || !w->isEnabled()) continue;
     if (w->focusPolicy() == Qt::NoFocus || qobject_cast<const QAbstractScrollArea*>(w)) continue;
     const QString nom = w->objectName();
     if (nom == QLatin1String("avis") || nom == QLatin1String("barre_message")) continue;
-    const QRect visible = w->visibleRegion().boundingRect();
-    if (visible.isEmpty()) continue;
-    zones.append(QRect(w->mapTo(hote, visible.topLeft()), visible.size()));
+    // Clipped by its parents (a scroll area shows part of its content), not by siblings drawn over it:
+    // a veil over the screen leaves the controls where they are.
+    QRect r(w->mapTo(hote, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != hote; p = p->parentWidget())
+      r &= QRect(p->mapTo(hote, QPoint(0, 0)), p->size());
+    if (!r.isEmpty()) zones.append(r);
   }
   return zones;
 }
@@ -31,15 +39,21 @@ QList<QRect> zonesControles(const QWidget* hote) {
 QPoint emplacementMessage(const QWidget* hote, QSize taille, int marge) {
   const int x = (hote->width() - taille.width()) / 2;
   const QList<QRect> zones = zonesControles(hote);
+  // The lowest spot that covers nothing; failing that, the one that covers least.
+  int meilleurY = marge;
+  qint64 moindre = -1;
   for (int y = hote->height() - marge - taille.height(); y >= marge; y -= 8) {
     const QRect ici(QPoint(x, y), taille);
-    bool libre = true;
-    for (const QRect& z : zones)
-      if (z.intersects(ici)) {
-        libre = false;
-        break;
-      }
-    if (libre) return ici.topLeft();
+    qint64 couvert = 0;
+    for (const QRect& z : zones) {
+      const QRect c = z & ici;
+      if (!c.isEmpty()) couvert += qint64(c.width()) * c.height();
+    }
+    if (couvert == 0) return ici.topLeft();
+    if (moindre < 0 || couvert < moindre) {
+      moindre = couvert;
+      meilleurY = y;
+    }
   }
-  return QPoint(x, marge);
+  return QPoint(x, meilleurY);
 }

@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
+
+#include "ui/barre_message.h"
 
 namespace {
 class Voile : public QWidget {
@@ -32,4 +35,10 @@ void poserVoile(QDialog* dialogue) {
   v->raise();
   QObject::connect(dialogue, &QDialog::finished, v, &QObject::deleteLater);
   QObject::connect(dialogue, &QObject::destroyed, v, &QObject::deleteLater);
+  // Messages already shown move clear of the sheet, and back once it is gone.
+  QPointer<QWidget> fenetre = parent->window();
+  QTimer::singleShot(0, v, [fenetre] { BarreMessage::replacer(fenetre); });
+  QObject::connect(dialogue, &QDialog::finished, fenetre, [fenetre] {
+    QTimer::singleShot(0, fenetre, [fenetre] { BarreMessage::replacer(fenetre); });
+  });
 }
