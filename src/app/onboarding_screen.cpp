@@ -53,10 +53,13 @@ class ImageAccueil : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The card takes the picture's own shape, so its drawing is never cut at the card's edge.
+    const QSizeF cible = images::tailleNaturelle(_chemin).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QRectF carte(QPointF((width() - cible.width()) / 2, (height() - cible.height()) / 2), cible);
     QPainterPath forme;
-    forme.addRoundedRect(QRectF(rect()), 18, 18);
+    forme.addRoundedRect(carte, 18, 18);
     p.setClipPath(forme);
-    images::peindreCouvrant(p, _chemin, QRectF(rect()));
+    images::peindreCouvrant(p, _chemin, carte);
   }
 
  private:

@@ -134,14 +134,15 @@ QString feuilleRemplie(QString s, const theme::Couleurs& c) {
   return s;
 }
 
-// Borders keep their width between states (transparent when idle) so focus never moves the layout.
+// Heights stay with the screens (a min-height here would override theirs). Borders keep their width
+// between states (transparent when idle) so focus never moves the layout.
 const char* const kFeuilleModele = R"(
 QDialog, QMenu { background: %{surface}; color: %{texte}; }
 QToolTip { border: 1px solid %{separateur}; padding: 4px; }
 
 QPushButton {
   background: %{bouton}; color: %{texte}; border: 2px solid %{bordureChamp}; border-radius: 8px;
-  padding: 6px 14px; min-height: 20px;
+  padding: 6px 14px;
 }
 QPushButton:hover { background: %{survol}; }
 QPushButton:focus { border: 2px solid %{anneau}; }
@@ -173,7 +174,7 @@ QPushButton[forme="pilule"] { border-radius: 22px; padding: 0 26px; }
 QPushButton[role="puce"] { border: 1px solid %{bordureChamp}; border-radius: 14px; padding: 5px 12px; background: %{surface}; }
 QPushButton[role="puce"]:checked { background: %{accent}; color: %{surAccent}; border-color: %{accent}; }
 QPushButton[role="puce"]:focus { border: 2px solid %{anneau}; }
-QPushButton[taille="grand"] { min-height: 44px; border-radius: 10px; }
+QPushButton[taille="grand"] { border-radius: 10px; }
 QPushButton::menu-indicator { subcontrol-position: right center; right: 6px; }
 
 QToolButton { border: 2px solid transparent; border-radius: 6px; color: %{texte}; padding: 2px; }
@@ -196,7 +197,7 @@ QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QTextEdit,
   background: %{surface}; color: %{texte}; border: 1px solid %{bordureChamp}; border-radius: 8px;
   padding: 5px 8px; selection-background-color: %{selection}; selection-color: %{surSelection};
 }
-QLineEdit[taille="grand"] { min-height: 36px; padding: 0 10px; }
+QLineEdit[taille="grand"] { padding: 0 10px; }
 QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus,
 QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid %{anneau}; padding: 4px 7px; }
 QLineEdit[taille="grand"]:focus { padding: 0 9px; }

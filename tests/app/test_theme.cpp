@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/demarrage.h"
+#include "app/onboarding_screen.h"
 #include "auth/logout_service.h"
 #include "core/preferences_store.h"
 #include "support/fixtures.h"
@@ -214,5 +215,22 @@ TEST_F(CapturesEcrans, PageProvisoireTitreFrancaisEtSortie) {
   QTest::mouseClick(sortie, Qt::LeftButton);
   EXPECT_TRUE(sorti);
   Pages::setSortieProvisoire([](QWidget* p) { LogoutService::logout(p); });
+}
+}  // namespace
+
+namespace {
+TEST_F(CapturesEcrans, OnboardingGardeSaHauteurJusquALaDernierePage) {
+  for (const QSize taille : {QSize(800, 600), QSize(1366, 768), QSize(1920, 1080)}) {
+    OnboardingScreen o;
+    o.resize(taille);
+    o.show();
+    pomper(20);
+    auto* vue = o.findChild<QWidget*>(QStringLiteral("onboarding_vue"));
+    const int hauteur = vue->height();
+    for (int i = 1; i < o.nombrePages(); ++i) QTest::keyClick(&o, Qt::Key_Right);
+    pomper(420);
+    EXPECT_EQ(o.pageCourante(), o.nombrePages() - 1);
+    EXPECT_EQ(vue->height(), hauteur) << taille.width();
+  }
 }
 }  // namespace
