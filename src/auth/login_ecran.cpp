@@ -25,6 +25,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -63,31 +64,29 @@ QLabel* etiquetteLogin(const QString& texte, qreal echelle, bool gras, bool disc
 
 // Line icons drawn here: the icon theme is often missing on desktops.
 QIcon iconeLogin(const QString& nom) {
-  QPixmap p(40, 40);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(theme::texteDiscret(), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  g.setBrush(Qt::NoBrush);
-  if (nom == QLatin1String("mail")) {
-    g.drawRoundedRect(QRectF(5, 10, 30, 21), 3, 3);
-    g.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(20, 23), QPointF(34, 12)}));
-  } else if (nom == QLatin1String("cadenas")) {
-    g.drawRoundedRect(QRectF(8, 18, 24, 17), 3, 3);
-    g.drawArc(QRectF(12, 6, 16, 20), 0, 180 * 16);
-    g.drawLine(QPointF(12, 16), QPointF(12, 18));
-    g.drawLine(QPointF(28, 16), QPointF(28, 18));
-  } else if (nom == QLatin1String("historique")) {
-    g.drawArc(QRectF(7, 7, 26, 26), 30 * 16, 300 * 16);
-    g.drawLine(QPointF(20, 13), QPointF(20, 20));
-    g.drawLine(QPointF(20, 20), QPointF(25, 23));
-  } else {  // oeil, oeil_barre
-    g.drawEllipse(QRectF(5, 12, 30, 16));
-    g.setBrush(theme::texteDiscret());
-    g.drawEllipse(QPointF(20, 20), 4, 4);
-    if (nom == QLatin1String("oeil_barre")) g.drawLine(QPointF(8, 33), QPointF(32, 7));
-  }
-  return QIcon(p);
+  return iconeTheme([nom](QPainter& g, const QSizeF& taille, const QColor& couleur) {
+    g.scale(taille.width() / 40, taille.height() / 40);
+    g.setPen(QPen(couleur, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.setBrush(Qt::NoBrush);
+    if (nom == QLatin1String("mail")) {
+      g.drawRoundedRect(QRectF(5, 10, 30, 21), 3, 3);
+      g.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(20, 23), QPointF(34, 12)}));
+    } else if (nom == QLatin1String("cadenas")) {
+      g.drawRoundedRect(QRectF(8, 18, 24, 17), 3, 3);
+      g.drawArc(QRectF(12, 6, 16, 20), 0, 180 * 16);
+      g.drawLine(QPointF(12, 16), QPointF(12, 18));
+      g.drawLine(QPointF(28, 16), QPointF(28, 18));
+    } else if (nom == QLatin1String("historique")) {
+      g.drawArc(QRectF(7, 7, 26, 26), 30 * 16, 300 * 16);
+      g.drawLine(QPointF(20, 13), QPointF(20, 20));
+      g.drawLine(QPointF(20, 20), QPointF(25, 23));
+    } else {  // oeil, oeil_barre
+      g.drawEllipse(QRectF(5, 12, 30, 16));
+      g.setBrush(couleur);
+      g.drawEllipse(QPointF(20, 20), 4, 4);
+      if (nom == QLatin1String("oeil_barre")) g.drawLine(QPointF(8, 33), QPointF(32, 7));
+    }
+  });
 }
 
 QFrame* separateurLogin() {
@@ -114,11 +113,7 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   col->setContentsMargins(28, 28, 28, 28);
   col->setSpacing(12);
 
-  auto* logo = new QLabel;
-  logo->setAlignment(Qt::AlignCenter);
-  logo->setPixmap(
-      images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(200, 64), devicePixelRatioF()));
-  col->addWidget(logo);
+  col->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(200, 64)));
   col->addWidget(etiquetteLogin(portrait ? QStringLiteral("Se connecter") : QStringLiteral("Connexion"), 1.6,
                                 true, false));
   col->addWidget(etiquetteLogin(portrait ? QStringLiteral("Simplifier, Gérer, Maximiser, Réussir")

@@ -58,11 +58,9 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   col->setContentsMargins(0, 24, 0, 10);
   col->setSpacing(8);
 
-  auto* logo = new QLabel(_colonne);
-  logo->setAlignment(Qt::AlignCenter);
   const QSizeF nat = images::tailleNaturelle(kMdpLogo);
   const int largeurLogo = nat.height() > 0 ? int(64 * nat.width() / nat.height()) : 64;
-  logo->setPixmap(images::pixmap(kMdpLogo, QSize(largeurLogo, 64), devicePixelRatioF()));
+  auto* logo = new ImageTheme(kMdpLogo, QSize(largeurLogo, 64), _colonne);
   logo->setFixedHeight(64);
   col->addWidget(logo);
 

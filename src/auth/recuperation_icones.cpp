@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "ui/icone_theme.h"
 #include "ui/theme.h"
 
 namespace {
@@ -119,7 +120,13 @@ QLineEdit* champRecuperation(QWidget* parent, const QString& libelle, IconeRecup
   col->addWidget(etiquette);
   auto* champ = new QLineEdit(bloc);
   champ->setMinimumHeight(44);
-  champ->addAction(iconeRecuperation(icone, theme::texteDiscret()), QLineEdit::LeadingPosition);
+  champ->addAction(iconeTheme([icone](QPainter& p, const QSizeF& taille, const QColor& couleur) {
+                     const qreal s = taille.width();
+                     p.setPen(QPen(couleur, qMax(1.6, s / 11.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                     p.setBrush(Qt::NoBrush);
+                     recupDessiner(p, icone, s);
+                   }),
+                   QLineEdit::LeadingPosition);
   champ->setProperty("taille", "grand");
   col->addWidget(champ);
   if (!aide.isEmpty()) {

@@ -30,6 +30,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -37,20 +38,18 @@
 #include "ui/voile.h"
 
 namespace {
-QIcon iconeOeilInscription(const QColor& couleur, bool barre) {
-  QPixmap image(48, 48);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(couleur, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  QPainterPath oeil;
-  oeil.moveTo(5, 24);
-  oeil.quadTo(24, 6, 43, 24);
-  oeil.quadTo(24, 42, 5, 24);
-  p.drawPath(oeil);
-  p.drawEllipse(QPointF(24, 24), 6, 6);
-  if (barre) p.drawLine(QPointF(9, 40), QPointF(39, 8));
-  return QIcon(image);
+QIcon iconeOeilInscription(bool barre) {
+  return iconeTheme([barre](QPainter& p, const QSizeF& taille, const QColor& couleur) {
+    p.scale(taille.width() / 48, taille.height() / 48);
+    p.setPen(QPen(couleur, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath oeil;
+    oeil.moveTo(5, 24);
+    oeil.quadTo(24, 6, 43, 24);
+    oeil.quadTo(24, 42, 5, 24);
+    p.drawPath(oeil);
+    p.drawEllipse(QPointF(24, 24), 6, 6);
+    if (barre) p.drawLine(QPointF(9, 40), QPointF(39, 8));
+  });
 }
 
 // The logo on a disc of the page's surface, painted at each repaint so a theme switch (dark logo,
@@ -281,13 +280,13 @@ QWidget* EcranInscription::construireCarte() {
   email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   auto* mdp = champTexte(l, QStringLiteral("mdp"), QStringLiteral("Mot de passe"));
   mdp->setEchoMode(QLineEdit::Password);
-  auto* oeil = mdp->addAction(iconeOeilInscription(theme::texteDiscret(), true), QLineEdit::TrailingPosition);
+  auto* oeil = mdp->addAction(iconeOeilInscription(true), QLineEdit::TrailingPosition);
   oeil->setObjectName(QStringLiteral("afficherMotDePasse"));
   oeil->setToolTip(QStringLiteral("Afficher le mot de passe"));
   connect(oeil, &QAction::triggered, this, [mdp, oeil] {
     const bool montre = mdp->echoMode() == QLineEdit::Password;
     mdp->setEchoMode(montre ? QLineEdit::Normal : QLineEdit::Password);
-    oeil->setIcon(iconeOeilInscription(theme::texteDiscret(), !montre));
+    oeil->setIcon(iconeOeilInscription(!montre));
     oeil->setToolTip(montre ? QStringLiteral("Masquer le mot de passe")
                             : QStringLiteral("Afficher le mot de passe"));
   });

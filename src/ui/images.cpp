@@ -84,6 +84,20 @@ QIcon avecEcart(const QIcon& icone, QSize taille) {
   return r;
 }
 
+}  // namespace images
+
+ImageTheme::ImageTheme(const QString& chemin, QSize taille, QWidget* parent)
+    : QWidget(parent), _chemin(chemin), _taille(taille) {
+  setMinimumHeight(taille.height());
+}
+
+void ImageTheme::paintEvent(QPaintEvent*) {
+  const QPixmap pm = images::pixmap(_chemin, _taille, devicePixelRatioF());
+  const QSizeF t = pm.deviceIndependentSize();
+  QPainter(this).drawPixmap(QPointF((width() - t.width()) / 2, (height() - t.height()) / 2), pm);
+}
+
+namespace images {
 void peindreCouvrant(QPainter& p, const QString& chemin, const QRectF& zone) {
   auto* r = renduImageSvg(chemin);
   if (!r || zone.isEmpty()) return;

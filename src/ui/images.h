@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <QWidget>
 
 class QPainter;
 
@@ -22,3 +23,18 @@ void peindreCouvrant(QPainter& p, const QString& chemin, const QRectF& zone);
 inline constexpr int kEcartIcone = 8;
 QIcon avecEcart(const QIcon& icone, QSize taille);
 }  // namespace images
+
+// A picture drawn at each paint, centred, so a theme switch brings its dark variant with no handler.
+class ImageTheme : public QWidget {
+ public:
+  ImageTheme(const QString& chemin, QSize taille, QWidget* parent = nullptr);
+  QSize sizeHint() const override { return _taille; }
+  QSize minimumSizeHint() const override { return _taille; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString _chemin;
+  QSize _taille;
+};

@@ -11,6 +11,7 @@
 #include "app/onboarding_screen.h"
 #include "auth/logout_service.h"
 #include "core/preferences_store.h"
+#include "ecrans_app.h"
 #include "support/fixtures.h"
 #include "ui/barre_message.h"
 #include "ui/erreur_champ.h"
@@ -232,5 +233,25 @@ TEST_F(CapturesEcrans, OnboardingGardeSaHauteurJusquALaDernierePage) {
     EXPECT_EQ(o.pageCourante(), o.nombrePages() - 1);
     EXPECT_EQ(vue->height(), hauteur) << taille.width();
   }
+}
+}  // namespace
+
+namespace {
+TEST_F(CapturesEcrans, ConnexionBasculeEnSombreSansSeReconstruire) {
+  theme::appliquer(false);
+  Navigateur nav;
+  nav.resize(1366, 768);
+  nav.show();
+  QWidget* page = nav.push(QStringLiteral("LoginPageWindows"));
+  pomper(30);
+  auto* carte = page->findChild<QFrame*>(QStringLiteral("carteLogin"));
+  ASSERT_NE(carte, nullptr);
+  const QPoint coin = carte->mapTo(&nav, QPoint(12, carte->height() / 2));
+  EXPECT_EQ(nav.grab().toImage().pixelColor(coin), theme::couleurs(false).surface);
+  theme::appliquer(true);
+  pomper(30);
+  EXPECT_EQ(nav.courant(), page);  // the same page, restyled in place
+  EXPECT_EQ(nav.grab().toImage().pixelColor(coin), theme::couleurs(true).surface);
+  capturerWidget(&nav, QStringLiteral("connexion_bascule_sombre"));
 }
 }  // namespace
