@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -175,6 +176,21 @@ TEST_F(CapturesEcrans, ChaquePageDansLesDeuxThemesEtLesDeuxTailles) {
           if (w->isVisibleTo(page) && w->window() == &nav)
             EXPECT_LE(w->mapTo(&nav, QPoint(w->width(), 0)).x(), taille.width() + 1)
                 << w->objectName().toStdString();
+        if (!dossier.isEmpty() && taille.width() == 800) {
+          // The same page with its main action (else its first control) focused, to see the ring.
+          QApplication::setActiveWindow(&nav);
+          QWidget* cible = nullptr;
+          for (auto* b : page->findChildren<QPushButton*>())
+            if (!cible && b->isVisibleTo(page) && b->property("role") == QStringLiteral("primaire"))
+              cible = b;
+          if (!cible) cible = page->nextInFocusChain();
+          cible->setFocus(Qt::TabFocusReason);
+          pomper(20);
+          QDir().mkpath(dossier);
+          nav.grab().save(QDir(dossier).filePath(
+              QStringLiteral("ecran_%1_focus_%2.png")
+                  .arg(nom, sombre ? QStringLiteral("sombre") : QStringLiteral("clair"))));
+        }
         if (!dossier.isEmpty()) {
           QDir().mkpath(dossier);
           nav.grab().save(
@@ -253,5 +269,37 @@ TEST_F(CapturesEcrans, ConnexionBasculeEnSombreSansSeReconstruire) {
   EXPECT_EQ(nav.courant(), page);  // the same page, restyled in place
   EXPECT_EQ(nav.grab().toImage().pixelColor(coin), theme::couleurs(true).surface);
   capturerWidget(&nav, QStringLiteral("connexion_bascule_sombre"));
+}
+}  // namespace
+
+namespace {
+TEST(ThemeFeuille, ListeDeroulanteEntreeChoisieLisible) {
+  for (bool sombre : {false, true}) {
+    SCOPED_TRACE(sombre);
+    theme::appliquer(sombre);
+    QWidget fenetre;
+    auto* col = new QVBoxLayout(&fenetre);
+    auto* liste = new QComboBox(&fenetre);
+    liste->addItems({QStringLiteral("USD"), QStringLiteral("CDF"), QStringLiteral("EUR")});
+    col->addWidget(liste);
+    fenetre.resize(300, 200);
+    fenetre.show();
+    liste->showPopup();
+    pomper(50);
+    auto* vue = liste->view();
+    const QModelIndex choisie = vue->model()->index(1, 0);
+    vue->setCurrentIndex(choisie);
+    pomper(20);
+    const QImage im = vue->viewport()->grab().toImage();
+    const QRect r = vue->visualRect(choisie);
+    EXPECT_EQ(im.pixelColor(r.left() + 3, r.center().y()), theme::couleurs(sombre).selection);
+    const QModelIndex autre = vue->model()->index(2, 0);
+    EXPECT_EQ(im.pixelColor(vue->visualRect(autre).left() + 3, vue->visualRect(autre).center().y()),
+              theme::couleurs(sombre).surface);
+    capturerWidget(vue->window(), sombre ? QStringLiteral("liste_deroulante_sombre")
+                                         : QStringLiteral("liste_deroulante_clair"));
+    liste->hidePopup();
+  }
+  theme::appliquer(false);
 }
 }  // namespace
