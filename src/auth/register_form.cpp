@@ -241,6 +241,7 @@ QComboBox* EcranInscription::liste(QVBoxLayout* l, const QString& nom, const QSt
   c->setPlaceholderText(libelle);
   c->setCurrentIndex(-1);
   c->setMaxVisibleItems(12);
+  c->setProperty("fleche", "propre");
   c->setMinimumHeight(40);
   l->addWidget(c);
   ajouterErreur(l, nom);

@@ -138,6 +138,7 @@ WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, QWidget* parent, 
   ligne->setSpacing(6);
   _pays = new ChoixPaysTelephone(this);
   _pays->setObjectName(QStringLiteral("paysTelephone"));
+  _pays->setProperty("fleche", "propre");
   for (const auto& p : telephone::pays()) {
     _pays->addItem(p.nom + QStringLiteral("  (+") + p.indicatif + QLatin1Char(')'), p.code);
     _pays->setItemData(_pays->count() - 1, p.code + QStringLiteral(" +") + p.indicatif, Qt::UserRole + 1);

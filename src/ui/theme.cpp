@@ -206,6 +206,8 @@ QLineEdit:disabled, QComboBox:disabled { color: %{desactive}; border-color: %{se
 *[erreur="true"]:focus { border: 2px solid %{erreur}; }
 QComboBox { padding-right: 24px; }
 QComboBox::drop-down { border: none; width: 22px; }
+QComboBox::down-arrow { image: url(%{fleche}); width: 12px; height: 8px; }
+QComboBox[fleche="propre"]::down-arrow { image: none; }
 QComboBox QAbstractItemView {
   background: %{surface}; color: %{texte}; border: 1px solid %{bordureChamp}; outline: 0;
   selection-background-color: %{selection}; selection-color: %{surSelection};
@@ -277,7 +279,7 @@ QLabel[role="badge"][teinte="stock"] { background: %{teinteStock}; }
 QLabel[role="badge"][teinte="personne"] { background: %{teintePersonne}; }
 QLabel[role="badge"] { background: %{accent}; color: %{surAccent}; border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: bold; }
 QLabel[role="avatar"] { background: %{accent}; color: %{surAccent}; border: 2px solid %{lien}; font-weight: bold; }
-QLabel[role="poignee"] { background: %{bordureChamp}; border-radius: 2px; }
+*[role="poignee"] { background: %{bordureChamp}; border-radius: 2px; }
 QLabel[role="avertissement"] { color: %{attention}; border: 1px solid %{attention}; border-radius: 10px; }
 QProgressBar { border: none; border-radius: 4px; background: %{separateur}; }
 QProgressBar::chunk { border-radius: 4px; background: %{lien}; }
@@ -295,7 +297,9 @@ Couleurs couleurs(bool sombre) { return sombre ? couleursSombres() : couleursCla
 const Couleurs& couleurs() { return themeSombreActif ? couleursSombres() : couleursClaires(); }
 
 QString feuilleStyle(bool sombre) {
-  return feuilleRemplie(QString::fromUtf8(kFeuilleModele), couleurs(sombre));
+  QString s = feuilleRemplie(QString::fromUtf8(kFeuilleModele), couleurs(sombre));
+  return s.replace(QStringLiteral("%{fleche}"), sombre ? QStringLiteral(":/images/fleche_bas_sombre.svg")
+                                                       : QStringLiteral(":/images/fleche_bas.svg"));
 }
 
 void appliquer(bool sombre) {

@@ -44,6 +44,7 @@ class QWidget;
 //                       "poignee"    the drag handle of a sheet
 //   erreur = true       any field (line edit, combo, spin box, text edit): a field in error; see
 //                       ui/erreur_champ.h to show its message under it.
+//   fleche = "propre"   a combo box that draws its own arrow
 //   forme = "rond" / "pilule"  a 52 px round button / a button with round ends
 //   taille = "grand"    a tall (52 px) button or field, for the sign-in card
 // Every control shows a focus ring in both themes; a focused widget never needs its own rule.

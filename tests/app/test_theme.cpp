@@ -29,12 +29,19 @@ TEST(ThemeContraste, ChaquePaireDesDeuxThemesAtteintSonSeuil) {
       EXPECT_GE(theme::contraste(p.avant, p.arriere), p.minimum)
           << p.nom.toStdString() << " " << p.avant.name().toStdString() << " sur "
           << p.arriere.name().toStdString();
-    // Every marker of the style sheet names a colour of the mode.
+    // Every marker of the style sheet names a colour of the mode, and Qt reads the whole sheet.
     EXPECT_FALSE(theme::feuilleStyle(sombre).contains(QStringLiteral("%{")));
+    CaptureJournal journal;
+    theme::appliquer(sombre);
+    QPushButton bouton;
+    bouton.ensurePolished();
+    EXPECT_FALSE(journal.contient(QStringLiteral("Could not parse")))
+        << journal.lignes().join('\n').toStdString();
   }
   // The formula itself: black on white is 21, a colour on itself 1.
   EXPECT_NEAR(theme::contraste(Qt::black, Qt::white), 21.0, 0.01);
   EXPECT_NEAR(theme::contraste(theme::kBleuMarque, theme::kBleuMarque), 1.0, 0.001);
+  theme::appliquer(false);
 }
 
 // Colour of a widget's middle, as drawn inside its window.
