@@ -115,7 +115,6 @@ QWidget* AppInitializer::construireChargement() {
   attente->setSpacing(16);
   auto* anneau = new Anneau(30, _zoneAttente);
   anneau->setObjectName(QStringLiteral("init_anneau"));
-  anneau->setCouleur(theme::kBleuMarque);
   attente->addWidget(anneau, 0, Qt::AlignHCenter);
   _labelStatut = new QLabel(_zoneAttente);
   _labelStatut->setObjectName(QStringLiteral("init_statut"));
@@ -133,9 +132,6 @@ QWidget* AppInitializer::construireChargement() {
   _barre->setTextVisible(false);
   _barre->setFixedHeight(8);
   _barre->setRange(0, 1000);
-  _barre->setStyleSheet(
-      QStringLiteral("QProgressBar{border:none;border-radius:4px;background:rgba(0,32,96,0.12);}"
-                     "QProgressBar::chunk{border-radius:4px;background:#002060;}"));
   migration->addWidget(_barre);
   migration->addSpacing(4);
   _labelCompte = new QLabel(_zoneMigration);
@@ -159,9 +155,7 @@ QWidget* AppInitializer::construireChargement() {
   avertissement->setWordWrap(true);
   avertissement->setAlignment(Qt::AlignCenter);
   avertissement->setContentsMargins(16, 12, 16, 12);
-  avertissement->setStyleSheet(
-      QStringLiteral("QLabel{background:rgba(239,108,0,0.10);border:1px solid "
-                     "rgba(239,108,0,0.45);border-radius:10px;color:#B45309;}"));
+  avertissement->setProperty("role", "avertissement");
   migration->addWidget(avertissement);
   col->addWidget(_zoneMigration, 0, Qt::AlignHCenter);
   col->addStretch(4);
@@ -196,14 +190,13 @@ QWidget* AppInitializer::construireErreur() {
   _boutonReessayer->setObjectName(QStringLiteral("init_reessayer"));
   _boutonReessayer->setCursor(Qt::PointingHandCursor);
   _boutonReessayer->setMinimumSize(220, 44);
-  _boutonReessayer->setStyleSheet(QStringLiteral(
-      "QPushButton{background:#002060;color:white;border:none;border-radius:10px;font-weight:600;"
-      "padding:0 28px;}QPushButton:hover{background:#0A3A8C;}QPushButton:pressed{background:#00153F;}"));
+  _boutonReessayer->setProperty("role", "primaire");
+  _boutonReessayer->setProperty("taille", "grand");
   col->addWidget(_boutonReessayer, 0, Qt::AlignHCenter);
   _boutonQuitter = new QPushButton(QStringLiteral("Quitter l'application"), vue);
   _boutonQuitter->setObjectName(QStringLiteral("init_quitter"));
   _boutonQuitter->setCursor(Qt::PointingHandCursor);
-  _boutonQuitter->setFlat(true);
+  _boutonQuitter->setProperty("role", "lien");
   _boutonQuitter->setMinimumHeight(38);
   col->addWidget(_boutonQuitter, 0, Qt::AlignHCenter);
   col->addStretch(1);
@@ -211,7 +204,6 @@ QWidget* AppInitializer::construireErreur() {
   clavier::actionPrincipale(this, _boutonReessayer);
   clavier::premierFocus(vue, _boutonReessayer);
   connect(_boutonQuitter, &QPushButton::clicked, this, &AppInitializer::quitterApplication);
-  styliserBoutonQuitter();
   return vue;
 }
 
@@ -249,10 +241,8 @@ void AppInitializer::elider() {
 }
 
 void AppInitializer::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::PaletteChange) {
-    rafraichirLogo();
-    styliserBoutonQuitter();
-  }
+  // The logo has a dark variant of its own.
+  if (e->type() == QEvent::PaletteChange) rafraichirLogo();
   QWidget::changeEvent(e);
 }
 
@@ -263,20 +253,13 @@ void AppInitializer::resizeEvent(QResizeEvent*) {
   elider();
 }
 
-void AppInitializer::styliserBoutonQuitter() {
-  const QString style = QStringLiteral(
-                            "QPushButton{border:none;padding:6px 18px;color:%1;}"
-                            "QPushButton:hover{text-decoration:underline;}")
-                            .arg(theme::accent().name());
-  if (_boutonQuitter->styleSheet() != style) _boutonQuitter->setStyleSheet(style);
-}
-
 void AppInitializer::ajusterTextes() {
   // Wrapped labels do not take the height their text needs inside a centred column by themselves.
   auto* avertissement = findChild<QLabel*>(QStringLiteral("init_avertissement_migration"));
-  avertissement->setFixedHeight(avertissement->heightForWidth(_zoneMigration->width()));
+  // An empty label has no height for a width (-1), which a fixed size must not take.
+  avertissement->setFixedHeight(qMax(0, avertissement->heightForWidth(_zoneMigration->width())));
   _labelErreur->setFixedWidth(qMax(200, qMin(560, width() - 64)));
-  _labelErreur->setFixedHeight(_labelErreur->heightForWidth(_labelErreur->width()));
+  _labelErreur->setFixedHeight(qMax(0, _labelErreur->heightForWidth(_labelErreur->width())));
 }
 
 void AppInitializer::rafraichirLogo() {

@@ -38,7 +38,6 @@ class AppInitializer : public QWidget {
   void elider();
   void rafraichirLogo();
   void ajusterTextes();
-  void styliserBoutonQuitter();
 
   bool _chargement = true;
   QString _statut = QStringLiteral("Initialisation...");

@@ -54,10 +54,13 @@ class ImageAccueil : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The card takes the picture's own shape, so its drawing is never cut at the card's edge.
+    const QSizeF cible = images::tailleNaturelle(_chemin).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QRectF carte(QPointF((width() - cible.width()) / 2, (height() - cible.height()) / 2), cible);
     QPainterPath forme;
-    forme.addRoundedRect(QRectF(rect()), 18, 18);
+    forme.addRoundedRect(carte, 18, 18);
     p.setClipPath(forme);
-    images::peindreCouvrant(p, _chemin, QRectF(rect()));
+    images::peindreCouvrant(p, _chemin, carte);
   }
 
  private:
@@ -111,7 +114,7 @@ OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent) {
   ligne->setContentsMargins(28, 8, 28, 0);
   _passer = new QPushButton(QStringLiteral("Passer"), controles);
   _passer->setObjectName(QStringLiteral("onboarding_passer"));
-  _passer->setFlat(true);
+  _passer->setProperty("role", "lien");
   _passer->setCursor(Qt::PointingHandCursor);
   _passer->setMinimumSize(110, 44);
   // Keeps the dots in the middle when "Passer" is hidden on the last page.
@@ -125,18 +128,16 @@ OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent) {
   _suivant->setToolTip(QStringLiteral("Suivant"));
   _suivant->setCursor(Qt::PointingHandCursor);
   _suivant->setFixedSize(52, 52);
-  _suivant->setStyleSheet(
-      QStringLiteral("QPushButton{background:#002060;color:white;border:none;border-radius:26px;font-size:"
-                     "22px;font-weight:600;}"
-                     "QPushButton:hover{background:#0A3A8C;}"));
+  _suivant->setProperty("role", "primaire");
+  _suivant->setProperty("forme", "rond");
   _commencer = new QPushButton(QStringLiteral("Commencer"), controles);
   _commencer->setObjectName(QStringLiteral("onboarding_commencer"));
   _commencer->setCursor(Qt::PointingHandCursor);
-  _commencer->setMinimumSize(150, 48);
-  _commencer->setStyleSheet(
-      QStringLiteral("QPushButton{background:#002060;color:white;border:none;border-radius:24px;font-weight:"
-                     "600;padding:0 26px;}"
-                     "QPushButton:hover{background:#0A3A8C;}"));
+  // As tall as the arrow it replaces on the last page, so the row keeps its height.
+  _commencer->setMinimumWidth(150);
+  _commencer->setFixedHeight(52);
+  _commencer->setProperty("role", "primaire");
+  _commencer->setProperty("forme", "pilule");
   ligne->addWidget(_passer, 1, Qt::AlignLeft);
   ligne->addWidget(_points, 0, Qt::AlignCenter);
   auto* droite = new QHBoxLayout;
@@ -184,6 +185,7 @@ QWidget* OnboardingScreen::construirePage(int i) {
   col->addSpacing(12);
   auto* texte = new QLabel(QString::fromUtf8(d.texte), page);
   texte->setObjectName(QStringLiteral("onboarding_texte_%1").arg(i + 1));
+  texte->setProperty("role", "discret");
   texte->setWordWrap(true);
   texte->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   QFont fx = texte->font();
@@ -200,19 +202,7 @@ void OnboardingScreen::placerPages() {
   // On a wide window the content keeps a readable column in the middle of each page.
   const int colonne = qMin(w, 880);
   _controles->setFixedWidth(qMax(360, colonne));
-  for (int i = 0; i < _pages.size(); ++i) {
-    _pages[i]->setGeometry(i * w + (w - colonne) / 2, 0, colonne, h);
-    auto* titre = _pages[i]->findChild<QLabel*>(QStringLiteral("onboarding_titre_%1").arg(i + 1));
-    auto* texte = _pages[i]->findChild<QLabel*>(QStringLiteral("onboarding_texte_%1").arg(i + 1));
-    for (QLabel* l : {titre, texte}) {
-      QPalette p = l->palette();
-      p.setColor(QPalette::WindowText, l == titre ? theme::texte() : theme::texteDiscret());
-      l->setPalette(p);
-    }
-  }
-  _passer->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-weight:600;padding:0 12px;}"
-                                        "QPushButton:hover{text-decoration:underline;}")
-                             .arg(theme::accent().name()));
+  for (int i = 0; i < _pages.size(); ++i) _pages[i]->setGeometry(i * w + (w - colonne) / 2, 0, colonne, h);
   _animation->stop();
   _bande->move(-_page * w, 0);
 }
@@ -237,11 +227,6 @@ void OnboardingScreen::actualiserControles() {
 }
 
 void OnboardingScreen::resizeEvent(QResizeEvent*) { placerPages(); }
-
-void OnboardingScreen::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::PaletteChange) placerPages();
-  QWidget::changeEvent(e);
-}
 
 void OnboardingScreen::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Right)

@@ -20,7 +20,6 @@ class OnboardingScreen : public QWidget {
   void resizeEvent(QResizeEvent*) override;
   void keyPressEvent(QKeyEvent* e) override;
   void paintEvent(QPaintEvent*) override;
-  void changeEvent(QEvent* e) override;
 
  private:
   void _goToHome();

@@ -3,6 +3,7 @@
 #include "app/service_locator.h"
 #include "auth/gestion_utilisateurs_screen.h"
 #include "auth/login_page.h"
+#include "auth/logout_service.h"
 #include "auth/mot_de_passe_oublie_screen.h"
 #include "auth/preferences_protegees.h"
 #include "auth/register_form.h"
@@ -10,6 +11,7 @@
 #include "core/options_tenant.h"
 #include "core/taches.h"
 #include "impression/cachet_recu.h"
+#include "impression/cachet_recu_screen.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
@@ -59,6 +61,13 @@ void raccorderDomaines() {
   // Lost-password screen, pushed over the login screens.
   Pages::enregistrer(QStringLiteral("MotDePasseOublieScreen"),
                      [](const QVariantMap&) { return new MotDePasseOublieScreen; });
+
+  // A placeholder page with nothing below it signs out rather than leaving the person stuck.
+  Pages::setSortieProvisoire([](QWidget* page) { LogoutService::logout(page); });
+
+  // Receipt stamp settings, opened from the firm settings.
+  Pages::enregistrer(QStringLiteral("CachetRecuScreen"),
+                     [](const QVariantMap&) { return new CachetRecuScreen; });
 
   // User management, opened from the firm profile's menu (Admin only).
   Pages::enregistrer(QStringLiteral("GestionUtilisateursScreen"),

@@ -53,7 +53,7 @@ DialogueAdminGuard::DialogueAdminGuard(QWidget* parent, const QString& raison, Q
   QFont fn = note->font();
   fn.setPointSize(12);
   note->setFont(fn);
-  note->setStyleSheet(QStringLiteral("color: %1;").arg(theme::texteDiscret().name()));
+  note->setProperty("role", "discret");
   col->addWidget(note);
 
   auto* libelle = new QLabel(QStringLiteral("Mot de passe Admin"));
@@ -64,9 +64,6 @@ DialogueAdminGuard::DialogueAdminGuard(QWidget* parent, const QString& raison, Q
   _champ->setPlaceholderText(QStringLiteral("Mot de passe Admin"));
   _champ->addAction(QIcon::fromTheme(QStringLiteral("object-locked")), QLineEdit::LeadingPosition);
   _champ->setMinimumHeight(40);
-  _champ->setStyleSheet(
-      QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 0 8px; }")
-          .arg(theme::texteDiscret().name()));
   libelle->setBuddy(_champ);
   col->addWidget(_champ);
 
@@ -82,9 +79,7 @@ DialogueAdminGuard::DialogueAdminGuard(QWidget* parent, const QString& raison, Q
   auto* valider = new QPushButton(QStringLiteral("Valider"));
   valider->setObjectName(QStringLiteral("boutonValiderAdmin"));
   valider->setAutoDefault(false);
-  valider->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
-                                        "padding: 8px 18px; }")
-                             .arg(theme::kBleuMarque.name()));
+  valider->setProperty("role", "primaire");
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   boutons->addWidget(annuler);

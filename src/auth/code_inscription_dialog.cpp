@@ -138,9 +138,6 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   fc.setLetterSpacing(QFont::AbsoluteSpacing, 10);
   _saisie->setFont(fc);
   _saisie->setMinimumHeight(56);
-  _saisie->setStyleSheet(QStringLiteral(
-      "QLineEdit { border: 1px solid palette(mid); border-radius: 8px; background: palette(base); }"
-      "QLineEdit:focus { border: 2px solid palette(highlight); }"));
   ligne->addWidget(_saisie, 1);
   _boutonColler = new QToolButton(this);
   _boutonColler->setObjectName(QStringLiteral("collerCode"));
@@ -156,7 +153,7 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   _erreur->setObjectName(QStringLiteral("erreurCode"));
   _erreur->setTextFormat(Qt::PlainText);
   _erreur->setWordWrap(true);
-  _erreur->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kRougeErreur.name()));
+  _erreur->setProperty("role", "erreur");
   _erreur->hide();
   colonne->addWidget(_erreur);
 
@@ -182,17 +179,11 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   _boutonAnnuler->setObjectName(QStringLiteral("annulerCode"));
   _boutonAnnuler->setAutoDefault(false);
   _boutonAnnuler->setMinimumWidth(110);
-  _boutonAnnuler->setStyleSheet(QStringLiteral(
-      "QPushButton { background: transparent; border: 1px solid palette(mid); border-radius: 6px;"
-      " padding: 8px 18px; }"));
   _boutonValider = new QPushButton(QStringLiteral("Valider"), this);
   _boutonValider->setObjectName(QStringLiteral("validerCode"));
   _boutonValider->setAutoDefault(false);
   _boutonValider->setMinimumWidth(110);
-  _boutonValider->setStyleSheet(
-      QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 8px 18px; }"
-                     "QPushButton:disabled { background: palette(mid); }")
-          .arg(theme::kBleuMarque.name()));
+  _boutonValider->setProperty("role", "primaire");
   actions->addWidget(_boutonAnnuler);
   actions->addWidget(_boutonValider);
   colonne->addLayout(actions);

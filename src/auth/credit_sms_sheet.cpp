@@ -47,23 +47,18 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   _panneau = new QWidget(this);
   _panneau->setObjectName(QString::fromUtf8("credit_sms_panneau"));
   _panneau->setAttribute(Qt::WA_StyledBackground);
-  const bool sombre = theme::estSombre();
-  _panneau->setStyleSheet(QString::fromUtf8("#credit_sms_panneau{background:%1;border-top-left-radius:20px;"
-                                            "border-top-right-radius:20px;}")
-                              .arg(sombre ? QString::fromUtf8("#1F2330") : QString::fromUtf8("white")));
+  _panneau->setProperty("role", "feuille");
   auto* racine = new QVBoxLayout(_panneau);
   racine->setContentsMargins(0, 10, 0, 0);
   auto* poignee = new QWidget(_panneau);
   poignee->setFixedSize(44, 5);
   poignee->setAttribute(Qt::WA_StyledBackground);
-  poignee->setStyleSheet(QString::fromUtf8("background:#C4C8D0;border-radius:2px;"));
+  poignee->setProperty("role", "poignee");
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
 
   auto* defile = new QScrollArea(_panneau);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
-  defile->setStyleSheet(
-      QString::fromUtf8("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
   auto* contenu = new QWidget(defile);
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(18, 14, 18, 18);
@@ -72,9 +67,8 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   auto* alerte = new QWidget(contenu);
   alerte->setAttribute(Qt::WA_StyledBackground);
   alerte->setObjectName(QString::fromUtf8("credit_sms_alerte"));
-  alerte->setStyleSheet(
-      QString::fromUtf8("#credit_sms_alerte{background:rgba(239,108,0,25);border:1px solid "
-                        "rgba(239,108,0,90);border-radius:12px;}"));
+  alerte->setProperty("role", "etat");
+  alerte->setProperty("genre", "attention");
   auto* la = new QHBoxLayout(alerte);
   la->setContentsMargins(12, 12, 12, 12);
   la->setSpacing(12);
@@ -88,7 +82,7 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
                  alerte);
   annonce->setObjectName(QString::fromUtf8("credit_sms_annonce"));
   annonce->setWordWrap(true);
-  annonce->setStyleSheet(QString::fromUtf8("font-weight:bold;background:transparent;border:none;"));
+  annonce->setProperty("role", "etat-texte");
   la->addWidget(annonce, 1);
   col->addWidget(alerte);
 
@@ -104,6 +98,7 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   _statusPanneau = new QWidget(contenu);
   _statusPanneau->setObjectName(QString::fromUtf8("credit_sms_status_panneau"));
   _statusPanneau->setAttribute(Qt::WA_StyledBackground);
+  _statusPanneau->setProperty("role", "etat");
   auto* ls = new QHBoxLayout(_statusPanneau);
   ls->setContentsMargins(12, 10, 12, 10);
   ls->setSpacing(10);
@@ -112,6 +107,7 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   _statusIcone = new QLabel(_statusPanneau);
   _statusTexte = new QLabel(_statusPanneau);
   _statusTexte->setObjectName(QString::fromUtf8("credit_sms_status"));
+  _statusTexte->setProperty("role", "etat-texte");
   _statusTexte->setTextFormat(Qt::PlainText);
   _statusTexte->setWordWrap(true);
   ls->addWidget(_statusAnneau, 0, Qt::AlignTop);
@@ -124,29 +120,20 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   _payer->setIcon(iconeRecuperation(IconeRecuperation::Telephone, Qt::white));
   _payer->setFixedHeight(50);
   _payer->setCursor(Qt::PointingHandCursor);
-  _payer->setStyleSheet(
-      QString::fromUtf8("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                        "font-size:15px;font-weight:600;}QPushButton:disabled{background:#7FAF83;}")
-          .arg(theme::kVertSucces.name()));
+  _payer->setProperty("role", "succes");
   col->addWidget(_payer);
 
   _renvoyer = new QPushButton(iconeRecuperation(IconeRecuperation::Sms, theme::accent()),
                               QString::fromUtf8("Renvoyer mes identifiants par SMS"), contenu);
   _renvoyer->setObjectName(QString::fromUtf8("credit_sms_renvoyer"));
   _renvoyer->setFixedHeight(46);
-  _renvoyer->setStyleSheet(QString::fromUtf8("QPushButton{border:1px solid %1;color:%1;border-radius:10px;"
-                                             "background:transparent;font-weight:600;}")
-                               .arg(theme::accent().name()));
+  _renvoyer->setProperty("role", "secondaire");
   col->addWidget(_renvoyer);
 
   _annuler = new QPushButton(QString::fromUtf8("Annuler"), contenu);
   _annuler->setObjectName(QString::fromUtf8("credit_sms_annuler"));
   _annuler->setFixedHeight(46);
   _annuler->setCursor(Qt::PointingHandCursor);
-  _annuler->setStyleSheet(
-      QString::fromUtf8("QPushButton{border:1px solid %1;color:%2;border-radius:10px;"
-                        "background:transparent;}")
-          .arg(sombre ? QString::fromUtf8("#5A6070") : QString::fromUtf8("#B8C0CE"), theme::texte().name()));
   col->addWidget(_annuler);
   col->addStretch();
   defile->setWidget(contenu);
@@ -209,17 +196,18 @@ void CreditSmsSheet::redessiner() {
   if (auto* a = _payer->findChild<Anneau*>()) a->setCouleur(Qt::white);
   _renvoyer->setVisible(_envoiEchoue && !_occupe);
   _statusPanneau->setVisible(!_status.isEmpty());
-  const QColor c = _couleur;
-  _statusPanneau->setStyleSheet(
-      QString::fromUtf8(
-          "#credit_sms_status_panneau{background:rgba(%1,%2,%3,26);border:1px solid rgba(%1,%2,%3,89);"
-          "border-radius:12px;}")
-          .arg(c.red())
-          .arg(c.green())
-          .arg(c.blue()));
+  // The status colour names its kind; the theme draws each kind readably in both modes.
+  const QString genre = _couleur == theme::kRougeErreur  ? QStringLiteral("erreur")
+                        : _couleur == theme::kVertSucces ? QStringLiteral("succes")
+                        : _couleur == kSmsOrange         ? QStringLiteral("attention")
+                                                         : QStringLiteral("info");
+  const QColor c = genre == QLatin1String("erreur")      ? theme::couleurs().erreur
+                   : genre == QLatin1String("succes")    ? theme::couleurs().succes
+                   : genre == QLatin1String("attention") ? theme::couleurs().attention
+                                                         : theme::couleurs().lien;
+  theme::marquer(_statusPanneau, "genre", genre);
   _statusTexte->setText(_status);
-  _statusTexte->setStyleSheet(
-      QString::fromUtf8("color:%1;font-weight:bold;background:transparent;border:none;").arg(c.name()));
+  theme::marquer(_statusTexte, "genre", genre);
   _statusAnneau->setCouleur(c);
   _statusAnneau->setVisible(_occupe);
   _statusIcone->setVisible(!_occupe);

@@ -103,22 +103,10 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
   }
-  const QString bleu = theme::kBleuMarque.name();
-  _envoyer->setStyleSheet(
-      QString::fromUtf8("QPushButton{background:%1;color:white;border-radius:8px;padding:0 16px;}"
-                        "QPushButton:disabled{background:#8A94A8;}")
-          .arg(bleu));
-  _renvoyer->setStyleSheet(
-      QString::fromUtf8("QPushButton{border:1px solid %1;color:%1;border-radius:8px;padding:0 "
-                        "16px;background:transparent;}QPushButton:disabled{color:#8A94A8;"
-                        "border-color:#8A94A8;}")
-          .arg(theme::accent().name()));
-  _confirmer->setStyleSheet(
-      QString::fromUtf8("QPushButton{background:%1;color:white;border-radius:8px;padding:0 "
-                        "16px;}QPushButton:disabled{background:#8FB592;}")
-          .arg(theme::kVertSucces.name()));
-  _plusTard->setStyleSheet(
-      QString::fromUtf8("QPushButton{border:none;color:%1;padding:0 12px;}").arg(theme::accent().name()));
+  _envoyer->setProperty("role", "primaire");
+  _renvoyer->setProperty("role", "secondaire");
+  _confirmer->setProperty("role", "succes");
+  _plusTard->setProperty("role", "lien");
   boutons->addStretch();
   boutons->addWidget(_plusTard);
   boutons->addWidget(_envoyer);
@@ -147,7 +135,11 @@ void EmailVerificationDialog::redessiner() {
   _code->setReadOnly(_occupe);
   _messageLabel->setVisible(!_message.isEmpty());
   _messageLabel->setText(_message);
-  _messageLabel->setStyleSheet(QString::fromUtf8("color:%1;font-weight:600;").arg(_couleur.name()));
+  // The message colour says how it went; the theme draws each kind readably.
+  theme::marquer(_messageLabel, "role",
+                 _couleur == theme::kRougeErreur  ? QStringLiteral("erreur")
+                 : _couleur == theme::kVertSucces ? QStringLiteral("succes")
+                                                  : QStringLiteral("accent"));
   _attente->setVisible(_occupe);
   _plusTard->setEnabled(!_occupe);
   _envoyer->setVisible(!_codeEnvoye);

@@ -56,8 +56,8 @@ QString valeurTexteGU(const Row& u, const QString& cle) {
 // A round badge with the first letter of the name, in the role's colour.
 class PastilleUtilisateur : public QWidget {
  public:
-  PastilleUtilisateur(const QString& lettre, const QColor& couleur, QWidget* parent)
-      : QWidget(parent), _lettre(lettre), _couleur(couleur) {
+  PastilleUtilisateur(const QString& lettre, const QString& teinte, QWidget* parent)
+      : QWidget(parent), _lettre(lettre), _teinte(teinte) {
     setFixedSize(44, 44);
   }
 
@@ -66,7 +66,7 @@ class PastilleUtilisateur : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(_couleur);
+    p.setBrush(theme::teinte(_teinte));
     p.drawEllipse(rect().adjusted(1, 1, -1, -1));
     QFont f = font();
     f.setBold(true);
@@ -78,7 +78,7 @@ class PastilleUtilisateur : public QWidget {
 
  private:
   QString _lettre;
-  QColor _couleur;
+  QString _teinte;
 };
 
 QString signeGU(const QString& nom) {
@@ -116,6 +116,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   lb->addWidget(logo);
   _titre = texteSimpleGU(QStringLiteral("Utilisateurs"), _barre);
   _titre->setObjectName(QStringLiteral("titreUtilisateurs"));
+  _titre->setProperty("role", "titre");
   lb->addWidget(_titre);
   lb->addStretch();
   if (_ctx.estAdmin()) {
@@ -207,6 +208,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     _ajouter->setObjectName(QStringLiteral("boutonAjouter"));
     _ajouter->setCursor(Qt::PointingHandCursor);
     _ajouter->setMinimumHeight(44);
+    _ajouter->setProperty("role", "primaire");
     connect(_ajouter, &QPushButton::clicked, this, [this] { showAddModal(); });
   }
   // Desktop stand-in for pulling the list down.
@@ -215,49 +217,17 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   clavier::premierFocus(this, _recherche);
   clavier::retour(this);
 
-  appliquerStyle();
+  _barre->setProperty("role", "barre");
+  _compte->setProperty("role", "discret");
+  _mode->setProperty("role", "accent");
+  _grilleHote->setProperty("role", "transparent");
+  _defilement->viewport()->setAutoFillBackground(false);
   setLoading(true);
   lancerTache(init(), QStringLiteral("Gestion des utilisateurs"));
 }
 
 GestionUtilisateursScreen::~GestionUtilisateursScreen() {
   if (_formulaire) _formulaire->deleteLater();
-}
-
-void GestionUtilisateursScreen::appliquerStyle() {
-  const bool sombre = theme::estSombre();
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, theme::fondEcran());
-  setPalette(pal);
-  _barre->setStyleSheet(
-      QStringLiteral("#barreUtilisateurs { background: #002060; }"
-                     "#titreUtilisateurs { color: white; font-size: 18px; font-weight: 600; }"
-                     "QToolButton { color: white; font-size: 22px; padding: 0 8px; } "
-                     "QToolButton::menu-indicator { image: none; }"));
-  _recherche->setStyleSheet(
-      QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 4px 10px; "
-                     "background: %2; color: %3; }")
-          .arg(sombre ? QString::fromUtf8("#555") : QString::fromUtf8("#cfd6e4"),
-               theme::fondSecondaire().name(), theme::texte().name()));
-  _compte->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme::texteDiscret().name()));
-  _mode->setStyleSheet(QStringLiteral("color: %1;").arg(theme::accent().name()));
-  _grilleHote->setStyleSheet(QStringLiteral("background: transparent;"));
-  _defilement->viewport()->setAutoFillBackground(false);
-  if (_ajouter)
-    _ajouter->setStyleSheet(
-        QStringLiteral("QPushButton { background: #002060; color: white; border: none; border-radius: "
-                       "22px; padding: 0 22px; font-weight: 600; }"
-                       "QPushButton:disabled { background: #7a86a3; }"));
-}
-
-void GestionUtilisateursScreen::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  if (e->type() == QEvent::PaletteChange && _barre && !_dansStyle) {
-    _dansStyle = true;
-    appliquerStyle();
-    afficherListe();
-    _dansStyle = false;
-  }
 }
 
 void GestionUtilisateursScreen::resizeEvent(QResizeEvent* e) {
@@ -362,22 +332,17 @@ void GestionUtilisateursScreen::afficherListe() {
 }
 
 QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
-  const bool sombre = theme::estSombre();
   auto* carte = new QFrame;
   carte->setObjectName(QStringLiteral("carteUtilisateur"));
   carte->setProperty("username", valeurTexteGU(u, QStringLiteral("username")));
-  carte->setStyleSheet(
-      QStringLiteral("#carteUtilisateur { background: %1; border: 1px solid %2; border-radius: 14px; }"
-                     "QLabel { background: transparent; }")
-          .arg(theme::fondSecondaire().name(),
-               sombre ? QString::fromUtf8("#3a3f4b") : QString::fromUtf8("#e1e6ef")));
+  carte->setProperty("role", "carte");
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 12, 8, 12);
   l->setSpacing(12);
   const QString role = valeurTexteGU(u, QStringLiteral("role"));
   const QString nom = valeurTexteGU(u, QStringLiteral("nom"));
   l->addWidget(new PastilleUtilisateur(nom.isEmpty() ? QString::fromUtf8("?") : nom.left(1).toUpper(),
-                                       roles::couleurRole(role), carte),
+                                       roles::signeRole(role), carte),
                0, Qt::AlignTop);
 
   auto* infos = new QVBoxLayout;
@@ -385,8 +350,10 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   auto* ligneTitre = new QHBoxLayout;
   auto* titre = texteSimpleGU(valeurTexteGU(u, QStringLiteral("civilite")) + QLatin1Char(' ') + nom, carte);
   titre->setObjectName(QStringLiteral("titreCarte"));
-  titre->setStyleSheet(
-      QStringLiteral("font-weight: 600; font-size: 15px; color: %1;").arg(theme::texte().name()));
+  QFont ft = titre->font();
+  ft.setWeight(QFont::DemiBold);
+  ft.setPixelSize(15);
+  titre->setFont(ft);
   titre->setMinimumWidth(40);
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   titre->setToolTip(titre->text());
@@ -395,18 +362,16 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   ligneTitre->addWidget(titre, 1);
   auto* badge = texteSimpleGU(signeGU(roles::signeRole(role)) + QLatin1Char(' ') + role, carte);
   badge->setObjectName(QStringLiteral("badgeRole"));
-  badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 2px 8px; "
-                                      "font-size: 11px; font-weight: 600;")
-                           .arg(roles::couleurRole(role).name()));
+  badge->setProperty("role", "badge");
+  badge->setProperty("teinte", roles::signeRole(role));
   ligneTitre->addWidget(badge, 0, Qt::AlignVCenter);
   infos->addLayout(ligneTitre);
 
-  const QString discret = QStringLiteral("color: %1;").arg(theme::texteDiscret().name());
   auto ajouterLigne = [&](const QString& signe, const QString& texte, const QString& nomObjet) {
     if (texte.isEmpty()) return;
     auto* lab = texteSimpleGU(signe + QStringLiteral("  ") + texte, carte);
     lab->setObjectName(nomObjet);
-    lab->setStyleSheet(discret);
+    lab->setProperty("role", "discret");
     infos->addWidget(lab);
   };
   ajouterLigne(QStringLiteral("✉"), valeurTexteGU(u, QStringLiteral("username")),
@@ -419,7 +384,7 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   auto* position = texteSimpleGU(
       QStringLiteral("⚲  ") + formatLocDate(u.value(QStringLiteral("date_derniere_localisation"))), carte);
   position->setObjectName(QStringLiteral("lignePosition"));
-  position->setStyleSheet(discret + QStringLiteral(" font-size: 12px;"));
+  position->setProperty("role", "petit");
   infos->addWidget(position);
   l->addLayout(infos, 1);
 
@@ -429,8 +394,7 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   localiser->setText(QStringLiteral("◎"));
   localiser->setToolTip(QStringLiteral("Localiser"));
   localiser->setAutoRaise(true);
-  localiser->setStyleSheet(
-      QStringLiteral("QToolButton { color: %1; font-size: 20px; }").arg(theme::accent().name()));
+  localiser->setProperty("role", "icone-accent");
   connect(localiser, &QToolButton::clicked, this, [this, u] { this->localiser(u); });
   actions->addWidget(localiser);
   if (_ctx.estAdmin()) {
@@ -439,10 +403,7 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
     menu->setText(QStringLiteral("⋮"));
     menu->setAutoRaise(true);
     menu->setPopupMode(QToolButton::InstantPopup);
-    menu->setStyleSheet(
-        QStringLiteral(
-            "QToolButton { color: %1; font-size: 20px; } QToolButton::menu-indicator { image: none; }")
-            .arg(theme::texte().name()));
+    menu->setProperty("role", "icone");
     auto* m = new QMenu(menu);
     m->addAction(QStringLiteral("Modifier"), this, [this, u] {
        showEditModal(u);
@@ -452,7 +413,7 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
       supprimer->setData(QStringLiteral("delete"));
       QFont f = m->font();
       supprimer->setFont(f);
-      m->setStyleSheet(QStringLiteral("QMenu::item:last { color: #D32F2F; }"));
+      m->setProperty("role", "suppression");
     }
     menu->setMenu(m);
     actions->addWidget(menu);
@@ -573,7 +534,7 @@ QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   l->setContentsMargins(22, 20, 22, 16);
   l->setSpacing(14);
   auto* titre = texteSimpleGU(QStringLiteral("Confirmer la suppression"), dlg);
-  titre->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
+  titre->setProperty("role", "titre");
   l->addWidget(titre);
   auto* texte =
       texteSimpleGU(QStringLiteral("Supprimer ") +
@@ -589,11 +550,8 @@ QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   annuler->setFlat(true);
   auto* confirmer = new QPushButton(QStringLiteral("Supprimer"), dlg);
   confirmer->setObjectName(QStringLiteral("boutonConfirmerSuppression"));
-  confirmer->setStyleSheet(
-      QStringLiteral("QPushButton { background: #D32F2F; color: white; border: none; "
-                     "border-radius: 8px; padding: 7px 18px; font-weight: 600; }"));
-  annuler->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 7px 14px; color: %1; }")
-                             .arg(theme::accent().name()));
+  confirmer->setProperty("role", "danger");
+  annuler->setProperty("role", "lien");
   connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
   connect(confirmer, &QPushButton::clicked, dlg, &QDialog::accept);
   boutons->addWidget(annuler);
@@ -642,8 +600,8 @@ QCoro::Task<> GestionUtilisateursScreen::exporter() {
 namespace {
 QLabel* titreSectionGU(const QString& texte, QWidget* parent) {
   auto* l = texteSimpleGU(texte, parent);
-  l->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px; color: %1; margin-top: 8px;")
-                       .arg(theme::accent().name()));
+  l->setProperty("role", "sous-titre");
+  l->setContentsMargins(0, 8, 0, 0);
   return l;
 }
 
@@ -664,7 +622,7 @@ QWidget* avecLibelleGU(const QString& libelle, QWidget* champ, QWidget* parent) 
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(3);
   auto* lab = texteSimpleGU(libelle, w);
-  lab->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme::texteDiscret().name()));
+  lab->setProperty("role", "discret");
   l->addWidget(lab);
   l->addWidget(champ);
   return w;
@@ -680,30 +638,20 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   const bool edition = utilisateur.has_value();
   const Row u = utilisateur.value_or(Row());
   const ContexteUtilisateurs& ctx = ecran->_ctx;
-  const bool sombre = theme::estSombre();
-  setStyleSheet(
-      QStringLiteral("#formulaireUtilisateur { background: %1; border-top-left-radius: 18px; "
-                     "border-top-right-radius: 18px; border: 1px solid %2; }"
-                     "QLineEdit, QComboBox { border: 1px solid %2; border-radius: 8px; padding: 4px 8px; "
-                     "background: %3; color: %4; }")
-          .arg(theme::fondEcran().name(),
-               sombre ? QString::fromUtf8("#4a5060") : QString::fromUtf8("#cfd6e4"),
-               theme::fondSecondaire().name(), theme::texte().name()));
+  setProperty("role", "feuille");
 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 8, 0, 12);
   auto* poignee = new QFrame(this);
   poignee->setFixedSize(44, 5);
-  poignee->setStyleSheet(
-      QStringLiteral("background: %1; border-radius: 2px;").arg(sombre ? "#666" : "#c4cad6"));
+  poignee->setProperty("role", "poignee");
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* entete = new QHBoxLayout;
   entete->setContentsMargins(20, 4, 12, 0);
   auto* titre = texteSimpleGU(
       edition ? QString::fromUtf8("Modifier utilisateur") : QString::fromUtf8("Ajouter utilisateur"), this);
   titre->setObjectName(QStringLiteral("titreFormulaire"));
-  titre->setStyleSheet(
-      QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(theme::texte().name()));
+  titre->setProperty("role", "titre");
   entete->addWidget(titre);
   entete->addStretch();
   auto* fermer = new QToolButton(this);
@@ -719,8 +667,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   defil->setFrameShape(QFrame::NoFrame);
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("contenuFormulaire"));
-  contenu->setStyleSheet(QStringLiteral("#contenuFormulaire { background: %1; } QLabel { color: %2; }")
-                             .arg(theme::fondEcran().name(), theme::texte().name()));
+  contenu->setProperty("role", "transparent");
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(20, 4, 20, 8);
   l->setSpacing(8);
@@ -821,7 +768,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
                            "restrictions de vue s'appliquent partout, y compris dans les rapports."),
             contenu);
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(theme::texteDiscret().name()));
+        note->setProperty("role", "discret");
         l->addWidget(note);
       }
       auto* sw = new QCheckBox(d.label, contenu);
@@ -832,7 +779,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
         auto* aide = texteSimpleGU(d.aide, contenu);
         aide->setWordWrap(true);
         aide->setContentsMargins(26, 0, 0, 4);
-        aide->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(theme::texteDiscret().name()));
+        aide->setProperty("role", "petit");
         l->addWidget(aide);
       }
       _switches.insert(d.key, sw);
@@ -844,10 +791,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
       new BoutonOccupe(edition ? QString::fromUtf8("💾 Enregistrer") : QString::fromUtf8("💾 Ajouter"), this);
   _enregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
   _enregistrer->setMinimumHeight(44);
-  _enregistrer->setStyleSheet(
-      QStringLiteral("QPushButton { background: #002060; color: white; border: none; "
-                     "border-radius: 10px; font-weight: 600; }"
-                     "QPushButton:disabled { background: #7a86a3; }"));
+  _enregistrer->setProperty("role", "primaire");
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Enregistrement d'un utilisateur")); });
   auto* bas = new QHBoxLayout;

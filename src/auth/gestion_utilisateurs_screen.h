@@ -60,7 +60,6 @@ class GestionUtilisateursScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
-  void changeEvent(QEvent* e) override;
 
  private:
   friend class FormulaireUtilisateur;
@@ -77,7 +76,6 @@ class GestionUtilisateursScreen : public QWidget {
   void localiser(const Row& utilisateur);
   void ouvrirFormulaire(const std::optional<Row>& utilisateur);
   QWidget* carteUtilisateur(const Row& u);
-  void appliquerStyle();
 
   ContexteUtilisateurs _ctx;
   UtilisateursService _service;
@@ -88,7 +86,6 @@ class GestionUtilisateursScreen : public QWidget {
   bool _busy = false;
   int _requete = 0;
   int _colonnes = 0;
-  bool _dansStyle = false;
   QPointer<QDialog> _formulaire;
 
   QWidget* _barre;

@@ -28,6 +28,7 @@
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
@@ -54,59 +55,48 @@ QCoro::Task<QStringList> DatabaseHelper::getEmails(QString texte) {
 }
 
 namespace {
-QLabel* etiquetteLogin(const QString& texte, qreal echelle, bool gras, const QColor& couleur) {
+QLabel* etiquetteLogin(const QString& texte, qreal echelle, bool gras, bool discret) {
   auto* l = new QLabel(texte);
   QFont f = l->font();
   f.setPointSizeF(f.pointSizeF() * echelle);
   f.setBold(gras);
   l->setFont(f);
   l->setAlignment(Qt::AlignCenter);
-  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(couleur.name()));
+  if (discret) l->setProperty("role", "discret");
   return l;
-}
-
-QString styleChampLogin() {
-  return QStringLiteral(
-             "QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 0 10px; background: %2; color: "
-             "%3; }"
-             "QLineEdit:focus { border: 2px solid %4; }")
-      .arg(theme::texteDiscret().name(), theme::fondEcran().name(), theme::texte().name(),
-           theme::accent().name());
 }
 
 // Line icons drawn here: the icon theme is often missing on desktops.
 QIcon iconeLogin(const QString& nom) {
-  QPixmap p(40, 40);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(theme::texteDiscret(), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  g.setBrush(Qt::NoBrush);
-  if (nom == QLatin1String("mail")) {
-    g.drawRoundedRect(QRectF(5, 10, 30, 21), 3, 3);
-    g.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(20, 23), QPointF(34, 12)}));
-  } else if (nom == QLatin1String("cadenas")) {
-    g.drawRoundedRect(QRectF(8, 18, 24, 17), 3, 3);
-    g.drawArc(QRectF(12, 6, 16, 20), 0, 180 * 16);
-    g.drawLine(QPointF(12, 16), QPointF(12, 18));
-    g.drawLine(QPointF(28, 16), QPointF(28, 18));
-  } else if (nom == QLatin1String("historique")) {
-    g.drawArc(QRectF(7, 7, 26, 26), 30 * 16, 300 * 16);
-    g.drawLine(QPointF(20, 13), QPointF(20, 20));
-    g.drawLine(QPointF(20, 20), QPointF(25, 23));
-  } else {  // oeil, oeil_barre
-    g.drawEllipse(QRectF(5, 12, 30, 16));
-    g.setBrush(theme::texteDiscret());
-    g.drawEllipse(QPointF(20, 20), 4, 4);
-    if (nom == QLatin1String("oeil_barre")) g.drawLine(QPointF(8, 33), QPointF(32, 7));
-  }
-  return QIcon(p);
+  return iconeTheme([nom](QPainter& g, const QSizeF& taille, const QColor& couleur) {
+    g.scale(taille.width() / 40, taille.height() / 40);
+    g.setPen(QPen(couleur, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.setBrush(Qt::NoBrush);
+    if (nom == QLatin1String("mail")) {
+      g.drawRoundedRect(QRectF(5, 10, 30, 21), 3, 3);
+      g.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(20, 23), QPointF(34, 12)}));
+    } else if (nom == QLatin1String("cadenas")) {
+      g.drawRoundedRect(QRectF(8, 18, 24, 17), 3, 3);
+      g.drawArc(QRectF(12, 6, 16, 20), 0, 180 * 16);
+      g.drawLine(QPointF(12, 16), QPointF(12, 18));
+      g.drawLine(QPointF(28, 16), QPointF(28, 18));
+    } else if (nom == QLatin1String("historique")) {
+      g.drawArc(QRectF(7, 7, 26, 26), 30 * 16, 300 * 16);
+      g.drawLine(QPointF(20, 13), QPointF(20, 20));
+      g.drawLine(QPointF(20, 20), QPointF(25, 23));
+    } else {  // oeil, oeil_barre
+      g.drawEllipse(QRectF(5, 12, 30, 16));
+      g.setBrush(couleur);
+      g.drawEllipse(QPointF(20, 20), 4, 4);
+      if (nom == QLatin1String("oeil_barre")) g.drawLine(QPointF(8, 33), QPointF(32, 7));
+    }
+  });
 }
 
 QFrame* separateurLogin() {
   auto* f = new QFrame;
   f->setFrameShape(QFrame::HLine);
-  f->setStyleSheet(QStringLiteral("color: %1;").arg(theme::texteDiscret().name()));
+  f->setProperty("role", "separateur");
   return f;
 }
 }  // namespace
@@ -117,8 +107,7 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
 
   auto* carte = new QFrame;
   carte->setObjectName(QStringLiteral("carteLogin"));
-  carte->setStyleSheet(QStringLiteral("QFrame#carteLogin { background: %1; border-radius: 16px; }")
-                           .arg(theme::fondEcran().name()));
+  carte->setProperty("role", "carte");
   if (portrait) {
     carte->setMaximumWidth(420);
     carte->setMinimumWidth(340);
@@ -128,17 +117,12 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   col->setContentsMargins(28, 28, 28, 28);
   col->setSpacing(12);
 
-  auto* logo = new QLabel;
-  logo->setAlignment(Qt::AlignCenter);
-  logo->setPixmap(
-      images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(200, 64), devicePixelRatioF()));
-  logo->setStyleSheet(QStringLiteral("background: transparent;"));
-  col->addWidget(logo);
+  col->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(200, 64)));
   col->addWidget(etiquetteLogin(portrait ? QStringLiteral("Se connecter") : QStringLiteral("Connexion"), 1.6,
-                                true, theme::texte()));
+                                true, false));
   col->addWidget(etiquetteLogin(portrait ? QStringLiteral("Simplifier, Gérer, Maximiser, Réussir")
                                          : QStringLiteral("Simplifier, gérer, maximiser, réussir"),
-                                0.9, false, theme::texteDiscret()));
+                                0.9, false, true));
   col->addSpacing(8);
 
   _email = new QLineEdit;
@@ -147,16 +131,12 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   _email->setAccessibleName(QStringLiteral("Email"));
   _email->addAction(iconeLogin(QStringLiteral("mail")), QLineEdit::LeadingPosition);
   _email->setMinimumHeight(48);
-  _email->setStyleSheet(styleChampLogin());
+  _email->setProperty("taille", "grand");
   col->addWidget(_email);
 
   _listeSuggestions = new QListWidget;
   _listeSuggestions->setObjectName(QStringLiteral("listeSuggestions"));
   _listeSuggestions->setFixedHeight(150);
-  _listeSuggestions->setStyleSheet(
-      QStringLiteral("QListWidget { border: 1px solid %1; border-radius: 8px; "
-                     "background: %2; color: %3; }")
-          .arg(theme::texteDiscret().name(), theme::fondEcran().name(), theme::texte().name()));
   _listeSuggestions->hide();
   col->addWidget(_listeSuggestions);
 
@@ -169,28 +149,25 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   _oeil = _motDePasse->addAction(iconeLogin(QStringLiteral("oeil_barre")), QLineEdit::TrailingPosition);
   _oeil->setObjectName(QStringLiteral("actionVoirMotDePasse"));
   _motDePasse->setMinimumHeight(48);
-  _motDePasse->setStyleSheet(styleChampLogin());
+  _motDePasse->setProperty("taille", "grand");
   col->addWidget(_motDePasse);
 
   auto* oublie = new QPushButton(QStringLiteral("Mot de passe oublié ?"));
   oublie->setObjectName(QStringLiteral("boutonMotDePasseOublie"));
-  oublie->setFlat(true);
+  oublie->setProperty("role", "lien");
   oublie->setCursor(Qt::PointingHandCursor);
-  oublie->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
-                            .arg(theme::accent().name()));
   col->addWidget(oublie, 0, Qt::AlignRight);
 
   _connexion = new BoutonOccupe(portrait ? QStringLiteral("Connexion") : QStringLiteral("Se connecter"));
   _connexion->setObjectName(QStringLiteral("boutonConnexion"));
   _connexion->setFixedHeight(52);
-  _connexion->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
-                                           "font-weight: bold; } QPushButton:disabled { background: %2; }")
-                                .arg(theme::kBleuMarque.name(), theme::kBleuMarque.lighter(160).name()));
+  _connexion->setProperty("role", "primaire");
+  _connexion->setProperty("taille", "grand");
   col->addWidget(_connexion);
 
   auto* ou = new QHBoxLayout;
   ou->addWidget(separateurLogin(), 1);
-  ou->addWidget(etiquetteLogin(QStringLiteral("ou"), 0.9, false, theme::texteDiscret()));
+  ou->addWidget(etiquetteLogin(QStringLiteral("ou"), 0.9, false, true));
   ou->addWidget(separateurLogin(), 1);
   col->addLayout(ou);
 
@@ -198,14 +175,13 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   creer->setObjectName(QStringLiteral("boutonCreerCompte"));
   creer->setFixedHeight(52);
   creer->setCursor(Qt::PointingHandCursor);
-  creer->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid %1; color: %1; border-radius: 10px; "
-                                      "background: transparent; font-weight: bold; }")
-                           .arg(theme::accent().name()));
+  creer->setProperty("role", "secondaire");
+  creer->setProperty("taille", "grand");
   col->addWidget(creer);
 
   auto* contenu = new QWidget;
   contenu->setAttribute(Qt::WA_TranslucentBackground);
-  contenu->setStyleSheet(QStringLiteral("background: transparent;"));
+  contenu->setProperty("role", "transparent");
   auto* centre = new QVBoxLayout(contenu);
   centre->setContentsMargins(16, 24, 16, 24);
   centre->addStretch();
@@ -215,8 +191,6 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   zone->setObjectName(QStringLiteral("zoneLogin"));
   zone->setWidgetResizable(true);
   zone->setFrameShape(QFrame::NoFrame);
-  zone->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   zone->viewport()->setAutoFillBackground(false);
   zone->setWidget(contenu);
   auto* racine = new QVBoxLayout(this);
@@ -230,16 +204,19 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   aide->setToolTip(QStringLiteral("Aide & à propos"));
   aide->setFixedSize(44, 44);
   aide->setCursor(Qt::PointingHandCursor);
-  aide->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border-radius: 22px; "
-                                     "font-weight: bold; font-size: 18px; }")
-                          .arg(theme::kBleuMarque.name()));
+  aide->setProperty("role", "aide");
   _aide = aide;
   connect(aide, &QToolButton::clicked, this, [this] {
     auto* d = new QDialog(this);
     d->setObjectName(QStringLiteral("dialogueAide"));
     d->setWindowTitle(QStringLiteral("Aide & à propos"));
     d->setAttribute(Qt::WA_DeleteOnClose);
+    // A small fixed dialog: close only, wide enough for its title.
+    d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    d->setMinimumWidth(380);
     auto* l = new QVBoxLayout(d);
+    l->setContentsMargins(24, 20, 24, 20);
+    l->setSpacing(16);
     auto* texte =
         new QLabel(QStringLiteral("Meruva — gestion commerciale.\nConnectez-vous avec l'e-mail et le mot "
                                   "de passe de votre compte, ou créez un compte pour votre entreprise."));

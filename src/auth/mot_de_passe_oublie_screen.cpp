@@ -59,18 +59,16 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   col->setContentsMargins(0, 24, 0, 10);
   col->setSpacing(8);
 
-  auto* logo = new QLabel(_colonne);
-  logo->setAlignment(Qt::AlignCenter);
   const QSizeF nat = images::tailleNaturelle(kMdpLogo);
   const int largeurLogo = nat.height() > 0 ? int(64 * nat.width() / nat.height()) : 64;
-  logo->setPixmap(images::pixmap(kMdpLogo, QSize(largeurLogo, 64), devicePixelRatioF()));
+  auto* logo = new ImageTheme(kMdpLogo, QSize(largeurLogo, 64), _colonne);
   logo->setFixedHeight(64);
   col->addWidget(logo);
 
   auto* titre = new QLabel(QString::fromUtf8("Mot de passe oublié"), _colonne);
   titre->setObjectName(QString::fromUtf8("mdp_oublie_titre"));
   titre->setAlignment(Qt::AlignCenter);
-  titre->setStyleSheet(QString::fromUtf8("font-size:20px;font-weight:bold;"));
+  titre->setProperty("role", "titre");
   col->addWidget(titre);
 
   auto* sous =
@@ -79,12 +77,14 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
                  _colonne);
   sous->setWordWrap(true);
   sous->setAlignment(Qt::AlignCenter);
-  sous->setStyleSheet(QString::fromUtf8("font-size:12px;color:grey;"));
+  sous->setProperty("role", "petit");
   sous->setContentsMargins(18, 0, 18, 6);
   col->addWidget(sous);
 
   auto* panneauOnglets = new QWidget(_colonne);
   panneauOnglets->setObjectName(QString::fromUtf8("mdp_oublie_panneau_onglets"));
+  panneauOnglets->setProperty("role", "panneau");
+  panneauOnglets->setAttribute(Qt::WA_StyledBackground);
   auto* lo = new QHBoxLayout(panneauOnglets);
   lo->setContentsMargins(4, 4, 4, 0);
   _onglets = new QTabBar(panneauOnglets);
@@ -92,7 +92,7 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   _onglets->setExpanding(true);
   _onglets->setDrawBase(false);
   _onglets->setDocumentMode(true);
-  _onglets->setIconSize(QSize(18, 18));
+  _onglets->setIconSize(QSize(18 + images::kEcartIcone, 18));
   _onglets->addTab(QString::fromUtf8("Email"));
   _onglets->addTab(QString::fromUtf8("SMS"));
   _onglets->addTab(QString::fromUtf8("Demande"));
@@ -119,7 +119,8 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     v->addWidget(_email->parentWidget());
     _boutonEmail =
         primaire(QString::fromUtf8("mdp_oublie_bouton_email"), QString::fromUtf8("Recevoir par email"));
-    _boutonEmail->setIcon(iconeRecuperation(IconeRecuperation::Email, Qt::white));
+    _boutonEmail->setIcon(
+        images::avecEcart(iconeRecuperation(IconeRecuperation::Email, Qt::white), QSize(20, 20)));
     v->addWidget(_boutonEmail);
     v->addStretch();
     _pages->addWidget(onglet(c));
@@ -141,7 +142,8 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     _telephoneSms->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     v->addWidget(_telephoneSms->parentWidget());
     _boutonSms = primaire(QString::fromUtf8("mdp_oublie_bouton_sms"), QString::fromUtf8("Recevoir par SMS"));
-    _boutonSms->setIcon(iconeRecuperation(IconeRecuperation::Sms, Qt::white));
+    _boutonSms->setIcon(
+        images::avecEcart(iconeRecuperation(IconeRecuperation::Sms, Qt::white), QSize(20, 20)));
     v->addWidget(_boutonSms);
     v->addStretch();
     _pages->addWidget(onglet(c));
@@ -167,7 +169,8 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     for (auto* ch : {_nom, _entreprise, _telephoneAide}) v->addWidget(ch->parentWidget());
     _boutonAide =
         primaire(QString::fromUtf8("mdp_oublie_bouton_aide"), QString::fromUtf8("Envoyer la demande"));
-    _boutonAide->setIcon(iconeRecuperation(IconeRecuperation::Envoyer, Qt::white));
+    _boutonAide->setIcon(
+        images::avecEcart(iconeRecuperation(IconeRecuperation::Envoyer, Qt::white), QSize(20, 20)));
     v->addWidget(_boutonAide);
     v->addStretch();
     _pages->addWidget(onglet(c));
@@ -191,29 +194,14 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
 }
 
 void MotDePasseOublieScreen::appliquerTheme() {
-  const bool sombre = theme::estSombre();
-  QPalette p = palette();
-  p.setColor(QPalette::Window, theme::fondEcran());
-  setPalette(p);
-  _colonne->findChild<QWidget*>(QString::fromUtf8("mdp_oublie_panneau_onglets"))
-      ->setStyleSheet(
-          QString::fromUtf8("#mdp_oublie_panneau_onglets{background:%1;border-radius:12px;}")
-              .arg(sombre ? QString::fromUtf8("rgba(255,255,255,26)") : QString::fromUtf8("#F1F4FA")));
-  const QString choisi = sombre ? QString::fromUtf8("white") : theme::kBleuMarque.name();
-  const QString souligne = sombre ? QString::fromUtf8("#90A4AE") : theme::kBleuMarque.name();
-  _onglets->setStyleSheet(
-      QString::fromUtf8("QTabBar::tab{background:transparent;color:grey;padding:10px 12px;"
-                        "border:none;border-bottom:3px solid transparent;font-weight:600;}"
-                        "QTabBar::tab:selected{color:%1;border-bottom:3px solid %2;}")
-          .arg(choisi, souligne));
-  const QColor gris(0x80, 0x80, 0x80);
   const IconeRecuperation icones[] = {IconeRecuperation::Email, IconeRecuperation::Sms,
                                       IconeRecuperation::Support};
-  auto majIcones = [this, icones, gris, sombre](int courant) {
+  auto majIcones = [this, icones](int courant) {
     for (int i = 0; i < 3; ++i)
       _onglets->setTabIcon(
-          i, iconeRecuperation(icones[i],
-                               i == courant ? (sombre ? QColor(Qt::white) : theme::kBleuMarque) : gris));
+          i, images::avecEcart(iconeRecuperation(icones[i], i == courant ? theme::couleurs().lien
+                                                                         : theme::couleurs().discret),
+                               QSize(18, 18)));
   };
   majIcones(_onglets->currentIndex());
   connect(_onglets, &QTabBar::currentChanged, this, majIcones);
@@ -223,9 +211,7 @@ QWidget* MotDePasseOublieScreen::info(const QString& texte) {
   auto* l = new QLabel(texte);
   l->setWordWrap(true);
   l->setTextFormat(Qt::PlainText);
-  l->setStyleSheet(
-      QString::fromUtf8("background:rgba(0,32,96,15);border-radius:10px;padding:12px;font-size:13px;%1")
-          .arg(theme::estSombre() ? QString::fromUtf8("background:rgba(120,150,220,40);") : QString()));
+  l->setProperty("role", "encadre");
   return l;
 }
 
@@ -234,12 +220,9 @@ BoutonOccupe* MotDePasseOublieScreen::primaire(const QString& objet, const QStri
   b->setObjectName(objet);
   b->setFixedHeight(50);
   b->setCursor(Qt::PointingHandCursor);
-  b->setIconSize(QSize(20, 20));
-  b->setStyleSheet(
-      QString::fromUtf8("QPushButton{background:%1;color:white;font-size:16px;border:none;"
-                        "border-radius:10px;font-weight:600;}QPushButton:disabled{background:#5A6B8C;"
-                        "color:white;}")
-          .arg(theme::estSombre() ? QString::fromUtf8("#1E4FA8") : theme::kBleuMarque.name()));
+  b->setIconSize(QSize(20 + images::kEcartIcone, 20));
+  b->setProperty("role", "primaire");
+  b->setProperty("taille", "grand");
   return b;
 }
 

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "ui/icone_theme.h"
 #include "ui/theme.h"
 
 namespace {
@@ -119,18 +120,19 @@ QLineEdit* champRecuperation(QWidget* parent, const QString& libelle, IconeRecup
   col->addWidget(etiquette);
   auto* champ = new QLineEdit(bloc);
   champ->setMinimumHeight(44);
-  champ->addAction(iconeRecuperation(icone, theme::texteDiscret()), QLineEdit::LeadingPosition);
-  champ->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;border-radius:10px;padding:0 10px;"
-                                      "background:%2;color:%3;}QLineEdit:focus{border:2px solid %4;}"
-                                      "QLineEdit:disabled{color:%5;}")
-                           .arg(theme::estSombre() ? QStringLiteral("#4A5060") : QStringLiteral("#B8C0CE"),
-                                theme::fondEcran().name(), theme::texte().name(), theme::accent().name(),
-                                theme::texteDiscret().name()));
+  champ->addAction(iconeTheme([icone](QPainter& p, const QSizeF& taille, const QColor& couleur) {
+                     const qreal s = taille.width();
+                     p.setPen(QPen(couleur, qMax(1.6, s / 11.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                     p.setBrush(Qt::NoBrush);
+                     recupDessiner(p, icone, s);
+                   }),
+                   QLineEdit::LeadingPosition);
+  champ->setProperty("taille", "grand");
   col->addWidget(champ);
   if (!aide.isEmpty()) {
     auto* l = new QLabel(aide, bloc);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(theme::texteDiscret().name()));
+    l->setProperty("role", "petit");
     col->addWidget(l);
   }
   return champ;

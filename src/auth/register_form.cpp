@@ -31,44 +31,54 @@
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
+#include "ui/voile.h"
 
 namespace {
-QIcon iconeOeilInscription(const QColor& couleur, bool barre) {
-  QPixmap image(48, 48);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(couleur, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  QPainterPath oeil;
-  oeil.moveTo(5, 24);
-  oeil.quadTo(24, 6, 43, 24);
-  oeil.quadTo(24, 42, 5, 24);
-  p.drawPath(oeil);
-  p.drawEllipse(QPointF(24, 24), 6, 6);
-  if (barre) p.drawLine(QPointF(9, 40), QPointF(39, 8));
-  return QIcon(image);
+QIcon iconeOeilInscription(bool barre) {
+  return iconeTheme([barre](QPainter& p, const QSizeF& taille, const QColor& couleur) {
+    p.scale(taille.width() / 48, taille.height() / 48);
+    p.setPen(QPen(couleur, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath oeil;
+    oeil.moveTo(5, 24);
+    oeil.quadTo(24, 6, 43, 24);
+    oeil.quadTo(24, 42, 5, 24);
+    p.drawPath(oeil);
+    p.drawEllipse(QPointF(24, 24), 6, 6);
+    if (barre) p.drawLine(QPointF(9, 40), QPointF(39, 8));
+  });
 }
 
-QPixmap logoDansDisque(int diametre) {
-  const qreal dpr = qApp->devicePixelRatio();
-  QPixmap disque(QSize(diametre, diametre) * dpr);
-  disque.setDevicePixelRatio(dpr);
-  disque.fill(Qt::transparent);
-  QPainter p(&disque);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0, 0, 0, 30), 1));
-  p.setBrush(Qt::white);
-  p.drawEllipse(QRectF(0.5, 0.5, diametre - 1, diametre - 1));
-  const int cote = diametre * 64 / 96;
-  const QPixmap logo = images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(cote, cote), dpr);
-  const QSizeF t = logo.deviceIndependentSize();
-  p.drawPixmap(QPointF((diametre - t.width()) / 2, (diametre - t.height()) / 2), logo);
-  return disque;
-}
+// The logo on a disc of the page's surface, painted at each repaint so a theme switch (dark logo,
+// light wordmark) reaches it.
+class DisqueLogoInscription : public QLabel {
+ public:
+  DisqueLogoInscription(int diametre, QWidget* parent) : QLabel(parent), _diametre(diametre) {
+    setMinimumHeight(diametre);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disque((width() - _diametre) / 2.0 + 0.5, 0.5, _diametre - 1, _diametre - 1);
+    p.setPen(QPen(theme::couleurs().separateur, 1));
+    p.setBrush(theme::couleurs().surface);
+    p.drawEllipse(disque);
+    const int cote = _diametre * 64 / 96;
+    const QPixmap logo = images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(cote, cote),
+                                        devicePixelRatioF());
+    const QSizeF t = logo.deviceIndependentSize();
+    p.drawPixmap(QPointF(disque.center().x() - t.width() / 2, disque.center().y() - t.height() / 2), logo);
+  }
+
+ private:
+  int _diametre;
+};
 
 // A drop-down list whose arrow is drawn here: the form's style sheet hides the style's own.
 class ListeInscription : public QComboBox {
@@ -125,16 +135,15 @@ EcranInscription::EcranInscription(bool paysage, QWidget* parent) : QWidget(pare
   centre->addWidget(colonneWidget, 100);
   centre->addStretch(1);
 
-  auto* logo = new QLabel(colonneWidget);
+  auto* logo = new DisqueLogoInscription(paysage ? 80 : 96, colonneWidget);
   logo->setObjectName(QStringLiteral("logoInscription"));
-  logo->setPixmap(logoDansDisque(paysage ? 80 : 96));
-  logo->setAlignment(Qt::AlignCenter);
   colonne->addWidget(logo);
 
   if (paysage) {
     auto* titre = new QLabel(QStringLiteral("La solution ultime pour gérer votre entreprise efficacement!"),
                              colonneWidget);
     titre->setObjectName(QStringLiteral("titreInscription"));
+    titre->setProperty("role", "accent");
     titre->setAlignment(Qt::AlignCenter);
     titre->setWordWrap(true);
     QFont f = titre->font();
@@ -145,6 +154,7 @@ EcranInscription::EcranInscription(bool paysage, QWidget* parent) : QWidget(pare
   } else {
     auto* titre = new QLabel(QStringLiteral("Créer votre compte"), colonneWidget);
     titre->setObjectName(QStringLiteral("titreInscription"));
+    titre->setProperty("role", "accent");
     titre->setAlignment(Qt::AlignCenter);
     QFont f = titre->font();
     f.setPointSizeF(f.pointSizeF() * 1.6);
@@ -156,7 +166,7 @@ EcranInscription::EcranInscription(bool paysage, QWidget* parent) : QWidget(pare
     sousTitre->setObjectName(QStringLiteral("sousTitreInscription"));
     sousTitre->setAlignment(Qt::AlignCenter);
     sousTitre->setWordWrap(true);
-    _discrets << sousTitre;
+    sousTitre->setProperty("role", "discret");
     colonne->addWidget(sousTitre);
   }
   colonne->addSpacing(6);
@@ -164,12 +174,9 @@ EcranInscription::EcranInscription(bool paysage, QWidget* parent) : QWidget(pare
   colonne->addStretch(1);
   defilement->setWidget(contenu);
 
-  appliquerTheme();
   clavier::premierFocus(this, _champs.value(QStringLiteral("nom")));
   clavier::actionPrincipale(this, _boutonEnregistrer);
   clavier::retour(this);
-  if (auto* t = ThemeProvider::instance())
-    connect(t, &ThemeProvider::modeChange, this, [this] { appliquerTheme(); });
   if (paysage) qApp->installEventFilter(this);
 }
 
@@ -184,8 +191,10 @@ QWidget* EcranInscription::section(const QString& titre, const QString& symbole)
   l->setSpacing(8);
   auto* icone = new QLabel(symbole, w);
   icone->setObjectName(QStringLiteral("iconeSection"));
+  icone->setProperty("role", "accent");
   auto* texte = new QLabel(titre.toUpper(), w);
   texte->setObjectName(QStringLiteral("titreSection"));
+  texte->setProperty("role", "accent");
   QFont f = texte->font();
   f.setBold(true);
   f.setLetterSpacing(QFont::PercentageSpacing, 106);
@@ -193,6 +202,7 @@ QWidget* EcranInscription::section(const QString& titre, const QString& symbole)
   texte->setFont(f);
   auto* regle = new QFrame(w);
   regle->setObjectName(QStringLiteral("regleSection"));
+  regle->setProperty("role", "separateur");
   regle->setFixedHeight(1);
   l->addWidget(icone);
   l->addWidget(texte);
@@ -203,6 +213,7 @@ QWidget* EcranInscription::section(const QString& titre, const QString& symbole)
 void EcranInscription::ajouterErreur(QVBoxLayout* l, const QString& nom) {
   auto* e = new QLabel(_carte);
   e->setObjectName(QStringLiteral("erreur_") + nom);
+  e->setProperty("role", "erreur-champ");
   e->setTextFormat(Qt::PlainText);
   e->hide();
   l->addWidget(e);
@@ -211,7 +222,7 @@ void EcranInscription::ajouterErreur(QVBoxLayout* l, const QString& nom) {
 
 QLineEdit* EcranInscription::champTexte(QVBoxLayout* l, const QString& nom, const QString& libelle) {
   auto* lib = new QLabel(libelle, _carte);
-  _discrets << lib;
+  lib->setProperty("role", "discret");
   l->addWidget(lib);
   auto* champ = new QLineEdit(_carte);
   champ->setObjectName(QStringLiteral("champ_") + nom);
@@ -226,7 +237,7 @@ QLineEdit* EcranInscription::champTexte(QVBoxLayout* l, const QString& nom, cons
 QComboBox* EcranInscription::liste(QVBoxLayout* l, const QString& nom, const QString& libelle,
                                    const QStringList& choix) {
   auto* lib = new QLabel(libelle, _carte);
-  _discrets << lib;
+  lib->setProperty("role", "discret");
   l->addWidget(lib);
   auto* c = new ListeInscription(_carte);
   c->setObjectName(QStringLiteral("champ_") + nom);
@@ -234,16 +245,21 @@ QComboBox* EcranInscription::liste(QVBoxLayout* l, const QString& nom, const QSt
   c->setPlaceholderText(libelle);
   c->setCurrentIndex(-1);
   c->setMaxVisibleItems(12);
+  c->setProperty("fleche", "propre");
   c->setMinimumHeight(40);
   l->addWidget(c);
   ajouterErreur(l, nom);
-  connect(c, &QComboBox::currentIndexChanged, this, [this, nom] { _erreurs.value(nom)->hide(); });
+  connect(c, &QComboBox::currentIndexChanged, this, [this, nom, c] {
+    _erreurs.value(nom)->hide();
+    theme::marquer(c, "erreur", false);
+  });
   return c;
 }
 
 QWidget* EcranInscription::construireCarte() {
   _carte = new QFrame;
   _carte->setObjectName(QStringLiteral("carteInscription"));
+  _carte->setProperty("role", "carte");
   auto* l = new QVBoxLayout(_carte);
   l->setContentsMargins(22, 16, 22, 20);
   l->setSpacing(4);
@@ -269,24 +285,28 @@ QWidget* EcranInscription::construireCarte() {
   email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   auto* mdp = champTexte(l, QStringLiteral("mdp"), QStringLiteral("Mot de passe"));
   mdp->setEchoMode(QLineEdit::Password);
-  auto* oeil = mdp->addAction(iconeOeilInscription(theme::texteDiscret(), true), QLineEdit::TrailingPosition);
+  auto* oeil = mdp->addAction(iconeOeilInscription(true), QLineEdit::TrailingPosition);
   oeil->setObjectName(QStringLiteral("afficherMotDePasse"));
   oeil->setToolTip(QStringLiteral("Afficher le mot de passe"));
   connect(oeil, &QAction::triggered, this, [mdp, oeil] {
     const bool montre = mdp->echoMode() == QLineEdit::Password;
     mdp->setEchoMode(montre ? QLineEdit::Normal : QLineEdit::Password);
-    oeil->setIcon(iconeOeilInscription(theme::texteDiscret(), !montre));
+    oeil->setIcon(iconeOeilInscription(!montre));
     oeil->setToolTip(montre ? QStringLiteral("Masquer le mot de passe")
                             : QStringLiteral("Afficher le mot de passe"));
   });
   for (auto it = _champs.cbegin(); it != _champs.cend(); ++it) {
     const QString nom = it.key();
-    connect(it.value(), &QLineEdit::textEdited, this, [this, nom] { _erreurs.value(nom)->hide(); });
+    connect(it.value(), &QLineEdit::textEdited, this, [this, nom, champ = it.value()] {
+      _erreurs.value(nom)->hide();
+      theme::marquer(champ, "erreur", false);
+    });
   }
 
   l->addSpacing(14);
   _boutonEnregistrer = new BoutonOccupe(QStringLiteral("S'enregistrer"), _carte);
   _boutonEnregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
+  _boutonEnregistrer->setProperty("role", "primaire");
   _boutonEnregistrer->setMinimumHeight(50);
   _boutonEnregistrer->setCursor(Qt::PointingHandCursor);
   connect(_boutonEnregistrer, &QPushButton::clicked, this, [this] { submit(); });
@@ -297,6 +317,7 @@ QWidget* EcranInscription::construireCarte() {
                      "de confidentialité disponibles ici."),
       _carte);
   mentions->setObjectName(QStringLiteral("mentionsLegales"));
+  mentions->setProperty("role", "accent");
   mentions->setWordWrap(true);
   mentions->setAlignment(Qt::AlignCenter);
   mentions->setCursor(Qt::PointingHandCursor);
@@ -311,12 +332,14 @@ QWidget* EcranInscription::construireCarte() {
   ou->setContentsMargins(0, 10, 0, 10);
   auto* r1 = new QFrame(_carte);
   r1->setObjectName(QStringLiteral("regleSection"));
+  r1->setProperty("role", "separateur");
   r1->setFixedHeight(1);
   auto* r2 = new QFrame(_carte);
   r2->setObjectName(QStringLiteral("regleSection"));
+  r2->setProperty("role", "separateur");
   r2->setFixedHeight(1);
   auto* mot = new QLabel(QStringLiteral("ou"), _carte);
-  _discrets << mot;
+  mot->setProperty("role", "discret");
   ou->addWidget(r1, 1, Qt::AlignVCenter);
   ou->addWidget(mot);
   ou->addWidget(r2, 1, Qt::AlignVCenter);
@@ -324,53 +347,12 @@ QWidget* EcranInscription::construireCarte() {
 
   auto* connexion = new QPushButton(QStringLiteral("Se connecter"), _carte);
   connexion->setObjectName(QStringLiteral("boutonSeConnecter"));
+  connexion->setProperty("role", "secondaire");
   connexion->setMinimumHeight(46);
   connexion->setCursor(Qt::PointingHandCursor);
   connect(connexion, &QPushButton::clicked, this, [this] { versConnexion(); });
   l->addWidget(connexion);
   return _carte;
-}
-
-void EcranInscription::appliquerTheme() {
-  QPalette p = palette();
-  p.setColor(QPalette::Window, theme::fondSecondaire());
-  setPalette(p);
-  const QString accent = theme::accent().name();
-  const QString discret = theme::texteDiscret().name();
-  _carte->setStyleSheet(
-      QStringLiteral(
-          "QFrame#carteInscription { background: %1; border-radius: 14px; border: 1px solid %2; }"
-          "QFrame#regleSection { background: %2; border: none; }"
-          "QLabel#titreSection, QLabel#iconeSection { color: %3; }"
-          "QLabel#mentionsLegales { color: %4; }"
-          "QLabel[objectName^=\"erreur_\"] { color: %5; font-size: 11px; }"
-          "QLineEdit, QComboBox { border: 1px solid palette(mid); border-radius: 6px; padding: 0 8px;"
-          " background: palette(base); }"
-          "QLineEdit:focus, QComboBox:focus { border: 2px solid palette(highlight); }"
-          "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px;"
-          " border: none; }"
-          "QPushButton#boutonEnregistrer { background: %6; color: white; border: none; border-radius: 8px;"
-          " font-weight: bold; }"
-          "QPushButton#boutonEnregistrer:disabled { background: %7; }"
-          "QPushButton#boutonSeConnecter { background: transparent; color: %3; border: 1.5px solid %3;"
-          " border-radius: 8px; font-weight: bold; }")
-          .arg(theme::fondEcran().name(),
-               theme::estSombre() ? QStringLiteral("#3a3f4b") : QStringLiteral("#e3e6ee"), accent,
-               theme::estSombre() ? QStringLiteral("#8ab4f8") : QStringLiteral("#1565c0"),
-               theme::kRougeErreur.name(), theme::kBleuMarque.name(),
-               theme::estSombre() ? QStringLiteral("#3b4a6b") : QStringLiteral("#5a6f9a")));
-  for (QLabel* l : std::as_const(_discrets)) l->setStyleSheet(QStringLiteral("color: %1;").arg(discret));
-  if (auto* t = findChild<QLabel*>(QStringLiteral("titreInscription")))
-    t->setStyleSheet(QStringLiteral("color: %1;").arg(theme::estSombre() ? theme::texte().name() : accent));
-}
-
-void EcranInscription::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  if (e->type() == QEvent::PaletteChange && _carte && !_dansTheme) {
-    _dansTheme = true;
-    appliquerTheme();
-    _dansTheme = false;
-  }
 }
 
 QString EcranInscription::erreurChamp(const QString& champ) const {
@@ -401,6 +383,10 @@ void EcranInscription::montrerErreurs(const QMap<QString, QString>& erreurs) {
     const QString texte = erreurs.value(it.key());
     it.value()->setText(texte);
     it.value()->setVisible(!texte.isEmpty());
+    QWidget* champ = it.key() == QLatin1String("devise")    ? static_cast<QWidget*>(_devise)
+                     : it.key() == QLatin1String("secteur") ? static_cast<QWidget*>(_secteur)
+                                                            : _champs.value(it.key());
+    theme::marquer(champ, "erreur", !texte.isEmpty());
   }
 }
 
@@ -523,6 +509,7 @@ void EcranInscription::ouvrirDetails(const inscription::Saisie& s, const QString
   feuille->setObjectName(QStringLiteral("detailsInscription"));
   feuille->setAttribute(Qt::WA_DeleteOnClose);
   feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  feuille->setProperty("role", "feuille");
   auto* l = new QVBoxLayout(feuille);
   l->setContentsMargins(24, 20, 24, 18);
   l->setSpacing(8);
@@ -541,9 +528,7 @@ void EcranInscription::ouvrirDetails(const inscription::Saisie& s, const QString
   f.setPointSizeF(f.pointSizeF() * 1.25);
   f.setBold(true);
   titre->setFont(f);
-  if (_paysage)
-    ajouter(erreur, QStringLiteral("erreurDetails"))
-        ->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kRougeErreur.name()));
+  if (_paysage) ajouter(erreur, QStringLiteral("erreurDetails"))->setProperty("role", "erreur");
   ajouter(QStringLiteral("Nom : ") + s.nom, QStringLiteral("detailNom"));
   ajouter(QStringLiteral("Nom utilisateur : ") + s.email, QStringLiteral("detailEmail"));
   ajouter(QStringLiteral("Entreprise : ") + s.entreprise, QStringLiteral("detailEntreprise"));
@@ -554,6 +539,7 @@ void EcranInscription::ouvrirDetails(const inscription::Saisie& s, const QString
           QStringLiteral("detailDevise"));
   auto* fermer = new QPushButton(QStringLiteral("Fermer"), feuille);
   fermer->setObjectName(QStringLiteral("fermerDetails"));
+  fermer->setProperty("role", "primaire");
   connect(fermer, &QPushButton::clicked, feuille, &QDialog::close);
   l->addSpacing(6);
   l->addWidget(fermer);
@@ -564,6 +550,7 @@ void EcranInscription::ouvrirDetails(const inscription::Saisie& s, const QString
   const int hauteur = std::min(feuille->sizeHint().height(), fen->height());
   feuille->resize(largeur, hauteur);
   feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - hauteur)));
+  poserVoile(feuille);
   feuille->open();
 }
 

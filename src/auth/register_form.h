@@ -34,7 +34,6 @@ class EcranInscription : public QWidget {
   EcranInscription(bool paysage, QWidget* parent);
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
-  void changeEvent(QEvent* e) override;
 
  private:
   QWidget* construireCarte();
@@ -44,7 +43,6 @@ class EcranInscription : public QWidget {
   void ajouterErreur(QVBoxLayout* l, const QString& nom);
   void montrerErreurs(const QMap<QString, QString>& erreurs);
   void setEnvoi(bool envoi);
-  void appliquerTheme();
   QCoro::Task<> checkAndCreateLoginTable();
   void getDeviceUniqueId();
   void echec(const inscription::Saisie& s, const QString& erreur);
@@ -54,7 +52,6 @@ class EcranInscription : public QWidget {
   bool _paysage;
   bool _enEnvoi = false;
   bool _ouvert = false;
-  bool _dansTheme = false;
   QString _deviceId, _deviceName;
   QString _telephone, _codePays = QStringLiteral("243");
   bool _telephoneValide = false;
@@ -66,7 +63,6 @@ class EcranInscription : public QWidget {
   WhatsappPhoneField* _whatsapp = nullptr;
   BoutonOccupe* _boutonEnregistrer = nullptr;
   QWidget* _carte = nullptr;
-  QList<QLabel*> _discrets;
 };
 
 class RegistrationForm : public EcranInscription {

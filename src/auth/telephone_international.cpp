@@ -115,7 +115,8 @@ class ChoixPaysTelephone : public QComboBox {
   }
   QSize sizeHint() const override {
     const QSize base = QComboBox::sizeHint();
-    return {fontMetrics().horizontalAdvance(QStringLiteral("CD +2430")) + 36, base.height()};
+    // Room for the theme's padding and drop-down arrow around the code.
+    return {fontMetrics().horizontalAdvance(QStringLiteral("CD +2430")) + 64, base.height()};
   }
   QSize minimumSizeHint() const override { return sizeHint(); }
 };
@@ -137,16 +138,12 @@ WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, QWidget* parent, 
   ligne->setSpacing(6);
   _pays = new ChoixPaysTelephone(this);
   _pays->setObjectName(QStringLiteral("paysTelephone"));
+  _pays->setProperty("fleche", "propre");
   for (const auto& p : telephone::pays()) {
     _pays->addItem(p.nom + QStringLiteral("  (+") + p.indicatif + QLatin1Char(')'), p.code);
     _pays->setItemData(_pays->count() - 1, p.code + QStringLiteral(" +") + p.indicatif, Qt::UserRole + 1);
   }
   _pays->setMinimumHeight(40);
-  _pays->setStyleSheet(
-      QStringLiteral("QComboBox { border: 1px solid palette(mid); border-radius: 6px; padding: 0 8px;"
-                     " background: palette(base); }"
-                     "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
-                     " width: 22px; border: none; }"));
   ligne->addWidget(_pays);
 
   _saisie = new QLineEdit(this);
@@ -214,6 +211,7 @@ QString WhatsappPhoneField::valider() {
   const QString e = messageErreur();
   _erreur->setText(e);
   _erreur->setVisible(!e.isEmpty());
+  theme::marquer(_saisie, "erreur", !e.isEmpty());
   return e;
 }
 
@@ -225,8 +223,7 @@ void WhatsappPhoneField::miseAJour(bool interaction) {
   _etat->setText(vide ? QString() : (valide ? QStringLiteral("✔") : QStringLiteral("⚠")));
   _etat->setToolTip(vide ? QString()
                          : (valide ? QStringLiteral("Numéro valide") : QStringLiteral("Numéro invalide")));
-  _etat->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
-                           .arg((valide ? theme::kVertSucces : theme::kOrangeAvertissement).name()));
+  theme::marquer(_etat, "role", valide ? QStringLiteral("succes") : QStringLiteral("attention"));
   _enregistre->setText(valide ? QStringLiteral("Sera enregistré : ") + numero() : QString());
   _enregistre->setVisible(valide);
   if (interaction) _interagi = true;
@@ -245,13 +242,8 @@ void WhatsappPhoneField::showEvent(QShowEvent* e) {
   Q_EMIT change(numero(), indicatif(), codePays(), estValide());
 }
 
-void WhatsappPhoneField::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  if (e->type() == QEvent::PaletteChange) appliquerCouleurs();
-}
-
 void WhatsappPhoneField::appliquerCouleurs() {
-  _libelle->setStyleSheet(QStringLiteral("color: %1;").arg(theme::texteDiscret().name()));
-  _enregistre->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(theme::kVertSucces.name()));
-  _erreur->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(theme::kRougeErreur.name()));
+  _libelle->setProperty("role", "discret");
+  _enregistre->setProperty("role", "succes");
+  _erreur->setProperty("role", "erreur-champ");
 }

@@ -59,7 +59,6 @@ class WhatsappPhoneField : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void changeEvent(QEvent* e) override;
 
  private:
   void miseAJour(bool interaction);

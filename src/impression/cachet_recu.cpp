@@ -155,8 +155,15 @@ std::optional<CalquePdf> CachetRecu::calque(double largeur) {
   return CalquePdf([image, w, opacite, position](QPainter& p, const QRectF& page) {
     const QRectF zone = page.adjusted(4, 4, -4, -4);
     const QRectF boite = placer(zone, w, double(image.height()) / image.width(), position);
-    dessinerImageAjusteePdf(p, boite, image, opacite);
+    dessinerTampon(p, boite, image, opacite);
   });
+}
+
+void CachetRecu::dessinerTampon(QPainter& p, const QRectF& boite, const QImage& image, double opacite) {
+  p.save();
+  p.setCompositionMode(QPainter::CompositionMode_Multiply);
+  dessinerImageAjusteePdf(p, boite, image, opacite);
+  p.restore();
 }
 
 QString CachetRecu::dossierImages() {

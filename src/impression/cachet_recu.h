@@ -41,6 +41,8 @@ class CachetRecu {
 
   // The box of a stamp `largeurCachet` wide placed in `zone`, the image fitted whole in it.
   static QRectF placer(const QRectF& zone, double largeurCachet, double proportion, PositionCachet position);
+  // Draws the stamp like ink: it darkens what lies under it, so the text stays readable below.
+  static void dessinerTampon(QPainter& p, const QRectF& boite, const QImage& image, double opacite);
 
   // <documents>/img, where the picked image is copied.
   static QString dossierImages();

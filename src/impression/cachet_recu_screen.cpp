@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -25,15 +26,16 @@
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
 #include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
 
 namespace {
-const char* const kBleuCachet = "#002060";
-
-QLabel* etiquetteCachet(const QString& texte, const QString& style, QWidget* parent) {
+QLabel* etiquetteCachet(const QString& texte, const char* role, QWidget* parent) {
   auto* l = new QLabel(texte, parent);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
-  l->setStyleSheet(style);
+  if (role) l->setProperty("role", role);
   return l;
 }
 
@@ -142,7 +144,7 @@ void ApercuCachet::dessinerCarte(QPainter& p) const {
              QStringLiteral("Merci de votre confiance"));
 
   const QRectF boite = boiteCachet();
-  if (!boite.isEmpty()) dessinerImageAjusteePdf(p, boite, imageCachet(), std::clamp(_r.opacite, 0.1, 1.0));
+  if (!boite.isEmpty()) CachetRecu::dessinerTampon(p, boite, imageCachet(), std::clamp(_r.opacite, 0.1, 1.0));
 }
 
 QImage ApercuCachet::rendre(double echelle) const {
@@ -166,8 +168,6 @@ void ApercuCachet::paintEvent(QPaintEvent*) {
 
 CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CachetRecuScreen"));
-  setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#CachetRecuScreen{background:#F4F6FA;}"));
   _choisirImage = [this] {
     return QFileDialog::getOpenFileName(this, QStringLiteral("Choisir l'image du cachet"),
                                         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
@@ -179,18 +179,29 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
 
   auto* barre = new QFrame(this);
   barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setStyleSheet(QStringLiteral("#barreTitre{background:%1;}").arg(QLatin1String(kBleuCachet)));
+  barre->setProperty("role", "barre");
   barre->setFixedHeight(52);
   auto* ligneBarre = new QHBoxLayout(barre);
-  ligneBarre->setContentsMargins(16, 0, 12, 0);
-  ligneBarre->addWidget(etiquetteCachet(QStringLiteral("Cachet sur les reçus"),
-                                        QStringLiteral("color:white;font-size:17px;font-weight:bold;"),
-                                        barre));
+  ligneBarre->setContentsMargins(8, 0, 12, 0);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourCachet"));
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  retour->setCursor(Qt::PointingHandCursor);
+  connect(retour, &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
+  });
+  ligneBarre->addWidget(retour);
+  auto* titre = etiquetteCachet(QStringLiteral("Cachet sur les reçus"), "titre", barre);
+  titre->setWordWrap(false);
+  ligneBarre->addWidget(titre);
   ligneBarre->addStretch();
-  const QPixmap logo(QStringLiteral(":/images/logomeruva.png"));
+  // The light variant of the logo reads on the brand-coloured bar.
+  const QPixmap logo = images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(40, 36),
+                                      devicePixelRatioF());
   if (!logo.isNull()) {
     auto* l = new QLabel(barre);
-    l->setPixmap(logo.scaledToHeight(36, Qt::SmoothTransformation));
+    l->setPixmap(logo);
     ligneBarre->addWidget(l);
   }
   racine->addWidget(barre);
@@ -198,20 +209,20 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   auto* defile = new QScrollArea(this);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
-  defile->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("contenuCachet"));
-  contenu->setStyleSheet(QStringLiteral("#contenuCachet{background:#F4F6FA;}"));
+  contenu->setProperty("role", "transparent");
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(24, 16, 24, 90);
   col->setSpacing(8);
-  const QString styleTitre =
-      QStringLiteral("font-size:15px;font-weight:bold;color:%1;").arg(QLatin1String(kBleuCachet));
-  const QString styleAide = QStringLiteral("color:#5f6368;font-size:12px;");
+  const char* const styleTitre = "sous-titre";
+  const char* const styleAide = "discret";
 
   _interrupteur = new QCheckBox(QStringLiteral("Afficher le cachet sur les reçus"), contenu);
   _interrupteur->setObjectName(QStringLiteral("interrupteurCachet"));
-  _interrupteur->setStyleSheet(QStringLiteral("QCheckBox{font-size:14px;font-weight:bold;}"));
+  QFont fi = _interrupteur->font();
+  fi.setBold(true);
+  _interrupteur->setFont(fi);
   col->addWidget(_interrupteur, 0, Qt::AlignLeft);
   col->addWidget(etiquetteCachet(QStringLiteral("Reçus de transaction : change, mobile money, opérations."),
                                  styleAide, contenu));
@@ -225,10 +236,9 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
 
   _boutonImage = new QPushButton(contenu);
   _boutonImage->setObjectName(QStringLiteral("choisirImage"));
-  _boutonImage->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  _boutonImage->setStyleSheet(
-      QStringLiteral("QPushButton{border:1px solid #002060;color:#002060;border-radius:6px;padding:7px "
-                     "14px;background:white;}"));
+  _boutonImage->setIcon(images::avecEcart(style()->standardIcon(QStyle::SP_DialogOpenButton), QSize(16, 16)));
+  _boutonImage->setIconSize(QSize(16 + images::kEcartIcone, 16));
+  _boutonImage->setProperty("role", "secondaire");
   col->addWidget(_boutonImage, 0, Qt::AlignLeft);
   col->addWidget(
       etiquetteCachet(QStringLiteral("Un PNG à fond transparent donne le meilleur rendu — le tampon se "
@@ -264,9 +274,7 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
     auto* puce = new QPushButton(libellePositionCachet(PositionCachet(i)), contenu);
     puce->setObjectName(QStringLiteral("position%1").arg(i));
     puce->setCheckable(true);
-    puce->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #b0b8c8;border-radius:14px;padding:5px 12px;background:white;}"
-        "QPushButton:checked{background:#002060;color:white;border-color:#002060;}"));
+    puce->setProperty("role", "puce");
     _positions->addButton(puce, i);
     puces->addWidget(puce, i / 3, i % 3);
   }
@@ -277,15 +285,14 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
 
   _barreMessage = new QFrame(this);
   _barreMessage->setObjectName(QStringLiteral("barreMessage"));
+  _barreMessage->setProperty("role", "message");
   auto* ligneMessage = new QHBoxLayout(_barreMessage);
   ligneMessage->setContentsMargins(16, 8, 8, 8);
-  _texteMessage = etiquetteCachet(QString(), QStringLiteral("color:white;font-size:13px;"), _barreMessage);
+  _texteMessage = etiquetteCachet(QString(), nullptr, _barreMessage);
   _texteMessage->setObjectName(QStringLiteral("texteMessage"));
   auto* fermer = new QPushButton(QStringLiteral("✕"), _barreMessage);
   fermer->setObjectName(QStringLiteral("fermerMessage"));
-  fermer->setFlat(true);
-  fermer->setStyleSheet(
-      QStringLiteral("QPushButton{color:white;font-size:14px;border:none;padding:4px 8px;}"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
   ligneMessage->addWidget(_texteMessage, 1);
   ligneMessage->addWidget(fermer);
   racine->addWidget(_barreMessage);
@@ -295,9 +302,11 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   _boutonEnregistrer = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
                                        QStringLiteral("Enregistrer"), this);
   _boutonEnregistrer->setObjectName(QStringLiteral("enregistrer"));
-  _boutonEnregistrer->setStyleSheet(QStringLiteral(
-      "QPushButton{background:#002060;color:white;border-radius:22px;padding:10px 22px;font-weight:bold;"
-      "font-size:14px;}QPushButton:disabled{background:#8a94a8;}"));
+  _boutonEnregistrer->setProperty("role", "primaire");
+  _boutonEnregistrer->setProperty("forme", "pilule");
+  _boutonEnregistrer->setFixedHeight(44);
+  _boutonEnregistrer->setIcon(images::avecEcart(_boutonEnregistrer->icon(), QSize(16, 16)));
+  _boutonEnregistrer->setIconSize(QSize(16 + images::kEcartIcone, 16));
   _boutonEnregistrer->adjustSize();
   _boutonEnregistrer->raise();
 
@@ -381,8 +390,7 @@ void CachetRecuScreen::majApercu() { _apercu->setReglages(_etat); }
 
 void CachetRecuScreen::direMessage(const QString& texte, bool erreur) {
   _texteMessage->setText(texte);
-  _barreMessage->setStyleSheet(QStringLiteral("#barreMessage{background:%1;}")
-                                   .arg(erreur ? QLatin1String("#c62828") : QLatin1String("#2e7d32")));
+  theme::marquer(_barreMessage, "genre", erreur ? QStringLiteral("erreur") : QStringLiteral("succes"));
   _barreMessage->show();
   placerBoutonFlottant();
 }

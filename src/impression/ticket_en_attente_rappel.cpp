@@ -27,7 +27,7 @@ QDialog* creerDialogueTicket(QWidget* parent, const QString& texte) {
   d->setMinimumWidth(420);
   auto* col = new QVBoxLayout(d);
   auto* titre = new QLabel(QStringLiteral("Ticket non imprimé"), d);
-  titre->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#002060;"));
+  titre->setProperty("role", "sous-titre");
   auto* corps = new QLabel(d);
   corps->setObjectName(QStringLiteral("texteTicketNonImprime"));
   corps->setTextFormat(Qt::PlainText);
@@ -35,14 +35,13 @@ QDialog* creerDialogueTicket(QWidget* parent, const QString& texte) {
   corps->setText(texte);
   auto* sorti = new QPushButton(QStringLiteral("Il est sorti"), d);
   sorti->setObjectName(QStringLiteral("ticketSorti"));
-  sorti->setFlat(true);
+  sorti->setProperty("role", "lien");
   auto* reimp = new QPushButton(d->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                 QStringLiteral("Réimprimer"), d);
   reimp->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), reimp->icon()));
   reimp->setObjectName(QStringLiteral("ticketReimprimer"));
   reimp->setDefault(true);
-  reimp->setStyleSheet(QStringLiteral(
-      "QPushButton{background:#002060;color:white;border-radius:6px;padding:6px 14px;font-weight:bold;}"));
+  reimp->setProperty("role", "primaire");
   QObject::connect(sorti, &QPushButton::clicked, d, [d] { d->done(estSorti); });
   QObject::connect(reimp, &QPushButton::clicked, d, [d] { d->done(reimprimer); });
   auto* boutons = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include "ui/emplacement_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -46,18 +47,18 @@ class BandeauAvis : public QLabel {
   QColor fond() const {
     switch (_genre) {
       case GenreAvis::Erreur:
-        return theme::kRougeErreur;
+        return theme::couleurs().fondErreur;
       case GenreAvis::Succes:
-        return theme::kVertSucces;
+        return theme::couleurs().fondSucces;
       case GenreAvis::Attention:
-        return QColor(0xEF, 0x6C, 0x00);
+        return theme::couleurs().fondAttention;
       case GenreAvis::Info:
         break;
     }
-    return theme::estSombre() ? QColor(0xE4, 0xE6, 0xEB) : QColor(0x2B, 0x2F, 0x36);
+    return theme::couleurs().fondInfo;
   }
   QColor couleurTexte() const {
-    return _genre == GenreAvis::Info && theme::estSombre() ? QColor(0x1B, 0x1F, 0x2A) : QColor(Qt::white);
+    return _genre == GenreAvis::Info ? theme::couleurs().surInfo : QColor(Qt::white);
   }
 
  protected:
@@ -104,6 +105,7 @@ class BandeauAvis : public QLabel {
   void mousePressEvent(QMouseEvent*) override { fermer(); }
 
  public:
+  bool enFermeture() const { return _fermeture; }
   void fermer() {
     if (_fermeture) return;
     _fermeture = true;
@@ -134,6 +136,11 @@ class PileAvis : public QObject {
     return new PileAvis(hote);
   }
 
+  static void replacer(QWidget* hote) {
+    if (auto* p = hote->findChild<PileAvis*>(QStringLiteral("pile_avis"), Qt::FindDirectChildrenOnly))
+      p->disposer(false);
+  }
+
   void ajouter(BandeauAvis* b, int dureeMs) {
     _bandeaux.append(b);
     connect(b, &QObject::destroyed, this, [this, b] {
@@ -154,14 +161,24 @@ class PileAvis : public QObject {
 
  private:
   void disposer(bool entree) {
-    int bas = _hote->height() - 24;
     const int largeurMax = qMin(_hote->width() - 32, 560 + 2 * BandeauAvis::kOmbre);
-    for (int i = int(_bandeaux.size()) - 1; i >= 0; --i) {
-      BandeauAvis* b = _bandeaux[i];
+    const int pas = 8 - 2 * BandeauAvis::kOmbre;
+    int hauteurPile = 0;
+    for (const auto& b : std::as_const(_bandeaux)) {
       if (!b) continue;
       b->setFixedWidth(qMax(220, largeurMax));
       b->setFixedHeight(b->heightForWidth(b->width()));
-      const QPoint cible((_hote->width() - b->width()) / 2, bas - b->height());
+      hauteurPile += b->height() + pas;
+    }
+    if (hauteurPile == 0) return;
+    hauteurPile -= pas;
+    // The whole pile takes a spot where it covers none of the window's controls.
+    const QPoint coin = emplacementMessage(_hote, QSize(qMax(220, largeurMax), hauteurPile), 16);
+    int bas = coin.y() + hauteurPile;
+    for (int i = int(_bandeaux.size()) - 1; i >= 0; --i) {
+      BandeauAvis* b = _bandeaux[i];
+      if (!b) continue;
+      const QPoint cible(coin.x(), bas - b->height());
       if (entree && i == _bandeaux.size() - 1) {
         b->move(cible + QPoint(0, 24));
         auto* a = new QPropertyAnimation(b, "pos", b);
@@ -169,11 +186,13 @@ class PileAvis : public QObject {
         a->setEasingCurve(QEasingCurve::OutCubic);
         a->setEndValue(cible);
         a->start(QAbstractAnimation::DeleteWhenStopped);
-      } else {
+      } else if (!b->enFermeture()) {
+        // An entrance still running would carry it back to its old spot.
+        for (auto* a : b->findChildren<QPropertyAnimation*>()) a->stop();
         b->move(cible);
       }
       b->raise();
-      bas -= b->height() - 2 * BandeauAvis::kOmbre + 8;
+      bas -= b->height() + pas;
     }
   }
 
@@ -219,4 +238,7 @@ void attention(const QString& texte, int dureeMs, QWidget* fenetre) {
   avisMontrer(texte, dureeMs, fenetre, GenreAvis::Attention);
 }
 QString dernier() { return avisDernier; }
+void replacer(QWidget* fenetre) {
+  if (fenetre) PileAvis::replacer(fenetre->window());
+}
 }  // namespace Avis

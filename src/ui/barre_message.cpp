@@ -5,6 +5,8 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include "ui/avis.h"
+#include "ui/emplacement_message.h"
 #include "ui/theme.h"
 
 namespace {
@@ -14,12 +16,12 @@ QString barreDernier;
 BarreMessage::BarreMessage(QWidget* ecran, const QString& texte, int dureeMs, const QColor& fond, Forme forme)
     : QLabel(ecran), _ecran(ecran), _forme(forme), _dureeMs(dureeMs) {
   setObjectName(QStringLiteral("barre_message"));
-  _fond = fond.isValid() ? fond : (theme::estSombre() ? QColor(0xE4, 0xE6, 0xEB) : QColor(0x32, 0x32, 0x32));
+  _fond = fond.isValid() ? fond : theme::couleurs().fondInfo;
   setTextFormat(Qt::PlainText);
   setText(texte);
   setWordWrap(true);
   setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-  setContentsMargins(forme == Forme::Flottante ? 20 : 24, 14, 20, 14);
+  setContentsMargins(20, 14, 20, 14);
   QPalette p = palette();
   p.setColor(QPalette::WindowText, _fond.lightnessF() > 0.6 ? QColor(0x1B, 0x1F, 0x2A) : QColor(Qt::white));
   setPalette(p);
@@ -51,14 +53,25 @@ BarreMessage* BarreMessage::courante(QWidget* ecran) {
 
 QString BarreMessage::dernier() { return barreDernier; }
 
+void BarreMessage::replacer(QWidget* fenetre) {
+  if (!fenetre) return;
+  for (auto* b : fenetre->findChildren<BarreMessage*>())
+    if (!b->_fermeture) {
+      b->placer(false);
+      b->raise();  // above a veil laid since
+    }
+  Avis::replacer(fenetre);
+}
+
 void BarreMessage::placer(bool entree) {
-  const bool flottante = _forme == Forme::Flottante;
-  const int marge = flottante ? 16 : 0;
-  const int largeur = flottante ? qMin(_ecran->width() - 2 * marge, 640) : _ecran->width();
-  setFixedWidth(qMax(200, largeur));
+  // Same card and placement as the floating messages: it never covers the screen's controls.
+  const int marge = 16;
+  setFixedWidth(qMax(200, qMin(_ecran->width() - 2 * marge, 576)));
   setFixedHeight(qMax(48, heightForWidth(width())));
-  const QPoint cible((_ecran->width() - width()) / 2, _ecran->height() - height() - marge);
+  const QPoint cible = emplacementMessage(_ecran, size(), marge);
   if (!entree) {
+    // An entrance still running would carry the bar back to its old spot.
+    for (auto* a : findChildren<QPropertyAnimation*>()) a->stop();
     move(cible);
     return;
   }
@@ -93,10 +106,7 @@ void BarreMessage::paintEvent(QPaintEvent* e) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(_fond);
-    if (_forme == Forme::Flottante)
-      p.drawRoundedRect(QRectF(rect()), 8, 8);
-    else
-      p.drawRect(rect());
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
   }
   QLabel::paintEvent(e);
 }

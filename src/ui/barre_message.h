@@ -3,9 +3,10 @@
 #include <QColor>
 #include <QLabel>
 
-// The message bar at the bottom of a screen: full width in the theme's default colours, or
-// floating (rounded, with margins) in a colour the caller gives. One bar per screen: a new
-// message replaces the one shown. It closes by itself after its duration.
+// The message card of a screen, in the theme's default colours or a colour the caller gives; drawn
+// and placed like the floating messages (both forms look the same), on a spot where it covers none
+// of the screen's controls. One bar per screen: a new message replaces the one shown. It closes by
+// itself after its duration.
 class BarreMessage : public QLabel {
   Q_OBJECT
  public:
@@ -17,6 +18,8 @@ class BarreMessage : public QLabel {
   static BarreMessage* courante(QWidget* ecran);
   // The last message shown on any screen (tests read it).
   static QString dernier();
+  // Finds new spots for the bars and messages of a window once a sheet opened or closed over it.
+  static void replacer(QWidget* fenetre);
 
   int duree() const { return _dureeMs; }
 

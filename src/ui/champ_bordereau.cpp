@@ -58,10 +58,6 @@ ChampBordereau::ChampBordereau(bool dense, bool afficherAide, QWidget* parent) :
   _champ->addAction(iconeTicketBordereau(theme::texteDiscret()), QLineEdit::LeadingPosition);
   _champ->setAccessibleName(kLibelle);
   _champ->setMinimumHeight(dense ? 32 : 40);
-  _champ->setStyleSheet(
-      QStringLiteral("QLineEdit { border: 1px solid palette(mid); border-radius: 6px;"
-                     " padding: 0 6px 0 2px; background: palette(base); }"
-                     "QLineEdit:focus { border: 2px solid palette(highlight); }"));
   colonne->addWidget(_champ);
 
   if (afficherAide) {

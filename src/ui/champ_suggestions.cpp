@@ -134,18 +134,12 @@ ChampSuggestions::ChampSuggestions(Recherche recherche, Decoration decoration, Q
   _champ->setObjectName(QStringLiteral("champSuggestionsTexte"));
   _champ->setPlaceholderText(decoration.indice);
   _champ->setMinimumHeight(40);
-  _champ->setStyleSheet(
-      QStringLiteral("QLineEdit { border: 1px solid palette(mid); border-radius: 6px;"
-                     " padding: 0 10px; background: palette(base); }"
-                     "QLineEdit:focus { border: 2px solid palette(highlight); }"));
   colonne->addWidget(_champ);
 
   _boite = new QFrame(this);
   _boite->setObjectName(QStringLiteral("boiteSuggestions"));
   _boite->setMaximumHeight(kHauteurMaxListe);
-  _boite->setStyleSheet(
-      QStringLiteral("QFrame#boiteSuggestions { background: palette(base);"
-                     " border: 1px solid palette(midlight); border-radius: 10px; }"));
+  _boite->setProperty("role", "carte");
   auto* dansBoite = new QVBoxLayout(_boite);
   dansBoite->setContentsMargins(1, 4, 1, 4);
   _liste = new QListWidget(_boite);
@@ -156,7 +150,7 @@ ChampSuggestions::ChampSuggestions(Recherche recherche, Decoration decoration, Q
   _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _liste->setResizeMode(QListView::Adjust);
   _liste->setItemDelegate(new DelegueSuggestion(_liste));
-  _liste->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+  _liste->setProperty("role", "transparent");
   _liste->viewport()->installEventFilter(this);
   dansBoite->addWidget(_liste);
   colonne->addSpacing(6);

@@ -69,6 +69,35 @@ QPixmap pixmap(const QString& chemin, QSize taille, qreal dpr) {
   return pm;
 }
 
+QIcon avecEcart(const QIcon& icone, QSize taille) {
+  if (icone.isNull()) return icone;
+  QIcon r;
+  for (const qreal dpr : {1.0, 2.0}) {
+    QPixmap pm((taille + QSize(kEcartIcone, 0)) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    icone.paint(&p, QRect(QPoint(0, 0), taille));
+    p.end();
+    r.addPixmap(pm);
+  }
+  return r;
+}
+
+}  // namespace images
+
+ImageTheme::ImageTheme(const QString& chemin, QSize taille, QWidget* parent)
+    : QWidget(parent), _chemin(chemin), _taille(taille) {
+  setMinimumHeight(taille.height());
+}
+
+void ImageTheme::paintEvent(QPaintEvent*) {
+  const QPixmap pm = images::pixmap(_chemin, _taille, devicePixelRatioF());
+  const QSizeF t = pm.deviceIndependentSize();
+  QPainter(this).drawPixmap(QPointF((width() - t.width()) / 2, (height() - t.height()) / 2), pm);
+}
+
+namespace images {
 void peindreCouvrant(QPainter& p, const QString& chemin, const QRectF& zone) {
   auto* r = renduImageSvg(chemin);
   if (!r || zone.isEmpty()) return;

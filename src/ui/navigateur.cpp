@@ -1,13 +1,40 @@
 #include "ui/navigateur.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/theme.h"
 
 namespace {
+// Names the way out of a placeholder page once it knows whether a page lies below it.
+class SortieProvisoire : public QObject {
+ public:
+  SortieProvisoire(QWidget* page, QPushButton* bouton) : QObject(page), _page(page), _bouton(bouton) {
+    actualiser();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    // After the navigator has finished swapping pages (a replace removes the one below afterwards).
+    if (e->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { actualiser(); });
+    return false;
+  }
+
+ private:
+  void actualiser() {
+    auto* nav = qobject_cast<Navigateur*>(_page->parentWidget());
+    const bool retour = nav && nav->peutRevenir();
+    _bouton->setText(retour ? QStringLiteral("Retour") : QStringLiteral("Se déconnecter"));
+  }
+  QWidget* _page;
+  QPushButton* _bouton;
+};
+
 QPointer<Navigateur>& navigateurRacine() {
   static QPointer<Navigateur> r;
   return r;
@@ -18,13 +45,35 @@ QHash<QString, Pages::Fabrique>& fabriquesPages() {
   return f;
 }
 
-// Stands in for a screen that is not built yet.
+std::function<void(QWidget*)>& sortiePagesProvisoires() {
+  static std::function<void(QWidget*)> f;
+  return f;
+}
+
+// A person-facing title for the names that screens open before their page exists.
+QString titreProvisoire(const QString& nom) {
+  static const QHash<QString, QString> titres = {
+      {QStringLiteral("Dashboard"), QStringLiteral("Tableau de bord")},
+      {QStringLiteral("HomeScreen"), QStringLiteral("Accueil")},
+      {QStringLiteral("LoginPage"), QStringLiteral("Connexion")},
+      {QStringLiteral("LoginPageWindows"), QStringLiteral("Connexion")},
+      {QStringLiteral("RegistrationForm"), QStringLiteral("Créer un compte")},
+      {QStringLiteral("RegisterWindows"), QStringLiteral("Créer un compte")},
+      {QStringLiteral("MotDePasseOublieScreen"), QStringLiteral("Mot de passe oublié")},
+      {QStringLiteral("GestionUtilisateursScreen"), QStringLiteral("Utilisateurs")},
+      {QStringLiteral("HorairesServiceScreen"), QStringLiteral("Horaires de service")},
+      {QStringLiteral("CachetRecuScreen"), QStringLiteral("Cachet sur les reçus")},
+  };
+  return titres.value(nom, QStringLiteral("Écran en préparation"));
+}
+
+// Stands in for a screen that is not built yet; it always offers a way out.
 QWidget* pageProvisoire(const QString& nom, const QVariantMap& args) {
   auto* page = new QWidget;
   auto* col = new QVBoxLayout(page);
   col->setAlignment(Qt::AlignCenter);
   col->setSpacing(10);
-  auto* titre = new QLabel(nom, page);
+  auto* titre = new QLabel(titreProvisoire(nom), page);
   titre->setObjectName(QStringLiteral("page_provisoire_titre"));
   titre->setTextFormat(Qt::PlainText);
   titre->setAlignment(Qt::AlignCenter);
@@ -37,12 +86,29 @@ QWidget* pageProvisoire(const QString& nom, const QVariantMap& args) {
   sous->setAlignment(Qt::AlignCenter);
   col->addWidget(titre);
   col->addWidget(sous);
+  sous->setProperty("role", "discret");
   for (auto it = args.cbegin(); it != args.cend(); ++it) {
     auto* l = new QLabel(it.key() + QStringLiteral(" : ") + it.value().toString(), page);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignCenter);
+    l->setProperty("role", "petit");
     col->addWidget(l);
   }
+  auto* sortie = new QPushButton(page);
+  sortie->setObjectName(QStringLiteral("page_provisoire_sortie"));
+  sortie->setProperty("role", "primaire");
+  col->addSpacing(12);
+  col->addWidget(sortie, 0, Qt::AlignHCenter);
+  // Back to the page below, else sign out: nobody stays stuck here.
+  auto* filtre = new SortieProvisoire(page, sortie);
+  page->installEventFilter(filtre);
+  QObject::connect(sortie, &QPushButton::clicked, page, [page] {
+    auto* nav = qobject_cast<Navigateur*>(page->parentWidget());
+    if (nav && nav->peutRevenir() && nav->courant() == page)
+      nav->back();
+    else if (sortiePagesProvisoires())
+      sortiePagesProvisoires()(page);
+  });
   return page;
 }
 }  // namespace
@@ -130,6 +196,9 @@ namespace Pages {
 void enregistrer(const QString& nom, Fabrique fabrique) { fabriquesPages().insert(nom, std::move(fabrique)); }
 void retirer(const QString& nom) { fabriquesPages().remove(nom); }
 bool existe(const QString& nom) { return fabriquesPages().contains(nom); }
+void setSortieProvisoire(std::function<void(QWidget*)> sortie) {
+  sortiePagesProvisoires() = std::move(sortie);
+}
 
 QWidget* creer(const QString& nom, const QVariantMap& args) {
   const auto it = fabriquesPages().constFind(nom);

@@ -48,12 +48,14 @@ class Navigateur : public QWidget {
 };
 
 // Pages by name, filled by the domains that build them. A name without a page yet opens a plain
-// page that names it.
+// placeholder page with a French title and a way back.
 namespace Pages {
 using Fabrique = std::function<QWidget*(const QVariantMap& args)>;
 void enregistrer(const QString& nom, Fabrique fabrique);
 void retirer(const QString& nom);
 bool existe(const QString& nom);
+// What the placeholder page's button does when no page lies below it (signing out).
+void setSortieProvisoire(std::function<void(QWidget*)> sortie);
 // The page, its objectName set to its name when the factory left it empty.
 QWidget* creer(const QString& nom, const QVariantMap& args = {});
 }  // namespace Pages

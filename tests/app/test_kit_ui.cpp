@@ -36,10 +36,10 @@ TEST(NavigateurPile, PushReplaceReplaceAllEtBack) {
   EXPECT_EQ(n.courant()->objectName(), QStringLiteral("E"));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(ancien.isNull());  // pages left behind are destroyed
-  // A page without a factory names its target.
+  // A page without a factory shows a French title, never the internal name.
   auto* titre = n.courant()->findChild<QLabel*>(QStringLiteral("page_provisoire_titre"));
   ASSERT_NE(titre, nullptr);
-  EXPECT_EQ(titre->text(), QStringLiteral("E"));
+  EXPECT_EQ(titre->text(), QStringLiteral("Écran en préparation"));
 }
 
 TEST(NavigateurPile, TrouveLeNavigateurDUnePage) {
@@ -83,8 +83,10 @@ TEST(BarreMessageEcran, RemplaceLaPrecedenteEtSeFermeApresSaDuree) {
   pomper(250);
   ASSERT_EQ(BarreMessage::courante(&ecran), b);
   EXPECT_EQ(b->text(), QStringLiteral("Identifiants incorrects"));
-  EXPECT_EQ(b->width(), 800);
-  EXPECT_EQ(b->geometry().bottom(), 599);
+  // One card for every form: centred, clear of the bottom edge.
+  EXPECT_EQ(b->width(), 576);
+  EXPECT_EQ(b->geometry().center().x(), 399);
+  EXPECT_EQ(b->geometry().bottom(), 583);
   auto visibles = [&] {
     int n = 0;
     for (auto* x : ecran.findChildren<BarreMessage*>()) n += x->isVisible() ? 1 : 0;

@@ -1,0 +1,116 @@
+#include "ui/erreur_champ.h"
+
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+#include "ui/theme.h"
+
+namespace {
+const char* const kEtiquetteErreur = "erreurChamp_etiquette";
+
+// The layout, somewhere under the field's parent, that holds the field itself.
+QLayout* layoutDuChamp(QLayout* l, QWidget* champ) {
+  if (!l) return nullptr;
+  if (l->indexOf(champ) >= 0) return l;
+  for (int i = 0; i < l->count(); ++i)
+    if (auto* trouve = layoutDuChamp(l->itemAt(i)->layout(), champ)) return trouve;
+  return nullptr;
+}
+
+bool placerSousLeChamp(QWidget* champ, QLabel* l) {
+  QWidget* parent = champ->parentWidget();
+  QLayout* lay = parent ? layoutDuChamp(parent->layout(), champ) : nullptr;
+  if (auto* box = qobject_cast<QBoxLayout*>(lay); box && box->direction() == QBoxLayout::TopToBottom) {
+    box->insertWidget(box->indexOf(champ) + 1, l);
+    return true;
+  }
+  if (auto* form = qobject_cast<QFormLayout*>(lay)) {
+    int ligne = -1;
+    QFormLayout::ItemRole role;
+    form->getWidgetPosition(champ, &ligne, &role);
+    form->insertRow(ligne + 1, QString(), l);
+    return true;
+  }
+  if (auto* grille = qobject_cast<QGridLayout*>(lay)) {
+    int ligne, colonne, lignes, colonnes;
+    grille->getItemPosition(grille->indexOf(champ), &ligne, &colonne, &lignes, &colonnes);
+    // Below the field only when that cell is free.
+    if (!grille->itemAtPosition(ligne + lignes, colonne)) {
+      grille->addWidget(l, ligne + lignes, colonne, 1, colonnes);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Once per field: editing it clears its error.
+void surEdition(QWidget* champ) {
+  if (champ->property("erreurChamp_suivi").toBool()) return;
+  champ->setProperty("erreurChamp_suivi", true);
+  auto effacer = [p = QPointer<QWidget>(champ)] {
+    if (p) erreurChamp::effacer(p);
+  };
+  if (auto* e = qobject_cast<QLineEdit*>(champ))
+    QObject::connect(e, &QLineEdit::textEdited, e, effacer);
+  else if (auto* c = qobject_cast<QComboBox*>(champ))
+    QObject::connect(c, &QComboBox::currentIndexChanged, c, effacer);
+  else if (auto* t = qobject_cast<QTextEdit*>(champ))
+    QObject::connect(t, &QTextEdit::textChanged, t, effacer);
+  else if (auto* pt = qobject_cast<QPlainTextEdit*>(champ))
+    QObject::connect(pt, &QPlainTextEdit::textChanged, pt, effacer);
+}
+}  // namespace
+
+namespace erreurChamp {
+QLabel* etiquette(const QWidget* champ) {
+  if (!champ) return nullptr;
+  return champ->property(kEtiquetteErreur).value<QLabel*>();
+}
+
+void montrer(QWidget* champ, const QString& texte) {
+  if (!champ) return;
+  if (texte.trimmed().isEmpty()) {
+    effacer(champ);
+    return;
+  }
+  theme::marquer(champ, "erreur", true);
+  QLabel* l = etiquette(champ);
+  if (!l) {
+    l = new QLabel(champ->parentWidget());
+    l->setObjectName(champ->objectName().isEmpty() ? QStringLiteral("erreur_champ")
+                                                   : champ->objectName() + QStringLiteral("_erreur"));
+    l->setProperty("role", "erreur-champ");
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    if (!placerSousLeChamp(champ, l)) {
+      // No layout slot under it: float just below the field.
+      l->move(champ->geometry().bottomLeft() + QPoint(4, 2));
+      l->resize(champ->width(), l->sizeHint().height());
+      l->raise();
+    }
+    champ->setProperty(kEtiquetteErreur, QVariant::fromValue(l));
+    QObject::connect(champ, &QObject::destroyed, l, &QObject::deleteLater);
+  }
+  l->setText(texte.trimmed());
+  l->show();
+  surEdition(champ);
+}
+
+void effacer(QWidget* champ) {
+  if (!champ) return;
+  theme::marquer(champ, "erreur", false);
+  if (QLabel* l = etiquette(champ)) {
+    champ->setProperty(kEtiquetteErreur, QVariant());
+    l->hide();
+    l->deleteLater();
+  }
+}
+}  // namespace erreurChamp

@@ -1,0 +1,44 @@
+#include "ui/voile.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include "ui/barre_message.h"
+
+namespace {
+class Voile : public QWidget {
+ public:
+  explicit Voile(QWidget* fenetre) : QWidget(fenetre) {
+    setObjectName(QStringLiteral("voile"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(fenetre->rect());
+    fenetre->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == parentWidget() && e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110)); }
+};
+}  // namespace
+
+void poserVoile(QDialog* dialogue) {
+  QWidget* parent = dialogue ? dialogue->parentWidget() : nullptr;
+  if (!parent) return;
+  auto* v = new Voile(parent->window());
+  v->show();
+  v->raise();
+  QObject::connect(dialogue, &QDialog::finished, v, &QObject::deleteLater);
+  QObject::connect(dialogue, &QObject::destroyed, v, &QObject::deleteLater);
+  // Messages already shown move clear of the sheet, and back once it is gone.
+  QPointer<QWidget> fenetre = parent->window();
+  QTimer::singleShot(0, v, [fenetre] { BarreMessage::replacer(fenetre); });
+  QObject::connect(dialogue, &QDialog::finished, fenetre, [fenetre] {
+    QTimer::singleShot(0, fenetre, [fenetre] { BarreMessage::replacer(fenetre); });
+  });
+}
