@@ -179,10 +179,12 @@ TEST_F(CapturesEcrans, ChaquePageDansLesDeuxThemesEtLesDeuxTailles) {
         pomper(60);
         EXPECT_EQ(nav.courant(), page);
         // Nothing of the page reaches past the window's right edge.
-        for (auto* w : page->findChildren<QPushButton*>())
-          if (w->isVisibleTo(page) && w->window() == &nav)
+        for (auto* w : page->findChildren<QPushButton*>()) {
+          if (w->isVisibleTo(page) && w->window() == &nav) {
             EXPECT_LE(w->mapTo(&nav, QPoint(w->width(), 0)).x(), taille.width() + 1)
                 << w->objectName().toStdString();
+          }
+        }
         if (!dossier.isEmpty() && taille.width() == 800) {
           // The same page with its main action (else its first control) focused, to see the ring.
           QApplication::setActiveWindow(&nav);
