@@ -136,8 +136,9 @@ class PileAvis : public QObject {
 
   void ajouter(BandeauAvis* b, int dureeMs) {
     _bandeaux.append(b);
-    connect(b, &QObject::destroyed, this, [this, b] {
-      _bandeaux.removeAll(b);
+    // By then the banner is only a QWidget: it is looked up as one, never as a BandeauAvis.
+    connect(b, &QObject::destroyed, this, [this](QObject* mort) {
+      _bandeaux.removeIf([mort](const QPointer<QWidget>& x) { return x.isNull() || x.data() == mort; });
       disposer(false);
     });
     QTimer::singleShot(qMax(500, dureeMs), b, [b] { b->fermer(); });
@@ -157,7 +158,7 @@ class PileAvis : public QObject {
     int bas = _hote->height() - 24;
     const int largeurMax = qMin(_hote->width() - 32, 560 + 2 * BandeauAvis::kOmbre);
     for (int i = int(_bandeaux.size()) - 1; i >= 0; --i) {
-      BandeauAvis* b = _bandeaux[i];
+      QWidget* b = _bandeaux[i];
       if (!b) continue;
       b->setFixedWidth(qMax(220, largeurMax));
       b->setFixedHeight(b->heightForWidth(b->width()));
@@ -178,7 +179,7 @@ class PileAvis : public QObject {
   }
 
   QWidget* _hote;
-  QList<QPointer<BandeauAvis>> _bandeaux;
+  QList<QPointer<QWidget>> _bandeaux;
 };
 
 QWidget* avisHote(QWidget* fenetre) {
