@@ -250,7 +250,8 @@ struct ServeurHttp::Etat {
   int port = 0;
   QString hote;
   LimitesHttp limites;
-  QObject* relais = nullptr;  // lives on the UI thread; UI-thread handlers run through it
+  std::atomic<qint64> corpsMax{0};  // the limit in force since demarrer()
+  QObject* relais = nullptr;        // lives on the UI thread; UI-thread handlers run through it
 
   mutable QReadWriteLock verrouRoutes;
   QList<serveur_http_detail::RouteHttp> routes;
@@ -344,7 +345,7 @@ void ServeurHttp::Etat::repondre(const RequeteHttp& r, const ReponseHttp& rep, h
 void ServeurHttp::Etat::recevoirCorps(const httplib::Request& req, httplib::Response& res,
                                       const httplib::ContentReader& lecteur) {
   RequeteHttp r = lire(req);
-  const qint64 max = limites.corpsMax;
+  const qint64 max = corpsMax;
   const auto tropGros = [&] {
     repondre(r, ReponseHttp::texte(QStringLiteral("Corps de requête trop volumineux"), 413), res);
   };
@@ -487,7 +488,8 @@ void ServeurHttp::demarrer(const QString& adresse, int port) {
   d->serveur.set_read_timeout(l.delaiLectureS);
   d->serveur.set_write_timeout(l.delaiEcritureS);
   // Also bounds the bodies cpp-httplib reads itself (a GET that carries one).
-  d->serveur.set_payload_max_length(size_t(std::max<qint64>(0, l.corpsMax)));
+  d->corpsMax = std::max<qint64>(0, l.corpsMax);
+  d->serveur.set_payload_max_length(size_t(d->corpsMax.load()));
   d->serveur.new_task_queue = [n = l.filsMax] { return new ReserveFilsHttp(n); };
   const std::string hote = adresse.toStdString();
   int lie = port;
