@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -256,9 +257,11 @@ TEST_F(ServeurHttpTest, ClientsMuetsNeBloquentPasLesAutres) {
   _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
   _serveur->setJournal(false);
   _serveur->demarrer();
-  // Each holds a thread, waiting for the rest of its headers.
+  // Each holds a thread, waiting for the rest of its headers: more of them than a pool of one thread
+  // per core (at least 8) has.
+  const int nMuets = std::clamp(int(std::thread::hardware_concurrency()) + 2, 10, 40);
   std::vector<std::unique_ptr<QTcpSocket>> muets;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < nMuets; ++i) {
     auto s = std::make_unique<QTcpSocket>();
     s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
     ASSERT_TRUE(s->waitForConnected(2000));
