@@ -79,6 +79,11 @@ QJsonValue valeurJsonCourte(QByteArrayView texte) {
   return d.isArray() ? d.array().at(0) : QJsonValue(QJsonValue::Undefined);
 }
 
+// A key is a text or a number; an object, a list, null or a boolean is no key.
+QString cleAutoSyncEssai(const QJsonValue& v) {
+  return v.isString() || v.isDouble() ? serveur::texte(v) : QString();
+}
+
 // One row of a batch: its text as received and its "_lid" and "iu" members.
 struct LigneRecue {
   QByteArrayView texte;
@@ -161,11 +166,19 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
     b.commencer();
     try {
       for (const LigneRecue& ligne : *lignes) {
-        // Rows without a merge key are kept under the device's own id.
-        QString iu = serveur::texte(ligne.iu);
-        if (iu.isEmpty()) iu = QStringLiteral("_lid:%1:%2:%3").arg(idm, idSuc, serveur::texte(ligne.lid));
+        // Rows without a merge key are kept under the device's own id; with neither, all of them
+        // would land on one key and overwrite each other.
+        QString iu = cleAutoSyncEssai(ligne.iu);
+        const QString lid = cleAutoSyncEssai(ligne.lid);
+        if (iu.isEmpty() && lid.isEmpty()) {
+          rejetes.append(
+              QJsonObject{{QStringLiteral("_lid"), ligne.lid.isUndefined() ? QJsonValue() : ligne.lid},
+                          {QStringLiteral("reason"), QStringLiteral("Ligne sans iu ni _lid")}});
+          continue;
+        }
+        if (iu.isEmpty()) iu = QStringLiteral("_lid:%1:%2:%3").arg(idm, idSuc, lid);
         if (!refus.isEmpty()) {
-          const auto refusee = refus.constFind(serveur::texte(ligne.lid));
+          const auto refusee = refus.constFind(lid);
           if (refusee != refus.cend()) {
             rejetes.append(
                 QJsonObject{{QStringLiteral("_lid"), ligne.lid}, {QStringLiteral("reason"), *refusee}});

@@ -24,6 +24,10 @@ void ServeurEssai::demarrer(const QString& hote, int port) { _http.demarrer(hote
 void ServeurEssai::arreter() { _http.arreter(); }
 
 void ServeurEssai::endpoint(const QString& chemin, GestionnaireHttp gestionnaire) {
+  {
+    QMutexLocker verrou(&_mutexEssai);
+    if (!_chemins.contains(chemin)) _chemins.append(chemin);
+  }
   _http.route(QStringLiteral("*"), chemin, [this, chemin, g = std::move(gestionnaire)](const RequeteHttp& r) {
     return traiter(chemin, g, r);
   });
@@ -71,6 +75,11 @@ void ServeurEssai::effacerComportements() {
   QMutexLocker verrou(&_mutexEssai);
   _comportements.clear();
   _intercepteur = nullptr;
+}
+
+QStringList ServeurEssai::chemins() const {
+  QMutexLocker verrou(&_mutexEssai);
+  return _chemins;
 }
 
 QList<RequeteHttp> ServeurEssai::requetesRecues(const QString& chemin) const {

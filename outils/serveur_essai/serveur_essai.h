@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -39,6 +40,7 @@ class ServeurEssai {
 
   // For the endpoint files. The handler runs on a server thread.
   void endpoint(const QString& chemin, GestionnaireHttp gestionnaire);
+  QStringList chemins() const;  // every endpoint path, in the order registered
   ServeurHttp& http() { return _http; }
 
   // The stand-in's database, one caller at a time (handlers run on several server threads).
@@ -70,4 +72,5 @@ class ServeurEssai {
   QHash<QString, ComportementEssai> _comportements;
   Intercepteur _intercepteur;
   QList<RequeteHttp> _recues;
+  QStringList _chemins;
 };

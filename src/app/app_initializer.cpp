@@ -1,6 +1,5 @@
 #include "app/app_initializer.h"
 
-#include <qcoro/qcorotimer.h>
 #include <QDebug>
 #include <QLabel>
 #include <QPainter>
@@ -289,8 +288,7 @@ QCoro::Task<> AppInitializer::_initializeApp() {
     trace = QStringLiteral("AppInitializer._initializeApp");
     _statut = QStringLiteral("Services initialisés, démarrage...");
     actualiser();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(horloge::delaiMs(500)));
-    if (!self) co_return;
+    if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(horloge::delaiMs(500)))) co_return;
   } catch (const std::exception& e) {
     echec = texteErreur(e).isEmpty() ? QStringLiteral("erreur inconnue") : texteErreur(e);
   }

@@ -1,6 +1,5 @@
 #include "auth/email_verification_dialog.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,5 +237,5 @@ QCoro::Task<> EmailVerificationService::showVerifyDialog(QPointer<QWidget> ecran
   QPointer<EmailVerificationDialog> d(new EmailVerificationDialog(ecran, email));
   d->open();
   // Deleted on close, or with its window: either way the wait ends.
-  co_await qCoro(d.data(), &QObject::destroyed);
+  co_await attendreTantQueVit(d.data(), std::chrono::milliseconds(-1));
 }

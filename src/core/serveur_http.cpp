@@ -14,8 +14,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/erreur.h"
 
@@ -135,6 +138,56 @@ ReponseHttp appelerGestionnaireHttp(const GestionnaireHttp& g, const RequeteHttp
   }
 }
 
+// cpp-httplib's own pool has a fixed count of threads, which a few clients sending nothing could
+// all hold until their read time-out. This one starts another thread whenever none is free, up to
+// a bound.
+class ReserveFilsHttp : public httplib::TaskQueue {
+ public:
+  explicit ReserveFilsHttp(int filsMax) : _filsMax(std::max(1, filsMax)) {}
+
+  void enqueue(std::function<void()> tache) override {
+    std::lock_guard verrou(_mutex);
+    _taches.push_back(std::move(tache));
+    if (_libres < qsizetype(_taches.size()) && qsizetype(_fils.size()) < _filsMax)
+      _fils.emplace_back([this] { travailler(); });
+    _cv.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard verrou(_mutex);
+      _fin = true;
+    }
+    _cv.notify_all();
+    for (std::thread& f : _fils) f.join();
+  }
+
+ private:
+  void travailler() {
+    for (;;) {
+      std::function<void()> tache;
+      {
+        std::unique_lock verrou(_mutex);
+        ++_libres;
+        _cv.wait(verrou, [this] { return _fin || !_taches.empty(); });
+        --_libres;
+        if (_taches.empty()) return;
+        tache = std::move(_taches.front());
+        _taches.pop_front();
+      }
+      tache();
+    }
+  }
+
+  const qsizetype _filsMax;
+  std::mutex _mutex;
+  std::condition_variable _cv;
+  std::deque<std::function<void()>> _taches;
+  std::vector<std::thread> _fils;
+  qsizetype _libres = 0;
+  bool _fin = false;
+};
+
 // Set by the pre-routing handler, read when the request's line is logged (same server thread).
 thread_local QElapsedTimer chronoRequeteHttp;
 thread_local bool journalRequeteFait = false;
@@ -196,7 +249,9 @@ struct ServeurHttp::Etat {
   std::atomic<bool> journal{true};
   int port = 0;
   QString hote;
-  QObject* relais = nullptr;  // lives on the UI thread; UI-thread handlers run through it
+  LimitesHttp limites;
+  std::atomic<qint64> corpsMax{0};  // the limit in force since demarrer()
+  QObject* relais = nullptr;        // lives on the UI thread; UI-thread handlers run through it
 
   mutable QReadWriteLock verrouRoutes;
   QList<serveur_http_detail::RouteHttp> routes;
@@ -205,6 +260,9 @@ struct ServeurHttp::Etat {
 
   RequeteHttp lire(const httplib::Request& req) const;
   void servir(RequeteHttp& r, httplib::Response& res);
+  void repondre(const RequeteHttp& r, const ReponseHttp& rep, httplib::Response& res) const;
+  void recevoirCorps(const httplib::Request& req, httplib::Response& res,
+                     const httplib::ContentReader& lecteur);
   ReponseHttp surInterface(const GestionnaireHttp& g, const RequeteHttp& r);
 };
 
@@ -266,6 +324,10 @@ void ServeurHttp::Etat::servir(RequeteHttp& r, httplib::Response& res) {
     rep = surInterface(gestionnaire, r);
   else
     rep = appelerGestionnaireHttp(gestionnaire, r, nom);
+  repondre(r, rep, res);
+}
+
+void ServeurHttp::Etat::repondre(const RequeteHttp& r, const ReponseHttp& rep, httplib::Response& res) const {
   if (journal) {
     qInfo().noquote() << QStringLiteral("[%1] %2 %3 -> %4 (%5 ms)")
                              .arg(nom, r.methode, r.chemin)
@@ -278,6 +340,60 @@ void ServeurHttp::Etat::servir(RequeteHttp& r, httplib::Response& res) {
   res.set_content(rep.corps.toStdString(), rep.typeContenu.toStdString());
 }
 
+// With a content reader cpp-httplib leaves the body to us: it would otherwise refuse form bodies
+// over 8 KB (its compiled-in limit) with a 413.
+void ServeurHttp::Etat::recevoirCorps(const httplib::Request& req, httplib::Response& res,
+                                      const httplib::ContentReader& lecteur) {
+  RequeteHttp r = lire(req);
+  const qint64 max = corpsMax;
+  const auto tropGros = [&] {
+    repondre(r, ReponseHttp::texte(QStringLiteral("Corps de requête trop volumineux"), 413), res);
+  };
+  // Refused before a byte of it is read; a chunked body is counted as it comes.
+  if (req.has_header("Content-Length") &&
+      std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > quint64(max))
+    return tropGros();
+  qint64 recu = 0;
+  const auto compter = [&](size_t n) { return (recu += qint64(n)) <= max; };
+  bool complet = false;
+  if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+    // No body: cpp-httplib would wait for the client to close, then time out.
+    complet = true;
+  } else if (req.is_multipart_form_data()) {
+    std::vector<httplib::MultipartFormData> parties;
+    complet = lecteur(
+        [&](const httplib::MultipartFormData& f) {
+          parties.push_back(f);
+          return true;
+        },
+        [&](const char* donnees, size_t n) {
+          if (!compter(n)) return false;
+          parties.back().content.append(donnees, n);
+          return true;
+        });
+    for (const auto& p : parties) {
+      if (p.filename.empty())
+        r.champs.append({QString::fromStdString(p.name), QString::fromStdString(p.content)});
+      else
+        r.fichiers.append({QString::fromStdString(p.name), QString::fromStdString(p.filename),
+                           QString::fromStdString(p.content_type), QByteArray::fromStdString(p.content)});
+    }
+  } else {
+    complet = lecteur([&](const char* donnees, size_t n) {
+      if (!compter(n)) return false;
+      r.corps.append(donnees, qsizetype(n));
+      return true;
+    });
+    if (complet && r.entete("Content-Type").toLower().startsWith("application/x-www-form-urlencoded"))
+      r.champs = decoderChampsHttp(r.corps);
+  }
+  if (recu > max) return tropGros();
+  // A body cut short (client gone, time-out, bad chunk) never reaches a handler.
+  if (!complet)
+    return repondre(r, ReponseHttp::texte(QStringLiteral("Corps de requête incomplet"), 400), res);
+  servir(r, res);
+}
+
 ServeurHttp::ServeurHttp(const QString& nom) : d(std::make_unique<Etat>()) {
   d->nom = nom;
   if (QCoreApplication::instance()) {
@@ -288,8 +404,6 @@ ServeurHttp::ServeurHttp(const QString& nom) : d(std::make_unique<Etat>()) {
   // connection, and short waits for a request that does not come.
   d->serveur.set_keep_alive_max_count(1);
   d->serveur.set_keep_alive_timeout(1);
-  d->serveur.set_read_timeout(5);
-  d->serveur.set_write_timeout(5);
   // cpp-httplib also sets SO_REUSEPORT, which lets a second server bind a port already in use.
   d->serveur.set_socket_options([](socket_t s) {
     int oui = 1;
@@ -323,39 +437,8 @@ ServeurHttp::ServeurHttp(const QString& nom) : d(std::make_unique<Etat>()) {
     RequeteHttp r = e->lire(req);
     e->servir(r, res);
   });
-  // With a content reader cpp-httplib leaves the body to us: it would otherwise refuse form bodies
-  // over 8 KB (its compiled-in limit) with a 413.
   auto avecCorps = [e](const httplib::Request& req, httplib::Response& res,
-                       const httplib::ContentReader& lecteur) {
-    RequeteHttp r = e->lire(req);
-    if (req.is_multipart_form_data()) {
-      std::vector<httplib::MultipartFormData> parties;
-      lecteur(
-          [&](const httplib::MultipartFormData& f) {
-            parties.push_back(f);
-            return true;
-          },
-          [&](const char* donnees, size_t n) {
-            parties.back().content.append(donnees, n);
-            return true;
-          });
-      for (const auto& p : parties) {
-        if (p.filename.empty())
-          r.champs.append({QString::fromStdString(p.name), QString::fromStdString(p.content)});
-        else
-          r.fichiers.append({QString::fromStdString(p.name), QString::fromStdString(p.filename),
-                             QString::fromStdString(p.content_type), QByteArray::fromStdString(p.content)});
-      }
-    } else {
-      lecteur([&](const char* donnees, size_t n) {
-        r.corps.append(donnees, qsizetype(n));
-        return true;
-      });
-      if (r.entete("Content-Type").toLower().startsWith("application/x-www-form-urlencoded"))
-        r.champs = decoderChampsHttp(r.corps);
-    }
-    e->servir(r, res);
-  };
+                       const httplib::ContentReader& lecteur) { e->recevoirCorps(req, res, lecteur); };
   d->serveur.Post(".*", avecCorps);
   d->serveur.Put(".*", avecCorps);
   d->serveur.Patch(".*", avecCorps);
@@ -395,9 +478,19 @@ void ServeurHttp::route(const QString& methode, const QString& motif, Gestionnai
 
 void ServeurHttp::setJournal(bool actif) { d->journal = actif; }
 
+void ServeurHttp::setLimites(const LimitesHttp& limites) { d->limites = limites; }
+LimitesHttp ServeurHttp::limites() const { return d->limites; }
+
 void ServeurHttp::demarrer(const QString& adresse, int port) {
   if (d->fil.joinable()) throw ErreurMeruva(QStringLiteral("Le serveur %1 tourne déjà").arg(d->nom));
   d->arret = false;
+  const LimitesHttp l = d->limites;
+  d->serveur.set_read_timeout(l.delaiLectureS);
+  d->serveur.set_write_timeout(l.delaiEcritureS);
+  // Also bounds the bodies cpp-httplib reads itself (a GET that carries one).
+  d->corpsMax = std::max<qint64>(0, l.corpsMax);
+  d->serveur.set_payload_max_length(size_t(d->corpsMax.load()));
+  d->serveur.new_task_queue = [n = l.filsMax] { return new ReserveFilsHttp(n); };
   const std::string hote = adresse.toStdString();
   int lie = port;
   if (port == 0)

@@ -60,6 +60,16 @@ using GestionnaireHttp = std::function<ReponseHttp(const RequeteHttp&)>;
 // database or other UI-thread objects.
 enum class FilHttp { Serveur, Interface };
 
+// What one client may take from the server, so that none can exhaust its memory or its threads.
+struct LimitesHttp {
+  qint64 corpsMax = 64 * 1024 * 1024;  // a larger body is refused with 413, unread
+  int delaiLectureS = 5;               // a client silent this long (request line, headers, body) is dropped
+  int delaiEcritureS = 5;              // likewise for one that stops reading the answer
+  // Threads serving connections: one more starts whenever all are busy, so a few stalled clients
+  // never hold the others up.
+  int filsMax = 64;
+};
+
 // Our one wrapper over cpp-httplib. Routes match the path segment by segment: literal segments,
 // ":nom" captures one segment (RequeteHttp::captures), a final "*" takes the rest, zero or more
 // segments (RequeteHttp::reste).
@@ -79,6 +89,9 @@ class ServeurHttp {
   void route(const QString& methode, const QString& motif, GestionnaireHttp gestionnaire,
              FilHttp fil = FilHttp::Serveur);
   void setJournal(bool actif);
+  // Taken into account at the next demarrer().
+  void setLimites(const LimitesHttp& limites);
+  LimitesHttp limites() const;
 
   // Binds (port 0: a free one) and serves from a thread of its own. Throws ErreurMeruva when the
   // address cannot be bound or the server is already running.

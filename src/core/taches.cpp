@@ -1,6 +1,9 @@
 #include "core/taches.h"
 
 #include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
 
 #include "core/erreur.h"
 
@@ -14,6 +17,47 @@ QCoro::Task<> surveillerTache(QCoro::Task<> tache, QString contexte) {
   }
 }
 }  // namespace
+
+// Outside the anonymous namespace: it lives in the frame of a function with external linkage.
+namespace taches_detail {
+class AttenteProprietaire {
+ public:
+  AttenteProprietaire(const QObject* proprietaire, std::chrono::milliseconds duree)
+      : _proprietaire(proprietaire), _duree(duree) {}
+
+  bool await_ready() const noexcept { return !_proprietaire; }
+
+  void await_suspend(std::coroutine_handle<> suite) {
+    _fin = QObject::connect(_proprietaire.data(), &QObject::destroyed, _minuteur.get(), [this, suite] {
+      _minuteur->stop();
+      suite.resume();
+    });
+    if (_duree.count() < 0) return;
+    _minuteur->setSingleShot(true);
+    QObject::connect(_minuteur.get(), &QTimer::timeout, [this, suite] {
+      _vivant = true;
+      suite.resume();
+    });
+    _minuteur->start(_duree);
+  }
+
+  bool await_resume() {
+    QObject::disconnect(_fin);
+    return _vivant;
+  }
+
+ private:
+  QPointer<const QObject> _proprietaire;
+  std::chrono::milliseconds _duree;
+  std::unique_ptr<QTimer> _minuteur = std::make_unique<QTimer>();
+  QMetaObject::Connection _fin;
+  bool _vivant = false;
+};
+}  // namespace taches_detail
+
+QCoro::Task<bool> attendreTantQueVit(const QObject* proprietaire, std::chrono::milliseconds duree) {
+  co_return co_await taches_detail::AttenteProprietaire(proprietaire, duree);
+}
 
 void lancerTache(QCoro::Task<> tache, const QString& contexte) {
   auto t = surveillerTache(std::move(tache), contexte);

@@ -143,8 +143,9 @@ class PileAvis : public QObject {
 
   void ajouter(BandeauAvis* b, int dureeMs) {
     _bandeaux.append(b);
-    connect(b, &QObject::destroyed, this, [this, b] {
-      _bandeaux.removeAll(b);
+    // By then the banner is only a QWidget: it is looked up as one, never as a BandeauAvis.
+    connect(b, &QObject::destroyed, this, [this](QObject* mort) {
+      _bandeaux.removeIf([mort](const QPointer<QWidget>& x) { return x.isNull() || x.data() == mort; });
       disposer(false);
     });
     QTimer::singleShot(qMax(500, dureeMs), b, [b] { b->fermer(); });
@@ -176,7 +177,7 @@ class PileAvis : public QObject {
     const QPoint coin = emplacementMessage(_hote, QSize(qMax(220, largeurMax), hauteurPile), 16);
     int bas = coin.y() + hauteurPile;
     for (int i = int(_bandeaux.size()) - 1; i >= 0; --i) {
-      BandeauAvis* b = _bandeaux[i];
+      auto* b = qobject_cast<BandeauAvis*>(_bandeaux[i].data());
       if (!b) continue;
       const QPoint cible(coin.x(), bas - b->height());
       if (entree && i == _bandeaux.size() - 1) {
@@ -197,7 +198,7 @@ class PileAvis : public QObject {
   }
 
   QWidget* _hote;
-  QList<QPointer<BandeauAvis>> _bandeaux;
+  QList<QPointer<QWidget>> _bandeaux;
 };
 
 QWidget* avisHote(QWidget* fenetre) {

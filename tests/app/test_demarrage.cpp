@@ -13,6 +13,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/horloge.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "ecrans_app.h"
@@ -63,6 +64,9 @@ TEST_F(Demarrage, ToggleThemeDeuxFoisRevientAuPremierMode) {
 TEST_F(Demarrage, BaseAJourAttendPuisPasseAuSplashEtALaSuite) {
   ouvrirBase();  // migrated with the two quick steps
   DatabaseService::instance().close();
+  // The pause before the splash at full length: a shortened one can be over before it is looked at
+  // on a loaded machine.
+  horloge::setFacteurDelais(1.0);
   CaptureJournal journal;
   ouvrirApp();
   ASSERT_TRUE(

@@ -1,9 +1,13 @@
 #include <httplib.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/serveur_client.h"
 #include "core/serveur_http.h"
@@ -12,6 +16,24 @@
 namespace {
 
 ReponseHttp texteServeurHttp(const QString& t) { return ReponseHttp::texte(t); }
+
+// Raw bytes to the server, for what the project's client never sends; returns what came back
+// before the server closed or `delaiMs` passed.
+QByteArray envoyerBrutHttp(int port, const QByteArray& octets, int delaiMs = 5000) {
+  QTcpSocket s;
+  s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+  if (!s.waitForConnected(2000)) return {};
+  s.write(octets);
+  s.waitForBytesWritten(2000);
+  QByteArray recu;
+  QElapsedTimer chrono;
+  chrono.start();
+  while (s.state() == QAbstractSocket::ConnectedState && chrono.elapsed() < delaiMs) {
+    s.waitForReadyRead(100);
+    recu += s.readAll();
+  }
+  return recu + s.readAll();
+}
 }  // namespace
 
 class ServeurHttpTest : public TestDonnees {
@@ -190,4 +212,67 @@ TEST_F(ServeurHttpTest, ArretRapideQuandLeFilInterfaceNeRepondPas) {
   _serveur.reset();
   pomper(20);  // the abandoned call is dropped with its relay: nothing runs
   EXPECT_FALSE(appele);
+}
+
+TEST_F(ServeurHttpTest, CorpsTropGrosOuIncompletNAtteintPasLeGestionnaire) {
+  std::atomic<int> appels{0};
+  _serveur->post(QStringLiteral("/corps"), [&](const RequeteHttp& r) {
+    ++appels;
+    return texteServeurHttp(QString::number(r.corps.size()));
+  });
+  LimitesHttp limites;
+  limites.corpsMax = 1000;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  const QByteArray entete = "POST /corps HTTP/1.1\r\nHost: a\r\nContent-Type: application/octet-stream\r\n";
+  const QByteArray mille(1000, 'x');
+  const QByteArray morceau = QByteArray::number(600, 16) + "\r\n" + QByteArray(600, 'y') + "\r\n";
+  struct Cas {
+    const char* nom;
+    QByteArray requete;
+    QByteArray statut;
+  };
+  const Cas cas[] = {
+      {"juste à la limite", entete + "Content-Length: 1000\r\n\r\n" + mille, " 200 "},
+      // Refused from its announced length: the gigabyte is never sent.
+      {"longueur annoncée trop grande", entete + "Content-Length: 1000000000\r\n\r\n" + mille, " 413 "},
+      {"morceaux au-delà de la limite",
+       entete + "Transfer-Encoding: chunked\r\n\r\n" + morceau + morceau + "0\r\n\r\n", " 413 "},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const QByteArray reponse = envoyerBrutHttp(_serveur->port(), c.requete);
+    EXPECT_TRUE(reponse.startsWith("HTTP/1.1" + c.statut)) << reponse.left(60).toStdString();
+  }
+  EXPECT_EQ(appels, 1);
+
+  // The client leaves halfway through its body: the handler must not see half a request.
+  CaptureJournal capture;
+  envoyerBrutHttp(_serveur->port(), entete + "Content-Length: 800\r\n\r\n" + QByteArray(300, 'z'), 0);
+  EXPECT_TRUE(attendreQue([&] { return capture.contient(QStringLiteral("POST /corps -> 400")); }));
+  EXPECT_EQ(appels, 1);
+}
+
+TEST_F(ServeurHttpTest, ClientsMuetsNeBloquentPasLesAutres) {
+  _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
+  _serveur->setJournal(false);
+  _serveur->demarrer();
+  // Each holds a thread, waiting for the rest of its headers: more of them than a pool of one thread
+  // per core (at least 8) has.
+  const int nMuets = std::clamp(int(std::thread::hardware_concurrency()) + 2, 10, 40);
+  std::vector<std::unique_ptr<QTcpSocket>> muets;
+  for (int i = 0; i < nMuets; ++i) {
+    auto s = std::make_unique<QTcpSocket>();
+    s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+    ASSERT_TRUE(s->waitForConnected(2000));
+    s->write("GET /ping HTTP/1.1\r\nHost: a\r\n");
+    s->waitForBytesWritten(2000);
+    muets.push_back(std::move(s));
+  }
+  QThread::msleep(200);
+  QElapsedTimer chrono;
+  chrono.start();
+  EXPECT_EQ(appeler(QStringLiteral("/ping")).texte(), QStringLiteral("pong"));
+  EXPECT_LT(chrono.elapsed(), 2000);
+  muets.clear();
 }

@@ -23,7 +23,7 @@ TEST_F(Protocole, LotsDe400EtCurseur) {
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 401);
 
   // Form fields of a push request, and the row as stored plus its local id.
-  const RequeteHttp& req = lots().first();
+  const RequeteHttp req = lots().first();
   EXPECT_EQ(req.champ(QStringLiteral("idm")), QStringLiteral("M1"));
   EXPECT_EQ(req.champ(QStringLiteral("id_suc")), QStringLiteral("S1"));
   const QJsonObject premiere = l[0].first().toObject();
@@ -344,18 +344,29 @@ TEST_F(Protocole, LeServeurDEssaiLitLesLotsTelsQuEnvoyes) {
     EXPECT_TRUE(r.lireJson());
     return r.json;
   };
-  const QString lot = QStringLiteral(
-      R"( [ {"_lid":1, "note":"a}],\"{", "iu":"x\"y\\z", "sous":{"iu":"faux","l":[1,{"_lid":9}]}} ,)"
-      R"({"iu":"","_lid":"2"} ] )");
+  const QString premiereEnvoyee = QStringLiteral(
+      R"({"_lid":1, "note":"a}],\"{", "iu":"x\"y\\z", "sous":{"iu":"faux","l":[1,{"_lid":9}]}})");
+  const QString lot = QStringLiteral(" [ ") + premiereEnvoyee +
+                      QStringLiteral(R"( ,{"iu":"","_lid":"2"}, {"note":"sans clé"}, {"iu":null,"_lid":""},)"
+                                     R"( {"iu":[1],"_lid":{"a":1}} ] )");
   const QJsonObject r = poster(lot);
   EXPECT_EQ(r.value(QStringLiteral("status")).toString(), QStringLiteral("success"));
   EXPECT_EQ(r.value(QStringLiteral("acked")).toArray(), (QJsonArray{1, QStringLiteral("2")}));
+  // Rows with neither key (a list or an object is none) are refused rather than all stored on one key.
+  const QJsonArray rejetes = r.value(QStringLiteral("rejected")).toArray();
+  ASSERT_EQ(rejetes.size(), 3);
+  for (const QJsonValue& rejet : rejetes)
+    EXPECT_FALSE(rejet.toObject().value(QStringLiteral("reason")).toString().isEmpty());
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 2);
+
+  // Each row stored as it was sent, nested members and escapes included.
   const std::optional<QJsonObject> premiere =
       auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("x\"y\\z"));
   ASSERT_TRUE(premiere.has_value());
+  EXPECT_EQ(*premiere, QJsonDocument::fromJson(premiereEnvoyee.toUtf8()).object());
   EXPECT_EQ(premiere->value(QStringLiteral("note")).toString(), QStringLiteral("a}],\"{"));
-  EXPECT_TRUE(
-      auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("_lid:M1:S1:2")));
+  EXPECT_EQ(auto_sync_essai::ligne(serveurEssai(), QStringLiteral("ventes"), QStringLiteral("_lid:M1:S1:2")),
+            (QJsonObject{{QStringLiteral("iu"), QString()}, {QStringLiteral("_lid"), QStringLiteral("2")}}));
 
   for (const char* invalide :
        {"", "[", "[{\"_lid\":1}", "{\"_lid\":1}", "[1]", "[{\"a\" 1}]", "[{}] x", "[{\"a\":\"non fermé}]"}) {

@@ -1,0 +1,51 @@
+#include <QElapsedTimer>
+#include <QObject>
+#include <memory>
+
+#include "core/taches.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// Runs the wait as a started task would, and tells how it ended (-1: not yet).
+struct AttenteSuivie {
+  int resultat = -1;
+  QCoro::Task<> lancer(const QObject* proprietaire, std::chrono::milliseconds duree) {
+    resultat = (co_await attendreTantQueVit(proprietaire, duree)) ? 1 : 0;
+  }
+};
+
+TEST(Taches, AttenteFinitAvecSonProprietaire) {
+  using std::chrono::milliseconds;
+  {
+    SCOPED_TRACE("délai écoulé");
+    QObject proprietaire;
+    AttenteSuivie a;
+    QElapsedTimer chrono;
+    chrono.start();
+    auto t = a.lancer(&proprietaire, milliseconds(50));
+    EXPECT_EQ(a.resultat, -1);
+    EXPECT_TRUE(attendreQue([&] { return a.resultat != -1; }));
+    EXPECT_EQ(a.resultat, 1);
+    EXPECT_GE(chrono.elapsed(), 45);
+  }
+  for (int duree : {60000, -1}) {
+    SCOPED_TRACE(duree);
+    // The owner goes mid-wait: the coroutine ends there and then, not at a timer that may never come.
+    auto proprietaire = std::make_unique<QObject>();
+    AttenteSuivie a;
+    auto t = a.lancer(proprietaire.get(), milliseconds(duree));
+    pomper(10);
+    EXPECT_EQ(a.resultat, -1);
+    proprietaire.reset();
+    EXPECT_EQ(a.resultat, 0);
+  }
+  {
+    SCOPED_TRACE("propriétaire absent");
+    AttenteSuivie a;
+    auto t = a.lancer(nullptr, milliseconds(60000));
+    EXPECT_EQ(a.resultat, 0);
+  }
+}
+
+}  // namespace
