@@ -177,7 +177,7 @@ class PileAvis : public QObject {
     const QPoint coin = emplacementMessage(_hote, QSize(qMax(220, largeurMax), hauteurPile), 16);
     int bas = coin.y() + hauteurPile;
     for (int i = int(_bandeaux.size()) - 1; i >= 0; --i) {
-      auto* b = qobject_cast<BandeauAvis*>(_bandeaux[i].data());
+      auto* b = dynamic_cast<BandeauAvis*>(_bandeaux[i].data());
       if (!b) continue;
       const QPoint cible(coin.x(), bas - b->height());
       if (entree && i == _bandeaux.size() - 1) {
