@@ -113,14 +113,18 @@ TEST_F(Demarrage, MigrationEnCoursMontreLesEtapesPuisLeSplash) {
       return v && v->fait == 2;
     }));
     pomper(20);
+    // On a loaded machine the next step may already be under way: the screen must show the
+    // progress as published, whichever step that is.
+    const auto v = MigrationService::progres().valeur();
+    ASSERT_TRUE(v && v->fait >= 2 && v->fait < 4);
     auto* barre = trouver<QProgressBar>(QStringLiteral("init_barre_migration"));
     ASSERT_TRUE(barre->isVisible());
-    EXPECT_EQ(barre->value(), 500);
+    EXPECT_EQ(barre->value(), v->fait * 250);
     EXPECT_EQ(trouver<QLabel>(QStringLiteral("init_compte_migration"))->text(),
-              QStringLiteral("Mise à jour des données  ·  2 / 4"));
+              QStringLiteral("Mise à jour des données  ·  %1 / 4").arg(v->fait));
     EXPECT_TRUE(trouver<QLabel>(QStringLiteral("init_etape_migration"))
                     ->text()
-                    .startsWith(QStringLiteral("Étape d'essai 3")));
+                    .startsWith(QStringLiteral("Étape d'essai %1").arg(v->fait + 1)));
     EXPECT_TRUE(trouver<QLabel>(QStringLiteral("init_avertissement_migration"))
                     ->text()
                     .startsWith(QStringLiteral("Ne fermez pas l'application.\nSur une grande base")));

@@ -86,7 +86,8 @@ TEST(BarreMessageEcran, RemplaceLaPrecedenteEtSeFermeApresSaDuree) {
   // One card for every form: centred, clear of the bottom edge.
   EXPECT_EQ(b->width(), 576);
   EXPECT_EQ(b->geometry().center().x(), 399);
-  EXPECT_EQ(b->geometry().bottom(), 583);
+  // Its entrance slides in; on a loaded machine it may still be moving after 250 ms.
+  EXPECT_TRUE(attendreQue([&] { return b->geometry().bottom() == 583; }, 3000)) << b->geometry().bottom();
   auto visibles = [&] {
     int n = 0;
     for (auto* x : ecran.findChildren<BarreMessage*>()) n += x->isVisible() ? 1 : 0;
