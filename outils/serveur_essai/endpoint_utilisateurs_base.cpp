@@ -8,9 +8,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QSet>
 
+#include "core/boite_secrete.h"
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
 
@@ -42,49 +42,21 @@ bool verifierEssai(const QString& motDePasse, const QString& hache) {
 const QString kPrefixeChiffreEssai = QStringLiteral("chiffre:");
 
 QByteArray cleEssai(ConnexionSqlite& base) {
-  sodiumEssai();
   const QString chemin = QFileInfo(base.chemin()).dir().filePath(QStringLiteral("cle_essai"));
-  QFile f(chemin);
-  if (f.open(QIODevice::ReadOnly)) {
-    const QByteArray cle = f.readAll();
-    if (cle.size() == crypto_secretbox_KEYBYTES) return cle;
-  }
-  QByteArray cle(crypto_secretbox_KEYBYTES, '\0');
-  randombytes_buf(cle.data(), static_cast<size_t>(cle.size()));
-  QSaveFile s(chemin);
-  if (!s.open(QIODevice::WriteOnly) || s.write(cle) != cle.size() ||
-      !s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !s.commit())
-    throw ErreurMeruva(QStringLiteral("Clé du serveur d'essai impossible à écrire."));
-  return cle;
+  return boiteSecrete::cle(chemin, true, QStringLiteral("Clé du serveur d'essai impossible à écrire."));
 }
 
 QString chiffrerEssai(ConnexionSqlite& base, const QString& texte) {
   if (texte.isEmpty()) return {};
-  const QByteArray cle = cleEssai(base), clair = texte.toUtf8();
-  QByteArray sortie(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clair.size(), '\0');
-  auto* nonce = reinterpret_cast<unsigned char*>(sortie.data());
-  randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                        reinterpret_cast<const unsigned char*>(clair.constData()),
-                        static_cast<unsigned long long>(clair.size()), nonce,
-                        reinterpret_cast<const unsigned char*>(cle.constData()));
-  return kPrefixeChiffreEssai + QString::fromLatin1(sortie.toBase64());
+  return kPrefixeChiffreEssai +
+         QString::fromLatin1(boiteSecrete::sceller(cleEssai(base), texte.toUtf8()).toBase64());
 }
 
 QString dechiffrerEssai(ConnexionSqlite& base, const QString& stocke) {
   if (!stocke.startsWith(kPrefixeChiffreEssai)) return stocke;  // empty
-  const QByteArray donnees = QByteArray::fromBase64(stocke.mid(kPrefixeChiffreEssai.size()).toLatin1());
-  const int entete = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-  if (donnees.size() < entete) return {};
-  const QByteArray cle = cleEssai(base);
-  QByteArray clair(donnees.size() - entete, '\0');
-  const auto* nonce = reinterpret_cast<const unsigned char*>(donnees.constData());
-  if (crypto_secretbox_open_easy(
-          reinterpret_cast<unsigned char*>(clair.data()), nonce + crypto_secretbox_NONCEBYTES,
-          static_cast<unsigned long long>(donnees.size() - crypto_secretbox_NONCEBYTES), nonce,
-          reinterpret_cast<const unsigned char*>(cle.constData())) != 0)
-    return {};
-  return QString::fromUtf8(clair);
+  const QByteArray boite = QByteArray::fromBase64(stocke.mid(kPrefixeChiffreEssai.size()).toLatin1());
+  const auto clair = boiteSecrete::ouvrir(cleEssai(base), boite);
+  return clair ? QString::fromUtf8(*clair) : QString();
 }
 
 // --- Users

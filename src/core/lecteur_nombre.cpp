@@ -1,5 +1,6 @@
 #include "core/lecteur_nombre.h"
 
+#include <QVariant>
 #include <cmath>
 
 namespace {
@@ -71,6 +72,21 @@ std::optional<qint64> lireEntier(const QString& texte) {
   if (!v) return std::nullopt;
   if (std::trunc(*v) != *v || std::fabs(*v) > 9.0e15) return std::nullopt;
   return static_cast<qint64>(*v);
+}
+
+std::optional<double> nombreNatif(const QVariant& valeur) {
+  if (!valeur.isValid() || valeur.isNull()) return std::nullopt;
+  switch (valeur.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return valeur.toDouble();
+    default:
+      return std::nullopt;
+  }
 }
 
 QString messageInvalide() { return QStringLiteral("Veuillez saisir un nombre valide"); }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+class QVariant;
+
 // Reads what a person types in an amount or quantity field, as people write numbers here:
 // "1 234,50", "1.234,5" is refused (ambiguous), "-12.5", "+3", "1\u00a0000", "1 000 000,25".
 //  - decimal comma or point (one of them, once);
@@ -16,6 +18,10 @@ std::optional<double> lire(const QString& texte);
 
 // Same, for a whole quantity: refuses a fractional part other than zeros ("3,0" gives 3).
 std::optional<qint64> lireEntier(const QString& texte);
+
+// A value that already holds a number (integer or real), as it is; nothing for any other type,
+// text included, whose reading is the caller's rule.
+std::optional<double> nombreNatif(const QVariant& valeur);
 
 // The message shown under a field whose text is no number.
 QString messageInvalide();

@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/schema/etapes_48_a_51.h"
 
 const QString StockService::kReportInitial = QStringLiteral("Report initial");
@@ -228,17 +229,7 @@ double StockService::_r4(double x) {
 
 double StockService::_toDouble(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return 0.0;
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return v.toDouble();
-    default:
-      break;
-  }
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
   bool ok = false;
   const double d = v.toString().trimmed().toDouble(&ok);
   return ok && std::isfinite(d) ? d : 0.0;

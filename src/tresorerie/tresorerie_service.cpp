@@ -401,17 +401,7 @@ QJsonObject TresorerieService::decoder(const ReponseServeur& r, bool verifierSta
 
 double TresorerieService::enDouble(const QVariant& valeur) {
   if (!valeur.isValid() || valeur.isNull()) return 0;
-  switch (valeur.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return valeur.toDouble();
-    default:
-      break;
-  }
+  if (const auto n = lecteurNombre::nombreNatif(valeur)) return *n;
   const QString texte = valeur.toString();
   if (const auto lu = lecteurNombre::lire(texte)) return *lu;
   bool ok = false;
