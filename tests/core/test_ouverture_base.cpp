@@ -137,13 +137,7 @@ TEST_F(OuvertureBase, PremiereMigrationTueeAuHasardPuisRepriseSaine) {
     QProcess enfant;
     enfant.setStandardErrorFile(QProcess::nullDevice());
     demarrerEnfant(enfant, QStringLiteral("migrer"));
-    QByteArray sortie;
-    ASSERT_TRUE(attendreQue(
-        [&] {
-          sortie += enfant.readAllStandardOutput();
-          return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
-        },
-        30000));
+    ASSERT_TRUE(attendreEnfantPret(enfant) || enfant.state() == QProcess::NotRunning);
     ::usleep(useconds_t(alea.bounded(0, 150)) * 1000);
     if (enfant.state() != QProcess::NotRunning) {
       ::kill(pid_t(enfant.processId()), SIGKILL);

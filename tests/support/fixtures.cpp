@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QThread>
 
 #include "core/chemins.h"
@@ -21,6 +22,17 @@ void pomper(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }
+}
+
+bool attendreEnfantPret(QProcess& enfant, int msMax) {
+  QByteArray sortie;
+  attendreQue(
+      [&] {
+        sortie += enfant.readAllStandardOutput();
+        return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
+      },
+      msMax);
+  return sortie.contains("PRET");
 }
 
 bool attendreQue(const std::function<bool()>& condition, int msMax) {

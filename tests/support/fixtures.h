@@ -49,6 +49,11 @@ inline void attendre(QCoro::Task<>&& t) {
   if (erreur) std::rethrow_exception(erreur);
 }
 
+class QProcess;
+// Waits until a child test process prints "PRET" (what it was started for is under way) or ends;
+// gives whether it said so.
+bool attendreEnfantPret(QProcess& enfant, int msMax = 30000);
+
 // Collects the console lines written while it lives.
 class CaptureJournal {
  public:

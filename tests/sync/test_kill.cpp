@@ -43,14 +43,7 @@ class Kill : public SyncTest {
     enfant.setStandardErrorFile(QProcess::nullDevice());
     enfant.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_filter=SyncEnfant.*"), QStringLiteral("--gtest_brief=1")});
-    QByteArray sortie;
-    ASSERT_TRUE(attendreQue(
-        [&] {
-          sortie += enfant.readAllStandardOutput();
-          return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
-        },
-        30000));
-    ASSERT_TRUE(sortie.contains("PRET"));
+    ASSERT_TRUE(attendreEnfantPret(enfant));
   }
 
   static void ecrireDuTravail(int tour) {
