@@ -1,5 +1,6 @@
 #include "sync/pull_commun.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <memory>
 
@@ -54,25 +55,34 @@ bool commenceParObjet(const QByteArray& corps) {
   return i < corps.size() && corps[i] == '{';
 }
 
-QByteArray membreBrut(const QByteArray& corps, QByteArrayView cle) {
-  const QByteArrayView t(corps);
+QList<QPair<QString, QByteArray>> membresBruts(QByteArrayView t) {
+  QList<QPair<QString, QByteArray>> membres;
   qsizetype i = sauterBlancsPull(t, 0);
-  if (i >= t.size() || t[i] != '{') return {};
+  if (i >= t.size() || t[i] != '{') return membres;
   i = sauterBlancsPull(t, i + 1);
   while (i < t.size() && t[i] == '"') {
     const qsizetype finCle = finValeurPull(t, i);
-    if (finCle < 0) return {};
-    const QByteArrayView nom = t.sliced(i + 1, finCle - i - 2);
+    if (finCle < 0) return membres;
+    const QByteArrayView nom = t.sliced(i, finCle - i);
     i = sauterBlancsPull(t, finCle);
-    if (i >= t.size() || t[i] != ':') return {};
+    if (i >= t.size() || t[i] != ':') return membres;
     i = sauterBlancsPull(t, i + 1);
     const qsizetype finValeur = finValeurPull(t, i);
-    if (finValeur < 0) return {};
-    if (nom == cle) return t.sliced(i, finValeur - i).toByteArray();
+    if (finValeur < 0) return membres;
+    // The name through the JSON reader, for its escapes.
+    const QJsonDocument d = QJsonDocument::fromJson("[" + nom.toByteArray() + "]");
+    membres.append({d.array().at(0).toString(), t.sliced(i, finValeur - i).toByteArray()});
     i = sauterBlancsPull(t, finValeur);
-    if (i >= t.size() || t[i] != ',') return {};
+    if (i >= t.size() || t[i] != ',') return membres;
     i = sauterBlancsPull(t, i + 1);
   }
+  return membres;
+}
+
+QByteArray membreBrut(const QByteArray& corps, QByteArrayView cle) {
+  const QString nom = QString::fromUtf8(cle);
+  for (const auto& [c, v] : membresBruts(corps))
+    if (c == nom) return v;
   return {};
 }
 

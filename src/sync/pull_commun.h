@@ -18,6 +18,8 @@ bool commenceParObjet(const QByteArray& corps);
 // The text of a member of the body's top-level object exactly as the server wrote it; empty when
 // absent or when the body is not an object.
 QByteArray membreBrut(const QByteArray& corps, QByteArrayView cle);
+// The members of a JSON object's text in the order written, each with its value's text.
+QList<QPair<QString, QByteArray>> membresBruts(QByteArrayView objet);
 
 // The table's columns as SQLite reports them, each checked as an identifier; empty when the
 // table does not exist.
