@@ -34,7 +34,9 @@ TEST(PullRegistre, ReferencesDuSecteur) {
   EXPECT_FALSE(tables.contains(QStringLiteral("ventes")));
   EXPECT_FALSE(tables.contains(QStringLiteral("inventaire_lignes")));
   for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("PARKING")))
-    if (s.table == QLatin1String("parking_tickets")) EXPECT_EQ(s.etatCol, QStringLiteral("etat_sync"));
+    if (s.table == QLatin1String("parking_tickets")) {
+      EXPECT_EQ(s.etatCol, QStringLiteral("etat_sync"));
+    }
   EXPECT_EQ(PullRegistry::journalPour(QString()).size(), 3);
 }
 
