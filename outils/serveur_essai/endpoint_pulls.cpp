@@ -273,6 +273,7 @@ void enregistrerPulls(ServeurEssai& serveur) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS pull_maj (tbl TEXT NOT NULL, iu TEXT NOT NULL, "
                        "seq INTEGER NOT NULL, PRIMARY KEY (tbl, iu))"));
     b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_pull_maj_seq ON pull_maj (tbl, seq)"));
+    b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_pull_maj_dernier ON pull_maj (seq)"));
     b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS pull_reglages (cle TEXT PRIMARY KEY, valeur TEXT)"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS pull_identites (tbl TEXT PRIMARY KEY, colonnes TEXT)"));

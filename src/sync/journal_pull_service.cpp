@@ -81,9 +81,12 @@ bool ligneJournalIgnoree(const QJsonObject& ligne, bool ventes) {
   return pull::iuInutilisable(serveur::texte(ligne.value(QLatin1String("iu"))));
 }
 
+// Written so that SQLite takes the table's iu index whatever its statistics say: on ventes that
+// index does not hold id_suc, which must then not steer the choice towards the branch index.
 QString sqlChercheParIu(const QString& table) {
+  const QString suc = table == QLatin1String("ventes") ? QStringLiteral("+id_suc") : QStringLiteral("id_suc");
   return QStringLiteral("SELECT id, etat FROM ") + verifierIdentifiant(table) +
-         QStringLiteral(" WHERE idm = ? AND id_suc = ? AND iu = ? LIMIT 1");
+         QStringLiteral(" WHERE idm = ? AND ") + suc + QStringLiteral(" = ? AND iu = ? LIMIT 1");
 }
 
 // Signed stock effect of a missing journal row, by the stock engine's rules.
@@ -126,6 +129,10 @@ QString jourCompletion(const QString& date) { return date.left(10).leftJustified
 PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, const QJsonArray& entrees,
                                  const QJsonArray& produits, const QString& idm, const QString& idsuc) {
   PageAppliquee page;
+  // The recomputation reads each touched product's whole journal: mapped pages and a larger cache
+  // spare most of the copying on a large branch.
+  c.execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
+  c.execute(QStringLiteral("PRAGMA cache_size = -131072"));
   c.commencer();
   try {
     QSet<QString> vus;
