@@ -25,6 +25,27 @@ TEST_F(JournalPull, AppliqueLesLignesDuServeurEtRecalculeLeStock) {
   EXPECT_EQ(enAttente(), 0) << "pulled rows are never sent back";
 }
 
+TEST_F(JournalPull, CeQuUnAppareilPousseRevientSurUnAutre) {
+  // Device A sends through the push endpoint, then this database plays device B, which lacks them.
+  for (int i = 0; i < 5; ++i) vente({{"barcode", "777"}, {"nature", "Produit"}});
+  ASSERT_EQ(envoyer(QStringLiteral("ventes")).acked, 5);
+  const QStringList ius = [] {
+    QStringList l;
+    for (const Row& r : base().rawQuery(QStringLiteral("SELECT iu FROM ventes ORDER BY iu")))
+      l << r.value("iu").toString();
+    return l;
+  }();
+  base().execute(QStringLiteral("DELETE FROM ventes"));
+  produitLocal(QStringLiteral("777"), 20);
+  EXPECT_EQ(pull(), QStringList{QStringLiteral("777")});
+  QStringList recus;
+  for (const Row& r : base().rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE etat = 'ok' ORDER BY iu")))
+    recus << r.value("iu").toString();
+  EXPECT_EQ(recus, ius);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("777")), 15);
+  EXPECT_EQ(enAttente(), 0);
+}
+
 TEST_F(JournalPull, PortesDe15SecondesEtDe10Minutes) {
   pull();
   serveurEssai().oublierRequetes();
