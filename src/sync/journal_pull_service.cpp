@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QSet>
+#include <map>
+#include <memory>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -384,6 +386,7 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
   if (cols.isEmpty()) return appliques;
   const bool ventes = table == QLatin1String("ventes");
   const QString cherche = sqlChercheParIu(table);
+  std::map<QString, std::unique_ptr<InsertionEnBloc>> insertions;
   QSet<QString> vus;
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
@@ -394,7 +397,13 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
     // Matched by iu alone: a barcode changed elsewhere must not make the row a second one here.
     const Rows locale = tx.rawQuery(cherche, {idm, idsuc, iu});
     if (locale.isEmpty()) {
-      pull::inserer(tx, table, copie);
+      // Rows of one answer share their columns: one prepared statement serves them all.
+      std::unique_ptr<InsertionEnBloc>& insertion = insertions[copie.colonnes.join(QLatin1Char(','))];
+      if (!insertion) {
+        for (const QString& c : copie.colonnes) verifierIdentifiant(c);
+        insertion = tx.insertionEnBloc(table, copie.colonnes);
+      }
+      insertion->ajouter(copie.valeurs);
     } else {
       if (locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) continue;
       pull::mettreAJour(tx, table, locale.first().value(QStringLiteral("id")).toLongLong(), copie);
