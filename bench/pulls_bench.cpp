@@ -1,0 +1,247 @@
+// Pulls on a large branch through the stand-in server on loopback. Device B (20,000 products,
+// 1,000,000 movements) pulls 8 pages of 500 sale lines touching 2,000 products, with their stock
+// recomputed; then an online-only device mirrors 100,000 products in full. A 10 ms timer on the UI
+// thread measures the longest stall. Each figure is printed beside its floor (the same rows written
+// by bare sqlite3 in one transaction) and the program exits non-zero when a goal is missed:
+// 4,000 rows/s for the pull, 15 s for the mirror, no stall over 100 ms.
+#include <sqlite3.h>
+
+#include "outils_bench.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "serveur_essai/endpoint_pulls.h"
+#include "serveur_essai/serveur_essai.h"
+#include "sync/api_http.h"
+#include "sync/journal_pull_service.h"
+#include "sync/mirror_service.h"
+
+namespace {
+constexpr int kProduitsB = 20000;
+int kMouvementsB = 1000000;  // the first argument sets a smaller run (profiling)
+constexpr int kLignesTirees = 4000;
+constexpr int kProduitsTouches = 2000;
+constexpr int kProduitsMiroir = 100000;
+constexpr double kLignesParSecondeMin = 4000;
+constexpr double kMiroirMaxS = 15;
+constexpr double kPauseMaxMs = 100;
+
+// The probe: the longest gap between two ticks of a 10 ms timer on the UI thread, less the 10 ms.
+double gPauseMax = 0;
+QElapsedTimer gDernierTic;
+void reinitialiserSonde() {
+  gPauseMax = 0;
+  gDernierTic.restart();
+}
+
+QString codePull(int i) { return QStringLiteral("BC%1").arg(700000000 + i); }
+
+void remplirB(const QString& chemin) {
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  std::mt19937 alea(42);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, nature, status, etat) "
+      "VALUES (?, ?, 100, 150, 0, 'M1', 'S1', 'Produit', 0, 'ok')",
+      -1, &st, nullptr);
+  for (int i = 0; i < kProduitsB; ++i) {
+    const QByteArray bc = codePull(i).toUtf8();
+    sqlite3_bind_text(st, 1, bc.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, bc.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  static const char* const ops[] = {"Entree", "Entree", "Retour", "Sortie", "Perdu", "Inventaire"};
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO entre_sorties (produit, operation, qte, date_operation, barcode, status, idm, "
+      "id_suc, etat, iu) VALUES (?, ?, ?, '2024-05-01', ?, '0', 'M1', 'S1', 'ok', ?)",
+      -1, &st, nullptr);
+  for (int i = 0; i < kMouvementsB; ++i) {
+    const QByteArray bc = codePull(int(alea() % kProduitsB)).toUtf8();
+    const QByteArray iu = "ES" + QByteArray::number(i);
+    sqlite3_bind_text(st, 1, bc.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, ops[alea() % 6], -1, SQLITE_STATIC);
+    sqlite3_bind_double(st, 3, double(1 + alea() % 20));
+    sqlite3_bind_text(st, 4, bc.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, iu.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  exec(db, "COMMIT");
+  exec(db, "CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties(idm, id_suc, barcode, status)");
+  exec(db, "CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes(idm, id_suc, barcode, status)");
+  exec(db, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(db);
+}
+
+QJsonObject venteServeur(int i) {
+  return {{"iu", QStringLiteral("VB%1").arg(i)},
+          {"barcode", codePull(i % kProduitsTouches * 10)},
+          {"produit", "Article"},
+          {"qte", 1 + i % 3},
+          {"pv", 150},
+          {"tot_pv", 150 * (1 + i % 3)},
+          {"status", "0"},
+          {"nature", "Produit"},
+          {"idm", "M1"},
+          {"id_suc", "S1"},
+          {"etat", "no"},
+          {"date_operation", "2024-06-02 10:00:00"},
+          {"facture", QStringLiteral("F%1").arg(i / 3)},
+          {"user", "caisse2"}};
+}
+
+QJsonObject produitServeur(int i) {
+  return {{"iu", QStringLiteral("PM%1").arg(i)},
+          {"barcode", QStringLiteral("M%1").arg(800000000 + i)},
+          {"produit", QStringLiteral("Produit %1").arg(i)},
+          {"qte", 5 + i % 40},
+          {"pa", 100},
+          {"pv", 150},
+          {"status", "0"},
+          {"nature", "Produit"},
+          {"devise", "FC"}};
+}
+
+// The floor: the same rows written by bare sqlite3, one prepared statement, one transaction.
+double plancherMs(const QString& chemin, int lignes, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < lignes; ++i) {
+    const QByteArray a = "PL" + QByteArray::number(i);
+    sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return ms;
+}
+
+QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
+  auto& db = DatabaseService::instance();
+  co_await db.init();
+  db.close();
+  const QString chemin = chemins::cheminBase();
+  QElapsedTimer t;
+  t.start();
+  remplirB(chemin);
+  std::printf("Base B générée en %.1f s : %d produits, %d mouvements\n", t.elapsed() / 1000.0, kProduitsB,
+              kMouvementsB);
+  QList<QJsonObject> ventes;
+  for (int i = 0; i < kLignesTirees; ++i) ventes << venteServeur(i);
+  pulls_essai::deposer(serveur, QStringLiteral("ventes"), ventes);
+  pulls_essai::setTaillePage(serveur, 500);
+  co_await db.init();
+  // The network stack starts on its first request, once per process: not part of a pull.
+  co_await ApiHttp::post(QStringLiteral("/meruva/mob/ping.php"), {});
+
+  reinitialiserSonde();
+  t.restart();
+  const QStringList barcodes = co_await JournalPullService::instance().pullDelta(true);
+  const double sPull = t.elapsed() / 1000.0;
+  const double parSeconde = kLignesTirees / sPull;
+  const double pausePull = gPauseMax;  // before the floor, which blocks this thread on purpose
+  db.close();
+  const double plancherPull = plancherMs(
+      chemin, kLignesTirees,
+      "INSERT INTO ventes (iu, barcode, qte, status, nature, idm, id_suc, etat) VALUES (?, 'X', 1, '0', "
+      "'Produit', 'M1', 'S1', 'ok')");
+  co_await db.init();
+  std::printf(
+      "Pull : %d lignes en %.2f s (%s), %d stocks recalculés : %.0f lignes/s (but >= %.0f) ; plancher "
+      "sqlite3 nu sans recalcul : %.0f ms ; pause max de l'interface %.0f ms\n",
+      kLignesTirees, sPull, JournalPullService::instance().status().toUtf8().constData(),
+      int(barcodes.size()), parSeconde, kLignesParSecondeMin, plancherPull, pausePull);
+
+  // An online-only device of another branch mirrors its 100,000 products.
+  auto& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  p.setString(QStringLiteral("idsuc"), QStringLiteral("S2"));
+  QList<QJsonObject> produits;
+  for (int i = 0; i < kProduitsMiroir; ++i) produits << produitServeur(i);
+  pulls_essai::deposer(serveur, QStringLiteral("produits"), produits, QStringLiteral("M1"),
+                       QStringLiteral("S2"));
+  produits.clear();
+  reinitialiserSonde();
+  t.restart();
+  co_await MirrorService::instance().importSilencieux();
+  const double sMiroir = t.elapsed() / 1000.0;
+  const double pauseMiroir = gPauseMax;
+  const Rows n = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits WHERE id_suc = 'S2'"));
+  const int copies = n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
+  db.close();
+  const double plancherMiroir = plancherMs(
+      chemin, kProduitsMiroir,
+      "INSERT INTO produits (barcode, produit, qte, idm, id_suc, etat) VALUES (?, 'P', 1, 'M1', 'S3', 'ok')");
+  std::printf(
+      "Miroir : %d produits en %.2f s (but < %.0f s) ; plancher sqlite3 nu : %.0f ms ; pause max de "
+      "l'interface %.0f ms\n",
+      copies, sMiroir, kMiroirMaxS, plancherMiroir, pauseMiroir);
+
+  code = 0;
+  if (parSeconde < kLignesParSecondeMin || barcodes.size() != kProduitsTouches) code = 1;
+  if (sMiroir >= kMiroirMaxS || copies != kProduitsMiroir) code = 1;
+  if (std::max(pausePull, pauseMiroir) > kPauseMaxMs) code = 1;
+  std::printf("%s\n", code == 0 ? "Objectifs atteints" : "Objectif manqué");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc > 1) kMouvementsB = std::max(1, QByteArray(argv[1]).toInt());
+  QTemporaryDir donnees;
+  QTemporaryDir dossierServeur;
+  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
+  ServeurEssai serveur(dossierServeur.path());
+  serveur.http().setJournal(false);
+  serveur.demarrer();
+  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  PreferencesStore::instance().ouvrir();
+  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
+  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+    if (type >= QtWarningMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
+  });
+  gDernierTic.start();
+  QTimer sonde;
+  sonde.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&sonde, &QTimer::timeout, [] {
+    gPauseMax = std::max(gPauseMax, double(gDernierTic.nsecsElapsed()) / 1e6 - 10);
+    gDernierTic.restart();
+  });
+  sonde.start(10);
+  int code = 1;
+  QTimer::singleShot(0, [&] {
+    auto tache = [](ServeurEssai& s, int& c) -> QCoro::Task<> {
+      co_await mesurerPulls(s, c);
+      QCoreApplication::quit();
+    };
+    lancerTache(tache(serveur, code), QStringLiteral("bench_pulls"));
+  });
+  app.exec();
+  serveur.arreter();
+  return code;
+}

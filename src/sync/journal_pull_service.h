@@ -1,0 +1,63 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Executor;
+
+// Brings in the sales, stock movements and products the branch's other devices sent to the server,
+// a few pages at a time, and completes or aligns the local journal for the stock reconciliation.
+// Pulled rows are written with their state "ok": never sent back, never reported to the push engine.
+class JournalPullService {
+ public:
+  static JournalPullService& instance();
+
+  // The distinct barcodes of the sale and movement rows applied, in first-applied order. Never
+  // fails. signalerStock: the tick's own pull, which raises the stock signal when it applied rows.
+  QCoro::Task<QStringList> pullDelta(bool force = false, bool signalerStock = false);
+
+  // Rows added (journal and products), or nothing when the walk did not end.
+  QCoro::Task<std::optional<int>> completerJournalLocal();
+  // The server's live products of the branch by barcode.
+  QCoro::Task<std::optional<QHash<QString, QJsonObject>>> fichesServeur();
+  QCoro::Task<int> alignerSurServeur(QStringList barcodes, QHash<QString, QJsonObject> fiches);
+
+  const QString& status() const { return _status; }
+  int vides() const { return _vides; }
+  const QDateTime& prochaineSonde() const { return _prochaineSonde; }
+
+  static QString _cle(const QString& idm, const QString& idsuc);
+  static QString _cleComplet(const QString& idm, const QString& idsuc);
+  int _recul() const;
+
+  // Inside the caller's transaction.
+  static QStringList _appliquerJournal(Executor& tx, const QString& table, const QJsonArray& lignes,
+                                       const QString& idm, const QString& idsuc);
+  static QStringList _appliquerProduits(Executor& tx, const QJsonArray& lignes, const QString& idm,
+                                        const QString& idsuc, bool seulementManquants = false);
+  static int _completerTable(Executor& tx, const QString& table, const QJsonArray& lignes, const QString& idm,
+                             const QString& idsuc);
+
+  // Tests: forgets the run's state held in memory.
+  void reinitialiser();
+
+ private:
+  JournalPullService() = default;
+  QCoro::Task<bool> _doitInterroger(QString curseur, QString idm, QString idsuc);
+  QCoro::Task<bool> _sentinelleDitRien(QString curseur, QString idm, QString idsuc);
+  QCoro::Task<QStringList> executerPull(bool force, bool signalerStock, QString idm, QString idsuc);
+
+  bool _occupe = false;
+  QDateTime _derniereTentative;
+  int _vides = 0;
+  QDateTime _prochaineSonde;
+  QDateTime _dernierPullReel;
+  QDateTime _echecSentinelle;
+  QString _status;
+};

@@ -1,0 +1,180 @@
+#include "sync/pull_commun.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <memory>
+
+#include "core/executor.h"
+#include "core/travailleur_base.h"
+
+namespace {
+bool blancPull(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+qsizetype sauterBlancsPull(QByteArrayView t, qsizetype i) {
+  while (i < t.size() && blancPull(t[i])) ++i;
+  return i;
+}
+
+// Where the JSON value starting at i ends, or -1 when it is cut short.
+qsizetype finValeurPull(QByteArrayView t, qsizetype i) {
+  if (i >= t.size()) return -1;
+  if (t[i] == '"') {
+    for (++i; i < t.size(); ++i) {
+      if (t[i] == '\\')
+        ++i;
+      else if (t[i] == '"')
+        return i + 1;
+    }
+    return -1;
+  }
+  if (t[i] == '{' || t[i] == '[') {
+    int profondeur = 0;
+    for (; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '"') {
+        const qsizetype fin = finValeurPull(t, i);
+        if (fin < 0) return -1;
+        i = fin - 1;
+      } else if (c == '{' || c == '[') {
+        ++profondeur;
+      } else if ((c == '}' || c == ']') && --profondeur == 0) {
+        return i + 1;
+      }
+    }
+    return -1;
+  }
+  const qsizetype debut = i;
+  while (i < t.size() && !blancPull(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}') ++i;
+  return i > debut ? i : -1;
+}
+}  // namespace
+
+namespace pull {
+bool commenceParObjet(const QByteArray& corps) {
+  const qsizetype i = sauterBlancsPull(corps, 0);
+  return i < corps.size() && corps[i] == '{';
+}
+
+QList<QPair<QString, QByteArray>> membresBruts(QByteArrayView t) {
+  QList<QPair<QString, QByteArray>> membres;
+  qsizetype i = sauterBlancsPull(t, 0);
+  if (i >= t.size() || t[i] != '{') return membres;
+  i = sauterBlancsPull(t, i + 1);
+  while (i < t.size() && t[i] == '"') {
+    const qsizetype finCle = finValeurPull(t, i);
+    if (finCle < 0) return membres;
+    const QByteArrayView nom = t.sliced(i, finCle - i);
+    i = sauterBlancsPull(t, finCle);
+    if (i >= t.size() || t[i] != ':') return membres;
+    i = sauterBlancsPull(t, i + 1);
+    const qsizetype finValeur = finValeurPull(t, i);
+    if (finValeur < 0) return membres;
+    // The name through the JSON reader, for its escapes.
+    const QJsonDocument d = QJsonDocument::fromJson("[" + nom.toByteArray() + "]");
+    membres.append({d.array().at(0).toString(), t.sliced(i, finValeur - i).toByteArray()});
+    i = sauterBlancsPull(t, finValeur);
+    if (i >= t.size() || t[i] != ',') return membres;
+    i = sauterBlancsPull(t, i + 1);
+  }
+  return membres;
+}
+
+QByteArray membreBrut(const QByteArray& corps, QByteArrayView cle) {
+  const QString nom = QString::fromUtf8(cle);
+  for (const auto& [c, v] : membresBruts(corps))
+    if (c == nom) return v;
+  return {};
+}
+
+QSet<QString> colonnesLocales(Executor& executor, const QString& table) {
+  QSet<QString> cols;
+  const LignesBrutes info = executor.rawQueryListes(QStringLiteral("PRAGMA table_info(") +
+                                                    verifierIdentifiant(table) + QLatin1Char(')'));
+  const qsizetype iNom = info.colonnes.indexOf(QStringLiteral("name"));
+  if (iNom < 0) return cols;
+  for (const QVariantList& l : info.lignes) {
+    const QString nom = l.value(iNom).toString();
+    if (identifiantSqlValide(nom)) cols.insert(nom);
+  }
+  return cols;
+}
+
+QVariant valeurSql(const QJsonValue& v) {
+  switch (v.type()) {
+    case QJsonValue::Bool:
+      return v.toBool() ? 1 : 0;
+    case QJsonValue::Double: {
+      const double d = v.toDouble();
+      const qint64 n = static_cast<qint64>(d);
+      if (static_cast<double>(n) == d && d < 9e15 && d > -9e15) return n;
+      return d;
+    }
+    case QJsonValue::String:
+      return v.toString();
+    case QJsonValue::Array:
+      return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+      return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    default:
+      return {};
+  }
+}
+
+bool iuInutilisable(const QString& iu) {
+  return iu.isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
+}
+
+void LigneSql::poser(const QString& colonne, const QVariant& valeur) {
+  const qsizetype i = colonnes.indexOf(colonne);
+  if (i >= 0) {
+    valeurs[i] = valeur;
+  } else {
+    colonnes << colonne;
+    valeurs << valeur;
+  }
+}
+
+qint64 inserer(Executor& executor, const QString& table, const LigneSql& ligne) {
+  QString sql = QStringLiteral("INSERT INTO ") + verifierIdentifiant(table) + QStringLiteral(" (");
+  for (qsizetype i = 0; i < ligne.colonnes.size(); ++i) {
+    if (i) sql += QLatin1Char(',');
+    sql += verifierIdentifiant(ligne.colonnes[i]);
+  }
+  sql += QStringLiteral(") VALUES (");
+  for (qsizetype i = 0; i < ligne.colonnes.size(); ++i) sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+  sql += QLatin1Char(')');
+  return executor.rawInsert(sql, ligne.valeurs);
+}
+
+void mettreAJour(Executor& executor, const QString& table, qint64 id, const LigneSql& ligne) {
+  if (ligne.estVide()) return;
+  QString sql = QStringLiteral("UPDATE ") + verifierIdentifiant(table) + QStringLiteral(" SET ");
+  for (qsizetype i = 0; i < ligne.colonnes.size(); ++i) {
+    if (i) sql += QLatin1Char(',');
+    sql += verifierIdentifiant(ligne.colonnes[i]) + QStringLiteral("=?");
+  }
+  sql += QStringLiteral(" WHERE id=?");
+  executor.rawUpdate(sql, ligne.valeurs + QVariantList{id});
+}
+
+QList<QStringList> tranches(const QStringList& l, int taille) {
+  QList<QStringList> r;
+  for (qsizetype debut = 0; debut < l.size(); debut += taille) r << l.mid(debut, taille);
+  return r;
+}
+
+QList<QPair<QString, QString>> champsPull(const QString& action, const QString& idm, const QString& idsuc,
+                                          const std::optional<QString>& depuis,
+                                          const std::optional<QString>& curseur) {
+  QList<QPair<QString, QString>> champs{
+      {QStringLiteral("action"), action}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
+  if (depuis) champs.append({QStringLiteral("depuis"), *depuis});
+  if (curseur) champs.append({QStringLiteral("curseur"), *curseur});
+  return champs;
+}
+
+TravailleurBase& travailleur() {
+  static TravailleurBase fil;
+  return fil;
+}
+}  // namespace pull

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+class Executor;
+class TravailleurBase;
+
+// What the pulls and the mirror share: reading the server's answers and writing its rows.
+namespace pull {
+// The body, after leading white space, begins with "{".
+bool commenceParObjet(const QByteArray& corps);
+// The text of a member of the body's top-level object exactly as the server wrote it; empty when
+// absent or when the body is not an object.
+QByteArray membreBrut(const QByteArray& corps, QByteArrayView cle);
+// The members of a JSON object's text in the order written, each with its value's text.
+QList<QPair<QString, QByteArray>> membresBruts(QByteArrayView objet);
+
+// The table's columns as SQLite reports them, each checked as an identifier; empty when the
+// table does not exist.
+QSet<QString> colonnesLocales(Executor& executor, const QString& table);
+// A JSON value as SQLite should store it; null for null and absent.
+QVariant valeurSql(const QJsonValue& v);
+// An iu that cannot merge rows.
+bool iuInutilisable(const QString& iu);
+
+// A row to write: only columns already checked against the local table.
+struct LigneSql {
+  QStringList colonnes;
+  QVariantList valeurs;
+  void poser(const QString& colonne, const QVariant& valeur);
+  bool estVide() const { return colonnes.isEmpty(); }
+};
+qint64 inserer(Executor& executor, const QString& table, const LigneSql& ligne);
+void mettreAJour(Executor& executor, const QString& table, qint64 id, const LigneSql& ligne);
+
+QList<QStringList> tranches(const QStringList& l, int taille);
+
+// action, idm and id_suc, then depuis and curseur when given.
+QList<QPair<QString, QString>> champsPull(const QString& action, const QString& idm, const QString& idsuc,
+                                          const std::optional<QString>& depuis = std::nullopt,
+                                          const std::optional<QString>& curseur = std::nullopt);
+
+// Clears a busy flag on every way out of a run.
+class Liberation {
+ public:
+  explicit Liberation(bool& drapeau) : _drapeau(drapeau) {}
+  ~Liberation() { _drapeau = false; }
+  Liberation(const Liberation&) = delete;
+  Liberation& operator=(const Liberation&) = delete;
+
+ private:
+  bool& _drapeau;
+};
+
+// The one worker that applies the pulled pages.
+TravailleurBase& travailleur();
+}  // namespace pull

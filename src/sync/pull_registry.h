@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "core/sync_registry.h"
+
+// One table the device pulls from the server.
+struct PullSpec {
+  QString cle;  // the table's code in requests and in the server's cursor
+  QString table;
+  QString label;
+  SyncSpec::Condition secteur = nullptr;  // none: every sector
+  QString etatCol;
+
+  bool applicable(const QString& secteurCourant) const {
+    return secteur == nullptr || secteur(secteurCourant);
+  }
+};
+
+namespace PullRegistry {
+// Sales, stock movements and products, in that order.
+QList<PullSpec> journalPour(const QString& secteur);
+// The synchronised tables less the journal and the inventories, one spec per table.
+const QList<PullSpec>& _references();
+QList<PullSpec> referencesPour(const QString& secteur);
+}  // namespace PullRegistry

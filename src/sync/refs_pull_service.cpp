@@ -1,0 +1,246 @@
+#include "sync/refs_pull_service.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/travailleur_base.h"
+#include "sync/api_http.h"
+#include "sync/pull_commun.h"
+#include "sync/pull_registry.h"
+
+namespace refs_pull_detail {
+// Rows counted per label, in the order the labels first received rows.
+struct ComptesPage {
+  QList<QPair<QString, int>> parLabel;
+  int total = 0;
+};
+}  // namespace refs_pull_detail
+using refs_pull_detail::ComptesPage;
+
+namespace {
+const QString kCheminRefs = QStringLiteral("/meruva/mob/api_refs_sync.php");
+constexpr int kPagesRefs = 4;
+
+void ajouterCompteRefs(QList<QPair<QString, int>>& comptes, const QString& label, int n) {
+  for (auto& c : comptes)
+    if (c.first == label) {
+      c.second += n;
+      return;
+    }
+  comptes.append({label, n});
+}
+
+ComptesPage appliquerPageRefs(ConnexionSqlite& c, const QByteArray& tablesBrutes,
+                              const QList<PullSpec>& specs, const QString& idm, const QString& idsuc) {
+  QHash<QString, PullSpec> parCle;
+  for (const PullSpec& s : specs) parCle.insert(s.cle, s);
+  ComptesPage page;
+  c.commencer();
+  try {
+    for (const auto& [cle, brut] : pull::membresBruts(tablesBrutes)) {
+      const auto spec = parCle.constFind(cle);
+      if (spec == parCle.cend()) continue;
+      const QJsonDocument d = QJsonDocument::fromJson(brut);
+      if (!d.isObject()) continue;
+      const QJsonArray lignes = d.object().value(QLatin1String("rows")).toArray();
+      QStringList identite;
+      for (const QJsonValue& v : d.object().value(QLatin1String("identite")).toArray())
+        identite << v.toString();
+      if (lignes.isEmpty() || identite.isEmpty()) continue;
+      const int n = RefsPullService::_appliquer(c, *spec, identite, lignes, idm, idsuc);
+      page.total += n;
+      if (n >= 1) ajouterCompteRefs(page.parLabel, spec->label, n);
+    }
+    c.valider();
+  } catch (...) {
+    c.annuler();
+    throw;
+  }
+  return page;
+}
+
+void logRefs(const QString& texte) { qInfo().noquote() << QStringLiteral("[RefsPull] ") + texte; }
+}  // namespace
+
+RefsPullService& RefsPullService::instance() {
+  static RefsPullService service;
+  return service;
+}
+
+QString RefsPullService::_cleCurseur(const QString& idm, const QString& idsuc) {
+  return QStringLiteral("refs_pull_curseur_") + idm + QLatin1Char('_') + idsuc;
+}
+
+void RefsPullService::reinitialiser() {
+  _derniereTentative = {};
+  _dernierEchec = {};
+  _status.clear();
+}
+
+QCoro::Task<int> RefsPullService::pull() {
+  if (_occupe) co_return 0;
+  _occupe = true;
+  pull::Liberation liberer(_occupe);
+  const PreferencesStore& p = PreferencesStore::instance();
+  if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")) co_return 0;
+  const QString idm = p.texte(QStringLiteral("idm"));
+  const QString idsuc = p.texte(QStringLiteral("idsuc"));
+  if (idm.isEmpty() || idsuc.isEmpty()) co_return 0;
+  const QDateTime maintenant = horloge::maintenant();
+  if (_derniereTentative.isValid() && _derniereTentative.msecsTo(maintenant) < 60000) co_return 0;
+  if (_dernierEchec.isValid() && _dernierEchec.msecsTo(maintenant) < 1800000) co_return 0;
+  _derniereTentative = maintenant;
+  const int total = co_await executer(idm, idsuc, p.texte(QStringLiteral("secteur")));
+  co_return total;
+}
+
+QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString secteur) {
+  const QList<PullSpec> specs = PullRegistry::referencesPour(secteur);
+  if (specs.isEmpty()) co_return 0;
+  QStringList cles;
+  for (const PullSpec& s : specs) cles << s.cle;
+  PreferencesStore& p = PreferencesStore::instance();
+  int total = 0;
+  try {
+    co_await DatabaseService::instance().database();
+    QString curseur = p.texte(_cleCurseur(idm, idsuc));
+    QList<QPair<QString, int>> comptes;
+    int pages = 0;
+    bool continuer = true;
+    while (continuer && pages < kPagesRefs) {
+      ChampsFormulaire champs = pull::champsPull(QStringLiteral("get_refs_depuis"), idm, idsuc);
+      champs.append({QStringLiteral("cles"), cles.join(QLatin1Char(','))});
+      champs.append({QStringLiteral("curseur"), curseur});
+      const ReponseServeur r = co_await ApiHttp::post(kCheminRefs, champs, horloge::delaiMs(60000));
+      if (!r.ok() && r.statutHttp == 0) r.leverSiEchec();
+      ++pages;
+      if (!pull::commenceParObjet(r.corps)) {
+        _dernierEchec = horloge::maintenant();
+        _status = QStringLiteral("réception références : réponse non JSON (serveur non migré ?)");
+        co_return total;
+      }
+      const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
+      const QJsonObject o = doc.object();
+      if (!doc.isObject() || !serveur::status(o) || !o.value(QLatin1String("tables")).isObject()) {
+        const QString message = doc.isObject() ? serveur::message(o) : QString();
+        _dernierEchec = horloge::maintenant();
+        _status = QStringLiteral("réception références : ") +
+                  (message.isEmpty() ? QStringLiteral("réponse invalide") : message);
+        co_return total;
+      }
+      const QByteArray tables = pull::membreBrut(r.corps, QByteArrayLiteral("tables"));
+      QCoro::Task<ComptesPage> tache =
+          pull::travailleur().executer([tables, specs, idm, idsuc](ConnexionSqlite& c) {
+            return appliquerPageRefs(c, tables, specs, idm, idsuc);
+          });
+      const ComptesPage page = co_await std::move(tache);
+      total += page.total;
+      for (const auto& [label, n] : page.parLabel) ajouterCompteRefs(comptes, label, n);
+      const QJsonValue curseurRecu = o.value(QLatin1String("curseur"));
+      if (curseurRecu.isObject() && !curseurRecu.toObject().isEmpty()) {
+        curseur = QString::fromUtf8(pull::membreBrut(r.corps, QByteArrayLiteral("curseur")));
+        p.setString(_cleCurseur(idm, idsuc), curseur);
+        const QJsonValue t = o.value(QLatin1String("tronque"));
+        continuer = t.isBool() ? t.toBool() : t.toVariant().toString() == QLatin1String("1");
+      } else {
+        continuer = false;
+      }
+    }
+    if (total == 0) {
+      _status = QStringLiteral("réception références : rien de neuf");
+    } else {
+      QStringList morceaux;
+      for (const auto& [label, n] : comptes)
+        morceaux << QString::number(n) + QLatin1Char(' ') + label.toLower();
+      _status = QStringLiteral("réception références : ") + morceaux.join(QStringLiteral(", "));
+      if (pages >= 2) _status += QStringLiteral(" · %1 pages").arg(pages);
+      logRefs(_status);
+    }
+    co_return total;
+  } catch (const std::exception& e) {
+    _status = QStringLiteral("réception références : ") + texteErreur(e);
+  }
+  co_return 0;
+}
+
+int RefsPullService::_appliquer(Executor& tx, const PullSpec& spec, const QStringList& identite,
+                                const QJsonArray& lignes, const QString& idm, const QString& idsuc) {
+  static const QSet<QString> retirees{QStringLiteral("id"),          QStringLiteral("id_local"),
+                                      QStringLiteral("maj"),         QStringLiteral("sync"),
+                                      QStringLiteral("created_at"),  QStringLiteral("updated_at"),
+                                      QStringLiteral("sync_status"), QStringLiteral("device_id")};
+  static const QSet<QString> clesVides{QString(), QStringLiteral("inconnu"), QStringLiteral("null"),
+                                       QStringLiteral("no"), QStringLiteral("0")};
+  const QSet<QString> cols = pull::colonnesLocales(tx, spec.table);
+  if (cols.isEmpty() || identite.isEmpty() || !cols.contains(identite.first())) return 0;
+  QStringList gardees;
+  for (const QString& c : identite)
+    if (cols.contains(c) && !gardees.contains(c)) gardees << c;
+  const bool aEtat = !spec.etatCol.isEmpty() && cols.contains(spec.etatCol);
+  const bool sucDuDevice =
+      cols.contains(QStringLiteral("id_suc")) && gardees.contains(QStringLiteral("id_suc"));
+  QString cherche = QStringLiteral("SELECT id") + (aEtat ? QStringLiteral(", ") + spec.etatCol : QString()) +
+                    QStringLiteral(" FROM ") + verifierIdentifiant(spec.table) + QStringLiteral(" WHERE ");
+  for (qsizetype i = 0; i < gardees.size(); ++i)
+    cherche += (i ? QStringLiteral(" AND ") : QString()) + gardees[i] + QStringLiteral(" = ?");
+  cherche += QStringLiteral(" LIMIT 1");
+
+  int ecrites = 0;
+  int ignorees = 0;
+  for (const QJsonValue& v : lignes) {
+    const QJsonObject ligne = v.toObject();
+    if (clesVides.contains(serveur::texte(ligne.value(identite.first())).trimmed().toLower())) continue;
+    pull::LigneSql copie;
+    for (auto it = ligne.begin(); it != ligne.end(); ++it) {
+      if (retirees.contains(it.key()) || !cols.contains(it.key())) continue;
+      const QVariant valeur = pull::valeurSql(it.value());
+      if (valeur.isValid()) copie.poser(it.key(), valeur);
+    }
+    if (cols.contains(QStringLiteral("idm"))) copie.poser(QStringLiteral("idm"), idm);
+    if (sucDuDevice) copie.poser(QStringLiteral("id_suc"), idsuc);
+    if (aEtat) copie.poser(spec.etatCol, QStringLiteral("ok"));
+    if (copie.estVide()) continue;
+    QVariantList args;
+    for (const QString& c : gardees) {
+      if (c == QLatin1String("idm"))
+        args << idm;
+      else if (c == QLatin1String("id_suc"))
+        args << idsuc;
+      else
+        args << serveur::texte(ligne.value(c));
+    }
+    tx.execute(QStringLiteral("SAVEPOINT refs_ligne"));
+    try {
+      const Rows locale = tx.rawQuery(cherche, args);
+      if (locale.isEmpty()) {
+        pull::inserer(tx, spec.table, copie);
+        ++ecrites;
+      } else if (!aEtat || locale.first().value(spec.etatCol).toString() != QLatin1String("no")) {
+        pull::mettreAJour(tx, spec.table, locale.first().value(QStringLiteral("id")).toLongLong(), copie);
+        ++ecrites;
+      }
+      tx.execute(QStringLiteral("RELEASE refs_ligne"));
+    } catch (const std::exception& e) {
+      tx.execute(QStringLiteral("ROLLBACK TO refs_ligne"));
+      tx.execute(QStringLiteral("RELEASE refs_ligne"));
+      if (++ignorees <= 3)
+        logRefs(spec.table + QStringLiteral(" : ligne ignorée (") + texteErreur(e) + QLatin1Char(')'));
+    }
+  }
+  if (ignorees > 0)
+    logRefs(spec.table +
+            QStringLiteral(" : %1 ligne(s) ignorée(s) sur %2 — schéma local incompatible ; l'import "
+                           "complet reste la voie pour elles")
+                .arg(ignorees)
+                .arg(lignes.size()));
+  return ecrites;
+}

@@ -1,0 +1,126 @@
+// Pages applied by a device killed at random points must lose nothing and double nothing: the test
+// binary runs itself as the pulling device (PullEnfant), the stand-in server stays in the parent.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <csignal>
+#include <cstdio>
+
+#include "pull_fixture.h"
+
+namespace {
+
+constexpr char kVariablePullEnfant[] = "MERUVA_PULL_ENFANT";
+
+// The child: pulls until a run receives nothing. Skipped in an ordinary run.
+TEST(PullEnfant, TireJusquAuBout) {
+  if (qEnvironmentVariable(kVariablePullEnfant) != QLatin1String("1"))
+    GTEST_SKIP() << "lancé par KillPull.* seulement";
+  PreferencesStore::instance().ouvrir();
+  attendre(DatabaseService::instance().init());
+  std::printf("PRET\n");
+  std::fflush(stdout);
+  auto& service = JournalPullService::instance();
+  for (int i = 0; i < 200; ++i) {
+    attendre(service.pullDelta(true));
+    if (service.status().contains(QStringLiteral(": 0 vente(s), 0 mouvement(s), 0 produit(s)"))) break;
+  }
+  EXPECT_TRUE(service.status().contains(QStringLiteral(": 0 vente(s), 0 mouvement(s)")))
+      << service.status().toStdString();
+}
+
+class KillPull : public PullTest {
+ protected:
+  void lancerEnfant(QProcess& enfant) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kVariablePullEnfant), QStringLiteral("1"));
+    env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
+    env.insert(QStringLiteral("MERUVA_SERVEUR"), serveurEssai().adresse());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    enfant.setProcessEnvironment(env);
+    enfant.setStandardErrorFile(QProcess::nullDevice());
+    enfant.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=PullEnfant.*"), QStringLiteral("--gtest_brief=1")});
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue(
+        [&] {
+          sortie += enfant.readAllStandardOutput();
+          return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_TRUE(sortie.contains("PRET"));
+  }
+
+  // What device A sent meanwhile: new sales and movements, and some earlier sales changed.
+  void travailDeA(int tour) {
+    QList<QJsonObject> ventes;
+    QList<QJsonObject> mouvements;
+    for (int i = 0; i < 300; ++i)
+      ventes << venteA(QStringLiteral("V%1_%2").arg(tour).arg(i), QStringLiteral("%1").arg(1000 + i % 50), 1);
+    for (int i = 0; i < 60; ++i)
+      mouvements << mouvementA(QStringLiteral("E%1_%2").arg(tour).arg(i),
+                               QStringLiteral("%1").arg(1000 + i % 50), QStringLiteral("Entree"), 10);
+    if (tour > 0)
+      for (int i = 0; i < 30; ++i)
+        ventes << venteA(QStringLiteral("V%1_%2").arg(tour - 1).arg(i * 7),
+                         QStringLiteral("%1").arg(1000 + i % 50), 2);
+    deposer(QStringLiteral("ventes"), ventes);
+    deposer(QStringLiteral("entre_sorties"), mouvements);
+  }
+};
+
+TEST_F(KillPull, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
+  const quint32 graine = QRandomGenerator::global()->generate();
+  SCOPED_TRACE(testing::Message() << "graine " << graine);
+  QRandomGenerator alea(graine);
+  pulls_essai::setTaillePage(serveurEssai(), 40);
+  for (int i = 0; i < 50; ++i) produitLocal(QStringLiteral("%1").arg(1000 + i), 100);
+  int tuees = 0;
+  for (int tour = 0; tour < 20; ++tour) {
+    travailDeA(tour);
+    base().close();
+    QProcess enfant;
+    lancerEnfant(enfant);
+    if (HasFatalFailure()) return;
+    pomper(int(alea.bounded(0, 400)));
+    if (enfant.state() != QProcess::NotRunning) {
+      ::kill(pid_t(enfant.processId()), SIGKILL);
+      ++tuees;
+    }
+    ASSERT_TRUE(enfant.waitForFinished(30000));
+    attendre(base().init());
+  }
+  EXPECT_GT(tuees, 10) << "most runs must be cut short to test anything";
+
+  base().close();
+  QProcess enfant;
+  lancerEnfant(enfant);
+  ASSERT_TRUE(enfant.waitForFinished(120000));
+  EXPECT_EQ(enfant.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(enfant.exitCode(), 0);
+  attendre(base().init());
+
+  for (const char* table : {"ventes", "entre_sorties"}) {
+    const QString t = QString::fromLatin1(table);
+    QHash<QString, double> serveur;
+    serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      for (const Row& r : b.rawQuery(QStringLiteral("SELECT iu, json_extract(donnees, '$.qte') AS qte FROM "
+                                                    "auto_sync_lignes WHERE tbl = ?"),
+                                     {t}))
+        serveur.insert(r.value(QStringLiteral("iu")).toString(), r.value(QStringLiteral("qte")).toDouble());
+    });
+    const QString hors = QStringLiteral(" WHERE operation IS NULL OR operation <> 'Report initial'");
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") + t + hors), serveur.size()) << table;
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(DISTINCT iu) FROM ") + t + hors), serveur.size()) << table;
+    int differentes = 0;
+    for (const Row& r : base().rawQuery(QStringLiteral("SELECT iu, qte FROM ") + t + hors))
+      differentes +=
+          serveur.value(r.value(QStringLiteral("iu")).toString(), -1) == r.value("qte").toDouble() ? 0 : 1;
+    EXPECT_EQ(differentes, 0) << table << ": every row in its latest version";
+  }
+  // Each product's stock is its journal's: 100 + 20 rounds of 12 entries of 10, less its sales.
+  const double vendu = entier("SELECT SUM(qte) FROM ventes WHERE barcode = '1000'");
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("1000")), 100 + 20 * 2 * 10 - vendu);
+}
+
+}  // namespace

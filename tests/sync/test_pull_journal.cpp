@@ -1,0 +1,248 @@
+#include <QSignalSpy>
+
+#include "core/signal_stock.h"
+#include "pull_fixture.h"
+
+namespace {
+
+using JournalPull = PullTest;
+
+TEST_F(JournalPull, AppliqueLesLignesDuServeurEtRecalculeLeStock) {
+  produitLocal(QStringLiteral("111"), 10);
+  deposer(QStringLiteral("ventes"), {venteA("V1", "111", 2), venteA("V2", "111.0", 1)});
+  deposer(QStringLiteral("entre_sorties"), {mouvementA("E1", "111", "Entree", 5)});
+  const QStringList barcodes = pull();
+  EXPECT_EQ(barcodes, QStringList{QStringLiteral("111")});
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("111")), 12);
+  EXPECT_EQ(
+      entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE idm = 'M1' AND id_suc = 'S1' AND etat = 'ok' "
+                            "AND barcode = '111'")),
+      2);
+  EXPECT_EQ(
+      JournalPullService::instance().status(),
+      QStringLiteral("réception delta : 2 vente(s), 1 mouvement(s), 0 produit(s) (0 nouveau(x)) · 1 stock(s) "
+                     "recalculé(s)"));
+  EXPECT_EQ(enAttente(), 0) << "pulled rows are never sent back";
+}
+
+TEST_F(JournalPull, CeQuUnAppareilPousseRevientSurUnAutre) {
+  // Device A sends through the push endpoint, then this database plays device B, which lacks them.
+  for (int i = 0; i < 5; ++i) vente({{"barcode", "777"}, {"nature", "Produit"}});
+  ASSERT_EQ(envoyer(QStringLiteral("ventes")).acked, 5);
+  const QStringList ius = [] {
+    QStringList l;
+    for (const Row& r : base().rawQuery(QStringLiteral("SELECT iu FROM ventes ORDER BY iu")))
+      l << r.value("iu").toString();
+    return l;
+  }();
+  base().execute(QStringLiteral("DELETE FROM ventes"));
+  produitLocal(QStringLiteral("777"), 20);
+  EXPECT_EQ(pull(), QStringList{QStringLiteral("777")});
+  QStringList recus;
+  for (const Row& r : base().rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE etat = 'ok' ORDER BY iu")))
+    recus << r.value("iu").toString();
+  EXPECT_EQ(recus, ius);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("777")), 15);
+  EXPECT_EQ(enAttente(), 0);
+}
+
+TEST_F(JournalPull, PortesDe15SecondesEtDe10Minutes) {
+  pull();
+  serveurEssai().oublierRequetes();
+  avancer(14);
+  EXPECT_TRUE(pull().isEmpty());
+  EXPECT_TRUE(actionsRecues().isEmpty()) << "second call within 15 s";
+  pull(true);
+  EXPECT_EQ(actionsRecues(), QStringList{QStringLiteral("get_journal_depuis")}) << "forced";
+
+  // 9 minutes after the last real download, back-off over: the sentinel is asked first.
+  JournalPullService::instance().reinitialiser();
+  pull();
+  avancer(9 * 60);
+  serveurEssai().oublierRequetes();
+  deposer(QStringLiteral("ventes"), {venteA("V1", "111", 1)});
+  pull();
+  EXPECT_EQ(actionsRecues(),
+            (QStringList{QStringLiteral("sentinelle"), QStringLiteral("get_journal_depuis")}));
+  avancer(11 * 60);
+  serveurEssai().oublierRequetes();
+  pull();
+  EXPECT_EQ(actionsRecues(), QStringList{QStringLiteral("get_journal_depuis")}) << "11 min: no sentinel";
+}
+
+TEST_F(JournalPull, SentinelleEtReculs) {
+  // Stored cursor: every table at the position 2024-03-01 12:00:00.
+  PreferencesStore::instance().setString(
+      JournalPullService::_cle(QStringLiteral("M1"), QStringLiteral("S1")),
+      QStringLiteral(
+          R"({"v":["2024-03-01 12:00:00",4],"e":["2024-03-01 12:00:00",2],"p":["2024-03-01 12:00:00",9]})"));
+  const QString curseur = PreferencesStore::instance().texte(JournalPullService::_cle("M1", "S1"));
+  struct Cas {
+    const char* max;
+    bool telecharge;
+  } cas[] = {
+      {R"({"v":null,"e":null})", true},                            // key missing
+      {R"({"v":"2024-03-01 12:00:00","e":null,"p":null})", true},  // equal
+      {R"({"v":"2024-03-02 00:00:00","e":null,"p":null})", true},  // newer
+      {R"({"v":null,"e":null,"p":null})", false},                  // all null
+      {R"({"v":"2024-02-01 00:00:00","e":"2023-12-31 23:59:59","p":"2024-03-01 11:59:59"})", false},  // older
+  };
+  for (const Cas& c : cas) {
+    JournalPullService::instance().reinitialiser();
+    pull(true);  // a real download just started: the next call asks the sentinel
+    PreferencesStore::instance().setString(JournalPullService::_cle("M1", "S1"), curseur);
+    repondre(QStringLiteral("sentinelle"), QByteArray(R"({"status":"success","max":)") + c.max + "}");
+    serveurEssai().oublierRequetes();
+    avancer(91);  // past the back-off of the empty download
+    pull();
+    EXPECT_EQ(actionsRecues().contains(QStringLiteral("get_journal_depuis")), c.telecharge) << c.max;
+    serveurEssai().effacerComportements();
+  }
+
+  // Nothing new, again and again: 90 s, 180 s, then 300 s.
+  JournalPullService::instance().reinitialiser();
+  repondre(QStringLiteral("sentinelle"), R"({"status":"success","max":{"v":null,"e":null,"p":null}})");
+  pull(true);
+  EXPECT_EQ(horloge::maintenant().secsTo(JournalPullService::instance().prochaineSonde()), 90);
+  for (int attendu : {180, 300, 300}) {
+    avancer(int(horloge::maintenant().secsTo(JournalPullService::instance().prochaineSonde())) + 1);
+    pull();
+    EXPECT_EQ(horloge::maintenant().secsTo(JournalPullService::instance().prochaineSonde()), attendu);
+  }
+}
+
+TEST_F(JournalPull, HuitPagesAuPlusPuisReprise) {
+  pulls_essai::setTaillePage(serveurEssai(), 10);
+  QList<QJsonObject> ventes;
+  for (int i = 0; i < 100; ++i)
+    ventes << venteA(QStringLiteral("V%1").arg(i), QStringLiteral("%1").arg(200 + i % 7), 1);
+  deposer(QStringLiteral("ventes"), ventes);
+  pull();
+  EXPECT_EQ(actionsRecues().count(QStringLiteral("get_journal_depuis")), 8);
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes")), 80);
+  EXPECT_TRUE(JournalPullService::instance().status().endsWith(QStringLiteral(" · 8 pages")));
+  serveurEssai().oublierRequetes();
+  avancer(16);
+  pull();
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes")), 100);
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(DISTINCT iu) FROM ventes")), 100);
+  const QList<RequeteHttp> r = serveurEssai().requetesRecues(kCheminImportEssai);
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_TRUE(r.last().champ(QStringLiteral("curseur")).contains(pulls_essai::position(90)));
+}
+
+TEST_F(JournalPull, CurseurGardeTelQueRecuEtMaintenantSansCurseur) {
+  const QByteArray curseur = R"({"v":["2024-01-01 00:00:00",1.50],"p":["2024-01-01 00:00:00",7],"e":[]})";
+  repondre(QStringLiteral("get_journal_depuis"),
+           QByteArray(R"({"status":"success","ventes":[],"curseur":)") + curseur + R"(,"tronque":false})");
+  pull();
+  EXPECT_EQ(PreferencesStore::instance().texte(JournalPullService::_cle("M1", "S1")).toUtf8(), curseur)
+      << JournalPullService::instance().status().toStdString();
+
+  // tronque without a cursor object: one page, and maintenant becomes the cursor.
+  repondre(QStringLiteral("get_journal_depuis"),
+           R"({"status":"success","ventes":[],"tronque":true,"maintenant":"2024-05-01 10:00:00"})");
+  serveurEssai().oublierRequetes();
+  pull(true);
+  EXPECT_EQ(actionsRecues().size(), 1);
+  EXPECT_EQ(PreferencesStore::instance().texte(JournalPullService::_cle("M1", "S1")),
+            QStringLiteral("2024-05-01 10:00:00"));
+  serveurEssai().oublierRequetes();
+  pull(true);
+  const RequeteHttp r = serveurEssai().requetesRecues(kCheminImportEssai).first();
+  EXPECT_EQ(r.champ(QStringLiteral("depuis")), QStringLiteral("2024-05-01 10:00:00"));
+  EXPECT_EQ(r.champ(QStringLiteral("curseur")), QString());
+}
+
+TEST_F(JournalPull, LignesIgnorees) {
+  const qint64 locale = inserer(QStringLiteral("ventes"), {{"iu", "VL"},
+                                                           {"barcode", "111"},
+                                                           {"qte", 4},
+                                                           {"idm", "M1"},
+                                                           {"id_suc", "S1"},
+                                                           {"etat", "no"},
+                                                           {"status", "0"}});
+  deposer(QStringLiteral("ventes"),
+          {venteA("VP", "111", 1, {{"status", "3"}}), venteA("null", "112", 1), venteA("VL", "111", 9)});
+  deposer(QStringLiteral("entre_sorties"), {mouvementA("RI", "113", "Report initial", 50)});
+  EXPECT_TRUE(pull().isEmpty());
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes")), 1);
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM entre_sorties")), 0);
+  EXPECT_EQ(entier(QStringLiteral("SELECT qte FROM ventes WHERE id = ?"), {locale}), 4);
+}
+
+TEST_F(JournalPull, ProduitsNouveauxEtExistants) {
+  produitLocal(QStringLiteral("500"), 3);
+  deposer(QStringLiteral("produits"), {produitA("500", 99, {{"pv", 250}}), produitA("501", 40)});
+  pull();
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("500")), 3) << "an existing product keeps its own quantity";
+  EXPECT_EQ(entier(QStringLiteral("SELECT pv FROM produits WHERE barcode = '500'")), 250);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("501")), 40);
+  EXPECT_EQ(entier(QStringLiteral(
+                "SELECT SUM(qte) FROM entre_sorties WHERE barcode = '501' AND operation = 'Report "
+                "initial' AND status = '0'")),
+            40);
+  EXPECT_TRUE(
+      JournalPullService::instance().status().contains(QStringLiteral("2 produit(s) (1 nouveau(x))")));
+  // The new product's stock then follows the journal.
+  deposer(QStringLiteral("ventes"), {venteA("V1", "501", 5)});
+  pull(true);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("501")), 35);
+}
+
+TEST_F(JournalPull, CodeBarreChangeSurAGardeUneSeuleLigne) {
+  produitLocal(QStringLiteral("111"), 10);
+  produitLocal(QStringLiteral("222"), 10);
+  deposer(QStringLiteral("ventes"), {venteA("VX", "111", 2)});
+  pull();
+  deposer(QStringLiteral("ventes"), {venteA("VX", "222", 2)});
+  pull(true);
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu = 'VX'")), 1);
+  EXPECT_EQ(
+      base().rawQuery(QStringLiteral("SELECT barcode FROM ventes WHERE iu = 'VX'")).first().value("barcode"),
+      QStringLiteral("222"));
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("222")), 8);
+}
+
+TEST_F(JournalPull, ReponsesInutilisables) {
+  struct Cas {
+    ComportementEssai comportement;
+    const char* statut;
+  } cas[] = {
+      {{.statut = 200, .corps = "OK"}, "réception delta : réponse non JSON (serveur non migré ?)"},
+      {{.statut = 200, .corps = R"({"status":"error","message":"Compte bloqué"})"},
+       "réception delta : Compte bloqué"},
+      {{.statut = 200, .corps = "{pas du json"}, "réception delta : réponse invalide"},
+      {{.statut = 500, .corps = "Erreur interne"},
+       "réception delta : réponse non JSON (serveur non migré ?)"},
+      {{.delaiMs = 5000}, "réception delta : "},
+  };
+  for (const Cas& c : cas) {
+    serveurEssai().setComportement(kCheminImportEssai, c.comportement);
+    EXPECT_TRUE(pull(true).isEmpty());
+    EXPECT_TRUE(JournalPullService::instance().status().startsWith(QString::fromUtf8(c.statut)))
+        << JournalPullService::instance().status().toStdString();
+    EXPECT_EQ(JournalPullService::instance().vides(), 0) << "no back-off change";
+    serveurEssai().effacerComportements();
+  }
+  repondre(QStringLiteral("get_journal_depuis"), " \n\t{\"status\":\"success\",\"tronque\":false}");
+  pull(true);
+  EXPECT_TRUE(
+      JournalPullService::instance().status().startsWith(QStringLiteral("réception delta : 0 vente(s)")));
+}
+
+TEST_F(JournalPull, SignalDeStockSeulementPourLeTick) {
+  QSignalSpy spy(&SignalStock::instance(), &SignalStock::change);
+  deposer(QStringLiteral("ventes"), {venteA("V1", "111", 1)});
+  attendre(JournalPullService::instance().pullDelta(true, true));
+  EXPECT_EQ(spy.count(), 0) << "a forced pull raises nothing";
+  deposer(QStringLiteral("ventes"), {venteA("V2", "111", 1)});
+  avancer(700);
+  attendre(JournalPullService::instance().pullDelta(false, true));
+  EXPECT_EQ(spy.count(), 1);
+  avancer(700);
+  attendre(JournalPullService::instance().pullDelta(false, true));
+  EXPECT_EQ(spy.count(), 1) << "nothing applied, nothing raised";
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "pull_fixture.h"
+#include "sync/pull_registry.h"
+#include "sync/refs_pull_service.h"
+
+namespace {
+
+class RefsPull : public PullTest {
+ protected:
+  void SetUp() override {
+    PullTest::SetUp();
+    RefsPullService::instance().reinitialiser();
+  }
+  static int tirer() { return attendre(RefsPullService::instance().pull()); }
+  static const QString& statut() { return RefsPullService::instance().status(); }
+  static QJsonObject client(const QString& iu, const QString& nom, const QJsonObject& extra = {}) {
+    return fusion({{"iu", iu},
+                   {"client", nom},
+                   {"tel", "0810000000"},
+                   {"idm", "M1"},
+                   {"id_suc", "S1"},
+                   {"etat", "no"},
+                   {"id", 501}},
+                  extra);
+  }
+  int requetesRefs() { return serveurEssai().requetesRecues(kCheminRefsEssai).size(); }
+};
+
+TEST(PullRegistre, ReferencesDuSecteur) {
+  EXPECT_EQ(PullRegistry::_references().size(), 89);
+  QStringList tables;
+  for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("VENTE EN GROS ET DETAIL")))
+    tables << s.table;
+  EXPECT_EQ(tables.size(), 33);
+  EXPECT_FALSE(tables.contains(QStringLiteral("ventes")));
+  EXPECT_FALSE(tables.contains(QStringLiteral("inventaire_lignes")));
+  for (const PullSpec& s : PullRegistry::referencesPour(QStringLiteral("PARKING")))
+    if (s.table == QLatin1String("parking_tickets")) {
+      EXPECT_EQ(s.etatCol, QStringLiteral("etat_sync"));
+    }
+  EXPECT_EQ(PullRegistry::journalPour(QString()).size(), 3);
+}
+
+TEST_F(RefsPull, InsereMetAJourEtRespecteLesLignesNonEnvoyees) {
+  const qint64 enAttente =
+      inserer(QStringLiteral("clients"),
+              {{"iu", "C3"}, {"client", "Local"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}});
+  const qint64 envoye =
+      inserer(QStringLiteral("clients"),
+              {{"iu", "C2"}, {"client", "Ancien"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "ok"}});
+  deposer(QStringLiteral("clients"),
+          {client("C1", "Amani"), client("C2", "Nouveau nom"), client("C3", "Serveur")});
+  EXPECT_EQ(tirer(), 2);
+  EXPECT_EQ(statut(), QStringLiteral("réception références : 2 clients"));
+  EXPECT_EQ(base().rawQuery("SELECT client FROM clients WHERE id = ?", {envoye}).first().value("client"),
+            QStringLiteral("Nouveau nom"));
+  EXPECT_EQ(base().rawQuery("SELECT client FROM clients WHERE id = ?", {enAttente}).first().value("client"),
+            QStringLiteral("Local"));
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM clients WHERE iu = 'C1' AND etat = 'ok' AND id <> 501"), 1);
+  EXPECT_FALSE(PreferencesStore::instance().texte(RefsPullService::_cleCurseur("M1", "S1")).isEmpty());
+  avancer(61);
+  EXPECT_EQ(tirer(), 0);
+  EXPECT_EQ(statut(), QStringLiteral("réception références : rien de neuf"));
+}
+
+TEST_F(RefsPull, PortesEtPauseApresUneReponseInutilisable) {
+  tirer();
+  avancer(59);
+  serveurEssai().oublierRequetes();
+  EXPECT_EQ(tirer(), 0);
+  EXPECT_EQ(requetesRefs(), 0);
+
+  avancer(2);
+  serveurEssai().setComportement(kCheminRefsEssai, {.delaiMs = 5000, .fois = 1});
+  tirer();
+  EXPECT_TRUE(statut().startsWith(QStringLiteral("réception références : ")));
+  avancer(61);
+  serveurEssai().oublierRequetes();
+  tirer();
+  EXPECT_EQ(requetesRefs(), 1) << "a time-out sets no pause";
+
+  serveurEssai().setComportement(kCheminRefsEssai, {.statut = 200, .corps = "<html>Not found</html>"});
+  avancer(61);
+  tirer();
+  EXPECT_EQ(statut(), QStringLiteral("réception références : réponse non JSON (serveur non migré ?)"));
+  serveurEssai().effacerComportements();
+  serveurEssai().oublierRequetes();
+  avancer(29 * 60);
+  tirer();
+  EXPECT_EQ(requetesRefs(), 0) << "30 minutes of rest";
+  avancer(61);
+  tirer();
+  EXPECT_EQ(requetesRefs(), 1);
+}
+
+TEST_F(RefsPull, IdentitesEtClesInutilisables) {
+  PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral("ECOLE"));
+  pulls_essai::setIdentite(serveurEssai(), QStringLiteral("categories"),
+                           {QStringLiteral("absente"), QStringLiteral("iu")});
+  deposer(QStringLiteral("categories"), {{{"iu", "K1"}, {"categorie", "Boissons"}}});
+  deposer(QStringLiteral("clients"), {client("  InConnu ", "Personne"), client("C9", "Vrai")});
+  // Identity "code": another branch's pupil keeps its branch; "code", "id_suc": ours.
+  pulls_essai::setIdentite(serveurEssai(), QStringLiteral("apprenants"), {QStringLiteral("code")});
+  pulls_essai::deposer(serveurEssai(), QStringLiteral("apprenants"),
+                       {{{"iu", "A1"}, {"code", "E-001"}, {"nom", "Kabila"}, {"id_suc", "S7"}}}, "M1", "S1");
+  tirer();
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM categories"), 0) << "first identity column unknown here";
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM clients"), 1);
+  EXPECT_EQ(base().rawQuery("SELECT id_suc FROM apprenants WHERE code = 'E-001'").first().value("id_suc"),
+            QStringLiteral("S7"));
+
+  pulls_essai::setIdentite(serveurEssai(), QStringLiteral("apprenants"),
+                           {QStringLiteral("code"), QStringLiteral("id_suc")});
+  pulls_essai::deposer(serveurEssai(), QStringLiteral("apprenants"),
+                       {{{"iu", "A2"}, {"code", "E-002"}, {"nom", "Mbala"}, {"id_suc", "S7"}}}, "M1", "S1");
+  avancer(61);
+  tirer();
+  EXPECT_EQ(base().rawQuery("SELECT id_suc FROM apprenants WHERE code = 'E-002'").first().value("id_suc"),
+            QStringLiteral("S1"));
+}
+
+TEST_F(RefsPull, LigneRefuseeParLeSchemaLocalSauteeSeule) {
+  base().execute(QStringLiteral("CREATE UNIQUE INDEX essai_client_unique ON clients (client)"));
+  inserer(QStringLiteral("clients"),
+          {{"iu", "L1"}, {"client", "Doublon"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "ok"}});
+  deposer(QStringLiteral("clients"),
+          {client("C1", "Premier"), client("C2", "Doublon"), client("C3", "Dernier")});
+  EXPECT_EQ(tirer(), 2);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM clients WHERE iu IN ('C1', 'C3')"), 2);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM clients WHERE iu = 'C2'"), 0);
+}
+
+TEST_F(RefsPull, QuatrePagesAuPlus) {
+  pulls_essai::setTaillePage(serveurEssai(), 1);
+  QList<QJsonObject> lignes;
+  for (int i = 0; i < 6; ++i)
+    lignes << client(QStringLiteral("C%1").arg(i), QStringLiteral("Client %1").arg(i));
+  deposer(QStringLiteral("clients"), lignes);
+  EXPECT_EQ(tirer(), 4);
+  EXPECT_EQ(requetesRefs(), 4);
+  EXPECT_EQ(statut(), QStringLiteral("réception références : 4 clients · 4 pages"));
+  avancer(61);
+  EXPECT_EQ(tirer(), 2) << "the next run goes on from the stored cursor";
+
+  // More waits but no cursor came: the run ends after that page.
+  serveurEssai().setIntercepteur([](const RequeteHttp&) -> std::optional<ReponseHttp> {
+    ReponseHttp r;
+    r.corps = R"({"status":"success","tables":{},"curseur":{},"tronque":true})";
+    return r;
+  });
+  serveurEssai().oublierRequetes();
+  avancer(61);
+  tirer();
+  EXPECT_EQ(requetesRefs(), 1);
+}
+
+TEST_F(RefsPull, TableSansColonneDEtatToujoursMiseAJour) {
+  const qint64 id =
+      inserer(QStringLiteral("clients"),
+              {{"iu", "C1"}, {"client", "Local"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}});
+  // A spec whose state column the table lacks.
+  const PullSpec sansEtat{QStringLiteral("clients"), QStringLiteral("clients"), QStringLiteral("Clients"),
+                          nullptr, QStringLiteral("etat_sync")};
+  const int n = base().transaction([&](Executor& e) {
+    return RefsPullService::_appliquer(e, sansEtat, {QStringLiteral("iu")},
+                                       QJsonArray{QJsonObject{{"iu", "C1"}, {"client", "Serveur"}}}, "M1",
+                                       "S1");
+  });
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(base().rawQuery("SELECT client FROM clients WHERE id = ?", {id}).first().value("client"),
+            QStringLiteral("Serveur"));
+}
+
+}  // namespace
