@@ -1,6 +1,7 @@
 #include "impression/service_impression.h"
 
 #include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 #include <QBuffer>
 #include <QPageLayout>
@@ -92,7 +93,10 @@ QCoro::Task<bool> ServiceImpressionSysteme::dialogue(ConstructeurPdf constructeu
   printer.setDocName(nomTache);
   printer.setPageLayout(miseEnPage(format));
   QPrintDialog dialogue(&printer);
-  if (dialogue.exec() != QDialog::Accepted) co_return false;
+  dialogue.open();
+  // Waits without a nested event loop.
+  const int reponse = co_await qCoro(&dialogue, &QDialog::finished);
+  if (reponse != QDialog::Accepted) co_return false;
   if (!peindre(printer, pdf)) throw std::runtime_error("L'impression a échoué.");
   co_return true;
 }
