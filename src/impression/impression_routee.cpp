@@ -127,7 +127,11 @@ QCoro::Task<bool> ImpressionRoutee::layoutPdf(ConstructeurPdf constructeur, Usag
       resultat = true;
     } else {
       // The dialog reuses the bytes already built, whatever format it asks for.
-      ConstructeurPdf memes = [octets](FormatPdf) -> QCoro::Task<QByteArray> { co_return octets; };
+      // A copy each time: the task's return moves from what it is given, and the dialog may ask twice.
+      ConstructeurPdf memes = [octets](FormatPdf) -> QCoro::Task<QByteArray> {
+        QByteArray copie = octets;
+        co_return copie;
+      };
       try {
         resultat = co_await ServiceImpression::instance().dialogue(memes, options.nom, f);
       } catch (...) {

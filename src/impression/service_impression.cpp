@@ -120,7 +120,7 @@ QCoro::Task<bool> ServiceImpressionSysteme::imprimerSilencieux(QString imprimant
       QStringLiteral("-t"),
       nomTache,
       QStringLiteral("-o"),
-      QStringLiteral("media=Custom.%1x%2").arg(qRound(format.largeur)).arg(qRound(hauteur)),
+      QStringLiteral("PageSize=Custom.%1x%2").arg(qRound(format.largeur)).arg(qRound(hauteur)),
       QStringLiteral("-")};
   lp.start(QStringLiteral("lp"), args);
   if (!co_await qCoro(lp).waitForStarted(std::chrono::seconds(10))) co_return false;

@@ -117,9 +117,8 @@ TEST(ImprimantesReseau, LectureDesReponses) {
 
   // Lengths that run past the end: the walk stops, what came before stays.
   const QByteArray bon = attribut(0x41, "printer-name", "P1");
-  for (const QByteArray& coupe :
-       {QByteArray(hx("41")), hx("4100"), hx("41000570"), hx("410001") + "n" + hx("00"),
-        hx("410001") + "n" + hx("0009") + "abc"}) {
+  for (const QByteArray& coupe : {QByteArray(hx("41")), hx("4100"), hx("41000570"),
+                                  hx("410001") + "n" + hx("00"), hx("410001") + "n" + hx("0009") + "abc"}) {
     const ReponseIpp t = ImprimantesReseau::lireReponse(hx("0101000000000001") + hx("04") + bon + coupe);
     EXPECT_EQ(t.attributs.size(), 1) << coupe.toHex().toStdString();
     EXPECT_EQ(t.attributs["printer-name"], QStringList{"P1"});
@@ -203,8 +202,8 @@ TEST_F(ImprimantesReseauTest, CheminVideEtPdfRefuse) {
 TEST_F(ImprimantesReseauTest, InterrogationDesChemins) {
   ImprimanteBouchon bouchon;
   const QByteArray attrs =
-      hx("04") + attribut(0x41, "printer-make-and-model", "Laser 2000") +
-      attribut(0x41, "printer-info", "") + attribut(0x42, "printer-name", "accueil") +
+      hx("04") + attribut(0x41, "printer-make-and-model", "Laser 2000") + attribut(0x41, "printer-info", "") +
+      attribut(0x42, "printer-name", "accueil") +
       attribut(0x49, "document-format-supported", "application/pdf") + attribut(0x49, "", "image/urf") +
       attribut(0x44, "media-supported", "iso_a4_210x297mm") + attribut(0x22, "color-supported", hx("01"));
   bouchon.reponses["/ipp"] = {200, reponse(0x0001, attrs)};

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 #include <QFile>
 
+#include <QFileInfo>
+
+#include "aide_pdf.h"
 #include "impression/blocs_pdf.h"
+#include "impression/codes_barres_pdf.h"
+#include "impression/impression_routee.h"
+#include "impression/imprimantes_choisies.h"
 #include "impression/imprimantes_reseau.h"
+#include "impression/printer_services.h"
 #include "support/fixtures.h"
 #include "support/pairs_impression.h"
 #include "support/spool_impression.h"
@@ -60,4 +67,69 @@ TEST_F(PairsReelsTest, PdfDeTroisPagesSpouleEntier) {
   EXPECT_EQ(recu, pdf);
   EXPECT_EQ(nombrePagesPdf(recu), 3);
 }
+}  // namespace
+
+namespace {
+// Through a CUPS queue to the real printer, as the application prints on Linux.
+class PairsCupsTest : public TestDonnees {
+ protected:
+  static void SetUpTestSuite() {
+    pairs = new PairsImpression(true);
+    if (pairs->erreur().isEmpty()) erreurFiles = pairs->ajouterFile(fileCupsDe("BrivexPrinter R-58mm"));
+  }
+  static void TearDownTestSuite() {
+    delete pairs;
+    pairs = nullptr;
+  }
+  void SetUp() override {
+    TestDonnees::SetUp();
+    ASSERT_TRUE(pairs->erreur().isEmpty()) << pairs->erreur().toStdString();
+    ASSERT_TRUE(erreurFiles.isEmpty()) << erreurFiles.toStdString();
+    ServiceImpression::definir(nullptr);
+  }
+  void TearDown() override {
+    ImprimantesChoisies::choisirRecu({});
+    TestDonnees::TearDown();
+  }
+  // The job the printer received after those it had, once it is there.
+  static QByteArray nouveauTravail(size_t avant, qsizetype taille) {
+    QByteArray octets;
+    attendreQue(
+        [&] {
+          const auto t = pairs->travaux();
+          if (t.size() <= avant) return false;
+          QFile f(t.back());
+          octets = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+          return octets.size() >= taille;
+        },
+        60000);
+    return octets;
+  }
+  static inline PairsImpression* pairs = nullptr;
+  static inline QString erreurFiles;
+};
+
+TEST_F(PairsCupsTest, RecuProtegeParLaFileCups) {
+  ImprimantesChoisies::choisirRecu("BrivexPrinter R-58mm");
+  const auto avant = pairs->travaux().size();
+  auto pdf = std::make_shared<QByteArray>();
+  auto poseAuMoment = std::make_shared<bool>(false);
+  ConstructeurPdf b = [pdf, poseAuMoment](FormatPdf f) -> QCoro::Task<QByteArray> {
+    *poseAuMoment = (co_await ticketEnAttente("F7")).has_value();
+    DocumentPdf doc(f);
+    doc.ajouter<TextePdf>(QStringLiteral("Reçu FAC-12"));
+    const QByteArray octets = doc.produire();
+    *pdf = octets;
+    co_return octets;
+  };
+  const TicketAProteger t{"F7", "FAC-12", "Mbuyi", "2024-05-10 09:00"};
+  EXPECT_TRUE(attendre(ImpressionRoutee::layoutPdf(
+      b, UsageImpression::recu, {.format = FormatPdf::rouleau(58 * kPointsParMm, 4), .proteger = t})));
+  EXPECT_TRUE(*poseAuMoment);
+  EXPECT_FALSE(attendre(ticketEnAttente("F7")));
+  ASSERT_FALSE(pdf->isEmpty());
+  EXPECT_EQ(nouveauTravail(avant, pdf->size()), *pdf);
+  EXPECT_TRUE(attendreQue([&] { return pairs->travaux().size() == avant + 1; }, 100));
+}
+
 }  // namespace
