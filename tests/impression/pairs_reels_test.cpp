@@ -76,6 +76,7 @@ class PairsCupsTest : public TestDonnees {
   static void SetUpTestSuite() {
     pairs = new PairsImpression(true);
     if (pairs->erreur().isEmpty()) erreurFiles = pairs->ajouterFile(fileCupsDe("BrivexPrinter R-58mm"));
+    if (erreurFiles.isEmpty()) erreurFiles = pairs->ajouterFile(fileCupsDe("BrivexPrinter E-40x30mm"));
   }
   static void TearDownTestSuite() {
     delete pairs;
@@ -89,6 +90,8 @@ class PairsCupsTest : public TestDonnees {
   }
   void TearDown() override {
     ImprimantesChoisies::choisirRecu({});
+    ImprimantesChoisies::choisirEtiquette({});
+    PrinterServices::definirDossierScript({});
     TestDonnees::TearDown();
   }
   // The job the printer received after those it had, once it is there.
@@ -132,4 +135,32 @@ TEST_F(PairsCupsTest, RecuProtegeParLaFileCups) {
   EXPECT_TRUE(attendreQue([&] { return pairs->travaux().size() == avant + 1; }, 100));
 }
 
+TEST_F(PairsCupsTest, EtiquetteCode128ParLeCheminBrut) {
+  PrinterServices::definirDossierScript(QStringLiteral(MERUVA_DOSSIER_PROGRAMME));
+  ImprimantesChoisies::choisirEtiquette("BrivexPrinter E-40x30mm");
+  const auto avant = pairs->travaux().size();
+  ConstructeurPdf b = [](FormatPdf f) -> QCoro::Task<QByteArray> {
+    DocumentPdf doc(f.avecMarge(2 * kPointsParMm));
+    doc.ajouter<CodeBarresPdf>(SymboleCode::code128, QStringLiteral("2026090100033"), 100, 60);
+    co_return doc.produire();
+  };
+  EXPECT_TRUE(attendre(ImpressionRoutee::layoutPdf(b, UsageImpression::etiquette)));
+  const QByteArray flux = nouveauTravail(avant, 2 + 10 * 8 + 40 * 240);
+  ASSERT_TRUE(flux.startsWith(QByteArray::fromHex("1b401d76300028001800")))
+      << flux.left(16).toHex().toStdString();
+  // Bands back to a bitmap.
+  QImage image(320, 240, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  qsizetype i = 2;
+  int y = 0;
+  while (i + 8 <= flux.size() && flux.mid(i, 4) == QByteArray::fromHex("1d763000")) {
+    const int lignes = uchar(flux[i + 6]);
+    i += 8;
+    for (int r = 0; r < lignes && i + 40 <= flux.size(); ++r, ++y, i += 40)
+      for (int x = 0; x < 320; ++x)
+        if (uchar(flux[i + x / 8]) & (0x80 >> (x % 8))) image.setPixel(x, y, qRgb(0, 0, 0));
+  }
+  EXPECT_EQ(y, 240);
+  EXPECT_EQ(lireCodes(image), QStringList{"2026090100033"});
+}
 }  // namespace

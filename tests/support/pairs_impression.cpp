@@ -140,13 +140,13 @@ PairsImpression::PairsImpression(bool avecCups) {
     }
   }
   _port = portLibre();
-  QProcess* imprimante =
-      demarrer(QStringLiteral("ippeveprinter"),
-               {QStringLiteral("-p"), QString::number(_port), QStringLiteral("-d"), _spool.path(),
-                QStringLiteral("-k"), QStringLiteral("-f"),
-                QStringLiteral("application/pdf,image/pwg-raster,application/octet-stream"),
-                QStringLiteral("-M"), QStringLiteral("Essai"), QStringLiteral("-m"),
-                QStringLiteral("Essai Laser 3"), QStringLiteral("Imprimante Meruva %1").arg(_port)});
+  QProcess* imprimante = demarrer(
+      QStringLiteral("ippeveprinter"),
+      {QStringLiteral("-p"), QString::number(_port), QStringLiteral("-d"), _spool.path(),
+       QStringLiteral("-k"), QStringLiteral("-f"),
+       QStringLiteral("application/pdf,image/pwg-raster,application/octet-stream,application/vnd.cups-raw"),
+       QStringLiteral("-M"), QStringLiteral("Essai"), QStringLiteral("-m"), QStringLiteral("Essai Laser 3"),
+       QStringLiteral("Imprimante Meruva %1").arg(_port)});
   if (!imprimante) return;
   if (!attendreQue(
           [this, imprimante] { return ecoute(_port) || imprimante->state() == QProcess::NotRunning; },
