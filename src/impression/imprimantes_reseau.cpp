@@ -127,7 +127,7 @@ QCoro::Task<std::optional<QByteArray>> ImprimantesReseau::_poster(QString hote, 
                                                                   QByteArray corps,
                                                                   std::chrono::milliseconds delai) {
   auto gestionnaire = std::make_unique<QNetworkAccessManager>();
-  // Each pause (connecting, the head, between pieces of the body) is bounded by the same delay.
+  // Each pause (connecting, the head, between chunks of the body) is bounded by the same delay.
   gestionnaire->setTransferTimeout(static_cast<int>(delai.count()));
   QUrl url;
   url.setScheme(QStringLiteral("http"));

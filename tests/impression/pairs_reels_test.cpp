@@ -14,6 +14,8 @@
 #include "support/pairs_impression.h"
 #include "support/spool_impression.h"
 
+// The Linux printer program and CUPS exist only off Windows.
+#ifdef MERUVA_DOSSIER_PROGRAMME
 namespace {
 // Against a real IPP printer: these run in CI, they do not skip.
 class PairsReelsTest : public TestDonnees {
@@ -164,3 +166,4 @@ TEST_F(PairsCupsTest, EtiquetteCode128ParLeCheminBrut) {
   EXPECT_EQ(lireCodes(image), QStringList{"2026090100033"});
 }
 }  // namespace
+#endif

@@ -229,6 +229,7 @@ TEST_F(PrinterServicesTest, DetectionVersEtat) {
   EXPECT_TRUE(vide.ports.empty());
 }
 
+#ifndef Q_OS_WIN
 // The real start of a program: its answer is read, and one that does not end is stopped in time.
 TEST_F(PrinterServicesTest, ProgrammeReelEtDelai) {
   QDir(dossier()).mkpath("imprimantes");
@@ -254,6 +255,8 @@ TEST_F(PrinterServicesTest, ProgrammeReelEtDelai) {
   PrinterServices::definirDelais(120000, 300000);
   PrinterServices::definirDossierScript({});
 }
+
+#endif
 
 TEST(PrinterServices, Liste) {
   EXPECT_TRUE(PrinterServices::_liste(QVariant()).isEmpty());

@@ -8,6 +8,8 @@
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 
+// The Linux printer program and CUPS exist only off Windows.
+#ifdef MERUVA_DOSSIER_PROGRAMME
 namespace {
 // The Linux printer program, driven through the bridge on a state file.
 class ProgrammeImprimantesTest : public TestDonnees {
@@ -118,3 +120,4 @@ TEST_F(ProgrammeImprimantesTest, EtiquettesEnvoyeesBrutes) {
   EXPECT_EQ(QByteArray::fromHex(journal[0].toObject()["octets"].toString().toLatin1()), flux);
 }
 }  // namespace
+#endif

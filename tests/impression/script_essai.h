@@ -15,7 +15,11 @@ class ScriptEssai {
   using Reponse = std::function<std::optional<QByteArray>(const LancementScript&)>;
   explicit ScriptEssai(Reponse reponse = {}) : _reponse(std::move(reponse)) {
     QDir(_dossier.path()).mkpath(QStringLiteral("imprimantes"));
+#ifdef Q_OS_WIN
+    QFile script(_dossier.filePath(QStringLiteral("imprimantes/imprimante-thermique.ps1")));
+#else
     QFile script(_dossier.filePath(QStringLiteral("imprimantes/imprimante-thermique")));
+#endif
     script.open(QIODevice::WriteOnly);
     PrinterServices::definirDossierScript(_dossier.path());
     PrinterServices::definirLanceur([this](LancementScript l) -> QCoro::Task<> {
