@@ -1,0 +1,59 @@
+#pragma once
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+
+// One printer of the local network, reached over IPP without a driver.
+struct ImprimanteReseau {
+  QString hote;
+  bool parIpp = false;
+  bool port9100 = false;
+  QString chemin;
+  QString marqueModele;
+  QString nom;
+  QStringList formats;
+  QStringList medias;
+  bool couleur = false;
+
+  QString uri() const;
+  bool pdfDirect() const { return formats.contains(QStringLiteral("application/pdf")); }
+  QString libelle() const;
+  QStringList formatsBureau() const;
+};
+
+struct AttributIpp {
+  quint8 tag = 0;
+  QString nom;
+  QString valeur;
+};
+
+struct ReponseIpp {
+  QHash<QString, QStringList> attributs;
+  int statut = 0;
+};
+
+// The small IPP/1.1 client: Get-Printer-Attributes and Print-Job.
+class ImprimantesReseau {
+ public:
+  static QList<AttributIpp> operation(const QString& uri);
+  static QByteArray requete(quint16 operationId, quint32 requeteId, const QList<AttributIpp>& attributs);
+  // The answer body, or nothing for an HTTP status other than 200; transport failures throw.
+  static QCoro::Task<std::optional<QByteArray>> _poster(
+      QString hote, QString chemin, QByteArray corps,
+      std::chrono::milliseconds delai = std::chrono::seconds(4));
+  // Throws "Réponse IPP trop courte." under 8 bytes; never reads past the bytes.
+  static ReponseIpp lireReponse(const QByteArray& octets);
+  // Nothing on success, else the message for the user. Never throws.
+  static QCoro::Task<std::optional<QString>> imprimerPdf(ImprimanteReseau imprimante, QByteArray pdf,
+                                                         QString nomTache);
+  // The first path that answers, or nothing. Never throws.
+  static QCoro::Task<std::optional<ImprimanteReseau>> interroger(QString hote);
+
+  // Tests reach a printer on a free loopback port in place of 631.
+  static void definirPortIpp(int port);
+};

@@ -1,0 +1,136 @@
+#include "impression/service_impression.h"
+
+#include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <stdexcept>
+
+namespace {
+std::shared_ptr<ServiceImpression>& service() {
+  static std::shared_ptr<ServiceImpression> s;
+  return s;
+}
+
+QPageLayout miseEnPage(const FormatPdf& f) {
+  const double hauteur = f.hauteurOuverte() ? 297 * kPointsParMm : f.hauteur;
+  return QPageLayout(QPageSize(QSizeF(f.largeur, hauteur), QPageSize::Point), QPageLayout::Portrait,
+                     QMarginsF(), QPageLayout::Point);
+}
+
+// Paints each page of the PDF on the printer, fitted to its page.
+bool peindre(QPrinter& printer, const QByteArray& pdf) {
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() == 0) return false;
+  QPainter p;
+  if (!p.begin(&printer)) return false;
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  for (int i = 0; i < doc.pageCount(); ++i) {
+    if (i > 0 && !printer.newPage()) return false;
+    const QImage image = doc.render(i, page.size());
+    p.drawImage(QRect(QPoint(0, 0), page.size()), image);
+  }
+  return p.end();
+}
+}  // namespace
+
+ServiceImpression& ServiceImpression::instance() {
+  if (!service()) service() = std::make_shared<ServiceImpressionSysteme>();
+  return *service();
+}
+
+void ServiceImpression::definir(std::shared_ptr<ServiceImpression> s) { service() = std::move(s); }
+
+std::vector<QImage> ServiceImpression::rasteriser(const QByteArray& pdf, int dpi) {
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  if (doc.status() != QPdfDocument::Status::Ready) throw std::runtime_error("Le document PDF est illisible.");
+  std::vector<QImage> pages;
+  pages.reserve(static_cast<size_t>(doc.pageCount()));
+  for (int i = 0; i < doc.pageCount(); ++i) {
+    const QSizeF pts = doc.pagePointSize(i);
+    const QSize taille(qRound(pts.width() * dpi / 72.0), qRound(pts.height() * dpi / 72.0));
+    QImage rendu = doc.render(i, taille);
+    // Rendered pages are transparent: paint them on white.
+    QImage page(taille, QImage::Format_RGBA8888);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.drawImage(0, 0, rendu);
+    p.end();
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+QString fileCupsDe(const QString& imprimante) {
+  QString r;
+  for (const QChar c : imprimante) {
+    const bool interdit = c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('#') || !c.isPrint();
+    r += interdit ? QLatin1Char('_') : c;
+  }
+  return r.left(127);
+}
+
+QCoro::Task<bool> ServiceImpressionSysteme::dialogue(ConstructeurPdf constructeur, QString nomTache,
+                                                     FormatPdf format) {
+  const QByteArray pdf = co_await constructeur(format);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(nomTache);
+  printer.setPageLayout(miseEnPage(format));
+  QPrintDialog dialogue(&printer);
+  dialogue.open();
+  // Waits without a nested event loop.
+  const int reponse = co_await qCoro(&dialogue, &QDialog::finished);
+  if (reponse != QDialog::Accepted) co_return false;
+  if (!peindre(printer, pdf)) throw std::runtime_error("L'impression a échoué.");
+  co_return true;
+}
+
+QCoro::Task<bool> ServiceImpressionSysteme::imprimerSilencieux(QString imprimante, QByteArray pdf,
+                                                               QString nomTache, FormatPdf format) {
+#ifdef Q_OS_WIN
+  const QPrinterInfo info = QPrinterInfo::printerInfo(imprimante);
+  if (info.isNull()) co_return false;
+  QPrinter printer(info, QPrinter::HighResolution);
+  printer.setDocName(nomTache);
+  printer.setPageLayout(miseEnPage(format));
+  co_return peindre(printer, pdf);
+#else
+  // The PDF goes to the CUPS queue as it is, so every page reaches the spool unchanged.
+  const double hauteur = format.hauteurOuverte() ? 297 * kPointsParMm : format.hauteur;
+  QProcess lp;
+  const QStringList args{
+      QStringLiteral("-d"),
+      fileCupsDe(imprimante),
+      QStringLiteral("-t"),
+      nomTache,
+      QStringLiteral("-o"),
+      QStringLiteral("PageSize=Custom.%1x%2").arg(qRound(format.largeur)).arg(qRound(hauteur)),
+      QStringLiteral("-")};
+  lp.start(QStringLiteral("lp"), args);
+  if (!co_await qCoro(lp).waitForStarted(std::chrono::seconds(10))) co_return false;
+  lp.write(pdf);
+  lp.closeWriteChannel();
+  if (!co_await qCoro(lp).waitForFinished(std::chrono::seconds(60))) {
+    lp.kill();
+    lp.waitForFinished(5000);
+    co_return false;
+  }
+  co_return lp.exitStatus() == QProcess::NormalExit&& lp.exitCode() == 0;
+#endif
+}

@@ -1,0 +1,185 @@
+#include "support/pairs_impression.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+
+#include "support/fixtures.h"
+
+namespace {
+const QString kBusSysteme = QStringLiteral("/run/dbus/system_bus_socket");
+
+bool ecoute(quint16 port) {
+  QTcpSocket s;
+  s.connectToHost(QStringLiteral("127.0.0.1"), port);
+  return s.waitForConnected(200);
+}
+
+quint16 portLibre() {
+  QTcpServer s;
+  s.listen(QHostAddress::LocalHost, 0);
+  return s.serverPort();
+}
+
+bool busActif() {
+  QLocalSocket s;
+  s.connectToServer(kBusSysteme);
+  return s.waitForConnected(500);
+}
+
+bool avahiActif() {
+  QProcess p;
+  p.start(QStringLiteral("avahi-daemon"), {QStringLiteral("--check")});
+  return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+}  // namespace
+
+QProcess* PairsImpression::demarrer(const QString& programme, const QStringList& arguments) {
+  auto p = std::make_unique<QProcess>();
+  p->setProcessChannelMode(QProcess::MergedChannels);
+  p->start(programme, arguments);
+  if (!p->waitForStarted(10000)) {
+    _erreur = programme + QStringLiteral(" ne démarre pas : ") + p->errorString();
+    return nullptr;
+  }
+  _processus.push_back(std::move(p));
+  return _processus.back().get();
+}
+
+QString PairsImpression::demarrerCups() {
+  const QString d = _cups.path();
+  for (const char* sous : {"spool", "cache", "state", "log", "tmp"})
+    QDir(d).mkpath(QString::fromLatin1(sous));
+  // Backends run as another user: the folders must be reachable.
+  QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+  const QString socket = d + QStringLiteral("/cups.sock");
+  QFile conf(d + QStringLiteral("/cupsd.conf"));
+  QFile fichiers(d + QStringLiteral("/cups-files.conf"));
+  if (!conf.open(QIODevice::WriteOnly) || !fichiers.open(QIODevice::WriteOnly))
+    return QStringLiteral("Configuration de CUPS impossible.");
+  conf.write(QStringLiteral(
+                 "Listen %1\nLogLevel warn\nDefaultAuthType None\nWebInterface No\nBrowsing No\n"
+                 "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
+                 "<Policy default>\n <Limit All>\n  Order deny,allow\n  Allow all\n </Limit>\n</Policy>\n")
+                 .arg(socket)
+                 .toUtf8());
+  fichiers.write(
+      QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
+                     "TempDir %1/tmp\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+                     "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n")
+          .arg(d)
+          .toUtf8());
+  conf.close();
+  fichiers.close();
+  if (!demarrer(QStringLiteral("cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"), conf.fileName(),
+                                          QStringLiteral("-s"), fichiers.fileName()}))
+    return _erreur;
+  qputenv("CUPS_SERVER", socket.toLocal8Bit());
+  _avecCups = true;
+  const bool pret = attendreQue(
+      [] {
+        QProcess p;
+        p.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+        return p.waitForFinished(3000) && p.readAll().contains("is running");
+      },
+      15000);
+  return pret ? QString() : QStringLiteral("cupsd ne démarre pas.");
+}
+
+QString PairsImpression::ajouterFile(const QString& file) {
+  // Never the machine's own scheduler.
+  if (!_avecCups) return QStringLiteral("Pas de CUPS propre à l'essai.");
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral("lpadmin"), {QStringLiteral("-p"), file, QStringLiteral("-E"), QStringLiteral("-v"),
+                                      QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(_port),
+                                      QStringLiteral("-m"), QStringLiteral("raw")});
+  if (!p.waitForFinished(15000)) {
+    p.kill();
+    p.waitForFinished(5000);
+    return QStringLiteral("lpadmin ne répond pas.");
+  }
+  return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAll());
+}
+
+PairsImpression::PairsImpression(bool avecCups) {
+  for (const char* programme : {"ippeveprinter", "avahi-daemon", "dbus-daemon", "cupsd", "lp", "lpadmin"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(programme)).isEmpty()) {
+      _erreur =
+          QStringLiteral("%1 absent : installez les paquets de cmake/paquets-debian.txt").arg(programme);
+      return;
+    }
+  if (!busActif()) {
+    // Left by a bus that did not end cleanly: the daemon refuses to start over them.
+    QFile::remove(kBusSysteme);
+    QFile::remove(QStringLiteral("/run/dbus/pid"));
+    QDir().mkpath(QStringLiteral("/run/dbus"));
+    if (!demarrer(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--system"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile")}))
+      return;
+    if (!attendreQue(busActif, 10000)) {
+      _erreur = QStringLiteral("Le bus système ne répond pas.");
+      return;
+    }
+  }
+  if (!avahiActif()) {
+    if (!demarrer(QStringLiteral("avahi-daemon"),
+                  {QStringLiteral("--no-chroot"), QStringLiteral("--no-drop-root")}))
+      return;
+    if (!attendreQue(avahiActif, 10000)) {
+      _erreur = QStringLiteral("avahi-daemon ne démarre pas : ") +
+                QString::fromLocal8Bit(_processus.back()->readAll());
+      return;
+    }
+  }
+  _port = portLibre();
+  QProcess* imprimante = demarrer(
+      QStringLiteral("ippeveprinter"),
+      {QStringLiteral("-p"), QString::number(_port), QStringLiteral("-d"), _spool.path(),
+       QStringLiteral("-k"), QStringLiteral("-f"),
+       QStringLiteral("application/pdf,image/pwg-raster,application/octet-stream,application/vnd.cups-raw"),
+       QStringLiteral("-M"), QStringLiteral("Essai"), QStringLiteral("-m"), QStringLiteral("Essai Laser 3"),
+       QStringLiteral("Imprimante Meruva %1").arg(_port)});
+  if (!imprimante) return;
+  if (!attendreQue(
+          [this, imprimante] { return ecoute(_port) || imprimante->state() == QProcess::NotRunning; },
+          15000) ||
+      imprimante->state() == QProcess::NotRunning)
+    _erreur =
+        QStringLiteral("ippeveprinter ne démarre pas : ") + QString::fromLocal8Bit(imprimante->readAll());
+  else if (avecCups)
+    _erreur = demarrerCups();
+}
+
+PairsImpression::~PairsImpression() {
+  if (_avecCups) qunsetenv("CUPS_SERVER");
+  // Last started, first stopped: the printer before avahi, avahi before the bus.
+  for (auto it = _processus.rbegin(); it != _processus.rend(); ++it) {
+    QProcess& p = **it;
+    if (p.state() == QProcess::NotRunning) continue;
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+      p.kill();
+      p.waitForFinished(5000);
+    }
+  }
+}
+
+std::vector<QString> PairsImpression::travaux() const {
+  std::vector<QString> r;
+  QDirIterator it(_spool.path(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) r.push_back(it.next());
+  // Job numbers first: "10-x" comes after "9-x".
+  std::sort(r.begin(), r.end(), [](const QString& a, const QString& b) {
+    return QFileInfo(a).fileName().section('-', 0, 0).toInt() <
+           QFileInfo(b).fileName().section('-', 0, 0).toInt();
+  });
+  return r;
+}

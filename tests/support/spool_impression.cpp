@@ -1,0 +1,66 @@
+#include "support/spool_impression.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QPdfDocument>
+#include <stdexcept>
+
+int nombrePagesPdf(const QByteArray& pdf) {
+  QBuffer b;
+  b.setData(pdf);
+  b.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&b);
+  return doc.status() == QPdfDocument::Status::Ready ? doc.pageCount() : 0;
+}
+
+SpoolImpression::SpoolImpression() = default;
+SpoolImpression::~SpoolImpression() = default;
+
+std::shared_ptr<SpoolImpression> SpoolImpression::installer() {
+  auto s = std::make_shared<SpoolImpression>();
+  ServiceImpression::definir(s);
+  return s;
+}
+
+QCoro::Task<bool> SpoolImpression::dialogue(ConstructeurPdf constructeur, QString nomTache,
+                                            FormatPdf format) {
+  const QByteArray pdf = co_await constructeur(format);
+  dialogues.push_back({nomTache, format, pdf});
+  if (dialogueRepond == Dialogue::leve) throw std::runtime_error("Le dialogue d'impression a échoué.");
+  co_return dialogueRepond == Dialogue::imprime;
+}
+
+QCoro::Task<bool> SpoolImpression::imprimerSilencieux(QString imprimante, QByteArray pdf, QString nomTache,
+                                                      FormatPdf format) {
+  if (echouent.contains(imprimante)) throw std::runtime_error("Pilote d'imprimante en panne.");
+  if (refusent.contains(imprimante)) co_return false;
+  const QString base = QDir(dossier()).filePath(QString::number(++_numero));
+  QFile pdfFichier(base + QStringLiteral(".pdf"));
+  if (!pdfFichier.open(QIODevice::WriteOnly)) co_return false;
+  pdfFichier.write(pdf);
+  QJsonObject note{
+      {QStringLiteral("imprimante"), imprimante},     {QStringLiteral("tache"), nomTache},
+      {QStringLiteral("largeur"), format.largeur},    {QStringLiteral("hauteur"), format.hauteur},
+      {QStringLiteral("marges"), format.margeGauche}, {QStringLiteral("pages"), nombrePagesPdf(pdf)}};
+  QFile noteFichier(base + QStringLiteral(".json"));
+  if (!noteFichier.open(QIODevice::WriteOnly)) co_return false;
+  noteFichier.write(QJsonDocument(note).toJson());
+  co_return true;
+}
+
+std::vector<QImage> SpoolImpression::rasteriser(const QByteArray& pdf, int dpi) {
+  if (rasterEchoue) throw std::runtime_error("Rastérisation impossible.");
+  return ServiceImpression::rasteriser(pdf, dpi);
+}
+
+std::vector<QJsonObject> SpoolImpression::travaux() const {
+  std::vector<QJsonObject> r;
+  for (int i = 1; i <= _numero; ++i) {
+    QFile f(QDir(dossier()).filePath(QStringLiteral("%1.json").arg(i)));
+    if (f.open(QIODevice::ReadOnly)) r.push_back(QJsonDocument::fromJson(f.readAll()).object());
+  }
+  return r;
+}
