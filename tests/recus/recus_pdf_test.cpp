@@ -10,6 +10,7 @@
 #include "impression/aide_pdf.h"
 #include "impression/largeur_ticket.h"
 #include "recus/receipt_handover.h"
+#include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -83,6 +84,7 @@ class RecusPdf : public TestDonnees {
     TestDonnees::TearDown();
   }
   static QByteArray thermique() { return attendre(RecuThermique::_generatePdf10({})); }
+  static QByteArray a4() { return attendre(RecuA4::_generatePdfA4({})); }
 };
 
 TEST_F(RecusPdf, BoutiqueDeuxDevisesAvecCredit) {
@@ -179,4 +181,45 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
   EXPECT_TRUE(t.contains("12,50$"));
   EXPECT_TRUE(t.contains("Equiv.enFC:28750"));
   capturerPdf(pdf, "recu_restaurant");
+}
+
+TEST_F(RecusPdf, A4) {
+  auto& p = PreferencesStore::instance();
+  p.setString("secteur", "BOUTIQUE");
+  venteRecu("C1", "Riz", 1, 20000, "FC", {{"status", "5"}, {"date_operation", "2026-12-01"}});
+  venteRecu("C2", "Sucre", 1, 5000, "FC", {{"status", "5"}, {"date_operation", "2026-12-05"}});
+  for (int i = 0; i < 45; ++i) venteRecu("A9", QStringLiteral("Article n° %1").arg(i + 1), 1, 1, "USD");
+  venteRecu("A9", "Pagne wax", 1, 23000, "FC");
+  remettre("A9", "Kabila");
+  QByteArray pdf = a4();
+  QString t = texteSansEspaces(pdf);
+  EXPECT_GE(taillesPagesPdf(pdf).size(), 2u);
+  EXPECT_NEAR(taillesPagesPdf(pdf).front().width(), 595, 1);
+  EXPECT_EQ(t.count("DESIGNATION"), 1);  // the header is not repeated on the next page
+  EXPECT_TRUE(t.contains("SITUATIONCREDITDUCLIENT"));
+  EXPECT_TRUE(t.contains("FactureN°C2"));
+  EXPECT_TRUE(t.contains("TOTALGENERAL(taux2300)"));
+  EXPECT_TRUE(t.contains("Equiv.USD:55,00$"));
+  EXPECT_TRUE(t.contains("N°Ord:"));
+  EXPECT_TRUE(t.contains("Articlen°45"));
+  QStringList codes;
+  for (const QImage& page : rendrePagesPdf(pdf)) codes << lireCodes(page);
+  EXPECT_TRUE(codes.contains("A9 -- Kabila")) << codes.join('|').toStdString();
+  capturerPdf(pdf, "recu_a4_boutique");
+
+  p.setString("secteur", "ECOLE");
+  p.setString("convertir_enfc", "oui");
+  DatabaseService::instance().insert(
+      "fraisAutres", {{"code", "MIN"}, {"montant", 120}, {"devise", "USD"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  venteRecu("E5", "Minerval", 1, 20, "USD",
+            {{"id_categorie", "MIN"}, {"operation", "2026-2027"}, {"barcode", "MAT9"}});
+  remettre("E5", "Mwamba Grace");
+  pdf = a4();
+  t = texteSansEspaces(pdf);
+  EXPECT_TRUE(t.contains("BORDEREAUDE"));  // wraps in the 150 pt title box
+  EXPECT_TRUE(t.contains("INFORMATIONSAPPRENANT"));
+  EXPECT_TRUE(t.contains("Totalapayer:276000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Resteapayer:230000,00FC"));
+  EXPECT_TRUE(t.contains("SoitUSD:20,00$"));
+  capturerPdf(pdf, "recu_a4_ecole");
 }
