@@ -19,6 +19,7 @@ void enregistrerAuth(ServeurEssai& serveur);                // signin.php, recup
 void enregistrerInscription(ServeurEssai& serveur);  // signup.php, api_inscription_otp.php
 // get_payment_modes.php, api_comptes_paiement.php, api_tresorerie.php
 void enregistrerTresorerie(ServeurEssai& serveur);
+void enregistrerRecus(ServeurEssai& serveur);  // api_imprimer.php, api_credit.php
 
 void enregistrerPulls(ServeurEssai& serveur);  // api_dashboard_import.php, api_refs_sync.php
 

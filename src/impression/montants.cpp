@@ -1,5 +1,6 @@
 #include "impression/montants.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace montants {
@@ -32,6 +33,21 @@ QString formatMontant(double valeur, const QString& suffixe, const QString& sepa
 
 QString suffixeDevise(const QString& devise) {
   return devise.trimmed().toUpper() == QLatin1String("USD") ? QStringLiteral("$") : QStringLiteral("FC");
+}
+
+QString formatTableau(double valeur) {
+  QString t = formatFr(valeur, std::fmod(valeur, 1.0) == 0 ? 0 : 2);
+  t.remove(QChar(0x202F));
+  return t;
+}
+
+QString formatQuantite(double valeur) {
+  if (!std::isfinite(valeur)) valeur = 0;
+  if (std::fmod(valeur, 1.0) == 0) return QString::number(valeur, 'f', 0);
+  const QString court = QString::number(valeur, 'f', QLocale::FloatingPointShortest);
+  const qsizetype point = court.indexOf(QLatin1Char('.'));
+  const bool troisDecimales = point >= 0 && court.size() - point - 1 > 2;
+  return QString::number(valeur, 'f', troisDecimales ? 3 : 2);
 }
 
 }  // namespace montants

@@ -13,4 +13,9 @@ QString formatSouple(double valeur);
 QString formatMontant(double valeur, const QString& suffixe, const QString& separateur = {});
 // "$" for dollars, "FC" for anything else.
 QString suffixeDevise(const QString& devise);
+// Amount of a lines table: "0" when whole, else "0.00", decimal comma, no grouping.
+QString formatTableau(double valeur);
+// Quantity: digits when whole, else a decimal point with three decimals when the shortest writing
+// needs more than two, else two (1.50, 0.125, 0.333).
+QString formatQuantite(double valeur);
 }  // namespace montants

@@ -1,0 +1,93 @@
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// Receipts of an online-only firm, from the stand-in's own sale lines (ventes_essai: id, idm,
+// id_suc, facture, client, produit, qte, pv, devise, remise, tva, tot_pv, status, date_operation,
+// journee):
+//   api_imprimer.php  action=get_facture_data (idm, id_suc, facture) -> {"status":"success","produits":[...]}
+//                     action=numero_ordre (idm, id_suc, facture, journee) -> {"status":"success","rang":n}
+//   api_credit.php    action=get_factures (idm, client) -> {"status":"success","data":[...]} the client's
+//                     invoices with a line on credit (status 5), nothing paid against them
+// Refusals, failures and hangs are scripted with setComportement.
+namespace {
+ReponseHttp succesRecusEssai(QJsonObject reponse) {
+  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(reponse);
+}
+
+ReponseHttp refusRecusEssai(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp imprimerEssai(ConnexionSqlite& base, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  const QString facture = r.valeur(QStringLiteral("facture"));
+  if (action == QLatin1String("get_facture_data")) {
+    QJsonArray produits;
+    for (const Row& l :
+         base.rawQuery(QStringLiteral("SELECT produit, qte, pv, qte * pv AS total, devise, remise, tva "
+                                      "FROM ventes_essai WHERE idm = ? AND id_suc = ? AND facture = ? "
+                                      "AND status <> '1' ORDER BY id"),
+                       {idm, idSuc, facture}))
+      produits.append(QJsonObject::fromVariantMap(l));
+    return succesRecusEssai({{QStringLiteral("produits"), produits}});
+  }
+  if (action == QLatin1String("numero_ordre")) {
+    const QString jour = r.valeur(QStringLiteral("journee")) == QLatin1String("1")
+                             ? QStringLiteral("COALESCE(NULLIF(journee, ''), date_operation)")
+                             : QStringLiteral("date_operation");
+    const Rows premiere =
+        base.rawQuery(QStringLiteral("SELECT id, %1 AS j FROM ventes_essai WHERE idm = ? AND id_suc = ? "
+                                     "AND facture = ? AND status <> '3' ORDER BY id LIMIT 1")
+                          .arg(jour),
+                      {idm, idSuc, facture});
+    if (premiere.isEmpty()) return succesRecusEssai({{QStringLiteral("rang"), 0}});
+    const Rows n = base.rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT MIN(id) AS premier FROM ventes_essai WHERE idm = ? "
+                       "AND id_suc = ? AND %1 = ? AND status <> '3' GROUP BY facture) WHERE premier <= ?")
+            .arg(jour),
+        {idm, idSuc, premiere.first().value(QStringLiteral("j")),
+         premiere.first().value(QStringLiteral("id"))});
+    return succesRecusEssai({{QStringLiteral("rang"), n.first().value(QStringLiteral("n")).toInt()}});
+  }
+  return refusRecusEssai(QStringLiteral("Action inconnue"));
+}
+
+ReponseHttp creditEssai(ConnexionSqlite& base, const RequeteHttp& r) {
+  if (r.valeur(QStringLiteral("action")) != QLatin1String("get_factures"))
+    return refusRecusEssai(QStringLiteral("Action inconnue"));
+  QJsonArray factures;
+  for (const Row& f :
+       base.rawQuery(QStringLiteral(
+                         "SELECT facture, SUM(tot_pv + tva - remise) AS total, 0 AS paye, "
+                         "SUM(tot_pv + tva - remise) AS reste, MIN(date_operation) AS date FROM ventes_essai "
+                         "WHERE idm = ? AND client = ? AND status IN ('0', '5') GROUP BY facture "
+                         "HAVING SUM(status = '5') > 0 ORDER BY MIN(date_operation)"),
+                     {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("client"))}))
+    factures.append(QJsonObject::fromVariantMap(f));
+  return succesRecusEssai({{QStringLiteral("data"), factures}});
+}
+}  // namespace
+
+void enregistrerRecus(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& base) {
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ventes_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, id_suc "
+        "TEXT, "
+        "facture TEXT, client TEXT, produit TEXT, qte REAL DEFAULT 1, pv REAL DEFAULT 0, devise TEXT, "
+        "remise REAL DEFAULT 0, tva REAL DEFAULT 0, tot_pv REAL DEFAULT 0, status TEXT DEFAULT '0', "
+        "date_operation TEXT, journee TEXT)"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_imprimer.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& base) { return imprimerEssai(base, r); });
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_credit.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& base) { return creditEssai(base, r); });
+  });
+}

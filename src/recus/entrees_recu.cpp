@@ -1,0 +1,163 @@
+#include "recus/entrees_recu.h"
+
+#include "clients/credit_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "recus/numero_ordre_facture.h"
+
+namespace {
+QString pointsDeuxDecimales(const QString& texte) {
+  bool ok = false;
+  double v = texte.trimmed().toDouble(&ok);
+  if (!ok) v = 0;
+  return QString::number(v, 'f', 2);
+}
+
+double tailleLue(const QString& texte, double defaut) {
+  bool ok = false;
+  const double v = texte.trimmed().toDouble(&ok);
+  return ok ? v : defaut;
+}
+}  // namespace
+
+double safeDouble(const QVariant& valeur) {
+  if (!valeur.isValid() || valeur.isNull()) return 0;
+  if (valeur.typeId() != QMetaType::QString) {
+    bool ok = false;
+    const double v = valeur.toDouble(&ok);
+    return ok ? v : 0;
+  }
+  QString t = valeur.toString().trimmed();
+  if (t.isEmpty()) return 0;
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  QString garde;
+  bool point = false;
+  for (const QChar c : t) {
+    if (c == QLatin1Char('.')) {
+      if (!point) garde += c;
+      point = true;
+    } else if (c.isDigit() || c == QLatin1Char('-')) {
+      garde += c;
+    }
+  }
+  bool ok = false;
+  const double v = garde.toDouble(&ok);
+  return ok ? v : 0;
+}
+
+namespace {
+void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDefaut) {
+  const auto& p = PreferencesStore::instance();
+  auto lire = [&p](const char* cle, const QString& defaut = {}) {
+    return p.texte(QString::fromLatin1(cle), defaut);
+  };
+  e.entreprise = lire("entreprise");
+  e.nomsuccursale = lire("nomsuccursale");
+  e.adresse = lire("adresse");
+  e.telephone = lire("telephone");
+  e.info = lire("info");
+  e.nom = lire("nom");
+  e.devise = lire("devise");
+  e.taux = lire("taux");
+  e.secteur = lire("secteur");
+  e.idm = lire("idm");
+  e.idsuc = lire("idsuc");
+  e.remise = ReceiptHandover::lire();
+  const QString non = QStringLiteral("non");
+  e.afficherLogo = lire("afficher_logo", non);
+  e.afficherQrcode = lire("afficher_qrcode", non);
+  e.alignerGauche = lire("aligner_entete_pied_gauche", non);
+  e.nePasAfficherReste = lire("ne_pas_afficher_reste_payer", non);
+  e.nePasAfficherConverti = lire("ne_pas_afficher_total_converti_sur_facture");
+  e.mentionFacture = lire("mention_facture");
+  e.mentionPersonalisee = lire("mention_facture_personalise");
+  e.convertirEnFc = lire("convertir_enfc", non);
+  e.totCa = lire("tot_ca", non);
+  e.fideliteClient = lire("fidelite_client");
+  e.meruva = lire("meruva");
+  e.tailleEntete = tailleLue(lire("taille_entete"), enteteDefaut);
+  e.tailleNormal = tailleLue(lire("taille_normal"), normalDefaut);
+}
+
+void sommerCredit(EntreesTicket& e) {
+  for (const Row& f : std::as_const(e.facturesNonSoldees)) {
+    const QString code = f.value(QStringLiteral("devise")).toString();
+    auto it = std::find_if(e.creditParDevise.begin(), e.creditParDevise.end(),
+                           [&](const CreditParDevise& c) { return c.devise == code; });
+    if (it == e.creditParDevise.end())
+      it = e.creditParDevise.insert(e.creditParDevise.end(), CreditParDevise{code});
+    it->total += f.value(QStringLiteral("total")).toDouble();
+    it->paye += f.value(QStringLiteral("paye")).toDouble();
+    it->reste += f.value(QStringLiteral("reste")).toDouble();
+  }
+}
+}  // namespace
+
+QString EntreesTicket::heureImpression() const { return moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+
+bool EntreesTicket::ecole() const { return isEcoleSector(secteur); }
+
+QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteDefaut, double normalDefaut) {
+  EntreesTicket e;
+  lirePreferencesRecu(e, enteteDefaut, normalDefaut);
+  Terms::setSecteur(e.secteur);
+
+  e.pointsAchat = pointsDeuxDecimales(e.remise.pointFacture);
+  e.pointsSolde = pointsDeuxDecimales(e.remise.soldePointsRestant.isEmpty() ? QStringLiteral("0")
+                                                                            : e.remise.soldePointsRestant);
+  e.libelleOrdre = co_await NumeroOrdreFacture::libelle(e.remise.facture);
+  e.taux_ = tauxUtilisable(e.taux);
+  e.moment = horloge::maintenant();
+  e.contexte = co_await FactureContext::_loadFactureContext(e.remise.client, e.remise.facture, e.idm,
+                                                            e.remise.iup, e.idsuc, e.secteur, e.totCa);
+  e.totaux = TotauxFacture::depuisLignes(e.contexte.produits, e.devise,
+                                         e.convertirEnFc == QLatin1String("oui"), e.taux);
+  const TotauxFacture& t = e.totaux;
+
+  QString deviseFrais = e.contexte.deviseFrais;
+  if (deviseFrais.isEmpty()) deviseFrais = t.deviseDefaut;
+  if (deviseFrais.isEmpty()) deviseFrais = QStringLiteral("FC");
+  e.deviseFrais = deviseFrais;
+  e.fraisConvertis = t.dollarsEnFc && deviseFrais == QLatin1String("USD");
+  const double f = e.fraisConvertis ? e.taux_ : 1;
+  e.fraisAPayer = e.contexte.totalAPayer * f;
+  e.fraisPaye = e.contexte.totalPaye * f;
+  e.fraisSolde = e.contexte.soldeFrais * f;
+  e.suffixeFrais = e.fraisConvertis ? QStringLiteral("FC") : TotauxFacture::suffixeDe(deviseFrais);
+
+  const QString deviseFirme = e.devise.trimmed().toUpper();
+  if (t.dollarsEnFc)
+    e.deviseMois = QStringLiteral("FC");
+  else if (!deviseFirme.isEmpty())
+    e.deviseMois = deviseFirme;
+  else
+    e.deviseMois = t.suffixeAffichage() == QLatin1String("$") ? QStringLiteral("USD") : QStringLiteral("FC");
+  if (e.contexte.totalCaParDevise.isEmpty())
+    e.totalMois = e.contexte.totalCaClient * (t.dollarsEnFc ? e.taux_ : 1);
+  else
+    e.totalMois = consoliderVers(e.contexte.totalCaParDevise, e.deviseMois, e.taux_);
+
+  const double d = t.detteAConvertir() ? e.taux_ : 1;
+  e.montant = e.contexte.montant * d;
+  e.montantPaye = e.contexte.montantPaye * d;
+  e.montantRestant = e.contexte.montantRestant * d;
+  e.montantpatient = e.contexte.montantpatient * d;
+  e.montanpayepatient = e.contexte.montanpayepatient * d;
+  e.restepayerpatient = e.contexte.restepayerpatient * d;
+
+  if (!e.remise.client.trimmed().isEmpty()) {
+    try {
+      CreditService credit;
+      e.facturesNonSoldees = co_await credit.facturesNonSoldees(e.remise.client);
+    } catch (const std::exception& ex) {
+      // The receipt still prints, without the credit situation.
+      qInfo().noquote() << QStringLiteral("Credit non charge: ") + texteErreur(ex);
+      e.facturesNonSoldees.clear();
+    }
+  }
+  sommerCredit(e);
+  if (!logo.isEmpty()) e.logo = QImage::fromData(logo);
+  co_return e;
+}

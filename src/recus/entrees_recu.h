@@ -1,0 +1,65 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include "recus/facture_context.h"
+#include "recus/receipt_handover.h"
+#include "recus/totaux_facture.h"
+
+// Open credit summed for one currency.
+struct CreditParDevise {
+  QString devise;
+  double total = 0;
+  double paye = 0;
+  double reste = 0;
+};
+
+// Everything a receipt page prints, gathered before the layout so that the layout reads nothing.
+struct EntreesTicket {
+  // Firm and user.
+  QString entreprise, nomsuccursale, adresse, telephone, info, nom, devise, taux, secteur, idm, idsuc;
+  ReceiptHandover remise;
+  // Receipt settings, as stored.
+  QString afficherLogo, afficherQrcode, alignerGauche, nePasAfficherReste, nePasAfficherConverti;
+  QString mentionFacture, mentionPersonalisee, convertirEnFc, totCa, fideliteClient, meruva;
+  double tailleEntete = 13;
+  double tailleNormal = 11;
+
+  QString pointsAchat;  // "12.00"
+  QString pointsSolde;
+  QString libelleOrdre;  // "N° Ord : 3" or empty
+  double taux_ = 2300;
+  QDateTime moment;
+  FactureContext contexte;
+  TotauxFacture totaux;
+  // School fee, converted for display when asked.
+  double fraisAPayer = 0, fraisPaye = 0, fraisSolde = 0;
+  QString suffixeFrais;
+  bool fraisConvertis = false;
+  QString deviseFrais;
+  // Monthly takings.
+  QString deviseMois;
+  std::optional<double> totalMois;
+  // Customer order and patient, converted for display when asked.
+  double montant = 0, montantPaye = 0, montantRestant = 0;
+  double montantpatient = 0, montanpayepatient = 0, restepayerpatient = 0;
+  Rows facturesNonSoldees;
+  QList<CreditParDevise> creditParDevise;
+  QImage logo;
+
+  QString heureImpression() const;  // "yyyy-MM-dd H:m:s"
+  bool aDuCredit() const { return !facturesNonSoldees.isEmpty(); }
+  bool ecole() const;
+};
+
+// Sizes default to 13/11 on the roll and 12/9 on A4.
+QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteDefaut, double normalDefaut);
+
+// A line value read as a number: digits, "." and "-" kept, other points after the first dropped.
+double safeDouble(const QVariant& valeur);

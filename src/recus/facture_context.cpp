@@ -1,0 +1,385 @@
+#include "recus/facture_context.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <optional>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/serveur_client.h"
+#include "recus/totaux_facture.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+
+const QString FactureContext::kCheminImprimer = QStringLiteral("/meruva/mob/api_imprimer.php");
+
+// The fee a school invoice paid, for a local-network client to ask the serving terminal.
+struct FraisPaye {
+  QString code, annee, matricule;
+};
+
+namespace {
+QString texteCtx(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+double nombreCtx(const Row& r, const char* cle) { return nombreFacture(r.value(QString::fromLatin1(cle))); }
+
+// The first row of a query, or an empty row.
+Row premiereLigne(const QString& sql, const QVariantList& args) {
+  const Rows r = DatabaseService::instance().rawQuery(sql, args);
+  return r.isEmpty() ? Row{} : r.first();
+}
+
+QString deviseTravail() {
+  const QString d = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed().toUpper();
+  return d.isEmpty() ? QStringLiteral("FC") : d;
+}
+
+void ajouterParDevise(QMap<QString, double>& cumul, const Rows& lignes) {
+  for (const Row& l : lignes) {
+    QString d = texteCtx(l, "devise").trimmed().toUpper();
+    if (d.isEmpty()) d = deviseTravail();
+    cumul[d] += nombreCtx(l, "somme");
+  }
+}
+
+std::optional<FraisPaye> chargerEcole(FactureContext& c, const QString& facture, const QString& idm,
+                                      const QString& idSuc) {
+  const Row v = premiereLigne(
+      QStringLiteral("SELECT id_categorie, operation, barcode, print_rired, tableid FROM ventes "
+                     "WHERE facture = ? AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1"),
+      {facture, idm, idSuc});
+  if (v.isEmpty()) return std::nullopt;
+  const QString code = texteCtx(v, "id_categorie");
+  const QString annee = texteCtx(v, "operation");
+  const QString matricule = texteCtx(v, "barcode");
+  c.classeApprenant = texteCtx(premiereLigne(QStringLiteral("SELECT nom FROM classes WHERE code = ? LIMIT 1"),
+                                             {texteCtx(v, "print_rired")}),
+                               "nom");
+  c.sectionApprenant =
+      texteCtx(premiereLigne(QStringLiteral("SELECT nom FROM sections WHERE code = ? LIMIT 1"),
+                             {texteCtx(v, "tableid")}),
+               "nom");
+  const QString option = texteCtx(
+      premiereLigne(QStringLiteral("SELECT optiona FROM apprenants WHERE code = ? LIMIT 1"), {matricule}),
+      "optiona");
+  c.optionApprenant = texteCtx(
+      premiereLigne(QStringLiteral("SELECT nom FROM optionsEcole WHERE code = ? LIMIT 1"), {option}), "nom");
+
+  QString deviseFrais;
+  bool dansBareme = false;
+  try {
+    const Row ins =
+        premiereLigne(QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
+                                     "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                                     "ORDER BY id DESC LIMIT 1"),
+                      {matricule, annee, idm, idSuc});
+    const Rows bareme = InscriptionEcoleService::decoderBareme(texteCtx(ins, "frais_detail"));
+    if (const auto net = InscriptionEcoleService::netDansBareme(bareme, code)) {
+      c.totalAPayer = *net;
+      deviseFrais = InscriptionEcoleService::deviseDansBareme(bareme, code);
+      dansBareme = true;
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Bareme illisible: ") + texteErreur(e);
+  }
+  if (!dansBareme) {
+    if (code == QLatin1String("FRSC")) {
+      c.totalAPayer =
+          nombreCtx(premiereLigne(QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? "
+                                                 "AND idm = ? AND id_suc = ? LIMIT 1"),
+                                  {matricule, idm, idSuc}),
+                    "tot_frais");
+    } else {
+      Row frais =
+          premiereLigne(QStringLiteral("SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? "
+                                       "AND id_suc = ? LIMIT 1"),
+                        {code, idm, idSuc});
+      if (frais.isEmpty())
+        frais = premiereLigne(
+            QStringLiteral(
+                "SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
+            {code, idm});
+      c.totalAPayer = nombreCtx(frais, "montant");
+      deviseFrais = texteCtx(frais, "devise");
+    }
+  }
+  deviseFrais = deviseFrais.trimmed().toUpper();
+  c.deviseFrais = deviseFrais.isEmpty() ? deviseTravail() : deviseFrais;
+  c.totalPaye = nombreCtx(
+      premiereLigne(
+          QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
+                         "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                         "AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
+          {code, annee, matricule, idm, idSuc, c.deviseFrais}),
+      "s");
+  c.soldeFrais = c.totalAPayer - c.totalPaye;
+  return FraisPaye{code, annee, matricule};
+}
+}  // namespace
+
+namespace {
+void chargerTotalMois(FactureContext& c, const QString& client, const QString& idm, const QString& idSuc) {
+  const QDate jour = horloge::maintenant().date();
+  const QString debut = QDate(jour.year(), jour.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
+  const QString fin =
+      QDate(jour.year(), jour.month(), jour.daysInMonth()).toString(QStringLiteral("yyyy-MM-dd"));
+  const QVariantList args{client, idm, idSuc, debut, fin};
+  auto& db = DatabaseService::instance();
+  const Rows ventes =
+      db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv - remise) AS somme FROM ventes "
+                                 "WHERE client = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                                 "AND SUBSTR(date_operation, 1, 10) BETWEEN ? AND ? GROUP BY devise"),
+                  args);
+  const Rows paiements =
+      db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS somme FROM journaliers "
+                                 "WHERE client = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                                 "AND SUBSTR(date_operation, 1, 10) BETWEEN ? AND ? GROUP BY devise"),
+                  args);
+  ajouterParDevise(c.totalCaParDevise, ventes);
+  ajouterParDevise(c.totalCaParDevise, paiements);
+  for (const Rows* r : {&ventes, &paiements})
+    for (const Row& l : *r) c.totalCaClient += nombreCtx(l, "somme");
+}
+
+void chargerPatient(FactureContext& c, const QString& iup, const QString& idm, const QString& idSuc) {
+  const Row p = premiereLigne(
+      QStringLiteral("SELECT nom, date_naissance, adresse, historique, total_facture, "
+                     "total_paye FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+      {iup, idm, idSuc});
+  c.nomPatient = texteCtx(p, "nom");
+  c.datenaisance = texteCtx(p, "date_naissance");
+  c.adressePatient = texteCtx(p, "adresse");
+  c.detailsuPatient = texteCtx(p, "historique");
+  c.montantpatient = nombreCtx(p, "total_facture");
+  c.montanpayepatient = nombreCtx(p, "total_paye");
+  c.restepayerpatient = c.montantpatient - c.montanpayepatient;
+}
+
+Row ligneClientTicket(const QString& facture, const QString& idm, const QString& idSuc) {
+  return premiereLigne(
+      QStringLiteral("SELECT date_debut, montant, montant_paye, montant_restant, date_retrait, "
+                     "description FROM clients WHERE numero_ticket = ? AND idm = ? AND id_suc = ? "
+                     "LIMIT 1"),
+      {facture, idm, idSuc});
+}
+
+QString texteJson(const QJsonObject& o, const char* cle) {
+  const QJsonValue v = o.value(QLatin1String(cle));
+  return v.isNull() || v.isUndefined() ? QString() : serveur::texte(v);
+}
+double nombreJson(const QJsonObject& o, const char* cle) {
+  const QJsonValue v = o.value(QLatin1String(cle));
+  return v.isDouble() ? v.toDouble() : 0;
+}
+}  // namespace
+
+bool FactureContext::estSecteurMedical(const QString& s) {
+  static const QStringList k{"CENTRE DE SANTE", "HOPITAL", "CLINIQUE", "CABINET MEDICAL"};
+  return k.contains(s);
+}
+
+bool FactureContext::estSecteurLocation(const QString& s) {
+  static const QStringList k{"LOCATION DES BIENS", "APPARTEMENTS", "HOTEL", "SALLE DE JEUX",
+                             "CYBERCAFE ET BUREAUTIQUE"};
+  return k.contains(s);
+}
+
+bool FactureContext::estSecteurCommande(const QString& s) {
+  static const QStringList k{"PRESSING",
+                             "IMPRIMERIE",
+                             "CYBERCAFE ET BUREAUTIQUE",
+                             "VENTE EN GROS ET DETAIL",
+                             "PHARMACIE",
+                             "BAR ET TERASSE",
+                             "HOTEL",
+                             "APPARTEMENTS",
+                             "LOCATION DES BIENS",
+                             "PHOTOGRAPHIE",
+                             "CENTRE DE FORMATION",
+                             "SALON DE BEAUTE",
+                             "AGENCE DE VOYAGE",
+                             "AGENCE DE FRET",
+                             "RESTAURANT"};
+  return k.contains(s);
+}
+
+FactureContext FactureContext::fromJson(const QJsonObject& o) {
+  FactureContext c;
+  for (const QJsonValue& v : o.value(QLatin1String("produits")).toArray())
+    if (v.isObject()) c.produits << v.toObject().toVariantMap();
+  c.classeApprenant = texteJson(o, "classeApprenant");
+  c.sectionApprenant = texteJson(o, "sectionApprenant");
+  c.optionApprenant = texteJson(o, "optionApprenant");
+  c.totalAPayer = nombreJson(o, "totalAPayer");
+  c.totalPaye = nombreJson(o, "totalPaye");
+  c.soldeFrais = nombreJson(o, "soldeFrais");
+  c.deviseFrais = texteJson(o, "deviseFrais").trimmed().toUpper();
+  c.nomPatient = texteJson(o, "nomPatient");
+  c.datenaisance = texteJson(o, "datenaisance");
+  c.adressePatient = texteJson(o, "adressePatient");
+  c.detailsuPatient = texteJson(o, "detailsuPatient");
+  c.montantpatient = nombreJson(o, "montantpatient");
+  c.montanpayepatient = nombreJson(o, "montanpayepatient");
+  c.restepayerpatient = nombreJson(o, "restepayerpatient");
+  c.datedebut1 = texteJson(o, "datedebut1");
+  c.mois = texteJson(o, "mois");
+  c.annee = texteJson(o, "annee");
+  c.montant = nombreJson(o, "montant");
+  c.montantPaye = nombreJson(o, "montantPaye");
+  c.montantRestant = nombreJson(o, "montantRestant");
+  c.dateretrait = texteJson(o, "dateretrait");
+  c.detailsup = texteJson(o, "detailsup");
+  c.totalCaClient = nombreJson(o, "totalCaClient");
+  const QJsonValue parDevise = o.value(QLatin1String("totalCaParDevise"));
+  if (parDevise.isObject()) {
+    const QJsonObject m = parDevise.toObject();
+    for (auto it = m.begin(); it != m.end(); ++it) {
+      const QString cle = it.key().trimmed().toUpper();
+      if (cle.isEmpty()) continue;
+      c.totalCaParDevise[cle] += nombreFacture(it.value().toVariant());
+    }
+  }
+  return c;
+}
+
+QCoro::Task<FactureContext> FactureContext::_loadFactureContext(QString client, QString facture, QString idm,
+                                                                QString iup, QString idSuc, QString secteur,
+                                                                QString totCa) {
+  if (PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non")) ==
+      QLatin1String("oui"))
+    co_return co_await _loadFactureContextOnline(client, facture, idm, iup, idSuc, secteur, totCa);
+  co_return co_await _loadFactureContextLocal(client, facture, idm, iup, idSuc, secteur, totCa);
+}
+
+namespace {
+std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, const QString& facture,
+                                      const QString& idm, const QString& iup, const QString& idSuc,
+                                      const QString& secteur, const QString& totCa) {
+  for (const Row& l : DatabaseService::instance().rawQuery(
+           QStringLiteral(
+               "SELECT produit, qte, qte_vente, pv, barcode, devise, remise, tva FROM ventes "
+               "WHERE facture = ? AND idm = ? AND id_suc = ? AND COALESCE(status, '') <> '1' ORDER BY id"),
+           {facture, idm, idSuc})) {
+    const double qteVente = nombreCtx(l, "qte_vente");
+    const double qte = qteVente != 0 ? qteVente : nombreCtx(l, "qte");
+    const double pv = nombreCtx(l, "pv");
+    c.produits << Row{{QStringLiteral("produit"), l.value(QStringLiteral("produit"))},
+                      {QStringLiteral("qte"), qte},
+                      {QStringLiteral("pv"), pv},
+                      {QStringLiteral("total"), qte * pv},
+                      {QStringLiteral("barcode"), l.value(QStringLiteral("barcode"))},
+                      {QStringLiteral("devise"), l.value(QStringLiteral("devise"))},
+                      {QStringLiteral("remise"), l.value(QStringLiteral("remise"))},
+                      {QStringLiteral("tva"), l.value(QStringLiteral("tva"))}};
+  }
+  std::optional<FraisPaye> frais;
+  if (isEcoleSector(secteur)) frais = chargerEcole(c, facture, idm, idSuc);
+  if (totCa == QLatin1String("oui") && !client.isEmpty()) chargerTotalMois(c, client, idm, idSuc);
+  if (FactureContext::estSecteurMedical(secteur)) chargerPatient(c, iup, idm, idSuc);
+  const bool location = FactureContext::estSecteurLocation(secteur);
+  const bool commande = FactureContext::estSecteurCommande(secteur);
+  if (location || commande) {
+    const Row ticket = ligneClientTicket(facture, idm, idSuc);
+    if (location) {
+      c.datedebut1 = texteCtx(ticket, "date_debut");
+      const Row loyer = premiereLigne(
+          QStringLiteral(
+              "SELECT mois, annee FROM paiementloyer WHERE facture = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+          {facture, idm, idSuc});
+      c.mois = texteCtx(loyer, "mois");
+      c.annee = texteCtx(loyer, "annee");
+    }
+    if (commande) {
+      c.montant = nombreCtx(ticket, "montant");
+      c.montantPaye = nombreCtx(ticket, "montant_paye");
+      c.montantRestant = nombreCtx(ticket, "montant_restant");
+      c.dateretrait = texteCtx(ticket, "date_retrait");
+      c.detailsup = texteCtx(ticket, "description");
+    }
+  }
+  return frais;
+}
+
+// Built outside the coroutines: GCC 12 cannot keep a braced list in a coroutine frame.
+ChampsFormulaire champsContexte(const QString& client, const QString& facture, const QString& idm,
+                                const QString& iup, const QString& idSuc, const QString& secteur,
+                                const QString& totCa) {
+  return {{QStringLiteral("action"), QStringLiteral("get_facture_data")},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("facture"), facture},
+          {QStringLiteral("secteur"), secteur},
+          {QStringLiteral("client"), client},
+          {QStringLiteral("idpatient"), iup},
+          {QStringLiteral("tot_ca"), totCa}};
+}
+
+QJsonObject corpsTotalPaye(const QString& matricule, const QString& codeFrais, const QString& idm,
+                           const QString& idSuc, const QString& annee) {
+  return {{QStringLiteral("categorie"), codeFrais},
+          {QStringLiteral("operation"), annee},
+          {QStringLiteral("barcode"), matricule},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("idsuc"), idSuc}};
+}
+
+// The answer's failure in words, or empty when it is a usable context.
+QString erreurContexte(ReponseServeur& r) {
+  if (r.statutHttp != 0 && r.statutHttp != 200)
+    return QStringLiteral("HTTP ") + QString::number(r.statutHttp);
+  if (!r.ok()) return r.texteEchec();
+  if (!r.corps.trimmed().startsWith('{') || !r.lireJson()) {
+    qInfo().noquote() << QStringLiteral("[api_imprimer] reponse non-JSON: ") + r.texte();
+    return QStringLiteral("Reponse serveur invalide");
+  }
+  if (!serveur::status(r.json)) {
+    const QString m = serveur::message(r.json);
+    return m.isEmpty() ? QStringLiteral("Erreur API imprimer") : m;
+  }
+  return {};
+}
+}  // namespace
+
+QCoro::Task<FactureContext> FactureContext::_loadFactureContextLocal(QString client, QString facture,
+                                                                     QString idm, QString iup, QString idSuc,
+                                                                     QString secteur, QString totCa) {
+  co_await DatabaseService::instance().database();
+  FactureContext c;
+  const std::optional<FraisPaye> frais = chargerLocal(c, client, facture, idm, iup, idSuc, secteur, totCa);
+  if (frais && PreferencesStore::instance().texte(QStringLiteral("reseau_local")) == QLatin1String("oui")) {
+    c.totalPaye = co_await getTotalPaye(frais->matricule, frais->code, idm, idSuc, frais->annee);
+    c.soldeFrais = c.totalAPayer - c.totalPaye;
+  }
+  co_return c;
+}
+
+QCoro::Task<FactureContext> FactureContext::_loadFactureContextOnline(QString client, QString facture,
+                                                                      QString idm, QString iup, QString idSuc,
+                                                                      QString secteur, QString totCa) {
+  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      kCheminImprimer, champsContexte(client, facture, idm, iup, idSuc, secteur, totCa), delaiEnLigneMs);
+  const QString erreur = erreurContexte(r);
+  if (!erreur.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("Erreur _loadFactureContextOnline: ") + erreur;
+    // An empty context would print a receipt with nothing sold as if all went well.
+    throw ErreurMeruva(erreur);
+  }
+  co_return fromJson(r.json);
+}
+
+QCoro::Task<double> FactureContext::getTotalPaye(QString matricule, QString codeFrais, QString idm,
+                                                 QString idSuc, QString annee) {
+  QString base = PreferencesStore::instance().texte(QStringLiteral("server_url")).trimmed();
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  ReponseServeur r = co_await ServeurClient::instance().postJson(
+      base + QStringLiteral("/totalPaye"), corpsTotalPaye(matricule, codeFrais, idm, idSuc, annee),
+      delaiTotalPayeMs);
+  if (r.statutHttp != 0 && r.statutHttp != 200)
+    throw ErreurMeruva(QStringLiteral("Erreur ") + QString::number(r.statutHttp) + QStringLiteral(": ") +
+                       r.texte());
+  r.lireJson();
+  r.leverSiEchec();
+  co_return r.json.value(QLatin1String("totalPaye")).toDouble(0);
+}

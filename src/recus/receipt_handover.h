@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// What a paying screen leaves in the preference store for the receipt it opens next. A writer
+// sets only the keys of its own sector; the others keep what an earlier hand-over wrote.
+struct ReceiptHandover {
+  QString facture;
+  QString client;
+  QString telClient;
+  QString modepai;
+  QString iup;
+  QString ann;
+  QString serveur;
+  QString tab;
+  QString frequence = QStringLiteral("non");
+  QString datedebut;
+  QString heuredebut;
+  QString expirationdate;
+  QString expirationheure;
+  QString pointFacture;
+  QString soldePointsRestant;
+  QString validitePoints;
+
+  static ReceiptHandover lire();
+  // Writes every key in one save.
+  void ecrire() const;
+};
