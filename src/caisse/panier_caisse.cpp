@@ -3,8 +3,10 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "vente/schema_ventes.h"
 
 namespace {
 const QString kUsdPanier = QStringLiteral("USD");
@@ -235,6 +237,18 @@ QString numeroFactureLibre(Executor& db, const QString& numero, const QString& p
     n = suivant;
   }
   return n;
+}
+
+OuverturePanier ouvrir(DatabaseService& db, Executor& e, const ContextePanier& c,
+                       const QString& deviseTravail, const QString& prefixeFacture, const QDateTime& moment) {
+  SchemaVentes::ajouterColonneDevise(db);
+  OuverturePanier o;
+  if (!c.idUtilisateur.isEmpty()) {
+    o.lignes = chargerLignes(e, c);
+    o.totaux = chargerTotaux(e, c, deviseTravail);
+  }
+  o.numeroFacture = genererNumeroFacture(e, prefixeFacture, c.idm, c.idSuc, moment);
+  return o;
 }
 
 }  // namespace panierCaisse

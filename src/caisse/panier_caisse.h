@@ -9,6 +9,7 @@
 
 #include "core/types.h"
 
+class DatabaseService;
 class Executor;
 
 // Totals of an open basket, per currency in the order they came, and converted into the working
@@ -41,6 +42,13 @@ struct ContextePanier {
 
   static ContextePanier depuisPreferences();
   bool parTable() const;
+};
+
+// What the checkout shows when it opens.
+struct OuverturePanier {
+  Rows lignes;
+  TotauxPanier totaux;
+  QString numeroFacture;
 };
 
 // The checkout's reading of the open basket, its totals and the proposed invoice number, without
@@ -77,4 +85,8 @@ QString genererNumeroFacture(Executor& db, const QString& prefixe, const QString
 // The number another invoice of the branch already carries gives way to the next free one of its form.
 QString numeroFactureLibre(Executor& db, const QString& numero, const QString& prefixe, const QString& idm,
                            const QString& idSuc);
+// The local opening (e: the open database of db). Rows without a currency take the firm's first, so that none
+// forms a currency of its own in the totals; then the lines, the totals and the invoice number.
+OuverturePanier ouvrir(DatabaseService& db, Executor& e, const ContextePanier& c,
+                       const QString& deviseTravail, const QString& prefixeFacture, const QDateTime& moment);
 }  // namespace panierCaisse

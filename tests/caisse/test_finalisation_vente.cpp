@@ -141,6 +141,27 @@ TEST_F(Caisse, PanierParUtilisateurOuParTableEtMontantAPayer) {
     }
 }
 
+TEST_F(Caisse, OuvertureDonneSaDeviseALaLigneSansDeviseEtRienSansUtilisateur) {
+  auto& prefs = PreferencesStore::instance();
+  prefs.setString("idm", "M1");
+  prefs.setString("devise", "FC");
+  p.secteur = "PME";
+  ligne(10, "FC");
+  ligne(5, "");
+  ligne(7, "", {{"idm", "M2"}, {"facture", "U1"}});  // another firm keeps its rows as they are
+  auto c = contexte();
+  auto o = panierCaisse::ouvrir(DatabaseService::instance(), *db, c, "FC", "", horloge::maintenant());
+  ASSERT_EQ(o.totaux.totalsByCurrency.size(), 1);
+  EXPECT_DOUBLE_EQ(o.totaux.totalDe("FC"), 15);
+  EXPECT_EQ(o.numeroFacture, "F20250314093005");
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE idm = 'M2' AND devise = ''"), 1);
+
+  c.idUtilisateur.clear();
+  o = panierCaisse::ouvrir(DatabaseService::instance(), *db, c, "FC", "", horloge::maintenant());
+  EXPECT_TRUE(o.lignes.isEmpty());
+  EXPECT_TRUE(o.totaux.totalsByCurrency.isEmpty());
+}
+
 TEST_F(Caisse, NumeroDeFacture) {
   const QDateTime m(QDate(2025, 3, 14), QTime(9, 30, 5));
   EXPECT_EQ(panierCaisse::numeroFacture("FAC", 41, m), "FAC000042");
