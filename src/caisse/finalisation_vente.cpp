@@ -13,9 +13,11 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/taches.h"
 #include "recus/receipt_handover.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
+#include "vente/service_produit_en_attente.h"
 
 namespace {
 
@@ -81,6 +83,13 @@ int compterClientsVivants(Executor& t, const QString& client) {
 void libererTable(Executor& t, const PreferencesFinalisation& p) {
   t.rawUpdate(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm=? AND id_suc=? AND iu = ?"),
               {QStringLiteral("no"), p.idm, p.idSuc, p.tableIu});
+}
+
+// The day's register of keys learns the client; its outcome is only logged.
+QCoro::Task<> marquerClientDuJour(QString client) {
+  const bool insere = co_await serviceProduitEnAttente().fonctionVerification(client);
+  qInfo().noquote() << (insere ? QStringLiteral("Barcode inséré avec succès")
+                               : QStringLiteral("Barcode existe déjà ou erreur"));
 }
 
 void notifierTables(const QSet<QString>& tables) {
@@ -464,6 +473,7 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
   h.iup = res.iup;
   h.ecrire();
 
+  lancerTache(marquerClientDuJour(s.client), QStringLiteral("fonctionVerification"));
   poserBordereau(res.facture, s.modePaiement, s.bordereau, p.idm, p.idSuc);
   return res;
 }

@@ -420,12 +420,18 @@ TEST_F(Caisse, IgnorerFermeLePanierCommePaye) {
   }
 }
 
-TEST_F(Caisse, BordereauPoseSurLesLignesDeLaFacture) {
+TEST_F(Caisse, ApresLaVenteBordereauEtRegistreDuJour) {
+  PreferencesStore::instance().setString("idm", "M1");
+  PreferencesStore::instance().setString("idsuc", "S1");
   p.secteur = "PME";
   ligne(10);
   ligne(5);
-  finaliser({.montant = "15", .modePaiement = "Banque", .bordereau = "  BR   42 "});
+  CaptureJournal journal;
+  finaliser({.client = "Bea", .montant = "15", .modePaiement = "Banque", .bordereau = "  BR   42 "});
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE num_bordereau = 'BR 42'"), 2);
+  EXPECT_TRUE(attendreQue([&] { return journal.contient("Barcode inséré avec succès"); }));
+  EXPECT_EQ(
+      n("SELECT COUNT(*) FROM produits_attente WHERE barcode = 'Bea' AND date_operation = '2025-03-14'"), 1);
   db->execute("DELETE FROM ventes");
   etat = {.numeroFacture = "FAC000002"};
   ligne(10);
