@@ -16,7 +16,7 @@
 namespace {
 
 constexpr char kEnfantCaisse[] = "MERUVA_CAISSE_ENFANT";
-constexpr int kPaniersParTour = 30;
+constexpr int kPaniersParTour = 60;
 constexpr int kLignesParPanier = 5;
 
 PreferencesFinalisation prefsKill(int utilisateur) {
