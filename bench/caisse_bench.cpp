@@ -127,13 +127,14 @@ QString planCaisse(sqlite3* db, const char* sql) {
   return etapes.join(QStringLiteral(" ; "));
 }
 
-// Opens and finalises `passes` baskets; the clients are new at each pass (tag keeps them apart).
-void passesCaisse(Executor* db, int passes, const QString& tag, std::vector<double>& ouverture,
-                  std::vector<double>& finalisation, double& controle) {
+QCoro::Task<> mesurerCaisse(int& code) {
+  Executor* db = co_await DatabaseService::instance().database();
   auto& service = DatabaseService::instance();
   const ContextePanier c = ContextePanier::depuisPreferences();
   const PreferencesFinalisation p = PreferencesFinalisation::depuisStore();
-  for (int i = 0; i < passes; ++i) {
+  std::vector<double> ouverture, finalisation;
+  double controle = 0;
+  for (int i = 0; i < kPassesCaisse; ++i) {
     panierOuvert(*db);
     const auto t0 = std::chrono::steady_clock::now();
     const auto o =
@@ -145,20 +146,13 @@ void passesCaisse(Executor* db, int passes, const QString& tag, std::vector<doub
     etat.numeroFacture = o.numeroFacture;
     const auto t1 = std::chrono::steady_clock::now();
     SaisieFinalisation s;
-    s.client = QStringLiteral("Client %1%2").arg(tag).arg(i);
+    s.client = QStringLiteral("Client %1").arg(i);
     s.montant = QStringLiteral("100");
     s.remise = QStringLiteral("1");
     const auto r = FinalisationVente(service).enregistrer(p, lignes, totaux, s, etat, QStringLiteral("FAC"));
     finalisation.push_back(msDepuisCaisse(t1));
     controle += double(lignes.size()) + (r.enregistre ? 1 : 0);
   }
-}
-
-QCoro::Task<> mesurerCaisse(int& code) {
-  Executor* db = co_await DatabaseService::instance().database();
-  std::vector<double> ouverture, finalisation;
-  double controle = 0;
-  passesCaisse(db, kPassesCaisse, QStringLiteral("a"), ouverture, finalisation, controle);
 
   sqlite3* brut = nullptr;
   sqlite3_open(chemins::cheminBase().toUtf8().constData(), &brut);
@@ -184,18 +178,6 @@ QCoro::Task<> mesurerCaisse(int& code) {
       planCaisse(brut, kSqlNumeroPrisCaisse).toUtf8().constData(),
       planCaisse(brut, kSqlPanierCaisse).toUtf8().constData(),
       planCaisse(brut, kSqlDeviseCaisse).toUtf8().constData(), controle);
-  // For comparison only: the indexes the schema lacks for these statements.
-  exec(brut,
-       "CREATE INDEX idx_bench_ventes_facture ON ventes (idm, id_suc, facture); "
-       "CREATE INDEX idx_bench_ventes_devise ON ventes (idm, devise)");
-  std::vector<double> ouvertureIdx, finalisationIdx;
-  passesCaisse(db, 10, QStringLiteral("b"), ouvertureIdx, finalisationIdx, controle);
-  std::printf(
-      "pour comparaison, avec ventes (idm, id_suc, facture) et ventes (idm, devise) : ouverture %.2f ms, "
-      "finalisation %.2f ms\n  plan compte : %s\n",
-      medianeCaisse(ouvertureIdx), medianeCaisse(finalisationIdx),
-      planCaisse(brut, kSqlCompteCaisse).toUtf8().constData());
-  exec(brut, "DROP INDEX idx_bench_ventes_facture; DROP INDEX idx_bench_ventes_devise");
   sqlite3_close(brut);
   code = 0;
   if (medianeCaisse(ouverture) >= kObjectifOuvertureMs) {
