@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// What a paying screen leaves in the preference store for the receipt it opens next. A writer
-// sets only the keys of its own sector; the others keep what an earlier hand-over wrote.
+// What a paying screen leaves in the preference store for the receipt it opens next. Every key is
+// written each time, so a receipt never shows an earlier sale's patient, table or points.
 struct ReceiptHandover {
   QString facture;
   QString client;

@@ -1,0 +1,232 @@
+// The checkout on a large branch: 100,000 products and 1,000,000 sale lines. Times the opening
+// (basket, totals, invoice count) and the finalisation of a 50-line basket through the services,
+// each beside the same statements run bare through sqlite3, and shows the query plans. Exits
+// non-zero when the opening takes 100 ms or more, or the finalisation 50 ms or more (median).
+#include <sqlite3.h>
+
+#include "outils_bench.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "caisse/finalisation_vente.h"
+#include "caisse/panier_caisse.h"
+#include "core/chemins.h"
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/migration_service.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+
+namespace {
+constexpr int kProduitsCaisse = 100000;
+constexpr int kLignesCaisse = 1000000;
+constexpr int kPanierCaisse = 50;
+constexpr int kPassesCaisse = 30;
+constexpr double kObjectifOuvertureMs = 100;
+constexpr double kObjectifFinalisationMs = 50;
+
+const char* const kSqlCompteCaisse =
+    "SELECT COUNT(DISTINCT facture) as count FROM ventes WHERE idm = ? AND id_suc = ? AND status != ?";
+const char* const kSqlNumeroPrisCaisse =
+    "SELECT 1 FROM ventes WHERE idm = ? AND id_suc = ? AND facture = ? AND status != ? LIMIT 1";
+const char* const kSqlDeviseCaisse =
+    "UPDATE ventes SET devise = ?, etat = 'no' WHERE idm = ? AND (devise IS NULL OR devise = ?)";
+const char* const kSqlPanierCaisse =
+    "SELECT * FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND facture = ?";
+
+double msDepuisCaisse(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double medianeCaisse(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void remplirCaisse(const QString& chemin) {
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO produits (produit, barcode, pv, pa, qte, nature, idm, id_suc, devise, etat) "
+      "VALUES (?, ?, 10, 5, 100, 'Produit', 'M1', 'S1', 'USD', 'ok')",
+      -1, &st, nullptr);
+  for (int i = 0; i < kProduitsCaisse; ++i) {
+    const QByteArray nom = "Produit " + QByteArray::number(i), bc = "BC" + QByteArray::number(100000 + i);
+    sqlite3_bind_text(st, 1, nom.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, bc.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  std::mt19937 alea(7);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, tva, remise, devise, status, idm, "
+      "id_suc, facture, date_operation, etat) VALUES (?, ?, 1, 10, 10, 0, 0, ?, '0', 'M1', 'S1', "
+      "?, '2024-05-01', 'ok')",
+      -1, &st, nullptr);
+  for (int i = 0; i < kLignesCaisse; ++i) {
+    const int p = int(alea() % kProduitsCaisse);
+    const QByteArray nom = "Produit " + QByteArray::number(p), bc = "BC" + QByteArray::number(100000 + p);
+    const QByteArray facture = "FAC" + QByteArray::number(i / 5).rightJustified(6, '0');
+    sqlite3_bind_text(st, 1, nom.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, bc.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, alea() % 3 ? "USD" : "FC", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 4, facture.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(db);
+}
+
+void panierOuvert(Executor& db) {
+  for (int i = 0; i < kPanierCaisse; ++i)
+    db.insert(QStringLiteral("ventes"), {{"produit", QStringLiteral("Produit %1").arg(i)},
+                                         {"barcode", QStringLiteral("BC%1").arg(100000 + i)},
+                                         {"qte", 1},
+                                         {"pv", 10},
+                                         {"tot_pv", 10},
+                                         {"devise", i % 2 ? "USD" : "FC"},
+                                         {"status", "3"},
+                                         {"idm", "M1"},
+                                         {"id_suc", "S1"},
+                                         {"facture", "U1"}});
+}
+
+double nuCaisse(sqlite3* db, const char* sql, const QList<QByteArray>& args) {
+  const auto t0 = std::chrono::steady_clock::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  for (int i = 0; i < args.size(); ++i) sqlite3_bind_text(st, i + 1, args[i].constData(), -1, SQLITE_STATIC);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(st);
+  return msDepuisCaisse(t0);
+}
+
+QString planCaisse(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr);
+  QStringList etapes;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    etapes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+  sqlite3_finalize(st);
+  return etapes.join(QStringLiteral(" ; "));
+}
+
+QCoro::Task<> mesurerCaisse(int& code) {
+  Executor* db = co_await DatabaseService::instance().database();
+  auto& service = DatabaseService::instance();
+  const ContextePanier c = ContextePanier::depuisPreferences();
+  const PreferencesFinalisation p = PreferencesFinalisation::depuisStore();
+  std::vector<double> ouverture, finalisation;
+  double controle = 0;
+  for (int i = 0; i < kPassesCaisse; ++i) {
+    panierOuvert(*db);
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto o =
+        panierCaisse::ouvrir(service, *db, c, c.devise, QStringLiteral("FAC"), horloge::maintenant());
+    ouverture.push_back(msDepuisCaisse(t0));
+    const Rows& lignes = o.lignes;
+    const TotauxPanier& totaux = o.totaux;
+    EtatFinalisation etat;
+    etat.numeroFacture = o.numeroFacture;
+    const auto t1 = std::chrono::steady_clock::now();
+    SaisieFinalisation s;
+    s.client = QStringLiteral("Client %1").arg(i);
+    s.montant = QStringLiteral("100");
+    s.remise = QStringLiteral("1");
+    const auto r = FinalisationVente(service).enregistrer(p, lignes, totaux, s, etat, QStringLiteral("FAC"));
+    finalisation.push_back(msDepuisCaisse(t1));
+    controle += double(lignes.size()) + (r.enregistre ? 1 : 0);
+  }
+
+  sqlite3* brut = nullptr;
+  sqlite3_open(chemins::cheminBase().toUtf8().constData(), &brut);
+  std::vector<double> compteNu, panierNu, prisNu, deviseNu;
+  for (int i = 0; i < kPassesCaisse; ++i) {
+    compteNu.push_back(nuCaisse(brut, kSqlCompteCaisse, {"M1", "S1", "3"}));
+    panierNu.push_back(nuCaisse(brut, kSqlPanierCaisse, {"3", "M1", "S1", "U1"}));
+    prisNu.push_back(nuCaisse(brut, kSqlNumeroPrisCaisse, {"M1", "S1", "FAC999999", "3"}));
+    deviseNu.push_back(nuCaisse(brut, kSqlDeviseCaisse, {"USD", "M1", ""}));
+  }
+  std::printf(
+      "ouverture (panier de %d lignes, totaux, compte des factures sur %d lignes) : médiane %.2f ms\n",
+      kPanierCaisse, kLignesCaisse, medianeCaisse(ouverture));
+  std::printf("  SQL nu : compte des factures %.2f ms, panier %.3f ms, lignes sans devise %.2f ms\n",
+              medianeCaisse(compteNu), medianeCaisse(panierNu), medianeCaisse(deviseNu));
+  std::printf("finalisation d'un panier de %d lignes (PHARMACIE, remise, fiche client) : médiane %.2f ms\n",
+              kPanierCaisse, medianeCaisse(finalisation));
+  std::printf("  SQL nu : numéro déjà pris ? %.2f ms\n", medianeCaisse(prisNu));
+  std::printf(
+      "plan compte      : %s\nplan numéro pris : %s\nplan panier      : %s\nplan sans devise : %s\n"
+      "(contrôle %.0f)\n",
+      planCaisse(brut, kSqlCompteCaisse).toUtf8().constData(),
+      planCaisse(brut, kSqlNumeroPrisCaisse).toUtf8().constData(),
+      planCaisse(brut, kSqlPanierCaisse).toUtf8().constData(),
+      planCaisse(brut, kSqlDeviseCaisse).toUtf8().constData(), controle);
+  sqlite3_close(brut);
+  code = 0;
+  if (medianeCaisse(ouverture) >= kObjectifOuvertureMs) {
+    std::printf("ÉCHEC : ouverture au-delà de %.0f ms\n", kObjectifOuvertureMs);
+    code = 1;
+  }
+  if (medianeCaisse(finalisation) >= kObjectifFinalisationMs) {
+    std::printf("ÉCHEC : finalisation au-delà de %.0f ms\n", kObjectifFinalisationMs);
+    code = 1;
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir dossier;
+  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
+  auto& p = PreferencesStore::instance();
+  p.ouvrir();
+  p.ecrireEnLot([&] {
+    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
+    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+    p.setString(QStringLiteral("id"), QStringLiteral("U1"));
+    p.setString(QStringLiteral("secteur"), QStringLiteral("PHARMACIE"));
+    p.setString(QStringLiteral("devise"), QStringLiteral("USD"));
+    p.setString(QStringLiteral("taux"), QStringLiteral("2500"));
+  });
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+    if (type != QtDebugMsg && type != QtInfoMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
+  });
+  const QString chemin = chemins::cheminBase();
+  QDir().mkpath(QFileInfo(chemin).absolutePath());
+  {
+    ConnexionSqlite schema;
+    schema.ouvrir(chemin);
+    MigrationService().migrate(schema);
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  remplirCaisse(chemin);
+  std::printf("Base remplie en %.1f s\n", msDepuisCaisse(t0) / 1000);
+
+  int code = 1;
+  QTimer::singleShot(0, [&] {
+    auto tache = [](int& c) -> QCoro::Task<> {
+      co_await mesurerCaisse(c);
+      QCoreApplication::quit();
+    };
+    lancerTache(tache(code), QStringLiteral("bench_caisse"));
+  });
+  app.exec();
+  return code;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "caisse/panier_caisse.h"
+#include "core/types.h"
+
+class DatabaseService;
+class Executor;
+
+// What the payment dialog hands over, as typed.
+struct SaisieFinalisation {
+  QString client{};
+  QString telephone{};
+  QString montant{};
+  QString deviseMontant = QStringLiteral("USD");
+  QString remise{};
+  QString deviseRemise = QStringLiteral("USD");
+  QString modePaiement = QStringLiteral("Cash");
+  QString dateRetrait{};  // also the patient's birth date in the medical sectors
+  QString adresse{};
+  QString detail{};
+  QString bordereau{};
+};
+
+// The checkout's preferences a finalisation reads.
+struct PreferencesFinalisation {
+  QString idm;
+  QString idSuc;
+  QString secteur;
+  QString nom;
+  QString id;
+  QString email;
+  QString clientsPre;
+  QString devise;
+  QString tableIu;
+  double taux = 2300;
+
+  static PreferencesFinalisation depuisStore();
+};
+
+// Lives as long as the checkout screen: every attempt uses one invoice number, and the guards keep
+// a second attempt from writing the discount line or the payment line twice.
+struct EtatFinalisation {
+  QString numeroFacture{};
+  QString factureCourante{};
+  QString factureRemiseEcrite{};
+  QString factureJournalierEcrit{};
+};
+
+struct ResultatFinalisation {
+  bool enregistre = false;
+  QString refus;  // shown at the bottom of the checkout when the client is refused
+  QString facture;
+  QString cleVente;
+  QString iup;
+};
+
+// Amounts worked out from the basket and the typed fields, in the display currency.
+struct MontantsFinalisation {
+  QString deviseAffichage;
+  double total = 0;
+  double recu = 0;
+  double remise = 0;
+  double net = 0;
+};
+
+namespace secteursCaisse {
+bool listeA(const QString& secteur);
+bool listeB(const QString& secteur);
+bool listeC(const QString& secteur);
+bool medical(const QString& secteur);
+}  // namespace secteursCaisse
+
+// The database work of the checkout's two ways of closing a basket, without widgets, so that the
+// till runs the same. Each runs in one transaction: on an error nothing stays written.
+class FinalisationVente {
+ public:
+  explicit FinalisationVente(DatabaseService& db) : _db(db) {}
+
+  // Throws ErreurMeruva with the field message when an amount is no number.
+  static MontantsFinalisation montants(const Rows& ventes, const TotauxPanier& totaux,
+                                       const PreferencesFinalisation& p, const SaisieFinalisation& s);
+
+  // The full finalisation. A client refused by `clients_pre` gives `enregistre` false with nothing
+  // written. Errors reach the caller after the rollback.
+  ResultatFinalisation enregistrer(const PreferencesFinalisation& p, const Rows& ventes,
+                                   const TotauxPanier& totaux, const SaisieFinalisation& s,
+                                   EtatFinalisation& etat, const QString& prefixeFacture = {});
+  // Closes the basket as paid, without amounts.
+  ResultatFinalisation ignorer(const PreferencesFinalisation& p, const SaisieFinalisation& s,
+                               EtatFinalisation& etat, const QString& prefixeFacture = {});
+
+  // Stores the deposit reference on every line of the invoice; logs its failure and goes on.
+  void poserBordereau(const QString& facture, const QString& modePaiement, const QString& bordereau,
+                      const QString& idm, const QString& idSuc);
+
+ private:
+  DatabaseService& _db;
+};

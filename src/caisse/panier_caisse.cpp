@@ -1,0 +1,254 @@
+#include "caisse/panier_caisse.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/preferences_store.h"
+#include "vente/schema_ventes.h"
+
+namespace {
+const QString kUsdPanier = QStringLiteral("USD");
+const QString kFcPanier = QStringLiteral("FC");
+}  // namespace
+
+double TotauxPanier::totalDe(const QString& devise) const {
+  for (const auto& [d, v] : totalsByCurrency)
+    if (d == devise) return v;
+  return 0;
+}
+
+bool TotauxPanier::contient(const QString& devise) const {
+  for (const auto& p : totalsByCurrency)
+    if (p.first == devise) return true;
+  return false;
+}
+
+ContextePanier ContextePanier::depuisPreferences() {
+  const auto& p = PreferencesStore::instance();
+  ContextePanier c;
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idSuc = p.texte(QStringLiteral("idsuc"));
+  c.secteur = p.texte(QStringLiteral("secteur"));
+  c.idUtilisateur = p.texte(QStringLiteral("id"));
+  c.tableIu = p.texte(QStringLiteral("iu"));
+  c.devise = p.texte(QStringLiteral("devise"));
+  c.taux = panierCaisse::tauxEffectif(p.valeur(QStringLiteral("taux")));
+  return c;
+}
+
+bool ContextePanier::parTable() const { return panierCaisse::secteurParTable(secteur); }
+
+namespace panierCaisse {
+
+double toDouble(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return 0;
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return v.toDouble();
+    case QMetaType::QString: {
+      bool ok = false;
+      const double d = v.toString().trimmed().toDouble(&ok);
+      return ok && std::isfinite(d) ? d : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+int toInt(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return 0;
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return v.toInt();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = v.toDouble();
+      return std::isfinite(d) ? static_cast<int>(std::trunc(d)) : 0;
+    }
+    case QMetaType::QString: {
+      bool ok = false;
+      const int n = v.toString().trimmed().toInt(&ok);
+      return ok ? n : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+double round2(double x) { return std::round(x * 100.0) / 100.0; }
+
+double tauxEffectif(const QVariant& taux) {
+  const double t = toDouble(taux);
+  return t > 1 ? t : 2300;
+}
+
+bool secteurParTable(const QString& secteur) {
+  return secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SALON DE COIFFURE MIXTE");
+}
+
+double totalLigne(const Row& l) {
+  return toDouble(l.value(QStringLiteral("tot_pv"))) + toDouble(l.value(QStringLiteral("tva"))) -
+         toDouble(l.value(QStringLiteral("remise")));
+}
+
+Row ligneAffichee(const Row& ligne) {
+  Row copie = ligne;
+  const double qteVente = toDouble(ligne.value(QStringLiteral("qte_vente")));
+  if (qteVente > 0) copie.insert(QStringLiteral("qte"), qteVente);
+  return copie;
+}
+
+Rows chargerLignes(Executor& db, const ContextePanier& c) {
+  Requete r;
+  if (c.parTable()) {
+    r.where = QStringLiteral("status = ? AND idm = ? AND id_suc = ? AND tableid = ?");
+    r.whereArgs = {QStringLiteral("3"), c.idm, c.idSuc, c.tableIu};
+  } else {
+    r.where = QStringLiteral("status = ? AND idm = ? AND id_suc = ? AND facture = ?");
+    r.whereArgs = {3, c.idm, c.idSuc, c.idUtilisateur};
+  }
+  Rows lignes;
+  for (const Row& l : db.query(QStringLiteral("ventes"), r)) lignes << ligneAffichee(l);
+  return lignes;
+}
+
+TotauxPanier convertir(const QList<QPair<QString, QVariant>>& lignes, const QString& deviseTravail,
+                       double taux) {
+  TotauxPanier t;
+  t.defaultCurrency = deviseTravail;
+  for (const auto& [devise, valeur] : lignes) {
+    const double total = toDouble(valeur);
+    bool remplace = false;
+    for (auto& p : t.totalsByCurrency)
+      if (p.first == devise) p.second = total, remplace = true;
+    if (!remplace) t.totalsByCurrency.append({devise, total});
+  }
+  const double fc = t.totalDe(kFcPanier);
+  const double usd = t.totalDe(kUsdPanier);
+  if (deviseTravail == kFcPanier)
+    t.convertedTotal = fc + usd * taux;
+  else
+    t.convertedTotal = usd + (taux > 0 ? fc / taux : 0);
+  return t;
+}
+
+TotauxPanier chargerTotaux(Executor& db, const ContextePanier& c, const QString& deviseTravail) {
+  const QString colonne = c.parTable() ? QStringLiteral("tableid") : QStringLiteral("facture");
+  const QString cle = c.parTable() ? c.tableIu : c.idUtilisateur;
+  const Rows rows =
+      db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv + tva - remise) AS total\nFROM ventes\n"
+                                 "WHERE status = 3 AND idm = ? AND id_suc = ? AND %1 = ?\nGROUP BY devise")
+                      .arg(colonne),
+                  {c.idm, c.idSuc, cle});
+  QList<QPair<QString, QVariant>> lignes;
+  for (const Row& r : rows)
+    lignes.append({r.value(QStringLiteral("devise")).toString(), r.value(QStringLiteral("total"))});
+  return convertir(lignes, deviseTravail, c.taux);
+}
+
+double totalGeneral(const Rows& lignes) {
+  double s = 0;
+  for (const Row& l : lignes) s += totalLigne(l);
+  return s;
+}
+
+double montantAPayer(const Rows& lignes, const TotauxPanier& t) {
+  return t.totalsByCurrency.size() < 2 ? totalGeneral(lignes) : t.convertedTotal;
+}
+
+QString deviseAffichage(const TotauxPanier& t, const QString& devise) {
+  if (t.totalsByCurrency.size() == 1) return t.totalsByCurrency.first().first;
+  return devise.isEmpty() ? kUsdPanier : devise;
+}
+
+std::optional<LigneTotalConverti> ligneTotalConverti(const TotauxPanier& t, double taux) {
+  const double r = taux > 0 ? taux : 2300;
+  const bool aUsd = t.contient(kUsdPanier);
+  const bool aFc = t.contient(kFcPanier);
+  const double usd = t.totalDe(kUsdPanier);
+  const double fc = t.totalDe(kFcPanier);
+  if (aUsd && aFc)
+    return LigneTotalConverti{QStringLiteral("Total converti (USD)"), usd + fc / r, kUsdPanier};
+  if (aUsd) return LigneTotalConverti{QStringLiteral("Total converti (FC)"), usd * r, kFcPanier};
+  if (aFc) return LigneTotalConverti{QStringLiteral("Total converti (USD)"), fc / r, kUsdPanier};
+  return std::nullopt;
+}
+
+QString numeroFacture(const QString& prefixe, int dejaUtilisees, const QDateTime& moment) {
+  if (prefixe.isEmpty()) return QStringLiteral("F") + moment.toString(QStringLiteral("yyyyMMddHHmmss"));
+  return prefixe + QStringLiteral("%1").arg(qint64(dejaUtilisees) + 1, 6, 10, QLatin1Char('0'));
+}
+
+QString genererNumeroFacture(Executor& db, const QString& prefixe, const QString& idm, const QString& idSuc,
+                             const QDateTime& moment) {
+  if (prefixe.isEmpty()) return numeroFacture({}, 0, moment);
+  try {
+    const Rows r = db.rawQuery(
+        QStringLiteral("SELECT COUNT(DISTINCT facture) as count FROM ventes WHERE idm = ? AND id_suc = ? AND "
+                       "status != ?"),
+        {idm, idSuc, QStringLiteral("3")});
+    return numeroFacture(prefixe, r.isEmpty() ? 0 : toInt(r.first().value(QStringLiteral("count"))), moment);
+  } catch (const std::exception&) {
+    return numeroFacture({}, 0, moment);
+  }
+}
+
+namespace {
+bool numeroPris(Executor& db, const QString& numero, const QString& idm, const QString& idSuc) {
+  return !db.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE idm = ? AND id_suc = ? AND facture = ? AND "
+                                     "status != ? LIMIT 1"),
+                      {idm, idSuc, numero, QStringLiteral("3")})
+              .isEmpty();
+}
+
+// The number after this one in its own form, or empty when the form is not one the checkout makes.
+QString numeroSuivant(const QString& numero, const QString& prefixe) {
+  static const QRegularExpression formeDate(QStringLiteral("^F(\\d{14})$"));
+  if (!prefixe.isEmpty() && numero.startsWith(prefixe)) {
+    bool ok = false;
+    const qint64 n = numero.mid(prefixe.size()).toLongLong(&ok);
+    if (ok) return prefixe + QStringLiteral("%1").arg(n + 1, 6, 10, QLatin1Char('0'));
+  }
+  const auto m = formeDate.match(numero);
+  if (m.hasMatch()) {
+    const auto t = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+    if (t.isValid()) return numeroFacture({}, 0, t.addSecs(1));
+  }
+  return {};
+}
+}  // namespace
+
+QString numeroFactureLibre(Executor& db, const QString& numero, const QString& prefixe, const QString& idm,
+                           const QString& idSuc) {
+  QString n = numero;
+  while (numeroPris(db, n, idm, idSuc)) {
+    const QString suivant = numeroSuivant(n, prefixe);
+    if (suivant.isEmpty()) return n;
+    n = suivant;
+  }
+  return n;
+}
+
+OuverturePanier ouvrir(DatabaseService& db, Executor& e, const ContextePanier& c,
+                       const QString& deviseTravail, const QString& prefixeFacture, const QDateTime& moment) {
+  SchemaVentes::ajouterColonneDevise(db);
+  OuverturePanier o;
+  if (!c.idUtilisateur.isEmpty()) {
+    o.lignes = chargerLignes(e, c);
+    o.totaux = chargerTotaux(e, c, deviseTravail);
+  }
+  o.numeroFacture = genererNumeroFacture(e, prefixeFacture, c.idm, c.idSuc, moment);
+  return o;
+}
+
+}  // namespace panierCaisse

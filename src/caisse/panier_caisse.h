@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "core/types.h"
+
+class DatabaseService;
+class Executor;
+
+// Totals of an open basket, per currency in the order they came, and converted into the working
+// currency.
+struct TotauxPanier {
+  QList<QPair<QString, double>> totalsByCurrency;
+  double convertedTotal = 0;
+  QString defaultCurrency = QStringLiteral("FC");
+
+  double totalDe(const QString& devise) const;
+  bool contient(const QString& devise) const;
+};
+
+// The row under the per-currency totals that gives the basket in the other of USD and FC.
+struct LigneTotalConverti {
+  QString libelle;
+  double valeur = 0;
+  QString devise;
+};
+
+// Who owns the basket and where it lives: the signed-in context read once by the checkout.
+struct ContextePanier {
+  QString idm;
+  QString idSuc;
+  QString secteur;
+  QString idUtilisateur;
+  QString tableIu;
+  QString devise;
+  double taux = 2300;
+
+  static ContextePanier depuisPreferences();
+  bool parTable() const;
+};
+
+// What the checkout shows when it opens.
+struct OuverturePanier {
+  Rows lignes;
+  TotauxPanier totaux;
+  QString numeroFacture;
+};
+
+// The checkout's reading of the open basket, its totals and the proposed invoice number, without
+// widgets, so that the till and the tests share it.
+namespace panierCaisse {
+// Lenient reading of numbers from rows, preferences and server answers: anything unreadable is 0.
+double toDouble(const QVariant& v);
+int toInt(const QVariant& v);
+// Cents, halves away from zero.
+double round2(double x);
+// A missing rate, or one not above 1, counts as 2300.
+double tauxEffectif(const QVariant& taux);
+bool secteurParTable(const QString& secteur);
+
+double totalLigne(const Row& ligne);
+// The line as shown: its quantity is the sold quantity when that is above 0.
+Row ligneAffichee(const Row& ligne);
+Rows chargerLignes(Executor& db, const ContextePanier& c);
+// Rows of (currency, total) as SQL or the server gave them, folded into the totals.
+TotauxPanier convertir(const QList<QPair<QString, QVariant>>& lignes, const QString& deviseTravail,
+                       double taux);
+TotauxPanier chargerTotaux(Executor& db, const ContextePanier& c, const QString& deviseTravail);
+
+double totalGeneral(const Rows& lignes);
+double montantAPayer(const Rows& lignes, const TotauxPanier& t);
+QString deviseAffichage(const TotauxPanier& t, const QString& devise);
+// No row when the basket holds neither USD nor FC.
+std::optional<LigneTotalConverti> ligneTotalConverti(const TotauxPanier& t, double taux);
+
+QString numeroFacture(const QString& prefixe, int dejaUtilisees, const QDateTime& moment);
+// Proposal from the branch's count of used numbers; any failure gives the date form.
+QString genererNumeroFacture(Executor& db, const QString& prefixe, const QString& idm, const QString& idSuc,
+                             const QDateTime& moment);
+// The number another invoice of the branch already carries gives way to the next free one of its form.
+QString numeroFactureLibre(Executor& db, const QString& numero, const QString& prefixe, const QString& idm,
+                           const QString& idSuc);
+// The local opening (e: the open database of db). Rows without a currency take the firm's first, so that none
+// forms a currency of its own in the totals; then the lines, the totals and the invoice number.
+OuverturePanier ouvrir(DatabaseService& db, Executor& e, const ContextePanier& c,
+                       const QString& deviseTravail, const QString& prefixeFacture, const QDateTime& moment);
+}  // namespace panierCaisse

@@ -1,0 +1,142 @@
+// A finalisation killed at any point leaves each sale wholly recorded or not at all: the test
+// binary runs itself as the child that finalises (CaisseEnfant).
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <csignal>
+#include <cstdio>
+
+#include "caisse/finalisation_vente.h"
+#include "caisse/panier_caisse.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/preferences_store.h"
+#include "support/fixtures.h"
+
+namespace {
+
+constexpr char kEnfantCaisse[] = "MERUVA_CAISSE_ENFANT";
+constexpr int kPaniersParTour = 60;
+constexpr int kLignesParPanier = 5;
+
+PreferencesFinalisation prefsKill(int utilisateur) {
+  PreferencesFinalisation p;
+  p.idm = "M1";
+  p.idSuc = "S1";
+  p.secteur = "PHARMACIE";
+  p.id = QStringLiteral("U%1").arg(utilisateur);
+  p.devise = "USD";
+  p.taux = 2500;
+  return p;
+}
+
+// The child: finalises the baskets of its round, one after the other, each a credit sale with a
+// discount, so that every step writes.
+TEST(CaisseEnfant, FinaliseLesPaniersDuTour) {
+  if (qEnvironmentVariable(kEnfantCaisse).isEmpty()) GTEST_SKIP() << "lancé par KillCaisse.* seulement";
+  const int tour = qEnvironmentVariable(kEnfantCaisse).toInt();
+  PreferencesStore::instance().ouvrir();
+  Executor* db = attendre(DatabaseService::instance().init());
+  std::printf("PRET\n");
+  std::fflush(stdout);
+  for (int i = 0; i < kPaniersParTour; ++i) {
+    const int u = tour * kPaniersParTour + i;
+    const auto p = prefsKill(u);
+    ContextePanier c;
+    c.idm = p.idm;
+    c.idSuc = p.idSuc;
+    c.secteur = p.secteur;
+    c.idUtilisateur = p.id;
+    c.taux = p.taux;
+    const Rows lignes = panierCaisse::chargerLignes(*db, c);
+    EtatFinalisation etat;
+    etat.numeroFacture = QStringLiteral("F%1").arg(u);
+    SaisieFinalisation s;
+    s.client = QStringLiteral("Client %1").arg(u);
+    s.montant = "5";
+    s.remise = "1";
+    FinalisationVente(DatabaseService::instance())
+        .enregistrer(p, lignes, panierCaisse::chargerTotaux(*db, c, "USD"), s, etat);
+  }
+}
+
+class KillCaisse : public TestDonnees {};
+
+TEST_F(KillCaisse, ChaqueVenteEntiereOuAbsente) {
+  ouvrirBasePrete();
+  const quint32 graine = QRandomGenerator::global()->generate();
+  SCOPED_TRACE(testing::Message() << "graine " << graine);
+  QRandomGenerator alea(graine);
+  constexpr int kTours = 20;
+  int tuees = 0;
+  for (int tour = 0; tour < kTours; ++tour) {
+    Executor* db = attendre(DatabaseService::instance().database());
+    db->execute("BEGIN");
+    for (int i = 0; i < kPaniersParTour; ++i)
+      for (int l = 0; l < kLignesParPanier; ++l)
+        db->insert("ventes", {{"produit", "Savon"},
+                              {"qte", 1},
+                              {"pv", 10},
+                              {"tot_pv", 10},
+                              {"devise", "USD"},
+                              {"status", "3"},
+                              {"idm", "M1"},
+                              {"id_suc", "S1"},
+                              {"facture", QStringLiteral("U%1").arg(tour * kPaniersParTour + i)}});
+    db->execute("COMMIT");
+    DatabaseService::instance().close();
+
+    QProcess enfant;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kEnfantCaisse), QString::number(tour));
+    env.insert("MERUVA_DONNEES", dossier());
+    enfant.setProcessEnvironment(env);
+    enfant.setStandardErrorFile(QProcess::nullDevice());
+    enfant.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=CaisseEnfant.*", "--gtest_brief=1"});
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue(
+        [&] {
+          sortie += enfant.readAllStandardOutput();
+          return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
+        },
+        30000));
+    pomper(int(alea.bounded(0, 200)));
+    if (enfant.state() != QProcess::NotRunning) {
+      ::kill(pid_t(enfant.processId()), SIGKILL);
+      ++tuees;
+    }
+    ASSERT_TRUE(enfant.waitForFinished(30000));
+  }
+  EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";
+
+  Executor* db = attendre(DatabaseService::instance().database());
+  const auto n = [&](const QString& sql, const QVariantList& args) {
+    return db->rawQuery(sql, args).first().first().toInt();
+  };
+  int enregistrees = 0;
+  for (int u = 0; u < kTours * kPaniersParTour; ++u) {
+    SCOPED_TRACE(u);
+    const QString client = QStringLiteral("Client %1").arg(u);
+    const int ouvertes =
+        n("SELECT COUNT(*) FROM ventes WHERE status = '3' AND facture = ?", {QStringLiteral("U%1").arg(u)});
+    const int credit = n("SELECT COUNT(*) FROM ventes WHERE status = '5' AND client = ?", {client});
+    const int remises = n("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise' AND client = ?", {client});
+    const int journaliers = n("SELECT COUNT(*) FROM journaliers WHERE client = ?", {client});
+    const int clients = n("SELECT COUNT(*) FROM clients WHERE client = ?", {client});
+    if (ouvertes == kLignesParPanier) {
+      EXPECT_EQ(credit + remises + journaliers + clients, 0);
+    } else {
+      EXPECT_EQ(ouvertes, 0);
+      EXPECT_EQ(credit, kLignesParPanier);
+      EXPECT_EQ(remises, 1);
+      EXPECT_EQ(journaliers, 1);
+      EXPECT_EQ(clients, 1);
+      ++enregistrees;
+    }
+  }
+  EXPECT_GT(enregistrees, 0);
+  EXPECT_LT(enregistrees, kTours * kPaniersParTour);
+}
+
+}  // namespace
