@@ -15,6 +15,7 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "produits/categories_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_service.h"
 #include "ui/navigateur.h"
@@ -76,4 +77,6 @@ void raccorderDomaines() {
 
   // Tank gauging, from the service-station home card.
   Pages::enregistrer(QStringLiteral("JaugeageScreen"), [](const QVariantMap&) { return new JaugeageScreen; });
+  Pages::enregistrer(QStringLiteral("CategoriesScreen"),
+                     [](const QVariantMap&) { return new CategoriesScreen; });
 }
