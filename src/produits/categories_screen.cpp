@@ -224,8 +224,9 @@ QHBoxLayout* boutonsCat(QDialog* d, QPushButton*& valider, const QString& texte,
 }
 
 ChampsFormulaire champsEnvoiCat(const QJsonArray& lignes, const QString& idm) {
-  return {{QStringLiteral("categories"), QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact))},
-          {QStringLiteral("idm"), idm}};
+  return {
+      {QStringLiteral("categories"), QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact))},
+      {QStringLiteral("idm"), idm}};
 }
 
 }  // namespace
@@ -240,26 +241,23 @@ QRect boutonModifier(const QRect& cellule) { return boutonSupprimer(cellule).tra
 // ---- model ----
 
 void ModeleCategories::setLignes(Rows lignes) {
-  beginResetModel();
   _lignes = std::move(lignes);
   _nomsMinuscules.clear();
-  _nomsMinuscules.reserve(_lignes.size());
+  _nomsMinuscules.reserve(size_t(_lignes.size()));
   for (const Row& r : _lignes)
     _nomsMinuscules.push_back(r.value(QStringLiteral("categorie")).toString().toLower());
   _charge = true;
-  _visibles.clear();
-  const QString q = _recherche.toLower();
-  for (int i = 0; i < int(_lignes.size()); ++i)
-    if (_nomsMinuscules[size_t(i)].contains(q)) _visibles.push_back(i);
-  endResetModel();
+  filtrer(_recherche);
 }
 
 void ModeleCategories::filtrer(const QString& recherche) {
+  beginResetModel();
   _recherche = recherche;
-  Rows lignes = std::move(_lignes);
-  const bool charge = _charge;
-  setLignes(std::move(lignes));
-  _charge = charge;
+  const QString q = recherche.toLower();
+  _visibles.clear();
+  for (int i = 0; i < int(_nomsMinuscules.size()); ++i)
+    if (_nomsMinuscules[size_t(i)].contains(q)) _visibles.push_back(i);
+  endResetModel();
 }
 
 int ModeleCategories::rowCount(const QModelIndex& parent) const {
