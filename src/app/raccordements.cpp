@@ -16,6 +16,7 @@
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "produits/categories_screen.h"
+#include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_service.h"
 #include "ui/navigateur.h"
@@ -79,4 +80,6 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("JaugeageScreen"), [](const QVariantMap&) { return new JaugeageScreen; });
   Pages::enregistrer(QStringLiteral("CategoriesScreen"),
                      [](const QVariantMap&) { return new CategoriesScreen; });
+  Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
+                     [](const QVariantMap&) { return new GestionUniteMesureScreen; });
 }
