@@ -3,9 +3,9 @@
 #include <initializer_list>
 
 void enregistrerEndpoints(ServeurEssai& serveur) {
-  for (auto enregistrer :
-       {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant,
-        &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile,
-        &enregistrerInscription, &enregistrerTresorerie, &enregistrerPulls, &enregistrerRecus})
+  for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync,
+                           &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
+                           &enregistrerUtilisateursMobile, &enregistrerInscription, &enregistrerTresorerie,
+                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences})
     enregistrer(serveur);
 }

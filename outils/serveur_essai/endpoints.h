@@ -23,5 +23,7 @@ void enregistrerRecus(ServeurEssai& serveur);  // api_imprimer.php, api_credit.p
 
 void enregistrerPulls(ServeurEssai& serveur);  // api_dashboard_import.php, api_refs_sync.php
 
+void enregistrerReferences(ServeurEssai& serveur);  // sync_categories.php, api_unites.php
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

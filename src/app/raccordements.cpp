@@ -15,6 +15,9 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "produits/categories_screen.h"
+#include "produits/gestion_unite_mesure_screen.h"
+#include "produits/jaugeage_screen.h"
 #include "stock/stock_service.h"
 #include "ui/navigateur.h"
 
@@ -72,4 +75,11 @@ void raccorderDomaines() {
   // User management, opened from the firm profile's menu (Admin only).
   Pages::enregistrer(QStringLiteral("GestionUtilisateursScreen"),
                      [](const QVariantMap&) { return new GestionUtilisateursScreen; });
+
+  // Tank gauging, from the service-station home card.
+  Pages::enregistrer(QStringLiteral("JaugeageScreen"), [](const QVariantMap&) { return new JaugeageScreen; });
+  Pages::enregistrer(QStringLiteral("CategoriesScreen"),
+                     [](const QVariantMap&) { return new CategoriesScreen; });
+  Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
+                     [](const QVariantMap&) { return new GestionUniteMesureScreen; });
 }

@@ -1,0 +1,615 @@
+#include "produits/gestion_unite_mesure_screen.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+
+const QString kTableUM = QStringLiteral("unite_mesure");
+
+// A refusal raised by this screen or by the server reads "Exception: " and its message.
+ErreurMeruva refusUM(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
+
+QString texteErreurUM(const std::exception& e) {
+  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
+  return QString::fromUtf8(e.what());
+}
+
+ChampsFormulaire champUM(const char* cle, const QString& valeur) {
+  return {{QString::fromLatin1(cle), valeur}};
+}
+
+QLabel* texteUM(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QDialog* dialogueUM(QWidget* parent, const QString& titre, QVBoxLayout*& corps) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("dialogueUnite"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(380);
+  corps = new QVBoxLayout(d);
+  corps->setContentsMargins(24, 20, 24, 16);
+  corps->setSpacing(10);
+  corps->addWidget(texteUM(titre, d, "titre"));
+  poserVoile(d);
+  return d;
+}
+
+}  // namespace
+
+const QStringList& GestionUniteMesureScreen::unitesSysteme() {
+  static const QStringList u{QStringLiteral("PIECES"), QStringLiteral("KG")};
+  return u;
+}
+
+bool GestionUniteMesureScreen::_isDefaultUnite(const QString& nom) { return unitesSysteme().contains(nom); }
+
+GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("GestionUniteMesureScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourUnites"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
+  lb->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  titres->addWidget(texteUM(QStringLiteral("Unités de Mesure"), barre, "titre"));
+  _sousTitre = texteUM(QStringLiteral("0 unités"), barre);
+  _sousTitre->setObjectName(QStringLiteral("compteUnites"));
+  titres->addWidget(_sousTitre);
+  lb->addLayout(titres, 1);
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
+                                 devicePixelRatioF()));
+  lb->addWidget(logo);
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuUnites"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  menu->setAutoRaise(true);
+  auto* m = new QMenu(menu);
+  m->setObjectName(QStringLiteral("menuUnitesListe"));
+  m->addAction(QStringLiteral("Importer les Unités"), this, [this] {
+     lancerTache(_importerUnites(), QStringLiteral("Import des unités"));
+   })->setData(QStringLiteral("Importer"));
+  m->addAction(QStringLiteral("Exporter les Unités"), this, [this] {
+     lancerTache(_exporterUnites(), QStringLiteral("Export des unités"));
+   })->setData(QStringLiteral("Exporter"));
+  menu->setMenu(m);
+  lb->addWidget(menu);
+  racine->addWidget(barre);
+
+  _pile = new QStackedWidget(this);
+  auto* chargement = new QWidget(_pile);
+  auto* lc = new QVBoxLayout(chargement);
+  lc->addStretch();
+  lc->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
+  lc->addWidget(texteUM(QStringLiteral("Chargement des unités..."), chargement, "discret"), 0,
+                Qt::AlignCenter);
+  lc->addStretch();
+  _pile->addWidget(chargement);
+
+  auto* vide = new QWidget(_pile);
+  vide->setObjectName(QStringLiteral("videUnites"));
+  auto* lv = new QVBoxLayout(vide);
+  lv->addStretch();
+  auto* regle = texteUM(QStringLiteral("📏"), vide);
+  QFont fr = regle->font();
+  fr.setPixelSize(48);
+  regle->setFont(fr);
+  lv->addWidget(regle, 0, Qt::AlignCenter);
+  auto* aucune = texteUM(QStringLiteral("Aucune unité trouvée"), vide, "sous-titre");
+  lv->addWidget(aucune, 0, Qt::AlignCenter);
+  lv->addWidget(texteUM(QStringLiteral("Ajoutez votre première unité !"), vide, "discret"), 0,
+                Qt::AlignCenter);
+  lv->addStretch();
+  _pile->addWidget(vide);
+
+  auto* defilement = new QScrollArea(_pile);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  _liste = new QWidget(defilement);
+  _liste->setObjectName(QStringLiteral("listeUnites"));
+  _liste->setProperty("role", "transparent");
+  _listeLayout = new QVBoxLayout(_liste);
+  _listeLayout->setContentsMargins(16, 12, 16, 88);
+  _listeLayout->setSpacing(8);
+  defilement->setWidget(_liste);
+  _pile->addWidget(defilement);
+  racine->addWidget(_pile, 1);
+
+  auto* plus = new QPushButton(QStringLiteral("+"), this);
+  plus->setObjectName(QStringLiteral("ajouterUnite"));
+  plus->setToolTip(QStringLiteral("Ajouter une unité"));
+  plus->setProperty("role", "primaire");
+  plus->setProperty("forme", "rond");
+  plus->setFixedSize(56, 56);
+  connect(plus, &QPushButton::clicked, this, &GestionUniteMesureScreen::_showAddUniteDialog);
+
+  // The refresh a pull gives on a touch screen.
+  auto* recharger = new QShortcut(QKeySequence::Refresh, this);
+  connect(recharger, &QShortcut::activated, this,
+          [this] { lancerTache(_loadUnites(), QStringLiteral("Chargement des unités")); });
+
+  clavier::premierFocus(this, plus);
+  clavier::actionPrincipale(this, plus);
+  clavier::retour(this);
+  afficher();
+  lancerTache(_loadSettings(), QStringLiteral("Ouverture des unités"));
+}
+
+void GestionUniteMesureScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (auto* plus = findChild<QPushButton*>(QStringLiteral("ajouterUnite"))) {
+    plus->move(width() - plus->width() - 24, height() - plus->height() - 24);
+    plus->raise();
+  }
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_loadSettings() {
+  QPointer<GestionUniteMesureScreen> self(this);
+  auto& p = PreferencesStore::instance();
+  _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  _idm = p.texte(QStringLiteral("idm"));
+  if (!_online) {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    checkAndCreateUniteMesure();
+    try {
+      _insertDefaultUnitesIfNeeded();
+    } catch (const std::exception& e) {
+      // The list still loads: the firm may add its units by hand.
+      qInfo().noquote() << QStringLiteral("❌ Erreur insertion unités système: ") + texteErreurUM(e);
+    }
+  }
+  co_await _loadUnites();
+  if (!self) co_return;
+  co_await _getUniteCount();
+  if (!self) co_return;
+  _pret = true;
+  Q_EMIT chargementTermine();
+}
+
+void GestionUniteMesureScreen::checkAndCreateUniteMesure() {
+  try {
+    auto& db = DatabaseService::instance();
+    if (db.rawQuery(
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='unite_mesure'"))
+            .isEmpty())
+      db.execute(
+          QStringLiteral("CREATE TABLE unite_mesure(id INTEGER PRIMARY KEY AUTOINCREMENT, unite TEXT UNIQUE, "
+                         "contenant TEXT, idm TEXT, status INTEGER DEFAULT 0)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur création table: ") + texteErreurUM(e);
+  }
+}
+
+void GestionUniteMesureScreen::_insertDefaultUnitesIfNeeded() {
+  auto& db = DatabaseService::instance();
+  const Rows r = db.rawQuery(
+      QStringLiteral("SELECT COUNT(*) as count FROM unite_mesure WHERE idm = ? AND status = 0"), {_idm});
+  if (!r.isEmpty() && r.first().value(QStringLiteral("count")).toInt() > 0) return;
+  for (const QString& u : unitesSysteme())
+    db.insert(kTableUM,
+              {{QStringLiteral("unite"), u},
+               {QStringLiteral("contenant"), QStringLiteral("Cartons")},
+               {QStringLiteral("idm"), _idm},
+               {QStringLiteral("status"), 0}},
+              Conflit::Ignore);
+}
+
+QCoro::Task<QJsonObject> GestionUniteMesureScreen::_callApi(QString action, ChampsFormulaire champs) {
+  champs.prepend({QStringLiteral("action"), action});
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      QStringLiteral("/meruva/mob/api_unites.php"), champs, kDelaiApiMs);
+  if (rep.statutHttp != 0 && rep.statutHttp != 200)
+    throw refusUM(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  if (!rep.ok()) throw ErreurMeruva(rep.texteEchec());
+  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+  if (!serveur::status(rep.json)) {
+    const QString message = serveur::message(rep.json);
+    throw refusUM(message.isEmpty() ? QStringLiteral("Erreur API") : message);
+  }
+  co_return rep.json;
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_loadUnites() {
+  QPointer<GestionUniteMesureScreen> self(this);
+  _loading = true;
+  afficher();
+  try {
+    Rows lignes;
+    if (_online) {
+      const QJsonObject rep = co_await _callApi(QStringLiteral("get"), champUM("idm", _idm));
+      if (!self) co_return;
+      for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
+        lignes.append(v.toObject().toVariantMap());
+    } else {
+      Requete r;
+      r.where = QStringLiteral("idm = ? AND status = ?");
+      r.whereArgs = {_idm, 0};
+      r.orderBy = QStringLiteral("unite ASC");
+      lignes = DatabaseService::instance().query(kTableUM, r);
+    }
+    _rows = lignes;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _showError(QStringLiteral("Erreur chargement: ") + texteErreurUM(e));
+  }
+  _loading = false;
+  afficher();
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_getUniteCount() {
+  QPointer<GestionUniteMesureScreen> self(this);
+  try {
+    int n = 0;
+    if (_online) {
+      const QJsonObject rep = co_await _callApi(QStringLiteral("count"), champUM("idm", _idm));
+      if (!self) co_return;
+      n = rep.value(QStringLiteral("count")).toVariant().toInt();
+    } else {
+      const Rows r = DatabaseService::instance().rawQuery(
+          QStringLiteral("SELECT COUNT(*) as count FROM unite_mesure WHERE idm = ? AND status = ?"),
+          {_idm, 0});
+      n = r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
+    }
+    _count = n;
+    _sousTitre->setText(QString::number(_count) + QStringLiteral(" unités"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur comptage: ") + texteErreurUM(e);
+  }
+}
+
+void GestionUniteMesureScreen::afficher() {
+  if (_loading) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  if (_rows.isEmpty()) {
+    _pile->setCurrentIndex(1);
+    return;
+  }
+  while (QLayoutItem* it = _listeLayout->takeAt(0)) {
+    if (it->widget()) it->widget()->deleteLater();
+    delete it;
+  }
+  for (const Row& r : _rows) _listeLayout->addWidget(carte(r));
+  _listeLayout->addStretch();
+  _pile->setCurrentIndex(2);
+}
+
+QWidget* GestionUniteMesureScreen::carte(const Row& u) {
+  auto* c = new QFrame(_liste);
+  c->setObjectName(QStringLiteral("carteUnite"));
+  c->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(c);
+  l->setContentsMargins(14, 10, 10, 10);
+  l->setSpacing(12);
+  auto* icone = texteUM(QStringLiteral("📏"), c, "accent");
+  QFont fi = icone->font();
+  fi.setPixelSize(22);
+  icone->setFont(fi);
+  icone->setWordWrap(false);
+  l->addWidget(icone);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  const QString nom = u.value(QStringLiteral("unite")).toString();
+  auto* titre = texteUM(nom, c);
+  titre->setObjectName(QStringLiteral("nomUnite"));
+  QFont ft = titre->font();
+  ft.setBold(true);
+  titre->setFont(ft);
+  textes->addWidget(titre);
+  textes->addWidget(
+      texteUM(QStringLiteral("Contenant: ") + u.value(QStringLiteral("contenant")).toString(), c, "discret"));
+  l->addLayout(textes, 1);
+  auto* bouton = new QToolButton(c);
+  bouton->setProperty("role", "icone-accent");
+  if (_isDefaultUnite(nom)) {
+    bouton->setObjectName(QStringLiteral("infoUnite"));
+    bouton->setText(QStringLiteral("i"));
+    QFont fb = bouton->font();
+    fb.setBold(true);
+    fb.setItalic(true);
+    bouton->setFont(fb);
+    bouton->setToolTip(QStringLiteral("Unité système"));
+    connect(bouton, &QToolButton::clicked, this, [this, nom] { _showInfoDialog(nom); });
+  } else {
+    bouton->setObjectName(QStringLiteral("supprimerUnite"));
+    bouton->setText(QStringLiteral("🗑"));
+    bouton->setToolTip(QStringLiteral("Supprimer"));
+    const qint64 id = u.value(QStringLiteral("id")).toLongLong();
+    connect(bouton, &QToolButton::clicked, this, [this, id, nom] { _confirmDelete(id, nom); });
+  }
+  l->addWidget(bouton);
+  return c;
+}
+
+void GestionUniteMesureScreen::_showAddUniteDialog() {
+  QVBoxLayout* corps = nullptr;
+  QDialog* d = dialogueUM(this, QStringLiteral("Nouvelle Unité de Mesure"), corps);
+  corps->addWidget(texteUM(QStringLiteral("Nom de l'unité"), d));
+  auto* nom = new QLineEdit(d);
+  nom->setObjectName(QStringLiteral("nomUniteChamp"));
+  nom->setPlaceholderText(QStringLiteral("Ex: Kg, L, pièce, ..."));
+  corps->addWidget(nom);
+  corps->addWidget(texteUM(QStringLiteral("Contenant"), d));
+  auto* contenant = new QLineEdit(d);
+  contenant->setObjectName(QStringLiteral("contenantChamp"));
+  contenant->setPlaceholderText(QStringLiteral("Ex : carton, sac, ..."));
+  corps->addWidget(contenant);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerUnite"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("enregistrerUnite"));
+  enregistrer->setProperty("role", "primaire");
+  auto* attente = new Anneau(22, d);
+  attente->hide();
+  boutons->addWidget(annuler);
+  boutons->addWidget(enregistrer);
+  boutons->addWidget(attente);
+  corps->addLayout(boutons);
+  connect(enregistrer, &QPushButton::clicked, this, [this, d, nom, contenant, annuler, enregistrer, attente] {
+    const QString n = nom->text().trimmed();
+    if (n.isEmpty()) {
+      _showError(QStringLiteral("Veuillez saisir un nom d'unité"));
+      return;
+    }
+    nom->setEnabled(false);
+    contenant->setEnabled(false);
+    annuler->setEnabled(false);
+    enregistrer->hide();
+    attente->show();
+    auto tache = [](QPointer<GestionUniteMesureScreen> ecran, QPointer<QDialog> dialogue, QString n,
+                    QString c) -> QCoro::Task<> {
+      co_await ecran->_addUnite(n, c);
+      if (ecran && dialogue) dialogue->accept();
+    };
+    lancerTache(tache(this, d, n, contenant->text().trimmed()), QStringLiteral("Ajout d'une unité"));
+  });
+  clavier::actionPrincipale(d, enregistrer);
+  clavier::retour(d);
+  clavier::premierFocus(d, nom);
+  d->open();
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_addUnite(QString nom, QString contenant) {
+  if (_busy) co_return;
+  QPointer<GestionUniteMesureScreen> self(this);
+  _busy = true;
+  try {
+    if (_online) {
+      const ChampsFormulaire champs =
+          champUM("idm", _idm) + champUM("unite", nom) + champUM("contenant", contenant);
+      co_await _callApi(QStringLiteral("add"), champs);
+      if (!self) co_return;
+    } else {
+      auto& db = DatabaseService::instance();
+      if (!db.rawQuery(QStringLiteral("SELECT id FROM unite_mesure WHERE unite = ? AND idm = ? LIMIT 1"),
+                       {nom, _idm})
+               .isEmpty())
+        throw refusUM(QStringLiteral("Cette unité existe déjà"));
+      db.insert(kTableUM, {{QStringLiteral("unite"), nom},
+                           {QStringLiteral("contenant"), contenant},
+                           {QStringLiteral("idm"), _idm},
+                           {QStringLiteral("status"), 0}});
+    }
+    co_await _loadUnites();
+    if (!self) co_return;
+    co_await _getUniteCount();
+    if (!self) co_return;
+    _showSuccess(QStringLiteral("Unité ajoutée avec succès"));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _showError(texteErreurUM(e));
+  }
+  _busy = false;
+  Q_EMIT operationTerminee();
+}
+
+void GestionUniteMesureScreen::_confirmDelete(qint64 id, const QString& nom) {
+  QVBoxLayout* corps = nullptr;
+  QDialog* d = dialogueUM(this, QStringLiteral("Confirmation"), corps);
+  corps->addWidget(
+      texteUM(QStringLiteral("Voulez-vous vraiment supprimer l'unité \"") + nom + QStringLiteral("\" ?"), d));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerUnite"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
+  supprimer->setObjectName(QStringLiteral("confirmerSuppressionUnite"));
+  supprimer->setProperty("role", "danger");
+  connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(supprimer);
+  corps->addLayout(boutons);
+  connect(d, &QDialog::accepted, this,
+          [this, id] { lancerTache(_deleteUnite(id), QStringLiteral("Suppression d'une unité")); });
+  clavier::retour(d);
+  clavier::premierFocus(d, annuler);
+  d->open();
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_deleteUnite(qint64 id) {
+  if (_busy) co_return;
+  QPointer<GestionUniteMesureScreen> self(this);
+  _busy = true;
+  try {
+    if (_online) {
+      co_await _callApi(QStringLiteral("delete"), champUM("id", QString::number(id)));
+      if (!self) co_return;
+    } else {
+      DatabaseService::instance().update(kTableUM, {{QStringLiteral("status"), 1}}, QStringLiteral("id = ?"),
+                                         {id});
+    }
+    co_await _loadUnites();
+    if (!self) co_return;
+    co_await _getUniteCount();
+    if (!self) co_return;
+    _showSuccess(QStringLiteral("Unité supprimée"));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _showError(texteErreurUM(e));
+  }
+  _busy = false;
+  Q_EMIT operationTerminee();
+}
+
+void GestionUniteMesureScreen::_showInfoDialog(const QString& nom) {
+  QVBoxLayout* corps = nullptr;
+  QDialog* d = dialogueUM(this, QStringLiteral("Information"), corps);
+  corps->addWidget(texteUM(
+      QStringLiteral("\"") + nom + QStringLiteral("\" est une unité système et ne peut pas être supprimée."),
+      d));
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("okUnite"));
+  ok->setProperty("role", "primaire");
+  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  corps->addWidget(ok, 0, Qt::AlignRight);
+  clavier::actionPrincipale(d, ok);
+  clavier::retour(d);
+  d->open();
+}
+
+namespace {
+QDialog* progressionUM(QWidget* parent) {
+  auto* d = new QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(QStringLiteral("progressionUnites"));
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(28, 28, 28, 28);
+  l->addWidget(new Anneau(36, d), 0, Qt::AlignCenter);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+}  // namespace
+
+QCoro::Task<> GestionUniteMesureScreen::_exporterUnites() {
+  if (_busy) co_return;
+  QPointer<GestionUniteMesureScreen> self(this);
+  _busy = true;
+  QPointer<QDialog> progression = progressionUM(this);
+  try {
+    Requete r;
+    r.where = QStringLiteral("idm = ?");
+    r.whereArgs = {_idm};
+    const Rows lignes = DatabaseService::instance().query(kTableUM, r);
+    if (lignes.isEmpty()) throw refusUM(QStringLiteral("Aucune donnée"));
+    for (const Row& l : lignes) {
+      const ChampsFormulaire champs = champUM("idm", _idm) +
+                                      champUM("unite", l.value(QStringLiteral("unite")).toString()) +
+                                      champUM("contenant", l.value(QStringLiteral("contenant")).toString());
+      co_await _callApi(QStringLiteral("add"), champs);
+      if (!self) co_return;
+    }
+    _showSuccess(QStringLiteral("Export réussi"));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _showError(texteErreurUM(e));
+  }
+  if (progression) progression->deleteLater();
+  _busy = false;
+  Q_EMIT operationTerminee();
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_importerUnites() {
+  if (_busy) co_return;
+  QPointer<GestionUniteMesureScreen> self(this);
+  _busy = true;
+  QPointer<QDialog> progression = progressionUM(this);
+  try {
+    const QJsonObject rep = co_await _callApi(QStringLiteral("sync"), champUM("idm", _idm));
+    if (!self) co_return;
+    auto& db = DatabaseService::instance();
+    const QJsonArray donnees = rep.value(QStringLiteral("data")).toArray();
+    // One import is one change of the list: all of it or nothing.
+    db.transaction([&](Executor& ex) {
+      for (const QJsonValue& v : donnees) {
+        const QJsonObject o = v.toObject();
+        const QString unite = serveur::texte(o.value(QStringLiteral("unite")));
+        const QString contenant = serveur::texte(o.value(QStringLiteral("contenant")));
+        const QJsonValue st = o.value(QStringLiteral("status"));
+        const int status = st.isUndefined() || st.isNull() ? 0 : serveur::texte(st).toInt();
+        const Rows locales = ex.rawQuery(
+            QStringLiteral("SELECT id FROM unite_mesure WHERE idm = ? AND unite = ? LIMIT 1"), {_idm, unite});
+        if (!locales.isEmpty())
+          ex.rawUpdate(QStringLiteral("UPDATE unite_mesure SET contenant = ?, status = ? WHERE id = ?"),
+                       {contenant, status, locales.first().value(QStringLiteral("id"))});
+        else
+          ex.rawInsert(
+              QStringLiteral("INSERT INTO unite_mesure (unite, contenant, idm, status) VALUES (?, ?, ?, ?)"),
+              {unite, contenant, _idm, status});
+      }
+    });
+    co_await _loadUnites();
+    if (!self) co_return;
+    co_await _getUniteCount();
+    if (!self) co_return;
+    _showSuccess(QStringLiteral("Synchronisation terminée"));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _showError(texteErreurUM(e));
+  }
+  if (progression) progression->deleteLater();
+  _busy = false;
+  Q_EMIT operationTerminee();
+}
+
+void GestionUniteMesureScreen::_showSuccess(const QString& message) {
+  BarreMessage::montrer(this, message, 2000, theme::kVertSucces);
+}
+
+void GestionUniteMesureScreen::_showError(const QString& message) {
+  BarreMessage::montrer(this, message, 3000, theme::kRougeErreur);
+}
