@@ -1,6 +1,5 @@
 #include "accueil/dialogue_texte.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/taches.h"
 #include "ui/clavier.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -55,9 +55,17 @@ QCoro::Task<int> dialogueTexte(QPointer<QWidget> ecran, QString nom, QString tit
   l->addLayout(rangee);
   if (!fermeDehors) d->setWindowFlag(Qt::WindowCloseButtonHint, false);
   poserVoile(d);
+  // The token dies when the dialog closes, or with the dialog and its window: either ends the
+  // wait, so it never hangs.
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  bool ferme = false;
+  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme] {
+    ferme = true;
+    delete jeton.data();
+  });
   d->open();
-  // Deleted by hand: with delete-on-close the dialog would die before this coroutine resumes.
-  co_await qCoro(d.data(), &QDialog::finished);
-  if (d) d->deleteLater();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (ferme) dialogue->deleteLater();  // else it is being destroyed with its window
   co_return choix;
 }

@@ -1,3 +1,4 @@
+#include "accueil/dashboard.h"
 #include "app/demarrage.h"
 #include "app/home_screen.h"
 #include "app/service_locator.h"
@@ -72,4 +73,6 @@ void raccorderDomaines() {
   // User management, opened from the firm profile's menu (Admin only).
   Pages::enregistrer(QStringLiteral("GestionUtilisateursScreen"),
                      [](const QVariantMap&) { return new GestionUtilisateursScreen; });
+
+  Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
 }

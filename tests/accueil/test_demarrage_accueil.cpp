@@ -155,7 +155,12 @@ TEST_F(HookAccueil, OffreEcartsUneFoisParLancementPourL_AdminLocal) {
       {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, {}});
   auto ecran = std::make_unique<QWidget>();
   ecran->show();
-  auto dialogues = [&] { return ecran->findChildren<QDialog*>(QStringLiteral("DialogueEcartsStock")); };
+  auto dialogues = [&] {
+    QList<QDialog*> ouverts;
+    for (auto* d : ecran->findChildren<QDialog*>(QStringLiteral("DialogueEcartsStock")))
+      if (d->isVisible()) ouverts << d;
+    return ouverts;
+  };
 
   // No gap yet: nothing offered, and the offer is still to come.
   attendre(DashboardEntryHook::run(ecran.get()));
