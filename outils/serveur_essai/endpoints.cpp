@@ -3,8 +3,9 @@
 #include <initializer_list>
 
 void enregistrerEndpoints(ServeurEssai& serveur) {
-  for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync,
-                           &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
-                           &enregistrerUtilisateursMobile, &enregistrerInscription, &enregistrerTresorerie})
+  for (auto enregistrer :
+       {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant,
+        &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile,
+        &enregistrerInscription, &enregistrerTresorerie, &enregistrerAccueil})
     enregistrer(serveur);
 }

@@ -20,5 +20,7 @@ void enregistrerInscription(ServeurEssai& serveur);  // signup.php, api_inscript
 // get_payment_modes.php, api_comptes_paiement.php, api_tresorerie.php
 void enregistrerTresorerie(ServeurEssai& serveur);
 
+void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_stats.php
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
