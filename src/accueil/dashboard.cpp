@@ -22,6 +22,7 @@
 #include "core/sector_terms.h"
 #include "core/taches.h"
 #include "impression/ticket_en_attente_rappel.h"
+#include "notifications/notification_bell.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
@@ -79,6 +80,7 @@ void Dashboard::_construire() {
   titres->addWidget(_titreSuccursale);
   titres->addWidget(sous);
   lb->addLayout(titres, 1);
+  lb->addWidget(new NotificationBell(barre));
   auto* logo = new QLabel(barre);
   logo->setObjectName(QStringLiteral("logoProduit"));
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));

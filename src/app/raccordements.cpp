@@ -16,6 +16,7 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "notifications/notification_bell.h"
 #include "stock/stock_service.h"
 #include "ui/navigateur.h"
 
@@ -75,4 +76,5 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new GestionUtilisateursScreen; });
 
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
+  NotificationBell::brancher();
 }

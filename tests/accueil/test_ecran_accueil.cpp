@@ -7,10 +7,12 @@
 #include "accueil/dashboard.h"
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/dashboard_stats_service.h"
+#include "auth/email_verification_service.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
+#include "notifications/notification_bell.h"
 #include "support/fixtures.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -180,6 +182,24 @@ TEST_F(EcranAccueil, GrilleEtCaptures) {
     }
     EXPECT_GE(d->findChildren<CarteChiffre*>().size(), 8);
   }
+}
+
+TEST_F(EcranAccueil, ClocheCompteL_AvertissementEmail) {
+  avecCategorie();
+  NotificationBell::brancher();
+  Navigateur nav;
+  nav.resize(1000, 700);
+  nav.show();
+  nav.push(QStringLiteral("Dashboard"));
+  auto* cloche = nav.findChild<NotificationBell*>();
+  ASSERT_NE(cloche, nullptr);
+  EmailVerificationService::setEmailWarning(true, EmailVerificationService::texteAvertissement());
+  EXPECT_EQ(NotificationBell::compte(), 1);
+  EXPECT_EQ(cloche->toolTip(), EmailVerificationService::texteAvertissement());
+  EmailVerificationService::setEmailWarning(false);
+  EXPECT_EQ(NotificationBell::compte(), 0);
+  EXPECT_EQ(cloche->toolTip(), QStringLiteral("Aucune notification"));
+  EmailVerificationService::setAvertissement({});
 }
 
 TEST_F(EcranAccueil, CaissierEnUneColonne) {
