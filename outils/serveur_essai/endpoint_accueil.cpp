@@ -1,4 +1,6 @@
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
 #include <QJsonObject>
 
 #include "accueil/dashboard_stats_service.h"
@@ -32,5 +34,25 @@ void enregistrerAccueil(ServeurEssai& serveur) {
     for (const QString& cle : DashboardStats::cles()) data.insert(cle, s.valeur(cle));
     return ReponseHttp::json(
         QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
+  });
+
+  // The firm's logo as the sign-in gives its address, and an error page answered with 200.
+  serveur.endpoint(QStringLiteral("/meruva/img/logo.JPG"), [](const RequeteHttp&) {
+    QImage image(48, 24, QImage::Format_RGB32);
+    image.fill(QColor(0x00, 0x20, 0x60));
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "JPG");
+    ReponseHttp r;
+    r.typeContenu = QByteArrayLiteral("image/jpeg");
+    r.corps = octets;
+    return r;
+  });
+  serveur.endpoint(QStringLiteral("/meruva/img/page.jpg"), [](const RequeteHttp&) {
+    ReponseHttp r;
+    r.typeContenu = QByteArrayLiteral("text/html; charset=utf-8");
+    r.corps = QByteArrayLiteral("<html><body>Maintenance</body></html>");
+    return r;
   });
 }
