@@ -148,6 +148,7 @@ double ventesNues(const QString& chemin, const QByteArray& aujourdhui) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures seen as they come, even if stopped
   QCoreApplication app(argc, argv);
   QTemporaryDir dossier;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
   base.ouvrir(chemin);
   MigrationService().migrate(base);
   const QByteArray aujourdhui = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+  std::printf("Schéma prêt ; remplissage…\n");
   const auto t0 = std::chrono::steady_clock::now();
   remplirAccueil(chemin, aujourdhui);
   std::printf("Base remplie en %.1f s\n", msDepuisAccueil(t0) / 1000);
