@@ -6,6 +6,6 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
   for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync,
                            &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
                            &enregistrerUtilisateursMobile, &enregistrerInscription, &enregistrerTresorerie,
-                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences})
+                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil})
     enregistrer(serveur);
 }

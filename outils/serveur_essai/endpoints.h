@@ -25,5 +25,7 @@ void enregistrerPulls(ServeurEssai& serveur);  // api_dashboard_import.php, api_
 
 void enregistrerReferences(ServeurEssai& serveur);  // sync_categories.php, api_unites.php
 
+void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_stats.php
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

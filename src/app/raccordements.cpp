@@ -1,3 +1,4 @@
+#include "accueil/dashboard.h"
 #include "app/demarrage.h"
 #include "app/home_screen.h"
 #include "app/service_locator.h"
@@ -15,6 +16,7 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "notifications/notification_bell.h"
 #include "produits/categories_screen.h"
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
@@ -82,4 +84,6 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new CategoriesScreen; });
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
                      [](const QVariantMap&) { return new GestionUniteMesureScreen; });
+  Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
+  NotificationBell::brancher();
 }

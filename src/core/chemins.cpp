@@ -24,6 +24,26 @@ QString dossierDonnees() {
   return d;
 }
 
+namespace {
+QString& dossierDocumentsForce() {
+  static QString d;
+  return d;
+}
+}  // namespace
+
+QString dossierDocuments() {
+  if (!dossierDocumentsForce().isEmpty()) return dossierDocumentsForce();
+  const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return d.isEmpty() ? QDir::homePath() : d;
+}
+
+void setDossierDocuments(const QString& dossier) { dossierDocumentsForce() = dossier; }
+
+QString dossierDocuments(const QString& sousDossier) {
+  const QString d = QDir(dossierDocuments()).filePath(sousDossier);
+  return QDir().mkpath(d) ? d : QString();
+}
+
 QString dossierBases() {
   const QString d = QDir(dossierDonnees()).filePath(QStringLiteral("databases"));
   creerDossierPrive(d);

@@ -12,6 +12,11 @@ QString cheminPreferences();
 // Creates the file empty, readable and writable by its owner only, when it does not exist yet, so
 // that what is written into it next is never open to others. Gives false when it cannot.
 bool creerFichierPrive(const QString& chemin);
+// The user's documents folder (tests redirect it), and a folder inside it ("Quovane", "img"),
+// created with its parents; empty when it cannot be made.
+QString dossierDocuments();
+void setDossierDocuments(const QString& dossier);
+QString dossierDocuments(const QString& sousDossier);
 // A file name safe to write: no path separator, no "..", no control character.
 QString nomFichierSur(const QString& nom);
 }  // namespace chemins

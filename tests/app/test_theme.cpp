@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "accueil/dashboard_entry_hook.h"
 #include "app/demarrage.h"
 #include "app/onboarding_screen.h"
 #include "auth/logout_service.h"
@@ -150,8 +151,12 @@ class CapturesEcrans : public TestDonnees {
     p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
     p.setString(QStringLiteral("entreprise"), QStringLiteral("Kivu Change"));
     raccorderDomaines();
+    // The home's background work (network, timers) is not what these captures look at.
+    DashboardEntryHook::setEtapes(
+        {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
   }
   void TearDown() override {
+    DashboardEntryHook::setEtapes({});
     theme::appliquer(false);
     TestDonnees::TearDown();
   }
@@ -219,12 +224,12 @@ TEST_F(CapturesEcrans, PageProvisoireTitreFrancaisEtSortie) {
   nav.resize(800, 600);
   nav.show();
   nav.push(QStringLiteral("LoginPageWindows"));
-  nav.push(QStringLiteral("Dashboard"));
+  nav.push(QStringLiteral("HorairesServiceScreen"));
   pomper(20);
   auto* titre = nav.courant()->findChild<QLabel*>(QStringLiteral("page_provisoire_titre"));
   auto* sortie = nav.courant()->findChild<QPushButton*>(QStringLiteral("page_provisoire_sortie"));
   ASSERT_TRUE(titre && sortie);
-  EXPECT_EQ(titre->text(), QStringLiteral("Tableau de bord"));
+  EXPECT_EQ(titre->text(), QStringLiteral("Horaires de service"));
   EXPECT_EQ(sortie->text(), QStringLiteral("Retour"));
   QTest::mouseClick(sortie, Qt::LeftButton);
   EXPECT_EQ(nav.courant()->objectName(), QStringLiteral("LoginPageWindows"));

@@ -1,0 +1,309 @@
+#include "accueil/dashboard.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accueil/carte_chiffre.h"
+#include "accueil/dashboard_demarrage.h"
+#include "accueil/dashboard_entry_hook.h"
+#include "accueil/dialogue_texte.h"
+#include "auth/email_verification_service.h"
+#include "core/autorisations.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "impression/ticket_en_attente_rappel.h"
+#include "notifications/notification_bell.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QString prefDashboard(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(defaut);
+}
+constexpr int kMargeCorps = 16;
+
+QCoro::Task<> dialogueDonneesSecurisees(QPointer<QWidget> ecran) {
+  const QStringList ok{QString::fromUtf8("OK")};
+  co_await dialogueTexte(ecran, QString::fromUtf8("DialogueDonneesSecurisees"),
+                         QString::fromUtf8("Données sécurisées"),
+                         QString::fromUtf8("Vos données sont synchronisées dans le cloud.\nContactez votre "
+                                           "administrateur pour plus d'informations."),
+                         ok);
+}
+}  // namespace
+
+Dashboard::Dashboard(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Dashboard"));
+  _construire();
+  _refreshStats();
+  _loadBusinessName();
+  lancerTache(checkAndAccessStorage(), QStringLiteral("Permission de stockage"));
+  lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
+  lancerTache(inittt(), QStringLiteral("Démarrage du tableau de bord"));
+}
+
+Dashboard::~Dashboard() = default;
+
+void Dashboard::_construire() {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreDashboard"));
+  barre->setProperty("role", QStringLiteral("barre"));
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 8, 12, 8);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  _titreSuccursale = new QLabel(barre);
+  _titreSuccursale->setObjectName(QStringLiteral("nomSuccursale"));
+  _titreSuccursale->setTextFormat(Qt::PlainText);
+  QFont f = _titreSuccursale->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.15);
+  _titreSuccursale->setFont(f);
+  auto* sous = new QLabel(QStringLiteral("Tableau de bord"), barre);
+  sous->setProperty("role", QStringLiteral("petit"));
+  titres->addWidget(_titreSuccursale);
+  titres->addWidget(sous);
+  lb->addLayout(titres, 1);
+  lb->addWidget(new NotificationBell(barre));
+  auto* logo = new QLabel(barre);
+  logo->setObjectName(QStringLiteral("logoProduit"));
+  logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));
+  lb->addWidget(logo);
+  l->addWidget(barre);
+
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("corpsDashboard"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget;
+  corps->setProperty("role", QStringLiteral("transparent"));
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(kMargeCorps, kMargeCorps, kMargeCorps, kMargeCorps);
+  lc->setSpacing(14);
+
+  auto* rangee = new QHBoxLayout;
+  _bienvenue = new QLabel(corps);
+  _bienvenue->setObjectName(QStringLiteral("bienvenue"));
+  _bienvenue->setTextFormat(Qt::PlainText);
+  _bienvenue->setProperty("role", QStringLiteral("titre"));
+  rangee->addWidget(_bienvenue, 1);
+  auto* nuage = new QPushButton(QStringLiteral("☁"), corps);
+  nuage->setObjectName(QStringLiteral("boutonNuage"));
+  nuage->setToolTip(QStringLiteral("Données sécurisées"));
+  nuage->setProperty("role", QStringLiteral("succes"));
+  nuage->setFixedSize(44, 40);
+  connect(nuage, &QPushButton::clicked, this, [this] { _onCloud(); });
+  rangee->addWidget(nuage, 0, Qt::AlignTop);
+  lc->addLayout(rangee);
+
+  _bandeau = new QFrame(corps);
+  _bandeau->setObjectName(QStringLiteral("bandeauEnLigne"));
+  _bandeau->setProperty("role", QStringLiteral("etat"));
+  _bandeau->setProperty("genre", QStringLiteral("info"));
+  auto* lbd = new QHBoxLayout(_bandeau);
+  auto* texteBandeau =
+      new QLabel(QStringLiteral("☁  Mode tout-en-ligne — Cliquez ici pour actualiser"), _bandeau);
+  texteBandeau->setProperty("role", QStringLiteral("etat-texte"));
+  texteBandeau->setWordWrap(true);
+  lbd->addWidget(texteBandeau, 1);
+  auto* actualiser = new QToolButton(_bandeau);
+  actualiser->setObjectName(QStringLiteral("actualiserChiffres"));
+  actualiser->setText(QStringLiteral("⟳"));
+  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  connect(actualiser, &QToolButton::clicked, this, [this] { _refreshStats(); });
+  lbd->addWidget(actualiser);
+  _bandeau->hide();
+  lc->addWidget(_bandeau);
+
+  _chargement = new QProgressBar(corps);
+  _chargement->setObjectName(QStringLiteral("chargementChiffres"));
+  _chargement->setRange(0, 0);
+  _chargement->setTextVisible(false);
+  _chargement->setMaximumWidth(220);
+  lc->addWidget(_chargement, 0, Qt::AlignHCenter);
+
+  _grille = new QWidget(corps);
+  _grille->setObjectName(QStringLiteral("grilleCartes"));
+  _grille->setProperty("role", QStringLiteral("transparent"));
+  _grilleLayout = new QGridLayout(_grille);
+  _grilleLayout->setContentsMargins(0, 0, 0, 0);
+  _grilleLayout->setSpacing(10);
+  lc->addWidget(_grille);
+  lc->addStretch(1);
+  defile->setWidget(corps);
+  l->addWidget(defile, 1);
+}
+
+void Dashboard::_loadBusinessName() {
+  _reglages.secteur = prefDashboard("secteur", QStringLiteral("secteur"));
+  _reglages.role = prefDashboard("role", QStringLiteral("role"));
+  _reglages.caissier = prefDashboard("caissier");
+  _reglages.voirVenteJour = prefDashboard("voir_vente_jour");
+  _reglages.ajouterStock = prefDashboard("ajouter_stock");
+  _reglages.ajouterProduit = prefDashboard("ajouter_produit");
+  _reglages.accesCaisse = prefDashboard("acces_caisse");
+  _reglages.faireVente = prefDashboard("faire_vente");
+  _reglages.reservationFacture = prefDashboard("reservation_facture");
+  _reglages.fideliteReseau = prefDashboard("fidelite_reseau_active") == QStringLiteral("oui");
+  _nomSuccursale = prefDashboard("nomsuccursale");
+  _internetOnly = prefDashboard("internet_only", QStringLiteral("non"));
+  _nom = prefDashboard("nom");
+  Terms::setSecteur(_reglages.secteur);
+
+  _titreSuccursale->setText(_nomSuccursale);
+  _bienvenue->setText(QStringLiteral("Bienvenue,\n") + _nom);
+  _bandeau->setVisible(_internetOnly == QStringLiteral("oui"));
+  _dessinerCartes();
+}
+
+void Dashboard::_refreshStats() {
+  lancerTache(_chargerChiffres(_vueIdSuc), QStringLiteral("Chiffres du jour"));
+}
+
+QCoro::Task<> Dashboard::_chargerChiffres(std::optional<QString> idSuc) {
+  QPointer<Dashboard> self(this);
+  const int demande = ++_demande;
+  _enAttente = true;
+  _dessinerCartes();
+  DashboardStats s;
+  try {
+    s = co_await _stats.loadAll(idSuc);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "Dashboard: chiffres" << e.what();
+  }
+  if (!self || demande != self->_demande) co_return;  // a newer load replaced this one
+  self->_chiffres = s;
+  self->_enAttente = false;
+  self->_dessinerCartes();
+}
+
+void Dashboard::_dessinerCartes() {
+  qDeleteAll(_cartes);
+  _cartes.clear();
+  _chargement->setVisible(_enAttente);
+  if (!_enAttente) {
+    for (const CarteDashboard& c : cartesDashboard::construire(_reglages, _chiffres)) {
+      auto* w = new CarteChiffre(c, _grille);
+      connect(w, &QAbstractButton::clicked, this, [this, c] { _navigateTo(c); });
+      _cartes << w;
+    }
+    if (!_cartes.isEmpty()) clavier::premierFocus(this, _cartes.first());
+  }
+  _colonnes = 0;
+  _placerCartes();
+}
+
+void Dashboard::_placerCartes() {
+  const int largeur = width() - 2 * kMargeCorps;
+  const int n = cartesDashboard::colonnes(largeur, _reglages.caissier == QStringLiteral("oui"));
+  if (n == _colonnes && _grilleLayout->count() == _cartes.size()) return;
+  _colonnes = n;
+  for (QWidget* w : _cartes) _grilleLayout->removeWidget(w);
+  for (int c = 0; c < 4; ++c) _grilleLayout->setColumnStretch(c, c < n ? 1 : 0);
+  for (int i = 0; i < _cartes.size(); ++i) {
+    _grilleLayout->addWidget(_cartes[i], i / n, i % n);
+    _cartes[i]->show();
+  }
+}
+
+void Dashboard::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _placerCartes();
+}
+
+void Dashboard::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (_premiereImage) return;
+  _premiereImage = true;
+  // After the first frame: the router, then the offer of a receipt a crash left unprinted.
+  QPointer<Dashboard> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->_checkNetworkPreferenceAndRedirect();
+    if (self && self->isVisible())
+      lancerTache(proposerTicketEnAttente(self), QStringLiteral("Ticket en attente"));
+  });
+}
+
+void Dashboard::_checkNetworkPreferenceAndRedirect() {
+  const QString cible = dashboardDemarrage::cibleSecteur(prefDashboard("role"), prefDashboard("secteur"),
+                                                         prefDashboard("hotel_ancienne_config"));
+  if (cible.isEmpty()) return;
+  auto* nav = Navigateur::de(this);
+  if (nav && nav->courant() == this) nav->replace(cible);
+}
+
+QCoro::Task<> Dashboard::checkAndAccessStorage() {
+  QPointer<Dashboard> self(this);
+  bool accorde = co_await Autorisations::accordee(Permission::Stockage);
+  if (!accorde) accorde = co_await Autorisations::accordee(Permission::Photos);
+  if (!accorde) {
+    // Asking again gives the status the system now holds; a permanent refusal sends to settings.
+    const auto st = co_await Autorisations::demander(Permission::Stockage);
+    const auto ph = co_await Autorisations::demander(Permission::Photos);
+    if (st == StatutAutorisation::RefuseeDefinitivement || ph == StatutAutorisation::RefuseeDefinitivement)
+      Autorisations::ouvrirReglagesApplication();
+  }
+  if (!self) co_return;
+  if (!accorde) Avis::info(QStringLiteral("Permission refusée"), 2000, self->window());
+}
+
+QCoro::Task<> Dashboard::inittt() {
+  QPointer<Dashboard> self(this);
+  const QString idm = prefDashboard("idm");
+  Executor* db = co_await DatabaseService::instance().database();
+  dashboardDemarrage::insertDefaultComptes(*db, idm);
+  dashboardDemarrage::insertDefaultUnites(*db, idm);
+  if (dashboardDemarrage::categoriesVides(*db) && self)
+    lancerTache(self->showCategoriesAlertDialog(), QStringLiteral("Invite des catégories"));
+  dashboardDemarrage::ajouterColonnes(*db, prefDashboard("email"), prefDashboard("nom"));
+}
+
+QCoro::Task<> Dashboard::showCategoriesAlertDialog() {
+  QPointer<Dashboard> self(this);
+  // The start-up may get here before the navigator has shown the home.
+  if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0)) || !self || !isVisible()) co_return;
+  const QStringList boutons{QString::fromUtf8("Annuler"), QString::fromUtf8("Ajouter catégories")};
+  const int choix = co_await dialogueTexte(
+      this, QStringLiteral("DialogueCategories"),
+      QStringLiteral("Bienvenue, ") + prefDashboard("nom") + QStringLiteral(" !"),
+      QStringLiteral("Veuillez commencer par catégoriser vos produits ou services.\nContact: ") +
+          EmailVerificationService::telephoneSupport() + QStringLiteral(" ou ") +
+          EmailVerificationService::emailSupport(),
+      boutons, false);
+  if (choix != 1 || !self) co_return;
+  if (auto* nav = Navigateur::de(self)) nav->push(QStringLiteral("CategoriesScreen"));
+}
+
+void Dashboard::_navigateTo(const CarteDashboard& carte) {
+  auto* nav = Navigateur::de(this);
+  if (!nav) return;
+  if (carte.dessus)
+    nav->push(carte.cible);
+  else
+    nav->replace(carte.cible);
+}
+
+void Dashboard::_onCloud() {
+  if (_reglages.role == QStringLiteral("Admin")) {
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("SuccursalesStatusModal"));
+    return;
+  }
+  lancerTache(dialogueDonneesSecurisees(this), QStringLiteral("Données sécurisées"));
+}

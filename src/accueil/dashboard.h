@@ -1,0 +1,68 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "accueil/cartes_dashboard.h"
+#include "accueil/dashboard_stats_service.h"
+
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QFrame;
+
+// The home screen of the trading sectors and the landing screen of every signed-in user. Every
+// opening repeats the whole start-up: screens it opens come back by opening a new one.
+class Dashboard : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Dashboard(QWidget* parent = nullptr);
+  ~Dashboard() override;
+
+  const ReglagesDashboard& reglages() const { return _reglages; }
+  bool chiffresEnAttente() const { return _enAttente; }
+  // Columns of the card grid as last laid out.
+  int colonnesGrille() const { return _colonnes; }
+
+  void _refreshStats();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void _loadBusinessName();
+  QCoro::Task<> _chargerChiffres(std::optional<QString> idSuc);
+  QCoro::Task<> checkAndAccessStorage();
+  QCoro::Task<> inittt();
+  void _checkNetworkPreferenceAndRedirect();
+  QCoro::Task<> showCategoriesAlertDialog();
+  void _navigateTo(const CarteDashboard& carte);
+  void _onCloud();
+  void _construire();
+  void _dessinerCartes();
+  void _placerCartes();
+
+  DashboardStatsService _stats;
+  DashboardStats _chiffres;
+  ReglagesDashboard _reglages;
+  QString _nom;
+  QString _nomSuccursale;
+  QString _internetOnly = QStringLiteral("non");
+  std::optional<QString> _vueIdSuc;
+  int _demande = 0;
+  bool _enAttente = true;
+  bool _premiereImage = false;
+  int _colonnes = 0;
+
+  QLabel* _titreSuccursale = nullptr;
+  QLabel* _bienvenue = nullptr;
+  QFrame* _bandeau = nullptr;
+  QProgressBar* _chargement = nullptr;
+  QWidget* _grille = nullptr;
+  QGridLayout* _grilleLayout = nullptr;
+  QList<QWidget*> _cartes;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class Executor;
+
+// What every opening of the trading home does to the local database, and where its sector router
+// sends a user. Each step can run at every return home: running it again changes nothing.
+namespace dashboardDemarrage {
+
+// The home that replaces the trading one for this role and sector; empty when it stays.
+QString cibleSecteur(const QString& role, const QString& secteur, const QString& hotelAncienneConfig);
+
+// The six payment accounts of the firm and the two units, each added when missing.
+void insertDefaultComptes(Executor& db, const QString& idm);
+void insertDefaultUnites(Executor& db, const QString& idm);
+// True when `categories` holds no row at all, whatever its firm or status.
+bool categoriesVides(Executor& db);
+
+// Columns later versions added, each only when missing; then the payment lines of older rows
+// filled in (every firm's rows, their sync state untouched).
+void ajouterColonnes(Executor& db, const QString& email, const QString& nom);
+
+}  // namespace dashboardDemarrage

@@ -1,0 +1,393 @@
+#include "accueil/dashboard_stats_service.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QLocale>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/serveur_client.h"
+
+const QString DashboardStatsService::kChemin = QStringLiteral("/meruva/mob/api_dashboard_stats.php");
+
+namespace {
+
+using MontantsParDevise = QList<QPair<QString, double>>;
+
+const QStringList secteursSanteStats = {QStringLiteral("HOPITAL"), QStringLiteral("CLINIQUE"),
+                                        QStringLiteral("CENTRE DE SANTE"), QStringLiteral("CABINET MEDICAL")};
+
+QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
+
+QString montantFr(double v) { return QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2); }
+
+void ajouterMontant(MontantsParDevise& totaux, const QString& devise, double montant) {
+  for (auto& [d, m] : totaux)
+    if (d == devise) {
+      m += montant;
+      return;
+    }
+  totaux.append({devise, montant});
+}
+
+// Every figure's queries: one failing query gives an empty result, the others go on.
+class RequetesStats {
+ public:
+  RequetesStats(Executor& db, QString idm, QString idSuc)
+      : _db(db), _idm(std::move(idm)), _idSuc(std::move(idSuc)) {}
+
+  Rows qq(const QString& sql, const QVariantList& args) {
+    try {
+      return _db.rawQuery(sql, args);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Dashboard offline — stat ignorée: ") + QString::fromUtf8(e.what());
+      return {};
+    }
+  }
+
+  // `status` 0, the firm, and the branch when asked and one is set.
+  QString filtre(QVariantList& args, bool branche, const QString& prefixe = {}) const {
+    QString w = QStringLiteral(" WHERE ") + prefixe + QStringLiteral("status = 0 AND ") + prefixe +
+                QStringLiteral("idm = ?");
+    args << _idm;
+    if (branche && !_idSuc.isEmpty()) {
+      w += QStringLiteral(" AND ") + prefixe + QStringLiteral("id_suc = ?");
+      args << _idSuc;
+    }
+    return w;
+  }
+
+  QString compte(const QString& table, bool branche) {
+    QVariantList args;
+    const Rows r = qq(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table + filtre(args, branche), args);
+    if (r.isEmpty() || r.first().value(QStringLiteral("n")).isNull()) return QStringLiteral("0");
+    return QString::number(r.first().value(QStringLiteral("n")).toLongLong());
+  }
+
+  // Rows of (devise, total) from a query ending in its own WHERE clause.
+  Rows parDevise(const QString& selection, const QString& table, const QString& conditions, QVariantList args,
+                 bool branche = true) {
+    QVariantList a;
+    const QString w = filtre(a, branche);
+    a << args;
+    return qq(QStringLiteral("SELECT devise, ") + selection + QStringLiteral(" AS total FROM ") + table + w +
+                  conditions + QStringLiteral(" GROUP BY devise"),
+              a);
+  }
+
+  QString idSuc() const { return _idSuc; }
+  Executor& db() { return _db; }
+
+ private:
+  Executor& _db;
+  QString _idm;
+  QString _idSuc;
+};
+
+QString multiDevise(const Rows& rows, const QString& devise) {
+  if (rows.isEmpty()) return QStringLiteral("0.00") + devise;
+  QString s;
+  for (const Row& r : rows) {
+    const QString d = r.value(QStringLiteral("devise")).toString();
+    s += deuxDecimales(r.value(QStringLiteral("total")).toDouble()) + (d.isEmpty() ? devise : d) +
+         QLatin1Char('\n');
+  }
+  return s.trimmed();
+}
+
+void cumuler(MontantsParDevise& totaux, const Rows& rows, const QString& devise) {
+  for (const Row& r : rows) {
+    const QString d = r.value(QStringLiteral("devise")).toString();
+    ajouterMontant(totaux, d.isEmpty() ? devise : d, r.value(QStringLiteral("total")).toDouble());
+  }
+}
+
+QString listeFr(const MontantsParDevise& totaux, const QString& devise) {
+  if (totaux.isEmpty()) return QStringLiteral("0.00") + devise;
+  QStringList l;
+  for (const auto& [d, m] : totaux) l << d.toUpper() + QStringLiteral(": ") + montantFr(m);
+  return l.join(QLatin1Char('\n'));
+}
+
+const QString kMontantLigneVente = QStringLiteral(
+    "SUM(IFNULL(pv, 0) * (CASE WHEN IFNULL(qte_vente, 0) != 0 THEN qte_vente ELSE IFNULL(qte, 0) END) "
+    "- IFNULL(remise, 0) + IFNULL(tva, 0))");
+
+QString tauxAbsence(RequetesStats& q, const QString& aujourdhui) {
+  const qint64 n = q.compte(QStringLiteral("apprenants"), true).toLongLong();
+  const QString mois = aujourdhui.left(7);
+  QVariantList args;
+  QString w = QStringLiteral(
+      " WHERE status = '0' AND idm = ? AND heure_arrivee IS NOT NULL AND heure_arrivee != '' "
+      "AND substr(date_presence, 1, 7) = ?");
+  args << QVariant();  // the firm, set below
+  args << mois;
+  // The firm comes from the shared filter, so both counts read the same rows.
+  QVariantList f;
+  q.filtre(f, false);
+  args[0] = f.first();
+  if (!q.idSuc().isEmpty()) {
+    w += QStringLiteral(" AND id_suc = ?");
+    args << q.idSuc();
+  }
+  const Rows rd =
+      q.qq(QStringLiteral("SELECT COUNT(DISTINCT date_presence) AS n FROM presences_ecole") + w, args);
+  const Rows rp =
+      q.qq(QStringLiteral(
+               "SELECT COUNT(*) AS n FROM (SELECT DISTINCT matricule, date_presence FROM presences_ecole") +
+               w + QLatin1Char(')'),
+           args);
+  const qint64 d = rd.isEmpty() ? 0 : rd.first().value(QStringLiteral("n")).toLongLong();
+  const qint64 p = rp.isEmpty() ? 0 : rp.first().value(QStringLiteral("n")).toLongLong();
+  const qint64 e = d * n;
+  if (e <= 0) return QStringLiteral("0%");
+  const double taux = std::clamp(double(e - p) / double(e) * 100.0, 0.0, 100.0);
+  return QString::number(taux, 'f', 0) + QLatin1Char('%');
+}
+
+}  // namespace
+
+const QStringList& DashboardStats::cles() {
+  static const QStringList c = {QStringLiteral("total_produits"),     QStringLiteral("total_biens"),
+                                QStringLiteral("total_ventes"),       QStringLiteral("total_clients"),
+                                QStringLiteral("total_categories"),   QStringLiteral("total_entrees"),
+                                QStringLiteral("totaux_tresorerie"),  QStringLiteral("total_depenses"),
+                                QStringLiteral("solde_tresorerie"),   QStringLiteral("total_benefices"),
+                                QStringLiteral("total_tables"),       QStringLiteral("total_medecins"),
+                                QStringLiteral("total_frais_autres"), QStringLiteral("total_proformas"),
+                                QStringLiteral("total_options"),      QStringLiteral("total_annees"),
+                                QStringLiteral("taux_absence_mois")};
+  return c;
+}
+
+namespace {
+QString DashboardStats::*membreStats(int i) {
+  static QString DashboardStats::*const m[] = {
+      &DashboardStats::total_produits,     &DashboardStats::total_biens,
+      &DashboardStats::total_ventes,       &DashboardStats::total_clients,
+      &DashboardStats::total_categories,   &DashboardStats::total_entrees,
+      &DashboardStats::totaux_tresorerie,  &DashboardStats::total_depenses,
+      &DashboardStats::solde_tresorerie,   &DashboardStats::total_benefices,
+      &DashboardStats::total_tables,       &DashboardStats::total_medecins,
+      &DashboardStats::total_frais_autres, &DashboardStats::total_proformas,
+      &DashboardStats::total_options,      &DashboardStats::total_annees,
+      &DashboardStats::taux_absence_mois};
+  return m[i];
+}
+}  // namespace
+
+QString DashboardStats::valeur(const QString& cle) const {
+  const int i = cles().indexOf(cle);
+  return i < 0 ? QString() : this->*membreStats(i);
+}
+
+DashboardStats DashboardStats::fromJson(const QJsonObject& data) {
+  DashboardStats s;
+  for (int i = 0; i < cles().size(); ++i) {
+    const QJsonValue v = data.value(cles()[i]);
+    if (v.isUndefined() || v.isNull()) continue;
+    if (!v.isString()) throw ErreurMeruva(QStringLiteral("valeur non texte pour ") + cles()[i]);
+    s.*membreStats(i) = v.toString();
+  }
+  return s;
+}
+
+DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString& idm, const QString& idSuc,
+                                                    const QString& secteur, const QString& voirRapportVente,
+                                                    const QString& voirVenteJour, const QString& devise,
+                                                    const QString& aujourdhui) {
+  RequetesStats q(db, idm, idSuc);
+  DashboardStats s;
+  const bool ecole = isEcoleSector(secteur);
+  const bool sante = secteursSanteStats.contains(secteur);
+  const QString duJour = QStringLiteral(" AND date_operation = ?");
+
+  if (voirRapportVente != QStringLiteral("oui"))
+    s.total_produits = QStringLiteral("-");
+  else if (ecole)
+    s.total_produits = q.compte(QStringLiteral("apprenants"), true);
+  else if (secteur == QStringLiteral("SALON DE COIFFURE MIXTE"))
+    s.total_produits = q.compte(QStringLiteral("services_salon"), true);
+  else
+    s.total_produits = multiDevise(q.parDevise(QStringLiteral("SUM(IFNULL(pv, 0) * IFNULL(qte, 0))"),
+                                               QStringLiteral("produits"), {}, {}),
+                                   devise);
+
+  {
+    QVariantList a;
+    const Rows r = q.qq(QStringLiteral("SELECT SUM(valeur) AS total FROM biens") + q.filtre(a, true), a);
+    s.total_biens = deuxDecimales(r.isEmpty() ? 0.0 : r.first().value(QStringLiteral("total")).toDouble());
+  }
+
+  if (voirRapportVente != QStringLiteral("oui") && voirVenteJour != QStringLiteral("oui")) {
+    s.total_ventes = QStringLiteral("-");
+  } else {
+    MontantsParDevise v;
+    cumuler(v, q.parDevise(kMontantLigneVente, QStringLiteral("ventes"), duJour, {aujourdhui}), devise);
+    cumuler(v,
+            q.parDevise(QStringLiteral("SUM(montant)"), QStringLiteral("journaliers"), duJour, {aujourdhui}),
+            devise);
+    if (v.isEmpty()) {
+      s.total_ventes = QStringLiteral("0.00") + devise;
+    } else {
+      QStringList l;
+      for (const auto& [d, m] : v) l << deuxDecimales(m) + d;
+      s.total_ventes = l.join(QLatin1Char('\n'));
+    }
+  }
+
+  s.total_clients = ecole   ? q.compte(QStringLiteral("sections"), true)
+                    : sante ? q.compte(QStringLiteral("patients"), true)
+                            : q.compte(QStringLiteral("clients"), false);
+  s.total_categories = ecole   ? q.compte(QStringLiteral("classes"), true)
+                       : sante ? q.compte(QStringLiteral("chambresHopital"), true)
+                               : q.compte(QStringLiteral("categories"), false);
+
+  {
+    // Each movement once, in the currency of its own branch's product.
+    QVariantList a{aujourdhui, idm};
+    QString w = QStringLiteral(
+        " WHERE e.status = 0 AND e.date_operation = ? AND e.idm = ? AND e.operation = 'Entree' "
+        "AND EXISTS (SELECT 1 FROM produits p WHERE p.barcode = e.barcode)");
+    if (!idSuc.isEmpty()) {
+      w += QStringLiteral(" AND e.id_suc = ?");
+      a << idSuc;
+    }
+    s.total_entrees = multiDevise(
+        q.qq(QStringLiteral(
+                 "SELECT COALESCE((SELECT p.devise FROM produits p WHERE p.barcode = e.barcode AND p.idm = "
+                 "e.idm "
+                 "AND p.id_suc = e.id_suc ORDER BY p.id LIMIT 1), (SELECT p.devise FROM produits p WHERE "
+                 "p.barcode = e.barcode ORDER BY p.id LIMIT 1)) AS devise, SUM(IFNULL(e.pa, 0) * "
+                 "IFNULL(e.qte, 0)) "
+                 "AS total FROM entre_sorties e") +
+                 w + QStringLiteral(" GROUP BY 1"),
+             a),
+        devise);
+  }
+
+  MontantsParDevise entrees;
+  cumuler(entrees, q.parDevise(kMontantLigneVente, QStringLiteral("ventes"), duJour, {aujourdhui}), devise);
+  for (const char* t : {"approvisionner_caisse", "solde_caisse", "journaliers"})
+    cumuler(entrees,
+            q.parDevise(QStringLiteral("SUM(montant)"), QString::fromLatin1(t), duJour, {aujourdhui}),
+            devise);
+  s.totaux_tresorerie = listeFr(entrees, devise);
+
+  MontantsParDevise sorties;
+  {
+    const Rows r =
+        q.parDevise(QStringLiteral("SUM(montant)"), QStringLiteral("depenses"), duJour, {aujourdhui});
+    QStringList l;
+    for (const Row& x : r) {
+      const QString d = x.value(QStringLiteral("devise")).toString();
+      l << (d.isEmpty() ? QStringLiteral("FC") : d) + QStringLiteral(": ") +
+               deuxDecimales(x.value(QStringLiteral("total")).toDouble());
+    }
+    s.total_depenses = l.isEmpty() ? QStringLiteral("0.00") : l.join(QLatin1Char('\n'));
+    cumuler(sorties, r, devise);
+  }
+
+  MontantsParDevise solde = entrees;
+  for (auto& [d, m] : solde)
+    for (const auto& [ds, ms] : sorties)
+      if (ds == d) m -= ms;
+  for (const auto& [ds, ms] : sorties) {
+    bool vu = false;
+    for (const auto& [d, m] : entrees) vu = vu || d == ds;
+    if (!vu) solde.append({ds, -ms});
+  }
+  s.solde_tresorerie = listeFr(solde, devise);
+
+  s.total_benefices = multiDevise(
+      q.parDevise(
+          QStringLiteral("SUM(IFNULL(tot_pv, 0)) - SUM(IFNULL(tot_pa, 0)) - SUM(IFNULL(remise, 0))"),
+          QStringLiteral("ventes"),
+          duJour + QStringLiteral(" AND LOWER(IFNULL(nature, '')) NOT IN ('paiement frais', 'consultation', "
+                                  "'hospitalisation', 'abonnement', 'bien', 'location', 'acompte hotel', "
+                                  "'paiement sejour hotel', 'paiement loyer', 'garantie locataire')"),
+          {aujourdhui}),
+      devise);
+
+  s.total_tables = q.compte(QStringLiteral("tbl"), true);
+  s.total_medecins = q.compte(QStringLiteral("medecins"), true);
+  s.total_frais_autres = q.compte(QStringLiteral("fraisAutres"), ecole);
+  {
+    QVariantList a;
+    const QString w = q.filtre(a, true);
+    a << aujourdhui;
+    const Rows r = q.qq(QStringLiteral("SELECT COUNT(DISTINCT facture) AS n FROM proforma") + w + duJour, a);
+    s.total_proformas = r.isEmpty() ? QStringLiteral("0")
+                                    : QString::number(r.first().value(QStringLiteral("n")).toLongLong());
+  }
+  if (ecole) {
+    s.total_options = q.compte(QStringLiteral("optionsEcole"), true);
+    s.total_annees = q.compte(QStringLiteral("anneescolaire"), true);
+    s.taux_absence_mois = tauxAbsence(q, aujourdhui);
+  }
+  return s;
+}
+
+namespace {
+QString prefStats(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(defaut);
+}
+}  // namespace
+
+QCoro::Task<DashboardStats> DashboardStatsService::loadAll(std::optional<QString> idSucOverride) {
+  const QString idSuc = idSucOverride ? *idSucOverride : prefStats("idsuc");
+  const QString idm = prefStats("idm"), secteur = prefStats("secteur"),
+                voirRapport = prefStats("voir_rapport_vente"), voirJour = prefStats("voir_vente_jour");
+  if (prefStats("internet_only", QStringLiteral("non")) == QStringLiteral("oui"))
+    co_return co_await _loadOnline(idm, idSuc, secteur, voirRapport, voirJour, prefStats("devise"));
+  const QString devise = prefStats("devise", QStringLiteral("FC"));
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return calculerLocal(*db, idm, idSuc, secteur, voirRapport, voirJour, devise,
+                          horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QCoro::Task<DashboardStats> DashboardStatsService::_loadOnline(QString idm, QString idSuc, QString secteur,
+                                                               QString voirRapport, QString voirJour,
+                                                               QString devise) {
+  try {
+    ChampsFormulaire champs;
+    champs << qMakePair(QString::fromLatin1("action"), QString::fromLatin1("get_all_stats"))
+           << qMakePair(QString::fromLatin1("idm"), idm) << qMakePair(QString::fromLatin1("id_suc"), idSuc)
+           << qMakePair(QString::fromLatin1("secteur"), secteur)
+           << qMakePair(QString::fromLatin1("voir_rapport_vente"), voirRapport)
+           << qMakePair(QString::fromLatin1("voir_vente_jour"), voirJour)
+           << qMakePair(QString::fromLatin1("devise"), devise);
+    const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+    if (r.statutHttp != 200) {
+      if (r.statutHttp == 0) r.leverSiEchec();
+      throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+    }
+    const QString corps = r.texte().trimmed();
+    if (!corps.startsWith(QLatin1Char('{')))
+      throw ErreurMeruva(QStringLiteral("Reponse non-JSON: ") + corps.left(100));
+    const QJsonObject o = QJsonDocument::fromJson(corps.toUtf8()).object();
+    if (!serveur::status(o)) throw ErreurMeruva(serveur::message(o));
+    const QJsonObject data = o.value(QStringLiteral("data")).toObject();
+    qInfo().noquote() << QStringLiteral("=== DEBUG ENTREES STOCK ===");
+    qInfo().noquote() << QStringLiteral("barcodes dans entre_sorties : ") +
+                             serveur::texte(data.value(QStringLiteral("debug_barcodes")));
+    qInfo().noquote() << QStringLiteral("liste entrées du jour       : ") +
+                             serveur::texte(data.value(QStringLiteral("debug_entrees_list")));
+    qInfo().noquote() << QStringLiteral("liste produits trouvés      : ") +
+                             serveur::texte(data.value(QStringLiteral("debug_produits_list")));
+    qInfo().noquote() << QStringLiteral("total_entrees calculé       : ") +
+                             serveur::texte(data.value(QStringLiteral("total_entrees")));
+    qInfo().noquote() << QStringLiteral("===========================");
+    co_return DashboardStats::fromJson(data);
+  } catch (const std::exception& e) {
+    const auto* m = dynamic_cast<const ErreurMeruva*>(&e);
+    qInfo().noquote() << QStringLiteral("_loadOnline erreur: ") +
+                             (m ? m->message() : QString::fromUtf8(e.what()));
+  }
+  co_return DashboardStats{};
+}

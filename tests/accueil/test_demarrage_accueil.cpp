@@ -1,0 +1,192 @@
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include "accueil/dashboard_demarrage.h"
+#include "accueil/dashboard_entry_hook.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/preferences_store.h"
+#include "support/fixtures.h"
+
+namespace {
+
+Executor& baseAccueil() { return *attendre(DatabaseService::instance().database()); }
+
+struct CasRouteur {
+  const char* role;
+  const char* secteur;
+  const char* hotelAncienne;
+  const char* cible;
+};
+
+TEST(RouteurSecteur, PremiereRegleQuiS_applique) {
+  const CasRouteur cas[] = {
+      {"PRESENCE", "HOTEL", "", "PresenceQrScreen"},
+      {"PRESENCE_CARTE", "ecole", "", "PresenceCartesScreen"},
+      {"PRESENCE_CARTE", "PARKING", "", "DashboardParkingScreen"},
+      {"Admin", " hotel ", "", "HotelDashboard"},
+      {"Admin", "HÔTEL", "non", "HotelDashboard"},
+      {"Admin", "HOTEL", "oui", ""},
+      {"Admin", "parking", "", ""},
+      {"Admin", "PARKING ", "", ""},
+      {"User", "ONG", "", "DashboardPage"},
+      {"User", "DorvelBank", "", "DashboardCoopecScreen"},
+      {"User", "COLLECTE DES TAXES / PAIEMENTS", "", "DashboardTaxesScreen"},
+      {"", "", "", ""},
+      {"Admin", "BOUTIQUE", "", ""},
+  };
+  for (const auto& c : cas)
+    EXPECT_EQ(dashboardDemarrage::cibleSecteur(QString::fromUtf8(c.role), QString::fromUtf8(c.secteur),
+                                               QString::fromUtf8(c.hotelAncienne)),
+              QString::fromUtf8(c.cible))
+        << c.role << " / " << c.secteur;
+}
+
+class DemarrageAccueil : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    ouvrirBasePrete();
+  }
+  int compte(const QString& sql, const QVariantList& args = {}) {
+    return baseAccueil().rawQuery(sql, args).first().first().toInt();
+  }
+};
+
+TEST_F(DemarrageAccueil, DeuxOuverturesLaissentSixComptesEtDeuxUnites) {
+  auto& db = baseAccueil();
+  db.insert(QStringLiteral("compte_tresorerie"), {{QStringLiteral("compte"), QStringLiteral("Cash")},
+                                                  {QStringLiteral("idm"), QStringLiteral("M1")},
+                                                  {QStringLiteral("status"), 4}});
+  db.insert(QStringLiteral("unite_mesure"), {{QStringLiteral("unite"), QStringLiteral("KG")},
+                                             {QStringLiteral("idm"), QStringLiteral("AUTRE")}});
+  for (int i = 0; i < 2; ++i) {
+    dashboardDemarrage::insertDefaultComptes(db, QStringLiteral("M1"));
+    dashboardDemarrage::insertDefaultUnites(db, QStringLiteral("M1"));
+  }
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM compte_tresorerie WHERE idm = 'M1'")), 6);
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(DISTINCT compte) FROM compte_tresorerie WHERE idm = 'M1'")),
+            6);
+  EXPECT_EQ(compte(QStringLiteral("SELECT status FROM compte_tresorerie WHERE compte = 'Cash'")), 4);
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM unite_mesure")), 2);
+  // The unit of another firm counts: no second "KG".
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM unite_mesure WHERE unite = 'KG'")), 1);
+}
+
+TEST_F(DemarrageAccueil, InviteCategoriesSeulementSurTableVide) {
+  auto& db = baseAccueil();
+  EXPECT_TRUE(dashboardDemarrage::categoriesVides(db));
+  db.insert(QStringLiteral("categories"), {{QStringLiteral("categorie"), QStringLiteral("X")},
+                                           {QStringLiteral("idm"), QStringLiteral("AUTRE")},
+                                           {QStringLiteral("status"), 1}});
+  EXPECT_FALSE(dashboardDemarrage::categoriesVides(db));
+}
+
+TEST_F(DemarrageAccueil, ColonnesEtLignesDePaiement) {
+  auto& db = baseAccueil();
+  db.execute(
+      QStringLiteral("INSERT INTO journaliers (montant, idm, mode_paiement, etat) VALUES "
+                     "(5, 'M1', '', 'ok'), (6, 'M2', NULL, 'no'), (7, 'M1', 'MPESA', 'ok')"));
+  dashboardDemarrage::ajouterColonnes(db, QStringLiteral("a@b.cd"), QStringLiteral("Awa"));
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM journaliers WHERE mode_paiement = 'Cash'")), 2);
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM journaliers WHERE mode_paiement = 'MPESA'")), 1);
+  EXPECT_EQ(
+      compte(QStringLiteral("SELECT COUNT(*) FROM journaliers WHERE iduser = 'a@b.cd' AND user = 'Awa'")), 3);
+  // Plain statements: every row keeps its sync state.
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM journaliers WHERE etat = 'ok'")), 2);
+  for (const char* col : {"voir_vente_jour", "ec_supprimer_operation", "faire_vente"})
+    EXPECT_FALSE(db.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info('login') WHERE name = ?"),
+                             {QString::fromLatin1(col)})
+                     .isEmpty())
+        << col;
+
+  // An up-to-date base: nothing more to add, nothing reported.
+  CaptureJournal journal;
+  dashboardDemarrage::ajouterColonnes(db, {}, {});
+  EXPECT_FALSE(journal.contient(QStringLiteral("Colonne")));
+  EXPECT_FALSE(journal.contient(QStringLiteral("ignoré")));
+}
+
+class HookAccueil : public DemarrageAccueil {
+ protected:
+  void SetUp() override {
+    DemarrageAccueil::SetUp();
+    DashboardEntryHook::oublierOffreEcarts();
+    DashboardEntryHook::Etapes e;
+    e.synchro = [this] { etapes << QStringLiteral("synchro"); };
+    e.options = [this] { etapes << QStringLiteral("options"); };
+    e.positions = [this](QPointer<QWidget>) { etapes << QStringLiteral("positions"); };
+    e.antivol = [this] { etapes << QStringLiteral("antivol"); };
+    e.email = [this](QPointer<QWidget>) { etapes << QStringLiteral("email"); };
+    e.ecarts = [this](QPointer<QWidget>) { etapes << QStringLiteral("ecarts"); };
+    DashboardEntryHook::setEtapes(e);
+  }
+  void TearDown() override {
+    DashboardEntryHook::setEtapes({});
+    DemarrageAccueil::TearDown();
+  }
+  QStringList etapes;
+};
+
+TEST_F(HookAccueil, OrdreEtEcranFermeTot) {
+  auto ecran = std::make_unique<QWidget>();
+  ecran->show();
+  attendre(DashboardEntryHook::run(ecran.get()));
+  EXPECT_EQ(etapes, (QStringList{"synchro", "options", "positions", "antivol", "email", "ecarts"}));
+
+  etapes.clear();
+  QPointer<QWidget> ferme = new QWidget;
+  ferme->show();
+  auto t = DashboardEntryHook::run(ferme);
+  delete ferme.data();  // closed before the preference store answers
+  EXPECT_EQ(etapes, (QStringList{"synchro", "options", "positions", "antivol"}));
+  attendre(std::move(t));
+  EXPECT_EQ(etapes.size(), 4);
+}
+
+TEST_F(HookAccueil, OffreEcartsUneFoisParLancementPourL_AdminLocal) {
+  auto& prefs = PreferencesStore::instance();
+  prefs.setString(QStringLiteral("idm"), QStringLiteral("M1"));
+  prefs.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  prefs.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+  DashboardEntryHook::setEtapes(
+      {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, {}});
+  auto ecran = std::make_unique<QWidget>();
+  ecran->show();
+  auto dialogues = [&] {
+    QList<QDialog*> ouverts;
+    for (auto* d : ecran->findChildren<QDialog*>(QStringLiteral("DialogueEcartsStock")))
+      if (d->isVisible()) ouverts << d;
+    return ouverts;
+  };
+
+  // No gap yet: nothing offered, and the offer is still to come.
+  attendre(DashboardEntryHook::run(ecran.get()));
+  pomper(50);
+  EXPECT_TRUE(dialogues().isEmpty());
+
+  baseAccueil().execute(QStringLiteral(
+      "INSERT INTO stock_ecarts (idm, id_suc, barcode) VALUES ('M1', 'S1', 'A'), ('M1', 'S1', 'B'), "
+      "('M1', 'S2', 'C')"));
+  prefs.setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  attendre(DashboardEntryHook::run(ecran.get()));
+  pomper(50);
+  EXPECT_TRUE(dialogues().isEmpty());
+
+  prefs.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  attendre(DashboardEntryHook::run(ecran.get()));
+  ASSERT_TRUE(attendreQue([&] { return dialogues().size() == 1; }));
+  auto* texte = dialogues().first()->findChild<QLabel*>(QStringLiteral("texte"));
+  ASSERT_NE(texte, nullptr);
+  EXPECT_TRUE(texte->text().contains(QStringLiteral("recalculé. 2 produit(s)")));
+  dialogues().first()->findChild<QPushButton*>(QStringLiteral("bouton0"))->click();  // "Plus tard"
+  ASSERT_TRUE(attendreQue([&] { return dialogues().isEmpty(); }));
+
+  for (int i = 0; i < 2; ++i) attendre(DashboardEntryHook::run(ecran.get()));
+  pomper(50);
+  EXPECT_TRUE(dialogues().isEmpty());
+}
+
+}  // namespace

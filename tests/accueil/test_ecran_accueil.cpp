@@ -1,0 +1,255 @@
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+
+#include "accueil/carte_chiffre.h"
+#include "accueil/cartes_dashboard.h"
+#include "accueil/dashboard.h"
+#include "accueil/dashboard_entry_hook.h"
+#include "accueil/dashboard_stats_service.h"
+#include "auth/email_verification_service.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "notifications/notification_bell.h"
+#include "support/fixtures.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+
+QStringList titresCartes(const ReglagesDashboard& r) {
+  QStringList t;
+  for (const auto& c : cartesDashboard::construire(r, DashboardStats{})) t << c.titre;
+  return t;
+}
+
+TEST(CartesAccueil, SelonRoleDroitsEtSecteur) {
+  struct Cas {
+    ReglagesDashboard r;
+    QStringList titres;
+  };
+  auto reg = [](const char* role, const char* secteur, const char* caissier = "") {
+    ReglagesDashboard r;
+    r.role = QString::fromUtf8(role);
+    r.secteur = QString::fromUtf8(secteur);
+    r.caissier = QString::fromUtf8(caissier);
+    return r;
+  };
+  ReglagesDashboard caissierFidele = reg("User", "BOUTIQUE", "oui");
+  caissierFidele.fideliteReseau = true;
+  ReglagesDashboard vendeur = reg("User", "BOUTIQUE");
+  ReglagesDashboard sansVente = reg("User", "BOUTIQUE");
+  sansVente.faireVente = QStringLiteral("non");
+  sansVente.voirVenteJour = QStringLiteral("oui");
+  const Cas cas[] = {
+      {caissierFidele, {"Fidélité", "Entrées", "Sorties", "Solde", "Clients"}},
+      {reg("Admin", "BOUTIQUE", "oui"), {}},
+      {reg("Facturier", "BOUTIQUE", "oui"), {"Factures", "Clients"}},
+      {vendeur, {"Ventes", "Clients"}},
+      {sansVente, {"Clients", "Total Entrées", "Dépenses", "Solde"}},
+      {reg("Admin", "HOPITAL"),
+       {"Services", "Chambres", "Réception", "Patients", "Stock", "Médecins", "Bénéfices", "Total Entrées",
+        "Dépenses", "Solde"}},
+      {reg("Admin", "SALON DE COIFFURE MIXTE"),
+       {"Services", "Catégories", "Ventes", "Clients", "Total Entrées", "Dépenses", "Solde"}},
+      {reg("Admin", "ECOLE"),
+       {"Apprenants", "Classes", "Réception", "Sections", "Frais", "Options", "Années", "Présence",
+        "Total Entrées", "Dépenses", "Solde"}},
+      {reg("Admin", "BUREAU DE TRANSFERT ET CHANGE"),
+       {"Produits", "Catégories", "Ventes", "Clients", "Stock", "Bénéfices", "Total Entrées", "Retraits",
+        "Solde"}},
+      {reg("Admin", "HOTEL"),
+       {"Produits", "Catégories", "Location", "Clients", "Stock", "Bénéfices", "Ventes", "Total Entrées",
+        "Dépenses", "Solde"}},
+      {reg("Appro", "STATION SERVICE"), {"Ventes", "Clients", "Stock", "Jauger"}},
+  };
+  for (const Cas& c : cas) {
+    Terms::setSecteur(c.r.secteur);
+    EXPECT_EQ(titresCartes(c.r), c.titres) << c.r.role.toStdString() << " / " << c.r.secteur.toStdString();
+  }
+}
+
+TEST(CartesAccueil, CiblesRemplacerOuDessus) {
+  ReglagesDashboard r;
+  r.role = QStringLiteral("User");
+  r.caissier = QStringLiteral("oui");
+  const auto caisse = cartesDashboard::construire(r, {});
+  ASSERT_FALSE(caisse.isEmpty());
+  EXPECT_EQ(caisse.first().cible, QStringLiteral("ApprovisionCaissePage"));
+  EXPECT_FALSE(caisse.first().dessus);
+  r.role = QStringLiteral("Admin");
+  r.caissier.clear();
+  r.secteur = QStringLiteral("BOUTIQUE");
+  for (const auto& c : cartesDashboard::construire(r, {}))
+    if (c.titre == QStringLiteral("Total Entrées")) {
+      EXPECT_EQ(c.cible, QStringLiteral("ApprovisionCaissePage"));
+      EXPECT_TRUE(c.dessus);
+    }
+}
+
+TEST(CartesAccueil, ColonnesDeLaGrille) {
+  const struct {
+    int largeur;
+    bool caissier;
+    int colonnes;
+  } cas[] = {{599, false, 2}, {599, true, 1},  {600, false, 3},
+             {600, true, 3},  {899, false, 3}, {900, false, 4}};
+  for (const auto& c : cas)
+    EXPECT_EQ(cartesDashboard::colonnes(c.largeur, c.caissier), c.colonnes) << c.largeur;
+}
+
+class EcranAccueil : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    ouvrirBasePrete();
+    DashboardEntryHook::setEtapes(
+        {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
+    Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
+    for (const char* cible : {"HotelDashboard", "PresenceQrScreen", "CategoriesScreen"})
+      Pages::enregistrer(QString::fromLatin1(cible), [cible](const QVariantMap&) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(cible));
+        return w;
+      });
+    auto& p = PreferencesStore::instance();
+    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
+    p.setString(QStringLiteral("nom"), QStringLiteral("Awa Lunda"));
+    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma Centre"));
+    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+    p.setString(QStringLiteral("secteur"), QStringLiteral("BOUTIQUE"));
+    p.setString(QStringLiteral("voir_rapport_vente"), QStringLiteral("oui"));
+  }
+  void TearDown() override {
+    DashboardEntryHook::setEtapes({});
+    for (const char* n : {"Dashboard", "HotelDashboard", "PresenceQrScreen", "CategoriesScreen"})
+      Pages::retirer(QString::fromLatin1(n));
+    theme::appliquer(false);
+    TestDonnees::TearDown();
+  }
+  void avecCategorie() {
+    attendre(DatabaseService::instance().database())
+        ->execute(
+            QStringLiteral("INSERT INTO categories (categorie, idm, status) VALUES ('Boissons', 'M1', '0')"));
+  }
+  static void capturer(QWidget* w, const QString& nom) {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty()) return;
+    QDir().mkpath(dossier);
+    w->grab().save(dossier + QStringLiteral("/accueil_") + nom +
+                   (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
+                   QStringLiteral(".png"));
+  }
+};
+
+TEST_F(EcranAccueil, RouteurRemplaceL_AccueilSansRetourPossible) {
+  avecCategorie();
+  PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral(" hotel "));
+  Navigateur nav;
+  nav.resize(1000, 700);
+  nav.show();
+  auto* fond = new QWidget;
+  nav.push(fond);
+  nav.push(QStringLiteral("Dashboard"));
+  ASSERT_TRUE(attendreQue([&] { return nav.courant()->objectName() == QStringLiteral("HotelDashboard"); }));
+  EXPECT_EQ(nav.profondeur(), 2);
+  nav.back();
+  EXPECT_EQ(nav.courant(), fond);
+}
+
+TEST_F(EcranAccueil, GrilleEtCaptures) {
+  avecCategorie();
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    Navigateur nav;
+    nav.resize(1000, 700);
+    nav.show();
+    auto* d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(attendreQue([&] { return !d->chiffresEnAttente(); }));
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("nomSuccursale"))->text(), QStringLiteral("Goma Centre"));
+    const struct {
+      int largeur;
+      int colonnes;
+    } cas[] = {{599, 2}, {600, 3}, {899, 3}, {900, 4}};
+    for (const auto& c : cas) {
+      nav.resize(c.largeur + 32, 700);
+      pomper(30);
+      EXPECT_EQ(d->colonnesGrille(), c.colonnes) << c.largeur;
+      capturer(&nav, QStringLiteral("grille_%1").arg(c.largeur));
+    }
+    EXPECT_GE(d->findChildren<CarteChiffre*>().size(), 8);
+  }
+}
+
+TEST_F(EcranAccueil, ClocheCompteL_AvertissementEmail) {
+  avecCategorie();
+  NotificationBell::brancher();
+  Navigateur nav;
+  nav.resize(1000, 700);
+  nav.show();
+  nav.push(QStringLiteral("Dashboard"));
+  auto* cloche = nav.findChild<NotificationBell*>();
+  ASSERT_NE(cloche, nullptr);
+  EmailVerificationService::setEmailWarning(true, EmailVerificationService::texteAvertissement());
+  EXPECT_EQ(NotificationBell::compte(), 1);
+  EXPECT_EQ(cloche->toolTip(), EmailVerificationService::texteAvertissement());
+  EmailVerificationService::setEmailWarning(false);
+  EXPECT_EQ(NotificationBell::compte(), 0);
+  EXPECT_EQ(cloche->toolTip(), QStringLiteral("Aucune notification"));
+  EmailVerificationService::setAvertissement({});
+}
+
+TEST_F(EcranAccueil, CaissierEnUneColonne) {
+  avecCategorie();
+  auto& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("role"), QStringLiteral("User"));
+  p.setString(QStringLiteral("caissier"), QStringLiteral("oui"));
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    Navigateur nav;
+    nav.resize(480, 760);
+    nav.show();
+    auto* d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));
+    ASSERT_TRUE(attendreQue([&] { return !d->chiffresEnAttente(); }));
+    pomper(30);
+    EXPECT_EQ(d->colonnesGrille(), 1);
+    auto cartes = d->findChildren<CarteChiffre*>();
+    ASSERT_EQ(cartes.size(), 4);
+    capturer(&nav, QStringLiteral("caissier"));
+    if (sombre) {
+      // The cashier's "Entrées" replaces the home.
+      cartes.first()->click();
+      EXPECT_EQ(nav.profondeur(), 1);
+      EXPECT_NE(qobject_cast<Dashboard*>(nav.courant()), d);
+    }
+  }
+}
+
+TEST_F(EcranAccueil, InviteCategoriesSurBaseVide) {
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    Navigateur nav;
+    nav.resize(1000, 700);
+    nav.show();
+    nav.push(QStringLiteral("Dashboard"));
+    QDialog* invite = nullptr;
+    ASSERT_TRUE(attendreQue([&] {
+      invite = nav.findChild<QDialog*>(QStringLiteral("DialogueCategories"));
+      return invite && invite->isVisible();
+    }));
+    EXPECT_EQ(invite->windowTitle(), QStringLiteral("Bienvenue, Awa Lunda !"));
+    pomper(30);
+    capturer(invite, QStringLiteral("invite_categories"));
+    if (sombre) {
+      invite->findChild<QPushButton*>(QStringLiteral("bouton1"))->click();  // "Ajouter catégories"
+      ASSERT_TRUE(
+          attendreQue([&] { return nav.courant()->objectName() == QStringLiteral("CategoriesScreen"); }));
+      EXPECT_EQ(nav.profondeur(), 2);  // on top of the home
+    }
+  }
+}
+
+}  // namespace
