@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <optional>
 
+#include "core/json_brut.h"
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
 #include "serveur_essai/endpoints.h"
@@ -24,46 +25,6 @@ QString tableDeLAction(const QString& action) {
 ReponseHttp erreurAutoSyncEssai(const QString& message) {
   return ReponseHttp::json(
       QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
-}
-
-bool blancJson(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-qsizetype sauterBlancs(QByteArrayView t, qsizetype i) {
-  while (i < t.size() && blancJson(t[i])) ++i;
-  return i;
-}
-
-// Where the JSON value starting at i ends, or -1 when it is cut short or badly formed.
-qsizetype finValeurJson(QByteArrayView t, qsizetype i) {
-  if (i >= t.size()) return -1;
-  if (t[i] == '"') {
-    for (++i; i < t.size(); ++i) {
-      if (t[i] == '\\')
-        ++i;
-      else if (t[i] == '"')
-        return i + 1;
-    }
-    return -1;
-  }
-  if (t[i] == '{' || t[i] == '[') {
-    int profondeur = 0;
-    for (; i < t.size(); ++i) {
-      const char c = t[i];
-      if (c == '"') {
-        const qsizetype fin = finValeurJson(t, i);
-        if (fin < 0) return -1;
-        i = fin - 1;
-      } else if (c == '{' || c == '[') {
-        ++profondeur;
-      } else if ((c == '}' || c == ']') && --profondeur == 0) {
-        return i + 1;
-      }
-    }
-    return -1;
-  }
-  const qsizetype debut = i;
-  while (i < t.size() && !blancJson(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}') ++i;
-  return i > debut ? i : -1;
 }
 
 // A short JSON value from its text: plain numbers and strings without escapes directly, the rest
@@ -95,35 +56,35 @@ struct LigneRecue {
 // text is not an array of objects.
 std::optional<QList<LigneRecue>> lireLot(QByteArrayView t) {
   QList<LigneRecue> lignes;
-  qsizetype i = sauterBlancs(t, 0);
+  qsizetype i = jsonBrut::sauterBlancs(t, 0);
   if (i >= t.size() || t[i] != '[') return std::nullopt;
-  i = sauterBlancs(t, i + 1);
+  i = jsonBrut::sauterBlancs(t, i + 1);
   if (i < t.size() && t[i] == ']')
-    return sauterBlancs(t, i + 1) == t.size() ? std::optional(lignes) : std::nullopt;
+    return jsonBrut::sauterBlancs(t, i + 1) == t.size() ? std::optional(lignes) : std::nullopt;
   for (;;) {
     if (i >= t.size() || t[i] != '{') return std::nullopt;
     LigneRecue ligne;
     const qsizetype debutLigne = i;
-    i = sauterBlancs(t, i + 1);
+    i = jsonBrut::sauterBlancs(t, i + 1);
     if (i < t.size() && t[i] == '}') {
       ++i;
     } else {
       for (;;) {
-        const qsizetype finCle = finValeurJson(t, i);
+        const qsizetype finCle = jsonBrut::finValeur(t, i);
         if (finCle < 0 || t[i] != '"') return std::nullopt;
         const QByteArrayView cle = t.sliced(i + 1, finCle - i - 2);
-        i = sauterBlancs(t, finCle);
+        i = jsonBrut::sauterBlancs(t, finCle);
         if (i >= t.size() || t[i] != ':') return std::nullopt;
-        i = sauterBlancs(t, i + 1);
-        const qsizetype finValeur = finValeurJson(t, i);
+        i = jsonBrut::sauterBlancs(t, i + 1);
+        const qsizetype finValeur = jsonBrut::finValeur(t, i);
         if (finValeur < 0) return std::nullopt;
         if (cle == "_lid")
           ligne.lid = valeurJsonCourte(t.sliced(i, finValeur - i));
         else if (cle == "iu")
           ligne.iu = valeurJsonCourte(t.sliced(i, finValeur - i));
-        i = sauterBlancs(t, finValeur);
+        i = jsonBrut::sauterBlancs(t, finValeur);
         if (i < t.size() && t[i] == ',') {
-          i = sauterBlancs(t, i + 1);
+          i = jsonBrut::sauterBlancs(t, i + 1);
           continue;
         }
         if (i < t.size() && t[i] == '}') {
@@ -135,12 +96,12 @@ std::optional<QList<LigneRecue>> lireLot(QByteArrayView t) {
     }
     ligne.texte = t.sliced(debutLigne, i - debutLigne);
     lignes.append(ligne);
-    i = sauterBlancs(t, i);
+    i = jsonBrut::sauterBlancs(t, i);
     if (i < t.size() && t[i] == ',') {
-      i = sauterBlancs(t, i + 1);
+      i = jsonBrut::sauterBlancs(t, i + 1);
       continue;
     }
-    if (i < t.size() && t[i] == ']' && sauterBlancs(t, i + 1) == t.size()) return lignes;
+    if (i < t.size() && t[i] == ']' && jsonBrut::sauterBlancs(t, i + 1) == t.size()) return lignes;
     return std::nullopt;
   }
 }

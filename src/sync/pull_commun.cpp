@@ -5,76 +5,35 @@
 #include <memory>
 
 #include "core/executor.h"
+#include "core/json_brut.h"
 #include "core/travailleur_base.h"
-
-namespace {
-bool blancPull(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-qsizetype sauterBlancsPull(QByteArrayView t, qsizetype i) {
-  while (i < t.size() && blancPull(t[i])) ++i;
-  return i;
-}
-
-// Where the JSON value starting at i ends, or -1 when it is cut short.
-qsizetype finValeurPull(QByteArrayView t, qsizetype i) {
-  if (i >= t.size()) return -1;
-  if (t[i] == '"') {
-    for (++i; i < t.size(); ++i) {
-      if (t[i] == '\\')
-        ++i;
-      else if (t[i] == '"')
-        return i + 1;
-    }
-    return -1;
-  }
-  if (t[i] == '{' || t[i] == '[') {
-    int profondeur = 0;
-    for (; i < t.size(); ++i) {
-      const char c = t[i];
-      if (c == '"') {
-        const qsizetype fin = finValeurPull(t, i);
-        if (fin < 0) return -1;
-        i = fin - 1;
-      } else if (c == '{' || c == '[') {
-        ++profondeur;
-      } else if ((c == '}' || c == ']') && --profondeur == 0) {
-        return i + 1;
-      }
-    }
-    return -1;
-  }
-  const qsizetype debut = i;
-  while (i < t.size() && !blancPull(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}') ++i;
-  return i > debut ? i : -1;
-}
-}  // namespace
 
 namespace pull {
 bool commenceParObjet(const QByteArray& corps) {
-  const qsizetype i = sauterBlancsPull(corps, 0);
+  const qsizetype i = jsonBrut::sauterBlancs(corps, 0);
   return i < corps.size() && corps[i] == '{';
 }
 
 QList<QPair<QString, QByteArray>> membresBruts(QByteArrayView t) {
   QList<QPair<QString, QByteArray>> membres;
-  qsizetype i = sauterBlancsPull(t, 0);
+  qsizetype i = jsonBrut::sauterBlancs(t, 0);
   if (i >= t.size() || t[i] != '{') return membres;
-  i = sauterBlancsPull(t, i + 1);
+  i = jsonBrut::sauterBlancs(t, i + 1);
   while (i < t.size() && t[i] == '"') {
-    const qsizetype finCle = finValeurPull(t, i);
+    const qsizetype finCle = jsonBrut::finValeur(t, i);
     if (finCle < 0) return membres;
     const QByteArrayView nom = t.sliced(i, finCle - i);
-    i = sauterBlancsPull(t, finCle);
+    i = jsonBrut::sauterBlancs(t, finCle);
     if (i >= t.size() || t[i] != ':') return membres;
-    i = sauterBlancsPull(t, i + 1);
-    const qsizetype finValeur = finValeurPull(t, i);
+    i = jsonBrut::sauterBlancs(t, i + 1);
+    const qsizetype finValeur = jsonBrut::finValeur(t, i);
     if (finValeur < 0) return membres;
     // The name through the JSON reader, for its escapes.
     const QJsonDocument d = QJsonDocument::fromJson("[" + nom.toByteArray() + "]");
     membres.append({d.array().at(0).toString(), t.sliced(i, finValeur - i).toByteArray()});
-    i = sauterBlancsPull(t, finValeur);
+    i = jsonBrut::sauterBlancs(t, finValeur);
     if (i >= t.size() || t[i] != ',') return membres;
-    i = sauterBlancsPull(t, i + 1);
+    i = jsonBrut::sauterBlancs(t, i + 1);
   }
   return membres;
 }

@@ -21,7 +21,7 @@ struct PullSpec {
 namespace PullRegistry {
 // Sales, stock movements and products, in that order.
 QList<PullSpec> journalPour(const QString& secteur);
-// The synchronised tables less the journal and the inventories, one spec per table.
+// The synchronised tables less the journal and the inventories, one entry per table.
 const QList<PullSpec>& _references();
 QList<PullSpec> referencesPour(const QString& secteur);
 }  // namespace PullRegistry

@@ -47,8 +47,8 @@ ComptesPage appliquerPageRefs(ConnexionSqlite& c, const QByteArray& tablesBrutes
   c.commencer();
   try {
     for (const auto& [cle, brut] : pull::membresBruts(tablesBrutes)) {
-      const auto spec = parCle.constFind(cle);
-      if (spec == parCle.cend()) continue;
+      const auto regle = parCle.constFind(cle);
+      if (regle == parCle.cend()) continue;
       const QJsonDocument d = QJsonDocument::fromJson(brut);
       if (!d.isObject()) continue;
       const QJsonArray lignes = d.object().value(QLatin1String("rows")).toArray();
@@ -56,9 +56,9 @@ ComptesPage appliquerPageRefs(ConnexionSqlite& c, const QByteArray& tablesBrutes
       for (const QJsonValue& v : d.object().value(QLatin1String("identite")).toArray())
         identite << v.toString();
       if (lignes.isEmpty() || identite.isEmpty()) continue;
-      const int n = RefsPullService::_appliquer(c, *spec, identite, lignes, idm, idsuc);
+      const int n = RefsPullService::_appliquer(c, *regle, identite, lignes, idm, idsuc);
       page.total += n;
-      if (n >= 1) ajouterCompteRefs(page.parLabel, spec->label, n);
+      if (n >= 1) ajouterCompteRefs(page.parLabel, regle->label, n);
     }
     c.valider();
   } catch (...) {
@@ -172,7 +172,7 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
   co_return 0;
 }
 
-int RefsPullService::_appliquer(Executor& tx, const PullSpec& spec, const QStringList& identite,
+int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStringList& identite,
                                 const QJsonArray& lignes, const QString& idm, const QString& idsuc) {
   static const QSet<QString> retirees{QStringLiteral("id"),          QStringLiteral("id_local"),
                                       QStringLiteral("maj"),         QStringLiteral("sync"),
@@ -180,16 +180,16 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& spec, const QStrin
                                       QStringLiteral("sync_status"), QStringLiteral("device_id")};
   static const QSet<QString> clesVides{QString(), QStringLiteral("inconnu"), QStringLiteral("null"),
                                        QStringLiteral("no"), QStringLiteral("0")};
-  const QSet<QString> cols = pull::colonnesLocales(tx, spec.table);
+  const QSet<QString> cols = pull::colonnesLocales(tx, regle.table);
   if (cols.isEmpty() || identite.isEmpty() || !cols.contains(identite.first())) return 0;
   QStringList gardees;
   for (const QString& c : identite)
     if (cols.contains(c) && !gardees.contains(c)) gardees << c;
-  const bool aEtat = !spec.etatCol.isEmpty() && cols.contains(spec.etatCol);
+  const bool aEtat = !regle.etatCol.isEmpty() && cols.contains(regle.etatCol);
   const bool sucDuDevice =
       cols.contains(QStringLiteral("id_suc")) && gardees.contains(QStringLiteral("id_suc"));
-  QString cherche = QStringLiteral("SELECT id") + (aEtat ? QStringLiteral(", ") + spec.etatCol : QString()) +
-                    QStringLiteral(" FROM ") + verifierIdentifiant(spec.table) + QStringLiteral(" WHERE ");
+  QString cherche = QStringLiteral("SELECT id") + (aEtat ? QStringLiteral(", ") + regle.etatCol : QString()) +
+                    QStringLiteral(" FROM ") + verifierIdentifiant(regle.table) + QStringLiteral(" WHERE ");
   for (qsizetype i = 0; i < gardees.size(); ++i)
     cherche += (i ? QStringLiteral(" AND ") : QString()) + gardees[i] + QStringLiteral(" = ?");
   cherche += QStringLiteral(" LIMIT 1");
@@ -207,7 +207,7 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& spec, const QStrin
     }
     if (cols.contains(QStringLiteral("idm"))) copie.poser(QStringLiteral("idm"), idm);
     if (sucDuDevice) copie.poser(QStringLiteral("id_suc"), idsuc);
-    if (aEtat) copie.poser(spec.etatCol, QStringLiteral("ok"));
+    if (aEtat) copie.poser(regle.etatCol, QStringLiteral("ok"));
     if (copie.estVide()) continue;
     QVariantList args;
     for (const QString& c : gardees) {
@@ -222,10 +222,10 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& spec, const QStrin
     try {
       const Rows locale = tx.rawQuery(cherche, args);
       if (locale.isEmpty()) {
-        pull::inserer(tx, spec.table, copie);
+        pull::inserer(tx, regle.table, copie);
         ++ecrites;
-      } else if (!aEtat || locale.first().value(spec.etatCol).toString() != QLatin1String("no")) {
-        pull::mettreAJour(tx, spec.table, locale.first().value(QStringLiteral("id")).toLongLong(), copie);
+      } else if (!aEtat || locale.first().value(regle.etatCol).toString() != QLatin1String("no")) {
+        pull::mettreAJour(tx, regle.table, locale.first().value(QStringLiteral("id")).toLongLong(), copie);
         ++ecrites;
       }
       tx.execute(QStringLiteral("RELEASE refs_ligne"));
@@ -233,11 +233,11 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& spec, const QStrin
       tx.execute(QStringLiteral("ROLLBACK TO refs_ligne"));
       tx.execute(QStringLiteral("RELEASE refs_ligne"));
       if (++ignorees <= 3)
-        logRefs(spec.table + QStringLiteral(" : ligne ignorée (") + texteErreur(e) + QLatin1Char(')'));
+        logRefs(regle.table + QStringLiteral(" : ligne ignorée (") + texteErreur(e) + QLatin1Char(')'));
     }
   }
   if (ignorees > 0)
-    logRefs(spec.table +
+    logRefs(regle.table +
             QStringLiteral(" : %1 ligne(s) ignorée(s) sur %2 — schéma local incompatible ; l'import "
                            "complet reste la voie pour elles")
                 .arg(ignorees)

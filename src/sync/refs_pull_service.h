@@ -20,7 +20,7 @@ class RefsPullService {
 
   static QString _cleCurseur(const QString& idm, const QString& idsuc);
   // Inside the page's transaction; a row the local schema refuses is skipped alone.
-  static int _appliquer(Executor& tx, const PullSpec& spec, const QStringList& identite,
+  static int _appliquer(Executor& tx, const PullSpec& regle, const QStringList& identite,
                         const QJsonArray& lignes, const QString& idm, const QString& idsuc);
 
   const QString& status() const { return _status; }

@@ -157,7 +157,7 @@ TEST_F(RefsPull, TableSansColonneDEtatToujoursMiseAJour) {
   const qint64 id =
       inserer(QStringLiteral("clients"),
               {{"iu", "C1"}, {"client", "Local"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}});
-  // A spec whose state column the table lacks.
+  // A table entry whose state column the table lacks.
   const PullSpec sansEtat{QStringLiteral("clients"), QStringLiteral("clients"), QStringLiteral("Clients"),
                           nullptr, QStringLiteral("etat_sync")};
   const int n = base().transaction([&](Executor& e) {
