@@ -4,6 +4,7 @@
 // non-zero when the opening takes 100 ms or more, or the finalisation 50 ms or more (median).
 #include <sqlite3.h>
 
+#include "mesure_bench.h"
 #include "outils_bench.h"
 
 #include <QCoreApplication>
@@ -43,10 +44,6 @@ const char* const kSqlDeviseCaisse =
     "UPDATE ventes SET devise = ?, etat = 'no' WHERE idm = ? AND (devise IS NULL OR devise = ?)";
 const char* const kSqlPanierCaisse =
     "SELECT * FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND facture = ?";
-
-double msDepuisCaisse(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 double medianeCaisse(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -114,7 +111,7 @@ double nuCaisse(sqlite3* db, const char* sql, const QList<QByteArray>& args) {
   while (sqlite3_step(st) == SQLITE_ROW) {
   }
   sqlite3_finalize(st);
-  return msDepuisCaisse(t0);
+  return msDepuisBench(t0);
 }
 
 QString planCaisse(sqlite3* db, const char* sql) {
@@ -139,7 +136,7 @@ QCoro::Task<> mesurerCaisse(int& code) {
     const auto t0 = std::chrono::steady_clock::now();
     const auto o =
         panierCaisse::ouvrir(service, *db, c, c.devise, QStringLiteral("FAC"), horloge::maintenant());
-    ouverture.push_back(msDepuisCaisse(t0));
+    ouverture.push_back(msDepuisBench(t0));
     const Rows& lignes = o.lignes;
     const TotauxPanier& totaux = o.totaux;
     EtatFinalisation etat;
@@ -150,7 +147,7 @@ QCoro::Task<> mesurerCaisse(int& code) {
     s.montant = QStringLiteral("100");
     s.remise = QStringLiteral("1");
     const auto r = FinalisationVente(service).enregistrer(p, lignes, totaux, s, etat, QStringLiteral("FAC"));
-    finalisation.push_back(msDepuisCaisse(t1));
+    finalisation.push_back(msDepuisBench(t1));
     controle += double(lignes.size()) + (r.enregistre ? 1 : 0);
   }
 
@@ -205,28 +202,10 @@ int main(int argc, char** argv) {
     p.setString(QStringLiteral("devise"), QStringLiteral("USD"));
     p.setString(QStringLiteral("taux"), QStringLiteral("2500"));
   });
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-    if (type != QtDebugMsg && type != QtInfoMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-  });
-  const QString chemin = chemins::cheminBase();
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
-  {
-    ConnexionSqlite schema;
-    schema.ouvrir(chemin);
-    MigrationService().migrate(schema);
-  }
+  silencerJournalBench();
+  const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplirCaisse(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisCaisse(t0) / 1000);
-
-  int code = 1;
-  QTimer::singleShot(0, [&] {
-    auto tache = [](int& c) -> QCoro::Task<> {
-      co_await mesurerCaisse(c);
-      QCoreApplication::quit();
-    };
-    lancerTache(tache(code), QStringLiteral("bench_caisse"));
-  });
-  app.exec();
-  return code;
+  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
+  return executerMesureBench(app, mesurerCaisse, QStringLiteral("bench_caisse"));
 }

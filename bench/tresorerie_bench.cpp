@@ -5,6 +5,7 @@
 // balance index is not used.
 #include <sqlite3.h>
 
+#include "mesure_bench.h"
 #include "outils_bench.h"
 
 #include <QCoreApplication>
@@ -40,10 +41,6 @@ const char* const kSqlDispoTreso =
     "SELECT compte_iu, devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
     "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0) AS solde FROM mouvements_tresorerie "
     "WHERE status = '0' AND idm = ?1 AND compte_iu = ?2 AND devise = ?3 GROUP BY compte_iu, devise";
-
-double msDepuisTreso(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 double medianeTreso(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -113,7 +110,7 @@ double agregatNuTreso(sqlite3* db, sqlite3_stmt* st, int compte, bool unCompte, 
   }
   while (sqlite3_step(st) == SQLITE_ROW) controle += sqlite3_column_double(st, 2);
   sqlite3_reset(st);
-  return msDepuisTreso(t0);
+  return msDepuisBench(t0);
 }
 
 QString planTreso(sqlite3* db, const char* sql) {
@@ -132,7 +129,7 @@ QCoro::Task<> mesurerTreso(int& code) {
   for (int i = 0; i < kPassesSoldes; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     const SoldesTresorerie s = co_await TresorerieService::soldesParCompte();
-    soldes.push_back(msDepuisTreso(t0));
+    soldes.push_back(msDepuisBench(t0));
     controle += double(s.size());
   }
   for (int i = 0; i < kPassesDispo; ++i) {
@@ -140,7 +137,7 @@ QCoro::Task<> mesurerTreso(int& code) {
     const QString devise = (i % kComptesTreso) % 2 ? QStringLiteral("USD") : QStringLiteral("FC");
     const auto t0 = std::chrono::steady_clock::now();
     controle += co_await TresorerieService::disponible(iu, devise);
-    dispo.push_back(msDepuisTreso(t0));
+    dispo.push_back(msDepuisBench(t0));
   }
 
   sqlite3* brut = nullptr;
@@ -168,7 +165,7 @@ QCoro::Task<> mesurerTreso(int& code) {
   for (int i = 0; i < kPassesSoldes; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     const SoldesTresorerie s = co_await TresorerieService::soldesParCompte();
-    soldesCouvrant.push_back(msDepuisTreso(t0));
+    soldesCouvrant.push_back(msDepuisBench(t0));
     controle += double(s.size());
   }
   const QString planCouvrant = planTreso(brut, kSqlSoldesTreso);
@@ -213,29 +210,10 @@ int main(int argc, char** argv) {
   p.ouvrir();
   p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
   p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-    if (type != QtDebugMsg && type != QtInfoMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-  });
-
-  const QString chemin = chemins::cheminBase();
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
-  {
-    ConnexionSqlite schema;
-    schema.ouvrir(chemin);
-    MigrationService().migrate(schema);
-  }
+  silencerJournalBench();
+  const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplirTreso(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisTreso(t0) / 1000);
-
-  int code = 1;
-  QTimer::singleShot(0, [&] {
-    auto tache = [](int& c) -> QCoro::Task<> {
-      co_await mesurerTreso(c);
-      QCoreApplication::quit();
-    };
-    lancerTache(tache(code), QStringLiteral("bench_tresorerie"));
-  });
-  app.exec();
-  return code;
+  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
+  return executerMesureBench(app, mesurerTreso, QStringLiteral("bench_tresorerie"));
 }
