@@ -94,18 +94,8 @@ TEST_F(KillCaisse, ChaqueVenteEntiereOuAbsente) {
     enfant.setStandardErrorFile(QProcess::nullDevice());
     enfant.start(QCoreApplication::applicationFilePath(),
                  {"--gtest_filter=CaisseEnfant.*", "--gtest_brief=1"});
-    QByteArray sortie;
-    ASSERT_TRUE(attendreQue(
-        [&] {
-          sortie += enfant.readAllStandardOutput();
-          return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
-        },
-        30000));
-    pomper(int(alea.bounded(0, 200)));
-    if (enfant.state() != QProcess::NotRunning) {
-      ::kill(pid_t(enfant.processId()), SIGKILL);
-      ++tuees;
-    }
+    ASSERT_TRUE(attendreEnfantPret(enfant) || enfant.state() == QProcess::NotRunning);
+    if (tuerEnfantApres(enfant, int(alea.bounded(0, 200)))) ++tuees;
     ASSERT_TRUE(enfant.waitForFinished(30000));
   }
   EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";

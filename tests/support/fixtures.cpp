@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include <signal.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +35,13 @@ bool attendreEnfantPret(QProcess& enfant, int msMax) {
       },
       msMax);
   return sortie.contains("PRET");
+}
+
+bool tuerEnfantApres(QProcess& enfant, int ms) {
+  pomper(ms);
+  if (enfant.state() == QProcess::NotRunning) return false;
+  ::kill(pid_t(enfant.processId()), SIGKILL);
+  return true;
 }
 
 bool attendreQue(const std::function<bool()>& condition, int msMax) {

@@ -53,6 +53,9 @@ class QProcess;
 // Waits until a child test process prints "PRET" (what it was started for is under way) or ends;
 // gives whether it said so.
 bool attendreEnfantPret(QProcess& enfant, int msMax = 30000);
+// Lets the child run for the given time (events processed), then kills it with SIGKILL if it is
+// still running; gives whether it was killed.
+bool tuerEnfantApres(QProcess& enfant, int ms);
 
 // Collects the console lines written while it lives.
 class CaptureJournal {

@@ -79,11 +79,7 @@ TEST_F(Kill, PasseTueeAuHasardPuisRepriseSansPerteNiDoublon) {
     QProcess enfant;
     lancerEnfant(enfant);
     if (HasFatalFailure()) return;
-    pomper(int(alea.bounded(0, 250)));
-    if (enfant.state() != QProcess::NotRunning) {
-      ::kill(pid_t(enfant.processId()), SIGKILL);
-      ++tuees;
-    }
+    if (tuerEnfantApres(enfant, int(alea.bounded(0, 250)))) ++tuees;
     ASSERT_TRUE(enfant.waitForFinished(30000));
     attendre(base().init());
   }

@@ -82,11 +82,7 @@ TEST_F(KillPull, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
     QProcess enfant;
     lancerEnfant(enfant);
     if (HasFatalFailure()) return;
-    pomper(int(alea.bounded(0, 400)));
-    if (enfant.state() != QProcess::NotRunning) {
-      ::kill(pid_t(enfant.processId()), SIGKILL);
-      ++tuees;
-    }
+    if (tuerEnfantApres(enfant, int(alea.bounded(0, 400)))) ++tuees;
     ASSERT_TRUE(enfant.waitForFinished(30000));
     attendre(base().init());
   }
