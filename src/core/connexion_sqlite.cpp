@@ -147,6 +147,9 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
     execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     rawQuery(QStringLiteral("PRAGMA journal_mode = WAL"));
     rawQuery(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The shop's reports walk large journals through their indexes: with SQLite's 2 MB default
+    // cache each row visited costs a read from the file.
+    rawQuery(QStringLiteral("PRAGMA cache_size = -65536"));
   } catch (...) {
     fermer();
     throw;
