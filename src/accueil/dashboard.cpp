@@ -10,11 +10,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "accueil/carte_chiffre.h"
 #include "accueil/dashboard_demarrage.h"
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/dialogue_texte.h"
+#include "accueil/vue_succursale.h"
 #include "auth/email_verification_service.h"
 #include "core/autorisations.h"
 #include "core/database_service.h"
@@ -23,6 +25,7 @@
 #include "core/taches.h"
 #include "impression/ticket_en_attente_rappel.h"
 #include "notifications/notification_bell.h"
+#include "sync/auto_sync_service.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
@@ -33,6 +36,32 @@ QString prefDashboard(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(defaut);
 }
 constexpr int kMargeCorps = 16;
+
+// The branch name, cut with an ellipsis when the bar is too narrow for it.
+class TitreElideDashboard : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void setComplet(const QString& texte) {
+    _complet = texte;
+    setToolTip(texte);
+    updateGeometry();
+    elider();
+  }
+  QSize sizeHint() const override {
+    return {fontMetrics().horizontalAdvance(_complet) + 4, QLabel::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    elider();
+  }
+
+ private:
+  void elider() { setText(fontMetrics().elidedText(_complet, Qt::ElideRight, std::max(width(), 40))); }
+  QString _complet;
+};
 
 QCoro::Task<> dialogueDonneesSecurisees(QPointer<QWidget> ecran) {
   const QStringList ok{QString::fromUtf8("OK")};
@@ -68,16 +97,30 @@ void Dashboard::_construire() {
   lb->setContentsMargins(16, 8, 12, 8);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  _titreSuccursale = new QLabel(barre);
+  _titreSuccursale = new TitreElideDashboard(barre);
   _titreSuccursale->setObjectName(QStringLiteral("nomSuccursale"));
   _titreSuccursale->setTextFormat(Qt::PlainText);
   QFont f = _titreSuccursale->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.15);
   _titreSuccursale->setFont(f);
+  _titreSuccursale->installEventFilter(this);
+  auto* fleche = new QToolButton(barre);
+  fleche->setObjectName(QStringLiteral("choixSuccursale"));
+  fleche->setText(QStringLiteral("▾"));
+  fleche->setToolTip(QStringLiteral("Choisir une succursale"));
+  fleche->setAutoRaise(true);
+  connect(fleche, &QToolButton::clicked, this,
+          [this] { lancerTache(_showSuccursaleSelector(), QStringLiteral("Choix de la succursale")); });
+  _flecheSuccursale = fleche;
+  auto* ligneTitre = new QHBoxLayout;
+  ligneTitre->setSpacing(2);
+  ligneTitre->addWidget(_titreSuccursale);
+  ligneTitre->addWidget(fleche);
+  ligneTitre->addStretch(1);
   auto* sous = new QLabel(QStringLiteral("Tableau de bord"), barre);
   sous->setProperty("role", QStringLiteral("petit"));
-  titres->addWidget(_titreSuccursale);
+  titres->addLayout(ligneTitre);
   titres->addWidget(sous);
   lb->addLayout(titres, 1);
   lb->addWidget(new NotificationBell(barre));
@@ -166,7 +209,7 @@ void Dashboard::_loadBusinessName() {
   _nom = prefDashboard("nom");
   Terms::setSecteur(_reglages.secteur);
 
-  _titreSuccursale->setText(_nomSuccursale);
+  _majTitre();
   _bienvenue->setText(QStringLiteral("Bienvenue,\n") + _nom);
   _bandeau->setVisible(_internetOnly == QStringLiteral("oui"));
   _dessinerCartes();
@@ -225,6 +268,52 @@ void Dashboard::_placerCartes() {
 void Dashboard::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   _placerCartes();
+}
+
+void Dashboard::_majTitre() {
+  const bool admin = _reglages.role == QStringLiteral("Admin");
+  _flecheSuccursale->setVisible(admin);
+  _titreSuccursale->setCursor(admin ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  static_cast<TitreElideDashboard*>(_titreSuccursale)
+      ->setComplet(_vueNom.isEmpty() ? _nomSuccursale : _vueNom);
+}
+
+bool Dashboard::eventFilter(QObject* o, QEvent* e) {
+  if (o == _titreSuccursale && e->type() == QEvent::MouseButtonRelease &&
+      _reglages.role == QStringLiteral("Admin")) {
+    lancerTache(_showSuccursaleSelector(), QStringLiteral("Choix de la succursale"));
+    return true;
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+QCoro::Task<> Dashboard::_showSuccursaleSelector() {
+  QPointer<Dashboard> self(this);
+  const QString idsuc = prefDashboard("idsuc");
+  const auto lignes =
+      co_await _loadSuccursalesList(&DatabaseService::instance(), prefDashboard("idm"), _internetOnly);
+  if (!self) co_return;
+  const QString courant = _vueIdSuc.value_or(idsuc);
+  const auto choix = co_await succursales::feuille(this, lignes, courant);
+  if (!self || !choix) co_return;
+  co_await self->_applySuccursaleView(choix->id, choix->nom, choix->secteur);
+}
+
+QCoro::Task<> Dashboard::_applySuccursaleView(QString id, QString nom, QString secteur) {
+  _vueIdSuc = id;
+  _vueNom = nom;
+  _majTitre();
+  _refreshStats();
+  if (id.isEmpty()) co_return;
+  auto& p = PreferencesStore::instance();
+  p.ecrireEnLot([&] {
+    p.setString(QStringLiteral("idsuc"), id);
+    if (!nom.isEmpty()) p.setString(QStringLiteral("nomsuccursale"), nom);
+    if (!secteur.isEmpty()) p.setString(QStringLiteral("secteur"), secteur);
+  });
+  AutoSyncService::instance().kick();
+  auto* nav = Navigateur::de(this);
+  if (nav && nav->courant() == this) nav->replace(QStringLiteral("Dashboard"));
 }
 
 void Dashboard::showEvent(QShowEvent* e) {

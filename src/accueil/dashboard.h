@@ -28,10 +28,15 @@ class Dashboard : public QWidget {
   int colonnesGrille() const { return _colonnes; }
 
   void _refreshStats();
+  QCoro::Task<> _showSuccursaleSelector();
+  QCoro::Task<> _applySuccursaleView(QString id, QString nom, QString secteur = {});
+  // The branch the figures show: none until a choice, empty for every branch.
+  const std::optional<QString>& vueIdSuc() const { return _vueIdSuc; }
 
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void _loadBusinessName();
@@ -45,6 +50,7 @@ class Dashboard : public QWidget {
   void _construire();
   void _dessinerCartes();
   void _placerCartes();
+  void _majTitre();
 
   DashboardStatsService _stats;
   DashboardStats _chiffres;
@@ -53,12 +59,14 @@ class Dashboard : public QWidget {
   QString _nomSuccursale;
   QString _internetOnly = QStringLiteral("non");
   std::optional<QString> _vueIdSuc;
+  QString _vueNom;
   int _demande = 0;
   bool _enAttente = true;
   bool _premiereImage = false;
   int _colonnes = 0;
 
   QLabel* _titreSuccursale = nullptr;
+  QWidget* _flecheSuccursale = nullptr;
   QLabel* _bienvenue = nullptr;
   QFrame* _bandeau = nullptr;
   QProgressBar* _chargement = nullptr;

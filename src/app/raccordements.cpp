@@ -1,3 +1,5 @@
+#include <QFile>
+#include <QFileInfo>
 #include "accueil/dashboard.h"
 #include "app/demarrage.h"
 #include "app/home_screen.h"
@@ -13,6 +15,7 @@
 #include "core/taches.h"
 #include "impression/cachet_recu.h"
 #include "impression/cachet_recu_screen.h"
+#include "impression/impression_routee.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
@@ -21,10 +24,23 @@
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_service.h"
+#include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
+#include "ui/scanner_screen.h"
 
 namespace {
 QCoro::Task<> raccordChargerLargeur() { co_await LargeurTicket::charger(); }
+
+// The viewer prints the file as it stands, on the document printer.
+QCoro::Task<> raccordImprimerPdf(QString chemin, QWidget*) {
+  QFile f(chemin);
+  if (!f.open(QIODevice::ReadOnly)) co_return;
+  const QByteArray octets = f.readAll();
+  OptionsImpression options;
+  options.nom = QFileInfo(chemin).completeBaseName();
+  co_await ImpressionRoutee::layoutPdf([octets](FormatPdf) -> QCoro::Task<QByteArray> { co_return octets; },
+                                       UsageImpression::document, options);
+}
 }  // namespace
 
 void raccorderDomaines() {
@@ -85,5 +101,10 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
                      [](const QVariantMap&) { return new GestionUniteMesureScreen; });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
+  Pages::enregistrer(QStringLiteral("ScannerScreen"), [](const QVariantMap&) { return new ScannerScreen; });
+  Pages::enregistrer(QStringLiteral("LirePDF"), [](const QVariantMap& a) {
+    return new LirePDF(a.value(QStringLiteral("chemin")).toString());
+  });
+  LirePDF::setImpression(&raccordImprimerPdf);
   NotificationBell::brancher();
 }

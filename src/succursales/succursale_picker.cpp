@@ -1,0 +1,254 @@
+#include "succursales/succursale_picker.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/icone_theme.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+
+void dessinerQuatreCarres(QPainter& p, const QSizeF& t, const QColor& c) {
+  const double cote = t.width() * 0.36;
+  const double ecart = t.width() * 0.12;
+  const double x0 = (t.width() - 2 * cote - ecart) / 2;
+  p.setPen(QPen(c, 1.6));
+  for (int i = 0; i < 4; ++i)
+    p.drawRoundedRect(QRectF(x0 + (i % 2) * (cote + ecart), x0 + (i / 2) * (cote + ecart), cote, cote), 2, 2);
+}
+
+void dessinerBoutique(QPainter& p, const QSizeF& t, const QColor& c) {
+  const double w = t.width();
+  p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  // Awning, front and door.
+  p.drawLine(QPointF(w * 0.15, w * 0.25), QPointF(w * 0.85, w * 0.25));
+  p.drawLine(QPointF(w * 0.15, w * 0.25), QPointF(w * 0.10, w * 0.42));
+  p.drawLine(QPointF(w * 0.85, w * 0.25), QPointF(w * 0.90, w * 0.42));
+  p.drawLine(QPointF(w * 0.10, w * 0.42), QPointF(w * 0.90, w * 0.42));
+  p.drawRect(QRectF(w * 0.18, w * 0.42, w * 0.64, w * 0.40));
+  p.drawRect(QRectF(w * 0.42, w * 0.58, w * 0.16, w * 0.24));
+}
+
+void dessinerCoche(QPainter& p, const QSizeF& t, const QColor& c) {
+  const double w = t.width();
+  p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  QPainterPath chemin(QPointF(w * 0.18, w * 0.52));
+  chemin.lineTo(QPointF(w * 0.42, w * 0.74));
+  chemin.lineTo(QPointF(w * 0.84, w * 0.28));
+  p.drawPath(chemin);
+}
+
+QColor vertCoche() { return theme::estSombre() ? QColor(0x81, 0xC7, 0x84) : theme::kVertSucces; }
+
+QLabel* iconeLigneSuccursale(DessinIcone dessin, std::function<QColor()> couleur, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setPixmap(iconeTheme(std::move(dessin), std::move(couleur)).pixmap(24, 24));
+  l->setFixedSize(28, 28);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
+QWidget* ligneFeuilleSuccursale(const QString& nom, const QString& detail, bool toutes, bool cochee) {
+  auto* w = new QWidget;
+  w->setProperty("role", QStringLiteral("transparent"));
+  w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(16, 6, 16, 6);
+  l->setSpacing(14);
+  l->addWidget(toutes ? iconeLigneSuccursale(dessinerQuatreCarres, theme::accent, w)
+                      : iconeLigneSuccursale(dessinerBoutique, theme::accent, w));
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(0);
+  auto* n = new QLabel(nom, w);
+  n->setTextFormat(Qt::PlainText);
+  n->setObjectName(QStringLiteral("nom"));
+  QFont f = n->font();
+  f.setWeight(QFont::DemiBold);
+  n->setFont(f);
+  textes->addWidget(n);
+  if (!detail.isEmpty()) {
+    auto* d = new QLabel(detail, w);
+    d->setTextFormat(Qt::PlainText);
+    d->setObjectName(QStringLiteral("detail"));
+    d->setProperty("role", QStringLiteral("petit"));
+    textes->addWidget(d);
+  }
+  l->addLayout(textes, 1);
+  if (cochee) {
+    auto* c = iconeLigneSuccursale(dessinerCoche, vertCoche, w);
+    c->setObjectName(QStringLiteral("coche"));
+    l->addWidget(c);
+  }
+  return w;
+}
+
+void ajouterLigneSuccursale(QListWidget* liste, QWidget* contenu, int index, const QString& nomObjet) {
+  auto* item = new QListWidgetItem(liste);
+  item->setData(Qt::UserRole, index);
+  item->setData(Qt::AccessibleTextRole, nomObjet);
+  item->setSizeHint(QSize(0, std::max(56, contenu->sizeHint().height())));
+  liste->setItemWidget(item, contenu);
+}
+
+void placerFeuilleSuccursales(QDialog* d, QWidget* fenetre, int hauteurVoulue) {
+  if (!fenetre) return;
+  const int h = std::min(hauteurVoulue, fenetre->height() * 9 / 10);
+  const int w = std::min(fenetre->width(), 640);
+  d->setGeometry(
+      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+}
+
+}  // namespace
+
+namespace succursales {
+
+QCoro::Task<std::optional<LigneSuccursale>> feuille(QPointer<QWidget> ecran, QList<LigneSuccursale> lignes,
+                                                    std::optional<QString> courant) {
+  if (!ecran) co_return std::nullopt;
+  QPointer<QDialog> d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(QStringLiteral("feuilleSuccursales"));
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", QStringLiteral("feuille"));
+  d->setWindowTitle(QStringLiteral("Choisir une succursale"));
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(0, 8, 0, 12);
+  l->setSpacing(8);
+  auto* poignee = new QLabel(d);
+  poignee->setProperty("role", QStringLiteral("poignee"));
+  poignee->setFixedSize(48, 5);
+  l->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* titre = new QLabel(QStringLiteral("Choisir une succursale"), d);
+  titre->setObjectName(QStringLiteral("titreFeuille"));
+  titre->setProperty("role", QStringLiteral("titre"));
+  titre->setContentsMargins(20, 4, 20, 4);
+  l->addWidget(titre);
+
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("listeSuccursales"));
+  liste->setProperty("role", QStringLiteral("transparent"));
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The lines draw their own texts: a selection fill would hide them; hover and focus still show.
+  liste->setSelectionMode(QAbstractItemView::NoSelection);
+  ajouterLigneSuccursale(
+      liste,
+      ligneFeuilleSuccursale(QString::fromUtf8(kToutes), {}, true, courant.has_value() && courant->isEmpty()),
+      -1, QStringLiteral("toutes"));
+  auto* separation = new QListWidgetItem(liste);
+  separation->setFlags(Qt::NoItemFlags);
+  separation->setSizeHint(QSize(0, 9));
+  auto* trait = new QFrame;
+  trait->setProperty("role", QStringLiteral("separateur"));
+  trait->setFrameShape(QFrame::HLine);
+  trait->setContentsMargins(16, 4, 16, 4);
+  liste->setItemWidget(separation, trait);
+  for (int i = 0; i < lignes.size(); ++i) {
+    const LigneSuccursale& s = lignes[i];
+    const bool cochee = courant.has_value() && !courant->isEmpty() && s.id == *courant;
+    ajouterLigneSuccursale(liste, ligneFeuilleSuccursale(s.nom, s.detail, false, cochee), i, s.id);
+  }
+  liste->setCurrentRow(0);
+  l->addWidget(liste, 1);
+
+  // Shared with the handlers: a click can report the same line twice, the second time after the
+  // sheet has closed and this frame is gone.
+  auto choix = std::make_shared<int>(-2);
+  const std::function<void(QListWidgetItem*)> choisir = [d, choix](QListWidgetItem* item) {
+    if (!d || *choix != -2 || !item || !(item->flags() & Qt::ItemIsEnabled)) return;
+    *choix = item->data(Qt::UserRole).toInt();
+    d->accept();
+  };
+  QObject::connect(liste, &QListWidget::itemClicked, d, choisir);
+  QObject::connect(liste, &QListWidget::itemActivated, d, choisir);
+  clavier::retour(d);
+  clavier::premierFocus(d, liste);
+
+  int hauteur = 8 + 5 + 8 + titre->sizeHint().height() + 8 + 12 + 16;
+  for (int i = 0; i < liste->count(); ++i) hauteur += liste->item(i)->sizeHint().height();
+  placerFeuilleSuccursales(d, ecran->window(), hauteur);
+  poserVoile(d);
+
+  // The token dies when the sheet closes or with its window: either ends the wait.
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  auto ferme = std::make_shared<bool>(false);
+  QObject::connect(d, &QDialog::finished, d, [jeton, ferme] {
+    *ferme = true;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (!*ferme) co_return std::nullopt;  // destroyed with its window
+  dialogue->deleteLater();
+  if (*choix == -1) co_return LigneSuccursale{{}, QString::fromUtf8(kToutes), {}, {}};
+  if (*choix >= 0 && *choix < lignes.size()) co_return lignes[*choix];
+  co_return std::nullopt;
+}
+
+QCoro::Task<QList<LigneSuccursale>> charger(DatabaseService* db, QString idm, bool enLigneSeulement) {
+  QList<LigneSuccursale> lignes;
+  try {
+    if (!enLigneSeulement) {
+      Executor* ex = co_await db->database();
+      for (const Row& r :
+           ex->rawQuery(QStringLiteral("SELECT id_suc, nom_succursal FROM succursal WHERE idm = ? "
+                                       "ORDER BY nom_succursal COLLATE NOCASE"),
+                        {idm})) {
+        const QString id = r.value(QStringLiteral("id_suc")).toString();
+        lignes << LigneSuccursale{
+            id, r.value(QStringLiteral("nom_succursal")).toString(), QStringLiteral("ID: ") + id, {}};
+      }
+      co_return lignes;
+    }
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get")},
+                                  {QStringLiteral("idm"), idm}};
+    ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+        QStringLiteral("/meruva/mob/api_liste_succursale.php"), champs, 12000);
+    if (rep.statutHttp != 200 || !rep.lireJson() || !serveur::status(rep.json)) co_return lignes;
+    for (const QJsonValue& v : serveur::data(rep.json).toArray()) {
+      const QJsonObject o = v.toObject();
+      const QString id =
+          serveur::texte(o.contains(QStringLiteral("id_suc")) ? o.value(QStringLiteral("id_suc"))
+                                                              : o.value(QStringLiteral("id")));
+      QString nom = serveur::texte(o.contains(QStringLiteral("nom_succursal"))
+                                       ? o.value(QStringLiteral("nom_succursal"))
+                                       : o.value(QStringLiteral("succursal")));
+      if (nom.isEmpty()) nom = QStringLiteral("Sans nom");
+      lignes << LigneSuccursale{id, nom, QStringLiteral("ID: ") + id,
+                                serveur::texte(o.value(QStringLiteral("secteur")))};
+    }
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "showSuccursalePicker:" << e.what();
+    lignes.clear();
+  }
+  co_return lignes;
+}
+
+}  // namespace succursales
+
+QCoro::Task<std::optional<SuccursaleChoice>> showSuccursalePicker(QPointer<QWidget> ecran,
+                                                                  DatabaseService* db, QString idm,
+                                                                  bool enLigneSeulement) {
+  const QList<LigneSuccursale> lignes = co_await succursales::charger(db, idm, enLigneSeulement);
+  if (!ecran || !ecran->isVisible()) co_return std::nullopt;
+  const auto choix = co_await succursales::feuille(ecran, lignes, std::nullopt);
+  if (!choix) co_return std::nullopt;
+  co_return SuccursaleChoice{choix->id, choix->nom};
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+class DatabaseService;
+class QWidget;
+
+// A chosen branch; an empty id stands for every branch of the firm.
+struct SuccursaleChoice {
+  QString id;
+  QString nom;
+};
+
+// One line of the branches sheet.
+struct LigneSuccursale {
+  QString id;
+  QString nom;
+  QString detail;   // second line ("ID: 3", or the branch's sector); none when empty
+  QString secteur;  // handed back with the choice
+};
+
+namespace succursales {
+inline constexpr auto kToutes = "Toutes les succursales";
+
+// The sheet rising from the bottom of the screen's window, titled "Choisir une succursale": the line
+// for every branch first, then one line per branch. The line whose id is `courant`, when given,
+// carries the tick. Completes with the chosen line, or nothing when the sheet is dismissed or the
+// screen is gone.
+QCoro::Task<std::optional<LigneSuccursale>> feuille(QPointer<QWidget> ecran, QList<LigneSuccursale> lignes,
+                                                    std::optional<QString> courant);
+
+// The firm's branches: the local table ordered by name regardless of case, or, online only, the
+// server's list. Any failure gives an empty list.
+QCoro::Task<QList<LigneSuccursale>> charger(DatabaseService* db, QString idm, bool enLigneSeulement);
+}  // namespace succursales
+
+// Loads the firm's branches, then offers them in the sheet while the screen is still shown.
+QCoro::Task<std::optional<SuccursaleChoice>> showSuccursalePicker(QPointer<QWidget> ecran,
+                                                                  DatabaseService* db, QString idm,
+                                                                  bool enLigneSeulement);

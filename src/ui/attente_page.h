@@ -1,0 +1,31 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantMap>
+#include <QWidget>
+
+class Navigateur;
+
+// A page that closes with a value: `repondre` keeps the value and leaves the navigator. Leaving it
+// any other way (back, Escape, replaced) answers nothing.
+class PageReponse : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  void repondre(const QVariant& valeur);
+
+ Q_SIGNALS:
+  void repondu(const QVariant& valeur);
+};
+
+namespace attentePage {
+// Completes once the page has left its navigator and is gone (at once for a null page).
+QCoro::Task<> fermeture(QPointer<QWidget> page);
+// Pushes the named page on the navigator and completes when it closes.
+QCoro::Task<> pousserEtAttendre(QPointer<Navigateur> nav, QString nom, QVariantMap args = {});
+// Pushes the named page and completes with its answer: an invalid value when it closed without one
+// or is no PageReponse.
+QCoro::Task<QVariant> pousserEtAttendreReponse(QPointer<Navigateur> nav, QString nom, QVariantMap args = {});
+}  // namespace attentePage

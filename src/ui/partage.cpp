@@ -1,0 +1,25 @@
+#include "ui/partage.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+std::function<bool(const Partage&)>& actionPartage() {
+  static std::function<bool(const Partage&)> a;
+  return a;
+}
+}  // namespace
+
+namespace partage {
+
+bool partager(const Partage& p) {
+  const QFileInfo info(p.fichier);
+  if (!info.isFile()) return false;
+  if (actionPartage()) return actionPartage()(p);
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+void setAction(std::function<bool(const Partage&)> action) { actionPartage() = std::move(action); }
+
+}  // namespace partage

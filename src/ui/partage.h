@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Sharing a file the application made. The desktop has no share sheet: the file is shown in its
+// folder, from where the user attaches or sends it with the program of their choice.
+struct Partage {
+  QString fichier;
+  QString sujet;
+  QString texte;
+};
+
+namespace partage {
+// False when the file does not exist or no folder view could be opened.
+bool partager(const Partage& p);
+// Tests: what a share does instead (nothing is opened); an empty function restores the default.
+void setAction(std::function<bool(const Partage&)> action);
+}  // namespace partage
