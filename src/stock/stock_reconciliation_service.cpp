@@ -93,6 +93,11 @@ int reecrireEcarts(Executor& t, const BrancheRec& b, const QHash<QString, QJsonO
   return n;
 }
 
+void insererMouvementRec(Executor& t, const Row& ligne) {
+  t.insert(QStringLiteral("entre_sorties"),
+           DatabaseService::filtrerColonnes(t, QStringLiteral("entre_sorties"), ligne));
+}
+
 // The journal rows that make `local` the figure of the whole firm: the opening balance lowered by
 // the gap here, the gap itself as an inventory movement for the server and the other devices.
 void ecrireGarde(Executor& t, const BrancheRec& b, const QString& bc, const Row& produit, double local,
@@ -106,72 +111,71 @@ void ecrireGarde(Executor& t, const BrancheRec& b, const QString& bc, const Row&
   const QString jour = contexte.value(QStringLiteral("jour")).toString();
   if (baisses == 0) {
     const QString num = QStringLiteral("REPINIT_") + bc + QLatin1Char('_') + b.idSuc;
-    t.insert(QStringLiteral("entre_sorties"),
-             {{QStringLiteral("produit"), produit.value(QStringLiteral("produit"))},
-              {QStringLiteral("id_produit"), produit.value(QStringLiteral("id")).toString()},
-              {QStringLiteral("operation"), StockService::kReportInitial},
-              {QStringLiteral("qte"), StockService::_r4(-g)},
-              {QStringLiteral("user"), QStringLiteral("SYSTEME")},
-              {QStringLiteral("date_operation"), jour},
-              {QStringLiteral("pa"), produit.value(QStringLiteral("pa"))},
-              {QStringLiteral("pv"), produit.value(QStringLiteral("pv"))},
-              {QStringLiteral("provenance"), vide},
-              {QStringLiteral("destination"), vide},
-              {QStringLiteral("barcode"), bc},
-              {QStringLiteral("status"), QStringLiteral("0")},
-              {QStringLiteral("id_user"), QStringLiteral("SYSTEME")},
-              {QStringLiteral("idm"), b.idm},
-              {QStringLiteral("id_suc"), b.idSuc},
-              {QStringLiteral("num"), num},
-              {QStringLiteral("etat"), QStringLiteral("ok")},
-              {QStringLiteral("iu"), num},
-              {QStringLiteral("type_entree"), vide},
-              {QStringLiteral("qte_gros"), 0.0},
-              {QStringLiteral("new_qte"), local},
-              {QStringLiteral("qte_detail"), 0.0},
-              {QStringLiteral("qte_par_gros"), 0.0},
-              {QStringLiteral("numero_facture"), vide},
-              {QStringLiteral("date_expiration"), vide},
-              {QStringLiteral("numero_lot"), vide},
-              {QStringLiteral("fournisseur"), vide},
-              {QStringLiteral("devise"), vide},
-              {QStringLiteral("motif"), StockService::kMotifBascule}});
+    insererMouvementRec(t, {{QStringLiteral("produit"), produit.value(QStringLiteral("produit"))},
+                            {QStringLiteral("id_produit"), produit.value(QStringLiteral("id")).toString()},
+                            {QStringLiteral("operation"), StockService::kReportInitial},
+                            {QStringLiteral("qte"), StockService::_r4(-g)},
+                            {QStringLiteral("user"), QStringLiteral("SYSTEME")},
+                            {QStringLiteral("date_operation"), jour},
+                            {QStringLiteral("pa"), produit.value(QStringLiteral("pa"))},
+                            {QStringLiteral("pv"), produit.value(QStringLiteral("pv"))},
+                            {QStringLiteral("provenance"), vide},
+                            {QStringLiteral("destination"), vide},
+                            {QStringLiteral("barcode"), bc},
+                            {QStringLiteral("status"), QStringLiteral("0")},
+                            {QStringLiteral("id_user"), QStringLiteral("SYSTEME")},
+                            {QStringLiteral("idm"), b.idm},
+                            {QStringLiteral("id_suc"), b.idSuc},
+                            {QStringLiteral("num"), num},
+                            {QStringLiteral("etat"), QStringLiteral("ok")},
+                            {QStringLiteral("iu"), num},
+                            {QStringLiteral("type_entree"), vide},
+                            {QStringLiteral("qte_gros"), 0.0},
+                            {QStringLiteral("new_qte"), local},
+                            {QStringLiteral("qte_detail"), 0.0},
+                            {QStringLiteral("qte_par_gros"), 0.0},
+                            {QStringLiteral("numero_facture"), vide},
+                            {QStringLiteral("date_expiration"), vide},
+                            {QStringLiteral("numero_lot"), vide},
+                            {QStringLiteral("fournisseur"), vide},
+                            {QStringLiteral("devise"), vide},
+                            {QStringLiteral("motif"), StockService::kMotifBascule}});
   }
   const QString num = QStringLiteral("RECON_") + bc + QLatin1Char('_') + b.idSuc + QLatin1Char('_') +
                       contexte.value(QStringLiteral("ms")).toString();
-  t.insert(QStringLiteral("entre_sorties"),
-           {{QStringLiteral("operation"), QStringLiteral("Inventaire")},
-            {QStringLiteral("qte"), g},
-            {QStringLiteral("num"), num},
-            {QStringLiteral("iu"), num + queueIu()},
-            {QStringLiteral("new_qte"), local},
-            {QStringLiteral("user"), contexte.value(QStringLiteral("user"))},
-            {QStringLiteral("id_user"), contexte.value(QStringLiteral("id_user"))},
-            {QStringLiteral("etat"), QStringLiteral("no")},
-            {QStringLiteral("status"), QStringLiteral("0")},
-            {QStringLiteral("date_operation"), jour},
-            {QStringLiteral("produit"), produit.value(QStringLiteral("produit")).toString()},
-            {QStringLiteral("pa"), StockService::_toDouble(produit.value(QStringLiteral("pa")))},
-            {QStringLiteral("pv"), 0.0},
-            {QStringLiteral("id_produit"), produit.value(QStringLiteral("id")).toString()},
-            {QStringLiteral("idm"), b.idm},
-            {QStringLiteral("id_suc"), b.idSuc},
-            {QStringLiteral("barcode"), bc},
-            {QStringLiteral("provenance"), vide},
-            {QStringLiteral("destination"), vide},
-            {QStringLiteral("type_entree"), vide},
-            {QStringLiteral("numero_facture"), vide},
-            {QStringLiteral("fournisseur"), vide},
-            {QStringLiteral("devise"), vide},
-            {QStringLiteral("numero_lot"), vide},
-            {QStringLiteral("date_expiration"), vide},
-            {QStringLiteral("qte_gros"), 0.0},
-            {QStringLiteral("qte_detail"), 0.0},
-            {QStringLiteral("qte_par_gros"), 0.0},
-            {QStringLiteral("motif"),
-             QStringLiteral("Reconciliation : quantite de l appareil retenue par l administrateur (local ") +
-                 nombreMotifRec(local) + QStringLiteral(", serveur ") + nombreMotifRec(serveur) +
-                 QLatin1Char(')')}});
+  insererMouvementRec(
+      t, {{QStringLiteral("operation"), QStringLiteral("Inventaire")},
+          {QStringLiteral("qte"), g},
+          {QStringLiteral("num"), num},
+          {QStringLiteral("iu"), num + queueIu()},
+          {QStringLiteral("new_qte"), local},
+          {QStringLiteral("user"), contexte.value(QStringLiteral("user"))},
+          {QStringLiteral("id_user"), contexte.value(QStringLiteral("id_user"))},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("date_operation"), jour},
+          {QStringLiteral("produit"), produit.value(QStringLiteral("produit")).toString()},
+          {QStringLiteral("pa"), StockService::_toDouble(produit.value(QStringLiteral("pa")))},
+          {QStringLiteral("pv"), 0.0},
+          {QStringLiteral("id_produit"), produit.value(QStringLiteral("id")).toString()},
+          {QStringLiteral("idm"), b.idm},
+          {QStringLiteral("id_suc"), b.idSuc},
+          {QStringLiteral("barcode"), bc},
+          {QStringLiteral("provenance"), vide},
+          {QStringLiteral("destination"), vide},
+          {QStringLiteral("type_entree"), vide},
+          {QStringLiteral("numero_facture"), vide},
+          {QStringLiteral("fournisseur"), vide},
+          {QStringLiteral("devise"), vide},
+          {QStringLiteral("numero_lot"), vide},
+          {QStringLiteral("date_expiration"), vide},
+          {QStringLiteral("qte_gros"), 0.0},
+          {QStringLiteral("qte_detail"), 0.0},
+          {QStringLiteral("qte_par_gros"), 0.0},
+          {QStringLiteral("motif"),
+           QStringLiteral("Reconciliation : quantite de l appareil retenue par l administrateur (local ") +
+               nombreMotifRec(local) + QStringLiteral(", serveur ") + nombreMotifRec(serveur) +
+               QLatin1Char(')')}});
   StockService::recomputeProduit(t, bc, b.idSuc, b.idm);
 }
 
