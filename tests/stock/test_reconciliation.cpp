@@ -128,6 +128,7 @@ TEST_F(Decisions, GarderMonCalculAvecReportInitial) {
   fiches({{"B", 11}});
   ASSERT_TRUE(reconcilier());
   ASSERT_EQ(Service::ecarts(), 1);
+  horloge::setFacteurDelais(1);  // the push engine's real debounce and probe time-out
 
   EXPECT_EQ(attendre(Service::garderLocal({"B"})), 1);
   const Rows reports = mouvements("B", "Report initial");
@@ -158,9 +159,11 @@ TEST_F(Decisions, GarderMonCalculAvecReportInitial) {
   EXPECT_EQ(Service::ecarts(), 0);
 
   const QString iu = r.value("iu").toString();
-  ASSERT_TRUE(attendreQue([&] {
-    return auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value();
-  })) << "pushed after the debounce";
+  pomper(1500);
+  EXPECT_FALSE(auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value()) << "not before 2 s";
+  ASSERT_TRUE(attendreQue(
+      [&] { return auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value(); }, 20000))
+      << "pushed after the debounce";
   EXPECT_DOUBLE_EQ(auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu)->value("qte").toDouble(), 1);
   EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), "entre_sorties"), 1) << "the opening balance stays here";
 }
@@ -266,6 +269,12 @@ TEST_F(Decisions, ChargerEtRetirer) {
   EXPECT_EQ(attendre(Service::rafraichirCompteur()), 2);
   EXPECT_EQ(attendre(Service::_retirer({})), 0);
   EXPECT_EQ(attendre(Service::garderLocal({})), 0);
+
+  // A table the service cannot read: the count falls back to the last one published.
+  base().execute(QStringLiteral("DROP TABLE stock_ecarts"));
+  base().execute(QStringLiteral("CREATE TABLE stock_ecarts (x TEXT)"));
+  EXPECT_THROW(attendre(Service::charger()), std::exception);
+  EXPECT_EQ(attendre(Service::rafraichirCompteur()), 2);
 }
 
 }  // namespace
