@@ -23,6 +23,7 @@
 #include "produits/categories_screen.h"
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
+#include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
 #include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
@@ -106,5 +107,7 @@ void raccorderDomaines() {
     return new LirePDF(a.value(QStringLiteral("chemin")).toString());
   });
   LirePDF::setImpression(&raccordImprimerPdf);
+  Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
+                     [](const QVariantMap&) { return new StockEcartsScreen; });
   NotificationBell::brancher();
 }

@@ -171,7 +171,8 @@ TEST_F(CapturesEcrans, ChaquePageDansLesDeuxThemesEtLesDeuxTailles) {
                              QStringLiteral("MotDePasseOublieScreen"),
                              QStringLiteral("GestionUtilisateursScreen"),
                              QStringLiteral("CachetRecuScreen"),
-                             QStringLiteral("Dashboard")};
+                             QStringLiteral("Dashboard"),
+                             QStringLiteral("StockEcartsScreen")};
   for (const QSize taille : {QSize(800, 600), QSize(1366, 768)}) {
     for (const bool sombre : {false, true}) {
       for (const QString& nom : pages) {
