@@ -22,6 +22,7 @@
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_service.h"
 #include "ui/navigateur.h"
+#include "vente/ventes_screen.h"
 
 namespace {
 QCoro::Task<> raccordChargerLargeur() { co_await LargeurTicket::charger(); }
@@ -84,6 +85,7 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new CategoriesScreen; });
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
                      [](const QVariantMap&) { return new GestionUniteMesureScreen; });
+  Pages::enregistrer(QStringLiteral("VentesScreen"), [](const QVariantMap&) { return new VentesScreen; });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
   NotificationBell::brancher();
 }
