@@ -159,7 +159,8 @@ std::optional<double> ModifyProductDialog::lire(QLineEdit* champ, double repli) 
 void ModifyProductDialog::valider() {
   // An emptied quantity stands for the basket quantity in the unit shown.
   const auto q = lire(_qteController, _gros && _e.qteParGros > 0 ? _e.qte / _e.qteParGros : _e.qte);
-  const auto remise = lire(_remiseController, remiseParUnite());
+  // Emptied: the line's own discount, none when it has none.
+  const auto remise = lire(_remiseController, _e.remise != 0 ? remiseParUnite() : 0.0);
   const auto prix = lire(_pvController, _e.pv);
   if (!q || !remise || !prix) return;
   if (controleStock()) {
