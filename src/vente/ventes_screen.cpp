@@ -369,7 +369,13 @@ void VentesScreen::dessinerFigures() {
 
 void VentesScreen::dessinerListe() {
   while (QLayoutItem* it = _listeTuiles->takeAt(0)) {
-    if (it->widget()) it->widget()->deleteLater();
+    // Later: the tap being handled may come from one of these tiles.
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setObjectName(QString());
+      for (QObject* o : w->findChildren<QObject*>()) o->setObjectName(QString());
+      w->deleteLater();
+    }
     delete it;
   }
   if (_erreurFlux) {
@@ -1004,7 +1010,11 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
     }
   }
   while (QLayoutItem* it = pied->takeAt(0)) {
-    if (it->widget()) it->widget()->deleteLater();
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setObjectName(QString());
+      w->deleteLater();
+    }
     delete it;
   }
   auto* titre = etiquetteVentes(QStringLiteral("TOTAL GÉNÉRAL"), feuille, "sous-titre");
@@ -1089,9 +1099,10 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
   auto liste = std::make_shared<Rows>(lignes);
   auto redessiner = std::make_shared<std::function<void()>>();
   QPointer<QDialog> f(feuille);
-  *redessiner = [self, f, table, lp, liste, redessiner] {
+  // The sheet holds the only strong reference: the rebuild dies with it.
+  std::weak_ptr<std::function<void()>> faible = redessiner;
+  *redessiner = [self, f, table, lp, liste, faible] {
     if (!self || !f) return;
-    std::weak_ptr<std::function<void()>> faible = redessiner;
     remplirTableArticles(
         table, lp, f, *liste,
         [self, liste, faible](const Row& ligne) {
@@ -1113,7 +1124,7 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
         });
   };
   (*redessiner)();
-  connect(feuille, &QDialog::finished, feuille, [redessiner] { *redessiner = nullptr; });
+  connect(feuille, &QObject::destroyed, feuille, [redessiner] {});
   const QWidget* fen = window();
   const int largeur = std::min(fen->width(), 720);
   feuille->resize(largeur, int(fen->height() * 0.8));

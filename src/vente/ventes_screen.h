@@ -89,7 +89,7 @@ class VentesScreen : public QWidget {
   Rows _produits;
   Rows _produitsAffiches;
   int _page = 0;
-  bool _chargement = false;
+  bool _chargement = true;  // the opening load starts with the screen
   bool _chargementSuite = false;
   bool _resteAcharger = true;
   bool _enRecherche = false;
