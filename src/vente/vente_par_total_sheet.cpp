@@ -22,6 +22,7 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   defil->setFrameShape(QFrame::NoFrame);
   defil->setProperty("role", "transparent");
   auto* contenu = new QWidget(defil);
+  _contenu = contenu;
   contenu->setProperty("role", "transparent");
   defil->setWidget(contenu);
   cadre->addWidget(defil);
@@ -217,8 +218,8 @@ void VenteParTotalSheet::ouvrir(QWidget* fenetre) {
   dimensionnerTouches();
   const int largeur = std::min(fenetre->width(), 560);
   setFixedWidth(largeur);
-  adjustSize();
-  const int hauteur = std::min(sizeHint().height(), int(fenetre->height() * 0.85));
+  // Grows with its content up to 85 % of the window, then scrolls.
+  const int hauteur = std::min(_contenu->sizeHint().height() + 2, int(fenetre->height() * 0.85));
   resize(largeur, hauteur);
   move(fenetre->mapToGlobal(QPoint((fenetre->width() - largeur) / 2, fenetre->height() - hauteur)));
   poserVoile(this);

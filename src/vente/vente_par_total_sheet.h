@@ -56,6 +56,7 @@ class VenteParTotalSheet : public QDialog {
   Produit _p;
   QString _montant = QStringLiteral("0");
   std::optional<double> _resultat;
+  QWidget* _contenu;
   QLabel* _affichage;
   QLabel* _banniere;
   QPushButton* _ajouter;

@@ -267,23 +267,26 @@ TEST_F(EcranVentes, Captures) {
   PreferencesStore::instance().setString("modifier_vente", "oui");
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    {
-      Navigateur nav;
-      VentesScreen* e = ouvrir(nav);
-      capturerVentes(&nav, "grille_vide");
-      (void)e;
-    }
-    const qint64 a = produit(sombre ? "SA" : "CA", 12, "Produit", 2500, "CDF");
-    const qint64 b = produit(sombre ? "SB" : "CB", 0, "Produit", 4.5, "USD");
-    produit(sombre ? "SC" : "CC", 0, "Service", 15, "USD");
-    lot(sombre ? "SA" : "CA", "L24-01", "2025-03-01", 8);
-    lot(sombre ? "SA" : "CA", "L24-07", "2025-09-30", 4);
-    db->execute("UPDATE produits SET emplacement = 'Rayon 3' WHERE id = ?", {a});
+    Navigateur nav;
+    ouvrir(nav);
+    capturerVentes(&nav, "grille_vide");
+  }
+  const qint64 a = produit("CA", 12, "Produit", 2500, "CDF");
+  produit("CB", 0, "Produit", 4.5, "USD");
+  produit("CC", 0, "Service", 15, "USD");
+  lot("CA", "L24-01", "2025-03-01", 8);
+  lot("CA", "L24-07", "2025-09-30", 4);
+  db->execute("UPDATE produits SET emplacement = 'Rayon 3' WHERE id = ?", {a});
+  {
     Navigateur nav;
     VentesScreen* e = ouvrir(nav);
     attendre(e->panier().ajouter(ligneProduit(a), 3.0));
-    e->refreshData();
-    ASSERT_TRUE(attendreQue([&] { return !e->chargement() && e->panier().nbLignesPanier() == 1; }));
+  }
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    Navigateur nav;
+    VentesScreen* e = ouvrir(nav);
+    ASSERT_EQ(e->panier().nbLignesPanier(), 1);
     capturerVentes(&nav, "grille_panier");
 
     for (const auto& [devise, pv] : {std::pair<QString, double>{"CDF", 2500}, {"USD", 4.5}}) {
@@ -299,7 +302,6 @@ TEST_F(EcranVentes, Captures) {
     d->adjustSize();
     capturerVentes(d, "editeur_lots");
     d->reject();
-    (void)b;
   }
 }
 
