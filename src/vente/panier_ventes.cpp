@@ -515,17 +515,12 @@ QCoro::Task<QList<LotRestant>> PanierVentes::_lotsRestantsEnLigne(QString barcod
 
 QCoro::Task<QList<LotRestant>> PanierVentes::lotsPourEditeur(QString barcode, QString nature, double stock) {
   QList<LotRestant> offre;
-  if (!lotsActifs(nature) || barcode.isEmpty()) co_return offre;
+  // "update_vente" carries no lot: an online-only device offers none rather than ignore a choice.
+  if (_r.enLigne || !lotsActifs(nature) || barcode.isEmpty()) co_return offre;
   auto garde = shared_from_this();
   try {
-    QList<LotRestant> lots;
-    if (_r.enLigne) {
-      lots = co_await _lotsRestantsEnLigne(barcode, stock);
-    } else {
-      Executor* db = co_await DatabaseService::instance().database();
-      lots = LotService::lotsRestants(*db, barcode, _r.idSuc, _r.idm, stock);
-    }
-    for (const LotRestant& l : lots)
+    Executor* db = co_await DatabaseService::instance().database();
+    for (const LotRestant& l : LotService::lotsRestants(*db, barcode, _r.idSuc, _r.idm, stock))
       if (!l.numeroLot.isEmpty()) offre << l;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Lots du panier indisponibles: ") + texteErreur(e);

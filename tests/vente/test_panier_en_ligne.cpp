@@ -120,6 +120,21 @@ TEST_F(PanierEnLigne, AjoutQuiPendEstRenvoyeUneFoisAvecLeMemeIu) {
   EXPECT_FALSE(p->occupe());
 }
 
+TEST_F(PanierEnLigne, UneTapePendantUnAjoutEstIgnoree) {
+  const qint64 a = produitServeur("Mil", 10);
+  ComportementEssai lent;
+  lent.delaiMs = 300;
+  lent.fois = 1;
+  serveurEssai().setComportement(kVentes, lent);
+  auto p = panier();
+  auto premiere = p->ajouter(produitLocal(a));
+  EXPECT_TRUE(p->occupe());
+  EXPECT_FALSE(attendre(p->ajouter(produitLocal(a))).fait);
+  EXPECT_TRUE(attendre(std::move(premiere)).fait);
+  EXPECT_DOUBLE_EQ(p->_statsFor(a).totalCount, 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(kVentes).size(), 1);
+}
+
 TEST_F(PanierEnLigne, EchecsDeLaPasserelle) {
   const struct {
     int statut;
@@ -160,7 +175,8 @@ TEST_F(PanierEnLigne, LotsDuServeurPourL_AjoutEtL_Editeur) {
         "('M1', 'S1', 'BLait', 'B', '2025-06-01', 5)");
   });
   auto p = panier();
-  const QList<LotRestant> lots = attendre(p->lotsPourEditeur("BLait", "Produit", 8));
+  EXPECT_TRUE(attendre(p->lotsPourEditeur("BLait", "Produit", 8)).isEmpty());  // no lot field to send
+  const QList<LotRestant> lots = attendre(p->_lotsRestantsEnLigne("BLait", 8));
   ASSERT_EQ(lots.size(), 2);
   EXPECT_EQ(lots[0].numeroLot, "A");
   EXPECT_DOUBLE_EQ(lots[1].quantite, 5);

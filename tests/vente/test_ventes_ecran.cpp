@@ -20,6 +20,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
+#include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "vente/modify_product_dialog.h"
@@ -182,6 +183,8 @@ TEST_F(EcranVentes, ToucherAjouteOuRefuse) {
   const qint64 plein = produit("V1", 6);
   Navigateur nav;
   VentesScreen* e = ouvrir(nav);
+  EnregistreurSons sons;
+  sons.refuser("Aucune sortie audio");  // without audio nothing plays and nothing fails
   e->findChild<QToolButton*>(QStringLiteral("ajouter_%1").arg(vide))->click();
   pomper(50);
   EXPECT_EQ(BarreMessage::dernier(), "Quantité insuffisante dans le stock");
@@ -195,6 +198,7 @@ TEST_F(EcranVentes, ToucherAjouteOuRefuse) {
   EXPECT_EQ(e->findChild<QLabel*>("badgePanier")->text(), "1");
   EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("stock_%1").arg(plein))->text(), "Stock: 5.00");
   EXPECT_TRUE(e->findChild<QPushButton*>("validerTotal")->text().contains("USD"));
+  EXPECT_EQ(sons.sons(), QStringList({sons::kClic}));
 }
 
 TEST_F(EcranVentes, GardeRefuseeN_EcritRien) {
