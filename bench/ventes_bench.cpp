@@ -133,6 +133,7 @@ std::vector<double> brutVentes(sqlite3* db, const char* sql, const std::function
 QCoro::Task<> mesurerVentes(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
   SchemaVentes::verifier(DatabaseService::instance());
+  PanierVentes::indexGrille(*db);
   db->execute(QStringLiteral("ANALYZE"));
   auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
 
@@ -176,7 +177,7 @@ QCoro::Task<> mesurerVentes(int& code) {
   exec(brut, "DELETE FROM ventes WHERE facture = 'NU'");
   const std::vector<double> pagesNues = brutVentes(
       brut,
-      "SELECT (SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND nature "
+      "SELECT EXISTS(SELECT 1 FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND nature "
       "!= "
       "'Consommable'), * FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND nature != "
       "'Consommable' ORDER BY qte DESC, produit COLLATE NOCASE ASC LIMIT 20 OFFSET 0",

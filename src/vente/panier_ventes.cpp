@@ -150,8 +150,10 @@ QCoro::Task<PanierVentes::Page> PanierVentes::premierePage() {
     co_return p;
   }
   Executor* db = co_await DatabaseService::instance().database();
-  const Rows n = db->rawQuery(
-      QStringLiteral("SELECT COUNT(*) AS n FROM produits WHERE ") + conditionListable(), {_r.idm, _r.idSuc});
+  // Whether any product is listable: the count itself is never shown.
+  const Rows n = db->rawQuery(QStringLiteral("SELECT EXISTS(SELECT 1 FROM produits WHERE ") +
+                                  conditionListable() + QStringLiteral(") AS n"),
+                              {_r.idm, _r.idSuc});
   p.resteAcharger = !n.isEmpty() && n.first().value(QStringLiteral("n")).toLongLong() > 0;
   p.lignes = co_await page(0);
   co_return p;
@@ -193,6 +195,16 @@ QCoro::Task<Rows> PanierVentes::rechercher(QString texte) {
                          "produit COLLATE NOCASE ASC LIMIT ?"),
       {_r.idm, _r.idSuc, QLatin1Char('%') + q + QLatin1Char('%'), QLatin1Char('%') + q + QLatin1Char('%'),
        q + QLatin1Char('%'), q + QLatin1Char('%'), kLimiteRecherche});
+}
+
+void PanierVentes::indexGrille(Executor& db) {
+  try {
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_grille_ventes ON produits (idm, id_suc, "
+                       "status, qte DESC, produit COLLATE NOCASE)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur création index grille ventes: ") + texteErreur(e);
+  }
 }
 
 Rows PanierVentes::lignesDelta(Executor& db, const QString& idm, const QString& idSuc,

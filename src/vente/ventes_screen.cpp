@@ -25,6 +25,7 @@
 #include "auth/admin_guard.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
@@ -536,6 +537,9 @@ QCoro::Task<> VentesScreen::_loadSettingsAndData() {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     SchemaVentes::verifier(DatabaseService::instance());
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    PanierVentes::indexGrille(*db);
   }
   co_await _loadInitialData();
 }
