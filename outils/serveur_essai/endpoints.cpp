@@ -3,10 +3,23 @@
 #include <initializer_list>
 
 void enregistrerEndpoints(ServeurEssai& serveur) {
-  for (auto enregistrer :
-       {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant,
-        &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile,
-        &enregistrerInscription, &enregistrerTresorerie, &enregistrerPulls, &enregistrerRecus,
-        &enregistrerReferences, &enregistrerAccueil, &enregistrerSuccursales})
+  // clang-format off
+  for (auto enregistrer : {
+           &enregistrerPing,
+           &enregistrerAuth,
+           &enregistrerAutoSync,
+           &enregistrerOptionsTenant,
+           &enregistrerReglagesEntreprise,
+           &enregistrerSession,
+           &enregistrerUtilisateursMobile,
+           &enregistrerInscription,
+           &enregistrerTresorerie,
+           &enregistrerPulls,
+           &enregistrerRecus,
+           &enregistrerReferences,
+           &enregistrerAccueil,
+           &enregistrerSuccursales,
+           &enregistrerVentes})
     enregistrer(serveur);
+  // clang-format on
 }

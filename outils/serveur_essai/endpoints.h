@@ -28,6 +28,7 @@ void enregistrerReferences(ServeurEssai& serveur);  // sync_categories.php, api_
 void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_stats.php
 
 void enregistrerSuccursales(ServeurEssai& serveur);  // api_succursal.php, api_liste_succursale.php
+void enregistrerVentes(ServeurEssai& serveur);  // api_ventes.php, api_produits.php (get_lots)
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -28,6 +28,7 @@
 #include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
 #include "ui/scanner_screen.h"
+#include "vente/ventes_screen.h"
 
 namespace {
 QCoro::Task<> raccordChargerLargeur() { co_await LargeurTicket::charger(); }
@@ -101,6 +102,7 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new CategoriesScreen; });
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
                      [](const QVariantMap&) { return new GestionUniteMesureScreen; });
+  Pages::enregistrer(QStringLiteral("VentesScreen"), [](const QVariantMap&) { return new VentesScreen; });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
   Pages::enregistrer(QStringLiteral("ScannerScreen"), [](const QVariantMap&) { return new ScannerScreen; });
   Pages::enregistrer(QStringLiteral("LirePDF"), [](const QVariantMap& a) {

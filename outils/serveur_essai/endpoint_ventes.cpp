@@ -1,0 +1,234 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// The sale endpoint of an online-only device, on the stand-in's own tables:
+//   produits_vente_essai (id, idm, id_suc, produit, barcode, pa, pv, prix_gros, qte, remise, tva,
+//                         qte_par_gros, nature, devise, status, emplacement, id_categorie)
+//   lignes_vente_essai   (id, iu, idm, id_suc, facture, id_produit, produit, barcode, qte, qte_vente,
+//                         pa, pv, tva, remise, tot_pa, tot_pv, devise, nature, numero_lot,
+//                         date_expiration, unite_vente, status)
+//   lots_vente_essai     (idm, id_suc, barcode, numero_lot, date_expiration, restant)
+// api_ventes.php: get_produits, search_produits, add_vente (an iu already received changes nothing),
+// get_totals_by_devise, get_ventes_count, get_ventes_stats_batch, get_ventes_list, update_vente,
+// delete_vente. api_produits.php: get_lots. Stock follows the lines: a line takes its qte off the
+// product. Refusals, failures and hangs are scripted with setComportement.
+namespace {
+ReponseHttp succesVentesEssai(QJsonObject o = {}) {
+  o.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(o);
+}
+ReponseHttp refusVentesEssai(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+QJsonArray tableauVentesEssai(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
+  return a;
+}
+bool ouiVentesEssai(const QString& v) { return v == QLatin1String("oui"); }
+
+double stockVentesEssai(ConnexionSqlite& b, const QVariant& idProduit) {
+  const Rows r = b.rawQuery(QStringLiteral("SELECT qte FROM produits_vente_essai WHERE id = ?"), {idProduit});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("qte")).toDouble();
+}
+
+void bougerStockVentesEssai(ConnexionSqlite& b, const QVariant& idProduit, double retrait) {
+  b.execute(
+      QStringLiteral("UPDATE produits_vente_essai SET qte = qte - ? WHERE id = ? AND nature = 'Produit'"),
+      {retrait, idProduit});
+}
+
+ReponseHttp ajouterVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QJsonObject l = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
+  const QString iu = l.value(QStringLiteral("iu")).toString();
+  if (iu.isEmpty()) return refusVentesEssai(QStringLiteral("Ligne sans iu"));
+  const QVariant id = l.value(QStringLiteral("id_produit")).toVariant();
+  const double qte = l.value(QStringLiteral("qte")).toDouble();
+  if (b.rawQuery(QStringLiteral("SELECT id FROM lignes_vente_essai WHERE iu = ?"), {iu}).isEmpty()) {
+    const bool controle = l.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
+                          !ouiVentesEssai(l.value(QStringLiteral("vendre_sans_stock")).toString()) &&
+                          !ouiVentesEssai(l.value(QStringLiteral("vente_stock_insuffisant")).toString());
+    if (controle && stockVentesEssai(b, id) <= 0)
+      return refusVentesEssai(QStringLiteral("Stock insuffisant"));
+    QVariantList valeurs;
+    static const QStringList kColonnes{"iu",      "idm",     "id_suc",     "facture",         "id_produit",
+                                       "produit", "barcode", "qte",        "qte_vente",       "pa",
+                                       "pv",      "tva",     "remise",     "tot_pa",          "tot_pv",
+                                       "devise",  "nature",  "numero_lot", "date_expiration", "unite_vente"};
+    for (const QString& c : kColonnes) valeurs << l.value(c).toVariant();
+    b.execute(QStringLiteral("INSERT INTO lignes_vente_essai (") + kColonnes.join(QLatin1Char(',')) +
+                  QStringLiteral(", status) VALUES (") +
+                  QStringList(kColonnes.size(), QStringLiteral("?")).join(',') + QStringLiteral(", '3')"),
+              valeurs);
+    bougerStockVentesEssai(b, id, qte);
+  }
+  return succesVentesEssai({{QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
+}
+
+ReponseHttp modifierVenteEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString id = r.valeur(QStringLiteral("produit_id"));
+  const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM produits_vente_essai WHERE id = ?"), {id});
+  if (p.isEmpty()) return refusVentesEssai(QStringLiteral("Produit non trouvé"));
+  const double q = r.valeur(QStringLiteral("new_qte")).toDouble();
+  const double pv = r.valeur(QStringLiteral("new_pv")).toDouble();
+  const double remise = r.valeur(QStringLiteral("new_remise")).toDouble();
+  const double qpg = p.first().value(QStringLiteral("qte_par_gros")).toDouble();
+  const bool gros = r.valeur(QStringLiteral("apply_gros")) == QLatin1String("1");
+  const double retail = gros && qpg > 0 ? q * qpg : q;
+  const QVariantList cle{id, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
+                         r.valeur(QStringLiteral("facture"))};
+  const QString ou =
+      QStringLiteral("id_produit = ? AND idm = ? AND id_suc = ? AND facture = ? AND status = '3'");
+  const double avant =
+      b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS s FROM lignes_vente_essai WHERE ") + ou, cle)
+          .first()
+          .value(QStringLiteral("s"))
+          .toDouble();
+  const bool controle = p.first().value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
+                        !ouiVentesEssai(r.valeur(QStringLiteral("vendre_sans_stock"))) &&
+                        !ouiVentesEssai(r.valeur(QStringLiteral("vente_stock_insuffisant")));
+  if (controle && retail > stockVentesEssai(b, id) + avant)
+    return refusVentesEssai(QStringLiteral("Stock insuffisant"));
+  const double tva = p.first().value(QStringLiteral("tva")).toDouble() * pv / 100.0 * q;
+  b.execute(QStringLiteral("DELETE FROM lignes_vente_essai WHERE ") + ou, cle);
+  if (q > 0)
+    b.execute(
+        QStringLiteral(
+            "INSERT INTO lignes_vente_essai (iu, idm, id_suc, facture, id_produit, produit, barcode, "
+            "qte, qte_vente, pa, pv, tva, remise, tot_pa, tot_pv, devise, nature, unite_vente, status) "
+            "SELECT ?, idm, id_suc, ?, id, produit, barcode, ?, ?, pa, ?, ?, ?, pa * ?, ?, devise, "
+            "nature, ?, '3' FROM produits_vente_essai WHERE id = ?"),
+        {QStringLiteral("MAJ") + id + QString::number(q), r.valeur(QStringLiteral("facture")), retail, q, pv,
+         tva, remise * q, retail, pv * q, gros ? QStringLiteral("gros") : QStringLiteral("detail"), id});
+  bougerStockVentesEssai(b, id, retail - avant);
+  return succesVentesEssai({{QStringLiteral("devise"), p.first().value(QStringLiteral("devise")).toString()},
+                            {QStringLiteral("new_total_montant"), q * pv + tva},
+                            {QStringLiteral("new_total_remise"), remise * q},
+                            {QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
+}
+
+ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm")), idSuc = r.valeur(QStringLiteral("id_suc"));
+  const QString facture = r.valeur(QStringLiteral("facture"));
+  const QString listables = QStringLiteral(
+      "SELECT * FROM produits_vente_essai WHERE idm = ? AND id_suc = ? AND status = '0' AND "
+      "COALESCE(nature, '') <> 'Consommable' ");
+  const QString panier = QStringLiteral(
+      " FROM lignes_vente_essai WHERE idm = ? AND id_suc = ? AND facture = ? AND status = '3'");
+  if (action == QLatin1String("get_produits")) {
+    const int taille = r.valeur(QStringLiteral("pageSize"), QStringLiteral("20")).toInt();
+    return succesVentesEssai(
+        {{QStringLiteral("data"),
+          tableauVentesEssai(
+              b.rawQuery(listables + QStringLiteral("ORDER BY qte DESC, produit LIMIT ? OFFSET ?"),
+                         {idm, idSuc, taille, r.valeur(QStringLiteral("page")).toInt() * taille}))}});
+  }
+  if (action == QLatin1String("search_produits")) {
+    const QString motif = QLatin1Char('%') + r.valeur(QStringLiteral("query")).toLower() + QLatin1Char('%');
+    return succesVentesEssai(
+        {{QStringLiteral("data"),
+          tableauVentesEssai(b.rawQuery(
+              listables +
+                  QStringLiteral("AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY produit"),
+              {idm, idSuc, motif, motif}))}});
+  }
+  if (action == QLatin1String("add_vente")) return ajouterVenteEssai(b, r);
+  if (action == QLatin1String("get_totals_by_devise")) {
+    QJsonObject totaux;
+    for (const Row& t :
+         b.rawQuery(QStringLiteral(
+                        "SELECT COALESCE(devise, '') AS devise, SUM(tot_pv + tva) - SUM(remise) AS total") +
+                        panier + QStringLiteral(" GROUP BY devise"),
+                    {idm, idSuc, facture}))
+      totaux.insert(t.value(QStringLiteral("devise")).toString(),
+                    t.value(QStringLiteral("total")).toDouble());
+    return succesVentesEssai({{QStringLiteral("totals"), totaux}});
+  }
+  if (action == QLatin1String("get_ventes_count"))
+    return succesVentesEssai(
+        {{QStringLiteral("count"),
+          b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n") + panier + QStringLiteral(" AND qte > 0"),
+                     {idm, idSuc, facture})
+              .first()
+              .value(QStringLiteral("n"))
+              .toInt()}});
+  if (action == QLatin1String("get_ventes_stats_batch")) {
+    QJsonArray data;
+    const QStringList ids = r.valeur(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const Row& s :
+         b.rawQuery(QStringLiteral("SELECT id_produit, SUM(qte) AS totalCount, SUM(remise) AS remise, "
+                                   "SUM(tot_pv + tva) AS totalMontant") +
+                        panier + QStringLiteral(" GROUP BY id_produit"),
+                    {idm, idSuc, facture}))
+      if (ids.contains(s.value(QStringLiteral("id_produit")).toString()))
+        data.append(QJsonObject::fromVariantMap(s));
+    return succesVentesEssai({{QStringLiteral("data"), data}});
+  }
+  if (action == QLatin1String("get_ventes_list"))
+    return succesVentesEssai(
+        {{QStringLiteral("data"),
+          tableauVentesEssai(b.rawQuery(QStringLiteral("SELECT *") + panier + QStringLiteral(" ORDER BY id"),
+                                        {idm, idSuc, facture}))}});
+  if (action == QLatin1String("update_vente")) return modifierVenteEssai(b, r);
+  if (action == QLatin1String("delete_vente")) {
+    const Rows l = b.rawQuery(QStringLiteral("SELECT id_produit, qte FROM lignes_vente_essai WHERE id = ?"),
+                              {r.valeur(QStringLiteral("vente_id"))});
+    if (l.isEmpty()) return refusVentesEssai(QStringLiteral("Ligne introuvable"));
+    const QVariant id = l.first().value(QStringLiteral("id_produit"));
+    b.execute(QStringLiteral("DELETE FROM lignes_vente_essai WHERE id = ?"),
+              {r.valeur(QStringLiteral("vente_id"))});
+    bougerStockVentesEssai(b, id, -l.first().value(QStringLiteral("qte")).toDouble());
+    return succesVentesEssai({{QStringLiteral("new_stock"), stockVentesEssai(b, id)}});
+  }
+  return refusVentesEssai(QStringLiteral("Action inconnue"));
+}
+
+ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  if (r.valeur(QStringLiteral("action")) != QLatin1String("get_lots"))
+    return refusVentesEssai(QStringLiteral("Action inconnue"));
+  return succesVentesEssai(
+      {{QStringLiteral("data"),
+        tableauVentesEssai(b.rawQuery(
+            QStringLiteral(
+                "SELECT numero_lot, date_expiration, restant FROM lots_vente_essai WHERE idm = ? AND "
+                "id_suc = ? AND barcode = ? AND restant > 0 ORDER BY date_expiration"),
+            {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
+             r.valeur(QStringLiteral("barcode"))}))}});
+}
+}  // namespace
+
+void enregistrerVentes(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS produits_vente_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
+        "id_suc "
+        "TEXT, produit TEXT, barcode TEXT, pa REAL DEFAULT 0, pv REAL DEFAULT 0, prix_gros REAL DEFAULT 0, "
+        "qte REAL "
+        "DEFAULT 0, remise REAL DEFAULT 0, tva REAL DEFAULT 0, qte_par_gros REAL DEFAULT 0, nature TEXT "
+        "DEFAULT "
+        "'Produit', devise TEXT DEFAULT '', status TEXT DEFAULT '0', emplacement TEXT, id_categorie TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS lignes_vente_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "iu TEXT UNIQUE, idm "
+                       "TEXT, id_suc TEXT, facture TEXT, id_produit TEXT, produit TEXT, barcode TEXT, qte "
+                       "REAL, qte_vente REAL, pa "
+                       "REAL, pv REAL, tva REAL, remise REAL, tot_pa REAL, tot_pv REAL, devise TEXT, nature "
+                       "TEXT, numero_lot TEXT, "
+                       "date_expiration TEXT, unite_vente TEXT, status TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS lots_vente_essai (idm TEXT, id_suc TEXT, barcode TEXT, "
+                       "numero_lot TEXT, date_expiration TEXT, restant REAL)"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_ventes.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return ventesEssai(b, r); });
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_produits.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return produitsVentesEssai(b, r); });
+  });
+}

@@ -1,0 +1,187 @@
+#include "vente/modify_product_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "vente/panier_ventes.h"
+
+using nombresVente::texteDecimal;
+
+ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
+                                         OnValiderAvecLot onValiderAvecLot, QWidget* parent)
+    : QDialog(parent),
+      _e(std::move(entrees)),
+      _onValider(std::move(onValider)),
+      _onValiderAvecLot(std::move(onValiderAvecLot)) {
+  setObjectName(QStringLiteral("ModifyProductDialog"));
+  setWindowTitle(_e.produit);
+  setMinimumWidth(380);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(24, 20, 24, 18);
+  racine->setSpacing(10);
+  auto* titre = new QLabel(_e.produit, this);
+  titre->setObjectName(QStringLiteral("titreEditeur"));
+  titre->setTextFormat(Qt::PlainText);
+  titre->setWordWrap(true);
+  titre->setProperty("role", "titre");
+  racine->addWidget(titre);
+
+  auto champ = [&](const QString& libelle, const char* nom) {
+    auto* l = new QLabel(libelle, this);
+    racine->addWidget(l);
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(nom));
+    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    l->setBuddy(e);
+    racine->addWidget(e);
+    return e;
+  };
+  _qteController = champ(QStringLiteral("Quantité"), "champQuantite");
+  _remiseController = champ(QStringLiteral("Remise"), "champRemise");
+  _pvController = champ(QStringLiteral("Prix de vente"), "champPrix");
+  _pvController->setEnabled(_e.prixModifiable);
+
+  if (_e.prixGros != _e.pv) {
+    _caseGros = new QCheckBox(this);
+    _caseGros->setObjectName(QStringLiteral("caseGros"));
+    connect(_caseGros, &QCheckBox::clicked, this, [this] { _togglePrice(); });
+    racine->addWidget(_caseGros);
+  }
+  if (!_e.lots.isEmpty() && _onValiderAvecLot) {
+    auto* l = new QLabel(QStringLiteral("Lot à écouler"), this);
+    racine->addWidget(l);
+    _lots = new QComboBox(this);
+    _lots->setObjectName(QStringLiteral("choixLot"));
+    _lots->addItem(QStringLiteral("Automatique (recommandé)"), QString());
+    for (const LotRestant& lot : _e.lots) {
+      QString texte = QStringLiteral("Lot ") + lot.numeroLot;
+      if (!lot.dateExpiration.isEmpty()) texte += QStringLiteral(" — exp. ") + lot.dateExpiration;
+      texte += QStringLiteral(" (") + texteDecimal(lot.quantite) + QLatin1Char(')');
+      _lots->addItem(texte, lot.numeroLot);
+    }
+    l->setBuddy(_lots);
+    racine->addWidget(_lots);
+  }
+
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annulerEditeur"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  auto* valider = new QPushButton(QStringLiteral("Valider"), this);
+  valider->setObjectName(QStringLiteral("validerEditeur"));
+  valider->setProperty("role", "primaire");
+  connect(valider, &QPushButton::clicked, this, &ModifyProductDialog::valider);
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  racine->addSpacing(6);
+  racine->addLayout(boutons);
+
+  _loadPreferences();
+  connect(_qteController, &QLineEdit::textEdited, this, [this] { verifierQuantite(); });
+  clavier::premierFocus(this, _qteController);
+  clavier::actionPrincipale(this, valider);
+  clavier::retour(this);
+}
+
+void ModifyProductDialog::_loadPreferences() {
+  const QString venteGrosDetail = PreferencesStore::instance().texte(QStringLiteral("vente_gros_detail"));
+  _gros = venteGrosDetail == QLatin1String("oui") && _e.prixGros != _e.pv;
+  _qteController->setText(texteDecimal(quantiteAffichee()));
+  _pvController->setText(texteDecimal(_gros ? _e.prixGros : _e.pv));
+  _remiseController->setText(texteDecimal(remiseParUnite()));
+  if (_caseGros) {
+    _caseGros->setChecked(_gros);
+    _caseGros->setText(_gros ? QStringLiteral("Désactiver le prix de gros")
+                             : QStringLiteral("Appliquer le prix de gros"));
+  }
+}
+
+double ModifyProductDialog::quantiteAffichee() const {
+  return _gros && _e.qteParGros > 0 ? _e.qte / _e.qteParGros : _e.qte;
+}
+
+// The basket discount is stored over the whole quantity and the save multiplies the typed one by the
+// quantity: the field holds it per unit of the quantity shown, so an unchanged confirmation keeps it.
+double ModifyProductDialog::remiseParUnite() const {
+  const double q = quantiteAffichee();
+  return _e.remise != 0 && q > 0 ? _e.remise / q : _e.remiseProduit;
+}
+
+bool ModifyProductDialog::controleStock() const {
+  return _e.nature == QLatin1String("Produit") && !_e.venteSansStock;
+}
+
+QString ModifyProductDialog::erreurQuantite() const {
+  const QLabel* l = erreurChamp::etiquette(_qteController);
+  return l && l->isVisible() ? l->text() : QString();
+}
+
+void ModifyProductDialog::verifierQuantite() {
+  if (!controleStock()) return;
+  double v = lecteurNombre::lire(_qteController->text()).value_or(0);
+  if (_gros && _e.qteParGros > 0) v *= _e.qteParGros;
+  const double max = _e.stock + _e.qte;
+  if (v > max)
+    erreurChamp::montrer(_qteController, QStringLiteral("Quantité max: ") + texteDecimal(max));
+  else
+    erreurChamp::effacer(_qteController);
+}
+
+void ModifyProductDialog::_togglePrice() {
+  _gros = !_gros;
+  _pvController->setText(texteDecimal(_gros ? _e.prixGros : _e.pv));
+  if (_caseGros) {
+    _caseGros->setChecked(_gros);
+    _caseGros->setText(_gros ? QStringLiteral("Désactiver le prix de gros")
+                             : QStringLiteral("Appliquer le prix de gros"));
+  }
+}
+
+std::optional<double> ModifyProductDialog::lire(QLineEdit* champ, double repli) {
+  if (champ->text().trimmed().isEmpty()) return repli;
+  const std::optional<double> v = lecteurNombre::lire(champ->text());
+  if (!v) erreurChamp::montrer(champ, lecteurNombre::messageInvalide());
+  return v;
+}
+
+void ModifyProductDialog::valider() {
+  // An emptied quantity stands for the basket quantity in the unit shown.
+  const auto q = lire(_qteController, _gros && _e.qteParGros > 0 ? _e.qte / _e.qteParGros : _e.qte);
+  // Emptied: the line's own discount, none when it has none.
+  const auto remise = lire(_remiseController, _e.remise != 0 ? remiseParUnite() : 0.0);
+  const auto prix = lire(_pvController, _e.pv);
+  if (!q || !remise || !prix) return;
+  if (controleStock()) {
+    const double retail = _gros && _e.qteParGros > 0 ? *q * _e.qteParGros : *q;
+    if (retail > _e.stock + _e.qte) {
+      erreurChamp::montrer(_qteController, QStringLiteral("Quantité invalide"));
+      return;
+    }
+  }
+  const bool gros = _caseGros ? _gros : false;
+  accept();
+  if (_onValiderAvecLot) {
+    const QString lot = _lots ? _lots->currentData().toString() : QString();
+    QString date;
+    for (const LotRestant& l : _e.lots)
+      if (l.numeroLot == lot && !lot.isEmpty()) {
+        date = l.dateExpiration;
+        break;
+      }
+    _onValiderAvecLot(*q, *remise, *prix, gros, lot, date);
+  } else if (_onValider) {
+    _onValider(*q, *remise, *prix, gros);
+  }
+}

@@ -1,0 +1,227 @@
+#include "vente/vente_par_total_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ui/clavier.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
+    : QDialog(parent), _p(std::move(produit)) {
+  setObjectName(QStringLiteral("VenteParTotalSheet"));
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setProperty("role", "feuille");
+  auto* cadre = new QVBoxLayout(this);
+  cadre->setContentsMargins(0, 0, 0, 0);
+  auto* defil = new QScrollArea(this);
+  defil->setWidgetResizable(true);
+  defil->setFrameShape(QFrame::NoFrame);
+  defil->setProperty("role", "transparent");
+  auto* contenu = new QWidget(defil);
+  _contenu = contenu;
+  contenu->setProperty("role", "transparent");
+  defil->setWidget(contenu);
+  cadre->addWidget(defil);
+  auto* l = new QVBoxLayout(contenu);
+  l->setContentsMargins(20, 10, 20, 18);
+  l->setSpacing(10);
+
+  auto* poignee = new QLabel(contenu);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(40, 4);
+  l->addWidget(poignee, 0, Qt::AlignHCenter);
+
+  auto* nom = new QLabel(_p.nom, contenu);
+  nom->setObjectName(QStringLiteral("nomProduitTotal"));
+  nom->setTextFormat(Qt::PlainText);
+  nom->setAlignment(Qt::AlignCenter);
+  nom->setWordWrap(true);
+  QFont fn = nom->font();
+  fn.setPointSize(18);
+  fn.setBold(true);
+  nom->setFont(fn);
+  nom->setMaximumHeight(QFontMetrics(fn).lineSpacing() * 2 + 4);
+  l->addWidget(nom);
+
+  QString detail =
+      QStringLiteral("PU : ") + QString::number(_p.prixUnitaire, 'f', 2) + QLatin1Char(' ') + _p.devise;
+  if (_p.tva > 0)
+    detail += QStringLiteral("  •  TVA ") + QString::number(_p.tva, 'f', 0) + QStringLiteral(" %");
+  if (_p.remiseUnitaire > 0)
+    detail += QStringLiteral("  •  Remise ") + QString::number(_p.remiseUnitaire, 'f', 2);
+  if (_p.nature == QLatin1String("Produit"))
+    detail += QStringLiteral("  •  Stock ") + QString::number(_p.stock, 'f', 2);
+  auto* ligneDetail = new QLabel(detail, contenu);
+  ligneDetail->setObjectName(QStringLiteral("detailProduitTotal"));
+  ligneDetail->setTextFormat(Qt::PlainText);
+  ligneDetail->setAlignment(Qt::AlignCenter);
+  ligneDetail->setProperty("role", "discret");
+  QFont fd = ligneDetail->font();
+  fd.setPointSize(12);
+  ligneDetail->setFont(fd);
+  l->addWidget(ligneDetail);
+
+  auto* boite = new QFrame(contenu);
+  boite->setProperty("role", "carte");
+  auto* lb = new QVBoxLayout(boite);
+  auto* legende = new QLabel(QStringLiteral("Montant à payer (") + _p.devise + QLatin1Char(')'), boite);
+  legende->setTextFormat(Qt::PlainText);
+  legende->setProperty("role", "discret");
+  lb->addWidget(legende, 0, Qt::AlignHCenter);
+  _affichage = new QLabel(boite);
+  _affichage->setObjectName(QStringLiteral("montantTotal"));
+  QFont fm = _affichage->font();
+  fm.setPointSize(34);
+  fm.setBold(true);
+  _affichage->setFont(fm);
+  lb->addWidget(_affichage, 0, Qt::AlignHCenter);
+  l->addWidget(boite);
+
+  _banniere = new QLabel(contenu);
+  _banniere->setObjectName(QStringLiteral("banniereTotal"));
+  _banniere->setAlignment(Qt::AlignCenter);
+  _banniere->setWordWrap(true);
+  _banniere->setProperty("role", "encadre");
+  l->addWidget(_banniere);
+
+  const QList<QStringList> rangees{{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}};
+  for (const QStringList& r : rangees) {
+    QList<QPushButton*> t;
+    for (const QString& c : r) t << _touche(c);
+    l->addLayout(_rangee(t));
+  }
+  l->addLayout(_rangee({_touche(QStringLiteral(".")), _touche(QStringLiteral("0")), _toucheEffacer()}));
+
+  _ajouter = new QPushButton(QStringLiteral("🛒  Ajouter"), contenu);
+  _ajouter->setObjectName(QStringLiteral("ajouterTotal"));
+  _ajouter->setProperty("role", "succes");
+  _ajouter->setProperty("taille", "grand");
+  _ajouter->setFixedHeight(52);
+  connect(_ajouter, &QPushButton::clicked, this, &VenteParTotalSheet::_valider);
+  l->addWidget(_ajouter);
+
+  clavier::actionPrincipale(this, _ajouter);
+  clavier::retour(this);
+  redessiner();
+}
+
+QPushButton* VenteParTotalSheet::_touche(const QString& texte) {
+  auto* b = new QPushButton(texte, this);
+  b->setObjectName(QStringLiteral("touche_") +
+                   (texte == QLatin1String(".") ? QStringLiteral("point") : texte));
+  b->setProperty("forme", "rond");
+  b->setFocusPolicy(Qt::NoFocus);
+  connect(b, &QPushButton::clicked, this, [this, texte] { _tape(texte); });
+  _touches << b;
+  return b;
+}
+
+QPushButton* VenteParTotalSheet::_toucheEffacer() {
+  auto* b = new QPushButton(QStringLiteral("⌫"), this);
+  b->setObjectName(QStringLiteral("toucheEffacer"));
+  b->setToolTip(QStringLiteral("Effacer"));
+  b->setProperty("forme", "rond");
+  b->setProperty("role", "danger");
+  b->setFocusPolicy(Qt::NoFocus);
+  connect(b, &QPushButton::clicked, this, &VenteParTotalSheet::_efface);
+  _touches << b;
+  return b;
+}
+
+QHBoxLayout* VenteParTotalSheet::_rangee(const QList<QPushButton*>& touches) {
+  auto* r = new QHBoxLayout;
+  r->addStretch(1);
+  for (QPushButton* t : touches) r->addWidget(t);
+  r->addStretch(1);
+  return r;
+}
+
+void VenteParTotalSheet::_banner(const QString& texte, const QString& genre) {
+  _banniere->setText(texte);
+  theme::marquer(_banniere, "role", genre == QLatin1String("info") ? QStringLiteral("encadre") : genre);
+  _banniere->setProperty("genreBanniere", genre);
+}
+
+double VenteParTotalSheet::_prixNet() const {
+  return _p.prixUnitaire * (1 + _p.tva / 100.0) - _p.remiseUnitaire;
+}
+
+double VenteParTotalSheet::_montantLu() const {
+  bool ok = false;
+  const double m = _montant.toDouble(&ok);
+  return ok ? m : 0;
+}
+
+double VenteParTotalSheet::_quantite() const { return _prixNet() > 0 ? _montantLu() / _prixNet() : 0; }
+bool VenteParTotalSheet::_isService() const { return _p.nature != QLatin1String("Produit"); }
+bool VenteParTotalSheet::_gereStock() const { return !_isService() && !_p.manquePermis; }
+bool VenteParTotalSheet::_stockInsuffisant() const { return _gereStock() && _quantite() > _p.stock; }
+bool VenteParTotalSheet::_peutAjouter() const {
+  return _prixNet() > 0 && _montantLu() > 0 && _quantite() > 0 && !_stockInsuffisant();
+}
+
+void VenteParTotalSheet::_tape(const QString& touche) {
+  if (touche == QLatin1String(".")) {
+    if (!_montant.contains(QLatin1Char('.'))) _montant += touche;
+  } else if (_montant == QLatin1String("0")) {
+    _montant = touche;
+  } else {
+    _montant += touche;
+  }
+  redessiner();
+}
+
+void VenteParTotalSheet::_efface() {
+  _montant = _montant.size() <= 1 ? QStringLiteral("0") : _montant.left(_montant.size() - 1);
+  redessiner();
+}
+
+void VenteParTotalSheet::_valider() {
+  if (!_peutAjouter()) return;
+  _resultat = _quantite();
+  accept();
+}
+
+void VenteParTotalSheet::redessiner() {
+  _affichage->setText(_montant);
+  if (!_prixValide())
+    _banner(QStringLiteral("Prix unitaire invalide : vente impossible."), QStringLiteral("erreur"));
+  else if (_stockInsuffisant())
+    _banner(QStringLiteral("Stock insuffisant : ") + QString::number(_p.stock, 'f', 2) +
+                QStringLiteral(" disponible(s)."),
+            QStringLiteral("erreur"));
+  else if (_montantLu() > 0)
+    _banner(QStringLiteral("≈ ") + QString::number(_quantite(), 'f', 3) + QLatin1Char(' ') +
+                (_isService() ? QStringLiteral("prestation(s)") : QStringLiteral("unité(s)")),
+            QStringLiteral("succes"));
+  else
+    _banner(QStringLiteral("Saisissez le montant demandé par le client."), QStringLiteral("info"));
+  _ajouter->setEnabled(_peutAjouter());
+}
+
+void VenteParTotalSheet::dimensionnerTouches() {
+  const QWidget* fen = parentWidget() ? parentWidget()->window() : this;
+  const int cote = std::clamp(int(fen->width() * 0.16), 48, 74);
+  for (QPushButton* t : _touches) {
+    t->setFixedSize(cote, cote);
+    QFont f = t->font();
+    f.setPixelSize(std::max(10, int(cote * 0.34)));
+    t->setFont(f);
+  }
+}
+
+void VenteParTotalSheet::ouvrir(QWidget* fenetre) {
+  dimensionnerTouches();
+  const int largeur = std::min(fenetre->width(), 560);
+  setFixedWidth(largeur);
+  // Grows with its content up to 85 % of the window, then scrolls.
+  const int hauteur = std::min(_contenu->sizeHint().height() + 2, int(fenetre->height() * 0.85));
+  resize(largeur, hauteur);
+  move(fenetre->mapToGlobal(QPoint((fenetre->width() - largeur) / 2, fenetre->height() - hauteur)));
+  poserVoile(this);
+  open();
+}

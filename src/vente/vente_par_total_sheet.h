@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+// The sheet in which the cashier types the amount a customer wants to pay for one product, taxes
+// and discount included; "Ajouter" closes it with the matching quantity. It reads and writes nothing.
+class VenteParTotalSheet : public QDialog {
+  Q_OBJECT
+ public:
+  struct Produit {
+    QString nom;
+    double prixUnitaire = 0;
+    double remiseUnitaire = 0;
+    double tva = 0;  // percent
+    double stock = 0;
+    QString nature;
+    QString devise;
+    bool manquePermis = false;
+  };
+
+  explicit VenteParTotalSheet(Produit produit, QWidget* parent = nullptr);
+
+  // Set when the sheet closed through "Ajouter".
+  std::optional<double> quantite() const { return _resultat; }
+  const QString& montantTexte() const { return _montant; }
+
+  double _prixNet() const;
+  bool _prixValide() const { return _prixNet() > 0; }
+  double _montantLu() const;
+  double _quantite() const;
+  bool _isService() const;
+  bool _gereStock() const;
+  bool _stockInsuffisant() const;
+  bool _peutAjouter() const;
+
+  void _tape(const QString& touche);
+  void _efface();
+  void _valider();
+  // Anchors the sheet to the bottom of the window under it and shows it.
+  void ouvrir(QWidget* fenetre);
+
+ private:
+  QPushButton* _touche(const QString& texte);
+  QPushButton* _toucheEffacer();
+  QHBoxLayout* _rangee(const QList<QPushButton*>& touches);
+  void _banner(const QString& texte, const QString& genre);
+  void redessiner();
+  void dimensionnerTouches();
+
+  Produit _p;
+  QString _montant = QStringLiteral("0");
+  std::optional<double> _resultat;
+  QWidget* _contenu;
+  QLabel* _affichage;
+  QLabel* _banniere;
+  QPushButton* _ajouter;
+  QList<QPushButton*> _touches;
+};

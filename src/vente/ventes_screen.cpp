@@ -1,0 +1,1191 @@
+#include "vente/ventes_screen.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QDate>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auth/admin_guard.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/signal_stock.h"
+#include "core/taches.h"
+#include "stock/stock_service.h"
+#include "sync/journal_pull_service.h"
+#include "sync/mirror_service.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+#include "vente/modify_product_dialog.h"
+#include "vente/schema_ventes.h"
+#include "vente/vente_par_total_sheet.h"
+
+namespace {
+using nombresVente::toDouble;
+
+VentesScreen::Rapport& rapportVentes() {
+  static VentesScreen::Rapport r;
+  return r;
+}
+VentesScreen::Rapport& rapportClient() {
+  static VentesScreen::Rapport r;
+  return r;
+}
+VentesScreen::Rapport& rapportCategorie() {
+  static VentesScreen::Rapport r;
+  return r;
+}
+
+QString prefEcran(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+
+QString montantFr(double v) {
+  static const QLocale fr(QLocale::French, QLocale::France);
+  return fr.toString(v, 'f', 2);
+}
+
+// A text from outside the system, shown as is.
+QLabel* etiquetteVentes(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// The green disc of an accepted tap; touches go through it.
+class CocheAjout : public QWidget {
+ public:
+  explicit CocheAjout(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("cocheAjout"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(76, 76);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor halo = theme::kVertSucces;
+    halo.setAlpha(60);
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawEllipse(rect());
+    QColor disque = theme::kVertSucces;
+    disque.setAlpha(230);
+    p.setBrush(disque);
+    p.drawEllipse(QRectF(8, 8, 60, 60));
+    p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(25, 39), QPointF(34, 48), QPointF(52, 29)}));
+  }
+};
+
+QIcon iconeLoupeVentes() {
+  QPixmap loupe(20, 20);
+  loupe.fill(Qt::transparent);
+  QPainter p(&loupe);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::texteDiscret(), 2));
+  p.drawEllipse(QRectF(3, 3, 10, 10));
+  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
+  return QIcon(loupe);
+}
+}  // namespace
+
+void VentesScreen::setRapports(Rapport ventes, Rapport client, Rapport categorie) {
+  rapportVentes() = std::move(ventes);
+  rapportClient() = std::move(client);
+  rapportCategorie() = std::move(categorie);
+}
+
+VentesScreen::VentesScreen(QWidget* parent)
+    : QWidget(parent), _panier(std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences())) {
+  setObjectName(QStringLiteral("VentesScreen"));
+  setAutoFillBackground(true);
+  construire();
+
+  _minuterieRecherche = new QTimer(this);
+  _minuterieRecherche->setSingleShot(true);
+  connect(_minuterieRecherche, &QTimer::timeout, this, [this] {
+    if (_recherche->text() == _dernierTexte) return;
+    _dernierTexte = _recherche->text();
+    _performSearch(_dernierTexte);
+  });
+  connect(_recherche, &QLineEdit::textChanged, this, &VentesScreen::_onSearchChanged);
+  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (v >= _defil->verticalScrollBar()->maximum() - 200 && !_chargementSuite && _resteAcharger &&
+        !_enRecherche)
+      _loadMoreData();
+  });
+
+  lancerTache(_loadSettingsAndData(), QStringLiteral("Ouverture des ventes"));
+  _minuterieDelta = new QTimer(this);
+  connect(_minuterieDelta, &QTimer::timeout, this,
+          [this] { lancerTache(_appliquerDeltaProduits(false), QStringLiteral("Délai des ventes")); });
+  _minuterieDelta->start(horloge::delaiMs(45000));
+  connect(&SignalStock::instance(), &SignalStock::change, this, [this] {
+    lancerTache(_appliquerDeltaProduits(true), QStringLiteral("Signal de stock des ventes"));
+  });
+}
+
+VentesScreen::~VentesScreen() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+QWidget* VentesScreen::construireBarre() {
+  auto* barre = new QWidget(this);
+  barre->setObjectName(QStringLiteral("barreVentes"));
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourVentes"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  lb->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  _titre = etiquetteVentes(QStringLiteral("Ventes"), barre, "titre");
+  _titre->setObjectName(QStringLiteral("titreVentes"));
+  titres->addWidget(_titre);
+  _sousTitre = etiquetteVentes(QString(), barre);
+  _sousTitre->setObjectName(QStringLiteral("dateVentes"));
+  titres->addWidget(_sousTitre);
+  lb->addLayout(titres, 1);
+
+  auto* panier = new QToolButton(barre);
+  panier->setObjectName(QStringLiteral("panierVentes"));
+  panier->setText(QStringLiteral("🛒"));
+  panier->setToolTip(QStringLiteral("Panier"));
+  panier->setProperty("role", "icone");
+  panier->setFixedSize(44, 40);
+  connect(panier, &QToolButton::clicked, this,
+          [this] { lancerTache(afficherArticlesVentes(), QStringLiteral("Panier des ventes")); });
+  _badge = etiquetteVentes(QStringLiteral("0"), panier, "badge");
+  _badge->setObjectName(QStringLiteral("badgePanier"));
+  _badge->setProperty("teinte", "stock");
+  _badge->setAlignment(Qt::AlignCenter);
+  _badge->setMinimumWidth(18);
+  _badge->move(24, 0);
+  _badge->hide();
+  lb->addWidget(panier);
+
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
+                                 devicePixelRatioF()));
+  lb->addWidget(logo);
+
+  _boutonMenu = new QToolButton(barre);
+  _boutonMenu->setObjectName(QStringLiteral("menuVentes"));
+  _boutonMenu->setText(QStringLiteral("⋮"));
+  _boutonMenu->setToolTip(QStringLiteral("Menu"));
+  _boutonMenu->setPopupMode(QToolButton::InstantPopup);
+  _boutonMenu->setAutoRaise(true);
+  _menu = new QMenu(_boutonMenu);
+  _menu->setObjectName(QStringLiteral("menuVentesListe"));
+  connect(_menu, &QMenu::aboutToShow, this, [this] {
+    _voirRapportVente = prefEcran("voir_rapport_vente");
+    entreeVenteParTotal();
+  });
+  connect(_menu, &QMenu::triggered, this, [this](QAction* a) { choixMenu(a->data().toString()); });
+  _boutonMenu->setMenu(_menu);
+  lb->addWidget(_boutonMenu);
+  return barre;
+}
+
+// The menu's entries, with the report entries only for those allowed to see them.
+void VentesScreen::entreeVenteParTotal() {
+  _menu->clear();
+  const bool rapports = _voirRapportVente == QLatin1String("oui");
+  const struct {
+    const char* valeur;
+    const char* libelle;
+    bool montre;
+  } entrees[] = {
+      {"Desktop", "Ventes avec Code barre", true},
+      {"option1", "Importer les ventes", true},
+      {"option2", "Exporter les ventes", true},
+      {"Ventes avec Codes-barres", "Ventes avec Codes-barres", true},
+      {"Historique des Ventes", "Historique des Ventes - Recettes", rapports},
+      {"Rapport des Ventes", "Rapport des Ventes - Recettes", rapports},
+      {"rapport_client", "Rapport des Ventes par Client", rapports},
+      {"Factures", "Factures", true},
+      {"refresh", "Rafraîchir", true},
+      {"category", "Ventes par Catégorie", true},
+  };
+  for (const auto& e : entrees)
+    if (e.montre) _menu->addAction(QString::fromUtf8(e.libelle))->setData(QString::fromUtf8(e.valeur));
+  const bool actif = _venteParTotal == QLatin1String("oui");
+  QAction* bascule = _menu->addAction(actif ? QStringLiteral("Vente par total : activée")
+                                            : QStringLiteral("Vente par total : désactivée"));
+  bascule->setData(QStringLiteral("toggle_vente_par_total"));
+  bascule->setCheckable(true);
+  bascule->setChecked(actif);
+  _menu->addAction(QStringLiteral("Chercher une facture"))->setData(QStringLiteral("chercher_facture"));
+}
+
+void VentesScreen::construire() {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(construireBarre());
+
+  auto* corps = new QWidget(this);
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(16, 12, 16, 12);
+  lc->setSpacing(10);
+  auto* ligneRecherche = new QHBoxLayout;
+  _recherche = new QLineEdit(corps);
+  _recherche->setObjectName(QStringLiteral("rechercheVentes"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
+  _recherche->addAction(iconeLoupeVentes(), QLineEdit::LeadingPosition);
+  ligneRecherche->addWidget(_recherche, 1);
+  auto* effacer = new QToolButton(corps);
+  effacer->setObjectName(QStringLiteral("effacerRechercheVentes"));
+  effacer->setText(QStringLiteral("✕"));
+  effacer->setToolTip(QStringLiteral("Effacer"));
+  effacer->hide();
+  connect(_recherche, &QLineEdit::textChanged, effacer,
+          [effacer](const QString& t) { effacer->setVisible(!t.isEmpty()); });
+  connect(effacer, &QToolButton::clicked, this, [this] {
+    _minuterieRecherche->stop();
+    const QSignalBlocker bloque(_recherche);
+    _recherche->clear();
+    _dernierTexte.clear();
+    _performSearch(QString());
+  });
+  ligneRecherche->addWidget(effacer);
+  auto* camera = new QToolButton(corps);
+  camera->setObjectName(QStringLiteral("cameraVentes"));
+  camera->setText(QStringLiteral("📷"));
+  camera->setToolTip(QStringLiteral("Ventes avec Code barre"));
+  connect(camera, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replaceAll(QStringLiteral("CaisseScreen")); });
+  ligneRecherche->addWidget(camera);
+  lc->addLayout(ligneRecherche);
+
+  _pile = new QStackedWidget(corps);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  _message = etiquetteVentes(QString(), _pile, "discret");
+  _message->setObjectName(QStringLiteral("messageListeVentes"));
+  _message->setAlignment(Qt::AlignCenter);
+  _message->setWordWrap(true);
+  _pile->addWidget(_message);
+  _defil = new QScrollArea(_pile);
+  _defil->setObjectName(QStringLiteral("listeVentes"));
+  _defil->setWidgetResizable(true);
+  _defil->setFrameShape(QFrame::NoFrame);
+  _defil->setProperty("role", "transparent");
+  _tuiles = new QWidget(_defil);
+  _tuiles->setProperty("role", "transparent");
+  _listeTuiles = new QVBoxLayout(_tuiles);
+  _listeTuiles->setContentsMargins(0, 0, 0, 96);
+  _listeTuiles->setSpacing(8);
+  _defil->setWidget(_tuiles);
+  _pile->addWidget(_defil);
+  lc->addWidget(_pile, 1);
+  racine->addWidget(corps, 1);
+
+  _valider = new QPushButton(this);
+  _valider->setObjectName(QStringLiteral("validerTotal"));
+  _valider->setProperty("role", "succes");
+  _valider->setProperty("forme", "pilule");
+  connect(_valider, &QPushButton::clicked, this,
+          [this] { Navigateur::de(this)->push(QStringLiteral("AppercuVentes")); });
+
+  clavier::premierFocus(this, _recherche);
+  clavier::actionPrincipale(this, _valider);
+  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  dessinerFigures();
+  dessinerListe();
+}
+
+void VentesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placerBoutonTotal();
+}
+
+void VentesScreen::placerBoutonTotal() {
+  _valider->adjustSize();
+  const int l = std::min(width() - 32, std::max(280, _valider->sizeHint().width() + 40));
+  const int h = _valider->sizeHint().height() + 8;
+  _valider->setGeometry((width() - l) / 2, height() - h - 14, l, h);
+  _valider->raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void VentesScreen::emettre() {
+  dessinerListe();
+  dessinerFigures();
+  Q_EMIT redessine();
+}
+
+void VentesScreen::dessinerFigures() {
+  const int n = _panier->nbLignesPanier();
+  _badge->setText(QString::number(n));
+  _badge->adjustSize();
+  _badge->setVisible(n > 0);
+  QStringList lignes{QStringLiteral("Valider le total")};
+  const auto& totaux = _panier->totauxParDevise();
+  for (auto it = totaux.cbegin(); it != totaux.cend(); ++it) lignes << montantFr(it.value()) + it.key();
+  _valider->setText(lignes.join(QLatin1Char('\n')));
+  placerBoutonTotal();
+}
+
+void VentesScreen::dessinerListe() {
+  while (QLayoutItem* it = _listeTuiles->takeAt(0)) {
+    // Later: the tap being handled may come from one of these tiles.
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setObjectName(QString());
+      for (QObject* o : w->findChildren<QObject*>()) o->setObjectName(QString());
+      w->deleteLater();
+    }
+    delete it;
+  }
+  if (_erreurFlux) {
+    _message->setText(QStringLiteral("Erreur lors de la récupération des produits"));
+    _pile->setCurrentWidget(_message);
+    return;
+  }
+  if (_produitsAffiches.isEmpty()) {
+    if (_chargement) {
+      _pile->setCurrentIndex(0);
+    } else {
+      _message->setText(_enRecherche ? QStringLiteral("Aucun produit ne correspond à votre recherche.")
+                                     : QStringLiteral("Aucun produit trouvé."));
+      _pile->setCurrentWidget(_message);
+    }
+    return;
+  }
+  for (const Row& p : _produitsAffiches) _listeTuiles->addWidget(_buildProductItem(p));
+  if (_resteAcharger && !_enRecherche) {
+    auto* fin = new QWidget(_tuiles);
+    fin->setObjectName(QStringLiteral("finListeVentes"));
+    auto* lf = new QHBoxLayout(fin);
+    lf->addStretch(1);
+    if (_chargementSuite) lf->addWidget(new Anneau(18, fin));
+    lf->addWidget(etiquetteVentes(
+        _chargementSuite ? QStringLiteral("Chargement...") : QStringLiteral("Plus de données"), fin,
+        "discret"));
+    lf->addStretch(1);
+    _listeTuiles->addWidget(fin);
+  }
+  _listeTuiles->addStretch(1);
+  _pile->setCurrentWidget(_defil);
+}
+
+QWidget* VentesScreen::_buildProductItem(const Row& produit) {
+  const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
+  const FiguresVente f = _panier->_statsFor(id);
+  const bool dansPanier = f.totalCount > 0;
+  const bool occupe = _panier->occupe();
+  auto* tuile = new QFrame(_tuiles);
+  tuile->setObjectName(QStringLiteral("tuile_%1").arg(id));
+  tuile->setProperty("dansPanier", dansPanier);
+  if (dansPanier) {
+    tuile->setProperty("role", "etat");
+    tuile->setProperty("genre", "attention");
+  } else {
+    tuile->setProperty("role", "carte");
+  }
+  auto* l = new QHBoxLayout(tuile);
+  l->setContentsMargins(10, 8, 12, 8);
+  l->setSpacing(12);
+
+  auto* ajouter = new QToolButton(tuile);
+  ajouter->setObjectName(QStringLiteral("ajouter_%1").arg(id));
+  ajouter->setText(occupe ? QStringLiteral("…") : QStringLiteral("🛒"));
+  ajouter->setToolTip(QStringLiteral("Ajouter au panier"));
+  ajouter->setProperty("role", "icone-accent");
+  ajouter->setFixedSize(44, 44);
+  ajouter->setEnabled(!occupe);
+  connect(ajouter, &QToolButton::clicked, this, [this, produit] { toucherProduit(produit); });
+  l->addWidget(ajouter);
+
+  auto* milieu = new QVBoxLayout;
+  milieu->setSpacing(2);
+  const QString nomTexte = produit.value(QStringLiteral("produit")).toString();
+  auto* nom = etiquetteVentes(nomTexte.isEmpty() ? QStringLiteral("Sans nom") : nomTexte, tuile);
+  QFont fn = nom->font();
+  fn.setBold(true);
+  nom->setFont(fn);
+  milieu->addWidget(nom);
+  const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
+  milieu->addWidget(etiquetteVentes(bc.isEmpty() ? QStringLiteral("Sans code-barres") : bc, tuile, "petit"));
+  if (_colonneEmplacement == QLatin1String("oui")) {
+    auto* empl = etiquetteVentes(
+        QStringLiteral("Empl: ") + produit.value(QStringLiteral("emplacement")).toString(), tuile, "discret");
+    QFont fe = empl->font();
+    fe.setItalic(true);
+    empl->setFont(fe);
+    milieu->addWidget(empl);
+  }
+  if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service")) {
+    const double stock = toDouble(produit.value(QStringLiteral("qte")));
+    auto* s = etiquetteVentes(QStringLiteral("Stock: ") + QString::number(stock, 'f', 2), tuile,
+                              stock > 0 ? "accent" : "erreur");
+    s->setObjectName(QStringLiteral("stock_%1").arg(id));
+    if (stock <= 0) {
+      QFont fs = s->font();
+      fs.setBold(true);
+      s->setFont(fs);
+    }
+    milieu->addWidget(s);
+  }
+  if (dansPanier) {
+    auto* vendu =
+        etiquetteVentes(QStringLiteral("Vendu: ") + QString::number(f.totalCount, 'f', 2), tuile, "badge");
+    vendu->setObjectName(QStringLiteral("vendu_%1").arg(id));
+    vendu->setProperty("teinte", "stock");
+    milieu->addWidget(vendu, 0, Qt::AlignLeft);
+  }
+  l->addLayout(milieu, 1);
+
+  auto* droite = new QVBoxLayout;
+  auto* prix = etiquetteVentes(QString::number(toDouble(produit.value(QStringLiteral("pv"))), 'f', 2) +
+                                   produit.value(QStringLiteral("devise")).toString(),
+                               tuile, "encadre");
+  prix->setAlignment(Qt::AlignCenter);
+  droite->addWidget(prix);
+  auto* modifier = new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), tuile);
+  modifier->setObjectName(QStringLiteral("modifier_%1").arg(id));
+  modifier->setProperty("role", "secondaire");
+  modifier->setEnabled(!occupe);
+  connect(modifier, &QPushButton::clicked, this, [this, produit] {
+    try {
+      _playClickSound10();
+      lancerTache(_showModifyModal(produit), QStringLiteral("Éditeur de ligne"));
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("ERREUR lors du clic sur le bouton: ") + texteErreur(e);
+      BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 3000, theme::kRougeErreur);
+    }
+  });
+  droite->addWidget(modifier);
+  l->addLayout(droite);
+  return tuile;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+QCoro::Task<> VentesScreen::_loadSettingsAndData() {
+  QPointer<VentesScreen> self(this);
+  const QString internetOnly = prefEcran("internet_only", QStringLiteral("non"));
+  qInfo().noquote() << QStringLiteral("🌐 VentesScreen - internet_only = ") + internetOnly;
+  _secteur = prefEcran("secteur");
+  _voirRapportVente = prefEcran("voir_rapport_vente");
+  _scillageBois = prefEcran("scillage_bois");
+  _venteParTotal = prefEcran("vente_par_total");
+  _colonneEmplacement = prefEcran("colonne_emplacement_produit");
+  _date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  static const QStringList kSante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
+                                  QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
+  _titre->setText(kSante.contains(_secteur) ? QStringLiteral("Réception") : QStringLiteral("Ventes"));
+  _sousTitre->setText(_date);
+  entreeVenteParTotal();
+
+  // The server terminal's preference wins when both are set.
+  const QString cible =
+      prefEcran("reseau_local_serveur") == QLatin1String("oui") ? QStringLiteral("VentesServeurScreen")
+      : prefEcran("reseau_local") == QLatin1String("oui")       ? QStringLiteral("VentesClientScreen")
+                                                                : QString();
+  if (!cible.isEmpty()) {
+    // Leaves this turn of the event loop first: the navigator may still be pushing this page.
+    QTimer::singleShot(0, this, [this, cible] {
+      if (auto* nav = Navigateur::de(this)) nav->replace(cible);
+    });
+    co_return;
+  }
+  if (!_panier->reglages().enLigne) {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    SchemaVentes::verifier(DatabaseService::instance());
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    PanierVentes::indexGrille(*db);
+  }
+  co_await _loadInitialData();
+}
+
+QCoro::Task<> VentesScreen::_loadInitialData() {
+  QPointer<VentesScreen> self(this);
+  const int demande = ++_demandeListe;
+  _page = 0;
+  _resteAcharger = true;
+  _chargement = true;
+  _erreurFlux = false;
+  _produits.clear();
+  _produitsAffiches.clear();
+  _panier->viderStats();
+  emettre();
+  std::shared_ptr<PanierVentes> panier = _panier;
+  try {
+    const PanierVentes::Page page = co_await panier->premierePage();
+    if (!self || demande != _demandeListe) co_return;
+    _resteAcharger = page.resteAcharger;
+    QList<qint64> ids;
+    if (page.lignes.isEmpty()) {
+      _resteAcharger = false;
+    } else {
+      _produits = page.lignes;
+      _produitsAffiches = _produits;
+      _page = 1;
+      emettre();
+      for (const Row& r : _produits) ids << r.value(QStringLiteral("id")).toLongLong();
+    }
+    co_await panier->chargerFigures(ids);
+    if (!self) co_return;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    qInfo().noquote() << QStringLiteral("Erreur loadInitialData: ") + texteErreur(e);
+    BarreMessage::montrer(
+        this,
+        (panier->reglages().enLigne ? QStringLiteral("Impossible de charger les produits : ")
+                                    : QStringLiteral("Erreur de chargement local : ")) +
+            texteErreur(e),
+        5000, theme::kRougeErreur);
+  }
+  if (demande == _demandeListe) {
+    _chargement = false;
+    _chargementSuite = false;
+  }
+  emettre();
+}
+
+void VentesScreen::_loadMoreData() {
+  if (_chargementSuite || !_resteAcharger || _enRecherche) return;
+  lancerTache(chargerSuite(), QStringLiteral("Page suivante des ventes"));
+}
+
+QCoro::Task<> VentesScreen::chargerSuite() {
+  QPointer<VentesScreen> self(this);
+  _chargementSuite = true;
+  emettre();
+  std::shared_ptr<PanierVentes> panier = _panier;
+  const int demande = _demandeListe;
+  try {
+    const Rows lignes = co_await panier->page(_page);
+    if (!self) co_return;
+    if (demande == _demandeListe) {
+      if (lignes.isEmpty()) {
+        _resteAcharger = false;
+      } else {
+        _produits += lignes;
+        _produitsAffiches = _produits;
+        ++_page;
+        QList<qint64> ids;
+        for (const Row& r : lignes) ids << r.value(QStringLiteral("id")).toLongLong();
+        emettre();
+        co_await panier->_loadVentesStatsForIds(ids);
+        if (!self) co_return;
+      }
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    qInfo().noquote() << QStringLiteral("Erreur loadMoreData: ") + texteErreur(e);
+  }
+  _chargementSuite = false;
+  emettre();
+}
+
+void VentesScreen::_onSearchChanged() {
+  _minuterieRecherche->stop();
+  _minuterieRecherche->start(horloge::delaiMs(500));
+}
+
+void VentesScreen::_performSearch(const QString& texte) {
+  if (texte.isEmpty()) {
+    ++_demandeListe;
+    _enRecherche = false;
+    _chargement = false;
+    _produitsAffiches = _produits;
+    emettre();
+    return;
+  }
+  lancerTache(rechercher(texte), QStringLiteral("Recherche des ventes"));
+}
+
+QCoro::Task<> VentesScreen::rechercher(QString texte) {
+  QPointer<VentesScreen> self(this);
+  const int demande = ++_demandeListe;
+  ++_recherches;
+  _enRecherche = true;
+  _chargement = true;
+  emettre();
+  std::shared_ptr<PanierVentes> panier = _panier;
+  try {
+    const Rows lignes = co_await panier->rechercher(texte);
+    if (!self || demande != _demandeListe) co_return;
+    _produitsAffiches = lignes;
+    emettre();
+    QList<qint64> ids;
+    for (const Row& r : lignes) ids << r.value(QStringLiteral("id")).toLongLong();
+    co_await panier->_loadVentesStatsForIds(ids);
+    if (!self) co_return;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    qInfo().noquote() << QStringLiteral("Erreur search: ") + texteErreur(e);
+    if (demande == _demandeListe)
+      BarreMessage::montrer(this, QStringLiteral("Erreur de recherche : ") + texteErreur(e), 5000,
+                            theme::kRougeErreur);
+  }
+  if (demande != _demandeListe) co_return;
+  _chargement = false;
+  emettre();
+}
+
+void VentesScreen::refreshData() {
+  _minuterieRecherche->stop();
+  {
+    const QSignalBlocker bloque(_recherche);
+    _recherche->clear();
+  }
+  _dernierTexte.clear();
+  _enRecherche = false;
+  QPointer<VentesScreen> self(this);
+  auto tache = [](QPointer<VentesScreen> s) -> QCoro::Task<> {
+    co_await s->_loadInitialData();
+    if (s) BarreMessage::montrer(s, QStringLiteral("Liste rafraîchie"), 1000);
+  };
+  lancerTache(tache(self), QStringLiteral("Rafraîchissement des ventes"));
+}
+
+QCoro::Task<> VentesScreen::_appliquerDeltaProduits(bool force) {
+  QPointer<VentesScreen> self(this);
+  const bool enLigne = _panier->reglages().enLigne;
+  const QString idm = _panier->reglages().idm, idSuc = _panier->reglages().idSuc;
+  try {
+    Rows fraiches;
+    if (enLigne) {
+      const QJsonArray lignes = co_await MirrorService::instance().importProduitsDelta(force);
+      if (!self || lignes.isEmpty()) co_return;
+      for (const QJsonValue& v : lignes) fraiches << v.toObject().toVariantMap();
+    } else {
+      const QStringList barcodes = co_await JournalPullService::instance().pullDelta(force);
+      if (!self || barcodes.isEmpty()) co_return;
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      fraiches = PanierVentes::lignesDelta(*db, idm, idSuc, barcodes);
+    }
+    _patcherListes(fraiches);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << (enLigne ? QStringLiteral("delta produits ventes: ")
+                                  : QStringLiteral("delta journal ventes: ")) +
+                             texteErreur(e);
+  }
+}
+
+void VentesScreen::_patcherListes(const Rows& fraiches) {
+  QHash<QString, Row> index;
+  for (const Row& r : fraiches) {
+    const QString bc = StockService::bcStr(r.value(QStringLiteral("barcode")));
+    if (!bc.isEmpty()) index.insert(bc, r);
+  }
+  bool change = false;
+  auto patcher = [&](Rows& liste) {
+    for (qsizetype i = liste.size() - 1; i >= 0; --i) {
+      const auto it = index.constFind(StockService::bcStr(liste[i].value(QStringLiteral("barcode"))));
+      if (it == index.cend()) continue;
+      const QString status = it->value(QStringLiteral("status"), QStringLiteral("0")).toString();
+      if (!status.isEmpty() && status != QLatin1String("0")) {
+        liste.removeAt(i);
+        change = true;
+        continue;
+      }
+      for (const char* c : {"qte", "pv", "pa"})
+        liste[i].insert(QLatin1String(c), it->value(QLatin1String(c)));
+      if (it->contains(QStringLiteral("produit")) && !it->value(QStringLiteral("produit")).isNull())
+        liste[i].insert(QStringLiteral("produit"), it->value(QStringLiteral("produit")));
+      change = true;
+    }
+  };
+  patcher(_produits);
+  patcher(_produitsAffiches);
+  if (change) emettre();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adding
+
+void VentesScreen::toucherProduit(const Row& produit) {
+  if (_panier->occupe() || _chargement) return;
+  if (prefEcran("vente_par_total") == QLatin1String("oui")) {
+    ouvrirVenteParTotal(produit);
+    return;
+  }
+  const QString nature = produit.value(QStringLiteral("nature")).toString();
+  const QString refus = PanierVentes::refusTape(produit);
+  if (!refus.isEmpty()) {
+    BarreMessage::montrer(this, refus, 4000, theme::kOrangeAvertissement);
+    return;
+  }
+  // A sawmill sells its cut goods at the server terminal's calculator, not by the tap.
+  if (nature != QLatin1String("Produit") && nature != QLatin1String("Service") &&
+      _scillageBois == QLatin1String("oui"))
+    return;
+  _showIconClickAnimation();
+  lancerTache(_enregistrerVente(produit, std::nullopt), QStringLiteral("Ajout au panier"));
+}
+
+void VentesScreen::ouvrirVenteParTotal(const Row& produit) {
+  VenteParTotalSheet::Produit p;
+  p.nom = produit.value(QStringLiteral("produit")).toString();
+  p.prixUnitaire = toDouble(produit.value(QStringLiteral("pv")));
+  p.remiseUnitaire = toDouble(produit.value(QStringLiteral("remise")));
+  p.tva = toDouble(produit.value(QStringLiteral("tva")));
+  p.stock = toDouble(produit.value(QStringLiteral("qte")));
+  p.nature = produit.value(QStringLiteral("nature")).toString();
+  p.devise = produit.value(QStringLiteral("devise")).toString();
+  p.manquePermis = prefEcran("vendre_sans_stock") == QLatin1String("oui") ||
+                   prefEcran("vente_stock_insuffisant") == QLatin1String("oui");
+  auto* feuille = new VenteParTotalSheet(p, this);
+  feuille->setAttribute(Qt::WA_DeleteOnClose);
+  connect(feuille, &QDialog::finished, this, [this, feuille, produit] {
+    const std::optional<double> q = feuille->quantite();
+    if (!q || *q <= 0) return;
+    _showIconClickAnimation();
+    lancerTache(_enregistrerVente(produit, q), QStringLiteral("Ajout au panier par montant"));
+  });
+  feuille->ouvrir(window());
+}
+
+QCoro::Task<> VentesScreen::_enregistrerVente(Row produit, std::optional<double> quantite) {
+  QPointer<VentesScreen> self(this);
+  std::shared_ptr<PanierVentes> panier = _panier;
+  if (panier->occupe()) co_return;
+  auto ecriture = panier->ajouter(produit, quantite);
+  emettre();  // the tiles show that a write runs
+  try {
+    const EcritureVente e = co_await std::move(ecriture);
+    if (!self) co_return;
+    if (e.nouveauStock) appliquerStock(produit.value(QStringLiteral("id")).toLongLong(), *e.nouveauStock);
+    if (e.fait) _playClickSound();
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _showError(QStringLiteral("Exception: ") + texteErreur(e));
+  }
+  emettre();
+}
+
+void VentesScreen::appliquerStock(qint64 idProduit, double stock) {
+  for (Rows* liste : {&_produits, &_produitsAffiches})
+    for (Row& r : *liste)
+      if (r.value(QStringLiteral("id")).toLongLong() == idProduit) r.insert(QStringLiteral("qte"), stock);
+}
+
+void VentesScreen::_showError(const QString& message) {
+  qInfo().noquote() << QStringLiteral("VENTES ERREUR: ") + message;
+  if (isVisible())
+    BarreMessage::montrer(this, QStringLiteral("Erreur: ") + message, 5000, theme::kRougeErreur);
+}
+
+void VentesScreen::_playClickSound() {
+  try {
+    LecteurSon::instance().jouer(sons::kClic);
+  } catch (const std::exception&) {
+    // No audio output: the sale goes on silently.
+  }
+}
+
+void VentesScreen::_playClickSound10() {
+  try {
+    LecteurSon::instance().jouer(sons::kTape);
+  } catch (const std::exception&) {
+  }
+}
+
+void VentesScreen::_showIconClickAnimation() {
+  auto* coche = new CocheAjout(this);
+  coche->move((width() - coche->width()) / 2, (height() - coche->height()) / 2);
+  coche->show();
+  coche->raise();
+  QTimer::singleShot(500, coche, &QObject::deleteLater);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu
+
+void VentesScreen::choixMenu(const QString& valeur) {
+  Navigateur* nav = Navigateur::de(this);
+  if (valeur == QLatin1String("Desktop"))
+    nav->replaceAll(QStringLiteral("CaisseScreen"));
+  else if (valeur == QLatin1String("option1"))
+    nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
+  else if (valeur == QLatin1String("option2"))
+    nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
+  else if (valeur == QLatin1String("Ventes avec Codes-barres"))
+    nav->push(QStringLiteral("CaisseScreen"));
+  else if (valeur == QLatin1String("Historique des Ventes"))
+    nav->push(QStringLiteral("HistoriqueVentes"));
+  else if (valeur == QLatin1String("Rapport des Ventes")) {
+    if (rapportVentes()) rapportVentes()(this);
+  } else if (valeur == QLatin1String("rapport_client")) {
+    if (rapportClient()) rapportClient()(this);
+  } else if (valeur == QLatin1String("Factures"))
+    nav->push(QStringLiteral("HistoriqueFactureScreen"));
+  else if (valeur == QLatin1String("refresh"))
+    refreshData();
+  else if (valeur == QLatin1String("category")) {
+    if (rapportCategorie()) rapportCategorie()(this);
+  } else if (valeur == QLatin1String("toggle_vente_par_total"))
+    basculerVenteParTotal();
+  else if (valeur == QLatin1String("chercher_facture"))
+    nav->push(QStringLiteral("ChercherFactureScreen"));
+}
+
+void VentesScreen::basculerVenteParTotal() {
+  const bool actif = _venteParTotal != QLatin1String("oui");
+  _venteParTotal = actif ? QStringLiteral("oui") : QStringLiteral("non");
+  PreferencesStore::instance().setString(QStringLiteral("vente_par_total"), _venteParTotal);
+  entreeVenteParTotal();
+  if (actif)
+    BarreMessage::montrer(
+        this, QStringLiteral("Vente par total activée : touchez un produit puis saisissez le montant."), 4000,
+        theme::kVertSucces);
+  else
+    BarreMessage::montrer(
+        this, QStringLiteral("Vente par total désactivée : touchez un produit pour l'ajouter directement."),
+        4000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line editor
+
+QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
+  QPointer<VentesScreen> self(this);
+  if (_panier->occupe()) co_return;
+  const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
+  const bool autorise = co_await AdminGuard::autoriser(
+      this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
+  if (!self || !autorise) co_return;
+  const bool prixModifiable = prefEcran("modifier_vente") == QLatin1String("oui");
+  const bool sansStock = prefEcran("vendre_sans_stock") == QLatin1String("oui") ||
+                         prefEcran("vente_stock_insuffisant") == QLatin1String("oui");
+  const QString nature = produit.value(QStringLiteral("nature")).toString();
+  const double stock = toDouble(produit.value(QStringLiteral("qte")));
+  QString barcode;
+  for (const Row& r : _produits)
+    if (r.value(QStringLiteral("id")).toLongLong() == id)
+      barcode = StockService::bcStr(r.value(QStringLiteral("barcode")));
+  std::shared_ptr<PanierVentes> panier = _panier;
+  const QList<LotRestant> lots = co_await panier->lotsPourEditeur(barcode, nature, stock);
+  if (!self) co_return;
+
+  const FiguresVente f = panier->_statsFor(id);
+  ModifyProductDialog::Entrees e;
+  const QString nom = produit.value(QStringLiteral("produit")).toString();
+  e.produit = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
+  e.qte = f.totalCount;
+  e.remise = f.Remise;
+  e.remiseProduit = toDouble(produit.value(QStringLiteral("remise")));
+  e.pv = toDouble(produit.value(QStringLiteral("pv")));
+  e.prixGros =
+      produit.contains(QStringLiteral("prix_gros")) && !produit.value(QStringLiteral("prix_gros")).isNull()
+          ? toDouble(produit.value(QStringLiteral("prix_gros")))
+          : e.pv;
+  e.stock = stock;
+  e.nature = nature;
+  e.qteParGros = toDouble(produit.value(QStringLiteral("qte_par_gros")));
+  e.prixModifiable = prixModifiable;
+  e.venteSansStock = sansStock;
+  e.lots = lots;
+  EditionLigne base;
+  base.idProduit = id;
+  base.nature = nature;
+  base.stock = stock;
+  base.qteParGros = e.qteParGros;
+  ModifyProductDialog::OnValider surValider = [self, base](double q, double remise, double prix, bool gros) {
+    if (!self) return;
+    EditionLigne ed = base;
+    ed.quantite = q;
+    ed.remise = remise;
+    ed.prix = prix;
+    ed.gros = gros;
+    lancerTache(self->_saveModifiedProduct(ed), QStringLiteral("Modification du panier"));
+  };
+  ModifyProductDialog::OnValiderAvecLot avecLot;
+  if (!lots.isEmpty())
+    avecLot = [self, base](double q, double remise, double prix, bool gros, const QString& lot,
+                           const QString& date) {
+      if (!self) return;
+      EditionLigne ed = base;
+      ed.quantite = q;
+      ed.remise = remise;
+      ed.prix = prix;
+      ed.gros = gros;
+      if (!lot.isEmpty()) ed.lotForce = lot;
+      ed.lotForceDate = date;
+      lancerTache(self->_saveModifiedProduct(ed), QStringLiteral("Modification du panier"));
+    };
+  auto* d = new ModifyProductDialog(e, surValider, avecLot, this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  poserVoile(d);
+  d->open();
+}
+
+QCoro::Task<> VentesScreen::_saveModifiedProduct(EditionLigne e) {
+  QPointer<VentesScreen> self(this);
+  std::shared_ptr<PanierVentes> panier = _panier;
+  if (panier->occupe()) co_return;
+  auto ecriture = panier->_saveModifiedProduct(e);
+  emettre();
+  try {
+    const EcritureVente r = co_await std::move(ecriture);
+    if (!self) co_return;
+    if (r.nouveauStock) appliquerStock(e.idProduit, *r.nouveauStock);
+    if (r.fait) _playClickSound();
+  } catch (const std::exception& ex) {
+    if (!self) co_return;
+    _showError(QStringLiteral("Exception: ") + texteErreur(ex));
+  }
+  emettre();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Basket sheet
+
+namespace {
+void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuille, const Rows& lignes,
+                          const std::function<void(const Row&)>& supprimer,
+                          const std::function<void(const Row&)>& chercher) {
+  table->setRowCount(int(lignes.size()));
+  for (int i = 0; i < lignes.size(); ++i) {
+    const Row& l = lignes[i];
+    auto* x = new QToolButton(table);
+    x->setObjectName(QStringLiteral("supprimerLigne_%1").arg(l.value(QStringLiteral("id")).toString()));
+    x->setText(QStringLiteral("🗑"));
+    x->setToolTip(QStringLiteral("Supprimer"));
+    x->setProperty("role", "icone");
+    QObject::connect(x, &QToolButton::clicked, table, [supprimer, l] { supprimer(l); });
+    table->setCellWidget(i, 0, x);
+    auto* article = new QPushButton(l.value(QStringLiteral("produit")).toString(), table);
+    article->setObjectName(QStringLiteral("article_%1").arg(l.value(QStringLiteral("id")).toString()));
+    article->setProperty("role", "lien");
+    QObject::connect(article, &QPushButton::clicked, table, [chercher, l] { chercher(l); });
+    table->setCellWidget(i, 1, article);
+    const double qte = toDouble(l.value(QStringLiteral("qte"))), pv = toDouble(l.value(QStringLiteral("pv")));
+    // A wholesale line's price is per package: its own total is the line's price.
+    const double total = l.value(QStringLiteral("unite_vente")).toString() == QLatin1String("gros")
+                             ? toDouble(l.value(QStringLiteral("tot_pv")))
+                             : qte * pv;
+    const QStringList cellules{QString::number(qte, 'f', 3), QString::number(pv, 'f', 2),
+                               QString::number(total, 'f', 2)};
+    for (int c = 0; c < 3; ++c) {
+      auto* it = new QTableWidgetItem(cellules[c]);
+      it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(i, c + 2, it);
+    }
+  }
+  while (QLayoutItem* it = pied->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setObjectName(QString());
+      w->deleteLater();
+    }
+    delete it;
+  }
+  auto* titre = etiquetteVentes(QStringLiteral("TOTAL GÉNÉRAL"), feuille, "sous-titre");
+  pied->addWidget(titre);
+  QList<QPair<QString, double>> totaux;
+  for (const Row& l : lignes) {
+    const QString d = l.value(QStringLiteral("devise")).toString();
+    const double net = toDouble(l.value(QStringLiteral("tot_pv"))) +
+                       toDouble(l.value(QStringLiteral("tva"))) - toDouble(l.value(QStringLiteral("remise")));
+    auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& p) { return p.first == d; });
+    if (it == totaux.end())
+      totaux.append({d, net});
+    else
+      it->second += net;
+  }
+  if (totaux.isEmpty()) {
+    auto* zero = etiquetteVentes(QStringLiteral("0.00"), feuille);
+    zero->setObjectName(QStringLiteral("totalGeneral_vide"));
+    zero->setAlignment(Qt::AlignRight);
+    pied->addWidget(zero);
+  }
+  for (const auto& [devise, total] : totaux) {
+    auto* ligne = new QWidget(feuille);
+    ligne->setObjectName(QStringLiteral("totalGeneral_") +
+                         (devise.isEmpty() ? QStringLiteral("aucune") : devise));
+    auto* lh = new QHBoxLayout(ligne);
+    lh->setContentsMargins(0, 0, 0, 0);
+    lh->addWidget(etiquetteVentes(devise.isEmpty() ? QStringLiteral("—") : devise, ligne));
+    lh->addStretch(1);
+    lh->addWidget(etiquetteVentes(montantFr(total), ligne));
+    pied->addWidget(ligne);
+  }
+}
+}  // namespace
+
+QCoro::Task<> VentesScreen::afficherArticlesVentes() {
+  QPointer<VentesScreen> self(this);
+  std::shared_ptr<PanierVentes> panier = _panier;
+  Rows lignes;
+  try {
+    lignes = co_await panier->lignesPanier();
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    qInfo().noquote() << QStringLiteral("Erreur afficherArticlesVentes : ") + texteErreur(e);
+    BarreMessage::montrer(this, QStringLiteral("Erreur lors du chargement du panier : ") + texteErreur(e),
+                          5000, theme::kRougeErreur);
+    co_return;
+  }
+  if (!self || !isVisible()) co_return;
+
+  auto* feuille = new QDialog(this);
+  feuille->setObjectName(QStringLiteral("feuilleArticles"));
+  feuille->setAttribute(Qt::WA_DeleteOnClose);
+  feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  feuille->setProperty("role", "feuille");
+  auto* l = new QVBoxLayout(feuille);
+  l->setContentsMargins(20, 14, 20, 16);
+  auto* entete = new QHBoxLayout;
+  auto* titre = etiquetteVentes(QStringLiteral("Liste des Articles"), feuille, "titre");
+  entete->addWidget(titre, 1);
+  auto* fermer = new QToolButton(feuille);
+  fermer->setObjectName(QStringLiteral("fermerArticles"));
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  connect(fermer, &QToolButton::clicked, feuille, &QDialog::close);
+  entete->addWidget(fermer);
+  l->addLayout(entete);
+  auto* table = new QTableWidget(0, 5, feuille);
+  table->setObjectName(QStringLiteral("tableArticles"));
+  table->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Article"), QStringLiteral("Qté"),
+                                    QStringLiteral("P.U"), QStringLiteral("Total")});
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  l->addWidget(table, 1);
+  auto* pied = new QFrame(feuille);
+  pied->setProperty("role", "carte");
+  auto* lp = new QVBoxLayout(pied);
+  l->addWidget(pied);
+
+  auto liste = std::make_shared<Rows>(lignes);
+  auto redessiner = std::make_shared<std::function<void()>>();
+  QPointer<QDialog> f(feuille);
+  // The sheet holds the only strong reference: the rebuild dies with it.
+  std::weak_ptr<std::function<void()>> faible = redessiner;
+  *redessiner = [self, f, table, lp, liste, faible] {
+    if (!self || !f) return;
+    remplirTableArticles(
+        table, lp, f, *liste,
+        [self, liste, faible](const Row& ligne) {
+          auto tache = [](QPointer<VentesScreen> s, Row ligne, std::shared_ptr<Rows> liste,
+                          std::weak_ptr<std::function<void()>> faible) -> QCoro::Task<> {
+            if (!s) co_return;
+            const bool retire = co_await s->_supprimerArticle(ligne);
+            if (!retire) co_return;
+            const QVariant id = ligne.value(QStringLiteral("id"));
+            liste->removeIf([&](const Row& r) { return r.value(QStringLiteral("id")) == id; });
+            if (auto r = faible.lock()) (*r)();
+          };
+          lancerTache(tache(self, ligne, liste, faible), QStringLiteral("Retrait du panier"));
+        },
+        [self, f](const Row& ligne) {
+          if (!self) return;
+          self->_recherche->setText(ligne.value(QStringLiteral("barcode")).toString());
+          if (f) f->close();
+        });
+  };
+  (*redessiner)();
+  connect(feuille, &QObject::destroyed, feuille, [redessiner] {});
+  const QWidget* fen = window();
+  const int largeur = std::min(fen->width(), 720);
+  feuille->resize(largeur, int(fen->height() * 0.8));
+  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
+  poserVoile(feuille);
+  feuille->open();
+}
+
+QCoro::Task<bool> VentesScreen::_supprimerArticle(Row ligne) {
+  QPointer<VentesScreen> self(this);
+  const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article du panier"));
+  if (!self || !autorise) co_return false;
+  QPointer<QDialog> dlg = new QDialog(this);
+  dlg->setObjectName(QStringLiteral("confirmerSuppression"));
+  dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
+  auto* l = new QVBoxLayout(dlg);
+  l->addWidget(etiquetteVentes(QStringLiteral("Confirmer suppression"), dlg, "titre"));
+  l->addWidget(etiquetteVentes(QStringLiteral("Supprimer \"") +
+                                   ligne.value(QStringLiteral("produit")).toString() + QStringLiteral("\" ?"),
+                               dlg));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
+  annuler->setObjectName(QStringLiteral("annulerSuppression"));
+  annuler->setProperty("role", "discret");
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg);
+  supprimer->setObjectName(QStringLiteral("confirmerSuppressionBouton"));
+  supprimer->setProperty("role", "danger");
+  connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
+  connect(supprimer, &QPushButton::clicked, dlg, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(supprimer);
+  l->addLayout(boutons);
+  clavier::retour(dlg);
+  dlg->open();
+  const int reponse = co_await qCoro(dlg.data(), &QDialog::finished);
+  if (dlg) dlg->deleteLater();
+  if (!self || reponse != QDialog::Accepted || _panier->occupe()) co_return false;
+
+  std::shared_ptr<PanierVentes> panier = _panier;
+  auto ecriture = panier->_supprimerArticle(ligne);
+  emettre();
+  bool retire = false;
+  try {
+    const EcritureVente r = co_await std::move(ecriture);
+    if (!self) co_return r.fait;
+    if (r.nouveauStock)
+      appliquerStock(ligne.value(QStringLiteral("id_produit")).toString().toLongLong(), *r.nouveauStock);
+    retire = r.fait;
+    if (retire) {
+      _playClickSound();
+      Avis::info(QStringLiteral("Article supprimé"), 2000, window());
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return false;
+    _showError(QStringLiteral("Exception: ") + texteErreur(e));
+  }
+  emettre();
+  co_return retire;
+}

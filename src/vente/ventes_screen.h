@@ -1,0 +1,122 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/types.h"
+#include "vente/panier_ventes.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class QMenu;
+
+// The main sale entry screen of a standalone device: the branch's products, paged and searchable,
+// each tap adding to the signed-in user's open basket, the basket's line count and totals always in
+// sight, and the way to the checkout. On a local-network terminal it gives way to its own variant.
+class VentesScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit VentesScreen(QWidget* parent = nullptr);
+  ~VentesScreen() override;
+
+  // The three report entries of the menu until their screens land; each gets the screen.
+  using Rapport = std::function<void(QWidget*)>;
+  static void setRapports(Rapport ventes, Rapport client, Rapport categorie);
+
+  // Tests read the state.
+  const Rows& produits() const { return _produits; }
+  const Rows& produitsAffiches() const { return _produitsAffiches; }
+  bool chargement() const { return _chargement; }
+  bool chargementSuite() const { return _chargementSuite; }
+  bool resteAcharger() const { return _resteAcharger; }
+  bool enRecherche() const { return _enRecherche; }
+  PanierVentes& panier() { return *_panier; }
+  QMenu* menu() const { return _menu; }
+  int recherchesLancees() const { return _recherches; }
+
+  void _performSearch(const QString& texte);
+  void _loadMoreData();
+  void refreshData();
+  QCoro::Task<> _appliquerDeltaProduits(bool force = false);
+  void _patcherListes(const Rows& fraiches);
+  void toucherProduit(const Row& produit);
+  QCoro::Task<> _showModifyModal(Row produit);
+  QCoro::Task<> afficherArticlesVentes();
+  QCoro::Task<bool> _supprimerArticle(Row ligne);
+
+ Q_SIGNALS:
+  void redessine();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void construire();
+  QWidget* construireBarre();
+  QCoro::Task<> _loadSettingsAndData();
+  QCoro::Task<> _loadInitialData();
+  QCoro::Task<> chargerSuite();
+  QCoro::Task<> rechercher(QString texte);
+  QCoro::Task<> _enregistrerVente(Row produit, std::optional<double> quantite);
+  QCoro::Task<> _saveModifiedProduct(EditionLigne e);
+  void ouvrirVenteParTotal(const Row& produit);
+  void choixMenu(const QString& valeur);
+  void basculerVenteParTotal();
+  void _showError(const QString& message);
+  void _playClickSound();
+  void _playClickSound10();
+  void _showIconClickAnimation();
+  void appliquerStock(qint64 idProduit, double stock);
+  void emettre();
+  void dessinerListe();
+  void dessinerFigures();
+  QWidget* _buildProductItem(const Row& produit);
+  void _onSearchChanged();
+  void placerBoutonTotal();
+  void entreeVenteParTotal();
+
+  std::shared_ptr<PanierVentes> _panier;
+  Rows _produits;
+  Rows _produitsAffiches;
+  int _page = 0;
+  bool _chargement = true;  // the opening load starts with the screen
+  bool _chargementSuite = false;
+  bool _resteAcharger = true;
+  bool _enRecherche = false;
+  bool _erreurFlux = false;
+  QString _dernierTexte;
+  int _demandeListe = 0;  // answers of an older load or search are dropped
+  int _recherches = 0;
+
+  QString _secteur;
+  QString _voirRapportVente;
+  QString _scillageBois;
+  QString _venteParTotal;
+  QString _colonneEmplacement;
+  QString _date;
+
+  QLabel* _titre = nullptr;
+  QLabel* _sousTitre = nullptr;
+  QLabel* _badge = nullptr;
+  QToolButton* _boutonMenu = nullptr;
+  QMenu* _menu = nullptr;
+  QLineEdit* _recherche = nullptr;
+  QStackedWidget* _pile = nullptr;
+  QLabel* _message = nullptr;
+  QScrollArea* _defil = nullptr;
+  QWidget* _tuiles = nullptr;
+  QVBoxLayout* _listeTuiles = nullptr;
+  QPushButton* _valider = nullptr;
+  QTimer* _minuterieRecherche = nullptr;
+  QTimer* _minuterieDelta = nullptr;
+};

@@ -1,0 +1,202 @@
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "vente/panier_ventes.h"
+
+namespace {
+
+const QString kVentes = QStringLiteral("/meruva/mob/api_ventes.php");
+
+class PanierEnLigne : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("id", "42");
+    p.setString("internet_only", "oui");
+  }
+  void TearDown() override {
+    horloge::setFacteurDelais(1);
+    TestServeurEssai::TearDown();
+  }
+  qint64 produitServeur(const QString& nom, double qte, double pv = 100, const QString& nature = "Produit") {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b.rawInsert(
+          "INSERT INTO produits_vente_essai (idm, id_suc, produit, barcode, pa, pv, prix_gros, qte, remise, "
+          "tva, "
+          "qte_par_gros, nature, devise) VALUES ('M1', 'S1', ?, ?, 60, ?, ?, ?, 2, 16, 12, ?, 'USD')",
+          {nom, "B" + nom, pv, pv * 12, qte, nature});
+    });
+  }
+  Row produitLocal(qint64 id) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b.rawQuery("SELECT * FROM produits_vente_essai WHERE id = ?", {id}).first();
+    });
+  }
+  std::shared_ptr<PanierVentes> panier() {
+    return std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
+  }
+  static QString echec(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return QStringLiteral("(aucune erreur)");
+  }
+};
+
+TEST_F(PanierEnLigne, UnAppareilEnLigneVendDeBoutEnBout) {
+  const qint64 a = produitServeur("Savon", 10);
+  const qint64 b = produitServeur("Coupe", 0, 500, "Service");
+  auto p = panier();
+  const PanierVentes::Page page = attendre(p->premierePage());
+  ASSERT_EQ(page.lignes.size(), 2);
+  EXPECT_FALSE(page.resteAcharger);  // fewer than 20 rows
+  EXPECT_EQ(attendre(p->rechercher("sav")).size(), 1);
+
+  EcritureVente e = attendre(p->ajouter(produitLocal(a)));
+  ASSERT_TRUE(e.nouveauStock);
+  EXPECT_DOUBLE_EQ(*e.nouveauStock, 9);
+  e = attendre(p->ajouter(produitLocal(b), 2.0));
+  EXPECT_FALSE(e.nouveauStock);  // a service's stock is never shown
+  EXPECT_EQ(p->nbLignesPanier(), 2);
+
+  EditionLigne ed;
+  ed.idProduit = a;
+  ed.nature = "Produit";
+  ed.gros = true;
+  ed.quantite = 0.5;
+  ed.prix = 1200;
+  ed.qteParGros = 12;
+  e = attendre(p->_saveModifiedProduct(ed));
+  ASSERT_TRUE(e.nouveauStock);
+  EXPECT_DOUBLE_EQ(*e.nouveauStock, 4);
+  EXPECT_DOUBLE_EQ(p->_statsFor(a).totalCount, 6);  // retail units after a wholesale edit
+
+  auto frais = panier();
+  attendre(frais->chargerFigures({a, b}));
+  EXPECT_EQ(frais->nbLignesPanier(), p->nbLignesPanier());
+  EXPECT_NEAR(frais->totauxParDevise().value("USD"), p->totauxParDevise().value("USD"), 1e-6);
+  EXPECT_NEAR(frais->_statsFor(a).totalMontant, p->_statsFor(a).totalMontant, 1e-6);
+  EXPECT_NEAR(frais->_statsFor(b).totalCount, 2, 1e-9);
+
+  const Rows lignes = attendre(p->lignesPanier());
+  ASSERT_EQ(lignes.size(), 2);
+  const Row ligneA = lignes[0]["id_produit"].toLongLong() == a ? lignes[0] : lignes[1];
+  e = attendre(p->_supprimerArticle(ligneA));
+  EXPECT_TRUE(e.fait);
+  EXPECT_DOUBLE_EQ(*e.nouveauStock, 10);
+  EXPECT_EQ(p->nbLignesPanier(), 1);
+  EXPECT_FALSE(p->statsVentes().contains(a));
+}
+
+TEST_F(PanierEnLigne, AjoutQuiPendEstRenvoyeUneFoisAvecLeMemeIu) {
+  const qint64 a = produitServeur("Riz", 10);
+  horloge::setFacteurDelais(0.02);  // 15 s become 300 ms
+  ComportementEssai pend;
+  pend.delaiMs = 2000;
+  serveurEssai().setComportement(kVentes, pend);
+  auto p = panier();
+  serveurEssai().oublierRequetes();
+  const QString texte = echec([&] { attendre(p->ajouter(produitLocal(a))); });
+  EXPECT_EQ(texte, PanierVentes::kTexteDelai);
+  const QList<RequeteHttp> recues = serveurEssai().requetesRecues(kVentes);
+  ASSERT_EQ(recues.size(), 2);
+  const auto iu = [](const RequeteHttp& r) {
+    return QJsonDocument::fromJson(r.valeur("data").toUtf8()).object().value("iu").toString();
+  };
+  EXPECT_FALSE(iu(recues[0]).isEmpty());
+  EXPECT_EQ(iu(recues[0]), iu(recues[1]));
+  EXPECT_EQ(p->nbLignesPanier(), 0);
+  EXPECT_TRUE(p->statsVentes().isEmpty());
+  EXPECT_FALSE(p->occupe());
+}
+
+TEST_F(PanierEnLigne, UneTapePendantUnAjoutEstIgnoree) {
+  const qint64 a = produitServeur("Mil", 10);
+  ComportementEssai lent;
+  lent.delaiMs = 300;
+  lent.fois = 1;
+  serveurEssai().setComportement(kVentes, lent);
+  auto p = panier();
+  auto premiere = p->ajouter(produitLocal(a));
+  EXPECT_TRUE(p->occupe());
+  EXPECT_FALSE(attendre(p->ajouter(produitLocal(a))).fait);
+  EXPECT_TRUE(attendre(std::move(premiere)).fait);
+  EXPECT_DOUBLE_EQ(p->_statsFor(a).totalCount, 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(kVentes).size(), 1);
+}
+
+TEST_F(PanierEnLigne, EchecsDeLaPasserelle) {
+  const struct {
+    int statut;
+    QByteArray corps;
+    QByteArray type;
+    QString texte;
+  } cas[] = {
+      {500, "oups", "text/plain", "HTTP 500"},
+      {200, "<html><body>Maintenance</body></html>", "text/html", "Erreur API"},
+      {200, R"({"status":"error","message":"Stock insuffisant"})", "application/json", "Stock insuffisant"},
+      {200, R"({"status":"error"})", "application/json", "Erreur API"},
+  };
+  auto p = panier();
+  for (const auto& c : cas) {
+    ComportementEssai k;
+    k.statut = c.statut;
+    k.corps = c.corps;
+    k.typeContenu = c.type;
+    serveurEssai().setComportement(kVentes, k);
+    EXPECT_EQ(echec([&] { attendre(p->_callApi("get_produits", {})); }), c.texte) << c.corps.constData();
+  }
+}
+
+TEST_F(PanierEnLigne, ModeLocalRefuseSansAppelReseau) {
+  PreferencesStore::instance().setString("internet_only", "non");
+  auto p = panier();
+  serveurEssai().oublierRequetes();
+  EXPECT_EQ(echec([&] { attendre(p->_callApi("get_ventes_count", {})); }), "Mode hors ligne");
+  EXPECT_TRUE(serveurEssai().requetesRecues().isEmpty());
+}
+
+TEST_F(PanierEnLigne, LotsDuServeurPourL_AjoutEtL_Editeur) {
+  PreferencesStore::instance().setString("gerer_les_produits_avec_date_expiration", "oui");
+  const qint64 a = produitServeur("Lait", 8);
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        "INSERT INTO lots_vente_essai VALUES ('M1', 'S1', 'BLait', 'A', '2025-01-01', 3), "
+        "('M1', 'S1', 'BLait', 'B', '2025-06-01', 5)");
+  });
+  auto p = panier();
+  EXPECT_TRUE(attendre(p->lotsPourEditeur("BLait", "Produit", 8)).isEmpty());  // no lot field to send
+  const QList<LotRestant> lots = attendre(p->_lotsRestantsEnLigne("BLait", 8));
+  ASSERT_EQ(lots.size(), 2);
+  EXPECT_EQ(lots[0].numeroLot, "A");
+  EXPECT_DOUBLE_EQ(lots[1].quantite, 5);
+  const QList<RequeteHttp> r = serveurEssai().requetesRecues("/meruva/mob/api_produits.php");
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_EQ(r.last().valeur("stock_total"), "8.0");
+  attendre(p->ajouter(produitLocal(a), 4.0));
+  const Rows l = attendre(p->lignesPanier());
+  ASSERT_EQ(l.size(), 2);
+  EXPECT_EQ(l[0]["numero_lot"].toString(), "A");
+  EXPECT_DOUBLE_EQ(l[0]["qte"].toDouble(), 3);
+  EXPECT_EQ(l[1]["numero_lot"].toString(), "B");
+  EXPECT_DOUBLE_EQ(l[1]["qte"].toDouble(), 1);
+}
+
+TEST(NombresVente, TexteDecimalGardeLePointZero) {
+  EXPECT_EQ(nombresVente::texteDecimal(12), "12.0");
+  EXPECT_EQ(nombresVente::texteDecimal(0.5), "0.5");
+  EXPECT_EQ(nombresVente::texteDecimal(-3), "-3.0");
+  EXPECT_EQ(nombresVente::texteDecimal(3.048780487804878), "3.048780487804878");
+}
+
+}  // namespace
