@@ -27,5 +27,11 @@ void enregistrerReferences(ServeurEssai& serveur);  // sync_categories.php, api_
 
 void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_stats.php
 
+void enregistrerFidelite(ServeurEssai& serveur);  // api_fidelite_comptes.php, api_fidelite_reglages.php
+// The loyalty settings a firm saved, for signin.php.
+class QJsonObject;
+class QString;
+QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm);
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
