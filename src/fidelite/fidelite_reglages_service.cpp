@@ -136,7 +136,9 @@ QCoro::Task<FideliteReglagesService::Issue> FideliteReglagesService::envoyer(Cha
   }
   if (!r.ok() || !r.lireJson()) {
     qInfo().noquote() << QStringLiteral("FideliteReglages : envoi impossible (") +
-                             (r.detail.isEmpty() ? r.texteEchec() : r.detail) + QStringLiteral(")");
+                             (r.detail.isEmpty() || r.echec == EchecServeur::DelaiDepasse ? r.texteEchec()
+                                                                                          : r.detail) +
+                             QStringLiteral(")");
     raisonDerniereSauvegarde =
         QStringLiteral("Enregistré sur ce poste. Les autres postes l'auront dès que la connexion revient.");
     co_return Issue::NonParvenue;
