@@ -7,6 +7,7 @@
 #include "core/fidelite_cles.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "fidelite/champs_fidelite.h"
 
 const QString FideliteReglagesService::kChemin = QStringLiteral("/meruva/mob/api_fidelite_reglages.php");
 const QString FideliteReglagesService::kCleEnAttente = QStringLiteral("fidelite_reglages_envoi");
@@ -123,9 +124,8 @@ QCoro::Task<bool> FideliteReglagesService::enregistrer(ChampsFormulaire reglages
 
 QCoro::Task<FideliteReglagesService::Issue> FideliteReglagesService::envoyer(ChampsFormulaire reglages,
                                                                              QString idm, QString id) {
-  ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("ecrire_fidelite_reglages")},
-                          {QStringLiteral("idm"), idm},
-                          {QStringLiteral("id"), id}};
+  ChampsFormulaire champs =
+      fideliteChamps::champs("action", QStringLiteral("ecrire_fidelite_reglages"), "idm", idm, "id", id);
   champs += reglages;
   ReponseServeur r =
       co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(kDelaiMs));

@@ -22,6 +22,10 @@ const QString FideliteService::kAlphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVW
 namespace {
 constexpr int kIterationsEmpreinte = 12000;
 constexpr int kEtapesBoucle = 10;
+const QString kActionModifier = QStringLiteral("modifier");
+const QString kActionReinitialiser = QStringLiteral("reinitialiser");
+const QString kMsgInjoignableCode = QStringLiteral("Serveur injoignable : le code n'a pas été changé.");
+const QString kMsgRefusChangement = QStringLiteral("Le serveur a refusé le changement.");
 const QString kMsgEntrepriseInconnue = QStringLiteral("Entreprise inconnue sur cet appareil.");
 const QString kMsgPropreParrain = QStringLiteral("Un client ne peut pas être son propre parrain.");
 const QString kMsgIntrouvable = QStringLiteral("Compte introuvable sur cet appareil.");
@@ -141,7 +145,9 @@ QCoro::Task<std::optional<QJsonObject>> FideliteService::_post(QString action, C
 QCoro::Task<Row> FideliteService::_ligne(QString iu) {
   if (iu.isEmpty()) co_return Row();
   if (_enLigne()) {
-    const auto r = co_await _post(QStringLiteral("lire"), fideliteChamps::champs("iu", iu));
+    const QString action = QStringLiteral("lire");
+    const ChampsFormulaire champs = fideliteChamps::champs("iu", iu);
+    const auto r = co_await _post(action, champs);
     if (succesFid(r) && r->value(QStringLiteral("data")).isObject())
       co_return r->value(QStringLiteral("data")).toObject().toVariantMap();
     co_return Row();
@@ -195,8 +201,9 @@ QCoro::Task<QList<CompteFidelite>> FideliteService::chercher(QString texte, int 
   if (idm.isEmpty()) co_return comptes;
   texte = texte.trimmed();
   if (_enLigne()) {
-    const auto r = co_await _post(QStringLiteral("lister"),
-                                  fideliteChamps::champs("q", texte, "limite", QString::number(limite)));
+    const QString action = QStringLiteral("lister");
+    const ChampsFormulaire champs = fideliteChamps::champs("q", texte, "limite", QString::number(limite));
+    const auto r = co_await _post(action, champs);
     if (succesFid(r))
       for (const QVariant& v : listeJson(r->value(QStringLiteral("data"))))
         comptes.append(CompteFidelite::depuis(v.toMap()));
@@ -223,7 +230,8 @@ QCoro::Task<std::optional<CompteFidelite>> FideliteService::parTelephone(QString
 }
 
 QCoro::Task<std::optional<CompteFidelite>> FideliteService::parIu(QString iu) {
-  const Row l = co_await _ligne(iu.trimmed());
+  iu = iu.trimmed();
+  const Row l = co_await _ligne(iu);
   if (l.isEmpty()) co_return std::nullopt;
   co_return CompteFidelite::depuis(l);
 }
@@ -233,7 +241,8 @@ QCoro::Task<DetailAcheteur> FideliteService::compteDeLAcheteurDetail(QString cli
   const QString nom = client.trimmed().toLower();
   if (nom.isEmpty()) co_return DetailAcheteur{};
   QList<CompteFidelite> gardes;
-  for (const CompteFidelite& c : co_await chercher(client.trimmed(), 10))
+  const QString nomCherche = client.trimmed();
+  for (const CompteFidelite& c : co_await chercher(nomCherche, 10))
     if (c.client.trimmed().toLower() == nom) gardes.append(c);
   if (gardes.size() == 1) co_return DetailAcheteur{false, gardes.first()};
   co_return DetailAcheteur{gardes.size() > 1, std::nullopt};
@@ -258,8 +267,9 @@ QString FideliteService::genererNumero() {
 
 QCoro::Task<bool> FideliteService::_numeroPris(QString numero) {
   if (_enLigne()) {
-    const auto r = co_await _post(QStringLiteral("lister"),
-                                  fideliteChamps::champs("q", numero, "limite", QStringLiteral("5")));
+    const QString action = QStringLiteral("lister");
+    const ChampsFormulaire champs = fideliteChamps::champs("q", numero, "limite", QStringLiteral("5"));
+    const auto r = co_await _post(action, champs);
     if (!succesFid(r)) co_return false;
     for (const QVariant& v : listeJson(r->value(QStringLiteral("data"))))
       if (v.toMap().value(QStringLiteral("numero")).toString() == numero) co_return true;
@@ -342,8 +352,9 @@ QCoro::Task<ResultatFidelite> FideliteService::creerCompte(QString code, QString
   l.insert(QStringLiteral("etat"), QStringLiteral("no"));
 
   if (_enLigne()) {
-    const auto r = co_await _post(QStringLiteral("enregistrer"),
-                                  fideliteChamps::champs("data", jsonLigne(l, ordreCompte())));
+    const QString action = QStringLiteral("enregistrer");
+    const ChampsFormulaire champs = fideliteChamps::champs("data", jsonLigne(l, ordreCompte()));
+    const auto r = co_await _post(action, champs);
     if (!r)
       co_return ResultatFidelite{QStringLiteral("Serveur injoignable : le compte n'a pas été créé."), {}};
     if (!serveur::status(*r))
@@ -378,8 +389,9 @@ QCoro::Task<std::optional<QString>> FideliteService::_modifier(QString iu, Row c
                                                                QString sansReponse,
                                                                QString refusSansMessage) {
   if (_enLigne()) {
-    const auto r =
-        co_await _post(action, fideliteChamps::champs("iu", iu, "data", jsonLigne(colonnes, ordreCompte())));
+    const ChampsFormulaire champs =
+        fideliteChamps::champs("iu", iu, "data", jsonLigne(colonnes, ordreCompte()));
+    const auto r = co_await _post(action, champs);
     if (!r) co_return sansReponse;
     if (!serveur::status(*r)) co_return messageOu(r, refusSansMessage);
     co_return std::nullopt;
@@ -401,8 +413,7 @@ QCoro::Task<ResultatFidelite> FideliteService::changerParrain(CompteFidelite com
       "parrain2_iu", parrain ? parrain->parrainIu : QString(), "parrain2_nom",
       parrain ? parrain->parrainNom : QString(), "etat", QStringLiteral("no"));
   const QString injoignable = QStringLiteral("Serveur injoignable : le parrain n'a pas été changé.");
-  if (auto refus =
-          co_await _modifier(compte.iu, colonnes, QStringLiteral("modifier"), injoignable, injoignable))
+  if (auto refus = co_await _modifier(compte.iu, colonnes, kActionModifier, injoignable, injoignable))
     co_return ResultatFidelite{*refus, {}};
   compte.parrainIu = colonnes.value(QStringLiteral("parrain_iu")).toString();
   compte.parrainNom = colonnes.value(QStringLiteral("parrain_nom")).toString();
@@ -423,8 +434,7 @@ QCoro::Task<ResultatFidelite> FideliteService::modifierCompte(CompteFidelite com
   const Row colonnes =
       fideliteChamps::rangee("client", nom, "telephone", telephone, "etat", QStringLiteral("no"));
   const QString injoignable = QStringLiteral("Serveur injoignable : rien n'a été modifié.");
-  if (auto refus =
-          co_await _modifier(compte.iu, colonnes, QStringLiteral("modifier"), injoignable, injoignable))
+  if (auto refus = co_await _modifier(compte.iu, colonnes, kActionModifier, injoignable, injoignable))
     co_return ResultatFidelite{*refus, {}};
   if (nom != compte.client) co_await _renommerLignes(compte.client, compte.iu, nom);
   compte.client = nom;
@@ -436,8 +446,10 @@ QCoro::Task<void> FideliteService::_renommerLignes(QString ancien, QString compt
   const QString idm = idmFid();
   if (idm.isEmpty()) co_return;
   if (_enLigne()) {
-    co_await _post(QStringLiteral("points_renommer"),
-                   fideliteChamps::champs("ancien", ancien, "nouveau", nouveau, "compte_iu", compteIu));
+    const QString action = QStringLiteral("points_renommer");
+    const ChampsFormulaire champs =
+        fideliteChamps::champs("ancien", ancien, "nouveau", nouveau, "compte_iu", compteIu);
+    co_await _post(action, champs);
     co_return;
   }
   Executor* db = co_await _base();
@@ -453,9 +465,8 @@ QCoro::Task<ResultatFidelite> FideliteService::reinitialiserCode(QString code, C
   const Row colonnes = fideliteChamps::rangee("code_sel", sel, "code_hash", empreinte(code, sel),
                                               "date_reinit", aujourdhuiFid(), "user_reinit",
                                               prefFid(QStringLiteral("nom")), "etat", QStringLiteral("no"));
-  if (auto refus = co_await _modifier(compte.iu, colonnes, QStringLiteral("reinitialiser"),
-                                      QStringLiteral("Serveur injoignable : le code n'a pas été changé."),
-                                      QStringLiteral("Le serveur a refusé le changement.")))
+  if (auto refus = co_await _modifier(compte.iu, colonnes, kActionReinitialiser, kMsgInjoignableCode,
+                                      kMsgRefusChangement))
     co_return ResultatFidelite{*refus, {}};
   compte.aUnCode = true;
   co_return ResultatFidelite{std::nullopt, compte};
@@ -467,9 +478,10 @@ QCoro::Task<SoldeFidelite> FideliteService::soldeDuClient(QString client, QStrin
   if (idm.isEmpty() || client.trimmed().isEmpty()) co_return s;
   const QString limite = _fenetreValidite();
   if (_enLigne()) {
-    const auto r = co_await _post(QStringLiteral("points_solde"),
-                                  fideliteChamps::champs("client", client, "compte_iu", QString(),
-                                                         "telephone", telephone, "date_limite", limite));
+    const QString action = QStringLiteral("points_solde");
+    const ChampsFormulaire champs = fideliteChamps::champs("client", client, "compte_iu", QString(),
+                                                           "telephone", telephone, "date_limite", limite);
+    const auto r = co_await _post(action, champs);
     if (succesFid(r)) {
       s.entree = nombreJson(r->value(QStringLiteral("points_entree")));
       s.sortie = nombreJson(r->value(QStringLiteral("points_sortie")));

@@ -94,10 +94,11 @@ QCoro::Task<QStringList> FideliteService::_ecrireParts(CompteFidelite compte, QS
         QStringLiteral("no"), "idm", idm, "id_suc", prefPts(QStringLiteral("idsuc")));
     if (db) {
       fideliteLocale::ecrireLigne(*db, idm, l);
-    } else if (!succesPts(co_await _post(QStringLiteral("points_enregistrer"),
-                                         fideliteChamps::champs("data", jsonPts(l))))) {
-      refuses.append(role);
+      continue;
     }
+    const QString action = QStringLiteral("points_enregistrer");
+    const ChampsFormulaire champs = fideliteChamps::champs("data", jsonPts(l));
+    if (!succesPts(co_await _post(action, champs))) refuses.append(role);
   }
   co_return refuses;
 }
@@ -155,14 +156,14 @@ QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString com
   const QString iuSolde = QStringLiteral("FID_") + cleVente + QStringLiteral("_SLD");
   const QString user = prefPts(QStringLiteral("nom"));
   if (_enLigne()) {
-    const auto r = co_await _post(
-        QStringLiteral("points_payer"),
-        fideliteChamps::champs("client", client, "compte_iu", compteIu, "telephone", telephone, "facture",
-                               facture, "iu_sortie", iuSortie, "iu_solde", iuSolde, "date_operation", jour,
-                               "user", user, "solde", decimalPts(soldePoints), "reliquat",
-                               reliquat > 0 ? decimalPts(reliquat) : QString(), "annuler_gains",
-                               reseau ? QStringLiteral("oui") : QStringLiteral("non")));
-    co_return succesPts(r) ? utilises : 0;
+    const QString action = QStringLiteral("points_payer");
+    const ChampsFormulaire champs = fideliteChamps::champs(
+        "client", client, "compte_iu", compteIu, "telephone", telephone, "facture", facture, "iu_sortie",
+        iuSortie, "iu_solde", iuSolde, "date_operation", jour, "user", user, "solde", decimalPts(soldePoints),
+        "reliquat", reliquat > 0 ? decimalPts(reliquat) : QString(), "annuler_gains",
+        reseau ? QStringLiteral("oui") : QStringLiteral("non"));
+    const auto r = co_await _post(action, champs);
+    co_return succesPts(r) ? utilises : 0.0;
   }
   fideliteLocale::Paiement p;
   p.base = fideliteChamps::rangee("client", client, "compte_iu", compteIu, "date_operation", jour, "facture",
@@ -184,8 +185,9 @@ QCoro::Task<int> FideliteService::annulerGainsFacture(QString facture) {
   const QString idm = prefPts(QStringLiteral("idm"));
   if (facture.isEmpty() || idm.isEmpty()) co_return 0;
   if (_enLigne()) {
-    const auto r =
-        co_await _post(QStringLiteral("points_annuler_gains"), fideliteChamps::champs("facture", facture));
+    const QString action = QStringLiteral("points_annuler_gains");
+    const ChampsFormulaire champs = fideliteChamps::champs("facture", facture);
+    const auto r = co_await _post(action, champs);
     if (!succesPts(r)) co_return 0;
     bool ok = false;
     const int nb = serveur::texte(r->value(QStringLiteral("nb"))).toInt(&ok);
@@ -219,8 +221,9 @@ QCoro::Task<ResultatAchatPoints> FideliteService::acheterPoints(CompteFidelite c
       points, "montant", montant, "mode_paiement", modePaiement.trimmed(), "status", QStringLiteral("0"),
       "etat", QStringLiteral("no"), "idm", idm, "id_suc", prefPts(QStringLiteral("idsuc")));
   if (_enLigne()) {
-    const auto r =
-        co_await _post(QStringLiteral("points_enregistrer"), fideliteChamps::champs("data", jsonPts(l)));
+    const QString action = QStringLiteral("points_enregistrer");
+    const ChampsFormulaire champs = fideliteChamps::champs("data", jsonPts(l));
+    const auto r = co_await _post(action, champs);
     if (!r)
       co_return ResultatAchatPoints{QStringLiteral("Serveur injoignable : aucun point n'a été crédité."), 0};
     if (!serveur::status(*r)) {
@@ -273,10 +276,11 @@ QCoro::Task<QVariantMap> FideliteService::historiqueCompte(CompteFidelite compte
   const QVariantMap vide = fideliteChamps::rangee("achats", QVariantList(), "points", QVariantList());
   if (idm.isEmpty()) co_return vide;
   if (_enLigne()) {
-    const auto r =
-        co_await _post(QStringLiteral("historique_compte"),
-                       fideliteChamps::champs("iu", compte.iu, "client", compte.client, "telephone",
-                                              compte.telephone, "limite", QStringLiteral("50")));
+    const QString action = QStringLiteral("historique_compte");
+    const ChampsFormulaire champs =
+        fideliteChamps::champs("iu", compte.iu, "client", compte.client, "telephone", compte.telephone,
+                               "limite", QStringLiteral("50"));
+    const auto r = co_await _post(action, champs);
     if (!succesPts(r)) co_return vide;
     co_return fideliteChamps::rangee("achats", listePts(*r, "achats"), "points", listePts(*r, "points"));
   }
@@ -288,8 +292,9 @@ QCoro::Task<Rows> FideliteService::rapportPoints(QString debut, QString fin, QSt
   const QString idm = prefPts(QStringLiteral("idm"));
   if (idm.isEmpty()) co_return Rows();
   if (_enLigne()) {
-    const auto r = co_await _post(QStringLiteral("points_rapport"),
-                                  fideliteChamps::champs("suc", succursale, "debut", debut, "fin", fin));
+    const QString action = QStringLiteral("points_rapport");
+    const ChampsFormulaire champs = fideliteChamps::champs("suc", succursale, "debut", debut, "fin", fin);
+    const auto r = co_await _post(action, champs);
     Rows lignes;
     if (succesPts(r) && r->value(QStringLiteral("data")).isArray())
       for (const QVariant& v : r->value(QStringLiteral("data")).toArray().toVariantList())
@@ -305,8 +310,9 @@ QCoro::Task<QVariantMap> FideliteService::totauxParNature(QString debut, QString
   QVariantMap totaux;
   if (idm.isEmpty()) co_return totaux;
   if (_enLigne()) {
-    const auto r = co_await _post(QStringLiteral("points_totaux_nature"),
-                                  fideliteChamps::champs("debut", debut, "fin", fin, "suc", succursale));
+    const QString action = QStringLiteral("points_totaux_nature");
+    const ChampsFormulaire champs = fideliteChamps::champs("debut", debut, "fin", fin, "suc", succursale);
+    const auto r = co_await _post(action, champs);
     if (!succesPts(r)) co_return totaux;
     for (const QString& role : rolesNaturePts()) {
       const double t = nombrePts(r->value(role));
@@ -326,8 +332,9 @@ QCoro::Task<double> FideliteService::monnaieGardeeEntre(QString debut, QString f
   const QString idm = prefPts(QStringLiteral("idm"));
   if (idm.isEmpty()) co_return 0.0;
   if (_enLigne()) {
-    const auto r = co_await _post(QStringLiteral("points_monnaie_total"),
-                                  fideliteChamps::champs("debut", debut, "fin", fin, "suc", QString()));
+    const QString action = QStringLiteral("points_monnaie_total");
+    const ChampsFormulaire champs = fideliteChamps::champs("debut", debut, "fin", fin, "suc", QString());
+    const auto r = co_await _post(action, champs);
     co_return succesPts(r) ? nombrePts(r->value(QStringLiteral("total"))) : 0;
   }
   Executor* db = co_await _base();
