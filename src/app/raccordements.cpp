@@ -11,6 +11,7 @@
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
+#include "fidelite/fidelite_reglages_service.h"
 #include "impression/cachet_recu.h"
 #include "impression/cachet_recu_screen.h"
 #include "impression/imprimantes_choisies.h"
@@ -21,6 +22,7 @@
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -86,4 +88,8 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new GestionUniteMesureScreen; });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
   NotificationBell::brancher();
+
+  // A loyalty settings save that did not reach the server goes again after the next clean pass.
+  auto& crochetsSync = AutoSyncService::instance().crochets();
+  crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);
 }
