@@ -59,6 +59,8 @@ ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   QJsonObject reponse = utilisateurs_essai::reponseConnexion(*u, mdp);
   const QJsonObject journee = journeeReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
   if (!journee.isEmpty()) reponse.insert(QStringLiteral("journee_reglages"), journee);
+  const QJsonObject fidelite = fideliteReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
+  if (!fidelite.isEmpty()) reponse.insert(QStringLiteral("fidelite_reglages"), fidelite);
   return ReponseHttp::json(reponse);
 }
 

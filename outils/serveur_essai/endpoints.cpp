@@ -20,6 +20,10 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerAccueil,
            &enregistrerSuccursales,
            &enregistrerVentes})
+  for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync,
+                           &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
+                           &enregistrerUtilisateursMobile, &enregistrerInscription, &enregistrerTresorerie,
+                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil, &enregistrerFidelite})
     enregistrer(serveur);
   // clang-format on
 }

@@ -29,6 +29,11 @@ void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_st
 
 void enregistrerSuccursales(ServeurEssai& serveur);  // api_succursal.php, api_liste_succursale.php
 void enregistrerVentes(ServeurEssai& serveur);  // api_ventes.php, api_produits.php (get_lots)
+void enregistrerFidelite(ServeurEssai& serveur);  // api_fidelite_comptes.php, api_fidelite_reglages.php
+// The loyalty settings a firm saved, for signin.php.
+class QJsonObject;
+class QString;
+QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -13,6 +13,7 @@
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
+#include "fidelite/fidelite_reglages_service.h"
 #include "impression/cachet_recu.h"
 #include "impression/cachet_recu_screen.h"
 #include "impression/impression_routee.h"
@@ -26,6 +27,7 @@
 #include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
 #include "ui/lire_pdf.h"
+#include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
 #include "ui/scanner_screen.h"
 #include "vente/ventes_screen.h"
@@ -112,4 +114,8 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
                      [](const QVariantMap&) { return new StockEcartsScreen; });
   NotificationBell::brancher();
+
+  // A loyalty settings save that did not reach the server goes again after the next clean pass.
+  auto& crochetsSync = AutoSyncService::instance().crochets();
+  crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);
 }

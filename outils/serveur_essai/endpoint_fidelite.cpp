@@ -1,0 +1,262 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/erreur.h"
+#include "fidelite/fidelite_locale.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// Loyalty of an online-only firm, on the stand-in's own copy of the two loyalty tables, with the
+// device's own statements (fideliteLocale):
+//   api_fidelite_comptes.php   action = lister | lire | enregistrer | modifier | reinitialiser |
+//                              points_renommer | points_solde | points_enregistrer | points_payer |
+//                              points_annuler_gains | historique_compte | points_totaux_nature |
+//                              points_rapport | points_monnaie_total | recompense_achats; idm, id_suc, ...
+//   api_fidelite_reglages.php  action = ecrire_fidelite_reglages, idm, id, and the settings; kept per firm
+//                              in `fidelite_reglages_essai`, which signin.php hands back.
+// Refusals answer {"status":"error","message":...}; tests script other failures with setComportement
+// or an interceptor. Purchases counted by recompense_achats and listed by historique_compte are the rows
+// tests put in `ventes_fidelite_essai`.
+namespace {
+
+const QString kVentesFidEssai = QStringLiteral("ventes_fidelite_essai");
+
+const QStringList kColonnesCompteEssai{
+    QStringLiteral("iu"),           QStringLiteral("numero"),        QStringLiteral("client"),
+    QStringLiteral("telephone"),    QStringLiteral("code_sel"),      QStringLiteral("code_hash"),
+    QStringLiteral("parrain_iu"),   QStringLiteral("parrain_nom"),   QStringLiteral("parrain2_iu"),
+    QStringLiteral("parrain2_nom"), QStringLiteral("date_creation"), QStringLiteral("date_reinit"),
+    QStringLiteral("user"),         QStringLiteral("user_reinit"),   QStringLiteral("idm"),
+    QStringLiteral("id_suc"),       QStringLiteral("status"),        QStringLiteral("etat")};
+
+const QStringList kColonnesLigneEssai{QStringLiteral("iu"),
+                                      QStringLiteral("client"),
+                                      QStringLiteral("compte_iu"),
+                                      QStringLiteral("role"),
+                                      QStringLiteral("source_compte_iu"),
+                                      QStringLiteral("source_nom"),
+                                      QStringLiteral("date_operation"),
+                                      QStringLiteral("facture"),
+                                      QStringLiteral("telephone"),
+                                      QStringLiteral("type"),
+                                      QStringLiteral("user"),
+                                      QStringLiteral("point"),
+                                      QStringLiteral("montant"),
+                                      QStringLiteral("mode_paiement"),
+                                      QStringLiteral("status"),
+                                      QStringLiteral("etat"),
+                                      QStringLiteral("idm"),
+                                      QStringLiteral("id_suc")};
+
+ReponseHttp refusFidEssai(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp succesFidEssai(QJsonObject reponse = {}) {
+  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(reponse);
+}
+
+QJsonArray tableauFidEssai(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+// The posted `data` object, kept to the table's columns; the firm is the request's.
+Row donneesFidEssai(const RequeteHttp& r, const QStringList& colonnes, const QString& idm) {
+  const QVariantMap brut =
+      QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object().toVariantMap();
+  Row l;
+  for (auto it = brut.cbegin(); it != brut.cend(); ++it)
+    if (colonnes.contains(it.key())) l.insert(it.key(), it.value());
+  if (colonnes.contains(QStringLiteral("idm")) && l.contains(QStringLiteral("idm")))
+    l.insert(QStringLiteral("idm"), idm);
+  return l;
+}
+
+// The buyer's account as the device looks it up: the telephone, else one account of that name.
+QString compteAcheteurEssai(Executor& base, const QString& idm, const QString& client, const QString& tel) {
+  if (!tel.trimmed().isEmpty()) {
+    const Row l = fideliteLocale::parTelephoneExact(base, idm, tel.trimmed());
+    if (!l.isEmpty()) return l.value(QStringLiteral("iu")).toString();
+  }
+  QStringList trouves;
+  for (const Row& l : fideliteLocale::chercher(base, idm, client.trimmed(), 10))
+    if (l.value(QStringLiteral("client")).toString().trimmed().toLower() == client.trimmed().toLower())
+      trouves << l.value(QStringLiteral("iu")).toString();
+  return trouves.size() == 1 ? trouves.first() : QString();
+}
+
+double nombreFidEssai(const QString& t) { return t.trimmed().toDouble(); }
+
+ReponseHttp comptesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  if (idm.isEmpty()) return refusFidEssai(QStringLiteral("Entreprise manquante."));
+  const QString action = r.valeur(QStringLiteral("action"));
+  auto v = [&](const char* nom) { return r.valeur(QLatin1String(nom)); };
+
+  if (action == QLatin1String("lister"))
+    return succesFidEssai({{QStringLiteral("data"), tableauFidEssai(fideliteLocale::chercher(
+                                                        base, idm, v("q").trimmed(), v("limite").toInt()))}});
+  if (action == QLatin1String("lire")) {
+    const Row l = fideliteLocale::ligne(base, idm, v("iu"));
+    if (l.isEmpty()) return refusFidEssai(QStringLiteral("Compte introuvable."));
+    return succesFidEssai({{QStringLiteral("data"), QJsonObject::fromVariantMap(l)}});
+  }
+  if (action == QLatin1String("enregistrer")) {
+    const Row l = donneesFidEssai(r, kColonnesCompteEssai, idm);
+    if (l.value(QStringLiteral("client")).toString().trimmed().isEmpty())
+      return refusFidEssai(QStringLiteral("Nom du client manquant."));
+    if (!fideliteLocale::parTelephoneExact(base, idm, l.value(QStringLiteral("telephone")).toString())
+             .isEmpty())
+      return refusFidEssai(QStringLiteral("Ce numéro de téléphone a déjà un compte de fidélité."));
+    fideliteLocale::insererCompte(base, l);
+    return succesFidEssai();
+  }
+  if (action == QLatin1String("modifier") || action == QLatin1String("reinitialiser")) {
+    Row l = donneesFidEssai(r, kColonnesCompteEssai, idm);
+    l.remove(QStringLiteral("iu"));
+    l.remove(QStringLiteral("idm"));
+    if (l.isEmpty() || fideliteLocale::modifierCompte(base, idm, v("iu"), l) == 0)
+      return refusFidEssai(QStringLiteral("Compte introuvable."));
+    return succesFidEssai();
+  }
+  if (action == QLatin1String("points_renommer")) {
+    fideliteLocale::renommer(base, idm, v("ancien"), v("nouveau"), v("compte_iu"));
+    return succesFidEssai();
+  }
+  if (action == QLatin1String("points_solde")) {
+    QString compte = v("compte_iu").trimmed();
+    if (compte.isEmpty()) compte = compteAcheteurEssai(base, idm, v("client"), v("telephone"));
+    const auto [entree, sortie] = fideliteLocale::sommes(base, idm, v("client"), compte, v("date_limite"));
+    return succesFidEssai({{QStringLiteral("points_entree"), entree},
+                           {QStringLiteral("points_sortie"), sortie},
+                           {QStringLiteral("compte_iu"), compte}});
+  }
+  if (action == QLatin1String("points_enregistrer")) {
+    const Row l = donneesFidEssai(r, kColonnesLigneEssai, idm);
+    if (l.value(QStringLiteral("iu")).toString().isEmpty())
+      return refusFidEssai(QStringLiteral("Ligne sans iu."));
+    fideliteLocale::ecrireLigne(base, idm, l);
+    return succesFidEssai();
+  }
+  if (action == QLatin1String("points_payer")) {
+    fideliteLocale::Paiement p;
+    for (const char* c : {"client", "compte_iu", "telephone", "facture", "date_operation", "user"})
+      p.base.insert(QLatin1String(c), v(c));
+    p.base.insert(QStringLiteral("idm"), idm);
+    p.base.insert(QStringLiteral("id_suc"), v("id_suc"));
+    p.iuSortie = v("iu_sortie");
+    p.iuSolde = v("iu_solde");
+    p.solde = nombreFidEssai(v("solde"));
+    p.reliquat = nombreFidEssai(v("reliquat"));
+    p.annulerGains = v("annuler_gains") == QLatin1String("oui");
+    if (p.iuSortie.isEmpty() || p.solde <= 0) return refusFidEssai(QStringLiteral("Paiement incomplet."));
+    base.execute(QStringLiteral("BEGIN"));
+    try {
+      fideliteLocale::payer(base, idm, p);
+      base.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+      base.execute(QStringLiteral("ROLLBACK"));
+      throw;
+    }
+    return succesFidEssai();
+  }
+  if (action == QLatin1String("points_annuler_gains"))
+    return succesFidEssai({{QStringLiteral("nb"), fideliteLocale::annulerGains(base, idm, v("facture"))}});
+  if (action == QLatin1String("historique_compte")) {
+    const QVariantMap h =
+        fideliteLocale::historique(base, idm, v("client"), v("iu"), v("telephone"),
+                                   v("limite").toInt() > 0 ? v("limite").toInt() : 50, kVentesFidEssai);
+    return succesFidEssai(QJsonObject::fromVariantMap(h));
+  }
+  if (action == QLatin1String("points_totaux_nature"))
+    return succesFidEssai(QJsonObject::fromVariantMap(
+        fideliteLocale::totauxParNature(base, idm, v("debut"), v("fin"), v("suc"))));
+  if (action == QLatin1String("points_rapport"))
+    return succesFidEssai({{QStringLiteral("data"), tableauFidEssai(fideliteLocale::rapport(
+                                                        base, idm, v("debut"), v("fin"), v("suc")))}});
+  if (action == QLatin1String("points_monnaie_total"))
+    return succesFidEssai(
+        {{QStringLiteral("total"), fideliteLocale::monnaieEntre(base, idm, v("debut"), v("fin"))}});
+  if (action == QLatin1String("recompense_achats"))
+    return succesFidEssai({{QStringLiteral("achats"),
+                            fideliteLocale::achatsComptes(base, idm, v("client"), v("devise"), v("telephone"),
+                                                          nombreFidEssai(v("minimum")), kVentesFidEssai)}});
+  return refusFidEssai(QStringLiteral("Action inconnue."));
+}
+
+ReponseHttp reglagesFidEssai(ConnexionSqlite& base, const RequeteHttp& r) {
+  if (r.valeur(QStringLiteral("action")) != QLatin1String("ecrire_fidelite_reglages"))
+    return refusFidEssai(QStringLiteral("Action inconnue."));
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  if (idm.isEmpty() || r.valeur(QStringLiteral("id")).trimmed().isEmpty())
+    return refusFidEssai(QStringLiteral("Session incomplète."));
+  for (const auto& [cle, valeur] : r.champs)
+    if (cle != QLatin1String("action") && cle != QLatin1String("idm") && cle != QLatin1String("id"))
+      base.execute(QStringLiteral(
+                       "INSERT OR REPLACE INTO fidelite_reglages_essai (idm, cle, valeur) VALUES (?, ?, ?)"),
+                   {idm, cle, valeur});
+  return succesFidEssai();
+}
+
+}  // namespace
+
+QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm) {
+  QJsonObject o;
+  serveur.avecBase([&](ConnexionSqlite& base) {
+    for (const Row& l : base.rawQuery(
+             QStringLiteral("SELECT cle, valeur FROM fidelite_reglages_essai WHERE idm = ? ORDER BY cle"),
+             {idm}))
+      o.insert(l.value(QStringLiteral("cle")).toString(), l.value(QStringLiteral("valeur")).toString());
+  });
+  return o;
+}
+
+void enregistrerFidelite(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& base) {
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS fidelite_comptes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "iu TEXT NOT NULL DEFAULT '', numero TEXT NOT NULL DEFAULT '', client TEXT NOT NULL DEFAULT '', "
+        "telephone TEXT NOT NULL DEFAULT '', code_sel TEXT NOT NULL DEFAULT '', code_hash TEXT NOT NULL "
+        "DEFAULT '', "
+        "parrain_iu TEXT NOT NULL DEFAULT '', parrain_nom TEXT NOT NULL DEFAULT '', "
+        "parrain2_iu TEXT NOT NULL DEFAULT '', parrain2_nom TEXT NOT NULL DEFAULT '', "
+        "date_creation TEXT NOT NULL DEFAULT '', date_reinit TEXT NOT NULL DEFAULT '', "
+        "user TEXT NOT NULL DEFAULT '', user_reinit TEXT NOT NULL DEFAULT '', idm TEXT NOT NULL DEFAULT '0', "
+        "id_suc TEXT NOT NULL DEFAULT '0', status TEXT NOT NULL DEFAULT '0', etat TEXT NOT NULL DEFAULT "
+        "'no', "
+        "id_enligne INTEGER NOT NULL DEFAULT 0)"));
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS gestion_fidelite (id INTEGER PRIMARY KEY AUTOINCREMENT, client TEXT, "
+        "date_operation TEXT, facture TEXT, status TEXT, iu TEXT, type TEXT, user TEXT, etat TEXT, telephone "
+        "TEXT, "
+        "point REAL, idm TEXT, id_suc TEXT, compte_iu TEXT DEFAULT '', role TEXT DEFAULT '', "
+        "source_compte_iu TEXT DEFAULT '', source_nom TEXT DEFAULT '', montant REAL DEFAULT 0, "
+        "mode_paiement TEXT DEFAULT '', num_bordereau TEXT DEFAULT '')"));
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ventes_fidelite_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
+        "id_suc TEXT, "
+        "facture TEXT, client TEXT, tel_client TEXT, status TEXT, devise TEXT, qte REAL DEFAULT 0, nature "
+        "TEXT, "
+        "tot_pv REAL DEFAULT 0, remise REAL DEFAULT 0, date_operation TEXT)"));
+    base.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS fidelite_reglages_essai (idm TEXT NOT NULL, "
+                       "cle TEXT NOT NULL, valeur TEXT, PRIMARY KEY (idm, cle))"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_fidelite_comptes.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& base) {
+      try {
+        return comptesFidEssai(base, r);
+      } catch (const std::exception& e) {
+        return refusFidEssai(texteErreur(e));
+      }
+    });
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_fidelite_reglages.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& base) { return reglagesFidEssai(base, r); });
+  });
+}

@@ -1,0 +1,294 @@
+#include "fidelite/fidelite_locale.h"
+
+#include "core/executor.h"
+
+namespace fideliteLocale {
+
+namespace {
+const QString kComptesLoc = QStringLiteral("fidelite_comptes");
+const QString kLedgerLoc = QStringLiteral("gestion_fidelite");
+
+double reelLoc(const Rows& r) { return r.isEmpty() ? 0 : r.first().first().toDouble(); }
+
+// Scope of the report and the totals: branch, then the period when both days are given.
+QString porteeLoc(const QString& debut, const QString& fin, const QString& suc, QVariantList& args) {
+  QStringList conditions;
+  if (!suc.isEmpty()) {
+    conditions << QStringLiteral("id_suc = ?");
+    args << suc;
+  }
+  if (!debut.isEmpty() && !fin.isEmpty()) {
+    conditions << QStringLiteral("date(date_operation) BETWEEN date(?) AND date(?)");
+    args << debut << fin;
+  }
+  return conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QStringLiteral(" AND "));
+}
+}  // namespace
+
+ClauseIdentite clauseIdentite(const QString& client, const QString& compteIu) {
+  const QString iu = compteIu.trimmed();
+  if (iu.isEmpty()) return {QStringLiteral("client = ?"), {client}};
+  return {QStringLiteral("(compte_iu = ? OR (COALESCE(compte_iu,'') = '' AND client = ?))"), {iu, client}};
+}
+
+Rows chercher(Executor& db, const QString& idm, const QString& texte, int limite) {
+  QString sql = QStringLiteral("SELECT * FROM fidelite_comptes WHERE idm = ? AND status = '0'");
+  QVariantList args{idm};
+  if (!texte.isEmpty()) {
+    sql += QStringLiteral(" AND (client LIKE ? OR telephone LIKE ? OR numero LIKE ?)");
+    const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
+    args << motif << motif << motif;
+  }
+  sql += QStringLiteral(" ORDER BY client COLLATE NOCASE, id LIMIT ?");
+  args << limite;
+  return db.rawQuery(sql, args);
+}
+
+Row ligne(Executor& db, const QString& idm, const QString& iu) {
+  const Rows r = db.rawQuery(
+      QStringLiteral("SELECT * FROM fidelite_comptes WHERE idm = ? AND iu = ? AND status = '0' LIMIT 1"),
+      {idm, iu});
+  return r.isEmpty() ? Row() : r.first();
+}
+
+Row parTelephoneExact(Executor& db, const QString& idm, const QString& telephone) {
+  const Rows r =
+      db.rawQuery(QStringLiteral("SELECT * FROM fidelite_comptes WHERE idm = ? AND telephone = ? AND "
+                                 "status = '0' ORDER BY client COLLATE NOCASE, id LIMIT 1"),
+                  {idm, telephone});
+  return r.isEmpty() ? Row() : r.first();
+}
+
+bool numeroPris(Executor& db, const QString& idm, const QString& numero) {
+  return !db.rawQuery(QStringLiteral("SELECT 1 FROM fidelite_comptes WHERE idm = ? AND numero = ? LIMIT 1"),
+                      {idm, numero})
+              .isEmpty();
+}
+
+void insererCompte(Executor& db, const Row& compte) { db.insert(kComptesLoc, compte); }
+
+int modifierCompte(Executor& db, const QString& idm, const QString& iu, const Row& colonnes) {
+  return db.update(kComptesLoc, colonnes, QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
+}
+
+void renommer(Executor& db, const QString& idm, const QString& ancien, const QString& nouveau,
+              const QString& compteIu) {
+  const ClauseIdentite c = clauseIdentite(ancien, compteIu);
+  auto essayer = [](auto&& f) {
+    try {
+      f();
+    } catch (const std::exception&) {
+    }
+  };
+  essayer([&] {
+    db.rawUpdate(
+        QStringLiteral("UPDATE gestion_fidelite SET client = ?, etat = 'no' WHERE idm = ? AND ") + c.texte,
+        QVariantList{nouveau, idm} + c.args);
+  });
+  if (compteIu.isEmpty()) return;
+  essayer([&] {
+    db.rawUpdate(
+        QStringLiteral(
+            "UPDATE gestion_fidelite SET source_nom = ?, etat = 'no' WHERE idm = ? AND source_compte_iu = ?"),
+        {nouveau, idm, compteIu});
+  });
+  essayer([&] {
+    db.rawUpdate(
+        QStringLiteral(
+            "UPDATE fidelite_comptes SET parrain_nom = ?, etat = 'no' WHERE idm = ? AND parrain_iu = ?"),
+        {nouveau, idm, compteIu});
+  });
+  essayer([&] {
+    db.rawUpdate(
+        QStringLiteral(
+            "UPDATE fidelite_comptes SET parrain2_nom = ?, etat = 'no' WHERE idm = ? AND parrain2_iu = ?"),
+        {nouveau, idm, compteIu});
+  });
+}
+
+std::pair<double, double> sommes(Executor& db, const QString& idm, const QString& client,
+                                 const QString& compteIu, const QString& dateLimite) {
+  auto calculer = [&](const ClauseIdentite& c) {
+    QString entree = QStringLiteral("type = 'Entree'");
+    QVariantList args;
+    if (!dateLimite.isEmpty()) {
+      entree += QStringLiteral(" AND date(date_operation) >= ?");
+      args << dateLimite;
+    }
+    args << idm;
+    args += c.args;
+    const Rows r = db.rawQuery(QStringLiteral("SELECT TOTAL(CASE WHEN %1 THEN point END) AS e, "
+                                              "TOTAL(CASE WHEN type = 'Sortie' THEN point END) AS s "
+                                              "FROM gestion_fidelite WHERE idm = ? AND status = '0' AND %2")
+                                   .arg(entree, c.texte),
+                               args);
+    if (r.isEmpty()) return std::pair<double, double>{0, 0};
+    return std::pair<double, double>{r.first().value(QStringLiteral("e")).toDouble(),
+                                     r.first().value(QStringLiteral("s")).toDouble()};
+  };
+  try {
+    return calculer(clauseIdentite(client, compteIu));
+  } catch (const std::exception&) {
+    // A ledger from before the account columns: by name alone.
+    return calculer({QStringLiteral("client = ?"), {client}});
+  }
+}
+
+void ecrireLigne(Executor& db, const QString& idm, const Row& l) {
+  const Rows r =
+      db.rawQuery(QStringLiteral("SELECT id FROM gestion_fidelite WHERE idm = ? AND iu = ? LIMIT 1"),
+                  {idm, l.value(QStringLiteral("iu"))});
+  if (r.isEmpty())
+    db.insert(kLedgerLoc, l);
+  else
+    db.update(kLedgerLoc, l, QStringLiteral("id = ?"), {r.first().value(QStringLiteral("id"))});
+}
+
+int annulerGains(Executor& db, const QString& idm, const QString& facture) {
+  return db.rawUpdate(
+      QStringLiteral("UPDATE gestion_fidelite SET status = '1', etat = 'no' WHERE idm = ? AND "
+                     "facture = ? AND type = 'Entree' AND status = '0' AND "
+                     "role IN ('ACHETEUR','PARRAIN','PARRAIN2','ENTREPRISE')"),
+      {idm, facture});
+}
+
+void payer(Executor& tx, const QString& idm, const Paiement& p) {
+  const QString facture = p.base.value(QStringLiteral("facture")).toString();
+  if (p.annulerGains) annulerGains(tx, idm, facture);
+  Row sortie = p.base;
+  sortie.insert(QStringLiteral("role"), QString());
+  sortie.insert(QStringLiteral("status"), QStringLiteral("0"));
+  sortie.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  sortie.insert(QStringLiteral("iu"), p.iuSortie);
+  sortie.insert(QStringLiteral("type"), QStringLiteral("Sortie"));
+  sortie.insert(QStringLiteral("point"), p.solde);
+  ecrireLigne(tx, idm, sortie);
+  const ClauseIdentite c = clauseIdentite(p.base.value(QStringLiteral("client")).toString(),
+                                          p.base.value(QStringLiteral("compte_iu")).toString());
+  tx.rawUpdate(QStringLiteral("UPDATE gestion_fidelite SET status = '5', etat = 'no' WHERE idm = ? AND "
+                              "status = '0' AND ") +
+                   c.texte,
+               QVariantList{idm} + c.args);
+  if (p.reliquat > 0) {
+    Row reste = sortie;
+    reste.insert(QStringLiteral("iu"), p.iuSolde);
+    reste.insert(QStringLiteral("type"), QStringLiteral("Entree"));
+    reste.insert(QStringLiteral("point"), p.reliquat);
+    ecrireLigne(tx, idm, reste);
+  }
+}
+
+QVariantMap historique(Executor& db, const QString& idm, const QString& client, const QString& compteIu,
+                       const QString& telephone, int limite, const QString& ventes) {
+  const QString achatsSql = QStringLiteral(
+      "SELECT facture, MIN(date_operation) AS date_operation, devise, "
+      "TOTAL(CASE WHEN COALESCE(nature,'') <> 'Remise' THEN qte ELSE 0 END) AS articles, "
+      "TOTAL(CAST(tot_pv AS REAL)) - TOTAL(CAST(COALESCE(remise,0) AS REAL)) AS total "
+      "FROM %2 WHERE idm = ? AND status IN ('0','5') AND client = ?%1 "
+      "GROUP BY facture, devise ORDER BY MIN(date_operation) DESC, facture DESC LIMIT ?");
+  Rows achats;
+  const QString tel = telephone.trimmed();
+  bool fait = false;
+  if (!tel.isEmpty()) {
+    try {
+      achats =
+          db.rawQuery(achatsSql.arg(QStringLiteral(" AND (COALESCE(tel_client,'') = '' OR tel_client = ?)"),
+                                    verifierIdentifiant(ventes)),
+                      {idm, client, tel, limite});
+      fait = true;
+    } catch (const std::exception&) {
+    }
+  }
+  if (!fait)
+    achats = db.rawQuery(achatsSql.arg(QString(), verifierIdentifiant(ventes)), {idm, client, limite});
+
+  Rows points;
+  const ClauseIdentite c = clauseIdentite(client, compteIu);
+  try {
+    points =
+        db.rawQuery(QStringLiteral("SELECT date_operation, facture, type, role, point, source_nom FROM "
+                                   "gestion_fidelite WHERE idm = ? AND COALESCE(status,'') <> '1' AND %1 "
+                                   "ORDER BY date_operation DESC, id DESC LIMIT ?")
+                        .arg(c.texte),
+                    QVariantList{idm} + c.args + QVariantList{limite});
+  } catch (const std::exception&) {
+    points = db.rawQuery(QStringLiteral("SELECT date_operation, facture, type, point FROM gestion_fidelite "
+                                        "WHERE idm = ? AND COALESCE(status,'') <> '1' AND client = ? "
+                                        "ORDER BY date_operation DESC, id DESC LIMIT ?"),
+                         {idm, client, limite});
+  }
+  QVariantList a, p;
+  for (const Row& r : achats) a << r;
+  for (const Row& r : points) p << r;
+  return {{QStringLiteral("achats"), a}, {QStringLiteral("points"), p}};
+}
+
+Rows rapport(Executor& db, const QString& idm, const QString& debut, const QString& fin, const QString& suc) {
+  QVariantList portee1;
+  const QString s = porteeLoc(debut, fin, suc, portee1);
+  const QString sql = QStringLiteral(
+      "SELECT cle, MAX(client) AS client, MAX(%1) AS compte_iu, "
+      "TOTAL(CASE WHEN type = 'Entree' AND %2 THEN point END) AS accumule, "
+      "TOTAL(CASE WHEN type = 'Sortie' AND %2 THEN point END) AS utilise, "
+      "TOTAL(CASE WHEN status = '0' AND type = 'Entree' THEN point "
+      "WHEN status = '0' AND type = 'Sortie' THEN -point END) AS restant "
+      "FROM (SELECT *, %3 AS cle FROM gestion_fidelite WHERE idm = ? AND COALESCE(status,'') <> '1'%4) "
+      "GROUP BY cle HAVING accumule <> 0 OR utilise <> 0 OR restant <> 0 "
+      "ORDER BY restant DESC, client COLLATE NOCASE ASC");
+  const QVariantList args = portee1 + portee1 + QVariantList{idm};
+  try {
+    return db.rawQuery(sql.arg(QStringLiteral("COALESCE(compte_iu,'')"), s,
+                               QStringLiteral("CASE WHEN COALESCE(compte_iu,'') <> '' THEN compte_iu "
+                                              "ELSE 'NOM::' || COALESCE(client,'') END"),
+                               QStringLiteral(" AND COALESCE(role,'') <> 'ENTREPRISE'")),
+                       args);
+  } catch (const std::exception&) {
+    return db.rawQuery(
+        sql.arg(QStringLiteral("''"), s, QStringLiteral("'NOM::' || COALESCE(client,'')"), QString()), args);
+  }
+}
+
+QVariantMap totauxParNature(Executor& db, const QString& idm, const QString& debut, const QString& fin,
+                            const QString& suc) {
+  QVariantList args{idm};
+  const QString s = porteeLoc(debut, fin, suc, args);
+  QVariantMap totaux;
+  for (const Row& r :
+       db.rawQuery(QStringLiteral("SELECT role, TOTAL(point) AS total FROM gestion_fidelite "
+                                  "WHERE idm = ? AND type = 'Entree' AND status = '0' AND "
+                                  "role IN ('ENTREPRISE','MONNAIE','ACHAT') AND %1 GROUP BY role")
+                       .arg(s),
+                   args)) {
+    const double t = r.value(QStringLiteral("total")).toDouble();
+    if (t != 0) totaux.insert(r.value(QStringLiteral("role")).toString(), t);
+  }
+  return totaux;
+}
+
+double monnaieEntre(Executor& db, const QString& idm, const QString& debut, const QString& fin) {
+  return reelLoc(db.rawQuery(QStringLiteral("SELECT TOTAL(point) FROM gestion_fidelite WHERE idm = ? AND "
+                                            "role = 'MONNAIE' AND status = '0' AND date_operation >= ? AND "
+                                            "date_operation <= ?"),
+                             {idm, debut, fin}));
+}
+
+int achatsComptes(Executor& db, const QString& idm, const QString& client, const QString& devise,
+                  const QString& telephone, double minimum, const QString& ventes) {
+  QString tel;
+  QVariantList args{idm, client};
+  if (!telephone.trimmed().isEmpty()) {
+    tel = QStringLiteral(" AND (COALESCE(tel_client,'') = '' OR tel_client = ?)");
+    args << telephone.trimmed();
+  }
+  args << devise << minimum;
+  const Rows r = db.rawQuery(
+      QStringLiteral(
+          "SELECT COUNT(*) FROM (SELECT TOTAL(CAST(tot_pv AS REAL)) - TOTAL(CAST(remise AS REAL)) AS t "
+          "FROM %2 WHERE idm = ? AND client = ?%1 AND COALESCE(status,'0') IN ('0','5') AND "
+          "COALESCE(facture,'') <> '' AND devise = ? GROUP BY facture) WHERE t >= ?")
+          .arg(tel, verifierIdentifiant(ventes)),
+      args);
+  return r.isEmpty() ? 0 : r.first().first().toInt();
+}
+
+}  // namespace fideliteLocale

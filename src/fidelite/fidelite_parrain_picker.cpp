@@ -1,0 +1,197 @@
+#include "fidelite/fidelite_parrain_picker.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/taches.h"
+#include "fidelite/fidelite_service.h"
+#include "ui/anneau.h"
+#include "ui/clavier.h"
+#include "ui/icone_theme.h"
+#include "ui/voile.h"
+
+namespace {
+QPointer<FeuilleParrain> feuilleParrainOuverte;
+
+QIcon loupeParrain() {
+  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setPen(QPen(c, t.width() / 11, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(t.width() * 0.15, t.height() * 0.15, t.width() * 0.5, t.height() * 0.5));
+    p.drawLine(QPointF(t.width() * 0.58, t.height() * 0.58), QPointF(t.width() * 0.85, t.height() * 0.85));
+  });
+}
+}  // namespace
+
+FeuilleParrain::FeuilleParrain(QWidget* parent, QString filleulIu, const QString& titre)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), _filleulIu(std::move(filleulIu)) {
+  setObjectName(QStringLiteral("feuilleParrain"));
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", "feuille");
+  setWindowTitle(titre);
+  setModal(true);
+
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(16, 16, 16, 16);
+  col->setSpacing(12);
+  auto* entete = new QLabel(titre);
+  entete->setObjectName(QStringLiteral("titreFeuilleParrain"));
+  entete->setTextFormat(Qt::PlainText);
+  entete->setProperty("role", "titre");
+  col->addWidget(entete);
+
+  _recherche = new QLineEdit;
+  _recherche->setObjectName(QStringLiteral("rechercheParrain"));
+  _recherche->setPlaceholderText(QStringLiteral("Nom, téléphone ou numéro"));
+  _recherche->setAccessibleName(QStringLiteral("Nom, téléphone ou numéro"));
+  _recherche->addAction(loupeParrain(), QLineEdit::LeadingPosition);
+  _recherche->setClearButtonEnabled(true);
+  _recherche->setMinimumHeight(40);
+  col->addWidget(_recherche);
+
+  _zone = new QStackedWidget;
+  auto* attente = new QWidget;
+  auto* colAttente = new QVBoxLayout(attente);
+  colAttente->addStretch();
+  colAttente->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
+  colAttente->addStretch();
+  auto* vide = new QLabel(QStringLiteral(
+      "Aucun compte trouvé. Sans parrain, les parts qui leur reviendraient restent à l'entreprise."));
+  vide->setObjectName(QStringLiteral("aucunCompteParrain"));
+  vide->setAlignment(Qt::AlignCenter);
+  vide->setWordWrap(true);
+  vide->setProperty("role", "discret");
+  _liste = new QListWidget;
+  _liste->setObjectName(QStringLiteral("listeParrains"));
+  _liste->setUniformItemSizes(true);
+  _liste->setSpacing(2);
+  _zone->addWidget(attente);
+  _zone->addWidget(vide);
+  _zone->addWidget(_liste);
+  col->addWidget(_zone, 1);
+
+  auto* aucun = new QPushButton(QStringLiteral("Aucun parrain"));
+  aucun->setObjectName(QStringLiteral("boutonAucunParrain"));
+  aucun->setProperty("role", "lien");
+  aucun->setAutoDefault(false);
+  col->addWidget(aucun, 0, Qt::AlignLeft);
+
+  connect(aucun, &QPushButton::clicked, this, [this] {
+    _aucun = true;
+    accept();
+  });
+  connect(_liste, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const int i = _liste->row(item);
+    if (i < 0 || i >= _comptes.size()) return;
+    _choisi = _comptes.at(i);
+    accept();
+  });
+  connect(_liste, &QListWidget::itemClicked, _liste, &QListWidget::itemActivated);
+  connect(_recherche, &QLineEdit::textChanged, this, &FeuilleParrain::relancer);
+  clavier::retour(this);
+  clavier::premierFocus(this, _recherche);
+}
+
+void FeuilleParrain::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!_premiereLancee) {
+    _premiereLancee = true;
+    relancer();
+  }
+}
+
+void FeuilleParrain::relancer() {
+  _chargement = true;
+  _zone->setCurrentIndex(0);
+  lancerTache(chercher(_recherche->text(), ++_demandes), QStringLiteral("Recherche du parrain"));
+}
+
+QCoro::Task<> FeuilleParrain::chercher(QString texte, int numero) {
+  QPointer<FeuilleParrain> self(this);
+  QList<CompteFidelite> comptes;
+  try {
+    comptes = co_await FideliteService::chercher(texte);
+  } catch (const std::exception&) {
+    comptes.clear();
+  }
+  // Only the latest search shows: an older answer arriving last would contradict the field.
+  if (!self || numero != _demandes) co_return;
+  if (!_filleulIu.isEmpty()) comptes.removeIf([this](const CompteFidelite& c) { return c.iu == _filleulIu; });
+  _comptes = comptes;
+  _chargement = false;
+  afficher();
+}
+
+void FeuilleParrain::afficher() {
+  _liste->clear();
+  for (const CompteFidelite& c : _comptes) {
+    const QString sous =
+        c.telephone.trimmed().isEmpty() ? QStringLiteral("numéro ") + c.numero : c.telephone.trimmed();
+    auto* item = new QListWidgetItem(_liste);
+    item->setText(c.client + QLatin1Char('\n') + sous);  // read by assistive tools and tests
+    item->setForeground(Qt::transparent);
+    item->setSizeHint(QSize(0, 56));
+    auto* ligne = new QWidget;
+    ligne->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* col = new QVBoxLayout(ligne);
+    col->setContentsMargins(12, 6, 12, 6);
+    col->setSpacing(2);
+    auto* nom = new QLabel(c.client);
+    nom->setTextFormat(Qt::PlainText);
+    QFont f = nom->font();
+    f.setBold(true);
+    nom->setFont(f);
+    auto* detail = new QLabel(sous);
+    detail->setTextFormat(Qt::PlainText);
+    detail->setProperty("role", "discret");
+    col->addWidget(nom);
+    col->addWidget(detail);
+    _liste->setItemWidget(item, ligne);
+  }
+  _zone->setCurrentIndex(_comptes.isEmpty() ? 1 : 2);
+}
+
+FeuilleParrain* FeuilleParrain::ouverte() { return feuilleParrainOuverte.data(); }
+
+QCoro::Task<ChoixParrain> choisirParrain(QWidget* contexte, QString filleulIu, QString titre) {
+  QPointer<FeuilleParrain> f = new FeuilleParrain(contexte, filleulIu, titre);
+  feuilleParrainOuverte = f;
+  if (QWidget* fenetre = contexte ? contexte->window() : nullptr) {
+    const int h = fenetre->height() * 7 / 10 + 32;
+    const int w = std::min(fenetre->width(), 640);
+    f->setGeometry(
+        QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  }
+  poserVoile(f);
+  f->open();
+  co_await qCoro(f.data(), &QDialog::finished);
+  if (feuilleParrainOuverte == f) feuilleParrainOuverte.clear();
+  ChoixParrain choix;
+  if (f) {
+    choix.compte = f->choisi();
+    choix.aucunParrain = f->aucunParrain();
+    f->deleteLater();
+  }
+  if (choix.compte && !filleulIu.isEmpty()) {
+    const QString parrainIu = choix.compte->iu;
+    std::optional<QString> motif;
+    try {
+      motif = co_await FideliteService::motifSiBoucle(filleulIu, parrainIu);
+    } catch (const std::exception&) {
+      motif.reset();
+    }
+    if (motif) {
+      choix.compte.reset();
+      choix.refus = motif;
+    }
+  }
+  co_return choix;
+}

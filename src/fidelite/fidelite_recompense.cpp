@@ -1,0 +1,150 @@
+#include "fidelite/fidelite_recompense.h"
+
+#include <QDebug>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/options_tenant.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "fidelite/fidelite_locale.h"
+#include "fidelite/fidelite_service.h"
+
+namespace {
+std::optional<double> nombreRecomp(const QString& cle) {
+  QString t = PreferencesStore::instance().texte(cle).trimmed();
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return d;
+}
+
+// A whole number as is, else with the given decimals; "." as separator.
+QString nombreTexteRecomp(double d, int decimales) {
+  if (d == std::floor(d)) return QString::number(qint64(d));
+  return QString::number(d, 'f', decimales);
+}
+
+int restantsRecomp(int n, int rang, bool repeter) {
+  if (repeter) return rang - (n % rang);
+  return n < rang ? rang - n : -1;
+}
+}  // namespace
+
+bool FideliteRecompense::active() { return OptionsTenant::active(QStringLiteral("fidelite_recompense")); }
+
+double FideliteRecompense::pourcent() {
+  const double v = nombreRecomp(QStringLiteral("fid_recomp_pct")).value_or(0);
+  if (v <= 0) return 0;
+  return std::min(v, 100.0);
+}
+
+int FideliteRecompense::rang() {
+  const qint64 r = std::llround(nombreRecomp(QStringLiteral("fid_recomp_rang")).value_or(10));
+  return r > 0 ? int(std::min<qint64>(r, 1000000)) : 10;
+}
+
+double FideliteRecompense::minimum() {
+  const double v = nombreRecomp(QStringLiteral("fid_recomp_min")).value_or(0);
+  return v < 0 ? 0 : v;
+}
+
+QString FideliteRecompense::devise() {
+  auto& p = PreferencesStore::instance();
+  const QString d = p.texte(QStringLiteral("fid_recomp_devise")).trimmed();
+  if (!d.isEmpty()) return d;
+  return p.getString(QStringLiteral("devise")).value_or(QStringLiteral("FC"));
+}
+
+bool FideliteRecompense::repeter() {
+  return PreferencesStore::instance().texte(QStringLiteral("fid_recomp_repete")) != QLatin1String("non");
+}
+
+QString FideliteRecompense::libelle() {
+  const double pct = pourcent();
+  if (pct <= 0) return {};
+  const int r = rang();
+  const double min = minimum();
+  QString t = nombreTexteRecomp(pct, 1) + QStringLiteral(" % de réduction au ") +
+              (r == 1 ? QStringLiteral("1er") : QString::number(r) + QLatin1Char('e')) +
+              QStringLiteral(" achat");
+  if (min > 0) t += QStringLiteral(" à partir de ") + nombreTexteRecomp(min, 2) + QLatin1Char(' ') + devise();
+  return t;
+}
+
+ResultatRecompense FideliteRecompense::verdict(int n, bool qualifie, double montant, int rang,
+                                               double pourcent, const QString& devise, bool repeter) {
+  ResultatRecompense v;
+  v.rang = rang;
+  v.pourcent = pourcent;
+  v.devise = devise;
+  if (!qualifie) {
+    v.achatsRestants = restantsRecomp(n, rang, repeter);
+    return v;
+  }
+  const bool recompense = repeter ? (n + 1) % rang == 0 : n + 1 == rang;
+  v.remise = recompense ? double(std::llround(montant * pourcent / 100 * 100)) / 100 : 0;
+  v.accordee = recompense && v.remise > 0;
+  v.rangAtteint = n + 1;
+  v.achatsRestants = recompense ? 0 : restantsRecomp(n, rang, repeter);
+  return v;
+}
+
+QCoro::Task<ResultatRecompense> FideliteRecompense::pour(QString client, QString deviseAchat,
+                                                         QString telephone, double montant) {
+  if (!active()) co_return ResultatRecompense{};
+  const double pct = pourcent();
+  if (pct <= 0) co_return ResultatRecompense{};
+  const int r = rang();
+  const double min = minimum();
+  const QString dev = devise();
+  client = client.trimmed();
+  if (client.isEmpty() || deviseAchat.trimmed() != dev) co_return ResultatRecompense{};
+  const bool qualifie = montant >= min && montant > 0;
+  const int n = co_await achatsComptes(client, dev, telephone, min);
+  co_return verdict(n, qualifie, montant, r, pct, dev, repeter());
+}
+
+QCoro::Task<int> FideliteRecompense::achatsComptes(QString client, QString deviseRegle, QString telephone,
+                                                   double min) {
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm")).trimmed();
+  if (idm.isEmpty()) co_return 0;
+  if (PreferencesStore::instance().texte(QStringLiteral("internet_only")) == QLatin1String("oui")) {
+    QString minTexte = QString::number(min, 'f', 6);
+    while (minTexte.endsWith(QLatin1Char('0')) && !minTexte.endsWith(QStringLiteral(".0"))) minTexte.chop(1);
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("recompense_achats")},
+                                  {QStringLiteral("idm"), idm},
+                                  {QStringLiteral("client"), client.trimmed()},
+                                  {QStringLiteral("telephone"), telephone},
+                                  {QStringLiteral("minimum"), minTexte},
+                                  {QStringLiteral("devise"), deviseRegle}};
+    ReponseServeur r = co_await ServeurClient::instance().postFormulaire(FideliteService::kChemin, champs,
+                                                                         horloge::delaiMs(kDelaiMs));
+    if (r.echec == EchecServeur::ErreurHttp || (r.ok() && r.statutHttp != 200)) co_return 0;
+    if (!r.ok()) {
+      qInfo().noquote() << QStringLiteral("FideliteRecompense._enLigne : ") + r.texteEchec();
+      co_return 0;
+    }
+    if (!r.lireJson()) {
+      // A body that reads as no JSON object is "not a JSON object", not a transport failure.
+      co_return 0;
+    }
+    if (!serveur::status(r.json)) co_return 0;
+    const QJsonValue a = r.json.value(QStringLiteral("achats"));
+    bool ok = false;
+    const double d = a.isDouble() ? a.toDouble() : serveur::texte(a).trimmed().toDouble(&ok);
+    if (!a.isDouble() && !ok) co_return 0;
+    if (d != std::floor(d)) co_return 0;
+    co_return int(d);
+  }
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    co_return fideliteLocale::achatsComptes(*db, idm, client, deviseRegle, telephone, min);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("FideliteRecompense._local : ") + texteErreur(e);
+  }
+  co_return 0;
+}
