@@ -67,7 +67,8 @@ class EcranCaisse : public TestServeurEssai {
     ouvrirBasePrete();
     db = attendre(DatabaseService::instance().database());
     horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
-    horloge::setFacteurDelais(0.02);
+    // The gateway's 5 s polls every 500 ms; request limits stay long enough for a loaded machine.
+    horloge::setFacteurDelais(0.1);
     theme::appliquer(false);
     auto& p = PreferencesStore::instance();
     for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
@@ -146,6 +147,10 @@ class EcranCaisse : public TestServeurEssai {
       if (r.valeur("action") == action && rang-- == 0) return r;
     ADD_FAILURE() << action.toStdString();
     return {};
+  }
+  static QStringList trie(QStringList l) {
+    l.sort();
+    return l;
   }
   void aucuneLigne() { EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 0); }
 
@@ -462,8 +467,9 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
   e->saisie.bordereau = " BRD 9 ";
   EXPECT_THROW(attendre(e->_handleSave("Jean", "081")), std::exception);
   EXPECT_EQ(BarreMessage::dernier(), "Erreur: Exception: HTTP 500");
-  EXPECT_EQ(actions(),
-            QStringList({"add_vente", "upsert_client_vente", "update_vente_status", "insert_journalier"}));
+  // The status and the payment line go together; their order of arrival is the network's.
+  EXPECT_EQ(actions().mid(0, 2), QStringList({"add_vente", "upsert_client_vente"}));
+  EXPECT_EQ(trie(actions().mid(2)), QStringList({"insert_journalier", "update_vente_status"}));
   const QJsonObject remise = QJsonDocument::fromJson(requete("add_vente").valeur("data").toUtf8()).object();
   EXPECT_EQ(remise.value("produit").toString(), "Remise");
   EXPECT_EQ(remise.value("remise").toDouble(), 10);
@@ -480,8 +486,11 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
   serveurEssai().oublierRequetes();
   EXPECT_TRUE(attendre(e->_handleSave("Jean", "081")));
   // The discount is not sent again; the payment line is.
-  EXPECT_EQ(actions(), QStringList({"upsert_client_vente", "update_vente_status", "insert_journalier",
-                                    "poser_bordereau"}));
+  const QStringList apres = actions();
+  ASSERT_EQ(apres.size(), 4);
+  EXPECT_EQ(apres.first(), "upsert_client_vente");
+  EXPECT_EQ(trie(apres.mid(1, 2)), QStringList({"insert_journalier", "update_vente_status"}));
+  EXPECT_EQ(apres.last(), "poser_bordereau");
   EXPECT_EQ(requete("insert_journalier").valeur("montant"), "60.0");
   EXPECT_EQ(requete("poser_bordereau").valeur("num_bordereau"), "BRD 9");
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), "FAC000002");
@@ -572,7 +581,7 @@ TEST_F(EcranCaisse, EnLigneReponsesDefaillantes) {
       {{.statut = 200, .corps = "<html>" + longue.toUtf8()},
        "Exception: Réponse serveur invalide pour 'get_clients_by_name' : <html>" + longue.left(294)},
       {{.statut = 200, .corps = R"({"status":"error"})"}, "Exception: Erreur API"},
-      {{.delaiMs = 1500}, "Exception: Le serveur ne répond pas (délai dépassé). Vérifiez votre connexion."},
+      {{.delaiMs = 4000}, "Exception: Le serveur ne répond pas (délai dépassé). Vérifiez votre connexion."},
   };
   for (const Cas& c : cas) {
     serveurEssai().setComportement(chemin, c.c);

@@ -251,6 +251,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
       return;
     }
     arreterMinuteurs();
+    _arrete = true;  // a status answer still on its way must not reopen the wait
     _peutReverifier = true;
     poser(QStringLiteral("delai"),
           QStringLiteral("Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau."), false);
@@ -268,6 +269,15 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
 }
 
 PaiementMobileScreen::~PaiementMobileScreen() { arreterMinuteurs(); }
+
+void PaiementMobileScreen::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  // Leaving the screen ends the wait: a payment confirmed afterwards is not the opener's any more.
+  if (window() && !window()->isHidden() && !isVisibleTo(window())) {
+    arreterMinuteurs();
+    _arrete = true;
+  }
+}
 
 void PaiementMobileScreen::arreterMinuteurs() {
   _minuteur.stop();

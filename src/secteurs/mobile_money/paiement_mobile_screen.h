@@ -45,6 +45,9 @@ class PaiementMobileScreen : public QWidget {
  Q_SIGNALS:
   void etatChange();
 
+ protected:
+  void hideEvent(QHideEvent* e) override;
+
  private:
   QCoro::Task<> envoyer(QString telephone, double montant, QString devise);
   void _startTransactionCheck();
