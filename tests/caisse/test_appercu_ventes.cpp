@@ -20,6 +20,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/taches.h"
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_session.h"
@@ -228,6 +229,14 @@ TEST_F(EcranCaisse, DispositionsDuDialogue) {
       QString nom = c.secteur.toLower();
       nom.replace(' ', '_');
       capturerAvecFeuilles(nav, "dialogue_" + nom);
+      if (c.secteur == "PHARMACIE") {
+        QDialog* modes = d->ouvrirModes();
+        capturerAvecFeuilles(nav, "feuille_modes");
+        modes->close();
+        QDialog* pourcent = d->_ouvrirModalRemise();
+        capturerAvecFeuilles(nav, "remise_pourcent");
+        pourcent->close();
+      }
       d->close();
       nav->back();
       pomper(20);
@@ -331,6 +340,48 @@ TEST_F(EcranCaisse, ModesEtValeursGardeesApresFermeture) {
   // The comma is read: 1.5 off, and the deposit reference on the invoice.
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise' AND remise = 1.5"), 1);
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE num_bordereau = 'BRD-77' AND status = 0"), 2);
+}
+
+// Only the answer to the latest text fills the list; a choice fills the fields.
+TEST_F(EcranCaisse, SuggestionsDuDernierTexte) {
+  pref("internet_only", "oui");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.rawUpdate(
+        "INSERT INTO caisse_clients (client, tel, idm) VALUES ('Jean Kabila', '0811', 'M1'), "
+        "('Jeanne', '0822', 'M1'), ('Paul', '', 'M1')");
+  });
+  auto* e = ouvrir();
+  auto* d = dialogue(e);
+  serveurEssai().setComportement("/meruva/mob/api_appercu_ventes.php", {.delaiMs = 1500, .fois = 1});
+  lancerTache(d->searchClients("J"), "lente");
+  pomper(100);
+  lancerTache(d->searchClients("Jeanne"), "rapide");
+  ASSERT_TRUE(attendreQue([&] { return d->suggestions().size() == 1; }));
+  pomper(2000);
+  ASSERT_EQ(d->suggestions().size(), 1);
+  EXPECT_EQ(d->suggestions().first().value("client").toString(), "Jeanne");
+  EXPECT_TRUE(d->findChild<QListWidget*>("suggestionsClients")->isVisible());
+  capturerAvecFeuilles(nav, "suggestions");
+  d->selectClient(d->suggestions().first());
+  EXPECT_EQ(champ(d, "champTelephone")->text(), "0822");
+  EXPECT_EQ(e->saisie.client, "Jeanne");
+  EXPECT_FALSE(d->findChild<QListWidget*>("suggestionsClients")->isVisible());
+  d->close();
+  nav->back();
+
+  // Locally an empty text lists the firm's live clients; one without telephone empties the field.
+  pref("internet_only", "non");
+  db->insert("clients", {{"client", "Paul"}, {"tel", ""}, {"idm", "M1"}, {"status", 0}});
+  db->insert("clients", {{"client", "Parti"}, {"tel", "09"}, {"idm", "M1"}, {"status", 1}});
+  db->insert("clients", {{"client", "Autre firme"}, {"tel", "07"}, {"idm", "M2"}, {"status", 0}});
+  e = ouvrir();
+  d = dialogue(e);
+  champ(d, "champTelephone")->setText("0999");
+  attendre(d->searchClients(""));
+  ASSERT_EQ(d->suggestions().size(), 1);
+  d->selectClient(d->suggestions().first());
+  EXPECT_EQ(champ(d, "champTelephone")->text(), "");
+  EXPECT_EQ(champ(d, "champClient")->text(), "Paul");
 }
 
 TEST_F(EcranCaisse, ControlesAvantEnregistrement) {
