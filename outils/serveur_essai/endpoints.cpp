@@ -24,6 +24,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
                            &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
                            &enregistrerUtilisateursMobile, &enregistrerInscription, &enregistrerTresorerie,
                            &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil, &enregistrerFidelite})
+                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil,
+                           &enregistrerCaisse})
     enregistrer(serveur);
   // clang-format on
 }

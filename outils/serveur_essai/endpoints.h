@@ -34,6 +34,7 @@ void enregistrerFidelite(ServeurEssai& serveur);  // api_fidelite_comptes.php, a
 class QJsonObject;
 class QString;
 QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm);
+void enregistrerCaisse(ServeurEssai& serveur);  // api_appercu_ventes.php, process_payment_brivexpos.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -10,6 +10,7 @@
 #include "auth/mot_de_passe_oublie_screen.h"
 #include "auth/preferences_protegees.h"
 #include "auth/register_form.h"
+#include "caisse/appercu_ventes.h"
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
@@ -25,6 +26,7 @@
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_ecarts_screen.h"
+#include "secteurs/mobile_money/paiement_mobile_screen.h"
 #include "stock/stock_service.h"
 #include "ui/lire_pdf.h"
 #include "sync/auto_sync_service.h"
@@ -89,6 +91,11 @@ void raccorderDomaines() {
 
   // A placeholder page with nothing below it signs out rather than leaving the person stuck.
   Pages::setSortieProvisoire([](QWidget* page) { LogoutService::logout(page); });
+
+  // Checkout and mobile-money payment, opened from the sale screens and the checkout.
+  Pages::enregistrer(QStringLiteral("AppercuVentes"), [](const QVariantMap&) { return new AppercuVentes; });
+  Pages::enregistrer(QStringLiteral("PaiementMobileScreen"),
+                     [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
 
   // Receipt stamp settings, opened from the firm settings.
   Pages::enregistrer(QStringLiteral("CachetRecuScreen"),

@@ -1,12 +1,13 @@
 #include "caisse/panier_caisse.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
-#include "vente/schema_ventes.h"
 
 namespace {
 const QString kUsdPanier = QStringLiteral("USD");
@@ -239,9 +240,25 @@ QString numeroFactureLibre(Executor& db, const QString& numero, const QString& p
   return n;
 }
 
+// Only the basket's own lines need a currency for its totals: the whole table's backfill is the
+// till's, and at a million lines it would cost every checkout opening a full scan.
+void deviseAuxLignesDuPanier(DatabaseService& db, const ContextePanier& c) {
+  const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed();
+  if (devise.isEmpty() || c.idm.isEmpty()) return;
+  try {
+    db.update(QStringLiteral("ventes"), {{QStringLiteral("devise"), devise}},
+              QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND ") +
+                  (c.parTable() ? QStringLiteral("tableid") : QStringLiteral("facture")) +
+                  QStringLiteral(" = ? AND (devise IS NULL OR devise = ?)"),
+              {c.idm, c.idSuc, 3, c.parTable() ? c.tableIu : c.idUtilisateur, QString()});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur devise du panier: ") + texteErreur(e);
+  }
+}
+
 OuverturePanier ouvrir(DatabaseService& db, Executor& e, const ContextePanier& c,
                        const QString& deviseTravail, const QString& prefixeFacture, const QDateTime& moment) {
-  SchemaVentes::ajouterColonneDevise(db);
+  if (!c.idUtilisateur.isEmpty()) deviseAuxLignesDuPanier(db, c);
   OuverturePanier o;
   if (!c.idUtilisateur.isEmpty()) {
     o.lignes = chargerLignes(e, c);

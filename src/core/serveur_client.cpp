@@ -283,6 +283,12 @@ QCoro::Task<ReponseServeur> ServeurClient::postJson(QString chemin, QJsonValue c
   co_return co_await attendre(gestionnaire().post(r, octets), delaiMs, false);
 }
 
+QCoro::Task<ReponseServeur> ServeurClient::postJsonEcrit(QString chemin, QByteArray corps, int delaiMs) {
+  QNetworkRequest r = requete(url(chemin));
+  r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  co_return co_await attendre(gestionnaire().post(r, corps), delaiMs, false);
+}
+
 QCoro::Task<ReponseServeur> ServeurClient::get(QString chemin, ChampsFormulaire parametres, int delaiMs) {
   co_return co_await attendre(gestionnaire().get(requete(url(chemin, parametres))), delaiMs, false);
 }

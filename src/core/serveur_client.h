@@ -117,6 +117,8 @@ class ServeurClient {
   // A form body already encoded (encoderFormulaire, encoderOctets), for large fields that are bytes.
   QCoro::Task<ReponseServeur> postFormulaireEncode(QString chemin, QByteArray corps, int delaiMs = 0);
   QCoro::Task<ReponseServeur> postJson(QString chemin, QJsonValue corps, int delaiMs = 0);
+  // A JSON body already written (EcrivainJson keeps the members in the order a peer expects).
+  QCoro::Task<ReponseServeur> postJsonEcrit(QString chemin, QByteArray corps, int delaiMs = 0);
   QCoro::Task<ReponseServeur> get(QString chemin, ChampsFormulaire parametres = {}, int delaiMs = 0);
   // multipart/form-data: the text fields, then the files.
   QCoro::Task<ReponseServeur> envoyerFichiers(QString chemin, ChampsFormulaire champs,

@@ -1,0 +1,221 @@
+#include "serveur_essai/endpoint_caisse.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/executor.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+
+const QStringList& colonnesVenteEssai() {
+  static const QStringList c = {"iu",      "produit", "qte",           "qte_vente",  "pv",    "tot_pv",
+                                "tva",     "remise",  "devise",        "status",     "idm",   "id_suc",
+                                "facture", "tableid", "client",        "tel_client", "heure", "mode_paiement",
+                                "nature",  "barcode", "num_bordereau", "id_produit", "user"};
+  return c;
+}
+
+QJsonObject succesCaisse() { return QJsonObject{{"status", "success"}}; }
+
+QJsonArray lignesJsonCaisse(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
+  return a;
+}
+
+// Rows of a sale keyed by their `iu`: a second request with the same key replaces the first.
+void inscrireVenteEssai(ConnexionSqlite& b, const QJsonObject& donnees) {
+  QStringList cols;
+  QVariantList vals;
+  for (const QString& c : colonnesVenteEssai())
+    if (donnees.contains(c)) {
+      cols << c;
+      vals << donnees.value(c).toVariant();
+    }
+  if (cols.isEmpty()) return;
+  b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO caisse_ventes (") + cols.join(',') +
+                  QStringLiteral(") VALUES (") + QStringList(cols.size(), "?").join(',') + ')',
+              vals);
+}
+
+ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const auto v = [&](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
+  return s.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+    if (action == QLatin1String("get_ventes"))
+      return ReponseHttp::json(lignesJsonCaisse(b.rawQuery(
+          QStringLiteral("SELECT * FROM caisse_ventes WHERE status = '3' AND idm = ? AND id_suc = ? AND "
+                         "facture = ? ORDER BY rowid"),
+          {v("idm"), v("idsuc"), v("facture")})));
+    if (action == QLatin1String("get_ventes_table"))
+      return ReponseHttp::json(lignesJsonCaisse(b.rawQuery(
+          QStringLiteral("SELECT * FROM caisse_ventes WHERE status = '3' AND idm = ? AND id_suc = ? AND "
+                         "tableid = ? ORDER BY rowid"),
+          {v("idm"), v("idsuc"), v("tableid")})));
+    if (action == QLatin1String("get_totals_by_devise")) {
+      QString sql = QStringLiteral(
+          "SELECT devise, SUM(tot_pv + tva - remise) AS total FROM caisse_ventes WHERE status = '3' AND "
+          "idm = ? AND id_suc = ?");
+      QVariantList args{v("idm"), v("idsuc")};
+      if (r.aChamp(QStringLiteral("facture"))) {
+        sql += QStringLiteral(" AND facture = ?");
+        args << v("facture");
+      }
+      QJsonObject totaux;
+      for (const Row& t : b.rawQuery(sql + QStringLiteral(" GROUP BY devise"), args))
+        totaux.insert(t.value("devise").toString(), t.value("total").toDouble());
+      return ReponseHttp::json(QJsonObject{{"totals", totaux}});
+    }
+    if (action == QLatin1String("get_count_factures")) {
+      const Rows n = b.rawQuery(
+          QStringLiteral(
+              "SELECT COUNT(DISTINCT facture) AS n FROM caisse_ventes WHERE idm = ? AND id_suc = ? "
+              "AND status != '3'"),
+          {v("idm"), v("idsuc")});
+      return ReponseHttp::json(QJsonObject{{"count", n.first().value("n").toInt()}});
+    }
+    if (action == QLatin1String("get_clients_by_name")) {
+      const QString motif = QLatin1Char('%') + v("query") + QLatin1Char('%');
+      return ReponseHttp::json(lignesJsonCaisse(b.rawQuery(
+          QStringLiteral(
+              "SELECT client, tel FROM caisse_clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? "
+              "ORDER BY rowid"),
+          {motif, motif, v("idm")})));
+    }
+    if (action == QLatin1String("add_vente")) {
+      inscrireVenteEssai(b, QJsonDocument::fromJson(v("data").toUtf8()).object());
+      return ReponseHttp::json(succesCaisse());
+    }
+    if (action == QLatin1String("delete_ventes_by_status")) {
+      b.rawUpdate(
+          QStringLiteral("DELETE FROM caisse_ventes WHERE status = '3' AND idm = ? AND id_suc = ? AND "
+                         "facture = ?"),
+          {v("idm"), v("idsuc"), v("facture")});
+      return ReponseHttp::json(succesCaisse());
+    }
+    if (action == QLatin1String("update_vente_status")) {
+      const bool parTable = r.aChamp(QStringLiteral("tableid"));
+      QString sql = QStringLiteral(
+          "UPDATE caisse_ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, facture = ?");
+      QVariantList args{v("status"), v("mode_paiement"), v("client"), v("tel_client"), v("facture")};
+      if (r.aChamp(QStringLiteral("heure"))) {
+        sql += QStringLiteral(", heure = ?");
+        args << v("heure");
+      }
+      sql += QStringLiteral(" WHERE status = ? AND idm = ? AND id_suc = ? AND ") +
+             (parTable ? QStringLiteral("tableid = ?") : QStringLiteral("facture = ?"));
+      args << v("old_status") << v("idm") << v("idsuc") << (parTable ? v("tableid") : v("facture_owner"));
+      b.rawUpdate(sql, args);
+      return ReponseHttp::json(succesCaisse());
+    }
+    if (action == QLatin1String("upsert_client_vente")) {
+      const Rows c = b.rawQuery(QStringLiteral("SELECT iu FROM caisse_clients WHERE client = ? AND idm = ?"),
+                                {v("client"), v("idm")});
+      const bool existait = !c.isEmpty();
+      const bool refuse = !existait && v("clients_pre") == QLatin1String("oui");
+      if (!existait && !refuse)
+        b.rawUpdate(QStringLiteral("INSERT INTO caisse_clients (iu, client, tel, idm, montant, montant_paye) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    {v("iu"), v("client"), v("tel"), v("idm"), v("montant_facture").toDouble(),
+                     v("montant_paye_facture").toDouble()});
+      else if (existait && v("si_absent_seulement") != QLatin1String("1"))
+        b.rawUpdate(
+            QStringLiteral("UPDATE caisse_clients SET montant = montant + ?, montant_paye = "
+                           "montant_paye + ? WHERE client = ? AND idm = ?"),
+            {v("montant_facture").toDouble(), v("montant_paye_facture").toDouble(), v("client"), v("idm")});
+      return ReponseHttp::json(QJsonObject{{"status", "success"}, {"existait", existait ? 1 : 0}});
+    }
+    if (action == QLatin1String("insert_journalier")) {
+      b.rawUpdate(
+          QStringLiteral("INSERT OR REPLACE INTO caisse_journaliers (iu, facture, client, montant, "
+                         "devise, mode_paiement) VALUES (?, ?, ?, ?, ?, ?)"),
+          {v("iu"), v("facture"), v("client"), v("montant").toDouble(), v("devise"), v("mode_paiement")});
+      return ReponseHttp::json(succesCaisse());
+    }
+    if (action == QLatin1String("insert_patient")) {
+      b.rawUpdate(
+          QStringLiteral("INSERT OR REPLACE INTO caisse_patients (iu, nom, telephone, derniere_consultation) "
+                         "VALUES (?, ?, ?, ?)"),
+          {v("iu"), v("nom"), v("telephone"), v("derniere_consultation")});
+      return ReponseHttp::json(succesCaisse());
+    }
+    if (action == QLatin1String("update_tbl_serveur")) {
+      b.rawUpdate(
+          QStringLiteral("INSERT OR REPLACE INTO caisse_tbl (iu, idm, id_suc, serveur) VALUES (?, ?, ?, ?)"),
+          {v("iu"), v("idm"), v("idsuc"), v("serveur")});
+      return ReponseHttp::json(succesCaisse());
+    }
+    if (action == QLatin1String("poser_bordereau")) {
+      b.rawUpdate(
+          QStringLiteral("UPDATE caisse_ventes SET num_bordereau = ? WHERE idm = ? AND id_suc = ? AND "
+                         "facture = ?"),
+          {v("num_bordereau"), v("idm"), v("idsuc"), v("facture")});
+      return ReponseHttp::json(succesCaisse());
+    }
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Action inconnue."}});
+  });
+}
+
+// The payment request of the mobile-money gateway. The transaction it opens is answered by the
+// status endpoint of the session group, with the outcome set by scenarioPaiementSms; nothing is
+// credited for it.
+ReponseHttp caissePaiementMobile(ServeurEssai& s, const RequeteHttp& r) {
+  const QJsonObject corps = QJsonDocument::fromJson(r.corps).object();
+  return s.avecBase([&](ConnexionSqlite& b) {
+    const auto reglage = [&](const QString& cle, const QString& defaut) {
+      const Rows t = b.rawQuery(QStringLiteral("SELECT valeur FROM session_reglages WHERE cle = ?"), {cle});
+      return t.isEmpty() ? defaut : t.first().value("valeur").toString();
+    };
+    const QString issue = reglage(QStringLiteral("issue"), QStringLiteral("accepte"));
+    if (issue == QLatin1String("demande_refusee"))
+      return ReponseHttp::json(QJsonObject{{"ResponseStatus", "Failed"},
+                                           {"ResponseError", "Numéro Mobile Money non pris en charge."}});
+    if (corps.value("Telephone").toString().size() < 4 || corps.value("Amount").toDouble() <= 0)
+      return ReponseHttp::json(
+          QJsonObject{{"ResponseStatus", "Failed"}, {"ResponseError", "Demande incomplète."}});
+    const Rows n = b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM session_paiements"));
+    const QString id = QStringLiteral("MM%1").arg(n.first().value("n").toInt() + 5001);
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO session_paiements (transaction_id, idm, telephone, issue, attentes, "
+                       "credite) VALUES (?, ?, ?, ?, ?, 1)"),
+        {id, corps.value("idm").toString(), corps.value("Telephone").toString(), issue,
+         reglage(QStringLiteral("attentes"), QStringLiteral("1")).toInt()});
+    return ReponseHttp::json(QJsonObject{{"ResponseStatus", "Success"}, {"TransactionID", id}});
+  });
+}
+
+}  // namespace
+
+void enregistrerCaisse(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_ventes (iu TEXT UNIQUE, ") + [] {
+      QStringList c;
+      for (const QString& n : colonnesVenteEssai())
+        if (n != QLatin1String("iu")) c << n + QStringLiteral(" DEFAULT ''");
+      return c.join(',');
+    }() + ')');
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_clients (iu TEXT, client TEXT, tel TEXT, idm TEXT, "
+                       "montant REAL DEFAULT 0, montant_paye REAL DEFAULT 0)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_journaliers (iu TEXT PRIMARY KEY, facture TEXT, "
+                       "client TEXT, montant REAL, devise TEXT, mode_paiement TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS caisse_patients (iu TEXT PRIMARY KEY, nom TEXT, "
+                       "telephone TEXT, derniere_consultation TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS caisse_tbl (iu TEXT PRIMARY KEY, idm TEXT, id_suc TEXT, serveur TEXT)"));
+  });
+  ServeurEssai* s = &serveur;
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_appercu_ventes.php"),
+                   [s](const RequeteHttp& r) { return caisseAppercu(*s, r); });
+  serveur.endpoint(QStringLiteral("/prelk/mob/process_payment_brivexpos.php"),
+                   [s](const RequeteHttp& r) { return caissePaiementMobile(*s, r); });
+}
+
+void ajouterLigneCaisseEssai(ServeurEssai& serveur, const QVariantMap& ligne) {
+  serveur.avecBase([&](ConnexionSqlite& b) { inscrireVenteEssai(b, QJsonObject::fromVariantMap(ligne)); });
+}

@@ -1,0 +1,72 @@
+#include "caisse/api_appercu_ventes.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "sync/api_http.h"
+
+namespace {
+ErreurMeruva refusAppercu(const QString& message) {
+  return ErreurMeruva(QStringLiteral("Exception: ") + message);
+}
+}  // namespace
+
+namespace apiAppercu {
+
+QString texteChamp(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return QStringLiteral("null");
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return QString::fromUtf8(EcrivainJson().reel(v.toDouble()).texte());
+    case QMetaType::Bool:
+      return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+      return v.toString();
+  }
+}
+
+QCoro::Task<QJsonValue> appeler(bool enLigne, QString action, ChampsAppercu champs) {
+  if (!enLigne) throw refusAppercu(QStringLiteral("Mode hors ligne"));
+  ChampsFormulaire formulaire{{QStringLiteral("action"), action}};
+  for (const auto& [nom, valeur] : champs) formulaire.append({nom, texteChamp(valeur)});
+  QElapsedTimer chrono;
+  chrono.start();
+  const ReponseServeur rep = co_await ApiHttp::post(kChemin, formulaire, horloge::delaiMs(kDelaiMs));
+  qInfo().noquote() << QStringLiteral("[API appercu_ventes] ") + action + QStringLiteral(" → ") +
+                           QString::number(chrono.elapsed()) + QStringLiteral(" ms");
+  if (rep.echec == EchecServeur::DelaiDepasse)
+    throw refusAppercu(QStringLiteral("Le serveur ne répond pas (délai dépassé). Vérifiez votre connexion."));
+  if (rep.statutHttp != 0 && rep.statutHttp != 200)
+    throw refusAppercu(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  if (!rep.ok()) throw refusAppercu(rep.texteEchec());
+  QString texte = rep.texte().trimmed();
+  if (texte.startsWith(QLatin1Char('{')) || texte.startsWith(QLatin1Char('['))) {
+    QJsonParseError erreur{};
+    const QJsonDocument doc = QJsonDocument::fromJson(texte.toUtf8(), &erreur);
+    if (erreur.error == QJsonParseError::NoError) {
+      if (doc.isObject()) {
+        const QJsonObject o = doc.object();
+        if (o.value(QStringLiteral("status")).toString() == QLatin1String("error")) {
+          const QString message = o.value(QStringLiteral("message")).toString();
+          throw refusAppercu(message.isEmpty() ? QStringLiteral("Erreur API") : message);
+        }
+        co_return QJsonValue(o);
+      }
+      co_return QJsonValue(doc.array());
+    }
+  }
+  if (texte.size() > 300) texte = texte.left(300);
+  qInfo().noquote() << QStringLiteral("[API appercu_ventes] ") + action +
+                           QStringLiteral(" -> réponse non-JSON: ") + texte;
+  throw refusAppercu(QStringLiteral("Réponse serveur invalide pour '") + action + QStringLiteral("' : ") +
+                     texte);
+}
+
+}  // namespace apiAppercu

@@ -1,0 +1,476 @@
+#include "caisse/appercu_ventes.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLocale>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "caisse/dialogue_paiement.h"
+#include "caisse/finalisation_en_ligne.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "tresorerie/payment_mode_service.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "vente/ventes_serveur_caches.h"
+
+namespace {
+
+QLabel* texteAV(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLabel* grasAV(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
+  auto* l = texteAV(t, parent, role);
+  QFont f = l->font();
+  f.setBold(true);
+  if (taille > 0) f.setPixelSize(taille);
+  l->setFont(f);
+  return l;
+}
+
+QString deuxDecimalesAV(double v) { return QString::number(v, 'f', 2); }
+
+void viderLayoutAV(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) w->deleteLater();
+    if (QLayout* sous = it->layout()) {
+      viderLayoutAV(sous);
+      sous->deleteLater();
+    }
+    delete it;
+  }
+}
+
+}  // namespace
+
+namespace caisseFormat {
+QString montant(double v) {
+  QLocale l;
+  l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return l.toString(v, 'f', 2);
+}
+QString montantFr(double v) { return QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2); }
+}  // namespace caisseFormat
+
+AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("AppercuVentes"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 8, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourAppercu"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
+  lb->addWidget(retour);
+  lb->addWidget(texteAV(QStringLiteral("Aperçu de la vente"), barre, "titre"), 1);
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
+                                 devicePixelRatioF()));
+  logo->setContentsMargins(8, 0, 8, 0);
+  lb->addWidget(logo);
+  racine->addWidget(barre);
+
+  _pile = new QStackedWidget(this);
+  auto* chargement = new QWidget(_pile);
+  auto* lc = new QVBoxLayout(chargement);
+  lc->addStretch();
+  lc->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
+  lc->addStretch();
+  _pile->addWidget(chargement);
+
+  auto* vide = new QWidget(_pile);
+  auto* lv = new QVBoxLayout(vide);
+  auto* aucune = texteAV(QStringLiteral("Aucune vente trouvée."), vide, "discret");
+  aucune->setObjectName(QStringLiteral("aucuneVente"));
+  lv->addWidget(aucune, 0, Qt::AlignCenter);
+  _pile->addWidget(vide);
+
+  auto* panier = new QWidget(_pile);
+  auto* lp = new QVBoxLayout(panier);
+  lp->setContentsMargins(0, 0, 0, 0);
+  lp->setSpacing(0);
+  auto* defilement = new QScrollArea(panier);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  auto* liste = new QWidget(defilement);
+  liste->setObjectName(QStringLiteral("lignesPanier"));
+  liste->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(liste);
+  _cartes->setContentsMargins(16, 12, 16, 12);
+  _cartes->setSpacing(8);
+  defilement->setWidget(liste);
+  lp->addWidget(defilement, 1);
+
+  auto* bloc = new QWidget(panier);
+  bloc->setObjectName(QStringLiteral("blocTotaux"));
+  bloc->setAttribute(Qt::WA_StyledBackground);
+  bloc->setProperty("role", "carte");
+  auto* lt = new QVBoxLayout(bloc);
+  lt->setContentsMargins(16, 12, 16, 12);
+  _blocTotaux = new QVBoxLayout;
+  _blocTotaux->setSpacing(4);
+  lt->addLayout(_blocTotaux);
+  _terminer = new BoutonOccupe(QStringLiteral("Terminer"), bloc);
+  _terminer->setObjectName(QStringLiteral("terminer"));
+  _terminer->setProperty("role", "primaire");
+  _terminer->setMinimumHeight(50);
+  QFont ft = _terminer->font();
+  ft.setPixelSize(16);
+  _terminer->setFont(ft);
+  connect(_terminer, &QPushButton::clicked, this, [this] {
+    if (!_processing) _showModal();
+  });
+  lt->addWidget(_terminer);
+  lp->addWidget(bloc);
+  _pile->addWidget(panier);
+  racine->addWidget(_pile, 1);
+
+  clavier::premierFocus(this, _terminer);
+  clavier::actionPrincipale(this, _terminer);
+  clavier::retour(this);
+
+  _isLoading = true;
+  afficher();
+  lancerTache(_initDatabaseAndData(), QStringLiteral("Ouverture de la caisse"));
+}
+
+AppercuVentes::~AppercuVentes() = default;
+
+double AppercuVentes::montantAPayer() const { return panierCaisse::montantAPayer(_ventes, _totaux); }
+
+QString AppercuVentes::_deviseAffichageTotal() const {
+  return panierCaisse::deviseAffichage(_totaux, _ctx.devise);
+}
+
+PreferencesFinalisation AppercuVentes::preferences() const {
+  PreferencesFinalisation p = PreferencesFinalisation::depuisStore();
+  p.taux = _ctx.taux;
+  return p;
+}
+
+void AppercuVentes::montrerErreur(const QString& texte) {
+  BarreMessage::montrer(this, texte, 4000, theme::kRougeErreur);
+}
+
+QCoro::Task<QJsonValue> AppercuVentes::_callApi(QString action, ChampsAppercu champs) {
+  return apiAppercu::appeler(enLigne(), std::move(action), std::move(champs));
+}
+
+QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
+  QPointer<AppercuVentes> self(this);
+  try {
+    const auto& prefs = PreferencesStore::instance();
+    _ctx = ContextePanier::depuisPreferences();
+    _ventesCreditActif = prefs.texte(QStringLiteral("ventes_credit_actif"));
+    _internetOnly = prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+    _prefixe = prefs.texte(QStringLiteral("valeur_initial_facture")).trimmed();
+    const QString d = _ctx.devise.isEmpty() ? QStringLiteral("USD") : _ctx.devise;
+    saisie.deviseMontant = d;
+    saisie.deviseRemise = d;
+    _chargementsEnCours = 2;
+    lancerTache(_loadPaymentModes(), QStringLiteral("Modes de paiement"));
+    if (enLigne()) {
+      co_await _chargerEnLigne();
+    } else {
+      Executor* e = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      const QString deviseTravail = prefs.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+      const OuverturePanier o = panierCaisse::ouvrir(DatabaseService::instance(), *e, _ctx, deviseTravail,
+                                                     _prefixe, horloge::maintenant());
+      _ventes = o.lignes;
+      _totaux = o.totaux;
+      _etat->numeroFacture = o.numeroFacture;
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + texteErreur(e);
+    if (self) montrerErreur(QStringLiteral("Erreur de chargement : ") + texteErreur(e));
+  }
+  if (!self) co_return;
+  const QString affichage = _deviseAffichageTotal();
+  if (QStringList{"USD", "FC", "FCFA", "EURO"}.contains(affichage)) {
+    saisie.deviseMontant = affichage;
+    saisie.deviseRemise = affichage;
+  }
+  _isLoading = false;
+  afficher();
+  if (--_chargementsEnCours == 0) {
+    _charge = true;
+    Q_EMIT chargementTermine();
+  }
+}
+
+QCoro::Task<> AppercuVentes::_chargerEnLigne() {
+  QPointer<AppercuVentes> self(this);
+  auto numero = _genererNumeroFactureEnLigne();
+  if (!_ctx.idUtilisateur.isEmpty()) {
+    auto lignes = _fetchVentesEnLigne();
+    auto totaux = _loadTotalsEnLigne();
+    co_await std::move(lignes);
+    if (!self) co_return;
+    co_await std::move(totaux);
+    if (!self) co_return;
+  }
+  co_await std::move(numero);
+}
+
+QCoro::Task<> AppercuVentes::_fetchVentesEnLigne() {
+  QPointer<AppercuVentes> self(this);
+  try {
+    const bool parTable = _ctx.parTable();
+    const ChampsAppercu champs{{"idm", _ctx.idm},
+                               {"idsuc", _ctx.idSuc},
+                               parTable ? QPair<QString, QVariant>{"tableid", _ctx.tableIu}
+                                        : QPair<QString, QVariant>{"facture", _ctx.idUtilisateur}};
+    const QJsonValue r = co_await _callApi(
+        parTable ? QStringLiteral("get_ventes_table") : QStringLiteral("get_ventes"), champs);
+    if (!self) co_return;
+    Rows lignes;
+    for (const QJsonValue& l : r.toArray())
+      lignes << panierCaisse::ligneAffichee(l.toObject().toVariantMap());
+    _ventes = lignes;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
+    if (self) montrerErreur(QStringLiteral("Erreur lors du chargement des ventes : ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<> AppercuVentes::_loadTotalsEnLigne() {
+  QPointer<AppercuVentes> self(this);
+  try {
+    const auto& prefs = PreferencesStore::instance();
+    ChampsAppercu champs{{"idm", prefs.texte(QStringLiteral("idm"), QStringLiteral("no"))},
+                         {"idsuc", prefs.texte(QStringLiteral("idsuc"), QStringLiteral("no"))}};
+    // The server totals a table's order by its firm and branch alone.
+    if (!_ctx.parTable()) champs.append({QStringLiteral("facture"), _ctx.idUtilisateur});
+    const QString deviseTravail = prefs.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+    const QJsonValue r = co_await _callApi(QStringLiteral("get_totals_by_devise"), champs);
+    if (!self) co_return;
+    QList<QPair<QString, QVariant>> lignes;
+    const QJsonObject totaux = r.toObject().value(QStringLiteral("totals")).toObject();
+    for (auto it = totaux.begin(); it != totaux.end(); ++it)
+      lignes.append({it.key(), it.value().toVariant()});
+    _totaux = panierCaisse::convertir(lignes, deviseTravail, _ctx.taux);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur _loadTotals: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> AppercuVentes::_genererNumeroFactureEnLigne() {
+  QPointer<AppercuVentes> self(this);
+  const QDateTime moment = horloge::maintenant();
+  int n = 0;
+  try {
+    if (!_prefixe.isEmpty()) {
+      const ChampsAppercu champs{{"idm", _ctx.idm}, {"idsuc", _ctx.idSuc}};
+      const QJsonValue r = co_await _callApi(QStringLiteral("get_count_factures"), champs);
+      if (!self) co_return;
+      n = panierCaisse::toInt(r.toObject().value(QStringLiteral("count")).toVariant());
+    }
+    _etat->numeroFacture = panierCaisse::numeroFacture(_prefixe, n, moment);
+  } catch (const std::exception&) {
+    if (self) _etat->numeroFacture = panierCaisse::numeroFacture(QString(), 0, moment);
+  }
+}
+
+QCoro::Task<> AppercuVentes::_loadPaymentModes() {
+  QPointer<AppercuVentes> self(this);
+  try {
+    const QStringList modes = co_await PaymentModeService::instance().getPaymentModes(enLigne());
+    if (!self) co_return;
+    _modesPaiement = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
+    if (!_modesPaiement.contains(saisie.modePaiement)) saisie.modePaiement = _modesPaiement.first();
+    if (_dialogue) _dialogue->rafraichir();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  if (--_chargementsEnCours == 0) {
+    _charge = true;
+    Q_EMIT chargementTermine();
+  }
+}
+
+void AppercuVentes::afficher() {
+  if (_isLoading) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  if (_ventes.isEmpty()) {
+    _pile->setCurrentIndex(1);
+    return;
+  }
+  viderLayoutAV(_cartes);
+  viderLayoutAV(_blocTotaux);
+  QWidget* liste = _cartes->parentWidget();
+  for (const Row& l : _ventes) {
+    auto* carte = new QFrame(liste);
+    carte->setObjectName(QStringLiteral("carteLigne"));
+    carte->setProperty("role", "carte");
+    auto* g = new QVBoxLayout(carte);
+    g->setContentsMargins(14, 10, 14, 10);
+    g->setSpacing(4);
+    const auto nombre = [&](const char* c) { return deuxDecimalesAV(panierCaisse::toDouble(l.value(c))); };
+    auto* r1 = new QHBoxLayout;
+    const QString nom = l.value(QStringLiteral("produit")).toString();
+    auto* produit = grasAV(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, carte, "accent", 16);
+    produit->setMinimumWidth(40);
+    produit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    r1->addWidget(produit, 1);
+    r1->addWidget(texteAV(QStringLiteral("Quantité: ") + nombre("qte"), carte));
+    g->addLayout(r1);
+    auto* r2 = new QHBoxLayout;
+    r2->addWidget(texteAV(QStringLiteral("Prix: ") + nombre("pv"), carte, "discret"));
+    r2->addStretch();
+    r2->addWidget(texteAV(QStringLiteral("Remise: ") + nombre("remise"), carte, "discret"));
+    g->addLayout(r2);
+    auto* r3 = new QHBoxLayout;
+    r3->addWidget(texteAV(QStringLiteral("TVA: ") + nombre("tva"), carte, "discret"));
+    r3->addStretch();
+    auto* total = grasAV(QStringLiteral("Total: ") + deuxDecimalesAV(panierCaisse::totalLigne(l)) +
+                             l.value(QStringLiteral("devise")).toString(),
+                         carte, "succes");
+    total->setObjectName(QStringLiteral("totalLigne"));
+    r3->addWidget(total);
+    g->addLayout(r3);
+    _cartes->addWidget(carte);
+  }
+  _cartes->addStretch();
+
+  QWidget* bloc = _blocTotaux->parentWidget();
+  for (const auto& [devise, total] : _totaux.totalsByCurrency) {
+    auto* r = new QHBoxLayout;
+    r->addWidget(grasAV(QStringLiteral("Total ") + devise + QLatin1Char(':'), bloc));
+    r->addStretch();
+    auto* v = grasAV(caisseFormat::montant(total) + QLatin1Char(' ') + devise, bloc, "accent");
+    v->setObjectName(QStringLiteral("totalDevise"));
+    r->addWidget(v);
+    _blocTotaux->addLayout(r);
+  }
+  if (const auto c = panierCaisse::ligneTotalConverti(_totaux, _ctx.taux)) {
+    auto* r = new QHBoxLayout;
+    r->addWidget(grasAV(c->libelle + QStringLiteral(" :"), bloc));
+    r->addStretch();
+    auto* v = grasAV(caisseFormat::montant(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
+    v->setObjectName(QStringLiteral("totalConverti"));
+    r->addWidget(v);
+    _blocTotaux->addLayout(r);
+  }
+  _pile->setCurrentIndex(2);
+}
+
+void AppercuVentes::_setProcessing(bool v) {
+  _processing = v;
+  if (_terminer) _terminer->setOccupe(v);
+  Q_EMIT traitementChange(v);
+}
+
+void AppercuVentes::_playClickSound() {
+  try {
+    LecteurSon::instance().jouer(sons::kClic);
+  } catch (const std::exception&) {
+    // A till without speakers still sells.
+  }
+}
+
+QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) {
+  if (_processing) co_return false;
+  _setProcessing(true);
+  QPointer<AppercuVentes> self(this);
+  try {
+    const PreferencesFinalisation p = preferences();
+    SaisieFinalisation s = saisie;
+    s.client = client;
+    s.telephone = telephone;
+    ResultatFinalisation r;
+    if (enLigne()) {
+      const bool enLigneAppel = true;
+      FinalisationEnLigne f([enLigneAppel](QString action, ChampsAppercu champs) {
+        return apiAppercu::appeler(enLigneAppel, std::move(action), std::move(champs));
+      });
+      r = co_await f.enregistrer(p, _ventes, _totaux, s, _etat);
+      if (!self) co_return r.enregistre;
+    } else {
+      r = FinalisationVente(DatabaseService::instance())
+              .enregistrer(p, _ventes, _totaux, s, *_etat, _prefixe);
+    }
+    if (!r.enregistre) {
+      BarreMessage::montrer(this, r.refus, 4000, theme::kRougeErreur);
+      _setProcessing(false);
+      co_return false;
+    }
+    _playClickSound();
+    VentesServeurCaches::resetAllCaches();
+    _setProcessing(false);
+    co_return true;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur dans _handleSave: ") + texteErreur(e);
+    if (self) {
+      montrerErreur(QStringLiteral("Erreur: ") + texteErreur(e));
+      _setProcessing(false);
+    }
+    throw;
+  }
+}
+
+QCoro::Task<> AppercuVentes::_handleIgnore() {
+  if (_processing) co_return;
+  _setProcessing(true);
+  QPointer<AppercuVentes> self(this);
+  try {
+    const PreferencesFinalisation p = preferences();
+    if (enLigne()) {
+      FinalisationEnLigne f([](QString action, ChampsAppercu champs) {
+        return apiAppercu::appeler(true, std::move(action), std::move(champs));
+      });
+      co_await f.ignorer(p, saisie, _etat);
+      if (!self) co_return;
+    } else {
+      FinalisationVente(DatabaseService::instance()).ignorer(p, saisie, *_etat, _prefixe);
+    }
+    VentesServeurCaches::resetAllCaches();
+    _playClickSound();
+    _setProcessing(false);
+    if (_dialogue) _dialogue->close();
+    Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur dans _handleIgnore: ") + texteErreur(e);
+    if (self) {
+      montrerErreur(QStringLiteral("Erreur: ") + texteErreur(e));
+      _setProcessing(false);
+    }
+  }
+}
+
+DialoguePaiement* AppercuVentes::_showModal() {
+  if (!_dialogue) _dialogue = new DialoguePaiement(this);
+  _dialogue->ouvrir();
+  return _dialogue;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "caisse/api_appercu_ventes.h"
+#include "caisse/dialogue_paiement.h"
+#include "caisse/finalisation_vente.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class BoutonOccupe;
+
+// The checkout: the open basket of the signed-in user (or of the restaurant table in `iu`), its
+// totals per currency, and the way to its payment. It takes no arguments and reads the signed-in
+// context itself; online-only devices read and write through the checkout endpoint.
+class AppercuVentes : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AppercuVentes(QWidget* parent = nullptr);
+  ~AppercuVentes() override;
+
+  // The values typed in the payment dialog; they outlive the dialog.
+  SaisieFinalisation saisie;
+
+  const Rows& ventes() const { return _ventes; }
+  const TotauxPanier& totaux() const { return _totaux; }
+  QString numeroFacture() const { return _etat->numeroFacture; }
+  const QStringList& modesPaiement() const { return _modesPaiement; }
+  bool charge() const { return _charge; }
+  const ContextePanier& contexte() const { return _ctx; }
+  bool enLigne() const { return _internetOnly == QLatin1String("oui"); }
+  QString ventesCreditActif() const { return _ventesCreditActif; }
+  bool _isProcessing() const { return _processing; }
+
+  double montantAPayer() const;
+  QString _deviseAffichageTotal() const;
+
+  // The full finalisation: true when the sale was recorded. Raises the error of a failed step
+  // after showing it.
+  QCoro::Task<bool> _handleSave(QString client, QString telephone);
+  // The quick validation: closes the basket as paid and opens the receipt screen.
+  QCoro::Task<> _handleIgnore();
+  // The payment dialog, created on first use.
+  DialoguePaiement* _showModal();
+  DialoguePaiement* dialogue() const { return _dialogue; }
+  // The request of the checkout (swapped by tests).
+  QCoro::Task<QJsonValue> _callApi(QString action, ChampsAppercu champs);
+
+ Q_SIGNALS:
+  void chargementTermine();
+  void traitementChange(bool enCours);
+
+ private:
+  QCoro::Task<> _initDatabaseAndData();
+  QCoro::Task<> _chargerEnLigne();
+  QCoro::Task<> _fetchVentesEnLigne();
+  QCoro::Task<> _loadTotalsEnLigne();
+  QCoro::Task<> _genererNumeroFactureEnLigne();
+  QCoro::Task<> _loadPaymentModes();
+  void _setProcessing(bool v);
+  void _playClickSound();
+  void afficher();
+  void montrerErreur(const QString& texte);
+  PreferencesFinalisation preferences() const;
+
+  ContextePanier _ctx;
+  QString _internetOnly = QStringLiteral("non");
+  QString _ventesCreditActif;
+  QString _prefixe;
+  Rows _ventes;
+  TotauxPanier _totaux;
+  std::shared_ptr<EtatFinalisation> _etat = std::make_shared<EtatFinalisation>();
+  QStringList _modesPaiement{QStringLiteral("Cash")};
+  bool _isLoading = false;
+  bool _charge = false;
+  bool _processing = false;
+  int _chargementsEnCours = 0;
+
+  QStackedWidget* _pile = nullptr;
+  QVBoxLayout* _cartes = nullptr;
+  QVBoxLayout* _blocTotaux = nullptr;
+  BoutonOccupe* _terminer = nullptr;
+  QPointer<DialoguePaiement> _dialogue;
+
+  friend class DialoguePaiement;
+};

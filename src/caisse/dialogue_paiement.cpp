@@ -1,0 +1,729 @@
+#include "caisse/dialogue_paiement.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "caisse/appercu_ventes.h"
+#include "core/conversion_devise.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/mobile_money/action_paiement_mobile.h"
+#include "ui/avis.h"
+#include "ui/bouton_occupe.h"
+#include "ui/champ_bordereau.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
+
+namespace {
+
+QLabel* texteDP(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// Whole cents, a hair of tolerance so that 0.29 typed is not read as 28 cents.
+qint64 centimesDP(double x) { return qint64(std::trunc(x * 100 + (x >= 0 ? 1e-6 : -1e-6))); }
+
+// Dragging the grip down by a good length closes the panel, as a swipe would.
+class PoigneeDP : public QLabel {
+ public:
+  explicit PoigneeDP(QDialog* d) : QLabel(d), _d(d) {
+    setObjectName(QStringLiteral("poigneePaiement"));
+    setProperty("role", "poignee");
+    setFixedSize(44, 5);
+    setCursor(Qt::SizeVerCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { _y = e->globalPosition().y(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->globalPosition().y() - _y > 60) _d->reject();
+  }
+
+ private:
+  QDialog* _d;
+  double _y = 0;
+};
+
+QDialog* feuilleDP(QWidget* parent, const QString& nom, QVBoxLayout*& corps) {
+  auto* d = new QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  corps = new QVBoxLayout(d);
+  corps->setContentsMargins(20, 10, 20, 16);
+  corps->setSpacing(8);
+  corps->addWidget(new PoigneeDP(d), 0, Qt::AlignHCenter);
+  clavier::retour(d);
+  return d;
+}
+
+void placerEnBasDP(QDialog* d, int largeurMax, int hauteur) {
+  QWidget* fenetre = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+  if (!fenetre) return;
+  const int w = std::min(fenetre->width(), largeurMax);
+  const int h = std::min(hauteur, fenetre->height() * 92 / 100);
+  d->setGeometry(
+      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+}
+
+// Finishes the sale once the gateway confirmed the payment: the payment is full.
+QCoro::Task<bool> finaliserApresPaiementMobile(QPointer<AppercuVentes> ecran, QString nom, QString telephone,
+                                               double montant) {
+  if (!ecran) co_return false;
+  ecran->saisie.montant = QString::number(montant, 'f', 2);
+  co_return co_await ecran->_handleSave(nom, telephone);
+}
+
+}  // namespace
+
+bool DialoguePaiement::modeMobileMoney(const QString& mode) {
+  return QStringList{"MPESA", "Orange Money", "Airtel Money", "AfriMoney"}.contains(mode);
+}
+
+bool DialoguePaiement::secteurMedical(const QString& s) {
+  return QStringList{"HOPITAL", "CLINIQUE", "CABINET MEDICAL", "CENTRE DE SANTE"}.contains(s);
+}
+
+bool DialoguePaiement::secteurAvecMontant(const QString& s) {
+  static const QStringList l = {"PRESSING",
+                                "IMPRIMERIE",
+                                "CYBERCAFE ET BUREAUTIQUE",
+                                "VENTE EN GROS ET DETAIL",
+                                "PHARMACIE",
+                                "BAR ET TERASSE",
+                                "HOTEL",
+                                "APPARTEMENTS",
+                                "LOCATION DES BIENS",
+                                "PHOTOGRAPHIE",
+                                "CENTRE DE FORMATION",
+                                "SALON DE BEAUTE",
+                                "AGENCE DE VOYAGE",
+                                "AGENCE DE FRET",
+                                "CENTRE DE SANTE",
+                                "HOPITAL",
+                                "CLINIQUE",
+                                "CABINET MEDICAL",
+                                "PME",
+                                "BOULANGERIE / PATISSERIE",
+                                "BUREAU DE TRANSFERT ET CHANGE",
+                                "EPARGNE ET CREDIT",
+                                "COLLECTE DES TAXES / PAIEMENTS"};
+  return l.contains(s);
+}
+
+DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
+    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+  setObjectName(QStringLiteral("dialoguePaiement"));
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", "feuille");
+  setWindowTitle(QStringLiteral("Paiement"));
+  const QString secteur = ecran->contexte().secteur;
+  const bool medical = secteurMedical(secteur);
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 10, 0, 12);
+  racine->setSpacing(8);
+  racine->addWidget(new PoigneeDP(this), 0, Qt::AlignHCenter);
+  auto* defilement = new QScrollArea(this);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defilement);
+  contenu->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(contenu);
+  l->setContentsMargins(20, 0, 20, 8);
+  l->setSpacing(6);
+  defilement->setWidget(contenu);
+  racine->addWidget(defilement, 1);
+
+  auto* entete = new QWidget(contenu);
+  entete->setAttribute(Qt::WA_StyledBackground);
+  entete->setProperty("role", "barre");
+  auto* le = new QVBoxLayout(entete);
+  le->setContentsMargins(16, 10, 16, 10);
+  auto* titreMontant = texteDP(QStringLiteral("Montant à payer"), entete);
+  QFont f13 = titreMontant->font();
+  f13.setPixelSize(13);
+  titreMontant->setFont(f13);
+  le->addWidget(titreMontant);
+  _montantAPayer = texteDP(QString(), entete);
+  _montantAPayer->setObjectName(QStringLiteral("montantAPayer"));
+  QFont f24 = _montantAPayer->font();
+  f24.setPixelSize(24);
+  f24.setBold(true);
+  _montantAPayer->setFont(f24);
+  le->addWidget(_montantAPayer);
+  l->addWidget(entete);
+
+  const auto champ = [&](QLabel*& libelle, const QString& texte, const char* nom) {
+    libelle = texteDP(texte, contenu);
+    l->addWidget(libelle);
+    auto* e = new QLineEdit(contenu);
+    e->setObjectName(QString::fromLatin1(nom));
+    libelle->setBuddy(e);
+    l->addWidget(e);
+    return e;
+  };
+  _client = champ(_libelleClient, QString(), "champClient");
+  _listeSuggestions = new QListWidget(contenu);
+  _listeSuggestions->setObjectName(QStringLiteral("suggestionsClients"));
+  _listeSuggestions->setFixedHeight(200);
+  _listeSuggestions->hide();
+  l->addWidget(_listeSuggestions);
+  _telephone = champ(_libelleTelephone, QString(), "champTelephone");
+  _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+
+  // Sectors with the amount field, the free text and the date.
+  _blocMontant = new QWidget(contenu);
+  auto* lm = new QVBoxLayout(_blocMontant);
+  lm->setContentsMargins(0, 0, 0, 0);
+  lm->addWidget(texteDP(QStringLiteral("Montant payé"), _blocMontant));
+  _montant = new QLineEdit(_blocMontant);
+  _montant->setObjectName(QStringLiteral("champMontant"));
+  _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  lm->addWidget(_montant);
+  l->addWidget(_blocMontant);
+
+  _blocDevise = new QWidget(contenu);
+  auto* ld = new QVBoxLayout(_blocDevise);
+  ld->setContentsMargins(0, 0, 0, 0);
+  ld->addWidget(texteDP(QStringLiteral("Montant payé"), _blocDevise));
+  auto* rangee = new QHBoxLayout;
+  auto* montantDevise = new QLineEdit(_blocDevise);
+
+  rangee->addWidget(montantDevise, 1);
+  _deviseMontant = new QComboBox(_blocDevise);
+  _deviseMontant->setObjectName(QStringLiteral("deviseMontant"));
+  _deviseMontant->addItems({"USD", "EURO", "FC", "FCFA"});
+  _deviseMontant->setToolTip(QStringLiteral("Devise"));
+  rangee->addWidget(_deviseMontant);
+  ld->addLayout(rangee);
+  _difference = texteDP(QString(), _blocDevise);
+  _difference->setObjectName(QStringLiteral("difference"));
+  QFont f16 = _difference->font();
+  f16.setPixelSize(16);
+  _difference->setFont(f16);
+  ld->addWidget(_difference);
+  _equivalent = texteDP(QString(), _blocDevise, "discret");
+  _equivalent->setObjectName(QStringLiteral("equivalentUsd"));
+  ld->addWidget(_equivalent);
+  l->addWidget(_blocDevise);
+  // The currency layout has its own field; both write the same amount.
+  if (secteurAvecSelecteurDeviseMontant(secteur)) {
+    delete _montant;
+    _montant = montantDevise;
+    _montant->setObjectName(QStringLiteral("champMontant"));
+    _blocMontant->hide();
+  } else {
+    _blocDevise->hide();
+  }
+
+  _blocDetail = new QWidget(contenu);
+  auto* lde = new QVBoxLayout(_blocDetail);
+  lde->setContentsMargins(0, 0, 0, 0);
+  lde->addWidget(texteDP(QStringLiteral("Détail supplémentaire"), _blocDetail));
+  _detail = new QPlainTextEdit(_blocDetail);
+  _detail->setObjectName(QStringLiteral("champDetail"));
+  _detail->setPlaceholderText(QStringLiteral("Saisissez des détails supplémentaires..."));
+  _detail->setFixedHeight(70);
+  _detail->setTabChangesFocus(true);
+  lde->addWidget(_detail);
+  _libelleDate = texteDP(QString(), _blocDetail);
+  lde->addWidget(_libelleDate);
+  auto* rd = new QHBoxLayout;
+  _date = new QLineEdit(_blocDetail);
+  _date->setObjectName(QStringLiteral("champDate"));
+  _date->setReadOnly(true);
+  rd->addWidget(_date, 1);
+  auto* calendrier = new QToolButton(_blocDetail);
+  calendrier->setObjectName(QStringLiteral("boutonDate"));
+  calendrier->setText(QStringLiteral("📅"));
+  calendrier->setToolTip(QStringLiteral("Choisir la date"));
+  connect(calendrier, &QToolButton::clicked, this, [this] { ouvrirCalendrier(); });
+  rd->addWidget(calendrier);
+  lde->addLayout(rd);
+  l->addWidget(_blocDetail);
+  _blocDetail->setVisible(secteurAvecMontant(secteur));
+  _blocMontant->setVisible(secteurAvecMontant(secteur));
+
+  _blocAdresse = new QWidget(contenu);
+  auto* la = new QVBoxLayout(_blocAdresse);
+  la->setContentsMargins(0, 0, 0, 0);
+  la->addWidget(texteDP(QStringLiteral("Adresse"), _blocAdresse));
+  _adresse = new QLineEdit(_blocAdresse);
+  _adresse->setObjectName(QStringLiteral("champAdresse"));
+  la->addWidget(_adresse);
+  l->addWidget(_blocAdresse);
+  _blocAdresse->setVisible(medical);
+
+  l->addWidget(texteDP(QStringLiteral("Remise"), contenu));
+  auto* rr = new QHBoxLayout;
+  _remise = new QLineEdit(contenu);
+  _remise->setObjectName(QStringLiteral("champRemise"));
+  rr->addWidget(_remise, 1);
+  _deviseRemise = new QComboBox(contenu);
+  _deviseRemise->setObjectName(QStringLiteral("deviseRemise"));
+  _deviseRemise->addItems({"USD", "FC", "FCFA", "EURO"});
+  rr->addWidget(_deviseRemise);
+  auto* pourcent = new QPushButton(QStringLiteral("Remise en %"), contenu);
+  pourcent->setObjectName(QStringLiteral("remisePourcent"));
+  pourcent->setProperty("role", "secondaire");
+  connect(pourcent, &QPushButton::clicked, this, [this] { _ouvrirModalRemise(); });
+  rr->addWidget(pourcent);
+  l->addLayout(rr);
+
+  l->addWidget(texteDP(QStringLiteral("Mode de paiement"), contenu));
+  _mode = new QPushButton(contenu);
+  _mode->setObjectName(QStringLiteral("champMode"));
+  _mode->setStyleSheet(QString());
+  connect(_mode, &QPushButton::clicked, this, [this] { ouvrirModes(); });
+  l->addWidget(_mode);
+  _bordereau = new ChampBordereau(false, false, contenu);
+  _bordereau->setObjectName(QStringLiteral("champBordereau"));
+  l->addWidget(_bordereau);
+
+  _texteTotalApresRemise = texteDP(QString(), contenu);
+  _texteTotalApresRemise->setObjectName(QStringLiteral("totalApresRemise"));
+  _texteTotalApresRemise->setFont(f16);
+  l->addWidget(_texteTotalApresRemise);
+  l->addStretch();
+
+  auto* boutons = new QHBoxLayout;
+  boutons->setContentsMargins(20, 0, 20, 0);
+  const auto bouton = [&](const QString& texte, const char* nom, const char* role) {
+    auto* b = new BoutonOccupe(texte, this);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", role);
+    b->setMinimumSize(120, 50);
+    boutons->addWidget(b, 1);
+    return b;
+  };
+  _ignorer = bouton(QStringLiteral("Ignorer"), "ignorer", "discret");
+  _enregistrer = bouton(QStringLiteral("Enregistrer"), "enregistrer", "succes");
+  _enregistrerSimple = bouton(QStringLiteral("Enregistrer"), "enregistrerSimple", "discret");
+  racine->addLayout(boutons);
+
+  // Every field writes straight into the checkout's state.
+  connect(_client, &QLineEdit::textEdited, this, [this](const QString& t) {
+    _ecran->saisie.client = t;
+    lancerTache(searchClients(t), QStringLiteral("Recherche des clients"));
+    if (_montant->text().trimmed().isEmpty() && _montant->isVisibleTo(this)) {
+      _montant->setText(QString::number(_ecran->montantAPayer(), 'f', 2));
+      _ecran->saisie.montant = _montant->text();
+    }
+    checkMontant();
+    rafraichir();
+  });
+  connect(_telephone, &QLineEdit::textChanged, this,
+          [this](const QString& t) { _ecran->saisie.telephone = t; });
+  connect(_montant, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _ecran->saisie.montant = t;
+    erreurChamp::effacer(_montant);
+    checkMontant();
+    majDifference();
+  });
+  connect(_deviseMontant, &QComboBox::currentTextChanged, this, [this](const QString& d) {
+    _ecran->saisie.deviseMontant = d;
+    checkMontant();
+    majDifference();
+  });
+  connect(_detail, &QPlainTextEdit::textChanged, this,
+          [this] { _ecran->saisie.detail = _detail->toPlainText(); });
+  connect(_adresse, &QLineEdit::textChanged, this, [this](const QString& t) { _ecran->saisie.adresse = t; });
+  connect(_remise, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _ecran->saisie.remise = t;
+    erreurChamp::effacer(_remise);
+    recalculerRemise();
+  });
+  connect(_deviseRemise, &QComboBox::currentTextChanged, this, [this](const QString& d) {
+    _ecran->saisie.deviseRemise = d;
+    if (lecteurNombre::lire(_remise->text()).value_or(0) > 0) recalculerRemise();
+  });
+  connect(_bordereau->champ(), &QLineEdit::textChanged, this,
+          [this](const QString& t) { _ecran->saisie.bordereau = t; });
+  connect(_listeSuggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+    const int i = _listeSuggestions->row(it);
+    if (i >= 0 && i < _suggestions.size()) selectClient(_suggestions.at(i));
+  });
+  connect(_ignorer, &QPushButton::clicked, this,
+          [this] { lancerTache(_ecran->_handleIgnore(), QStringLiteral("Validation rapide")); });
+  connect(_enregistrerSimple, &QPushButton::clicked, this,
+          [this] { lancerTache(_ecran->_handleIgnore(), QStringLiteral("Validation rapide")); });
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(validateAndSubmit(), QStringLiteral("Validation de la vente")); });
+  connect(_ecran, &AppercuVentes::traitementChange, this, [this](bool enCours) {
+    for (auto* b : {_ignorer, _enregistrer, _enregistrerSimple}) b->setOccupe(enCours);
+  });
+
+  clavier::premierFocus(this, _client);
+  clavier::actionPrincipale(this, QList<QAbstractButton*>{_enregistrer, _enregistrerSimple});
+  clavier::retour(this);
+}
+
+void DialoguePaiement::ouvrir() {
+  _montantSuffisant = true;
+  const SaisieFinalisation s = _ecran->saisie;
+  _client->setText(s.client);
+  _telephone->setText(s.telephone);
+  _montant->setText(s.montant);
+  _detail->setPlainText(s.detail);
+  _adresse->setText(s.adresse);
+  _date->setText(s.dateRetrait);
+  _remise->setText(s.remise);
+  _deviseMontant->setCurrentText(s.deviseMontant);
+  _deviseRemise->setCurrentText(s.deviseRemise);
+  _bordereau->champ()->setText(s.bordereau);
+  erreurChamp::effacer(_montant);
+  _suggestions.clear();
+  checkMontant();
+  recalculerRemise();
+  majDifference();
+  rafraichir();
+  placer();
+  poserVoile(this);
+  open();
+  _client->setFocus();
+}
+
+void DialoguePaiement::placer() { placerEnBasDP(this, 760, sizeHint().height() + 240); }
+
+void DialoguePaiement::resizeEvent(QResizeEvent* e) { QDialog::resizeEvent(e); }
+
+void DialoguePaiement::rafraichir() {
+  const QString secteur = _ecran->contexte().secteur;
+  const bool medical = secteurMedical(secteur);
+  const QString etoile = getIsMontantInferieur() ? QStringLiteral(" *") : QString();
+  _montantAPayer->setText(caisseFormat::montant(_ecran->montantAPayer()) + QLatin1Char(' ') +
+                          _ecran->_deviseAffichageTotal());
+  _libelleClient->setText((medical ? QStringLiteral("Nom du Patient") : QStringLiteral("Nom du client")) +
+                          etoile);
+  _libelleTelephone->setText(QStringLiteral("Téléphone") + etoile);
+  _libelleDate->setText(medical ? QStringLiteral("Date de naissance") : QStringLiteral("Date de clôture"));
+  _mode->setText(_ecran->saisie.modePaiement + QStringLiteral("  ▾"));
+  _bordereau->setMode(_ecran->saisie.modePaiement);
+  const bool creditCoupe = _ecran->ventesCreditActif() == QLatin1String("oui");
+  _ignorer->setVisible(!creditCoupe);
+  _enregistrer->setVisible(!creditCoupe);
+  _enregistrerSimple->setVisible(creditCoupe && _montantSuffisant &&
+                                 !QStringList{"HOPITAL", "CLINIQUE", "CABINET MEDICAL"}.contains(secteur));
+  montrerSuggestions();
+}
+
+double DialoguePaiement::montantRecu() const { return lecteurNombre::lire(_montant->text()).value_or(0); }
+
+bool DialoguePaiement::getIsMontantInferieur() const {
+  // The amount received counts in the invoice's currency, as the finalisation converts it.
+  const QString affichage = _ecran->_deviseAffichageTotal();
+  const QString devise =
+      deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
+  const double recu = convertirVersDeviseTotal(devise, affichage, montantRecu(), _ecran->contexte().taux);
+  return centimesDP(recu) < centimesDP(_ecran->montantAPayer());
+}
+
+void DialoguePaiement::checkMontant() {
+  const bool suffisant = !getIsMontantInferieur();
+  if (suffisant == _montantSuffisant) {
+    rafraichir();
+    return;
+  }
+  _montantSuffisant = suffisant;
+  rafraichir();
+}
+
+double DialoguePaiement::_convertirRemisePourAffichage(const QString& devise, double montant) const {
+  const QString d = _ecran->_deviseAffichageTotal();
+  const double t = _ecran->contexte().taux > 1 ? _ecran->contexte().taux : 2300;
+  if (devise == d) return montant;
+  if (devise == QLatin1String("USD") && d == QLatin1String("FC")) return montant * t;
+  if (devise == QLatin1String("FC") && d == QLatin1String("USD")) return montant / t;
+  return montant;
+}
+
+void DialoguePaiement::recalculerRemise() {
+  const double r = lecteurNombre::lire(_remise->text()).value_or(0);
+  if (_remise->text().trimmed().isEmpty() && _ecran->saisie.remise.trimmed().isEmpty()) {
+    _texteTotalApresRemise->clear();
+    _totalApresRemise = 0;
+    return;
+  }
+  const double c = _convertirRemisePourAffichage(_ecran->saisie.deviseRemise, r);
+  _totalApresRemise = std::max(_ecran->montantAPayer() - c, 0.0);
+  _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
+                                  caisseFormat::montantFr(_totalApresRemise) + QLatin1Char(' ') +
+                                  _ecran->_deviseAffichageTotal());
+}
+
+void DialoguePaiement::majDifference() {
+  if (!secteurAvecSelecteurDeviseMontant(_ecran->contexte().secteur)) return;
+  const double total = _ecran->montantAPayer();
+  const double t = _ecran->contexte().taux;
+  const double recu = montantRecu();
+  const bool fc = _ecran->contexte().devise == QLatin1String("FC");
+  double difference = recu - total;
+  if (fc && _ecran->saisie.deviseMontant == QLatin1String("USD")) difference = recu * t - total;
+  _difference->setText(QStringLiteral("Différence : ") + QString::number(difference, 'f', 2));
+  _equivalent->setVisible(fc);
+  _equivalent->setText(QStringLiteral("Équivalent en USD : ") +
+                       QString::number(t > 0 ? difference / t : 0, 'f', 2));
+}
+
+QCoro::Task<> DialoguePaiement::searchClients(QString texte) {
+  QPointer<DialoguePaiement> self(this);
+  const int n = ++_rechercheCourante;
+  Rows lignes;
+  if (_ecran->enLigne()) {
+    try {
+      const ChampsAppercu champs{
+          {"query", texte}, {"idm", _ecran->contexte().idm}, {"idsuc", _ecran->contexte().idSuc}};
+      const QJsonValue r = co_await _ecran->_callApi(QStringLiteral("get_clients_by_name"), champs);
+      for (const QJsonValue& v : r.toArray()) lignes << v.toObject().toVariantMap();
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur searchClients online: ") + texteErreur(e);
+    }
+    if (!self) co_return;
+  } else {
+    try {
+      const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
+      lignes = DatabaseService::instance().rawQuery(
+          QStringLiteral(
+              "SELECT * FROM clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? AND status = ?"),
+          {motif, motif, _ecran->contexte().idm, 0});
+    } catch (const std::exception&) {
+      co_return;
+    }
+  }
+  // An earlier keystroke's answer arriving late must not replace the latest one.
+  if (n != _rechercheCourante) co_return;
+  _suggestions = lignes;
+  montrerSuggestions();
+}
+
+void DialoguePaiement::montrerSuggestions() {
+  _listeSuggestions->clear();
+  for (const Row& r : _suggestions) {
+    const QString tel = r.value(QStringLiteral("tel")).toString();
+    QString texte = QStringLiteral("👤  ") + r.value(QStringLiteral("client")).toString();
+    if (!tel.isEmpty()) texte += QStringLiteral("\n      ") + tel;
+    _listeSuggestions->addItem(texte);
+  }
+  _listeSuggestions->setVisible(!_suggestions.isEmpty());
+}
+
+void DialoguePaiement::selectClient(const Row& ligne) {
+  const QString client = ligne.value(QStringLiteral("client")).toString();
+  const QString tel = ligne.value(QStringLiteral("tel")).toString();
+  _client->setText(client);
+  _telephone->setText(tel);
+  _ecran->saisie.client = client;
+  _ecran->saisie.telephone = tel;
+  ++_rechercheCourante;
+  _suggestions.clear();
+  montrerSuggestions();
+}
+
+QCoro::Task<> DialoguePaiement::validateAndSubmit() {
+  QPointer<DialoguePaiement> self(this);
+  QPointer<AppercuVentes> ecran(_ecran);
+  const QString nom = _client->text().trimmed();
+  const QString telephone = _telephone->text().trimmed();
+  const QString montant = _montant->text().trimmed();
+  if (modeMobileMoney(_ecran->saisie.modePaiement)) {
+    redirectToMobilePayment();
+    co_return;
+  }
+  bool bloque = false;
+  if (getIsMontantInferieur()) {
+    if (nom.isEmpty()) {
+      Avis::info(QStringLiteral("Le nom du client est obligatoire."), 3000, this);
+      bloque = true;
+    }
+    if (telephone.isEmpty()) {
+      Avis::info(QStringLiteral("Le numéro de téléphone est obligatoire."), 3000, this);
+      bloque = true;
+    }
+  }
+  if (bloque) co_return;
+  const bool avecMontant = secteurAvecMontant(_ecran->contexte().secteur);
+  if (avecMontant && montant.isEmpty()) {
+    erreurChamp::montrer(_montant, QStringLiteral("Montant payé est obligatoire."));
+    co_return;
+  }
+  erreurChamp::effacer(_montant);
+  // A typed amount that is no number is refused rather than counted as nothing.
+  for (QLineEdit* champ : {_montant, _remise})
+    if (!champ->text().trimmed().isEmpty() && !lecteurNombre::lire(champ->text())) {
+      erreurChamp::montrer(champ, lecteurNombre::messageInvalide());
+      co_return;
+    }
+  bool enregistre = false;
+  try {
+    enregistre = co_await _ecran->_handleSave(nom, telephone);
+  } catch (const std::exception&) {
+    co_return;  // shown by the checkout; the panel keeps its values
+  }
+  if (!enregistre || !ecran) co_return;
+  if (self) close();
+  Navigateur::de(ecran)->replace(QStringLiteral("ImprimerScreen"));
+}
+
+void DialoguePaiement::redirectToMobilePayment() {
+  const SaisieFinalisation& s = _ecran->saisie;
+  const QString nom = s.client.trimmed();
+  const QString telephone = s.telephone.trimmed();
+  const double montant = _ecran->montantAPayer();
+  const QDate date = _dateChoisie.isValid() ? _dateChoisie : horloge::maintenant().date();
+  QPointer<AppercuVentes> ecran(_ecran);
+  const ActionPaiementMobile action = [ecran, nom, telephone, montant] {
+    return finaliserApresPaiementMobile(ecran, nom, telephone, montant);
+  };
+  const QVariantMap args{{"modePaiement", s.modePaiement},
+                         {"nomClient", nom},
+                         {"telephone", telephone},
+                         {"montant", montant},
+                         {"libelle", s.detail.trimmed()},
+                         {"dateOperation", date.toString(QStringLiteral("yyyy-MM-dd"))},
+                         {"remise", s.remise.trimmed()},
+                         {"devise", _ecran->_deviseAffichageTotal()},
+                         {"ouvrirRecu", true},
+                         {"parking", false},
+                         {"onFinalize", QVariant::fromValue(action)}};
+  close();
+  Navigateur::de(_ecran)->push(QStringLiteral("PaiementMobileScreen"), args);
+}
+
+QDialog* DialoguePaiement::_ouvrirModalRemise() {
+  QVBoxLayout* l = nullptr;
+  QDialog* d = feuilleDP(this, QStringLiteral("dialogueRemisePourcent"), l);
+  d->setWindowTitle(QStringLiteral("Remise en %"));
+  l->addWidget(texteDP(QStringLiteral("Remise en %"), d, "titre"));
+  l->addWidget(texteDP(QStringLiteral("Pourcentage"), d));
+  auto* champ = new QLineEdit(d);
+  champ->setObjectName(QStringLiteral("champPourcentage"));
+  auto* ligne = new QHBoxLayout;
+  ligne->addWidget(champ, 1);
+  ligne->addWidget(texteDP(QStringLiteral("%"), d));
+  l->addLayout(ligne);
+  auto* remise = texteDP(QString(), d);
+  remise->setObjectName(QStringLiteral("remiseCalculee"));
+  auto* total = texteDP(QString(), d);
+  total->setObjectName(QStringLiteral("totalCalcule"));
+  l->addWidget(remise);
+  l->addWidget(total);
+  const double base = _ecran->montantAPayer();
+  auto valeurs = std::make_shared<std::pair<double, double>>(0.0, base);
+  const auto maj = [=] {
+    const double p = lecteurNombre::lire(champ->text()).value_or(0);
+    valeurs->first = base * p / 100;
+    valeurs->second = base - base * p / 100;
+    remise->setText(QStringLiteral("Remise: ") + caisseFormat::montantFr(valeurs->first));
+    total->setText(QStringLiteral("Total après remise: ") + caisseFormat::montantFr(valeurs->second));
+  };
+  maj();
+  connect(champ, &QLineEdit::textChanged, d, maj);
+  auto* boutons = new QHBoxLayout;
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerRemise"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* appliquer = new QPushButton(QStringLiteral("Appliquer"), d);
+  appliquer->setObjectName(QStringLiteral("appliquerRemise"));
+  appliquer->setProperty("role", "primaire");
+  connect(appliquer, &QPushButton::clicked, this, [this, d, valeurs] {
+    _ecran->saisie.deviseRemise = _ecran->_deviseAffichageTotal();
+    {
+      const QSignalBlocker b(_deviseRemise);
+      _deviseRemise->setCurrentText(_ecran->saisie.deviseRemise);
+    }
+    _remise->setText(QString::number(valeurs->first, 'f', 2));
+    d->accept();
+    recalculerRemise();
+  });
+  boutons->addWidget(annuler);
+  boutons->addWidget(appliquer);
+  l->addLayout(boutons);
+  clavier::actionPrincipale(d, appliquer);
+  clavier::premierFocus(d, champ);
+  placerEnBasDP(d, 520, d->sizeHint().height() + 20);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QDialog* DialoguePaiement::ouvrirModes() {
+  QVBoxLayout* l = nullptr;
+  QDialog* d = feuilleDP(this, QStringLiteral("feuilleModes"), l);
+  d->setWindowTitle(QStringLiteral("Mode de paiement"));
+  l->addWidget(texteDP(QStringLiteral("Mode de paiement"), d, "sous-titre"));
+  auto* defilement = new QScrollArea(d);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  auto* liste = new QWidget(defilement);
+  liste->setProperty("role", "transparent");
+  auto* ll = new QVBoxLayout(liste);
+  ll->setContentsMargins(0, 0, 0, 0);
+  QPushButton* premier = nullptr;
+  for (const QString& mode : _ecran->modesPaiement()) {
+    auto* b = new QPushButton(mode, liste);
+    b->setObjectName(QStringLiteral("mode_") + mode);
+    b->setProperty("role", mode == _ecran->saisie.modePaiement ? "secondaire" : "discret");
+    connect(b, &QPushButton::clicked, this, [this, d, mode] {
+      _ecran->saisie.modePaiement = mode;
+      rafraichir();
+      d->accept();
+    });
+    ll->addWidget(b);
+    if (!premier) premier = b;
+  }
+  ll->addStretch();
+  defilement->setWidget(liste);
+  l->addWidget(defilement, 1);
+  if (premier) clavier::premierFocus(d, premier);
+  placerEnBasDP(d, 560, 120 + 48 * int(_ecran->modesPaiement().size()));
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QDialog* DialoguePaiement::ouvrirCalendrier() {
+  QVBoxLayout* l = nullptr;
+  QDialog* d = feuilleDP(this, QStringLiteral("dialogueDate"), l);
+  auto* c = new QCalendarWidget(d);
+  c->setObjectName(QStringLiteral("calendrier"));
+  c->setDateRange(QDate(1900, 1, 1), QDate(3100, 1, 1));
+  c->setSelectedDate(horloge::maintenant().date());
+  l->addWidget(c);
+  connect(c, &QCalendarWidget::activated, this, [this, d](QDate date) {
+    _dateChoisie = date;
+    _date->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
+    _ecran->saisie.dateRetrait = _date->text();
+    d->accept();
+  });
+  clavier::premierFocus(d, c);
+  placerEnBasDP(d, 480, 360);
+  poserVoile(d);
+  d->open();
+  return d;
+}

@@ -1,0 +1,492 @@
+#include "secteurs/mobile_money/paiement_mobile_screen.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/mobile_money/passerelle_mobile_money.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+// A band painted in a colour of its own (the network's or the phase's), with white text: the
+// colours carry meaning here, so they do not follow the theme.
+class BandeauMobileMoney : public QWidget {
+ public:
+  explicit BandeauMobileMoney(int rayon, QWidget* parent) : QWidget(parent), _rayon(rayon) {
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(14, 10, 14, 10);
+    _anneau = new Anneau(18, this);
+    _anneau->setCouleur(Qt::white);
+    _anneau->hide();
+    l->addWidget(_anneau);
+    _icone = new QLabel(this);
+    l->addWidget(_icone);
+    _texte = new QLabel(this);
+    _texte->setTextFormat(Qt::PlainText);
+    _texte->setWordWrap(true);
+    l->addWidget(_texte, 1);
+    _droite = new QLabel(this);
+    l->addWidget(_droite);
+    for (QLabel* e : {_icone, _texte, _droite}) {
+      QPalette p = e->palette();
+      p.setColor(QPalette::WindowText, Qt::white);
+      e->setPalette(p);
+      e->setProperty("role", "transparent");
+    }
+  }
+  void poser(const QColor& fond, const QString& texte, const QString& icone, const QString& droite,
+             bool occupe) {
+    _fond = fond;
+    _texte->setText(texte);
+    _icone->setText(icone);
+    _icone->setVisible(!occupe && !icone.isEmpty());
+    _anneau->setVisible(occupe);
+    _droite->setText(droite);
+    update();
+  }
+  QLabel* texte() const { return _texte; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath chemin;
+    chemin.addRoundedRect(rect(), _rayon, _rayon);
+    p.fillPath(chemin, _fond);
+  }
+
+ private:
+  int _rayon;
+  QColor _fond{0x54, 0x6E, 0x7A};
+  Anneau* _anneau;
+  QLabel* _icone;
+  QLabel* _texte;
+  QLabel* _droite;
+};
+
+namespace {
+
+QLabel* texteMM(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QColor couleurPhaseMM(const QString& phase, bool occupe) {
+  const QColor gris(0x54, 0x6E, 0x7A), bleu(0x15, 0x65, 0xC0), orange(0xEF, 0x6C, 0x00),
+      rouge(0xC6, 0x28, 0x28), vert(0x2E, 0x7D, 0x32);
+  if (phase == QLatin1String("envoi")) return occupe ? bleu : rouge;
+  if (phase == QLatin1String("pin") || phase == QLatin1String("reseau")) return occupe ? orange : rouge;
+  if (phase == QLatin1String("succes")) return vert;
+  if (phase == QLatin1String("echec")) return rouge;
+  return gris;
+}
+
+QString iconePhaseMM(const QString& phase) {
+  if (phase == QLatin1String("succes")) return QStringLiteral("✔");
+  if (phase == QLatin1String("delai")) return QStringLiteral("⏱");
+  if (phase == QLatin1String("idle")) return QString();
+  return QStringLiteral("✖");
+}
+
+}  // namespace
+
+QColor PaiementMobileScreen::couleurMode(const QString& mode) {
+  if (mode == QLatin1String("MPESA")) return QColor(0x00, 0xA6, 0x5A);
+  if (mode == QLatin1String("Orange Money")) return QColor(0xFF, 0x66, 0x00);
+  if (mode == QLatin1String("Airtel Money")) return QColor(0xE5, 0x0F, 0x19);
+  if (mode == QLatin1String("AfriMoney")) return QColor(0x9F, 0x05, 0x88);
+  return theme::kBleuMarque;
+}
+
+double PaiementMobileScreen::taux() {
+  bool ok = false;
+  const double t = PreferencesStore::instance().texte(QStringLiteral("taux")).trimmed().toDouble(&ok);
+  return ok ? t : 2800;
+}
+
+PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PaiementMobileScreen"));
+  setAutoFillBackground(true);
+  _modePaiement = args.value(QStringLiteral("modePaiement")).toString();
+  _nomClient = args.value(QStringLiteral("nomClient")).toString();
+  _montant = args.value(QStringLiteral("montant")).toDouble();
+  _libelle = args.value(QStringLiteral("libelle")).toString();
+  _devise = args.value(QStringLiteral("devise")).toString();
+  _ouvrirRecu = args.value(QStringLiteral("ouvrirRecu"), true).toBool();
+  _action = args.value(QStringLiteral("onFinalize")).value<ActionPaiementMobile>();
+  // What the checkout already took off (a discount) is not asked again.
+  const double deja = lecteurNombre::lire(args.value(QStringLiteral("remise")).toString()).value_or(0);
+  const QColor couleur = couleurMode(_modePaiement);
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto* barre = new BandeauMobileMoney(0, this);
+  barre->setObjectName(QStringLiteral("barrePaiementMobile"));
+  barre->setMinimumHeight(56);
+  barre->poser(couleur, QStringLiteral("Paiement ") + _modePaiement, QString(), QString(), false);
+  barre->texte()->setAlignment(Qt::AlignCenter);
+  QFont ft = barre->texte()->font();
+  ft.setPixelSize(18);
+  ft.setBold(true);
+  barre->texte()->setFont(ft);
+  if (auto* logo = barre->findChildren<QLabel*>().last()) {
+    logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
+                                   devicePixelRatioF()));
+  }
+  racine->addWidget(barre);
+
+  auto* corps = new QWidget(this);
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(20, 16, 20, 16);
+  l->setSpacing(10);
+
+  auto* carte = new QFrame(corps);
+  carte->setProperty("role", "carte");
+  auto* lc = new QVBoxLayout(carte);
+  lc->setContentsMargins(16, 14, 16, 14);
+  lc->addWidget(texteMM(QStringLiteral("Numéro Mobile money"), carte));
+  _telephone = new QLineEdit(args.value(QStringLiteral("telephone")).toString(), carte);
+  _telephone->setObjectName(QStringLiteral("telephoneMobile"));
+  _telephone->setPlaceholderText(QStringLiteral("Entrez le numéro mobile money du Client"));
+  lc->addWidget(_telephone);
+  lc->addWidget(texteMM(QStringLiteral("Montant à payer"), carte));
+  auto* rangee = new QHBoxLayout;
+  _montantChamp = new QLineEdit(QString::number(std::max(_montant - deja, 0.0), 'f', 2), carte);
+  _montantChamp->setObjectName(QStringLiteral("montantMobile"));
+  _montantChamp->setPlaceholderText(QStringLiteral("Entrez le montant"));
+  rangee->addWidget(_montantChamp, 1);
+  _deviseChoix = new QComboBox(carte);
+  _deviseChoix->setObjectName(QStringLiteral("deviseMobile"));
+  QStringList devises{"FC", "USD", "FCFA"};
+  if (!_devise.isEmpty() && !devises.contains(_devise)) devises << _devise;
+  _deviseChoix->addItems(devises);
+  _deviseChoix->setCurrentText(_devise);
+  rangee->addWidget(_deviseChoix);
+  lc->addLayout(rangee);
+  _reste = texteMM(QString(), carte);
+  _reste->setObjectName(QStringLiteral("resteAPayer"));
+  lc->addWidget(_reste);
+  l->addWidget(carte);
+
+  _statut = new BandeauMobileMoney(10, corps);
+  _statut->setObjectName(QStringLiteral("statutPaiement"));
+  _statut->setMinimumHeight(46);
+  l->addWidget(_statut);
+
+  _confirmer = new BoutonOccupe(QStringLiteral("CONFIRMER LE PAIEMENT"), corps);
+  _confirmer->setObjectName(QStringLiteral("confirmerPaiement"));
+  _confirmer->setProperty("role", "primaire");
+  _confirmer->setMinimumHeight(48);
+  connect(_confirmer, &QPushButton::clicked, this, &PaiementMobileScreen::_confirmerPaiement);
+  l->addWidget(_confirmer);
+  _reverifier = new QPushButton(QStringLiteral("⟳  Vérifier à nouveau"), corps);
+  _reverifier->setObjectName(QStringLiteral("verifierANouveau"));
+  _reverifier->setProperty("role", "secondaire");
+  connect(_reverifier, &QPushButton::clicked, this, &PaiementMobileScreen::_resumeCheck);
+  l->addWidget(_reverifier);
+
+  auto* details = new QFrame(corps);
+  details->setProperty("role", "carte");
+  auto* ld = new QGridLayout(details);
+  ld->setContentsMargins(16, 14, 16, 14);
+  ld->addWidget(texteMM(QStringLiteral("DÉTAIL DE LA TRANSACTION"), details, "sous-titre"), 0, 0, 1, 2);
+  const QList<QPair<QString, QString>> lignes{{QStringLiteral("Opération:"), _libelle},
+                                              {QStringLiteral("Client:"), _nomClient},
+                                              {QStringLiteral("Mode de paiement:"), _modePaiement}};
+  int r = 1;
+  for (const auto& [cle, valeur] : lignes) {
+    ld->addWidget(texteMM(cle, details, "discret"), r, 0);
+    ld->addWidget(texteMM(valeur, details), r++, 1, Qt::AlignRight);
+  }
+  auto* trait = new QFrame(details);
+  trait->setFrameShape(QFrame::HLine);
+  ld->addWidget(trait, r++, 0, 1, 2);
+  ld->addWidget(texteMM(QStringLiteral("Montant:"), details), r, 0);
+  auto* montant = texteMM(QString::number(_montant, 'f', 2) + QLatin1Char(' ') + _devise, details, "accent");
+  montant->setObjectName(QStringLiteral("montantDetail"));
+  QFont fm = montant->font();
+  fm.setBold(true);
+  fm.setPixelSize(18);
+  montant->setFont(fm);
+  ld->addWidget(montant, r, 1, Qt::AlignRight);
+  l->addWidget(details);
+  l->addStretch();
+
+  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), corps);
+  annuler->setObjectName(QStringLiteral("annulerPaiement"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, this, [this] { Navigateur::de(this)->back(); });
+  l->addWidget(annuler);
+  racine->addWidget(corps, 1);
+
+  _minuteur.setInterval(horloge::delaiMs(1000));
+  _sondage.setInterval(horloge::delaiMs(5000));
+  connect(&_minuteur, &QTimer::timeout, this, [this] {
+    if (_compteARebours >= 1) {
+      --_compteARebours;
+      majAffichage();
+      return;
+    }
+    arreterMinuteurs();
+    _arrete = true;  // a status answer still on its way must not reopen the wait
+    _peutReverifier = true;
+    poser(QStringLiteral("delai"),
+          QStringLiteral("Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau."), false);
+  });
+  connect(&_sondage, &QTimer::timeout, this,
+          [this] { lancerTache(sonder(), QStringLiteral("Statut du paiement")); });
+  connect(_montantChamp, &QLineEdit::textChanged, this, [this] { _calculerResteAPayer(); });
+  connect(_deviseChoix, &QComboBox::currentTextChanged, this, &PaiementMobileScreen::_convertirMontant);
+
+  clavier::premierFocus(this, _telephone);
+  clavier::actionPrincipale(this, _confirmer);
+  clavier::retour(this);
+  _calculerResteAPayer();
+  majAffichage();
+}
+
+PaiementMobileScreen::~PaiementMobileScreen() { arreterMinuteurs(); }
+
+void PaiementMobileScreen::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  // Leaving the screen ends the wait: a payment confirmed afterwards is not the opener's any more.
+  if (window() && !window()->isHidden() && !isVisibleTo(window())) {
+    arreterMinuteurs();
+    _arrete = true;
+  }
+}
+
+void PaiementMobileScreen::arreterMinuteurs() {
+  _minuteur.stop();
+  _sondage.stop();
+}
+
+double PaiementMobileScreen::_montantTotalDansDeviseSelectionnee() const {
+  const QString choisie = _deviseChoix->currentText();
+  const double t = taux();
+  if (choisie == _devise) return _montant;
+  if (_devise == QLatin1String("FC") && choisie == QLatin1String("USD"))
+    return t > 0 ? _montant / t : _montant;
+  if (_devise == QLatin1String("USD") && choisie == QLatin1String("FC")) return _montant * t;
+  return _montant;
+}
+
+void PaiementMobileScreen::_calculerResteAPayer() {
+  const double saisi = lecteurNombre::lire(_montantChamp->text()).value_or(0);
+  const QString texte = QString::number(_montantTotalDansDeviseSelectionnee() - saisi, 'f', 2);
+  _reste->setText(QStringLiteral("Reste à payer: ") + texte + QLatin1Char(' ') + _deviseChoix->currentText());
+  const char* role = texte.startsWith(QLatin1Char('-')) ? "erreur"
+                     : texte == QLatin1String("0.00")   ? "succes"
+                                                        : "attention";
+  theme::marquer(_reste, "role", QString::fromLatin1(role));
+}
+
+void PaiementMobileScreen::_convertirMontant(const QString& devise) {
+  const double saisi = lecteurNombre::lire(_montantChamp->text()).value_or(0);
+  const double t = taux();
+  if (saisi > 0 && t > 0) {
+    if (devise == QLatin1String("FC"))
+      _montantChamp->setText(QString::number(saisi * t, 'f', 2));
+    else if (devise == QLatin1String("USD"))
+      _montantChamp->setText(QString::number(saisi / t, 'f', 2));
+  }
+  _calculerResteAPayer();
+}
+
+void PaiementMobileScreen::poser(const QString& phase, const QString& message, bool occupe) {
+  _phase = phase;
+  _message = message;
+  _occupe = occupe;
+  majAffichage();
+}
+
+void PaiementMobileScreen::majAffichage() {
+  _statut->poser(couleurPhaseMM(_phase, _occupe), _message, iconePhaseMM(_phase),
+                 _compteARebours >= 1 ? QString::number(_compteARebours) + QStringLiteral(" s") : QString(),
+                 _occupe);
+  _confirmer->setOccupe(_occupe);
+  _reverifier->setVisible(_peutReverifier && !_occupe);
+  Q_EMIT etatChange();
+}
+
+void PaiementMobileScreen::_confirmerPaiement() {
+  if (_occupe || _finalise) return;
+  _arrete = false;
+  _peutReverifier = false;
+  const QString champ = _telephone->text();
+  const QString telephone = champ.size() > 8 ? champ.right(9) : champ;
+  const auto saisi = lecteurNombre::lire(_montantChamp->text());
+  if (champ.isEmpty()) {
+    _message = QStringLiteral("Veuillez remplir tous les champs obligatoires");
+    majAffichage();
+    return;
+  }
+  if (!saisi || *saisi <= 0) {
+    _message = QStringLiteral("Montant invalide");
+    majAffichage();
+    return;
+  }
+  poser(QStringLiteral("envoi"), QStringLiteral("Envoi de la demande de paiement…"), true);
+  lancerTache(envoyer(telephone, *saisi, _deviseChoix->currentText()),
+              QStringLiteral("Paiement mobile money"));
+}
+
+QCoro::Task<> PaiementMobileScreen::envoyer(QString telephone, double montant, QString devise) {
+  QPointer<PaiementMobileScreen> self(this);
+  passerelleMobileMoney::DemandePaiement d;
+  d.montant = montant;
+  d.telephone = telephone;
+  d.codeDevise = devise == QLatin1String("FC") ? QStringLiteral("CDF") : devise;
+  d.nom = _nomClient;
+  d.modePaiement = _modePaiement;
+  d.reference = QStringLiteral("FS") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
+  d.montantTotal = _montant;
+  const ReponseServeur rep = co_await passerelleMobileMoney::demander(d);
+  if (!self) co_return;
+  if (!rep.ok()) {
+    poser(QStringLiteral("envoi"),
+          QStringLiteral("Erreur! Veuillez vérifier votre connexion internet, puis réessayez."), false);
+    co_return;
+  }
+  const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
+  if (!doc.isObject()) {
+    poser(QStringLiteral("envoi"), QStringLiteral("Format de réponse invalide"), false);
+    co_return;
+  }
+  const QJsonObject o = doc.object();
+  if (o.value(QStringLiteral("ResponseStatus")).toVariant().toString() != QLatin1String("Success")) {
+    const QString erreur = o.value(QStringLiteral("ResponseError")).toVariant().toString();
+    poser(QStringLiteral("envoi"), erreur.isEmpty() ? QStringLiteral("Échec du paiement") : erreur, false);
+    co_return;
+  }
+  _transactionId = o.value(QStringLiteral("TransactionID")).toVariant().toString();
+  if (_transactionId.isEmpty()) {
+    poser(QStringLiteral("pin"), QStringLiteral("TransactionID non reçu"), false);
+    co_return;
+  }
+  poser(QStringLiteral("pin"),
+        QStringLiteral("En attente du PIN — le client doit valider sur son téléphone."), true);
+  _startTransactionCheck();
+}
+
+void PaiementMobileScreen::_startTransactionCheck() {
+  _arrete = false;
+  _startCountdown();
+  _sondage.stop();
+  _sondage.start();
+}
+
+void PaiementMobileScreen::_startCountdown() {
+  _minuteur.stop();
+  _compteARebours = 60;
+  _minuteur.start();
+  majAffichage();
+}
+
+QCoro::Task<> PaiementMobileScreen::sonder() {
+  if (_arrete) {
+    _sondage.stop();
+    co_return;
+  }
+  if (_pollEnCours) co_return;
+  _pollEnCours = true;
+  QPointer<PaiementMobileScreen> self(this);
+  ReponseServeur rep = co_await passerelleMobileMoney::statut(_transactionId);
+  if (!self) co_return;
+  _pollEnCours = false;
+  if (_arrete || !rep.ok() || !rep.lireJson()) co_return;  // the next tick asks again
+  const QJsonValue code = rep.json.value(QStringLiteral("code"));
+  const QString message = rep.json.value(QStringLiteral("message")).toString();
+  if (code.isString() && code.toString() == QLatin1String("0")) {
+    arreterMinuteurs();
+    _arrete = true;
+    _phase = QStringLiteral("succes");
+    try {
+      LecteurSon::instance().jouer(sons::kClic);
+    } catch (const std::exception& e) {
+      Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e), 2000);
+    }
+    poser(QStringLiteral("succes"), message.isEmpty() ? QStringLiteral("Paiement réussi") : message, false);
+    co_await finaliser();
+    co_return;
+  }
+  if (code.isString() && code.toString() == QLatin1String("1")) {
+    arreterMinuteurs();
+    _arrete = true;
+    _peutReverifier = false;
+    poser(QStringLiteral("echec"), message.isEmpty() ? QStringLiteral("Paiement échoué") : message, false);
+    co_return;
+  }
+  poser(QStringLiteral("reseau"),
+        message.isEmpty() ? QStringLiteral("Validation par le réseau en cours…") : message, true);
+}
+
+QCoro::Task<> PaiementMobileScreen::finaliser() {
+  QPointer<PaiementMobileScreen> self(this);
+  bool enregistre = true;
+  if (_action) {
+    try {
+      enregistre = co_await _action();
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur finalisation (onFinalize): ") + texteErreur(e);
+      enregistre = false;
+    }
+  }
+  if (!self) co_return;
+  if (enregistre) {
+    _finalise = true;
+    if (_ouvrirRecu)
+      Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
+    else
+      Navigateur::de(this)->back();
+    co_return;
+  }
+  // The customer paid: the sale must not be lost, nor the receipt claim a sale that is not there.
+  auto* boite =
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("Vente non enregistrée"),
+                      QStringLiteral("Le paiement de la transaction %1 est confirmé, mais la vente n'a pas "
+                                     "été enregistrée. Le panier reste ouvert.")
+                          .arg(_transactionId),
+                      QMessageBox::NoButton, this);
+  boite->setObjectName(QStringLiteral("venteNonEnregistree"));
+  boite->setAttribute(Qt::WA_DeleteOnClose);
+  boite->setTextFormat(Qt::PlainText);
+  QPushButton* encore = boite->addButton(QStringLiteral("Finaliser à nouveau"), QMessageBox::AcceptRole);
+  encore->setObjectName(QStringLiteral("finaliserANouveau"));
+  boite->addButton(QStringLiteral("Fermer"), QMessageBox::RejectRole)
+      ->setObjectName(QStringLiteral("fermerMessage"));
+  connect(encore, &QPushButton::clicked, this,
+          [this] { lancerTache(finaliser(), QStringLiteral("Finalisation après paiement mobile")); });
+  boite->open();
+}
+
+void PaiementMobileScreen::_resumeCheck() {
+  if (_transactionId.isEmpty() || _occupe) return;
+  _peutReverifier = false;
+  _arrete = false;
+  poser(QStringLiteral("reseau"), QStringLiteral("Nouvelle vérification en cours…"), true);
+  _startTransactionCheck();
+}

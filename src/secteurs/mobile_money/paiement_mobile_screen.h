@@ -1,0 +1,90 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QColor>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "secteurs/mobile_money/action_paiement_mobile.h"
+
+class BandeauMobileMoney;
+class BoutonOccupe;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QPushButton;
+
+// Collects one payment through the mobile-money gateway: the payment request, the wait for the
+// customer's PIN, the polling of the transaction, and, once the payment is made, the opener's
+// action (recording the sale) and the receipt screen.
+//
+// Page arguments: modePaiement, nomClient, telephone, montant (real), libelle, dateOperation,
+// remise (text, deducted from the amount), devise, ouvrirRecu (bool), onFinalize
+// (ActionPaiementMobile).
+class PaiementMobileScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PaiementMobileScreen(const QVariantMap& args, QWidget* parent = nullptr);
+  ~PaiementMobileScreen() override;
+
+  static QColor couleurMode(const QString& mode);
+  static double taux();
+
+  QString phase() const { return _phase; }
+  QString message() const { return _message; }
+  QString transactionId() const { return _transactionId; }
+  int compteARebours() const { return _compteARebours; }
+  bool occupe() const { return _occupe; }
+
+  void _confirmerPaiement();
+  void _resumeCheck();
+  double _montantTotalDansDeviseSelectionnee() const;
+
+ Q_SIGNALS:
+  void etatChange();
+
+ protected:
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  QCoro::Task<> envoyer(QString telephone, double montant, QString devise);
+  void _startTransactionCheck();
+  void _startCountdown();
+  QCoro::Task<> sonder();
+  QCoro::Task<> finaliser();
+  void _calculerResteAPayer();
+  void _convertirMontant(const QString& devise);
+  void arreterMinuteurs();
+  void majAffichage();
+  void poser(const QString& phase, const QString& message, bool occupe);
+
+  QString _modePaiement;
+  QString _nomClient;
+  double _montant = 0;
+  QString _libelle;
+  QString _devise;
+  bool _ouvrirRecu = true;
+  ActionPaiementMobile _action;
+
+  QString _phase = QStringLiteral("idle");
+  QString _message;
+  QString _transactionId;
+  bool _occupe = false;
+  bool _pollEnCours = false;
+  bool _arrete = false;
+  bool _peutReverifier = false;
+  bool _finalise = false;
+  int _compteARebours = 60;
+  QTimer _minuteur;
+  QTimer _sondage;
+
+  QLineEdit* _telephone;
+  QLineEdit* _montantChamp;
+  QComboBox* _deviseChoix;
+  QLabel* _reste;
+  BandeauMobileMoney* _statut;
+  BoutonOccupe* _confirmer;
+  QPushButton* _reverifier;
+};

@@ -1,0 +1,717 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+
+#include "caisse/appercu_ventes.h"
+#include "caisse/dialogue_paiement.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/mobile_money/paiement_mobile_screen.h"
+#include "serveur_essai/endpoint_caisse.h"
+#include "serveur_essai/endpoint_session.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/erreur_champ.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+
+void capturerCaisse(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty() || !w) return;
+  QDir().mkpath(dossier);
+  pomper(80);
+  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
+  w->window()->grab().save(
+      QDir(dossier).filePath(QStringLiteral("caisse_") + nom + suffixe + QStringLiteral(".png")));
+}
+
+// The window as the user sees it: the page and the sheets over it.
+void capturerAvecFeuilles(QWidget* fenetre, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  pomper(80);
+  QPixmap image = fenetre->grab();
+  QPainter p(&image);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
+      p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
+  p.end();
+  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
+  QDir().mkpath(dossier);
+  image.save(QDir(dossier).filePath(QStringLiteral("caisse_") + nom + suffixe + QStringLiteral(".png")));
+}
+
+class EcranCaisse : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    db = attendre(DatabaseService::instance().database());
+    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
+    // The gateway's 5 s polls every 500 ms; request limits stay long enough for a loaded machine.
+    horloge::setFacteurDelais(0.1);
+    theme::appliquer(false);
+    auto& p = PreferencesStore::instance();
+    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
+                                                                    {"idsuc", "S1"},
+                                                                    {"id", "U1"},
+                                                                    {"nom", "Awa"},
+                                                                    {"email", "awa@x.cd"},
+                                                                    {"devise", "USD"},
+                                                                    {"taux", "2500"},
+                                                                    {"iu", "T1"},
+                                                                    {"secteur", "PHARMACIE"}})
+      p.setString(cle, valeur);
+    Pages::enregistrer("AppercuVentes", [](const QVariantMap&) { return new AppercuVentes; });
+    Pages::enregistrer("PaiementMobileScreen",
+                       [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
+    nav = new Navigateur;
+    nav->resize(1000, 720);
+    nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete nav;
+    pomper(20);
+    horloge::reinitialiser();
+    horloge::setFacteurDelais(1);
+    theme::appliquer(false);
+    TestServeurEssai::TearDown();
+  }
+  void pref(const QString& cle, const QString& valeur) {
+    PreferencesStore::instance().setString(cle, valeur);
+  }
+  void ligne(double totPv, const QString& devise = "USD", const QVariantMap& plus = {}) {
+    Row r{{"produit", "Paracétamol"},
+          {"qte", 1},
+          {"pv", totPv},
+          {"tot_pv", totPv},
+          {"tva", 0},
+          {"remise", 0},
+          {"devise", devise},
+          {"status", "3"},
+          {"idm", "M1"},
+          {"id_suc", "S1"},
+          {"facture", "U1"},
+          {"tableid", "T1"},
+          {"etat", "ok"}};
+    for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
+    db->insert("ventes", r);
+  }
+  AppercuVentes* ouvrir() {
+    auto* e = qobject_cast<AppercuVentes*>(nav->push("AppercuVentes"));
+    EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
+    pomper(20);
+    return e;
+  }
+  DialoguePaiement* dialogue(AppercuVentes* e) {
+    auto* d = e->_showModal();
+    pomper(30);
+    return d;
+  }
+  template <typename T = QLineEdit>
+  T* champ(QWidget* d, const char* nom) {
+    auto* c = d->findChild<T*>(nom);
+    EXPECT_TRUE(c) << nom;
+    return c;
+  }
+  int n(const QString& sql) { return db->rawQuery(sql).first().first().toInt(); }
+  QStringList actions() {
+    QStringList a;
+    for (const auto& r : serveurEssai().requetesRecues("/meruva/mob/api_appercu_ventes.php"))
+      a << r.valeur("action");
+    return a;
+  }
+  RequeteHttp requete(const QString& action, int rang = 0) {
+    for (const auto& r : serveurEssai().requetesRecues("/meruva/mob/api_appercu_ventes.php"))
+      if (r.valeur("action") == action && rang-- == 0) return r;
+    ADD_FAILURE() << action.toStdString();
+    return {};
+  }
+  static QStringList trie(QStringList l) {
+    l.sort();
+    return l;
+  }
+  void aucuneLigne() { EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 0); }
+
+  Executor* db = nullptr;
+  Navigateur* nav = nullptr;
+};
+
+TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
+  pref("devise", "FC");
+  ligne(10, "USD",
+        {{"produit", "Riz long grain parfumé de 25 kg"}, {"qte", 3}, {"qte_vente", 2.5}, {"tot_pv", 12.5}});
+  ligne(5000, "FC", {{"produit", QVariant()}});
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    auto* e = ouvrir();
+    ASSERT_FALSE(e->findChild<QLabel*>("aucuneVente")->isVisible());
+    QStringList totaux;
+    for (auto* l : e->findChildren<QLabel*>("totalLigne")) totaux << l->text();
+    EXPECT_EQ(totaux, QStringList({"Total: 12.50USD", "Total: 5000.00FC"}));
+    QStringList quantites;
+    for (auto* l : e->findChildren<QLabel*>())
+      if (l->text().startsWith("Quantité")) quantites << l->text();
+    EXPECT_EQ(quantites, QStringList({"Quantité: 2.50", "Quantité: 1.00"}));
+    EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14.50 USD"));
+    EXPECT_DOUBLE_EQ(e->montantAPayer(), 5000 + 12.5 * 2500);
+    EXPECT_EQ(e->_deviseAffichageTotal(), "FC");
+    EXPECT_EQ(e->numeroFacture(), "F20250314093005");
+    capturerCaisse(e, "panier");
+    nav->back();
+    pomper(20);
+  }
+
+  // No user signed in: nothing is loaded, in any sector.
+  for (const QString secteur : {"PHARMACIE", "RESTAURANT"}) {
+    pref("secteur", secteur);
+    pref("id", "");
+    auto* e = ouvrir();
+    EXPECT_TRUE(e->findChild<QLabel*>("aucuneVente")->isVisible()) << secteur.toStdString();
+    capturerCaisse(e, "panier_vide");
+    nav->back();
+  }
+}
+
+// The three layouts of the panel, and the medical wording.
+TEST_F(EcranCaisse, DispositionsDuDialogue) {
+  struct Cas {
+    QString secteur;
+    bool montant, devise, detail, adresse;
+    QString libelleClient;
+  };
+  const QList<Cas> cas = {{"PHARMACIE", true, false, true, false, "Nom du client *"},
+                          {"RESTAURANT", true, true, false, false, "Nom du client *"},
+                          {"ECOLE", false, false, false, false, "Nom du client *"},
+                          {"CENTRE DE SANTE", true, false, true, true, "Nom du Patient *"}};
+  ligne(10);
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.secteur.toStdString());
+    pref("secteur", c.secteur);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      auto* e = ouvrir();
+      auto* d = dialogue(e);
+      EXPECT_EQ(d->findChild<QLineEdit*>("champMontant")->isVisible(), c.montant);
+      EXPECT_EQ(d->findChild<QComboBox*>("deviseMontant")->isVisible(), c.devise);
+      EXPECT_EQ(d->findChild<QWidget*>("champDetail")->isVisible(), c.detail);
+      EXPECT_EQ(d->findChild<QWidget*>("champAdresse")->isVisible(), c.adresse);
+      bool trouve = false;
+      for (auto* l : d->findChildren<QLabel*>()) trouve |= l->text() == c.libelleClient;
+      EXPECT_TRUE(trouve);
+      if (c.secteur == "CENTRE DE SANTE") {
+        bool naissance = false;
+        for (auto* l : d->findChildren<QLabel*>()) naissance |= l->text() == "Date de naissance";
+        EXPECT_TRUE(naissance);
+      }
+      QString nom = c.secteur.toLower();
+      nom.replace(' ', '_');
+      capturerAvecFeuilles(nav, "dialogue_" + nom);
+      if (c.secteur == "PHARMACIE") {
+        QDialog* modes = d->ouvrirModes();
+        capturerAvecFeuilles(nav, "feuille_modes");
+        modes->close();
+        QDialog* pourcent = d->_ouvrirModalRemise();
+        capturerAvecFeuilles(nav, "remise_pourcent");
+        pourcent->close();
+      }
+      d->close();
+      nav->back();
+      pomper(20);
+    }
+  }
+}
+
+// Amounts compared in whole cents, in the invoice's currency.
+TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
+  ligne(100);
+  auto* e = ouvrir();
+  auto* d = dialogue(e);
+  auto* montant = champ(d, "champMontant");
+  const QList<QPair<QString, bool>> cas = {
+      {"99.999", true}, {"100.009", false}, {"100", false}, {"99,99", true}, {"", true}};
+  for (const auto& [texte, court] : cas) {
+    montant->setText(texte);
+    EXPECT_EQ(d->getIsMontantInferieur(), court) << texte.toStdString();
+    EXPECT_EQ(d->montantSuffisant(), !court) << texte.toStdString();
+  }
+  d->close();
+  nav->back();
+
+  // 25 USD against 50 000 FC at 2500 covers it; the difference lines say so.
+  db->rawUpdate("DELETE FROM ventes");
+  ligne(50000, "FC");
+  pref("secteur", "RESTAURANT");
+  pref("devise", "FC");
+  e = ouvrir();
+  d = dialogue(e);
+  d->findChild<QComboBox*>("deviseMontant")->setCurrentText("USD");
+  champ(d, "champMontant")->setText("25");
+  EXPECT_FALSE(d->getIsMontantInferieur());
+  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), "Différence : 12500.00");
+  EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5.00");
+  capturerAvecFeuilles(nav, "dialogue_difference");
+}
+
+TEST_F(EcranCaisse, RemiseEnPourcent) {
+  pref("devise", "USD");
+  pref("secteur", "PME");
+  ligne(25000, "FC");
+  auto* e = ouvrir();
+  auto* d = dialogue(e);
+  QDialog* p = d->_ouvrirModalRemise();
+  pomper(20);
+  p->findChild<QLineEdit*>("champPourcentage")->setText("10");
+  EXPECT_TRUE(p->findChild<QLabel*>("totalCalcule")->text().endsWith("500,00"));
+  capturerAvecFeuilles(nav, "remise_pourcent");
+  p->findChild<QPushButton*>("appliquerRemise")->click();
+  EXPECT_EQ(champ(d, "champRemise")->text(), "2500.00");
+  EXPECT_EQ(e->saisie.deviseRemise, "FC");
+  EXPECT_DOUBLE_EQ(d->totalApresRemise(), 22500);
+  const QString t = d->findChild<QLabel*>("totalApresRemise")->text();
+  EXPECT_TRUE(t.startsWith("Total après remise : 22") && t.endsWith("500,00 FC")) << t.toStdString();
+
+  // Above 100 %: negative in the small panel, nothing below 0 once applied.
+  p = d->_ouvrirModalRemise();
+  p->findChild<QLineEdit*>("champPourcentage")->setText("120");
+  EXPECT_TRUE(p->findChild<QLabel*>("totalCalcule")->text().contains("-5"));
+  p->findChild<QPushButton*>("appliquerRemise")->click();
+  EXPECT_DOUBLE_EQ(d->totalApresRemise(), 0);
+}
+
+TEST_F(EcranCaisse, ModesEtValeursGardeesApresFermeture) {
+  db->insert("compte_tresorerie", {{"compte", "Cash"}, {"idm", "M1"}, {"status", "0"}});
+  db->insert("compte_tresorerie", {{"compte", "Banque"}, {"idm", "M1"}, {"status", "0"}});
+  ligne(10);
+  auto* e = ouvrir();
+  ASSERT_TRUE(e->modesPaiement().contains("Banque"));
+  auto* d = dialogue(e);
+  champ(d, "champClient")->setText("Jean");
+  Q_EMIT champ(d, "champClient")->textEdited("Jean");
+  EXPECT_EQ(champ(d, "champMontant")->text(), "10.00");  // the amount to pay fills the empty field
+  champ(d, "champTelephone")->setText("0810000001");
+  champ(d, "champRemise")->setText("1,5");
+  QDialog* modes = d->ouvrirModes();
+  pomper(20);
+  capturerAvecFeuilles(nav, "feuille_modes");
+  modes->findChild<QPushButton*>("mode_Banque")->click();
+  pomper(20);
+  EXPECT_EQ(e->saisie.modePaiement, "Banque");
+  EXPECT_TRUE(d->findChild<QWidget*>("champBordereau")->findChild<QLineEdit*>()->isVisible());
+  d->findChild<QWidget*>("champBordereau")->findChild<QLineEdit*>()->setText("BRD-77");
+  // Closed by a drag, opened again: everything is still there.
+  auto* poignee = d->findChild<QLabel*>("poigneePaiement");
+  QTest::mousePress(poignee, Qt::LeftButton);
+  QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(2, 90), poignee->mapToGlobal(QPointF(2, 90)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(poignee, &relache);
+  pomper(20);
+  ASSERT_FALSE(d->isVisible());
+  d = dialogue(e);
+  EXPECT_EQ(champ(d, "champClient")->text(), "Jean");
+  EXPECT_EQ(champ(d, "champTelephone")->text(), "0810000001");
+  EXPECT_EQ(champ(d, "champMontant")->text(), "10.00");
+  EXPECT_EQ(champ(d, "champRemise")->text(), "1,5");
+  EXPECT_EQ(d->findChild<QPushButton*>("champMode")->text(), "Banque  ▾");
+  d->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
+  // The comma is read: 1.5 off, and the deposit reference on the invoice.
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise' AND remise = 1.5"), 1);
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE num_bordereau = 'BRD-77' AND status = 0"), 2);
+}
+
+// Only the answer to the latest text fills the list; a choice fills the fields.
+TEST_F(EcranCaisse, SuggestionsDuDernierTexte) {
+  pref("internet_only", "oui");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.rawUpdate(
+        "INSERT INTO caisse_clients (client, tel, idm) VALUES ('Jean Kabila', '0811', 'M1'), "
+        "('Jeanne', '0822', 'M1'), ('Paul', '', 'M1')");
+  });
+  auto* e = ouvrir();
+  auto* d = dialogue(e);
+  serveurEssai().setComportement("/meruva/mob/api_appercu_ventes.php", {.delaiMs = 1500, .fois = 1});
+  lancerTache(d->searchClients("J"), "lente");
+  pomper(100);
+  lancerTache(d->searchClients("Jeanne"), "rapide");
+  ASSERT_TRUE(attendreQue([&] { return d->suggestions().size() == 1; }));
+  pomper(2000);
+  ASSERT_EQ(d->suggestions().size(), 1);
+  EXPECT_EQ(d->suggestions().first().value("client").toString(), "Jeanne");
+  EXPECT_TRUE(d->findChild<QListWidget*>("suggestionsClients")->isVisible());
+  capturerAvecFeuilles(nav, "suggestions");
+  d->selectClient(d->suggestions().first());
+  EXPECT_EQ(champ(d, "champTelephone")->text(), "0822");
+  EXPECT_EQ(e->saisie.client, "Jeanne");
+  EXPECT_FALSE(d->findChild<QListWidget*>("suggestionsClients")->isVisible());
+  d->close();
+  nav->back();
+
+  // Locally an empty text lists the firm's live clients; one without telephone empties the field.
+  pref("internet_only", "non");
+  db->insert("clients", {{"client", "Paul"}, {"tel", ""}, {"idm", "M1"}, {"status", 0}});
+  db->insert("clients", {{"client", "Parti"}, {"tel", "09"}, {"idm", "M1"}, {"status", 1}});
+  db->insert("clients", {{"client", "Autre firme"}, {"tel", "07"}, {"idm", "M2"}, {"status", 0}});
+  e = ouvrir();
+  d = dialogue(e);
+  champ(d, "champTelephone")->setText("0999");
+  attendre(d->searchClients(""));
+  ASSERT_EQ(d->suggestions().size(), 1);
+  d->selectClient(d->suggestions().first());
+  EXPECT_EQ(champ(d, "champTelephone")->text(), "");
+  EXPECT_EQ(champ(d, "champClient")->text(), "Paul");
+}
+
+TEST_F(EcranCaisse, ControlesAvantEnregistrement) {
+  ligne(10);
+  pref("secteur", "ECOLE");  // no amount field: every sale is short
+  auto* e = ouvrir();
+  auto* d = dialogue(e);
+  attendre(d->validateAndSubmit());
+  EXPECT_EQ(Avis::dernier(), "Le numéro de téléphone est obligatoire.");
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
+  d->close();
+  nav->back();
+
+  // "mpesa" is no mobile-money mode: the ordinary checks apply.
+  pref("secteur", "PME");
+  e = ouvrir();
+  e->saisie.modePaiement = "mpesa";
+  e->saisie.client = "Jean";
+  e->saisie.telephone = "081";
+  d = dialogue(e);
+  attendre(d->validateAndSubmit());
+  ASSERT_TRUE(erreurChamp::etiquette(champ(d, "champMontant")));
+  EXPECT_EQ(erreurChamp::etiquette(champ(d, "champMontant"))->text(), "Montant payé est obligatoire.");
+  champ(d, "champMontant")->setText("dix");
+  attendre(d->validateAndSubmit());
+  EXPECT_EQ(erreurChamp::etiquette(champ(d, "champMontant"))->text(), lecteurNombre::messageInvalide());
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
+  d->close();
+  nav->back();
+
+  // "MPESA" with nothing typed goes straight to the payment screen with the amount to pay.
+  e = ouvrir();
+  e->saisie = SaisieFinalisation{};
+  e->saisie.modePaiement = "MPESA";
+  d = dialogue(e);
+  attendre(d->validateAndSubmit());
+  auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->findChild<QLineEdit*>("montantMobile")->text(), "10.00");
+}
+
+TEST_F(EcranCaisse, VentesACreditCoupees) {
+  pref("ventes_credit_actif", "oui");
+  ligne(10);
+  for (const QString secteur : {"PHARMACIE", "CENTRE DE SANTE", "HOPITAL"}) {
+    pref("secteur", secteur);
+    auto* e = ouvrir();
+    auto* d = dialogue(e);
+    EXPECT_FALSE(d->findChild<QPushButton*>("ignorer")->isVisible());
+    champ(d, "champMontant")->setText("5");
+    EXPECT_FALSE(d->findChild<QPushButton*>("enregistrerSimple")->isVisible());
+    champ(d, "champMontant")->setText("10");
+    EXPECT_EQ(d->findChild<QPushButton*>("enregistrerSimple")->isVisible(), secteur != "HOPITAL")
+        << secteur.toStdString();
+    if (secteur == "PHARMACIE") capturerAvecFeuilles(nav, "dialogue_credit_coupe");
+    d->close();
+    nav->back();
+  }
+}
+
+TEST_F(EcranCaisse, IgnorerApresUneVenteMedicaleNeLaissePasDePatient) {
+  pref("secteur", "CENTRE DE SANTE");
+  ligne(10);
+  auto* e = ouvrir();
+  e->saisie.montant = "10";
+  ASSERT_TRUE(attendre(e->_handleSave("Marie", "0820000000")));
+  EXPECT_TRUE(PreferencesStore::instance().texte("iup").startsWith("PMRVU120250314093005"));
+  nav->replace("AppercuVentes");
+  pref("secteur", "PHARMACIE");
+  ligne(7);
+  e = ouvrir();
+  e->saisie.client = "Paul";
+  attendre(e->_handleIgnore());
+  EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
+  EXPECT_EQ(PreferencesStore::instance().texte("iup"), "");
+  EXPECT_EQ(PreferencesStore::instance().texte("client"), "Paul");
+  aucuneLigne();
+}
+
+TEST_F(EcranCaisse, ClientRefuseEtErreurAfficheeSansRienEcrire) {
+  pref("clients_pre", "oui");
+  ligne(10);
+  auto* e = ouvrir();
+  e->saisie.montant = "10";
+  e->saisie.remise = "1";
+  EXPECT_FALSE(attendre(e->_handleSave("Inconnu", "081")));
+  EXPECT_EQ(BarreMessage::dernier(), "Le client n'existe pas");
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise'"), 0);
+  EXPECT_FALSE(e->_isProcessing());
+
+  e->saisie.montant = "abc";
+  EXPECT_THROW(attendre(e->_handleSave("Inconnu", "081")), std::exception);
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur: " + lecteurNombre::messageInvalide());
+  EXPECT_FALSE(e->_isProcessing());
+}
+
+// Online: every step as the server receives it.
+TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
+  pref("internet_only", "oui");
+  pref("valeur_initial_facture", "FAC");
+  ajouterLigneCaisseEssai(serveurEssai(), {{"iu", "L1"},
+                                           {"produit", "Riz"},
+                                           {"qte", 2},
+                                           {"pv", 50},
+                                           {"tot_pv", 100},
+                                           {"tva", 0},
+                                           {"remise", 0},
+                                           {"devise", "USD"},
+                                           {"status", "3"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"},
+                                           {"facture", "U1"}});
+  ajouterLigneCaisseEssai(
+      serveurEssai(),
+      {{"iu", "V1"}, {"facture", "FAC000011"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  auto* e = ouvrir();
+  EXPECT_EQ(e->ventes().size(), 1);
+  EXPECT_EQ(e->numeroFacture(), "FAC000002");
+  EXPECT_EQ(actions().mid(0, 3).size(), 3);
+  EXPECT_TRUE(actions().contains("get_totals_by_devise"));
+  EXPECT_EQ(requete("get_totals_by_devise").valeur("facture"), "U1");
+  serveurEssai().oublierRequetes();
+
+  // The payment line fails once.
+  std::atomic<int> echecs{1};
+  serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") == "insert_journalier" && echecs-- > 0) return ReponseHttp::texte("panne", 500);
+    return std::nullopt;
+  });
+  e->saisie.montant = "60";
+  e->saisie.remise = "10";
+  e->saisie.modePaiement = "Banque";
+  e->saisie.bordereau = " BRD 9 ";
+  EXPECT_THROW(attendre(e->_handleSave("Jean", "081")), std::exception);
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur: Exception: HTTP 500");
+  // The status and the payment line go together; their order of arrival is the network's.
+  EXPECT_EQ(actions().mid(0, 2), QStringList({"add_vente", "upsert_client_vente"}));
+  EXPECT_EQ(trie(actions().mid(2)), QStringList({"insert_journalier", "update_vente_status"}));
+  const QJsonObject remise = QJsonDocument::fromJson(requete("add_vente").valeur("data").toUtf8()).object();
+  EXPECT_EQ(remise.value("produit").toString(), "Remise");
+  EXPECT_EQ(remise.value("remise").toDouble(), 10);
+  EXPECT_TRUE(requete("add_vente")
+                  .valeur("data")
+                  .startsWith(R"({"produit":"Remise","id_produit":"R88SIR1","qte":0,"pa":0.0)"));
+  const auto credit = requete("update_vente_status");
+  EXPECT_EQ(credit.valeur("status"), "5");
+  EXPECT_EQ(credit.valeur("facture_owner"), "U1");
+  EXPECT_EQ(credit.valeur("old_status"), "3");
+  EXPECT_EQ(requete("upsert_client_vente").valeur("montant_facture"), "90.0");
+  EXPECT_EQ(requete("upsert_client_vente").valeur("regle_en_totalite"), "0");
+
+  serveurEssai().oublierRequetes();
+  EXPECT_TRUE(attendre(e->_handleSave("Jean", "081")));
+  // The discount is not sent again; the payment line is.
+  const QStringList apres = actions();
+  ASSERT_EQ(apres.size(), 4);
+  EXPECT_EQ(apres.first(), "upsert_client_vente");
+  EXPECT_EQ(trie(apres.mid(1, 2)), QStringList({"insert_journalier", "update_vente_status"}));
+  EXPECT_EQ(apres.last(), "poser_bordereau");
+  EXPECT_EQ(requete("insert_journalier").valeur("montant"), "60.0");
+  EXPECT_EQ(requete("poser_bordereau").valeur("num_bordereau"), "BRD 9");
+  EXPECT_EQ(PreferencesStore::instance().texte("facture"), "FAC000002");
+  const Rows lignes = serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery("SELECT status, facture, num_bordereau FROM caisse_ventes WHERE iu = 'L1'");
+  });
+  EXPECT_EQ(lignes.first().value("status").toString(), "5");
+  EXPECT_EQ(lignes.first().value("num_bordereau").toString(), "BRD 9");
+}
+
+TEST_F(EcranCaisse, EnLigneTableConsultationEtIgnorer) {
+  pref("internet_only", "oui");
+  pref("secteur", "RESTAURANT");
+  ajouterLigneCaisseEssai(serveurEssai(), {{"iu", "L1"},
+                                           {"produit", "Poulet"},
+                                           {"tot_pv", 20},
+                                           {"tva", 0},
+                                           {"remise", 0},
+                                           {"devise", "USD"},
+                                           {"status", "3"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"},
+                                           {"facture", "U7"},
+                                           {"tableid", "T1"}});
+  auto* e = ouvrir();
+  ASSERT_EQ(e->ventes().size(), 1);
+  EXPECT_FALSE(requete("get_totals_by_devise").aChamp("facture"));  // the server's rule for tables
+  serveurEssai().oublierRequetes();
+  e->saisie.montant = "20";
+  ASSERT_TRUE(attendre(e->_handleSave("", "")));
+  QStringList a = actions();
+  a.sort();
+  EXPECT_EQ(a, QStringList({"update_tbl_serveur", "update_vente_status", "upsert_client_vente"}));
+  EXPECT_EQ(requete("update_vente_status").valeur("tableid"), "T1");
+  EXPECT_EQ(requete("update_vente_status").valeur("heure"), "09:30");
+  nav->back();
+
+  pref("secteur", "HOPITAL");
+  ajouterLigneCaisseEssai(serveurEssai(), {{"iu", "L2"},
+                                           {"produit", "Consultation"},
+                                           {"tot_pv", 15},
+                                           {"devise", "USD"},
+                                           {"status", "3"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"},
+                                           {"facture", "U1"}});
+  e = ouvrir();
+  serveurEssai().oublierRequetes();
+  e->saisie.montant = "15";
+  ASSERT_TRUE(attendre(e->_handleSave("Marie", "082")));
+  EXPECT_EQ(actions(), QStringList({"get_ventes", "delete_ventes_by_status", "add_vente", "insert_patient"}));
+  EXPECT_EQ(requete("delete_ventes_by_status").valeur("compenser_stock"), "oui");
+  EXPECT_EQ(requete("insert_patient").valeur("iu"), PreferencesStore::instance().texte("iup"));
+  nav->back();
+
+  pref("secteur", "PHARMACIE");
+  ajouterLigneCaisseEssai(serveurEssai(), {{"iu", "L3"},
+                                           {"produit", "Sirop"},
+                                           {"tot_pv", 3},
+                                           {"devise", "USD"},
+                                           {"status", "3"},
+                                           {"idm", "M1"},
+                                           {"id_suc", "S1"},
+                                           {"facture", "U1"}});
+  e = ouvrir();
+  serveurEssai().oublierRequetes();
+  e->saisie.client = "Paul ";
+  e->saisie.modePaiement = "Cash";
+  attendre(e->_handleIgnore());
+  a = actions();
+  a.sort();
+  EXPECT_EQ(a, QStringList({"update_vente_status", "upsert_client_vente"}));
+  EXPECT_EQ(requete("upsert_client_vente").valeur("si_absent_seulement"), "1");
+  EXPECT_EQ(requete("update_vente_status").valeur("mode_paiement"), "Cash");
+  EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
+}
+
+TEST_F(EcranCaisse, EnLigneReponsesDefaillantes) {
+  pref("internet_only", "oui");
+  const QString chemin = "/meruva/mob/api_appercu_ventes.php";
+  struct Cas {
+    ComportementEssai c;
+    QString message;
+  };
+  const QString longue(400, 'x');
+  const QList<Cas> cas = {
+      {{.statut = 500, .corps = "{}"}, "Exception: HTTP 500"},
+      {{.statut = 200, .corps = "<html>" + longue.toUtf8()},
+       "Exception: Réponse serveur invalide pour 'get_clients_by_name' : <html>" + longue.left(294)},
+      {{.statut = 200, .corps = R"({"status":"error"})"}, "Exception: Erreur API"},
+      {{.delaiMs = 4000}, "Exception: Le serveur ne répond pas (délai dépassé). Vérifiez votre connexion."},
+  };
+  for (const Cas& c : cas) {
+    serveurEssai().setComportement(chemin, c.c);
+    try {
+      attendre(apiAppercu::appeler(true, "get_clients_by_name", {{"query", "a"}}));
+      ADD_FAILURE() << c.message.toStdString();
+    } catch (const ErreurMeruva& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+  serveurEssai().effacerComportements();
+  try {
+    attendre(apiAppercu::appeler(false, "get_ventes", {}));
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), "Exception: Mode hors ligne");
+  }
+  for (const QString corps : {"[]", "{}"}) {
+    serveurEssai().setComportement(chemin, {.statut = 200, .corps = corps.toUtf8()});
+    EXPECT_NO_THROW(attendre(apiAppercu::appeler(true, "insert_patient", {})));
+  }
+  EXPECT_EQ(apiAppercu::texteChamp(12), "12");
+  EXPECT_EQ(apiAppercu::texteChamp(12.5), "12.5");
+  EXPECT_EQ(apiAppercu::texteChamp(0.0), "0.0");
+  EXPECT_EQ(apiAppercu::texteChamp(QVariant()), "null");
+}
+
+// Mobile money: the sale is recorded once the gateway says so, once, and only then the receipt.
+TEST_F(EcranCaisse, PaiementMobileMoneyPuisRecu) {
+  scenarioPaiementSms(serveurEssai(), "accepte", 1);
+  ligne(10);
+  auto* e = ouvrir();
+  e->saisie.modePaiement = "MPESA";
+  e->saisie.client = "Jean";
+  auto* d = dialogue(e);
+  attendre(d->validateAndSubmit());
+  auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
+  ASSERT_TRUE(m);
+  m->findChild<QLineEdit*>("telephoneMobile")->setText("0812345678");
+  capturerCaisse(m, "mobile_idle");
+  m->_confirmerPaiement();
+  ASSERT_TRUE(attendreQue([&] { return m->phase() == "pin" || m->phase() == "reseau"; }));
+  capturerCaisse(m, "mobile_pin");
+  QPointer<PaiementMobileScreen> garde(m);
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }, 8000));
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 0 AND client = 'Jean'"), 1);
+  aucuneLigne();
+  const QJsonObject corps =
+      QJsonDocument::fromJson(
+          serveurEssai().requetesRecues("/prelk/mob/process_payment_brivexpos.php").first().corps)
+          .object();
+  EXPECT_EQ(corps.value("Telephone").toString(), "243812345678");
+  EXPECT_EQ(corps.value("CurrencyCode").toString(), "USD");
+}
+
+TEST_F(EcranCaisse, FinalisationRateeApresPaiementPuisReprise) {
+  scenarioPaiementSms(serveurEssai(), "accepte", 0);
+  pref("clients_pre", "oui");
+  ligne(10);
+  auto* e = ouvrir();
+  e->saisie.modePaiement = "Airtel Money";
+  e->saisie.client = "Nouveau";
+  auto* d = dialogue(e);
+  attendre(d->validateAndSubmit());
+  auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
+  ASSERT_TRUE(m);
+  m->findChild<QLineEdit*>("telephoneMobile")->setText("0991112223");
+  m->_confirmerPaiement();
+  QMessageBox* boite = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (boite = m->findChild<QMessageBox*>("venteNonEnregistree")); }, 8000));
+  EXPECT_TRUE(boite->text().contains(m->transactionId()));
+  capturerAvecFeuilles(nav, "mobile_vente_non_enregistree");
+  EXPECT_EQ(nav->courant(), m);
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
+
+  db->insert("clients", {{"client", "Nouveau"}, {"status", 0}, {"idm", "M1"}});
+  boite->findChild<QPushButton*>("finaliserANouveau")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 0 AND client = 'Nouveau'"), 1);
+  aucuneLigne();
+}
+
+}  // namespace

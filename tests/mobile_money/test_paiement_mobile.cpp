@@ -1,0 +1,236 @@
+#include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "secteurs/mobile_money/paiement_mobile_screen.h"
+#include "secteurs/mobile_money/passerelle_mobile_money.h"
+#include "serveur_essai/endpoint_session.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+
+const QString kPaiement = QStringLiteral("/prelk/mob/process_payment_brivexpos.php");
+const QString kStatut = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
+
+void capturerMobile(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty() || !w) return;
+  QDir().mkpath(dossier);
+  pomper(80);
+  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
+  w->window()->grab().save(QDir(dossier).filePath("mobile_money_" + nom + suffixe + ".png"));
+}
+
+class PaiementMobile : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    // 5 s polls every 250 ms, the 60 s countdown in 3 s, the 20 s request limit in 1 s.
+    horloge::setFacteurDelais(0.05);
+    horloge::fixer(QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)));
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("nom", "Awa");
+    p.setString("email", "firme@x.cd");
+    p.setString("taux", "2800");
+    nav = std::make_unique<Navigateur>();
+    nav->resize(900, 720);
+    nav->push(new QWidget);  // the opener, below
+    nav->show();
+  }
+  void TearDown() override {
+    nav.reset();
+    horloge::reinitialiser();
+    horloge::setFacteurDelais(1);
+    theme::appliquer(false);
+    TestServeurEssai::TearDown();
+  }
+  PaiementMobileScreen* ouvrir(double montant = 10, const QString& devise = "USD",
+                               ActionPaiementMobile action = {}, const QString& remise = "0") {
+    auto* e = new PaiementMobileScreen({{"modePaiement", "MPESA"},
+                                        {"nomClient", "Jean"},
+                                        {"telephone", "0812345678"},
+                                        {"montant", montant},
+                                        {"libelle", "Vente comptoir"},
+                                        {"dateOperation", "2026-12-16"},
+                                        {"remise", remise},
+                                        {"devise", devise},
+                                        {"ouvrirRecu", true},
+                                        {"onFinalize", QVariant::fromValue(action)}});
+    nav->push(e);
+    pomper(20);
+    return e;
+  }
+  QLineEdit* champ(QWidget* e, const char* nom) { return e->findChild<QLineEdit*>(nom); }
+  QJsonObject derniereDemande() {
+    return QJsonDocument::fromJson(serveurEssai().requetesRecues(kPaiement).last().corps).object();
+  }
+
+  std::unique_ptr<Navigateur> nav;
+};
+
+TEST_F(PaiementMobile, MontantDeviseEtReste) {
+  auto* e = ouvrir();
+  EXPECT_EQ(e->phase(), "idle");
+  EXPECT_EQ(e->compteARebours(), 60);
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0.00 USD");
+  e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FC");
+  EXPECT_EQ(champ(e, "montantMobile")->text(), "28000.00");
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0.00 FC");
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "succes");
+  champ(e, "montantMobile")->setText("27000");
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "attention");
+  champ(e, "montantMobile")->setText("29000,5");  // a decimal comma is read
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: -1000.50 FC");
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "erreur");
+  e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FCFA");
+  EXPECT_EQ(champ(e, "montantMobile")->text(), "29000,5");
+  nav->back();
+
+  // The discount the checkout took off is not asked again; a missing rate is 2800.
+  PreferencesStore::instance().setString("taux", "abc");
+  EXPECT_EQ(PaiementMobileScreen::taux(), 2800);
+  e = ouvrir(50, "USD", {}, "12,5");
+  EXPECT_EQ(champ(e, "montantMobile")->text(), "37.50");
+}
+
+TEST_F(PaiementMobile, RefusAvantEnvoiEtCorpsDeLaDemande) {
+  auto* e = ouvrir();
+  struct Cas {
+    QString telephone, montant, message, envoye;
+  };
+  const QList<Cas> cas = {{"", "10", "Veuillez remplir tous les champs obligatoires", ""},
+                          {"0812345678", "dix", "Montant invalide", ""},
+                          {"0812345678", "0", "Montant invalide", ""},
+                          {"0812345678", "10", "", "243812345678"},
+                          {"812345678", "10", "", "243812345678"},
+                          {"+243 81234", "10", "", "243243 81234"},
+                          {"81234", "10", "", "24381234"}};
+  scenarioPaiementSms(serveurEssai(), "demande_refusee");
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.telephone.toStdString());
+    champ(e, "telephoneMobile")->setText(c.telephone);
+    champ(e, "montantMobile")->setText(c.montant);
+    const int avant = serveurEssai().requetesRecues(kPaiement).size();
+    e->_confirmerPaiement();
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(e->message(), c.message);
+      EXPECT_EQ(e->phase(), "idle");
+      EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), avant);
+      continue;
+    }
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
+    EXPECT_EQ(e->message(), "Numéro Mobile Money non pris en charge.");
+    EXPECT_EQ(derniereDemande().value("Telephone").toString(), c.envoye);
+  }
+  capturerMobile(e, "refus");
+  // The gateway reads the members in its own order; 10 stays a real.
+  const QByteArray corps = serveurEssai().requetesRecues(kPaiement).last().corps;
+  EXPECT_TRUE(
+      corps.startsWith(R"({"Amount":10.0,"Telephone":"24381234","PayType":"1","CurrencyCode":"USD",)"
+                       R"("email":"firme@x.cd","nom":"Jean","adresse":"","modePaiement":"MPESA",)"
+                       R"("produit":"FS20261216093005","montantTotal":10.0,"montantPaye":10.0,)"
+                       R"("idm":"M1","idsuc":"S1","nomClient":"Jean","user":"Awa","soldeLivraison":0})"))
+      << corps.toStdString();
+  EXPECT_EQ(QString::fromUtf8(serveurEssai().requetesRecues(kPaiement).last().entete("Content-Type")),
+            "application/json");
+
+  // Francs go as CDF; an answer that is no JSON object, or none at all.
+  scenarioPaiementSms(serveurEssai(), "accepte", 99);
+  e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FC");
+  serveurEssai().setComportement(kPaiement, {.statut = 200, .corps = "[]", .fois = 1});
+  e->_confirmerPaiement();
+  ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
+  EXPECT_EQ(e->message(), "Format de réponse invalide");
+  EXPECT_EQ(derniereDemande().value("CurrencyCode").toString(), "CDF");
+  serveurEssai().setComportement(kPaiement, {.statut = 500, .corps = "panne", .fois = 1});
+  e->_confirmerPaiement();
+  ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
+  EXPECT_EQ(e->message(), "Erreur! Veuillez vérifier votre connexion internet, puis réessayez.");
+  EXPECT_EQ(e->phase(), "envoi");
+}
+
+TEST_F(PaiementMobile, PhasesJusquAuDelaiPuisNouvelleVerification) {
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    scenarioPaiementSms(serveurEssai(), "silence");
+    auto* e = ouvrir();
+    capturerMobile(e, "idle");
+    e->_confirmerPaiement();
+    EXPECT_EQ(e->phase(), "envoi");
+    ASSERT_TRUE(attendreQue([&] { return e->phase() == "reseau"; }));
+    EXPECT_EQ(e->message(), "Paiement en attente de validation…");
+    capturerMobile(e, "reseau");
+    ASSERT_TRUE(attendreQue([&] { return e->phase() == "delai"; }, 15000));
+    EXPECT_EQ(e->message(), "Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau.");
+    EXPECT_TRUE(e->findChild<QPushButton*>("verifierANouveau")->isVisible());
+    capturerMobile(e, "delai");
+    const int demandes = serveurEssai().requetesRecues(kPaiement).size();
+    e->_resumeCheck();
+    EXPECT_EQ(e->message(), "Nouvelle vérification en cours…");
+    EXPECT_EQ(e->compteARebours(), 60);
+    ASSERT_TRUE(attendreQue([&] { return e->phase() == "delai"; }, 15000));
+    EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);  // the same transaction
+    nav->back();
+  }
+}
+
+TEST_F(PaiementMobile, EchecPuisSuccesAvecRecu) {
+  EnregistreurSons sons;
+  scenarioPaiementSms(serveurEssai(), "refuse", 1);
+  int actions = 0;
+  auto* e = ouvrir(10, "USD", [&actions]() -> QCoro::Task<bool> {
+    ++actions;
+    co_return true;
+  });
+  e->_confirmerPaiement();
+  ASSERT_TRUE(attendreQue([&] { return e->phase() == "echec"; }));
+  EXPECT_EQ(e->message(), "Paiement refusé : solde insuffisant.");
+  EXPECT_EQ(actions, 0);
+  capturerMobile(e, "echec");
+
+  // A payment that fails leaves room for a new request, with a new transaction.
+  const QString premiere = e->transactionId();
+  scenarioPaiementSms(serveurEssai(), "accepte", 1);
+  e->_confirmerPaiement();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
+  EXPECT_EQ(actions, 1);
+  EXPECT_EQ(sons.sons(), QStringList{sons::kClic});
+  EXPECT_NE(premiere, serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery("SELECT transaction_id FROM session_paiements ORDER BY rowid DESC")
+        .first()
+        .first()
+        .toString();
+  }));
+}
+
+TEST_F(PaiementMobile, QuitterPendantLeSondageArreteTout) {
+  scenarioPaiementSms(serveurEssai(), "accepte", 3);
+  bool appele = false;
+  auto* e = ouvrir(10, "USD", [&appele]() -> QCoro::Task<bool> {
+    appele = true;
+    co_return true;
+  });
+  e->_confirmerPaiement();
+  ASSERT_TRUE(attendreQue([&] { return e->phase() == "pin"; }));
+  nav->back();
+  pomper(1500);
+  EXPECT_FALSE(appele);
+  const int statuts = serveurEssai().requetesRecues(kStatut).size();
+  pomper(600);
+  EXPECT_EQ(serveurEssai().requetesRecues(kStatut).size(), statuts);
+}
+
+}  // namespace
