@@ -197,6 +197,7 @@ void DialogueInstallation::redessiner() {
                              : _usage == UsageModele::etiquettes
                                  ? "2. Taille des étiquettes"
                                  : "2. Format du papier (thermique pleine page)";
+  _colonne->addSpacing(6);
   _colonne->addWidget(texteEcranImp(QString::fromUtf8(titreModeles), "sous-titre", _contenu));
   auto* modeles = new QHBoxLayout;
   modeles->setSpacing(8);
@@ -221,6 +222,7 @@ void DialogueInstallation::redessiner() {
   nomWindows->setObjectName(QStringLiteral("nomWindows"));
   _colonne->addWidget(nomWindows);
 
+  _colonne->addSpacing(6);
   _colonne->addWidget(texteEcranImp(QStringLiteral("3. Port USB de l'imprimante"), "sous-titre", _contenu));
   const auto ports = portsListes();
   if (ports.empty()) {
@@ -345,6 +347,7 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
   colBoite->addWidget(_pas);
   colBoite->addWidget(_detail);
   col->addWidget(boite);
+  col->addStretch();
   defile->setWidget(contenu);
   racine->addWidget(defile, 1);
   auto* ligne = new QHBoxLayout;
@@ -365,7 +368,9 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
   clavier::retour(this);
   // Rises from the bottom of the window, across its width.
   if (QWidget* fenetre = parent ? parent->window() : nullptr) {
-    const int hauteur = std::min(420, fenetre->height() - 40);
+    const int voulue = contenu->sizeHint().height() + racine->contentsMargins().top() +
+                       racine->contentsMargins().bottom() + 80;
+    const int hauteur = std::min(voulue, fenetre->height() - 40);
     setFixedSize(fenetre->width(), hauteur);
     move(fenetre->mapToGlobal(QPoint(0, fenetre->height() - hauteur)));
   }
@@ -494,26 +499,36 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
       "petit", carteLargeur));
   _largeurs = new QButtonGroup(this);
   _largeurs->setExclusive(true);
-  auto* puces = new QGridLayout;
+  auto* puces = new QVBoxLayout;
   puces->setSpacing(8);
+  auto* rangee = new QHBoxLayout;
+  rangee->setSpacing(8);
+  puces->addLayout(rangee);
   auto* habituel = new QPushButton(QStringLiteral("Format habituel"), carteLargeur);
   habituel->setObjectName(QStringLiteral("largeurHabituelle"));
   habituel->setToolTip(QStringLiteral("Le ticket MERUVA de toujours (81 mm)"));
   habituel->setProperty("role", "puce");
   habituel->setCheckable(true);
   _largeurs->addButton(habituel, 0);
-  puces->addWidget(habituel, 0, 0, 1, 2);
-  int n = 2;
+  rangee->addWidget(habituel);
+  int n = 1;
   for (const auto& l : LargeurTicket::largeurs()) {
+    if (n == 5) {
+      rangee->addStretch();
+      rangee = new QHBoxLayout;
+      rangee->setSpacing(8);
+      puces->addLayout(rangee);
+    }
     auto* b = new QPushButton(QStringLiteral("%1 mm").arg(l.rouleauMm), carteLargeur);
     b->setObjectName(QStringLiteral("largeur%1").arg(l.rouleauMm));
     b->setToolTip(l.libelle);
     b->setProperty("role", "puce");
     b->setCheckable(true);
     _largeurs->addButton(b, l.rouleauMm);
-    puces->addWidget(b, n / 6, n % 6);
+    rangee->addWidget(b);
     ++n;
   }
+  rangee->addStretch();
   colLargeur->addLayout(puces);
   connect(_largeurs, &QButtonGroup::idClicked, this, [](int mm) {
     LargeurTicket::choisir(mm == 0 ? std::nullopt : std::optional<LargeurTicket>(LargeurTicket::de(mm)));
@@ -795,7 +810,11 @@ QWidget* PrinterServicesScreen::carteImprimante(const ImprimanteBrivex& i) {
       _utiliser(modele, nom);
   });
   boutons->addWidget(usage);
+  boutons->addStretch();
+  col->addLayout(boutons);
   if (modele.etiquette) {
+    boutons = new QHBoxLayout;
+    boutons->setSpacing(8);
     auto* avancer = boutonIconeImp(_occupe == QStringLiteral("avance ") + i.nom
                                        ? QStringLiteral("Avance…")
                                        : QStringLiteral("Avancer d'une étiquette"),
@@ -813,9 +832,9 @@ QWidget* PrinterServicesScreen::carteImprimante(const ImprimanteBrivex& i) {
       lancerTache(_reglerAvanceWin(modele, nom), QStringLiteral("réglage de l'avance"));
     });
     boutons->addWidget(reglage);
+    boutons->addStretch();
+    col->addLayout(boutons);
   }
-  boutons->addStretch();
-  col->addLayout(boutons);
   return carte;
 }
 

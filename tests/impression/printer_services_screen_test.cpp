@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -422,6 +423,7 @@ TEST_F(PrinterServicesScreenTest, DialogueInstallation) {
             "physique sera "
             "partagée.");
   EXPECT_TRUE(bouton(d, "confirmerInstallation")->isEnabled());
+  pomper(30);
   capturer(d->grab().toImage(), "installation_port_partage_clair");
   d->findChild<QComboBox*>("listePorts")->setCurrentIndex(1);
   Q_EMIT d->findChild<QComboBox*>("listePorts")->activated(1);
@@ -532,9 +534,12 @@ TEST_F(PrinterServicesScreenTest, FeuilleDAvance) {
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     pomper(20);
-    capturer(ecran->window()->grab().toImage(),
-             QStringLiteral("feuille_avance_ecran_%1").arg(sombre ? "sombre" : "clair"));
-    capturer(f->grab().toImage(), QStringLiteral("feuille_avance_%1").arg(sombre ? "sombre" : "clair"));
+    // The sheet is a window of its own: laid over the screen where it stands.
+    QImage vue = ecran->window()->grab().toImage();
+    QPainter p(&vue);
+    p.drawImage(ecran->window()->mapFromGlobal(f->mapToGlobal(QPoint(0, 0))), f->grab().toImage());
+    p.end();
+    capturer(vue, QStringLiteral("feuille_avance_%1").arg(sombre ? "sombre" : "clair"));
   }
   theme::appliquer(false);
   bouton(f, "enregistrerAvance")->click();
