@@ -21,6 +21,7 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "impression/printer_services_screen.h"
 #include "notifications/notification_bell.h"
 #include "produits/categories_screen.h"
 #include "produits/gestion_unite_mesure_screen.h"
@@ -100,6 +101,8 @@ void raccorderDomaines() {
   // Receipt stamp settings, opened from the firm settings.
   Pages::enregistrer(QStringLiteral("CachetRecuScreen"),
                      [](const QVariantMap&) { return new CachetRecuScreen; });
+  Pages::enregistrer(QStringLiteral("PrinterServicesScreen"),
+                     [](const QVariantMap&) { return new PrinterServicesScreen; });
 
   // User management, opened from the firm profile's menu (Admin only).
   Pages::enregistrer(QStringLiteral("GestionUtilisateursScreen"),

@@ -1,16 +1,31 @@
 #include "impression/imprimantes_reseau.h"
 
+#include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcoronetworkreply.h>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QtEndian>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 namespace {
 int portIpp = 631;
+int port9100Essai = 9100;
+ImprimantesReseau::ListeAdresses& listeAdressesEssai() {
+  static ImprimantesReseau::ListeAdresses l;
+  return l;
+}
+ImprimantesReseau::Sonde& sondeEssai() {
+  static ImprimantesReseau::Sonde s;
+  return s;
+}
 
 void ajouter16(QByteArray& b, quint16 v) {
   b.append(static_cast<char>(v >> 8));
@@ -33,6 +48,9 @@ QString premier(const ReponseIpp& r, const char* nom) {
 }  // namespace
 
 void ImprimantesReseau::definirPortIpp(int port) { portIpp = port; }
+void ImprimantesReseau::definirPort9100(int port) { port9100Essai = port; }
+void ImprimantesReseau::definirAdresses(ListeAdresses liste) { listeAdressesEssai() = std::move(liste); }
+void ImprimantesReseau::definirSonde(Sonde sonde) { sondeEssai() = std::move(sonde); }
 
 QString ImprimanteReseau::uri() const {
   return QStringLiteral("ipp://") + hote + QStringLiteral(":631/") +
@@ -206,4 +224,139 @@ QCoro::Task<std::optional<ImprimanteReseau>> ImprimantesReseau::interroger(QStri
     }
   }
   co_return std::nullopt;
+}
+
+// --- Search of the local network
+
+namespace {
+QList<int> quatreParts(const QString& adresse) {
+  QList<int> r;
+  for (const auto& p : adresse.split(QLatin1Char('.'))) {
+    bool ok = false;
+    const int v = p.toInt(&ok);
+    r << (ok ? v : 0);
+  }
+  while (r.size() < 4) r << 0;
+  return r;
+}
+
+QStringList adressesSysteme() {
+  QStringList r;
+  for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+    if (a.isLoopback() || a.isLinkLocal() || a.protocol() != QAbstractSocket::IPv4Protocol) continue;
+    r << a.toString();
+  }
+  return r;
+}
+}  // namespace
+
+bool ImprimantesReseau::_privee(const QString& adresse) {
+  const QStringList parts = adresse.split(QLatin1Char('.'));
+  if (parts.size() != 4) return false;
+  int n[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    n[i] = parts[i].toInt(&ok);
+    if (!ok) return false;
+  }
+  return n[0] == 10 || (n[0] == 192 && n[1] == 168) || (n[0] == 172 && n[1] >= 16 && n[1] <= 31);
+}
+
+bool ImprimantesReseau::_ordreIp(const QString& a, const QString& b) {
+  const auto x = quatreParts(a);
+  const auto y = quatreParts(b);
+  for (int i = 0; i < 4; ++i)
+    if (x[i] != y[i]) return x[i] < y[i];
+  return false;
+}
+
+QList<SousReseau> ImprimantesReseau::sousReseaux() {
+  QList<SousReseau> r;
+  // Trial runs and screenshots name a loopback address standing for this machine on a network.
+  const QString essai = qEnvironmentVariable("MERUVA_RESEAU_IMPRIMANTES").trimmed();
+  if (essai.startsWith(QStringLiteral("127.")) && essai.count(QLatin1Char('.')) == 3)
+    return {{essai.left(essai.lastIndexOf(QLatin1Char('.'))), essai}};
+  QStringList adresses;
+  try {
+    adresses = listeAdressesEssai() ? listeAdressesEssai()() : adressesSysteme();
+  } catch (...) {
+    return r;
+  }
+  for (const QString& a : adresses) {
+    if (!_privee(a)) continue;
+    const QString base = a.left(a.lastIndexOf(QLatin1Char('.')));
+    if (std::any_of(r.begin(), r.end(), [&](const SousReseau& s) { return s.base == base; })) continue;
+    r.append({base, a});
+  }
+  return r;
+}
+
+QStringList ImprimantesReseau::candidats(const QList<SousReseau>& reseaux) {
+  QStringList r;
+  for (const auto& s : reseaux.mid(0, 2))
+    for (int i = 1; i <= 254; ++i) {
+      const QString a = s.base + QLatin1Char('.') + QString::number(i);
+      if (a != s.moi) r << a;
+    }
+  return r;
+}
+
+QCoro::Task<bool> ImprimantesReseau::_ouvert(QString hote, int port) {
+  QTcpSocket socket;
+  socket.connectToHost(hote, quint16(port));
+  const bool ok = co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(700));
+  socket.abort();
+  co_return ok;
+}
+
+QCoro::Task<QList<ImprimanteReseau>> ImprimantesReseau::rechercher(Progression progression) {
+  const QStringList liste = candidats(sousReseaux());
+  const Sonde sonde = sondeEssai() ? sondeEssai() : Sonde([](QString h, int p) {
+    return _ouvert(h, p == 631 ? portIpp : p == 9100 ? port9100Essai : p);
+  });
+  QSet<QString> ouverts631, ouverts9100;
+  constexpr int kLot = 64;
+  for (qsizetype debut = 0; debut < liste.size(); debut += kLot) {
+    const QStringList lot = liste.mid(debut, kLot);
+    std::vector<QCoro::Task<bool>> sondes;
+    sondes.reserve(size_t(lot.size()) * 2);
+    // Every probe of the batch is under way before the first is awaited.
+    for (const QString& h : lot) {
+      sondes.push_back(sonde(h, 631));
+      sondes.push_back(sonde(h, 9100));
+    }
+    for (qsizetype i = 0; i < lot.size(); ++i) {
+      bool ipp = false, brut = false;
+      try {
+        ipp = co_await std::move(sondes[size_t(i * 2)]);
+      } catch (...) {
+      }
+      try {
+        brut = co_await std::move(sondes[size_t(i * 2 + 1)]);
+      } catch (...) {
+      }
+      if (ipp) ouverts631.insert(lot[i]);
+      if (brut) ouverts9100.insert(lot[i]);
+    }
+    if (progression) progression(double(debut + lot.size()) / double(liste.size()) * 0.85);
+  }
+  QStringList hotes = (ouverts631 | ouverts9100).values();
+  std::sort(hotes.begin(), hotes.end(), &ImprimantesReseau::_ordreIp);
+  QList<ImprimanteReseau> r;
+  for (const QString& h : hotes) {
+    const bool ipp = ouverts631.contains(h), brut = ouverts9100.contains(h);
+    std::optional<ImprimanteReseau> trouvee;
+    if (ipp) trouvee = co_await interroger(h);
+    if (trouvee) {
+      trouvee->port9100 = brut;
+    } else {
+      trouvee = ImprimanteReseau{};
+      trouvee->hote = h;
+      trouvee->parIpp = ipp;
+      trouvee->port9100 = brut;
+    }
+    if (!trouvee->marqueModele.isEmpty() || !trouvee->nom.isEmpty() || trouvee->port9100) r << *trouvee;
+  }
+  if (progression) progression(1);
+  co_return r;
 }

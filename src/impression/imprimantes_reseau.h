@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // One printer of the local network, reached over IPP without a driver.
@@ -24,6 +25,13 @@ struct ImprimanteReseau {
   bool pdfDirect() const { return formats.contains(QStringLiteral("application/pdf")); }
   QString libelle() const;
   QStringList formatsBureau() const;
+};
+
+// A private network of this machine: every address sharing `base` (up to its last dot).
+struct SousReseau {
+  QString base;
+  QString moi;
+  bool operator==(const SousReseau&) const = default;
 };
 
 struct AttributIpp {
@@ -56,4 +64,25 @@ class ImprimantesReseau {
 
   // Tests reach a printer on a free loopback port in place of 631.
   static void definirPortIpp(int port);
+
+  // The printers of the machine's first two private networks, in address order. Progress goes
+  // from 0 to 0.85 while probing, then 1. Never throws.
+  using Progression = std::function<void(double)>;
+  static QCoro::Task<QList<ImprimanteReseau>> rechercher(Progression progression);
+  static QList<SousReseau> sousReseaux();
+  static bool _privee(const QString& adresse);
+  // Whether a TCP connection opens within 700 ms.
+  static QCoro::Task<bool> _ouvert(QString hote, int port);
+  // a before b, by the four numbers of their dotted forms.
+  static bool _ordreIp(const QString& a, const QString& b);
+  // The candidates of those networks, in probing order.
+  static QStringList candidats(const QList<SousReseau>& reseaux);
+
+  // The machine's addresses (a throw is a failure to list them) and the probe: tests and trial runs
+  // put their own. Empty functions bring the system's back.
+  using ListeAdresses = std::function<QStringList()>;
+  using Sonde = std::function<QCoro::Task<bool>(QString hote, int port)>;
+  static void definirAdresses(ListeAdresses liste);
+  static void definirSonde(Sonde sonde);
+  static void definirPort9100(int port);
 };

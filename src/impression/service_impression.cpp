@@ -80,7 +80,7 @@ std::vector<QImage> ServiceImpression::rasteriser(const QByteArray& pdf, int dpi
 QString fileCupsDe(const QString& imprimante) {
   QString r;
   for (const QChar c : imprimante) {
-    const bool interdit = c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('#') || !c.isPrint();
+    const bool interdit = c.isSpace() || !c.isPrint() || QStringLiteral("/\\#?'\"").contains(c);
     r += interdit ? QLatin1Char('_') : c;
   }
   return r.left(127);

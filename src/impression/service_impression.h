@@ -37,6 +37,6 @@ class ServiceImpressionSysteme : public ServiceImpression {
                                        FormatPdf format) override;
 };
 
-// CUPS forbids blanks, "/" and "#" in queue names while installed names hold them: one mapping
-// for every place that names a queue.
+// CUPS forbids blanks, "/", "\", "#", "?" and quotes in queue names while installed names hold them: one
+// mapping for every place that names a queue.
 QString fileCupsDe(const QString& imprimante);

@@ -10,6 +10,7 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/imprimantes_reseau.h"
 #include "impression/printer_services.h"
+#include "impression/test_document.h"
 #include "support/fixtures.h"
 #include "support/pairs_impression.h"
 #include "support/spool_impression.h"
@@ -79,6 +80,7 @@ class PairsCupsTest : public TestDonnees {
     pairs = new PairsImpression(true);
     if (pairs->erreur().isEmpty()) erreurFiles = pairs->ajouterFile(fileCupsDe("BrivexPrinter R-58mm"));
     if (erreurFiles.isEmpty()) erreurFiles = pairs->ajouterFile(fileCupsDe("BrivexPrinter E-40x30mm"));
+    if (erreurFiles.isEmpty()) erreurFiles = pairs->ajouterFile(fileCupsDe("Bureau d'essai"));
   }
   static void TearDownTestSuite() {
     delete pairs;
@@ -164,6 +166,19 @@ TEST_F(PairsCupsTest, EtiquetteCode128ParLeCheminBrut) {
   }
   EXPECT_EQ(y, 240);
   EXPECT_EQ(lireCodes(image), QStringList{"2026090100033"});
+}
+TEST_F(PairsCupsTest, PageDeTestParLaFileCups) {
+  // lpadmin refuses quotes, "?" and "\\" in a queue's name.
+  EXPECT_EQ(fileCupsDe("Bureau d'essai \"2\" ?\\#/"), "Bureau_d_essai__2______");
+  const auto avant = pairs->travaux().size();
+  EXPECT_EQ(attendre(TestDocument::windows("Bureau d'essai", {FormatPage::a4}, "pilote d'essai")), "");
+  const QByteArray recu = nouveauTravail(avant, 1000);
+  ASSERT_TRUE(recu.startsWith("%PDF")) << recu.left(16).toStdString();
+  EXPECT_EQ(nombrePagesPdf(recu), 1);
+  EXPECT_TRUE(lireCodes(rendrePagesPdf(recu, 150).front()).contains("2026090100033"));
+  if (pdftotextDisponible()) {
+    EXPECT_TRUE(texteDuPdf(recu).contains("Bureau d'essai - pilote : pilote d'essai"));
+  }
 }
 }  // namespace
 #endif

@@ -153,20 +153,41 @@ QJsonObject etat(const QString& chemin, const QString& action, const Options& o,
   } else if (action == "installer" || action == "installer-reseau" || action == "installer-bureau") {
     const QString nom = action == "installer" ? ModeleBrivex::de(o["Modele"])->nom() : o["Nom"];
     const bool deja = indice(nom) >= 0;
-    if (!deja)
+    const bool ipp = action == "installer-reseau" && o["Protocole"] == "ipp";
+    // Without a driver of their own, desktop printers get the system's universal ones.
+    const QString pilote = action == "installer" ? QString()
+                           : ipp                 ? QStringLiteral("IPP Everywhere")
+                           : o["Pilote"] == "ps" ? QStringLiteral("Microsoft PS Class Driver")
+                                                 : QStringLiteral("Microsoft PCL6 Class Driver");
+    if (!deja) {
       toutes.append(QJsonObject{{"nom", nom},
                                 {"port", o.value("Port", o["Adresse"])},
                                 {"adresse", o["Adresse"]},
+                                {"pilote", pilote},
                                 {"brivex", action == "installer"},
                                 {"reseau", action == "installer-reseau"}});
+      if (action == "installer") {
+        QJsonArray installees = e["imprimantes"].toArray();
+        installees.append(QJsonObject{{"nom", nom}, {"port", o["Port"]}});
+        e["imprimantes"] = installees;
+      }
+    }
     r.insert(action == "installer" ? "port" : "imprimante", action == "installer" ? o["Port"] : nom);
-    if (action != "installer") r.insert("deja", deja);
+    if (action != "installer") {
+      r.insert("deja", deja);
+      r.insert("pilote", pilote);
+      r.insert("ipp", ipp);
+    }
   } else if (action == "supprimer") {
     const int i = indice(o["Nom"]);
     if (i < 0)
       r.insert("absente", true);
     else
       toutes.removeAt(i);
+    QJsonArray installees = e["imprimantes"].toArray();
+    for (int j = int(installees.size()) - 1; j >= 0; --j)
+      if (installees[j].toObject()["nom"].toString() == o["Nom"]) installees.removeAt(j);
+    e["imprimantes"] = installees;
   } else if (action == "envoyer-brut") {
     if (indice(o["Nom"]) < 0) r = echec(QStringLiteral("Imprimante introuvable : ") + o["Nom"]);
   } else if (action == "avancer") {

@@ -1,0 +1,104 @@
+#include "impression/supprimer_imprimante.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "impression/bandeau_imprimantes.h"
+#include "impression/dialogue_imprimantes.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/printer_services.h"
+#include "ui/clavier.h"
+
+namespace {
+QLabel* texteRetrait(const QString& t, const char* role, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+QStringList usagesDe(const QString& nom) {
+  QStringList r;
+  if (nom.isEmpty()) return r;
+  if (ImprimantesChoisies::recu() == nom) r << QStringLiteral("les reçus");
+  if (ImprimantesChoisies::etiquette() == nom) r << QStringLiteral("les étiquettes");
+  if (ImprimantesChoisies::document() == nom) r << QStringLiteral("les documents");
+  return r;
+}
+
+QCoro::Task<bool> confirmerEtSupprimerImprimante(QWidget* contexte, QString nom) {
+  QPointer<QWidget> ctx(contexte);
+  const QStringList usages = usagesDe(nom);
+  auto* d = new QDialog(contexte);
+  d->setObjectName(QStringLiteral("dialogueRetrait"));
+  d->setWindowTitle(QStringLiteral("Retirer cette imprimante ?"));
+  d->setMinimumWidth(440);
+  auto* col = new QVBoxLayout(d);
+  col->setContentsMargins(24, 20, 24, 16);
+  col->setSpacing(12);
+  col->addWidget(texteRetrait(QStringLiteral("Retirer cette imprimante ?"), "titre", d));
+  auto* n = texteRetrait(nom, nullptr, d);
+  n->setObjectName(QStringLiteral("nomRetrait"));
+  QFont f = n->font();
+  f.setBold(true);
+  n->setFont(f);
+  col->addWidget(n);
+  col->addWidget(
+      texteRetrait(QStringLiteral("Elle sera retirée de ce poste et ne sera plus proposée à "
+                                  "l'impression. Vous pourrez la rajouter à tout moment depuis cet écran."),
+                   nullptr, d));
+  if (!usages.isEmpty()) {
+    auto* u =
+        texteRetrait(QStringLiteral("Elle sert actuellement pour ") + usages.join(QStringLiteral(" et ")) +
+                         QStringLiteral(" : ces impressions repasseront par la fenêtre du système jusqu'à ce "
+                                        "que vous en choisissiez une autre."),
+                     "attention", d);
+    u->setObjectName(QStringLiteral("usagesRetrait"));
+    col->addWidget(u);
+  }
+  col->addWidget(texteRetrait(QStringLiteral("Windows va demander votre autorisation."), "petit", d));
+  auto* ligne = new QHBoxLayout;
+  ligne->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerRetrait"));
+  annuler->setProperty("role", "discret");
+  auto* retirer = new QPushButton(QStringLiteral("Retirer"), d);
+  retirer->setObjectName(QStringLiteral("confirmerRetrait"));
+  retirer->setProperty("role", "danger");
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(retirer, &QPushButton::clicked, d, &QDialog::accept);
+  ligne->addWidget(annuler);
+  ligne->addWidget(retirer);
+  col->addLayout(ligne);
+  clavier::premierFocus(d, annuler);
+  clavier::retour(d);
+  if (co_await attendreDialogue(d) != QDialog::Accepted) co_return false;
+
+  const QVariantMap r = co_await PrinterServices::supprimer(nom);
+  if (PrinterServices::vrai(r.value(QStringLiteral("ok")))) {
+    const QStringList liberes = ImprimantesChoisies::oublier(nom);
+    QString message;
+    if (PrinterServices::vrai(r.value(QStringLiteral("absente"))))
+      message = nom + QStringLiteral(" n'était plus installée sur ce poste.");
+    else if (liberes.isEmpty())
+      message = nom + QStringLiteral(" a été retirée.");
+    else
+      message = nom + QStringLiteral(" a été retirée. ") + liberes.join(QStringLiteral(" et ")) +
+                QStringLiteral(" : choisissez une autre imprimante.");
+    if (ctx) direImprimantes(ctx, message, false, 7000);
+    co_return true;
+  }
+  const QString erreur = r.value(QStringLiteral("erreur")).toString();
+  if (ctx)
+    direImprimantes(ctx,
+                    QStringLiteral("Retrait impossible : ") +
+                        (erreur.isEmpty() ? QStringLiteral("erreur inconnue") : erreur),
+                    true, 8000);
+  co_return false;
+}
