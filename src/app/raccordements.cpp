@@ -18,6 +18,7 @@
 #include "impression/police_recu.h"
 #include "notifications/notification_bell.h"
 #include "produits/categories_screen.h"
+#include "produits/emplacement_page.h"
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_service.h"
@@ -80,6 +81,8 @@ void raccorderDomaines() {
 
   // Tank gauging, from the service-station home card.
   Pages::enregistrer(QStringLiteral("JaugeageScreen"), [](const QVariantMap&) { return new JaugeageScreen; });
+  Pages::enregistrer(QStringLiteral("EmplacementPage"),
+                     [](const QVariantMap&) { return new EmplacementPage; });
   Pages::enregistrer(QStringLiteral("CategoriesScreen"),
                      [](const QVariantMap&) { return new CategoriesScreen; });
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
