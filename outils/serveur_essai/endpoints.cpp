@@ -6,6 +6,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
   for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync,
                            &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
                            &enregistrerUtilisateursMobile, &enregistrerInscription, &enregistrerTresorerie,
-                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil})
+                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil,
+                           &enregistrerAjoutProduit})
     enregistrer(serveur);
 }

@@ -26,6 +26,7 @@ void enregistrerPulls(ServeurEssai& serveur);  // api_dashboard_import.php, api_
 void enregistrerReferences(ServeurEssai& serveur);  // sync_categories.php, api_unites.php
 
 void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_stats.php
+void enregistrerAjoutProduit(ServeurEssai& serveur);  // api_ajout_produit.php, api_fournisseurs.php, api_produits.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
