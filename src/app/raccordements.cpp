@@ -17,6 +17,7 @@
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "notifications/notification_bell.h"
+#include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
 #include "produits/emplacement_page.h"
 #include "produits/gestion_unite_mesure_screen.h"
@@ -83,6 +84,8 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("JaugeageScreen"), [](const QVariantMap&) { return new JaugeageScreen; });
   Pages::enregistrer(QStringLiteral("EmplacementPage"),
                      [](const QVariantMap&) { return new EmplacementPage; });
+  Pages::enregistrer(QStringLiteral("AjouterProduitScreen"),
+                     [](const QVariantMap&) { return new AjouterProduitScreen; });
   Pages::enregistrer(QStringLiteral("CategoriesScreen"),
                      [](const QVariantMap&) { return new CategoriesScreen; });
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
