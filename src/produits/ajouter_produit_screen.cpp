@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -535,7 +536,8 @@ void AjouterProduitScreen::construireMenu() {
     const QString cle = o.cle;
     auto* item = new ItemOptionAP(_menu, o.titre, [this, cle] {
       _menu->close();
-      _basculerOption(cle);
+      // The menu is rebuilt: not from inside the item being clicked.
+      QTimer::singleShot(0, this, [this, cle] { _basculerOption(cle); });
     });
     item->setObjectName(QStringLiteral("option_") + cle);
     const bool actif = PreferencesStore::instance().texte(cle) == QLatin1String("oui");

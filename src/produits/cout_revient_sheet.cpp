@@ -10,7 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/taches.h"
+#include "ui/avis.h"
 #include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/voile.h"
@@ -225,12 +227,23 @@ QCoro::Task<> _CoutRevientSheet::_valider() {
   for (int i = 0; i < _lignes.size(); ++i) _lignes[i].libelle = _libelles[i]->text();
   const double total = CoutRevientService::total(_lignes);
   if (!_barcode.isEmpty()) {
+    QString echec;
     try {
       co_await CoutRevientService::enregistrer(_barcode, _lignes);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("❌ Erreur enregistrement charges: ") + QString::fromUtf8(e.what());
+      echec = QString::fromUtf8(e.what());
+      if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) echec = m->message();
     }
     if (!self) co_return;
+    // A failed save is said, never closed as if saved.
+    if (!echec.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("❌ Erreur enregistrement charges: ") + echec;
+      Avis::erreur(QStringLiteral("Erreur: ") + echec, 5000, window());
+      _enregistrement = false;
+      _reporter->setEnabled(true);
+      _reporter->setText(QStringLiteral("✓ Reporter dans la fiche"));
+      co_return;
+    }
   } else if (_charges) {
     QList<ChargeRevient> gardees;
     for (const ChargeRevient& l : _lignes)

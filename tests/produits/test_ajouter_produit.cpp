@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -203,7 +204,13 @@ TEST_F(AjoutProduit, OptionsDuMenuEtCaptures) {
   }
   theme::appliquer(false);
   EXPECT_FALSE(e->findChild<QLineEdit*>(QStringLiteral("champPrixGros"))->isVisible());
-  e->_basculerOption(QStringLiteral("vente_gros_detail"));
+  // Through the menu's switch, as a person does.
+  auto* interrupteur = e->menuOptions()->findChild<QWidget*>(QStringLiteral("option_vente_gros_detail"));
+  ASSERT_NE(interrupteur, nullptr);
+  QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(interrupteur, &relache);
+  pomper(20);
   EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("vente_gros_detail")), QStringLiteral("oui"));
   EXPECT_TRUE(champ(*e, "champPrixGros")->isVisible());
   EXPECT_EQ(BarreMessage::dernier(),
@@ -421,6 +428,36 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
           .rawQuery(QStringLiteral("SELECT unite_base, unite_gros FROM produits WHERE barcode = '555'"))
           .first();
   EXPECT_EQ(p.value(QStringLiteral("unite_base")), QStringLiteral("KG"));
+}
+
+TEST_F(AjoutProduit, LaFeuilleDUnProduitEnregistreSesLignesOuDitSonEchec) {
+  QWidget hote;
+  hote.resize(700, 600);
+  hote.show();
+  auto& db = DatabaseService::instance();
+  db.execute(
+      QStringLiteral("CREATE TRIGGER panne_charges BEFORE INSERT ON charges_produit BEGIN SELECT "
+                     "RAISE(ABORT, 'disque plein'); "
+                     "END"));
+  std::optional<double> total;
+  auto* f = ouvrirCoutRevient(&hote, QStringLiteral("111"), QStringLiteral("FC"), 1500, nullptr,
+                              [&](double t) { total = t; });
+  QPointer<_CoutRevientSheet> feuille(f);
+  ASSERT_TRUE(attendreQue([&] { return !f->enChargement(); }));
+  ASSERT_EQ(f->lignes().size(), 1);
+  f->findChild<QPushButton*>(QStringLiteral("reporterCoutRevient"))->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith(QStringLiteral("Erreur: ")); }));
+  EXPECT_TRUE(Avis::dernier().contains(QStringLiteral("disque plein")));
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_FALSE(total.has_value());
+  db.execute(QStringLiteral("DROP TRIGGER panne_charges"));
+  f->findChild<QPushButton*>(QStringLiteral("reporterCoutRevient"))->click();
+  ASSERT_TRUE(attendreQue([&] { return total.has_value(); }));
+  EXPECT_EQ(*total, 1500.0);
+  EXPECT_EQ(
+      nombre(QStringLiteral("SELECT COUNT(*) AS n FROM charges_produit WHERE barcode = '111' AND libelle = "
+                            "'Prix d''achat'")),
+      1);
 }
 
 TEST_F(AjoutProduit, LeScannerRemplitLeCodeEtBipe) {
