@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -263,6 +264,53 @@ QCoro::Task<> _showUniteMesureModal(QWidget* parent, Formulaire f, QLineEdit* ci
     co_return;
   }
   feuilleUnites(ecran, unites, c1, c2, base);
+}
+
+QDialog* _showCategoryModal(QWidget* parent, QLineEdit* cible, const QStringList& choix) {
+  auto* d = new QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(QStringLiteral("feuilleChoix"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(16, 8, 16, 16);
+  auto* poignee = new QFrame(d);
+  poignee->setFixedSize(44, 5);
+  poignee->setProperty("role", "poignee");
+  l->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* recherche = new QLineEdit(d);
+  recherche->setObjectName(QStringLiteral("rechercheChoix"));
+  recherche->setPlaceholderText(QStringLiteral("Rechercher"));
+  recherche->setAccessibleName(QStringLiteral("Rechercher"));
+  l->addWidget(recherche);
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("listeChoix"));
+  l->addWidget(liste, 1);
+  const auto filtrer = [liste, choix](const QString& t) {
+    liste->clear();
+    for (const QString& c : choix)
+      if (c.contains(t, Qt::CaseInsensitive)) liste->addItem(c);
+  };
+  filtrer(QString());
+  QObject::connect(recherche, &QLineEdit::textChanged, d, filtrer);
+  QPointer<QLineEdit> champ(cible);
+  const auto choisir = [d, champ](QListWidgetItem* it) {
+    if (champ && it) champ->setText(it->text());
+    d->accept();
+  };
+  QObject::connect(liste, &QListWidget::itemClicked, d, choisir);
+  QObject::connect(liste, &QListWidget::itemActivated, d, choisir);
+  clavier::retour(d);
+  clavier::premierFocus(d, recherche);
+  if (QWidget* fenetre = parent ? parent->window() : nullptr) {
+    const int w = std::min(fenetre->width(), 640);
+    const int h = fenetre->height() * 9 / 10;
+    d->setGeometry(
+        QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  }
+  poserVoile(d);
+  d->open();
+  return d;
 }
 
 }  // namespace selecteursProduit

@@ -33,4 +33,8 @@ QDialog* feuilleUnites(QWidget* parent, const Rows& unites, QLineEdit* cible, QL
 QCoro::Task<> _showUniteMesureModal(QWidget* parent, Formulaire f, QLineEdit* cible, QLineEdit* second,
                                     bool base);
 
+// The edit form's searchable list: a search field over the texts (case ignored); a tap puts the
+// text into the target field and closes the sheet.
+QDialog* _showCategoryModal(QWidget* parent, QLineEdit* cible, const QStringList& choix);
+
 }  // namespace selecteursProduit

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -458,6 +459,37 @@ TEST_F(AjoutProduit, LaFeuilleDUnProduitEnregistreSesLignesOuDitSonEchec) {
       nombre(QStringLiteral("SELECT COUNT(*) AS n FROM charges_produit WHERE barcode = '111' AND libelle = "
                             "'Prix d''achat'")),
       1);
+}
+
+TEST(ListeCherchable, FiltreSansCasseEtRemplitLeChamp) {
+  QWidget hote;
+  hote.resize(600, 600);
+  hote.show();
+  QLineEdit devise(&hote);
+  QDialog* d = selecteursProduit::_showCategoryModal(
+      &hote, &devise,
+      {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+  auto* recherche = d->findChild<QLineEdit*>(QStringLiteral("rechercheChoix"));
+  auto* liste = d->findChild<QListWidget*>(QStringLiteral("listeChoix"));
+  const auto textes = [&] {
+    QStringList t;
+    for (int i = 0; i < liste->count(); ++i) t << liste->item(i)->text();
+    return t;
+  };
+  const struct {
+    const char* recherche;
+    QStringList attendu;
+  } cas[] = {
+      {"f", {QStringLiteral("FC"), QStringLiteral("FCFA")}},
+      {"fcfa", {QStringLiteral("FCFA")}},
+      {"", {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")}}};
+  for (const auto& c : cas) {
+    recherche->setText(QString::fromLatin1(c.recherche));
+    EXPECT_EQ(textes(), c.attendu) << c.recherche;
+  }
+  Q_EMIT liste->itemClicked(liste->item(2));
+  EXPECT_EQ(devise.text(), QStringLiteral("EURO"));
+  EXPECT_FALSE(d->isVisible());
 }
 
 TEST_F(AjoutProduit, LeScannerRemplitLeCodeEtBipe) {
