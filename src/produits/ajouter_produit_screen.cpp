@@ -1003,7 +1003,7 @@ QCoro::Task<> AjouterProduitScreen::_creerFournisseurRapide() {
   QPointer<AjouterProduitScreen> self(this);
   const std::optional<QString> nom = co_await _demanderNom(
       QStringLiteral("Nouveau fournisseur"), QStringLiteral("Nom du fournisseur"),
-      QStringLiteral("Brasimba, Bralima, Marsavco…"),
+      QStringLiteral("Dépôt Central, Kin Boissons, Grossiste Lemba…"),
       QStringLiteral(
           "Vous pourrez compléter son téléphone et son adresse plus tard, dans l'écran Fournisseurs."));
   if (!self) co_return;

@@ -316,9 +316,9 @@ TEST_F(AjoutProduit, CreationRapideDansLesDeuxModes) {
        QStringLiteral("SELECT COUNT(*) AS n FROM emplacement_produits"), 1, "choixEmplacement"},
       {"creerEmplacement", QStringLiteral("rayon 3"),
        QStringLiteral("SELECT COUNT(*) AS n FROM emplacement_produits"), 1, "choixEmplacement"},
-      {"creerFournisseur", QStringLiteral("Bralima"),
+      {"creerFournisseur", QStringLiteral("Kin Boissons"),
        QStringLiteral("SELECT COUNT(*) AS n FROM fournisseurs"), 1, "choixFournisseur"},
-      {"creerFournisseur", QStringLiteral("BRALIMA"),
+      {"creerFournisseur", QStringLiteral("KIN BOISSONS"),
        QStringLiteral("SELECT COUNT(*) AS n FROM fournisseurs"), 2, "choixFournisseur"},
   };
   for (const Cas& c : cas) {
@@ -336,16 +336,16 @@ TEST_F(AjoutProduit, CreationRapideDansLesDeuxModes) {
   e = ouvrir();
   creer("creerCategorie", QStringLiteral("Papeterie"));
   creer("creerEmplacement", QStringLiteral("Dépôt"));
-  creer("creerFournisseur", QStringLiteral("Marsavco"));
+  creer("creerFournisseur", QStringLiteral("Dépôt Central"));
   EXPECT_EQ(e->findChild<QComboBox*>(QStringLiteral("choixCategorie"))->currentText(),
             QStringLiteral("Papeterie"));
   EXPECT_EQ(e->findChild<QComboBox*>(QStringLiteral("choixEmplacement"))->currentText(),
             QStringLiteral("Dépôt"));
   EXPECT_EQ(e->findChild<QComboBox*>(QStringLiteral("choixFournisseur"))->currentText(),
-            QStringLiteral("Marsavco"));
+            QStringLiteral("Dépôt Central"));
   serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_fournisseurs.php"),
                                  {0, 200, QByteArrayLiteral("<html>")});
-  creer("creerFournisseur", QStringLiteral("Brasimba"));
+  creer("creerFournisseur", QStringLiteral("Grossiste Lemba"));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Fournisseur non créé : refus du serveur"));
 }
 
