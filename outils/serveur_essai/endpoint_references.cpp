@@ -9,6 +9,10 @@
 //   sync_categories.php   categories (JSON array of rows), idm -> merged by (idm, id_enligne)
 //   api_unites.php        action=get|count|add|delete|sync, idm (unite, contenant, id); add refuses a
 //                         live unit of the firm with exactly the same name
+//   api_emplacement.php   action=get_list|add|delete, idm, id_suc (code, iu, id); add refuses a live
+//                         location of the branch with exactly the same code
+//   sync_emplacements.php emplacements (JSON array of rows), idm, id_suc -> merged by (idm, id_suc, iu)
+//   recuperer_emplacements.php idm, id_suc -> emplacements: every row of the branch, deleted ones too
 // A request without idm is refused with a message; a `categories` that is no JSON array is refused
 // without one. Failures (HTTP 500, a body that is no JSON, a hang) are scripted with setComportement.
 namespace {
@@ -30,6 +34,93 @@ std::optional<QJsonArray> tableauRefEssai(const QString& texte) {
   return doc.array();
 }
 
+QJsonArray lignesRefEssai(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& l : rows) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+void enregistrerEmplacementsEssai(ServeurEssai& serveur) {
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_emplacement.php"), [&serveur](const RequeteHttp& r) {
+    const QString action = r.valeur(QStringLiteral("action"));
+    const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+    const QString suc = r.valeur(QStringLiteral("id_suc")).trimmed();
+    if (idm.isEmpty() || suc.isEmpty()) return refusRefEssai(QStringLiteral("Identifiants manquants"));
+    if (action == QLatin1String("get_list"))
+      return succesRefEssai(
+          {{QStringLiteral("data"), lignesRefEssai(serveur.avecBase([&](ConnexionSqlite& b) {
+              return b.rawQuery(QStringLiteral("SELECT id, code FROM emplacements_essai "
+                                               "WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                               "ORDER BY id"),
+                                {idm, suc});
+            }))}});
+    if (action == QLatin1String("add")) {
+      const QString code = r.valeur(QStringLiteral("code"));
+      if (code.isEmpty()) return refusRefEssai();
+      const bool existe = serveur.avecBase([&](ConnexionSqlite& b) {
+        if (!b.rawQuery(QStringLiteral("SELECT 1 FROM emplacements_essai WHERE idm = ? AND id_suc = ? AND "
+                                       "code = ? AND status = '0'"),
+                        {idm, suc, code})
+                 .isEmpty())
+          return true;
+        b.execute(
+            QStringLiteral("INSERT INTO emplacements_essai (idm, id_suc, code, iu, status) VALUES (?, ?, "
+                           "?, ?, '0')"),
+            {idm, suc, code, r.valeur(QStringLiteral("iu"))});
+        return false;
+      });
+      return existe ? refusRefEssai(QStringLiteral("Cet emplacement existe déjà")) : succesRefEssai();
+    }
+    if (action == QLatin1String("delete")) {
+      const int n = serveur.avecBase([&](ConnexionSqlite& b) {
+        return b.rawUpdate(
+            QStringLiteral(
+                "UPDATE emplacements_essai SET status = '1' WHERE id = ? AND idm = ? AND id_suc = ?"),
+            {r.valeur(QStringLiteral("id")).toLongLong(), idm, suc});
+      });
+      return n ? succesRefEssai() : refusRefEssai(QStringLiteral("Emplacement introuvable"));
+    }
+    return refusRefEssai();
+  });
+
+  serveur.endpoint(QStringLiteral("/meruva/mob/sync_emplacements.php"), [&serveur](const RequeteHttp& r) {
+    const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+    const QString suc = r.valeur(QStringLiteral("id_suc")).trimmed();
+    if (idm.isEmpty() || suc.isEmpty()) return refusRefEssai(QStringLiteral("Identifiants manquants"));
+    const auto lignes = tableauRefEssai(r.valeur(QStringLiteral("emplacements")));
+    if (!lignes) return refusRefEssai();
+    serveur.avecBase([&](ConnexionSqlite& b) {
+      for (const QJsonValue& v : *lignes) {
+        const QJsonObject o = v.toObject();
+        const QString iu = o.value(QStringLiteral("iu")).toVariant().toString();
+        const QString code = o.value(QStringLiteral("code")).toVariant().toString();
+        const QString status = o.value(QStringLiteral("status")).toVariant().toString();
+        if (b.rawUpdate(QStringLiteral("UPDATE emplacements_essai SET code = ?, status = ? WHERE idm = ? AND "
+                                       "id_suc = ? AND iu = ?"),
+                        {code, status, idm, suc, iu}) == 0)
+          b.execute(
+              QStringLiteral("INSERT INTO emplacements_essai (idm, id_suc, code, iu, status) VALUES (?, ?, "
+                             "?, ?, ?)"),
+              {idm, suc, code, iu, status});
+      }
+    });
+    return succesRefEssai({{QStringLiteral("count"), lignes->size()}});
+  });
+
+  serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_emplacements.php"), [&serveur](
+                                                                                 const RequeteHttp& r) {
+    const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+    const QString suc = r.valeur(QStringLiteral("id_suc")).trimmed();
+    if (idm.isEmpty() || suc.isEmpty()) return refusRefEssai(QStringLiteral("Identifiants manquants"));
+    return succesRefEssai(
+        {{QStringLiteral("emplacements"), lignesRefEssai(serveur.avecBase([&](ConnexionSqlite& b) {
+            return b.rawQuery(QStringLiteral("SELECT code, idm, id_suc, iu, status FROM emplacements_essai "
+                                             "WHERE idm = ? AND id_suc = ? ORDER BY id"),
+                              {idm, suc});
+          }))}});
+  });
+}
+
 }  // namespace
 
 void enregistrerReferences(ServeurEssai& serveur) {
@@ -38,6 +129,9 @@ void enregistrerReferences(ServeurEssai& serveur) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS categories_sync_essai (idm TEXT NOT NULL, id_enligne TEXT "
                        "NOT NULL, categorie "
                        "TEXT, status TEXT DEFAULT '0', PRIMARY KEY (idm, id_enligne))"));
+    base.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS emplacements_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "idm TEXT, id_suc TEXT, code TEXT, iu TEXT, status TEXT DEFAULT '0')"));
     base.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS unites_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
                        "TEXT, unite TEXT, "
@@ -119,4 +213,6 @@ void enregistrerReferences(ServeurEssai& serveur) {
     });
     return succesRefEssai({{QStringLiteral("count"), lignes->size()}});
   });
+
+  enregistrerEmplacementsEssai(serveur);
 }

@@ -26,6 +26,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
                            &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil, &enregistrerFidelite})
                            &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil,
                            &enregistrerCaisse})
+                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil,
+                           &enregistrerAjoutProduit})
     enregistrer(serveur);
   // clang-format on
 }

@@ -23,7 +23,9 @@
 #include "impression/police_recu.h"
 #include "impression/printer_services_screen.h"
 #include "notifications/notification_bell.h"
+#include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
+#include "produits/emplacement_page.h"
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_ecarts_screen.h"
@@ -110,6 +112,10 @@ void raccorderDomaines() {
 
   // Tank gauging, from the service-station home card.
   Pages::enregistrer(QStringLiteral("JaugeageScreen"), [](const QVariantMap&) { return new JaugeageScreen; });
+  Pages::enregistrer(QStringLiteral("EmplacementPage"),
+                     [](const QVariantMap&) { return new EmplacementPage; });
+  Pages::enregistrer(QStringLiteral("AjouterProduitScreen"),
+                     [](const QVariantMap&) { return new AjouterProduitScreen; });
   Pages::enregistrer(QStringLiteral("CategoriesScreen"),
                      [](const QVariantMap&) { return new CategoriesScreen; });
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),

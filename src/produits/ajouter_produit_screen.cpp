@@ -1,0 +1,1170 @@
+#include "produits/ajouter_produit_screen.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "guide/fiche_aide.h"
+#include "produits/cout_revient_sheet.h"
+#include "produits/selecteurs_produit.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+
+const QString kGrosAP = QStringLiteral("vente_gros_detail");
+const QString kFournisseurAP = QStringLiteral("gerer_fournisseur");
+const QString kEmplacementAP = QStringLiteral("colonne_emplacement_produit");
+constexpr int kDelaiAjoutRapideMs = 30000;
+
+void journalAP(const QString& ligne) { qInfo().noquote() << ligne; }
+
+QString texteErreurAP(const std::exception& e) {
+  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
+  return QString::fromUtf8(e.what());
+}
+
+ErreurMeruva refusAP(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
+
+QLabel* texteAP(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLineEdit* champAP(const char* nom, QWidget* parent, const QString& indice = {}) {
+  auto* c = new QLineEdit(parent);
+  c->setObjectName(QString::fromLatin1(nom));
+  c->setPlaceholderText(indice);
+  return c;
+}
+
+// A field under its label, with an optional button at its right.
+QWidget* blocAP(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* bouton = nullptr) {
+  auto* w = new QWidget(parent);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  auto* t = texteAP(libelle, w);
+  t->setBuddy(champ);
+  l->addWidget(t);
+  auto* ligne = new QHBoxLayout;
+  ligne->setSpacing(6);
+  ligne->addWidget(champ, 1);
+  if (bouton) ligne->addWidget(bouton);
+  l->addLayout(ligne);
+  champ->setAccessibleName(libelle);
+  return w;
+}
+
+QToolButton* boutonAP(const char* nom, const QString& texte, const QString& info, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setText(texte);
+  b->setToolTip(info);
+  b->setProperty("role", "icone-accent");
+  return b;
+}
+
+QString nombreCourtAP(double v) {
+  if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
+  return QString::number(v, 'g', 15);
+}
+
+// Comma read as a point, unreadable as 0.
+double lirePointsAP(const QString& t) {
+  bool ok = false;
+  const double d = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok ? d : 0;
+}
+
+ChampsFormulaire champAP2(const char* cle, const QString& valeur) {
+  return {{QString::fromLatin1(cle), valeur}};
+}
+
+QString valeurListeAP(const QComboBox* l) {
+  return l->property("vide").toBool() || l->currentIndex() < 0 ? QString() : l->currentText();
+}
+
+QStringList listeCategoriesAP(const Rows& rows) {
+  QStringList n;
+  for (const Row& r : rows) n << r.value(QStringLiteral("categorie")).toString();
+  return n;
+}
+
+Row ligneCategorieAP(const QString& nom, const QString& iu, const QString& idm) {
+  return {{QStringLiteral("categorie"), nom}, {QStringLiteral("id_enligne"), iu},
+          {QStringLiteral("idm"), idm},       {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("iu"), iu},         {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+Row ligneFournisseurAP(const QString& nom, const QString& idm, const QString& suc, const QString& iu) {
+  return {{QStringLiteral("nom"), nom},
+          {QStringLiteral("tel"), QString()},
+          {QStringLiteral("email"), QString()},
+          {QStringLiteral("adresse"), QString()},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("id_suc"), suc},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("iu"), iu}};
+}
+
+Row ligneEmplacementAP(const QString& code, const QString& idm, const QString& suc, const QString& iu) {
+  return {{QStringLiteral("code"), code},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), suc},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("status"), QStringLiteral("0")}};
+}
+
+// One switch of the options menu: its state, its bold title and what it does.
+class ItemOptionAP : public QWidget {
+ public:
+  ItemOptionAP(QWidget* parent, const QString& titre, std::function<void()> clic)
+      : QWidget(parent), _clic(std::move(clic)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(12, 8, 12, 8);
+    _icone = texteAP({}, this, "accent");
+    QFont fi = _icone->font();
+    fi.setPixelSize(22);
+    _icone->setFont(fi);
+    _icone->setWordWrap(false);
+    l->addWidget(_icone);
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(2);
+    auto* t = texteAP(titre, this);
+    QFont ft = t->font();
+    ft.setBold(true);
+    t->setFont(ft);
+    textes->addWidget(t);
+    _sousTitre = texteAP({}, this, "petit");
+    _sousTitre->setMaximumWidth(320);
+    textes->addWidget(_sousTitre);
+    l->addLayout(textes, 1);
+  }
+  void majEtat(bool actif, const QString& sousTitre) {
+    _icone->setText(actif ? QStringLiteral("◉") : QStringLiteral("○"));
+    _icone->setProperty("role", actif ? "accent" : "discret");
+    theme::marquer(_icone, "role", actif ? "accent" : "discret");
+    _sousTitre->setText(sousTitre);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent*) override { _clic(); }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+      _clic();
+    else
+      QWidget::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> _clic;
+  QLabel* _icone;
+  QLabel* _sousTitre;
+};
+
+struct OptionAP {
+  QString cle, titre, actif, inactif;
+};
+
+const QList<OptionAP>& optionsAP() {
+  static const QList<OptionAP> o{
+      {kGrosAP, QStringLiteral("Vendre en gros et détail"),
+       QStringLiteral("Actif : 4 champs de conditionnement sur la fiche."),
+       QStringLiteral("Si vous vendez aussi par carton ou par sac. Ajoute 4 champs : prix du paquet, unité, "
+                      "contenant, nombre par paquet.")},
+      {kFournisseurAP, QStringLiteral("Gérer les fournisseurs"),
+       QStringLiteral("Actif : le champ Fournisseur est sur la fiche."),
+       QStringLiteral(
+           "Si vous voulez savoir quels articles viennent de qui, et ce que vous devez à chacun.")},
+      {kEmplacementAP, QStringLiteral("Emplacement des produits"),
+       QStringLiteral("Actif : le champ Emplacement est sur la fiche."),
+       QStringLiteral("Si votre local est grand et que vous perdez du temps à chercher un article.")},
+  };
+  return o;
+}
+
+}  // namespace
+
+AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
+    : QWidget(parent), _charges(std::make_shared<QList<ChargeRevient>>()) {
+  setObjectName(QStringLiteral("AjouterProduitScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourAjoutProduit"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  const auto revenir = [this] { Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen")); };
+  connect(retour, &QToolButton::clicked, this, revenir);
+  lb->addWidget(retour);
+  lb->addWidget(texteAP(QStringLiteral("Nouveau produit ou service"), barre, "titre"), 1);
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
+                                 devicePixelRatioF()));
+  lb->addWidget(logo);
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuAjoutProduit"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  menu->setAutoRaise(true);
+  _menu = new QMenu(menu);
+  _menu->setObjectName(QStringLiteral("menuAjoutProduitListe"));
+  menu->setMenu(_menu);
+  lb->addWidget(menu);
+  racine->addWidget(barre);
+
+  auto* defil = new QScrollArea(this);
+  defil->setWidgetResizable(true);
+  defil->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defil);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QHBoxLayout(porteur);
+  lp->setContentsMargins(16, 16, 16, 24);
+  auto* form = new QWidget(porteur);
+  form->setObjectName(QStringLiteral("formulaireProduit"));
+  form->setProperty("role", "transparent");
+  form->setMaximumWidth(720);
+  auto* l = new QVBoxLayout(form);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(12);
+  lp->addStretch(1);
+  lp->addWidget(form, 100);
+  lp->addStretch(1);
+  defil->setWidget(porteur);
+  racine->addWidget(defil, 1);
+
+  _nom = champAP("champNom", form, QStringLiteral("Eau minérale 50 cl"));
+  l->addWidget(blocAP(QStringLiteral("Nom du produit ou service"), _nom, form));
+  _nature = new QComboBox(form);
+  _nature->setObjectName(QStringLiteral("choixNature"));
+  _nature->addItems({QStringLiteral("Produit"), QStringLiteral("Service"), QStringLiteral("Consommable")});
+  connect(_nature, &QComboBox::currentTextChanged, this, [this] { majNature(); });
+  l->addWidget(blocAP(QStringLiteral("Nature"), _nature, form));
+
+  _categorie = new QComboBox(form);
+  _categorie->setObjectName(QStringLiteral("choixCategorie"));
+  _categorie->setPlaceholderText(QStringLiteral("Choisir la catégorie"));
+  auto* plusCat =
+      boutonAP("creerCategorie", QStringLiteral("+"), QStringLiteral("Créer une catégorie"), form);
+  connect(plusCat, &QToolButton::clicked, this,
+          [this] { lancerTache(_creerCategorieRapide(), QStringLiteral("Création d'une catégorie")); });
+  l->addWidget(blocAP(QStringLiteral("Catégorie"), _categorie, form, plusCat));
+
+  _emplacement = new QComboBox(form);
+  _emplacement->setObjectName(QStringLiteral("choixEmplacement"));
+  _emplacement->setPlaceholderText(QStringLiteral("Choisir l'emplacement"));
+  auto* plusEmp =
+      boutonAP("creerEmplacement", QStringLiteral("+"), QStringLiteral("Créer un emplacement"), form);
+  connect(plusEmp, &QToolButton::clicked, this,
+          [this] { lancerTache(_creerEmplacementRapide(), QStringLiteral("Création d'un emplacement")); });
+  _blocEmplacement = blocAP(QStringLiteral("Emplacement"), _emplacement, form, plusEmp);
+  l->addWidget(_blocEmplacement);
+
+  _fournisseur = new QComboBox(form);
+  _fournisseur->setObjectName(QStringLiteral("choixFournisseur"));
+  _fournisseur->setPlaceholderText(QStringLiteral("Choisir le fournisseur"));
+  auto* plusFour =
+      boutonAP("creerFournisseur", QStringLiteral("+"), QStringLiteral("Créer un fournisseur"), form);
+  connect(plusFour, &QToolButton::clicked, this,
+          [this] { lancerTache(_creerFournisseurRapide(), QStringLiteral("Création d'un fournisseur")); });
+  _blocFournisseur = blocAP(QStringLiteral("Fournisseur"), _fournisseur, form, plusFour);
+  l->addWidget(_blocFournisseur);
+
+  _pa = champAP("champCoutRevient", form);
+  auto* calc = boutonAP("composerCoutRevient", QStringLiteral("🧮"),
+                        QStringLiteral("Composer le coût de revient"), form);
+  connect(calc, &QToolButton::clicked, this, &AjouterProduitScreen::_composerCoutRevient);
+  l->addWidget(blocAP(QStringLiteral("Coût de revient"), _pa, form, calc));
+
+  _pv = champAP("champPrixVente", form);
+  auto* generer = new QPushButton(QStringLiteral("Générer le prix"), form);
+  generer->setObjectName(QStringLiteral("genererPrix"));
+  generer->setProperty("role", "lien");
+  connect(generer, &QPushButton::clicked, this, [this] {
+    selecteursProduit::_showPercentageDialog(this, selecteursProduit::Formulaire::Ajout, _pa, _pv, _prixGros);
+  });
+  connect(_pv, &QLineEdit::textChanged, this, &AjouterProduitScreen::_updatePrixGros);
+  l->addWidget(blocAP(QStringLiteral("Prix de vente"), _pv, form, generer));
+
+  _blocGros = new QWidget(form);
+  auto* lg = new QVBoxLayout(_blocGros);
+  lg->setContentsMargins(0, 0, 0, 0);
+  lg->setSpacing(12);
+  _prixGros = champAP("champPrixGros", _blocGros);
+  lg->addWidget(blocAP(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
+  _uniteBase = champAP("champUniteBase", _blocGros, QStringLiteral("Toucher pour choisir"));
+  _uniteBase->setReadOnly(true);
+  _uniteBase->installEventFilter(this);
+  lg->addWidget(blocAP(QStringLiteral("Unité de base"), _uniteBase, _blocGros));
+  _contenant = champAP("champContenant", _blocGros, QStringLiteral("Toucher pour choisir"));
+  _contenant->setReadOnly(true);
+  _contenant->installEventFilter(this);
+  lg->addWidget(blocAP(QStringLiteral("Contenant"), _contenant, _blocGros));
+  _qteParGros = champAP("champQteParGros", _blocGros);
+  lg->addWidget(blocAP(QStringLiteral("Nombre d'unités par gros"), _qteParGros, _blocGros));
+  l->addWidget(_blocGros);
+
+  _devise = new QComboBox(form);
+  _devise->setObjectName(QStringLiteral("choixDevise"));
+  _devise->addItems(
+      {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+  _devise->setCurrentIndex(-1);
+  _devise->setPlaceholderText(QStringLiteral("Choisir la devise"));
+  l->addWidget(blocAP(QStringLiteral("Devise"), _devise, form));
+
+  _qte = champAP("champQuantite", form);
+  l->addWidget(blocAP(QStringLiteral("Quantité actuelle"), _qte, form));
+  _barcode = champAP("champCodeBarres", form, QStringLiteral("Vide : MERUVA en fabrique un"));
+  auto* camera = boutonAP("scannerCode", QStringLiteral("📷"), QStringLiteral("Scanner un code"), form);
+  connect(camera, &QToolButton::clicked, this, &AjouterProduitScreen::_openScanner);
+  l->addWidget(blocAP(QStringLiteral("Code-barres"), _barcode, form, camera));
+  _tva = champAP("champTva", form);
+  l->addWidget(blocAP(QStringLiteral("% TVA"), _tva, form));
+  _stocRisque = champAP("champStockMinimum", form);
+  l->addWidget(blocAP(QStringLiteral("Stock minimum (facultatif)"), _stocRisque, form));
+  _dateExp = champAP("champDateExpiration", form, QStringLiteral("aaaa-mm-jj"));
+  _dateExp->setReadOnly(true);
+  _dateExp->installEventFilter(this);
+  auto* calendrier = boutonAP("choisirDate", QStringLiteral("📅"), QStringLiteral("Choisir la date"), form);
+  connect(calendrier, &QToolButton::clicked, this, &AjouterProduitScreen::choisirDate);
+  l->addWidget(blocAP(QStringLiteral("Date d'expiration"), _dateExp, form, calendrier));
+  _remise = champAP("champRemise", form);
+  l->addWidget(blocAP(QStringLiteral("Remise programmée"), _remise, form));
+
+  _blocFidelite = new QWidget(form);
+  auto* lf = new QVBoxLayout(_blocFidelite);
+  lf->setContentsMargins(0, 0, 0, 0);
+  lf->setSpacing(8);
+  _point = champAP("champPoints", _blocFidelite);
+  _blocPoint = blocAP(QStringLiteral("Points de fidélité"), _point, _blocFidelite);
+  lf->addWidget(_blocPoint);
+  _blocParrainage = new QFrame(_blocFidelite);
+  _blocParrainage->setProperty("role", "carte");
+  auto* lpar = new QVBoxLayout(_blocParrainage);
+  lpar->setContentsMargins(14, 12, 14, 12);
+  lpar->setSpacing(8);
+  lpar->addWidget(texteAP(QStringLiteral("🎁 Points de fidélité rapportés par ce produit"), _blocParrainage,
+                          "sous-titre"));
+  _notePoints = texteAP({}, _blocParrainage, "discret");
+  lpar->addWidget(_notePoints);
+  _pointAcheteur =
+      champAP("champPointsAcheteur", _blocParrainage, QStringLiteral("Le client qui passe à la caisse"));
+  lpar->addWidget(blocAP(QStringLiteral("Points pour celui qui achète"), _pointAcheteur, _blocParrainage));
+  _pointParrain1 = champAP("champPointsParrain1", _blocParrainage,
+                           QStringLiteral("Rien n'est versé si l'acheteur n'en a pas"));
+  lpar->addWidget(blocAP(QStringLiteral("Points pour le premier parrain"), _pointParrain1, _blocParrainage));
+  _pointParrain2 = champAP("champPointsParrain2", _blocParrainage, QStringLiteral("Le parrain du parrain"));
+  lpar->addWidget(blocAP(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
+  _equivalence = texteAP({}, _blocParrainage, "encadre");
+  _equivalence->setObjectName(QStringLiteral("equivalencePoints"));
+  lpar->addWidget(_equivalence);
+  for (QLineEdit* c : {_pointAcheteur, _pointParrain1, _pointParrain2})
+    connect(c, &QLineEdit::textChanged, this, &AjouterProduitScreen::majFidelite);
+  lf->addWidget(_blocParrainage);
+  l->addWidget(_blocFidelite);
+
+  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), form);
+  _enregistrer->setObjectName(QStringLiteral("enregistrerProduit"));
+  _enregistrer->setProperty("role", "primaire");
+  _enregistrer->setMinimumHeight(48);
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(_ajouterProduit(), QStringLiteral("Enregistrement d'un produit")); });
+  l->addWidget(_enregistrer);
+  l->addStretch();
+
+  remplirListe(_categorie, {}, QStringLiteral("Aucune catégorie"), {});
+  remplirListe(_emplacement, {}, QStringLiteral("Aucun emplacement"), {});
+  remplirListe(_fournisseur, {}, QStringLiteral("Aucun fournisseur"), {});
+  _loadSharedPreferences();
+  construireMenu();
+  clavier::premierFocus(this, _nom);
+  clavier::actionPrincipale(this, _enregistrer);
+  clavier::retour(this, revenir);
+  lancerTache(_initializePrefs(), QStringLiteral("Ouverture du formulaire produit"));
+}
+
+AjouterProduitScreen::~AjouterProduitScreen() = default;
+
+bool AjouterProduitScreen::eventFilter(QObject* o, QEvent* e) {
+  const bool clic = e->type() == QEvent::MouseButtonRelease ||
+                    (e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
+                                                       static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space));
+  if (clic && o == _uniteBase) {
+    lancerTache(selecteursProduit::_showUniteMesureModal(this, selecteursProduit::Formulaire::Ajout,
+                                                         _uniteBase, _contenant, true),
+                QStringLiteral("Unités"));
+    return true;
+  }
+  if (clic && o == _contenant) {
+    lancerTache(selecteursProduit::_showUniteMesureModal(this, selecteursProduit::Formulaire::Ajout,
+                                                         _contenant, nullptr, false),
+                QStringLiteral("Unités"));
+    return true;
+  }
+  if (clic && o == _dateExp) {
+    choisirDate();
+    return true;
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+QCoro::Task<> AjouterProduitScreen::_initializePrefs() {
+  QPointer<AjouterProduitScreen> self(this);
+  _loadSharedPreferences();
+  co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  co_await initt();
+  if (!self) co_return;
+  _debugShowLastProducts();
+  _pret = true;
+  Q_EMIT pretChange();
+}
+
+void AjouterProduitScreen::_loadSharedPreferences() {
+  auto& p = PreferencesStore::instance();
+  const auto oui = [&](const QString& cle) { return p.texte(cle) == QLatin1String("oui"); };
+  _idm = p.texte(QStringLiteral("idm"));
+  _idsuc = p.texte(QStringLiteral("idsuc"));
+  _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  _gros = oui(kGrosAP);
+  _fournisseurs = oui(kFournisseurAP);
+  _emplacements = oui(kEmplacementAP);
+  _fidelite = oui(QStringLiteral("fidelite_client"));
+  _parrainage = oui(QStringLiteral("fidelite_reseau_active"));
+  const double v = lirePointsAP(p.texte(QStringLiteral("fid_valeur_point")));
+  _valeurPoint = v > 0 ? v : 1;
+  _devisePoint = p.texte(QStringLiteral("fid_devise_point")).trimmed();
+  if (_devisePoint.isEmpty()) _devisePoint = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+  if (_devisePoint.isEmpty()) _devisePoint = QStringLiteral("FC");
+  majVisibilite();
+}
+
+QCoro::Task<> AjouterProduitScreen::initt() {
+  QPointer<AjouterProduitScreen> self(this);
+  co_await fetchCategories();
+  if (!self) co_return;
+  CreationProduit::checkAndAddColumns();
+  co_await fetchEmplacement();
+  if (!self) co_return;
+  CreationProduit::modifierTableProduitEmplacement();
+  CreationProduit::modifierTableProduitFournisseur();
+  CreationProduit::modifierTableProduitPoint();
+  co_await fetchFournisseur();
+}
+
+void AjouterProduitScreen::_debugShowLastProducts() {
+  if (_online) return;
+  try {
+    for (const Row& r : DatabaseService::instance().rawQuery(
+             QStringLiteral("SELECT * FROM produits ORDER BY id DESC LIMIT 5"))) {
+      QStringList colonnes;
+      for (auto it = r.begin(); it != r.end(); ++it)
+        colonnes << it.key() + QStringLiteral("=") + it.value().toString();
+      journalAP(QStringLiteral("📁 ") + colonnes.join(QStringLiteral(", ")));
+    }
+  } catch (const std::exception& e) {
+    journalAP(QStringLiteral("❌ ") + texteErreurAP(e));
+  }
+}
+
+void AjouterProduitScreen::majVisibilite() {
+  _blocGros->setVisible(_gros);
+  _blocFournisseur->setVisible(_fournisseurs);
+  _blocEmplacement->setVisible(_emplacements);
+  _blocFidelite->setVisible(_fidelite);
+  _blocPoint->setVisible(!_parrainage);
+  _blocParrainage->setVisible(_parrainage);
+  majFidelite();
+}
+
+void AjouterProduitScreen::construireMenu() {
+  _menu->clear();
+  itemCommentCaMarche(_menu);
+  connect(_menu->actions().first(), &QAction::triggered, this,
+          [this] { afficherCommentCaMarche(this, _construireFiche(optionsFiche())); });
+  _menu->addSeparator();
+  for (const OptionAP& o : optionsAP()) {
+    auto* action = new QWidgetAction(_menu);
+    const QString cle = o.cle;
+    auto* item = new ItemOptionAP(_menu, o.titre, [this, cle] {
+      _menu->close();
+      // The menu is rebuilt: not from inside the item being clicked.
+      QTimer::singleShot(0, this, [this, cle] { _basculerOption(cle); });
+    });
+    item->setObjectName(QStringLiteral("option_") + cle);
+    const bool actif = PreferencesStore::instance().texte(cle) == QLatin1String("oui");
+    item->majEtat(actif, actif ? o.actif : o.inactif);
+    action->setDefaultWidget(item);
+    action->setData(cle);
+    _menu->addAction(action);
+  }
+}
+
+OptionsFicheProduit AjouterProduitScreen::optionsFiche() const {
+  return {_gros, _fournisseurs, _emplacements, _fidelite};
+}
+
+void AjouterProduitScreen::_basculerOption(const QString& cle) {
+  auto& p = PreferencesStore::instance();
+  const bool actif = p.texte(cle) != QLatin1String("oui");
+  p.setString(cle, actif ? QStringLiteral("oui") : QStringLiteral("non"));
+  if (!isVisible()) return;
+  if (cle == kGrosAP) _gros = actif;
+  if (cle == kFournisseurAP) _fournisseurs = actif;
+  if (cle == kEmplacementAP) _emplacements = actif;
+  majVisibilite();
+  construireMenu();
+  if (actif && cle == kFournisseurAP) lancerTache(fetchFournisseur(), QStringLiteral("Fournisseurs"));
+  if (actif && cle == kEmplacementAP) lancerTache(fetchEmplacement(), QStringLiteral("Emplacements"));
+  BarreMessage::montrer(this,
+                        actif ? QStringLiteral("Option activée. Les champs correspondants sont apparus.")
+                              : QStringLiteral("Option désactivée. Les champs correspondants sont masqués."),
+                        4000, theme::couleurs().accent);
+}
+
+void AjouterProduitScreen::_updatePrixGros() {
+  if (_pv->text().isEmpty()) {
+    _prixGros->clear();
+    return;
+  }
+  _prixGros->setText(QString::number(lecteurNombre::lire(_pv->text()).value_or(0), 'f', 2));
+}
+
+void AjouterProduitScreen::majNature() {
+  const bool service = _nature->currentText() == QLatin1String("Service");
+  if (service) {
+    _qte->setText(QStringLiteral("0"));
+    _stocRisque->setText(QStringLiteral("0"));
+  } else {
+    _qte->clear();
+    _stocRisque->clear();
+  }
+  _qte->setEnabled(!service);
+  _stocRisque->setEnabled(!service);
+}
+
+QString AjouterProduitScreen::_equivalencePoints() const {
+  const double valeurs[] = {lirePointsAP(_pointAcheteur->text()), lirePointsAP(_pointParrain1->text()),
+                            lirePointsAP(_pointParrain2->text())};
+  const QString noms[] = {QStringLiteral("acheteur : "), QStringLiteral("premier parrain : "),
+                          QStringLiteral("deuxième parrain : ")};
+  QStringList parts;
+  for (int i = 0; i < 3; ++i) {
+    if (valeurs[i] <= 0) continue;
+    const double argent = valeurs[i] * _valeurPoint;
+    const QString texte =
+        argent == std::floor(argent) ? QString::number(qint64(argent)) : QString::number(argent, 'f', 2);
+    parts << noms[i] + texte + QLatin1Char(' ') + _devisePoint;
+  }
+  if (parts.isEmpty()) return {};
+  return QStringLiteral("Une quantité vendue vaut ") + parts.join(QStringLiteral(" · ")) + QLatin1Char('.');
+}
+
+void AjouterProduitScreen::majFidelite() {
+  _notePoints->setText(
+      QStringLiteral("Pour UNE quantité vendue. Trois quantités rapportent le triple. 1 point = ") +
+      nombreCourtAP(_valeurPoint) + QLatin1Char(' ') + _devisePoint + QLatin1Char('.'));
+  const QString e = _equivalencePoints();
+  _equivalence->setText(e);
+  _equivalence->setVisible(!e.isEmpty());
+}
+
+void AjouterProduitScreen::choisirDate() {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialogueDate"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Date d'expiration"));
+  auto* l = new QVBoxLayout(d);
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrierExpiration"));
+  cal->setMinimumDate(QDate(2000, 1, 1));
+  cal->setMaximumDate(QDate(2100, 1, 1));
+  cal->setSelectedDate(horloge::maintenant().date());
+  l->addWidget(cal);
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setProperty("role", "primaire");
+  l->addWidget(ok, 0, Qt::AlignRight);
+  QPointer<QLineEdit> champ(_dateExp);
+  const auto choisir = [d, cal, champ] {
+    if (champ) champ->setText(cal->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    d->accept();
+  };
+  connect(ok, &QPushButton::clicked, d, choisir);
+  connect(cal, &QCalendarWidget::activated, d, choisir);
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+}
+
+void AjouterProduitScreen::remplirListe(QComboBox* liste, const QStringList& valeurs, const QString& vide,
+                                        const QString& choix) {
+  const QString avant = choix.isNull() ? valeurListeAP(liste) : choix;
+  liste->clear();
+  if (valeurs.isEmpty()) {
+    // One entry that stands for none.
+    liste->setProperty("vide", true);
+    liste->addItem(vide);
+    liste->setCurrentIndex(0);
+    return;
+  }
+  liste->setProperty("vide", false);
+  liste->addItems(valeurs);
+  liste->setCurrentIndex(avant.isEmpty() ? -1 : liste->findText(avant));
+}
+
+std::optional<SaisieProduit> AjouterProduitScreen::lireSaisie() {
+  bool ok = true;
+  const auto nombre = [&](QLineEdit* c, double defaut) -> double {
+    const QString t = c->text().trimmed();
+    if (t.isEmpty()) return defaut;
+    const auto v = lecteurNombre::lire(t);
+    if (!v) {
+      erreurChamp::montrer(c, QStringLiteral("Nombre invalide"));
+      ok = false;
+      return 0;
+    }
+    return *v;
+  };
+  SaisieProduit s;
+  s.produit = _nom->text().trimmed();
+  s.nature = _nature->currentText();
+  s.categorie = valeurListeAP(_categorie);
+  s.emplacement = valeurListeAP(_emplacement);
+  s.fournisseur = valeurListeAP(_fournisseur);
+  s.devise = _devise->currentIndex() >= 0 ? _devise->currentText() : QString();
+  s.pa = nombre(_pa, 0);
+  s.pv = nombre(_pv, 0);
+  s.prixGros = nombre(_prixGros, 0);
+  s.qteParGros = nombre(_qteParGros, 1);
+  s.qte = nombre(_qte, 0);
+  s.tva = nombre(_tva, 0);
+  s.remise = nombre(_remise, 0);
+  s.point = nombre(_point, 0);
+  s.pointAcheteur = nombre(_pointAcheteur, 0);
+  s.pointParrain1 = nombre(_pointParrain1, 0);
+  s.pointParrain2 = nombre(_pointParrain2, 0);
+  nombre(_stocRisque, 0);
+  s.stocRisque = _stocRisque->text().trimmed();
+  s.uniteBase = _uniteBase->text().trimmed();
+  s.uniteGros = _contenant->text().trimmed();
+  s.barcode = _barcode->text().trimmed();
+  s.dateexp = _dateExp->text().trimmed();
+  if (!ok) return std::nullopt;
+  return s;
+}
+
+namespace {
+
+// The progress circle of a save: the user cannot dismiss it.
+class ProgressionAP : public QDialog {
+ public:
+  explicit ProgressionAP(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    setObjectName(QStringLiteral("progressionProduit"));
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("role", "carte");
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(28, 28, 28, 28);
+    l->addWidget(new Anneau(36, this), 0, Qt::AlignCenter);
+    poserVoile(this);
+    open();
+  }
+  void reject() override {}
+};
+
+QString quantiteDialogueAP(double q) {
+  if (q == std::floor(q) && std::abs(q) < 1e15) return QString::number(qint64(q)) + QStringLiteral(".0");
+  return QString::number(q, 'g', 15);
+}
+
+}  // namespace
+
+QCoro::Task<bool> AjouterProduitScreen::demanderRestauration(ProduitSupprime supprime, double qte) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialogueRestauration"));
+  d->setWindowTitle(QStringLiteral("Code-barres déjà utilisé"));
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(12);
+  l->addWidget(texteAP(QStringLiteral("Code-barres déjà utilisé"), d, "titre"));
+  auto* texte =
+      texteAP(QStringLiteral("Ce code-barres appartient au produit supprimé « ") + supprime.produit +
+                  QStringLiteral(
+                      " ». Créer une nouvelle fiche lui ferait hériter de tout son historique de stock.\n\n"
+                      "Restaurer cette fiche ? Elle reprendra ses ventes et mouvements, avec ") +
+                  (qte > 0 ? QStringLiteral("une nouvelle entrée de ") + quantiteDialogueAP(qte)
+                           : QStringLiteral("un stock à 0")) +
+                  QLatin1Char('.'),
+              d);
+  texte->setObjectName(QStringLiteral("texteRestauration"));
+  l->addWidget(texte);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerRestauration"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* restaurer = new QPushButton(QStringLiteral("Restaurer la fiche"), d);
+  restaurer->setObjectName(QStringLiteral("confirmerRestauration"));
+  restaurer->setProperty("role", "primaire");
+  connect(restaurer, &QPushButton::clicked, d, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(restaurer);
+  l->addLayout(boutons);
+  clavier::retour(d);
+  clavier::premierFocus(d, annuler);
+  // Wrapped text needs its width before the dialog can know its height.
+  d->setFixedWidth(500);
+  texte->setMinimumHeight(texte->heightForWidth(500 - 48));
+  d->adjustSize();
+  poserVoile(d);
+  d->open();
+  const auto reponse = co_await qCoro(d, &QDialog::finished);
+  d->deleteLater();
+  co_return reponse == QDialog::Accepted;
+}
+
+QCoro::Task<> AjouterProduitScreen::_ajouterProduit() {
+  if (_saving) co_return;
+  bool requis = true;
+  for (QLineEdit* c : {_nom, _pa, _pv, _qte})
+    if (c->text().isEmpty()) {
+      erreurChamp::montrer(c, QStringLiteral("Requis"));
+      requis = false;
+    }
+  if (!requis) co_return;
+  const std::optional<SaisieProduit> saisie = lireSaisie();
+  if (!saisie) co_return;
+  if (saisie->categorie.isEmpty()) {
+    Avis::info(QStringLiteral("Veuillez sélectionner une catégorie"), 3000, window());
+    co_return;
+  }
+  QPointer<AjouterProduitScreen> self(this);
+  _saving = true;
+  _enregistrer->setOccupe(true);
+  QPointer<QDialog> progression = new ProgressionAP(this);
+  try {
+    const ContexteCreation c = ContexteCreation::courant();
+    const QString bc =
+        saisie->barcode.isEmpty() ? CreationProduit::_generateValidEAN13(c.idm) : saisie->barcode;
+    const QString idCategorie =
+        c.enLigne ? saisie->categorie : CreationProduit::idCategorieLocale(saisie->categorie, c.idm);
+    const IdentifiantsEntree ids = IdentifiantsEntree::nouveaux(c, horloge::maintenant());
+    const Row ligne = CreationProduit::ligneCreation(*saisie, bc, idCategorie, c);
+    const QList<ChargeRevient> charges = *_charges;
+    std::optional<ProduitSupprime> supprime;
+    if (c.enLigne) {
+      supprime = co_await CreationProduit::supprimeEnLigne(ligne, c);
+      if (!self) co_return;
+    } else {
+      supprime = CreationProduit::supprimeLocal(bc, c);
+    }
+    if (supprime) {
+      if (progression) progression->hide();
+      const bool restaurer = co_await demanderRestauration(*supprime, saisie->qte);
+      if (!self) co_return;
+      if (!restaurer) throw refusAP(QStringLiteral("Code-barres réservé par un produit supprimé"));
+      if (progression) progression->show();
+      if (c.enLigne) {
+        co_await CreationProduit::restaurerEnLigne(supprime->id, ligne, c, ids, charges);
+        if (!self) co_return;
+      } else {
+        CreationProduit::restaurerLocal(supprime->id, ligne, c, ids, charges);
+      }
+      Avis::succes(QStringLiteral("Produit restauré"), 3000, window());
+    } else {
+      if (c.enLigne) {
+        co_await CreationProduit::creerEnLigne(ligne, c, ids, charges);
+        if (!self) co_return;
+      } else {
+        CreationProduit::creerLocal(ligne, c, ids, charges);
+      }
+      Avis::succes(QStringLiteral("✅ Produit ajouté avec succès !"), 3000, window());
+      reinitialiserFormulaire();
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    const QString texte = texteErreurAP(e);
+    journalAP(QStringLiteral("❌ Erreur détaillée: ") + texte);
+    Avis::erreur(QStringLiteral("Erreur: ") + texte, 5000, window());
+  }
+  if (progression) progression->deleteLater();
+  _saving = false;
+  _enregistrer->setOccupe(false);
+  Q_EMIT enregistrementTermine();
+}
+
+void AjouterProduitScreen::reinitialiserFormulaire() {
+  for (QLineEdit* c : {_nom, _pa, _pv, _qte}) c->clear();
+  // Lines composed for this product must not follow the next one.
+  _charges->clear();
+  _nom->setFocus();
+}
+
+void AjouterProduitScreen::_openScanner() {
+  QWidget* page = Navigateur::de(this)->push(QStringLiteral("ScannerScreen"));
+  // The scanner answers with its signal resultat(QString) before it leaves.
+  if (page && page->metaObject()->indexOfSignal("resultat(QString)") >= 0)
+    connect(page, SIGNAL(resultat(QString)), this, SLOT(codeScanne(QString)));
+}
+
+void AjouterProduitScreen::codeScanne(const QString& code) {
+  if (code.isEmpty()) return;
+  _barcode->setText(code);
+  try {
+    LecteurSon::instance().jouer(sons::kBip);
+  } catch (const std::exception& e) {
+    journalAP(QStringLiteral("Erreur son : ") + texteErreurAP(e));
+  }
+}
+
+void AjouterProduitScreen::_composerCoutRevient() {
+  const double pa = lecteurNombre::lire(_pa->text()).value_or(0);
+  QPointer<QLineEdit> champ(_pa);
+  ouvrirCoutRevient(this, QString(), PreferencesStore::instance().texte(QStringLiteral("devise")), pa,
+                    _charges, [champ](double total) {
+                      if (champ) champ->setText(nombreCourtAP(total));
+                    });
+}
+
+QString AjouterProduitScreen::_nouvelIu() const {
+  return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("L") + queueIu();
+}
+
+void AjouterProduitScreen::_direResultat(const QString& message, bool erreur) {
+  if (!isVisible()) return;
+  BarreMessage::montrer(this, message, 4000, erreur ? theme::kRougeErreur : theme::kVertSucces);
+}
+
+QCoro::Task<std::optional<QString>> AjouterProduitScreen::_demanderNom(QString titre, QString libelle,
+                                                                       QString indice, QString aide) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialogueCreationRapide"));
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(400);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(10);
+  l->addWidget(texteAP(titre, d, "titre"));
+  l->addWidget(texteAP(libelle, d));
+  auto* champ = new QLineEdit(d);
+  champ->setObjectName(QStringLiteral("champNomRapide"));
+  champ->setPlaceholderText(indice);
+  champ->setAccessibleName(libelle);
+  l->addWidget(champ);
+  l->addWidget(texteAP(aide, d, "petit"));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerCreationRapide"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* creer = new QPushButton(QStringLiteral("Créer"), d);
+  creer->setObjectName(QStringLiteral("creerCreationRapide"));
+  creer->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(creer);
+  l->addLayout(boutons);
+  auto resultat = std::make_shared<std::optional<QString>>();
+  connect(creer, &QPushButton::clicked, d, [d, champ, resultat] {
+    *resultat = champ->text().trimmed();
+    d->accept();
+  });
+  clavier::actionPrincipale(d, creer);
+  clavier::retour(d);
+  clavier::premierFocus(d, champ);
+  poserVoile(d);
+  d->open();
+  co_await qCoro(d, &QDialog::finished);
+  d->deleteLater();
+  co_return *resultat;
+}
+
+QCoro::Task<QJsonObject> AjouterProduitScreen::_callUrl(QString chemin, ChampsFormulaire champs) {
+  champs.prepend(qMakePair(QStringLiteral("action"), QStringLiteral("add")));
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      chemin, champs, horloge::delaiMs(kDelaiAjoutRapideMs));
+  if (rep.statutHttp != 0 && rep.statutHttp != 200)
+    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  if (!rep.ok()) throw ErreurMeruva(rep.texteEchec());
+  // An answer that is no JSON object counts as empty: a refusal.
+  const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
+  co_return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+namespace {
+bool accepteAP(const QJsonObject& o) {
+  const QString s = o.value(QStringLiteral("status")).toString();
+  return s == QLatin1String("success") || s == QLatin1String("ok");
+}
+
+QString refusRapideAP(const QJsonObject& o) {
+  const QString m = serveur::message(o);
+  return m.isEmpty() ? QStringLiteral("refus du serveur") : m;
+}
+}  // namespace
+
+QCoro::Task<> AjouterProduitScreen::_creerCategorieRapide() {
+  QPointer<AjouterProduitScreen> self(this);
+  const std::optional<QString> nom = co_await _demanderNom(
+      QStringLiteral("Nouvelle catégorie"), QStringLiteral("Nom de la catégorie"),
+      QStringLiteral("Boissons, Lubrifiants, Papeterie…"),
+      QStringLiteral(
+          "Une catégorie est une famille de produits. Elle sert à retrouver vos articles et à lire vos "
+          "rapports par famille."));
+  if (!self) co_return;
+  if (!nom || nom->isEmpty()) {
+    Q_EMIT creationRapideTerminee();
+    co_return;
+  }
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  const QString iu = _nouvelIu();
+  QString choisi = *nom;
+  try {
+    if (_online) {
+      co_await CreationProduit::_callApi(
+          QStringLiteral("add_categorie"),
+          champAP2("idm", idm) + champAP2("categorie", *nom) + champAP2("iu", iu));
+      if (!self) co_return;
+    } else {
+      auto& db = DatabaseService::instance();
+      const Rows existe =
+          db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE upper(categorie) = ? AND "
+                                     "idm = ? AND status = '0' LIMIT 1"),
+                      {nom->toUpper(), idm});
+      // The existing entry is the one selected, so that the product names it by its reference.
+      if (existe.isEmpty())
+        db.insert(QStringLiteral("categories"), ligneCategorieAP(*nom, iu, idm), Conflit::Replace);
+      else
+        choisi = existe.first().value(QStringLiteral("categorie")).toString();
+    }
+    co_await fetchCategories();
+    if (!self) co_return;
+    if (_categorie->findText(choisi) < 0)
+      remplirListe(_categorie, listeCategoriesAP(_categories) << choisi, {}, choisi);
+    _categorie->setCurrentIndex(_categorie->findText(choisi));
+    _direResultat(QStringLiteral("Catégorie « ") + choisi + QStringLiteral(" » créée et sélectionnée."),
+                  false);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _direResultat(QStringLiteral("Catégorie non créée : ") + texteErreurAP(e), true);
+  }
+  Q_EMIT creationRapideTerminee();
+}
+
+QCoro::Task<> AjouterProduitScreen::_creerFournisseurRapide() {
+  QPointer<AjouterProduitScreen> self(this);
+  const std::optional<QString> nom = co_await _demanderNom(
+      QStringLiteral("Nouveau fournisseur"), QStringLiteral("Nom du fournisseur"),
+      QStringLiteral("Dépôt Central, Kin Boissons, Grossiste Lemba…"),
+      QStringLiteral(
+          "Vous pourrez compléter son téléphone et son adresse plus tard, dans l'écran Fournisseurs."));
+  if (!self) co_return;
+  if (!nom || nom->isEmpty()) {
+    Q_EMIT creationRapideTerminee();
+    co_return;
+  }
+  auto& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm"));
+  const QString suc = p.texte(QStringLiteral("idsuc"));
+  const QString iu = _nouvelIu();
+  try {
+    if (_online) {
+      const QJsonObject rep = co_await _callUrl(
+          QStringLiteral("/meruva/mob/api_fournisseurs.php"),
+          champAP2("nom", *nom) + champAP2("tel", {}) + champAP2("email", {}) + champAP2("adresse", {}) +
+              champAP2("idm", idm) + champAP2("id_suc", suc) + champAP2("iu", iu));
+      if (!self) co_return;
+      if (!accepteAP(rep)) throw ErreurMeruva(refusRapideAP(rep));
+    } else {
+      auto& db = DatabaseService::instance();
+      if (db.rawQuery(QStringLiteral(
+                          "SELECT id FROM fournisseurs WHERE nom = ? AND idm = ? AND status = '0' LIMIT 1"),
+                      {*nom, idm})
+              .isEmpty())
+        db.insert(QStringLiteral("fournisseurs"), ligneFournisseurAP(*nom, idm, suc, iu), Conflit::Replace);
+    }
+    co_await fetchFournisseur();
+    if (!self) co_return;
+    if (_fournisseur->findText(*nom) < 0)
+      remplirListe(_fournisseur, _listeFournisseurs + QStringList{*nom}, {}, *nom);
+    _fournisseur->setCurrentIndex(_fournisseur->findText(*nom));
+    _direResultat(QStringLiteral("Fournisseur « ") + *nom + QStringLiteral(" » créé et sélectionné."), false);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _direResultat(QStringLiteral("Fournisseur non créé : ") + texteErreurAP(e), true);
+  }
+  Q_EMIT creationRapideTerminee();
+}
+
+QCoro::Task<> AjouterProduitScreen::_creerEmplacementRapide() {
+  QPointer<AjouterProduitScreen> self(this);
+  const std::optional<QString> code = co_await _demanderNom(
+      QStringLiteral("Nouvel emplacement"), QStringLiteral("Code de l'emplacement"),
+      QStringLiteral("Rayon 3, Dépôt, Réserve, Vitrine…"),
+      QStringLiteral(
+          "Indiquez où la marchandise se range. Dans un grand local, c'est ce qui vous évite de chercher."));
+  if (!self) co_return;
+  if (!code || code->isEmpty()) {
+    Q_EMIT creationRapideTerminee();
+    co_return;
+  }
+  auto& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm"));
+  const QString suc = p.texte(QStringLiteral("idsuc"));
+  const QString iu = _nouvelIu();
+  QString choisi = *code;
+  try {
+    if (_online) {
+      const QJsonObject rep = co_await _callUrl(
+          QStringLiteral("/meruva/mob/api_emplacement.php"),
+          champAP2("code", *code) + champAP2("idm", idm) + champAP2("id_suc", suc) + champAP2("iu", iu));
+      if (!self) co_return;
+      if (!accepteAP(rep)) throw ErreurMeruva(refusRapideAP(rep));
+    } else {
+      auto& db = DatabaseService::instance();
+      const Rows existe =
+          db.rawQuery(QStringLiteral("SELECT code FROM emplacement_produits WHERE upper(code) = ? AND "
+                                     "idm = ? AND id_suc = ? AND status = '0' LIMIT 1"),
+                      {code->toUpper(), idm, suc});
+      if (existe.isEmpty())
+        db.insert(QStringLiteral("emplacement_produits"), ligneEmplacementAP(*code, idm, suc, iu),
+                  Conflit::Replace);
+      else
+        choisi = existe.first().value(QStringLiteral("code")).toString();
+    }
+    co_await fetchEmplacement();
+    if (!self) co_return;
+    if (_emplacement->findText(choisi) < 0)
+      remplirListe(_emplacement, _listeEmplacements + QStringList{choisi}, {}, choisi);
+    _emplacement->setCurrentIndex(_emplacement->findText(choisi));
+    _direResultat(QStringLiteral("Emplacement « ") + choisi + QStringLiteral(" » créé et sélectionné."),
+                  false);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _direResultat(QStringLiteral("Emplacement non créé : ") + texteErreurAP(e), true);
+  }
+  Q_EMIT creationRapideTerminee();
+}
+
+QCoro::Task<> AjouterProduitScreen::fetchCategories() {
+  QPointer<AjouterProduitScreen> self(this);
+  const quint64 demande = ++_demandeCategories;
+  try {
+    Rows lignes;
+    if (_online) {
+      const QJsonObject rep =
+          co_await CreationProduit::_callApi(QStringLiteral("get_categories"), champAP2("idm", _idm));
+      if (!self) co_return;
+      for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray())
+        lignes.append(v.toObject().toVariantMap());
+    } else {
+      lignes = DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM categories WHERE idm = ?"),
+                                                    {_idm});
+    }
+    if (demande != _demandeCategories) co_return;
+    _categories = lignes;
+    if (lignes.isEmpty()) journalAP(QStringLiteral("⚠️ Aucune catégorie trouvée !"));
+    remplirListe(_categorie, listeCategoriesAP(_categories), QStringLiteral("Aucune catégorie"), QString());
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    journalAP(QStringLiteral("❌ Erreur fetchCategories: ") + texteErreurAP(e));
+  }
+}
+
+QCoro::Task<> AjouterProduitScreen::fetchFournisseur() {
+  QPointer<AjouterProduitScreen> self(this);
+  const quint64 demande = ++_demandeFournisseurs;
+  try {
+    QStringList noms;
+    if (_online) {
+      const QJsonObject rep =
+          co_await CreationProduit::_callApi(QStringLiteral("get_fournisseurs"), champAP2("idm", _idm));
+      if (!self) co_return;
+      for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray()) noms << serveur::texte(v);
+    } else {
+      for (const Row& r : DatabaseService::instance().rawQuery(
+               QStringLiteral("SELECT nom FROM fournisseurs WHERE idm = ? AND status = '0'"), {_idm}))
+        noms << r.value(QStringLiteral("nom")).toString();
+    }
+    if (demande != _demandeFournisseurs) co_return;
+    _listeFournisseurs = noms;
+    remplirListe(_fournisseur, noms, QStringLiteral("Aucun fournisseur"), QString());
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    journalAP(QStringLiteral("❌ Erreur fetchFournisseur: ") + texteErreurAP(e));
+  }
+}
+
+QCoro::Task<> AjouterProduitScreen::fetchEmplacement() {
+  QPointer<AjouterProduitScreen> self(this);
+  const quint64 demande = ++_demandeEmplacements;
+  try {
+    QStringList codes;
+    if (_online) {
+      const QJsonObject rep = co_await CreationProduit::_callApi(
+          QStringLiteral("get_emplacements"), champAP2("idm", _idm) + champAP2("id_suc", _idsuc));
+      if (!self) co_return;
+      for (const QJsonValue& v : rep.value(QStringLiteral("data")).toArray()) codes << serveur::texte(v);
+    } else {
+      for (const Row& r : DatabaseService::instance().rawQuery(
+               QStringLiteral(
+                   "SELECT code FROM emplacement_produits WHERE idm = ? AND id_suc = ? AND status = '0'"),
+               {_idm, _idsuc}))
+        codes << r.value(QStringLiteral("code")).toString();
+    }
+    if (demande != _demandeEmplacements) co_return;
+    _listeEmplacements = codes;
+    remplirListe(_emplacement, codes, QStringLiteral("Aucun emplacement"), QString());
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    journalAP(QStringLiteral("❌ Erreur fetchEmplacement: ") + texteErreurAP(e));
+  }
+}

@@ -1,0 +1,171 @@
+#include "produits/cout_revient_service.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+
+const QString kTableCharges = QStringLiteral("charges_produit");
+const QString kCheminCharges = QStringLiteral("/meruva/mob/api_produits.php");
+
+QString prefCR(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+ChampsFormulaire champsCR(const QString& action, const QString& idm, const QString& suc, const QString& bc) {
+  return {{QStringLiteral("action"), action},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), suc},
+          {QStringLiteral("barcode"), bc}};
+}
+
+}  // namespace
+
+double ChargeRevient::_d(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+      v.typeId() == QMetaType::Float || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong)
+    return v.toDouble();
+  bool ok = false;
+  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok && std::isfinite(d) ? d : 0;
+}
+
+ChargeRevient ChargeRevient::depuis(const QVariantMap& m) {
+  const auto texte = [&](const char* cle) {
+    const QVariant v = m.value(QString::fromLatin1(cle));
+    return v.isNull() ? QString() : v.toString();
+  };
+  return {texte("iu"), texte("libelle"), _d(m.value(QStringLiteral("montant")))};
+}
+
+bool CoutRevientService::enLigne() {
+  return PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non")) ==
+         QLatin1String("oui");
+}
+
+double CoutRevientService::total(const QList<ChargeRevient>& lignes) {
+  double s = 0;
+  for (const ChargeRevient& l : lignes) s += l.montant;
+  return std::round(s * 10000) / 10000;
+}
+
+QCoro::Task<QList<ChargeRevient>> CoutRevientService::lire(QVariant barcode) {
+  QList<ChargeRevient> lignes;
+  const QString bc = StockService::bcStr(barcode);
+  const QString idm = prefCR("idm");
+  const QString suc = prefCR("idsuc");
+  if (bc.isEmpty() || idm.isEmpty()) co_return lignes;
+  try {
+    if (enLigne()) {
+      ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+          kCheminCharges, champsCR(QStringLiteral("charges_lister"), idm, suc, bc),
+          horloge::delaiMs(kDelaiLectureMs));
+      if (rep.statutHttp != 200 || !rep.lireJson() || !serveur::status(rep.json)) co_return lignes;
+      for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray())
+        lignes.append(ChargeRevient::depuis(v.toObject().toVariantMap()));
+    } else {
+      Requete r;
+      r.where = QStringLiteral("idm = ? AND id_suc = ? AND barcode = ? AND status = '0'");
+      r.whereArgs = QVariantList{idm, suc, bc};
+      r.orderBy = QStringLiteral("id ASC");
+      for (const Row& l : DatabaseService::instance().query(kTableCharges, r))
+        lignes.append(ChargeRevient::depuis(l));
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("❌ Erreur lecture charges: ") + QString::fromUtf8(e.what());
+    lignes.clear();
+  }
+  co_return lignes;
+}
+
+Rows CoutRevientService::enregistrements(const QString& barcode, const QList<ChargeRevient>& lignes) {
+  Rows r;
+  const QString prefixe = prefCR("id");
+  const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  for (const ChargeRevient& l : lignes) {
+    if (l.libelle.trimmed().isEmpty() && l.montant == 0) continue;
+    r.append({{QStringLiteral("iu"), l.iu.isEmpty() ? newIu(prefixe) : l.iu},
+              {QStringLiteral("barcode"), barcode},
+              {QStringLiteral("libelle"), l.libelle.trimmed()},
+              {QStringLiteral("montant"), l.montant},
+              {QStringLiteral("devise"), prefCR("devise")},
+              {QStringLiteral("date_operation"), jour},
+              {QStringLiteral("user"), prefCR("nom")},
+              {QStringLiteral("idm"), prefCR("idm")},
+              {QStringLiteral("id_suc"), prefCR("idsuc")},
+              {QStringLiteral("status"), QStringLiteral("0")}});
+  }
+  return r;
+}
+
+void CoutRevientService::enregistrerDans(Executor& t, const QVariant& barcode,
+                                         const QList<ChargeRevient>& lignes) {
+  const QString bc = StockService::bcStr(barcode);
+  const QString idm = prefCR("idm");
+  const QString suc = prefCR("idsuc");
+  if (bc.isEmpty() || idm.isEmpty()) return;
+  const Rows recs = enregistrements(bc, lignes);
+  QStringList gardes;
+  for (const Row& r : recs) gardes << r.value(QStringLiteral("iu")).toString();
+  const Rows vivantes = t.rawQuery(
+      QStringLiteral(
+          "SELECT iu FROM charges_produit WHERE idm = ? AND id_suc = ? AND barcode = ? AND status = '0' "
+          "AND iu <> ''"),
+      {idm, suc, bc});
+  for (const Row& v : vivantes) {
+    const QString iu = v.value(QStringLiteral("iu")).toString();
+    if (!gardes.contains(iu))
+      t.rawUpdate(
+          QStringLiteral("UPDATE charges_produit SET status = '1', etat = 'no' WHERE idm = ? AND iu = ?"),
+          {idm, iu});
+  }
+  for (Row r : recs) {
+    r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    const Rows existe =
+        t.rawQuery(QStringLiteral("SELECT id FROM charges_produit WHERE idm = ? AND iu = ? LIMIT 1"),
+                   {idm, r.value(QStringLiteral("iu"))});
+    if (existe.isEmpty()) {
+      t.insert(kTableCharges, r, Conflit::Replace);
+    } else {
+      t.rawUpdate(QStringLiteral(
+                      "UPDATE charges_produit SET iu = ?, barcode = ?, libelle = ?, montant = ?, devise = ?, "
+                      "date_operation = ?, user = ?, idm = ?, id_suc = ?, status = ?, etat = ? WHERE id = ?"),
+                  {r.value(QStringLiteral("iu")), r.value(QStringLiteral("barcode")),
+                   r.value(QStringLiteral("libelle")), r.value(QStringLiteral("montant")),
+                   r.value(QStringLiteral("devise")), r.value(QStringLiteral("date_operation")),
+                   r.value(QStringLiteral("user")), r.value(QStringLiteral("idm")),
+                   r.value(QStringLiteral("id_suc")), r.value(QStringLiteral("status")),
+                   r.value(QStringLiteral("etat")), existe.first().value(QStringLiteral("id"))});
+    }
+  }
+}
+
+QCoro::Task<> CoutRevientService::enregistrer(QVariant barcode, QList<ChargeRevient> lignes) {
+  const QString bc = StockService::bcStr(barcode);
+  const QString idm = prefCR("idm");
+  const QString suc = prefCR("idsuc");
+  if (bc.isEmpty() || idm.isEmpty()) co_return;
+  if (enLigne()) {
+    QJsonArray donnees;
+    for (const Row& r : enregistrements(bc, lignes)) donnees.append(QJsonObject::fromVariantMap(r));
+    ChampsFormulaire champs = champsCR(QStringLiteral("charges_enregistrer"), idm, suc, bc);
+    champs.append(qMakePair(QStringLiteral("data"),
+                            QString::fromUtf8(QJsonDocument(donnees).toJson(QJsonDocument::Compact))));
+    // The answer is not read: the lines are sent again with the next save.
+    co_await ServeurClient::instance().postFormulaire(kCheminCharges, champs,
+                                                      horloge::delaiMs(kDelaiEnregistrementMs));
+    co_return;
+  }
+  DatabaseService::instance().transaction([&](Executor& t) { enregistrerDans(t, bc, lignes); });
+  AutoSyncService::instance().notifyWrite(kTableCharges);
+}

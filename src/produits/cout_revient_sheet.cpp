@@ -1,0 +1,273 @@
+#include "produits/cout_revient_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "ui/avis.h"
+#include "ui/anneau.h"
+#include "ui/clavier.h"
+#include "ui/voile.h"
+
+namespace {
+
+QLabel* texteCRS(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+double lireMontantCRS(const QString& texte) {
+  bool ok = false;
+  const double d = QString(texte).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok ? d : 0;
+}
+
+}  // namespace
+
+QString _CoutRevientSheet::_nombre(double v) {
+  if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
+  return QString::number(v, 'g', 15);
+}
+
+_CoutRevientSheet::_CoutRevientSheet(QWidget* parent, QString barcode, QString devise, double pa,
+                                     std::shared_ptr<QList<ChargeRevient>> charges)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog),
+      _barcode(std::move(barcode)),
+      _devise(std::move(devise)),
+      _pa(pa),
+      _charges(std::move(charges)) {
+  setObjectName(QStringLiteral("feuilleCoutRevient"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", "feuille");
+  setWindowTitle(QStringLiteral("Composer le coût de revient"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 16);
+  racine->setSpacing(8);
+
+  auto* bande = new QWidget(this);
+  bande->setAttribute(Qt::WA_StyledBackground);
+  bande->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(bande);
+  lb->setContentsMargins(16, 10, 8, 10);
+  lb->addWidget(texteCRS(QStringLiteral("🧮"), bande));
+  lb->addWidget(texteCRS(QStringLiteral("Composer le coût de revient"), bande, "titre"), 1);
+  auto* fermer = new QToolButton(bande);
+  fermer->setObjectName(QStringLiteral("fermerCoutRevient"));
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  connect(fermer, &QToolButton::clicked, this, &QDialog::reject);
+  lb->addWidget(fermer);
+  racine->addWidget(bande);
+
+  _attente = new Anneau(32, this);
+  racine->addWidget(_attente, 0, Qt::AlignCenter);
+  auto* defil = new QScrollArea(this);
+  defil->setWidgetResizable(true);
+  defil->setFrameShape(QFrame::NoFrame);
+  _lignesZone = new QWidget(defil);
+  _lignesZone->setProperty("role", "transparent");
+  _lignesLayout = new QVBoxLayout(_lignesZone);
+  _lignesLayout->setContentsMargins(16, 4, 16, 4);
+  _lignesLayout->setSpacing(8);
+  _lignesLayout->addStretch();
+  defil->setWidget(_lignesZone);
+  racine->addWidget(defil, 1);
+
+  auto* bas = new QHBoxLayout;
+  bas->setContentsMargins(16, 0, 16, 0);
+  auto* ajouter = new QPushButton(QStringLiteral("+ Ajouter une charge"), this);
+  ajouter->setObjectName(QStringLiteral("ajouterCharge"));
+  ajouter->setProperty("role", "lien");
+  connect(ajouter, &QPushButton::clicked, this, &_CoutRevientSheet::_ajouter);
+  bas->addWidget(ajouter);
+  bas->addStretch();
+  _total = texteCRS({}, this);
+  _total->setObjectName(QStringLiteral("totalCoutRevient"));
+  QFont ft = _total->font();
+  ft.setBold(true);
+  _total->setFont(ft);
+  bas->addWidget(_total);
+  racine->addLayout(bas);
+
+  _reporter = new QPushButton(QStringLiteral("✓ Reporter dans la fiche"), this);
+  _reporter->setObjectName(QStringLiteral("reporterCoutRevient"));
+  _reporter->setProperty("role", "primaire");
+  _reporter->setMinimumHeight(44);
+  _reporter->setEnabled(false);
+  connect(_reporter, &QPushButton::clicked, this,
+          [this] { lancerTache(_valider(), QStringLiteral("Coût de revient")); });
+  auto* lr = new QHBoxLayout;
+  lr->setContentsMargins(16, 0, 16, 0);
+  lr->addWidget(_reporter);
+  racine->addLayout(lr);
+
+  clavier::actionPrincipale(this, _reporter);
+  clavier::retour(this);
+  majTotal();
+  lancerTache(_charger(), QStringLiteral("Chargement du coût de revient"));
+}
+
+QCoro::Task<> _CoutRevientSheet::_charger() {
+  QPointer<_CoutRevientSheet> self(this);
+  if (!_barcode.isEmpty()) {
+    QList<ChargeRevient> lues = co_await CoutRevientService::lire(_barcode);
+    if (!self) co_return;
+    _lignes = lues;
+  } else if (_charges) {
+    _lignes = *_charges;
+  }
+  if (_lignes.isEmpty() && _pa != 0)
+    _lignes.append(ChargeRevient{QString(), QStringLiteral("Prix d'achat"), _pa});
+  if (_lignes.isEmpty()) _lignes.append(ChargeRevient());
+  _reconstruireControleurs();
+  _chargement = false;
+  _attente->hide();
+  _reporter->setEnabled(true);
+  majTotal();
+  if (!_libelles.isEmpty()) _libelles.first()->setFocus();
+  Q_EMIT charge();
+}
+
+void _CoutRevientSheet::_reconstruireControleurs() {
+  while (_lignesLayout->count() > 1) {
+    QLayoutItem* it = _lignesLayout->takeAt(0);
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+  _libelles.clear();
+  _montants.clear();
+  for (int i = 0; i < _lignes.size(); ++i) _lignesLayout->insertWidget(i, ligneWidget(i));
+}
+
+QWidget* _CoutRevientSheet::ligneWidget(int rang) {
+  auto* w = new QWidget(_lignesZone);
+  w->setObjectName(QStringLiteral("ligneCharge"));
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* libelle = new QLineEdit(_lignes[rang].libelle, w);
+  libelle->setObjectName(QStringLiteral("libelleCharge"));
+  libelle->setPlaceholderText(QStringLiteral("Transport, douane…"));
+  libelle->setAccessibleName(QStringLiteral("Charge"));
+  libelle->setToolTip(QStringLiteral("Charge"));
+  l->addWidget(libelle, 3);
+  auto* montant = new QLineEdit(_lignes[rang].montant == 0 ? QString() : _nombre(_lignes[rang].montant), w);
+  montant->setObjectName(QStringLiteral("montantCharge"));
+  montant->setPlaceholderText(QStringLiteral("Montant (") + _devise + QStringLiteral(")"));
+  montant->setAccessibleName(QStringLiteral("Montant"));
+  montant->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), montant));
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  l->addWidget(montant, 2);
+  auto* retirer = new QToolButton(w);
+  retirer->setObjectName(QStringLiteral("retirerCharge"));
+  retirer->setText(QStringLiteral("✕"));
+  retirer->setToolTip(QStringLiteral("Retirer"));
+  retirer->setProperty("role", "icone");
+  l->addWidget(retirer);
+  _libelles.append(libelle);
+  _montants.append(montant);
+  connect(montant, &QLineEdit::textEdited, this, [this, montant](const QString& t) {
+    const int i = _montants.indexOf(montant);
+    if (i >= 0) _majMontant(i, t);
+  });
+  connect(retirer, &QToolButton::clicked, this, [this, libelle] {
+    const int i = _libelles.indexOf(libelle);
+    if (i >= 0) _retirer(i);
+  });
+  return w;
+}
+
+void _CoutRevientSheet::_majMontant(int rang, const QString& texte) {
+  _lignes[rang].montant = lireMontantCRS(texte);
+  majTotal();
+}
+
+void _CoutRevientSheet::_ajouter() {
+  // Labels live in their fields until validation.
+  for (int i = 0; i < _lignes.size(); ++i) _lignes[i].libelle = _libelles[i]->text();
+  _lignes.append(ChargeRevient());
+  _reconstruireControleurs();
+  _libelles.last()->setFocus();
+  majTotal();
+}
+
+void _CoutRevientSheet::_retirer(int rang) {
+  for (int i = 0; i < _lignes.size(); ++i) _lignes[i].libelle = _libelles[i]->text();
+  _lignes.removeAt(rang);
+  if (_lignes.isEmpty()) _lignes.append(ChargeRevient());
+  _reconstruireControleurs();
+  majTotal();
+}
+
+void _CoutRevientSheet::majTotal() {
+  _total->setText(QStringLiteral("Total : ") + _nombre(CoutRevientService::total(_lignes)) +
+                  QLatin1Char(' ') + _devise);
+}
+
+QCoro::Task<> _CoutRevientSheet::_valider() {
+  if (_enregistrement || _chargement) co_return;
+  QPointer<_CoutRevientSheet> self(this);
+  _enregistrement = true;
+  _reporter->setEnabled(false);
+  _reporter->setText(QStringLiteral("Enregistrement…"));
+  for (int i = 0; i < _lignes.size(); ++i) _lignes[i].libelle = _libelles[i]->text();
+  const double total = CoutRevientService::total(_lignes);
+  if (!_barcode.isEmpty()) {
+    QString echec;
+    try {
+      co_await CoutRevientService::enregistrer(_barcode, _lignes);
+    } catch (const std::exception& e) {
+      echec = QString::fromUtf8(e.what());
+      if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) echec = m->message();
+    }
+    if (!self) co_return;
+    // A failed save is said, never closed as if saved.
+    if (!echec.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("❌ Erreur enregistrement charges: ") + echec;
+      Avis::erreur(QStringLiteral("Erreur: ") + echec, 5000, window());
+      _enregistrement = false;
+      _reporter->setEnabled(true);
+      _reporter->setText(QStringLiteral("✓ Reporter dans la fiche"));
+      co_return;
+    }
+  } else if (_charges) {
+    QList<ChargeRevient> gardees;
+    for (const ChargeRevient& l : _lignes)
+      if (!l.libelle.trimmed().isEmpty() || l.montant != 0) gardees.append(l);
+    *_charges = gardees;
+  }
+  Q_EMIT totalReporte(total);
+  accept();
+}
+
+_CoutRevientSheet* ouvrirCoutRevient(QWidget* parent, const QString& barcode, const QString& devise,
+                                     double pa, std::shared_ptr<QList<ChargeRevient>> charges,
+                                     std::function<void(double)> surTotal) {
+  auto* f = new _CoutRevientSheet(parent, barcode, devise, pa, std::move(charges));
+  QObject::connect(f, &_CoutRevientSheet::totalReporte, parent, [surTotal](double t) {
+    if (surTotal) surTotal(t);
+  });
+  if (QWidget* fenetre = parent ? parent->window() : nullptr) {
+    const int w = std::min(fenetre->width(), 640);
+    const int h = std::min(fenetre->height() * 88 / 100, 460);
+    const QPoint origine = fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h));
+    f->setGeometry(QRect(origine, QSize(w, h)));
+  }
+  poserVoile(f);
+  f->open();
+  return f;
+}

@@ -1,0 +1,427 @@
+#include "produits/creation_produit.h"
+
+#include <QDate>
+#include <QJsonDocument>
+
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+
+const QString kTableProduits = QStringLiteral("produits");
+const QString kTableJournal = QStringLiteral("entre_sorties");
+
+void journalCP(const QString& ligne) { qInfo().noquote() << ligne; }
+
+// A refusal of this screen or of the server reads "Exception: " and its message.
+ErreurMeruva refusCP(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
+
+QString texteErreurCP(const std::exception& e) {
+  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
+  return QString::fromUtf8(e.what());
+}
+
+void alterCP(const char* colonne, const char* type) {
+  const QString c = QString::fromLatin1(colonne);
+  try {
+    DatabaseService::instance().execute(QStringLiteral("ALTER TABLE produits ADD COLUMN ") + c +
+                                        QLatin1Char(' ') + QString::fromLatin1(type) + QLatin1Char(';'));
+    journalCP(QStringLiteral("✅ Colonne ") + c + QStringLiteral(" ajoutée."));
+  } catch (const std::exception& e) {
+    journalCP(QStringLiteral("❌ Colonne ") + c + QStringLiteral(" : ") + texteErreurCP(e));
+  }
+}
+
+// Built outside the coroutines: GCC 12 cannot compile a QStringLiteral in a braced list inside one.
+ChampsFormulaire champCP(const char* cle, const QString& valeur) {
+  return {{QString::fromLatin1(cle), valeur}};
+}
+
+ChampsFormulaire champsVerification(const Row& ligne, const ContexteCreation& c) {
+  return champCP("produit", ligne.value(QStringLiteral("produit")).toString()) +
+         champCP("barcode", ligne.value(QStringLiteral("barcode")).toString()) + champCP("idm", c.idm) +
+         champCP("id_suc", c.idsuc);
+}
+
+ChampsFormulaire champsRestauration(qint64 id, const ContexteCreation& c) {
+  return champCP("id", QString::number(id)) + champCP("idm", c.idm) + champCP("id_suc", c.idsuc);
+}
+
+QString mouvementJson(const Row& ligne, const QString& idProduit, const ContexteCreation& c,
+                      const IdentifiantsEntree& ids, const QStringList& ordre) {
+  Row m = CreationProduit::entreeStock(ligne, 0, c, ids);
+  m.insert(QStringLiteral("id_produit"), idProduit);
+  return CreationProduit::json(m, ordre);
+}
+
+ChampsFormulaire champsMouvement(const Row& ligne, const QString& idProduit, const ContexteCreation& c,
+                                 const IdentifiantsEntree& ids) {
+  return champCP("data", mouvementJson(ligne, idProduit, c, ids, CreationProduit::colonnesMouvement()));
+}
+
+ChampsFormulaire champsAjout(const Row& ligne, const ContexteCreation& c, const IdentifiantsEntree& ids) {
+  ChampsFormulaire f = champCP("data", CreationProduit::json(ligne, CreationProduit::colonnesCreation()));
+  if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
+    f += champCP("mouvement",
+                 mouvementJson(ligne, QString(), c, ids, CreationProduit::colonnesMouvementCourt()));
+  return f;
+}
+
+void notifierCreation(bool charges) {
+  auto& sync = AutoSyncService::instance();
+  sync.notifyWrite(kTableProduits);
+  sync.notifyWrite(kTableJournal);
+  if (charges) sync.notifyWrite(QStringLiteral("charges_produit"));
+}
+
+}  // namespace
+
+ContexteCreation ContexteCreation::courant() {
+  auto& p = PreferencesStore::instance();
+  ContexteCreation c;
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idsuc = p.texte(QStringLiteral("idsuc"));
+  c.nom = p.texte(QStringLiteral("nom"));
+  c.email = p.texte(QStringLiteral("email"));
+  c.idUtilisateur = p.texte(QStringLiteral("id"));
+  c.devise = p.texte(QStringLiteral("devise"));
+  c.venteGros = p.texte(QStringLiteral("vente_gros_detail")) == QLatin1String("oui");
+  c.parrainage = p.texte(QStringLiteral("fidelite_reseau_active")) == QLatin1String("oui");
+  c.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  return c;
+}
+
+IdentifiantsEntree IdentifiantsEntree::nouveaux(const ContexteCreation& c, const QDateTime& maintenant) {
+  IdentifiantsEntree ids;
+  ids.numeroFacture = newIu(c.idUtilisateur);
+  ids.iu = newIu(c.idUtilisateur);
+  ids.num = QStringLiteral("EL") + c.idUtilisateur + QString::number(maintenant.toMSecsSinceEpoch());
+  ids.date = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+  return ids;
+}
+
+int CreationProduit::_calculateEAN13Checksum(const QString& texte) {
+  int somme = 0;
+  for (int i = 0; i < 12 && i < texte.size(); ++i) somme += texte.at(i).digitValue() * (i % 2 ? 3 : 1);
+  return (10 - somme % 10) % 10;
+}
+
+QString CreationProduit::_generateValidEAN13(const QString& idm) {
+  qint64 douze = (QStringLiteral("5") + horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")))
+                     .left(12)
+                     .toLongLong();
+  auto& db = DatabaseService::instance();
+  for (;;) {
+    const QString base = QStringLiteral("%1").arg(douze, 12, 10, QLatin1Char('0'));
+    const QString code = base + QString::number(_calculateEAN13Checksum(base));
+    if (db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND barcode = ? LIMIT 1"),
+                    {idm, code})
+            .isEmpty())
+      return code;
+    ++douze;
+  }
+}
+
+void CreationProduit::checkAndAddColumns() {
+  try {
+    auto& db = DatabaseService::instance();
+    QStringList colonnes;
+    for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(produits)")))
+      colonnes << r.value(QStringLiteral("name")).toString();
+    const bool gros = !colonnes.contains(QStringLiteral("prix_gros"));
+    const bool remise = !colonnes.contains(QStringLiteral("remise"));
+    if (!gros && !remise) return;
+    db.transaction([&](Executor& t) {
+      if (gros) {
+        t.execute(QStringLiteral("ALTER TABLE produits ADD COLUMN prix_gros REAL DEFAULT 0"));
+        t.execute(QStringLiteral("UPDATE produits SET prix_gros = pv"));
+      }
+      if (remise) t.execute(QStringLiteral("ALTER TABLE produits ADD COLUMN remise REAL DEFAULT 0"));
+    });
+  } catch (const std::exception& e) {
+    journalCP(QStringLiteral("❌ Erreur checkAndAddColumns: ") + texteErreurCP(e));
+  }
+}
+
+void CreationProduit::modifierTableProduitEmplacement() { alterCP("emplacement", "TEXT"); }
+void CreationProduit::modifierTableProduitFournisseur() { alterCP("fournisseur", "TEXT"); }
+void CreationProduit::modifierTableProduitPoint() { alterCP("point", "REAL"); }
+
+const QStringList& CreationProduit::colonnesCreation() {
+  static const QStringList c{QStringLiteral("produit"),
+                             QStringLiteral("pa"),
+                             QStringLiteral("pv"),
+                             QStringLiteral("prix_gros"),
+                             QStringLiteral("remise"),
+                             QStringLiteral("tva"),
+                             QStringLiteral("id_categorie"),
+                             QStringLiteral("qte"),
+                             QStringLiteral("idm"),
+                             QStringLiteral("id_suc"),
+                             QStringLiteral("barcode"),
+                             QStringLiteral("tot_pa"),
+                             QStringLiteral("tot_pv"),
+                             QStringLiteral("stoc_risque"),
+                             QStringLiteral("nature"),
+                             QStringLiteral("emplacement"),
+                             QStringLiteral("fournisseur"),
+                             QStringLiteral("dateexp"),
+                             QStringLiteral("point"),
+                             QStringLiteral("point_acheteur"),
+                             QStringLiteral("point_parrain1"),
+                             QStringLiteral("point_parrain2"),
+                             QStringLiteral("devise"),
+                             QStringLiteral("unite_base"),
+                             QStringLiteral("unite_gros"),
+                             QStringLiteral("qte_par_gros"),
+                             QStringLiteral("status"),
+                             QStringLiteral("etat")};
+  return c;
+}
+
+const QStringList& CreationProduit::colonnesMouvement() {
+  static const QStringList c{QStringLiteral("produit"),
+                             QStringLiteral("id_produit"),
+                             QStringLiteral("qte"),
+                             QStringLiteral("user"),
+                             QStringLiteral("date_operation"),
+                             QStringLiteral("pa"),
+                             QStringLiteral("pv"),
+                             QStringLiteral("num"),
+                             QStringLiteral("destination"),
+                             QStringLiteral("barcode"),
+                             QStringLiteral("id_user"),
+                             QStringLiteral("iu"),
+                             QStringLiteral("idm"),
+                             QStringLiteral("id_suc"),
+                             QStringLiteral("qte_par_gros"),
+                             QStringLiteral("numero_facture"),
+                             QStringLiteral("status"),
+                             QStringLiteral("etat"),
+                             QStringLiteral("fournisseur")};
+  return c;
+}
+
+const QStringList& CreationProduit::colonnesMouvementCourt() {
+  static const QStringList c{
+      QStringLiteral("qte"),        QStringLiteral("user"),         QStringLiteral("date_operation"),
+      QStringLiteral("num"),        QStringLiteral("destination"),  QStringLiteral("id_user"),
+      QStringLiteral("iu"),         QStringLiteral("qte_par_gros"), QStringLiteral("numero_facture"),
+      QStringLiteral("fournisseur")};
+  return c;
+}
+
+QString CreationProduit::idCategorieLocale(const QString& nom, const QString& idm) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT id_enligne FROM categories WHERE categorie = ? AND idm = ? LIMIT 1"),
+      {nom, idm});
+  if (r.isEmpty() || r.first().value(QStringLiteral("id_enligne")).isNull()) return nom;
+  return r.first().value(QStringLiteral("id_enligne")).toString();
+}
+
+Row CreationProduit::ligneCreation(const SaisieProduit& s, const QString& barcode, const QString& idCategorie,
+                                   const ContexteCreation& c) {
+  bool entier = false;
+  const int stocRisque = s.stocRisque.trimmed().toInt(&entier);
+  const QString devise = !s.devise.isEmpty()   ? s.devise
+                         : !c.devise.isEmpty() ? c.devise
+                                               : QStringLiteral("FC");
+  const QString uniteBase = !s.uniteBase.isEmpty() ? s.uniteBase
+                            : c.venteGros          ? QStringLiteral("pièce")
+                                                   : QString();
+  const QString uniteGros = !s.uniteGros.isEmpty() ? s.uniteGros
+                            : c.venteGros          ? QStringLiteral("1")
+                                                   : QString();
+  return {{QStringLiteral("produit"), s.produit},
+          {QStringLiteral("pa"), s.pa},
+          {QStringLiteral("pv"), s.pv},
+          {QStringLiteral("prix_gros"), s.prixGros},
+          {QStringLiteral("remise"), s.remise},
+          {QStringLiteral("tva"), s.tva},
+          {QStringLiteral("id_categorie"), idCategorie},
+          {QStringLiteral("qte"), s.qte},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idsuc},
+          {QStringLiteral("barcode"), barcode},
+          {QStringLiteral("tot_pa"), s.pa * s.qte},
+          {QStringLiteral("tot_pv"), s.pv * s.qte},
+          {QStringLiteral("stoc_risque"), entier ? stocRisque : 0},
+          {QStringLiteral("nature"), s.nature},
+          {QStringLiteral("emplacement"), s.emplacement},
+          {QStringLiteral("fournisseur"), s.fournisseur},
+          {QStringLiteral("dateexp"), s.dateexp},
+          {QStringLiteral("point"), c.parrainage ? 0.0 : s.point},
+          {QStringLiteral("point_acheteur"), c.parrainage ? s.pointAcheteur : s.point},
+          {QStringLiteral("point_parrain1"), c.parrainage ? s.pointParrain1 : 0.0},
+          {QStringLiteral("point_parrain2"), c.parrainage ? s.pointParrain2 : 0.0},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("unite_base"), uniteBase},
+          {QStringLiteral("unite_gros"), uniteGros},
+          {QStringLiteral("qte_par_gros"), s.qteParGros},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+Row CreationProduit::entreeStock(const Row& ligne, qint64 idProduit, const ContexteCreation& c,
+                                 const IdentifiantsEntree& ids) {
+  return {{QStringLiteral("produit"), ligne.value(QStringLiteral("produit"))},
+          {QStringLiteral("id_produit"), idProduit},
+          {QStringLiteral("operation"), QStringLiteral("Entree")},
+          {QStringLiteral("qte"), ligne.value(QStringLiteral("qte"))},
+          {QStringLiteral("user"), c.nom},
+          {QStringLiteral("date_operation"), ids.date},
+          {QStringLiteral("pa"), ligne.value(QStringLiteral("pa"))},
+          {QStringLiteral("pv"), ligne.value(QStringLiteral("pv"))},
+          {QStringLiteral("provenance"), QStringLiteral("stock")},
+          {QStringLiteral("num"), ids.num},
+          {QStringLiteral("destination"), c.idsuc},
+          {QStringLiteral("barcode"), ligne.value(QStringLiteral("barcode"))},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("id_user"), c.email},
+          {QStringLiteral("iu"), ids.iu},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idsuc},
+          {QStringLiteral("type_entree"), QString()},
+          {QStringLiteral("qte_gros"), 0},
+          {QStringLiteral("qte_detail"), 0},
+          {QStringLiteral("qte_par_gros"), ligne.value(QStringLiteral("qte_par_gros"))},
+          {QStringLiteral("numero_facture"), ids.numeroFacture},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("fournisseur"), ligne.value(QStringLiteral("fournisseur"))}};
+}
+
+QString CreationProduit::json(const Row& valeurs, const QStringList& ordre) {
+  EcrivainJson e;
+  e.debutObjet();
+  for (const QString& cle : ordre) e.membre(cle, valeurs.value(cle));
+  e.finObjet();
+  return QString::fromUtf8(e.texte());
+}
+
+std::optional<ProduitSupprime> CreationProduit::supprimeLocal(const QString& barcode,
+                                                              const ContexteCreation& c) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT id, produit, qte FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ? AND "
+                     "status = 1 LIMIT 1"),
+      {c.idm, c.idsuc, barcode});
+  if (r.isEmpty()) return std::nullopt;
+  return ProduitSupprime{r.first().value(QStringLiteral("id")).toLongLong(),
+                         r.first().value(QStringLiteral("produit")).toString()};
+}
+
+qint64 CreationProduit::creerLocal(const Row& ligne, const ContexteCreation& c, const IdentifiantsEntree& ids,
+                                   const QList<ChargeRevient>& charges) {
+  journalCP(QStringLiteral("📁 Insertion locale (SQLite)"));
+  auto& db = DatabaseService::instance();
+  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 AND "
+                                  "lower(produit) = lower(?) LIMIT 1"),
+                   {c.idm, c.idsuc, ligne.value(QStringLiteral("produit"))})
+           .isEmpty())
+    throw refusCP(QStringLiteral("Produit déjà existant"));
+  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 AND "
+                                  "barcode = ? LIMIT 1"),
+                   {c.idm, c.idsuc, ligne.value(QStringLiteral("barcode"))})
+           .isEmpty())
+    throw refusCP(QStringLiteral("Code-barres déjà utilisé"));
+  const qint64 id = db.transaction([&](Executor& t) {
+    const qint64 nouveau = t.insert(kTableProduits, ligne, Conflit::Replace);
+    if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
+      t.insert(kTableJournal,
+               DatabaseService::filtrerColonnes(t, kTableJournal, entreeStock(ligne, nouveau, c, ids)),
+               Conflit::Replace);
+    if (!charges.isEmpty())
+      CoutRevientService::enregistrerDans(t, ligne.value(QStringLiteral("barcode")), charges);
+    return nouveau;
+  });
+  notifierCreation(!charges.isEmpty());
+  return id;
+}
+
+void CreationProduit::restaurerLocal(qint64 id, const Row& ligne, const ContexteCreation& c,
+                                     const IdentifiantsEntree& ids, const QList<ChargeRevient>& charges) {
+  const QVariant barcode = ligne.value(QStringLiteral("barcode"));
+  DatabaseService::instance().transaction([&](Executor& t) {
+    t.rawUpdate(QStringLiteral(
+                    "UPDATE produits SET status = 0, etat = 'no', produit = ?, pa = ?, pv = ? WHERE id = ?"),
+                {ligne.value(QStringLiteral("produit")), ligne.value(QStringLiteral("pa")),
+                 ligne.value(QStringLiteral("pv")), id});
+    if (ligne.value(QStringLiteral("qte")).toDouble() > 0) {
+      StockService::ensureReportInitial(t, barcode, c.idsuc, c.idm);
+      Row entree = entreeStock(ligne, id, c, ids);
+      entree.insert(QStringLiteral("motif"), QStringLiteral("Restauration du produit"));
+      t.insert(kTableJournal, DatabaseService::filtrerColonnes(t, kTableJournal, entree), Conflit::Replace);
+    }
+    StockService::recomputeProduit(t, barcode, c.idsuc, c.idm);
+    if (!charges.isEmpty()) CoutRevientService::enregistrerDans(t, barcode, charges);
+  });
+  notifierCreation(!charges.isEmpty());
+}
+
+QCoro::Task<QJsonObject> CreationProduit::_callApi(QString action, ChampsFormulaire champs) {
+  QStringList noms;
+  for (const auto& c : champs) noms << c.first;
+  // Field names only: the firm id is these endpoints' only credential.
+  journalCP(QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body=") +
+            noms.join(QLatin1Char(',')));
+  champs.prepend(qMakePair(QStringLiteral("action"), action));
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      QStringLiteral("/meruva/mob/api_ajout_produit.php"), champs, horloge::delaiMs(kDelaiApiMs));
+  journalCP(QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) + QStringLiteral(")"));
+  if (rep.statutHttp != 0 && rep.statutHttp != 200)
+    throw refusCP(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+  if (!serveur::status(rep.json)) {
+    const QString message = serveur::message(rep.json);
+    throw refusCP(message.isEmpty() ? QStringLiteral("Erreur API") : message);
+  }
+  co_return rep.json;
+}
+
+QCoro::Task<std::optional<ProduitSupprime>> CreationProduit::supprimeEnLigne(Row ligne, ContexteCreation c) {
+  std::optional<ProduitSupprime> resultat;
+  try {
+    const QJsonObject rep =
+        co_await _callApi(QStringLiteral("check_product_exists"), champsVerification(ligne, c));
+    const QJsonValue s = rep.value(QStringLiteral("supprime"));
+    if (s.isObject()) {
+      const QJsonObject o = s.toObject();
+      resultat = ProduitSupprime{serveur::texte(o.value(QStringLiteral("id"))).toLongLong(),
+                                 serveur::texte(o.value(QStringLiteral("produit")))};
+    }
+  } catch (const std::exception& e) {
+    journalCP(QStringLiteral("❌ check_product_exists: ") + texteErreurCP(e));
+  }
+  co_return resultat;
+}
+
+QCoro::Task<> CreationProduit::restaurerEnLigne(qint64 id, Row ligne, ContexteCreation c,
+                                                IdentifiantsEntree ids, QList<ChargeRevient> charges) {
+  co_await _callApi(QStringLiteral("restore_product"), champsRestauration(id, c));
+  if (ligne.value(QStringLiteral("qte")).toDouble() > 0)
+    co_await _callApi(QStringLiteral("add_mouvement"), champsMouvement(ligne, QString::number(id), c, ids));
+  if (!charges.isEmpty())
+    co_await CoutRevientService::enregistrer(ligne.value(QStringLiteral("barcode")), charges);
+}
+
+QCoro::Task<QString> CreationProduit::creerEnLigne(Row ligne, ContexteCreation c, IdentifiantsEntree ids,
+                                                   QList<ChargeRevient> charges) {
+  const QJsonObject rep = co_await _callApi(QStringLiteral("add_product"), champsAjout(ligne, c, ids));
+  const QString id = serveur::texte(rep.value(QStringLiteral("id")));
+  journalCP(QStringLiteral("✅ Produit ajouté en ligne, ID = ") + id);
+  // The product exists from here on: the cost lines follow it even when the entry fails.
+  if (!charges.isEmpty())
+    co_await CoutRevientService::enregistrer(ligne.value(QStringLiteral("barcode")), charges);
+  const QString mouvement = serveur::texte(rep.value(QStringLiteral("mouvement")));
+  if (ligne.value(QStringLiteral("qte")).toDouble() > 0 && mouvement != QLatin1String("1")) {
+    co_await _callApi(QStringLiteral("add_mouvement"), champsMouvement(ligne, id, c, ids));
+    journalCP(QStringLiteral("✅ Mouvement initial ajouté en ligne"));
+  }
+  co_return id;
+}
