@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 void enregistrerEndpoints(ServeurEssai& serveur) {
+  // One group per line, so that adding one touches one line.
   // clang-format off
   for (auto enregistrer : {
            &enregistrerPing,
@@ -19,15 +20,10 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerReferences,
            &enregistrerAccueil,
            &enregistrerSuccursales,
-           &enregistrerVentes})
-  for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync,
-                           &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
-                           &enregistrerUtilisateursMobile, &enregistrerInscription, &enregistrerTresorerie,
-                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil, &enregistrerFidelite})
-                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil,
-                           &enregistrerCaisse})
-                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil,
-                           &enregistrerAjoutProduit})
+           &enregistrerVentes,
+           &enregistrerFidelite,
+           &enregistrerCaisse,
+           &enregistrerAjoutProduit})
     enregistrer(serveur);
   // clang-format on
 }
