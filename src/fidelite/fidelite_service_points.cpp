@@ -77,28 +77,41 @@ QString decimalPts(double d) { return QString::number(d, 'g', 15); }
 double arrondi2Pts(double d) { return double(std::llround(d * 100)) / 100; }
 }  // namespace
 
+namespace {
+// The ledger row of one share of a sale.
+Row ligneDePart(const CompteFidelite& compte, const QString& jour, const QString& facture,
+                const QString& cleVente, const PartPoints& p, const QString& idm) {
+  const QString role = texteRole(p.role);
+  const bool acheteur = p.role == RoleFidelite::acheteur;
+  return fideliteChamps::rangee(
+      "iu", QStringLiteral("FID_") + cleVente + QLatin1Char('_') + role, "client", p.client, "compte_iu",
+      p.compteIu, "role", role, "source_compte_iu", acheteur ? QString() : compte.iu, "source_nom",
+      acheteur ? QString() : compte.client, "date_operation", jour, "facture", facture, "telephone",
+      acheteur ? compte.telephone : QString(), "type", QStringLiteral("Entree"), "user",
+      prefPts(QStringLiteral("nom")), "point", p.points, "status", QStringLiteral("0"), "etat",
+      QStringLiteral("no"), "idm", idm, "id_suc", prefPts(QStringLiteral("idsuc")));
+}
+}  // namespace
+
 QCoro::Task<QStringList> FideliteService::_ecrireParts(CompteFidelite compte, QString jour, QString facture,
                                                        QString cleVente, QList<PartPoints> parts) {
   QStringList refuses;
   const QString idm = prefPts(QStringLiteral("idm"));
-  Executor* db = _enLigne() ? nullptr : co_await _base();
+  if (!_enLigne()) {
+    co_await _base();
+    // The shares of one sale are one business event: all written, or none.
+    DatabaseService::instance().transaction([&](Executor& tx) {
+      for (const PartPoints& p : parts)
+        fideliteLocale::ecrireLigne(tx, idm, ligneDePart(compte, jour, facture, cleVente, p, idm));
+    });
+    co_return refuses;
+  }
+  // Online each share is posted alone; one the server does not take is lost, as the till expects.
   for (const PartPoints& p : parts) {
-    const QString role = texteRole(p.role);
-    const bool acheteur = p.role == RoleFidelite::acheteur;
-    Row l = fideliteChamps::rangee(
-        "iu", QStringLiteral("FID_") + cleVente + QLatin1Char('_') + role, "client", p.client, "compte_iu",
-        p.compteIu, "role", role, "source_compte_iu", acheteur ? QString() : compte.iu, "source_nom",
-        acheteur ? QString() : compte.client, "date_operation", jour, "facture", facture, "telephone",
-        acheteur ? compte.telephone : QString(), "type", QStringLiteral("Entree"), "user",
-        prefPts(QStringLiteral("nom")), "point", p.points, "status", QStringLiteral("0"), "etat",
-        QStringLiteral("no"), "idm", idm, "id_suc", prefPts(QStringLiteral("idsuc")));
-    if (db) {
-      fideliteLocale::ecrireLigne(*db, idm, l);
-      continue;
-    }
     const QString action = QStringLiteral("points_enregistrer");
-    const ChampsFormulaire champs = fideliteChamps::champs("data", jsonPts(l));
-    if (!succesPts(co_await _post(action, champs))) refuses.append(role);
+    const ChampsFormulaire champs =
+        fideliteChamps::champs("data", jsonPts(ligneDePart(compte, jour, facture, cleVente, p, idm)));
+    if (!succesPts(co_await _post(action, champs))) refuses.append(texteRole(p.role));
   }
   co_return refuses;
 }

@@ -161,11 +161,12 @@ TEST_F(FidEnLigne, PannesDuServeur) {
         serveurEssai().setComportement(kCheminFidEssai, {.statut = 200, .corps = "<html>"});
         break;
       case Panne::Silence:
-        serveurEssai().setComportement(kCheminFidEssai, {.delaiMs = 1200});
+        serveurEssai().setComportement(kCheminFidEssai, {.delaiMs = 4000});
         break;
     }
+    // Only silence needs the 25 s wait cut short; the others answer at once, even on a loaded machine.
+    horloge::setFacteurDelais(p == Panne::Silence ? 0.04 : 1);
   };
-  horloge::setFacteurDelais(0.01);
   struct Cas {
     Panne panne;
     const char *creation, *parrain, *modification, *code, *achat;
@@ -220,7 +221,7 @@ TEST_F(FidEnLigne, PannesDuServeur) {
     EXPECT_EQ(attendre(FS::historiqueCompte(a)).value(QStringLiteral("points")).toList().size(), 0);
   }
   serveurEssai().effacerComportements();
-  pomper(1300);
+  pomper(4100);
   EXPECT_EQ(lignesLocales(), 0);
 }
 

@@ -150,6 +150,7 @@ TEST_F(FidReglages, SauvegardeNonParvenueRenvoyeeUneFois) {
   serveurEssai().setComportement(kCheminReglagesEssai, {.delaiMs = 1500, .fois = 1});
   EXPECT_FALSE(attendre(FR::enregistrer({{QStringLiteral("fid_plafond_pct"), QStringLiteral("40")}})));
   pomper(1600);
+  horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();
   serveurEssai().oublierRequetes();
 
