@@ -3,9 +3,10 @@
 #include <initializer_list>
 
 void enregistrerEndpoints(ServeurEssai& serveur) {
-  for (auto enregistrer : {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync,
-                           &enregistrerOptionsTenant, &enregistrerReglagesEntreprise, &enregistrerSession,
-                           &enregistrerUtilisateursMobile, &enregistrerInscription, &enregistrerTresorerie,
-                           &enregistrerPulls, &enregistrerRecus, &enregistrerReferences, &enregistrerAccueil})
+  for (auto enregistrer :
+       {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant,
+        &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile,
+        &enregistrerInscription, &enregistrerTresorerie, &enregistrerPulls, &enregistrerRecus,
+        &enregistrerReferences, &enregistrerAccueil, &enregistrerProfil})
     enregistrer(serveur);
 }

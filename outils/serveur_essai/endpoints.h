@@ -27,5 +27,7 @@ void enregistrerReferences(ServeurEssai& serveur);  // sync_categories.php, api_
 
 void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_stats.php
 
+void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php, carte_positions.php...
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -20,6 +20,7 @@
 #include "produits/categories_screen.h"
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
+#include "profil/profile_screen.h"
 #include "stock/stock_service.h"
 #include "ui/navigateur.h"
 
@@ -85,5 +86,6 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
                      [](const QVariantMap&) { return new GestionUniteMesureScreen; });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
+  Pages::enregistrer(QStringLiteral("ProfileScreen"), [](const QVariantMap&) { return new ProfileScreen; });
   NotificationBell::brancher();
 }
