@@ -202,7 +202,8 @@ void ImageCropScreen::valider() {
 }
 
 QCoro::Task<std::optional<QString>> ImageCropScreen::ouvrir(QWidget* depuis, QString fichier) {
-  QPointer<Navigateur> nav = Navigateur::de(depuis);
+  auto* propre = qobject_cast<Navigateur*>(depuis);
+  QPointer<Navigateur> nav = propre ? propre : Navigateur::de(depuis);
   if (!nav) co_return std::nullopt;
   QPointer<ImageCropScreen> ecran = new ImageCropScreen(fichier);
   nav->push(ecran);

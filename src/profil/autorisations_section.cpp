@@ -221,8 +221,13 @@ void AutorisationsSection::agir(const Ligne& ligne) {
 void AutorisationsSection::redessiner() {
   _verifier->setText(_verification ? QStringLiteral("⏳") : QStringLiteral("⟳"));
   _verifier->setEnabled(!_verification);
+  // The pressed button may be among them: out of the tree now, deleted once its click returns.
   while (QLayoutItem* i = _cartes->takeAt(0)) {
-    if (i->widget()) i->widget()->deleteLater();
+    if (QWidget* w = i->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
     delete i;
   }
   for (const Ligne& ligne : _lignes) _cartes->addWidget(carte(ligne));

@@ -174,7 +174,7 @@ EnTeteProfil::EnTeteProfil(QWidget* parent) : QWidget(parent) {
   liens->addWidget(_supprimer);
   liens->addStretch();
   colonne->addLayout(liens);
-  _envoyer = new BoutonPeintEnTete(QStringLiteral("⭱ Envoyer le logo"), QColor(0xFF, 0xC1, 0x07),
+  _envoyer = new BoutonPeintEnTete(QStringLiteral("⬆ Envoyer le logo"), QColor(0xFF, 0xC1, 0x07),
                                    QColor(0x20, 0x20, 0x20), this);
   _envoyer->setObjectName(QStringLiteral("piluleEnvoyerLogo"));
   colonne->addWidget(_envoyer, 0, Qt::AlignLeft);

@@ -637,8 +637,11 @@ QCoro::Task<> ProfileScreen::editLogo() {
   try {
     const QString choisi = choixImageProfil() ? choixImageProfil()(this) : choixImageParDefaut(this);
     if (choisi.isEmpty() || !self || !isVisible()) co_return;
-    const std::optional<QString> recadre = recadrageProfil() ? co_await recadrageProfil()(this, choisi)
-                                                             : co_await ImageCropScreen::ouvrir(this, choisi);
+    std::optional<QString> recadre;
+    if (recadrageProfil())
+      recadre = co_await recadrageProfil()(this, choisi);
+    else
+      recadre = co_await ImageCropScreen::ouvrir(this, choisi);
     if (!self || !recadre) co_return;
     setLogoOccupe(true);
     const auto garde = LogoProfil::enregistrerLocal(*recadre);

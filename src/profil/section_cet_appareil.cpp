@@ -225,19 +225,14 @@ void SectionCetAppareil::rafraichir() {
 }
 
 void SectionCetAppareil::basculerGeo(bool on) {
-  lancerTache(
-      [](QPointer<SectionCetAppareil> self, bool on) -> QCoro::Task<> {
-        auto& service = PositionPosteService::instance();
-        service.definirActif(on);
-        if (on) co_await service.demarrer();
-        if (!self) co_return;
-        self->_geo->setChecked(on);
-        Avis::info(on ? QStringLiteral("Ce poste enverra sa position pendant les sessions ouvertes.")
-                      : QStringLiteral("Ce poste n'enverra plus sa position."),
-                   3000, self->window());
-        Q_EMIT self->operationTerminee();
-      }(this, on),
-      QStringLiteral("Position de ce poste"));
+  auto& service = PositionPosteService::instance();
+  service.definirActif(on);
+  if (on) lancerTache(service.demarrer(), QStringLiteral("Position de ce poste"));
+  _geo->setChecked(on);
+  Avis::info(on ? QStringLiteral("Ce poste enverra sa position pendant les sessions ouvertes.")
+                : QStringLiteral("Ce poste n'enverra plus sa position."),
+             3000, window());
+  Q_EMIT operationTerminee();
 }
 
 void SectionCetAppareil::ouvrirCarte() {

@@ -29,8 +29,9 @@ QCoro::Task<bool> PositionPosteService::actif() {
 
 QCoro::Task<> PositionPosteService::demarrer() {
   if (_minuterie.isActive()) co_return;
-  if (!co_await actif()) co_return;
-  if (_minuterie.isActive()) co_return;  // another caller started it meanwhile
+  // Awaited apart from the test: GCC 12 leaks the frame of a co_await inside a condition.
+  const bool estActif = co_await actif();
+  if (!estActif || _minuterie.isActive()) co_return;  // another caller may have started it meanwhile
   _minuterie.stop();
   _minuterie.start(horloge::delaiMs(kIntervalleMs));
   relever();

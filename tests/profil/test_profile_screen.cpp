@@ -143,7 +143,7 @@ TEST_F(EcranProfil, EnregistrementAccepteEcritPartoutEtChangeLeMotDePasse) {
   QTest::keyClick(champ(QStringLiteral("civilite")), Qt::Key_Space);
   QDialog* d = dialogue(QStringLiteral("dialogueCivilite"));
   ASSERT_NE(d, nullptr);
-  capturer(QStringLiteral("civilite"));
+  capturer(QStringLiteral("civilite"), d);
   cliquer(d, QStringLiteral("dialogueCivilite_Mme"));
   modifier();
 

@@ -126,7 +126,7 @@ TEST(ProfilLocal, TauxNormalise) {
   }
 }
 
-TEST(CetAppareil, DateDeLaDernierePosition) {
+TEST(FormatMaj, DateDeLaDernierePosition) {
   const struct {
     const char* stocke;
     const char* montre;
