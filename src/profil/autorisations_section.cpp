@@ -42,9 +42,9 @@ CouleurBadge couleurBadge(EtatAutorisation e) {
     case EtatAutorisation::bloqueeAilleurs:
       return {QColor(0xBF, 0x36, 0x0C), "⏻"};
     case EtatAutorisation::sansObjet:
-      return {QColor(0x75, 0x75, 0x75), "–"};
+      return {QColor(0x61, 0x61, 0x61), "–"};
   }
-  return {QColor(0x75, 0x75, 0x75), "–"};
+  return {QColor(0x61, 0x61, 0x61), "–"};
 }
 }  // namespace
 

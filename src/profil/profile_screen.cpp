@@ -347,7 +347,13 @@ QWidget* ProfileScreen::construireCorps() {
   l->addSpacing(40);
   l->addStretch();
 
-  defile->setWidget(new ListeResponsive(colonne));
+  // Centred at most 760 wide by a layout, so that a section opening grows the page.
+  auto* centre = new QWidget;
+  auto* lc = new QHBoxLayout(centre);
+  lc->setContentsMargins(0, 0, 0, 0);
+  colonne->setMaximumWidth(ListeResponsive::kLargeurMax);
+  lc->addWidget(colonne);
+  defile->setWidget(centre);
   return defile;
 }
 

@@ -273,6 +273,36 @@ TEST_F(EcranProfil, UnAdminAuTelephoneInvalideNePeutEnregistrer) {
   EXPECT_EQ(colonneLogin("nom"), QStringLiteral("Mukendi"));
 }
 
+TEST_F(EcranProfil, EntrepriseEtSecuriteValideeSeulementOuverte) {
+  connecter();
+  PreferencesStore::instance().remove(QStringLiteral("meruva"));
+  ouvrir();
+  // Closed: nothing checked, the loaded (empty) text is written.
+  modifier();
+  EXPECT_EQ(serveurEssai().requetesRecues(kSignup).size(), 1);
+  EXPECT_TRUE(PreferencesStore::instance().containsKey(QStringLiteral("meruva")));
+  EXPECT_EQ(pref("meruva"), QString());
+
+  ecran->section(QStringLiteral("Entreprise et sécurité"))->basculer();
+  auto* meruva = ecran->findChild<QLineEdit*>(QStringLiteral("champ_meruva"));
+  ASSERT_NE(meruva, nullptr);
+  EXPECT_EQ(ecran->findChild<QLineEdit*>(QStringLiteral("champ_mdpadmin"))->text(),
+            QStringLiteral("admin99"));
+  modifier();
+  EXPECT_EQ(erreurChamp::etiquette(meruva)->text(), QStringLiteral("Veuillez entrer oui ou non"));
+  EXPECT_EQ(serveurEssai().requetesRecues(kSignup).size(), 1);
+  QTest::keyClicks(meruva, QStringLiteral("oui"));
+  auto* mdp = ecran->findChild<QLineEdit*>(QStringLiteral("champ_mdpadmin"));
+  mdp->selectAll();
+  QTest::keyClicks(mdp, QStringLiteral("gardien8"));
+  modifier();
+  EXPECT_EQ(serveurEssai().requetesRecues(kSignup).size(), 2);
+  EXPECT_EQ(pref("meruva"), QStringLiteral("oui"));
+  EXPECT_EQ(PreferencesProtegees::lire(PreferencesProtegees::kMdpAdmin), QStringLiteral("gardien8"));
+  // The owner's save sends the admin gate again.
+  EXPECT_FALSE(serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/api_securite_admin.php")).isEmpty());
+}
+
 TEST_F(EcranProfil, TaillesDePoliceDeCinqAQuarante) {
   connecter(QStringLiteral("User"));
   ouvrir();
