@@ -31,7 +31,7 @@ double medianeProfil(std::vector<double> v) {
 void remplirPreferencesProfil() {
   auto& p = PreferencesStore::instance();
   p.ecrireEnLot([&] {
-    for (int i = 0; i < 260; ++i)
+    for (int i = 0; i < 284; ++i)
       p.setString(QStringLiteral("cle_bench_") + QString::number(i),
                   QStringLiteral("valeur ") + QString::number(i));
     const QList<QPair<QString, QString>> profil{{"email", "chef@meruva.cd"},

@@ -248,7 +248,9 @@ void IdentiteProfil::charger(const PreferencesStore& prefs, const QString& role)
                 {"mentionfacture", "mention_facture"},
                 {"mentionproforma", "mention_proforma"}};
   for (const auto& l : lignes) {
-    const QString v = prefs.texte(QLatin1String(l.pref));
+    // An older sign-in may have stored the text "null": it is no value either.
+    QString v = prefs.texte(QLatin1String(l.pref));
+    if (v == QStringLiteral("null")) v.clear();
     QWidget* w = _champs.value(QLatin1String(l.cle));
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(v);
     if (auto* b = qobject_cast<QPlainTextEdit*>(w)) b->setPlainText(v);
@@ -270,7 +272,8 @@ void IdentiteProfil::charger(const PreferencesStore& prefs, const QString& role)
   }
   for (const char* cle : {"secteur", "email", "role", "modifier_vente"})
     qobject_cast<QLineEdit*>(_champs.value(QLatin1String(cle)))->setReadOnly(true);
-  poserTelephone(prefs.texte(QStringLiteral("telephone")), _admin);
+  const QString tel = prefs.texte(QStringLiteral("telephone"));
+  poserTelephone(tel == QStringLiteral("null") ? QString() : tel, _admin);
   _chargement = false;
 }
 

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,12 +120,31 @@ TEST_F(EcranProfil, UneSectionOuverteLeResteALaReouverture) {
   EXPECT_EQ(pref("quantite_vente"), QStringLiteral("one"));
 }
 
+TEST_F(EcranProfil, CarteDesZonesPourLeServiceAbonnementSeulement) {
+  connecter();
+  for (const char* secteur : {" service abonnement ", "SUPERMARCHE"}) {
+    PreferencesStore::instance().setString(QStringLiteral("secteur"), QString::fromLatin1(secteur));
+    PreferencesStore::instance().setString(QStringLiteral("gerer_par_zone"), QStringLiteral("oui"));
+    ouvrir();
+    auto* carte = ecran->findChild<QWidget*>(QStringLiteral("carteZoneAbonnes"));
+    EXPECT_EQ(carte != nullptr, QLatin1String(secteur).startsWith(QLatin1Char(' '))) << secteur;
+    if (!carte) continue;
+    auto* zone = carte->findChild<QCheckBox*>(QStringLiteral("interrupteurGererParZone"));
+    EXPECT_TRUE(zone->isChecked());
+    zone->click();
+    EXPECT_EQ(pref("gerer_par_zone"), QStringLiteral("non"));
+    EXPECT_FALSE(zone->isChecked());
+  }
+}
+
 TEST_F(EcranProfil, UneCleAbsenteLaisseLeChampVideSansJamaisNull) {
   connecter();
   PreferencesStore::instance().remove(QStringLiteral("info"));
   PreferencesStore::instance().remove(QStringLiteral("entreprise"));
+  PreferencesStore::instance().setString(QStringLiteral("nomsuccursale"), QStringLiteral("null"));
   ouvrir();
   EXPECT_EQ(champ(QStringLiteral("info"))->text(), QString());
+  EXPECT_EQ(champ(QStringLiteral("nomsuccursale"))->text(), QString());
   EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("nomEntreprise"))->text(),
             QStringLiteral("Mon entreprise"));
   // The stored password never enters a field.
