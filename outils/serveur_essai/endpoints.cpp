@@ -24,6 +24,11 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerFidelite,
            &enregistrerCaisse,
            &enregistrerAjoutProduit})
+  for (auto enregistrer :
+       {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant,
+        &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile,
+        &enregistrerInscription, &enregistrerTresorerie, &enregistrerPulls, &enregistrerRecus,
+        &enregistrerReferences, &enregistrerAccueil, &enregistrerProfil})
     enregistrer(serveur);
   // clang-format on
 }

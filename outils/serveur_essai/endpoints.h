@@ -37,5 +37,7 @@ class QString;
 QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm);
 void enregistrerCaisse(ServeurEssai& serveur);  // api_appercu_ventes.php, process_payment_brivexpos.php
 
+void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php, carte_positions.php...
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -20,26 +20,24 @@ QString extensionLogo(const QString& adresse) {
   return QStringLiteral(".png");
 }
 
-QCoro::Task<> checkAndDownloadLogo(QPointer<QWidget> ecran) {
+QCoro::Task<TelechargementLogo> telechargerLogo(QString adresse) {
+  TelechargementLogo resultat;
   try {
     const QString dossier = chemins::dossierDocuments(QStringLiteral("img"));
     if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier img impossible à créer"));
-    const QString adresse =
-        PreferencesStore::instance().getString(QStringLiteral("logo")).value_or(QString());
-    if (adresse.isEmpty()) co_return;
 
     QTemporaryDir temp;
     const QString recu = temp.filePath(QStringLiteral("logo"));
-    const ReponseServeur r = co_await ServeurClient::instance().telecharger(adresse, recu, {}, {}, 0);
-    if (!r.ok() || r.statutHttp != 200) co_return;
+    const ReponseServeur r = co_await ServeurClient::instance().telecharger(adresse, recu, {}, {}, 30000);
+    resultat.statutHttp = r.statutHttp;
+    if (r.statutHttp != 0 && r.statutHttp != 200) co_return resultat;
+    if (!r.ok()) throw ErreurMeruva(r.texteEchec());
     QFile f(recu);
     if (!f.open(QIODevice::ReadOnly)) throw ErreurMeruva(f.errorString());
     const QByteArray octets = f.readAll();
     // An error page answered with 200 must not become the logo of every document.
-    if (QImage::fromData(octets).isNull()) {
-      qDebug().noquote() << "checkAndDownloadLogo: réponse qui n'est pas une image";
-      co_return;
-    }
+    if (QImage::fromData(octets).isNull())
+      throw ErreurMeruva(QStringLiteral("la réponse n'est pas une image"));
 
     const QString nom = QStringLiteral("logo") + extensionLogo(adresse);
     QSaveFile sortie(QDir(dossier).filePath(nom));
@@ -53,10 +51,18 @@ QCoro::Task<> checkAndDownloadLogo(QPointer<QWidget> ecran) {
           bas.endsWith(QStringLiteral(".jpeg")))
         QFile::remove(QDir(dossier).filePath(autre));
     }
-    if (ecran && ecran->isVisible()) BarreMessage::montrer(ecran, QStringLiteral("Logo mis à jour"), 4000);
+    resultat.fichier = QDir(dossier).filePath(nom);
   } catch (const std::exception& e) {
-    const auto* m = dynamic_cast<const ErreurMeruva*>(&e);
-    qDebug().noquote() << QStringLiteral("checkAndDownloadLogo: ") +
-                              (m ? m->message() : QString::fromUtf8(e.what()));
+    resultat.erreur = texteErreur(e);
   }
+  co_return resultat;
+}
+
+QCoro::Task<> checkAndDownloadLogo(QPointer<QWidget> ecran) {
+  const QString adresse = PreferencesStore::instance().getString(QStringLiteral("logo")).value_or(QString());
+  if (adresse.isEmpty()) co_return;
+  const TelechargementLogo t = co_await telechargerLogo(adresse);
+  if (!t.erreur.isEmpty()) qDebug().noquote() << QStringLiteral("checkAndDownloadLogo: ") + t.erreur;
+  if (t.ok() && ecran && ecran->isVisible())
+    BarreMessage::montrer(ecran, QStringLiteral("Logo mis à jour"), 4000);
 }

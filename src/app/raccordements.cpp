@@ -30,6 +30,7 @@
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_ecarts_screen.h"
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
+#include "profil/profile_screen.h"
 #include "stock/stock_service.h"
 #include "ui/lire_pdf.h"
 #include "sync/auto_sync_service.h"
@@ -129,6 +130,7 @@ void raccorderDomaines() {
   LirePDF::setImpression(&raccordImprimerPdf);
   Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
                      [](const QVariantMap&) { return new StockEcartsScreen; });
+  Pages::enregistrer(QStringLiteral("ProfileScreen"), [](const QVariantMap&) { return new ProfileScreen; });
   NotificationBell::brancher();
 
   // A loyalty settings save that did not reach the server goes again after the next clean pass.

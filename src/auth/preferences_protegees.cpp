@@ -16,6 +16,7 @@
 
 const QString PreferencesProtegees::kPassword = QStringLiteral("password");
 const QString PreferencesProtegees::kMdpAdmin = QStringLiteral("mdpadmin");
+const QString PreferencesProtegees::kProfilEnAttente = QStringLiteral("profil_maj_en_attente");
 
 namespace {
 // Marks a stored value as protected, with the form it is in.
@@ -67,7 +68,9 @@ std::optional<QByteArray> dechiffrerProtege(const QByteArray& donnees) {
 #endif
 }  // namespace
 
-bool PreferencesProtegees::estProtegee(const QString& cle) { return cle == kPassword || cle == kMdpAdmin; }
+bool PreferencesProtegees::estProtegee(const QString& cle) {
+  return cle == kPassword || cle == kMdpAdmin || cle == kProfilEnAttente;
+}
 
 void PreferencesProtegees::ecrire(const QString& cle, const QString& texte) {
   auto& prefs = PreferencesStore::instance();

@@ -10,8 +10,9 @@ class PreferencesProtegees {
  public:
   PreferencesProtegees() = delete;
 
-  static const QString kPassword;  // "password"
-  static const QString kMdpAdmin;  // "mdpadmin"
+  static const QString kPassword;         // "password"
+  static const QString kMdpAdmin;         // "mdpadmin"
+  static const QString kProfilEnAttente;  // "profil_maj_en_attente": it carries the password
   static bool estProtegee(const QString& cle);
 
   // An empty text removes the key.

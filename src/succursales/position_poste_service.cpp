@@ -1,8 +1,10 @@
 #include "succursales/position_poste_service.h"
 
 #include "auth/position_service.h"
+#include "auth/preferences_protegees.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client.h"
 #include "core/taches.h"
 
 namespace {
@@ -27,8 +29,9 @@ QCoro::Task<bool> PositionPosteService::actif() {
 
 QCoro::Task<> PositionPosteService::demarrer() {
   if (_minuterie.isActive()) co_return;
-  if (!co_await actif()) co_return;
-  if (_minuterie.isActive()) co_return;  // another caller started it meanwhile
+  // Awaited apart from the test: GCC 12 leaks the frame of a co_await inside a condition.
+  const bool estActif = co_await actif();
+  if (!estActif || _minuterie.isActive()) co_return;  // another caller may have started it meanwhile
   _minuterie.stop();
   _minuterie.start(horloge::delaiMs(kIntervalleMs));
   relever();
@@ -41,3 +44,33 @@ void PositionPosteService::relever() {
 void PositionPosteService::setReleve(Releve releve) { _releve = std::move(releve); }
 
 void PositionPosteService::arreter() { _minuterie.stop(); }
+
+void PositionPosteService::definirActif(bool on) {
+  PreferencesStore::instance().setString(QStringLiteral("geo_postes_active"),
+                                         on ? QStringLiteral("oui") : QStringLiteral("non"));
+  if (!on) arreter();
+}
+
+const QString PositionPosteService::kCheminJeton = QStringLiteral("/meruva/mob/api_fidelite_positions.php");
+const QString PositionPosteService::kCheminCarte = QStringLiteral("/meruva/mob/carte_positions.php");
+
+QCoro::Task<std::optional<QString>> PositionPosteService::jetonCarte() {
+  try {
+    const auto& prefs = PreferencesStore::instance();
+    QString email = prefs.texte(QStringLiteral("username"));
+    if (email.isEmpty()) email = prefs.texte(QStringLiteral("email"));
+    const ChampsFormulaire champs{
+        {QStringLiteral("action"), QStringLiteral("jeton_carte")},
+        {QStringLiteral("idm"), prefs.texte(QStringLiteral("idm"))},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("password"),
+         PreferencesProtegees::lire(PreferencesProtegees::kPassword).value_or(QString())}};
+    ReponseServeur r = co_await ServeurClient::instance().postFormulaire(kCheminJeton, champs, kDelaiJetonMs);
+    if (r.statutHttp != 200 || !r.lireJson() || !serveur::status(r.json)) co_return std::nullopt;
+    const QString jeton = serveur::texte(r.json.value(QStringLiteral("jeton")));
+    if (jeton.isEmpty()) co_return std::nullopt;
+    co_return jeton;
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+}

@@ -1,0 +1,214 @@
+#include "documents/image_crop_screen.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/horloge.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+
+namespace {
+// The picture's rectangle in a square of side `cote` whose top left is the origin.
+QRectF rectImageRecadrage(const QSizeF& taille, double cote, double echelle, QPointF decalage) {
+  if (taille.isEmpty() || cote <= 0) return {};
+  const double base = cote / std::max(taille.width(), taille.height());
+  const QSizeF t = taille * base * echelle;
+  return QRectF(QPointF((cote - t.width()) / 2, (cote - t.height()) / 2) + decalage, t);
+}
+}  // namespace
+
+QImage ImageCropScreen::rendre(const QImage& image, double cote, double echelle, QPointF decalage) {
+  QImage sortie(kCotePixels, kCotePixels, QImage::Format_ARGB32_Premultiplied);
+  sortie.fill(Qt::transparent);
+  if (cote <= 0) return sortie;
+  const double ratio = kCotePixels / cote;
+  const QRectF r = rectImageRecadrage(image.size(), cote, echelle, decalage);
+  const QRectF cible(r.topLeft() * ratio, r.size() * ratio);
+  // Shrink a large photo once, smoothly, to the size it is drawn at: drawing it whole would scale
+  // every pixel of it.
+  const QRectF visible = cible.intersected(QRectF(0, 0, kCotePixels, kCotePixels));
+  if (visible.isEmpty()) return sortie;
+  const double fx = image.width() / cible.width();
+  const double fy = image.height() / cible.height();
+  const QRectF source((visible.left() - cible.left()) * fx, (visible.top() - cible.top()) * fy,
+                      visible.width() * fx, visible.height() * fy);
+  const QImage morceau = image.copy(source.toAlignedRect())
+                             .scaled(visible.size().toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+  QPainter p(&sortie);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(visible, morceau);
+  return sortie;
+}
+
+ZoneRecadrage::ZoneRecadrage(QImage image, QWidget* parent) : QWidget(parent), _image(std::move(image)) {
+  setObjectName(QStringLiteral("zoneRecadrage"));
+  setMinimumSize(200, 200);
+  setCursor(Qt::OpenHandCursor);
+}
+
+double ZoneRecadrage::cote() const { return _cote; }
+
+QRectF ZoneRecadrage::carre() const {
+  return QRectF((width() - _cote) / 2, (height() - _cote) / 2, _cote, _cote);
+}
+
+void ZoneRecadrage::setEchelle(double e) {
+  _echelle = std::clamp(e, 0.5, 5.0);
+  update();
+}
+
+void ZoneRecadrage::setDecalage(QPointF d) {
+  _decalage = d;
+  update();
+}
+
+void ZoneRecadrage::resizeEvent(QResizeEvent*) {
+  const double c = std::min(width(), height());
+  if (c != _cote) {
+    _cote = c;
+    Q_EMIT coteChange(c);
+  }
+}
+
+void ZoneRecadrage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  const QRectF c = carre();
+  p.save();
+  p.setClipRect(c);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(rectImageRecadrage(_image.size(), _cote, _echelle, _decalage).translated(c.topLeft()), _image);
+  p.restore();
+  p.setPen(QPen(Qt::white, 2));
+  p.drawRect(c.adjusted(1, 1, -1, -1));
+}
+
+void ZoneRecadrage::mousePressEvent(QMouseEvent* e) { _dernier = e->position(); }
+
+void ZoneRecadrage::mouseMoveEvent(QMouseEvent* e) {
+  setDecalage(_decalage + (e->position() - _dernier));
+  _dernier = e->position();
+}
+
+void ZoneRecadrage::wheelEvent(QWheelEvent* e) {
+  setEchelle(_echelle * (e->angleDelta().y() > 0 ? 1.1 : 1 / 1.1));
+}
+
+ImageCropScreen::ImageCropScreen(const QString& fichier, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ImageCropScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourRecadrage"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  lb->addWidget(retour);
+  auto* titre = new QLabel(QStringLiteral("Recadrer"), barre);
+  titre->setProperty("role", "titre");
+  lb->addWidget(titre, 1);
+  _validerBarre = new QPushButton(QStringLiteral("Valider"), barre);
+  _validerBarre->setObjectName(QStringLiteral("validerBarreRecadrage"));
+  _validerBarre->setProperty("role", "lien");
+  lb->addWidget(_validerBarre);
+  racine->addWidget(barre);
+
+  auto* corps = new QWidget(this);
+  corps->setObjectName(QStringLiteral("corpsRecadrage"));
+  corps->setAttribute(Qt::WA_StyledBackground);
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(0, 0, 0, 0);
+  _zone = new ZoneRecadrage(QImage(fichier), corps);
+  lc->addWidget(_zone, 1);
+  auto* bas = new QWidget(corps);
+  bas->setProperty("role", "barre");
+  bas->setAttribute(Qt::WA_StyledBackground);
+  auto* lbas = new QHBoxLayout(bas);
+  lbas->setContentsMargins(16, 12, 16, 12);
+  lbas->setSpacing(12);
+  _annuler = new QPushButton(QStringLiteral("Annuler"), bas);
+  _annuler->setObjectName(QStringLiteral("annulerRecadrage"));
+  _annuler->setProperty("role", "secondaire");
+  _valider = new QPushButton(QStringLiteral("Valider"), bas);
+  _valider->setObjectName(QStringLiteral("validerRecadrage"));
+  _valider->setProperty("role", "primaire");
+  lbas->addWidget(_annuler, 1);
+  lbas->addWidget(_valider, 1);
+  lc->addWidget(bas);
+  racine->addWidget(corps, 1);
+
+  auto annuler = [this] {
+    if (_fini) return;
+    _fini = true;
+    Q_EMIT termine(QString());
+  };
+  connect(retour, &QToolButton::clicked, this, annuler);
+  connect(_annuler, &QPushButton::clicked, this, annuler);
+  connect(_valider, &QPushButton::clicked, this, &ImageCropScreen::valider);
+  connect(_validerBarre, &QPushButton::clicked, this, &ImageCropScreen::valider);
+  connect(_zone, &ZoneRecadrage::coteChange, this, [this] { majBoutons(); });
+  clavier::premierFocus(this, _valider);
+  clavier::actionPrincipale(this, _valider);
+  clavier::retour(this, annuler);
+  majBoutons();
+}
+
+void ImageCropScreen::majBoutons() {
+  _validerBarre->setEnabled(!_occupe && _zone->cote() > 0);
+  _valider->setEnabled(!_occupe);
+  _annuler->setEnabled(!_occupe);
+}
+
+void ImageCropScreen::valider() {
+  if (_occupe || _fini) return;
+  _occupe = true;
+  majBoutons();
+  try {
+    const QImage image =
+        rendre(_zone->image(), _zone->cote() > 0 ? _zone->cote() : 1, _zone->echelle(), _zone->decalage());
+    const QString chemin = QDir::temp().filePath(
+        QStringLiteral("crop_") + QString::number(horloge::epochMs()) + QStringLiteral(".png"));
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || !image.save(&f, "PNG") || !f.commit())
+      throw std::runtime_error(f.errorString().toStdString());
+    _fini = true;
+    Q_EMIT termine(chemin);
+  } catch (const std::exception& e) {
+    _occupe = false;
+    majBoutons();
+    BarreMessage::montrer(this, QStringLiteral("Erreur lors du recadrage : ") + QString::fromUtf8(e.what()));
+  }
+}
+
+QCoro::Task<std::optional<QString>> ImageCropScreen::ouvrir(QWidget* depuis, QString fichier) {
+  auto* propre = qobject_cast<Navigateur*>(depuis);
+  QPointer<Navigateur> nav = propre ? propre : Navigateur::de(depuis);
+  if (!nav) co_return std::nullopt;
+  QPointer<ImageCropScreen> ecran = new ImageCropScreen(fichier);
+  nav->push(ecran);
+  const QString resultat = co_await qCoro(ecran.data(), &ImageCropScreen::termine);
+  if (nav && ecran && nav->courant() == ecran) nav->back();
+  if (resultat.isEmpty()) co_return std::nullopt;
+  co_return resultat;
+}
