@@ -23,12 +23,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerVentes,
            &enregistrerFidelite,
            &enregistrerCaisse,
-           &enregistrerAjoutProduit})
-  for (auto enregistrer :
-       {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant,
-        &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile,
-        &enregistrerInscription, &enregistrerTresorerie, &enregistrerPulls, &enregistrerRecus,
-        &enregistrerReferences, &enregistrerAccueil, &enregistrerProfil})
+           &enregistrerAjoutProduit,
+           &enregistrerProfil})
     enregistrer(serveur);
   // clang-format on
 }
