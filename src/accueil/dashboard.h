@@ -13,6 +13,9 @@ class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QFrame;
+class QMenu;
+class QToolButton;
+class PreferencesStore;
 
 // The home screen of the trading sectors and the landing screen of every signed-in user. Every
 // opening repeats the whole start-up: screens it opens come back by opening a new one.
@@ -30,6 +33,16 @@ class Dashboard : public QWidget {
   void _refreshStats();
   QCoro::Task<> _showSuccursaleSelector();
   QCoro::Task<> _applySuccursaleView(QString id, QString nom, QString secteur = {});
+  // Builds the main menu and shows it under its button; it deletes itself once closed.
+  QMenu* ouvrirMenu();
+  void _buildMenuItems(QMenu* menu);
+  QCoro::Task<> _onMenuSelected(QString cle);
+  QCoro::Task<> _doExport();
+  QCoro::Task<> _doImport();
+  void _doLogout(PreferencesStore* prefs);
+  void _ouvrirCommandesPalettes();
+  // Loads of the figures started so far (tests).
+  int chargementsLances() const { return _demande; }
   // The branch the figures show: none until a choice, empty for every branch.
   const std::optional<QString>& vueIdSuc() const { return _vueIdSuc; }
 
@@ -67,6 +80,7 @@ class Dashboard : public QWidget {
 
   QLabel* _titreSuccursale = nullptr;
   QWidget* _flecheSuccursale = nullptr;
+  QToolButton* _boutonMenu = nullptr;
   QLabel* _bienvenue = nullptr;
   QFrame* _bandeau = nullptr;
   QProgressBar* _chargement = nullptr;
