@@ -99,6 +99,16 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent) {
   lancerTache(checkAndAccessStorage(), QStringLiteral("Permission de stockage"));
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   lancerTache(inittt(), QStringLiteral("Démarrage du tableau de bord"));
+  // A finished import brings new data and maybe new settings; the connection goes with the screen.
+  connect(&AutoSyncService::instance(), &AutoSyncService::importProgressChange, this,
+          [this] { _onImportProgress(); });
+}
+
+void Dashboard::_onImportProgress() {
+  const auto& p = AutoSyncService::instance().importProgress();
+  if (!p || !p->termine) return;
+  _loadBusinessName();
+  _refreshStats();
 }
 
 Dashboard::~Dashboard() = default;
@@ -345,6 +355,8 @@ QCoro::Task<> Dashboard::_applySuccursaleView(QString id, QString nom, QString s
     if (!nom.isEmpty()) p.setString(QStringLiteral("nomsuccursale"), nom);
     if (!secteur.isEmpty()) p.setString(QStringLiteral("secteur"), secteur);
   });
+  lancerTache(AutoSyncService::instance().evaluerImportInitial(),
+              QStringLiteral("Évaluation de l'import initial"));
   AutoSyncService::instance().kick();
   auto* nav = Navigateur::de(this);
   if (nav && nav->courant() == this) nav->replace(QStringLiteral("Dashboard"));

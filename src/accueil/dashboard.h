@@ -53,6 +53,7 @@ class Dashboard : public QWidget {
 
  private:
   void _loadBusinessName();
+  void _onImportProgress();
   QCoro::Task<> _chargerChiffres(std::optional<QString> idSuc);
   QCoro::Task<> checkAndAccessStorage();
   QCoro::Task<> inittt();

@@ -24,6 +24,7 @@
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
 #include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
 #include "ui/scanner_screen.h"
@@ -106,5 +107,6 @@ void raccorderDomaines() {
     return new LirePDF(a.value(QStringLiteral("chemin")).toString());
   });
   LirePDF::setImpression(&raccordImprimerPdf);
+  LogoutService::setMasquerBadgeImport([] { AutoSyncService::instance().masquerBadgeImport(); });
   NotificationBell::brancher();
 }

@@ -16,6 +16,7 @@
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
 #include "support/fixtures.h"
+#include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -220,6 +221,19 @@ TEST_F(MenuEcran, ExportAttendLaFermetureEtActualiseUneFois) {
     pomper(30);
     EXPECT_EQ(d->chargementsLances(), avant + 1);
   }
+}
+
+TEST_F(MenuEcran, ImportTermineRelitEtActualise) {
+  auto& moteur = AutoSyncService::instance();
+  const int avant = d->chargementsLances();
+  PreferencesStore::instance().setString(QStringLiteral("nomsuccursale"), QStringLiteral("Bukavu"));
+  moteur.setImportProgress(ImportProgress{2, 9, QStringLiteral("Ventes"), false});
+  EXPECT_EQ(d->chargementsLances(), avant);
+  moteur.setImportProgress(ImportProgress{9, 9, QStringLiteral("Toutes vos données sont bien là."), true});
+  EXPECT_EQ(d->chargementsLances(), avant + 1);
+  EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("nomSuccursale"))->toolTip(), QStringLiteral("Bukavu"));
+  moteur.setImportProgress(std::nullopt);
+  EXPECT_EQ(d->chargementsLances(), avant + 1);
 }
 
 TEST_F(MenuEcran, ActionsParCle) {
