@@ -45,11 +45,9 @@ TEST_F(ImportInitial, BadgeSelonLaSuccursaleEtL_Envoi) {
   } cas[] = {
       {"succursale vide", [] {}, true},
       {"autre succursale seulement",
-       [] { executer("INSERT INTO produits (produit, idm, id_suc) VALUES ('Sucre', 'M1', 'S2')"); },
-       true},
+       [] { executer("INSERT INTO produits (produit, idm, id_suc) VALUES ('Sucre', 'M1', 'S2')"); }, true},
       {"un produit",
-       [] { executer("INSERT INTO produits (produit, idm, id_suc) VALUES ('Sucre', 'M1', 'S1')"); },
-       false},
+       [] { executer("INSERT INTO produits (produit, idm, id_suc) VALUES ('Sucre', 'M1', 'S1')"); }, false},
       {"un client seulement", [] { executer("INSERT INTO clients (idm, id_suc) VALUES ('M1', 'S1')"); },
        false},
       {"déjà importée",
