@@ -46,6 +46,35 @@ QString prefDashboard(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(defaut);
 }
 constexpr int kMargeCorps = 16;
+constexpr int kAppuiLongMs = 600;
+
+// Where the Admin's sales analytics go until their panel is registered.
+QWidget* panneauAnalyticsProvisoire() {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("DashboardVentesAnalytics"));
+  carte->setProperty("role", QStringLiteral("carte"));
+  auto* l = new QVBoxLayout(carte);
+  l->setContentsMargins(16, 14, 16, 14);
+  auto* titre = new QLabel(QStringLiteral("Analyse des ventes"), carte);
+  titre->setProperty("role", QStringLiteral("sous-titre"));
+  auto* texte = new QLabel(QStringLiteral("Les graphiques de vos ventes s'afficheront ici."), carte);
+  texte->setProperty("role", QStringLiteral("discret"));
+  texte->setWordWrap(true);
+  l->addWidget(titre);
+  l->addWidget(texte);
+  return carte;
+}
+
+QCoro::Task<> dialogueSynchronisationNuage(QPointer<QWidget> ecran) {
+  const QStringList ok{QString::fromUtf8("OK")};
+  co_await dialogueTexte(
+      ecran, QString::fromUtf8("DialogueSynchronisationNuage"), QString::fromUtf8("☁ Données sécurisées"),
+      QString::fromUtf8("Vos données sont synchronisées dans le cloud.\n\n• Menu ⋮ > Exporter : "
+                        "envoyer les données locales vers le serveur\n• Menu ⋮ > Importer : "
+                        "récupérer les données depuis le serveur\n\nLa synchronisation se fait "
+                        "automatiquement à chaque opération en mode tout-en-ligne."),
+      ok);
+}
 
 class MenuDefilantDashboard : public QProxyStyle {
  public:
@@ -190,7 +219,22 @@ void Dashboard::_construire() {
   nuage->setToolTip(QStringLiteral("Données sécurisées"));
   nuage->setProperty("role", QStringLiteral("succes"));
   nuage->setFixedSize(44, 40);
-  connect(nuage, &QPushButton::clicked, this, [this] { _onCloud(); });
+  // A long press explains the synchronisation instead of acting.
+  _appuiNuage = new QTimer(this);
+  _appuiNuage->setSingleShot(true);
+  _appuiNuage->setInterval(kAppuiLongMs);
+  connect(_appuiNuage, &QTimer::timeout, this, [this] {
+    _appuiLongNuage = true;
+    _onCloudAppuiLong();
+  });
+  connect(nuage, &QPushButton::pressed, this, [this] {
+    _appuiLongNuage = false;
+    _appuiNuage->start();
+  });
+  connect(nuage, &QPushButton::released, _appuiNuage, &QTimer::stop);
+  connect(nuage, &QPushButton::clicked, this, [this] {
+    if (!_appuiLongNuage) _onCloud();
+  });
   rangee->addWidget(nuage, 0, Qt::AlignTop);
   lc->addLayout(rangee);
 
@@ -227,6 +271,12 @@ void Dashboard::_construire() {
   _grilleLayout->setContentsMargins(0, 0, 0, 0);
   _grilleLayout->setSpacing(10);
   lc->addWidget(_grille);
+  _analytics = Pages::existe(QStringLiteral("DashboardVentesAnalytics"))
+                   ? Pages::creer(QStringLiteral("DashboardVentesAnalytics"))
+                   : panneauAnalyticsProvisoire();
+  _analytics->setParent(corps);
+  _analytics->hide();
+  lc->addWidget(_analytics);
   lc->addStretch(1);
   defile->setWidget(corps);
   l->addWidget(defile, 1);
@@ -256,6 +306,7 @@ void Dashboard::_loadBusinessName() {
   _majTitre();
   _bienvenue->setText(QStringLiteral("Bienvenue,\n") + _nom);
   _bandeau->setVisible(_internetOnly == QStringLiteral("oui"));
+  _analytics->setVisible(_reglages.role == QStringLiteral("Admin"));
   _dessinerCartes();
 }
 
@@ -433,6 +484,10 @@ void Dashboard::_navigateTo(const CarteDashboard& carte) {
     nav->push(carte.cible);
   else
     nav->replace(carte.cible);
+}
+
+void Dashboard::_onCloudAppuiLong() {
+  lancerTache(dialogueSynchronisationNuage(this), QStringLiteral("Synchronisation dans le cloud"));
 }
 
 void Dashboard::_onCloud() {

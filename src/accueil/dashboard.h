@@ -15,6 +15,7 @@ class QProgressBar;
 class QFrame;
 class QMenu;
 class QToolButton;
+class QTimer;
 class PreferencesStore;
 
 // The home screen of the trading sectors and the landing screen of every signed-in user. Every
@@ -41,6 +42,9 @@ class Dashboard : public QWidget {
   QCoro::Task<> _doImport();
   void _doLogout(PreferencesStore* prefs);
   void _ouvrirCommandesPalettes();
+  // The sales analytics panel an Admin sees under the cards: the page registered under
+  // "DashboardVentesAnalytics", else a placeholder.
+  QWidget* panneauAnalytics() const { return _analytics; }
   // Loads of the figures started so far (tests).
   int chargementsLances() const { return _demande; }
   // The branch the figures show: none until a choice, empty for every branch.
@@ -61,6 +65,7 @@ class Dashboard : public QWidget {
   QCoro::Task<> showCategoriesAlertDialog();
   void _navigateTo(const CarteDashboard& carte);
   void _onCloud();
+  void _onCloudAppuiLong();
   void _construire();
   void _dessinerCartes();
   void _placerCartes();
@@ -82,6 +87,9 @@ class Dashboard : public QWidget {
   QLabel* _titreSuccursale = nullptr;
   QWidget* _flecheSuccursale = nullptr;
   QToolButton* _boutonMenu = nullptr;
+  QWidget* _analytics = nullptr;
+  QTimer* _appuiNuage = nullptr;
+  bool _appuiLongNuage = false;
   QLabel* _bienvenue = nullptr;
   QFrame* _bandeau = nullptr;
   QProgressBar* _chargement = nullptr;

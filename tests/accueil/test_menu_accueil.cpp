@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -163,8 +165,8 @@ class MenuEcran : public TestDonnees {
     QTest::mouseClick(ligne, Qt::LeftButton);
     pomper(20);
   }
-  static constexpr const char* kPages[] = {"SyncStatsScreen", "CoiffeursScreen", "GererCommandesPage",
-                                           "LoginPage", "LoginPageWindows"};
+  static constexpr const char* kPages[] = {"SyncStatsScreen", "CoiffeursScreen",  "GererCommandesPage",
+                                           "LoginPage",       "LoginPageWindows", "SuccursalesStatusModal"};
   Navigateur nav;
   Dashboard* d = nullptr;
   QStringList ouvertures;
@@ -234,6 +236,44 @@ TEST_F(MenuEcran, ImportTermineRelitEtActualise) {
   EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("nomSuccursale"))->toolTip(), QStringLiteral("Bukavu"));
   moteur.setImportProgress(std::nullopt);
   EXPECT_EQ(d->chargementsLances(), avant + 1);
+}
+
+TEST_F(MenuEcran, NuageAppuiCourtOuLongEtPanneauAnalytics) {
+  auto* nuage = d->findChild<QPushButton*>(QStringLiteral("boutonNuage"));
+  QTest::mousePress(nuage, Qt::LeftButton);
+  pomper(750);
+  QTest::mouseRelease(nuage, Qt::LeftButton);
+  QDialog* explication = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    explication = nav.findChild<QDialog*>(QStringLiteral("DialogueSynchronisationNuage"));
+    return explication && explication->isVisible();
+  }));
+  EXPECT_TRUE(explication->findChild<QLabel*>(QStringLiteral("texte"))
+                  ->text()
+                  .contains(QStringLiteral("Menu ⋮ > Exporter")));
+  EXPECT_TRUE(ouvertures.isEmpty());  // the long press does not act
+  explication->reject();
+  pomper(20);
+  nuage->click();
+  EXPECT_EQ(ouvertures, QStringList{"SuccursalesStatusModal"});
+
+  // The Admin's analytics: a placeholder until its panel is registered; nobody else has it.
+  ASSERT_NE(d->panneauAnalytics(), nullptr);
+  EXPECT_TRUE(d->panneauAnalytics()->isVisibleTo(d));
+  Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"), [](const QVariantMap&) {
+    auto* w = new QWidget;
+    w->setProperty("vrai", true);
+    return w;
+  });
+  auto* admin = qobject_cast<Dashboard*>(nav.replace(QStringLiteral("Dashboard")));
+  pomper(30);
+  EXPECT_TRUE(admin->panneauAnalytics()->property("vrai").toBool());
+  EXPECT_TRUE(admin->panneauAnalytics()->isVisibleTo(admin));
+  PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("User"));
+  auto* vendeur = qobject_cast<Dashboard*>(nav.replace(QStringLiteral("Dashboard")));
+  pomper(30);
+  EXPECT_FALSE(vendeur->panneauAnalytics()->isVisibleTo(vendeur));
+  Pages::retirer(QStringLiteral("DashboardVentesAnalytics"));
 }
 
 TEST_F(MenuEcran, ActionsParCle) {
