@@ -18,6 +18,12 @@ struct ReglagesDashboard {
   QString faireVente;
   QString reservationFacture;
   bool fideliteReseau = false;
+  // Read by the menu only.
+  QString idm;
+  QString scillageBois = QStringLiteral("non");
+  QString serviceAbonnement;
+  QString colonneEmplacement;
+  QString ecoleCommerce = QStringLiteral("non");
 };
 
 // One figure card: where a tap leads, replacing the home or on top of it.

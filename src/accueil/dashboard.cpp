@@ -4,29 +4,39 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <algorithm>
 
 #include "accueil/carte_chiffre.h"
 #include "accueil/dashboard_demarrage.h"
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/dialogue_texte.h"
+#include "accueil/logo_entreprise.h"
+#include "accueil/menu_dashboard.h"
 #include "accueil/vue_succursale.h"
 #include "auth/email_verification_service.h"
+#include "auth/logout_service.h"
 #include "core/autorisations.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
 #include "impression/ticket_en_attente_rappel.h"
 #include "notifications/notification_bell.h"
 #include "sync/auto_sync_service.h"
+#include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -36,6 +46,43 @@ QString prefDashboard(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(defaut);
 }
 constexpr int kMargeCorps = 16;
+constexpr int kAppuiLongMs = 600;
+
+// Where the Admin's sales analytics go until their panel is registered.
+QWidget* panneauAnalyticsProvisoire() {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("DashboardVentesAnalytics"));
+  carte->setProperty("role", QStringLiteral("carte"));
+  auto* l = new QVBoxLayout(carte);
+  l->setContentsMargins(16, 14, 16, 14);
+  auto* titre = new QLabel(QStringLiteral("Analyse des ventes"), carte);
+  titre->setProperty("role", QStringLiteral("sous-titre"));
+  auto* texte = new QLabel(QStringLiteral("Les graphiques de vos ventes s'afficheront ici."), carte);
+  texte->setProperty("role", QStringLiteral("discret"));
+  texte->setWordWrap(true);
+  l->addWidget(titre);
+  l->addWidget(texte);
+  return carte;
+}
+
+QCoro::Task<> dialogueSynchronisationNuage(QPointer<QWidget> ecran) {
+  const QStringList ok{QString::fromUtf8("OK")};
+  co_await dialogueTexte(
+      ecran, QString::fromUtf8("DialogueSynchronisationNuage"), QString::fromUtf8("☁ Données sécurisées"),
+      QString::fromUtf8("Vos données sont synchronisées dans le cloud.\n\n• Menu ⋮ > Exporter : "
+                        "envoyer les données locales vers le serveur\n• Menu ⋮ > Importer : "
+                        "récupérer les données depuis le serveur\n\nLa synchronisation se fait "
+                        "automatiquement à chaque opération en mode tout-en-ligne."),
+      ok);
+}
+
+class MenuDefilantDashboard : public QProxyStyle {
+ public:
+  int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override {
+    if (h == QStyle::SH_Menu_Scrollable) return 1;
+    return QProxyStyle::styleHint(h, o, w, r);
+  }
+};
 
 // The branch name, cut with an ellipsis when the bar is too narrow for it.
 class TitreElideDashboard : public QLabel {
@@ -81,6 +128,16 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent) {
   lancerTache(checkAndAccessStorage(), QStringLiteral("Permission de stockage"));
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   lancerTache(inittt(), QStringLiteral("Démarrage du tableau de bord"));
+  // A finished import brings new data and maybe new settings; the connection goes with the screen.
+  connect(&AutoSyncService::instance(), &AutoSyncService::importProgressChange, this,
+          [this] { _onImportProgress(); });
+}
+
+void Dashboard::_onImportProgress() {
+  const auto& p = AutoSyncService::instance().importProgress();
+  if (!p || !p->termine) return;
+  _loadBusinessName();
+  _refreshStats();
 }
 
 Dashboard::~Dashboard() = default;
@@ -128,6 +185,17 @@ void Dashboard::_construire() {
   logo->setObjectName(QStringLiteral("logoProduit"));
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));
   lb->addWidget(logo);
+  _boutonMenu = new QToolButton(barre);
+  _boutonMenu->setObjectName(QStringLiteral("menuDashboard"));
+  _boutonMenu->setText(QStringLiteral("⋮"));
+  _boutonMenu->setToolTip(QStringLiteral("Menu"));
+  _boutonMenu->setAutoRaise(true);
+  QFont fm = _boutonMenu->font();
+  fm.setPointSizeF(fm.pointSizeF() * 1.5);
+  fm.setBold(true);
+  _boutonMenu->setFont(fm);
+  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_boutonMenu);
   l->addWidget(barre);
 
   auto* defile = new QScrollArea(this);
@@ -151,7 +219,22 @@ void Dashboard::_construire() {
   nuage->setToolTip(QStringLiteral("Données sécurisées"));
   nuage->setProperty("role", QStringLiteral("succes"));
   nuage->setFixedSize(44, 40);
-  connect(nuage, &QPushButton::clicked, this, [this] { _onCloud(); });
+  // A long press explains the synchronisation instead of acting.
+  _appuiNuage = new QTimer(this);
+  _appuiNuage->setSingleShot(true);
+  _appuiNuage->setInterval(kAppuiLongMs);
+  connect(_appuiNuage, &QTimer::timeout, this, [this] {
+    _appuiLongNuage = true;
+    _onCloudAppuiLong();
+  });
+  connect(nuage, &QPushButton::pressed, this, [this] {
+    _appuiLongNuage = false;
+    _appuiNuage->start();
+  });
+  connect(nuage, &QPushButton::released, _appuiNuage, &QTimer::stop);
+  connect(nuage, &QPushButton::clicked, this, [this] {
+    if (!_appuiLongNuage) _onCloud();
+  });
   rangee->addWidget(nuage, 0, Qt::AlignTop);
   lc->addLayout(rangee);
 
@@ -188,6 +271,12 @@ void Dashboard::_construire() {
   _grilleLayout->setContentsMargins(0, 0, 0, 0);
   _grilleLayout->setSpacing(10);
   lc->addWidget(_grille);
+  _analytics = Pages::existe(QStringLiteral("DashboardVentesAnalytics"))
+                   ? Pages::creer(QStringLiteral("DashboardVentesAnalytics"))
+                   : panneauAnalyticsProvisoire();
+  _analytics->setParent(corps);
+  _analytics->hide();
+  lc->addWidget(_analytics);
   lc->addStretch(1);
   defile->setWidget(corps);
   l->addWidget(defile, 1);
@@ -204,6 +293,11 @@ void Dashboard::_loadBusinessName() {
   _reglages.faireVente = prefDashboard("faire_vente");
   _reglages.reservationFacture = prefDashboard("reservation_facture");
   _reglages.fideliteReseau = prefDashboard("fidelite_reseau_active") == QStringLiteral("oui");
+  _reglages.idm = prefDashboard("idm");
+  _reglages.scillageBois = prefDashboard("scillage_bois", QStringLiteral("non"));
+  _reglages.serviceAbonnement = prefDashboard("service_abonnement");
+  _reglages.colonneEmplacement = prefDashboard("colonne_emplacement_produit");
+  _reglages.ecoleCommerce = prefDashboard("ecole_commerce", QStringLiteral("non"));
   _nomSuccursale = prefDashboard("nomsuccursale");
   _internetOnly = prefDashboard("internet_only", QStringLiteral("non"));
   _nom = prefDashboard("nom");
@@ -212,6 +306,7 @@ void Dashboard::_loadBusinessName() {
   _majTitre();
   _bienvenue->setText(QStringLiteral("Bienvenue,\n") + _nom);
   _bandeau->setVisible(_internetOnly == QStringLiteral("oui"));
+  _analytics->setVisible(_reglages.role == QStringLiteral("Admin"));
   _dessinerCartes();
 }
 
@@ -311,6 +406,8 @@ QCoro::Task<> Dashboard::_applySuccursaleView(QString id, QString nom, QString s
     if (!nom.isEmpty()) p.setString(QStringLiteral("nomsuccursale"), nom);
     if (!secteur.isEmpty()) p.setString(QStringLiteral("secteur"), secteur);
   });
+  lancerTache(AutoSyncService::instance().evaluerImportInitial(),
+              QStringLiteral("Évaluation de l'import initial"));
   AutoSyncService::instance().kick();
   auto* nav = Navigateur::de(this);
   if (nav && nav->courant() == this) nav->replace(QStringLiteral("Dashboard"));
@@ -389,6 +486,10 @@ void Dashboard::_navigateTo(const CarteDashboard& carte) {
     nav->replace(carte.cible);
 }
 
+void Dashboard::_onCloudAppuiLong() {
+  lancerTache(dialogueSynchronisationNuage(this), QStringLiteral("Synchronisation dans le cloud"));
+}
+
 void Dashboard::_onCloud() {
   if (_reglages.role == QStringLiteral("Admin")) {
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("SuccursalesStatusModal"));
@@ -396,3 +497,112 @@ void Dashboard::_onCloud() {
   }
   lancerTache(dialogueDonneesSecurisees(this), QStringLiteral("Données sécurisées"));
 }
+
+QMenu* Dashboard::ouvrirMenu() {
+  auto* menu = new QMenu(this);
+  // Taller than the window: one scrolling column rather than columns side by side.
+  auto* style = new MenuDefilantDashboard;
+  style->setParent(menu);
+  menu->setStyle(style);
+  menu->setMaximumHeight(std::max(240, window()->height() - 24));
+  menu->setObjectName(QStringLiteral("menuPrincipal"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  _buildMenuItems(menu);
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+    const QString cle = a->data().toString();
+    if (!cle.isEmpty()) lancerTache(_onMenuSelected(cle), QStringLiteral("Menu du tableau de bord"));
+  });
+  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+void Dashboard::_buildMenuItems(QMenu* menu) {
+  // The header: the sector, not choosable.
+  auto* entete = new QWidgetAction(menu);
+  auto* we = new QWidget(menu);
+  auto* le = new QHBoxLayout(we);
+  le->setContentsMargins(14, 8, 16, 8);
+  auto* maison = new QLabel(QStringLiteral("⌂"), we);
+  auto* secteur = new QLabel(we);
+  secteur->setObjectName(QStringLiteral("secteurMenu"));
+  secteur->setTextFormat(Qt::PlainText);
+  for (QLabel* x : {maison, secteur}) {
+    QFont f = x->font();
+    f.setPixelSize(16);
+    f.setBold(true);
+    x->setFont(f);
+    x->setProperty("role", QStringLiteral("accent"));
+  }
+  secteur->setText(secteur->fontMetrics().elidedText(_reglages.secteur, Qt::ElideRight, 300));
+  le->addWidget(maison);
+  le->addWidget(secteur, 1);
+  entete->setDefaultWidget(we);
+  entete->setEnabled(false);
+  menu->addAction(entete);
+  menu->addSeparator();
+  for (const EntreeMenuDashboard& e : menuDashboard::entrees(_reglages))
+    itemMenuDecrit(menu, e.description, e.icone, e.label, e.cle);
+  itemsCommunsDashboard(menu);
+  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
+                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
+}
+
+QCoro::Task<> Dashboard::_onMenuSelected(QString cle) {
+  PreferencesStore& prefs = PreferencesStore::instance();
+  auto* nav = Navigateur::de(this);
+  if (cle == QStringLiteral("Telecharger")) {
+    lancerTache(checkAndDownloadLogo(this), QStringLiteral("Logo de l'entreprise"));
+  } else if (cle == QStringLiteral("palletes")) {
+    _ouvrirCommandesPalettes();
+  } else if (cle == QStringLiteral("Administration des soins")) {
+    menuDashboard::_openBonsdeSortie(this);
+  } else if (cle == QStringLiteral("Actualiser")) {
+    co_await _doExport();
+  } else if (cle == QStringLiteral("Actualiser1")) {
+    co_await _doImport();
+  } else if (cle == QStringLiteral("Déconnexion")) {
+    _doLogout(&prefs);
+  } else if (cle == QStringLiteral("BoutiqueVorsa")) {
+    LiensMeruva::ouvrir(this);
+  } else if (cle == QStringLiteral("ManuelSecteur")) {
+    LiensMeruva::ouvrirManuel(this, _reglages.secteur);
+  } else if (cle == QStringLiteral("NotreEquipe")) {
+    LiensMeruva::ouvrirEquipe(this);
+  } else if (cle == QStringLiteral("DemandeAssistance")) {
+    LiensMeruva::ouvrirDemande(this);
+  } else if (const QString page = menuDashboard::pagePour(cle, _reglages.secteur); !page.isEmpty() && nav) {
+    nav->push(page);
+  }
+}
+
+void Dashboard::_ouvrirCommandesPalettes() {
+  try {
+    const auto& prefs = PreferencesStore::instance();
+    const auto lire = [&prefs](const char* k) {
+      return prefs.getString(QString::fromLatin1(k)).value_or(QString());
+    };
+    if (auto* nav = Navigateur::de(this))
+      nav->push(QStringLiteral("GererCommandesPage"), {{QStringLiteral("email"), lire("email")},
+                                                       {QStringLiteral("idm"), lire("idm")},
+                                                       {QStringLiteral("idsuc"), lire("idsuc")}});
+  } catch (const std::exception& e) {
+    BarreMessage::montrer(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+QCoro::Task<> Dashboard::_doExport() {
+  QPointer<Dashboard> self(this);
+  const QVariantMap args{{QStringLiteral("initialTab"), 0}};
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("SyncStatsScreen"), args);
+  if (self) self->_refreshStats();
+}
+
+QCoro::Task<> Dashboard::_doImport() {
+  QPointer<Dashboard> self(this);
+  const QVariantMap args{{QStringLiteral("initialTab"), 1}};
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("SyncStatsScreen"), args);
+  if (self) self->_refreshStats();
+}
+
+void Dashboard::_doLogout(PreferencesStore* prefs) { LogoutService::logout(this, prefs); }

@@ -13,6 +13,10 @@ class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QFrame;
+class QMenu;
+class QToolButton;
+class QTimer;
+class PreferencesStore;
 
 // The home screen of the trading sectors and the landing screen of every signed-in user. Every
 // opening repeats the whole start-up: screens it opens come back by opening a new one.
@@ -30,6 +34,19 @@ class Dashboard : public QWidget {
   void _refreshStats();
   QCoro::Task<> _showSuccursaleSelector();
   QCoro::Task<> _applySuccursaleView(QString id, QString nom, QString secteur = {});
+  // Builds the main menu and shows it under its button; it deletes itself once closed.
+  QMenu* ouvrirMenu();
+  void _buildMenuItems(QMenu* menu);
+  QCoro::Task<> _onMenuSelected(QString cle);
+  QCoro::Task<> _doExport();
+  QCoro::Task<> _doImport();
+  void _doLogout(PreferencesStore* prefs);
+  void _ouvrirCommandesPalettes();
+  // The sales analytics panel an Admin sees under the cards: the page registered under
+  // "DashboardVentesAnalytics", else a placeholder.
+  QWidget* panneauAnalytics() const { return _analytics; }
+  // Loads of the figures started so far (tests).
+  int chargementsLances() const { return _demande; }
   // The branch the figures show: none until a choice, empty for every branch.
   const std::optional<QString>& vueIdSuc() const { return _vueIdSuc; }
 
@@ -40,6 +57,7 @@ class Dashboard : public QWidget {
 
  private:
   void _loadBusinessName();
+  void _onImportProgress();
   QCoro::Task<> _chargerChiffres(std::optional<QString> idSuc);
   QCoro::Task<> checkAndAccessStorage();
   QCoro::Task<> inittt();
@@ -47,6 +65,7 @@ class Dashboard : public QWidget {
   QCoro::Task<> showCategoriesAlertDialog();
   void _navigateTo(const CarteDashboard& carte);
   void _onCloud();
+  void _onCloudAppuiLong();
   void _construire();
   void _dessinerCartes();
   void _placerCartes();
@@ -67,6 +86,10 @@ class Dashboard : public QWidget {
 
   QLabel* _titreSuccursale = nullptr;
   QWidget* _flecheSuccursale = nullptr;
+  QToolButton* _boutonMenu = nullptr;
+  QWidget* _analytics = nullptr;
+  QTimer* _appuiNuage = nullptr;
+  bool _appuiLongNuage = false;
   QLabel* _bienvenue = nullptr;
   QFrame* _bandeau = nullptr;
   QProgressBar* _chargement = nullptr;

@@ -101,7 +101,7 @@ void ajouterManquantes(Executor& db, const QString& table, const QList<ColonneAj
 QString defautTexte(const QString& v) { return QStringLiteral(" DEFAULT '") + v + QLatin1Char('\''); }
 }  // namespace
 
-void ajouterColonnes(Executor& db, const QString& email, const QString& nom) {
+void modifierTableSoins(Executor& db) {
   QList<ColonneAjout> soins = {
       {QStringLiteral("voir_vente_jour"), QStringLiteral("TEXT"), defautTexte("non")},
       {QStringLiteral("ajouter_stock"), QStringLiteral("TEXT"), defautTexte("non")},
@@ -111,6 +111,10 @@ void ajouterColonnes(Executor& db, const QString& email, const QString& nom) {
   for (const PermEpargneDef& p : permissions::flagsEpargne())
     soins.append({p.key, QStringLiteral("TEXT"), defautTexte(p.defaut)});
   ajouterManquantes(db, QStringLiteral("login"), soins);
+}
+
+void ajouterColonnes(Executor& db, const QString& email, const QString& nom) {
+  modifierTableSoins(db);
 
   const QString T = QStringLiteral("TEXT"), R = QStringLiteral("REAL");
   ajouterManquantes(db, QStringLiteral("produits"),

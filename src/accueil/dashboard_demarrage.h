@@ -17,8 +17,10 @@ void insertDefaultUnites(Executor& db, const QString& idm);
 // True when `categories` holds no row at all, whatever its firm or status.
 bool categoriesVides(Executor& db);
 
-// Columns later versions added, each only when missing; then the payment lines of older rows
-// filled in (every firm's rows, their sync state untouched).
+// The user permissions of `login`, the savings-card flags included, each added when missing.
+void modifierTableSoins(Executor& db);
+// Columns later versions added (modifierTableSoins first), each only when missing; then the payment lines of
+// older rows filled in (every firm's rows, their sync state untouched).
 void ajouterColonnes(Executor& db, const QString& email, const QString& nom);
 
 }  // namespace dashboardDemarrage

@@ -249,25 +249,30 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
                                : q.compte(QStringLiteral("categories"), false);
 
   {
-    // Each movement once, in the currency of its own branch's product.
+    // Each movement once, in the currency of its own branch's product. Today's entries are taken
+    // first and the products narrowed to their barcodes in one pass: no index leads with the
+    // barcode, so a lookup per movement would scan the products each time.
     QVariantList a{aujourdhui, idm};
-    QString w = QStringLiteral(
-        " WHERE e.status = 0 AND e.date_operation = ? AND e.idm = ? AND e.operation = 'Entree' "
-        "AND EXISTS (SELECT 1 FROM produits p WHERE p.barcode = e.barcode)");
+    QString entreesDuJour = QStringLiteral(
+        "SELECT barcode, idm, id_suc, pa, qte FROM entre_sorties WHERE status = 0 AND date_operation = ? AND "
+        "idm = ? AND operation = 'Entree'");
     if (!idSuc.isEmpty()) {
-      w += QStringLiteral(" AND e.id_suc = ?");
+      entreesDuJour += QStringLiteral(" AND id_suc = ?");
       a << idSuc;
     }
     s.total_entrees = multiDevise(
-        q.qq(QStringLiteral(
-                 "SELECT COALESCE((SELECT p.devise FROM produits p WHERE p.barcode = e.barcode AND p.idm = "
-                 "e.idm "
-                 "AND p.id_suc = e.id_suc ORDER BY p.id LIMIT 1), (SELECT p.devise FROM produits p WHERE "
-                 "p.barcode = e.barcode ORDER BY p.id LIMIT 1)) AS devise, SUM(IFNULL(e.pa, 0) * "
-                 "IFNULL(e.qte, 0)) "
-                 "AS total FROM entre_sorties e") +
-                 w + QStringLiteral(" GROUP BY 1"),
-             a),
+        q.qq(
+            QStringLiteral("WITH e AS MATERIALIZED (") + entreesDuJour +
+                QStringLiteral(
+                    "), p AS MATERIALIZED (SELECT id, barcode, idm, id_suc, devise FROM produits WHERE "
+                    "barcode "
+                    "IN (SELECT barcode FROM e)) "
+                    "SELECT COALESCE((SELECT p.devise FROM p WHERE p.barcode = e.barcode AND p.idm = e.idm "
+                    "AND "
+                    "p.id_suc = e.id_suc ORDER BY p.id LIMIT 1), (SELECT p.devise FROM p WHERE p.barcode = "
+                    "e.barcode ORDER BY p.id LIMIT 1)) AS devise, SUM(IFNULL(e.pa, 0) * IFNULL(e.qte, 0)) AS "
+                    "total FROM e WHERE EXISTS (SELECT 1 FROM p WHERE p.barcode = e.barcode) GROUP BY 1"),
+            a),
         devise);
   }
 

@@ -32,6 +32,7 @@
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
 #include "profil/profile_screen.h"
 #include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
 #include "ui/lire_pdf.h"
 #include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
@@ -131,6 +132,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
                      [](const QVariantMap&) { return new StockEcartsScreen; });
   Pages::enregistrer(QStringLiteral("ProfileScreen"), [](const QVariantMap&) { return new ProfileScreen; });
+  LogoutService::setMasquerBadgeImport([] { AutoSyncService::instance().masquerBadgeImport(); });
   NotificationBell::brancher();
 
   // A loyalty settings save that did not reach the server goes again after the next clean pass.

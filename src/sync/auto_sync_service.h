@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/sync_registry.h"
 #include "sync/sync_status.h"
@@ -21,6 +22,15 @@ class TravailleurBase;
 namespace auto_sync_detail {
 struct LotEnVol;
 }
+
+// Where a branch import stands: steps done out of the steps, what it says, and whether it ended
+// (complete, partial or the server out of reach: the message says which).
+struct ImportProgress {
+  int fait = 0;
+  int total = 0;
+  QString message;
+  bool termine = false;
+};
 
 // Options of one push pass: force ignores the back-off, ignoreMode the device's conditions.
 struct OptionsSync {
@@ -89,6 +99,20 @@ class AutoSyncService : public QObject {
   };
   Crochets& crochets() { return _crochets; }
 
+  // The branch import's progress, absent outside an import (and a while after its end); listen to
+  // importProgressChange.
+  const std::optional<ImportProgress>& importProgress() const { return _importProgress; }
+  void setImportProgress(std::optional<ImportProgress> p);
+  // Set while an import runs: the badge then stays hidden.
+  void setImportEnCours(bool enCours);
+  // The initial-import badge is offered while the branch has neither data nor a completed import,
+  // and sending may run. Failures are logged and hide it.
+  QCoro::Task<> evaluerImportInitial(PreferencesStore* prefs = nullptr);
+  static bool _aDonneesSuccursale(Executor& db, const QString& idm, const QString& idsuc);
+  void _afficherBadgeImport(bool visible);
+  void masquerBadgeImport() { _afficherBadgeImport(false); }
+  bool badgeImport() const { return _badgeImport; }
+
   // Logs "[AutoSync yyyy-MM-dd HH:mm:ss] " + message.
   static void log(const QString& message);
 
@@ -106,6 +130,8 @@ class AutoSyncService : public QObject {
  Q_SIGNALS:
   void statusChange();
   void quarantaineChangee(int n);
+  void importProgressChange();
+  void badgeImportChange(bool visible);
 
  private:
   AutoSyncService();
@@ -147,6 +173,9 @@ class AutoSyncService : public QObject {
   QSet<QString> _tablesManquantes;
   QHash<QString, bool> _brancheCol;
   Crochets _crochets;
+  std::optional<ImportProgress> _importProgress;
+  bool _importEnCours = false;
+  bool _badgeImport = false;
   // Batches are read on one connection while the answers to those before are written on another.
   std::unique_ptr<TravailleurBase> _lecteur;
   std::unique_ptr<TravailleurBase> _travailleur;

@@ -1,0 +1,308 @@
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include "accueil/dashboard.h"
+#include "accueil/dashboard_entry_hook.h"
+#include "accueil/menu_dashboard.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/preferences_store.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
+#include "support/fixtures.h"
+#include "sync/auto_sync_service.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+
+QStringList clesMenu(const ReglagesDashboard& r) {
+  QStringList c;
+  for (const auto& e : menuDashboard::entrees(r)) c << e.cle;
+  return c;
+}
+
+ReglagesDashboard reglagesMenu(const char* role, const char* secteur) {
+  ReglagesDashboard r;
+  r.role = QString::fromUtf8(role);
+  r.secteur = QString::fromUtf8(secteur);
+  r.idm = QStringLiteral("M1");
+  return r;
+}
+
+TEST(MenuAccueil, BlocsSelonRoleSecteurEtReglages) {
+  // A boutique user without rights: the unconditioned entries, in order.
+  EXPECT_EQ(clesMenu(reglagesMenu("role", "BOUTIQUE")),
+            (QStringList{"DonneesSupprimees", "RuptureStock", "ProduitsPerimes", "Telecharger",
+                         "Biens en location", "Fournisseurs", "Bon des Commandes", "Facture Pro Forma",
+                         "Dépenses", "Actualiser", "Actualiser1", "Bureau Change", "Comptes de Trésorerie",
+                         "Entrées Caisse", "Solde Caisse", "Fichiers Sauvegardés", "Profil", "Annonces"}));
+
+  ReglagesDashboard editeur = reglagesMenu("Admin", "BOUTIQUE");
+  editeur.idm = QStringLiteral("804426158");
+  ReglagesDashboard ecoleSansBoutique = reglagesMenu("Admin", "ECOLE");
+  ReglagesDashboard ecoleBoutique = reglagesMenu("Admin", "UNIVERSITE");
+  ecoleBoutique.ecoleCommerce = QStringLiteral("oui");
+  ecoleBoutique.caissier = QStringLiteral("oui");
+  ecoleBoutique.ajouterProduit = QStringLiteral("oui");
+  ReglagesDashboard reglages = reglagesMenu("User", "BOUTIQUE");
+  reglages.scillageBois = QStringLiteral("oui");
+  reglages.serviceAbonnement = QStringLiteral("oui");
+  reglages.colonneEmplacement = QStringLiteral("oui");
+  reglages.caissier = QStringLiteral("oui");
+  const struct {
+    ReglagesDashboard r;
+    QStringList presentes;
+    QStringList absentes;
+  } cas[] = {
+      {reglagesMenu("admin", "BOUTIQUE"),
+       {"Transactions Mobile Money", "Succursales"},
+       {"Travailleurs", "SaasNotifications"}},
+      {reglagesMenu("ADMIN", "BOUTIQUE"), {"Transactions Mobile Money", "Succursales"}, {"Travailleurs"}},
+      {reglagesMenu("Admin", "BOUTIQUE"), {"Travailleurs", "Succursales"}, {"SaasNotifications"}},
+      {editeur, {"SaasNotifications", "Travailleurs"}, {}},
+      {ecoleSansBoutique,
+       {"CommuniquesEcole", "ChercherApprenant"},
+       {"RuptureStock", "ProduitsPerimes", "Catégories", "Produits", "Stock", "Bénéfices",
+        "Biens en location", "Bon des Commandes", "Facture Pro Forma", "Bureau Change"}},
+      {ecoleBoutique, {"Catégories", "Bénéfices", "RuptureStock", "Bureau Change"}, {}},
+      {reglages, {"palletes", "abonnementService", "EmplacementProduit", "Ventes"}, {"Produits", "Stock"}},
+      {reglagesMenu("User", "HOPITAL"),
+       {"Consulations", "Chambres", "Lits", "Personnels", "Litiges", "Administration des soins"},
+       {"Tables"}},
+  };
+  for (const auto& c : cas) {
+    const QStringList cles = clesMenu(c.r);
+    for (const QString& k : c.presentes)
+      EXPECT_TRUE(cles.contains(k)) << c.r.role.toStdString() << " " << k.toStdString();
+    for (const QString& k : c.absentes)
+      EXPECT_FALSE(cles.contains(k)) << c.r.role.toStdString() << " " << k.toStdString();
+  }
+  // With the shop on, a school cashier finds the products in two blocks; the university wording.
+  EXPECT_EQ(clesMenu(ecoleBoutique).count(QStringLiteral("Produits")), 2);
+  QStringList labels;
+  for (const auto& e : menuDashboard::entrees(ecoleBoutique)) labels << e.label;
+  EXPECT_TRUE(labels.contains(QStringLiteral("Chercher un Étudiant")));
+}
+
+TEST(MenuAccueil, SalonEtRestaurantEtPagesOuvertes) {
+  const struct {
+    const char* secteur;
+    const char* label;
+    const char* page;
+  } cas[] = {{"SALON DE COIFFURE MIXTE", "Coiffeurs", "CoiffeursScreen"},
+             {"RESTAURANT", "Serveurs", "ServeursScreen"}};
+  for (const auto& c : cas) {
+    const auto e = menuDashboard::entrees(reglagesMenu("User", c.secteur));
+    const auto it =
+        std::find_if(e.begin(), e.end(), [](const auto& x) { return x.cle == QStringLiteral("Serveurs"); });
+    ASSERT_NE(it, e.end());
+    EXPECT_EQ(it->label, QString::fromUtf8(c.label));
+    EXPECT_EQ(menuDashboard::pagePour(QStringLiteral("Serveurs"), QString::fromUtf8(c.secteur)),
+              QString::fromUtf8(c.page));
+  }
+  EXPECT_EQ(menuDashboard::pagePour(QStringLiteral("Chambres"), {}), QStringLiteral("CategoriesScreen"));
+  EXPECT_EQ(menuDashboard::pagePour(QStringLiteral("Catégories"), {}), QStringLiteral("CategoriesScreen"));
+  EXPECT_EQ(menuDashboard::pagePour(QStringLiteral("BasculerTheme"), {}), QString());
+}
+
+class MenuEcran : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    ouvrirBasePrete();
+    attendre(DatabaseService::instance().database())
+        ->execute(
+            QStringLiteral("INSERT INTO categories (categorie, idm, status) VALUES ('Boissons', 'M1', '0')"));
+    DashboardEntryHook::setEtapes(
+        {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
+    Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
+    for (const char* nom : kPages)
+      Pages::enregistrer(QString::fromLatin1(nom), [this, nom](const QVariantMap& a) {
+        ouvertures << QString::fromLatin1(nom);
+        derniersArgs = a;
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(nom));
+        return w;
+      });
+    LiensMeruva::setOuverture([this](const QUrl& u) { liens << u; });
+    auto& p = PreferencesStore::instance();
+    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
+    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+    p.setString(QStringLiteral("email"), QStringLiteral("awa@exemple.cd"));
+    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma Centre"));
+    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+    p.setString(QStringLiteral("secteur"), QStringLiteral("SALON DE COIFFURE MIXTE"));
+    p.setString(QStringLiteral("scillage_bois"), QStringLiteral("oui"));
+    nav.resize(1000, 700);
+    nav.show();
+    d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));
+    attendreQue([&] { return !d->chiffresEnAttente(); });
+  }
+  void TearDown() override {
+    DashboardEntryHook::setEtapes({});
+    Pages::retirer(QStringLiteral("Dashboard"));
+    for (const char* nom : kPages) Pages::retirer(QString::fromLatin1(nom));
+    LiensMeruva::setOuverture({});
+    theme::appliquer(false);
+    TestDonnees::TearDown();
+  }
+  void choisir(const QString& cle) {
+    QMenu* m = d->ouvrirMenu();
+    auto* a = m->findChild<QAction*>(QStringLiteral("menu_") + cle);
+    ASSERT_NE(a, nullptr) << cle.toStdString();
+    // A click on the entry, as the user does.
+    QWidget* ligne = m->findChild<QWidget*>(QStringLiteral("ligne_") + cle);
+    ASSERT_TRUE(attendreQue([&] { return ligne->isVisible(); }));
+    QTest::mouseClick(ligne, Qt::LeftButton);
+    pomper(20);
+  }
+  static constexpr const char* kPages[] = {"SyncStatsScreen", "CoiffeursScreen",  "GererCommandesPage",
+                                           "LoginPage",       "LoginPageWindows", "SuccursalesStatusModal"};
+  Navigateur nav;
+  Dashboard* d = nullptr;
+  QStringList ouvertures;
+  QVariantMap derniersArgs;
+  QList<QUrl> liens;
+};
+
+TEST_F(MenuEcran, EnteteCommunsEtCaptures) {
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    QMenu* m = d->ouvrirMenu();
+    ASSERT_TRUE(attendreQue([&] { return m->isVisible(); }));
+    EXPECT_EQ(m->findChild<QLabel*>(QStringLiteral("secteurMenu"))->text(),
+              QStringLiteral("SALON DE COIFFURE MIXTE"));
+    QStringList fin;
+    const auto actions = m->actions();
+    for (int i = actions.size() - 6; i < actions.size(); ++i) fin << actions[i]->text();
+    EXPECT_EQ(fin, (QStringList{sombre ? "Passer en mode clair" : "Passer en mode sombre",
+                                "Boutique du Groupe Vorsa", "Guide sur l'utilisation",
+                                "Contacter l'assistance", "Notre équipe", "Déconnexion"}));
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (!dossier.isEmpty()) {
+      QDir().mkpath(dossier);
+      QPixmap image = nav.grab();
+      QPainter(&image).drawPixmap(m->geometry().topLeft() - nav.mapToGlobal(QPoint(0, 0)), m->grab());
+      image.save(dossier + QStringLiteral("/accueil_menu") +
+                 (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) + QStringLiteral(".png"));
+    }
+    m->close();
+    pomper(20);
+  }
+  // The switch toggles the theme by its own tap.
+  theme::appliquer(false);
+  choisir(QStringLiteral("BasculerTheme"));
+  EXPECT_TRUE(theme::estSombre());
+  EXPECT_EQ(nav.profondeur(), 1);
+}
+
+TEST_F(MenuEcran, ExportAttendLaFermetureEtActualiseUneFois) {
+  const struct {
+    const char* cle;
+    int onglet;
+  } cas[] = {{"Actualiser", 0}, {"Actualiser1", 1}};
+  for (const auto& c : cas) {
+    choisir(QString::fromUtf8(c.cle));
+    ASSERT_EQ(nav.courant()->objectName(), QStringLiteral("SyncStatsScreen"));
+    EXPECT_EQ(derniersArgs.value(QStringLiteral("initialTab")).toInt(), c.onglet);
+    const int avant = d->chargementsLances();
+    pomper(30);
+    EXPECT_EQ(d->chargementsLances(), avant);  // not before it closes
+    nav.back();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(attendreQue([&] { return d->chargementsLances() == avant + 1; }));
+    pomper(30);
+    EXPECT_EQ(d->chargementsLances(), avant + 1);
+  }
+}
+
+TEST_F(MenuEcran, ImportTermineRelitEtActualise) {
+  auto& moteur = AutoSyncService::instance();
+  const int avant = d->chargementsLances();
+  PreferencesStore::instance().setString(QStringLiteral("nomsuccursale"), QStringLiteral("Bukavu"));
+  moteur.setImportProgress(ImportProgress{2, 9, QStringLiteral("Ventes"), false});
+  EXPECT_EQ(d->chargementsLances(), avant);
+  moteur.setImportProgress(ImportProgress{9, 9, QStringLiteral("Toutes vos données sont bien là."), true});
+  EXPECT_EQ(d->chargementsLances(), avant + 1);
+  EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("nomSuccursale"))->toolTip(), QStringLiteral("Bukavu"));
+  moteur.setImportProgress(std::nullopt);
+  EXPECT_EQ(d->chargementsLances(), avant + 1);
+}
+
+TEST_F(MenuEcran, NuageAppuiCourtOuLongEtPanneauAnalytics) {
+  auto* nuage = d->findChild<QPushButton*>(QStringLiteral("boutonNuage"));
+  QTest::mousePress(nuage, Qt::LeftButton);
+  pomper(750);
+  QTest::mouseRelease(nuage, Qt::LeftButton);
+  QDialog* explication = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    explication = nav.findChild<QDialog*>(QStringLiteral("DialogueSynchronisationNuage"));
+    return explication && explication->isVisible();
+  }));
+  EXPECT_TRUE(explication->findChild<QLabel*>(QStringLiteral("texte"))
+                  ->text()
+                  .contains(QStringLiteral("Menu ⋮ > Exporter")));
+  EXPECT_TRUE(ouvertures.isEmpty());  // the long press does not act
+  explication->reject();
+  pomper(20);
+  nuage->click();
+  EXPECT_EQ(ouvertures, QStringList{"SuccursalesStatusModal"});
+
+  // The Admin's analytics: a placeholder until its panel is registered; nobody else has it.
+  ASSERT_NE(d->panneauAnalytics(), nullptr);
+  EXPECT_TRUE(d->panneauAnalytics()->isVisibleTo(d));
+  Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"), [](const QVariantMap&) {
+    auto* w = new QWidget;
+    w->setProperty("vrai", true);
+    return w;
+  });
+  auto* admin = qobject_cast<Dashboard*>(nav.replace(QStringLiteral("Dashboard")));
+  pomper(30);
+  EXPECT_TRUE(admin->panneauAnalytics()->property("vrai").toBool());
+  EXPECT_TRUE(admin->panneauAnalytics()->isVisibleTo(admin));
+  PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("User"));
+  auto* vendeur = qobject_cast<Dashboard*>(nav.replace(QStringLiteral("Dashboard")));
+  pomper(30);
+  EXPECT_FALSE(vendeur->panneauAnalytics()->isVisibleTo(vendeur));
+  Pages::retirer(QStringLiteral("DashboardVentesAnalytics"));
+}
+
+TEST_F(MenuEcran, ActionsParCle) {
+  choisir(QStringLiteral("Serveurs"));
+  EXPECT_EQ(ouvertures.value(0), QStringLiteral("CoiffeursScreen"));
+  nav.back();
+  choisir(QStringLiteral("palletes"));
+  EXPECT_EQ(ouvertures.value(1), QStringLiteral("GererCommandesPage"));
+  EXPECT_EQ(derniersArgs, (QVariantMap{{QStringLiteral("email"), QStringLiteral("awa@exemple.cd")},
+                                       {QStringLiteral("idm"), QStringLiteral("M1")},
+                                       {QStringLiteral("idsuc"), QStringLiteral("S1")}}));
+  nav.back();
+  choisir(QStringLiteral("ManuelSecteur"));
+  choisir(QStringLiteral("BoutiqueVorsa"));
+  ASSERT_EQ(liens.size(), 2);
+  EXPECT_EQ(QUrlQuery(liens[0]).queryItemValue(QStringLiteral("secteur"), QUrl::FullyDecoded),
+            QStringLiteral("SALON DE COIFFURE MIXTE"));
+  EXPECT_EQ(liens[1], LiensMeruva::adresseBoutique());
+  // An address set in the settings wins.
+  PreferencesStore::instance().setString(QStringLiteral("lien_equipe"),
+                                         QStringLiteral("https://agents.exemple.cd/"));
+  choisir(QStringLiteral("NotreEquipe"));
+  EXPECT_EQ(liens.value(2), QUrl(QStringLiteral("https://agents.exemple.cd/")));
+
+  choisir(QStringLiteral("Déconnexion"));
+  ASSERT_TRUE(
+      attendreQue([&] { return nav.courant()->objectName().startsWith(QStringLiteral("LoginPage")); }));
+  EXPECT_EQ(nav.profondeur(), 1);
+  EXPECT_FALSE(PreferencesStore::instance().getString(QStringLiteral("role")).has_value());
+}
+
+}  // namespace
