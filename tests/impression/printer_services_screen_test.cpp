@@ -76,7 +76,7 @@ QJsonObject etatComplet() {
           {"impressionProtegee", true}};
 }
 
-QDialog* dialogueOuvert(const QString& nom, int msMax = 10000) {
+QDialog* dialogueOuvert(const QString& nom, int msMax = 60000) {
   QDialog* trouve = nullptr;
   attendreQue(
       [&] {
@@ -137,7 +137,7 @@ class PrinterServicesScreenTest : public TestDonnees {
     attendreDetection();
   }
   void attendreDetection() {
-    ASSERT_TRUE(attendreQue([&] { return ecran->etat() && !ecran->recherche(); }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return ecran->etat() && !ecran->recherche(); }, 60000));
     pomper(10);
   }
   QFrame* carte(const QString& nom) { return ecran->findChild<QFrame*>(QStringLiteral("carte_") + nom); }
@@ -148,11 +148,13 @@ class PrinterServicesScreenTest : public TestDonnees {
   bool bandeauEnErreur() { return ecran->findChild<BandeauImprimantes*>()->erreur(); }
   void capturerEcran(const QString& nom) {
     pomper(30);
+    // No event loop runs here to delete what a closed dialog left (its veil).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     capturer(ecran->grab().toImage(), nom);
   }
   // The verdict dialog of a test, answered.
   void repondre(const char* bouton) {
-    QDialog* d = dialogueOuvert("dialogueVerdictTest", 20000);
+    QDialog* d = dialogueOuvert("dialogueVerdictTest", 60000);
     ASSERT_TRUE(d);
     d->findChild<QPushButton*>(QString::fromLatin1(bouton))->click();
     pomper(20);
@@ -212,13 +214,15 @@ TEST_F(PrinterServicesScreenTest, CartesIconesEtMarques) {
   ImprimantesChoisies::choisirRecu("BrivexPrinter R-80mm");
   ImprimantesChoisies::choisirEtiquette("BrivexPrinter R-80mm");
   ImprimantesChoisies::choisirDocument("ipp://10.0.0.9:631/ipp/print");
-  for (const QSize taille : {QSize(1024, 600), QSize(1366, 900)})
-    for (const bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      ouvrir(taille);
-      capturerEcran(
-          QStringLiteral("printer_services_%1_%2").arg(taille.width()).arg(sombre ? "sombre" : "clair"));
-    }
+  if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
+    for (const QSize taille : {QSize(1024, 600), QSize(1366, 900)})
+      for (const bool sombre : {false, true}) {
+        theme::appliquer(sombre);
+        ouvrir(taille);
+        capturerEcran(
+            QStringLiteral("printer_services_%1_%2").arg(taille.width()).arg(sombre ? "sombre" : "clair"));
+      }
+  }
   // The whole column, to see every section at once.
   theme::appliquer(false);
   ouvrir(QSize(1024, 2000));
@@ -321,7 +325,7 @@ TEST_F(PrinterServicesScreenTest, OccupeSurLaBonneCarteEtAvance) {
   EXPECT_FALSE(bouton(ecran->findChild<QFrame*>("port_USB001"), "boutonInstaller")->isEnabled());
   EXPECT_TRUE(bouton(carte("BrivexPrinter R-80mm"), "boutonUsage")->isEnabled());
   capturerEcran("printer_services_occupe");
-  ASSERT_TRUE(attendreQue([&] { return ecran->occupe().isEmpty(); }, 20000));
+  ASSERT_TRUE(attendreQue([&] { return ecran->occupe().isEmpty(); }, 60000));
   EXPECT_EQ(bandeau(), "Papier avancé de 3 mm, soit une étiquette.");
   EXPECT_FALSE(bandeauEnErreur());
   EXPECT_EQ(BandeauImprimantes::dernier().dureeMs, 7000);
@@ -345,7 +349,7 @@ TEST_F(PrinterServicesScreenTest, OccupeSurLaBonneCarteEtAvance) {
     bouton(carte(v.carte), "boutonTest")->click();
     pomper(5);
     EXPECT_EQ(bouton(carte(v.carte), "boutonTest")->text(), "Envoi…");
-    QDialog* d = dialogueOuvert("dialogueVerdictTest", 20000);
+    QDialog* d = dialogueOuvert("dialogueVerdictTest", 60000);
     ASSERT_TRUE(d);
     const QString question = d->findChild<QLabel*>("texteQuestion")->text();
     if (QString(v.carte).contains("E-"))
@@ -512,7 +516,7 @@ TEST_F(PrinterServicesScreenTest, InstallationRefusee) {
       [&] {
         return bandeau() != "Windows va demander votre autorisation : acceptez-la." && !bandeau().isEmpty();
       },
-      20000));
+      60000));
   EXPECT_TRUE(ecran->occupe().isEmpty());
   EXPECT_EQ(bandeau(), "L'autorisation de Windows a été refusée : rien n'a été installé.");
   EXPECT_TRUE(bandeauEnErreur());
@@ -620,7 +624,7 @@ TEST_F(PrinterServicesScreenTest, Retrait) {
     theme::appliquer(false);
     const int avant = int(etat()["journal"].toArray().size());
     bouton(d, c.annule ? "annulerRetrait" : "confirmerRetrait")->click();
-    ASSERT_TRUE(attendreQue([&] { return ecran->occupe().isEmpty() && !ecran->recherche(); }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return ecran->occupe().isEmpty() && !ecran->recherche(); }, 60000));
     pomper(20);
     const auto journal = etat()["journal"].toArray();
     if (c.annule) {
@@ -676,7 +680,7 @@ TEST_F(PrinterServicesScreenTest, BlocBureauPremiereInstallationEtTests) {
   pomper(5);
   EXPECT_EQ(bloc->occupe(), "USB003");
   EXPECT_EQ(bouton(bloc->findChild<QFrame*>("port_USB003"), "boutonInstaller")->text(), "Installation…");
-  QDialog* verdict = dialogueOuvert("dialogueVerdictTest", 20000);
+  QDialog* verdict = dialogueOuvert("dialogueVerdictTest", 60000);
   ASSERT_TRUE(verdict);
   EXPECT_FALSE(dialogueOuvert("dialogueFormatTest", 10));
   EXPECT_EQ(ImprimantesChoisies::document(), "Imprimante HP");

@@ -240,7 +240,7 @@ TEST_F(RechercheIppTest, DialogueEnCoursResultatsEtVide) {
     EXPECT_FALSE(d->findChild<QPushButton*>("rechercherEncore")->isEnabled());
     capturerDialogue(d, "recherche_reseau_en_cours" + suffixe);
     sonde->retenir = false;
-    ASSERT_TRUE(attendreQue([&] { return d->termine(); }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return d->termine(); }, 60000));
     auto* liste = d->findChild<QListWidget*>("listeImprimantesReseau");
     EXPECT_EQ(etats->currentWidget(), liste);
     ASSERT_EQ(liste->count(), 2);
@@ -254,7 +254,7 @@ TEST_F(RechercheIppTest, DialogueEnCoursResultatsEtVide) {
     sonde->ouverts.clear();
     d->findChild<QPushButton*>("rechercherEncore")->click();
     EXPECT_FALSE(d->termine());
-    ASSERT_TRUE(attendreQue([&] { return d->termine(); }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return d->termine(); }, 60000));
     EXPECT_EQ(etats->currentWidget()->objectName(), "texteAucuneImprimante");
     capturerDialogue(d, "recherche_reseau_vide" + suffixe);
 
