@@ -145,6 +145,14 @@ QString CreationProduit::_generateValidEAN13(const QString& idm) {
 
 void CreationProduit::checkAndAddColumns() {
   try {
+    // The duplicate-name check of a creation reads it instead of the whole branch.
+    DatabaseService::instance().execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_nom_casse ON produits(idm, id_suc, produit "
+                       "COLLATE NOCASE)"));
+  } catch (const std::exception& e) {
+    journalCP(QStringLiteral("❌ Index des noms de produits: ") + texteErreurCP(e));
+  }
+  try {
     auto& db = DatabaseService::instance();
     QStringList colonnes;
     for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(produits)")))
@@ -334,9 +342,11 @@ qint64 CreationProduit::creerLocal(const Row& ligne, const ContexteCreation& c, 
                                    const QList<ChargeRevient>& charges) {
   journalCP(QStringLiteral("📁 Insertion locale (SQLite)"));
   auto& db = DatabaseService::instance();
-  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 AND "
-                                  "lower(produit) = lower(?) LIMIT 1"),
-                   {c.idm, c.idsuc, ligne.value(QStringLiteral("produit"))})
+  if (!db.rawQuery(
+             QStringLiteral(
+                 "SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND produit = ? COLLATE NOCASE AND "
+                 "status = 0 LIMIT 1"),
+             {c.idm, c.idsuc, ligne.value(QStringLiteral("produit"))})
            .isEmpty())
     throw refusCP(QStringLiteral("Produit déjà existant"));
   if (!db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 AND "
