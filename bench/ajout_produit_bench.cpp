@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
       app,
       [plancher](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().database();
+        CreationProduit::checkAndAddColumns();  // as the form does when it opens
         const ContexteCreation c = ContexteCreation::courant();
         std::vector<double> total, controles;
         for (int i = 0; i < kSauvegardesAP; ++i) {
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
             "Enregistrement local avec entrée (%d fois) : médiane %.2f ms, p95 %.2f ms (objectif médiane < "
             "%.0f ms)\n",
             kSauvegardesAP, st.mediane, st.p95, kObjectifMedianeMs);
-        std::printf("  dont contrôle du nom (lecture de la succursale) : médiane %.2f ms\n",
+        std::printf("  dont contrôle du nom (index sans casse) : médiane %.2f ms\n",
                     statsAP(controles).mediane);
         std::printf("  plancher SQL nu (deux insertions, une transaction) : médiane %.2f ms\n", plancher);
         code = st.mediane < kObjectifMedianeMs ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QJsonDocument>
+#include <QSet>
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -117,19 +118,40 @@ QString CreationProduit::_generateValidEAN13(const QString& idm) {
   qint64 douze = (QStringLiteral("5") + horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")))
                      .left(12)
                      .toLongLong();
+  const auto code = [](qint64 d) {
+    const QString base = QStringLiteral("%1").arg(d, 12, 10, QLatin1Char('0'));
+    return base + QString::number(_calculateEAN13Checksum(base));
+  };
   auto& db = DatabaseService::instance();
-  for (;;) {
-    const QString base = QStringLiteral("%1").arg(douze, 12, 10, QLatin1Char('0'));
-    const QString code = base + QString::number(_calculateEAN13Checksum(base));
-    if (db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND barcode = ? LIMIT 1"),
-                    {idm, code})
-            .isEmpty())
-      return code;
-    ++douze;
+  // The codes already taken from this second on, read once through the (idm, status, barcode) index.
+  constexpr qint64 kFenetre = 100000;
+  QSet<QString> pris;
+  for (const Row& r :
+       db.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE idm = ? AND status IN (0, 1) AND "
+                                  "barcode >= ? AND barcode < ?"),
+                   {idm, code(douze), code(douze + kFenetre)}))
+    pris.insert(r.value(QStringLiteral("barcode")).toString());
+  for (const qint64 debut = douze;; ++douze) {
+    const QString c = code(douze);
+    if (douze - debut < kFenetre
+            ? !pris.contains(c)
+            : db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND barcode = ? "
+                                         "LIMIT 1"),
+                          {idm, c})
+                  .isEmpty())
+      return c;
   }
 }
 
 void CreationProduit::checkAndAddColumns() {
+  try {
+    // The duplicate-name check of a creation reads it instead of the whole branch.
+    DatabaseService::instance().execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_nom_casse ON produits(idm, id_suc, produit "
+                       "COLLATE NOCASE)"));
+  } catch (const std::exception& e) {
+    journalCP(QStringLiteral("❌ Index des noms de produits: ") + texteErreurCP(e));
+  }
   try {
     auto& db = DatabaseService::instance();
     QStringList colonnes;
@@ -320,9 +342,11 @@ qint64 CreationProduit::creerLocal(const Row& ligne, const ContexteCreation& c, 
                                    const QList<ChargeRevient>& charges) {
   journalCP(QStringLiteral("📁 Insertion locale (SQLite)"));
   auto& db = DatabaseService::instance();
-  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 AND "
-                                  "lower(produit) = lower(?) LIMIT 1"),
-                   {c.idm, c.idsuc, ligne.value(QStringLiteral("produit"))})
+  if (!db.rawQuery(
+             QStringLiteral(
+                 "SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND produit = ? COLLATE NOCASE AND "
+                 "status = 0 LIMIT 1"),
+             {c.idm, c.idsuc, ligne.value(QStringLiteral("produit"))})
            .isEmpty())
     throw refusCP(QStringLiteral("Produit déjà existant"));
   if (!db.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 AND "
