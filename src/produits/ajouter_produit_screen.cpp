@@ -30,6 +30,7 @@
 #include "produits/cout_revient_sheet.h"
 #include "produits/selecteurs_produit.h"
 #include "ui/anneau.h"
+#include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
@@ -849,10 +850,10 @@ void AjouterProduitScreen::reinitialiserFormulaire() {
 }
 
 void AjouterProduitScreen::_openScanner() {
-  QWidget* page = Navigateur::de(this)->push(QStringLiteral("ScannerScreen"));
-  // The scanner answers with its signal resultat(QString) before it leaves.
-  if (page && page->metaObject()->indexOfSignal("resultat(QString)") >= 0)
-    connect(page, SIGNAL(resultat(QString)), this, SLOT(codeScanne(QString)));
+  // The scanner page answers the code it read as it leaves.
+  auto* page = qobject_cast<PageReponse*>(Navigateur::de(this)->push(QStringLiteral("ScannerScreen")));
+  if (page)
+    connect(page, &PageReponse::repondu, this, [this](const QVariant& v) { codeScanne(v.toString()); });
 }
 
 void AjouterProduitScreen::codeScanne(const QString& code) {

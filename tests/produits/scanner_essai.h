@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/attente_page.h"
 
 // Stands in for the scanner page in tests: answers the code it is given.
-class ScannerEssai : public QWidget {
+class ScannerEssai : public PageReponse {
   Q_OBJECT
  public:
-  using QWidget::QWidget;
- Q_SIGNALS:
-  void resultat(const QString& code);
+  using PageReponse::PageReponse;
 };

@@ -508,8 +508,7 @@ TEST_F(AjoutProduit, LeScannerRemplitLeCodeEtBipe) {
   ASSERT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
   e->findChild<QToolButton*>(QStringLiteral("scannerCode"))->click();
   ASSERT_FALSE(scanner.isNull());
-  Q_EMIT scanner->resultat(QStringLiteral("6001234567892"));
-  nav.back();
+  scanner->repondre(QStringLiteral("6001234567892"));
   pomper(20);
   EXPECT_EQ(champ(*e, "champCodeBarres")->text(), QStringLiteral("6001234567892"));
   EXPECT_EQ(sons, QStringList{sons::kBip});
