@@ -188,6 +188,8 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
     const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
     const QString suc = r.valeur(QStringLiteral("id_suc"));
     const QString bc = r.valeur(QStringLiteral("barcode"));
+    if (action == QLatin1String("get_lots"))
+      return serveur.avecBase([&](ConnexionSqlite& b) { return produitsVentesEssai(b, r); });
     if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
     if (action == QLatin1String("charges_lister")) {
       QJsonArray a;

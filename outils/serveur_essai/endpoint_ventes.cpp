@@ -189,6 +189,8 @@ ReponseHttp ventesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   return refusVentesEssai(QStringLiteral("Action inconnue"));
 }
 
+}  // namespace
+
 ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("get_lots"))
     return refusVentesEssai(QStringLiteral("Action inconnue"));
@@ -201,7 +203,6 @@ ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
             {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
              r.valeur(QStringLiteral("barcode"))}))}});
 }
-}  // namespace
 
 void enregistrerVentes(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
@@ -227,8 +228,5 @@ void enregistrerVentes(ServeurEssai& serveur) {
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_ventes.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return ventesEssai(b, r); });
-  });
-  serveur.endpoint(QStringLiteral("/meruva/mob/api_produits.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return produitsVentesEssai(b, r); });
   });
 }

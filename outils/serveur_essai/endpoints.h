@@ -29,7 +29,12 @@ void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_st
 void enregistrerAjoutProduit(ServeurEssai& serveur);  // api_ajout_produit.php, api_fournisseurs.php, api_produits.php
 
 void enregistrerSuccursales(ServeurEssai& serveur);  // api_succursal.php, api_liste_succursale.php
-void enregistrerVentes(ServeurEssai& serveur);  // api_ventes.php, api_produits.php (get_lots)
+void enregistrerVentes(ServeurEssai& serveur);  // api_ventes.php
+// api_produits.php "get_lots": one path served by several groups, answered through the add-product one.
+class ConnexionSqlite;
+struct RequeteHttp;
+struct ReponseHttp;
+ReponseHttp produitsVentesEssai(ConnexionSqlite& b, const RequeteHttp& r);
 void enregistrerFidelite(ServeurEssai& serveur);  // api_fidelite_comptes.php, api_fidelite_reglages.php
 // The loyalty settings a firm saved, for signin.php.
 class QJsonObject;
