@@ -7,6 +7,6 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
        {&enregistrerPing, &enregistrerAuth, &enregistrerAutoSync, &enregistrerOptionsTenant,
         &enregistrerReglagesEntreprise, &enregistrerSession, &enregistrerUtilisateursMobile,
         &enregistrerInscription, &enregistrerTresorerie, &enregistrerPulls, &enregistrerRecus,
-        &enregistrerReferences, &enregistrerAccueil, &enregistrerSuccursales})
+        &enregistrerReferences, &enregistrerAccueil, &enregistrerSuccursales, &enregistrerEnvoisRecu})
     enregistrer(serveur);
 }

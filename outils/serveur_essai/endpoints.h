@@ -29,5 +29,7 @@ void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_st
 
 void enregistrerSuccursales(ServeurEssai& serveur);  // api_succursal.php, api_liste_succursale.php
 
+void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -19,7 +19,10 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "impression/ticket_en_attente_rappel.h"
 #include "notifications/notification_bell.h"
+#include "recus/imprimer_screen.h"
+#include "recus/imprimer_ventes_encore_screen.h"
 #include "produits/categories_screen.h"
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
@@ -107,4 +110,14 @@ void raccorderDomaines() {
   });
   LirePDF::setImpression(&raccordImprimerPdf);
   NotificationBell::brancher();
+
+  // Every sale ends on the receipt screen; the duplicate also answers the pending-receipt offer.
+  Pages::enregistrer(QStringLiteral("ImprimerScreen"), [](const QVariantMap&) { return new ImprimerScreen; });
+  Pages::enregistrer(QStringLiteral("ImprimerVentesEncoreScreen"), [](const QVariantMap& a) {
+    return new ImprimerVentesEncoreScreen(a.value(QStringLiteral("facture")).toString(),
+                                          a.value(QStringLiteral("date")).toString(),
+                                          a.value(QStringLiteral("client")).toString(),
+                                          a.value(QStringLiteral("succursale")).toString());
+  });
+  definirOuvertureReimpression(&ImprimerVentesEncoreScreen::ouvrirEtAttendre);
 }
