@@ -137,9 +137,12 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   aide->setAlignment(Qt::AlignCenter);
   centre->addWidget(aide);
   centre->addSpacing(6);
-  auto* badge = etiquetteEncore(QStringLiteral("DUPLICATA"), "badge", this);
+  auto* badge = etiquetteEncore(QStringLiteral("DUPLICATA"), "erreur", this);
   badge->setObjectName(QStringLiteral("badgeDuplicata"));
-  badge->setProperty("teinte", "danger");
+  QFont gras = badge->font();
+  gras.setBold(true);
+  gras.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+  badge->setFont(gras);
   centre->addWidget(badge, 0, Qt::AlignHCenter);
   centre->addStretch();
   racine->addLayout(centre, 1);
