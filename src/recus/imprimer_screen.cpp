@@ -188,6 +188,14 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   });
 
   majEtat();
+  // The sends read the day's rows on this thread: they start once the screen and its options are
+  // drawn, so that the options never wait for them (or after a while if the screen is not shown).
+  QTimer::singleShot(300, this, [this] { demarrerEnvois(); });
+}
+
+void ImprimerScreen::demarrerEnvois() {
+  if (_envoisDemarres) return;
+  _envoisDemarres = true;
   QPointer<ImprimerScreen> self(this);
   lancerTache(
       [](QPointer<ImprimerScreen> ecran) -> QCoro::Task<> {
@@ -252,8 +260,10 @@ void ImprimerScreen::paintEvent(QPaintEvent* e) {
   if (_dialogueOuvert) return;
   // The options come once the screen has been drawn, so the dialog opens over it.
   _dialogueOuvert = true;
-  QTimer::singleShot(0, this,
-                     [this] { lancerTache(_showPrintDialog(), QStringLiteral("Options de Facture")); });
+  QTimer::singleShot(0, this, [this] {
+    lancerTache(_showPrintDialog(), QStringLiteral("Options de Facture"));
+    QTimer::singleShot(20, this, [this] { demarrerEnvois(); });
+  });
 }
 
 void ImprimerScreen::resizeEvent(QResizeEvent* e) {

@@ -53,6 +53,7 @@ class ImprimerScreen : public QWidget {
   void majEtat();
   void retourSecteur();
   void placerAnneau();
+  void demarrerEnvois();
 
   QString _secteur;
   QString _facture;
@@ -64,6 +65,7 @@ class ImprimerScreen : public QWidget {
   bool _travail = false;
   bool _envoisFinis = false;
   bool _dialogueOuvert = false;
+  bool _envoisDemarres = false;
   int _constructions = 0;
 
   QLabel* _sousTitre;

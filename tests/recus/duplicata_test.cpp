@@ -134,7 +134,7 @@ TEST_F(DuplicataTest, LignesPayeesEtACreditDeLaSuccursale) {
 
 TEST_F(DuplicataTest, ChargementEnLigne) {
   PreferencesStore::instance().setString("internet_only", "oui");
-  horloge::setFacteurDelais(0.02);  // the 15 s give-up becomes 300 ms
+  horloge::setFacteurDelais(0.1);  // the 15 s give-up becomes 1.5 s
   struct Cas {
     const char* titre;
     int statut;
@@ -148,7 +148,7 @@ TEST_F(DuplicataTest, ChargementEnLigne) {
       {"refus sans message", 200, R"({"status":"error"})", 0, "Erreur de chargement: Erreur API"},
       {"refus avec message", 200, R"({"status":"error","message":"Facture inconnue"})", 0,
        "Erreur de chargement: Facture inconnue"},
-      {"serveur pendu", 0, {}, 5000, "Erreur de chargement: "},
+      {"serveur pendu", 0, {}, 8000, "Erreur de chargement: "},
       {"succès",
        200,
        R"({"status":"success","produits":[{"produit":"A","qte":"2","pv":" 12,5 ","devise":"USD"},)"
