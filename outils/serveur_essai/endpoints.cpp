@@ -24,7 +24,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerFidelite,
            &enregistrerCaisse,
            &enregistrerAjoutProduit,
-           &enregistrerProfil})
+           &enregistrerProfil,
+           &enregistrerEnvoisRecu})
     enregistrer(serveur);
   // clang-format on
 }

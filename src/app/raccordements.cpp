@@ -24,6 +24,10 @@
 #include "impression/printer_services_screen.h"
 #include "notifications/notification_bell.h"
 #include "produits/ajouter_produit_screen.h"
+#include "impression/ticket_en_attente_rappel.h"
+#include "notifications/notification_bell.h"
+#include "recus/imprimer_screen.h"
+#include "recus/imprimer_ventes_encore_screen.h"
 #include "produits/categories_screen.h"
 #include "produits/emplacement_page.h"
 #include "produits/gestion_unite_mesure_screen.h"
@@ -137,4 +141,13 @@ void raccorderDomaines() {
   // A loyalty settings save that did not reach the server goes again after the next clean pass.
   auto& crochetsSync = AutoSyncService::instance().crochets();
   crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);
+  // Every sale ends on the receipt screen; the duplicate also answers the pending-receipt offer.
+  Pages::enregistrer(QStringLiteral("ImprimerScreen"), [](const QVariantMap&) { return new ImprimerScreen; });
+  Pages::enregistrer(QStringLiteral("ImprimerVentesEncoreScreen"), [](const QVariantMap& a) {
+    return new ImprimerVentesEncoreScreen(a.value(QStringLiteral("facture")).toString(),
+                                          a.value(QStringLiteral("date")).toString(),
+                                          a.value(QStringLiteral("client")).toString(),
+                                          a.value(QStringLiteral("succursale")).toString());
+  });
+  definirOuvertureReimpression(&ImprimerVentesEncoreScreen::ouvrirEtAttendre);
 }

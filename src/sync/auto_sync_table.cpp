@@ -15,6 +15,7 @@
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
+#include "sync/api_http.h"
 #include "sync/auto_sync_service.h"
 #include "sync/lot_json.h"
 
@@ -100,22 +101,6 @@ QJsonObject lireReponsePush(const ReponseServeur& r) {
     throw ErreurMeruva(message.isEmpty() ? QStringLiteral("réponse invalide") : message);
   }
   return o;
-}
-
-// SQLite's "IS" on two values read from the same column: nulls alike, numbers by value, the rest
-// by type and content.
-bool memeValeurSqlite(const QVariant& a, const QVariant& b) {
-  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-  const int ta = a.typeId();
-  const int tb = b.typeId();
-  if (ta == tb) return a == b;
-  if ((ta == QMetaType::LongLong && tb == QMetaType::Double) ||
-      (ta == QMetaType::Double && tb == QMetaType::LongLong)) {
-    const qint64 entier = ta == QMetaType::LongLong ? a.toLongLong() : b.toLongLong();
-    const double reel = ta == QMetaType::Double ? a.toDouble() : b.toDouble();
-    return double(entier) == reel && reel >= -9.2e18 && reel <= 9.2e18 && qint64(reel) == entier;
-  }
-  return false;
 }
 
 // Turns "ok" the acknowledged rows that are still exactly as sent (every column but the state

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class ServeurEssai;
+
+// The receipt screen's sends (sync_produits1ok.php, sync_ventes.php, sync_entrees.php,
+// sync_journaliers.php, sync_tables.php, sync_serveurs.php): each takes a JSON array of rows in
+// its own form field and keeps them by (table, iu), a row sent again replacing its copy; a row
+// without iu is kept by the device's id. Only the six tables and column names that are plain
+// identifiers are taken. api_imprimer_encore.php answers "get_produits_facture" from the sale
+// lines of api_imprimer.php (ventes_essai), paid or on credit. Failures are scripted with
+// setComportement.
+namespace envois_recu_essai {
+int lignes(ServeurEssai& serveur, const QString& table);
+std::optional<QJsonObject> ligne(ServeurEssai& serveur, const QString& table, const QString& iu);
+}  // namespace envois_recu_essai

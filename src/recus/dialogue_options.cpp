@@ -1,0 +1,60 @@
+#include "recus/dialogue_options.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+QCoro::Task<int> dialogueOptions(QPointer<QWidget> ecran, QString nom, QString titre, QString texte,
+                                 QList<OptionDialogue> options) {
+  if (!ecran) co_return -1;
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(10);
+  auto* t = new QLabel(titre, d);
+  theme::marquer(t, "role", QStringLiteral("titre"));
+  t->setTextFormat(Qt::PlainText);
+  l->addWidget(t);
+  auto* corps = new QLabel(texte, d);
+  corps->setObjectName(QStringLiteral("texteOptions"));
+  corps->setTextFormat(Qt::PlainText);
+  corps->setWordWrap(true);
+  l->addWidget(corps);
+  l->addSpacing(6);
+  int choix = -1;
+  for (int i = 0; i < options.size(); ++i) {
+    const bool annuler = i == options.size() - 1;
+    auto* b = new QPushButton(options[i].libelle, d);
+    b->setObjectName(options[i].nom);
+    b->setMinimumHeight(44);
+    theme::marquer(b, "role", annuler ? QStringLiteral("discret") : QStringLiteral("secondaire"));
+    QObject::connect(b, &QPushButton::clicked, d, [d, i, annuler, &choix] {
+      choix = annuler ? -1 : i;
+      d->accept();
+    });
+    l->addWidget(b);
+    if (i == 0) clavier::premierFocus(d, b);
+  }
+  poserVoile(d);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  bool ferme = false;
+  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme] {
+    ferme = true;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (ferme) dialogue->deleteLater();
+  co_return choix;
+}

@@ -1,0 +1,192 @@
+#include "recus/facture_service.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "core/autorisations.h"
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "impression/document_pdf.h"
+#include "recus/blocs_recu.h"
+#include "recus/dialogue_options.h"
+#include "ui/barre_message.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+
+namespace {
+struct LigneFactureA4 {
+  QString produit;
+  double totPv = 0;
+  QString devise;
+  QString date;
+  QString heure;
+};
+
+StylePdf styleFacture(double taille, bool gras = false, AlignementPdf alignement = AlignementPdf::gauche,
+                      QColor couleur = Qt::black) {
+  StylePdf s;
+  s.taille = taille;
+  s.gras = gras;
+  s.couleur = couleur;
+  s.alignement = alignement;
+  return s;
+}
+
+QString montantFactureA4(double v) { return QString::number(v, 'f', 2); }
+
+void ouvrirLecteur(QPointer<QWidget> ecran, const QString& chemin) {
+  Navigateur* nav = ecran ? Navigateur::de(ecran) : Navigateur::racine();
+  if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+
+QCoro::Task<> sauvegarderCopie(QPointer<QWidget> ecran, QString temporaire) {
+  if (!co_await Autorisations::accordee(Permission::Stockage)) {
+    if (ecran) BarreMessage::montrer(ecran, QStringLiteral("Permission de stockage refusée"), 4000);
+    co_return;
+  }
+  const QString dossier = co_await FactureService::_getAppStorageDirectory();
+  if (!QDir().mkpath(dossier + QStringLiteral("/Quovane"))) co_return;
+  const QString copie = dossier + QStringLiteral("/Quovane/facture_") +
+                        horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                        QStringLiteral(".pdf");
+  // Two saves in one second keep the later one.
+  QFile::remove(copie);
+  if (!QFile::copy(temporaire, copie)) co_return;
+  ouvrirLecteur(ecran, copie);
+}
+}  // namespace
+
+double FactureService::_toDouble(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return 0;
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return v.toDouble();
+    case QMetaType::QString: {
+      bool ok = false;
+      const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+      return ok ? d : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+QCoro::Task<QString> FactureService::_getAppStorageDirectory() { co_return chemins::dossierDocuments(); }
+
+QByteArray FactureService::miseEnPage(const QString& adresseEntreprise, const QString& adresseClient,
+                                      const QString& nomClient, const QString& telClient,
+                                      const QDateTime& date, const QString& entreprise, const QString& numero,
+                                      const QString& telEntreprise, const Rows& lignes) {
+  QList<LigneFactureA4> normales;
+  for (const Row& l : lignes)
+    normales << LigneFactureA4{
+        l.value(QStringLiteral("produit")).toString(), _toDouble(l.value(QStringLiteral("tot_pv"))),
+        l.value(QStringLiteral("devise")).toString(), l.value(QStringLiteral("date_operation")).toString(),
+        l.value(QStringLiteral("heure")).toString()};
+  qInfo().noquote() << QStringLiteral("Nombre ventes PDF : ") + QString::number(normales.size());
+  qInfo().noquote() << QStringLiteral("Première vente PDF : ") +
+                           (normales.isEmpty()
+                                ? QStringLiteral("null")
+                                : QStringLiteral("{produit: %1, tot_pv: %2, devise: %3, date_operation: "
+                                                 "%4, heure: %5}")
+                                      .arg(normales[0].produit)
+                                      .arg(normales[0].totPv)
+                                      .arg(normales[0].devise, normales[0].date, normales[0].heure));
+  // In the order each currency is first met.
+  QStringList devises;
+  QHash<QString, double> totaux;
+  for (const LigneFactureA4& l : normales) {
+    if (!totaux.contains(l.devise)) devises << l.devise;
+    totaux[l.devise] += l.totPv;
+  }
+
+  DocumentPdf doc(FormatPdf::a4(20));
+  doc.setTitre(QStringLiteral("Facture ") + numero);
+  doc.setPagination(true);
+  auto entete = std::make_unique<GroupePdf>();
+  auto& rangee = entete->ajouter<LignePdf>(10);
+  auto gauche = std::make_unique<GroupePdf>();
+  gauche->ajouter<TextePdf>(entreprise.toUpper(), styleFacture(18, true));
+  gauche->ajouter<TextePdf>(adresseEntreprise, styleFacture(10));
+  gauche->ajouter<TextePdf>(QStringLiteral("Tél : ") + telEntreprise, styleFacture(10));
+  auto droite = std::make_unique<GroupePdf>();
+  droite->carte(QColor(0xEE, 0xEE, 0xEE), QColor(), 0, 8);
+  droite->ajouter<TextePdf>(QStringLiteral("FACTURE"), styleFacture(14, true, AlignementPdf::droite));
+  droite->ajouter<TextePdf>(QStringLiteral("N° ") + numero, styleFacture(10, false, AlignementPdf::droite));
+  droite->ajouter<TextePdf>(date.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                            styleFacture(10, false, AlignementPdf::droite));
+  rangee.colonne(std::move(gauche), 2);
+  rangee.colonne(std::move(droite), 1);
+  entete->ajouter<FiletPdf>(1, QColor(0x9E, 0x9E, 0x9E), false, 6);
+  doc.setEntete(std::move(entete));
+
+  auto& client = doc.ajouter<GroupePdf>();
+  client.carte(Qt::white, QColor(0xBD, 0xBD, 0xBD), 1, 8);
+  client.ajouter<TextePdf>(QStringLiteral("INFORMATIONS CLIENT"),
+                           styleFacture(10, true, AlignementPdf::gauche, QColor(0x19, 0x76, 0xD2)));
+  client.ajouter<TextePdf>(QStringLiteral("Nom : ") + nomClient, styleFacture(10));
+  if (!adresseClient.trimmed().isEmpty())
+    client.ajouter<TextePdf>(QStringLiteral("Adresse : ") + adresseClient, styleFacture(10));
+  if (!telClient.trimmed().isEmpty())
+    client.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + telClient, styleFacture(10));
+  doc.ajouter<EspacePdf>(12);
+
+  auto& table = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Date"), 0, 2},
+                                                                {QStringLiteral("Désignation"), 0, 3},
+                                                                {QStringLiteral("Montant"), 0, 1.5}});
+  table.styleEntete = styleFacture(10, true);
+  table.styleCorps = styleFacture(9);
+  table.fondEntete = QColor(0xE0, 0xE0, 0xE0);
+  table.couleurBordure = Qt::black;
+  table.remplissage = 5;
+  for (const LigneFactureA4& l : normales)
+    table.ajouterLigne({l.date + QLatin1Char(' ') + l.heure, l.produit,
+                        montantFactureA4(l.totPv) + QLatin1Char(' ') + l.devise});
+  doc.ajouter<EspacePdf>(12);
+  for (const QString& d : devises)
+    doc.ajouter<TextePdf>(QStringLiteral("Total ") + d + QStringLiteral(" : ") +
+                              montantFactureA4(totaux.value(d)) + QLatin1Char(' ') + d,
+                          styleFacture(11, true, AlignementPdf::droite));
+  doc.ajouter<EspacePdf>(16);
+  StylePdf merci = styleFacture(10);
+  merci.italique = true;
+  doc.ajouter<TextePdf>(QStringLiteral("Merci de votre confiance"), merci);
+  return doc.produire();
+}
+
+QCoro::Task<QByteArray> FactureService::generateA4(QString adresseEntreprise, QString adresseClient,
+                                                   QString nomClient, QString telClient, QDateTime date,
+                                                   QString entreprise, QString numero, QString telEntreprise,
+                                                   Rows lignes) {
+  co_return miseEnPage(adresseEntreprise, adresseClient, nomClient, telClient, date, entreprise, numero,
+                       telEntreprise, lignes);
+}
+
+QCoro::Task<> FactureService::showPrintDialog(QPointer<QWidget> ecran, QByteArray pdf) {
+  const QString temporaire = QDir::tempPath() + QStringLiteral("/facture_") +
+                             QString::number(horloge::epochMs()) + QStringLiteral(".pdf");
+  QSaveFile f(temporaire);
+  if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
+    throw ErreurMeruva(QStringLiteral("écriture impossible de ") + temporaire);
+  QList<OptionDialogue> options;
+  options.append(OptionDialogue{QStringLiteral("partager"), QStringLiteral("Partager")});
+  options.append(OptionDialogue{QStringLiteral("afficher"), QStringLiteral("Afficher")});
+  options.append(OptionDialogue{QStringLiteral("sauvegarder"), QStringLiteral("Sauvegarder")});
+  options.append(OptionDialogue{QStringLiteral("annuler"), QStringLiteral("Annuler")});
+  const int choix = co_await dialogueOptions(
+      ecran, QStringLiteral("optionsFactureA4"), QStringLiteral("Options de la facture"),
+      QStringLiteral("Que souhaitez-vous faire avec ce fichier ?"), options);
+  if (choix == 0) partage::partager({temporaire, {}, QStringLiteral("Facture")});
+  if (choix == 1) ouvrirLecteur(ecran, temporaire);
+  if (choix == 2)
+    lancerTache(sauvegarderCopie(ecran, temporaire), QStringLiteral("Sauvegarde de la facture"));
+}

@@ -1,0 +1,409 @@
+#include "recus/imprimer_screen.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/autorisations.h"
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "recus/dialogue_options.h"
+#include "recus/envois_ouverture.h"
+#include "recus/icone_recu.h"
+#include "recus/recu_a4.h"
+#include "recus/recu_thermique.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+
+namespace {
+QString prefImprimer(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+QLabel* etiquetteImprimer(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// Written whole or not at all, replacing a file of that name.
+void ecrireFichierImprimer(const QString& chemin, const QByteArray& octets) {
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
+    throw ErreurMeruva(QStringLiteral("écriture impossible de ") + chemin);
+}
+
+// The sector's main screen, the rows tried from the top.
+QString ecranDuSecteur(const QString& s) {
+  if (s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE"))
+    return QStringLiteral("RestaurantManagementScreen");
+  static const QStringList biens{QStringLiteral("HOTEL"), QStringLiteral("APPARTEMENTS"),
+                                 QStringLiteral("LOCATION DES BIENS"), QStringLiteral("SALLE DE JEUX"),
+                                 QStringLiteral("CYBERCAFE ET BUREAUTIQUE")};
+  if (biens.contains(s)) return QStringLiteral("BiensLocationScreen");
+  if (isEcoleSector(s)) return QStringLiteral("ApprenantsScreen");
+  static const QStringList sante{QStringLiteral("CABINET MEDICAL"), QStringLiteral("HOPITAL"),
+                                 QStringLiteral("CLINIQUE"), QStringLiteral("CENTRE DE SANTE")};
+  if (sante.contains(s)) return QStringLiteral("PatientsScreen");
+  return QStringLiteral("VentesScreen");
+}
+}  // namespace
+
+// Captures of a coroutine lambda die with the lambda: the work goes through parameters.
+QCoro::Task<QByteArray> ImprimerScreen::recuUneFois(std::shared_ptr<std::optional<QByteArray>> fait,
+                                                    QByteArray logo, bool thermique,
+                                                    QPointer<ImprimerScreen> self) {
+  if (!*fait) {
+    if (self) ++self->_constructions;
+    // One co_await per statement: GCC mishandles the temporaries of two in a conditional.
+    QByteArray pdf;
+    if (thermique)
+      pdf = co_await RecuThermique::_generatePdf10(logo);
+    else
+      pdf = co_await RecuA4::_generatePdfA4(logo);
+    *fait = pdf;
+  }
+  co_return **fait;
+}
+
+ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ImprimerScreen"));
+  _facture = prefImprimer("facture");
+  _client = prefImprimer("client");
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setProperty("role", "barre");
+  barre->setFixedHeight(60);
+  auto* ligneBarre = new QHBoxLayout(barre);
+  ligneBarre->setContentsMargins(8, 0, 12, 0);
+  auto* fleche = new QToolButton(barre);
+  fleche->setObjectName(QStringLiteral("flecheImprimer"));
+  fleche->setProperty("role", "retour");
+  fleche->setText(QStringLiteral("←"));
+  fleche->setToolTip(QStringLiteral("Retour"));
+  connect(fleche, &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
+  });
+  ligneBarre->addWidget(fleche);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  titres->addWidget(etiquetteImprimer(QStringLiteral("Imprimer ou Envoyer"), "titre", barre));
+  _sousTitre = etiquetteImprimer(_client + QStringLiteral(" - ") + _facture, "petit", barre);
+  _sousTitre->setObjectName(QStringLiteral("sousTitreImprimer"));
+  titres->addWidget(_sousTitre);
+  ligneBarre->addLayout(titres);
+  ligneBarre->addStretch();
+  ligneBarre->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 36), barre));
+  racine->addWidget(barre);
+
+  auto* centre = new QVBoxLayout;
+  centre->setContentsMargins(24, 24, 24, 24);
+  centre->setSpacing(8);
+  centre->addStretch();
+  loadLogo();
+  QPixmap logo;
+  if (!_logo.isEmpty()) logo.loadFromData(_logo);
+  if (!logo.isNull()) {
+    _image = new QLabel(this);
+    _image->setObjectName(QStringLiteral("logoEntreprise"));
+    _image->setPixmap(
+        logo.scaled(QSize(70, 70) * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    _image->setFixedSize(70, 70);
+    _image->setAlignment(Qt::AlignCenter);
+    centre->addWidget(_image, 0, Qt::AlignHCenter);
+  } else {
+    _image = nullptr;
+    auto* icone = new IconeRecu(70, this);
+    icone->setObjectName(QStringLiteral("iconeRecu"));
+    centre->addWidget(icone, 0, Qt::AlignHCenter);
+  }
+  centre->addSpacing(8);
+  auto* pret = etiquetteImprimer(QStringLiteral("La facture (recu) est pret.e"), "sous-titre", this);
+  pret->setAlignment(Qt::AlignCenter);
+  centre->addWidget(pret);
+  auto* aide = etiquetteImprimer(QStringLiteral("Imprimer, envoyer, partager, sauvegarder"), "discret", this);
+  aide->setAlignment(Qt::AlignCenter);
+  centre->addWidget(aide);
+  centre->addStretch();
+  racine->addLayout(centre, 1);
+
+  auto* bas = new QVBoxLayout;
+  bas->setContentsMargins(24, 0, 24, 24);
+  bas->setSpacing(10);
+  _imprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+  _imprimer->setObjectName(QStringLiteral("imprimer"));
+  _imprimer->setProperty("role", "primaire");
+  _imprimer->setFixedHeight(50);
+  connect(_imprimer, &QPushButton::clicked, this,
+          [this] { lancerTache(_showPrintDialog(), QStringLiteral("Imprimer")); });
+  _envoyer = new BoutonOccupe(QStringLiteral("Envoyer"), this);
+  _envoyer->setObjectName(QStringLiteral("envoyer"));
+  _envoyer->setProperty("role", "secondaire");
+  _envoyer->setFixedHeight(50);
+  connect(_envoyer, &QPushButton::clicked, this,
+          [this] { lancerTache(_sharePdf(), QStringLiteral("Envoyer")); });
+  _retour = new QPushButton(QStringLiteral("Retour"), this);
+  _retour->setObjectName(QStringLiteral("retour"));
+  _retour->setProperty("role", "secondaire");
+  _retour->setFixedHeight(50);
+  connect(_retour, &QPushButton::clicked, this, [this] { retourSecteur(); });
+  bas->addWidget(_imprimer);
+  bas->addWidget(_envoyer);
+  bas->addWidget(_retour);
+  racine->addLayout(bas);
+
+  _anneau = new Anneau(48, this);
+  _anneau->setObjectName(QStringLiteral("anneauEnvoi"));
+  _anneau->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  clavier::premierFocus(this, _imprimer);
+  clavier::actionPrincipale(this, _imprimer);
+  clavier::retour(this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
+  });
+
+  majEtat();
+  // The sends read the day's rows on this thread: they start once the screen and its options are
+  // drawn, so that the options never wait for them (or after a while if the screen is not shown).
+  QTimer::singleShot(300, this, [this] { demarrerEnvois(); });
+}
+
+void ImprimerScreen::demarrerEnvois() {
+  if (_envoisDemarres) return;
+  _envoisDemarres = true;
+  QPointer<ImprimerScreen> self(this);
+  lancerTache(
+      [](QPointer<ImprimerScreen> ecran) -> QCoro::Task<> {
+        if (ecran) co_await ecran->getSecteur();
+      }(self),
+      QStringLiteral("Envois du reçu"));
+}
+
+ImprimerScreen::~ImprimerScreen() = default;
+
+void ImprimerScreen::loadLogo() {
+  try {
+    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
+    if (!img.exists()) return;
+    for (const QString& nom : img.entryList(QDir::Files, QDir::Name)) {
+      const QString bas = nom.toLower();
+      if (bas != QLatin1String("logo.png") && bas != QLatin1String("logo.jpg") &&
+          bas != QLatin1String("logo.jpeg"))
+        continue;
+      QFile f(img.filePath(nom));
+      if (!f.open(QIODevice::ReadOnly)) throw ErreurMeruva(f.errorString());
+      _logo = f.readAll();
+      return;
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + texteErreur(e);
+    _logo.clear();
+  }
+}
+
+QCoro::Task<> ImprimerScreen::getSecteur() {
+  _secteur = Terms::setSecteur(prefImprimer("secteur"));
+  _facture = prefImprimer("facture");
+  _client = prefImprimer("client");
+  _reseauLocal = prefImprimer("reseau_local");
+  _internetOnly = PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+  if (_internetOnly == QLatin1String("oui")) {
+    _envoi = false;
+    _envoisFinis = true;
+    majEtat();
+    Q_EMIT envoisTermines();
+    co_return;
+  }
+  QPointer<ImprimerScreen> self(this);
+  SuiviEnvois suivi;
+  suivi.indicateur = [self](bool actif) {
+    if (!self) return;
+    self->_envoi = actif;
+    self->majEtat();
+  };
+  suivi.messageTables = [self](QString message) {
+    if (self) BarreMessage::montrer(self, message);
+  };
+  co_await EnvoisOuverture::toutEnvoyer(_secteur, _facture, _reseauLocal == QLatin1String("oui"), suivi);
+  if (!self) co_return;
+  _envoisFinis = true;
+  Q_EMIT envoisTermines();
+}
+
+void ImprimerScreen::paintEvent(QPaintEvent* e) {
+  QWidget::paintEvent(e);
+  if (_dialogueOuvert) return;
+  // The options come once the screen has been drawn, so the dialog opens over it.
+  _dialogueOuvert = true;
+  QTimer::singleShot(0, this, [this] {
+    lancerTache(_showPrintDialog(), QStringLiteral("Options de Facture"));
+    QTimer::singleShot(20, this, [this] { demarrerEnvois(); });
+  });
+}
+
+void ImprimerScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placerAnneau();
+}
+
+void ImprimerScreen::placerAnneau() {
+  const QSize t = _anneau->sizeHint();
+  _anneau->setGeometry(QRect(QPoint((width() - t.width()) / 2, (height() - t.height()) / 2), t));
+  _anneau->raise();
+}
+
+void ImprimerScreen::majEtat() {
+  _anneau->setVisible(_envoi);
+  placerAnneau();
+  _envoyer->setOccupe(_travail);
+}
+
+QCoro::Task<> ImprimerScreen::_showPrintDialog() {
+  QPointer<ImprimerScreen> self(this);
+  QList<OptionDialogue> options;
+  options.append(
+      OptionDialogue{QStringLiteral("impressionThermique"), QStringLiteral("Impression Thermique")});
+  options.append(OptionDialogue{QStringLiteral("impressionA4"), QStringLiteral("Impression A4")});
+  options.append(OptionDialogue{QStringLiteral("sauvegarder"), QStringLiteral("Sauvegarder")});
+  options.append(OptionDialogue{QStringLiteral("annuler"), QStringLiteral("Annuler")});
+  const int choix = co_await dialogueOptions(
+      QPointer<QWidget>(this), QStringLiteral("optionsFacture"), QStringLiteral("Options de Facture"),
+      QStringLiteral("Choisissez une action pour la facture :"), options);
+  if (!self) co_return;
+  if (choix == 0) co_await _printThermal();
+  if (choix == 1) co_await _printA4();
+  if (choix == 2) co_await _savePdf();
+}
+
+std::optional<TicketAProteger> ImprimerScreen::_ticketAProteger() {
+  try {
+    TicketAProteger t{prefImprimer("idm"), prefImprimer("facture"), prefImprimer("client"),
+                      horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
+    if (t.idm.isEmpty() || t.numero.isEmpty()) return std::nullopt;
+    return t;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+QCoro::Task<> ImprimerScreen::_printThermal() { co_await imprimer(true); }
+QCoro::Task<> ImprimerScreen::_printA4() { co_await imprimer(false); }
+
+QCoro::Task<> ImprimerScreen::imprimer(bool thermique) {
+  QPointer<ImprimerScreen> self(this);
+  _travail = true;
+  majEtat();
+  // The print path may ask for the pages again (a paper changed in the dialog): the same receipt
+  // is handed back, built once.
+  auto fait = std::make_shared<std::optional<QByteArray>>();
+  const QByteArray logo = _logo;
+  ConstructeurPdf constructeur = [fait, logo, thermique, self](FormatPdf) {
+    return recuUneFois(fait, logo, thermique, self);
+  };
+  OptionsImpression options;
+  options.proteger = _ticketAProteger();
+  QString erreur;
+  try {
+    co_await ImpressionRoutee::layoutPdf(
+        constructeur, thermique ? UsageImpression::recu : UsageImpression::document, options);
+  } catch (const std::exception& e) {
+    erreur = (thermique ? QStringLiteral("Erreur impression thermique: ")
+                        : QStringLiteral("Erreur impression A4: ")) +
+             texteErreur(e);
+  }
+  if (!self) co_return;
+  if (!erreur.isEmpty()) {
+    qInfo().noquote() << erreur;
+    BarreMessage::montrer(this, erreur, 4000, theme::kRougeErreur);
+  }
+  _travail = false;
+  majEtat();
+}
+
+QCoro::Task<> ImprimerScreen::_savePdf() {
+  QPointer<ImprimerScreen> self(this);
+  _travail = true;
+  majEtat();
+  try {
+    const QString facture = prefImprimer("facture");
+    const QByteArray pdf = co_await RecuA4::_generatePdfA4(_logo);
+    if (!self) co_return;
+    const bool permis = co_await Autorisations::accordee(Permission::Stockage);
+    if (!self) co_return;
+    if (!permis) {
+      BarreMessage::montrer(this, QStringLiteral("Permission de stockage refusee"), 4000,
+                            theme::kRougeErreur);
+    } else {
+      const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+      if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane introuvable"));
+      const QString nom = chemins::nomFichierSur(QStringLiteral("fac_") + facture + QStringLiteral(".pdf"));
+      const QString chemin = QDir(dossier).filePath(nom);
+      ecrireFichierImprimer(chemin, pdf);
+      BarreMessage::montrer(this, QStringLiteral("Facture sauvegardee: ") + nom, 3000, theme::kVertSucces);
+      if (auto* nav = Navigateur::de(this))
+        nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+      BarreMessage::montrer(this, QStringLiteral("Facture sauvegardee avec succes"), 4000);
+    }
+  } catch (const std::exception& e) {
+    const QString texte = QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(e);
+    qInfo().noquote() << texte;
+    if (self) BarreMessage::montrer(this, texte, 4000, theme::kRougeErreur);
+  }
+  if (!self) co_return;
+  _travail = false;
+  majEtat();
+}
+
+QCoro::Task<> ImprimerScreen::_sharePdf() {
+  if (_travail) co_return;
+  QPointer<ImprimerScreen> self(this);
+  const QString entreprise = prefImprimer("entreprise");
+  _travail = true;
+  majEtat();
+  try {
+    const QByteArray pdf = co_await RecuA4::_generatePdfA4(_logo);
+    if (!self) co_return;
+    const QString chemin = QDir(QDir::tempPath()).filePath(QStringLiteral("facture_a4.pdf"));
+    ecrireFichierImprimer(chemin, pdf);
+    if (!partage::partager({chemin, QStringLiteral("Facture - ") + entreprise,
+                            QStringLiteral("Voici votre facture de ") + entreprise}))
+      throw ErreurMeruva(QStringLiteral("partage impossible"));
+  } catch (const std::exception& e) {
+    const QString texte = QStringLiteral("Erreur lors du partage: ") + texteErreur(e);
+    qInfo().noquote() << texte;
+    if (self) BarreMessage::montrer(this, texte, 4000, theme::kRougeErreur);
+  }
+  if (!self) co_return;
+  _travail = false;
+  majEtat();
+}
+
+void ImprimerScreen::retourSecteur() {
+  const QString secteur = Terms::setSecteur(prefImprimer("secteur"));
+  if (auto* nav = Navigateur::de(this)) nav->replaceAll(ecranDuSecteur(secteur));
+}

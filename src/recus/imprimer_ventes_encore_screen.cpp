@@ -1,0 +1,423 @@
+#include "recus/imprimer_ventes_encore_screen.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/autorisations.h"
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "impression/service_impression.h"
+#include "recus/dialogue_options.h"
+#include "recus/icone_recu.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+
+namespace {
+QString prefEncore(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QLabel* etiquetteEncore(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+void ecrireFichierEncore(const QString& chemin, const QByteArray& octets) {
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
+    throw ErreurMeruva(QStringLiteral("écriture impossible de ") + chemin);
+}
+
+// A builder that hands out bytes already made.
+QCoro::Task<QByteArray> octetsDonnes(QByteArray pdf) { co_return pdf; }
+ConstructeurPdf octetsFixes(QByteArray pdf) {
+  return [pdf](FormatPdf) { return octetsDonnes(pdf); };
+}
+
+// The screen's number reading of a server field: texts with a decimal comma included.
+QVariant nombreEncore(const QJsonValue& v) {
+  if (v.isDouble()) return v.toDouble();
+  if (v.isString()) {
+    bool ok = false;
+    const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? d : 0.0;
+  }
+  return 0.0;
+}
+}  // namespace
+
+QCoro::Task<QByteArray> ImprimerVentesEncoreScreen::duplicataUneFois(
+    std::shared_ptr<std::optional<QByteArray>> fait, QPointer<ImprimerVentesEncoreScreen> self) {
+  if (!*fait) {
+    if (!self) throw ErreurMeruva(QStringLiteral("écran fermé"));
+    ++self->_constructions;
+    *fait = self->_generatePdfThermal();
+  }
+  co_return **fait;
+}
+
+ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString date, QString client,
+                                                       QString succursale, QWidget* parent)
+    : QWidget(parent), _succursale(succursale.isEmpty() ? prefEncore("idsuc") : succursale) {
+  setObjectName(QStringLiteral("ImprimerVentesEncoreScreen"));
+  _entrees.facture = facture;
+  _entrees.date = date;
+  _entrees.client = client;
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setProperty("role", "barre");
+  barre->setFixedHeight(60);
+  auto* ligneBarre = new QHBoxLayout(barre);
+  ligneBarre->setContentsMargins(8, 0, 12, 0);
+  auto* fleche = new QToolButton(barre);
+  fleche->setObjectName(QStringLiteral("flecheEncore"));
+  fleche->setProperty("role", "retour");
+  fleche->setText(QStringLiteral("←"));
+  fleche->setToolTip(QStringLiteral("Retour"));
+  auto versHistorique = [this] {
+    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("HistoriqueVentes"));
+  };
+  connect(fleche, &QToolButton::clicked, this, versHistorique);
+  ligneBarre->addWidget(fleche);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  auto* titre = etiquetteEncore(QStringLiteral("Réimprimer"), "titre", barre);
+  titre->setAlignment(Qt::AlignCenter);
+  titres->addWidget(titre);
+  auto* sousTitre = etiquetteEncore(client + QStringLiteral(" - ") + facture, "petit", barre);
+  sousTitre->setObjectName(QStringLiteral("sousTitreEncore"));
+  sousTitre->setAlignment(Qt::AlignCenter);
+  titres->addWidget(sousTitre);
+  ligneBarre->addStretch();
+  ligneBarre->addLayout(titres);
+  ligneBarre->addStretch();
+  ligneBarre->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 35), barre));
+  racine->addWidget(barre);
+
+  auto* centre = new QVBoxLayout;
+  centre->setContentsMargins(24, 24, 24, 24);
+  centre->setSpacing(8);
+  centre->addStretch();
+  centre->addWidget(new IconeRecu(96, this), 0, Qt::AlignHCenter);
+  centre->addSpacing(8);
+  auto* prete = etiquetteEncore(QStringLiteral("La facture (reçu) duplicata est prête"), "sous-titre", this);
+  prete->setAlignment(Qt::AlignCenter);
+  centre->addWidget(prete);
+  auto* aide = etiquetteEncore(QStringLiteral("Imprimer, envoyer, partager, sauvegarder"), "discret", this);
+  aide->setAlignment(Qt::AlignCenter);
+  centre->addWidget(aide);
+  centre->addSpacing(6);
+  auto* badge = etiquetteEncore(QStringLiteral("DUPLICATA"), "erreur", this);
+  badge->setObjectName(QStringLiteral("badgeDuplicata"));
+  QFont gras = badge->font();
+  gras.setBold(true);
+  gras.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+  badge->setFont(gras);
+  centre->addWidget(badge, 0, Qt::AlignHCenter);
+  centre->addStretch();
+  racine->addLayout(centre, 1);
+
+  auto* bas = new QVBoxLayout;
+  bas->setContentsMargins(24, 0, 24, 24);
+  bas->setSpacing(10);
+  _imprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+  _imprimer->setObjectName(QStringLiteral("imprimer"));
+  _imprimer->setProperty("role", "primaire");
+  _imprimer->setFixedHeight(50);
+  _imprimer->setIcon(
+      images::avecEcart(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QSize(16, 16)));
+  connect(_imprimer, &QPushButton::clicked, this,
+          [this] { lancerTache(_showPrintOptionsDialog(), QStringLiteral("Options du duplicata")); });
+  auto* retour = new QPushButton(QStringLiteral("Retour"), this);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", "secondaire");
+  retour->setFixedHeight(50);
+  retour->setIcon(images::avecEcart(style()->standardIcon(QStyle::SP_ArrowBack), QSize(16, 16)));
+  connect(retour, &QPushButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->replaceAll(QStringLiteral("VentesScreen"));
+  });
+  bas->addWidget(_imprimer);
+  bas->addWidget(retour);
+  racine->addLayout(bas);
+
+  _anneau = new Anneau(48, this);
+  _anneau->setObjectName(QStringLiteral("anneauDuplicata"));
+  _anneau->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  clavier::premierFocus(this, _imprimer);
+  clavier::actionPrincipale(this, _imprimer);
+  clavier::retour(this, versHistorique);
+  majEtat();
+  QPointer<ImprimerVentesEncoreScreen> self(this);
+  lancerTache(
+      [](QPointer<ImprimerVentesEncoreScreen> ecran) -> QCoro::Task<> {
+        if (ecran) co_await ecran->_initialize();
+      }(self),
+      QStringLiteral("Chargement du duplicata"));
+}
+
+ImprimerVentesEncoreScreen::~ImprimerVentesEncoreScreen() = default;
+
+void ImprimerVentesEncoreScreen::majEtat() {
+  _imprimer->setEnabled(_charge && !_chargementEchoue);
+  _anneau->setVisible(!_charge || _occupe > 0);
+  const QSize t = _anneau->sizeHint();
+  _anneau->setGeometry(QRect(QPoint((width() - t.width()) / 2, (height() - t.height()) / 2), t));
+  _anneau->raise();
+}
+
+void ImprimerVentesEncoreScreen::erreurRouge(const QString& texte) {
+  qInfo().noquote() << texte;
+  BarreMessage::montrer(this, texte, 4000, theme::kRougeErreur);
+}
+
+QCoro::Task<> ImprimerVentesEncoreScreen::_initialize() {
+  QPointer<ImprimerVentesEncoreScreen> self(this);
+  _entrees.secteur = Terms::setSecteur(prefEncore("secteur"));
+  _internetOnly = prefEncore("internet_only", QStringLiteral("non"));
+  _convertirEnFc = prefEncore("convertir_enfc", QStringLiteral("non"));
+  _devise = prefEncore("devise");
+  _entrees.taux = tauxUtilisable(PreferencesStore::instance().valeur(QStringLiteral("taux")));
+  co_await _loadProduits();
+  if (!self) co_return;
+  _computeTotaux();
+  _charge = true;
+  majEtat();
+}
+
+QCoro::Task<> ImprimerVentesEncoreScreen::_loadProduits() {
+  QPointer<ImprimerVentesEncoreScreen> self(this);
+  const QString idm = prefEncore("idm");
+  if (_internetOnly == QLatin1String("oui")) {
+    const std::optional<Rows> lignes =
+        co_await _loadProduitsOnline(_entrees.facture, idm, _succursale, QPointer<QWidget>(this));
+    if (!self) co_return;
+    _chargementEchoue = !lignes.has_value();
+    _entrees.lignes = lignes.value_or(Rows{});
+    co_return;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  // Invoice numbers are counted per branch: the branch keeps two branches' invoices apart.
+  _entrees.lignes = db->rawQuery(
+      QStringLiteral(
+          "SELECT produit, q AS qte, pv, devise, remise, tva, q * pv AS total FROM (SELECT *, CASE WHEN "
+          "qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE qte END AS q FROM ventes WHERE "
+          "facture = ? AND idm = ? AND id_suc = ? AND CAST(status AS TEXT) IN (?, ?))"),
+      {_entrees.facture, idm, _succursale, QStringLiteral("0"), QStringLiteral("5")});
+}
+
+QCoro::Task<std::optional<Rows>> ImprimerVentesEncoreScreen::_loadProduitsOnline(QString facture, QString idm,
+                                                                                 QString idSuc,
+                                                                                 QPointer<QWidget> ecran) {
+  try {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_produits_facture")},
+                                  {QStringLiteral("idm"), idm},
+                                  {QStringLiteral("id_suc"), idSuc},
+                                  {QStringLiteral("facture"), facture}};
+    ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+        QStringLiteral("/meruva/mob/api_imprimer_encore.php"), champs, horloge::delaiMs(15000));
+    if (r.statutHttp == 0) r.leverSiEchec();
+    if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+    if (!r.texte().trimmed().startsWith(QLatin1Char('{')))
+      throw ErreurMeruva(QStringLiteral("Reponse serveur invalide"));
+    QJsonParseError erreur;
+    const QJsonObject o = QJsonDocument::fromJson(r.corps, &erreur).object();
+    if (erreur.error != QJsonParseError::NoError) throw ErreurMeruva(erreur.errorString());
+    if (!serveur::status(o)) {
+      const QString message = serveur::message(o);
+      throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur API") : message);
+    }
+    Rows lignes;
+    for (const QJsonValue& v : o.value(QStringLiteral("produits")).toArray()) {
+      const QJsonObject item = v.toObject();
+      Row l = item.toVariantMap();
+      for (const char* cle : {"qte", "pv", "remise", "tva", "total"})
+        if (item.contains(QLatin1String(cle)))
+          l.insert(QString::fromLatin1(cle), nombreEncore(item.value(QLatin1String(cle))));
+      lignes << l;
+    }
+    co_return lignes;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur _loadProduitsOnline: ") + texteErreur(e);
+    if (ecran) BarreMessage::montrer(ecran, QStringLiteral("Erreur de chargement: ") + texteErreur(e));
+  }
+  co_return std::nullopt;
+}
+
+void ImprimerVentesEncoreScreen::_computeTotaux() {
+  _entrees.totaux = TotauxFacture::depuisLignes(_entrees.lignes, _devise,
+                                                _convertirEnFc == QLatin1String("oui"), _entrees.taux);
+}
+
+QByteArray ImprimerVentesEncoreScreen::_generatePdfA4() const {
+  EntreesDuplicata e = _entrees;
+  e.lireEntreprise();
+  return DuplicataPdf::a4(e);
+}
+
+QByteArray ImprimerVentesEncoreScreen::_generatePdfThermal() const {
+  EntreesDuplicata e = _entrees;
+  e.lireEntreprise();
+  return DuplicataPdf::thermique(e);
+}
+
+QCoro::Task<> ImprimerVentesEncoreScreen::_showPrintOptionsDialog() {
+  QPointer<ImprimerVentesEncoreScreen> self(this);
+  QList<OptionDialogue> options;
+  options.append(
+      OptionDialogue{QStringLiteral("impressionThermique"), QStringLiteral("Impression Thermique")});
+  options.append(OptionDialogue{QStringLiteral("formatA4"), QStringLiteral("Format A4")});
+  options.append(OptionDialogue{QStringLiteral("sauvegarder"), QStringLiteral("Sauvegarder")});
+  options.append(OptionDialogue{QStringLiteral("partager"), QStringLiteral("Partager")});
+  options.append(OptionDialogue{QStringLiteral("afficher"), QStringLiteral("Afficher")});
+  options.append(OptionDialogue{QStringLiteral("annuler"), QStringLiteral("Annuler")});
+  const int choix = co_await dialogueOptions(
+      QPointer<QWidget>(this), QStringLiteral("optionsDuplicata"), QStringLiteral("Options de Facture"),
+      QStringLiteral("Choisissez une action pour la facture (duplicata) :"), options);
+  if (!self || choix < 0) co_return;
+  ++_occupe;
+  majEtat();
+  // The file actions leave the dialog time to close first.
+  if (choix >= 2) {
+    if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(horloge::delaiMs(100)))) co_return;
+  }
+  switch (choix) {
+    case 0:
+      co_await _imprimerThermique();
+      break;
+    case 1:
+      co_await _generateAndShowPdfA4();
+      break;
+    case 2:
+      co_await _savePdf();
+      break;
+    case 3:
+      co_await _sharePdf();
+      break;
+    default:
+      co_await _showPdfViewer();
+      break;
+  }
+  if (!self) co_return;
+  --_occupe;
+  majEtat();
+}
+
+QCoro::Task<> ImprimerVentesEncoreScreen::_imprimerThermique() {
+  QPointer<ImprimerVentesEncoreScreen> self(this);
+  // One document per print, whatever the print path asks.
+  auto fait = std::make_shared<std::optional<QByteArray>>();
+  ConstructeurPdf constructeur = [fait, self](FormatPdf) { return duplicataUneFois(fait, self); };
+  try {
+    co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Impression impossible : ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<> ImprimerVentesEncoreScreen::_generateAndShowPdfA4() {
+  QPointer<ImprimerVentesEncoreScreen> self(this);
+  try {
+    const QByteArray pdf = _generatePdfA4();
+    co_await ImpressionRoutee::layoutPdf(octetsFixes(pdf), UsageImpression::document);
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Impression impossible : ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<> ImprimerVentesEncoreScreen::_showPdfViewer() {
+  QPointer<ImprimerVentesEncoreScreen> self(this);
+  try {
+    const QByteArray pdf = _generatePdfA4();
+    co_await ServiceImpression::instance().dialogue(
+        octetsFixes(pdf), QStringLiteral("Facture ") + _entrees.facture, FormatPdf::a4());
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Erreur lors de l'affichage: ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<> ImprimerVentesEncoreScreen::_savePdf() {
+  QPointer<ImprimerVentesEncoreScreen> self(this);
+  try {
+    const QByteArray pdf = _generatePdfA4();
+    const bool permis = co_await Autorisations::accordee(Permission::Stockage);
+    if (!self) co_return;
+    if (!permis) {
+      BarreMessage::montrer(this, QStringLiteral("Permission de stockage refusée"), 4000,
+                            theme::kRougeErreur);
+      co_return;
+    }
+    const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+    if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane introuvable"));
+    const QString nom = chemins::nomFichierSur(
+        QStringLiteral("Facture_") + _entrees.facture + QLatin1Char('_') +
+        horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+    const QString chemin = dossier + QLatin1Char('/') + nom;
+    ecrireFichierEncore(chemin, pdf);
+    if (auto* nav = Navigateur::de(this))
+      nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+    BarreMessage::montrer(this, QStringLiteral("Facture sauvegardée avec succès"), 4000);
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<> ImprimerVentesEncoreScreen::_sharePdf() {
+  QPointer<ImprimerVentesEncoreScreen> self(this);
+  try {
+    const QByteArray pdf = _generatePdfA4();
+    const QString nom =
+        chemins::nomFichierSur(QStringLiteral("facture_") + _entrees.facture + QLatin1Char('_') +
+                               QString::number(horloge::epochMs()) + QStringLiteral(".pdf"));
+    const QString chemin = QDir(QDir::tempPath()).filePath(nom);
+    ecrireFichierEncore(chemin, pdf);
+    if (!partage::partager({chemin,
+                            QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" - Duplicata"),
+                            QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" du ") +
+                                _entrees.date + QStringLiteral("\nClient: ") + _entrees.client}))
+      throw ErreurMeruva(QStringLiteral("partage impossible"));
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Erreur lors du partage: ") + texteErreur(e));
+  }
+  co_return;
+}
+
+QCoro::Task<> ImprimerVentesEncoreScreen::ouvrirEtAttendre(QWidget* ecran, QString facture, QString date,
+                                                           QString client) {
+  Navigateur* nav = Navigateur::de(ecran);
+  if (!nav) co_return;
+  auto* page = new ImprimerVentesEncoreScreen(facture, date, client);
+  nav->push(page);
+  co_await attendreTantQueVit(page, std::chrono::milliseconds(-1));
+}

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/autorisations.h"
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/ticket_en_attente.h"
+#include "recus/imprimer_screen.h"
+#include "serveur_essai/endpoint_envois_recu.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "support/spool_impression.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+
+namespace {
+const QString kJour = QStringLiteral("2026-12-17");
+
+qint64 venteJour(const QVariantMap& champs = {}) {
+  Row r{{"facture", "F1"},    {"idm", "M1"},     {"id_suc", "S1"},     {"status", "0"},
+        {"produit", "Savon"}, {"barcode", "B1"}, {"qte", 1},           {"pv", 10},
+        {"tot_pv", 10},       {"devise", "USD"}, {"client", "Kabila"}, {"date_operation", kJour},
+        {"etat", "no"}};
+  for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
+  return DatabaseService::instance().insert("ventes", r);
+}
+
+QString etatDe(const QString& table, qint64 id) {
+  return DatabaseService::instance()
+      .rawQuery("SELECT etat FROM " + table + " WHERE id = ?", {id})
+      .value(0)
+      .value("etat")
+      .toString();
+}
+
+QStringList envoisRecus(ServeurEssai& s) {
+  QStringList chemins;
+  for (const RequeteHttp& r : s.requetesRecues()) chemins << r.chemin.section('/', -1);
+  return chemins;
+}
+
+QDialog* dialogueOuvert(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+void choisirOption(const QString& dialogue, const QString& bouton) {
+  ASSERT_TRUE(attendreQue([&] { return dialogueOuvert(dialogue) != nullptr; }));
+  auto* b = dialogueOuvert(dialogue)->findChild<QPushButton*>(bouton);
+  ASSERT_NE(b, nullptr);
+  b->click();
+}
+}  // namespace
+
+class ImprimerScreenTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+    auto& p = PreferencesStore::instance();
+    for (auto [cle, valeur] : {std::pair{"idm", "M1"},
+                               {"idsuc", "S1"},
+                               {"facture", "F1"},
+                               {"client", "Kabila"},
+                               {"entreprise", "Kivu Market"},
+                               {"secteur", "BOUTIQUE"},
+                               {"nom", "Amani"}})
+      p.setString(cle, valeur);
+    chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
+    spool = SpoolImpression::installer();
+    partage::setAction([this](const Partage& p) {
+      partages << p;
+      return true;
+    });
+    theme::appliquer(false);
+  }
+  void TearDown() override {
+    partage::setAction({});
+    Autorisations::setPlateforme({});
+    ImprimantesChoisies::choisirRecu({});
+    ImprimantesChoisies::choisirDocument({});
+    ServiceImpression::definir(nullptr);
+    chemins::setDossierDocuments({});
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+
+  // The screen in a window, its opening sends over and its options dialog closed.
+  ImprimerScreen* ouvrir(Navigateur& nav, bool fermerDialogue = true) {
+    nav.resize(800, 600);
+    nav.show();
+    auto* ecran = qobject_cast<ImprimerScreen*>(nav.push("ImprimerScreen"));
+    EXPECT_TRUE(attendreQue([&] { return ecran->envoisFinis(); }, 20000));
+    if (fermerDialogue) choisirOption("optionsFacture", "annuler");
+    return ecran;
+  }
+
+  std::shared_ptr<SpoolImpression> spool;
+  QList<Partage> partages;
+};
+
+TEST_F(ImprimerScreenTest, EnvoisDansLOrdreSelonLeMode) {
+  struct Cas {
+    const char* titre;
+    const char* secteur;
+    const char* reseauLocal;
+    const char* internetOnly;
+    QStringList attendus;
+  };
+  const QStringList boutique{"sync_produits1ok.php", "sync_ventes.php", "sync_entrees.php",
+                             "sync_journaliers.php"};
+  const std::vector<Cas> cas{
+      {"boutique", "BOUTIQUE", "non", "non", boutique},
+      {"en ligne seulement", "BOUTIQUE", "non", "oui", {}},
+      {"client du réseau local", "BOUTIQUE", "oui", "non", boutique.mid(1)},
+      {"restaurant sur un client du réseau local", "RESTAURANT", "oui", "non",
+       boutique.mid(1) + QStringList{"sync_tables.php", "sync_serveurs.php"}},
+      {"salon", "SALON DE COIFFURE MIXTE", "non", "non",
+       boutique + QStringList{"sync_tables.php", "sync_serveurs.php"}},
+  };
+  venteJour();
+  DatabaseService::instance().insert(
+      "journaliers",
+      {{"idm", "M1"}, {"id_suc", "S1"}, {"montant", 5}, {"date_operation", "2026-12-14"}, {"etat", "ok"}});
+  DatabaseService::instance().insert("produits",
+                                     {{"idm", "M1"}, {"id_suc", "S1"}, {"barcode", "B1"}, {"status", "0"}});
+  Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.titre);
+    auto& p = PreferencesStore::instance();
+    p.setString("secteur", c.secteur);
+    p.setString("reseau_local", c.reseauLocal);
+    p.setString("internet_only", c.internetOnly);
+    serveurEssai().oublierRequetes();
+    CaptureJournal journal;
+    Navigateur nav;
+    ImprimerScreen* ecran = ouvrir(nav);
+    EXPECT_EQ(envoisRecus(serveurEssai()), c.attendus);
+    EXPECT_FALSE(ecran->findChild<Anneau*>("anneauEnvoi")->isVisible());
+    EXPECT_EQ(journal.contient("reseau local client"),
+              QString(c.reseauLocal) == "oui" && c.attendus.size() > 0);
+  }
+  // The payment lines of three days go again at each opening and are never marked.
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT etat FROM journaliers").value(0).value("etat"),
+            "ok");
+  EXPECT_EQ(envois_recu_essai::lignes(serveurEssai(), "produits"), 1);
+  EXPECT_TRUE(serveurEssai()
+                  .requetesRecues("/meruva/mob/sync_produits1ok.php")
+                  .value(0)
+                  .valeur("produits")
+                  .contains("\"_base\":0"));
+}
+
+TEST_F(ImprimerScreenTest, MarquageDesVentesEnvoyees) {
+  const qint64 payee = venteJour();
+  const qint64 credit = venteJour({{"status", "5"}});
+  const qint64 panier = venteJour({{"status", "3"}});
+  const qint64 modifiee = venteJour({{"produit", "Riz"}});
+  const qint64 hier = venteJour({{"date_operation", "2026-12-16"}});
+  const qint64 mouvement = DatabaseService::instance().insert("entre_sorties", {{"idm", "M1"},
+                                                                                {"id_suc", "S1"},
+                                                                                {"operation", "Entree"},
+                                                                                {"qte", 3},
+                                                                                {"barcode", "B1"},
+                                                                                {"date_operation", kJour},
+                                                                                {"etat", "no"},
+                                                                                {"status", "0"}});
+  // The line is edited while its copy is on its way: it must stay to send.
+  ComportementEssai lent;
+  lent.delaiMs = 600;
+  serveurEssai().setComportement("/meruva/mob/sync_ventes.php", lent);
+  Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
+  Navigateur nav;
+  nav.resize(800, 600);
+  nav.show();
+  auto* ecran = qobject_cast<ImprimerScreen*>(nav.push("ImprimerScreen"));
+  ASSERT_TRUE(
+      attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_ventes.php").isEmpty(); }));
+  EXPECT_TRUE(ecran->findChild<Anneau*>("anneauEnvoi")->isVisible());
+  DatabaseService::instance().update("ventes", {{"pv", 12}}, "id = ?", {modifiee});
+  ASSERT_TRUE(attendreQue([&] { return ecran->envoisFinis(); }, 20000));
+
+  const QString envoi =
+      serveurEssai().requetesRecues("/meruva/mob/sync_ventes.php").value(0).valeur("ventes");
+  EXPECT_FALSE(envoi.contains(QStringLiteral("\"id\":%1,").arg(panier))) << envoi.toStdString();
+  EXPECT_EQ(etatDe("ventes", payee), "ok");
+  EXPECT_EQ(etatDe("ventes", credit), "no");
+  EXPECT_EQ(etatDe("ventes", panier), "no");
+  EXPECT_EQ(etatDe("ventes", modifiee), "no");
+  EXPECT_EQ(etatDe("ventes", hier), "no");
+  EXPECT_EQ(etatDe("entre_sorties", mouvement), "ok");
+  EXPECT_EQ(envois_recu_essai::lignes(serveurEssai(), "ventes"), 3);
+}
+
+TEST_F(ImprimerScreenTest, UnEnvoiEnEchecNArretePasLesSuivants) {
+  horloge::setFacteurDelais(0.1);  // the 30 s time-out becomes 3 s
+  venteJour();
+  DatabaseService::instance().insert("produits",
+                                     {{"idm", "M1"}, {"id_suc", "S1"}, {"barcode", "B1"}, {"status", "0"}});
+  DatabaseService::instance().insert("journaliers",
+                                     {{"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", kJour}});
+  PreferencesStore::instance().setString("secteur", "RESTAURANT");
+  ComportementEssai erreur500;
+  erreur500.statut = 500;
+  serveurEssai().setComportement("/meruva/mob/sync_produits1ok.php", erreur500);
+  ComportementEssai bouillie;
+  bouillie.statut = 200;
+  bouillie.corps = "<html>panne</html>";
+  serveurEssai().setComportement("/meruva/mob/sync_ventes.php", bouillie);
+  ComportementEssai pendu;
+  pendu.delaiMs = 8000;
+  serveurEssai().setComportement("/meruva/mob/sync_entrees.php", pendu);
+  ComportementEssai refus;
+  refus.statut = 200;
+  refus.corps = R"({"status":"error","message":"Tables refusees"})";
+  refus.typeContenu = "application/json";
+  serveurEssai().setComportement("/meruva/mob/sync_tables.php", refus);
+  Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
+  CaptureJournal journal;
+  Navigateur nav;
+  ouvrir(nav, false);
+  horloge::setFacteurDelais(1);
+  EXPECT_TRUE(journal.contient("Erreur serveur sync produits")) << journal.lignes().join("\n").toStdString();
+  EXPECT_EQ(envoisRecus(serveurEssai()).size(), 6);
+  EXPECT_EQ(BarreMessage::dernier(), "Tables refusees");
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT etat FROM ventes").value(0).value("etat"), "no");
+}
+
+TEST_F(ImprimerScreenTest, ImpressionsVersLeSpoolEtTicketProtege) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
+  ImprimantesChoisies::choisirRecu("Ticket 80");
+  ImprimantesChoisies::choisirDocument("Bureau");
+  Navigateur nav;
+  ImprimerScreen* ecran = ouvrir(nav, false);
+  // The options open by themselves once the screen is drawn.
+  choisirOption("optionsFacture", "impressionThermique");
+  ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1; }));
+  ASSERT_TRUE(attendreQue([&] { return !ecran->travailEnCours(); }));
+  EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), "Ticket 80");
+  EXPECT_FALSE(attendre(ticketEnAttente("M1")).has_value());
+
+  QTest::mouseClick(ecran->findChild<QPushButton*>("imprimer"), Qt::LeftButton);
+  choisirOption("optionsFacture", "impressionA4");
+  ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 2 && !ecran->travailEnCours(); }));
+  EXPECT_EQ(spool->travaux()[1].value("imprimante").toString(), "Bureau");
+
+  // A printer that refuses the job: the dialog gets the same receipt, built once.
+  spool->refusent << "Ticket 80";
+  lancerTache(ecran->_printThermal(), "test");
+  ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 1 && !ecran->travailEnCours(); }));
+  EXPECT_EQ(ecran->constructions(), 3);
+
+  // A failing driver and dialog: the message, and the pending record written before the print stays.
+  spool->refusent.clear();
+  spool->echouent << "Ticket 80";
+  spool->dialogueRepond = SpoolImpression::Dialogue::leve;
+  lancerTache(ecran->_printThermal(), "test");
+  ASSERT_TRUE(attendreQue([&] { return !ecran->travailEnCours(); }));
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur impression thermique: "))
+      << BarreMessage::dernier().toStdString();
+  const auto pendant = attendre(ticketEnAttente("M1"));
+  ASSERT_TRUE(pendant.has_value());
+  EXPECT_EQ(pendant->numero, "F1");
+  EXPECT_EQ(pendant->client, "Kabila");
+}
+
+TEST_F(ImprimerScreenTest, SauvegardePartageEtRetour) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  PreferencesStore::instance().setString("facture", "CAISSE/../F1");
+  Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
+  Navigateur nav;
+  ImprimerScreen* ecran = ouvrir(nav);
+  const QString quovane = QDir(dossier()).filePath("docs/Quovane");
+
+  PlateformeAutorisations refus;
+  refus.lire = [](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; };
+  refus.demander = refus.lire;
+  Autorisations::setPlateforme(refus);
+  attendre(ecran->_savePdf());
+  EXPECT_EQ(BarreMessage::dernier(), "Permission de stockage refusee");
+  EXPECT_TRUE(QDir(quovane).isEmpty());
+  Autorisations::setPlateforme({});
+
+  attendre(ecran->_savePdf());
+  const QStringList fichiers = QDir(quovane).entryList(QDir::Files);
+  ASSERT_EQ(fichiers.size(), 1);
+  EXPECT_TRUE(fichiers[0].startsWith("fac_") && fichiers[0].endsWith(".pdf") && !fichiers[0].contains('/'));
+  EXPECT_EQ(nav.courant()->objectName(), "LirePDF");
+  EXPECT_EQ(BarreMessage::dernier(), "Facture sauvegardee avec succes");
+  nav.back();
+
+  // Two presses while the first share runs: one share.
+  auto* envoyer = ecran->findChild<QPushButton*>("envoyer");
+  envoyer->click();
+  envoyer->click();
+  ASSERT_TRUE(attendreQue([&] { return !ecran->travailEnCours(); }));
+  pomper(50);
+  ASSERT_EQ(partages.size(), 1);
+  EXPECT_EQ(partages[0].sujet, "Facture - Kivu Market");
+  EXPECT_EQ(partages[0].texte, "Voici votre facture de Kivu Market");
+  EXPECT_TRUE(partages[0].fichier.endsWith("/facture_a4.pdf"));
+
+  const std::vector<std::pair<const char*, const char*>> secteurs{
+      {"RESTAURANT", "RestaurantManagementScreen"},
+      {"SALON DE COIFFURE MIXTE", "RestaurantManagementScreen"},
+      {"HOTEL", "BiensLocationScreen"},
+      {"CYBERCAFE ET BUREAUTIQUE", "BiensLocationScreen"},
+      {"ECOLE", "ApprenantsScreen"},
+      {"UNIVERSITE", "ApprenantsScreen"},
+      {"CLINIQUE", "PatientsScreen"},
+      {"PHARMACIE", "VentesScreen"}};
+  for (auto [secteur, page] : secteurs) {
+    SCOPED_TRACE(secteur);
+    PreferencesStore::instance().setString("secteur", secteur);
+    Navigateur n;
+    ImprimerScreen* e = ouvrir(n);
+    e->findChild<QPushButton*>("retour")->click();
+    EXPECT_EQ(n.courant()->objectName(), page);
+    EXPECT_EQ(n.profondeur(), 1);
+  }
+}
+
+TEST_F(ImprimerScreenTest, Captures) {
+  const QString dossierCaptures = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossierCaptures.isEmpty()) GTEST_SKIP();
+  Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    Navigateur nav;
+    nav.resize(800, 600);
+    nav.show();
+    nav.push("ImprimerScreen");
+    ASSERT_TRUE(attendreQue([] { return dialogueOuvert("optionsFacture") != nullptr; }));
+    pomper(100);
+    const QString suffixe = sombre ? "sombre" : "clair";
+    QDir().mkpath(dossierCaptures);
+    nav.window()->grab().save(dossierCaptures + "/imprimer_screen_dialogue_" + suffixe + ".png");
+    dialogueOuvert("optionsFacture")->grab().save(dossierCaptures + "/imprimer_options_" + suffixe + ".png");
+    choisirOption("optionsFacture", "annuler");
+    pomper(100);
+    nav.grab().save(dossierCaptures + "/imprimer_screen_" + suffixe + ".png");
+  }
+  theme::appliquer(false);
+}
