@@ -22,17 +22,16 @@
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "impression/printer_services_screen.h"
-#include "notifications/notification_bell.h"
-#include "produits/ajouter_produit_screen.h"
 #include "impression/ticket_en_attente_rappel.h"
 #include "notifications/notification_bell.h"
-#include "recus/imprimer_screen.h"
-#include "recus/imprimer_ventes_encore_screen.h"
+#include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
 #include "produits/emplacement_page.h"
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "profil/profile_screen.h"
+#include "recus/imprimer_screen.h"
+#include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
 #include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
@@ -144,10 +143,9 @@ void raccorderDomaines() {
   // Every sale ends on the receipt screen; the duplicate also answers the pending-receipt offer.
   Pages::enregistrer(QStringLiteral("ImprimerScreen"), [](const QVariantMap&) { return new ImprimerScreen; });
   Pages::enregistrer(QStringLiteral("ImprimerVentesEncoreScreen"), [](const QVariantMap& a) {
-    return new ImprimerVentesEncoreScreen(a.value(QStringLiteral("facture")).toString(),
-                                          a.value(QStringLiteral("date")).toString(),
-                                          a.value(QStringLiteral("client")).toString(),
-                                          a.value(QStringLiteral("succursale")).toString());
+    return new ImprimerVentesEncoreScreen(
+        a.value(QStringLiteral("facture")).toString(), a.value(QStringLiteral("date")).toString(),
+        a.value(QStringLiteral("client")).toString(), a.value(QStringLiteral("succursale")).toString());
   });
   definirOuvertureReimpression(&ImprimerVentesEncoreScreen::ouvrirEtAttendre);
 }
