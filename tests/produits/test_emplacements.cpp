@@ -248,7 +248,6 @@ TEST_F(Emplacements, ImportMetAJourOuAjouteEtDitSesEchecs) {
                               {QStringLiteral("iu"), QStringLiteral("SRV3")}}}));
 
   const QString chemin = QStringLiteral("/meruva/mob/recuperer_emplacements.php");
-  horloge::setFacteurDelais(0.01);
   struct Cas {
     const char* nom;
     ComportementEssai comportement;
@@ -269,6 +268,9 @@ TEST_F(Emplacements, ImportMetAJourOuAjouteEtDitSesEchecs) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
+    // Only the hang needs the 20 s limit shortened; the answers keep it whole, so a busy machine
+    // cannot turn them into time-outs.
+    horloge::setFacteurDelais(c.comportement.delaiMs > 0 ? 0.01 : 1.0);
     serveurEssai().setComportement(chemin, c.comportement);
     EXPECT_EQ(importer(*e), c.attendu);
     EXPECT_EQ(codes(*e), (QStringList{QStringLiteral("R2"), QStringLiteral("R3")}));
