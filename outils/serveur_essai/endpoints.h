@@ -26,10 +26,11 @@ void enregistrerPulls(ServeurEssai& serveur);  // api_dashboard_import.php, api_
 void enregistrerReferences(ServeurEssai& serveur);  // sync_categories.php, api_unites.php
 
 void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_stats.php
-void enregistrerAjoutProduit(ServeurEssai& serveur);  // api_ajout_produit.php, api_fournisseurs.php, api_produits.php
+void enregistrerAjoutProduit(
+    ServeurEssai& serveur);  // api_ajout_produit.php, api_fournisseurs.php, api_produits.php
 
 void enregistrerSuccursales(ServeurEssai& serveur);  // api_succursal.php, api_liste_succursale.php
-void enregistrerVentes(ServeurEssai& serveur);  // api_ventes.php
+void enregistrerVentes(ServeurEssai& serveur);       // api_ventes.php
 // api_produits.php "get_lots": one path served by several groups, answered through the add-product one.
 class ConnexionSqlite;
 struct RequeteHttp;

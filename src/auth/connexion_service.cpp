@@ -4,9 +4,9 @@
 
 #include "auth/contexte_connexion.h"
 #include "auth/mot_de_passe_local.h"
-#include "core/fidelite_cles.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/fidelite_cles.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -90,7 +90,8 @@ QCoro::Task<bool> ConnexionService::enLigne(QString email, QString motDePasse, V
       } else {
         contexte::ecrireContexteComplet(reponse, motDePasse);
       }
-      fideliteCles::appliquerDepuisConnexion(PreferencesStore::instance(), r.json.value(QStringLiteral("fidelite_reglages")));
+      fideliteCles::appliquerDepuisConnexion(PreferencesStore::instance(),
+                                             r.json.value(QStringLiteral("fidelite_reglages")));
       co_await contexte::recopierJourneeReglages(r.json.value(QStringLiteral("journee_reglages")));
       reponse.insert(QStringLiteral("meruva"), QStringLiteral("oui"));
       co_await contexte::enregistrerUtilisateurLocal(reponse);

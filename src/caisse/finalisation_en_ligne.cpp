@@ -101,34 +101,8 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
 
   if (m.remise > 0 && etat->factureRemiseEcrite != facture) {
     auto tache1 = _api(QStringLiteral("add_vente"),
-                       {{QStringLiteral("data"), ligneJsonEnLigne({{"produit", "Remise"},
-                                                                   {"id_produit", "R88SIR1"},
-                                                                   {"qte", 0},
-                                                                   {"pa", 0.0},
-                                                                   {"pv", 0.0},
-                                                                   {"mois", mois},
-                                                                   {"annee", annee},
-                                                                   {"id_categorie", "IDC9040"},
-                                                                   {"facture", facture},
-                                                                   {"client", s.client},
-                                                                   {"date_operation", jour},
-                                                                   {"remise", m.remise},
-                                                                   {"tva", 0},
-                                                                   {"tot_pa", 0},
-                                                                   {"tot_pv", 0},
-                                                                   {"user", p.nom},
-                                                                   {"id_user", p.email},
-                                                                   {"status", 0},
-                                                                   {"idm", p.idm},
-                                                                   {"id_suc", p.idSuc},
-                                                                   {"mode_paiement", s.modePaiement},
-                                                                   {"tel_client", QString()},
-                                                                   {"operation", "Sortie"},
-                                                                   {"devise", m.deviseAffichage},
-                                                                   {"iu", cleVente},
-                                                                   {"heure", heure},
-                                                                   {"barcode", "BC9030SQ"},
-                                                                   {"nature", "Remise"}})}});
+                       {{QStringLiteral("data"),
+                         ligneJsonEnLigne(ligneRemiseFinalisation(m, s, p, facture, maintenant, cleVente))}});
     co_await std::move(tache1);
     etat->factureRemiseEcrite = facture;
   }

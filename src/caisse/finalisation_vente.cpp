@@ -126,6 +126,42 @@ PreferencesFinalisation PreferencesFinalisation::depuisStore() {
   return p;
 }
 
+QList<QPair<QString, QVariant>> ligneRemiseFinalisation(const MontantsFinalisation& m,
+                                                        const SaisieFinalisation& s,
+                                                        const PreferencesFinalisation& p,
+                                                        const QString& facture, const QDateTime& quand,
+                                                        const QString& cleVente) {
+  const auto c = [](const char* nom, const QVariant& v) { return qMakePair(QString::fromLatin1(nom), v); };
+  return {c("produit", QStringLiteral("Remise")),
+          c("id_produit", QStringLiteral("R88SIR1")),
+          c("qte", 0),
+          c("pa", 0.0),
+          c("pv", 0.0),
+          c("mois", quand.toString(QStringLiteral("MM"))),
+          c("annee", quand.toString(QStringLiteral("yyyy"))),
+          c("id_categorie", QStringLiteral("IDC9040")),
+          c("facture", facture),
+          c("client", s.client),
+          c("date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))),
+          c("remise", m.remise),
+          c("tva", 0),
+          c("tot_pa", 0),
+          c("tot_pv", 0),
+          c("user", p.nom),
+          c("id_user", p.email),
+          c("status", 0),
+          c("idm", p.idm),
+          c("id_suc", p.idSuc),
+          c("mode_paiement", s.modePaiement),
+          c("tel_client", QString()),
+          c("operation", QStringLiteral("Sortie")),
+          c("devise", m.deviseAffichage),
+          c("iu", cleVente),
+          c("heure", quand.toString(QStringLiteral("HH:mm"))),
+          c("barcode", QStringLiteral("BC9030SQ")),
+          c("nature", QStringLiteral("Remise"))};
+}
+
 MontantsFinalisation FinalisationVente::montants(const Rows& ventes, const TotauxPanier& totaux,
                                                  const PreferencesFinalisation& p,
                                                  const SaisieFinalisation& s) {
@@ -192,38 +228,11 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
     }
 
     if (m.remise > 0 && etat.factureRemiseEcrite != facture) {
-      t.insert(ventesT,
-               DatabaseService::filtrerColonnes(t, ventesT,
-                                                {{"produit", "Remise"},
-                                                 {"id_produit", "R88SIR1"},
-                                                 {"qte", 0},
-                                                 {"pa", 0.0},
-                                                 {"pv", 0.0},
-                                                 {"mois", mois},
-                                                 {"annee", annee},
-                                                 {"id_categorie", "IDC9040"},
-                                                 {"facture", facture},
-                                                 {"client", s.client},
-                                                 {"date_operation", jour},
-                                                 {"remise", m.remise},
-                                                 {"tva", 0},
-                                                 {"tot_pa", 0},
-                                                 {"tot_pv", 0},
-                                                 {"user", p.nom},
-                                                 {"id_user", p.email},
-                                                 {"status", 0},
-                                                 {"idm", p.idm},
-                                                 {"id_suc", p.idSuc},
-                                                 {"mode_paiement", s.modePaiement},
-                                                 {"tel_client", QString()},
-                                                 {"operation", "Sortie"},
-                                                 {"devise", m.deviseAffichage},
-                                                 {"iu", cleVente},
-                                                 {"heure", heure},
-                                                 {"barcode", "BC9030SQ"},
-                                                 {"nature", "Remise"},
-                                                 {"etat", "no"}}),
-               Conflit::Replace);
+      Row remise;
+      for (const auto& [colonne, valeur] : ligneRemiseFinalisation(m, s, p, facture, maintenant, cleVente))
+        remise.insert(colonne, valeur);
+      remise.insert(QStringLiteral("etat"), QStringLiteral("no"));
+      t.insert(ventesT, DatabaseService::filtrerColonnes(t, ventesT, remise), Conflit::Replace);
       remiseEcrite = true;
       touchees << ventesT;
     }

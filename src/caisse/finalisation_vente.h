@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include "caisse/panier_caisse.h"
 #include "core/types.h"
@@ -76,6 +79,14 @@ bool medical(const QString& secteur);
 
 // The database work of the checkout's two ways of closing a basket, without widgets, so that the
 // till runs the same. Each runs in one transaction: on an error nothing stays written.
+// The invoice's discount line, its columns in the order they are sent: written locally and, on an
+// online-only device, posted as ordered JSON.
+QList<QPair<QString, QVariant>> ligneRemiseFinalisation(const MontantsFinalisation& m,
+                                                        const SaisieFinalisation& s,
+                                                        const PreferencesFinalisation& p,
+                                                        const QString& facture, const QDateTime& quand,
+                                                        const QString& cleVente);
+
 class FinalisationVente {
  public:
   explicit FinalisationVente(DatabaseService& db) : _db(db) {}

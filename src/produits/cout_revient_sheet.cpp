@@ -12,8 +12,8 @@
 
 #include "core/erreur.h"
 #include "core/taches.h"
-#include "ui/avis.h"
 #include "ui/anneau.h"
+#include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/voile.h"
 
