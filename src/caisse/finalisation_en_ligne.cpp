@@ -150,33 +150,8 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
                                                          {"barcode", idPatient},
                                                          {"devise", p.devise}})}});
     co_await std::move(tache4);
-    auto tache5 = _api(QStringLiteral("insert_patient"), {{"nom", s.client},
-                                                          {"prenom", " "},
-                                                          {"date_naissance", s.dateRetrait},
-                                                          {"genre", " "},
-                                                          {"idm", p.idm},
-                                                          {"id_suc", p.idSuc},
-                                                          {"adresse", s.adresse},
-                                                          {"telephone", s.telephone},
-                                                          {"email", " "},
-                                                          {"groupe_sanguin", " "},
-                                                          {"historique", s.detail},
-                                                          {"total_facture", m.total},
-                                                          {"total_paye", m.recu},
-                                                          {"total_paye_hospit", 0},
-                                                          {"total_hospit", 0},
-                                                          {"code_chambre", "no"},
-                                                          {"code_lit", "no"},
-                                                          {"nbre_jours", "0"},
-                                                          {"type", "Ambulatoire"},
-                                                          {"date_debut", " "},
-                                                          {"date_sortie", " "},
-                                                          {"tutaire", " "},
-                                                          {"tel_tutaire", " "},
-                                                          {"derniere_consultation", idConsultation},
-                                                          {"iu_hospital", "no"},
-                                                          {"iu", idPatient},
-                                                          {"status", 0}});
+    auto tache5 =
+        _api(QStringLiteral("insert_patient"), fichePatientFinalisation(m, s, p, idPatient, idConsultation));
     co_await std::move(tache5);
     res.iup = idPatient;
   } else if (secteursCaisse::listeB(p.secteur)) {

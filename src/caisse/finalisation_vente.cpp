@@ -162,6 +162,52 @@ QList<QPair<QString, QVariant>> ligneRemiseFinalisation(const MontantsFinalisati
           c("nature", QStringLiteral("Remise"))};
 }
 
+QList<QPair<QString, QVariant>> fichePatientFinalisation(const MontantsFinalisation& m,
+                                                         const SaisieFinalisation& s,
+                                                         const PreferencesFinalisation& p,
+                                                         const QString& idPatient,
+                                                         const QString& idConsultation) {
+  const auto c = [](const char* nom, const QVariant& v) { return qMakePair(QString::fromLatin1(nom), v); };
+  const QString vide = QStringLiteral(" ");
+  return {c("nom", s.client),
+          c("prenom", vide),
+          c("date_naissance", s.dateRetrait),
+          c("genre", vide),
+          c("idm", p.idm),
+          c("id_suc", p.idSuc),
+          c("adresse", s.adresse),
+          c("telephone", s.telephone),
+          c("email", vide),
+          c("groupe_sanguin", vide),
+          c("historique", s.detail),
+          c("total_facture", m.total),
+          c("total_paye", m.recu),
+          c("total_paye_hospit", 0),
+          c("total_hospit", 0),
+          c("code_chambre", QStringLiteral("no")),
+          c("code_lit", QStringLiteral("no")),
+          c("nbre_jours", QStringLiteral("0")),
+          c("type", QStringLiteral("Ambulatoire")),
+          c("date_debut", vide),
+          c("date_sortie", vide),
+          c("tutaire", vide),
+          c("tel_tutaire", vide),
+          c("derniere_consultation", idConsultation),
+          c("iu_hospital", QStringLiteral("no")),
+          c("iu", idPatient),
+          c("status", 0)};
+}
+
+namespace {
+// Written locally, a row of sent fields is marked as not yet sent.
+Row rowDe(const QList<QPair<QString, QVariant>>& champs) {
+  Row r;
+  for (const auto& [colonne, valeur] : champs) r.insert(colonne, valeur);
+  r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  return r;
+}
+}  // namespace
+
 MontantsFinalisation FinalisationVente::montants(const Rows& ventes, const TotauxPanier& totaux,
                                                  const PreferencesFinalisation& p,
                                                  const SaisieFinalisation& s) {
@@ -228,11 +274,10 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
     }
 
     if (m.remise > 0 && etat.factureRemiseEcrite != facture) {
-      Row remise;
-      for (const auto& [colonne, valeur] : ligneRemiseFinalisation(m, s, p, facture, maintenant, cleVente))
-        remise.insert(colonne, valeur);
-      remise.insert(QStringLiteral("etat"), QStringLiteral("no"));
-      t.insert(ventesT, DatabaseService::filtrerColonnes(t, ventesT, remise), Conflit::Replace);
+      t.insert(ventesT,
+               DatabaseService::filtrerColonnes(
+                   t, ventesT, rowDe(ligneRemiseFinalisation(m, s, p, facture, maintenant, cleVente))),
+               Conflit::Replace);
       remiseEcrite = true;
       touchees << ventesT;
     }
@@ -330,35 +375,8 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
                Conflit::Replace);
       const QString patients = QStringLiteral("patients");
       t.insert(patients,
-               DatabaseService::filtrerColonnes(t, patients,
-                                                {{"nom", s.client},
-                                                 {"prenom", " "},
-                                                 {"date_naissance", s.dateRetrait},
-                                                 {"genre", " "},
-                                                 {"idm", p.idm},
-                                                 {"id_suc", p.idSuc},
-                                                 {"adresse", s.adresse},
-                                                 {"telephone", s.telephone},
-                                                 {"email", " "},
-                                                 {"groupe_sanguin", " "},
-                                                 {"historique", s.detail},
-                                                 {"total_facture", m.total},
-                                                 {"total_paye", m.recu},
-                                                 {"total_paye_hospit", 0},
-                                                 {"total_hospit", 0},
-                                                 {"code_chambre", "no"},
-                                                 {"code_lit", "no"},
-                                                 {"nbre_jours", "0"},
-                                                 {"type", "Ambulatoire"},
-                                                 {"date_debut", " "},
-                                                 {"date_sortie", " "},
-                                                 {"tutaire", " "},
-                                                 {"tel_tutaire", " "},
-                                                 {"derniere_consultation", idConsultation},
-                                                 {"iu_hospital", "no"},
-                                                 {"iu", idPatient},
-                                                 {"status", 0},
-                                                 {"etat", "no"}}),
+               DatabaseService::filtrerColonnes(
+                   t, patients, rowDe(fichePatientFinalisation(m, s, p, idPatient, idConsultation))),
                Conflit::Replace);
       touchees << ventesT << patients;
       res.iup = idPatient;

@@ -87,6 +87,13 @@ QList<QPair<QString, QVariant>> ligneRemiseFinalisation(const MontantsFinalisati
                                                         const QString& facture, const QDateTime& quand,
                                                         const QString& cleVente);
 
+// The consultation's patient record, in the order its fields are sent.
+QList<QPair<QString, QVariant>> fichePatientFinalisation(const MontantsFinalisation& m,
+                                                         const SaisieFinalisation& s,
+                                                         const PreferencesFinalisation& p,
+                                                         const QString& idPatient,
+                                                         const QString& idConsultation);
+
 class FinalisationVente {
  public:
   explicit FinalisationVente(DatabaseService& db) : _db(db) {}
