@@ -276,6 +276,45 @@ std::optional<double> StockService::recomputeProduit(Executor& executor, const Q
   return q;
 }
 
+void StockService::recomputeProduits(Executor& executor, const QStringList& barcodes, const QString& idSuc,
+                                     const QString& idm) {
+  QStringList uniques;
+  QSet<QString> vus;
+  for (const QString& b : barcodes) {
+    const QString n = bcStr(b);
+    if (!n.isEmpty() && !vus.contains(n)) {
+      vus.insert(n);
+      uniques << n;
+    }
+  }
+  for (qsizetype debut = 0; debut < uniques.size(); debut += 500) {
+    const QStringList tranche = uniques.mid(debut, 500);
+    QVariantList args{idm, idSuc};
+    for (const QString& b : tranche) args << b;
+    const QString q =
+        QStringLiteral("ROUND(%1 - %2, 4)")
+            .arg(stkJournalCorrele(QStringLiteral("produits")), stkVenduCorrele(QStringLiteral("produits")));
+    executor.rawUpdate(
+        QStringLiteral("UPDATE produits SET qte = %1 WHERE idm = ? AND id_suc = ? "
+                       "AND COALESCE(nature, '') <> 'Service' AND barcode IN (%2)")
+            .arg(q, QStringList(tranche.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        args);
+    args = {idm, idSuc};
+    for (const QString& b : tranche) args << b;
+    executor.rawUpdate(
+        QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ? "
+                       "AND id_suc = ? AND COALESCE(nature, '') <> 'Service' AND barcode IN (%1)")
+            .arg(QStringList(tranche.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        args);
+  }
+}
+
+void StockService::indexJournalCouvrant(Executor& executor) {
+  executor.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_stock_couvrant ON entre_sorties "
+                     "(idm, id_suc, barcode, status, operation, qte)"));
+}
+
 void StockService::recalculerToutDepuisJournal(Executor& database, const QString& idSuc, const QString& idm) {
   database.rawUpdate(
       QStringLiteral("UPDATE produits SET qte = ROUND(%1 - %2, 4) WHERE idm = ? AND id_suc = ? "

@@ -135,6 +135,7 @@ PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, c
   // spare most of the copying on a large branch.
   c.execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
   c.execute(QStringLiteral("PRAGMA cache_size = -131072"));
+  StockService::indexJournalCouvrant(c);
   c.commencer();
   try {
     QSet<QString> vus;
@@ -147,8 +148,10 @@ PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, c
     for (const QStringList& t : pull::tranches(nouveaux, kTrancheBaselines))
       StockService::reconstruireBaselineApresImport(c, idsuc, idm, t);
     const QSet<QString> nouveauxSet(nouveaux.cbegin(), nouveaux.cend());
+    QStringList aRecalculer;
     for (const QString& bc : page.barcodes)
-      if (!nouveauxSet.contains(bc)) StockService::recomputeProduit(c, bc, idsuc, idm);
+      if (!nouveauxSet.contains(bc)) aRecalculer << bc;
+    StockService::recomputeProduits(c, aRecalculer, idsuc, idm);
     c.valider();
     page.nouveaux = nouveaux.size();
   } catch (...) {

@@ -211,4 +211,49 @@ TEST_F(Journal, RecalculerToutDepuisJournal) {
   EXPECT_DOUBLE_EQ(qteProduit("NUL"), 4);  // a NULL nature is left out
 }
 
+TEST_F(Journal, RecomputeProduitsEnGroupeRendLeCalculUnParUn) {
+  produit("A", 99);
+  produit("A", 98);  // same key twice: both rows get the figure
+  produit("B", 7);
+  produit("SERV", 5, "Service");
+  produit({.barcode = "NUL", .qte = 4, .nature = QVariant()});
+  produit({.barcode = "A", .qte = 50, .idSuc = "S2"});
+  produit("HORS", 3);  // not in the list: untouched
+  mouvement({.barcode = "A", .qte = 12});
+  mouvement({.barcode = "A", .operation = "Transfert", .qte = 1.5});
+  vente({.barcode = "A", .qte = 2.5});
+  vente({.barcode = "A", .qte = 4, .status = "1"});
+  vente({.barcode = "B", .qte = 1, .vendreSansStock = "oui"});
+  mouvement({.barcode = "SERV", .qte = 10});
+  mouvement({.barcode = "NUL", .qte = 1});
+  mouvement({.barcode = "HORS", .qte = 9});
+  mouvement({.barcode = "A", .qte = 1, .idSuc = "S2"});
+
+  StockService::recomputeProduits(*db, {"A", "B", "SERV", "NUL", "A", "", "INCONNU"}, "S1", "M1");
+  const Rows groupe = db->rawQuery("SELECT id, qte, tot_pa, tot_pv FROM produits ORDER BY id");
+  db->rawUpdate(
+      "UPDATE produits SET qte = 99, tot_pa = 0, tot_pv = 0 WHERE barcode IN ('A', 'B', 'NUL') "
+      "AND id_suc = 'S1'");
+  for (const char* bc : {"A", "B", "SERV", "NUL"}) StockService::recomputeProduit(*db, bc, "S1", "M1");
+  EXPECT_EQ(db->rawQuery("SELECT id, qte, tot_pa, tot_pv FROM produits ORDER BY id"), groupe);
+  EXPECT_DOUBLE_EQ(qteProduit("A"), 8);
+  EXPECT_DOUBLE_EQ(qteProduit("B"), 0);
+  EXPECT_DOUBLE_EQ(qteProduit("SERV"), 5);
+  EXPECT_DOUBLE_EQ(qteProduit("HORS"), 3);
+  EXPECT_DOUBLE_EQ(qteProduit("A", "S2"), 50);
+}
+
+TEST_F(Journal, RecomputeProduitsParTranchesDe500) {
+  QStringList codes;
+  for (int i = 0; i < 501; ++i) {
+    codes << QStringLiteral("T%1").arg(i);
+    produit(codes.last(), 0);
+    mouvement({.barcode = codes.last(), .qte = double(i)});
+  }
+  StockService::recomputeProduits(*db, codes, "S1", "M1");
+  EXPECT_DOUBLE_EQ(qteProduit("T0"), 0);
+  EXPECT_DOUBLE_EQ(qteProduit("T499"), 499);
+  EXPECT_DOUBLE_EQ(qteProduit("T500"), 500);
+}
+
 }  // namespace
