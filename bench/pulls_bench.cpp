@@ -19,7 +19,9 @@
 #include <random>
 
 #include "core/chemins.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "serveur_essai/endpoint_pulls.h"
@@ -46,12 +48,12 @@ void reinitialiserSonde() {
   gDernierTic.restart();
 }
 
-double gIndexCouvrantS = 0;
-
 QString codePull(int i) { return QStringLiteral("BC%1").arg(700000000 + i); }
 
 void remplirB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  // Read-only indexes are built after the bulk fill, as a device builds them once on an old base.
+  exec(db, "DROP INDEX IF EXISTS idx_es_stock_couvrant");
   std::mt19937 alea(42);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(
@@ -88,12 +90,6 @@ void remplirB(const QString& chemin) {
   exec(db, "COMMIT");
   exec(db, "CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties(idm, id_suc, barcode, status)");
   exec(db, "CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes(idm, id_suc, barcode, status)");
-  // Built once by the first pull on a device; timed apart so the pull figure is the steady one.
-  const auto t0 = std::chrono::steady_clock::now();
-  exec(db,
-       "CREATE INDEX IF NOT EXISTS idx_es_stock_couvrant ON entre_sorties "
-       "(idm, id_suc, barcode, status, operation, qte)");
-  gIndexCouvrantS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   exec(db, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);
 }
@@ -156,10 +152,13 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
   QElapsedTimer t;
   t.start();
   remplirB(chemin);
-  std::printf(
-      "Base B générée en %.1f s : %d produits, %d mouvements (index couvrant du journal : %.1f s, "
-      "une fois par appareil)\n",
-      t.elapsed() / 1000.0, kProduitsB, kMouvementsB, gIndexCouvrantS);
+  {
+    ConnexionSqlite c;
+    c.ouvrir(chemin);
+    MigrationService::ensureIndexesLecture(c);
+  }
+  std::printf("Base B générée en %.1f s : %d produits, %d mouvements\n", t.elapsed() / 1000.0, kProduitsB,
+              kMouvementsB);
   QList<QJsonObject> ventes;
   for (int i = 0; i < kLignesTirees; ++i) ventes << venteServeur(i);
   pulls_essai::deposer(serveur, QStringLiteral("ventes"), ventes);

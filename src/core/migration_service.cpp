@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/migration.h"
 #include "core/preferences_store.h"
+#include "core/schema/etape_schema.h"
 #include "core/schema/etapes.h"
 #include "core/schema/schema_base.h"
 
@@ -233,6 +234,26 @@ void MigrationService::ensureLazyTables(Executor& db) {
                          QString::fromUtf8(c[3]));
 }
 
+void MigrationService::ensureIndexesLecture(Executor& db) {
+  // The stock recomputation sums a product's journal from the index alone; receipts find an
+  // invoice's lines, a customer's sales and the day's invoices without walking the branch.
+  static const IndexSchema indexes[] = {
+      {"idx_es_stock_couvrant", "entre_sorties", "idm, id_suc, barcode, status, operation, qte"},
+      {"idx_ventes_facture", "ventes", "idm, id_suc, facture"},
+      {"idx_ventes_client", "ventes", "idm, client"},
+      {"idx_ventes_suc_date", "ventes", "idm, id_suc, date_operation, facture"},
+  };
+  for (const IndexSchema& index : indexes) {
+    if (!DatabaseService::colonnesDe(db, QString::fromUtf8(index.table))) continue;
+    try {
+      creerIndexSchema(db, index);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("⚠️ Index ") + QString::fromUtf8(index.nom) +
+                                  QStringLiteral(" ignoré : ") + texteErreur(e);
+    }
+  }
+}
+
 void MigrationService::migrate(Executor& db) {
   PreferencesStore& prefs = PreferencesStore::instance();
   if (!prefs.estOuvert()) prefs.ouvrir();
@@ -258,6 +279,7 @@ void MigrationService::migrate(Executor& db) {
 
   if (atteinte >= kVersionCible) {
     if (versionMeta != atteinte) _writeDbVersion(db, atteinte);
+    ensureIndexesLecture(db);
     logInfo(QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(atteinte));
     return;
   }
@@ -293,6 +315,7 @@ void MigrationService::migrate(Executor& db) {
 
   prefs.setInt(QStringLiteral("database_version"), atteinte);
   _writeDbVersion(db, atteinte);
+  if (atteinte >= kVersionCible) ensureIndexesLecture(db);
   DatabaseService::viderCacheColonnes();
   progres().publier(std::nullopt);
   if (atteinte >= kVersionCible)

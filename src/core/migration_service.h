@@ -49,6 +49,9 @@ class MigrationService {
   static ProgresMigration& progres();
   static int versionAtteinte(Executor& db);
   static void ensureLazyTables(Executor& db);
+  // Indexes that only speed up reads, kept up on every opening of a complete schema without a
+  // schema step of their own.
+  static void ensureIndexesLecture(Executor& db);
   static void createTableIfNotExists(Executor& db, const QString& definition, const QString& table);
   static void addColumnIfNotExists(Executor& db, const QString& table, const QString& column,
                                    const QString& type, const QString& defaultValue = {});

@@ -127,9 +127,10 @@ void chargerTotalMois(FactureContext& c, const QString& client, const QString& i
       QDate(jour.year(), jour.month(), jour.daysInMonth()).toString(QStringLiteral("yyyy-MM-dd"));
   const QVariantList args{client, idm, idSuc, debut, fin};
   auto& db = DatabaseService::instance();
+  // "+id_suc" keeps SQLite on the customer index: the branch's own indexes walk every sale.
   const Rows ventes =
       db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv - remise) AS somme FROM ventes "
-                                 "WHERE client = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                                 "WHERE client = ? AND idm = ? AND +id_suc = ? AND status = '0' "
                                  "AND SUBSTR(date_operation, 1, 10) BETWEEN ? AND ? GROUP BY devise"),
                   args);
   const Rows paiements =

@@ -309,12 +309,6 @@ void StockService::recomputeProduits(Executor& executor, const QStringList& barc
   }
 }
 
-void StockService::indexJournalCouvrant(Executor& executor) {
-  executor.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_stock_couvrant ON entre_sorties "
-                     "(idm, id_suc, barcode, status, operation, qte)"));
-}
-
 void StockService::recalculerToutDepuisJournal(Executor& database, const QString& idSuc, const QString& idm) {
   database.rawUpdate(
       QStringLiteral("UPDATE produits SET qte = ROUND(%1 - %2, 4) WHERE idm = ? AND id_suc = ? "

@@ -39,9 +39,6 @@ class StockService {
   // The same for many products at once (a pulled page), in one statement per 500 barcodes.
   static void recomputeProduits(Executor& executor, const QStringList& barcodes, const QString& idSuc,
                                 const QString& idm);
-  // An index that answers the journal sums without reading the movement rows themselves: the
-  // recomputation of a large branch is otherwise one random read per movement.
-  static void indexJournalCouvrant(Executor& executor);
   // Every product of a branch with live movements, in two statements.
   static void recalculerToutDepuisJournal(Executor& database, const QString& idSuc, const QString& idm);
 

@@ -135,7 +135,6 @@ PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, c
   // spare most of the copying on a large branch.
   c.execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
   c.execute(QStringLiteral("PRAGMA cache_size = -131072"));
-  StockService::indexJournalCouvrant(c);
   c.commencer();
   try {
     QSet<QString> vus;

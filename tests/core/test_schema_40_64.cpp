@@ -196,6 +196,25 @@ TEST_F(Schema40a64Test, BaseNeuveEnV64AvecLesDeclarationsExactes) {
   EXPECT_TRUE(PreferencesStore::instance().getBool(QStringLiteral("stock_rebase_requis")).value_or(false));
 }
 
+TEST_F(Schema40a64Test, IndexDeLectureSurUnSchemaComplet) {
+  migrer();
+  const QStringList index = outils_schema::indexReels(conn);
+  for (const char* attendu :
+       {"idx_es_stock_couvrant entre_sorties idm,id_suc,barcode,status,operation,qte",
+        "idx_ventes_facture ventes idm,id_suc,facture", "idx_ventes_client ventes idm,client",
+        "idx_ventes_suc_date ventes idm,id_suc,date_operation,facture"})
+    EXPECT_TRUE(index.contains(QString::fromUtf8(attendu))) << attendu;
+  // The journal sum of a product is read from the index alone.
+  const Rows plan = conn.rawQuery(QStringLiteral(
+      "EXPLAIN QUERY PLAN SELECT SUM(qte) FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' "
+      "AND barcode = 'B' AND CAST(status AS TEXT) = '0' AND operation = 'Entree'"));
+  ASSERT_FALSE(plan.isEmpty());
+  EXPECT_TRUE(plan.first()
+                  .value(QStringLiteral("detail"))
+                  .toString()
+                  .contains(QStringLiteral("COVERING INDEX idx_es_stock_couvrant")));
+}
+
 TEST_F(Schema40a64Test, DescriptionsDesEtapes) {
   const QStringList attendues = {
       QStringLiteral("Rattrapage réparation stock (idempotent, builds V39 antérieurs)"),
