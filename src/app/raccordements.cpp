@@ -28,6 +28,7 @@
 #include "produits/categories_screen.h"
 #include "produits/emplacement_page.h"
 #include "produits/gestion_unite_mesure_screen.h"
+#include "produits/modifier_produit_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "profil/profile_screen.h"
 #include "recus/imprimer_screen.h"
@@ -120,6 +121,9 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new EmplacementPage; });
   Pages::enregistrer(QStringLiteral("AjouterProduitScreen"),
                      [](const QVariantMap&) { return new AjouterProduitScreen; });
+  // The product's row (or the server's object) is the page's argument.
+  Pages::enregistrer(QStringLiteral("ModifierProduitScreen"),
+                     [](const QVariantMap& a) { return new ModifierProduitScreen(a); });
   Pages::enregistrer(QStringLiteral("CategoriesScreen"),
                      [](const QVariantMap&) { return new CategoriesScreen; });
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
