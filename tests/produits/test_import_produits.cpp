@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "core/database_service.h"
@@ -151,6 +153,32 @@ TEST(ProduitsClasseur, ModeleEtRelecture) {
                                "1.5", "", ""}));
   EXPECT_EQ(e[2][4], QStringLiteral("Vivres"));
   EXPECT_EQ(e[2][7], QStringLiteral("Service"));
+}
+
+// A real spreadsheet program opens the template and saves it again: the 22 rows come back. Runs only
+// where LibreOffice is installed (it is no build dependency).
+TEST(ProduitsClasseur, ModeleOuvertParUnTableur) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice absent";
+  QTemporaryDir d;
+  const QString chemin = d.filePath(QStringLiteral("modele_produits.xlsx"));
+  QFile f(chemin);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(SpreadsheetReader::buildXlsxBytes(ProduitsExcelService::modeleRows(), QStringLiteral("Produits")));
+  f.close();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), d.path());
+  p.setProcessEnvironment(env);
+  p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                    QStringLiteral("xlsx:Calc MS Excel 2007 XML"), QStringLiteral("--outdir"),
+                    d.filePath(QStringLiteral("sortie")), chemin});
+  ASSERT_TRUE(p.waitForFinished(180000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const LignesTableur relu =
+      SpreadsheetReader::readRows(d.filePath(QStringLiteral("sortie/modele_produits.xlsx")));
+  EXPECT_EQ(relu.size(), 22);
+  EXPECT_EQ(ProduitsExcelService::parser(relu).size(), 21);
 }
 
 class ImportProduitsTest : public TestServeurEssai {
@@ -314,6 +342,33 @@ TEST_F(ImportProduitsTest, UnEchecLocalGardeLesLotsEcrits) {
             300);
   EXPECT_TRUE(attendreQue([] { return AutoSyncService::instance().passesLancees() > 0; }))
       << "the committed rows are told";
+}
+
+TEST_F(ImportProduitsTest, ExportReimporteLesMemesProduits) {
+  ASSERT_EQ(importer(ProduitsExcelService::modeleRows()).imported, 21);
+  auto& db = DatabaseService::instance();
+  QHash<QString, QString> categories;
+  for (const Row& c : db.rawQuery(QStringLiteral("SELECT categorie, id_enligne FROM categories")))
+    categories.insert(c.value(QStringLiteral("id_enligne")).toString(),
+                      c.value(QStringLiteral("categorie")).toString());
+  const Rows avant = db.rawQuery(QStringLiteral("SELECT * FROM produits ORDER BY id"));
+  const LignesTableur exporte = ProduitsExcelService::lignesPourImport(avant, categories);
+  // Into another firm's fresh device: same names, figures, codes and category names.
+  db.execute(QStringLiteral("DELETE FROM produits"));
+  db.execute(QStringLiteral("DELETE FROM entre_sorties"));
+  db.execute(QStringLiteral("DELETE FROM categories"));
+  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("F2"));
+  ASSERT_EQ(importer(exporte).imported, 21);
+  const Rows apres = db.rawQuery(QStringLiteral("SELECT * FROM produits ORDER BY id"));
+  ASSERT_EQ(apres.size(), avant.size());
+  const LignesTableur reexporte = ProduitsExcelService::lignesPourImport(apres, [&] {
+    QHash<QString, QString> c;
+    for (const Row& r : db.rawQuery(QStringLiteral("SELECT categorie, id_enligne FROM categories")))
+      c.insert(r.value(QStringLiteral("id_enligne")).toString(),
+               r.value(QStringLiteral("categorie")).toString());
+    return c;
+  }());
+  EXPECT_EQ(reexporte, exporte) << "names, figures, dates, codes and category names survive the round trip";
 }
 
 TEST_F(ImportProduitsTest, CodesEpuisesIgnores) {

@@ -182,6 +182,17 @@ TEST_F(ModificationProduitTest, LeServeurRefuseOuNeRepondPas) {
   }
 }
 
+TEST_F(ModificationProduitTest, UnProduitSansCodeEnRecoitUn) {
+  DatabaseService::instance().execute(QStringLiteral("UPDATE produits SET barcode = '' WHERE id = ?"), {_id});
+  DemandeModification d = demande(QStringLiteral("555"));
+  d.ancienBarcode.clear();
+  attendre(ModificationProduit::enregistrerLocal(d));
+  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminMaj).isEmpty()) << "no server change";
+  EXPECT_EQ(compte(QStringLiteral("produits WHERE id = ? AND barcode = '555'"), {_id}), 1);
+  EXPECT_EQ(compte(QStringLiteral("entre_sorties WHERE barcode = '111'")), 2) << "no cascade";
+  EXPECT_FALSE(AutoSyncService::instance().estDemarre()) << "no pause";
+}
+
 TEST_F(ModificationProduitTest, CodeDejaTenuParUnAutreProduit) {
   EXPECT_EQ(echec(demande(QStringLiteral("999"))), QStringLiteral("Code-barres déjà utilisé"));
   EXPECT_TRUE(serveurEssai().requetesRecues(kCheminMaj).isEmpty()) << "refused before any server call";
