@@ -75,7 +75,11 @@ QCoro::Task<bool> ProduitPropagationService::_envoyer(QJsonObject item) {
   // The status code is not looked at: the body decides.
   const QByteArray corps = rep.corps;
   const qsizetype debut = jsonBrut::sauterBlancs(corps, 0);
-  if (debut >= corps.size() || corps.at(debut) != '{') co_return false;
+  if (debut >= corps.size() || corps.at(debut) != '{') {
+    qInfo().noquote() << QStringLiteral("[Propagation] réponse illisible (HTTP ") +
+                             QString::number(rep.statutHttp) + QLatin1Char(')');
+    co_return false;
+  }
   QJsonParseError erreur{};
   const QJsonDocument doc = QJsonDocument::fromJson(corps, &erreur);
   if (!doc.isObject()) {

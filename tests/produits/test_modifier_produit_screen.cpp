@@ -251,6 +251,39 @@ TEST_F(ModifierProduitEcran, CodeBarresRefuseGardeLeFormulaire) {
   EXPECT_EQ(copie("S2").value(QStringLiteral("barcode")).toString(), QStringLiteral("456"));
 }
 
+TEST_F(ModifierProduitEcran, EnLigneSeulement) {
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral("INSERT INTO categories_essai (idm, categorie) VALUES ('12', 'Hygiène')"));
+    b.execute(QStringLiteral(
+        "INSERT INTO succursales (idm, nomsuccursale) VALUES (12, 'A'), (12, 'B'), (12, 'C')"));
+    b.execute(QStringLiteral(
+        "INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
+        "('12', 'S1', '123', 'Savon', 0, '{\"qte\":42}'), ('12', 'S2', '123', 'Savon', 0, '{}')"));
+  });
+  auto* e = ouvrir();
+  EXPECT_EQ(e->categories(), QStringList{"Hygiène"});
+  EXPECT_EQ(e->nombreSuccursales(), 3);
+  EXPECT_TRUE(attendreQue([&] { return champ(e, "champQuantite")->text() == QLatin1String("42"); }));
+  EXPECT_DOUBLE_EQ(copie("S1").value(QStringLiteral("qte")).toDouble(), 0) << "nothing local";
+  champ(e, "champNom")->setText(QStringLiteral("Savon Or"));
+  champ(e, "champCategorie")->setText(QStringLiteral("Hygiène"));
+  ASSERT_TRUE(modifier(e));
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("✅ Produit modifié avec succès"));
+  const auto r = serveurEssai().requetesRecues(kCheminMajEcran);
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_EQ(r.last().valeur(QStringLiteral("action")), QStringLiteral("update_produit_v2"));
+  EXPECT_EQ(r.last().valeur(QStringLiteral("champs_toutes")), QStringLiteral("{\"produit\":\"Savon Or\"}"));
+  EXPECT_TRUE(
+      r.last().valeur(QStringLiteral("data")).contains(QStringLiteral("\"id_categorie\":\"Hygiène\"")));
+  EXPECT_EQ(copie("S1").value(QStringLiteral("produit")).toString(), QStringLiteral("Savon"))
+      << "nothing local";
+  const Rows serveur = serveurEssai().avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT produit FROM produits_essai ORDER BY id"));
+  });
+  EXPECT_EQ(serveur.value(1).value(QStringLiteral("produit")).toString(), QStringLiteral("Savon Or"));
+}
+
 TEST_F(ModifierProduitEcran, InformationQuantite) {
   auto* e = ouvrir();
   QTest::mouseClick(champ(e, "champQuantite"), Qt::LeftButton);

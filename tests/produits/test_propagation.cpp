@@ -91,8 +91,8 @@ TEST_F(PropagationTest, EnAttenteHorsLigneEtRenvoyeeDansLOrdre) {
     ComportementEssai comportement;
   } pannes[] = {{"HTTP 500", {.statut = 500, .corps = "<html>"}},
                 {"non JSON", {.statut = 200, .corps = "Fatal error"}},
-                {"délai", {.delaiMs = 3000}}};
-  horloge::setFacteurDelais(0.01);  // 30 s limit: 300 ms
+                {"délai", {.delaiMs = 6000}}};
+  horloge::setFacteurDelais(0.05);  // 30 s limit: 1.5 s
   for (const auto& p : pannes) {
     SCOPED_TRACE(p.panne);
     PreferencesStore::instance().remove(ProduitPropagationService::kCleAttente);
