@@ -11,7 +11,8 @@
 //                          add_mouvement, get_categories, get_emplacements, get_fournisseurs,
 //                          get_unites, add_categorie
 //   api_fournisseurs.php   add
-//   api_produits.php       charges_lister, charges_enregistrer (replaces the product's lines)
+//   api_produits.php       get_succursales (the firm's branches), charges_lister, charges_enregistrer
+//   (replaces the product's lines)
 // A request without idm is refused with a message; an unknown action without one.
 namespace {
 
@@ -191,6 +192,16 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
     if (action == QLatin1String("get_lots"))
       return serveur.avecBase([&](ConnexionSqlite& b) { return produitsVentesEssai(b, r); });
     if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
+    if (action == QLatin1String("get_succursales")) {
+      QJsonArray a;
+      for (const Row& l : serveur.avecBase([&](ConnexionSqlite& b) {
+             return b.rawQuery(
+                 QStringLiteral("SELECT idsuc, nomsuccursale FROM succursales WHERE idm = ? ORDER BY idsuc"),
+                 {idm});
+           }))
+        a.append(QJsonObject::fromVariantMap(l));
+      return succesAP({{QStringLiteral("data"), a}});
+    }
     if (action == QLatin1String("charges_lister")) {
       QJsonArray a;
       for (const Row& l : serveur.avecBase([&](ConnexionSqlite& b) {

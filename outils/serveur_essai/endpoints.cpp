@@ -25,6 +25,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerCaisse,
            &enregistrerAjoutProduit,
            &enregistrerProfil,
+           &enregistrerModifierProduit,
            &enregistrerEnvoisRecu})
     enregistrer(serveur);
   // clang-format on

@@ -43,7 +43,10 @@ class QString;
 QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm);
 void enregistrerCaisse(ServeurEssai& serveur);  // api_appercu_ventes.php, process_payment_brivexpos.php
 
-void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php, carte_positions.php...
+void enregistrerProfil(ServeurEssai& serveur);
+void enregistrerModifierProduit(
+    ServeurEssai& serveur);  // api_produit_update.php, api_import_produits.php  // signup10.php,
+                             // upload_logo.php, carte_positions.php...
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
 

@@ -28,7 +28,9 @@
 #include "produits/categories_screen.h"
 #include "produits/emplacement_page.h"
 #include "produits/gestion_unite_mesure_screen.h"
+#include "produits/import_produits_screen.h"
 #include "produits/jaugeage_screen.h"
+#include "produits/modifier_produit_screen.h"
 #include "profil/profile_screen.h"
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
@@ -120,6 +122,11 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new EmplacementPage; });
   Pages::enregistrer(QStringLiteral("AjouterProduitScreen"),
                      [](const QVariantMap&) { return new AjouterProduitScreen; });
+  // The product's row (or the server's object) is the page's argument.
+  Pages::enregistrer(QStringLiteral("ModifierProduitScreen"),
+                     [](const QVariantMap& a) { return new ModifierProduitScreen(a); });
+  Pages::enregistrer(QStringLiteral("ImportProduitsScreen"),
+                     [](const QVariantMap&) { return new ImportProduitsScreen; });
   Pages::enregistrer(QStringLiteral("CategoriesScreen"),
                      [](const QVariantMap&) { return new CategoriesScreen; });
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),

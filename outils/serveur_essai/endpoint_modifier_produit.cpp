@@ -1,0 +1,180 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// The edit form's and the workbook import's endpoints, on the add-product group's tables
+// (produits_essai: one row per product and branch, its fields in `data`):
+//   api_produit_update.php   stock_produit (the data's qte), get_categories, get_fournisseurs,
+//                            get_emplacements (lists of names), update_produit_v2 (row, barcode across
+//                            the branches, champs_toutes into the other branches), changer_barcode
+//                            (refused when another product holds the new code), propager_champs
+//   api_import_produits.php  one batch of product maps: a live name of the branch is ignored
+namespace {
+
+ReponseHttp refusMP(const QString& message = {}) {
+  QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")}};
+  if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp succesMP(QJsonObject reponse = {}) {
+  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(reponse);
+}
+
+QJsonObject objetMP(const QString& texte) { return QJsonDocument::fromJson(texte.toUtf8()).object(); }
+
+// Writes the fields into the rows selected, their name column included.
+void fusionnerMP(ConnexionSqlite& b, const QString& where, const QVariantList& args,
+                 const QJsonObject& champs) {
+  for (const Row& l :
+       b.rawQuery(QStringLiteral("SELECT id, data FROM produits_essai WHERE ") + where, args)) {
+    QJsonObject data = objetMP(l.value(QStringLiteral("data")).toString());
+    for (auto it = champs.begin(); it != champs.end(); ++it) data.insert(it.key(), it.value());
+    b.execute(
+        QStringLiteral("UPDATE produits_essai SET data = ?, produit = coalesce(?, produit) WHERE id = ?"),
+        {QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)),
+         champs.contains(QStringLiteral("produit"))
+             ? QVariant(champs.value(QStringLiteral("produit")).toString())
+             : QVariant(),
+         l.value(QStringLiteral("id"))});
+  }
+}
+
+// False when another product of the firm holds the new code.
+bool changerBarcodeMP(ConnexionSqlite& b, const QString& idm, const QString& ancien, const QString& nouveau) {
+  if (ancien == nouveau) return true;
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND barcode = ? LIMIT 1"),
+                  {idm, nouveau})
+           .isEmpty())
+    return false;
+  b.execute(QStringLiteral("UPDATE produits_essai SET barcode = ? WHERE idm = ? AND barcode = ?"),
+            {nouveau, idm, ancien});
+  return true;
+}
+
+QJsonArray colonneMP(const Rows& rows, const QString& colonne) {
+  QJsonArray a;
+  for (const Row& r : rows) a.append(r.value(colonne).toString());
+  return a;
+}
+
+ReponseHttp modifierProduitMP(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  if (idm.isEmpty()) return refusMP(QStringLiteral("Identifiant de l'entreprise manquant"));
+  const auto lister = [&](const QString& sql, const QVariantList& args) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql, args); });
+  };
+  if (action == QLatin1String("stock_produit")) {
+    const Rows l =
+        lister(QStringLiteral(
+                   "SELECT data FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ? LIMIT 1"),
+               {idm, suc, r.valeur(QStringLiteral("barcode"))});
+    if (l.isEmpty()) return refusMP(QStringLiteral("Produit introuvable"));
+    return succesMP(
+        {{QStringLiteral("qte"), objetMP(l.first().value(QStringLiteral("data")).toString()).value("qte")}});
+  }
+  if (action == QLatin1String("get_categories"))
+    return succesMP({{QStringLiteral("data"),
+                      colonneMP(lister(QStringLiteral("SELECT categorie FROM categories_essai WHERE idm = ? "
+                                                      "ORDER BY id"),
+                                       {idm}),
+                                QStringLiteral("categorie"))}});
+  if (action == QLatin1String("get_fournisseurs"))
+    return succesMP(
+        {{QStringLiteral("data"),
+          colonneMP(
+              lister(QStringLiteral("SELECT nom FROM fournisseurs_essai WHERE idm = ? ORDER BY id"), {idm}),
+              QStringLiteral("nom"))}});
+  if (action == QLatin1String("get_emplacements"))
+    return succesMP({{QStringLiteral("data"),
+                      colonneMP(lister(QStringLiteral("SELECT code FROM emplacements_essai WHERE idm = ? AND "
+                                                      "id_suc = ? AND status = '0' ORDER BY id"),
+                                       {idm, suc}),
+                                QStringLiteral("code"))}});
+  if (action == QLatin1String("changer_barcode")) {
+    const bool ok = serveur.avecBase([&](ConnexionSqlite& b) {
+      return changerBarcodeMP(b, idm, r.valeur(QStringLiteral("ancien")),
+                              r.valeur(QStringLiteral("nouveau")));
+    });
+    return ok ? succesMP() : refusMP(QStringLiteral("Code-barres déjà utilisé"));
+  }
+  if (action == QLatin1String("propager_champs")) {
+    const QJsonObject champs = objetMP(r.valeur(QStringLiteral("champs")));
+    if (champs.isEmpty()) return refusMP(QStringLiteral("Champs manquants"));
+    serveur.avecBase([&](ConnexionSqlite& b) {
+      fusionnerMP(b, QStringLiteral("idm = ? AND barcode = ? AND id_suc != ?"),
+                  {idm, r.valeur(QStringLiteral("barcode")), r.valeur(QStringLiteral("suc_origine"))},
+                  champs);
+    });
+    return succesMP();
+  }
+  if (action == QLatin1String("update_produit_v2")) {
+    const QString ancien = r.valeur(QStringLiteral("barcode"));
+    const QString nouveau = r.valeur(QStringLiteral("nouveau_barcode"));
+    const QJsonObject data = objetMP(r.valeur(QStringLiteral("data")));
+    const QJsonObject toutes = objetMP(r.valeur(QStringLiteral("champs_toutes")));
+    const QString refus = serveur.avecBase([&](ConnexionSqlite& b) -> QString {
+      if (b.rawQuery(
+               QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND id_suc = ? AND barcode = ?"),
+               {idm, suc, ancien})
+              .isEmpty())
+        return QStringLiteral("Produit introuvable");
+      if (!changerBarcodeMP(b, idm, ancien, nouveau)) return QStringLiteral("Code-barres déjà utilisé");
+      fusionnerMP(b, QStringLiteral("idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, nouveau}, data);
+      if (!toutes.isEmpty())
+        fusionnerMP(b, QStringLiteral("idm = ? AND id_suc != ? AND barcode = ?"), {idm, suc, nouveau},
+                    toutes);
+      return {};
+    });
+    if (!refus.isEmpty()) return refusMP(refus);
+    return succesMP({{QStringLiteral("action"),
+                      ancien == nouveau ? QStringLiteral("update") : QStringLiteral("update+barcode")}});
+  }
+  return refusMP();
+}
+
+ReponseHttp importProduitsMP(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
+  if (idm.isEmpty() || !doc.isArray()) return refusMP(QStringLiteral("Données manquantes"));
+  int importes = 0, ignores = 0;
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (const QJsonValue& v : doc.array()) {
+      const QJsonObject p = v.toObject();
+      const QString nom = p.value(QStringLiteral("produit")).toString().trimmed();
+      if (nom.isEmpty() ||
+          !b.rawQuery(QStringLiteral("SELECT 1 FROM produits_essai WHERE idm = ? AND id_suc = ? "
+                                     "AND upper(produit) = upper(?) AND status = 0"),
+                      {idm, suc, nom})
+               .isEmpty()) {
+        ++ignores;
+        continue;
+      }
+      b.execute(
+          QStringLiteral("INSERT INTO produits_essai (idm, id_suc, barcode, produit, status, data) VALUES "
+                         "(?, ?, ?, ?, 0, ?)"),
+          {idm, suc, p.value(QStringLiteral("barcode")).toString(), nom,
+           QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact))});
+      ++importes;
+    }
+  });
+  // Counts as texts, as the real server sends them.
+  return succesMP(
+      {{QStringLiteral("imported"), QString::number(importes)}, {QStringLiteral("ignored"), ignores}});
+}
+
+}  // namespace
+
+void enregistrerModifierProduit(ServeurEssai& serveur) {
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_produit_update.php"),
+                   [&serveur](const RequeteHttp& r) { return modifierProduitMP(serveur, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_import_produits.php"),
+                   [&serveur](const RequeteHttp& r) { return importProduitsMP(serveur, r); });
+}

@@ -1,0 +1,428 @@
+#include "produits/import_produits_screen.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "tableur/spreadsheet_reader.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+
+ImportProduitsScreen::ChoisirFichier& choixFichierIP() {
+  static ImportProduitsScreen::ChoisirFichier f;
+  return f;
+}
+
+ImportProduitsScreen::ChoisirEnregistrement& choixEnregistrementIP() {
+  static ImportProduitsScreen::ChoisirEnregistrement f;
+  return f;
+}
+
+QLabel* texteIP(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QToolButton* boutonIP(const char* nom, const QString& texte, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setText(texte);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setMinimumHeight(40);
+  return b;
+}
+
+// One previewed product: its place in the file, its name and its figures.
+QWidget* ligneApercuIP(const ProduitClasseur& p, int rang, QWidget* parent) {
+  auto* w = new QFrame(parent);
+  w->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(12, 8, 12, 8);
+  l->setSpacing(12);
+  auto* badge = texteIP(QString::number(rang), w, "avatar");
+  badge->setWordWrap(false);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setFixedSize(36, 36);
+  l->addWidget(badge);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* nom = texteIP(p.value(QStringLiteral("produit")), w);
+  QFont f = nom->font();
+  f.setBold(true);
+  nom->setFont(f);
+  textes->addWidget(nom);
+  QString detail = QStringLiteral("PA ") + p.value(QStringLiteral("pa")) + QStringLiteral(" • PV ") +
+                   p.value(QStringLiteral("pv")) + QStringLiteral(" • Qté ") +
+                   p.value(QStringLiteral("qte")) + QStringLiteral(" • ") +
+                   p.value(QStringLiteral("categorie")) + QStringLiteral(" • ") +
+                   p.value(QStringLiteral("nature"));
+  if (!p.value(QStringLiteral("devise")).isEmpty())
+    detail += QStringLiteral(" • ") + p.value(QStringLiteral("devise"));
+  textes->addWidget(texteIP(detail, w, "discret"));
+  l->addLayout(textes, 1);
+  return w;
+}
+
+QWidget* ligneResultatIP(const QString& icone, const QString& texte, QWidget* parent,
+                         const char* role = nullptr) {
+  auto* w = new QWidget(parent);
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(10);
+  auto* i = texteIP(icone, w);
+  i->setWordWrap(false);
+  i->setAlignment(Qt::AlignTop);
+  l->addWidget(i);
+  l->addWidget(texteIP(texte, w, role), 1);
+  return w;
+}
+
+}  // namespace
+
+void ImportProduitsScreen::definirChoixFichier(ChoisirFichier f) { choixFichierIP() = std::move(f); }
+void ImportProduitsScreen::definirChoixEnregistrement(ChoisirEnregistrement f) {
+  choixEnregistrementIP() = std::move(f);
+}
+
+ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ImportProduitsScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourImportProduits"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  const auto revenir = [this] { Navigateur::de(this)->back(); };
+  connect(retour, &QToolButton::clicked, this, revenir);
+  lb->addWidget(retour);
+  lb->addWidget(texteIP(QStringLiteral("Importer des produits"), barre, "titre"), 1);
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
+                                 devicePixelRatioF()));
+  lb->addWidget(logo);
+  racine->addWidget(barre);
+
+  auto* corps = new QWidget(this);
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(16, 16, 16, 16);
+  lc->setSpacing(12);
+  auto* boutons = new QHBoxLayout;
+  boutons->setSpacing(12);
+  auto* modele = boutonIP("telechargerModele", QStringLiteral("⬇  Modèle"), corps);
+  modele->setProperty("role", "icone-accent");
+  modele->setToolTip(QStringLiteral("Enregistrer le modèle à remplir"));
+  connect(modele, &QToolButton::clicked, this, &ImportProduitsScreen::_telechargerModele);
+  _choisir = boutonIP("choisirFichier", QStringLiteral("⬆  Choisir un fichier"), corps);
+  _choisir->setProperty("role", "icone-accent");
+  connect(_choisir, &QToolButton::clicked, this, &ImportProduitsScreen::_choisirFichier);
+  boutons->addWidget(modele);
+  boutons->addWidget(_choisir);
+  boutons->addStretch();
+  lc->addLayout(boutons);
+
+  _fichier = texteIP({}, corps, "sous-titre");
+  _fichier->setObjectName(QStringLiteral("fichierImport"));
+  lc->addWidget(_fichier);
+  _barre = new QProgressBar(corps);
+  _barre->setObjectName(QStringLiteral("barreImport"));
+  _barre->setTextVisible(false);
+  lc->addWidget(_barre);
+  _progression = texteIP({}, corps, "discret");
+  _progression->setObjectName(QStringLiteral("progressionImport"));
+  lc->addWidget(_progression);
+
+  auto* defil = new QScrollArea(corps);
+  defil->setWidgetResizable(true);
+  defil->setFrameShape(QFrame::NoFrame);
+  _liste = new QWidget(defil);
+  _liste->setObjectName(QStringLiteral("apercuImport"));
+  _liste->setProperty("role", "transparent");
+  _lignes = new QVBoxLayout(_liste);
+  _lignes->setContentsMargins(0, 0, 0, 0);
+  _lignes->setSpacing(8);
+  defil->setWidget(_liste);
+  lc->addWidget(defil, 1);
+
+  _pagination = new QWidget(corps);
+  auto* lpg = new QHBoxLayout(_pagination);
+  lpg->setContentsMargins(0, 0, 0, 0);
+  _precedent = boutonIP("pagePrecedente", QStringLiteral("‹"), _pagination);
+  _precedent->setToolTip(QStringLiteral("Page précédente"));
+  _precedent->setProperty("role", "icone-accent");
+  connect(_precedent, &QToolButton::clicked, this, [this] {
+    _page = std::max(0, _page - 1);
+    afficher();
+  });
+  _numeroPage = texteIP({}, _pagination);
+  _numeroPage->setObjectName(QStringLiteral("numeroPage"));
+  _numeroPage->setWordWrap(false);
+  _suivant = boutonIP("pageSuivante", QStringLiteral("›"), _pagination);
+  _suivant->setToolTip(QStringLiteral("Page suivante"));
+  _suivant->setProperty("role", "icone-accent");
+  connect(_suivant, &QToolButton::clicked, this, [this] {
+    _page = std::min(pages() - 1, _page + 1);
+    afficher();
+  });
+  lpg->addStretch();
+  lpg->addWidget(_precedent);
+  lpg->addWidget(_numeroPage);
+  lpg->addWidget(_suivant);
+  lpg->addStretch();
+  lc->addWidget(_pagination);
+
+  _importerBouton = new QPushButton(corps);
+  _importerBouton->setObjectName(QStringLiteral("importerProduits"));
+  _importerBouton->setProperty("role", "succes");
+  _importerBouton->setMinimumHeight(48);
+  connect(_importerBouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_importer(), QStringLiteral("Import des produits")); });
+  lc->addWidget(_importerBouton);
+  racine->addWidget(corps, 1);
+
+  clavier::premierFocus(this, _choisir);
+  clavier::actionPrincipale(this, _importerBouton);
+  clavier::retour(this, revenir);
+  afficher();
+}
+
+ImportProduitsScreen::~ImportProduitsScreen() = default;
+
+ProduitsExcelService::Progression ImportProduitsScreen::suiviProgression() {
+  // Updates only while the screen is still shown.
+  QPointer<ImportProduitsScreen> self(this);
+  return [self](int fait, int) {
+    if (!self) return;
+    self->_fait = fait;
+    self->majEtat();
+  };
+}
+
+int ImportProduitsScreen::pages() const { return int((_produits.size() + kParPage - 1) / kParPage); }
+
+void ImportProduitsScreen::afficher() {
+  majEtat();
+  while (QLayoutItem* it = _lignes->takeAt(0)) {
+    delete it->widget();
+    delete it;
+  }
+  if (_produits.isEmpty()) {
+    auto* vide = texteIP(QStringLiteral("Choisissez un fichier Excel/CSV."), _liste, "discret");
+    vide->setObjectName(QStringLiteral("apercuVide"));
+    vide->setAlignment(Qt::AlignCenter);
+    _lignes->addStretch();
+    _lignes->addWidget(vide);
+  } else {
+    // Only the page shown is built.
+    const int debut = _page * kParPage;
+    for (int i = debut; i < std::min<int>(debut + kParPage, int(_produits.size())); ++i)
+      _lignes->addWidget(ligneApercuIP(_produits.at(i), i + 1, _liste));
+  }
+  _lignes->addStretch();
+}
+
+void ImportProduitsScreen::majEtat() {
+  const bool charge = !_produits.isEmpty();
+  _fichier->setVisible(charge);
+  _fichier->setText(QStringLiteral("Fichier : ") + _nomFichier + QStringLiteral(" — ") +
+                    QString::number(_produits.size()) + QStringLiteral(" produit(s) détecté(s)"));
+  _barre->setVisible(_importEnCours);
+  _progression->setVisible(_importEnCours);
+  _barre->setRange(0, std::max(_total, 1));
+  _barre->setValue(_fait);
+  _progression->setText(QStringLiteral("Import en cours… ") + QString::number(_fait) + QStringLiteral(" / ") +
+                        QString::number(_total));
+  _choisir->setEnabled(!_importEnCours);
+  _pagination->setVisible(pages() > 1);
+  _precedent->setEnabled(_page > 0);
+  _suivant->setEnabled(_page < pages() - 1);
+  _numeroPage->setText(QStringLiteral("Page ") + QString::number(_page + 1) + QStringLiteral(" / ") +
+                       QString::number(pages()));
+  _importerBouton->setVisible(charge && !_importEnCours);
+  _importerBouton->setText(QStringLiteral("✔  Importer ") + QString::number(_produits.size()) +
+                           QStringLiteral(" produit(s)"));
+}
+
+void ImportProduitsScreen::_dire(const QString& message, const QColor& couleur) {
+  BarreMessage::montrer(this, message, 4000, couleur);
+}
+
+void ImportProduitsScreen::_telechargerModele() {
+  const QString nom = QStringLiteral("modele_produits.xlsx");
+  QString chemin = choixEnregistrementIP() ? choixEnregistrementIP()(this, nom)
+                                           : QFileDialog::getSaveFileName(this, QStringLiteral("Modèle"), nom,
+                                                                          QStringLiteral("Excel (*.xlsx)"));
+  if (chemin.isEmpty()) return;
+  if (!chemin.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) chemin += QStringLiteral(".xlsx");
+  try {
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly)) throw ErreurMeruva(f.errorString());
+    f.write(
+        SpreadsheetReader::buildXlsxBytes(ProduitsExcelService::modeleRows(), QStringLiteral("Produits")));
+    if (!f.commit()) throw ErreurMeruva(f.errorString());
+    _dire(QStringLiteral("Modèle enregistré : ") + chemin, theme::kVertSucces);
+  } catch (const std::exception& e) {
+    _dire(QStringLiteral("Erreur modèle : ") + texteErreur(e), theme::kRougeErreur);
+  }
+}
+
+void ImportProduitsScreen::_choisirFichier() {
+  if (_importEnCours) return;
+  const QString chemin =
+      choixFichierIP() ? choixFichierIP()(this)
+                       : QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un fichier"), QString(),
+                                                      QStringLiteral("Tableur (*.xlsx *.csv)"));
+  if (chemin.isEmpty()) return;
+  QList<ProduitClasseur> produits;
+  try {
+    produits = ProduitsExcelService::parser(SpreadsheetReader::readRows(chemin));
+  } catch (const ErreurFormatTableur& e) {
+    _dire(e.message(), theme::kRougeErreur);
+    return;
+  } catch (const std::exception& e) {
+    _dire(QStringLiteral("Erreur lecture : ") + texteErreur(e), theme::kRougeErreur);
+    return;
+  }
+  if (produits.isEmpty()) {
+    _dire(QStringLiteral("Aucun produit exploitable dans le fichier."), theme::kOrangeAvertissement);
+    return;
+  }
+  _produits = produits;
+  _nomFichier = QFileInfo(chemin).fileName();
+  _page = 0;
+  afficher();
+}
+
+QCoro::Task<> ImportProduitsScreen::_importer() {
+  if (_produits.isEmpty() || _importEnCours) co_return;
+  QPointer<ImportProduitsScreen> self(this);
+  _importEnCours = true;
+  _fait = 0;
+  _total = int(_produits.size());
+  const int total = _total;
+  const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise"), QStringLiteral("FC"));
+  majEtat();
+  ResultatImportProduits r;
+  try {
+    r = co_await ProduitsExcelService::importer(_produits, suiviProgression());
+  } catch (const std::exception& e) {
+    r.erreur = texteErreur(e);
+  }
+  if (!self) co_return;
+  _produits.clear();
+  _nomFichier.clear();
+  _page = 0;
+  _importEnCours = false;
+  afficher();
+  _showResultDialog(r, total, devise);
+  Q_EMIT importTermine();
+}
+
+QDialog* ImportProduitsScreen::dialogueResultat() const {
+  return findChild<QDialog*>(QStringLiteral("dialogueResultatImport"));
+}
+
+void ImportProduitsScreen::_showResultDialog(const ResultatImportProduits& r, int total,
+                                             const QString& devise) {
+  const bool echec = !r.erreur.isEmpty() || (r.imported == 0 && r.ignored == 0);
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialogueResultatImport"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  const QString titre = echec ? QStringLiteral("Import échoué") : QStringLiteral("Import terminé");
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(10);
+  auto* tete = new QHBoxLayout;
+  auto* icone = texteIP(echec ? QStringLiteral("⛔") : QStringLiteral("✅"), d, echec ? "erreur" : "succes");
+  icone->setWordWrap(false);
+  tete->addWidget(icone);
+  auto* t = texteIP(titre, d, "titre");
+  t->setObjectName(QStringLiteral("titreResultatImport"));
+  tete->addWidget(t, 1);
+  l->addLayout(tete);
+  auto* lignes = new QWidget(d);
+  lignes->setObjectName(QStringLiteral("lignesResultatImport"));
+  auto* ll = new QVBoxLayout(lignes);
+  ll->setContentsMargins(0, 0, 0, 0);
+  ll->setSpacing(8);
+  ll->addWidget(ligneResultatIP(
+      QStringLiteral("📦"),
+      QString::number(r.imported) + QStringLiteral(" produit(s) importé(s) sur ") + QString::number(total),
+      lignes));
+  if (r.ignored > 0)
+    ll->addWidget(ligneResultatIP(
+        QStringLiteral("⏭"),
+        QString::number(r.ignored) + QStringLiteral(" ignoré(s) — déjà existant(s), non ré-insérés"),
+        lignes));
+  ll->addWidget(ligneResultatIP(
+      r.online ? QStringLiteral("☁") : QStringLiteral("💾"),
+      r.online ? QStringLiteral("Données envoyées en ligne (MySQL)")
+               : QStringLiteral("Enregistrées en local — seront synchronisées en ligne automatiquement"),
+      lignes));
+  if (r.sansDevise > 0)
+    ll->addWidget(ligneResultatIP(QStringLiteral("💱"),
+                                  QString::number(r.sansDevise) +
+                                      QStringLiteral(" ligne(s) sans devise → devise par défaut « ") +
+                                      devise + QStringLiteral(" » appliquée"),
+                                  lignes));
+  if (!r.erreur.isEmpty())
+    ll->addWidget(
+        ligneResultatIP(QStringLiteral("⚠"), QStringLiteral("Erreur : ") + r.erreur, lignes, "erreur"));
+  else if (r.imported > 0 && !r.online)
+    ll->addWidget(ligneResultatIP(
+        QStringLiteral("💡"),
+        QStringLiteral("Astuce : à la prochaine connexion, la synchro pousse ces produits vers le serveur."),
+        lignes, "petit"));
+  l->addWidget(lignes);
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("okResultatImport"));
+  ok->setProperty("role", "primaire");
+  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  l->addWidget(ok, 0, Qt::AlignRight);
+  clavier::retour(d);
+  clavier::premierFocus(d, ok);
+  // Wrapped lines need the width before the dialog can know its height.
+  constexpr int kLargeur = 520;
+  d->setFixedWidth(kLargeur);
+  for (QLabel* t : lignes->findChildren<QLabel*>())
+    if (t->wordWrap()) {
+      t->ensurePolished();  // the style sheet's font decides the height
+      const int h = t->heightForWidth(kLargeur - 48 - 34);
+      t->setMinimumHeight(h);
+      t->parentWidget()->setMinimumHeight(h);
+    }
+  d->adjustSize();
+  poserVoile(d);
+  d->open();
+}

@@ -1,0 +1,667 @@
+#include "produits/modifier_produit_screen.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "produits/cout_revient_sheet.h"
+#include "produits/modification_produit.h"
+#include "produits/selecteurs_produit.h"
+#include "stock/stock_service.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+
+void journalMPS(const QString& ligne) { qInfo().noquote() << ligne; }
+
+QLabel* texteMPS(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLineEdit* champMPS(const char* nom, QWidget* parent, bool lectureSeule = false) {
+  auto* c = new QLineEdit(parent);
+  c->setObjectName(QString::fromLatin1(nom));
+  c->setReadOnly(lectureSeule);
+  if (lectureSeule) c->setPlaceholderText(QStringLiteral("Toucher pour choisir"));
+  return c;
+}
+
+QWidget* blocMPS(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* bouton = nullptr) {
+  auto* w = new QWidget(parent);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  auto* t = texteMPS(libelle, w);
+  t->setBuddy(champ);
+  l->addWidget(t);
+  auto* ligne = new QHBoxLayout;
+  ligne->setSpacing(6);
+  ligne->addWidget(champ, 1);
+  if (bouton) ligne->addWidget(bouton);
+  l->addLayout(ligne);
+  champ->setAccessibleName(libelle);
+  return w;
+}
+
+QToolButton* boutonMPS(const char* nom, const QString& texte, const QString& info, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setText(texte);
+  b->setToolTip(info);
+  b->setProperty("role", "icone-accent");
+  return b;
+}
+
+QString courtMPS(double v) {
+  if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
+  return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// Comma read as a point, unreadable as 0.
+double pointsMPS(const QVariant& v) {
+  bool ok = false;
+  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok ? d : 0;
+}
+
+// A stored value as its text; numbers without a needless ".0".
+QString texteValeurMPS(const Row& p, const char* cle, const QString& absent) {
+  const QVariant v = p.value(QString::fromLatin1(cle));
+  if (!v.isValid() || v.isNull()) return absent;
+  if (v.typeId() == QMetaType::Double) return courtMPS(v.toDouble());
+  return v.toString();
+}
+
+// The map's value read as a price is read: trimmed, a number or 0.
+double prixMPS(const QVariant& v) { return lecteurNombre::lire(v.toString().trimmed()).value_or(0); }
+
+// Empty is 0; "12,5" is 12.5; any other text that is no number is refused under its field.
+double lireChampMPS(QLineEdit* c, bool& lisible) {
+  const QString t = c->text().trimmed();
+  if (t.isEmpty()) return 0;
+  const auto v = lecteurNombre::lire(t);
+  if (!v) {
+    erreurChamp::montrer(c, lecteurNombre::messageInvalide());
+    lisible = false;
+  }
+  return v.value_or(0);
+}
+
+class ProgressionMPS : public QDialog {
+ public:
+  explicit ProgressionMPS(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    setObjectName(QStringLiteral("progressionModification"));
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("role", "carte");
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(28, 28, 28, 28);
+    l->addWidget(new Anneau(36, this), 0, Qt::AlignCenter);
+    poserVoile(this);
+    open();
+  }
+  void reject() override {}
+};
+
+}  // namespace
+
+ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget* parent)
+    : QWidget(parent), _produit(produit), _charges(std::make_shared<QList<ChargeRevient>>()) {
+  setObjectName(QStringLiteral("ModifierProduitScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourModifierProduit"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  // A fresh catalogue: it reads the products again.
+  const auto revenir = [this] { Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen")); };
+  connect(retour, &QToolButton::clicked, this, revenir);
+  lb->addWidget(retour);
+  auto* titre = texteMPS(_produit.value(QStringLiteral("produit")).toString(), barre, "titre");
+  titre->setObjectName(QStringLiteral("titreModifierProduit"));
+  lb->addWidget(titre, 1);
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
+                                 devicePixelRatioF()));
+  lb->addWidget(logo);
+  racine->addWidget(barre);
+
+  auto* corps = new QWidget(this);
+  _pile = new QStackedLayout(corps);
+  auto* attente = new QWidget(corps);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch();
+  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
+  la->addStretch();
+  _pile->addWidget(attente);
+  racine->addWidget(corps, 1);
+
+  auto* defil = new QScrollArea(corps);
+  defil->setWidgetResizable(true);
+  defil->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defil);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QHBoxLayout(porteur);
+  lp->setContentsMargins(16, 16, 16, 24);
+  auto* form = new QWidget(porteur);
+  form->setObjectName(QStringLiteral("formulaireModification"));
+  form->setProperty("role", "transparent");
+  form->setMaximumWidth(720);
+  auto* l = new QVBoxLayout(form);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(12);
+  lp->addStretch(1);
+  lp->addWidget(form, 100);
+  lp->addStretch(1);
+  defil->setWidget(porteur);
+  _pile->addWidget(defil);
+
+  _nom = champMPS("champNom", form);
+  l->addWidget(blocMPS(QStringLiteral("Nom du Produit ou Service"), _nom, form));
+  _pa = champMPS("champCoutRevient", form);
+  auto* calc = boutonMPS("composerCoutRevient", QStringLiteral("🧮"),
+                         QStringLiteral("Composer le coût de revient"), form);
+  connect(calc, &QToolButton::clicked, this, [this] {
+    QPointer<QLineEdit> champ(_pa);
+    ouvrirCoutRevient(this, StockService::bcStr(_produit.value(QStringLiteral("barcode"))), _devise->text(),
+                      lecteurNombre::lire(_pa->text()).value_or(0), _charges, [champ](double total) {
+                        if (champ) champ->setText(courtMPS(total));
+                      });
+  });
+  l->addWidget(blocMPS(QStringLiteral("Coût de Revient"), _pa, form, calc));
+  _pv = champMPS("champPrixVente", form);
+  _pv->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  auto* marge = boutonMPS("margePourcentage", QStringLiteral("%"), QStringLiteral("Prix par marge"), form);
+  connect(marge, &QToolButton::clicked, this, [this] {
+    selecteursProduit::_showPercentageDialog(this, selecteursProduit::Formulaire::Modification, _pa, _pv,
+                                             _prixGros);
+  });
+  l->addWidget(blocMPS(QStringLiteral("Prix de Vente"), _pv, form, marge));
+
+  _blocGros = new QWidget(form);
+  auto* lg = new QVBoxLayout(_blocGros);
+  lg->setContentsMargins(0, 0, 0, 0);
+  lg->setSpacing(12);
+  _prixGros = champMPS("champPrixGros", _blocGros);
+  lg->addWidget(blocMPS(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
+  _uniteBase = champMPS("champUniteBase", _blocGros, true);
+  lg->addWidget(blocMPS(QStringLiteral("Unité de base"), _uniteBase, _blocGros));
+  _contenant = champMPS("champContenant", _blocGros, true);
+  lg->addWidget(blocMPS(QStringLiteral("Contenant (Unité de gros)"), _contenant, _blocGros));
+  _qteParGros = champMPS("champQteParGros", _blocGros);
+  lg->addWidget(blocMPS(QStringLiteral("Nombre contenu en gros"), _qteParGros, _blocGros));
+  l->addWidget(_blocGros);
+
+  _qte = champMPS("champQuantite", form);
+  _qte->setReadOnly(true);
+  _qte->setToolTip(QStringLiteral("Ce champ affiche uniquement la quantité actuelle."));
+  l->addWidget(blocMPS(QStringLiteral("Quantité Actuelle en Stock"), _qte, form));
+  _barcode = champMPS("champCodeBarres", form);
+  l->addWidget(blocMPS(QStringLiteral("Code-barres"), _barcode, form));
+  _stocRisque = champMPS("champStockMinimum", form);
+  l->addWidget(blocMPS(QStringLiteral("Stock Minimum"), _stocRisque, form));
+  _categorie = champMPS("champCategorie", form, true);
+  l->addWidget(blocMPS(QStringLiteral("Catégorie"), _categorie, form));
+  _emplacement = champMPS("champEmplacement", form, true);
+  _blocEmplacement = blocMPS(QStringLiteral("Emplacement"), _emplacement, form);
+  l->addWidget(_blocEmplacement);
+
+  _blocParrainage = new QFrame(form);
+  _blocParrainage->setProperty("role", "carte");
+  auto* lpar = new QVBoxLayout(_blocParrainage);
+  lpar->setContentsMargins(14, 12, 14, 12);
+  lpar->setSpacing(8);
+  _pointAcheteur = champMPS("champPointsAcheteur", _blocParrainage);
+  lpar->addWidget(blocMPS(QStringLiteral("Points pour celui qui achète"), _pointAcheteur, _blocParrainage));
+  _pointParrain1 = champMPS("champPointsParrain1", _blocParrainage);
+  lpar->addWidget(blocMPS(QStringLiteral("Points pour le premier parrain"), _pointParrain1, _blocParrainage));
+  _pointParrain2 = champMPS("champPointsParrain2", _blocParrainage);
+  lpar->addWidget(
+      blocMPS(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
+  _notePoints = texteMPS({}, _blocParrainage, "discret");
+  _notePoints->setObjectName(QStringLiteral("notePoints"));
+  lpar->addWidget(_notePoints);
+  l->addWidget(_blocParrainage);
+  _point = champMPS("champPoint", form);
+  _blocPoint = blocMPS(QStringLiteral("Point de fidélité"), _point, form);
+  l->addWidget(_blocPoint);
+  _fournisseur = champMPS("champFournisseur", form, true);
+  _blocFournisseur = blocMPS(QStringLiteral("Fournisseur"), _fournisseur, form);
+  l->addWidget(_blocFournisseur);
+  _nature = champMPS("champNature", form, true);
+  l->addWidget(blocMPS(QStringLiteral("Nature"), _nature, form));
+  _devise = champMPS("champDevise", form, true);
+  l->addWidget(blocMPS(QStringLiteral("Devise"), _devise, form));
+  _remise = champMPS("champRemise", form);
+  l->addWidget(blocMPS(QStringLiteral("Remise programmée"), _remise, form));
+  _tva = champMPS("champTva", form);
+  l->addWidget(blocMPS(QStringLiteral("TVA"), _tva, form));
+  _dateExp = champMPS("champDateExpiration", form, true);
+  l->addWidget(blocMPS(QStringLiteral("Date d'expiration"), _dateExp, form));
+
+  _modifier = new BoutonOccupe(QStringLiteral("Modifier"), form);
+  _modifier->setObjectName(QStringLiteral("modifierProduit"));
+  _modifier->setProperty("role", "primaire");
+  _modifier->setMinimumHeight(48);
+  connect(_modifier, &QPushButton::clicked, this,
+          [this] { lancerTache(_modifierProduit(), QStringLiteral("Modification d'un produit")); });
+  l->addWidget(_modifier);
+  l->addStretch();
+
+  for (QLineEdit* c :
+       {_uniteBase, _contenant, _qte, _categorie, _emplacement, _fournisseur, _nature, _devise, _dateExp})
+    c->installEventFilter(this);
+  clavier::premierFocus(this, _nom);
+  clavier::actionPrincipale(this, _modifier);
+  clavier::retour(this, revenir);
+  lancerTache(_loadSettingsAndData(), QStringLiteral("Ouverture de la modification d'un produit"));
+}
+
+ModifierProduitScreen::~ModifierProduitScreen() = default;
+
+bool ModifierProduitScreen::eventFilter(QObject* o, QEvent* e) {
+  const bool clic = e->type() == QEvent::MouseButtonRelease ||
+                    (e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
+                                                       static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space));
+  if (!clic) return QWidget::eventFilter(o, e);
+  using selecteursProduit::Formulaire;
+  if (o == _uniteBase)
+    lancerTache(selecteursProduit::_showUniteMesureModal(this, Formulaire::Modification, _uniteBase,
+                                                         _contenant, true),
+                QStringLiteral("Unités"));
+  else if (o == _contenant)
+    lancerTache(
+        selecteursProduit::_showUniteMesureModal(this, Formulaire::Modification, _contenant, nullptr, false),
+        QStringLiteral("Unités"));
+  else if (o == _qte)
+    _showInfoQuantite();
+  else if (o == _categorie)
+    selecteursProduit::_showCategoryModal(this, _categorie, _categories);
+  else if (o == _emplacement)
+    selecteursProduit::_showCategoryModal(this, _emplacement, _listeEmplacements);
+  else if (o == _fournisseur)
+    selecteursProduit::_showCategoryModal(this, _fournisseur, _listeFournisseurs);
+  else if (o == _nature)
+    selecteursProduit::_showCategoryModal(
+        this, _nature, {QStringLiteral("Produit"), QStringLiteral("Service"), QStringLiteral("Consommable")});
+  else if (o == _devise)
+    selecteursProduit::_showCategoryModal(
+        this, _devise,
+        {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+  else if (o == _dateExp)
+    choisirDate();
+  else
+    return QWidget::eventFilter(o, e);
+  return true;
+}
+
+void ModifierProduitScreen::_initControllers() {
+  const auto t = [this](const char* cle) { return texteValeurMPS(_produit, cle, QString()); };
+  const auto n = [this](const char* cle) { return texteValeurMPS(_produit, cle, QStringLiteral("0")); };
+  _nom->setText(t("produit"));
+  _pa->setText(n("pa"));
+  _pv->setText(n("pv"));
+  _prixGros->setText(n("prix_gros"));
+  _uniteBase->setText(t("unite_base"));
+  _contenant->setText(t("unite_gros"));
+  _qteParGros->setText(n("qte_par_gros"));
+  _qte->setText(n("qte"));
+  _barcode->setText(StockService::bcStr(_produit.value(QStringLiteral("barcode"))));
+  _stocRisque->setText(n("stoc_risque"));
+  _categorie->setText(t("id_categorie"));
+  _emplacement->setText(t("emplacement"));
+  _fournisseur->setText(t("fournisseur"));
+  _nature->setText(t("nature"));
+  _devise->setText(t("devise"));
+  _remise->setText(n("remise"));
+  _tva->setText(n("tva"));
+  _dateExp->setText(t("dateexp"));
+  _point->setText(n("point"));
+  const double acheteur = pointsMPS(_produit.value(QStringLiteral("point_acheteur")));
+  _pointAcheteur->setText(
+      courtMPS(acheteur > 0 ? acheteur : pointsMPS(_produit.value(QStringLiteral("point")))));
+  _pointParrain1->setText(courtMPS(pointsMPS(_produit.value(QStringLiteral("point_parrain1")))));
+  _pointParrain2->setText(courtMPS(pointsMPS(_produit.value(QStringLiteral("point_parrain2")))));
+  // Only what the user types afterwards replaces the wholesale price.
+  connect(_pv, &QLineEdit::textChanged, this, &ModifierProduitScreen::_updatePrixGros);
+}
+
+void ModifierProduitScreen::_loadPreferences() {
+  auto& p = PreferencesStore::instance();
+  const auto oui = [&](const char* cle) { return p.texte(QString::fromLatin1(cle)) == QLatin1String("oui"); };
+  _idm = p.texte(QStringLiteral("idm"));
+  _idsuc = p.texte(QStringLiteral("idsuc"));
+  const QString internet = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+  _online = internet == QLatin1String("oui");
+  journalMPS(QStringLiteral("🌐 ModifierProduitScreen - internet_only = ") + internet);
+  _emplacements = oui("colonne_emplacement_produit");
+  _fournisseurs = oui("gerer_fournisseur");
+  _gros = oui("vente_gros_detail");
+  _fidelite = oui("fidelite_client");
+  _parrainage = oui("fidelite_reseau_active");
+  const double v = pointsMPS(p.texte(QStringLiteral("fid_valeur_point")));
+  _valeurPoint = v > 0 ? v : 1;
+  _devisePoint = p.texte(QStringLiteral("fid_devise_point")).trimmed();
+  if (_devisePoint.isEmpty()) _devisePoint = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+  _blocGros->setVisible(_gros);
+  _blocEmplacement->setVisible(_emplacements);
+  _blocFournisseur->setVisible(_fournisseurs);
+  _blocParrainage->setVisible(_fidelite && _parrainage);
+  _blocPoint->setVisible(_fidelite && !_parrainage);
+  _notePoints->setText(QStringLiteral("Pour une quantité vendue. 1 point = ") + courtMPS(_valeurPoint) +
+                       QLatin1Char(' ') + _devisePoint + QLatin1Char('.'));
+}
+
+QCoro::Task<> ModifierProduitScreen::_loadSettingsAndData() {
+  QPointer<ModifierProduitScreen> self(this);
+  _initControllers();
+  _loadPreferences();
+  if (!_online) {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+  }
+  const ListesModification listes = co_await ModificationProduit::chargerListes(_online, _idm, _idsuc);
+  if (!self) co_return;
+  _categories = listes.categories;
+  _listeFournisseurs = listes.fournisseurs;
+  _listeEmplacements = listes.emplacements;
+  const int n = co_await ModificationProduit::nombreSuccursales(_online, _idm);
+  if (!self) co_return;
+  _nbSuccursales = n;
+  _loading = false;
+  _pile->setCurrentIndex(1);
+  _nom->setFocus();
+  Q_EMIT chargementTermine();
+  co_await _rafraichirStockReel();
+}
+
+QCoro::Task<> ModifierProduitScreen::_rafraichirStockReel() {
+  QPointer<ModifierProduitScreen> self(this);
+  const std::optional<double> q = co_await ModificationProduit::stockReel(
+      _online, _idm, _idsuc, _produit.value(QStringLiteral("barcode")));
+  if (!self || !isVisible() || !q) co_return;
+  const QString texte = courtMPS(*q);
+  if (_qte->text() != texte) _qte->setText(texte);
+  _stockAffiche = true;
+  Q_EMIT stockReelAffiche();
+}
+
+void ModifierProduitScreen::_updatePrixGros() {
+  if (_pv->text().isEmpty()) {
+    _prixGros->clear();
+    return;
+  }
+  _prixGros->setText(QString::number(lecteurNombre::lire(_pv->text()).value_or(0), 'f', 2));
+}
+
+void ModifierProduitScreen::choisirDate() {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialogueDate"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Date d'expiration"));
+  auto* l = new QVBoxLayout(d);
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrierExpiration"));
+  cal->setMinimumDate(QDate(2000, 1, 1));
+  cal->setMaximumDate(QDate(2100, 1, 1));
+  cal->setSelectedDate(horloge::maintenant().date());
+  l->addWidget(cal);
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("validerDate"));
+  ok->setProperty("role", "primaire");
+  l->addWidget(ok, 0, Qt::AlignRight);
+  QPointer<QLineEdit> champ(_dateExp);
+  const auto choisir = [d, cal, champ] {
+    if (champ) champ->setText(cal->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    d->accept();
+  };
+  connect(ok, &QPushButton::clicked, d, choisir);
+  connect(cal, &QCalendarWidget::activated, d, choisir);
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+}
+
+QDialog* ModifierProduitScreen::_showInfoQuantite() {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialogueInformation"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Information"));
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(12);
+  l->addWidget(texteMPS(QStringLiteral("Information"), d, "titre"));
+  l->addWidget(texteMPS(
+      QStringLiteral("Ce champ affiche uniquement la quantité actuelle.\nPour la modifier, allez dans "
+                     "\"Opérations Stock\"."),
+      d));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerInformation"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* aller = new QPushButton(QStringLiteral("Aller dans Opérations Stock"), d);
+  aller->setObjectName(QStringLiteral("allerOperationsStock"));
+  aller->setProperty("role", "primaire");
+  QPointer<QDialog> dialogue(d);
+  connect(aller, &QPushButton::clicked, this, [this, dialogue] {
+    // The page goes on top; the dialog waits beneath and comes back with this screen.
+    if (dialogue) dialogue->hide();
+    Navigateur* nav = Navigateur::de(this);
+    nav->push(QStringLiteral("EntreesScreen"));
+    auto lien = std::make_shared<QMetaObject::Connection>();
+    *lien = connect(nav, &Navigateur::pageChangee, this, [this, dialogue, lien](QWidget* page) {
+      if (page != this) return;
+      disconnect(*lien);
+      if (dialogue) dialogue->open();
+    });
+  });
+  boutons->addWidget(annuler);
+  boutons->addWidget(aller);
+  l->addLayout(boutons);
+  clavier::retour(d);
+  clavier::premierFocus(d, annuler);
+  d->setMinimumWidth(440);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+namespace {
+QDialog* dialoguePorteeMPS(QWidget* parent, std::shared_ptr<ModifierProduitScreen::Portee> choix) {
+  using Portee = ModifierProduitScreen::Portee;
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("dialoguePorteePrix"));
+  d->setWindowTitle(QStringLiteral("Modification de prix"));
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(12);
+  l->addWidget(texteMPS(QStringLiteral("Modification de prix"), d, "titre"));
+  auto* texte = texteMPS(
+      QStringLiteral(
+          "Vous avez modifié un prix (coût, prix de vente, prix de gros, remise ou TVA).\n\nAppliquer ce "
+          "nouveau prix seulement à la succursale en cours, ou à toutes vos succursales ?"),
+      d);
+  l->addWidget(texte);
+  auto* boutons = new QHBoxLayout;
+  const auto bouton = [&](const char* nom, const QString& libelle, const char* role, Portee p) {
+    auto* b = new QPushButton(libelle, d);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", role);
+    QObject::connect(b, &QPushButton::clicked, d, [d, choix, p] {
+      *choix = p;
+      d->accept();
+    });
+    boutons->addWidget(b);
+    return b;
+  };
+  bouton("annulerPortee", QStringLiteral("Annuler"), "discret", Portee::Annuler);
+  boutons->addStretch();
+  auto* seule = bouton("porteeSuccursale", QStringLiteral("Cette succursale seulement"), "secondaire",
+                       Portee::Succursale);
+  bouton("porteeToutes", QStringLiteral("Toutes les succursales"), "primaire", Portee::Toutes);
+  l->addLayout(boutons);
+  clavier::premierFocus(d, seule);
+  d->setFixedWidth(560);
+  texte->setMinimumHeight(texte->heightForWidth(560 - 48));
+  d->adjustSize();
+  return d;
+}
+}  // namespace
+
+QCoro::Task<ModifierProduitScreen::Portee> ModifierProduitScreen::_demanderPorteePrix() {
+  auto choix = std::make_shared<Portee>(Portee::Annuler);
+  QDialog* d = dialoguePorteeMPS(this, choix);
+  poserVoile(d);
+  d->open();
+  co_await qCoro(d, &QDialog::finished);
+  d->deleteLater();
+  co_return *choix;
+}
+
+void ModifierProduitScreen::_dire(const QString& message, bool erreur) {
+  BarreMessage::montrer(this, message, 4000, erreur ? theme::kRougeErreur : theme::couleurs().accent);
+}
+
+QCoro::Task<> ModifierProduitScreen::_modifierProduit() {
+  if (_saving || _loading) co_return;
+  if (_pv->text().trimmed().isEmpty()) {
+    erreurChamp::montrer(_pv, QStringLiteral("Requis"));
+    co_return;
+  }
+  bool lisible = true;
+  const double pa = lireChampMPS(_pa, lisible), pv = lireChampMPS(_pv, lisible),
+               prixGros = lireChampMPS(_prixGros, lisible), remise = lireChampMPS(_remise, lisible),
+               tva = lireChampMPS(_tva, lisible), qteParGros = lireChampMPS(_qteParGros, lisible),
+               point = lireChampMPS(_point, lisible), pointAcheteur = lireChampMPS(_pointAcheteur, lisible),
+               pointParrain1 = lireChampMPS(_pointParrain1, lisible),
+               pointParrain2 = lireChampMPS(_pointParrain2, lisible);
+  if (!lisible) co_return;
+
+  const QString ancien = StockService::bcStr(_produit.value(QStringLiteral("barcode")));
+  const QString nouveau = StockService::bcStr(_barcode->text().trimmed());
+  if (nouveau.isEmpty()) {
+    _dire(QStringLiteral("Le code-barres est obligatoire"), true);
+    co_return;
+  }
+  const QString nom = _nom->text();
+  const bool nomChange = nom.trimmed() != _produit.value(QStringLiteral("produit")).toString().trimmed();
+  const QList<QPair<QString, double>> prix{{QStringLiteral("pa"), pa},
+                                           {QStringLiteral("pv"), pv},
+                                           {QStringLiteral("prix_gros"), prixGros},
+                                           {QStringLiteral("remise"), remise},
+                                           {QStringLiteral("tva"), tva}};
+  bool prixChange = false;
+  for (const auto& [cle, valeur] : prix) prixChange = prixChange || valeur != prixMPS(_produit.value(cle));
+
+  QPointer<ModifierProduitScreen> self(this);
+  Portee portee = Portee::Succursale;
+  if (prixChange && _nbSuccursales > 1) {
+    portee = co_await _demanderPorteePrix();
+    if (!self || portee == Portee::Annuler) co_return;
+  }
+  DemandeModification d;
+  d.idm = _idm;
+  d.idsuc = _idsuc;
+  d.id = _produit.value(QStringLiteral("id")).toLongLong();
+  d.ancienBarcode = ancien;
+  d.nouveauBarcode = nouveau;
+  if (nomChange) d.champsToutes.append({QStringLiteral("produit"), nom});
+  if (prixChange && portee == Portee::Toutes)
+    for (const auto& [cle, valeur] : prix) d.champsToutes.append({cle, valeur});
+
+  _saving = true;
+  _modifier->setOccupe(true);
+  QPointer<QDialog> progression = new ProgressionMPS(this);
+  try {
+    const QString categorie =
+        _online ? _categorie->text() : ModificationProduit::idCategorie(_categorie->text(), _idm);
+    bool okRisque = false;
+    const qint64 risque = _stocRisque->text().trimmed().toLongLong(&okRisque);
+    d.data = {{QStringLiteral("produit"), nom},
+              {QStringLiteral("pa"), pa},
+              {QStringLiteral("pv"), pv},
+              {QStringLiteral("barcode"), nouveau},
+              {QStringLiteral("tva"), tva},
+              {QStringLiteral("stoc_risque"), okRisque ? risque : 0},
+              {QStringLiteral("dateexp"), _dateExp->text()},
+              {QStringLiteral("id_categorie"), categorie},
+              {QStringLiteral("prix_gros"), prixGros},
+              {QStringLiteral("remise"), remise},
+              {QStringLiteral("nature"), _nature->text()},
+              {QStringLiteral("devise"), _devise->text()}};
+    if (_emplacements) d.data.append({QStringLiteral("emplacement"), _emplacement->text()});
+    if (_fidelite) {
+      d.data.append({QStringLiteral("point"), point});
+      if (_parrainage)
+        d.data << qMakePair(QStringLiteral("point_acheteur"), QVariant(pointAcheteur))
+               << qMakePair(QStringLiteral("point_parrain1"), QVariant(pointParrain1))
+               << qMakePair(QStringLiteral("point_parrain2"), QVariant(pointParrain2));
+    }
+    if (_fournisseurs) d.data.append({QStringLiteral("fournisseur"), _fournisseur->text()});
+    if (_gros)
+      d.data << qMakePair(QStringLiteral("unite_base"), QVariant(_uniteBase->text()))
+             << qMakePair(QStringLiteral("unite_gros"), QVariant(_contenant->text()))
+             << qMakePair(QStringLiteral("qte_par_gros"), QVariant(qteParGros));
+    if (_online)
+      co_await ModificationProduit::enregistrerEnLigne(d);
+    else
+      co_await ModificationProduit::enregistrerLocal(d);
+    if (!self) co_return;
+    if (progression) progression->deleteLater();
+    _saving = false;
+    Avis::succes(QStringLiteral("✅ Produit modifié avec succès"), 4000, window());
+    Q_EMIT enregistrementTermine();
+    Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen"));
+    co_return;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    const QString texte = texteErreur(e);
+    journalMPS(QStringLiteral("❌ Erreur lors de la modification: ") + texte);
+    if (progression) progression->deleteLater();
+    _dire(QStringLiteral("Erreur: ") + texte, true);
+  }
+  _saving = false;
+  _modifier->setOccupe(false);
+  Q_EMIT enregistrementTermine();
+}
