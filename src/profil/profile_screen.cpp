@@ -114,7 +114,6 @@ const QHash<QString, FabriqueSectionProfil>& sectionsAVenirProfil() {
       {QStringLiteral("Produits"), &fabriquerSectionProfil<SectionProduits>},
       {QStringLiteral("Notifications"), &fabriquerSectionProfil<SectionNotifications>},
       {QStringLiteral("Ventes et stock"), &fabriquerSectionProfil<SectionVentesStock>},
-      {QStringLiteral("Change et mobile money"), &fabriquerSectionProfil<SectionChangeMobileMoney>},
       {QStringLiteral("Mise à jour"), &fabriquerSectionProfil<SectionMiseAJour>},
       {QStringLiteral("Imprimantes"), &fabriquerSectionProfil<SectionImprimantes>},
       {QStringLiteral("Outils"), &fabriquerSectionProfil<SectionOutils>},
@@ -481,6 +480,8 @@ QWidget* ProfileScreen::corpsSection(const QString& titre, QWidget* parent) {
   if (titre == QStringLiteral("Facture et reçu")) return new SectionFactureRecu(_reglages, parent);
   if (titre == QStringLiteral("Journée d'exploitation"))
     return new SectionJourneeExploitation(_reglages, _role, parent);
+  if (titre == QStringLiteral("Change et mobile money"))
+    return new SectionChangeMobileMoney(_reglages, _role, parent);
   if (titre == QStringLiteral("Fidélité des clients")) return new SectionFidelite(_reglages, _role, parent);
   if (titre == QStringLiteral("Marge commerciale")) {
     auto* m = new SectionMargeCommerciale(

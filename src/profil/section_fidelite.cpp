@@ -10,7 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/options_tenant.h"
@@ -20,6 +19,7 @@
 #include "fidelite/fidelite_reglages_service.h"
 #include "profil/elements_reglage.h"
 #include "profil/notice_profil.h"
+#include "profil/points_produits.h"
 #include "profil/reglages_profil.h"
 
 const QString SectionFidelite::kMessageInternetSeul =
@@ -562,9 +562,7 @@ void SectionFidelite::sauverPointsProduit() {
     return;
   }
   try {
-    const int n = DatabaseService::instance().rawUpdate(
-        QStringLiteral("UPDATE produits SET point = ?, etat = 'no' WHERE idm = ? AND status = 0"),
-        {points, idm});
+    const int n = pointsProduits::appliquer(points, idm);
     noticeProfil::montrer(this, QString::number(n) + QStringLiteral(" produits mis à jour avec ") +
                                     QString::number(points) + QStringLiteral(" points"));
     e->clear();

@@ -16,6 +16,10 @@
 #include "profil_fixture.h"
 #include "serveur_essai/serveur_essai.h"
 
+inline const QString kFidReglages = QStringLiteral("/meruva/mob/api_fidelite_reglages.php");
+inline const QString kOptions = QStringLiteral("/meruva/mob/api_options_tenant.php");
+using Ton = noticeProfil::Ton;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // The profile opened on one section, with the stand-in's answers scripted per case.

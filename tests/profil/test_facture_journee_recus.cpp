@@ -20,11 +20,8 @@
 
 namespace {
 
-using Ton = noticeProfil::Ton;
 const QString kFacture = QStringLiteral("/meruva/mob/api_facture_reglages.php");
-const QString kFidReglages = QStringLiteral("/meruva/mob/api_fidelite_reglages.php");
 const QString kJournee = QStringLiteral("/meruva/mob/api_journee_commerciale.php");
-const QString kOptions = QStringLiteral("/meruva/mob/api_options_tenant.php");
 
 class FactureRecu : public TestReglagesEntreprise {};
 
