@@ -160,6 +160,7 @@ QCoro::Task<> SectionChangeMobileMoney::chargerReglesChange() {
     _regles.insert(QLatin1String(cle), prefs.texte(QLatin1String(cle)) == QLatin1String("oui"));
   _devises = liste;
   construireRegles();
+  _lues = true;
   Q_EMIT charge();
 }
 

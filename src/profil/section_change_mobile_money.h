@@ -21,6 +21,7 @@ class SectionChangeMobileMoney : public QWidget {
 
   // Reads the currencies and the four rules (the screen's settings loader runs it).
   QCoro::Task<> chargerReglesChange();
+  bool reglesLues() const { return _lues; }
   QCoro::Task<> changerDeviseLocale(QString code);
   QCoro::Task<> basculerRegle(QString cle, bool on);
 
@@ -38,6 +39,7 @@ class SectionChangeMobileMoney : public QWidget {
   QString _deviseLocale = QStringLiteral("FC");
   QStringList _devises;
   QHash<QString, bool> _regles;
+  bool _lues = false;
   QWidget* _blocRegles = nullptr;
   QVBoxLayout* _placeRegles = nullptr;
 };
