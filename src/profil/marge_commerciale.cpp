@@ -49,36 +49,40 @@ bool motDePasseAdminValide(const QString& motDePasse) {
 
 QCoro::Task<Resultat> appliquer(double marge, QString idm, QString idsuc) {
   auto& db = DatabaseService::instance();
-  co_await db.database();
-  const Rows produits = db.rawQuery(
+  Executor* ex = co_await db.database();
+  const LignesBrutes produits = ex->rawQueryListes(
       QStringLiteral("SELECT id, pa, qte FROM produits WHERE idm = ? AND id_suc = ? AND status = 0"),
       {idm, idsuc});
+  const qsizetype colId = produits.colonnes.indexOf(QStringLiteral("id"));
+  const qsizetype colPa = produits.colonnes.indexOf(QStringLiteral("pa"));
+  const qsizetype colQte = produits.colonnes.indexOf(QStringLiteral("qte"));
   Resultat r;
-  r.lues = static_cast<int>(produits.size());
-  for (qsizetype debut = 0; debut < produits.size(); debut += kTailleLot) {
+  r.lues = static_cast<int>(produits.lignes.size());
+  for (qsizetype debut = 0; debut < produits.lignes.size(); debut += kTailleLot) {
     if (debut > 0) {
       // A timer, not a sleep: the window repaints between chunks.
       QTimer pause;
       pause.setSingleShot(true);
+      pause.setTimerType(Qt::PreciseTimer);
       pause.start(kPauseMs);
       co_await pause;
       ++r.pauses;
     }
-    const qsizetype fin = qMin(debut + kTailleLot, produits.size());
+    const qsizetype fin = qMin(debut + kTailleLot, produits.lignes.size());
     QElapsedTimer chrono;
     chrono.start();
-    r.produits += db.transaction([&](Executor& ex) {
+    r.produits += db.transaction([&](Executor& t) {
       int n = 0;
       for (qsizetype i = debut; i < fin; ++i) {
-        const Row& p = produits.at(i);
-        const QVariant brut = p.value(QStringLiteral("pa"));
+        const QVariantList& p = produits.lignes.at(i);
+        const QVariant& brut = p.at(colPa);
         const double pa = lecteurNombre::nombreNatif(brut).value_or(brut.toString().toDouble());
         if (!(pa > 0)) continue;
         const double pv = pa + marge * pa / 100;
         // A live row without a stored quantity counts none.
-        const double qte = p.value(QStringLiteral("qte")).toDouble();
-        ex.execute(QStringLiteral("UPDATE produits SET pv = ?, tot_pv = ?, etat = 'no' WHERE id = ?"),
-                   {pv, qte * pv, p.value(QStringLiteral("id"))});
+        const double qte = p.at(colQte).toDouble();
+        t.execute(QStringLiteral("UPDATE produits SET pv = ?, tot_pv = ?, etat = 'no' WHERE id = ?"),
+                  {pv, qte * pv, p.at(colId)});
         ++n;
       }
       return n;

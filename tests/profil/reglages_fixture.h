@@ -42,6 +42,7 @@ class TestReglagesEntreprise : public TestProfil {
     PreferencesStore::instance().setString(QStringLiteral("id"), QStringLiteral("7"));
     if (avant) avant();
     ouvrir(1000, 1400);
+    _titre = titre;
     SectionProfil* s = ecran->section(titre);
     EXPECT_NE(s, nullptr) << titre.toStdString();
     if (!s) return nullptr;
@@ -55,6 +56,11 @@ class TestReglagesEntreprise : public TestProfil {
     EXPECT_NE(x, nullptr) << nom.toStdString();
     return x;
   }
+  // The open section's card, in both themes.
+  void capturerSection(const QString& nom, const QString& titre = {}) {
+    capturer(nom, ecran->section(titre.isEmpty() ? _titre : titre));
+  }
+  QString _titre;
   static QString pref(const QString& cle) { return PreferencesStore::instance().texte(cle); }
   void serveurInjoignable() { qputenv("MERUVA_SERVEUR", "http://127.0.0.1:9"); }
   void serveurJoignable() { qputenv("MERUVA_SERVEUR", _serveurEssai->adresse().toUtf8()); }

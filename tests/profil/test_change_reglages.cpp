@@ -55,7 +55,7 @@ TEST_F(Change, LeSecteurEtLeRoleDecidentCeQuiSeVoit) {
   w(QStringLiteral("interrupteur_gestion_solde_caisse"))->click();
   EXPECT_FALSE(ligne->isVisible());
   EXPECT_EQ(pref(QStringLiteral("solde_conditionne_sortie")), QStringLiteral("oui"));
-  capturer(QStringLiteral("change_user"));
+  capturerSection(QStringLiteral("change_user"));
 }
 
 TEST_F(Change, UneSeuleDeviseDonneLaNoteSinonLaListeCommenceParLaMonnaieDuPays) {
@@ -67,7 +67,7 @@ TEST_F(Change, UneSeuleDeviseDonneLaNoteSinonLaListeCommenceParLaMonnaieDuPays) 
   EXPECT_TRUE(w(QStringLiteral("interrupteur_chg_bloquer_solde"))->isChecked());
   EXPECT_FALSE(w(QStringLiteral("interrupteur_chg_capital_exige"))->isChecked());
   EXPECT_FALSE(w(QStringLiteral("interrupteur_chg_gain_hors_journal"))->isChecked());
-  capturer(QStringLiteral("change_note"));
+  capturerSection(QStringLiteral("change_note"));
 
   for (const bool enLigne : {false, true}) {
     SCOPED_TRACE(enLigne);
@@ -91,7 +91,7 @@ TEST_F(Change, UneSeuleDeviseDonneLaNoteSinonLaListeCommenceParLaMonnaieDuPays) 
     EXPECT_EQ(vus, enLigne ? QStringList({"USD", "FC", "EURO"}) : QStringList({"USD", "FC"}));
     EXPECT_EQ(choix->currentText(), QStringLiteral("USD"));
   }
-  capturer(QStringLiteral("change_admin"));
+  capturerSection(QStringLiteral("change_admin"));
 
   // Unreachable server, online: the local table answers.
   serveurInjoignable();

@@ -28,7 +28,7 @@ class FactureRecu : public TestReglagesEntreprise {};
 TEST_F(FactureRecu, LeQrCodeParleDeChaqueReponseEtResteSurLePoste) {
   auto* s = ouvrirSection<SectionFactureRecu>(QStringLiteral("Facture et reçu"));
   ASSERT_NE(s, nullptr);
-  capturer(QStringLiteral("facture_recu"));
+  capturerSection(QStringLiteral("facture_recu"));
   const QString session = QStringLiteral("Session incomplète : reconnectez-vous.");
   struct {
     Cas cas;
@@ -161,7 +161,7 @@ TEST_F(FactureRecu, InterrupteursSimplesEtTextesDeLaFacture) {
   EXPECT_EQ(initial->text(), QStringLiteral("FACT"));  // at most 4 characters
   QTest::keyClicks(mention, QStringLiteral("Facture de la boutique de Gombe Kinshasa"));
   EXPECT_EQ(mention->text().size(), 25);
-  capturer(QStringLiteral("facture_recu_personnalisee"));
+  capturerSection(QStringLiteral("facture_recu_personnalisee"));
   w<QToolButton>(QStringLiteral("champ_valeur_initial_facture_sauver"))->click();
   EXPECT_EQ(pref(QStringLiteral("valeur_initial_facture")), QStringLiteral("FACT"));
   EXPECT_EQ(noticeProfil::derniere().texte, QStringLiteral("Valeur initiale sauvegardée: FACT"));
@@ -212,7 +212,7 @@ class Journee : public TestReglagesEntreprise {
 TEST_F(Journee, ActivationConfirmeeAnnuleeEtGardee) {
   auto* s = ouvrirSection<SectionJourneeExploitation>(QStringLiteral("Journée d'exploitation"));
   ASSERT_NE(s, nullptr);
-  capturer(QStringLiteral("journee_off"));
+  capturerSection(QStringLiteral("journee_off"));
   auto* inter = w(QStringLiteral("interrupteur_jc_actif"));
   // "Annuler": nothing written, the switch stays off.
   QSignalSpy fin(s, &SectionJourneeExploitation::termine);
@@ -245,7 +245,7 @@ TEST_F(Journee, ActivationConfirmeeAnnuleeEtGardee) {
             QStringLiteral(
                 "Les opérations enregistrées entre minuit et 06h comptent pour la veille. La recette d'une "
                 "nuit tient donc sur une seule date."));
-  capturer(QStringLiteral("journee_on"));
+  capturerSection(QStringLiteral("journee_on"));
 
   // The hour dialog: the same hour saves nothing; 3 writes "3", tomorrow, and the triggers' copy.
   const int requetes = serveurEssai().requetesRecues(kJournee).size();
@@ -330,7 +330,7 @@ TEST_F(RecusComptabilite, LaMessagerieNePareQueLesSecteursDeChange) {
       EXPECT_FALSE(w<QPushButton>(QStringLiteral("boutonGenererMessagerie"))->isVisible());
     }
     if (QLatin1String(secteur) == QLatin1String("CHANGE ET MOBILE MONEY"))
-      capturer(QStringLiteral("recus_change"));
+      capturerSection(QStringLiteral("recus_change"), QStringLiteral("Reçus et comptabilité"));
   }
 }
 
@@ -358,7 +358,7 @@ TEST_F(RecusComptabilite, UneOptionRefuseeRemetLInterrupteurEtLaCle) {
   n = noticeProfil::derniere();
   EXPECT_EQ(n.ton, Ton::Succes);
   EXPECT_EQ(n.dureeMs, 5000);
-  capturer(QStringLiteral("recus_messagerie"));
+  capturerSection(QStringLiteral("recus_messagerie"), QStringLiteral("Reçus et comptabilité"));
   cliquer(ecran, QStringLiteral("boutonGenererMessagerie"));
   EXPECT_EQ(nav->profondeur(), 2);  // the composer opens over the profile, by name
   nav->back();

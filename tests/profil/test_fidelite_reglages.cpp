@@ -48,7 +48,7 @@ TEST_F(Fidelite, LeMaitreCacheToutEtEnregistrePourLEntreprise) {
   ASSERT_NE(s, nullptr);
   auto* carte = w<QWidget>(QStringLiteral("carteParametresFidelite"));
   EXPECT_FALSE(carte->isVisible());
-  capturer(QStringLiteral("fidelite_off"));
+  capturerSection(QStringLiteral("fidelite_off"));
   attendreFin(s, [&] { w(QStringLiteral("interrupteur_fidelite_client"))->click(); });
   EXPECT_TRUE(carte->isVisible());
   EXPECT_FALSE(w<QWidget>(QStringLiteral("carteValeurPoints"))->isVisible());
@@ -57,7 +57,7 @@ TEST_F(Fidelite, LeMaitreCacheToutEtEnregistrePourLEntreprise) {
   EXPECT_EQ(n.texte, QStringLiteral("Fidélité clients activée") + kEnregistre);
   EXPECT_EQ(n.ton, Ton::Succes);
   EXPECT_EQ(n.dureeMs, 5000);
-  capturer(QStringLiteral("fidelite"));
+  capturerSection(QStringLiteral("fidelite"));
 }
 
 TEST_F(Fidelite, LesPairesSEnregistrentAuFilDeLaFrappe) {
@@ -103,7 +103,7 @@ TEST_F(Fidelite, UnUtilisateurEnregistreSurLePosteSeulement) {
         "interrupteur_fid_plafond_actif", "interrupteur_fid_code_exige"})
     EXPECT_FALSE(w(QLatin1String(nom))->isEnabled()) << nom;
   EXPECT_FALSE(w<QPushButton>(QStringLiteral("boutonEnregistrerBareme"))->isEnabled());
-  capturer(QStringLiteral("fidelite_user"));
+  capturerSection(QStringLiteral("fidelite_user"));
   s->champ(QStringLiteral("nombre_jour_point"))->setText(QStringLiteral("30"));
   attendreFin(s, [&] { w<QToolButton>(QStringLiteral("sauver_nombre_jour_point"))->click(); });
   EXPECT_EQ(pref(QStringLiteral("nombre_jour_point")), QStringLiteral("30"));
@@ -123,7 +123,7 @@ TEST_F(Fidelite, BaremePlafondEtSeuilRefusentAvantDEnregistrer) {
     p.setString(QStringLiteral("fid_plafond_actif"), QStringLiteral("oui"));
   });
   ASSERT_NE(s, nullptr);
-  capturer(QStringLiteral("fidelite_parrainee"));
+  capturerSection(QStringLiteral("fidelite_parrainee"));
   const QString rang = QStringLiteral(
       "Le rang récompensé doit être un nombre entier d'au moins 1 (10 pour « au 10e achat »).");
   const QString pct = QStringLiteral("La réduction doit être un pourcentage entre 1 et 100.");
@@ -201,7 +201,7 @@ TEST_F(Fidelite, LesOptionsRefuseesReviennentEtLaRecompenseInviteAuBareme) {
             QStringLiteral("Récompense activée. Réglez le barème juste en dessous : "
                            "sans pourcentage, rien ne sera accordé."));
   EXPECT_EQ(noticeProfil::derniere().dureeMs, 6000);
-  capturer(QStringLiteral("fidelite_recompense"));
+  capturerSection(QStringLiteral("fidelite_recompense"));
 }
 
 TEST_F(Fidelite, PointsParProduitSurToutesLesSuccursales) {

@@ -129,7 +129,7 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
   ASSERT_NE(s, nullptr);
   auto* champ = w<QLineEdit>(QStringLiteral("champMargeCommerciale"));
   EXPECT_EQ(champ->text(), QStringLiteral("0"));
-  capturer(QStringLiteral("marge"));
+  capturerSection(QStringLiteral("marge"), QStringLiteral("Marge commerciale"));
   champ->setText(QStringLiteral("25 %"));
   cliquer(ecran, QStringLiteral("boutonAppliquerMarge"));
   QDialog* d = nullptr;
