@@ -26,7 +26,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerAjoutProduit,
            &enregistrerProfil,
            &enregistrerModifierProduit,
-           &enregistrerEnvoisRecu})
+           &enregistrerEnvoisRecu,
+           &enregistrerChange})
     enregistrer(serveur);
   // clang-format on
 }

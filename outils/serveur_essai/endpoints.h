@@ -49,6 +49,7 @@ void enregistrerModifierProduit(
                              // upload_logo.php, carte_positions.php...
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
+void enregistrerChange(ServeurEssai& serveur);  // api_change_reglages.php, api_devises.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -109,17 +109,11 @@ const QHash<QString, FabriqueSectionProfil>& sectionsAVenirProfil() {
       {QStringLiteral("École"), &fabriquerSectionProfil<SectionEcole>},
       {QStringLiteral("Salle de sport"), &fabriquerSectionProfil<SectionSalleSport>},
       {QStringLiteral("Épargne à la carte"), &fabriquerSectionProfil<SectionEpargneCarte>},
-      {QStringLiteral("Facture et reçu"), &fabriquerSectionProfil<SectionFactureRecu>},
       {QStringLiteral("Données et synchronisation"), &fabriquerSectionProfil<SectionDonneesSync>},
       {QStringLiteral("Secteur et modules"), &fabriquerSectionProfil<SectionSecteurModules>},
       {QStringLiteral("Produits"), &fabriquerSectionProfil<SectionProduits>},
       {QStringLiteral("Notifications"), &fabriquerSectionProfil<SectionNotifications>},
-      {QStringLiteral("Journée d'exploitation"), &fabriquerSectionProfil<SectionJourneeExploitation>},
       {QStringLiteral("Ventes et stock"), &fabriquerSectionProfil<SectionVentesStock>},
-      {QStringLiteral("Change et mobile money"), &fabriquerSectionProfil<SectionChangeMobileMoney>},
-      {QStringLiteral("Fidélité des clients"), &fabriquerSectionProfil<SectionFidelite>},
-      {QStringLiteral("Marge commerciale"), &fabriquerSectionProfil<SectionMargeCommerciale>},
-      {QStringLiteral("Reçus et comptabilité"), &fabriquerSectionProfil<SectionRecusComptabilite>},
       {QStringLiteral("Mise à jour"), &fabriquerSectionProfil<SectionMiseAJour>},
       {QStringLiteral("Imprimantes"), &fabriquerSectionProfil<SectionImprimantes>},
       {QStringLiteral("Outils"), &fabriquerSectionProfil<SectionOutils>},
@@ -483,9 +477,36 @@ QWidget* ProfileScreen::corpsSection(const QString& titre, QWidget* parent) {
     return new SectionCetAppareil(_position, _role == QStringLiteral("Admin"),
                                   _reglages.oui(QStringLiteral("geo_postes_active")), parent);
   if (titre == QStringLiteral("Autorisations")) return new AutorisationsSection(parent);
-  // Journée d'exploitation: its rows are the owner's.
+  if (titre == QStringLiteral("Facture et reçu")) return new SectionFactureRecu(_reglages, parent);
+  if (titre == QStringLiteral("Journée d'exploitation"))
+    return new SectionJourneeExploitation(_reglages, _role, parent);
+  if (titre == QStringLiteral("Change et mobile money"))
+    return new SectionChangeMobileMoney(_reglages, _role, parent);
+  if (titre == QStringLiteral("Fidélité des clients")) return new SectionFidelite(_reglages, _role, parent);
+  if (titre == QStringLiteral("Marge commerciale")) {
+    auto* m = new SectionMargeCommerciale(
+        _reglages, [this] { rechargerReglages(); }, parent);
+    connect(this, &ProfileScreen::reglagesRecharges, m, &SectionMargeCommerciale::actualiser);
+    return m;
+  }
+  if (titre == QStringLiteral("Reçus et comptabilité"))
+    return new SectionRecusComptabilite(
+        _reglages, [this](const QString& mdp) { poserMdpAdmin(mdp); }, parent);
   if (const auto f = sectionsAVenirProfil().value(titre)) return f(_reglages, _role, parent);
   return nullptr;
+}
+
+void ProfileScreen::rechargerReglages() {
+  auto& prefs = PreferencesStore::instance();
+  _role = prefs.texte(QStringLiteral("role"));
+  _reglages = ReglagesProfil::lire(prefs);
+  _quantiteVente = prefs.texte(QStringLiteral("quantite_vente"), QStringLiteral("one"));
+  Q_EMIT reglagesRecharges();
+}
+
+void ProfileScreen::poserMdpAdmin(const QString& mdp) {
+  _mdpAdmin = mdp;
+  if (_entrepriseSecurite) _entrepriseSecurite->setMdpAdmin(mdp);
 }
 
 void ProfileScreen::majEnTete() {

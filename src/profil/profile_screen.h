@@ -49,6 +49,11 @@ class ProfileScreen : public QWidget {
   SectionProfil* section(const QString& titre) const;
   QStringList titresSections() const;
   QString quantiteVente() const { return _quantiteVente; }
+  QString mdpAdmin() const { return _mdpAdmin; }
+  // A new admin password chosen in a section goes to the identity form's field.
+  void poserMdpAdmin(const QString& mdp);
+  // Reads the role and the settings again (after a run that stored one).
+  void rechargerReglages();
 
  Q_SIGNALS:
   void charge();
@@ -57,6 +62,7 @@ class ProfileScreen : public QWidget {
   void silencieuxLance();
   void logoTermine();
   void emailCharge();
+  void reglagesRecharges();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

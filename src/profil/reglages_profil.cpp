@@ -40,7 +40,9 @@ constexpr TexteParDefautProfil kTextesProfil[] = {{"gym_checkin_model", "B"},
                                                   {"points_fidelite_utilisation", "0"},
                                                   {"valeur_marge_commercial", "0"},
                                                   {"montant_points", "1"},
-                                                  {"montant_points_utilisation", "0"}};
+                                                  {"montant_points_utilisation", "0"},
+                                                  {"valeur_initial_facture", ""},
+                                                  {"mention_facture_personalise", ""}};
 }  // namespace
 
 const QStringList& ReglagesProfil::clesInterrupteurs() {

@@ -35,3 +35,5 @@ bool SectionEntrepriseSecurite::valider() {
   erreurChamp::montrer(_mdpAdmin, mdpOk ? QString() : QStringLiteral("Veuillez entrer le mot de passe"));
   return meruvaOk && mdpOk;
 }
+
+void SectionEntrepriseSecurite::setMdpAdmin(const QString& mdp) { _mdpAdmin->setText(mdp); }

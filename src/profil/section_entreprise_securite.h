@@ -12,6 +12,7 @@ class SectionEntrepriseSecurite : public QWidget {
  public:
   SectionEntrepriseSecurite(QString* meruva, QString* mdpAdmin, QWidget* parent = nullptr);
   bool valider();
+  void setMdpAdmin(const QString& mdp);
 
  private:
   QLineEdit* _meruva;

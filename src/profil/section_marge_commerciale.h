@@ -1,18 +1,41 @@
 #pragma once
 
-#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
 #include <QWidget>
+#include <functional>
 
-#include "profil/reglages_profil.h"
+class QDialog;
+class QLabel;
+class QLineEdit;
+struct ReglagesProfil;
 
-// The rows of the profile's section "Marge commerciale", read from the settings loaded at opening.
+// The section "Marge commerciale": reprices every live product of the branch from its purchase
+// price, once an administrator's password confirms it.
 class SectionMargeCommerciale : public QWidget {
+  Q_OBJECT
  public:
-  SectionMargeCommerciale(const ReglagesProfil& reglages, const QString& role, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    Q_UNUSED(reglages);
-    Q_UNUSED(role);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-  }
+  static const QString kMessageInternetSeul;
+
+  // `recharger` reloads the screen's settings after a run.
+  SectionMargeCommerciale(ReglagesProfil& reglages, std::function<void()> recharger,
+                          QWidget* parent = nullptr);
+
+  void appliquer();
+  // The screen's settings were read again.
+  void actualiser();
+
+ Q_SIGNALS:
+  void termine();  // a run has ended, done or not (tests)
+
+ private:
+  QCoro::Task<> confirmer(double marge, QString idm, QString idsuc);
+  QDialog* construireConfirmation(double marge, const QString& idm, const QString& idsuc);
+  void montrerResultat(int nombre, double marge);
+
+  ReglagesProfil& _r;
+  std::function<void()> _recharger;
+  QWidget* _carte = nullptr;
+  QLabel* _actuelle = nullptr;
+  QLineEdit* _champ = nullptr;
+  QString _saisie;  // the field's text when the run was asked for
 };

@@ -1,18 +1,40 @@
 #pragma once
 
-#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
-#include "profil/reglages_profil.h"
+#include "profil/jetons_reglage.h"
 
-// The rows of the profile's section "Reçus et comptabilité", read from the settings loaded at opening.
+class QCheckBox;
+class QPushButton;
+struct ReglagesProfil;
+
+// The owner's section "Reçus et comptabilité": the admin-password gate on basket changes, the
+// financial-messaging option of exchange firms and the tithe column of the profit report.
 class SectionRecusComptabilite : public QWidget {
+  Q_OBJECT
  public:
-  SectionRecusComptabilite(const ReglagesProfil& reglages, const QString& role, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    Q_UNUSED(reglages);
-    Q_UNUSED(role);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-  }
+  // `poserMdpAdmin` hands a new admin password to the identity form's field.
+  SectionRecusComptabilite(ReglagesProfil& reglages, std::function<void(const QString&)> poserMdpAdmin,
+                           QWidget* parent = nullptr);
+
+  QCoro::Task<> basculerGarde(bool on);
+  QCoro::Task<> basculerMessagerie(bool on);
+  QCoro::Task<> basculerDime(bool on);
+  // The new admin password, or nothing when cancelled.
+  QCoro::Task<std::optional<QString>> demanderNouveauMdpAdmin();
+
+ Q_SIGNALS:
+  void termine(const QString& cle);  // a handler has ended (tests)
+
+ private:
+  ReglagesProfil& _r;
+  std::function<void(const QString&)> _poserMdpAdmin;
+  JetonsReglage _jetons;
+  QCheckBox* _garde = nullptr;
+  QCheckBox* _messagerie = nullptr;
+  QCheckBox* _dime = nullptr;
+  QPushButton* _generer = nullptr;
 };

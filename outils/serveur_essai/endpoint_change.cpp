@@ -1,0 +1,68 @@
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// The exchange desk's firm-wide rules and the firm's currencies:
+//   api_change_reglages.php  action=ecrire_change_reglages, idm, id, and the rules -> {"status":"success"}
+//   api_devises.php          action=list, idm -> {"status":"success","data":[{"devise":"USD"},...]}, the
+//   firm's
+//                            live rows of `devises_essai` in insertion order (tests fill it)
+// Refusals answer {"status":"error","message":...}; tests script other failures with setComportement.
+namespace {
+
+ReponseHttp refusChangeEssai(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp reglagesChangeEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  if (r.valeur(QStringLiteral("action")) != QLatin1String("ecrire_change_reglages"))
+    return refusChangeEssai(QStringLiteral("Action inconnue."));
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  if (idm.isEmpty() || r.valeur(QStringLiteral("id")).trimmed().isEmpty())
+    return refusChangeEssai(QStringLiteral("Session incomplète."));
+  serveur.avecBase([&](ConnexionSqlite& base) {
+    for (const auto& [cle, valeur] : r.champs)
+      if (cle.startsWith(QLatin1String("chg_")))
+        base.execute(QStringLiteral(
+                         "INSERT OR REPLACE INTO change_reglages_essai (idm, cle, valeur) VALUES (?, ?, ?)"),
+                     {idm, cle, valeur});
+  });
+  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                       {QStringLiteral("message"), QStringLiteral("Règles enregistrées.")}});
+}
+
+ReponseHttp devisesChangeEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  if (r.valeur(QStringLiteral("action")) != QLatin1String("list"))
+    return refusChangeEssai(QStringLiteral("Action inconnue."));
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  if (idm.isEmpty()) return refusChangeEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+  QJsonArray data;
+  serveur.avecBase([&](ConnexionSqlite& base) {
+    for (const Row& l : base.rawQuery(
+             QStringLiteral("SELECT devise FROM devises_essai WHERE idm = ? AND status = '0' ORDER BY rowid"),
+             {idm}))
+      data.append(QJsonObject{{QStringLiteral("devise"), l.value(QStringLiteral("devise")).toString()}});
+  });
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
+}
+
+}  // namespace
+
+void enregistrerChange(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& base) {
+    base.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS change_reglages_essai (idm TEXT NOT NULL, cle TEXT NOT "
+                       "NULL, valeur TEXT, PRIMARY KEY (idm, cle))"));
+    base.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS devises_essai (idm TEXT NOT NULL, devise TEXT, status "
+                       "TEXT NOT NULL DEFAULT '0')"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_change_reglages.php"),
+                   [&serveur](const RequeteHttp& r) { return reglagesChangeEssai(serveur, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_devises.php"),
+                   [&serveur](const RequeteHttp& r) { return devisesChangeEssai(serveur, r); });
+}

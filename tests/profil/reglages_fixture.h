@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <functional>
+#include <ostream>
+
+#include "auth/preferences_protegees.h"
+#include "core/options_tenant.h"
+#include "core/preferences_store.h"
+#include "profil/notice_profil.h"
+#include "profil/profile_screen.h"
+#include "profil/section_profil.h"
+#include "profil_fixture.h"
+#include "serveur_essai/serveur_essai.h"
+
+inline const QString kFidReglages = QStringLiteral("/meruva/mob/api_fidelite_reglages.php");
+inline const QString kOptions = QStringLiteral("/meruva/mob/api_options_tenant.php");
+using Ton = noticeProfil::Ton;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// The profile opened on one section, with the stand-in's answers scripted per case.
+class TestReglagesEntreprise : public TestProfil {
+ protected:
+  void SetUp() override {
+    TestProfil::SetUp();
+    OptionsTenant::setLecteurMotDePasse(
+        [] { return PreferencesProtegees::lire(PreferencesProtegees::kPassword); });
+  }
+  void TearDown() override {
+    OptionsTenant::setLecteurMotDePasse(nullptr);
+    noticeProfil::oublier();
+    TestProfil::TearDown();
+  }
+  template <typename T>
+  T* ouvrirSection(const QString& titre, const QString& role = QStringLiteral("Admin"),
+                   const std::function<void()>& avant = {}) {
+    connecter(role);
+    PreferencesStore::instance().setString(QStringLiteral("id"), QStringLiteral("7"));
+    if (avant) avant();
+    ouvrir(1000, 1400);
+    _titre = titre;
+    SectionProfil* s = ecran->section(titre);
+    EXPECT_NE(s, nullptr) << titre.toStdString();
+    if (!s) return nullptr;
+    s->basculer();
+    pomper(20);
+    return s->corps() ? qobject_cast<T*>(s->corps()) : nullptr;
+  }
+  template <typename W = QCheckBox>
+  W* w(const QString& nom) {
+    W* x = ecran->findChild<W*>(nom);
+    EXPECT_NE(x, nullptr) << nom.toStdString();
+    return x;
+  }
+  // The open section's card, in both themes.
+  void capturerSection(const QString& nom, const QString& titre = {}) {
+    capturer(nom, ecran->section(titre.isEmpty() ? _titre : titre));
+  }
+  QString _titre;
+  static QString pref(const QString& cle) { return PreferencesStore::instance().texte(cle); }
+  void serveurInjoignable() { qputenv("MERUVA_SERVEUR", "http://127.0.0.1:9"); }
+  void serveurJoignable() { qputenv("MERUVA_SERVEUR", _serveurEssai->adresse().toUtf8()); }
+
+  // The answer cases every firm-wide save goes through.
+  enum class Cas {
+    Acceptee,
+    RefuseeMessage,
+    RefuseeSansMessage,
+    AutreStatut,
+    Injoignable,
+    NonAdmin,
+    SansIdm
+  };
+  void preparer(Cas c, const QString& chemin) {
+    serveurJoignable();
+    serveurEssai().effacerComportements();
+    const QByteArray json = QByteArrayLiteral("application/json");
+    auto& p = PreferencesStore::instance();
+    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+    p.setString(QStringLiteral("idm"), idm);
+    p.setString(QStringLiteral("id"), QStringLiteral("7"));
+    switch (c) {
+      case Cas::Acceptee:
+        break;
+      case Cas::RefuseeMessage:
+        serveurEssai().setComportement(chemin,
+                                       {0, 200, R"({"status":"error","message":"Refusé ici."})", json});
+        break;
+      case Cas::RefuseeSansMessage:
+        serveurEssai().setComportement(chemin, {0, 200, R"({"status":"error"})", json});
+        break;
+      case Cas::AutreStatut:
+        serveurEssai().setComportement(chemin, {0, 503, "indisponible", json});
+        break;
+      case Cas::Injoignable:
+        serveurInjoignable();
+        break;
+      case Cas::NonAdmin:
+        p.setString(QStringLiteral("role"), QStringLiteral("User"));
+        break;
+      case Cas::SansIdm:
+        p.remove(QStringLiteral("idm"));
+        break;
+    }
+  }
+};
