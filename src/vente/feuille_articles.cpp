@@ -93,6 +93,8 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     }
   }
   table->resizeColumnsToContents();
+  // Numbers 12 px apart at least.
+  for (int c = 2; c < 5; ++c) table->setColumnWidth(c, table->columnWidth(c) + 12);
   table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   l->addWidget(table, 1);
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +37,37 @@ QLabel* etiquetteMontant(const QString& texte, QWidget* parent, const char* role
   if (role) l->setProperty("role", role);
   return l;
 }
+
+// A keypad key drawn as a true circle at any size (the shared round button is 52 px).
+class ToucheRondeMontant : public QAbstractButton {
+ public:
+  ToucheRondeMontant(const QString& texte, bool effacer, QWidget* parent)
+      : QAbstractButton(parent), _effacer(effacer) {
+    setText(texte);
+    setCursor(Qt::PointingHandCursor);
+  }
+  QSize sizeHint() const override { return {64, 64}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    QColor fond = theme::fondSecondaire();
+    if (isDown()) fond = fond.darker(theme::estSombre() ? 70 : 115);
+    p.setPen(QPen(theme::texteDiscret(), 1.2));
+    p.setBrush(fond);
+    p.drawEllipse(r);
+    QFont f = font();
+    f.setPixelSize(std::max(12, int(height() * 0.36)));
+    p.setFont(f);
+    p.setPen(_effacer ? theme::couleurs().erreur : theme::texte());
+    p.drawText(rect(), Qt::AlignCenter, text());
+  }
+
+ private:
+  bool _effacer;
+};
 
 double lireMontant(const QString& texte) {
   bool ok = false;
@@ -142,17 +174,13 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   lancerTache(_getSalesCount(), QStringLiteral("Comptage du panier par montant"));
 }
 
-QPushButton* VentesParTotalScreen::_buildNumberButton(const QString& touche) {
-  const bool effacer = touche == QLatin1String("⌫");
-  auto* b = new QPushButton(touche, this);
+QAbstractButton* VentesParTotalScreen::_buildNumberButton(const QString& touche) {
+  const bool effacer = touche == QStringLiteral("⌫");
+  auto* b = new ToucheRondeMontant(touche, effacer, this);
   b->setObjectName(effacer ? QStringLiteral("toucheEffacer")
                            : QStringLiteral("touche_") +
                                  (touche == QLatin1String(".") ? QStringLiteral("point") : touche));
-  b->setProperty("forme", "rond");
-  if (effacer) {
-    b->setToolTip(QStringLiteral("Effacer"));
-    b->setProperty("role", "danger");
-  }
+  if (effacer) b->setToolTip(QStringLiteral("Effacer"));
   b->setFocusPolicy(Qt::NoFocus);
   connect(b, &QPushButton::clicked, this, [this, touche, effacer] {
     if (effacer)
@@ -225,15 +253,16 @@ void VentesParTotalScreen::resizeEvent(QResizeEvent* e) {
   dimensionner();
 }
 
+void VentesParTotalScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // A theme switch polishes the amount's font away.
+  if (e->type() == QEvent::StyleChange) dimensionner();
+}
+
 void VentesParTotalScreen::dimensionner() {
   // A fifth of the width, as long as four rows still fit a short window.
   const int cote = std::max(44, std::min(int(width() * 0.2), (height() - 300) / 4 - 8));
-  for (QPushButton* t : _touches) {
-    t->setFixedSize(cote, cote);
-    QFont f = t->font();
-    f.setPixelSize(std::max(12, int(cote * 0.36)));
-    t->setFont(f);
-  }
+  for (QAbstractButton* t : _touches) t->setFixedSize(cote, cote);
   QFont fm = _affichage->font();
   fm.setBold(true);
   fm.setPixelSize(std::clamp(int(width() * 0.08), 18, 72));

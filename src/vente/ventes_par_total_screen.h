@@ -8,6 +8,7 @@
 #include "core/types.h"
 #include "vente/ventes_serveur_service.h"
 
+class QAbstractButton;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -39,9 +40,10 @@ class VentesParTotalScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
-  QPushButton* _buildNumberButton(const QString& touche);
+  QAbstractButton* _buildNumberButton(const QString& touche);
   bool manqueRefuse() const;
   bool surTerminalClient() const;
   void redessiner();
@@ -58,6 +60,6 @@ class VentesParTotalScreen : public QWidget {
   QLabel* _affichage = nullptr;
   QLabel* _ligneManque = nullptr;
   QPushButton* _ajouter = nullptr;
-  QList<QPushButton*> _touches;
+  QList<QAbstractButton*> _touches;
   QPointer<QDialog> _feuille;
 };

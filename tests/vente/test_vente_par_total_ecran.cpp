@@ -130,9 +130,13 @@ TEST_F(EcranParTotal, Clavier) {
   auto* ajouter = e->findChild<QPushButton*>("ajouterParTotal");
   while (e->montantTexte() != "0") e->_onDeletePressed();
   EXPECT_FALSE(ajouter->isEnabled());  // nothing to add for 0
-  e->findChild<QPushButton*>("touche_2")->click();
+  e->findChild<QAbstractButton*>("touche_2")->click();
   EXPECT_TRUE(ajouter->isEnabled());
   EXPECT_DOUBLE_EQ(e->quantite(), 0.02);
+  e->findChild<QAbstractButton*>("touche_point")->click();
+  e->findChild<QAbstractButton*>("toucheEffacer")->click();
+  EXPECT_EQ(e->montantTexte(), "2");
+  EXPECT_EQ(e->findChild<QLabel*>("montantParTotal")->text(), "2");
 }
 
 TEST_F(EcranParTotal, ManqueEtPrixInvalide) {
