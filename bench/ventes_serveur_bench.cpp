@@ -99,10 +99,10 @@ double brutServeur(sqlite3* db, const std::vector<const char*>& sqls) {
 
 QCoro::Task<> mesurerServeur(int& code) {
   co_await DatabaseService::instance().database();
+  const auto t0 = std::chrono::steady_clock::now();
   QPointer<VentesServeurScreen> e = new VentesServeurScreen;
   e->resize(1000, 700);
   e->show();
-  const auto t0 = std::chrono::steady_clock::now();
   while (e && !e->initialise()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (msDepuisBench(t0) > 120000) break;
@@ -112,7 +112,7 @@ QCoro::Task<> mesurerServeur(int& code) {
     code = 3;
     co_return;
   }
-  std::printf("Ouverture (index créés, première page) : %.1f ms\n", msDepuisBench(t0));
+  std::printf("Ouverture (index créés une fois, première page) : %.1f ms\n", msDepuisBench(t0));
 
   std::vector<double> listes, figures, listesNues, figuresNues;
   sqlite3* brut = nullptr;

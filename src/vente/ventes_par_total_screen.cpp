@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -251,6 +252,19 @@ void VentesParTotalScreen::redessiner() {
 void VentesParTotalScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   dimensionner();
+}
+
+void VentesParTotalScreen::keyPressEvent(QKeyEvent* e) {
+  // At a desk the keyboard types the amount as the keypad does.
+  const QString t = e->text();
+  if (e->key() == Qt::Key_Backspace)
+    _onDeletePressed();
+  else if (t.size() == 1 && t[0].isDigit())
+    _onKeyPressed(t);
+  else if (t == QLatin1String(".") || t == QLatin1String(","))
+    _onKeyPressed(QStringLiteral("."));
+  else
+    QWidget::keyPressEvent(e);
 }
 
 void VentesParTotalScreen::changeEvent(QEvent* e) {

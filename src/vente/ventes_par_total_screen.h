@@ -41,6 +41,7 @@ class VentesParTotalScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   QAbstractButton* _buildNumberButton(const QString& touche);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "auth/admin_guard.h"
@@ -137,6 +138,10 @@ TEST_F(EcranParTotal, Clavier) {
   e->findChild<QAbstractButton*>("toucheEffacer")->click();
   EXPECT_EQ(e->montantTexte(), "2");
   EXPECT_EQ(e->findChild<QLabel*>("montantParTotal")->text(), "2");
+  // The keyboard types as the keypad does.
+  QTest::keyClicks(e, "5,5");
+  QTest::keyClick(e, Qt::Key_Backspace);
+  EXPECT_EQ(e->montantTexte(), "25.");
 }
 
 TEST_F(EcranParTotal, ManqueEtPrixInvalide) {

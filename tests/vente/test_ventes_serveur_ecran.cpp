@@ -116,6 +116,31 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   EXPECT_EQ(_sons.sons(), QStringList({sons::kClic}));
 }
 
+TEST_F(EcranServeur, TitreEtMenu) {
+  for (const bool voir : {false, true}) {
+    PreferencesStore::instance().setString("secteur", voir ? "CLINIQUE" : "COMMERCE");
+    PreferencesStore::instance().setString("voir_rapport_vente", voir ? "oui" : "non");
+    Navigateur nav;
+    VentesServeurScreen* e = ouvrir(nav);
+    EXPECT_EQ(texte(e, "titreVentesServeur"), voir ? "Réception" : "Ventes");
+    QStringList entrees;
+    for (QAction* a : e->menu()->actions()) entrees << a->text();
+    QStringList attendu{"Importer les ventes", "Exporter les ventes", "Ventes avec Codes-barres"};
+    if (voir)
+      attendu << "Historique des Ventes"
+              << "Factures";
+    EXPECT_EQ(entrees, attendu);
+  }
+  // The import entry runs what the synchronisation side installed.
+  int recus = 0;
+  VentesServeurScreen::setImportExport([&](QWidget*) { ++recus; }, {});
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  e->menu()->actions().first()->trigger();
+  VentesServeurScreen::setImportExport({}, {});
+  EXPECT_EQ(recus, 1);
+}
+
 TEST_F(EcranServeur, TapesSelonStockEtReglages) {
   const qint64 demi = produit("H1", 0.5);
   const qint64 service = produit("H2", 0, "Service");
