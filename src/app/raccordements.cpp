@@ -41,7 +41,9 @@
 #include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
 #include "ui/scanner_screen.h"
+#include "vente/ventes_par_total_screen.h"
 #include "vente/ventes_screen.h"
+#include "vente/ventes_serveur_screen.h"
 
 namespace {
 QCoro::Task<> raccordChargerLargeur() { co_await LargeurTicket::charger(); }
@@ -132,6 +134,10 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
                      [](const QVariantMap&) { return new GestionUniteMesureScreen; });
   Pages::enregistrer(QStringLiteral("VentesScreen"), [](const QVariantMap&) { return new VentesScreen; });
+  Pages::enregistrer(QStringLiteral("VentesServeurScreen"),
+                     [](const QVariantMap&) { return new VentesServeurScreen; });
+  Pages::enregistrer(QStringLiteral("VentesParTotalScreen"),
+                     [](const QVariantMap& a) { return new VentesParTotalScreen(a); });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
   Pages::enregistrer(QStringLiteral("ScannerScreen"), [](const QVariantMap&) { return new ScannerScreen; });
   Pages::enregistrer(QStringLiteral("LirePDF"), [](const QVariantMap& a) {

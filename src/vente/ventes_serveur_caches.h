@@ -1,21 +1,29 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSet>
-#include <QString>
-#include <QVariantMap>
 
-#include "core/types.h"
+#include "vente/panier_ventes.h"
 
-// The sale screen's caches, kept for the whole run so that reopening the screen is instant. A
-// finished sale makes their figures stale: the checkout empties them all.
+class Executor;
+
+// The server terminal's per-product basket figures and the products whose basket write runs, shared
+// by every sale screen of the run and by the checkout, which empties them after each sale: the
+// figures are then stale. Widget-free, so that the checkout needs no screen to reset them.
 struct VentesServeurCaches {
-  QHash<QString, Rows> produitsParCle;
-  QHash<QString, QVariantMap> ventesStats;
-  QHash<QString, QDateTime> derniersChargements;
-  QSet<QString> produitsEnChargement;
+  QHash<qint64, FiguresVente> _ventesStatsCache;
+  QSet<qint64> _loadingProductIds;
 
   static VentesServeurCaches& instance();
   static void resetAllCaches();
+
+  // The signed-in user's figures of one product: the cached entry, else one query whose answer is
+  // cached. A failure is logged and answers zeros, not cached.
+  static FiguresVente _getMontantEtNombreVentes(Executor& db, qint64 idProduit);
+  // Figures of the products among `ids` that have open lines, in one grouped query; a failure is
+  // logged and answers nothing.
+  static QHash<qint64, FiguresVente> _getBulkVentesStats(Executor& db, const QList<qint64>& ids);
+  // The same query, failures passed on.
+  static QHash<qint64, FiguresVente> figuresGroupees(Executor& db, const QList<qint64>& ids);
 };

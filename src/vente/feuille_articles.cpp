@@ -1,0 +1,169 @@
+#include "vente/feuille_articles.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/clavier.h"
+#include "ui/voile.h"
+#include "vente/panier_ventes.h"
+
+namespace {
+QLabel* etiquetteFeuille(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+namespace feuilleArticles {
+
+QList<QPair<QString, double>> totauxParDevise(const Rows& lignes,
+                                              const std::function<double(const Row&)>& total) {
+  QList<QPair<QString, double>> totaux;
+  for (const Row& l : lignes) {
+    const QString d = l.value(QStringLiteral("devise")).toString();
+    auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& p) { return p.first == d; });
+    if (it == totaux.end())
+      totaux.append({d, total(l)});
+    else
+      it->second += total(l);
+  }
+  return totaux;
+}
+
+QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
+  auto* feuille = new QDialog(ecran);
+  feuille->setObjectName(QStringLiteral("feuilleArticles"));
+  feuille->setAttribute(Qt::WA_DeleteOnClose);
+  feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  feuille->setProperty("role", "feuille");
+  auto* l = new QVBoxLayout(feuille);
+  l->setContentsMargins(20, 14, 20, 16);
+  auto* entete = new QHBoxLayout;
+  auto* titre = etiquetteFeuille(QStringLiteral("Liste des Articles"), feuille, "titre");
+  entete->addWidget(titre, 1);
+  auto* fermer = new QToolButton(feuille);
+  fermer->setObjectName(QStringLiteral("fermerArticles"));
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  QObject::connect(fermer, &QToolButton::clicked, feuille, &QDialog::close);
+  entete->addWidget(fermer);
+  l->addLayout(entete);
+
+  auto* table = new QTableWidget(int(lignes.size()), 5, feuille);
+  table->setObjectName(QStringLiteral("tableArticles"));
+  table->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Article"), QStringLiteral("Qté"),
+                                    QStringLiteral("P.U"), QStringLiteral("Total")});
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  for (int i = 0; i < lignes.size(); ++i) {
+    const Row& ligne = lignes[i];
+    const QString id = ligne.value(QStringLiteral("id")).toString();
+    auto* x = new QToolButton(table);
+    x->setObjectName(QStringLiteral("supprimerLigne_") + id);
+    x->setText(QStringLiteral("🗑"));
+    x->setToolTip(QStringLiteral("Supprimer"));
+    x->setProperty("role", "icone");
+    QObject::connect(x, &QToolButton::clicked, table, [f = o.supprimer, ligne] { f(ligne); });
+    table->setCellWidget(i, 0, x);
+    auto* article = new QPushButton(ligne.value(QStringLiteral("produit")).toString(), table);
+    article->setObjectName(QStringLiteral("article_") + id);
+    article->setProperty("role", "lien");
+    QObject::connect(article, &QPushButton::clicked, table, [f = o.toucherArticle, ligne] { f(ligne); });
+    table->setCellWidget(i, 1, article);
+    const QStringList cellules{
+        QString::number(nombresVente::toDouble(ligne.value(QStringLiteral("qte"))), 'f', 3),
+        QString::number(nombresVente::toDouble(ligne.value(QStringLiteral("pv"))), 'f', 2),
+        QString::number(o.totalLigne(ligne), 'f', 2)};
+    for (int c = 0; c < 3; ++c) {
+      auto* it = new QTableWidgetItem(cellules[c]);
+      it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(i, c + 2, it);
+    }
+  }
+  table->resizeColumnsToContents();
+  // Numbers 12 px apart at least.
+  for (int c = 2; c < 5; ++c) table->setColumnWidth(c, table->columnWidth(c) + 12);
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  l->addWidget(table, 1);
+
+  auto* pied = new QFrame(feuille);
+  pied->setObjectName(QStringLiteral("piedArticles"));
+  pied->setProperty("role", "etat");
+  pied->setProperty("genre", "info");
+  auto* lp = new QVBoxLayout(pied);
+  auto totaux = totauxParDevise(lignes, o.totalLigne);
+  if (totaux.isEmpty()) totaux.append({QString(), 0.0});
+  for (int i = 0; i < totaux.size(); ++i) {
+    const auto& [devise, total] = totaux[i];
+    auto* ligne = new QWidget(pied);
+    ligne->setObjectName(QStringLiteral("totalArticles_") +
+                         (devise.isEmpty() ? QStringLiteral("aucune") : devise));
+    auto* lh = new QHBoxLayout(ligne);
+    lh->setContentsMargins(0, 0, 0, 0);
+    auto* titreTotal = etiquetteFeuille(i == 0 ? o.titreTotal : QString(), ligne, "etat-texte");
+    QFont ft = titreTotal->font();
+    ft.setBold(true);
+    titreTotal->setFont(ft);
+    lh->addWidget(titreTotal);
+    lh->addStretch(1);
+    auto* montant = etiquetteFeuille(
+        QString::number(total, 'f', 2) + (devise.isEmpty() ? QString() : QLatin1Char(' ') + devise), ligne,
+        "etat-texte");
+    montant->setObjectName(QStringLiteral("montantTotal"));
+    montant->setFont(ft);
+    lh->addWidget(montant);
+    lp->addWidget(ligne);
+  }
+  l->addWidget(pied);
+
+  const QWidget* fen = ecran->window();
+  const int largeur = std::min(fen->width(), 760);
+  feuille->resize(largeur, int(fen->height() * 0.8));
+  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
+  clavier::retour(feuille);
+  poserVoile(feuille);
+  feuille->open();
+  return feuille;
+}
+
+QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit) {
+  QPointer<QDialog> dlg = new QDialog(parent);
+  dlg->setObjectName(QStringLiteral("confirmerSuppression"));
+  dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
+  auto* l = new QVBoxLayout(dlg);
+  l->setContentsMargins(22, 18, 22, 18);
+  l->addWidget(etiquetteFeuille(QStringLiteral("Confirmer suppression"), dlg, "titre"));
+  l->addWidget(etiquetteFeuille(QStringLiteral("Supprimer \"") + produit + QStringLiteral("\" ?"), dlg));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
+  annuler->setObjectName(QStringLiteral("annulerSuppression"));
+  annuler->setProperty("role", "discret");
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg);
+  supprimer->setObjectName(QStringLiteral("confirmerSuppressionBouton"));
+  supprimer->setProperty("role", "danger");
+  QObject::connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
+  QObject::connect(supprimer, &QPushButton::clicked, dlg, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(supprimer);
+  l->addLayout(boutons);
+  clavier::retour(dlg);
+  dlg->open();
+  const int reponse = co_await qCoro(dlg.data(), &QDialog::finished);
+  if (dlg) dlg->deleteLater();
+  co_return reponse == QDialog::Accepted;
+}
+
+}  // namespace feuilleArticles

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <functional>
+
+#include "core/types.h"
+
+class QDialog;
+class QWidget;
+
+// The basket sheet of the server terminal's screens: the user's open lines in a table with a
+// delete button and a tappable name each, and one total per currency (amounts in different
+// currencies are never added together).
+namespace feuilleArticles {
+struct Options {
+  QString titreTotal;                              // "TOTAL" or "TOTAL GÉNÉRAL"
+  std::function<double(const Row&)> totalLigne;    // what a line is worth in its currency
+  std::function<void(const Row&)> supprimer;       // the line's delete button
+  std::function<void(const Row&)> toucherArticle;  // a tap on the line's name
+};
+// Raises the sheet over the screen's window (80 % of its height) and gives it; it deletes itself
+// when closed.
+QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& options);
+// Totals per currency in the order met; a line without currency counts under the empty code.
+QList<QPair<QString, double>> totauxParDevise(const Rows& lignes,
+                                              const std::function<double(const Row&)>& total);
+// "Confirmer suppression": true only when "Supprimer" was pressed.
+QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit);
+}  // namespace feuilleArticles

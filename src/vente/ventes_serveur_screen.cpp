@@ -1,0 +1,924 @@
+#include "vente/ventes_serveur_screen.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auth/admin_guard.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+#include "vente/calculateur_sciage.h"
+#include "vente/feuille_articles.h"
+#include "vente/modify_product_dialog.h"
+#include "vente/schema_ventes.h"
+#include "vente/ventes_serveur_caches.h"
+#include "vente/ventes_serveur_service.h"
+
+namespace {
+using nombresVente::toDouble;
+
+constexpr int kDureeLongueMs = 5000;
+
+VentesServeurScreen::Action& actionRecevoir() {
+  static VentesServeurScreen::Action a;
+  return a;
+}
+VentesServeurScreen::Action& actionEnvoyer() {
+  static VentesServeurScreen::Action a;
+  return a;
+}
+
+QString prefServeurEcran(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+
+QLabel* etiquetteServeur(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QIcon iconeLoupeServeur() {
+  QPixmap loupe(20, 20);
+  loupe.fill(Qt::transparent);
+  QPainter p(&loupe);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::texteDiscret(), 2));
+  p.drawEllipse(QRectF(3, 3, 10, 10));
+  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
+  return QIcon(loupe);
+}
+
+qint64 idDe(const Row& r) { return r.value(QStringLiteral("id")).toLongLong(); }
+auto& caches() { return VentesServeurCaches::instance(); }
+}  // namespace
+
+void VentesServeurScreen::setImportExport(Action recevoir, Action envoyer) {
+  actionRecevoir() = std::move(recevoir);
+  actionEnvoyer() = std::move(envoyer);
+}
+
+VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("VentesServeurScreen"));
+  setAutoFillBackground(true);
+  construire();
+
+  _minuterieRecherche = new QTimer(this);
+  _minuterieRecherche->setObjectName(QStringLiteral("minuterieRecherche"));
+  _minuterieRecherche->setSingleShot(true);
+  connect(_minuterieRecherche, &QTimer::timeout, this, &VentesServeurScreen::rechercheEchue);
+  _minuterieListe = new QTimer(this);
+  _minuterieListe->setObjectName(QStringLiteral("minuterieListe"));
+  connect(_minuterieListe, &QTimer::timeout, this,
+          [this] { lancerTache(_silentRefresh(), QStringLiteral("Liste des ventes serveur")); });
+  _minuterieFigures = new QTimer(this);
+  _minuterieFigures->setObjectName(QStringLiteral("minuterieFigures"));
+  connect(_minuterieFigures, &QTimer::timeout, this,
+          [this] { lancerTache(_refreshStatsSilently(), QStringLiteral("Figures des ventes serveur")); });
+  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (!_chargementSuite && _resteAcharger && v >= _defil->verticalScrollBar()->maximum() - 200)
+      lancerTache(_loadMoreProduits(), QStringLiteral("Page suivante des ventes serveur"));
+  });
+
+  _loadBusinessName();
+  lancerTache(_initializeData(), QStringLiteral("Ouverture des ventes serveur"));
+  connect(_recherche, &QLineEdit::textChanged, this, &VentesServeurScreen::_onSearchChanged);
+}
+
+VentesServeurScreen::~VentesServeurScreen() {
+  // Answers that come later find no timer to re-arm.
+  _minuterieRecherche->stop();
+  _minuterieListe->stop();
+  _minuterieFigures->stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+QWidget* VentesServeurScreen::construireBarre() {
+  auto* barre = new QWidget(this);
+  barre->setObjectName(QStringLiteral("barreVentesServeur"));
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourVentesServeur"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  lb->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  _titre = etiquetteServeur(QStringLiteral("Ventes"), barre, "titre");
+  _titre->setObjectName(QStringLiteral("titreVentesServeur"));
+  titres->addWidget(_titre);
+  _sousTitre = etiquetteServeur(QString(), barre, "petit");
+  _sousTitre->setObjectName(QStringLiteral("dateVentesServeur"));
+  titres->addWidget(_sousTitre);
+  lb->addLayout(titres, 1);
+
+  auto* panier = new QToolButton(barre);
+  panier->setObjectName(QStringLiteral("panierVentesServeur"));
+  panier->setText(QStringLiteral("🛒"));
+  panier->setToolTip(QStringLiteral("Panier"));
+  panier->setProperty("role", "icone");
+  panier->setFixedSize(44, 40);
+  connect(panier, &QToolButton::clicked, this,
+          [this] { lancerTache(afficherArticlesVentes(), QStringLiteral("Panier des ventes serveur")); });
+  _badge = etiquetteServeur(QStringLiteral("0"), panier, "badge");
+  _badge->setObjectName(QStringLiteral("badgePanierServeur"));
+  _badge->setProperty("teinte", "stock");
+  _badge->setAlignment(Qt::AlignCenter);
+  _badge->setMinimumWidth(18);
+  _badge->move(24, 0);
+  _badge->hide();
+  lb->addWidget(panier);
+
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(30, 30),
+                                 devicePixelRatioF()));
+  lb->addWidget(logo);
+
+  auto* boutonMenu = new QToolButton(barre);
+  boutonMenu->setObjectName(QStringLiteral("menuVentesServeur"));
+  boutonMenu->setText(QStringLiteral("⋮"));
+  boutonMenu->setToolTip(QStringLiteral("Menu"));
+  boutonMenu->setPopupMode(QToolButton::InstantPopup);
+  boutonMenu->setAutoRaise(true);
+  _menu = new QMenu(boutonMenu);
+  _menu->setObjectName(QStringLiteral("menuVentesServeurListe"));
+  connect(_menu, &QMenu::triggered, this, [this](QAction* a) { choixMenu(a->data().toString()); });
+  boutonMenu->setMenu(_menu);
+  lb->addWidget(boutonMenu);
+  return barre;
+}
+
+void VentesServeurScreen::remplirMenu() {
+  _menu->clear();
+  QStringList entrees{QStringLiteral("Importer les ventes"), QStringLiteral("Exporter les ventes"),
+                      QStringLiteral("Ventes avec Codes-barres")};
+  if (_voirRapportVente == QLatin1String("oui"))
+    entrees << QStringLiteral("Historique des Ventes") << QStringLiteral("Factures");
+  for (const QString& e : entrees) _menu->addAction(e)->setData(e);
+}
+
+void VentesServeurScreen::choixMenu(const QString& valeur) {
+  Navigateur* nav = Navigateur::de(this);
+  if (valeur == QLatin1String("Importer les ventes")) {
+    if (actionRecevoir())
+      actionRecevoir()(this);
+    else
+      nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
+  } else if (valeur == QLatin1String("Exporter les ventes")) {
+    if (actionEnvoyer())
+      actionEnvoyer()(this);
+    else
+      nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
+  } else if (valeur == QLatin1String("Ventes avec Codes-barres")) {
+    nav->push(QStringLiteral("CaisseScreen"));
+  } else if (valeur == QLatin1String("Historique des Ventes")) {
+    nav->push(QStringLiteral("HistoriqueVentes"));
+  } else if (valeur == QLatin1String("Factures")) {
+    nav->push(QStringLiteral("HistoriqueFactureScreen"));
+  }
+}
+
+void VentesServeurScreen::construire() {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(construireBarre());
+
+  auto* corps = new QWidget(this);
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(16, 12, 16, 8);
+  lc->setSpacing(10);
+  auto* ligneRecherche = new QHBoxLayout;
+  _recherche = new QLineEdit(corps);
+  _recherche->setObjectName(QStringLiteral("rechercheVentesServeur"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
+  _recherche->addAction(iconeLoupeServeur(), QLineEdit::LeadingPosition);
+  ligneRecherche->addWidget(_recherche, 1);
+  auto* camera = new QToolButton(corps);
+  camera->setObjectName(QStringLiteral("cameraVentesServeur"));
+  camera->setText(QStringLiteral("📷"));
+  camera->setToolTip(QStringLiteral("Ventes avec Codes-barres"));
+  connect(camera, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replaceAll(QStringLiteral("CaisseScreen")); });
+  ligneRecherche->addWidget(camera);
+  lc->addLayout(ligneRecherche);
+
+  _pile = new QStackedWidget(corps);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  _message = etiquetteServeur(QString(), _pile, "discret");
+  _message->setObjectName(QStringLiteral("messageListeServeur"));
+  _message->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(_message);
+  _defil = new QScrollArea(_pile);
+  _defil->setObjectName(QStringLiteral("listeVentesServeur"));
+  _defil->setWidgetResizable(true);
+  _defil->setFrameShape(QFrame::NoFrame);
+  _defil->setProperty("role", "transparent");
+  _tuiles = new QWidget(_defil);
+  _tuiles->setProperty("role", "transparent");
+  _listeTuiles = new QVBoxLayout(_tuiles);
+  _listeTuiles->setContentsMargins(0, 0, 0, 80);
+  _listeTuiles->setSpacing(8);
+  _defil->setWidget(_tuiles);
+  _pile->addWidget(_defil);
+  lc->addWidget(_pile, 1);
+  racine->addWidget(corps, 1);
+
+  _valider = new QPushButton(this);
+  _valider->setObjectName(QStringLiteral("validerVentesServeur"));
+  _valider->setProperty("role", "succes");
+  connect(_valider, &QPushButton::clicked, this,
+          [this] { Navigateur::de(this)->push(QStringLiteral("AppercuVentes")); });
+
+  clavier::premierFocus(this, _recherche);
+  clavier::actionPrincipale(this, _valider);
+  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  remplirMenu();
+  dessinerListe();
+  dessinerFigures();
+}
+
+void VentesServeurScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placerBoutonValider();
+}
+
+void VentesServeurScreen::placerBoutonValider() {
+  const int h = std::max(50, _valider->sizeHint().height() + 8);
+  _valider->setGeometry(16, height() - h - 10, width() - 32, h);
+  _valider->raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void VentesServeurScreen::_loadBusinessName() {
+  _secteur = prefServeurEcran("secteur", QStringLiteral("secteur"));
+  _voirRapportVente = prefServeurEcran("voir_rapport_vente");
+  _scillageBois = prefServeurEcran("scillage_bois");
+  _colonneEmplacement = prefServeurEcran("colonne_emplacement_produit");
+  _date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  static const QStringList kSante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
+                                  QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
+  _titre->setText(kSante.contains(_secteur) ? QStringLiteral("Réception") : QStringLiteral("Ventes"));
+  _sousTitre->setText(_date);
+  remplirMenu();
+}
+
+QCoro::Task<> VentesServeurScreen::_initializeData() {
+  QPointer<VentesServeurScreen> self(this);
+  if (_initialise) co_return;
+  _chargement = true;
+  dessinerListe();
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    _db = db;
+    SchemaVentes::checkAndAddColumns(DatabaseService::instance());
+    SchemaVentes::ajouterColonneDevise(DatabaseService::instance());
+    VentesServeurService::indexServeur(*db);
+    co_await _getSalesCount();
+    if (!self) co_return;
+    co_await _loadTotalVentes();
+    if (!self) co_return;
+    co_await _loadInitialProduits();
+    if (!self) co_return;
+    _minuterieListe->start(horloge::delaiMs(kRafraichissementListeMs));
+    _minuterieFigures->start(horloge::delaiMs(kRafraichissementFiguresMs));
+    _initialise = true;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur initialisation: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  _chargement = false;
+  dessinerListe();
+  dessinerFigures();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Product list
+
+QCoro::Task<std::optional<Rows>> VentesServeurScreen::lirePage(std::optional<QString> recherche, int limite,
+                                                               int offset) {
+  QPointer<VentesServeurScreen> self(this);
+  Executor* db = co_await DatabaseService::instance().database();
+  if (!self) co_return std::nullopt;
+  _db = db;
+  co_return VentesServeurService::pageProduits(*db, recherche, limite, offset);
+}
+
+QCoro::Task<> VentesServeurScreen::_loadInitialProduits() {
+  QPointer<VentesServeurScreen> self(this);
+  const int demande = ++_demandeListe;
+  const std::optional<Rows> rows = co_await lirePage(std::nullopt, VentesServeurService::kTaillePage,
+                                                     _page * VentesServeurService::kTaillePage);
+  if (!self || !rows || demande != _demandeListe) co_return;
+  _produits = *rows;
+  _resteAcharger = rows->size() == VentesServeurService::kTaillePage;
+  publier();
+}
+
+void VentesServeurScreen::_onSearchChanged() {
+  _minuterieRecherche->stop();
+  _minuterieRecherche->start(horloge::delaiMs(kDelaiRechercheMs));
+}
+
+void VentesServeurScreen::rechercheEchue() {
+  const QString texte = _recherche->text().trimmed();
+  if (texte == _rechercheAppliquee) return;
+  _rechercheAppliquee = texte;
+  _page = 0;
+  lancerTache(_searchProduits(texte), QStringLiteral("Recherche des ventes serveur"));
+}
+
+QCoro::Task<> VentesServeurScreen::_searchProduits(QString texte) {
+  QPointer<VentesServeurScreen> self(this);
+  const int demande = ++_demandeListe;
+  ++_recherches;
+  _chargement = true;
+  dessinerListe();
+  std::optional<Rows> rows;
+  try {
+    rows = co_await lirePage(texte, VentesServeurService::kTaillePage, 0);
+  } catch (const std::exception& e) {
+    if (self && demande == _demandeListe) {
+      _chargement = false;
+      dessinerListe();
+    }
+    throw;
+  }
+  if (!self || !rows || demande != _demandeListe) co_return;
+  _produits = *rows;
+  _resteAcharger = rows->size() == VentesServeurService::kTaillePage;
+  _chargement = false;
+  publier();
+}
+
+QCoro::Task<> VentesServeurScreen::_loadMoreProduits() {
+  QPointer<VentesServeurScreen> self(this);
+  if (_chargementSuite || !_resteAcharger) co_return;
+  _chargementSuite = true;
+  ++_page;
+  dessinerListe();
+  const int demande = _demandeListe;
+  const std::optional<QString> recherche =
+      _rechercheAppliquee.isEmpty() ? std::nullopt : std::optional<QString>(_rechercheAppliquee);
+  std::optional<Rows> rows;
+  try {
+    rows = co_await lirePage(recherche, VentesServeurService::kTaillePage,
+                             _page * VentesServeurService::kTaillePage);
+  } catch (const std::exception&) {
+    if (self) {
+      _chargementSuite = false;
+      dessinerListe();
+    }
+    throw;
+  }
+  if (!self) co_return;
+  _chargementSuite = false;
+  if (rows && demande == _demandeListe) {
+    _produits += *rows;
+    _resteAcharger = rows->size() == VentesServeurService::kTaillePage;
+  }
+  publier();
+}
+
+bool VentesServeurScreen::_areListsEqual(const Rows& a, const Rows& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i].value(QStringLiteral("id")) != b[i].value(QStringLiteral("id")) ||
+        a[i].value(QStringLiteral("qte")) != b[i].value(QStringLiteral("qte")))
+      return false;
+  return true;
+}
+
+QCoro::Task<> VentesServeurScreen::_silentRefresh() {
+  QPointer<VentesServeurScreen> self(this);
+  if (!_rechercheAppliquee.isEmpty()) co_return;
+  try {
+    // As many rows as are shown, so that the pages read by scrolling stay current too.
+    const int limite = std::max<int>(VentesServeurService::kTaillePage, int(_produits.size()));
+    const int demande = _demandeListe;
+    const std::optional<Rows> rows = co_await lirePage(std::nullopt, limite, 0);
+    if (!self || !rows || demande != _demandeListe || !_rechercheAppliquee.isEmpty()) co_return;
+    if (!rows->isEmpty() && !_areListsEqual(*rows, _produits)) {
+      _produits = *rows;
+      publier();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur refresh silencieux: ") + texteErreur(e);
+  }
+}
+
+void VentesServeurScreen::publier() {
+  ++_publications;
+  dessinerListe();
+  dessinerFigures();
+  Q_EMIT publie();
+}
+
+void VentesServeurScreen::appliquerStock(qint64 idProduit, double stock) {
+  for (Row& r : _produits)
+    if (idDe(r) == idProduit) r.insert(QStringLiteral("qte"), stock);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Figures
+
+FiguresVente VentesServeurScreen::_getMontantEtNombreVentes(qint64 idProduit) {
+  if (!_db) return caches()._ventesStatsCache.value(idProduit);
+  return VentesServeurCaches::_getMontantEtNombreVentes(*_db, idProduit);
+}
+
+QCoro::Task<> VentesServeurScreen::_getSalesCount() {
+  QPointer<VentesServeurScreen> self(this);
+  if (prefServeurEcran("id").isEmpty()) co_return;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    const int n = VentesServeurService::nombreLignesOuvertes(*db);
+    _nombreLignes = n;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur comptage ventes: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> VentesServeurScreen::_loadTotalVentes() {
+  QPointer<VentesServeurScreen> self(this);
+  Executor* db = co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  _totaux = VentesServeurService::getTotalVentesParDevise(*db);
+}
+
+QCoro::Task<> VentesServeurScreen::_refreshStatsSilently() {
+  QPointer<VentesServeurScreen> self(this);
+  try {
+    co_await _getSalesCount();
+    if (!self) co_return;
+    co_await _loadTotalVentes();
+    if (!self) co_return;
+    QList<qint64> ids;
+    ids.reserve(_produits.size());
+    for (const Row& r : _produits) {
+      bool ok = false;
+      const qint64 id = r.value(QStringLiteral("id")).toLongLong(&ok);
+      if (!ok)
+        throw ErreurMeruva(QStringLiteral("Identifiant de produit invalide : ") +
+                           r.value(QStringLiteral("id")).toString());
+      ids << id;
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    const QHash<qint64, FiguresVente> figures = VentesServeurCaches::_getBulkVentesStats(*db, ids);
+    for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+      caches()._ventesStatsCache.insert(it.key(), it.value());
+    dessinerFigures();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur refresh stats: ") + texteErreur(e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void VentesServeurScreen::dessinerListe() {
+  _tuilesListe.clear();
+  while (QLayoutItem* it = _listeTuiles->takeAt(0)) {
+    // Later: the click being handled may come from one of these tiles.
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setObjectName(QString());
+      for (QObject* o : w->findChildren<QObject*>()) o->setObjectName(QString());
+      w->deleteLater();
+    }
+    delete it;
+  }
+  _finListe = nullptr;
+  if (_produits.isEmpty()) {
+    if (_chargement) {
+      _pile->setCurrentIndex(0);
+    } else {
+      _message->setText(QStringLiteral("Aucun produit trouvé."));
+      _pile->setCurrentWidget(_message);
+    }
+    return;
+  }
+  for (const Row& p : _produits) _listeTuiles->addWidget(_buildProductItem(p));
+  if (_chargementSuite) {
+    _finListe = new QWidget(_tuiles);
+    _finListe->setObjectName(QStringLiteral("finListeServeur"));
+    auto* lf = new QHBoxLayout(_finListe);
+    lf->addStretch(1);
+    lf->addWidget(new Anneau(18, _finListe));
+    lf->addStretch(1);
+    _listeTuiles->addWidget(_finListe);
+  }
+  _listeTuiles->addStretch(1);
+  _pile->setCurrentWidget(_defil);
+}
+
+void VentesServeurScreen::dessinerFigures() {
+  _badge->setText(QString::number(_nombreLignes));
+  _badge->adjustSize();
+  _badge->setVisible(_nombreLignes > 0);
+  static const QLocale fr(QLocale::French, QLocale::France);
+  QStringList lignes{QStringLiteral("Valider")};
+  for (auto it = _totaux.cbegin(); it != _totaux.cend(); ++it)
+    lignes << fr.toString(it.value(), 'f', 2) + it.key();
+  _valider->setText(lignes.join(QLatin1Char('\n')));
+  placerBoutonValider();
+  for (const Tuile& t : _tuilesListe)
+    for (const Row& p : _produits)
+      if (idDe(p) == t.id) {
+        majTuile(t, p);
+        break;
+      }
+  Q_EMIT redessine();
+}
+
+QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
+  const qint64 id = idDe(produit);
+  Tuile t;
+  t.id = id;
+  t.cadre = new QFrame(_tuiles);
+  t.cadre->setObjectName(QStringLiteral("tuile_%1").arg(id));
+  auto* l = new QHBoxLayout(t.cadre);
+  l->setContentsMargins(10, 8, 12, 8);
+  l->setSpacing(12);
+
+  auto* zoneAjout = new QStackedWidget(t.cadre);
+  zoneAjout->setFixedSize(44, 44);
+  t.ajouter = new QToolButton(zoneAjout);
+  t.ajouter->setObjectName(QStringLiteral("ajouter_%1").arg(id));
+  t.ajouter->setText(QStringLiteral("🛒"));
+  t.ajouter->setToolTip(QStringLiteral("Ajouter au panier"));
+  t.ajouter->setProperty("role", "icone-accent");
+  t.ajouter->setFixedSize(44, 44);
+  connect(t.ajouter, &QToolButton::clicked, this, [this, id] {
+    for (const Row& p : _produits)
+      if (idDe(p) == id) {
+        _handleProductTap(p, _getMontantEtNombreVentes(id).totalCount);
+        return;
+      }
+  });
+  zoneAjout->addWidget(t.ajouter);
+  t.anneau = new Anneau(20, zoneAjout);
+  t.anneau->setObjectName(QStringLiteral("anneau_%1").arg(id));
+  zoneAjout->addWidget(t.anneau);
+  l->addWidget(zoneAjout);
+
+  auto* milieu = new QVBoxLayout;
+  milieu->setSpacing(2);
+  const QString nomTexte = produit.value(QStringLiteral("produit")).toString();
+  auto* nom = etiquetteServeur(nomTexte.isEmpty() ? QStringLiteral("Sans nom") : nomTexte, t.cadre);
+  QFont fn = nom->font();
+  fn.setBold(true);
+  nom->setFont(fn);
+  nom->setMinimumWidth(80);
+  nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  nom->setToolTip(nom->text());
+  milieu->addWidget(nom);
+  auto* ligneFigures = new QHBoxLayout;
+  t.quantite = etiquetteServeur(QString(), t.cadre, "discret");
+  t.quantite->setObjectName(QStringLiteral("qteTuile_%1").arg(id));
+  t.total = etiquetteServeur(QString(), t.cadre, "succes");
+  t.total->setObjectName(QStringLiteral("totalTuile_%1").arg(id));
+  ligneFigures->addWidget(t.quantite);
+  ligneFigures->addSpacing(12);
+  ligneFigures->addWidget(t.total);
+  ligneFigures->addStretch(1);
+  milieu->addLayout(ligneFigures);
+  const QString emplacement = produit.value(QStringLiteral("emplacement")).toString();
+  if (_colonneEmplacement == QLatin1String("oui") && !emplacement.isEmpty())
+    milieu->addWidget(etiquetteServeur(QStringLiteral("Empl: ") + emplacement, t.cadre, "petit"));
+  l->addLayout(milieu, 1);
+
+  auto* droite = new QVBoxLayout;
+  droite->setSpacing(2);
+  const QVariant pv = produit.value(QStringLiteral("pv"));
+  auto* prix = etiquetteServeur((pv.isNull() ? QStringLiteral("0") : QString::number(toDouble(pv), 'f', 2)) +
+                                    produit.value(QStringLiteral("devise")).toString(),
+                                t.cadre, "accent");
+  prix->setObjectName(QStringLiteral("prix_%1").arg(id));
+  QFont fp = prix->font();
+  fp.setBold(true);
+  prix->setFont(fp);
+  prix->setAlignment(Qt::AlignRight);
+  droite->addWidget(prix);
+  const QVariant qte = produit.value(QStringLiteral("qte"));
+  auto* stock =
+      etiquetteServeur(QStringLiteral("Stock: ") +
+                           (qte.isNull() ? QStringLiteral("0") : QString::number(toDouble(qte), 'f', 2)),
+                       t.cadre, "petit");
+  stock->setObjectName(QStringLiteral("stock_%1").arg(id));
+  stock->setAlignment(Qt::AlignRight);
+  droite->addWidget(stock);
+  t.modifier = new QPushButton(t.cadre);
+  t.modifier->setObjectName(QStringLiteral("modifier_%1").arg(id));
+  connect(t.modifier, &QPushButton::clicked, this, [this, id] {
+    for (const Row& p : _produits)
+      if (idDe(p) == id) {
+        lancerTache(_showModifyModal(p), QStringLiteral("Éditeur de ligne serveur"));
+        return;
+      }
+  });
+  droite->addWidget(t.modifier, 0, Qt::AlignRight);
+  l->addLayout(droite);
+  _tuilesListe << t;
+  majTuile(t, produit);
+  return t.cadre;
+}
+
+void VentesServeurScreen::majTuile(const Tuile& t, const Row& produit) {
+  const FiguresVente f = _getMontantEtNombreVentes(t.id);
+  const bool dansPanier = f.totalCount > 0;
+  const bool enCours = caches()._loadingProductIds.contains(t.id);
+  if (t.cadre->property("dansPanier") != QVariant(dansPanier) || !t.cadre->property("role").isValid()) {
+    t.cadre->setProperty("dansPanier", dansPanier);
+    theme::marquer(t.cadre, "genre", dansPanier ? QStringLiteral("attention") : QString());
+    theme::marquer(t.cadre, "role", dansPanier ? QStringLiteral("etat") : QStringLiteral("carte"));
+  }
+  if (auto* pile = qobject_cast<QStackedWidget*>(t.ajouter->parentWidget()))
+    pile->setCurrentWidget(enCours ? t.anneau : static_cast<QWidget*>(t.ajouter));
+  t.quantite->setText(QStringLiteral("Qté: ") + QString::number(f.totalCount, 'f', 2));
+  t.total->setText(QStringLiteral("Total: ") + QString::number(f.totalMontant, 'f', 2));
+  const QString texte = dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre");
+  if (t.modifier->text() != texte) {
+    t.modifier->setText(texte);
+    theme::marquer(t.modifier, "role", dansPanier ? QStringLiteral("primaire") : QStringLiteral("succes"));
+  }
+  Q_UNUSED(produit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adding by tap
+
+void VentesServeurScreen::_handleProductTap(const Row& produit, double quantitePanier) {
+  if (prefServeurEcran("vente_par_total") == QLatin1String("oui")) {
+    QVariantMap args;
+    for (const char* c : {"barcode", "id_categorie", "id", "nature", "produit"})
+      args.insert(QLatin1String(c), produit.value(QLatin1String(c)));
+    for (const char* c : {"pa", "pv", "qte", "tva"})
+      args.insert(QLatin1String(c), toDouble(produit.value(QLatin1String(c))));
+    args.insert(QStringLiteral("quantite_panier"), quantitePanier);
+    Navigateur::de(this)->push(QStringLiteral("VentesParTotalScreen"), args);
+    return;
+  }
+  const QString nature = produit.value(QStringLiteral("nature")).toString();
+  if (nature == QLatin1String("Produit")) {
+    if (VentesServeurService::stockInsuffisantPourTape(produit, VentesServeurService::pasQuantite())) {
+      Avis::erreur(QStringLiteral("Stock insuffisant pour cette vente."), kDureeLongueMs, window());
+      return;
+    }
+    lancerTache(_enregistrerVente(produit), QStringLiteral("Ajout au panier serveur"));
+  } else if (_scillageBois == QLatin1String("oui")) {
+    // The calculator plays the click once it closes.
+    lancerTache(_affichermodalScillage(produit), QStringLiteral("Calculateur de sciage"));
+    return;
+  } else {
+    lancerTache(_enregistrerVente(produit), QStringLiteral("Ajout au panier serveur"));
+  }
+  jouerSon(sons::kClic);
+}
+
+QCoro::Task<> VentesServeurScreen::_enregistrerVente(Row produit) {
+  QPointer<VentesServeurScreen> self(this);
+  const qint64 id = idDe(produit);
+  if (caches()._loadingProductIds.contains(id)) co_return;
+  caches()._loadingProductIds.insert(id);
+  dessinerFigures();
+  // Lets the spinner show before the write holds the thread.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  if (self) {
+    try {
+      const double pas = VentesServeurService::pasQuantite();
+      if (VentesServeurService::stockInsuffisantPourTape(produit, pas)) {
+        Avis::erreur(QStringLiteral("Stock insuffisant pour cette vente."), kDureeLongueMs, window());
+      } else {
+        const std::optional<double> stock = VentesServeurService::ajouterParTape(produit, pas);
+        // The shown stock follows at once, so that a quick second tap is checked against what is left.
+        if (stock) appliquerStock(id, *stock);
+        caches()._ventesStatsCache.remove(id);
+        co_await _refreshStatsSilently();
+        if (self) dessinerListe();
+      }
+    } catch (const std::exception& e) {
+      if (self) _showError(QStringLiteral("Exception: ") + texteErreur(e));
+    }
+  }
+  caches()._loadingProductIds.remove(id);
+  if (self) dessinerFigures();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line editor
+
+QCoro::Task<> VentesServeurScreen::_showModifyModal(Row produit) {
+  QPointer<VentesServeurScreen> self(this);
+  const qint64 id = idDe(produit);
+  if (caches()._loadingProductIds.contains(id)) co_return;
+  const bool autorise = co_await AdminGuard::autoriser(
+      this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
+  if (!self || !autorise) co_return;
+  const FiguresVente f = _getMontantEtNombreVentes(id);
+  ModifyProductDialog::Entrees e;
+  e.produit = produit.value(QStringLiteral("produit")).toString();
+  e.qte = f.totalCount;
+  e.remise = f.Remise;
+  e.remiseProduit = toDouble(produit.value(QStringLiteral("remise")));
+  e.pv = toDouble(produit.value(QStringLiteral("pv")));
+  const QVariant gros = produit.value(QStringLiteral("prix_gros"));
+  e.prixGros = gros.isNull() ? e.pv : toDouble(gros);
+  e.stock = toDouble(produit.value(QStringLiteral("qte")));
+  const QString nature = produit.value(QStringLiteral("nature")).toString();
+  e.nature = nature.isEmpty() ? QStringLiteral("Produit") : nature;
+  e.qteParGros = toDouble(produit.value(QStringLiteral("qte_par_gros")));
+  e.prixModifiable = prefServeurEcran("modifier_vente") == QLatin1String("oui");
+  e.venteSansStock = false;
+  Row ligneProduit = produit;
+  ligneProduit.insert(QStringLiteral("nature"), e.nature);
+  const double panier = f.totalCount;
+  auto* d = new ModifyProductDialog(
+      e,
+      [self, ligneProduit, panier](double q, double remise, double prix, bool enGros) {
+        if (self) self->_onValiderEditeur(ligneProduit, panier, q, remise, prix, enGros);
+      },
+      {}, this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  connect(d, &QDialog::finished, this, [this] { jouerSon(sons::kTape); });
+  poserVoile(d);
+  d->open();
+}
+
+void VentesServeurScreen::_onValiderEditeur(const Row& produit, double quantitePanier, double quantite,
+                                            double remise, double prix, bool gros) {
+  const double stock = toDouble(produit.value(QStringLiteral("qte")));
+  if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
+      quantite > stock + quantitePanier) {
+    Avis::erreur(QStringLiteral("Quantité dépasse le stock disponible (") + QString::number(stock, 'f', 2) +
+                     QLatin1Char(')'),
+                 kDureeLongueMs, window());
+    return;
+  }
+  lancerTache(enregistrerVente2(idDe(produit), gros, quantite, remise, prix, quantitePanier),
+              QStringLiteral("Remplacement de ligne serveur"));
+}
+
+QCoro::Task<> VentesServeurScreen::enregistrerVente2(qint64 idProduit, bool gros, double quantite,
+                                                     double remise, double prix, double quantitePanier) {
+  QPointer<VentesServeurScreen> self(this);
+  if (caches()._loadingProductIds.contains(idProduit)) co_return;
+  caches()._loadingProductIds.insert(idProduit);
+  dessinerFigures();
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  if (self) {
+    try {
+      const VentesServeurService::Remplacement r =
+          VentesServeurService::enregistrerVente2(idProduit, gros, quantite, remise, prix, quantitePanier);
+      if (r.stock) appliquerStock(idProduit, *r.stock);
+      caches()._ventesStatsCache.remove(idProduit);
+      co_await _refreshStatsSilently();
+      if (self) co_await _silentRefresh();
+      if (self) dessinerListe();
+      if (self && r.trouve) _showToast(QStringLiteral("Vente enregistrée avec succès"), true);
+    } catch (const std::exception& e) {
+      if (self) _showError(QStringLiteral("Exception: ") + texteErreur(e));
+    }
+  }
+  caches()._loadingProductIds.remove(idProduit);
+  if (self) dessinerFigures();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Basket sheet
+
+double VentesServeurScreen::totalLigne(const Row& l) {
+  const QVariant totPv = l.value(QStringLiteral("tot_pv"));
+  const double base = totPv.isNull()
+                          ? toDouble(l.value(QStringLiteral("qte"))) * toDouble(l.value(QStringLiteral("pv")))
+                          : toDouble(totPv);
+  return base + toDouble(l.value(QStringLiteral("tva"))) - toDouble(l.value(QStringLiteral("remise")));
+}
+
+QCoro::Task<> VentesServeurScreen::afficherArticlesVentes() {
+  QPointer<VentesServeurScreen> self(this);
+  if (prefServeurEcran("id").isEmpty()) co_return;
+  Rows lignes;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    lignes = VentesServeurService::lignesPanier(*db);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur: ") + texteErreur(e);
+    co_return;
+  }
+  if (!self) co_return;
+  feuilleArticles::Options o;
+  o.titreTotal = QStringLiteral("TOTAL");
+  o.totalLigne = &VentesServeurScreen::totalLigne;
+  o.supprimer = [self](const Row& ligne) {
+    if (self) lancerTache(self->_supprimerArticle(ligne), QStringLiteral("Retrait du panier serveur"));
+  };
+  o.toucherArticle = [self](const Row& ligne) {
+    if (!self) return;
+    if (self->_feuille) self->_feuille->close();
+    self->_recherche->setText(ligne.value(QStringLiteral("barcode")).toString());
+  };
+  _feuille = feuilleArticles::ouvrir(this, lignes, o);
+}
+
+QCoro::Task<> VentesServeurScreen::_supprimerArticle(Row ligne) {
+  QPointer<VentesServeurScreen> self(this);
+  const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article du panier"));
+  if (!self || !autorise) co_return;
+  const bool oui =
+      co_await feuilleArticles::confirmerSuppression(this, ligne.value(QStringLiteral("produit")).toString());
+  if (!self || !oui) co_return;
+  try {
+    const std::optional<double> stock = VentesServeurService::supprimerLigne(ligne);
+    const qint64 idProduit = ligne.value(QStringLiteral("id_produit")).toString().trimmed().toLongLong();
+    if (stock) appliquerStock(idProduit, *stock);
+    BarreMessage::montrer(this, QStringLiteral("Article supprimé"), 4000);
+    if (_feuille) _feuille->close();
+    caches()._ventesStatsCache.remove(idProduit);
+    co_await _silentRefresh();
+    if (self) dessinerListe();
+  } catch (const std::exception& e) {
+    if (self) _showError(QStringLiteral("Exception: ") + texteErreur(e));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sawing calculator
+
+QCoro::Task<> VentesServeurScreen::_affichermodalScillage(Row produit) {
+  QPointer<VentesServeurScreen> self(this);
+  QPointer<CalculateurSciage> d = new CalculateurSciage(produit.value(QStringLiteral("produit")).toString(),
+                                                        toDouble(produit.value(QStringLiteral("pv"))), this);
+  poserVoile(d);
+  d->open();
+  co_await qCoro(d.data(), &QDialog::finished);
+  if (d) d->deleteLater();
+  if (self) jouerSon(sons::kClic);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages and sounds
+
+void VentesServeurScreen::_showError(const QString& texte) {
+  Avis::erreur(QStringLiteral("Erreur: ") + texte, kDureeLongueMs, window());
+}
+
+void VentesServeurScreen::_showToast(const QString& texte, bool succes) {
+  if (succes)
+    Avis::succes(texte, 3000, window());
+  else
+    Avis::erreur(texte, kDureeLongueMs, window());
+}
+
+void VentesServeurScreen::jouerSon(const QString& nom) {
+  try {
+    LecteurSon::instance().jouer(nom);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur son: ") + texteErreur(e);
+  }
+}

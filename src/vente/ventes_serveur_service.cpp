@@ -1,0 +1,353 @@
+#include "vente/ventes_serveur_service.h"
+
+#include <QDebug>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
+#include "vente/ligne_vente.h"
+#include "vente/panier_ventes.h"
+
+const QString VentesServeurService::kDepasseStock = QStringLiteral("Quantité dépasse le stock disponible");
+
+namespace {
+using nombresVente::toDouble;
+
+QString prefServeur(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+QString prefNo(const char* cle) {
+  const QString v = prefServeur(cle);
+  return v.isEmpty() ? QStringLiteral("no") : v;
+}
+double nombreDe(const Row& r, const char* cle) { return toDouble(r.value(QLatin1String(cle))); }
+QString texteDe(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
+bool estProduit(const QString& nature) { return nature == QLatin1String("Produit"); }
+
+const QString& sqlLigneOuverte() {
+  static const QString s = QStringLiteral(
+      "SELECT id, qte, qte_vente FROM ventes WHERE id_produit = ? AND status = ? AND idm = ? AND id_suc = ? "
+      "AND facture = ? LIMIT 1");
+  return s;
+}
+
+Rows ligneOuverte(Executor& tx, qint64 idProduit, const VentesServeurService::Contexte& c) {
+  return tx.rawQuery(sqlLigneOuverte(),
+                     {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
+}
+
+void insererLigne(Executor& tx, const Row& ligne) {
+  tx.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), ligne),
+            Conflit::Replace);
+}
+
+void majLigne(Executor& tx, const QVariant& id, const Row& valeurs) {
+  tx.update(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), valeurs),
+            QStringLiteral("id = ?"), {id});
+}
+
+Row produitParId(Executor& tx, qint64 id) {
+  const Rows r = tx.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
+  return r.isEmpty() ? Row() : r.first();
+}
+
+// What every line written here carries besides its amounts.
+Row baseLigne(const VentesServeurService::Contexte& c, const QString& produit, qint64 idProduit) {
+  return {{QStringLiteral("produit"), produit},
+          {QStringLiteral("id_produit"), QString::number(idProduit)},
+          {QStringLiteral("mois"), c.mois},
+          {QStringLiteral("annee"), c.annee},
+          {QStringLiteral("date_operation"), c.date},
+          {QStringLiteral("facture"), c.facture},
+          {QStringLiteral("user"), c.nom},
+          {QStringLiteral("status"), LigneVente::kPanier},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+          {QStringLiteral("operation"), QStringLiteral("Sortie")},
+          {QStringLiteral("id_user"), c.email},
+          {QStringLiteral("iu"), newIu(c.idUser)}};
+}
+}  // namespace
+
+VentesServeurService::Contexte VentesServeurService::Contexte::depuisPreferences() {
+  Contexte c;
+  c.idUser = prefServeur("id");
+  c.facture = prefNo("id");
+  c.nom = prefNo("nom");
+  c.email = prefNo("email");
+  c.idm = prefNo("idm");
+  c.idSuc = prefNo("idsuc");
+  c.vendreSansStock = prefServeur("vendre_sans_stock") == QLatin1String("oui");
+  c.manquePermis = c.vendreSansStock || prefServeur("vente_stock_insuffisant") == QLatin1String("oui");
+  const QDate jour = horloge::maintenant().date();
+  c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
+  c.mois = jour.toString(QStringLiteral("MM"));
+  c.annee = QString::number(jour.year());
+  return c;
+}
+
+void VentesServeurService::indexServeur(Executor& db) {
+  try {
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_liste_serveur ON produits (idm, id_suc, "
+                       "status, produit)"));
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_panier_serveur ON ventes (status, idm, id_suc, "
+                       "facture, id_produit)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur création index ventes serveur: ") + texteErreur(e);
+  }
+}
+
+Rows VentesServeurService::pageProduits(Executor& db, const std::optional<QString>& recherche, int limite,
+                                        int offset) {
+  QString sql = QStringLiteral(
+      "SELECT * FROM produits WHERE status = '0' AND nature != 'Consommable' AND idm = ? AND id_suc = ?");
+  QVariantList args{prefServeur("idm"), prefServeur("idsuc")};
+  if (recherche) {
+    sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
+    const QString motif = QLatin1Char('%') + *recherche + QLatin1Char('%');
+    args << motif << motif;
+  }
+  sql += QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?");
+  args << limite << offset;
+  return db.rawQuery(sql, args);
+}
+
+int VentesServeurService::nombreLignesOuvertes(Executor& db) {
+  const Rows r = db.rawQuery(
+      QStringLiteral(
+          "SELECT COUNT(*) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND qte>0"),
+      {LigneVente::kPanier, prefServeur("idm"), prefServeur("idsuc")});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
+}
+
+QMap<QString, double> VentesServeurService::getTotalVentesParDevise(Executor& db) {
+  const Rows rows = db.rawQuery(
+      QStringLiteral("SELECT devise, SUM(tot_pv + tva)-SUM(remise) AS total FROM ventes WHERE status = ? AND "
+                     "idm = ? AND id_suc = ? GROUP BY devise"),
+      {LigneVente::kPanier, prefNo("idm"), prefNo("idsuc")});
+  QMap<QString, double> totaux;
+  // A line without any currency counts with those whose currency is the empty text.
+  for (const Row& r : rows) totaux[texteDe(r, "devise")] += nombreDe(r, "total");
+  return totaux;
+}
+
+Rows VentesServeurService::lignesPanier(Executor& db) {
+  return db.rawQuery(
+      QStringLiteral("SELECT * FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND facture = ?"),
+      {LigneVente::kPanier, prefServeur("idm"), prefServeur("idsuc"), prefServeur("id")});
+}
+
+int VentesServeurService::nombreLignesUtilisateur(Executor& db) {
+  const Rows r = db.rawQuery(
+      QStringLiteral("SELECT COUNT(*) AS count FROM ventes WHERE status = ? AND facture = ? AND idm = ? AND "
+                     "id_suc = ?"),
+      {LigneVente::kPanier, prefServeur("id"), prefServeur("idm"), prefServeur("idsuc")});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
+}
+
+double VentesServeurService::pasQuantite() {
+  const QString q = prefServeur("quantite_vente", QStringLiteral("one"));
+  if (q == QLatin1String("zero5")) return 0.5;
+  if (q == QLatin1String("zero25")) return 0.25;
+  return 1;
+}
+
+bool VentesServeurService::stockInsuffisantPourTape(const Row& produit, double pas) {
+  if (!estProduit(texteDe(produit, "nature"))) return false;
+  if (Contexte::depuisPreferences().manquePermis) return false;
+  return nombreDe(produit, "qte") < pas;
+}
+
+std::optional<double> VentesServeurService::ajouterParTape(const Row& produit, double pas) {
+  const Contexte c = Contexte::depuisPreferences();
+  const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
+  const QString nature = texteDe(produit, "nature");
+  const bool stock = estProduit(nature);
+  const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
+  const double pa = nombreDe(produit, "pa"), pv = nombreDe(produit, "pv");
+  const double remise = nombreDe(produit, "remise");
+  const double taxe = pv * nombreDe(produit, "tva") / 100.0;
+
+  std::optional<double> nouveau;
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    const Rows existante = ligneOuverte(tx, id, c);
+    if (stock) StockService::ensureReportInitial(tx, bc, c.idSuc, c.idm);
+    const double q = existante.isEmpty() ? pas : nombreDe(existante.first(), "qte") + pas;
+    Row l = baseLigne(c, texteDe(produit, "produit"), id);
+    l.insert(QStringLiteral("qte"), q);
+    l.insert(QStringLiteral("pa"), pa);
+    l.insert(QStringLiteral("pv"), pv);
+    l.insert(QStringLiteral("id_categorie"), produit.value(QStringLiteral("id_categorie")));
+    l.insert(QStringLiteral("remise"), remise * q);
+    l.insert(QStringLiteral("tva"), taxe * q);
+    l.insert(QStringLiteral("tot_pa"), pa * q);
+    l.insert(QStringLiteral("tot_pv"), pv * q);
+    l.insert(QStringLiteral("barcode"), produit.value(QStringLiteral("barcode")));
+    l.insert(QStringLiteral("nature"), produit.value(QStringLiteral("nature")));
+    l.insert(QStringLiteral("devise"), produit.value(QStringLiteral("devise")));
+    l.insert(QStringLiteral("qte_par_gros"), produit.value(QStringLiteral("qte_par_gros")));
+    l.insert(QStringLiteral("unite_vente"), QStringLiteral("detail"));
+    l.insert(QStringLiteral("pv_gros"), pv);
+    l.insert(QStringLiteral("vendre_sans_stock"),
+             c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
+    if (existante.isEmpty()) {
+      const QVariant vide = stock ? QVariant() : QVariant(QString(""));
+      l.insert(QStringLiteral("client"), vide);
+      l.insert(QStringLiteral("tel_client"), vide);
+      insererLigne(tx, l);
+    } else {
+      // A line the editor wrote keeps its entered quantity in step with the retail one.
+      if (!existante.first().value(QStringLiteral("qte_vente")).isNull())
+        l.insert(QStringLiteral("qte_vente"), q);
+      majLigne(tx, existante.first().value(QStringLiteral("id")), l);
+    }
+    if (stock) nouveau = StockService::recomputeProduit(tx, bc, c.idSuc, c.idm);
+  });
+  return nouveau;
+}
+
+VentesServeurService::Remplacement VentesServeurService::enregistrerVente2(qint64 idProduit, bool gros,
+                                                                           double quantite, double remise,
+                                                                           double prix,
+                                                                           double quantitePanier) {
+  const Contexte c = Contexte::depuisPreferences();
+  Remplacement r;
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    const Row p = produitParId(tx, idProduit);
+    if (p.isEmpty()) return;
+    r.trouve = true;
+    const QString nature = texteDe(p, "nature");
+    const bool stock = estProduit(nature);
+    const double pa = nombreDe(p, "pa"), tva = nombreDe(p, "tva"), qteStock = nombreDe(p, "qte");
+    const double qteParGros = nombreDe(p, "qte_par_gros");
+    const bool enGros = gros && qteParGros > 0;
+    const double detail = enGros ? quantite * qteParGros : quantite;
+    const double coutUnitaire = enGros ? pa * qteParGros : pa;
+    if (stock && !c.manquePermis && detail > qteStock + quantitePanier) throw ErreurMeruva(kDepasseStock);
+    const double taxe = tva > 0 ? prix * tva / 100.0 : 0;
+    const QString bc = StockService::bcStr(p.value(QStringLiteral("barcode")));
+    if (stock) StockService::ensureReportInitial(tx, bc, c.idSuc, c.idm);
+    tx.rawUpdate(QStringLiteral(
+                     "DELETE FROM ventes WHERE id_produit = ? AND status = ? AND idm = ? AND id_suc = ? AND "
+                     "facture = ?"),
+                 {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
+    if (quantite > 0) {
+      Row l = baseLigne(c, texteDe(p, "produit"), idProduit);
+      l.insert(QStringLiteral("qte"), detail);
+      l.insert(QStringLiteral("qte_vente"), quantite);
+      l.insert(QStringLiteral("pa"), coutUnitaire);
+      l.insert(QStringLiteral("pv"), prix);
+      l.insert(QStringLiteral("id_categorie"), p.value(QStringLiteral("id_categorie")));
+      l.insert(QStringLiteral("client"), stock ? QVariant(QStringLiteral(" ")) : QVariant());
+      l.insert(QStringLiteral("remise"), remise * quantite);
+      l.insert(QStringLiteral("tva"), taxe * quantite);
+      l.insert(QStringLiteral("tot_pa"), coutUnitaire * quantite);
+      l.insert(QStringLiteral("tot_pv"), prix * quantite);
+      l.insert(QStringLiteral("tel_client"), stock ? QVariant(QString("")) : QVariant());
+      l.insert(QStringLiteral("barcode"), p.value(QStringLiteral("barcode")));
+      l.insert(QStringLiteral("nature"), p.value(QStringLiteral("nature")));
+      l.insert(QStringLiteral("devise"), p.value(QStringLiteral("devise")));
+      l.insert(QStringLiteral("qte_par_gros"), p.value(QStringLiteral("qte_par_gros")));
+      l.insert(QStringLiteral("unite_vente"), enGros ? QStringLiteral("gros") : QStringLiteral("detail"));
+      l.insert(QStringLiteral("pv_gros"), prix);
+      l.insert(QStringLiteral("vendre_sans_stock"),
+               c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
+      insererLigne(tx, l);
+    }
+    if (stock) r.stock = StockService::recomputeProduit(tx, bc, c.idSuc, c.idm);
+  });
+  return r;
+}
+
+std::optional<double> VentesServeurService::supprimerLigne(const Row& ligne, bool sansEtapesStock) {
+  std::optional<double> nouveau;
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    const qint64 idProduit = texteDe(ligne, "id_produit").trimmed().toLongLong();
+    const Row p = sansEtapesStock ? Row() : produitParId(tx, idProduit);
+    const QString bc = StockService::bcStr(p.value(QStringLiteral("barcode")));
+    const QString idm = texteDe(p, "idm"), idSuc = texteDe(p, "id_suc");
+    const bool etapes = !p.isEmpty() && texteDe(ligne, "nature") != QLatin1String("Service") &&
+                        !bc.isEmpty() && !idm.isEmpty() && !idSuc.isEmpty();
+    if (etapes) StockService::ensureReportInitial(tx, bc, idSuc, idm);
+    tx.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE id = ?"), {ligne.value(QStringLiteral("id"))});
+    if (etapes) nouveau = StockService::recomputeProduit(tx, bc, idSuc, idm);
+  });
+  return nouveau;
+}
+
+VentesServeurService::Ajout VentesServeurService::ajouterParMontant(const ProduitMontant& p, double quantite,
+                                                                    bool sansLigneProduit) {
+  const Contexte c = Contexte::depuisPreferences();
+  auto& db = DatabaseService::instance();
+  const double tva = quantite * p.pv * p.tva / 100.0;
+  Row l = baseLigne(c, p.nom, p.id);
+  l.insert(QStringLiteral("qte"), quantite);
+  l.insert(QStringLiteral("pa"), p.pa);
+  l.insert(QStringLiteral("pv"), p.pv);
+  l.insert(QStringLiteral("id_categorie"), p.categorie);
+  l.insert(QStringLiteral("remise"), 0.0);
+  l.insert(QStringLiteral("tva"), tva);
+  l.insert(QStringLiteral("tot_pa"), p.pa * quantite);
+  l.insert(QStringLiteral("tot_pv"), p.pv * quantite);
+  l.insert(QStringLiteral("barcode"), p.barcode);
+  l.insert(QStringLiteral("nature"), p.nature);
+  // An existing line keeps its other columns, its iu included.
+  const Row maj{{QStringLiteral("qte"), quantite},
+                {QStringLiteral("remise"), 0.0},
+                {QStringLiteral("tot_pa"), p.pa * quantite},
+                {QStringLiteral("tot_pv"), p.pv * quantite},
+                {QStringLiteral("tva"), tva},
+                {QStringLiteral("nature"), p.nature},
+                {QStringLiteral("date_operation"), c.date}};
+
+  if (!estProduit(p.nature)) {
+    l.insert(QStringLiteral("client"), QString(""));
+    l.insert(QStringLiteral("tel_client"), QString(""));
+    const Rows existante = db.rawQuery(
+        sqlLigneOuverte(), {QString::number(p.id), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
+    // Through the service: the row is marked to send and the engine told.
+    if (existante.isEmpty())
+      db.insert(QStringLiteral("ventes"), l, Conflit::Replace);
+    else
+      db.update(QStringLiteral("ventes"), maj, QStringLiteral("id = ?"),
+                {existante.first().value(QStringLiteral("id"))});
+    return Ajout::Ecrit;
+  }
+
+  const Rows ligneProduit =
+      sansLigneProduit ? Rows()
+                       : db.rawQuery(QStringLiteral("SELECT qte FROM produits WHERE id = ? LIMIT 1"), {p.id});
+  // The stored quantity already counts the open baskets: the basket is added back only without it.
+  const double stockActuel =
+      ligneProduit.isEmpty() ? p.quantitePanier + p.stock : nombreDe(ligneProduit.first(), "qte");
+  if (!c.manquePermis && stockActuel < quantite) return Ajout::StockInsuffisant;
+
+  const QString bc = StockService::bcStr(p.barcode);
+  const bool etapes = !c.vendreSansStock && !bc.isEmpty();
+  l.insert(QStringLiteral("client"), QVariant());
+  l.insert(QStringLiteral("tel_client"), QVariant());
+  l.insert(QStringLiteral("vendre_sans_stock"),
+           c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
+  l.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  Row majStock = maj;
+  majStock.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  db.transaction([&](Executor& tx) {
+    if (etapes) StockService::ensureReportInitial(tx, bc, c.idSuc, c.idm);
+    const Rows existante = ligneOuverte(tx, p.id, c);
+    if (existante.isEmpty())
+      insererLigne(tx, l);
+    else
+      majLigne(tx, existante.first().value(QStringLiteral("id")), majStock);
+    if (etapes) StockService::recomputeProduit(tx, bc, c.idSuc, c.idm);
+  });
+  AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+  return Ajout::Ecrit;
+}

@@ -1,0 +1,418 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "auth/admin_guard.h"
+#include "auth/admin_guard_dialog.h"
+#include "auth/preferences_protegees.h"
+#include "base_panier.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "vente/calculateur_sciage.h"
+#include "vente/modify_product_dialog.h"
+#include "vente/ventes_par_total_screen.h"
+#include "vente/ventes_serveur_caches.h"
+#include "vente/ventes_serveur_screen.h"
+
+namespace {
+
+void capturerServeur(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  pomper(100);
+  w->grab().save(dossier + QStringLiteral("/ventes_serveur_") + nom +
+                 (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
+                 QStringLiteral(".png"));
+}
+
+class EcranServeur : public BasePanier {
+ protected:
+  void SetUp() override {
+    BasePanier::SetUp();
+    VentesServeurCaches::resetAllCaches();
+    Pages::enregistrer("VentesServeurScreen", [](const QVariantMap&) { return new VentesServeurScreen; });
+    Pages::enregistrer("VentesParTotalScreen",
+                       [](const QVariantMap& a) { return new VentesParTotalScreen(a); });
+    _sons.refuser("Aucune sortie audio");
+  }
+  void TearDown() override {
+    Pages::retirer("VentesServeurScreen");
+    Pages::retirer("VentesParTotalScreen");
+    horloge::setFacteurDelais(1);
+    theme::appliquer(false);
+    BasePanier::TearDown();
+  }
+  VentesServeurScreen* ouvrir(Navigateur& nav) {
+    nav.resize(1000, 700);
+    nav.show();
+    auto* e = qobject_cast<VentesServeurScreen*>(nav.push(QStringLiteral("VentesServeurScreen")));
+    EXPECT_NE(e, nullptr);
+    EXPECT_TRUE(attendreQue([&] { return e->initialise(); }));
+    return e;
+  }
+  static QString texte(QWidget* e, const QString& nom) {
+    auto* l = e->findChild<QLabel*>(nom);
+    return l ? l->text() : QStringLiteral("<absent>");
+  }
+  static void taper(VentesServeurScreen* e, qint64 id) {
+    e->findChild<QToolButton*>(QStringLiteral("ajouter_%1").arg(id))->click();
+  }
+  EnregistreurSons _sons;
+};
+
+TEST_F(EcranServeur, ListeTuilesEtFigures) {
+  PreferencesStore::instance().setString("colonne_emplacement_produit", "oui");
+  const qint64 a = produit("A1", 1);
+  produit("A2", 0, "Consommable");
+  db->execute("UPDATE produits SET emplacement = 'Rayon 2', pv = 12.5 WHERE id = ?", {a});
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  ASSERT_EQ(e->produits().size(), 1);
+  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(a)), "12.50USD");
+  EXPECT_EQ(texte(e, QStringLiteral("stock_%1").arg(a)), "Stock: 1.00");
+  EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 0.00");
+  EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Vendre");
+  EXPECT_FALSE(e->findChild<QLabel*>("badgePanierServeur")->isVisible());
+
+  // Another user's open line: badge and totals only.
+  db->insert("ventes", {{"produit", "x"},
+                        {"id_produit", QString::number(a)},
+                        {"qte", 2.0},
+                        {"tot_pv", 25.0},
+                        {"tva", 0.0},
+                        {"remise", 0.0},
+                        {"status", "3"},
+                        {"facture", "77"},
+                        {"idm", "M1"},
+                        {"id_suc", "S1"},
+                        {"devise", "USD"}});
+  taper(e, a);
+  ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 2; }));
+  ASSERT_TRUE(attendreQue([&] { return !VentesServeurCaches::instance()._loadingProductIds.contains(a); }));
+  EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 1.00");
+  EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Modifier");
+  EXPECT_EQ(texte(e, "badgePanierServeur"), "2");
+  EXPECT_EQ(e->nombreLignes(), 2);
+  // 12.50 + 2.00 tax - 2.00 discount, then the other user's 25.00.
+  EXPECT_DOUBLE_EQ(e->totaux().value("USD"), 37.5);
+  EXPECT_TRUE(e->findChild<QPushButton*>("validerVentesServeur")->text().contains("37,50USD"));
+  // The shown stock follows the write.
+  EXPECT_EQ(texte(e, QStringLiteral("stock_%1").arg(a)), "Stock: 0.00");
+  EXPECT_EQ(_sons.sons(), QStringList({sons::kClic}));
+}
+
+TEST_F(EcranServeur, TitreEtMenu) {
+  for (const bool voir : {false, true}) {
+    PreferencesStore::instance().setString("secteur", voir ? "CLINIQUE" : "COMMERCE");
+    PreferencesStore::instance().setString("voir_rapport_vente", voir ? "oui" : "non");
+    Navigateur nav;
+    VentesServeurScreen* e = ouvrir(nav);
+    EXPECT_EQ(texte(e, "titreVentesServeur"), voir ? "Réception" : "Ventes");
+    QStringList entrees;
+    for (QAction* a : e->menu()->actions()) entrees << a->text();
+    QStringList attendu{"Importer les ventes", "Exporter les ventes", "Ventes avec Codes-barres"};
+    if (voir)
+      attendu << "Historique des Ventes"
+              << "Factures";
+    EXPECT_EQ(entrees, attendu);
+  }
+  // The import entry runs what the synchronisation side installed.
+  int recus = 0;
+  VentesServeurScreen::setImportExport([&](QWidget*) { ++recus; }, {});
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  e->menu()->actions().first()->trigger();
+  VentesServeurScreen::setImportExport({}, {});
+  EXPECT_EQ(recus, 1);
+}
+
+TEST_F(EcranServeur, TapesSelonStockEtReglages) {
+  const qint64 demi = produit("H1", 0.5);
+  const qint64 service = produit("H2", 0, "Service");
+  const qint64 plein = produit("H3", 4);
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  taper(e, demi);
+  pomper(50);
+  EXPECT_EQ(Avis::dernier(), "Stock insuffisant pour cette vente.");
+  EXPECT_TRUE(lignes(demi).isEmpty());
+  EXPECT_TRUE(_sons.sons().isEmpty());
+
+  PreferencesStore::instance().setString("quantite_vente", "zero5");
+  taper(e, demi);
+  ASSERT_TRUE(attendreQue([&] { return lignes(demi).size() == 1; }));
+  EXPECT_DOUBLE_EQ(lignes(demi)[0]["qte"].toDouble(), 0.5);
+  PreferencesStore::instance().setString("quantite_vente", "one");
+
+  // Sawing on: a service opens the calculator and writes nothing; a stocked product is added.
+  PreferencesStore::instance().setString("scillage_bois", "oui");
+  Navigateur nav2;
+  nav2.resize(1000, 700);
+  nav2.show();
+  auto* s = qobject_cast<VentesServeurScreen*>(nav2.push("VentesServeurScreen"));
+  ASSERT_TRUE(attendreQue([&] { return s->initialise(); }));
+  taper(s, service);
+  CalculateurSciage* calc = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (calc = s->findChild<CalculateurSciage*>()) != nullptr; }));
+  calc->findChild<QPushButton*>("validerSciage")->click();
+  pomper(50);
+  EXPECT_TRUE(lignes(service).isEmpty());
+  taper(s, plein);
+  ASSERT_TRUE(attendreQue([&] { return lignes(plein).size() == 1; }));
+
+  // Sell by amount on: every tap opens its screen, a product without stock included.
+  PreferencesStore::instance().setString("vente_par_total", "oui");
+  const int avant = nav2.profondeur();
+  taper(s, demi);
+  ASSERT_EQ(nav2.profondeur(), avant + 1);
+  auto* montant = qobject_cast<VentesParTotalScreen*>(nav2.courant());
+  ASSERT_NE(montant, nullptr);
+  EXPECT_EQ(montant->findChild<QLabel*>("titreParTotal")->text(), "Article H1");
+}
+
+TEST_F(EcranServeur, TapePendantUneEcritureEtRemiseAZero) {
+  const qint64 a = produit("W1", 5);
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  const Row p = e->produits().first();
+  e->_handleProductTap(p, 0);
+  // The write has not run yet: its id is held, the spinner shows, a second tap is dropped.
+  EXPECT_TRUE(VentesServeurCaches::instance()._loadingProductIds.contains(a));
+  EXPECT_TRUE(e->findChild<QWidget*>(QStringLiteral("anneau_%1").arg(a))->isVisible());
+  e->_handleProductTap(p, 0);
+  VentesServeurCaches::resetAllCaches();
+  EXPECT_TRUE(VentesServeurCaches::instance()._loadingProductIds.isEmpty());
+  ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 1; }));
+  pomper(50);
+  EXPECT_DOUBLE_EQ(lignes(a)[0]["qte"].toDouble(), 1);
+  EXPECT_TRUE(VentesServeurCaches::instance()._loadingProductIds.isEmpty());
+}
+
+TEST_F(EcranServeur, RechercheRafraichissementEtMinuteries) {
+  horloge::setFacteurDelais(0.02);  // 300 ms: 6 ms, 3 s: 60 ms, 5 s: 100 ms
+  for (int i = 0; i < 3; ++i) produit(QStringLiteral("abc%1").arg(i), 5);
+  const qint64 b = produit("zz", 5);
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  ASSERT_EQ(e->produits().size(), 4);
+
+  auto* champ = e->findChild<QLineEdit*>("rechercheVentesServeur");
+  horloge::setFacteurDelais(1);  // typing happens within one delay
+  champ->setText("ab");
+  champ->setText("abc");
+  pomper(100);
+  EXPECT_EQ(e->recherchesLancees(), 0);
+  ASSERT_TRUE(attendreQue([&] { return e->recherchesLancees() == 1; }, 2000));
+  pomper(400);
+  EXPECT_EQ(e->recherchesLancees(), 1);
+  EXPECT_EQ(e->rechercheAppliquee(), "abc");
+  EXPECT_EQ(e->produits().size(), 3);
+  champ->setText("abc ");
+  pomper(500);
+  EXPECT_EQ(e->recherchesLancees(), 1);
+
+  // While a search applies the refresh does nothing; emptied, the plain list comes back.
+  horloge::setFacteurDelais(0.02);
+  db->execute("UPDATE produits SET qte = 1 WHERE id = ?", {b});
+  pomper(200);
+  EXPECT_EQ(e->produits().size(), 3);
+  champ->setText("");
+  horloge::setFacteurDelais(1);
+  ASSERT_TRUE(attendreQue([&] { return e->recherchesLancees() == 2; }, 2000));
+  EXPECT_EQ(e->produits().size(), 4);
+  EXPECT_TRUE(e->rechercheAppliquee().isEmpty());
+
+  // The 3 s refresh publishes only when an id or a stock moved.
+  QPointer<QTimer> minuterie = e->findChild<QTimer*>("minuterieListe");
+  ASSERT_TRUE(minuterie && minuterie->isActive());
+  const int publications = e->publications();
+  db->execute("UPDATE produits SET pv = 999 WHERE id = ?", {b});
+  horloge::setFacteurDelais(0.02);
+  minuterie->start(horloge::delaiMs(VentesServeurScreen::kRafraichissementListeMs));
+  pomper(300);
+  EXPECT_EQ(e->publications(), publications);
+  db->execute("UPDATE produits SET qte = 7 WHERE id = ?", {b});
+  ASSERT_TRUE(attendreQue([&] { return e->publications() == publications + 1; }, 2000));
+  pomper(200);
+  EXPECT_EQ(e->publications(), publications + 1);
+
+  // Closing the screen ends its timers.
+  QPointer<QTimer> figures = e->findChild<QTimer*>("minuterieFigures");
+  QPointer<VentesServeurScreen> ecran(e);
+  nav.replace(new QWidget);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(ecran.isNull());
+  EXPECT_TRUE(minuterie.isNull() && figures.isNull());
+}
+
+TEST_F(EcranServeur, PagesDeCinquante) {
+  QList<qint64> ids;
+  for (int i = 0; i < 55; ++i) ids << produit(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), 3);
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  ASSERT_EQ(e->produits().size(), 50);
+  EXPECT_TRUE(e->resteAcharger());
+  attendre(e->_loadMoreProduits());
+  EXPECT_EQ(e->produits().size(), 55);
+  EXPECT_FALSE(e->resteAcharger());
+  attendre(e->_loadMoreProduits());  // paging ended: nothing read
+  EXPECT_EQ(e->page(), 1);
+  // The refresh reads as many rows as are shown: a product of the second page follows its stock too.
+  db->execute("UPDATE produits SET qte = 9 WHERE id = ?", {ids[53]});
+  attendre(e->_silentRefresh());
+  ASSERT_EQ(e->produits().size(), 55);
+  EXPECT_DOUBLE_EQ(e->produits()[53]["qte"].toDouble(), 9);
+  EXPECT_EQ(e->page(), 1);
+}
+
+TEST_F(EcranServeur, EditeurGardeEtRefus) {
+  PreferencesStore::instance().setString(AdminGuard::kCleCondition, "oui");
+  PreferencesProtegees::ecrire("mdpadmin", "adm");
+  const qint64 a = produit("E1", 3);
+  db->execute("UPDATE produits SET qte_par_gros = 0.5 WHERE id = ?", {a});
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->click();
+  ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
+  EXPECT_EQ(e->findChild<ModifyProductDialog*>(), nullptr);
+  DialogueAdminGuard::ouvert()->reject();
+  pomper(100);
+  EXPECT_EQ(e->findChild<ModifyProductDialog*>(), nullptr);
+
+  // 3 in stock and 2 in the basket: 10 packages of 0.5 pass the editor but not this check.
+  Row p = e->produits().first();
+  e->_onValiderEditeur(p, 2, 10, 0, 900, true);
+  pomper(50);
+  EXPECT_EQ(Avis::dernier(), "Quantité dépasse le stock disponible (3.00)");
+  EXPECT_TRUE(lignes(a).isEmpty());
+  e->_onValiderEditeur(p, 0, 2, 0, 100, false);
+  ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 1; }));
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Vente enregistrée avec succès"; }));
+  EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Modifier");
+  // The replacement's own check: the product has 1 left now, the basket 2, so 4 is refused.
+  e->_onValiderEditeur(e->produits().first(), 2, 2.5, 0, 100, true);  // 1.25 retail: passes
+  ASSERT_TRUE(attendreQue([&] { return lignes(a).first()["qte"].toDouble() == 1.25; }));
+  attendre(e->enregistrerVente2(a, false, 4, 0, 100, 1.25));
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: Exception: Quantité dépasse le stock disponible"));
+  EXPECT_DOUBLE_EQ(lignes(a).first()["qte"].toDouble(), 1.25);
+}
+
+TEST_F(EcranServeur, EditeurOuvertSansGarde) {
+  PreferencesStore::instance().setString("modifier_vente", "non");
+  const qint64 a = produit("E2", 9);
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->click();
+  ModifyProductDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) != nullptr; }));
+  // The price follows the right to change a sale.
+  auto* prix = d->findChild<QLineEdit*>("champPrix");
+  ASSERT_NE(prix, nullptr);
+  EXPECT_FALSE(prix->isEnabled() && !prix->isReadOnly());
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    capturerServeur(d, "editeur");
+  }
+  d->reject();
+  pomper(50);
+  EXPECT_EQ(_sons.sons(), QStringList({sons::kTape}));
+}
+
+TEST_F(EcranServeur, FeuilleParDeviseEtRetrait) {
+  const qint64 a = produit("D1", 20, "Produit", 10, "USD");
+  const qint64 b = produit("D2", 20, "Produit", 5000, "CDF");
+  db->execute("UPDATE produits SET tva = 0, remise = 0 WHERE id IN (?, ?)", {a, b});
+  VentesServeurService::ajouterParTape(ligneProduit(a), 1);
+  VentesServeurService::ajouterParTape(ligneProduit(b), 1);
+  Navigateur nav;
+  VentesServeurScreen* e = ouvrir(nav);
+  e->findChild<QToolButton*>("panierVentesServeur")->click();
+  QDialog* feuille = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (feuille = e->findChild<QDialog*>("feuilleArticles")) != nullptr; }));
+  auto* table = feuille->findChild<QTableWidget*>("tableArticles");
+  ASSERT_EQ(table->rowCount(), 2);
+  auto montant = [&](const char* devise) {
+    auto* l = feuille->findChild<QWidget*>(QStringLiteral("totalArticles_") + devise);
+    return l ? l->findChild<QLabel*>("montantTotal")->text() : QString();
+  };
+  EXPECT_EQ(montant("USD"), "10.00 USD");
+  EXPECT_EQ(montant("CDF"), "5000.00 CDF");
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    capturerServeur(feuille, "panier");
+  }
+
+  // Removal of the dollar line: confirmed, deleted with its stock steps; the tile reads zero again.
+  const QString idLigne = lignes(a).first()["id"].toString();
+  feuille->findChild<QToolButton*>("supprimerLigne_" + idLigne)->click();
+  QDialog* confirmer = nullptr;
+  ASSERT_TRUE(
+      attendreQue([&] { return (confirmer = e->findChild<QDialog*>("confirmerSuppression")) != nullptr; }));
+  confirmer->findChild<QPushButton*>("confirmerSuppressionBouton")->click();
+  ASSERT_TRUE(attendreQue([&] { return lignes(a).isEmpty(); }));
+  ASSERT_TRUE(attendreQue([&] { return e->findChild<QDialog*>("feuilleArticles") == nullptr; }));
+  EXPECT_EQ(BarreMessage::dernier(), "Article supprimé");
+  EXPECT_DOUBLE_EQ(ligneProduit(a)["qte"].toDouble(), 20);
+  ASSERT_TRUE(attendreQue([&] { return texte(e, QStringLiteral("qteTuile_%1").arg(a)) == "Qté: 0.00"; }));
+
+  // A tap on a name closes the sheet and searches its barcode.
+  horloge::setFacteurDelais(0.1);
+  e->findChild<QToolButton*>("panierVentesServeur")->click();
+  ASSERT_TRUE(attendreQue([&] { return (feuille = e->findChild<QDialog*>("feuilleArticles")) != nullptr; }));
+  feuille->findChild<QPushButton*>("article_" + lignes(b).first()["id"].toString())->click();
+  ASSERT_TRUE(attendreQue([&] { return e->rechercheAppliquee() == "D2"; }));
+  EXPECT_EQ(e->produits().size(), 1);
+}
+
+TEST(TotalLigneServeur, ValeursLues) {
+  // Without tot_pv the line is worth qte x pv; texts are read as numbers, anything else as 0.
+  EXPECT_DOUBLE_EQ(
+      VentesServeurScreen::totalLigne({{"qte", 2.0}, {"pv", 3.0}, {"tva", 1.0}, {"remise", 0.5}}), 6.5);
+  EXPECT_DOUBLE_EQ(VentesServeurScreen::totalLigne({{"tot_pv", "12.5"}, {"tva", "x"}, {"remise", 2}}), 10.5);
+}
+
+TEST_F(EcranServeur, Captures) {
+  if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "MERUVA_CAPTURES non défini";
+  PreferencesStore::instance().setString("colonne_emplacement_produit", "oui");
+  const qint64 a = produit("CA", 12, "Produit", 2500, "CDF");
+  db->execute("UPDATE produits SET produit = 'Planche de teck 4 m', emplacement = 'Hangar 2' WHERE id = ?",
+              {a});
+  const qint64 b = produit("CB", 40, "Produit", 4.5, "USD");
+  db->execute("UPDATE produits SET produit = 'Clous 10 cm (boîte)' WHERE id = ?", {b});
+  const qint64 c = produit("CC", 0, "Service", 15, "USD");
+  db->execute("UPDATE produits SET produit = 'Sciage à façon' WHERE id = ?", {c});
+  VentesServeurService::ajouterParTape(ligneProduit(a), 1);
+  VentesServeurService::ajouterParTape(ligneProduit(a), 1);
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    Navigateur nav;
+    VentesServeurScreen* e = ouvrir(nav);
+    pomper(100);
+    capturerServeur(&nav, "ecran");
+    CalculateurSciage calc("Sciage à façon", 200, &nav);
+    calc.findChild<QLineEdit*>("cote1")->setText("30");
+    calc.findChild<QLineEdit*>("cote2")->setText("40");
+    calc.findChild<QLineEdit*>("metre")->setText("2");
+    calc.findChild<QCheckBox*>("carburantSciage")->setChecked(true);
+    calc.show();
+    capturerServeur(&calc, "sciage");
+    Q_UNUSED(e);
+  }
+}
+
+}  // namespace
