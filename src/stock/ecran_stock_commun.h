@@ -55,6 +55,7 @@ class CarteCliquable : public QFrame {
 
 // A label painted in a colour asked at each paint, so a theme switch recolours it.
 class TexteColore : public QLabel {
+  Q_OBJECT
  public:
   TexteColore(const QString& texte, QWidget* parent = nullptr);
   void setCouleur(std::function<QColor()> couleur);
