@@ -9,6 +9,8 @@
 #include "core/serveur_client.h"
 #include "core/types.h"
 
+class Executor;
+
 // Physical inventories: sessions of one branch, one counted line per product, and the validation
 // that turns every gap into an "Inventaire" journal movement. Each call takes the local tables or,
 // on an online-only device, the firm's server, as the preference internet_only says at that call.
@@ -40,6 +42,10 @@ class InventaireService {
   QCoro::Task<QVariantMap> valider(QString code, QString idSuc);
 
   QCoro::Task<QJsonObject> _post(ChampsFormulaire champs);
+
+  // The indexes the inventory and the stock lists read through, created when missing (the first
+  // time on a large journal takes a moment; afterwards it is a schema lookup).
+  static void assurerIndex(Executor& executor);
 
   // Where write notices go (tests watch them); empty: the synchronisation engine.
   static void setNotifieur(std::function<void(const QString& table)> notifieur);

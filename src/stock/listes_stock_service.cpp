@@ -10,6 +10,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "stock/inventaire_service.h"
 #include "stock/lot_service.h"
 #include "stock/stock_service.h"
 
@@ -164,6 +165,7 @@ QCoro::Task<Rows> ListesStockService::expirants(int jours) {
     co_return serveur::status(r) ? donneesListes(r) : Rows();
   }
   Executor* db = co_await DatabaseService::instance().database();
+  InventaireService::assurerIndex(*db);
   co_return expirantsLocaux(*db, c, jours);
 }
 
