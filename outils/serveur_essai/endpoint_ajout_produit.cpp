@@ -191,6 +191,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
     const QString bc = r.valeur(QStringLiteral("barcode"));
     if (action == QLatin1String("get_lots"))
       return serveur.avecBase([&](ConnexionSqlite& b) { return produitsVentesEssai(b, r); });
+    if (auto stock = produitsStockEssai(serveur, r)) return *stock;
     if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
     if (action == QLatin1String("get_succursales")) {
       QJsonArray a;

@@ -27,7 +27,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerProfil,
            &enregistrerModifierProduit,
            &enregistrerEnvoisRecu,
-           &enregistrerChange})
+           &enregistrerChange,
+           &enregistrerInventaire})
     enregistrer(serveur);
   // clang-format on
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class ServeurEssai;
 
 // The endpoints of the stand-in server, one group per file (endpoint_<group>.cpp), each with its
@@ -50,6 +52,11 @@ void enregistrerModifierProduit(
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
 void enregistrerChange(ServeurEssai& serveur);  // api_change_reglages.php, api_devises.php
+
+void enregistrerInventaire(ServeurEssai& serveur);  // api_inventaire.php
+// api_produits.php stock lists (get_produits, search_produits, get_ruptures, get_lots_expirants,
+// get_succursales), answered through the add-product group; none for another action.
+std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const RequeteHttp& r);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -35,6 +35,7 @@
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
+#include "stock/ecrans_stock.h"
 #include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
@@ -146,6 +147,7 @@ void raccorderDomaines() {
   LirePDF::setImpression(&raccordImprimerPdf);
   Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
                      [](const QVariantMap&) { return new StockEcartsScreen; });
+  enregistrerEcransStock();
   Pages::enregistrer(QStringLiteral("ProfileScreen"), [](const QVariantMap&) { return new ProfileScreen; });
   LogoutService::setMasquerBadgeImport([] { AutoSyncService::instance().masquerBadgeImport(); });
   NotificationBell::brancher();

@@ -3,6 +3,7 @@
 #include "core/erreur.h"
 
 #include "reconciliation_fixture.h"
+#include "stock/stock_service.h"
 
 namespace {
 

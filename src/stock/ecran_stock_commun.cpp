@@ -1,0 +1,245 @@
+#include "stock/ecran_stock_commun.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/autorisations.h"
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace ecranStock {
+
+QLabel* texte(const QString& t, QWidget* parent, const char* role) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTitre, QHBoxLayout** actions) {
+  auto* barre = new QWidget(ecran);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
+    if (auto* nav = Navigateur::de(ecran)) nav->back();
+  });
+  lb->addWidget(retour);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(0);
+  textes->addWidget(texte(titre, barre, "titre"));
+  if (!sousTitre.isEmpty()) {
+    auto* s = texte(sousTitre, barre, "petit");
+    s->setObjectName(QStringLiteral("sousTitre"));
+    textes->addWidget(s);
+  }
+  lb->addLayout(textes, 1);
+  auto* droite = new QHBoxLayout;
+  droite->setSpacing(4);
+  lb->addLayout(droite);
+  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(34, 34), barre));
+  if (actions) *actions = droite;
+  clavier::retour(ecran);
+  return barre;
+}
+
+QString nombre(double x) {
+  if (std::isfinite(x) && x == std::trunc(x)) return QString::number(static_cast<qint64>(x));
+  return QString::number(x, 'f', 2);
+}
+
+namespace {
+
+// The dialog's choice: 0 share, 1 show, 2 save; -1 closed.
+QCoro::Task<int> choisirActionPdf(QPointer<QWidget> ecran) {
+  if (!ecran) co_return -1;
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("rapportGenere"));
+  d->setWindowTitle(QStringLiteral("Rapport généré"));
+  d->setModal(true);
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(12);
+  l->addWidget(texte(QStringLiteral("Rapport généré"), d, "titre"));
+  l->addWidget(texte(QStringLiteral("Choisissez une action"), d));
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  int choix = -1;
+  const QList<std::pair<QString, QString>> boutons{
+      {QStringLiteral("partager"), QStringLiteral("Partager")},
+      {QStringLiteral("afficher"), QStringLiteral("Afficher")},
+      {QStringLiteral("sauvegarder"), QStringLiteral("Sauvegarder")}};
+  QPushButton* premier = nullptr;
+  for (int i = 0; i < boutons.size(); ++i) {
+    auto* b = new QPushButton(boutons[i].second, d);
+    b->setObjectName(boutons[i].first);
+    b->setProperty("role", i == 1 ? "primaire" : "secondaire");
+    QObject::connect(b, &QPushButton::clicked, d, [d, i, &choix] {
+      choix = i;
+      d->accept();
+    });
+    rangee->addWidget(b);
+    if (i == 1) premier = b;
+  }
+  l->addLayout(rangee);
+  clavier::premierFocus(d, premier);
+  poserVoile(d);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  bool ferme = false;
+  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme](int) {
+    ferme = true;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (ferme) dialogue->deleteLater();
+  co_return ferme ? choix : -1;
+}
+
+QString copieDatee(const QString& dossier, const QString& prefixe) {
+  const QString base =
+      prefixe + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss"));
+  QString nom = chemins::nomFichierSur(base + QStringLiteral(".pdf"));
+  for (int n = 2; QFile::exists(QDir(dossier).filePath(nom)); ++n)
+    nom = chemins::nomFichierSur(base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf"));
+  return QDir(dossier).filePath(nom);
+}
+
+}  // namespace
+
+QCoro::Task<> optionsPdf(QPointer<QWidget> ecran, QString fichier, QString prefixe) {
+  const int choix = co_await choisirActionPdf(ecran);
+  if (!ecran || choix < 0) co_return;
+  if (choix == 0) {
+    partage::partager({fichier, QStringLiteral("Rapport"), QString()});
+    co_return;
+  }
+  QString cible = fichier;
+  if (choix == 2) {
+    if (!co_await Autorisations::accordee(Permission::Stockage)) co_return;
+    if (!ecran) co_return;
+    const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+    if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane introuvable"));
+    cible = copieDatee(dossier, prefixe);
+    if (!QFile::copy(fichier, cible)) throw ErreurMeruva(QStringLiteral("copie impossible: ") + cible);
+  }
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), cible}});
+}
+
+QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre, QString corps, QString oui) {
+  if (!ecran) co_return false;
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  d->setMinimumWidth(440);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(12);
+  l->addWidget(texte(titre, d, "titre"));
+  auto* c = texte(corps, d);
+  c->setWordWrap(true);
+  c->setObjectName(QStringLiteral("texte"));
+  l->addWidget(c);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* non = new QPushButton(QStringLiteral("Annuler"), d);
+  non->setObjectName(QStringLiteral("annuler"));
+  non->setProperty("role", "discret");
+  auto* ok = new QPushButton(oui, d);
+  ok->setObjectName(QStringLiteral("confirmer"));
+  ok->setProperty("role", "primaire");
+  ok->setDefault(true);
+  QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  rangee->addWidget(non);
+  rangee->addWidget(ok);
+  l->addLayout(rangee);
+  clavier::premierFocus(d, ok);
+  poserVoile(d);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  bool ferme = false;
+  bool accepte = false;
+  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme, &accepte](int r) {
+    ferme = true;
+    accepte = r == QDialog::Accepted;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (ferme) dialogue->deleteLater();
+  co_return accepte;
+}
+
+QColor rougeFonce() { return theme::estSombre() ? QColor(0xEF, 0x9A, 0x9A) : QColor(0x8E, 0x00, 0x00); }
+QColor rouge() { return theme::couleurs().erreur; }
+QColor orange() { return theme::couleurs().attention; }
+QColor vert() { return theme::couleurs().succes; }
+QColor bleuGris() { return theme::estSombre() ? QColor(0x90, 0xA4, 0xAE) : QColor(0x45, 0x5A, 0x64); }
+
+}  // namespace ecranStock
+
+TexteColore::TexteColore(const QString& texte, QWidget* parent) : QLabel(texte, parent) {
+  setTextFormat(Qt::PlainText);
+}
+
+void TexteColore::setCouleur(std::function<QColor()> couleur) {
+  _couleur = std::move(couleur);
+  update();
+}
+
+void TexteColore::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(couleur());
+  p.setFont(font());
+  const QRect r = contentsRect();
+  p.drawText(r, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+}
+
+CarteCliquable::CarteCliquable(std::function<void()> action, QWidget* parent)
+    : QFrame(parent), _action(std::move(action)) {
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", "carte");
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void CarteCliquable::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _action) _action();
+}
+
+void CarteCliquable::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && _action) {
+    _action();
+    return;
+  }
+  QFrame::keyPressEvent(e);
+}

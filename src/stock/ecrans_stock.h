@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the inventory and stock-report screens in Pages.
+void enregistrerEcransStock();

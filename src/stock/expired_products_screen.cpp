@@ -1,0 +1,207 @@
+#include "stock/expired_products_screen.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "stock/ecran_stock_commun.h"
+#include "stock/listes_stock_service.h"
+#include "stock/stock_service.h"
+#include "ui/anneau.h"
+
+namespace {
+
+// A clock in a disc of the status colour.
+class PastilleExpiration : public QWidget {
+ public:
+  PastilleExpiration(int jours, QWidget* parent) : QWidget(parent), _jours(jours) { setFixedSize(40, 40); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor c = ExpiredProductsScreen::couleurJours(_jours);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(rect().adjusted(1, 1, -1, -1));
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(11, 11, 18, 18));
+    p.drawLine(QPointF(20, 20), QPointF(20, 14));
+    p.drawLine(QPointF(20, 20), QPointF(24, 22));
+  }
+
+ private:
+  int _jours;
+};
+
+QString quantiteExpiration(const QVariant& v) {
+  const double d = StockService::_toDouble(v);
+  return d == std::trunc(d) ? QString::number(static_cast<qint64>(d)) : QString::number(d, 'f', 2);
+}
+
+}  // namespace
+
+int ExpiredProductsScreen::_joursRestants(const QString& texte) {
+  return ListesStockService::joursAvant(texte, horloge::maintenant());
+}
+
+QColor ExpiredProductsScreen::couleurJours(int d) {
+  if (d < 0) return ecranStock::rougeFonce();
+  if (d <= 7) return ecranStock::rouge();
+  if (d <= 30) return ecranStock::orange();
+  return ecranStock::vert();
+}
+
+ExpiredProductsScreen::ExpiredProductsScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ExpiredProductsScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* actions = nullptr;
+  racine->addWidget(
+      ecranStock::barreTitre(this, QStringLiteral("Produits proches de l'expiration"), {}, &actions));
+  auto* actualiser = new QToolButton(this);
+  actualiser->setObjectName(QStringLiteral("actualiser"));
+  actualiser->setText(QStringLiteral("⟳"));
+  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  actualiser->setAutoRaise(true);
+  connect(actualiser, &QToolButton::clicked, this,
+          [this] { lancerTache(_charger(), QStringLiteral("Péremptions")); });
+  actions->addWidget(actualiser);
+  _choixFenetre = new QComboBox(this);
+  _choixFenetre->setObjectName(QStringLiteral("fenetre"));
+  for (int j : {30, 60, 90, 180}) _choixFenetre->addItem(QString::number(j) + QStringLiteral(" jours"), j);
+  _choixFenetre->setCurrentIndex(2);
+  connect(_choixFenetre, &QComboBox::currentIndexChanged, this, [this](int) {
+    _fenetre = _choixFenetre->currentData().toInt();
+    lancerTache(_charger(), QStringLiteral("Péremptions"));
+  });
+  actions->addWidget(_choixFenetre);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* videPage = new QWidget(_pile);
+  auto* lv = new QVBoxLayout(videPage);
+  lv->addStretch();
+  auto* coche = new TexteColore(QStringLiteral("✔"), videPage);
+  coche->setCouleur(&ecranStock::vert);
+  QFont fc = coche->font();
+  fc.setPixelSize(48);
+  coche->setFont(fc);
+  coche->setAlignment(Qt::AlignCenter);
+  coche->setMinimumHeight(60);
+  lv->addWidget(coche);
+  _vide = ecranStock::texte(QString(), videPage, "discret");
+  _vide->setObjectName(QStringLiteral("vide"));
+  _vide->setAlignment(Qt::AlignCenter);
+  lv->addWidget(_vide);
+  lv->addStretch();
+  _pile->addWidget(videPage);
+  auto* defilement = new QScrollArea(_pile);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  _liste = new QWidget(defilement);
+  _liste->setProperty("role", "transparent");
+  _listeLayout = new QVBoxLayout(_liste);
+  _listeLayout->setContentsMargins(16, 12, 16, 12);
+  _listeLayout->setSpacing(8);
+  defilement->setWidget(_liste);
+  _pile->addWidget(defilement);
+  racine->addWidget(_pile, 1);
+  lancerTache(_charger(), QStringLiteral("Péremptions"));
+}
+
+QCoro::Task<> ExpiredProductsScreen::_charger() {
+  QPointer<ExpiredProductsScreen> self(this);
+  const int demande = ++_demande;
+  _chargement = true;
+  _pile->setCurrentIndex(0);
+  Rows rows;
+  try {
+    rows = co_await ListesStockService::expirants(_fenetre);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("produitPerimes: ") + texteErreur(e);
+  }
+  // A window chosen meanwhile answers later: only the latest load is shown.
+  if (!self || demande != _demande) co_return;
+  _lignes = rows;
+  _chargement = false;
+  afficher();
+}
+
+void ExpiredProductsScreen::afficher() {
+  while (QLayoutItem* it = _listeLayout->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+  _vide->setText(QStringLiteral("Aucun lot n'expire dans les ") + QString::number(_fenetre) +
+                 QStringLiteral(" prochains jours."));
+  _pile->setCurrentIndex(_lignes.isEmpty() ? 1 : 2);
+  for (const Row& r : _lignes) {
+    const QString date = r.value(QStringLiteral("date_expiration")).toString();
+    const int d = _joursRestants(date);
+    auto* c = new QFrame(_liste);
+    c->setProperty("role", "carte");
+    auto* l = new QHBoxLayout(c);
+    l->setContentsMargins(14, 10, 14, 10);
+    l->setSpacing(12);
+    l->addWidget(new PastilleExpiration(d, c));
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(2);
+    auto* titre = new TexteColore(r.value(QStringLiteral("produit")).toString(), c);
+    titre->setObjectName(QStringLiteral("produit"));
+    QFont ft = titre->font();
+    ft.setBold(true);
+    titre->setFont(ft);
+    titre->setMinimumWidth(60);
+    textes->addWidget(titre);
+    const QString lot = r.value(QStringLiteral("numero_lot")).toString();
+    auto* sous =
+        ecranStock::texte((lot.isEmpty() ? QStringLiteral("Sans lot") : QStringLiteral("Lot ") + lot) +
+                              QStringLiteral(" — expire le ") + date,
+                          c, "discret");
+    sous->setObjectName(QStringLiteral("lot"));
+    textes->addWidget(sous);
+    l->addLayout(textes, 1);
+    auto* droite = new QVBoxLayout;
+    droite->setSpacing(2);
+    auto* statut = new TexteColore(
+        d < 0 ? QStringLiteral("EXPIRÉ")
+              : QString::number(d) + QStringLiteral(" jour") + (d >= 2 ? QStringLiteral("s") : QString()),
+        c);
+    statut->setObjectName(QStringLiteral("statut"));
+    statut->setCouleur([d] { return couleurJours(d); });
+    statut->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont fs = statut->font();
+    fs.setBold(true);
+    statut->setFont(fs);
+    droite->addWidget(statut);
+    auto* restant = new TexteColore(
+        QStringLiteral("Restant: ") + quantiteExpiration(r.value(QStringLiteral("restant"))), c);
+    restant->setObjectName(QStringLiteral("restant"));
+    restant->setCouleur([d] { return couleurJours(d); });
+    restant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    droite->addWidget(restant);
+    l->addLayout(droite);
+    _listeLayout->addWidget(c);
+  }
+  _listeLayout->addStretch();
+}

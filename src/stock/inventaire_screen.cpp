@@ -1,0 +1,406 @@
+#include "stock/inventaire_screen.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "stock/ecran_stock_commun.h"
+#include "stock/rapports_stock_pdf.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+
+bool enCoursInv(const Row& s) {
+  return s.value(QStringLiteral("statut")).toString() == QLatin1String("en_cours");
+}
+
+// The dialog "Nouvel inventaire": branch, date and note; nothing when cancelled.
+QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows succursales, QString idSuc) {
+  if (!ecran) co_return QStringList();
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("nouvelInventaire"));
+  d->setWindowTitle(QStringLiteral("Nouvel inventaire"));
+  d->setModal(true);
+  d->setMinimumWidth(440);
+  auto* racine = new QVBoxLayout(d);
+  racine->setContentsMargins(0, 0, 0, 0);
+  auto* defilement = new QScrollArea(d);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defilement);
+  auto* l = new QVBoxLayout(contenu);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(8);
+  l->addWidget(ecranStock::texte(QStringLiteral("Nouvel inventaire"), contenu, "titre"));
+  l->addWidget(ecranStock::texte(QStringLiteral("Succursale"), contenu));
+  auto* combo = new QComboBox(contenu);
+  combo->setObjectName(QStringLiteral("succursale"));
+  for (const Row& s : succursales) {
+    const QString id = s.value(QStringLiteral("id_suc")).toString();
+    const QString nom = s.value(QStringLiteral("nom_succursal")).toString();
+    combo->addItem(nom.isEmpty() ? id : nom, id);
+  }
+  combo->setCurrentIndex(combo->findData(idSuc));
+  l->addWidget(combo);
+  l->addWidget(ecranStock::texte(QStringLiteral("Date de l'inventaire"), contenu));
+  auto* date = new QDateEdit(horloge::maintenant().date(), contenu);
+  date->setObjectName(QStringLiteral("date"));
+  date->setCalendarPopup(true);
+  date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  date->setDateRange(QDate(2020, 1, 1), horloge::maintenant().date());
+  l->addWidget(date);
+  l->addWidget(ecranStock::texte(QStringLiteral("Note interne (facultatif)"), contenu));
+  auto* note = new QLineEdit(contenu);
+  note->setObjectName(QStringLiteral("note"));
+  note->setPlaceholderText(QStringLiteral("Ex. Inventaire mensuel boutique"));
+  l->addWidget(note);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), contenu);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* commencer = new QPushButton(QStringLiteral("Commencer"), contenu);
+  commencer->setObjectName(QStringLiteral("commencer"));
+  commencer->setProperty("role", "primaire");
+  commencer->setDefault(true);
+  rangee->addWidget(annuler);
+  rangee->addWidget(commencer);
+  l->addSpacing(8);
+  l->addLayout(rangee);
+  defilement->setWidget(contenu);
+  racine->addWidget(defilement);
+
+  // With no branch in the list the signed-in one stays chosen.
+  auto choisie = std::make_shared<QString>(idSuc);
+  const auto majCommencer = [commencer, choisie] { commencer->setEnabled(!choisie->isEmpty()); };
+  QObject::connect(combo, &QComboBox::currentIndexChanged, d, [combo, choisie, majCommencer](int i) {
+    if (i >= 0) *choisie = combo->itemData(i).toString();
+    majCommencer();
+  });
+  majCommencer();
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(commencer, &QPushButton::clicked, d, [d, choisie] {
+    if (!choisie->isEmpty()) d->accept();
+  });
+  clavier::premierFocus(d, combo);
+  poserVoile(d);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  bool ferme = false;
+  bool accepte = false;
+  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme, &accepte](int r) {
+    ferme = true;
+    accepte = r == QDialog::Accepted;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (!ferme) co_return QStringList();
+  QStringList choix;
+  if (accepte)
+    choix << *choisie << date->date().toString(QStringLiteral("yyyy-MM-dd")) << note->text().trimmed();
+  dialogue->deleteLater();
+  co_return choix;
+}
+
+}  // namespace
+
+InventaireScreen::InventaireScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("InventaireScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* actions = nullptr;
+  racine->addWidget(ecranStock::barreTitre(this, QStringLiteral("Inventaires"), {}, &actions));
+  auto* actualiser = new QToolButton(this);
+  actualiser->setObjectName(QStringLiteral("actualiser"));
+  actualiser->setText(QStringLiteral("⟳"));
+  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  actualiser->setAutoRaise(true);
+  connect(actualiser, &QToolButton::clicked, this,
+          [this] { lancerTache(_charger(), QStringLiteral("Chargement des inventaires")); });
+  actions->addWidget(actualiser);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch();
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  la->addStretch();
+  _pile->addWidget(attente);
+
+  auto* contenu = new QWidget(_pile);
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(16, 12, 16, 12);
+  lc->setSpacing(8);
+  _recherche = new QLineEdit(contenu);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher (date, succursale, note, agent...)"));
+  _recherche->setClearButtonEnabled(true);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { afficher(); });
+  lc->addWidget(_recherche);
+  auto* defilement = new QScrollArea(contenu);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  _liste = new QWidget(defilement);
+  _liste->setProperty("role", "transparent");
+  _listeLayout = new QVBoxLayout(_liste);
+  _listeLayout->setContentsMargins(0, 0, 0, 0);
+  _listeLayout->setSpacing(8);
+  defilement->setWidget(_liste);
+  lc->addWidget(defilement, 1);
+  _nouveau = new QPushButton(QStringLiteral("+  Nouvel inventaire"), contenu);
+  _nouveau->setObjectName(QStringLiteral("nouvelInventaire"));
+  _nouveau->setProperty("role", "primaire");
+  connect(_nouveau, &QPushButton::clicked, this,
+          [this] { lancerTache(_nouvelInventaire(), QStringLiteral("Nouvel inventaire")); });
+  lc->addWidget(_nouveau, 0, Qt::AlignRight);
+  _pile->addWidget(contenu);
+  racine->addWidget(_pile, 1);
+
+  clavier::premierFocus(this, _recherche);
+  clavier::actionPrincipale(this, _nouveau);
+  lancerTache(_charger(), QStringLiteral("Chargement des inventaires"));
+}
+
+Rows InventaireScreen::_sessionsAffichees() const {
+  const QString q = _recherche->text().trimmed().toLower();
+  if (q.isEmpty()) return _sessions;
+  Rows r;
+  for (const Row& s : _sessions) {
+    const QString idSuc = s.value(QStringLiteral("id_suc")).toString();
+    const QStringList textes{s.value(QStringLiteral("date_operation")).toString(),
+                             s.value(QStringLiteral("note")).toString(),
+                             s.value(QStringLiteral("code")).toString(),
+                             s.value(QStringLiteral("user")).toString(),
+                             nomSuccursale(idSuc),
+                             enCoursInv(s) ? QStringLiteral("en cours") : QStringLiteral("valide terminé")};
+    for (const QString& t : textes)
+      if (t.toLower().contains(q)) {
+        r << s;
+        break;
+      }
+  }
+  return r;
+}
+
+QCoro::Task<> InventaireScreen::_charger() {
+  QPointer<InventaireScreen> self(this);
+  const int demande = ++_demande;
+  _chargement = true;
+  _pile->setCurrentIndex(0);
+  try {
+    const Rows s = co_await _service.sessions();
+    if (!self || demande != _demande) co_return;
+    _sessions = s;
+    try {
+      const Rows suc = co_await _service.succursales();
+      if (!self || demande != _demande) co_return;
+      _succursales.clear();
+      for (const Row& r : suc) {
+        const QString id = r.value(QStringLiteral("id_suc")).toString();
+        const QString nom = r.value(QStringLiteral("nom_succursal")).toString();
+        _succursales.insert(id, nom.isEmpty() ? id : nom);
+      }
+    } catch (const std::exception&) {
+      if (!self || demande != _demande) co_return;
+    }
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 4000, theme::kRougeErreur);
+  }
+  _chargement = false;
+  _pile->setCurrentIndex(1);
+  afficher();
+}
+
+void InventaireScreen::afficher() {
+  while (QLayoutItem* it = _listeLayout->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+  const Rows affichees = _sessionsAffichees();
+  if (affichees.isEmpty()) {
+    auto* vide = new QWidget(_liste);
+    auto* lv = new QVBoxLayout(vide);
+    lv->addStretch();
+    auto* icone = ecranStock::texte(QStringLiteral("📋"), vide, "titre");
+    lv->addWidget(icone, 0, Qt::AlignCenter);
+    auto* t = ecranStock::texte(_sessions.isEmpty()
+                                    ? QStringLiteral("Aucun inventaire pour le moment.\nLancez votre "
+                                                     "premier comptage physique !")
+                                    : QStringLiteral("Aucun inventaire ne correspond à la recherche."),
+                                vide, "discret");
+    t->setObjectName(QStringLiteral("vide"));
+    t->setAlignment(Qt::AlignCenter);
+    lv->addWidget(t, 0, Qt::AlignCenter);
+    lv->addStretch();
+    _listeLayout->addWidget(vide, 1);
+    return;
+  }
+  for (const Row& s : affichees) _listeLayout->addWidget(carte(s));
+  _listeLayout->addStretch();
+}
+
+QWidget* InventaireScreen::carte(const Row& s) {
+  const bool enCours = enCoursInv(s);
+  const QString code = s.value(QStringLiteral("code")).toString();
+  const QString idSuc = s.value(QStringLiteral("id_suc")).toString();
+  auto* c = new CarteCliquable(
+      [this, s, enCours, code, idSuc] {
+        if (enCours)
+          lancerTache(ouvrirComptage(code, idSuc), QStringLiteral("Comptage"));
+        else
+          lancerTache(_exporterPdf(s), QStringLiteral("Rapport d'inventaire"));
+      },
+      _liste);
+  c->setObjectName(QStringLiteral("session_") + code);
+  auto* l = new QHBoxLayout(c);
+  l->setContentsMargins(14, 10, 14, 10);
+  l->setSpacing(12);
+  auto* badge = new TexteColore(enCours ? QStringLiteral("◷") : QStringLiteral("✓"), c);
+  badge->setCouleur(enCours ? &ecranStock::orange : &ecranStock::vert);
+  QFont fb = badge->font();
+  fb.setPixelSize(26);
+  fb.setBold(true);
+  badge->setFont(fb);
+  badge->setFixedSize(40, 40);
+  badge->setAlignment(Qt::AlignCenter);
+  l->addWidget(badge);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* titre = ecranStock::texte(
+      s.value(QStringLiteral("date_operation")).toString() + QStringLiteral(" — ") + nomSuccursale(idSuc), c);
+  titre->setObjectName(QStringLiteral("titre"));
+  QFont ft = titre->font();
+  ft.setBold(true);
+  titre->setFont(ft);
+  textes->addWidget(titre);
+  const QString note = s.value(QStringLiteral("note")).toString();
+  QString detail;
+  if (enCours) {
+    detail = QStringLiteral("En cours — ") + note;
+  } else {
+    detail = QString::number(s.value(QStringLiteral("nb_produits")).toInt()) +
+             QStringLiteral(" produit(s), ") + QString::number(s.value(QStringLiteral("nb_ecarts")).toInt()) +
+             QStringLiteral(" écart(s)");
+    if (!note.isEmpty()) detail += QStringLiteral(" — ") + note;
+  }
+  auto* sous = ecranStock::texte(detail, c, "discret");
+  sous->setObjectName(QStringLiteral("detail"));
+  sous->setWordWrap(true);
+  sous->setMaximumHeight(sous->fontMetrics().lineSpacing() * 2 + 2);
+  textes->addWidget(sous);
+  l->addLayout(textes, 1);
+  if (enCours) {
+    l->addWidget(ecranStock::texte(QStringLiteral("›"), c, "titre"));
+  } else {
+    auto* pdf = new QToolButton(c);
+    pdf->setObjectName(QStringLiteral("pdf"));
+    pdf->setText(QStringLiteral("PDF"));
+    pdf->setToolTip(QStringLiteral("Rapport PDF"));
+    connect(pdf, &QToolButton::clicked, this,
+            [this, s] { lancerTache(_exporterPdf(s), QStringLiteral("Rapport d'inventaire")); });
+    l->addWidget(pdf);
+  }
+  return c;
+}
+
+void InventaireScreen::setOccupe(bool occupe) {
+  _occupe = occupe;
+  _nouveau->setEnabled(!occupe);
+}
+
+QCoro::Task<> InventaireScreen::ouvrirComptage(QString code, QString idSuc) {
+  QPointer<InventaireScreen> self(this);
+  QVariantMap args{{QStringLiteral("code"), code}, {QStringLiteral("id_suc"), idSuc}};
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("InventaireComptageScreen"),
+                                          std::move(args));
+  // The counting page may still be tearing down: reload once the event loop is back.
+  if (!self || !co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
+  co_await _charger();
+}
+
+QCoro::Task<> InventaireScreen::_nouvelInventaire() {
+  if (_occupe) co_return;
+  QPointer<InventaireScreen> self(this);
+  Rows succursales;
+  try {
+    succursales = co_await _service.succursales();
+  } catch (const std::exception&) {
+  }
+  if (!self) co_return;
+  const QString idSuc = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
+  const auto choix = co_await dialogueNouvelInventaire(this, succursales, idSuc);
+  if (!self || choix.isEmpty() || _occupe) co_return;
+  setOccupe(true);
+  try {
+    const QString code = co_await _service.creer(choix[1], choix[0], choix[2]);
+    if (!self) co_return;
+    setOccupe(false);
+    co_await ouvrirComptage(code, choix[0]);
+    co_return;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 4000, theme::kRougeErreur);
+  }
+  setOccupe(false);
+}
+
+QCoro::Task<QString> InventaireScreen::ecrirePdf(Row session) {
+  const QString code = session.value(QStringLiteral("code")).toString();
+  const Rows lignes = co_await _service.detail(code, session.value(QStringLiteral("id_suc")).toString());
+  if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Aucune ligne comptée pour cette session"));
+  const auto& p = PreferencesStore::instance();
+  const QByteArray pdf =
+      rapportsStock::inventaire({session, lignes, p.texte(QStringLiteral("entreprise")),
+                                 p.texte(QStringLiteral("nomsuccursale")), horloge::maintenant()});
+  const QString chemin =
+      QDir(QDir::tempPath())
+          .filePath(chemins::nomFichierSur(QStringLiteral("inventaire_") + code + QStringLiteral(".pdf")));
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size())
+    throw ErreurMeruva(QStringLiteral("écriture impossible: ") + chemin);
+  co_return chemin;
+}
+
+QCoro::Task<> InventaireScreen::_exporterPdf(Row session) {
+  if (_occupe) co_return;
+  QPointer<InventaireScreen> self(this);
+  setOccupe(true);
+  try {
+    const QString fichier = co_await ecrirePdf(session);
+    if (!self) co_return;
+    co_await ecranStock::optionsPdf(this, fichier, QStringLiteral("inventaire"));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    BarreMessage::montrer(this, QStringLiteral("Erreur PDF: ") + texteErreur(e), 4000, theme::kRougeErreur);
+  }
+  if (self) setOccupe(false);
+}

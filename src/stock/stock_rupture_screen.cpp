@@ -1,0 +1,144 @@
+#include "stock/stock_rupture_screen.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/taches.h"
+#include "stock/ecran_stock_commun.h"
+#include "stock/listes_stock_service.h"
+#include "ui/anneau.h"
+
+namespace {
+
+std::optional<double> nombreRupture(const QVariant& v) {
+  if (const auto n = lecteurNombre::nombreNatif(v)) return n;
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  if (ok && std::isfinite(d)) return d;
+  return std::nullopt;
+}
+
+QString totalRupture(const QVariant& prix, const QVariant& qte) {
+  const auto p = nombreRupture(prix);
+  const auto q = nombreRupture(qte);
+  return p && q ? QString::number(*p * *q, 'f', 2) : QStringLiteral("-");
+}
+
+}  // namespace
+
+QString StockRuptureScreen::texteValeur(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return QStringLiteral("-");
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+    const double d = v.toDouble();
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+      return QString::number(static_cast<qint64>(d)) + QStringLiteral(".0");
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+  }
+  return v.toString();
+}
+
+StockRuptureScreen::StockRuptureScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("StockRuptureScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(ecranStock::barreTitre(this, QStringLiteral("Produits en rupture de Stock")));
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* vide =
+      ecranStock::texte(QStringLiteral("Aucun produit en rupture de stock trouvé."), _pile, "discret");
+  vide->setObjectName(QStringLiteral("vide"));
+  vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(vide);
+  auto* defilement = new QScrollArea(_pile);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  _liste = new QWidget(defilement);
+  _liste->setProperty("role", "transparent");
+  _listeLayout = new QVBoxLayout(_liste);
+  _listeLayout->setContentsMargins(16, 12, 16, 12);
+  _listeLayout->setSpacing(8);
+  defilement->setWidget(_liste);
+  _pile->addWidget(defilement);
+  racine->addWidget(_pile, 1);
+  lancerTache(_loadStockRuptureProducts(), QStringLiteral("Produits en rupture"));
+}
+
+QCoro::Task<> StockRuptureScreen::_loadStockRuptureProducts() {
+  QPointer<StockRuptureScreen> self(this);
+  const int demande = ++_demande;
+  _chargement = true;
+  _pile->setCurrentIndex(0);
+  Rows rows;
+  try {
+    rows = co_await ListesStockService::ruptures();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("produitenRupture: ") + texteErreur(e);
+  }
+  if (!self || demande != _demande) co_return;
+  _lignes = rows;
+  _chargement = false;
+  afficher();
+}
+
+void StockRuptureScreen::afficher() {
+  while (QLayoutItem* it = _listeLayout->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+  _pile->setCurrentIndex(_lignes.isEmpty() ? 1 : 2);
+  for (const Row& r : _lignes) {
+    auto* c = new QFrame(_liste);
+    c->setProperty("role", "carte");
+    auto* l = new QHBoxLayout(c);
+    l->setContentsMargins(16, 12, 16, 12);
+    const auto colonne = [&](const QList<std::pair<QString, bool>>& lignes) {
+      auto* v = new QVBoxLayout;
+      v->setSpacing(2);
+      for (const auto& [t, gras] : lignes) {
+        auto* lab = ecranStock::texte(t, c, gras ? nullptr : "discret");
+        if (gras) {
+          QFont f = lab->font();
+          f.setBold(true);
+          lab->setFont(f);
+        }
+        v->addWidget(lab);
+      }
+      l->addLayout(v, 1);
+    };
+    const QVariant nom = r.value(QStringLiteral("produit"));
+    auto* titre = ecranStock::texte(nom.isNull() ? QStringLiteral("N/A") : nom.toString(), c, "sous-titre");
+    titre->setObjectName(QStringLiteral("nom"));
+    auto* gauche = new QVBoxLayout;
+    gauche->setSpacing(2);
+    gauche->addWidget(titre);
+    for (const QString& t : {QStringLiteral("Quantité: ") + texteValeur(r.value(QStringLiteral("qte"))),
+                             QStringLiteral("PA: ") + texteValeur(r.value(QStringLiteral("pa")))})
+      gauche->addWidget(ecranStock::texte(t, c, "discret"));
+    l->addLayout(gauche, 1);
+    colonne({{QStringLiteral("Tot. PA: ") +
+                  totalRupture(r.value(QStringLiteral("pa")), r.value(QStringLiteral("qte"))),
+              true},
+             {QStringLiteral("PV: ") + texteValeur(r.value(QStringLiteral("pv"))), false},
+             {QStringLiteral("Tot. PV: ") +
+                  totalRupture(r.value(QStringLiteral("pv")), r.value(QStringLiteral("qte"))),
+              true}});
+    _listeLayout->addWidget(c);
+  }
+  _listeLayout->addStretch();
+}
