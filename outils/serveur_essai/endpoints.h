@@ -47,5 +47,7 @@ void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
 
+void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php, maintenance_coherence.php...
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
