@@ -37,6 +37,7 @@
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 #include "sync/file_propagation_produits.h"
+#include "sync/sync_stats_screen.h"
 #include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
 #include "ui/scanner_screen.h"
@@ -152,4 +153,7 @@ void raccorderDomaines() {
         a.value(QStringLiteral("client")).toString(), a.value(QStringLiteral("succursale")).toString());
   });
   definirOuvertureReimpression(&ImprimerVentesEncoreScreen::ouvrirEtAttendre);
+  Pages::enregistrer(QStringLiteral("SyncStatsScreen"), [](const QVariantMap& a) {
+    return new SyncStatsScreen(a.value(QStringLiteral("initialTab")).toInt());
+  });
 }

@@ -119,6 +119,8 @@ class AutoSyncService : public QObject {
     std::function<void(QString)> alerteRecettes;
     // Sends the queued product edits to the other branches; gives how many went.
     std::function<QCoro::Task<int>()> viderPropagation;
+    // The bulk import of a period (its progress shows in the import banner); unset until it lands.
+    std::function<void(QDate debut, QDate fin)> importerManuel;
   };
   Crochets& crochets() { return _crochets; }
 
