@@ -28,7 +28,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerModifierProduit,
            &enregistrerEnvoisRecu,
            &enregistrerChange,
-           &enregistrerInventaire})
+           &enregistrerInventaire,
+           &enregistrerEntretienStock})
     enregistrer(serveur);
   // clang-format on
 }

@@ -58,5 +58,7 @@ void enregistrerInventaire(ServeurEssai& serveur);  // api_inventaire.php
 // get_succursales), answered through the add-product group; none for another action.
 std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const RequeteHttp& r);
 
+void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php, maintenance_coherence.php...
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -39,6 +39,8 @@
 #include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
+#include "sync/file_propagation_produits.h"
+#include "sync/sync_stats_screen.h"
 #include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
 #include "ui/scanner_screen.h"
@@ -152,8 +154,11 @@ void raccorderDomaines() {
   LogoutService::setMasquerBadgeImport([] { AutoSyncService::instance().masquerBadgeImport(); });
   NotificationBell::brancher();
 
-  // A loyalty settings save that did not reach the server goes again after the next clean pass.
+  // The engine's tick, its start-up repair and the server requests after a clean pass.
   auto& crochetsSync = AutoSyncService::instance().crochets();
+  AutoSyncService::instance().brancherTick();
+  crochetsSync.viderPropagation = &FilePropagationProduits::vider;
+  // A loyalty settings save that did not reach the server goes again after the next clean pass.
   crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);
   // Every sale ends on the receipt screen; the duplicate also answers the pending-receipt offer.
   Pages::enregistrer(QStringLiteral("ImprimerScreen"), [](const QVariantMap&) { return new ImprimerScreen; });
@@ -163,4 +168,7 @@ void raccorderDomaines() {
         a.value(QStringLiteral("client")).toString(), a.value(QStringLiteral("succursale")).toString());
   });
   definirOuvertureReimpression(&ImprimerVentesEncoreScreen::ouvrirEtAttendre);
+  Pages::enregistrer(QStringLiteral("SyncStatsScreen"), [](const QVariantMap& a) {
+    return new SyncStatsScreen(a.value(QStringLiteral("initialTab")).toInt());
+  });
 }

@@ -51,7 +51,9 @@ AutoSyncService& AutoSyncService::instance() {
 }
 
 AutoSyncService::AutoSyncService()
-    : _lecteur(std::make_unique<TravailleurBase>()), _travailleur(std::make_unique<TravailleurBase>()) {
+    : _lecteur(std::make_unique<TravailleurBase>()),
+      _travailleur(std::make_unique<TravailleurBase>()),
+      _reparateur(std::make_unique<TravailleurBase>()) {
   _timerTick = new QTimer(this);
   connect(_timerTick, &QTimer::timeout, this, [this] { lancerTick(); });
   _timerEcriture = minuterieUnique(this);
@@ -88,6 +90,8 @@ void AutoSyncService::reinitialiser() {
   _crochets = Crochets();
   _lecteur->fermer();
   _travailleur->fermer();
+  _reparateur->fermer();
+  _build = QStringLiteral("0");
   _lotsEnVolPermis = 1;
   pausesEnvoi = 0;
   DatabaseService::instance().setNotifieurEcriture([this](const QString& table) { notifyWrite(table); });

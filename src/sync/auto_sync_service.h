@@ -8,11 +8,13 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/sync_registry.h"
+#include "core/types.h"
 #include "sync/sync_status.h"
 
 class Executor;
@@ -83,6 +85,25 @@ class AutoSyncService : public QObject {
   void _quarantaineRejets(Executor& db, const QString& table, const QString& etatCol,
                           const QJsonArray& rejetes);
 
+  // Server stock maintenance requests; none ever fails.
+  QCoro::Task<> _reancrerBaselineServeur(PreferencesStore* prefs, QString idm, QString idSuc);
+  QCoro::Task<> _reconcilierCacheServeur(PreferencesStore* prefs);
+  QCoro::Task<bool> demanderEntretienServeur(QString idm, QString idSuc);
+  QCoro::Task<> signalerReportsNegatifsAuServeur(QString idm, Rows repares);
+  QCoro::Task<> _verifierReportsServeurQuotidien(QString idm, QStringList branches);
+  // The installation's authorisation keys of the two stock requests (empty when not configured).
+  static QString cleReancrage(const PreferencesStore& p);
+  static QString cleRecalcCache(const PreferencesStore& p);
+
+  // The engine tick, the online-only tick with its offer to switch to local mode, and the start-up
+  // repair of a local-mode device. Failures are logged under their own prefixes.
+  QCoro::Task<> _tick();
+  QCoro::Task<> _tickEnLigne(PreferencesStore* prefs);
+  void _proposerBasculeHorsLigne(PreferencesStore* prefs);
+  QCoro::Task<> reparationDemarrage();
+  // The tick, the repair and the two requests after a clean pass on their hooks.
+  void brancherTick();
+
   // Work of later stages that a pass or the start-up runs; each does nothing until it is set.
   struct Crochets {
     // The engine tick (push pass, pulls, online-only mode); unset: a push pass.
@@ -96,6 +117,10 @@ class AutoSyncService : public QObject {
     std::function<void(int)> alertesPending;
     std::function<void(QString)> alerteMatin;
     std::function<void(QString)> alerteRecettes;
+    // Sends the queued product edits to the other branches; gives how many went.
+    std::function<QCoro::Task<int>()> viderPropagation;
+    // The bulk import of a period (its progress shows in the import banner); unset until it lands.
+    std::function<void(QDate debut, QDate fin)> importerManuel;
   };
   Crochets& crochets() { return _crochets; }
 
@@ -139,6 +164,7 @@ class AutoSyncService : public QObject {
   void publier(const SyncStatus::Changements& c);
   void _echec();
   void lancerTick();
+  QString _lireBuild();
   QCoro::Task<> passe(QString idm, QString idsuc, QString secteur);
   QCoro::Task<> fermerPasse();
   int recompterQuarantaine(Executor& db);
@@ -179,5 +205,7 @@ class AutoSyncService : public QObject {
   // Batches are read on one connection while the answers to those before are written on another.
   std::unique_ptr<TravailleurBase> _lecteur;
   std::unique_ptr<TravailleurBase> _travailleur;
-  int _lotsEnVolPermis = 1;  // batches sent before the oldest is answered
+  int _lotsEnVolPermis = 1;                      // batches sent before the oldest is answered
+  std::unique_ptr<TravailleurBase> _reparateur;  // the start-up repair, off the UI thread
+  QString _build = QStringLiteral("0");          // read once per run
 };

@@ -1,0 +1,128 @@
+// The engine's start-up stock repair on the stock engine's large data (20,000 products,
+// 1,000,000 movements, 500,000 sale lines with their abandoned baskets) split over two branches,
+// with the stand-in server on loopback for the maintenance requests that follow. Times the repair
+// end to end with a 10 ms timer on the UI thread measuring the longest stall. Floor, measured in
+// the same run on a copy of the file through a bare connection: the same engine calls in the same
+// transactions, without the worker, the preferences and the logs. Exits non-zero when the goal is
+// missed: under 5 s with no stall over 100 ms.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "base_stock_bench.h"
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "mesure_bench.h"
+#include "serveur_essai/serveur_essai.h"
+#include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+constexpr double kReparationMaxMs = 5000;
+constexpr double kPauseMaxMs = 100;
+
+double gPauseMaxRep = 0;
+QElapsedTimer gDernierTicRep;
+
+// Every other product, with its movements and sale lines, moves to branch S2.
+void deuxSuccursales(const QString& chemin) {
+  ConnexionSqlite c;
+  c.ouvrir(chemin);
+  c.commencer();
+  c.execute(QStringLiteral("UPDATE produits SET id_suc = 'S2' WHERE id % 2 = 0"));
+  c.execute(QStringLiteral("CREATE TEMP TABLE bc_s2 AS SELECT barcode FROM produits WHERE id_suc = 'S2'"));
+  c.execute(
+      QStringLiteral("UPDATE entre_sorties SET id_suc = 'S2' WHERE barcode IN (SELECT barcode FROM bc_s2)"));
+  c.execute(QStringLiteral("UPDATE ventes SET id_suc = 'S2' WHERE barcode IN (SELECT barcode FROM bc_s2)"));
+  c.valider();
+}
+
+double plancherReparation(const QString& chemin) {
+  ConnexionSqlite c;
+  c.ouvrir(chemin);
+  const auto t0 = std::chrono::steady_clock::now();
+  StockService::reparerReportsNegatifs(c, QStringLiteral("M1"));
+  for (const QString& suc : {QStringLiteral("S1"), QStringLiteral("S2")}) {
+    c.commencer();
+    StockService::purgerPaniersFantomes(c, suc, QStringLiteral("M1"));
+    StockService::supprimerReportsPosterieurs(c, suc, QStringLiteral("M1"));
+    StockService::recalculerToutDepuisJournal(c, suc, QStringLiteral("M1"));
+    c.valider();
+  }
+  return msDepuisBench(t0);
+}
+
+QCoro::Task<> mesurerReparation(int& code) {
+  auto& db = DatabaseService::instance();
+  co_await db.init();
+  db.close();
+  const QString chemin = chemins::cheminBase();
+  QElapsedTimer t;
+  t.start();
+  base_stock_bench::generer(chemin);
+  deuxSuccursales(chemin);
+  std::printf(
+      "Base générée en %.1f s : %d produits, %d mouvements, %d lignes de vente, succursales S1 et S2\n",
+      t.elapsed() / 1000.0, base_stock_bench::kProduits, base_stock_bench::kMouvements,
+      base_stock_bench::kVentes);
+  const QString copie = chemin + QStringLiteral(".plancher");
+  QFile::remove(copie);
+  QFile::copy(chemin, copie);
+  const double plancher = plancherReparation(copie);
+  QFile::remove(copie);
+  co_await db.init();
+
+  gPauseMaxRep = 0;
+  gDernierTicRep.restart();
+  t.restart();
+  co_await AutoSyncService::instance().reparationDemarrage();
+  const double ms = t.elapsed();
+  const double pause = gPauseMaxRep;
+  ConnexionSqlite verif;
+  verif.ouvrir(chemin);
+  const int fantomes =
+      int(verif.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE status = '3'"))
+              .first()
+              .value(QStringLiteral("n"))
+              .toLongLong());
+  std::printf(
+      "réparation de démarrage : %.2f s (but < %.0f s) ; pause max de l'interface %.0f ms (but <= %.0f ms) ; "
+      "paniers fantômes restants %d\n"
+      "  plancher, les mêmes appels du moteur de stock sur une connexion nue : %.2f s\n",
+      ms / 1000, kReparationMaxMs / 1000, pause, kPauseMaxMs, fantomes, plancher / 1000);
+  code = ms < kReparationMaxMs && pause <= kPauseMaxMs && fantomes == 0 ? 0 : 1;
+  std::printf("%s\n", code == 0 ? "Objectifs atteints" : "Objectif manqué");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir donnees;
+  QTemporaryDir dossierServeur;
+  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
+  // The maintenance requests after the repair go to the stand-in, never to a real server.
+  ServeurEssai serveur(dossierServeur.path());
+  serveur.http().setJournal(false);
+  serveur.demarrer();
+  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  PreferencesStore::instance().ouvrir();
+  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
+  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  silencerJournalBench();
+  gDernierTicRep.start();
+  QTimer sonde;
+  sonde.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&sonde, &QTimer::timeout, [] {
+    gPauseMaxRep = std::max(gPauseMaxRep, double(gDernierTicRep.nsecsElapsed()) / 1e6 - 10);
+    gDernierTicRep.restart();
+  });
+  sonde.start(10);
+  const int code = executerMesureBench(app, mesurerReparation, QStringLiteral("bench_reparation"));
+  serveur.arreter();
+  return code;
+}

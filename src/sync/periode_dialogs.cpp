@@ -1,0 +1,258 @@
+#include "sync/periode_dialogs.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/icone_theme.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+const QString kFormatPeriode = QStringLiteral("dd/MM/yyyy");
+
+QIcon iconeCalendrierPeriode() {
+  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
+    g.scale(t.width() / 20, t.height() / 20);
+    g.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.drawRoundedRect(QRectF(3, 4.5, 14, 12.5), 2, 2);
+    g.drawLine(QPointF(3, 8.5), QPointF(17, 8.5));
+    g.drawLine(QPointF(7, 2.5), QPointF(7, 6));
+    g.drawLine(QPointF(13, 2.5), QPointF(13, 6));
+  });
+}
+
+// A line "Date de début" / "Date de fin" with its date and a calendar icon; the whole line is the button.
+QPushButton* lignePeriode(QWidget* parent, const QString& nom) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(nom);
+  b->setProperty("role", "secondaire");
+  b->setIcon(iconeCalendrierPeriode());
+  b->setMinimumHeight(40);
+  return b;
+}
+
+QLabel* titrePeriode(const QString& texte, QWidget* parent) {
+  auto* t = new QLabel(texte, parent);
+  t->setProperty("role", "titre");
+  return t;
+}
+}  // namespace
+
+QCoro::Task<int> attendreDialogueSync(QDialog* dialogue) {
+  QPointer<QDialog> d(dialogue);
+  // The token dies when the dialog closes, or with the dialog and its window: either ends the wait.
+  QPointer<QObject> jeton = new QObject(dialogue);
+  int code = QDialog::Rejected;
+  bool ferme = false;
+  QObject::connect(dialogue, &QDialog::finished, dialogue, [jeton, &code, &ferme](int r) {
+    code = r;
+    ferme = true;
+    delete jeton.data();
+  });
+  poserVoile(dialogue);
+  dialogue->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (ferme && d) d->deleteLater();
+  co_return code;
+}
+
+QCoro::Task<std::optional<QDate>> choisirDateSync(QWidget* parent, QString titre, QDate initiale, QDate min,
+                                                  QDate max) {
+  auto* d = new QDialog(parent ? parent->window() : nullptr);
+  d->setObjectName(QStringLiteral("selecteurDate"));
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(18, 16, 18, 14);
+  l->addWidget(titrePeriode(titre, d));
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrier"));
+  cal->setDateRange(min, max);
+  cal->setSelectedDate(std::clamp(initiale, min, max));
+  cal->setGridVisible(false);
+  l->addWidget(cal);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerDate"));
+  annuler->setProperty("role", "discret");
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("okDate"));
+  ok->setProperty("role", "primaire");
+  rangee->addWidget(annuler);
+  rangee->addWidget(ok);
+  l->addLayout(rangee);
+  QDate choisie;
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(ok, &QPushButton::clicked, d, [d, cal, &choisie] {
+    choisie = cal->selectedDate();
+    d->accept();
+  });
+  QObject::connect(cal, &QCalendarWidget::activated, ok, &QPushButton::click);
+  clavier::premierFocus(d, cal);
+  const int code = co_await attendreDialogueSync(d);
+  if (code != QDialog::Accepted || !choisie.isValid()) co_return std::nullopt;
+  co_return choisie;
+}
+
+ExportDateRangePicker::ExportDateRangePicker(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ExportDateRangePicker"));
+  setWindowTitle(QStringLiteral("Exporter les données"));
+  setModal(true);
+  setMinimumWidth(400);
+  const QDateTime maintenant = horloge::maintenant();
+  _debut = QDateTime(QDate(maintenant.date().year(), maintenant.date().month(), 1), QTime(0, 0));
+  _fin = maintenant;
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(20, 18, 20, 14);
+  l->setSpacing(10);
+  auto* titre = titrePeriode(QStringLiteral("⇪  Exporter les données"), this);
+  l->addWidget(titre);
+  auto* note =
+      new QLabel(QStringLiteral("Les tables avec date (ventes, entrées, dépenses...) seront filtrées par "
+                                "période. Les tables de référence (produits, clients...) seront exportées "
+                                "en totalité."),
+                 this);
+  note->setObjectName(QStringLiteral("note"));
+  note->setProperty("role", "discret");
+  note->setWordWrap(true);
+  l->addWidget(note);
+  _boutonDebut = lignePeriode(this, QStringLiteral("dateDebut"));
+  _boutonFin = lignePeriode(this, QStringLiteral("dateFin"));
+  l->addWidget(_boutonDebut);
+  l->addWidget(_boutonFin);
+  connect(_boutonDebut, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirDebut(), QStringLiteral("Période")); });
+  connect(_boutonFin, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirFin(), QStringLiteral("Période")); });
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* exporter = new QPushButton(QStringLiteral("⇪  Exporter"), this);
+  exporter->setObjectName(QStringLiteral("exporter"));
+  exporter->setProperty("role", "succes");
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  connect(exporter, &QPushButton::clicked, this, &QDialog::accept);
+  rangee->addWidget(annuler);
+  rangee->addWidget(exporter);
+  l->addLayout(rangee);
+  clavier::premierFocus(this, exporter);
+  afficher();
+}
+
+QVariantMap ExportDateRangePicker::reponse() const {
+  return {{QStringLiteral("start"), _debut}, {QStringLiteral("end"), _fin}};
+}
+
+void ExportDateRangePicker::afficher() {
+  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(kFormatPeriode));
+  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(kFormatPeriode));
+}
+
+QCoro::Task<> ExportDateRangePicker::choisirDebut() {
+  QPointer<ExportDateRangePicker> self(this);
+  const std::optional<QDate> d = co_await choisirDateSync(
+      this, QStringLiteral("Date de début"), _debut.date(), QDate(2019, 1, 1), QDate(2100, 1, 1));
+  if (!self || !d) co_return;
+  _debut = QDateTime(*d, QTime(0, 0));
+  if (_debut > _fin) _fin = _debut;
+  afficher();
+}
+
+QCoro::Task<> ExportDateRangePicker::choisirFin() {
+  QPointer<ExportDateRangePicker> self(this);
+  const std::optional<QDate> d = co_await choisirDateSync(this, QStringLiteral("Date de fin"), _fin.date(),
+                                                          _debut.date(), QDate(2100, 1, 1));
+  if (!self || !d) co_return;
+  _fin = QDateTime(*d, QTime(0, 0));
+  afficher();
+}
+
+QCoro::Task<std::optional<QVariantMap>> ExportDateRangePicker::demander(QWidget* parent) {
+  QPointer<ExportDateRangePicker> d = new ExportDateRangePicker(parent ? parent->window() : nullptr);
+  const int code = co_await attendreDialogueSync(d);
+  if (code != QDialog::Accepted || !d) co_return std::nullopt;
+  co_return d->reponse();
+}
+
+ImportDateRangePicker::ImportDateRangePicker(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ImportDateRangePicker"));
+  setWindowTitle(QStringLiteral("Sélectionner la période"));
+  setModal(true);
+  setMinimumWidth(380);
+  const QDate aujourdhui = horloge::maintenant().date();
+  _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+  _fin = QDate(aujourdhui.year(), aujourdhui.month(), aujourdhui.daysInMonth());
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(20, 18, 20, 14);
+  l->setSpacing(10);
+  l->addWidget(titrePeriode(QStringLiteral("Sélectionner la période"), this));
+  _boutonDebut = lignePeriode(this, QStringLiteral("dateDebut"));
+  _boutonFin = lignePeriode(this, QStringLiteral("dateFin"));
+  l->addWidget(_boutonDebut);
+  l->addWidget(_boutonFin);
+  connect(_boutonDebut, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirDebut(), QStringLiteral("Période")); });
+  connect(_boutonFin, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirFin(), QStringLiteral("Période")); });
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* importer = new QPushButton(QStringLiteral("Importer"), this);
+  importer->setObjectName(QStringLiteral("importer"));
+  importer->setProperty("role", "primaire");
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  connect(importer, &QPushButton::clicked, this, &QDialog::accept);
+  rangee->addWidget(annuler);
+  rangee->addWidget(importer);
+  l->addLayout(rangee);
+  clavier::premierFocus(this, importer);
+  afficher();
+}
+
+QVariantMap ImportDateRangePicker::reponse() const {
+  return {{QStringLiteral("start"), _debut}, {QStringLiteral("end"), _fin}};
+}
+
+void ImportDateRangePicker::afficher() {
+  _boutonDebut->setText(QStringLiteral("Date de début      ") + _debut.toString(kFormatPeriode));
+  _boutonFin->setText(QStringLiteral("Date de fin      ") + _fin.toString(kFormatPeriode));
+}
+
+QCoro::Task<> ImportDateRangePicker::choisirDebut() {
+  QPointer<ImportDateRangePicker> self(this);
+  const std::optional<QDate> d = co_await choisirDateSync(this, QStringLiteral("Date de début"), _debut,
+                                                          QDate(2019, 1, 1), QDate(2100, 1, 1));
+  if (!self || !d) co_return;
+  _debut = *d;
+  if (_debut > _fin) _fin = _debut;
+  afficher();
+}
+
+QCoro::Task<> ImportDateRangePicker::choisirFin() {
+  QPointer<ImportDateRangePicker> self(this);
+  const std::optional<QDate> d =
+      co_await choisirDateSync(this, QStringLiteral("Date de fin"), _fin, _debut, QDate(2100, 1, 1));
+  if (!self || !d) co_return;
+  _fin = *d;
+  afficher();
+}
+
+QCoro::Task<std::optional<QVariantMap>> ImportDateRangePicker::demander(QWidget* parent) {
+  QPointer<ImportDateRangePicker> d = new ImportDateRangePicker(parent ? parent->window() : nullptr);
+  const int code = co_await attendreDialogueSync(d);
+  if (code != QDialog::Accepted || !d) co_return std::nullopt;
+  co_return d->reponse();
+}
