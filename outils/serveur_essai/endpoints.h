@@ -43,6 +43,8 @@ class QString;
 QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm);
 void enregistrerCaisse(ServeurEssai& serveur);  // api_appercu_ventes.php, process_payment_brivexpos.php
 
+void enregistrerCaisseBureau(ServeurEssai& serveur);  // api_caisse.php (the desktop till)
+
 void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php, carte_positions.php...
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
