@@ -593,7 +593,8 @@ bool CaisseScreen::eventFilter(QObject* o, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(o, e);
   auto* k = static_cast<QKeyEvent*>(e);
   // A scanner ends its code with Tab as often as with Enter.
-  if (o == _rechercheController && k->key() == Qt::Key_Tab && k->modifiers() == Qt::NoModifier) {
+  if (o == _rechercheController && k->key() == Qt::Key_Tab && k->modifiers() == Qt::NoModifier &&
+      caissePanier::codeBarreComplet(_rechercheController->text())) {
     lancerRecherche();
     return true;
   }

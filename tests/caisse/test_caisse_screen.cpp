@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -362,6 +363,65 @@ TEST_F(EcranTill, MenuTitreEtCaptures) {
   }
 }
 
+TEST_F(EcranTill, EditeurDeLigneEtSuggestionsDeClients) {
+  produit("61234567", 10);
+  produit("61234568", 10);
+  for (const auto& [nom, tel, statut, idm] :
+       QList<std::tuple<QString, QVariant, int, QString>>{{"Ali", "0990000000", 0, "M1"},
+                                                          {"Béa", "", 0, "M1"},
+                                                          {"Zed", "1", 1, "M1"},
+                                                          {"Yan", "2", 0, "M2"}})
+    db->insert("clients", {{"client", nom}, {"tel", tel}, {"status", statut}, {"idm", idm}});
+  auto* c = ouvrir();
+  scanner(c, "61234567");
+  scanner(c, "61234568");
+  ASSERT_EQ(c->nombreArticles(), 2);
+
+  const auto editeur = [] {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->objectName() == "ModifyProductDialog" && t->isVisible()) return t;
+    return static_cast<QWidget*>(nullptr);
+  };
+  const auto editer = [&](const QString& quantite) {
+    w<QToolButton>(c, "modifierLigne_0")->click();
+    EXPECT_TRUE(attendreQue([&] { return editeur() != nullptr; }));
+    QWidget* d = editeur();
+    d->findChild<QLineEdit*>("champQuantite")->setText(quantite);
+    d->findChild<QPushButton*>("validerEditeur")->click();
+    attendreQue([c] { return !c->ajoutEnCours() && !c->chargementVentes(); });
+    pomper(30);
+  };
+  editer("3");
+  EXPECT_DOUBLE_EQ(c->ventes().first().value("qte").toDouble(), 3);
+  EXPECT_DOUBLE_EQ(c->totalAPayer(), 6000);
+  editer("0");
+  EXPECT_EQ(c->nombreArticles(), 1);
+  EXPECT_EQ(c->ventes().size(), 1);
+
+  // With the guard on removals the pencil still opens the editor, with the tap sound.
+  pref("conditionner_suppression_commande", "oui");
+  c = ouvrir();
+  w<QToolButton>(c, "modifierLigne_0")->click();
+  EXPECT_TRUE(attendreQue([&] { return editeur() != nullptr; }));
+  EXPECT_EQ(sons.sons().last(), sons::kTape);
+  editeur()->close();
+
+  // An emptied client field offers every live client of the firm.
+  auto* client = w<QLineEdit>(c, "clientCaisse");
+  client->setText("A");
+  client->setText("");
+  ASSERT_TRUE(attendreQue([c] { return c->suggestionsClients().size() == 2; }));
+  const int bea = c->suggestionsClients().first().value("client").toString() == "Béa" ? 0 : 1;
+  w<QLineEdit>(c, "telCaisse")->setText("ancien");
+  auto* liste = w<QListWidget>(c, "suggestionsCaisse");
+  emit liste->itemClicked(liste->item(bea));
+  pomper(20);
+  EXPECT_EQ(client->text(), "Béa");
+  EXPECT_EQ(w<QLineEdit>(c, "telCaisse")->text(), "");
+  EXPECT_TRUE(c->suggestionsClients().isEmpty());
+  EXPECT_FALSE(liste->isVisible());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Server flavour
 
@@ -512,6 +572,28 @@ TEST_F(EcranTillServeur, ValiderVente) {
             .toInt(),
         1);
   });
+}
+
+TEST_F(EcranTillServeur, SeuleLaDerniereRechercheDeClientsCompte) {
+  for (const char* nom : {"Ali", "Alain", "Béa"})
+    ajouterClientCaisseBureauEssai(serveurEssai(), {{"client", nom}, {"tel", "099"}, {"idm", "M1"}});
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") == "search_clients" && r.valeur("query") == "A") QThread::msleep(400);
+    return std::nullopt;
+  });
+  auto* c = ouvrir();
+  auto* client = w<QLineEdit>(c, "clientCaisse");
+  client->setText("A");
+  client->setText("Al");
+  pomper(900);
+  ASSERT_EQ(c->suggestionsClients().size(), 2);
+  EXPECT_EQ(requetes("search_clients").size(), 2);
+
+  // A product the server does not know: the field is emptied, nothing added.
+  scanner(c, "12121212");
+  EXPECT_EQ(w<QLineEdit>(c, "rechercheCaisse")->text(), "");
+  EXPECT_TRUE(c->ventes().isEmpty());
+  EXPECT_TRUE(requetes("enregistrer_vente").isEmpty());
 }
 
 }  // namespace
