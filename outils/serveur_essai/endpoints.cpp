@@ -23,6 +23,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerVentes,
            &enregistrerFidelite,
            &enregistrerCaisse,
+           &enregistrerCaisseBureau,
            &enregistrerAjoutProduit,
            &enregistrerProfil,
            &enregistrerModifierProduit,

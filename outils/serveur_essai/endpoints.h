@@ -49,6 +49,9 @@ void enregistrerProfil(ServeurEssai& serveur);
 void enregistrerModifierProduit(
     ServeurEssai& serveur);  // api_produit_update.php, api_import_produits.php  // signup10.php,
                              // upload_logo.php, carte_positions.php...
+void enregistrerCaisseBureau(ServeurEssai& serveur);  // api_caisse.php (the desktop till)
+
+void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php, carte_positions.php...
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
 void enregistrerChange(ServeurEssai& serveur);  // api_change_reglages.php, api_devises.php

@@ -11,6 +11,7 @@
 #include "auth/preferences_protegees.h"
 #include "auth/register_form.h"
 #include "caisse/appercu_ventes.h"
+#include "caisse/caisse_screen.h"
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
@@ -108,6 +109,7 @@ void raccorderDomaines() {
 
   // Checkout and mobile-money payment, opened from the sale screens and the checkout.
   Pages::enregistrer(QStringLiteral("AppercuVentes"), [](const QVariantMap&) { return new AppercuVentes; });
+  Pages::enregistrer(QStringLiteral("CaisseScreen"), [](const QVariantMap&) { return new CaisseScreen; });
   Pages::enregistrer(QStringLiteral("PaiementMobileScreen"),
                      [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
 

@@ -1,0 +1,376 @@
+#include "caisse/caisse_panier.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "core/conversion_devise.h"
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+
+QString prefCP(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().getString(QLatin1String(cle)).value_or(defaut);
+}
+
+QString texteCP(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
+double nombreCP(const Row& r, const char* cle) { return caissePanier::nnum(r.value(QLatin1String(cle))); }
+
+const QString kVentesCP = QStringLiteral("ventes");
+
+std::optional<Row> ligneDuProduit(Executor& t, const ReglagesCaisse& r, const QVariant& idProduit) {
+  const Rows l = t.query(
+      kVentesCP,
+      {.where = QStringLiteral("id_produit = ? AND status = ? AND idm = ? AND id_suc = ? AND facture = ?"),
+       .whereArgs = {idProduit, 3, r.idm, r.idSuc, r.idUser},
+       .limit = 1});
+  if (l.isEmpty()) return std::nullopt;
+  return l.first();
+}
+
+std::optional<Row> produitParId(Executor& t, const QString& id) {
+  bool entier = false;
+  const qint64 n = id.trimmed().toLongLong(&entier);
+  const Rows p = t.query(
+      QStringLiteral("produits"),
+      {.where = QStringLiteral("id = ?"), .whereArgs = {entier ? QVariant(n) : QVariant(id)}, .limit = 1});
+  if (p.isEmpty()) return std::nullopt;
+  return p.first();
+}
+
+// The columns every new till line carries, from the product and the signed-in context.
+Row nouvelleLigneCP(const ReglagesCaisse& r, const Row& produit, double q, double pv, double remise,
+                    const QString& devise, const QDateTime& quand) {
+  const double pa = nombreCP(produit, "pa");
+  const double taxe = nombreCP(produit, "tva");
+  return {{"produit", texteCP(produit, "produit")},
+          {"id_produit", produit.value(QStringLiteral("id"))},
+          {"qte", q},
+          {"qte_vente", q},
+          {"unite_vente", QStringLiteral("detail")},
+          {"pa", pa},
+          {"pv", pv},
+          {"pv_gros", pv},
+          {"tot_pa", pa * q},
+          {"tot_pv", pv * q},
+          {"remise", remise},
+          {"tva", taxe > 0 ? q * pv * taxe / 100 : 0.0},
+          {"mois", quand.toString(QStringLiteral("MM"))},
+          {"annee", quand.toString(QStringLiteral("yyyy"))},
+          {"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))},
+          {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
+          {"facture", r.idUser},
+          {"user", r.nomUtilisateur},
+          {"id_user", r.email},
+          {"idm", r.idm},
+          {"id_suc", r.idSuc},
+          {"status", 3},
+          {"mode_paiement", QStringLiteral("Cash")},
+          {"operation", QStringLiteral("Sortie")},
+          {"iu", newIu(r.idUser)},
+          {"barcode", produit.value(QStringLiteral("barcode"))},
+          {"nature", produit.value(QStringLiteral("nature"))},
+          {"devise", devise},
+          {"qte_par_gros", produit.value(QStringLiteral("qte_par_gros"))},
+          {"vendre_sans_stock",
+           r.vendreSansStockPref == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non")},
+          {"etat", QStringLiteral("no")}};
+}
+
+bool stockAttenduCP(const ReglagesCaisse& r) {
+  return r.vendreSansStockPref == QLatin1String("oui") || r.venteStockInsuffisant == QLatin1String("oui");
+}
+
+}  // namespace
+
+ReglagesCaisse ReglagesCaisse::depuisPreferences() {
+  ReglagesCaisse r;
+  r.internetOnly = prefCP("internet_only", QStringLiteral("non"));
+  r.fideliteClient = prefCP("fidelite_client") == QLatin1String("oui");
+  r.idm = prefCP("idm", QStringLiteral("Entreprise"));
+  r.idSuc = prefCP("idsuc");
+  r.idUser = prefCP("id");
+  r.nomSuccursale = prefCP("nomsuccursale");
+  r.entreprise = prefCP("entreprise");
+  r.nomUtilisateur = prefCP("nom");
+  r.email = prefCP("email");
+  r.voirRapportVente = prefCP("voir_rapport_vente");
+  r.conditionnerSuppression = prefCP("conditionner_suppression_commande");
+  r.devise = prefCP("devise");
+  r.deviseTaux = r.devise;
+  const QVariant taux = PreferencesStore::instance().valeur(QStringLiteral("taux"));
+  r.taux = taux.isValid() && !taux.isNull() ? taux.toString() : QStringLiteral("0");
+  r.convertirEnFc = prefCP("convertir_enfc", QStringLiteral("0"));
+  r.vendreSansStockPref = prefCP("vendre_sans_stock");
+  r.venteStockInsuffisant = prefCP("vente_stock_insuffisant");
+  r.vendreSansStock = r.venteStockInsuffisant == QLatin1String("oui") ? QStringLiteral("oui")
+                                                                      : prefCP("vendre_sans_stock", "0");
+  r.tauxUSD = tauxUsdCaisse(r.deviseTaux, r.taux);
+  return r;
+}
+
+double tauxUsdCaisse(const QString& deviseTaux, const QString& taux) {
+  if (deviseTaux != QLatin1String("USD")) return 0;
+  const double t = lecteurNombre::lire(taux).value_or(0);
+  return std::isfinite(t) && t > 0 ? t : 0;
+}
+
+namespace caissePanier {
+
+double nnum(const QVariant& v) {
+  if (const auto n = lecteurNombre::nombreNatif(v)) return std::isfinite(*n) ? *n : 0;
+  if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray) return 0;
+  QString t = v.toString().trimmed();
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  return ok && std::isfinite(d) ? d : 0;
+}
+
+double quantiteDemandee(const QString& texte) {
+  const auto q = lecteurNombre::lire(texte);
+  return q && std::isfinite(*q) && *q > 0 ? *q : 1;
+}
+
+QString texteDecimal(double d) {
+  QByteArray t;
+  json::ajouterNombre(t, d);
+  if (std::isfinite(d) && !t.contains('.') && !t.contains('e')) t += ".0";
+  return QString::fromLatin1(t);
+}
+
+bool codeBarreComplet(const QString& texte) {
+  static const QRegularExpression chiffres(QStringLiteral("^[0-9]+$"));
+  return texte.size() >= 8 && chiffres.match(texte).hasMatch();
+}
+
+void ajouterColonneDevise(Executor& db) {
+  const auto& prefs = PreferencesStore::instance();
+  const QString devise = prefs.getString(QStringLiteral("devise")).value_or(QString()).trimmed();
+  const QString idm = prefs.getString(QStringLiteral("idm")).value_or(QString());
+  try {
+    for (const QString& table :
+         {QStringLiteral("produits"), QStringLiteral("ventes"), QStringLiteral("journaliers")}) {
+      bool presente = false;
+      for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')))
+        presente = presente || c.value(QStringLiteral("name")).toString() == QLatin1String("devise");
+      if (!presente) {
+        db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN devise TEXT"));
+        DatabaseService::viderCacheColonnes();
+        qInfo().noquote() << QStringLiteral("[CAISSE] Colonne devise ajoutée à ") + table;
+      }
+      // A guess would become a currency of its own in every per-currency total.
+      if (devise.isEmpty() || idm.isEmpty()) continue;
+      const int n =
+          db.rawUpdate(QStringLiteral("UPDATE ") + table +
+                           QStringLiteral(" SET devise = ? WHERE idm = ? AND (devise IS NULL OR devise = ?)"),
+                       {devise, idm, QString()});
+      qInfo().noquote() << QString::number(n) + QStringLiteral(" enregistrements mis à jour dans ") + table +
+                               QStringLiteral(" avec la devise: ") + devise;
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
+  }
+}
+
+void indexCaisse(Executor& db) {
+  try {
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_produits_idm_suc_barcode ON produits(idm, id_suc, barcode)"));
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_ventes_idproduit_status ON ventes(id_produit, status)"));
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_ventes_idm_suc_status ON ventes(idm, id_suc, status)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] index non créés: ") + texteErreur(e);
+  }
+}
+
+Rows chargerVentes(Executor& db, const ReglagesCaisse& r) {
+  return db.query(kVentesCP,
+                  {.where = QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
+                   .whereArgs = {r.idUser, 3, r.idm, r.idSuc}});
+}
+
+int compterVentes(Executor& db, const ReglagesCaisse& r) {
+  const Rows n = db.rawQuery(
+      QStringLiteral(
+          "SELECT COUNT(*) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND facture = ?"),
+      {QStringLiteral("3"), r.idm, r.idSuc, r.idUser});
+  return n.isEmpty() ? 0 : int(nnum(n.first().value(QStringLiteral("count"))));
+}
+
+TotauxCaisse totaux(const Rows& ventes, const ReglagesCaisse& r) {
+  const bool convertible = r.devise == QLatin1String("USD") || r.devise == QLatin1String("FC");
+  const double taux = lecteurNombre::lire(r.taux).value_or(0);
+  TotauxCaisse t;
+  for (const Row& l : ventes) {
+    const QString d = texteCP(l, "devise");
+    const bool autre =
+        convertible && d != r.devise && (d == QLatin1String("USD") || d == QLatin1String("FC"));
+    const auto dans = [&](double x) { return autre ? convertirVersDeviseTotal(d, r.devise, x, taux) : x; };
+    t.totalHT += dans(nombreCP(l, "tot_pv"));
+    t.totalTVA += dans(nombreCP(l, "tva"));
+    t.totalRemise += dans(nombreCP(l, "remise"));
+  }
+  if (r.totauxEnFc()) {
+    t.totalHT *= r.tauxUSD;
+    t.totalTVA *= r.tauxUSD;
+    t.totalRemise *= r.tauxUSD;
+  }
+  t.totalTTC = t.totalHT + t.totalTVA - t.totalRemise;
+  return t;
+}
+
+RenduCaisse rendu(double totalAPayer, const QString& montant, const QString& montantFc, const QString& remise,
+                  bool payerEnUSD, const ReglagesCaisse& r) {
+  RenduCaisse c;
+  c.montantRecu = lecteurNombre::lire(montant).value_or(0);
+  c.remise = lecteurNombre::lire(remise).value_or(0);
+  c.difference = c.montantRecu - totalAPayer + c.remise;
+  c.totalApresRemise = totalAPayer - c.remise;
+  if (payerEnUSD && r.totauxEnFc()) {
+    c.montantRecuFC = lecteurNombre::lire(montantFc).value_or(0);
+    c.difference = c.montantRecu * r.tauxUSD + c.montantRecuFC - totalAPayer + c.remise;
+    c.renduUSD = c.difference / r.tauxUSD;
+  }
+  return c;
+}
+
+std::optional<Row> chercherProduit(Executor& db, const QString& code, const QString& idm,
+                                   const QString& idSuc) {
+  const Rows p = db.query(QStringLiteral("produits"),
+                          {.where = QStringLiteral("barcode = ? AND idm = ? AND id_suc = ? AND status=?"),
+                           .whereArgs = {code, idm, idSuc, 0},
+                           .limit = 1});
+  if (p.isEmpty()) return std::nullopt;
+  return p.first();
+}
+
+Rows chercherClients(Executor& db, const QString& texte, const QString& idm) {
+  const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
+  return db.rawQuery(
+      QStringLiteral("SELECT * FROM clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? AND status = ?"),
+      {motif, motif, idm, QStringLiteral("0")});
+}
+
+double stockProduit(Executor& db, const QString& idProduit, double repli) {
+  try {
+    if (const auto p = produitParId(db, idProduit)) return nombreCP(*p, "qte");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] stock illisible: ") + texteErreur(e);
+  }
+  return repli;
+}
+
+EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, const Row& produit, double q,
+                              const QDateTime& quand) {
+  const bool stocke = texteCP(produit, "nature") == QLatin1String("Produit");
+  if (stocke && !stockAttenduCP(r)) {
+    double stock = nombreCP(produit, "qte");
+    const Rows p = db.query(
+        QStringLiteral("produits"),
+        {.where = QStringLiteral("id = ?"), .whereArgs = {produit.value(QStringLiteral("id"))}, .limit = 1});
+    if (!p.isEmpty()) stock = nombreCP(p.first(), "qte");
+    if (stock < q) {
+      qInfo().noquote() << QStringLiteral("[CAISSE] stock insuffisant stock=") + texteDecimal(stock) +
+                               QStringLiteral(" qte=") + texteDecimal(q);
+      return {false, QStringLiteral("Stock insuffisant pour cette vente.")};
+    }
+  }
+  const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
+  const bool mouvement = stocke && r.vendreSansStockPref != QLatin1String("oui") && !barcode.isEmpty();
+  const double pv = nombreCP(produit, "pv");
+  const double pa = nombreCP(produit, "pa");
+  const double taxe = nombreCP(produit, "tva");
+  const QString deviseProduit = texteCP(produit, "devise");
+  db.transaction([&](Executor& t) {
+    if (mouvement) StockService::ensureReportInitial(t, barcode, r.idSuc, r.idm);
+    if (const auto ligne = ligneDuProduit(t, r, produit.value(QStringLiteral("id")))) {
+      const double n = nombreCP(*ligne, "qte") + q;
+      t.update(kVentesCP,
+               {{"qte", n},
+                {"qte_vente", n},
+                {"tot_pa", n * pa},
+                {"tot_pv", n * pv},
+                {"tva", n * pv * taxe / 100},
+                {"nature", produit.value(QStringLiteral("nature"))},
+                {"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                {"etat", QStringLiteral("no")}},
+               QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
+    } else {
+      t.insert(kVentesCP, DatabaseService::filtrerColonnes(
+                              t, kVentesCP,
+                              nouvelleLigneCP(r, produit, q, pv, 0,
+                                              deviseProduit.isEmpty() ? r.devise : deviseProduit, quand)));
+    }
+    if (mouvement) StockService::recomputeProduit(t, barcode, r.idSuc, r.idm);
+  });
+  AutoSyncService::instance().notifyWrite(kVentesCP);
+  return {true, {}};
+}
+
+int supprimerQuantitesNulles(Executor& db, const ReglagesCaisse& r) {
+  if (r.idm.isEmpty()) return 0;
+  return db.rawUpdate(
+      QStringLiteral("DELETE FROM ventes WHERE status = 3 AND facture = ? AND idm = ? AND id_suc = ? "
+                     "AND (qte IS NULL OR qte <= 0)"),
+      {r.idUser, r.idm, r.idSuc});
+}
+
+EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const EditionCaisse& e,
+                             const QDateTime& quand) {
+  return db.transaction([&](Executor& t) -> EcritureCaisse {
+    const auto produit = produitParId(t, e.idProduit);
+    if (!produit) return {false, QStringLiteral("Produit non trouvé.")};
+    const double q = e.quantite;
+    const double pa = nombreCP(*produit, "pa");
+    const double taxe = nombreCP(*produit, "tva");
+    // The editor shows the discount per unit; the line keeps it for its whole quantity.
+    const double remise = e.remise * q;
+    const bool controle = texteCP(*produit, "nature") == QLatin1String("Produit") && !stockAttenduCP(r);
+    const QString barcode = StockService::bcStr(produit->value(QStringLiteral("barcode")));
+    const QString idSucProduit = texteCP(*produit, "id_suc");
+    const QString idmProduit = texteCP(*produit, "idm");
+    if (controle) {
+      const double plafond = nombreCP(*produit, "qte") + e.quantitePrecedente;
+      if (q > plafond + StockService::kEpsilon)
+        return {false, QStringLiteral("Stock insuffisant pour cette vente. ") + texteDecimal(plafond)};
+      StockService::ensureReportInitial(t, barcode, idSucProduit, idmProduit);
+    }
+    if (const auto ligne = ligneDuProduit(t, r, produit->value(QStringLiteral("id")))) {
+      t.update(kVentesCP,
+               {{"qte", q},
+                {"pa", pa},
+                {"pv", e.prix},
+                {"tot_pa", pa * q},
+                {"tot_pv", e.prix * q},
+                {"nature", produit->value(QStringLiteral("nature"))},
+                {"tva", taxe > 0 ? q * e.prix * taxe / 100 : 0.0},
+                {"remise", remise},
+                {"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                {"unite_vente", QStringLiteral("detail")},
+                {"qte_vente", q},
+                {"pv_gros", e.prix},
+                {"etat", QStringLiteral("no")}},
+               QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
+    } else {
+      Row l = nouvelleLigneCP(r, *produit, q, e.prix, remise, texteCP(*produit, "devise"), quand);
+      l.insert(QStringLiteral("client"), QString());
+      l.insert(QStringLiteral("tel_client"), QString());
+      t.insert(kVentesCP, DatabaseService::filtrerColonnes(t, kVentesCP, l));
+    }
+    if (controle) StockService::recomputeProduit(t, barcode, idSucProduit, idmProduit);
+    supprimerQuantitesNulles(t, r);
+    return {true, {}};
+  });
+}
+
+}  // namespace caissePanier

@@ -1,0 +1,1100 @@
+#include "caisse/caisse_screen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDebug>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auth/admin_guard.h"
+#include "caisse/api_caisse.h"
+#include "caisse/dialogue_paiement.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "recus/receipt_handover.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+#include "vente/modify_product_dialog.h"
+
+namespace {
+
+struct ActionsMenuCS {
+  CaisseScreen::ActionMenu importer;
+  CaisseScreen::ActionMenu exporter;
+  CaisseScreen::ActionMenu rapport;
+};
+ActionsMenuCS& actionsMenuCS() {
+  static ActionsMenuCS a;
+  return a;
+}
+
+// A scanner sends its code in one burst: a pause this long ends it.
+constexpr int kPauseScanMs = 300;
+
+QLabel* texteCS(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLabel* grasCS(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
+  auto* l = texteCS(t, parent, role);
+  QFont f = l->font();
+  f.setBold(true);
+  if (taille > 0) f.setPixelSize(taille);
+  l->setFont(f);
+  return l;
+}
+
+// A typed value keeps its name above it.
+QLabel* etiquetteCS(const QString& texte, QWidget* champ, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setProperty("role", "petit");
+  l->setBuddy(champ);
+  return l;
+}
+
+QLineEdit* champCS(const QString& indication, const char* nom, QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(nom));
+  e->setPlaceholderText(indication);
+  e->setToolTip(indication);
+  e->setMinimumHeight(34);
+  return e;
+}
+
+// A labelled amount row of the totals block.
+QWidget* ligneMontantCS(const QString& libelle, const char* nom, QLabel*& valeur, QWidget* parent,
+                        const char* role = nullptr, bool gras = false) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(gras ? grasCS(libelle, w, role, 16) : texteCS(libelle, w, role));
+  l->addStretch();
+  valeur = gras ? grasCS(QString(), w, role, 16) : texteCS(QString(), w, role);
+  valeur->setObjectName(QLatin1String(nom));
+  l->addWidget(valeur);
+  return w;
+}
+
+QString montantCS(double v) { return caisseFormat::montantFr(v); }
+
+double nombreCS(const Row& r, const char* cle) { return caissePanier::nnum(r.value(QLatin1String(cle))); }
+
+// Space says no, the main Enter key says yes; the buttons never take the focus from it.
+class ConfirmationCaisse : public QDialog {
+ public:
+  explicit ConfirmationCaisse(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("confirmationCaisse"));
+    setWindowTitle(QStringLiteral("Confirmation"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(24, 20, 24, 18);
+    l->setSpacing(12);
+    l->addWidget(grasCS(QStringLiteral("Confirmation"), this, "titre"));
+    l->addWidget(texteCS(QStringLiteral("Voulez-vous vraiment valider cette vente ?"), this));
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    auto* non = new QPushButton(QStringLiteral("Non"), this);
+    non->setObjectName(QStringLiteral("nonConfirmation"));
+    non->setProperty("role", "discret");
+    non->setFocusPolicy(Qt::NoFocus);
+    auto* oui = new QPushButton(QStringLiteral("Oui"), this);
+    oui->setObjectName(QStringLiteral("ouiConfirmation"));
+    oui->setProperty("role", "succes");
+    oui->setFocusPolicy(Qt::NoFocus);
+    connect(non, &QPushButton::clicked, this, &QDialog::reject);
+    connect(oui, &QPushButton::clicked, this, &QDialog::accept);
+    b->addWidget(non);
+    b->addWidget(oui);
+    l->addLayout(b);
+  }
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QDialog::showEvent(e);
+    setFocus();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) return reject();
+    if (e->key() == Qt::Key_Return && !(e->modifiers() & Qt::KeypadModifier)) return accept();
+    QDialog::keyPressEvent(e);
+  }
+};
+
+}  // namespace
+
+void CaisseScreen::setActionsMenu(ActionMenu importer, ActionMenu exporter, ActionMenu rapport) {
+  actionsMenuCS() = {std::move(importer), std::move(exporter), std::move(rapport)};
+}
+
+CaisseScreen::CaisseScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CaisseScreen"));
+  setAutoFillBackground(true);
+  _r = ReglagesCaisse::depuisPreferences();
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(construireBarre());
+  auto* corps = new QHBoxLayout;
+  corps->setContentsMargins(12, 10, 12, 8);
+  corps->setSpacing(12);
+  corps->addWidget(construireGauche(), 2);
+  corps->addWidget(construireDroite(), 1);
+  racine->addLayout(corps, 1);
+
+  _pauseScan = new QTimer(this);
+  _pauseScan->setSingleShot(true);
+  _pauseScan->setInterval(kPauseScanMs);
+  connect(_pauseScan, &QTimer::timeout, this, [this] { lancerRecherche(); });
+
+  clavier::premierFocus(this, _rechercheController);
+  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  qApp->installEventFilter(this);
+
+  qInfo().noquote() << QStringLiteral("[CAISSE] mode=") + _r.mode() + QStringLiteral(" fidelite=") +
+                           (_r.fideliteClient ? QStringLiteral("true") : QStringLiteral("false")) +
+                           QStringLiteral(" idm=") +
+                           PreferencesStore::instance().texte(QStringLiteral("idm")) +
+                           QStringLiteral(" idsuc=") + _r.idSuc + QStringLiteral(" facture=") + _r.idUser;
+  afficherTitre();
+  afficherDollars();
+  _calculerRendu();
+  lancerTache(_demarrer(), QStringLiteral("Ouverture de la caisse"));
+}
+
+QCoro::Task<> CaisseScreen::_demarrer() {
+  QPointer<CaisseScreen> self(this);
+  try {
+    // Both flavours keep a local database whose rows the till gives a currency.
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    caissePanier::ajouterColonneDevise(*db);
+    if (!_r.enLigne()) caissePanier::indexCaisse(*db);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  co_await _loadVentes();
+}
+
+CaisseScreen::~CaisseScreen() { qApp->removeEventFilter(this); }
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+QWidget* CaisseScreen::construireBarre() {
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* l = new QHBoxLayout(barre);
+  l->setContentsMargins(8, 6, 8, 6);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourCaisse"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  l->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  _titre = grasCS(QString(), barre, nullptr, 17);
+  _titre->setObjectName(QStringLiteral("titreCaisse"));
+  _sousTitre = texteCS(QString(), barre, "petit");
+  _sousTitre->setObjectName(QStringLiteral("sousTitreCaisse"));
+  titres->addWidget(_titre);
+  titres->addWidget(_sousTitre);
+  l->addLayout(titres, 1);
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
+                                 devicePixelRatioF()));
+  logo->setContentsMargins(8, 0, 8, 0);
+  l->addWidget(logo);
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuCaisse"));
+  menu->setProperty("role", "icone");
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  menu->setMenu(construireMenu());
+  l->addWidget(menu);
+  return barre;
+}
+
+QMenu* CaisseScreen::construireMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuCaisseListe"));
+  const auto ouvrir = [this](const QString& page) { Navigateur::de(this)->push(page); };
+  const auto action = [this](const CaisseScreen::ActionMenu& f) {
+    if (f)
+      f(this);
+    else
+      Avis::info(QStringLiteral("Cette fonction n'est pas disponible sur ce poste."), 3000, window());
+  };
+  menu->addAction(QStringLiteral("Importer les ventes"), this,
+                  [action] { action(actionsMenuCS().importer); });
+  menu->addAction(QStringLiteral("Exporter les ventes"), this,
+                  [action] { action(actionsMenuCS().exporter); });
+  if (_r.voirRapportVente == QLatin1String("oui")) {
+    menu->addAction(QStringLiteral("Historique des Ventes - Recettes"), this,
+                    [ouvrir] { ouvrir(QStringLiteral("HistoriqueVentes")); });
+    menu->addAction(QStringLiteral("Rapport des Ventes - Recettes"), this,
+                    [action] { action(actionsMenuCS().rapport); });
+    menu->addAction(QStringLiteral("Factures"), this,
+                    [ouvrir] { ouvrir(QStringLiteral("HistoriqueFactureScreen")); });
+  }
+  menu->addAction(QStringLiteral("Ventes Manuelles"), this,
+                  [ouvrir] { ouvrir(QStringLiteral("VentesScreen")); });
+  return menu;
+}
+
+QWidget* CaisseScreen::construireGauche() {
+  auto* gauche = new QWidget(this);
+  gauche->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(gauche);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(6);
+  auto* scan = new QHBoxLayout;
+  scan->setSpacing(8);
+  auto* champ = new QWidget(gauche);
+  champ->setObjectName(QStringLiteral("champScan"));
+  champ->setProperty("role", "carte");
+  champ->setAttribute(Qt::WA_StyledBackground);
+  auto* lc = new QHBoxLayout(champ);
+  lc->setContentsMargins(12, 0, 4, 0);
+  lc->setSpacing(6);
+  _iconeScanner = texteCS(QStringLiteral("▥"), champ, "accent");
+  _iconeScanner->setObjectName(QStringLiteral("iconeScanner"));
+  _anneauScanner = new Anneau(18, champ);
+  _anneauScanner->setObjectName(QStringLiteral("anneauScanner"));
+  _anneauScanner->hide();
+  _rechercheController = new QLineEdit(champ);
+  _rechercheController->setObjectName(QStringLiteral("rechercheCaisse"));
+  _rechercheController->setPlaceholderText(QStringLiteral("Rechercher ou scanner..."));
+  _rechercheController->setMinimumHeight(46);
+  connect(_rechercheController, &QLineEdit::textChanged, this, [this] { _onSearchChanged(); });
+  connect(_rechercheController, &QLineEdit::returnPressed, this, [this] { lancerRecherche(); });
+  lc->addWidget(_iconeScanner);
+  lc->addWidget(_anneauScanner);
+  lc->addWidget(_rechercheController, 1);
+  scan->addWidget(champ, 1);
+  _qteController = new QLineEdit(QStringLiteral("1"), gauche);
+  _qteController->setObjectName(QStringLiteral("qteCaisse"));
+  _qteController->setPlaceholderText(QStringLiteral("Qté"));
+  _qteController->setToolTip(QStringLiteral("Qté"));
+  _qteController->setFixedWidth(72);
+  _qteController->setMinimumHeight(46);
+  _qteController->setAlignment(Qt::AlignCenter);
+  _qteController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  scan->addWidget(_qteController);
+  l->addLayout(scan);
+
+  _progression = new QProgressBar(gauche);
+  _progression->setObjectName(QStringLiteral("chargementCaisse"));
+  _progression->setRange(0, 0);
+  _progression->setTextVisible(false);
+  _progression->setMaximumHeight(0);
+  l->addWidget(_progression);
+
+  _table = new QTableWidget(0, 5, gauche);
+  _table->setObjectName(QStringLiteral("tableCaisse"));
+  _table->setHorizontalHeaderLabels({QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"),
+                                     QStringLiteral("Total"), QString()});
+  _table->verticalHeader()->hide();
+  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _table->setSelectionMode(QAbstractItemView::NoSelection);
+  _table->setFocusPolicy(Qt::NoFocus);
+  _table->setShowGrid(true);
+  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  _table->horizontalHeader()->setHighlightSections(false);
+  l->addWidget(_table, 1);
+  return gauche;
+}
+
+QWidget* CaisseScreen::construireDroite() {
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("panneauPaiement"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* droite = new QWidget(defile);
+  droite->setProperty("role", "carte");
+  droite->setAttribute(Qt::WA_StyledBackground);
+  auto* l = new QVBoxLayout(droite);
+  l->setContentsMargins(14, 10, 14, 8);
+  l->setSpacing(3);
+
+  _ligneHT = ligneMontantCS(QStringLiteral("HT"), "totalHT", _valeurHT, droite);
+  _ligneTVA = ligneMontantCS(QStringLiteral("TVA"), "totalTVA", _valeurTVA, droite);
+  _ligneRemise = ligneMontantCS(QStringLiteral("Remise"), "totalRemise", _valeurRemise, droite, "attention");
+  l->addWidget(_ligneHT);
+  l->addWidget(_ligneTVA);
+  l->addWidget(_ligneRemise);
+  QLabel* ttc = nullptr;
+  l->addWidget(ligneMontantCS(QStringLiteral("TOTAL TTC"), "totalTTC", ttc, droite, nullptr, true));
+  _valeurTTC = ttc;
+  _valeurTTC->setProperty("role", "succes");
+  auto* trait = new QFrame(droite);
+  trait->setFrameShape(QFrame::HLine);
+  l->addWidget(trait);
+
+  auto* montant = new QHBoxLayout;
+  _montantController = champCS(QStringLiteral("Montant reçu"), "montantCaisse", droite);
+  l->addWidget(etiquetteCS(QStringLiteral("Montant reçu"), _montantController, droite));
+  _montantController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _usd = new QCheckBox(QStringLiteral("USD"), droite);
+  _usd->setObjectName(QStringLiteral("usdCaisse"));
+  montant->addWidget(_montantController, 1);
+  montant->addWidget(_usd);
+  l->addLayout(montant);
+  _blocFc = new QWidget(droite);
+  auto* lf = new QVBoxLayout(_blocFc);
+  lf->setContentsMargins(0, 0, 0, 0);
+  lf->setSpacing(2);
+  _montantFcController = champCS(QStringLiteral("Montant reçu FC"), "montantFcCaisse", _blocFc);
+  lf->addWidget(etiquetteCS(QStringLiteral("Montant reçu FC"), _montantFcController, _blocFc));
+  lf->addWidget(_montantFcController);
+  l->addWidget(_blocFc);
+
+  _clientController = champCS(QStringLiteral("Client"), "clientCaisse", droite);
+  l->addWidget(etiquetteCS(QStringLiteral("Client"), _clientController, droite));
+  l->addWidget(_clientController);
+  _suggestions = new QListWidget(droite);
+  _suggestions->setObjectName(QStringLiteral("suggestionsCaisse"));
+  _suggestions->setFixedHeight(70);
+  _suggestions->hide();
+  l->addWidget(_suggestions);
+  _telController = champCS(QStringLiteral("Téléphone"), "telCaisse", droite);
+  _telController->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  l->addWidget(etiquetteCS(QStringLiteral("Téléphone"), _telController, droite));
+  l->addWidget(_telController);
+  _paiement = new QComboBox(droite);
+  _paiement->setObjectName(QStringLiteral("paiementCaisse"));
+  _paiement->setToolTip(QStringLiteral("Paiement"));
+  _paiement->addItems({QStringLiteral("Cash"), QStringLiteral("Carte bancaire"), QStringLiteral("MPESA"),
+                       QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
+                       QStringLiteral("AfriMoney"), QStringLiteral("Autre")});
+  _paiement->setMinimumHeight(34);
+  l->addWidget(etiquetteCS(QStringLiteral("Paiement"), _paiement, droite));
+  l->addWidget(_paiement);
+  _remiseController = champCS(QStringLiteral("Remise"), "remiseCaisse", droite);
+  _remiseController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  l->addWidget(etiquetteCS(QStringLiteral("Remise"), _remiseController, droite));
+  l->addWidget(_remiseController);
+
+  l->addWidget(ligneMontantCS(QStringLiteral("Différence"), "differenceCaisse", _valeurDifference, droite));
+  _ligneRenduUsd = ligneMontantCS(QStringLiteral("Rendu USD"), "renduUsdCaisse", _valeurRenduUsd, droite);
+  l->addWidget(_ligneRenduUsd);
+  _texteTotalApresRemise = texteCS(QString(), droite, "accent");
+  _texteTotalApresRemise->setObjectName(QStringLiteral("totalApresRemiseCaisse"));
+  l->addWidget(_texteTotalApresRemise);
+  _valider = new BoutonOccupe(QStringLiteral("Valider la Vente"), droite);
+  _valider->setObjectName(QStringLiteral("validerCaisse"));
+  _valider->setProperty("role", "succes");
+  _valider->setMinimumHeight(44);
+  QFont fv = _valider->font();
+  fv.setBold(true);
+  _valider->setFont(fv);
+  l->addWidget(_valider);
+  l->addStretch();
+  l->addWidget(_signatureCaisse());
+  defile->setWidget(droite);
+
+  for (QLineEdit* e : {_montantController, _montantFcController, _remiseController}) {
+    connect(e, &QLineEdit::textChanged, this, [this, e] {
+      erreurChamp::effacer(e);
+      _calculerRendu();
+    });
+  }
+  connect(_usd, &QCheckBox::toggled, this, [this](bool v) {
+    _payerEnUSD = v;
+    afficherDollars();
+    _calculerRendu();
+  });
+  connect(_clientController, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (!_selectionEnCours) lancerTache(searchClients(t), QStringLiteral("Clients de la caisse"));
+  });
+  connect(_suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+    const int i = _suggestions->row(it);
+    if (i >= 0 && i < _suggestionsClients.size()) selectClient(_suggestionsClients.at(i));
+  });
+  connect(_paiement, &QComboBox::currentTextChanged, this, [this](const QString& t) { _modePaiement = t; });
+  connect(_valider, &QPushButton::clicked, this, [this] { valider(); });
+  return defile;
+}
+
+QWidget* CaisseScreen::_signatureCaisse() {
+  auto* pied = new QWidget(this);
+  pied->setObjectName(QStringLiteral("signatureCaisse"));
+  pied->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(pied);
+  l->setContentsMargins(0, 6, 0, 0);
+  l->setSpacing(5);
+  auto* puces = new QGridLayout;
+  puces->setSpacing(4);
+  const QList<QPair<QString, QString>> touches = {{QStringLiteral("⇧+Espace"), QStringLiteral("Scanner")},
+                                                  {QStringLiteral("Ctrl+Espace"), QStringLiteral("Montant")},
+                                                  {QStringLiteral("Ctrl+Z"), QStringLiteral("Produit")},
+                                                  {QStringLiteral("⇧+Entrée"), QStringLiteral("Valider")}};
+  for (int i = 0; i < touches.size(); ++i) {
+    // _kbdChip: the key in bold, its label beside it.
+    auto* puce = new QFrame(pied);
+    puce->setObjectName(QStringLiteral("puceClavier"));
+    puce->setProperty("role", "carte");
+    auto* lp = new QHBoxLayout(puce);
+    lp->setContentsMargins(6, 2, 6, 2);
+    lp->setSpacing(4);
+    auto* touche = grasCS(touches[i].first, puce, "petit");
+    lp->addWidget(touche);
+    lp->addWidget(texteCS(touches[i].second, puce, "petit"));
+    puces->addWidget(puce, i / 2, i % 2);
+  }
+  l->addLayout(puces);
+  auto* credit =
+      texteCS(QString::number(QDate::currentDate().year()) + QStringLiteral(" · Meruva, gestion commerciale"),
+              pied, "petit");
+  credit->setAlignment(Qt::AlignCenter);
+  l->addWidget(credit);
+  return pied;
+}
+
+void CaisseScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  colonnes();
+}
+
+void CaisseScreen::colonnes() {
+  if (!_table) return;
+  const int large = _table->viewport()->width();
+  const double part = large / 5.5;
+  _table->setColumnWidth(0, int(part * 2));
+  for (int c = 1; c < 4; ++c) _table->setColumnWidth(c, int(part));
+  _table->setColumnWidth(4, std::max(0, large - int(part * 2) - 3 * int(part)));
+}
+
+void CaisseScreen::afficherTitre() {
+  _titre->setText(_r.nomSuccursale.isEmpty() ? _r.entreprise : _r.nomSuccursale);
+  _sousTitre->setText(QString::number(_nombreArticles) + QStringLiteral(" article·s - ") + _r.nomUtilisateur);
+}
+
+void CaisseScreen::afficherDollars() {
+  _usd->setVisible(_r.dollars());
+  _blocFc->setVisible(_payerEnUSD && _r.dollars());
+  _ligneRenduUsd->setVisible(_payerEnUSD && _r.dollars());
+}
+
+void CaisseScreen::afficherPanier() {
+  _table->setRowCount(int(_ventes.size()));
+  for (int i = 0; i < _ventes.size(); ++i) {
+    const Row& v = _ventes[i];
+    const auto cellule = [&](int c, const QString& t, Qt::Alignment a) {
+      auto* it = new QTableWidgetItem(t);
+      it->setTextAlignment(a | Qt::AlignVCenter);
+      _table->setItem(i, c, it);
+    };
+    cellule(0, v.value(QStringLiteral("produit")).toString(), Qt::AlignLeft);
+    cellule(1, v.value(QStringLiteral("qte")).toString(), Qt::AlignCenter);
+    cellule(2, QString::number(caissePanier::nnum(v.value(QStringLiteral("pv"))), 'f', 2), Qt::AlignRight);
+    cellule(3, QString::number(caissePanier::nnum(v.value(QStringLiteral("tot_pv"))), 'f', 2),
+            Qt::AlignRight);
+    auto* crayon = new QToolButton(_table);
+    crayon->setObjectName(QStringLiteral("modifierLigne_%1").arg(i));
+    crayon->setText(QStringLiteral("✎"));
+    crayon->setToolTip(QStringLiteral("Modifier"));
+    crayon->setProperty("role", "icone");
+    connect(crayon, &QToolButton::clicked, this, [this, v] {
+      if (_r.conditionnerSuppression == QLatin1String("oui"))
+        handleDismiss(v);
+      else
+        lancerTache(_showModifyModal(v), QStringLiteral("Modification d'une ligne"));
+    });
+    _table->setCellWidget(i, 4, crayon);
+  }
+  _ligneHT->setVisible(_totaux.totalTVA > 0 || _totaux.totalRemise > 0);
+  _ligneTVA->setVisible(_totaux.totalTVA > 0);
+  _ligneRemise->setVisible(_totaux.totalRemise > 0);
+  _valeurHT->setText(montantCS(_totaux.totalHT));
+  _valeurTVA->setText(montantCS(_totaux.totalTVA));
+  _valeurRemise->setText(QStringLiteral("- ") + montantCS(_totaux.totalRemise));
+  _valeurTTC->setText(montantCS(_totaux.totalTTC));
+  afficherTitre();
+  colonnes();
+}
+
+void CaisseScreen::setChargement(bool v) {
+  _chargementVentes = v;
+  auto* a = new QPropertyAnimation(_progression, "maximumHeight", _progression);
+  a->setDuration(250);
+  a->setEndValue(v ? 3 : 0);
+  a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CaisseScreen::setRecherche(bool v) {
+  _rechercheEnCours = v;
+  _iconeScanner->setVisible(!v);
+  _anneauScanner->setVisible(v);
+}
+
+void CaisseScreen::setProcessing(bool v) {
+  _processingNotifier = v;
+  _valider->setOccupe(v);
+}
+
+void CaisseScreen::focusRecherche() {
+  QPointer<CaisseScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->isVisible()) self->_rechercheController->setFocus();
+  });
+}
+
+void CaisseScreen::erreurRouge(const QString& texte) {
+  BarreMessage::montrer(this, texte, 4000, theme::kRougeErreur);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+bool CaisseScreen::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::Resize && _table && o == _table->viewport()) colonnes();
+  if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(o, e);
+  auto* k = static_cast<QKeyEvent*>(e);
+  // A scanner ends its code with Tab as often as with Enter.
+  if (o == _rechercheController && k->key() == Qt::Key_Tab && k->modifiers() == Qt::NoModifier &&
+      caissePanier::codeBarreComplet(_rechercheController->text())) {
+    lancerRecherche();
+    return true;
+  }
+  // Only while the till is the page in front: a screen opened over it keeps its own keys.
+  if (!isVisible()) return QWidget::eventFilter(o, e);
+  if (_handleKeyEvent(k)) {
+    k->accept();
+    return true;
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+bool CaisseScreen::_handleKeyEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers m = e->modifiers();
+  const bool shift = m & Qt::ShiftModifier;
+  const bool ctrl = (m & Qt::ControlModifier) || (m & Qt::MetaModifier);
+  if (e->key() == Qt::Key_Space && shift) {
+    _rechercheController->clear();
+    focusRecherche();
+    return true;
+  }
+  if (e->key() == Qt::Key_Space && ctrl) {
+    _montantController->setFocus();
+    return true;
+  }
+  if (e->key() == Qt::Key_Z && ctrl) {
+    focusRecherche();
+    return true;
+  }
+  // The keypad's Enter does not validate.
+  if (e->key() == Qt::Key_Return && shift && !(m & Qt::KeypadModifier)) {
+    valider();
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Barcode search
+
+void CaisseScreen::_onSearchChanged() {
+  _pauseScan->stop();
+  if (caissePanier::codeBarreComplet(_rechercheController->text())) _pauseScan->start();
+}
+
+void CaisseScreen::lancerRecherche() {
+  _pauseScan->stop();
+  const QString code = _rechercheController->text();
+  if (caissePanier::codeBarreComplet(code))
+    lancerTache(_rechercherproduit(code), QStringLiteral("Recherche caisse"));
+}
+
+QCoro::Task<> CaisseScreen::_rechercherproduit(QString code) {
+  QPointer<CaisseScreen> self(this);
+  const quint64 numero = ++_numeroRecherche;
+  setRecherche(true);
+  qInfo().noquote() << QStringLiteral("[CAISSE] scan barcode=") + code + QStringLiteral(" mode=") + _r.mode();
+  try {
+    if (_r.enLigne()) {
+      const ChampsFormulaire champs{
+          {QStringLiteral("action"), QStringLiteral("rechercher_produit")},
+          {QStringLiteral("barcode"), code},
+          {QStringLiteral("idm"), PreferencesStore::instance().texte(QStringLiteral("idm"))},
+          {QStringLiteral("id_suc"), _r.idSuc}};
+      const ReponseCaisse r = co_await apiCaisse::poster(champs, apiCaisse::kDelaiMs);
+      if (!self) co_return;
+      qInfo().noquote() << QStringLiteral("[CAISSE] scan MySQL HTTP ") + QString::number(r.brute.statutHttp) +
+                               QStringLiteral(" body=") + r.brute.texte().left(300);
+      if (numero == _numeroRecherche) {
+        if (r.succes()) {
+          const Row produit = r.corps.value(QStringLiteral("produit")).toObject().toVariantMap();
+          qInfo().noquote() << QStringLiteral("[CAISSE] scan MySQL produit trouvé: ") +
+                                   produit.value(QStringLiteral("produit")).toString();
+          _rechercheController->clear();
+          co_await _enregistrerVente(produit);
+          if (!self) co_return;
+        } else if (r.json && r.statut() == QLatin1String("not_found")) {
+          qInfo().noquote() << QStringLiteral("[CAISSE] scan MySQL introuvable: ") + code;
+        } else if (!r.brute.ok() || !r.json) {
+          qInfo().noquote() << QStringLiteral("[CAISSE] scan MySQL ERREUR: ") +
+                                   (r.brute.ok() ? QStringLiteral("réponse illisible")
+                                                 : r.brute.texteEchec());
+        } else {
+          qInfo().noquote() << QStringLiteral("[CAISSE] scan MySQL status=") + r.statut() +
+                                   QStringLiteral(" message=") + r.message();
+        }
+        if (_rechercheController->text() == code) _rechercheController->clear();
+      }
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      const auto produit = caissePanier::chercherProduit(*db, code, _r.idm, _r.idSuc);
+      if (!produit) {
+        qInfo().noquote() << QStringLiteral("[CAISSE] scan SQLite introuvable barcode=") + code +
+                                 QStringLiteral(" idm=") + _r.idm + QStringLiteral(" idsuc=") + _r.idSuc;
+      } else {
+        const QString nom = produit->value(QStringLiteral("produit")).toString();
+        const double stock = caissePanier::nnum(produit->value(QStringLiteral("qte")));
+        const double demande = caissePanier::quantiteDemandee(_qteController->text());
+        const bool stocke = produit->value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+        if (stocke && _r.vendreSansStock != QLatin1String("oui") && stock < demande) {
+          qInfo().noquote() << QStringLiteral("[CAISSE] Quantité insuffisante stock=") +
+                                   caissePanier::texteDecimal(stock) + QStringLiteral(" qte=") +
+                                   caissePanier::texteDecimal(demande);
+          BarreMessage::montrer(this, QStringLiteral("Quantité insuffisante!"), 4000, theme::kRougeErreur);
+        } else if (!nom.isEmpty() && nom != QLatin1String("Inconnu")) {
+          lancerTache(_enregistrerVente(*produit), QStringLiteral("Ligne de la caisse"));
+        }
+        _rechercheController->clear();
+      }
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] scan ERREUR: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  focusRecherche();
+  if (numero == _numeroRecherche) setRecherche(false);
+  Q_EMIT rechercheTerminee();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Basket
+
+QCoro::Task<> CaisseScreen::_loadVentes() {
+  QPointer<CaisseScreen> self(this);
+  const quint64 numero = ++_numeroChargement;
+  setChargement(true);
+  qInfo().noquote() << QStringLiteral("[CAISSE] _loadVentes mode=") + _r.mode();
+  try {
+    Rows lignes;
+    int nombre = 0;
+    bool recu = true;
+    if (_r.enLigne()) {
+      const ReponseCaisse r =
+          co_await apiCaisse::poster(apiCaisse::champsPanier(_r, QStringLiteral("get_ventes")));
+      if (!self) co_return;
+      qInfo().noquote() << QStringLiteral("[CAISSE] get_ventes HTTP ") + QString::number(r.brute.statutHttp) +
+                               QStringLiteral(" body=") + r.brute.texte().left(200);
+      recu = r.succes();
+      for (const QJsonValue& v : r.corps.value(QStringLiteral("ventes")).toArray())
+        lignes << v.toObject().toVariantMap();
+      if (recu) {
+        const ReponseCaisse n =
+            co_await apiCaisse::poster(apiCaisse::champsPanier(_r, QStringLiteral("get_ventes_count")));
+        if (!self) co_return;
+        if (n.succes())
+          nombre = int(caissePanier::nnum(n.corps.value(QStringLiteral("count")).toVariant()));
+        else
+          qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") +
+                                   n.brute.texte().left(300);
+      }
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      lignes = caissePanier::chargerVentes(*db, _r);
+      try {
+        nombre = caissePanier::compterVentes(*db, _r);
+      } catch (const std::exception& e) {
+        qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+        nombre = _nombreArticles;
+      }
+    }
+    // An older load that ends late leaves the newer basket on screen.
+    if (recu && numero == _numeroChargement) {
+      _ventes = lignes;
+      _nombreArticles = nombre;
+      _totaux = caissePanier::totaux(_ventes, _r);
+      _totalAPayer = _totaux.totalTTC;
+      afficherPanier();
+      _calculerRendu();
+      if (!_r.enLigne()) focusRecherche();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] _loadVentes ERREUR: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  if (numero == _numeroChargement) setChargement(false);
+  Q_EMIT panierCharge();
+}
+
+QCoro::Task<> CaisseScreen::_enregistrerVente(Row produit) {
+  if (_ajoutEnCours) co_return;
+  QPointer<CaisseScreen> self(this);
+  _ajoutEnCours = true;
+  const ReglagesCaisse r = [this] {
+    ReglagesCaisse frais = ReglagesCaisse::depuisPreferences();
+    frais.tauxUSD = _r.tauxUSD;
+    return frais;
+  }();
+  const double q = caissePanier::quantiteDemandee(_qteController->text());
+  try {
+    if (r.enLigne()) {
+      const ReponseCaisse rep = co_await apiCaisse::enregistrerVente(produit, q, r, horloge::maintenant());
+      if (!self) co_return;
+      if (rep.succes()) {
+        _qteController->setText(QStringLiteral("1"));
+        _rechercheController->clear();
+        focusRecherche();
+        lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+      } else if (rep.json) {
+        erreurRouge(rep.message().isEmpty() ? QStringLiteral("Vente refusée par le serveur") : rep.message());
+      }
+    } else {
+      const EcritureCaisse e =
+          caissePanier::ajouterProduit(DatabaseService::instance(), r, produit, q, horloge::maintenant());
+      if (!e.fait) {
+        BarreMessage::montrer(this, e.refus, 4000, theme::kRougeErreur);
+        Avis::erreur(e.refus, 4000, window());
+      } else {
+        _qteController->setText(QStringLiteral("1"));
+        lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+      }
+    }
+  } catch (const std::exception& ex) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] _enregistrerVente ERREUR: ") + texteErreur(ex);
+    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(ex), 4000, window());
+  }
+  if (self) _ajoutEnCours = false;
+}
+
+void CaisseScreen::handleDismiss(const Row& ligne) {
+  lancerTache(_showModifyModal(ligne), QStringLiteral("Modification d'une ligne"));
+  _playClickSound10();
+}
+
+QCoro::Task<> CaisseScreen::_showModifyModal(Row ligne) {
+  QPointer<CaisseScreen> self(this);
+  const bool autorise = co_await AdminGuard::autoriser(
+      this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
+  if (!self || !autorise) co_return;
+  const auto& prefs = PreferencesStore::instance();
+  const QString idProduit = ligne.value(QStringLiteral("id_produit")).toString();
+  const double qte = nombreCS(ligne, "qte");
+  double stock = qte;
+  if (!_r.enLigne()) {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    stock = caissePanier::stockProduit(*db, idProduit, qte);
+  }
+  ModifyProductDialog::Entrees e;
+  e.produit = ligne.value(QStringLiteral("produit")).toString();
+  e.qte = qte;
+  e.remise = nombreCS(ligne, "remise");
+  e.remiseProduit = e.remise;
+  e.pv = nombreCS(ligne, "pv");
+  e.prixGros = ligne.value(QStringLiteral("prix_gros")).isNull() ? e.pv : nombreCS(ligne, "prix_gros");
+  if (!_r.enLigne()) e.prixGros = e.pv;  // local lines keep no wholesale price
+  e.stock = stock;
+  e.nature = ligne.value(QStringLiteral("nature")).toString();
+  e.qteParGros = nombreCS(ligne, "qte_par_gros");
+  e.prixModifiable = prefs.texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
+  e.venteSansStock = prefs.texte(QStringLiteral("vendre_sans_stock")) == QLatin1String("oui") ||
+                     prefs.texte(QStringLiteral("vente_stock_insuffisant")) == QLatin1String("oui");
+  auto* d = new ModifyProductDialog(
+      e,
+      [self, idProduit, stock, qte](double q, double remise, double prix, bool gros) {
+        if (!self) return;
+        lancerTache(self->_saveModifiedProduct({idProduit, gros, q, remise, prix, stock, qte}),
+                    QStringLiteral("Modification du panier"));
+      },
+      {}, this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  poserVoile(d);
+  d->open();
+}
+
+QCoro::Task<> CaisseScreen::_saveModifiedProduct(EditionCaisse e) {
+  if (_ajoutEnCours) co_return;
+  QPointer<CaisseScreen> self(this);
+  _ajoutEnCours = true;
+  try {
+    if (_r.enLigne()) {
+      const ReponseCaisse r =
+          co_await apiCaisse::poster(apiCaisse::champsModifierVente(_r, e, horloge::maintenant()));
+      if (!self) co_return;
+      qInfo().noquote() << QStringLiteral("[CAISSE] modifier_vente MYSQL HTTP ") +
+                               QString::number(r.brute.statutHttp) + QStringLiteral(" body=") +
+                               r.brute.texte().left(300);
+      if (r.succes()) {
+        focusRecherche();
+        lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+      }
+    } else {
+      ReglagesCaisse r = ReglagesCaisse::depuisPreferences();
+      r.tauxUSD = _r.tauxUSD;
+      const EcritureCaisse res =
+          caissePanier::modifierLigne(DatabaseService::instance(), r, e, horloge::maintenant());
+      if (!res.fait) {
+        BarreMessage::montrer(this, res.refus, 4000, theme::kRougeErreur);
+      } else {
+        focusRecherche();
+        lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+      }
+    }
+  } catch (const std::exception& ex) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] enregistrerVente2 ERREUR: ") + texteErreur(ex);
+    if (self) erreurRouge(QStringLiteral("Erreur: ") + texteErreur(ex));
+  }
+  if (self) _ajoutEnCours = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Payment panel
+
+void CaisseScreen::_calculerRendu() {
+  _rendu = caissePanier::rendu(_totalAPayer, _montantController->text(), _montantFcController->text(),
+                               _remiseController->text(), _payerEnUSD, _r);
+  _valeurDifference->setText(montantCS(_rendu.difference));
+  theme::marquer(_valeurDifference, "role", _rendu.difference < 0 ? "erreur" : "succes");
+  _valeurRenduUsd->setText(montantCS(_rendu.renduUSD) + QStringLiteral("$"));
+  _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
+                                  montantCS(_rendu.totalApresRemise));
+}
+
+QCoro::Task<> CaisseScreen::searchClients(QString texte) {
+  QPointer<CaisseScreen> self(this);
+  const quint64 numero = ++_numeroClients;
+  Rows trouves;
+  try {
+    if (_r.enLigne()) {
+      const ChampsFormulaire champs{
+          {QStringLiteral("action"), QStringLiteral("search_clients")},
+          {QStringLiteral("query"), texte},
+          {QStringLiteral("idm"), PreferencesStore::instance().texte(QStringLiteral("idm"))}};
+      const ReponseCaisse r = co_await apiCaisse::poster(champs, apiCaisse::kDelaiMs);
+      if (!self || !r.succes()) co_return;
+      for (const QJsonValue& v : r.corps.value(QStringLiteral("clients")).toArray())
+        trouves << v.toObject().toVariantMap();
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      trouves = caissePanier::chercherClients(*db, texte,
+                                              PreferencesStore::instance().texte(QStringLiteral("idm")));
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
+    co_return;
+  }
+  // Answers may cross: only the latest keystroke's list is shown.
+  if (numero != _numeroClients) co_return;
+  _suggestionsClients = trouves;
+  _suggestions->clear();
+  for (const Row& c : _suggestionsClients) {
+    auto* it = new QListWidgetItem(c.value(QStringLiteral("client")).toString() + QStringLiteral("\n") +
+                                   c.value(QStringLiteral("tel")).toString());
+    _suggestions->addItem(it);
+  }
+  _suggestions->setVisible(!_suggestionsClients.isEmpty());
+}
+
+void CaisseScreen::selectClient(const Row& client) {
+  _selectionEnCours = true;
+  ++_numeroClients;  // a search still under way must not bring the list back
+  _clientController->setText(client.value(QStringLiteral("client")).toString());
+  _telController->setText(client.value(QStringLiteral("tel")).toString());
+  _selectionEnCours = false;
+  _suggestionsClients.clear();
+  _suggestions->clear();
+  _suggestions->hide();
+}
+
+void CaisseScreen::valider() {
+  if (_processingNotifier || _confirmation) return;
+  if (_montantController->text().isEmpty()) {
+    BarreMessage::montrer(this, QStringLiteral("Veuillez renseigner le montant reçu!"), 4000);
+    return;
+  }
+  bool lisible = true;
+  for (QLineEdit* e : {_montantController, _montantFcController, _remiseController}) {
+    if (e == _montantFcController && !_blocFc->isVisibleTo(this)) continue;
+    if (!e->text().trimmed().isEmpty() && !lecteurNombre::lire(e->text())) {
+      erreurChamp::montrer(e, lecteurNombre::messageInvalide());
+      lisible = false;
+    }
+  }
+  if (!lisible) return;
+  _showConfirmationDialog();
+}
+
+void CaisseScreen::_showConfirmationDialog() {
+  auto* d = new ConfirmationCaisse(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  _confirmation = d;
+  connect(d, &QDialog::accepted, this, [this] {
+    lancerTache(_handleSave(_clientController->text(), _telController->text()),
+                QStringLiteral("Validation caisse"));
+  });
+  poserVoile(d);
+  d->open();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finalisation
+
+QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
+  if (_processingNotifier) co_return;
+  QPointer<CaisseScreen> self(this);
+  setProcessing(true);
+  qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave client=\"") + client +
+                           QStringLiteral("\" phone=\"") + telephone + QStringLiteral("\" mode=") +
+                           _r.mode() + QStringLiteral(" fidelite=") +
+                           (_r.fideliteClient ? QStringLiteral("true") : QStringLiteral("false")) +
+                           QStringLiteral(" totalTTC=") + caissePanier::texteDecimal(_totaux.totalTTC);
+  const PreferencesCaisse p = PreferencesCaisse::depuisStore();
+  SaisieCaisse s;
+  s.client = client;
+  s.telephone = telephone;
+  s.montant = _montantController->text();
+  s.montantFc = _montantFcController->text();
+  s.remise = _remiseController->text();
+  s.modePaiement = _modePaiement;
+  s.payerEnUSD = _payerEnUSD;
+  bool enregistre = false;
+  if (_r.enLigne()) {
+    enregistre = co_await finaliserEnLigne(p, s);
+    if (!self) co_return;
+  } else {
+    try {
+      const ResultatCaisse r = finalisationCaisse::enregistrerLocal(
+          DatabaseService::instance(), _r, p, _totaux.totalTTC, s, horloge::maintenant());
+      if (!r.enregistre) {
+        erreurRouge(r.refus);
+      } else {
+        qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ✅ vente finalisée facture=") +
+                                 r.facture + QStringLiteral(" client=") + client;
+        enregistre = true;
+      }
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ERREUR: ") + texteErreur(e);
+      erreurRouge(QStringLiteral("Erreur: ") + texteErreur(e));
+    }
+  }
+  setProcessing(false);
+  if (enregistre) {
+    _playClickSound();
+    lancerTache(_loadVentes(), QStringLiteral("Chargement du panier"));
+    ouvrirReceipt();
+  }
+  Q_EMIT finalisationTerminee(enregistre);
+}
+
+QCoro::Task<bool> CaisseScreen::finaliserEnLigne(PreferencesCaisse p, SaisieCaisse s) {
+  QPointer<CaisseScreen> self(this);
+  const QDateTime quand = horloge::maintenant();
+  const QString facture = QStringLiteral("FS") + quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString cle = finalisationCaisse::cleVente(p.id, quand);
+  qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL → POST valider_vente facture=") + facture;
+  const ReponseCaisse r = co_await apiCaisse::poster(
+      finalisationCaisse::champsValiderVente(p, s, facture, cle), apiCaisse::kDelaiValidationMs);
+  if (!self) co_return false;
+  qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL HTTP ") +
+                           QString::number(r.brute.statutHttp) + QStringLiteral(" body=") +
+                           r.brute.texte().left(400);
+  bool enregistre = false;
+  if (r.succes()) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ✅ vente validée facture=") + facture;
+    ReceiptHandover h;
+    h.facture = facture;
+    h.client = s.client;
+    h.telClient = s.telephone;
+    h.modepai = s.modePaiement;
+    h.pointFacture = QStringLiteral("0");
+    h.soldePointsRestant = QStringLiteral("0");
+    h.ecrire();
+    enregistre = true;
+  } else if (r.json) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ❌ status=") + r.statut() +
+                             QStringLiteral(" message=") + r.message();
+    erreurRouge(r.message().isEmpty() ? QStringLiteral("Erreur serveur") : r.message());
+  } else if (r.brute.statutHttp != 0 && r.brute.statutHttp != 200) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL HTTP ") +
+                             QString::number(r.brute.statutHttp) + QStringLiteral(" inattendu");
+  } else {
+    const QString erreur = r.brute.ok() ? QStringLiteral("réponse illisible") : r.brute.texteEchec();
+    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ERREUR: ") + erreur;
+    erreurRouge(QStringLiteral("Erreur réseau : ") + erreur);
+  }
+  co_return enregistre;
+}
+
+void CaisseScreen::ouvrirReceipt() {
+  if (isVisible())
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImprimerScreen"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sounds
+
+void CaisseScreen::_playClickSound() {
+  try {
+    LecteurSon::instance().jouer(sons::kClic);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e), 4000, window());
+  }
+}
+
+void CaisseScreen::_playClickSound10() {
+  try {
+    LecteurSon::instance().jouer(sons::kTape);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e), 4000, window());
+  }
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "caisse/caisse_panier.h"
+#include "caisse/finalisation_caisse.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QKeyEvent;
+class QProgressBar;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class Anneau;
+class BoutonOccupe;
+
+// The desktop till: the signed-in user's open basket built from the scanner and the keyboard, and its
+// payment, on one page. It takes no arguments. While it is shown, an application-wide key filter
+// gives the shortcuts of its footer, whatever holds the focus.
+class CaisseScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CaisseScreen(QWidget* parent = nullptr);
+  ~CaisseScreen() override;
+
+  // Menu entries whose services live in other folders; absent, the entry says it is unavailable.
+  using ActionMenu = std::function<void(QWidget*)>;
+  static void setActionsMenu(ActionMenu importer, ActionMenu exporter, ActionMenu rapport);
+
+  const ReglagesCaisse& reglages() const { return _r; }
+  const Rows& ventes() const { return _ventes; }
+  const TotauxCaisse& totaux() const { return _totaux; }
+  double totalAPayer() const { return _totalAPayer; }
+  const RenduCaisse& renduCourant() const { return _rendu; }
+  int nombreArticles() const { return _nombreArticles; }
+  bool processing() const { return _processingNotifier; }
+  bool ajoutEnCours() const { return _ajoutEnCours; }
+  bool chargementVentes() const { return _chargementVentes; }
+  bool rechercheEnCours() const { return _rechercheEnCours; }
+  const Rows& suggestionsClients() const { return _suggestionsClients; }
+  QDialog* confirmation() const { return _confirmation; }
+
+  // Steps the tests drive directly.
+  QCoro::Task<> _loadVentes();
+  QCoro::Task<> _rechercherproduit(QString code);
+  QCoro::Task<> _enregistrerVente(Row produit);
+  QCoro::Task<> _saveModifiedProduct(EditionCaisse e);
+  QCoro::Task<> _handleSave(QString client, QString telephone);
+  QCoro::Task<> _showModifyModal(Row ligne);
+  void _calculerRendu();
+  void valider();
+
+ Q_SIGNALS:
+  void panierCharge();
+  void rechercheTerminee();
+  void finalisationTerminee(bool enregistre);
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QCoro::Task<> _demarrer();
+  QWidget* construireBarre();
+  QWidget* construireGauche();
+  QWidget* construireDroite();
+  QWidget* _signatureCaisse();
+  QMenu* construireMenu();
+  bool _handleKeyEvent(QKeyEvent* e);
+  void _onSearchChanged();
+  void lancerRecherche();
+  QCoro::Task<> searchClients(QString texte);
+  void selectClient(const Row& client);
+  void _showConfirmationDialog();
+  void handleDismiss(const Row& ligne);
+  void afficherPanier();
+  void afficherTitre();
+  void afficherDollars();
+  void setChargement(bool v);
+  void setRecherche(bool v);
+  void setProcessing(bool v);
+  void focusRecherche();
+  void _playClickSound();
+  void _playClickSound10();
+  void erreurRouge(const QString& texte);
+  void ouvrirReceipt();
+  QCoro::Task<bool> finaliserEnLigne(PreferencesCaisse p, SaisieCaisse s);
+  void colonnes();
+
+  ReglagesCaisse _r;
+  Rows _ventes;
+  TotauxCaisse _totaux;
+  double _totalAPayer = 0;
+  RenduCaisse _rendu;
+  int _nombreArticles = 0;
+  QString _modePaiement = QStringLiteral("Cash");
+  bool _payerEnUSD = false;
+  bool _rechercheEnCours = false;
+  bool _chargementVentes = false;
+  bool _processingNotifier = false;
+  bool _ajoutEnCours = false;
+  bool _selectionEnCours = false;
+  Rows _suggestionsClients;
+  quint64 _numeroChargement = 0;
+  quint64 _numeroClients = 0;
+  quint64 _numeroRecherche = 0;
+
+  QLabel* _titre = nullptr;
+  QLabel* _sousTitre = nullptr;
+  QLineEdit* _rechercheController = nullptr;
+  QLabel* _iconeScanner = nullptr;
+  Anneau* _anneauScanner = nullptr;
+  QLineEdit* _qteController = nullptr;
+  QProgressBar* _progression = nullptr;
+  QTableWidget* _table = nullptr;
+  QWidget* _ligneHT = nullptr;
+  QWidget* _ligneTVA = nullptr;
+  QWidget* _ligneRemise = nullptr;
+  QLabel* _valeurHT = nullptr;
+  QLabel* _valeurTVA = nullptr;
+  QLabel* _valeurRemise = nullptr;
+  QLabel* _valeurTTC = nullptr;
+  QLineEdit* _montantController = nullptr;
+  QCheckBox* _usd = nullptr;
+  QWidget* _blocFc = nullptr;
+  QLineEdit* _montantFcController = nullptr;
+  QLineEdit* _clientController = nullptr;
+  QListWidget* _suggestions = nullptr;
+  QLineEdit* _telController = nullptr;
+  QComboBox* _paiement = nullptr;
+  QLineEdit* _remiseController = nullptr;
+  QLabel* _valeurDifference = nullptr;
+  QWidget* _ligneRenduUsd = nullptr;
+  QLabel* _valeurRenduUsd = nullptr;
+  QLabel* _texteTotalApresRemise = nullptr;
+  BoutonOccupe* _valider = nullptr;
+  QTimer* _pauseScan = nullptr;
+  QPointer<QDialog> _confirmation;
+};

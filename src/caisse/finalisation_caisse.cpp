@@ -1,0 +1,400 @@
+#include "caisse/finalisation_caisse.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QStringList>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "recus/receipt_handover.h"
+#include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+
+const QStringList& listeTFC() {
+  static const QStringList l = {QStringLiteral("PRESSING"),
+                                QStringLiteral("IMPRIMERIE"),
+                                QStringLiteral("CYBERCAFE ET BUREAUTIQUE"),
+                                QStringLiteral("VENTE EN GROS ET DETAIL"),
+                                QStringLiteral("PHARMACIE"),
+                                QStringLiteral("BAR ET TERASSE"),
+                                QStringLiteral("HOTEL"),
+                                QStringLiteral("APPARTEMENTS"),
+                                QStringLiteral("LOCATION DES BIENS"),
+                                QStringLiteral("PHOTOGRAPHIE"),
+                                QStringLiteral("CENTRE DE FORMATION"),
+                                QStringLiteral("SALON DE BEAUTE"),
+                                QStringLiteral("AGENCE DE VOYAGE"),
+                                QStringLiteral("AGENCE DE FRET"),
+                                QStringLiteral("CENTRE DE SANTE"),
+                                QStringLiteral("HOPITAL"),
+                                QStringLiteral("CLINIQUE"),
+                                QStringLiteral("CABINET MEDICAL")};
+  return l;
+}
+
+// An empty field is 0; anything else must be a number.
+double montantFC(const QString& texte) {
+  if (texte.trimmed().isEmpty()) return 0;
+  const auto v = lecteurNombre::lire(texte);
+  if (!v) throw ErreurMeruva(lecteurNombre::messageInvalide());
+  return *v;
+}
+
+QString ouNo(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
+
+int compterFC(Executor& t, const char* colonne, const QString& valeur) {
+  const QString sql = QLatin1String(colonne) == QLatin1String("tel")
+                          ? QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status=0 AND  tel = ?")
+                          : QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status=0 AND client = ?");
+  const Rows r = t.rawQuery(sql, {valeur});
+  return r.isEmpty() ? 0 : int(caissePanier::nnum(r.first().value(QStringLiteral("n"))));
+}
+
+void inserer(Executor& t, const QString& table, const Row& valeurs, QSet<QString>& touchees) {
+  t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs));
+  touchees << table;
+}
+
+}  // namespace
+
+namespace secteursTill {
+bool listeT(const QString& s) { return listeTFC().contains(s); }
+bool medical(const QString& s) { return listeTFC().indexOf(s) >= 14; }
+bool clientele(const QString& s) {
+  const qsizetype i = listeTFC().indexOf(s);
+  return i >= 0 && i < 14;
+}
+}  // namespace secteursTill
+
+PreferencesCaisse PreferencesCaisse::depuisStore() {
+  const auto& s = PreferencesStore::instance();
+  PreferencesCaisse p;
+  p.idm = s.texte(QStringLiteral("idm"));
+  p.idSuc = s.texte(QStringLiteral("idsuc"));
+  p.secteurBrut = s.texte(QStringLiteral("secteur"));
+  p.secteur = p.secteurBrut.trimmed().toUpper();
+  p.id = s.texte(QStringLiteral("id"));
+  p.nom = s.texte(QStringLiteral("nom"));
+  p.email = s.texte(QStringLiteral("email"));
+  p.clientsPre = s.texte(QStringLiteral("clients_pre"));
+  p.devise = s.texte(QStringLiteral("devise"));
+  return p;
+}
+
+namespace finalisationCaisse {
+
+MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCaisse& r,
+                        const QString& secteur) {
+  MontantsCaisse m;
+  m.total = totalTTC;
+  m.remise = montantFC(s.remise);
+  m.net = m.total - m.remise;
+  m.saisi = montantFC(s.montant);
+  m.recu = m.saisi;
+  // Dollars become francs only when the totals are in francs, as the change computation does.
+  if (s.payerEnUSD && r.totauxEnFc()) m.recu = r.tauxUSD * m.saisi + montantFC(s.montantFc);
+  m.sousPaye = m.recu < m.net - 0.01;
+  m.credit = m.sousPaye && secteurVendACredit(secteur);
+  m.reste = m.sousPaye && secteursTill::listeT(secteur) ? m.net - m.recu : 0;
+  return m;
+}
+
+QString numeroFacture(Executor& db, const QString& idm, const QString& idSuc, const QDateTime& quand) {
+  static QString dernier;
+  const QString base = QStringLiteral("FS") + quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+  QString n = base;
+  for (int i = 2;; ++i) {
+    const Rows pris = db.rawQuery(
+        QStringLiteral("SELECT 1 FROM ventes WHERE facture = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+        {n, idm, idSuc});
+    if (pris.isEmpty() && n != dernier) break;
+    n = base + QLatin1Char('-') + QString::number(i);
+  }
+  dernier = n;
+  return n;
+}
+
+QString cleVente(const QString& id, const QDateTime& quand) {
+  return QStringLiteral("C") + id + quand.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+}
+
+ChampsFormulaire champsValiderVente(const PreferencesCaisse& p, const SaisieCaisse& s, const QString& facture,
+                                    const QString& cle) {
+  return {{QStringLiteral("action"), QStringLiteral("valider_vente")},
+          {QStringLiteral("idm"), p.idm},
+          {QStringLiteral("id_suc"), p.idSuc},
+          {QStringLiteral("facture"), facture},
+          {QStringLiteral("panier"), p.id},
+          {QStringLiteral("client"), s.client},
+          {QStringLiteral("tel_client"), s.telephone},
+          {QStringLiteral("mode_paiement"), s.modePaiement},
+          {QStringLiteral("montant_recu"), s.montant},
+          {QStringLiteral("remise"), s.remise},
+          {QStringLiteral("devise"), p.devise},
+          {QStringLiteral("secteur"), p.secteurBrut},
+          {QStringLiteral("nom"), p.nom},
+          {QStringLiteral("email"), p.email},
+          {QStringLiteral("iu"), cle}};
+}
+
+ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, const PreferencesCaisse& p,
+                                double totalTTC, const SaisieCaisse& s, const QDateTime& quand) {
+  const MontantsCaisse m = montants(totalTTC, s, r, p.secteur);
+  const QString horodatage = quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString heure = quand.toString(QStringLiteral("HH:mm"));
+  const QString cle = cleVente(p.id, quand);
+  const QString idPatient = QStringLiteral("PMRV") + p.id + horodatage + queueIu();
+  const QString idConsultation = QStringLiteral("IUhOP") + p.id + horodatage;
+  const bool listeT = secteursTill::listeT(p.secteur);
+  const bool clientele = secteursTill::clientele(p.secteur);
+  const bool medical = secteursTill::medical(p.secteur);
+  const QString etatCommande = listeT ? QStringLiteral("encours") : QStringLiteral("clos");
+  const QString dateRetrait = listeT ? QString() : jour;
+  const QString ventesT = QStringLiteral("ventes");
+  const QString clients = QStringLiteral("clients");
+
+  ResultatCaisse res;
+  QSet<QString> touchees;
+  const bool enregistre = db.transaction([&](Executor& t) {
+    res.facture = numeroFacture(t, p.idm, p.idSuc, quand);
+    const int parNom = clientele ? compterFC(t, "client", s.client) : 0;
+    const int parTel = clientele ? compterFC(t, "tel", s.telephone) : 0;
+    // Checked before any write, so that a refused client leaves the basket and the books as they were.
+    if (clientele && p.clientsPre == QLatin1String("oui") && parNom == 0) {
+      res.refus = QStringLiteral("Le client n'existe pas");
+      return false;
+    }
+
+    if (m.remise > 0)
+      inserer(t, ventesT,
+              {{"produit", QStringLiteral("Remise")},
+               {"id_produit", QStringLiteral("R88SIR1")},
+               {"qte", 0},
+               {"pa", 0},
+               {"pv", 0},
+               {"mois", quand.toString(QStringLiteral("MM"))},
+               {"annee", quand.toString(QStringLiteral("yyyy"))},
+               {"id_categorie", QStringLiteral("IDC9040")},
+               {"facture", res.facture},
+               {"client", s.client},
+               {"date_operation", jour},
+               {"remise", m.remise},
+               {"tva", 0},
+               {"tot_pa", 0},
+               {"tot_pv", 0},
+               {"user", p.nom},
+               {"id_user", p.email},
+               {"status", m.credit ? 5 : 0},
+               {"idm", p.idm},
+               {"id_suc", p.idSuc},
+               {"mode_paiement", QStringLiteral("Cash")},
+               {"tel_client", s.telephone},
+               {"operation", QStringLiteral("Sortie")},
+               {"devise", p.devise},
+               {"iu", cle},
+               {"heure", heure},
+               {"barcode", QStringLiteral("BC9030SQ")},
+               {"nature", QStringLiteral("Remise")},
+               {"etat", QStringLiteral("no")}},
+              touchees);
+
+    if (medical) {
+      const Rows panier =
+          t.query(ventesT, {.where = QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
+                            .whereArgs = {p.id, 3, p.idm, p.idSuc}});
+      QStringList produits;
+      QStringList barcodes;
+      const QString debut = QString::number(quand.toMSecsSinceEpoch());
+      for (const Row& l : panier) {
+        produits << l.value(QStringLiteral("produit")).toString();
+        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        const double qte = caissePanier::nnum(l.value(QStringLiteral("qte")));
+        if (l.value(QStringLiteral("nature")).toString() != QLatin1String("Produit") || bc.isEmpty() ||
+            qte <= 0)
+          continue;
+        StockService::ensureReportInitial(t, bc, p.idSuc, p.idm);
+        const QString cleConso = QStringLiteral("CONS_") + debut + QLatin1Char('_') + bc;
+        inserer(t, QStringLiteral("entre_sorties"),
+                {{"produit", l.value(QStringLiteral("produit"))},
+                 {"pa", caissePanier::nnum(l.value(QStringLiteral("pa")))},
+                 {"pv", caissePanier::nnum(l.value(QStringLiteral("pv")))},
+                 {"qte", qte},
+                 {"status", "0"},
+                 {"barcode", bc},
+                 {"date_operation", jour},
+                 {"num", cleConso},
+                 {"iu", cleConso},
+                 {"id_produit", l.value(QStringLiteral("id_produit"))},
+                 {"user", ouNo(p.nom)},
+                 {"id_user", ouNo(p.nom)},
+                 {"operation", "Sortie"},
+                 {"idm", p.idm},
+                 {"id_suc", p.idSuc},
+                 {"motif", QStringLiteral("Consommation consultation (caisse)")},
+                 {"numero_facture", QString()},
+                 {"devise", l.value(QStringLiteral("devise"))},
+                 {"etat", "no"}},
+                touchees);
+        if (!barcodes.contains(bc)) barcodes << bc;
+      }
+      t.deleteRows(ventesT, QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
+                   {p.id, 3, p.idm, p.idSuc});
+      for (const QString& bc : barcodes) StockService::recomputeProduit(t, bc, p.idSuc, p.idm);
+      const QString cleConsultation = horodatage + queueIu();
+      inserer(t, ventesT,
+              {{"produit", produits.join(QLatin1Char(','))},
+               {"id_produit", idConsultation},
+               {"qte", 1},
+               {"pa", 0},
+               {"remise", 0},
+               {"tva", 0},
+               {"tot_pa", 0},
+               {"pv", m.saisi},
+               {"tot_pv", m.saisi},
+               {"mois", quand.toString(QStringLiteral("MM"))},
+               {"annee", quand.toString(QStringLiteral("yyyy"))},
+               {"id_categorie", "CONSULTATION"},
+               {"nature", "CONSULTATION"},
+               {"date_operation", jour},
+               {"user", ouNo(p.nom)},
+               {"id_user", ouNo(p.email)},
+               {"status", 0},
+               {"idm", p.idm},
+               {"id_suc", p.idSuc},
+               {"mode_paiement", s.modePaiement},
+               {"client", s.client},
+               {"tel_client", s.telephone},
+               {"facture", res.facture},
+               {"heure", heure},
+               {"operation", "Sortie"},
+               {"iu", cleConsultation},
+               {"barcode", cleConsultation},
+               {"devise", p.devise},
+               {"etat", "no"}},
+              touchees);
+      const QString vide = QStringLiteral(" ");
+      inserer(t, QStringLiteral("patients"),
+              {{"nom", s.client},
+               {"prenom", vide},
+               {"date_naissance", QString()},
+               {"genre", vide},
+               {"idm", p.idm},
+               {"id_suc", p.idSuc},
+               {"adresse", QString()},
+               {"telephone", s.telephone},
+               {"email", vide},
+               {"groupe_sanguin", vide},
+               {"historique", QString()},
+               {"total_facture", m.total},
+               {"total_paye", m.saisi},
+               {"total_paye_hospit", 0},
+               {"total_hospit", 0},
+               {"code_chambre", QStringLiteral("no")},
+               {"code_lit", QStringLiteral("no")},
+               {"nbre_jours", QStringLiteral("0")},
+               {"type", QStringLiteral("Ambulatoire")},
+               {"derniere_consultation", idConsultation},
+               {"iu_hospital", QStringLiteral("no")},
+               {"iu", idPatient},
+               {"status", 0},
+               {"etat", "no"}},
+              touchees);
+      res.iup = idPatient;
+    } else if (clientele) {
+      const Row commun{{"date_depot", jour},
+                       {"status_commande", etatCommande},
+                       {"numero_ticket", res.facture},
+                       {"date_retrait", dateRetrait},
+                       {"description", QString()},
+                       {"idm", p.idm},
+                       {"status", 0},
+                       {"id_suc", p.idSuc},
+                       {"etat", "no"}};
+      const char* colonne = parNom > 0 ? "client" : parTel > 0 ? "tel" : nullptr;
+      if (colonne) {
+        const QString valeur = parNom > 0 ? s.client : s.telephone;
+        const QString ou = QLatin1String(colonne) + QStringLiteral(" = ? AND status = 0");
+        const Rows r0 = t.query(clients, {.where = ou, .whereArgs = {valeur}, .limit = 1});
+        if (!r0.isEmpty()) {
+          // The sale's net total and what was received: a discounted sale paid in full adds no debt.
+          const double montant = caissePanier::nnum(r0.first().value(QStringLiteral("montant"))) + m.net;
+          const double paye = caissePanier::nnum(r0.first().value(QStringLiteral("montant_paye"))) + m.recu;
+          Row maj = commun;
+          maj.insert(QStringLiteral("montant"), montant);
+          maj.insert(QStringLiteral("montant_paye"), paye);
+          maj.insert(QStringLiteral("montant_restant"), montant - paye);
+          t.update(clients, DatabaseService::filtrerColonnes(t, clients, maj), ou, {valeur});
+          touchees << clients;
+        }
+        qInfo().noquote() << (parNom > 0 ? QStringLiteral("Ce nom de client est déjà enregistré.")
+                                         : QStringLiteral("Ce numéro de téléphone est déjà enregistré."));
+      } else {
+        const bool solde = m.saisi == m.total;
+        Row nouveau = commun;
+        nouveau.insert(QStringLiteral("client"), s.client);
+        nouveau.insert(QStringLiteral("tel"), s.telephone);
+        nouveau.insert(QStringLiteral("email"), QStringLiteral("inconnu"));
+        nouveau.insert(QStringLiteral("adresse"), QStringLiteral("inconnu"));
+        nouveau.insert(QStringLiteral("montant"), solde ? 0 : m.total);
+        nouveau.insert(QStringLiteral("montant_paye"), solde ? 0 : m.saisi);
+        nouveau.insert(QStringLiteral("montant_restant"), m.reste);
+        nouveau.insert(QStringLiteral("iu"), cle);
+        inserer(t, clients, nouveau, touchees);
+        qInfo().noquote() << QStringLiteral("Client enregistré avec succès.");
+      }
+    }
+
+    if (m.credit) {
+      t.rawUpdate(
+          QStringLiteral(
+              "UPDATE ventes SET status = 5, mode_paiement=?, client = ?, tel_client = ?, facture = ?, "
+              "etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
+          {s.modePaiement, s.client, s.telephone, res.facture, p.idm, p.idSuc, 3, p.id});
+      inserer(t, QStringLiteral("journaliers"),
+              {{"client", s.client},
+               {"date_operation", jour},
+               {"montant", m.recu},
+               {"facture", res.facture},
+               {"status", "0"},
+               {"iu", cle},
+               {"idm", p.idm},
+               {"id_suc", p.idSuc},
+               {"devise", p.devise},
+               {"etat", "no"}},
+              touchees);
+    } else {
+      t.rawUpdate(
+          QStringLiteral(
+              "UPDATE ventes SET status = 0, mode_paiement=?, client = ?, tel_client = ?, facture = ? , "
+              "heure = ? , etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
+          {s.modePaiement, s.client, s.telephone, res.facture, heure, p.idm, p.idSuc, 3, p.id});
+    }
+    touchees << ventesT;
+    return true;
+  });
+  if (!enregistre) return res;
+
+  for (const QString& table : touchees) AutoSyncService::instance().notifyWrite(table);
+  res.enregistre = true;
+  res.cleVente = cle;
+  ReceiptHandover h;
+  h.facture = res.facture;
+  h.client = s.client;
+  h.telClient = s.telephone;
+  h.modepai = s.modePaiement;
+  h.iup = res.iup;
+  h.pointFacture = QStringLiteral("0");
+  h.soldePointsRestant = QStringLiteral("0");
+  h.ecrire();
+  return res;
+}
+
+}  // namespace finalisationCaisse

@@ -1,0 +1,599 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <atomic>
+#include <memory>
+
+#include "caisse/caisse_screen.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "recus/receipt_handover.h"
+#include "serveur_essai/endpoint_caisse_bureau.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/erreur_champ.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+
+const QString kApiTill = QStringLiteral("/meruva/mob/api_caisse.php");
+
+// The window as the user sees it: the page and the dialogs over it.
+void capturerTill(QWidget* fenetre, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  pomper(120);
+  QPixmap image = fenetre->grab();
+  QPainter p(&image);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != fenetre && w->isVisible() && (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)))
+      p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
+  p.end();
+  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
+  QDir().mkpath(dossier);
+  image.save(QDir(dossier).filePath(QStringLiteral("till_") + nom + QLatin1Char('_') +
+                                    QString::number(fenetre->width()) + suffixe + QStringLiteral(".png")));
+}
+
+class EcranTill : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    db = attendre(DatabaseService::instance().database());
+    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
+    horloge::setFacteurDelais(0.1);
+    theme::appliquer(false);
+    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
+                                                                    {"idsuc", "S1"},
+                                                                    {"id", "U1"},
+                                                                    {"nom", "Awa"},
+                                                                    {"email", "awa@x.cd"},
+                                                                    {"devise", "FC"},
+                                                                    {"entreprise", "Pharmacie du Fleuve"},
+                                                                    {"secteur", "PHARMACIE"}})
+      pref(cle, valeur);
+    Pages::enregistrer("CaisseScreen", [](const QVariantMap&) { return new CaisseScreen; });
+    for (const char* nom : {"ImprimerScreen", "Dashboard", "VentesScreen", "HistoriqueVentes"})
+      Pages::enregistrer(nom, [nom](const QVariantMap&) {
+        auto* w = new QWidget;
+        w->setObjectName(QLatin1String(nom));
+        return w;
+      });
+    nav = new Navigateur;
+    nav->resize(1024, 600);
+    nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete nav;
+    pomper(20);
+    horloge::reinitialiser();
+    horloge::setFacteurDelais(1);
+    theme::appliquer(false);
+    TestServeurEssai::TearDown();
+  }
+  void pref(const QString& cle, const QString& valeur) {
+    PreferencesStore::instance().setString(cle, valeur);
+  }
+  Row produit(const QString& barcode, double qte, double pv = 1500, const QString& nom = {}) {
+    Row p{{"produit", nom.isEmpty() ? "Article " + barcode : nom},
+          {"barcode", barcode},
+          {"pv", pv},
+          {"pa", 900},
+          {"qte", qte},
+          {"nature", "Produit"},
+          {"tva", 0},
+          {"devise", "FC"},
+          {"idm", "M1"},
+          {"id_suc", "S1"},
+          {"status", 0}};
+    p.insert("id", db->insert("produits", p));
+    return p;
+  }
+  CaisseScreen* ouvrir() {
+    auto* c = qobject_cast<CaisseScreen*>(nav->replaceAll(QStringLiteral("CaisseScreen")));
+    attendreQue([c] { return !c->chargementVentes() && c->isVisible(); });
+    pomper(30);
+    return c;
+  }
+  template <typename T>
+  T* w(CaisseScreen* c, const char* nom) {
+    return c->findChild<T*>(QLatin1String(nom));
+  }
+  void scanner(CaisseScreen* c, const QString& code) {
+    auto* r = w<QLineEdit>(c, "rechercheCaisse");
+    r->setFocus();
+    QTest::keyClicks(r, code);
+    QTest::keyClick(r, Qt::Key_Return);
+    attendreQue([c] { return !c->rechercheEnCours() && !c->ajoutEnCours() && !c->chargementVentes(); },
+                10000);
+    pomper(30);
+  }
+  int n(const QString& sql, const QVariantList& args = {}) {
+    return db->rawQuery(sql, args).first().first().toInt();
+  }
+  QList<RequeteHttp> requetes(const QString& action) {
+    QList<RequeteHttp> l;
+    for (const auto& r : serveurEssai().requetesRecues(kApiTill))
+      if (r.valeur("action") == action) l << r;
+    return l;
+  }
+
+  Executor* db = nullptr;
+  Navigateur* nav = nullptr;
+  EnregistreurSons sons;
+};
+
+TEST_F(EcranTill, RaccourcisPartoutMemeAvecLaConfirmation) {
+  auto* c = ouvrir();
+  auto* recherche = w<QLineEdit>(c, "rechercheCaisse");
+  auto* montant = w<QLineEdit>(c, "montantCaisse");
+  auto* client = w<QLineEdit>(c, "clientCaisse");
+  for (const bool confirmation : {false, true}) {
+    if (confirmation) {
+      montant->setText("10");
+      c->valider();
+      ASSERT_TRUE(attendreQue([c] { return c->confirmation() && c->confirmation()->isVisible(); }));
+    }
+    const QString quand = confirmation ? " (confirmation ouverte)" : "";
+    struct Cas {
+      const char* nom;
+      Qt::Key touche;
+      Qt::KeyboardModifiers mods;
+      QString recherche;  // what the field holds afterwards
+      QLineEdit* focus;
+    };
+    const QList<Cas> cas = {
+        {"Maj+Espace", Qt::Key_Space, Qt::ShiftModifier, "", recherche},
+        {"Ctrl+Maj+Espace", Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, "", recherche},
+        {"Ctrl+Espace", Qt::Key_Space, Qt::ControlModifier, "123", montant},
+        {"Meta+Espace", Qt::Key_Space, Qt::MetaModifier, "123", montant},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, "123", recherche}};
+    for (const Cas& k : cas) {
+      recherche->setText("123");
+      client->setFocus();
+      pomper(10);
+      // The key reaches whatever holds the focus, a text field included.
+      QWidget* cible = confirmation ? static_cast<QWidget*>(c->confirmation()) : client;
+      QTest::keyClick(cible, k.touche, k.mods);
+      pomper(20);
+      EXPECT_EQ(recherche->text(), k.recherche) << k.nom << quand.toStdString();
+      EXPECT_EQ(client->text(), "") << k.nom;  // the key acted, it typed nothing
+      if (!confirmation) {
+        EXPECT_EQ(QApplication::focusWidget(), k.focus) << k.nom;
+      }
+    }
+    if (confirmation) {
+      QTest::keyClick(c->confirmation(), Qt::Key_Space);
+      pomper(20);
+      EXPECT_FALSE(c->confirmation());
+    }
+  }
+}
+
+TEST_F(EcranTill, ValidationEtConfirmation) {
+  produit("61234567", 10);
+  auto* c = ouvrir();
+  scanner(c, "61234567");
+  auto* montant = w<QLineEdit>(c, "montantCaisse");
+
+  QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier | Qt::KeypadModifier);
+  pomper(20);
+  EXPECT_FALSE(c->confirmation()) << "the keypad's Enter does not validate";
+  QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
+  pomper(20);
+  EXPECT_FALSE(c->confirmation());
+  EXPECT_EQ(BarreMessage::dernier(), "Veuillez renseigner le montant reçu!");
+
+  montant->setText("abc");
+  QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
+  pomper(20);
+  EXPECT_FALSE(c->confirmation());
+  EXPECT_FALSE(erreurChamp::etiquette(montant) == nullptr);
+
+  montant->setText("2000");
+  QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
+  QTest::keyClick(c->confirmation(), Qt::Key_Space);
+  pomper(20);
+  EXPECT_FALSE(c->confirmation());
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 3"), 1);
+
+  w<QLineEdit>(c, "clientCaisse")->setText("Ali");
+  QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
+  QSignalSpy fin(c, &CaisseScreen::finalisationTerminee);
+  QTest::keyClick(c->confirmation(), Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return fin.count() == 1; }));
+  EXPECT_TRUE(fin.first().first().toBool());
+  EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 0 AND client = 'Ali'"), 1);
+  EXPECT_EQ(ReceiptHandover::lire().client, "Ali");
+  EXPECT_TRUE(ReceiptHandover::lire().facture.startsWith("FS"));
+  EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
+  EXPECT_EQ(sons.sons().last(), sons::kClic);
+}
+
+TEST_F(EcranTill, ScanAVitesseDeLecteur) {
+  produit("54490000", 10, 100, "Préfixe");
+  produit("5449000000996", 10, 1500, "Eau minérale");
+  produit("70000001", 2, 500, "Rare");
+  auto* c = ouvrir();
+  auto* r = w<QLineEdit>(c, "rechercheCaisse");
+  r->setFocus();
+  // No Enter: the pause after the last digit ends the code.
+  QTest::keyClicks(r, "5449000000996", Qt::NoModifier, 5);
+  ASSERT_TRUE(attendreQue([c] { return c->ventes().size() == 1 && !c->ajoutEnCours(); }));
+  pomper(500);
+  ASSERT_EQ(c->ventes().size(), 1);
+  EXPECT_EQ(c->ventes().first().value("produit").toString(), "Eau minérale");
+  EXPECT_EQ(r->text(), "");
+  EXPECT_EQ(c->nombreArticles(), 1);
+
+  // Asked 3 of a stock of 2: refused, the field emptied.
+  w<QLineEdit>(c, "qteCaisse")->setText("3");
+  scanner(c, "70000001");
+  EXPECT_EQ(BarreMessage::dernier(), "Quantité insuffisante!");
+  EXPECT_EQ(c->ventes().size(), 1);
+  EXPECT_EQ(r->text(), "");
+  // Unknown code: silent, it stays in the field.
+  scanner(c, "99999999");
+  EXPECT_EQ(r->text(), "99999999");
+  // Tab from the scanner ends the code too; the quantity field comes back to 1.
+  r->clear();
+  w<QLineEdit>(c, "qteCaisse")->setText("2");
+  QTest::keyClicks(r, "54490000");
+  QTest::keyClick(r, Qt::Key_Tab);
+  ASSERT_TRUE(attendreQue([c] { return c->ventes().size() == 2 && !c->ajoutEnCours(); }));
+  EXPECT_EQ(w<QLineEdit>(c, "qteCaisse")->text(), "1");
+  EXPECT_DOUBLE_EQ(c->totalAPayer(), 1700);
+  EXPECT_EQ(w<QLabel>(c, "sousTitreCaisse")->text(), "2 article·s - Awa");
+}
+
+TEST_F(EcranTill, FonctionsDollarSeulementPourUneFirmeEnDollarsAvecUnTaux) {
+  struct Cas {
+    const char* devise;
+    const char* taux;
+    bool dollars;
+  };
+  for (const Cas& k : QList<Cas>{{"FC", "2500", false},
+                                 {"USD", "0", false},
+                                 {"USD", "", false},
+                                 {"USD", "abc", false},
+                                 {"USD", "2500", true}}) {
+    pref("devise", k.devise);
+    pref("taux", k.taux);
+    pref("convertir_enfc", "oui");
+    auto* c = ouvrir();
+    auto* usd = w<QCheckBox>(c, "usdCaisse");
+    EXPECT_EQ(usd->isVisible(), k.dollars) << k.devise << k.taux;
+    usd->setChecked(true);
+    pomper(10);
+    EXPECT_EQ(w<QLineEdit>(c, "montantFcCaisse")->isVisible(), k.dollars) << k.devise << k.taux;
+    EXPECT_EQ(w<QLabel>(c, "renduUsdCaisse")->isVisible(), k.dollars) << k.devise << k.taux;
+  }
+}
+
+TEST_F(EcranTill, MenuTitreEtCaptures) {
+  for (const bool rapports : {false, true}) {
+    pref("voir_rapport_vente", rapports ? "oui" : "non");
+    auto* c = ouvrir();
+    QStringList entrees;
+    for (QAction* a : w<QToolButton>(c, "menuCaisse")->menu()->actions()) entrees << a->text();
+    const QStringList attendues =
+        rapports ? QStringList{"Importer les ventes",
+                               "Exporter les ventes",
+                               "Historique des Ventes - Recettes",
+                               "Rapport des Ventes - Recettes",
+                               "Factures",
+                               "Ventes Manuelles"}
+                 : QStringList{"Importer les ventes", "Exporter les ventes", "Ventes Manuelles"};
+    EXPECT_EQ(entrees, attendues);
+    EXPECT_EQ(w<QLabel>(c, "titreCaisse")->text(), "Pharmacie du Fleuve");
+  }
+  pref("nomsuccursale", "Succursale Gombe");
+  produit("61234567", 10, 1500, "Paracétamol 500 mg");
+  produit("61234568", 10, 2500, "Sirop contre la toux");
+  produit("61234569", 10, 12000, "Amoxicilline 1 g");
+  db->insert("clients", {{"client", "Ali Mbuyi"}, {"tel", "0990000000"}, {"status", 0}, {"idm", "M1"}});
+
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    for (const QSize taille : {QSize(1024, 600), QSize(1366, 768)}) {
+      nav->resize(taille);
+      db->rawUpdate("DELETE FROM ventes");
+      pref("devise", "FC");
+      auto* c = ouvrir();
+      EXPECT_EQ(w<QLabel>(c, "titreCaisse")->text(), "Succursale Gombe");
+      for (const char* code : {"61234567", "61234568", "61234569"}) scanner(c, code);
+      w<QLineEdit>(c, "montantCaisse")->setText("20000");
+      w<QLineEdit>(c, "remiseCaisse")->setText("500");
+      capturerTill(nav, "panier_francs");
+      auto* menu = w<QToolButton>(c, "menuCaisse")->menu();
+      menu->popup(c->mapToGlobal(QPoint(c->width() - 240, 40)));
+      capturerTill(nav, "menu");
+      menu->close();
+      c->valider();
+      capturerTill(nav, "confirmation");
+      QTest::keyClick(c->confirmation(), Qt::Key_Space);
+      w<QToolButton>(c, "modifierLigne_0")->click();
+      ASSERT_TRUE(attendreQue([] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (t->objectName() == "ModifyProductDialog" && t->isVisible()) return true;
+        return false;
+      }));
+      capturerTill(nav, "editeur_ligne");
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == "ModifyProductDialog") t->close();
+
+      pref("devise", "USD");
+      pref("taux", "2500");
+      pref("convertir_enfc", "oui");
+      db->rawUpdate("UPDATE ventes SET devise = 'USD', tot_pv = tot_pv / 1000, pv = pv / 1000");
+      c = ouvrir();
+      w<QCheckBox>(c, "usdCaisse")->setChecked(true);
+      w<QLineEdit>(c, "montantCaisse")->setText("10");
+      w<QLineEdit>(c, "montantFcCaisse")->setText("15000");
+      w<QLineEdit>(c, "clientCaisse")->setText("Ali");
+      pomper(50);
+      capturerTill(nav, "dollars_usd_coche");
+    }
+  }
+}
+
+TEST_F(EcranTill, EditeurDeLigneEtSuggestionsDeClients) {
+  produit("61234567", 10);
+  produit("61234568", 10);
+  for (const auto& [nom, tel, statut, idm] :
+       QList<std::tuple<QString, QVariant, int, QString>>{{"Ali", "0990000000", 0, "M1"},
+                                                          {"Béa", "", 0, "M1"},
+                                                          {"Zed", "1", 1, "M1"},
+                                                          {"Yan", "2", 0, "M2"}})
+    db->insert("clients", {{"client", nom}, {"tel", tel}, {"status", statut}, {"idm", idm}});
+  auto* c = ouvrir();
+  scanner(c, "61234567");
+  scanner(c, "61234568");
+  ASSERT_EQ(c->nombreArticles(), 2);
+
+  const auto editeur = [] {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->objectName() == "ModifyProductDialog" && t->isVisible()) return t;
+    return static_cast<QWidget*>(nullptr);
+  };
+  const auto editer = [&](const QString& quantite) {
+    w<QToolButton>(c, "modifierLigne_0")->click();
+    EXPECT_TRUE(attendreQue([&] { return editeur() != nullptr; }));
+    QWidget* d = editeur();
+    d->findChild<QLineEdit*>("champQuantite")->setText(quantite);
+    d->findChild<QPushButton*>("validerEditeur")->click();
+    attendreQue([c] { return !c->ajoutEnCours() && !c->chargementVentes(); });
+    pomper(30);
+  };
+  editer("3");
+  EXPECT_DOUBLE_EQ(c->ventes().first().value("qte").toDouble(), 3);
+  EXPECT_DOUBLE_EQ(c->totalAPayer(), 6000);
+  editer("0");
+  EXPECT_EQ(c->nombreArticles(), 1);
+  EXPECT_EQ(c->ventes().size(), 1);
+
+  // With the guard on removals the pencil still opens the editor, with the tap sound.
+  pref("conditionner_suppression_commande", "oui");
+  c = ouvrir();
+  w<QToolButton>(c, "modifierLigne_0")->click();
+  EXPECT_TRUE(attendreQue([&] { return editeur() != nullptr; }));
+  EXPECT_EQ(sons.sons().last(), sons::kTape);
+  editeur()->close();
+
+  // An emptied client field offers every live client of the firm.
+  auto* client = w<QLineEdit>(c, "clientCaisse");
+  client->setText("A");
+  client->setText("");
+  ASSERT_TRUE(attendreQue([c] { return c->suggestionsClients().size() == 2; }));
+  const int bea = c->suggestionsClients().first().value("client").toString() == "Béa" ? 0 : 1;
+  w<QLineEdit>(c, "telCaisse")->setText("ancien");
+  auto* liste = w<QListWidget>(c, "suggestionsCaisse");
+  emit liste->itemClicked(liste->item(bea));
+  pomper(20);
+  EXPECT_EQ(client->text(), "Béa");
+  EXPECT_EQ(w<QLineEdit>(c, "telCaisse")->text(), "");
+  EXPECT_TRUE(c->suggestionsClients().isEmpty());
+  EXPECT_FALSE(liste->isVisible());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server flavour
+
+class EcranTillServeur : public EcranTill {
+ protected:
+  void SetUp() override {
+    EcranTill::SetUp();
+    pref("internet_only", "oui");
+    ajouterProduitCaisseBureauEssai(serveurEssai(), {{"id", "P7"},
+                                                     {"barcode", "61234567"},
+                                                     {"produit", "Paracétamol"},
+                                                     {"pv", 1500},
+                                                     {"pa", 900},
+                                                     {"qte", 5},
+                                                     {"nature", "Produit"},
+                                                     {"devise", "FC"},
+                                                     {"idm", "M1"},
+                                                     {"id_suc", "S1"}});
+  }
+};
+
+TEST_F(EcranTillServeur, ScanEnregistreEtSecondEssaiMemeIdentifiant) {
+  auto* c = ouvrir();
+  CaptureJournal journal;
+  scanner(c, "61234567");
+  ASSERT_EQ(c->ventes().size(), 1);
+
+  serveurEssai().oublierRequetes();
+  // The first post outlives its limit and is lost; the second carries the same line.
+  auto vus = std::make_shared<std::atomic<int>>(0);
+  serveurEssai().setIntercepteur([vus](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != "enregistrer_vente" || (*vus)++ > 0) return std::nullopt;
+    QThread::msleep(1300);
+    return ReponseHttp::json(QJsonObject{{"status", "success"}});
+  });
+  scanner(c, "61234567");
+  ASSERT_TRUE(attendreQue([c] { return !c->ajoutEnCours(); }, 8000));
+  const auto envois = requetes("enregistrer_vente");
+  ASSERT_EQ(envois.size(), 2);
+  EXPECT_EQ(envois[0].valeur("data"), envois[1].valeur("data"));
+  EXPECT_TRUE(journal.contient("[CAISSE] délai dépassé → second essai, même identifiant"));
+  attendreQue([c] { return c->ventes().size() == 1 && c->ventes().first().value("qte").toDouble() == 2; });
+  EXPECT_DOUBLE_EQ(c->ventes().first().value("qte").toDouble(), 2);
+
+  // The members in the order the server reads them.
+  QStringList membres;
+  auto it = QRegularExpression(R"re("([a-z_]+)":)re").globalMatch(envois[0].valeur("data"));
+  while (it.hasNext()) membres << it.next().captured(1);
+  EXPECT_EQ(membres, (QStringList{"id_produit",
+                                  "produit",
+                                  "qte",
+                                  "pa",
+                                  "pv",
+                                  "mois",
+                                  "annee",
+                                  "id_categorie",
+                                  "facture",
+                                  "date_operation",
+                                  "tva",
+                                  "user",
+                                  "id_user",
+                                  "barcode",
+                                  "nature",
+                                  "devise",
+                                  "qte_par_gros",
+                                  "pv_gros",
+                                  "iu",
+                                  "vendresansstock",
+                                  "vente_stock_insuffisant"}));
+}
+
+TEST_F(EcranTillServeur, RefusEtPannesDuServeur) {
+  auto* c = ouvrir();
+  struct Cas {
+    const char* nom;
+    int statut;
+    QByteArray corps;
+    QString message;  // shown; empty: nothing shown
+  };
+  const QList<Cas> cas = {
+      {"refus avec message", 200, R"({"status":"error","message":"Stock épuisé"})", "Stock épuisé"},
+      {"refus sans message", 200, R"({"status":"error"})", "Vente refusée par le serveur"},
+      {"erreur 500", 500, "panne", ""},
+      {"pas du JSON", 200, "<html>", ""}};
+  for (const Cas& k : cas) {
+    BarreMessage::montrer(c, "rien", 10);
+    serveurEssai().setIntercepteur([k](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (r.valeur("action") != "enregistrer_vente") return std::nullopt;
+      ReponseHttp rep = ReponseHttp::texte(QString::fromUtf8(k.corps), k.statut);
+      return rep;
+    });
+    scanner(c, "61234567");
+    EXPECT_EQ(BarreMessage::dernier(), k.message.isEmpty() ? QStringLiteral("rien") : k.message) << k.nom;
+    EXPECT_TRUE(c->ventes().isEmpty()) << k.nom;
+  }
+}
+
+TEST_F(EcranTillServeur, ValiderVente) {
+  auto* c = ouvrir();
+  scanner(c, "61234567");
+  ASSERT_EQ(c->ventes().size(), 1);
+  ReceiptHandover avant;
+  avant.facture = "ANCIENNE";
+  avant.ecrire();
+  struct Cas {
+    const char* nom;
+    int statut;
+    QByteArray corps;
+    int delaiMs;
+    QString message;
+  };
+  const QList<Cas> cas = {
+      {"refus", 200, R"({"status":"error","message":"Client inconnu"})", 0, "Client inconnu"},
+      {"refus muet", 200, R"({"status":"error"})", 0, "Erreur serveur"},
+      {"500", 500, "panne", 0, "rien"},
+      {"illisible", 200, "<html>", 0, "Erreur réseau : "},
+      {"délai", 200, R"({"status":"success"})", 2500, "Erreur réseau : "}};
+  w<QLineEdit>(c, "montantCaisse")->setText("1500");
+  for (const Cas& k : cas) {
+    BarreMessage::montrer(c, "rien", 10);
+    serveurEssai().setComportement(kApiTill, {.delaiMs = k.delaiMs,
+                                              .statut = k.statut,
+                                              .corps = k.corps,
+                                              .typeContenu = "application/json",
+                                              .fois = 1});
+    QSignalSpy fin(c, &CaisseScreen::finalisationTerminee);
+    attendre(c->_handleSave("Ali", "099"));
+    EXPECT_FALSE(fin.first().first().toBool()) << k.nom;
+    EXPECT_TRUE(BarreMessage::dernier().startsWith(k.message))
+        << k.nom << BarreMessage::dernier().toStdString();
+    EXPECT_EQ(ReceiptHandover::lire().facture, "ANCIENNE") << k.nom;
+  }
+  serveurEssai().effacerComportements();
+  attendre(c->_handleSave("Ali", "099"));
+  const auto v = requetes("valider_vente");
+  ASSERT_FALSE(v.isEmpty());
+  EXPECT_EQ(v.last().valeur("panier"), "U1");
+  EXPECT_EQ(v.last().valeur("montant_recu"), "1500");
+  EXPECT_TRUE(v.last().valeur("iu").startsWith("CU120250314093005"));
+  EXPECT_EQ(ReceiptHandover::lire().facture, v.last().valeur("facture"));
+  EXPECT_EQ(ReceiptHandover::lire().client, "Ali");
+  EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    EXPECT_EQ(
+        b.rawQuery("SELECT COUNT(*) AS n FROM caisse_bureau_ventes WHERE status = '0' AND client = 'Ali'")
+            .first()
+            .value("n")
+            .toInt(),
+        1);
+  });
+}
+
+TEST_F(EcranTillServeur, SeuleLaDerniereRechercheDeClientsCompte) {
+  for (const char* nom : {"Ali", "Alain", "Béa"})
+    ajouterClientCaisseBureauEssai(serveurEssai(), {{"client", nom}, {"tel", "099"}, {"idm", "M1"}});
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") == "search_clients" && r.valeur("query") == "A") QThread::msleep(400);
+    return std::nullopt;
+  });
+  auto* c = ouvrir();
+  auto* client = w<QLineEdit>(c, "clientCaisse");
+  client->setText("A");
+  client->setText("Al");
+  pomper(900);
+  ASSERT_EQ(c->suggestionsClients().size(), 2);
+  EXPECT_EQ(requetes("search_clients").size(), 2);
+
+  // A product the server does not know: the field is emptied, nothing added.
+  scanner(c, "12121212");
+  EXPECT_EQ(w<QLineEdit>(c, "rechercheCaisse")->text(), "");
+  EXPECT_TRUE(c->ventes().isEmpty());
+  EXPECT_TRUE(requetes("enregistrer_vente").isEmpty());
+}
+
+}  // namespace
