@@ -47,5 +47,9 @@ void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
 
+void enregistrerHistorique(ServeurEssai& serveur);  // api_historique.php, api_factures.php, sync_produits.php
+// api_imprimer_encore.php "get_facture_info", answered through the duplicate's handler.
+ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

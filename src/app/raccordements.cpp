@@ -30,6 +30,9 @@
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "profil/profile_screen.h"
+#include "recus/chercher_facture_screen.h"
+#include "recus/historique_facture_screen.h"
+#include "recus/historique_ventes.h"
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
@@ -148,4 +151,10 @@ void raccorderDomaines() {
         a.value(QStringLiteral("client")).toString(), a.value(QStringLiteral("succursale")).toString());
   });
   definirOuvertureReimpression(&ImprimerVentesEncoreScreen::ouvrirEtAttendre);
+  Pages::enregistrer(QStringLiteral("HistoriqueVentes"),
+                     [](const QVariantMap&) { return new HistoriqueVentes; });
+  Pages::enregistrer(QStringLiteral("HistoriqueFactureScreen"),
+                     [](const QVariantMap&) { return new HistoriqueFactureScreen; });
+  Pages::enregistrer(QStringLiteral("ChercherFactureScreen"),
+                     [](const QVariantMap&) { return new ChercherFactureScreen; });
 }
