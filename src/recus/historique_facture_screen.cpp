@@ -268,7 +268,10 @@ void HistoriqueFactureScreen::majListe() {
   _barre->setVisible(_chargement);
   while (_cartes->count() > 2) {
     QLayoutItem* item = _cartes->takeAt(0);
-    if (item->widget()) item->widget()->deleteLater();
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
     delete item;
   }
   _cartesMontrees = 0;

@@ -488,7 +488,10 @@ void HistoriqueVentes::majListe() {
 
   while (_cartes->count() > 2) {
     QLayoutItem* item = _cartes->takeAt(0);
-    if (item->widget()) item->widget()->deleteLater();
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
     delete item;
   }
   _cartesMontrees = 0;
@@ -608,7 +611,10 @@ void HistoriqueVentes::glisser(QWidget* carte) {
     const bool part = co_await self->confirmerGlissement(l);
     if (!self || !part) co_return;
     // The card stays gone whatever the deletion gives.
-    if (c) c->deleteLater();
+    if (c) {
+      c->hide();
+      c->deleteLater();
+    }
     const QVariant id = l.value(QStringLiteral("id"));
     self->_affichees.removeIf([&](const Row& r) { return r.value(QStringLiteral("id")) == id; });
     co_await self->_deleteVente(l);
@@ -616,7 +622,16 @@ void HistoriqueVentes::glisser(QWidget* carte) {
   lancerTache(tache(this, carte, ligne), QStringLiteral("Historique: glissement"));
 }
 
-void HistoriqueVentes::_showVenteDetails(const Row& l) {
+void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
+  // A local card carries only what it shows: the details read the whole line.
+  Row l = ligne;
+  if (_internetOnly != QLatin1String("oui")) {
+    try {
+      if (const auto complete = hv::ligneComplete(ligne.value(QStringLiteral("id")))) l = *complete;
+    } catch (const std::exception& e) {
+      qInfo().noquote() << texteErreur(e);
+    }
+  }
   auto* d = new QDialog(this);
   d->setObjectName(QStringLiteral("detailsVente"));
   d->setWindowTitle(QStringLiteral("Détails de la Vente"));

@@ -53,6 +53,24 @@ QJsonObject objetHistorique(const ReponseServeur& r, bool journaliser) {
   return doc.object();
 }
 
+// A month is thousands of lines: each map is a copy of one holding every key, filled in key order
+// without a lookup per value.
+Rows enLignesHistorique(const LignesBrutes& brut) {
+  Row modele;
+  for (const QString& c : brut.colonnes) modele.insert(c, QVariant());
+  QList<int> ordre;  // position in the row of each key, in the map's order
+  for (auto it = modele.cbegin(); it != modele.cend(); ++it) ordre << int(brut.colonnes.indexOf(it.key()));
+  Rows lignes;
+  lignes.reserve(brut.lignes.size());
+  for (const QVariantList& valeurs : brut.lignes) {
+    Row r = modele;
+    int i = 0;
+    for (auto it = r.begin(); it != r.end(); ++it) *it = valeurs.at(ordre.at(i++));
+    lignes.append(std::move(r));
+  }
+  return lignes;
+}
+
 bool tableExisteHistorique(Executor& t, const QString& table) {
   return !t.rawQuery(QStringLiteral("SELECT 1 AS x FROM sqlite_master WHERE type = 'table' AND name = ?"),
                      {table})
@@ -150,32 +168,52 @@ Periode periodeRapide(const QString& cle, QDate aujourdhui) {
   return {aujourdhui, aujourdhui};
 }
 
+namespace {
+QString colonneHistorique(const QString& c) {
+  if (c == QLatin1String("qte"))
+    return QStringLiteral(
+        "CASE WHEN v.qte_vente IS NOT NULL AND v.qte_vente <> 0 THEN v.qte_vente ELSE v.qte END "
+        "AS qte");
+  if (c == QLatin1String("succursale"))
+    return QStringLiteral(
+        "(SELECT s.nom_succursal FROM succursal s WHERE s.id_suc = v.id_suc AND s.idm = v.idm "
+        "LIMIT 1) AS succursale");
+  return QStringLiteral("v.") + c;
+}
+
+QString selectionHistorique(const QStringList& colonnes) {
+  QStringList c;
+  for (const QString& nom : colonnes) c << colonneHistorique(nom);
+  return QStringLiteral("SELECT ") + c.join(QStringLiteral(", ")) + QStringLiteral(" FROM ventes v");
+}
+}  // namespace
+
+const QStringList& clesListe() {
+  static const QStringList c = {"id",     "produit",        "qte",   "pv",      "remise", "tva",
+                                "client", "date_operation", "heure", "facture", "devise", "id_suc"};
+  return c;
+}
+
 Rows chargerLocal(Executor& db, const QString& idm, const QString& idSuc, QDate debut, QDate fin) {
-  QStringList colonnes;
-  for (const QString& c : cles()) {
-    if (c == QLatin1String("qte"))
-      colonnes << QStringLiteral(
-          "CASE WHEN v.qte_vente IS NOT NULL AND v.qte_vente <> 0 THEN v.qte_vente "
-          "ELSE v.qte END AS qte");
-    else if (c == QLatin1String("succursale"))
-      colonnes << QStringLiteral(
-          "(SELECT s.nom_succursal FROM succursal s WHERE s.id_suc = v.id_suc AND "
-          "s.idm = v.idm LIMIT 1) AS succursale");
-    else
-      colonnes << QStringLiteral("v.") + c;
-  }
   // The day range as text bounds keeps the (idm, status, id_suc, date_operation) index usable; a
   // stored time after the date still falls inside its day.
   QVariantList args{idm};
-  QString sql = QStringLiteral("SELECT ") + colonnes.join(QStringLiteral(", ")) +
-                QStringLiteral(" FROM ventes v WHERE v.idm = ? AND v.status IN (0, '0')");
+  QString sql =
+      selectionHistorique(clesListe()) + QStringLiteral(" WHERE v.idm = ? AND v.status IN (0, '0')");
   if (!idSuc.isEmpty()) {
     sql += QStringLiteral(" AND v.id_suc = ?");
     args << idSuc;
   }
   sql += QStringLiteral(" AND v.date_operation >= ? AND v.date_operation < ? ORDER BY v.id DESC");
   args << jourHistorique(debut) << jourHistorique(fin.addDays(1));
-  return db.rawQuery(sql, args);
+  return enLignesHistorique(db.rawQueryListes(sql, args));
+}
+
+std::optional<Row> ligneComplete(const QVariant& id) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      selectionHistorique(cles()) + QStringLiteral(" WHERE v.id = ?"), {id});
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
 }
 
 QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate fin) {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "core/types.h"
 
@@ -33,9 +34,14 @@ Periode moisCourant(QDate aujourdhui);
 // "today", "week", "month" or "year", ending today.
 Periode periodeRapide(const QString& cle, QDate aujourdhui);
 
-// Paid lines of the firm between the two days inclusive, newest first; an empty branch means all.
+// What a card needs of a line; a month holds thousands of them.
+const QStringList& clesListe();
+// Paid lines of the firm between the two days inclusive, newest first, with the keys of a card; an
+// empty branch means all.
 Rows chargerLocal(Executor& db, const QString& idm, const QString& idSuc, QDate debut, QDate fin);
-// The same from api_historique.php; throws ErreurMeruva with the text to show.
+// Every key of one line, for its details; nothing when it is gone.
+std::optional<Row> ligneComplete(const QVariant& id);
+// Lines from api_historique.php, with every key the server gives; throws ErreurMeruva with the text to show.
 QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate fin);
 
 // Distinct trimmed currencies, empty ones dropped, sorted.

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -74,12 +76,16 @@ bool cliquerDans(const QString& dialogue, const QString& bouton) {
 
 QString capturesHist() { return qEnvironmentVariable("MERUVA_CAPTURES"); }
 
+// Saves the widget in both themes.
 void capturer(QWidget* w, const QString& nom) {
   if (capturesHist().isEmpty()) return;
   QDir().mkpath(capturesHist());
-  pomper(60);
-  w->grab().save(capturesHist() + QLatin1Char('/') + nom +
-                 (theme::estSombre() ? "_sombre.png" : "_clair.png"));
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(60);
+    w->grab().save(capturesHist() + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
+  }
+  theme::appliquer(false);
 }
 }  // namespace
 
@@ -168,7 +174,11 @@ TEST_F(HistoriqueTest, LignesPayeesDeLaPeriodeEtFiltres) {
   EXPECT_DOUBLE_EQ(l[0].value("qte").toDouble(), 4);
   EXPECT_DOUBLE_EQ(l[1].value("qte").toDouble(), 3);
   EXPECT_DOUBLE_EQ(hv::total(l[1]), 2 * 3 - 1 + 0.5);
-  EXPECT_EQ(l[1].value("succursale"), "Gombe");
+  const auto complete = hv::ligneComplete(payee);
+  ASSERT_TRUE(complete.has_value());
+  EXPECT_EQ(complete->value("succursale"), "Gombe");
+  EXPECT_DOUBLE_EQ(complete->value("qte").toDouble(), 3);
+  EXPECT_EQ(complete->value("delete_user"), "no");
   EXPECT_EQ(hv::devises(l), (QStringList{"FC", "USD"}));
   // Every branch when none is chosen.
   EXPECT_EQ(hv::chargerLocal(*db, "M1", "", decembre.debut, decembre.fin).size(), 3);
@@ -372,11 +382,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }));
   EXPECT_EQ(h->lignesAffichees().size(), 2);
   EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Gombe");
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    capturer(&nav, "historique_ventes");
-  }
-  theme::appliquer(false);
+  capturer(&nav, "historique_ventes");
 
   // A currency that vanishes from the next load is reset to all.
   auto* devise = h->findChild<QComboBox*>("devise");
@@ -424,10 +430,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   EXPECT_EQ(valeurs.value("Statut"), "0");  // stored as text: no badge
   EXPECT_EQ(valeurs.value("Serveur"), "Non défini");
   EXPECT_FALSE(valeurs.contains("pa"));
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    capturer(details, "historique_ventes_details");
-  }
+  capturer(details, "historique_ventes_details");
   details->close();
   theme::appliquer(false);
 
@@ -449,6 +452,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
 
 TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   const qint64 id = venteHist({{"produit", "Savon"}, {"etat", "no"}});
+  const qint64 sel = venteHist({{"produit", "Sel"}});
   Navigateur nav;
   nav.resize(900, 640);
   nav.show();
@@ -469,6 +473,32 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
 
   PreferencesStore::instance().setString("supprimer_vente", "oui");
   attendre(h->_initializeData());
+  // A card dragged sideways asks first; "Annuler" keeps it.
+  auto glisser = [&](qint64 vente) {
+    QWidget* c = h->findChild<QWidget*>(QString("vente_%1").arg(vente));
+    ASSERT_NE(c, nullptr);
+    QMouseEvent appui(QEvent::MouseButtonPress, QPointF(10, 10), c->mapToGlobal(QPointF(10, 10)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    const QPointF fin(c->width() * 0.6, 10);
+    QMouseEvent relache(QEvent::MouseButtonRelease, fin, c->mapToGlobal(fin), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(c, &appui);
+    QApplication::sendEvent(c, &relache);
+  };
+  glisser(sel);
+  ASSERT_TRUE(cliquerDans("confirmerGlissement", "annuler"));
+  pomper(50);
+  EXPECT_NE(h->findChild<QWidget*>(QString("vente_%1").arg(sel)), nullptr);
+  // The line vanished meanwhile: the card stays gone and nothing else changes.
+  DatabaseService::instance().deleteRows("ventes", "id = ?", {sel});
+  QPointer<QWidget> carteSel = h->findChild<QWidget*>(QString("vente_%1").arg(sel));
+  glisser(sel);
+  ASSERT_TRUE(cliquerDans("confirmerGlissement", "confirmer"));
+  ASSERT_TRUE(
+      attendreQue([] { return BarreMessage::dernier() == "Vente non trouvée dans la base de données."; }));
+  EXPECT_TRUE(!carteSel || !carteSel->isVisible());
+  EXPECT_EQ(h->lignes().size(), 2);
+
   h->findChild<QWidget*>(QString("vente_%1").arg(id))->findChild<QPushButton*>("supprimer")->click();
   ASSERT_TRUE(attendreQue([] { return dialogueHist("confirmerSuppression") != nullptr; }));
   capturer(dialogueHist("confirmerSuppression"), "historique_ventes_suppression");
@@ -605,11 +635,7 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
   ASSERT_TRUE(attendreQue([&] { return !h->chargement() && h->entrees().size() == 2; }));
   EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Toutes les succursales");
   EXPECT_TRUE(h->peutRedater());
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    capturer(&nav, "historique_factures");
-  }
-  theme::appliquer(false);
+  capturer(&nav, "historique_factures");
 
   // The reprint names the card's branch.
   const EntreeFacture s2 = h->entrees()[0].idSuc == "S2" ? h->entrees()[0] : h->entrees()[1];
@@ -630,11 +656,7 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
   notices.clear();
   auto redate = h->_modifierDateFacture(s1);
   ASSERT_TRUE(attendreQue([] { return dialogueHist("nouvelleDate") != nullptr; }));
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    capturer(dialogueHist("nouvelleDate"), "historique_factures_calendrier");
-  }
-  theme::appliquer(false);
+  capturer(dialogueHist("nouvelleDate"), "historique_factures_calendrier");
   dialogueHist("nouvelleDate")
       ->findChild<QCalendarWidget*>("calendrier")
       ->setSelectedDate(QDate(2026, 12, 18));
@@ -645,11 +667,7 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
                   .last()
                   ->text()
                   .startsWith("Facture N7 : 17/12/2026 → 18/12/2026.\n\nToutes les lignes"));
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    capturer(dialogueHist("confirmerDate"), "historique_factures_redatage");
-  }
-  theme::appliquer(false);
+  capturer(dialogueHist("confirmerDate"), "historique_factures_redatage");
   ASSERT_TRUE(cliquerDans("confirmerDate", "confirmer"));
   attendre(std::move(redate));
   EXPECT_EQ(notices, (QStringList{"ventes", "journaliers"}));
@@ -698,6 +716,20 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
   ASSERT_TRUE(attendreQue([&] { return !u->chargement(); }));
   EXPECT_FALSE(u->peutRedater());
   EXPECT_EQ(u->findChild<QPushButton*>("redater"), nullptr);
+}
+
+TEST_F(HistoriqueTest, RedatageQuandLesPaiementsEchouent) {
+  auto& db = DatabaseService::instance();
+  const qint64 id = venteHist({{"facture", "R1"}});
+  db.insert("journaliers",
+            {{"facture", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-12-10"}});
+  db.execute(
+      "CREATE TRIGGER panne_journaliers BEFORE UPDATE ON journaliers BEGIN SELECT RAISE(ABORT, 'x'); END");
+  hf::redaterLocal("M1", "R1", "S1", QDate(2026, 12, 3));
+  EXPECT_EQ(ligneHist(id).value("date_operation"), "2026-12-03");
+  EXPECT_EQ(db.rawQuery("SELECT date_operation FROM journaliers").value(0).value("date_operation"),
+            "2026-12-10");
+  EXPECT_EQ(notices, (QStringList{"ventes", "journaliers"}));
 }
 
 TEST_F(HistoriqueTest, FacturesEnLigne) {
@@ -785,11 +817,7 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
   nav.show();
   auto* c = new ChercherFactureScreen;
   nav.push(c);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    capturer(&nav, "chercher_facture");
-  }
-  theme::appliquer(false);
+  capturer(&nav, "chercher_facture");
   for (const char* absente : {"Q2", "Q3 -- Client"}) {
     SCOPED_TRACE(absente);
     attendre(c->_searchFacture(absente));
@@ -805,11 +833,7 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
   QDialog* feuille = dialogueHist("resultatFacture");
   EXPECT_EQ(feuille->findChild<QLabel*>("numero")->text(), "N° Q1");
   EXPECT_EQ(feuille->findChild<QLabel*>("client")->text(), "Client : Kabila");
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    capturer(feuille, "chercher_facture_resultat");
-  }
-  theme::appliquer(false);
+  capturer(feuille, "chercher_facture_resultat");
   feuille->findChild<QPushButton*>("reimprimer")->click();
   const QVariantMap args = nav.courant()->property("args").toMap();
   EXPECT_EQ(args.value("facture"), "Q1");
