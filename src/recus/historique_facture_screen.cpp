@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,6 +145,10 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   corps->addWidget(_pile, 1);
   racine->addLayout(corps, 1);
 
+  // The desktop's pull-down: F5 reloads the period.
+  auto* recharger = new QShortcut(QKeySequence::Refresh, this);
+  connect(recharger, &QShortcut::activated, this,
+          [this] { lancerTache(_reload(), QStringLiteral("Factures: rechargement")); });
   clavier::premierFocus(this, _recherche);
   clavier::retour(this);
   majEntete();
