@@ -30,7 +30,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEnvoisRecu,
            &enregistrerChange,
            &enregistrerInventaire,
-           &enregistrerEntretienStock})
+           &enregistrerEntretienStock,
+           &enregistrerHistorique})
     enregistrer(serveur);
   // clang-format on
 }

@@ -63,5 +63,9 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
 
 void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php, maintenance_coherence.php...
 
+void enregistrerHistorique(ServeurEssai& serveur);  // api_historique.php, api_factures.php, sync_produits.php
+// api_imprimer_encore.php "get_facture_info", answered through the duplicate's handler.
+ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

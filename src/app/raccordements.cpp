@@ -33,6 +33,9 @@
 #include "produits/jaugeage_screen.h"
 #include "produits/modifier_produit_screen.h"
 #include "profil/profile_screen.h"
+#include "recus/chercher_facture_screen.h"
+#include "recus/historique_facture_screen.h"
+#include "recus/historique_ventes.h"
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
@@ -173,4 +176,10 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("SyncStatsScreen"), [](const QVariantMap& a) {
     return new SyncStatsScreen(a.value(QStringLiteral("initialTab")).toInt());
   });
+  Pages::enregistrer(QStringLiteral("HistoriqueVentes"),
+                     [](const QVariantMap&) { return new HistoriqueVentes; });
+  Pages::enregistrer(QStringLiteral("HistoriqueFactureScreen"),
+                     [](const QVariantMap&) { return new HistoriqueFactureScreen; });
+  Pages::enregistrer(QStringLiteral("ChercherFactureScreen"),
+                     [](const QVariantMap&) { return new ChercherFactureScreen; });
 }

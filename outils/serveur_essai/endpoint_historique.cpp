@@ -1,0 +1,140 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// The histories of an online-only firm, on the stand-in's sale lines (ventes_essai, which this
+// group widens with the deletion and period columns):
+//   api_historique.php  action=get_ventes (idm, id_suc, start_date, end_date) -> {"ventes":[...]} paid lines,
+//                       newest first, every branch when id_suc is empty
+//                       action=delete_vente (id, idm, id_suc, delete_user, delete_time) -> the line turns
+//                       status 1; an unknown line is refused
+//   api_factures.php    action=get_factures (idm, id_suc, date_debut, date_fin) -> {"data":[...]} one row per
+//                       invoice, branch and currency (facture, id_suc, client, date_operation, devise, total,
+//                       maxid)
+//                       action=update_date_facture (idm, facture, date) -> paid and credit lines moved
+//   sync_produits.php   produits (JSON array), idm -> kept in historique_produits_essai by barcode
+//   api_imprimer_encore.php action=get_facture_info (idm, facture) -> client, date_operation, totaux
+namespace {
+ReponseHttp succesHistoriqueEssai(QJsonObject o) {
+  o.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp refusHistoriqueEssai(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+QJsonArray tableauHistoriqueEssai(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+ReponseHttp historiqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  if (action == QLatin1String("get_ventes")) {
+    const Rows l = b.rawQuery(
+        QStringLiteral("SELECT * FROM ventes_essai WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' "
+                       "AND date_operation >= ? AND date_operation <= ? ORDER BY id DESC"),
+        {idm, idSuc, idSuc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date"))});
+    return succesHistoriqueEssai({{QStringLiteral("ventes"), tableauHistoriqueEssai(l)}});
+  }
+  if (action == QLatin1String("delete_vente")) {
+    const int n = b.rawUpdate(
+        QStringLiteral("UPDATE ventes_essai SET status = '1', delete_user = ?, delete_time = ? WHERE id = ? "
+                       "AND idm = ? AND id_suc = ? AND status <> '1'"),
+        {r.valeur(QStringLiteral("delete_user")), r.valeur(QStringLiteral("delete_time")),
+         r.valeur(QStringLiteral("id")), idm, idSuc});
+    return n > 0 ? succesHistoriqueEssai({}) : refusHistoriqueEssai(QStringLiteral("Vente introuvable"));
+  }
+  return refusHistoriqueEssai(QStringLiteral("Action inconnue"));
+}
+
+ReponseHttp facturesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (action == QLatin1String("get_factures")) {
+    const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+    const Rows l = b.rawQuery(
+        QStringLiteral(
+            "SELECT facture, id_suc, MAX(client) AS client, MAX(date_operation) AS date_operation, "
+            "devise, SUM(tot_pv) - SUM(remise) + SUM(tva) AS total, MAX(id) AS maxid FROM ventes_essai "
+            "WHERE idm = ? AND (? = '' OR id_suc = ?) AND status = '0' AND date_operation >= ? AND "
+            "date_operation <= ? GROUP BY facture, id_suc, devise ORDER BY maxid DESC"),
+        {idm, idSuc, idSuc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
+    return succesHistoriqueEssai({{QStringLiteral("data"), tableauHistoriqueEssai(l)}});
+  }
+  if (action == QLatin1String("update_date_facture")) {
+    const QString date = r.valeur(QStringLiteral("date"));
+    const int n = b.rawUpdate(QStringLiteral("UPDATE ventes_essai SET date_operation = ? WHERE idm = ? AND "
+                                             "facture = ? AND status IN ('0', '5')"),
+                              {date, idm, r.valeur(QStringLiteral("facture"))});
+    return n > 0 ? succesHistoriqueEssai({}) : refusHistoriqueEssai(QStringLiteral("Facture introuvable"));
+  }
+  return refusHistoriqueEssai(QStringLiteral("Action inconnue"));
+}
+
+ReponseHttp produitsHistoriqueEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("produits")).toUtf8());
+  if (idm.isEmpty() || !doc.isArray()) return refusHistoriqueEssai(QStringLiteral("Donnees invalides"));
+  for (const QJsonValue& v : doc.array()) {
+    const QJsonObject p = v.toObject();
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO historique_produits_essai (idm, barcode, donnees) VALUES (?, ?, ?) "
+                       "ON CONFLICT (idm, barcode) DO UPDATE SET donnees = excluded.donnees"),
+        {idm, p.value(QStringLiteral("barcode")).toVariant().toString(),
+         QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact))});
+  }
+  return succesHistoriqueEssai({});
+}
+}  // namespace
+
+ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString facture = r.valeur(QStringLiteral("facture"));
+  const Rows tete =
+      b.rawQuery(QStringLiteral("SELECT client, date_operation FROM ventes_essai WHERE idm = ? AND "
+                                "facture = ? AND status = '0' ORDER BY id LIMIT 1"),
+                 {idm, facture});
+  if (tete.isEmpty()) return refusHistoriqueEssai(QStringLiteral("Facture introuvable ou annulée"));
+  const Rows totaux = b.rawQuery(QStringLiteral("SELECT devise, SUM(qte * pv - remise + tva) AS total FROM "
+                                                "ventes_essai WHERE idm = ? AND facture = ? AND status = '0' "
+                                                "GROUP BY devise ORDER BY devise"),
+                                 {idm, facture});
+  QJsonObject o = QJsonObject::fromVariantMap(tete.first());
+  o.insert(QStringLiteral("totaux"), tableauHistoriqueEssai(totaux));
+  return succesHistoriqueEssai(o);
+}
+
+void enregistrerHistorique(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& base) {
+    base.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS historique_produits_essai (idm TEXT NOT NULL, barcode "
+                       "TEXT NOT NULL, donnees TEXT, PRIMARY KEY (idm, barcode))"));
+    QStringList colonnes;
+    for (const Row& c : base.rawQuery(QStringLiteral("PRAGMA table_info(ventes_essai)")))
+      colonnes << c.value(QStringLiteral("name")).toString();
+    if (colonnes.isEmpty()) return;  // the receipts group owns the table
+    for (const char* c : {"delete_user", "delete_time", "heure", "mois", "annee"})
+      if (!colonnes.contains(QString::fromLatin1(c)))
+        base.execute(
+            QStringLiteral("ALTER TABLE ventes_essai ADD COLUMN %1 TEXT DEFAULT 'no'").arg(QLatin1String(c)));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_historique.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return historiqueEssai(b, r); });
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_factures.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return facturesEssai(b, r); });
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/sync_produits.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return produitsHistoriqueEssai(b, r); });
+  });
+}

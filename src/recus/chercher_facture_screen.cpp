@@ -1,0 +1,222 @@
+#include "recus/chercher_facture_screen.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "recus/elements_historique.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
+
+namespace eh = elementsHistorique;
+
+namespace {
+QLabel* ligneInfoFacture(const QString& libelle, const QString& valeur, QWidget* parent) {
+  return eh::etiquette(libelle + QStringLiteral(" : ") + (valeur.isEmpty() ? QStringLiteral("—") : valeur),
+                       nullptr, parent);
+}
+
+// A dialog that rises from the bottom of the screen's window.
+void placerEnBasFacture(QDialog* d, QWidget* ecran) {
+  const QWidget* fen = ecran->window();
+  const int largeur = std::min(fen->width(), 560);
+  d->setFixedWidth(largeur);
+  d->adjustSize();
+  d->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - d->height())));
+}
+}  // namespace
+
+ChercherFactureScreen::ChercherFactureScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ChercherFactureScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QFrame* barre = eh::barre(this, QStringLiteral("Chercher une facture"), nullptr);
+  barre->findChild<QLabel*>(QStringLiteral("sousTitre"))->hide();
+  static_cast<QHBoxLayout*>(barre->layout())
+      ->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 35), barre));
+  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->back();
+  });
+  racine->addWidget(barre);
+
+  auto* centre = new QVBoxLayout;
+  centre->setContentsMargins(24, 24, 24, 24);
+  centre->setSpacing(12);
+  centre->addStretch(1);
+  auto* icone = eh::etiquette(QStringLiteral("▣"), "accent", this);
+  QFont grand = icone->font();
+  grand.setPointSize(64);
+  icone->setFont(grand);
+  icone->setAlignment(Qt::AlignCenter);
+  centre->addWidget(icone);
+  auto* titre = eh::etiquette(QStringLiteral("Scanner le QR code\nd'une facture"), "titre", this);
+  titre->setAlignment(Qt::AlignCenter);
+  centre->addWidget(titre);
+  auto* aide = eh::etiquette(
+      QStringLiteral("Pointez la caméra vers le code QR\nde la facture pour vérifier et réimprimer."),
+      "discret", this);
+  aide->setAlignment(Qt::AlignCenter);
+  centre->addWidget(aide);
+  _scan = eh::etiquette(QString(), "petit", this);
+  _scan->setObjectName(QStringLiteral("dernierScan"));
+  _scan->setAlignment(Qt::AlignCenter);
+  _scan->setWordWrap(true);
+  centre->addWidget(_scan);
+  _scanner = new QPushButton(QStringLiteral("Scanner le QR code"), this);
+  _scanner->setObjectName(QStringLiteral("scanner"));
+  _scanner->setProperty("role", "primaire");
+  _scanner->setMinimumWidth(260);
+  centre->addWidget(_scanner, 0, Qt::AlignHCenter);
+  _anneau = new Anneau(32, this);
+  centre->addWidget(_anneau, 0, Qt::AlignHCenter);
+  centre->addStretch(2);
+  racine->addLayout(centre, 1);
+  connect(_scanner, &QPushButton::clicked, this,
+          [this] { lancerTache(_openScanner(), QStringLiteral("Chercher une facture")); });
+
+  clavier::premierFocus(this, _scanner);
+  clavier::actionPrincipale(this, _scanner);
+  clavier::retour(this);
+  _loadPrefs();
+  majEtat();
+}
+
+void ChercherFactureScreen::_loadPrefs() {
+  _internetOnly = PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+  _idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+}
+
+void ChercherFactureScreen::majEtat() {
+  _scan->setVisible(!_dernierScan.isEmpty());
+  _scan->setText(QStringLiteral("Dernier scan : ") + _dernierScan);
+  _scanner->setVisible(!_occupe);
+  _anneau->setVisible(_occupe);
+}
+
+QCoro::Task<> ChercherFactureScreen::_openScanner() {
+  QPointer<ChercherFactureScreen> self(this);
+  const QVariant lu =
+      co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
+  if (!self || lu.toString().isEmpty()) co_return;
+  _dernierScan = lu.toString();
+  _occupe = true;
+  majEtat();
+  co_await _searchFacture(_dernierScan);
+  if (!self) co_return;
+  _occupe = false;
+  majEtat();
+}
+
+QCoro::Task<> ChercherFactureScreen::_searchFacture(QString scan) {
+  QPointer<ChercherFactureScreen> self(this);
+  const QString numero = chercherFacture::numeroDepuisScan(scan);
+  try {
+    FactureTrouvee f;
+    if (_internetOnly == QLatin1String("oui")) {
+      f = co_await chercherFacture::chercherEnLigne(numero, _idm);
+    } else {
+      const auto trouvee = chercherFacture::chercherLocal(
+          numero, _idm, PreferencesStore::instance().texte(QStringLiteral("idsuc")));
+      if (!trouvee) {
+        _showError(QStringLiteral("Facture introuvable ou déjà annulée"));
+        co_return;
+      }
+      f = *trouvee;
+    }
+    if (self) _showResult(f);
+  } catch (const FactureRefusee& e) {
+    if (self) _showError(e.message());
+  } catch (const std::exception& e) {
+    if (self) _showError(QStringLiteral("Erreur: ") + texteErreur(e));
+  }
+}
+
+void ChercherFactureScreen::_showResult(const FactureTrouvee& f) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("resultatFacture"));
+  d->setWindowTitle(QStringLiteral("Facture trouvée"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* feuille = new QFrame(d);
+  feuille->setProperty("role", "feuille");
+  auto* externe = new QVBoxLayout(d);
+  externe->setContentsMargins(0, 0, 0, 0);
+  externe->addWidget(feuille);
+  auto* l = new QVBoxLayout(feuille);
+  l->setContentsMargins(20, 16, 20, 20);
+  l->setSpacing(8);
+  auto* tete = new QHBoxLayout;
+  tete->addWidget(eh::etiquette(QStringLiteral("✔"), "succes", feuille));
+  auto* titres = new QVBoxLayout;
+  titres->addWidget(eh::etiquette(QStringLiteral("Facture trouvée"), "titre", feuille));
+  auto* numero = eh::etiquette(QStringLiteral("N° ") + f.facture, "discret", feuille);
+  numero->setObjectName(QStringLiteral("numero"));
+  titres->addWidget(numero);
+  tete->addLayout(titres, 1);
+  l->addLayout(tete);
+  auto* client = ligneInfoFacture(QStringLiteral("Client"), f.client, feuille);
+  client->setObjectName(QStringLiteral("client"));
+  l->addWidget(client);
+  auto* date = ligneInfoFacture(QStringLiteral("Date"), f.dateOperation, feuille);
+  date->setObjectName(QStringLiteral("date"));
+  l->addWidget(date);
+  l->addWidget(eh::etiquette(QStringLiteral("Total"), "sous-titre", feuille));
+  QStringList totaux;
+  for (const auto& [devise, montant] : f.totaux)
+    totaux << devise + QLatin1Char(' ') + QString::number(montant, 'f', 2);
+  auto* lignesTotaux = eh::etiquette(totaux.join(QLatin1Char('\n')), nullptr, feuille);
+  lignesTotaux->setObjectName(QStringLiteral("totaux"));
+  l->addWidget(lignesTotaux);
+  auto* reimprimer = new QPushButton(QStringLiteral("Réimprimer la facture"), feuille);
+  reimprimer->setObjectName(QStringLiteral("reimprimer"));
+  reimprimer->setProperty("role", "primaire");
+  l->addWidget(reimprimer);
+  connect(reimprimer, &QPushButton::clicked, this, [this, d, f] {
+    d->close();
+    if (auto* nav = Navigateur::de(this))
+      nav->push(QStringLiteral("ImprimerVentesEncoreScreen"), {{QStringLiteral("facture"), f.facture},
+                                                               {QStringLiteral("date"), f.dateOperation},
+                                                               {QStringLiteral("client"), f.client},
+                                                               {QStringLiteral("succursale"), f.idSuc}});
+  });
+  clavier::actionPrincipale(d, reimprimer);
+  clavier::retour(d);
+  poserVoile(d);
+  placerEnBasFacture(d, this);
+  d->open();
+}
+
+void ChercherFactureScreen::_showError(const QString& message) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("erreurFacture"));
+  d->setWindowTitle(QStringLiteral("Facture introuvable"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(eh::etiquette(QStringLiteral("⚠ Facture introuvable"), "erreur", d));
+  auto* texte = eh::etiquette(message, nullptr, d);
+  texte->setObjectName(QStringLiteral("message"));
+  texte->setWordWrap(true);
+  l->addWidget(texte);
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setProperty("role", "primaire");
+  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  l->addWidget(ok, 0, Qt::AlignRight);
+  clavier::actionPrincipale(d, ok);
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+}

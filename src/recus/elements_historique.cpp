@@ -1,0 +1,173 @@
+#include "recus/elements_historique.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "ui/clavier.h"
+#include "ui/voile.h"
+
+namespace {
+QHBoxLayout* boutonsDialogueHist(QDialog* d, const QString& annuler, const QString& confirmer,
+                                 const char* roleConfirmer) {
+  auto* ligne = new QHBoxLayout;
+  ligne->addStretch(1);
+  auto* a = new QPushButton(annuler, d);
+  a->setObjectName(QStringLiteral("annuler"));
+  a->setProperty("role", "discret");
+  auto* c = new QPushButton(confirmer, d);
+  c->setObjectName(QStringLiteral("confirmer"));
+  c->setProperty("role", roleConfirmer);
+  QObject::connect(a, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(c, &QPushButton::clicked, d, &QDialog::accept);
+  ligne->addWidget(a);
+  ligne->addWidget(c);
+  clavier::actionPrincipale(d, c);
+  clavier::retour(d);
+  return ligne;
+}
+
+QDateEdit* champDateHist(QDialog* d, const QString& nom, QDate valeur, QDate min, QDate max) {
+  auto* e = new QDateEdit(d);
+  e->setObjectName(nom);
+  e->setCalendarPopup(true);
+  e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  e->setDateRange(min, max);
+  e->setDate(valeur);
+  return e;
+}
+
+// Opens the dialog and waits for its end; false when it was dismissed or is gone.
+QCoro::Task<bool> attendreDialogueHist(QPointer<QDialog> d) {
+  poserVoile(d);
+  d->open();
+  const int r = co_await qCoro(d.data(), &QDialog::finished);
+  co_return d&& r == QDialog::Accepted;
+}
+}  // namespace
+
+namespace elementsHistorique {
+QLabel* etiquette(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QFrame* barre(QWidget* ecran, const QString& titre, QLabel** sousTitre) {
+  auto* b = new QFrame(ecran);
+  b->setObjectName(QStringLiteral("barreTitre"));
+  b->setProperty("role", "barre");
+  b->setMinimumHeight(60);
+  auto* ligne = new QHBoxLayout(b);
+  ligne->setContentsMargins(8, 4, 12, 4);
+  auto* fleche = new QToolButton(b);
+  fleche->setObjectName(QStringLiteral("retour"));
+  fleche->setProperty("role", "retour");
+  fleche->setText(QStringLiteral("←"));
+  fleche->setToolTip(QStringLiteral("Retour"));
+  ligne->addWidget(fleche);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  titres->addWidget(etiquette(titre, "titre", b));
+  auto* sous = etiquette(QString(), "petit", b);
+  sous->setObjectName(QStringLiteral("sousTitre"));
+  titres->addWidget(sous);
+  if (sousTitre) *sousTitre = sous;
+  ligne->addLayout(titres, 1);
+  return b;
+}
+
+QToolButton* bouton(const QString& texte, const QString& bulle, const QString& nom, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(nom);
+  b->setText(texte);
+  b->setToolTip(bulle);
+  b->setAccessibleName(bulle);
+  b->setProperty("role", "icone");
+  return b;
+}
+
+QPushButton* puce(const QString& texte, const QString& nom, QWidget* parent) {
+  auto* p = new QPushButton(texte, parent);
+  p->setObjectName(nom);
+  p->setProperty("role", "puce");
+  p->setCheckable(true);
+  p->setAutoExclusive(false);
+  return p;
+}
+
+QCoro::Task<bool> confirmer(QWidget* ecran, QString nom, QString titre, QString texte, QString annuler,
+                            QString confirmer) {
+  QPointer<QDialog> d = new QDialog(ecran);
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(etiquette(titre, "titre", d));
+  auto* t = etiquette(texte, nullptr, d);
+  t->setWordWrap(true);
+  l->addWidget(t);
+  l->addLayout(boutonsDialogueHist(d, annuler, confirmer, "primaire"));
+  const bool oui = co_await attendreDialogueHist(d);
+  if (d) d->deleteLater();
+  co_return oui;
+}
+
+QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QString nom, QString titre, QDate initiale,
+                                              QDate min, QDate max) {
+  QPointer<QDialog> d = new QDialog(ecran);
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(etiquette(titre, "sous-titre", d));
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrier"));
+  cal->setDateRange(min, max);
+  cal->setSelectedDate(initiale);
+  cal->setGridVisible(false);
+  l->addWidget(cal);
+  l->addLayout(boutonsDialogueHist(d, QStringLiteral("Annuler"), QStringLiteral("OK"), "primaire"));
+  QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
+  clavier::premierFocus(d, cal);
+  const bool ok = co_await attendreDialogueHist(d);
+  std::optional<QDate> r;
+  if (ok && d) r = cal->selectedDate();
+  if (d) d->deleteLater();
+  co_return r;
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* ecran, QDate debut, QDate fin,
+                                                                   QDate min, QDate max) {
+  QPointer<QDialog> d = new QDialog(ecran);
+  d->setObjectName(QStringLiteral("choixPeriode"));
+  d->setWindowTitle(QStringLiteral("Sélectionnez une période"));
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(etiquette(QStringLiteral("Sélectionnez une période"), "titre", d));
+  auto* form = new QFormLayout;
+  QDateEdit* du = champDateHist(d, QStringLiteral("debut"), debut, min, max);
+  QDateEdit* au = champDateHist(d, QStringLiteral("fin"), fin, min, max);
+  form->addRow(QStringLiteral("Du"), du);
+  form->addRow(QStringLiteral("Au"), au);
+  l->addLayout(form);
+  l->addLayout(boutonsDialogueHist(d, QStringLiteral("Annuler"), QStringLiteral("Valider"), "primaire"));
+  clavier::premierFocus(d, du);
+  const bool ok = co_await attendreDialogueHist(d);
+  std::optional<std::pair<QDate, QDate>> r;
+  if (ok && d) r = std::pair{std::min(du->date(), au->date()), std::max(du->date(), au->date())};
+  if (d) d->deleteLater();
+  co_return r;
+}
+}  // namespace elementsHistorique

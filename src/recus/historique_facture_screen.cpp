@@ -1,0 +1,408 @@
+#include "recus/historique_facture_screen.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auth/admin_guard.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "recus/elements_historique.h"
+#include "succursales/succursale_picker.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace hf = historiqueFactures;
+namespace eh = elementsHistorique;
+
+namespace {
+constexpr int kFacturesParPage = 60;
+
+QString prefFactures(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QString dateCarte(const QString& stockee) {
+  const QDate d = hf::lireDate(stockee);
+  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
+}
+}  // namespace
+
+HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HistoriqueFactureScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QFrame* barre = eh::barre(this, QStringLiteral("Factures"), &_sousTitre);
+  auto* ligneBarre = static_cast<QHBoxLayout*>(barre->layout());
+  _boutonSuccursale = eh::bouton(QStringLiteral("⌂"), QStringLiteral("Choisir une succursale"),
+                                 QStringLiteral("choisirSuccursale"), barre);
+  auto* periode = eh::bouton(QStringLiteral("📅"), QStringLiteral("Sélectionner la période"),
+                             QStringLiteral("choisirPeriode"), barre);
+  ligneBarre->addWidget(_boutonSuccursale);
+  ligneBarre->addWidget(periode);
+  ligneBarre->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 35), barre));
+  racine->addWidget(barre);
+  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->back();
+  });
+  connect(_boutonSuccursale, &QToolButton::clicked, this,
+          [this] { lancerTache(_chooseSuccursale(), QStringLiteral("Factures: succursale")); });
+  connect(periode, &QToolButton::clicked, this,
+          [this] { lancerTache(_selectDateRange(), QStringLiteral("Factures: période")); });
+
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(12, 10, 12, 0);
+  corps->setSpacing(8);
+  _recherche = new QLineEdit(this);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher par numéro, client ou date"));
+  _recherche->setClearButtonEnabled(true);
+  connect(_recherche, &QLineEdit::textChanged, this, &HistoriqueFactureScreen::_filterBons);
+  corps->addWidget(_recherche);
+  _periode = new QPushButton(this);
+  _periode->setObjectName(QStringLiteral("barrePeriode"));
+  _periode->setProperty("role", "secondaire");
+  connect(_periode, &QPushButton::clicked, this,
+          [this] { lancerTache(_selectDateRange(), QStringLiteral("Factures: période")); });
+  corps->addWidget(_periode);
+  auto* lignePuces = new QHBoxLayout;
+  const QList<QPair<QString, QString>> puces = {{QStringLiteral("Aujourd'hui"), QStringLiteral("today")},
+                                                {QStringLiteral("Cette semaine"), QStringLiteral("week")},
+                                                {QStringLiteral("Ce mois"), QStringLiteral("month")},
+                                                {QStringLiteral("Cette année"), QStringLiteral("year")}};
+  for (const auto& [libelle, cle] : puces) {
+    QPushButton* p = eh::puce(libelle, QStringLiteral("puce_") + cle, this);
+    p->setProperty("cle", cle);
+    connect(p, &QPushButton::clicked, this,
+            [this, cle] { lancerTache(_applyQuickRange(cle), QStringLiteral("Factures: plage")); });
+    _puces << p;
+    lignePuces->addWidget(p);
+  }
+  lignePuces->addStretch(1);
+  corps->addLayout(lignePuces);
+  _barre = new QProgressBar(this);
+  _barre->setObjectName(QStringLiteral("progression"));
+  _barre->setRange(0, 0);
+  _barre->setTextVisible(false);
+  _barre->setFixedHeight(4);
+  corps->addWidget(_barre);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch();
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  la->addStretch();
+  _pile->addWidget(attente);
+  auto* vide = new QWidget(_pile);
+  auto* lv = new QVBoxLayout(vide);
+  lv->addStretch();
+  auto* icone = eh::etiquette(QStringLiteral("🧾"), "titre", vide);
+  icone->setAlignment(Qt::AlignCenter);
+  lv->addWidget(icone);
+  auto* texteVide = eh::etiquette(QStringLiteral("Aucune facture trouvée"), "discret", vide);
+  texteVide->setObjectName(QStringLiteral("vide"));
+  texteVide->setAlignment(Qt::AlignCenter);
+  lv->addWidget(texteVide);
+  lv->addStretch();
+  _pile->addWidget(vide);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("liste"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(contenu);
+  _cartes->setContentsMargins(0, 4, 0, 12);
+  _cartes->setSpacing(8);
+  _plus = new QPushButton(QStringLiteral("Afficher plus"), contenu);
+  _plus->setObjectName(QStringLiteral("afficherPlus"));
+  _plus->setProperty("role", "lien");
+  connect(_plus, &QPushButton::clicked, this, &HistoriqueFactureScreen::ajouterCartes);
+  _cartes->addWidget(_plus, 0, Qt::AlignHCenter);
+  _cartes->addStretch(1);
+  defile->setWidget(contenu);
+  _pile->addWidget(defile);
+  corps->addWidget(_pile, 1);
+  racine->addLayout(corps, 1);
+
+  // The desktop's pull-down: F5 reloads the period.
+  auto* recharger = new QShortcut(QKeySequence::Refresh, this);
+  connect(recharger, &QShortcut::activated, this,
+          [this] { lancerTache(_reload(), QStringLiteral("Factures: rechargement")); });
+  clavier::premierFocus(this, _recherche);
+  clavier::retour(this);
+  majEntete();
+  majListe();
+  lancerTache(_init(), QStringLiteral("Historique des factures"));
+}
+
+HistoriqueFactureScreen::~HistoriqueFactureScreen() = default;
+
+QString HistoriqueFactureScreen::idmCourant() const { return _idm.isEmpty() ? prefFactures("idm") : _idm; }
+
+QCoro::Task<> HistoriqueFactureScreen::_init() {
+  _role = prefFactures("role");
+  _idm = prefFactures("idm");
+  _internetOnly = prefFactures("internet_only", QStringLiteral("non"));
+  _idSuc = prefFactures("idsuc");
+  _nomSuc = prefFactures("nomsuccursale");
+  _peutRedater = _role == QLatin1String("Admin") || prefFactures("modifier_date") == QLatin1String("oui");
+  majEntete();
+  const QDate aujourdhui = horloge::maintenant().date();
+  co_await _loadBonsWithDateRange(aujourdhui, aujourdhui);
+}
+
+QCoro::Task<> HistoriqueFactureScreen::_loadBonsWithDateRange(QDate debut, QDate fin) {
+  QPointer<HistoriqueFactureScreen> self(this);
+  const int generation = ++_generation;
+  _chargement = true;
+  majListe();
+  const QString idm = idmCourant();
+  const QString devise = prefFactures("devise", QStringLiteral("USD"));
+  try {
+    Rows source;
+    if (_internetOnly == QLatin1String("oui")) {
+      source = co_await hf::sourceEnLigne(idm, _idSuc, debut, fin);
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self || generation != _generation) co_return;
+      source =
+          hf::sourceLocale(*db, devise.isEmpty() ? QStringLiteral("USD") : devise, idm, _idSuc, debut, fin);
+    }
+    if (!self || generation != _generation) co_return;
+    _entrees = hf::grouper(source, devise.isEmpty() ? QStringLiteral("USD") : devise);
+    _affichees = _entrees;
+  } catch (const std::exception& e) {
+    if (!self || generation != _generation) co_return;
+    message(QStringLiteral("Erreur lors du chargement des factures : ") + texteErreur(e), true);
+  }
+  _chargement = false;
+  majListe();
+}
+
+QCoro::Task<> HistoriqueFactureScreen::_reload() {
+  if (!_debut.isValid() || !_fin.isValid()) {
+    const QDate aujourdhui = horloge::maintenant().date();
+    co_await _loadBonsWithDateRange(aujourdhui, aujourdhui);
+  } else {
+    co_await _loadBonsWithDateRange(_debut, _fin);
+  }
+}
+
+QCoro::Task<> HistoriqueFactureScreen::_applyQuickRange(QString cle) {
+  const QDate aujourdhui = horloge::maintenant().date();
+  if (cle == QLatin1String("today")) {
+    _debut = _fin = QDate();
+  } else {
+    if (cle == QLatin1String("week"))
+      _debut = aujourdhui.addDays(1 - aujourdhui.dayOfWeek());
+    else if (cle == QLatin1String("month"))
+      _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+    else
+      _debut = QDate(aujourdhui.year(), 1, 1);
+    _fin = aujourdhui;
+  }
+  _rapide = cle;
+  majEntete();
+  co_await _reload();
+}
+
+QString HistoriqueFactureScreen::_getDateRangeText() const { return hf::textePeriode(_debut, _fin); }
+
+QCoro::Task<> HistoriqueFactureScreen::_selectDateRange() {
+  QPointer<HistoriqueFactureScreen> self(this);
+  const QDate aujourdhui = horloge::maintenant().date();
+  const bool defini = _debut.isValid() && _fin.isValid();
+  const auto choix = co_await eh::choisirPeriode(this, defini ? _debut : aujourdhui,
+                                                 defini ? _fin : aujourdhui, QDate(2000, 1, 1), aujourdhui);
+  if (!self || !choix) co_return;
+  _debut = choix->first;
+  _fin = choix->second;
+  _rapide = QStringLiteral("custom");
+  majEntete();
+  co_await _reload();
+}
+
+QCoro::Task<> HistoriqueFactureScreen::_chooseSuccursale() {
+  QPointer<HistoriqueFactureScreen> self(this);
+  const auto choix = co_await showSuccursalePicker(this, &DatabaseService::instance(), idmCourant(),
+                                                   _internetOnly == QLatin1String("oui"));
+  if (!self || !choix) co_return;
+  _idSuc = choix->id;
+  _nomSuc = choix->nom;
+  majEntete();
+  co_await _reload();
+}
+
+void HistoriqueFactureScreen::_filterBons() {
+  _affichees = hf::filtrer(_entrees, _recherche->text());
+  majListe();
+}
+
+void HistoriqueFactureScreen::majEntete() {
+  const bool admin = _role == QLatin1String("Admin");
+  _boutonSuccursale->setVisible(admin);
+  _sousTitre->setVisible(admin);
+  _sousTitre->setText(_nomSuc.isEmpty() || _idSuc.isEmpty() ? QString::fromLatin1(succursales::kToutes)
+                                                            : _nomSuc);
+  _periode->setText(QStringLiteral("📅  ") + _getDateRangeText() + QStringLiteral("  ▾"));
+  for (QPushButton* p : _puces) p->setChecked(p->property("cle").toString() == _rapide);
+}
+
+void HistoriqueFactureScreen::majListe() {
+  _barre->setVisible(_chargement);
+  while (_cartes->count() > 2) {
+    QLayoutItem* item = _cartes->takeAt(0);
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  _cartesMontrees = 0;
+  if (_chargement) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  _pile->setCurrentIndex(_affichees.isEmpty() ? 1 : 2);
+  ajouterCartes();
+}
+
+void HistoriqueFactureScreen::ajouterCartes() {
+  const int fin = std::min(int(_affichees.size()), _cartesMontrees + kFacturesParPage);
+  for (int i = _cartesMontrees; i < fin; ++i)
+    _cartes->insertWidget(i, carte(_affichees.at(i), int(_affichees.size()) - i));
+  _cartesMontrees = fin;
+  _plus->setVisible(_cartesMontrees < _affichees.size());
+}
+
+QWidget* HistoriqueFactureScreen::carte(const EntreeFacture& e, int rang) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("facture_") + e.facture);
+  c->setProperty("role", "carte");
+  auto* ligne = new QHBoxLayout(c);
+  ligne->setContentsMargins(12, 10, 12, 10);
+  ligne->setSpacing(12);
+  auto* badge = eh::etiquette(QString::number(rang), "avatar", c);
+  badge->setObjectName(QStringLiteral("rang"));
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setFixedSize(40, 40);
+  ligne->addWidget(badge, 0, Qt::AlignTop);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* numero = eh::etiquette(QStringLiteral("Facture: ") + e.facture, nullptr, c);
+  QFont gras = numero->font();
+  gras.setBold(true);
+  numero->setFont(gras);
+  textes->addWidget(numero);
+  if (!e.client.isEmpty())
+    textes->addWidget(eh::etiquette(QStringLiteral("Client: ") + e.client, "discret", c));
+  textes->addWidget(eh::etiquette(QStringLiteral("Date: ") + dateCarte(e.dateOperation), "discret", c));
+  QStringList totaux;
+  for (auto it = e.totaux.cbegin(); it != e.totaux.cend(); ++it)
+    totaux << QStringLiteral("Total: ") + QString::number(it.value(), 'f', 2) + QLatin1Char(' ') + it.key();
+  if (totaux.isEmpty()) totaux << QStringLiteral("Total: 0.00");
+  auto* total = eh::etiquette(totaux.join(QLatin1Char('\n')), "accent", c);
+  total->setObjectName(QStringLiteral("totaux"));
+  total->setFont(gras);
+  textes->addWidget(total);
+  ligne->addLayout(textes, 1);
+  auto* boutons = new QVBoxLayout;
+  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), c);
+  imprimer->setObjectName(QStringLiteral("imprimer"));
+  imprimer->setProperty("role", "primaire");
+  boutons->addWidget(imprimer);
+  connect(imprimer, &QPushButton::clicked, this, [this, e] { _redirectToPrintScreen(e); });
+  if (_peutRedater) {
+    auto* date = new QPushButton(QStringLiteral("Date"), c);
+    date->setObjectName(QStringLiteral("redater"));
+    date->setProperty("role", "secondaire");
+    date->setToolTip(QStringLiteral("Modifier la date de la facture"));
+    boutons->addWidget(date);
+    connect(date, &QPushButton::clicked, this,
+            [this, e] { lancerTache(_modifierDateFacture(e), QStringLiteral("Factures: date")); });
+  }
+  boutons->addStretch(1);
+  ligne->addLayout(boutons);
+  return c;
+}
+
+void HistoriqueFactureScreen::_redirectToPrintScreen(const EntreeFacture& e) {
+  if (e.facture.isEmpty()) {
+    message(QStringLiteral("Le numéro de facture est vide."), true);
+    return;
+  }
+  if (auto* nav = Navigateur::de(this))
+    nav->push(QStringLiteral("ImprimerVentesEncoreScreen"),
+              {{QStringLiteral("facture"), e.facture},
+               {QStringLiteral("date"), dateCarte(e.dateOperation)},
+               {QStringLiteral("client"), e.client},
+               {QStringLiteral("succursale"), e.idSuc}});
+}
+
+QCoro::Task<> HistoriqueFactureScreen::_modifierDateFacture(EntreeFacture e) {
+  QPointer<HistoriqueFactureScreen> self(this);
+  if (e.facture.isEmpty()) co_return;
+  QDate actuelle = hf::lireDate(e.dateOperation);
+  if (!actuelle.isValid()) actuelle = horloge::maintenant().date();
+  const auto choix = co_await eh::choisirDate(
+      this, QStringLiteral("nouvelleDate"), QStringLiteral("Nouvelle date de la facture ") + e.facture,
+      actuelle, QDate(2015, 1, 1), horloge::maintenant().addSecs(24 * 3600).date());
+  if (!self || !choix || *choix == actuelle) co_return;
+  const QDate nouvelle = *choix;
+  const bool autorise =
+      co_await AdminGuard::autoriser(this, QStringLiteral("changer la date de la facture ") + e.facture);
+  if (!self || !autorise) co_return;
+  const QString format = QStringLiteral("dd/MM/yyyy");
+  const bool oui = co_await eh::confirmer(
+      this, QStringLiteral("confirmerDate"), QStringLiteral("Modifier la date"),
+      QStringLiteral("Facture ") + e.facture + QStringLiteral(" : ") + actuelle.toString(format) +
+          QStringLiteral(" → ") + nouvelle.toString(format) +
+          QStringLiteral(
+              ".\n\nToutes les lignes de cette facture prendront cette date dans les rapports. Le stock "
+              "ne change pas."),
+      QStringLiteral("Annuler"), QStringLiteral("Confirmer"));
+  if (!self || !oui) co_return;
+  _chargement = true;
+  majListe();
+  try {
+    if (_internetOnly == QLatin1String("oui"))
+      co_await hf::redaterEnLigne(idmCourant(), e.facture, nouvelle);
+    else
+      hf::redaterLocal(idmCourant(), e.facture, e.idSuc, nouvelle);
+    if (!self) co_return;
+    message(QStringLiteral("Date de la facture ") + e.facture + QStringLiteral(" modifiée : ") +
+                nouvelle.toString(format),
+            false);
+    co_await _reload();
+  } catch (const std::exception& ex) {
+    if (self) message(QStringLiteral("Modification impossible : ") + texteErreur(ex), true);
+  }
+  if (!self) co_return;
+  _chargement = false;
+  majListe();
+}
+
+void HistoriqueFactureScreen::message(const QString& texte, bool erreur) {
+  BarreMessage::montrer(this, texte, 4000, erreur ? theme::kRougeErreur : theme::kVertSucces);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QDate>
+#include <QList>
+#include <QWidget>
+
+#include "recus/historique_factures_service.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// The invoices of a period, one card per number and branch with its total per currency: reprint,
+// and redating behind the admin password.
+class HistoriqueFactureScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit HistoriqueFactureScreen(QWidget* parent = nullptr);
+  ~HistoriqueFactureScreen() override;
+
+  bool chargement() const { return _chargement; }
+  const QList<EntreeFacture>& entrees() const { return _entrees; }
+  const QList<EntreeFacture>& entreesAffichees() const { return _affichees; }
+  QDate debut() const { return _debut; }
+  QDate fin() const { return _fin; }
+  QString rapide() const { return _rapide; }
+  QString succursale() const { return _idSuc; }
+  bool peutRedater() const { return _peutRedater; }
+
+  QCoro::Task<> _init();
+  QCoro::Task<> _applyQuickRange(QString cle);
+  QString _getDateRangeText() const;
+  QCoro::Task<> _selectDateRange();
+  QCoro::Task<> _chooseSuccursale();
+  QCoro::Task<> _loadBonsWithDateRange(QDate debut, QDate fin);
+  QCoro::Task<> _reload();
+  void _filterBons();
+  QCoro::Task<> _modifierDateFacture(EntreeFacture entree);
+  void _redirectToPrintScreen(const EntreeFacture& entree);
+
+ private:
+  void majEntete();
+  void majListe();
+  void ajouterCartes();
+  QWidget* carte(const EntreeFacture& e, int rang);
+  void message(const QString& texte, bool erreur);
+  QString idmCourant() const;
+
+  QList<EntreeFacture> _entrees, _affichees;
+  bool _chargement = false;
+  QDate _debut, _fin;
+  QString _rapide = QStringLiteral("today");
+  QString _role, _idm, _internetOnly = QStringLiteral("non"), _idSuc, _nomSuc;
+  bool _peutRedater = false;
+  int _generation = 0;
+  int _cartesMontrees = 0;
+
+  QLabel* _sousTitre;
+  QToolButton* _boutonSuccursale;
+  QLineEdit* _recherche;
+  QPushButton* _periode;
+  QList<QPushButton*> _puces;
+  QProgressBar* _barre;
+  QStackedWidget* _pile;
+  QVBoxLayout* _cartes;
+  QPushButton* _plus;
+};

@@ -1,0 +1,152 @@
+#include "recus/historique_factures_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/serveur_client.h"
+#include "recus/avis_ecriture.h"
+#include "recus/historique_ventes_service.h"
+#include "sync/api_http.h"
+
+namespace {
+QString jourFactures(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QCoro::Task<QJsonObject> posterFactures(ChampsFormulaire champs) {
+  const ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/api_factures.php"), champs,
+                                                  horloge::delaiMs(historiqueFactures::kDelaiMs));
+  if (r.statutHttp == 0) r.leverSiEchec();
+  if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("HTTP %1").arg(r.statutHttp));
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
+  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Reponse serveur invalide"));
+  const QJsonObject o = doc.object();
+  if (!serveur::status(o)) throw ErreurMeruva(serveur::message(o));
+  co_return o;
+}
+}  // namespace
+
+namespace historiqueFactures {
+Rows sourceLocale(Executor& db, const QString& deviseDefaut, const QString& idm, const QString& idSuc,
+                  QDate debut, QDate fin) {
+  // The client and date of each group come from its newest line; a missing and an empty currency
+  // stay two groups, as stored.
+  QVariantList args{deviseDefaut, idm};
+  QString sql = QStringLiteral(
+      "SELECT g.facture, g.id_suc, v.client, v.date_operation, "
+      "CASE WHEN g.devise IS NULL OR g.devise = '' THEN ? ELSE g.devise END AS devise, g.total, g.maxid "
+      "FROM (SELECT facture, id_suc, devise, SUM(COALESCE(tot_pv, 0)) - SUM(COALESCE(remise, 0)) + "
+      "SUM(COALESCE(tva, 0)) AS total, MAX(id) AS maxid FROM ventes WHERE idm = ? AND status IN (0, '0')");
+  if (!idSuc.isEmpty()) {
+    sql += QStringLiteral(" AND id_suc = ?");
+    args << idSuc;
+  }
+  sql += QStringLiteral(
+      " AND date_operation >= ? AND date_operation < ? GROUP BY facture, id_suc, devise) g "
+      "JOIN ventes v ON v.id = g.maxid ORDER BY g.maxid DESC");
+  args << jourFactures(debut) << jourFactures(fin.addDays(1));
+  return db.rawQuery(sql, args);
+}
+
+QCoro::Task<Rows> sourceEnLigne(QString idm, QString idSuc, QDate debut, QDate fin) {
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_factures")},
+                                {QStringLiteral("idm"), idm},
+                                {QStringLiteral("id_suc"), idSuc},
+                                {QStringLiteral("date_debut"), jourFactures(debut)},
+                                {QStringLiteral("date_fin"), jourFactures(fin)}};
+  const QJsonObject o = co_await posterFactures(champs);
+  Rows lignes;
+  for (const QJsonValue& v : serveur::data(o).toArray()) lignes << v.toObject().toVariantMap();
+  co_return lignes;
+}
+
+QList<EntreeFacture> grouper(const Rows& source, const QString& deviseDefaut) {
+  QList<EntreeFacture> entrees;
+  QHash<QPair<QString, QString>, int> index;
+  for (const Row& r : source) {
+    const QString facture = r.value(QStringLiteral("facture")).toString();
+    if (facture.isEmpty()) continue;
+    const QString idSuc = r.value(QStringLiteral("id_suc")).toString();
+    QString devise = r.value(QStringLiteral("devise")).toString();
+    if (devise.trimmed().isEmpty()) devise = deviseDefaut;
+    const QPair<QString, QString> cle{facture, idSuc};
+    auto it = index.find(cle);
+    if (it == index.end()) {
+      EntreeFacture e;
+      e.facture = facture;
+      e.idSuc = idSuc;
+      e.client = r.value(QStringLiteral("client")).toString();
+      e.dateOperation = r.value(QStringLiteral("date_operation")).toString();
+      it = index.insert(cle, int(entrees.size()));
+      entrees << e;
+    }
+    EntreeFacture& e = entrees[*it];
+    e.totaux[devise] += historiqueVentes::nombre(r.value(QStringLiteral("total")));
+    e.maxid = std::max(e.maxid, historiqueVentes::nombre(r.value(QStringLiteral("maxid"))));
+  }
+  std::stable_sort(entrees.begin(), entrees.end(),
+                   [](const EntreeFacture& a, const EntreeFacture& b) { return a.maxid > b.maxid; });
+  return entrees;
+}
+
+QList<EntreeFacture> filtrer(const QList<EntreeFacture>& entrees, const QString& recherche) {
+  const QString t = recherche.toLower();
+  if (t.isEmpty()) return entrees;
+  QList<EntreeFacture> r;
+  for (const EntreeFacture& e : entrees)
+    if (e.facture.toLower().contains(t) || e.client.toLower().contains(t) ||
+        e.dateOperation.toLower().contains(t))
+      r << e;
+  return r;
+}
+
+QString textePeriode(const QDate& debut, const QDate& fin) {
+  if (!debut.isValid() && !fin.isValid()) return QStringLiteral("Aujourd'hui");
+  if (!debut.isValid() || !fin.isValid()) return QStringLiteral("Sélectionner période");
+  const QString a = debut.toString(QStringLiteral("dd/MM/yyyy"));
+  const QString b = fin.toString(QStringLiteral("dd/MM/yyyy"));
+  return a == b ? a : a + QStringLiteral(" - ") + b;
+}
+
+QDate lireDate(const QString& texte) {
+  const QString t = texte.trimmed();
+  QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+  if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate).date();
+  return d;
+}
+
+void redaterLocal(const QString& idm, const QString& facture, const QString& idSuc, QDate nouvelle) {
+  const QString jour = jourFactures(nouvelle);
+  const QString branche = idSuc.isEmpty() ? QString() : QStringLiteral(" AND id_suc = ?");
+  QVariantList args{idm, facture};
+  if (!idSuc.isEmpty()) args << idSuc;
+  DatabaseService::instance().transaction([&](Executor& t) {
+    t.rawUpdate(QStringLiteral("UPDATE ventes SET date_operation = ?, mois = ?, annee = ?, etat = 'no' "
+                               "WHERE idm = ? AND facture = ?") +
+                    branche + QStringLiteral(" AND CAST(status AS TEXT) IN ('0', '5')"),
+                QVariantList{jour, jour.mid(5, 2), jour.left(4)} + args);
+    try {
+      t.rawUpdate(QStringLiteral("UPDATE journaliers SET date_operation = ?, etat = 'no' WHERE idm = ? AND "
+                                 "facture = ?") +
+                      branche + QStringLiteral(" AND CAST(COALESCE(status, '0') AS TEXT) <> '1'"),
+                  QVariantList{jour} + args);
+    } catch (const std::exception&) {
+      // the sale lines move all the same
+    }
+  });
+  avisEcriture::notifier(QStringLiteral("ventes"));
+  avisEcriture::notifier(QStringLiteral("journaliers"));
+}
+
+QCoro::Task<> redaterEnLigne(QString idm, QString facture, QDate nouvelle) {
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_date_facture")},
+                                {QStringLiteral("idm"), idm},
+                                {QStringLiteral("facture"), facture},
+                                {QStringLiteral("date"), jourFactures(nouvelle)}};
+  co_await posterFactures(champs);
+}
+}  // namespace historiqueFactures

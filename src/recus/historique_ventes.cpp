@@ -1,0 +1,785 @@
+#include "recus/historique_ventes.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "recus/elements_historique.h"
+#include "recus/historique_ventes_service.h"
+#include "succursales/succursale_picker.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace hv = historiqueVentes;
+namespace eh = elementsHistorique;
+
+namespace {
+constexpr int kCartesParPage = 60;
+
+QString prefVentesHist(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
+
+QString quantiteTexte(double q) {
+  return q == double(qint64(q)) ? QString::number(qint64(q)) : QString::number(q);
+}
+
+bool estNombreHist(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const QList<QPair<const char*, const char*>>& libellesDetails() {
+  static const QList<QPair<const char*, const char*>> l = {{"id", "ID"},
+                                                           {"produit", "Produit"},
+                                                           {"id_produit", "ID Produit"},
+                                                           {"qte", "Quantité"},
+                                                           {"pv", "Prix de Vente"},
+                                                           {"mois", "Mois"},
+                                                           {"annee", "Année"},
+                                                           {"id_categorie", "ID Catégorie"},
+                                                           {"categorie_rired", "Catégorie Restaurant"},
+                                                           {"heure", "Heure"},
+                                                           {"delete_user", "Utilisateur Suppression"},
+                                                           {"delete_time", "Heure Suppression"},
+                                                           {"facture", "Numéro Facture"},
+                                                           {"client", "Client"},
+                                                           {"date_operation", "Date Opération"},
+                                                           {"remise", "Remise"},
+                                                           {"tva", "TVA"},
+                                                           {"user", "Utilisateur"},
+                                                           {"status", "Statut"},
+                                                           {"id_suc", "ID Succursale"},
+                                                           {"tot_pv", "Total Prix Vente"},
+                                                           {"mode_paiement", "Mode Paiement"},
+                                                           {"tel_client", "Téléphone Client"},
+                                                           {"operation", "Opération"},
+                                                           {"id_user", "ID Utilisateur"},
+                                                           {"barcode", "Code-barres"},
+                                                           {"etat", "État"},
+                                                           {"id_enligne", "ID En Ligne"},
+                                                           {"tableid", "ID Table"},
+                                                           {"serveur", "Serveur"},
+                                                           {"print_rired", "Impression Restaurant"},
+                                                           {"iu", "IU"},
+                                                           {"devise", "Devise"},
+                                                           {"unite_vente", "Unité Vente"},
+                                                           {"qte_vente", "Quantité Vente"},
+                                                           {"qte_par_gros", "Quantité Gros"},
+                                                           {"date_expiration", "Date Expiration"},
+                                                           {"numero_lot", "Numéro Lot"},
+                                                           {"pv_gros", "Prix Vente Gros"},
+                                                           {"nature", "Nature"}};
+  return l;
+}
+
+// The value cell of the details dialog: text and the role that colours it.
+QLabel* celluleVente(const QString& cle, const QVariant& valeur, QWidget* parent) {
+  static const QStringList deuxDec = {"pa",     "pv",      "remise", "tva",       "tot_pa",
+                                      "tot_pv", "pv_gros", "qte",    "qte_vente", "qte_par_gros"};
+  if (!valeur.isValid() || valeur.isNull()) {
+    auto* l = eh::etiquette(QStringLiteral("Non défini"), "discret", parent);
+    QFont f = l->font();
+    f.setItalic(true);
+    l->setFont(f);
+    return l;
+  }
+  if (estNombreHist(valeur) && deuxDec.contains(cle))
+    return eh::etiquette(deuxDecimales(valeur.toDouble()), nullptr, parent);
+  if (cle == QLatin1String("status") && estNombreHist(valeur)) {
+    const bool actif = valeur.toDouble() == 0;
+    return eh::etiquette(actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"),
+                         actif ? "succes" : "erreur", parent);
+  }
+  const QString t = valeur.toString();
+  if (t.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
+    return eh::etiquette(QStringLiteral("Non"), "attention", parent);
+  if (t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+    return eh::etiquette(QStringLiteral("Oui"), "succes", parent);
+  return eh::etiquette(t, nullptr, parent);
+}
+
+QCoro::Task<> choisirJourPeriode(QPointer<QDialog> dlg, QPointer<QLineEdit> champ, QString titre) {
+  const QDate initiale = QDate::fromString(champ->text(), QStringLiteral("yyyy-MM-dd"));
+  const auto choix = co_await eh::choisirDate(dlg, QStringLiteral("calendrierPeriode"), titre,
+                                              initiale.isValid() ? initiale : horloge::maintenant().date(),
+                                              QDate(2000, 1, 1), QDate(2100, 12, 31));
+  if (choix && champ) champ->setText(choix->toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// A read-only day field of the period dialog with its calendar button.
+QLineEdit* champPeriodeVentes(QDialog* d, QFormLayout* form, const QString& nom, const QDate& valeur,
+                              const QString& libelle) {
+  auto* e = new QLineEdit(valeur.toString(QStringLiteral("yyyy-MM-dd")), d);
+  e->setObjectName(nom);
+  e->setReadOnly(true);
+  e->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
+  auto* choisir = new QPushButton(QStringLiteral("📅"), d);
+  choisir->setObjectName(nom + QStringLiteral("Calendrier"));
+  choisir->setToolTip(libelle);
+  choisir->setAccessibleName(libelle);
+  QObject::connect(choisir, &QPushButton::clicked, d, [d, e, libelle] {
+    lancerTache(choisirJourPeriode(d, e, libelle), QStringLiteral("Historique: date"));
+  });
+  auto* ligne = new QHBoxLayout;
+  ligne->addWidget(e, 1);
+  ligne->addWidget(choisir);
+  form->addRow(libelle, ligne);
+  return e;
+}
+}  // namespace
+
+HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HistoriqueVentes"));
+  const hv::Periode mois = hv::moisCourant(horloge::maintenant().date());
+  _debut = mois.debut;
+  _fin = mois.fin;
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QFrame* barre = eh::barre(this, QStringLiteral("Historique"), &_sousTitre);
+  auto* ligneBarre = static_cast<QHBoxLayout*>(barre->layout());
+  _boutonSuccursale = eh::bouton(QStringLiteral("⌂"), QStringLiteral("Choisir une succursale"),
+                                 QStringLiteral("choisirSuccursale"), barre);
+  auto* chercher =
+      eh::bouton(QStringLiteral("🔍"), QStringLiteral("Rechercher"), QStringLiteral("rechercher"), barre);
+  auto* mois_ = eh::bouton(QStringLiteral("⟳"), QStringLiteral("Afficher le mois en cours"),
+                           QStringLiteral("moisEnCours"), barre);
+  ligneBarre->addWidget(_boutonSuccursale);
+  ligneBarre->addWidget(chercher);
+  ligneBarre->addWidget(mois_);
+  ligneBarre->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 35), barre));
+  racine->addWidget(barre);
+  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this,
+          &HistoriqueVentes::retourArriere);
+  connect(_boutonSuccursale, &QToolButton::clicked, this,
+          [this] { lancerTache(_chooseSuccursale(), QStringLiteral("Historique: succursale")); });
+  connect(chercher, &QToolButton::clicked, this,
+          [this] { lancerTache(_showSearchDialog(), QStringLiteral("Historique: période")); });
+  connect(mois_, &QToolButton::clicked, this,
+          [this] { lancerTache(_resetToCurrentMonth(), QStringLiteral("Historique: mois")); });
+
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(12, 10, 12, 0);
+  corps->setSpacing(8);
+  _recherche = new QLineEdit(this);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Recherche par produit, client, facture..."));
+  _recherche->setClearButtonEnabled(true);
+  corps->addWidget(_recherche);
+  _minuterie = new QTimer(this);
+  _minuterie->setSingleShot(true);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _minuterie->start(horloge::delaiMs(300)); });
+  connect(_minuterie, &QTimer::timeout, this, &HistoriqueVentes::_applyFilters);
+
+  auto* ligneFiltres = new QHBoxLayout;
+  const QList<QPair<QString, QString>> puces = {{QStringLiteral("Aujourd'hui"), QStringLiteral("today")},
+                                                {QStringLiteral("Semaine"), QStringLiteral("week")},
+                                                {QStringLiteral("Mois"), QStringLiteral("month")},
+                                                {QStringLiteral("Année"), QStringLiteral("year")}};
+  for (const auto& [libelle, cle] : puces) {
+    QPushButton* p = eh::puce(libelle, QStringLiteral("puce_") + cle, this);
+    p->setProperty("cle", cle);
+    connect(p, &QPushButton::clicked, this,
+            [this, cle] { lancerTache(_applyQuick(cle), QStringLiteral("Historique: plage")); });
+    _puces << p;
+    ligneFiltres->addWidget(p);
+  }
+  ligneFiltres->addStretch(1);
+  _choixDevise = new QComboBox(this);
+  _choixDevise->setObjectName(QStringLiteral("devise"));
+  _choixDevise->setPlaceholderText(QStringLiteral("Devise"));
+  _choixDevise->setMinimumWidth(110);
+  connect(_choixDevise, &QComboBox::activated, this, [this](int i) {
+    _devise = i <= 0 ? QString() : _choixDevise->itemText(i);
+    _applyFilters();
+  });
+  ligneFiltres->addWidget(_choixDevise);
+  corps->addLayout(ligneFiltres);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch();
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  la->addStretch();
+  _pile->addWidget(attente);
+  _vide = eh::etiquette(QStringLiteral("Aucune vente trouvée"), "discret", _pile);
+  _vide->setObjectName(QStringLiteral("vide"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(_vide);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("liste"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(contenu);
+  _cartes->setContentsMargins(0, 4, 0, 12);
+  _cartes->setSpacing(8);
+  _plus = new QPushButton(QStringLiteral("Afficher plus"), contenu);
+  _plus->setObjectName(QStringLiteral("afficherPlus"));
+  _plus->setProperty("role", "lien");
+  connect(_plus, &QPushButton::clicked, this, &HistoriqueVentes::ajouterCartes);
+  _cartes->addWidget(_plus, 0, Qt::AlignHCenter);
+  _cartes->addStretch(1);
+  defile->setWidget(contenu);
+  _pile->addWidget(defile);
+  corps->addWidget(_pile, 1);
+  racine->addLayout(corps, 1);
+
+  _voileOccupe = new QWidget(this);
+  _voileOccupe->setObjectName(QStringLiteral("occupe"));
+  auto* lv = new QVBoxLayout(_voileOccupe);
+  lv->addWidget(new Anneau(40, _voileOccupe), 0, Qt::AlignCenter);
+  _voileOccupe->hide();
+
+  clavier::premierFocus(this, _recherche);
+  clavier::retour(this, [this] { retourArriere(); });
+  majListe();
+  lancerTache(_initializeData(), QStringLiteral("Historique des ventes"));
+}
+
+HistoriqueVentes::~HistoriqueVentes() = default;
+
+void HistoriqueVentes::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _voileOccupe->setGeometry(rect());
+}
+
+void HistoriqueVentes::retourArriere() {
+  const QString secteur = prefVentesHist("secteur");
+  if (secteur == QLatin1String("RESTAURANT"))
+    _navigateTo(QStringLiteral("RestaurantManagementScreen"));
+  else if (QStringList{"SALLE DE JEUX", "HOTEL", "APPARTEMENTS", "LOCATION DES BIENS"}.contains(secteur))
+    _navigateTo(QStringLiteral("BiensLocationScreen"));
+  else
+    _navigateTo(QStringLiteral("CaisseScreen"));
+}
+
+void HistoriqueVentes::_navigateTo(const QString& ecran) {
+  if (auto* nav = Navigateur::de(this)) nav->replace(ecran);
+}
+
+void HistoriqueVentes::_getRole() {
+  _role = prefVentesHist("role");
+  _idsuc = prefVentesHist("idsuc");
+  _idm = prefVentesHist("idm");
+  _nom = prefVentesHist("nom");
+  _supprimerVente = prefVentesHist("supprimer_vente");
+  _internetOnly = prefVentesHist("internet_only", QStringLiteral("non"));
+  _idSucChoisie = _idsuc;
+  _nomSucChoisie = prefVentesHist("nomsuccursale");
+  majEntete();
+}
+
+QCoro::Task<> HistoriqueVentes::_initializeData() {
+  QPointer<HistoriqueVentes> self(this);
+  _getRole();
+  if (_internetOnly != QLatin1String("oui")) {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      hv::modifierTableSoins(*db);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << texteErreur(e);
+    }
+  }
+  co_await _fetchVentes();
+  if (!self) co_return;
+  _chargement = false;
+  majListe();
+}
+
+QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::optional<QDate> fin) {
+  QPointer<HistoriqueVentes> self(this);
+  const int generation = ++_generation;
+  const QString idm = prefVentesHist("idm");
+  const bool enLigne = prefVentesHist("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  const hv::Periode mois = hv::moisCourant(horloge::maintenant().date());
+  const QDate d = debut.value_or(mois.debut), f = fin.value_or(mois.fin);
+  const QString idSuc = _idSucChoisie;
+  Rows lignes;
+  if (enLigne) {
+    try {
+      lignes = co_await hv::chargerEnLigne(idm, idSuc, d, f);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur _fetchVentesOnline: ") + texteErreur(e);
+      if (self && generation == _generation)
+        message(QStringLiteral("Erreur de chargement: ") + texteErreur(e), true);
+    }
+  } else {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self || generation != _generation) co_return;
+      lignes = hv::chargerLocal(*db, idm, idSuc, d, f);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << texteErreur(e);
+      if (self && generation == _generation)
+        message(QStringLiteral("Erreur de chargement: ") + texteErreur(e), true);
+      co_return;
+    }
+  }
+  // Only the latest load speaks.
+  if (!self || generation != _generation) co_return;
+  _devises = hv::devises(lignes);
+  if (!_devises.contains(_devise)) _devise.clear();
+  _lignes = std::move(lignes);
+  _chargement = false;
+  _applyFilters();
+}
+
+QCoro::Task<> HistoriqueVentes::_fetchVentesWithLoading(QDate debut, QDate fin) {
+  QPointer<HistoriqueVentes> self(this);
+  ++_occupe;
+  majOccupe();
+  co_await _fetchVentes(debut, fin);
+  if (!self) co_return;
+  --_occupe;
+  majOccupe();
+}
+
+void HistoriqueVentes::_applyFilters() {
+  _affichees = hv::filtrer(_lignes, _recherche->text(), _devise);
+  majListe();
+}
+
+QCoro::Task<> HistoriqueVentes::_applyQuick(QString cle) {
+  const hv::Periode p = hv::periodeRapide(cle, horloge::maintenant().date());
+  _debut = p.debut;
+  _fin = p.fin;
+  _rapide = cle;
+  majEntete();
+  co_await _fetchVentesWithLoading(_debut, _fin);
+}
+
+QCoro::Task<> HistoriqueVentes::_resetToCurrentMonth() {
+  const hv::Periode p = hv::moisCourant(horloge::maintenant().date());
+  _debut = p.debut;
+  _fin = p.fin;
+  majEntete();
+  co_await _fetchVentesWithLoading(_debut, _fin);
+}
+
+QCoro::Task<> HistoriqueVentes::_showSearchDialog() {
+  QPointer<HistoriqueVentes> self(this);
+  QPointer<QDialog> d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialoguePeriode"));
+  d->setWindowTitle(QStringLiteral("Rechercher par période"));
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(eh::etiquette(QStringLiteral("Rechercher par période"), "titre", d));
+  auto* form = new QFormLayout;
+  QLineEdit* du =
+      champPeriodeVentes(d, form, QStringLiteral("dateDebut"), _debut, QStringLiteral("Date de début"));
+  QLineEdit* au = champPeriodeVentes(d, form, QStringLiteral("dateFin"), _fin, QStringLiteral("Date de fin"));
+  l->addLayout(form);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* rechercher = new QPushButton(QStringLiteral("Rechercher"), d);
+  rechercher->setObjectName(QStringLiteral("lancerRecherche"));
+  rechercher->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(rechercher);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(rechercher, &QPushButton::clicked, d, [d, du, au] {
+    if (du->text().isEmpty() || au->text().isEmpty())
+      BarreMessage::montrer(d, QStringLiteral("Veuillez sélectionner les deux dates"), 3000,
+                            theme::kRougeErreur);
+    else
+      d->accept();
+  });
+  clavier::actionPrincipale(d, rechercher);
+  clavier::retour(d);
+  clavier::premierFocus(d, rechercher);
+  poserVoile(d);
+  d->open();
+  const int r = co_await qCoro(d.data(), &QDialog::finished);
+  if (!d) co_return;
+  const QDate a = QDate::fromString(du->text(), QStringLiteral("yyyy-MM-dd"));
+  const QDate b = QDate::fromString(au->text(), QStringLiteral("yyyy-MM-dd"));
+  d->deleteLater();
+  if (!self || r != QDialog::Accepted) co_return;
+  _debut = a;
+  _fin = b;
+  majEntete();
+  co_await _fetchVentesWithLoading(_debut, _fin);
+}
+
+QCoro::Task<> HistoriqueVentes::_chooseSuccursale() {
+  QPointer<HistoriqueVentes> self(this);
+  const auto choix = co_await showSuccursalePicker(this, &DatabaseService::instance(), _idm,
+                                                   _internetOnly == QLatin1String("oui"));
+  if (!self || !choix) co_return;
+  _idSucChoisie = choix->id;
+  _nomSucChoisie = choix->nom;
+  majEntete();
+  co_await _fetchVentesWithLoading(_debut, _fin);
+}
+
+void HistoriqueVentes::majEntete() {
+  const bool admin = _role == QLatin1String("Admin");
+  _boutonSuccursale->setVisible(admin);
+  if (admin)
+    _sousTitre->setText(_idSucChoisie.isEmpty() ? QString::fromLatin1(succursales::kToutes) : _nomSucChoisie);
+  else
+    _sousTitre->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                        _fin.toString(QStringLiteral("dd/MM/yyyy")));
+  for (QPushButton* p : _puces) p->setChecked(p->property("cle").toString() == _rapide);
+}
+
+void HistoriqueVentes::majOccupe() {
+  _voileOccupe->setGeometry(rect());
+  _voileOccupe->setVisible(_occupe > 0);
+  if (_occupe > 0) _voileOccupe->raise();
+}
+
+void HistoriqueVentes::majListe() {
+  _choixDevise->blockSignals(true);
+  _choixDevise->clear();
+  _choixDevise->addItem(QStringLiteral("Toutes"));
+  _choixDevise->addItems(_devises);
+  _choixDevise->setCurrentIndex(_devise.isEmpty() ? 0 : _devises.indexOf(_devise) + 1);
+  _choixDevise->setVisible(!_devises.isEmpty());
+  _choixDevise->blockSignals(false);
+
+  while (_cartes->count() > 2) {
+    QLayoutItem* item = _cartes->takeAt(0);
+    if (item->widget()) {
+      item->widget()->hide();
+      item->widget()->deleteLater();
+    }
+    delete item;
+  }
+  _cartesMontrees = 0;
+  if (_chargement) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  _pile->setCurrentIndex(_affichees.isEmpty() ? 1 : 2);
+  ajouterCartes();
+}
+
+void HistoriqueVentes::ajouterCartes() {
+  // Cards come in pages: a year of lines would be thousands of widgets.
+  const int fin = std::min(int(_affichees.size()), _cartesMontrees + kCartesParPage);
+  for (int i = _cartesMontrees; i < fin; ++i) _cartes->insertWidget(i, _buildVenteItem(_affichees.at(i)));
+  _cartesMontrees = fin;
+  _plus->setVisible(_cartesMontrees < _affichees.size());
+}
+
+QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("vente_") + l.value(QStringLiteral("id")).toString());
+  carte->setProperty("role", "carte");
+  carte->setProperty("idVente", l.value(QStringLiteral("id")));
+  auto* g = new QGridLayout(carte);
+  g->setContentsMargins(12, 10, 12, 10);
+  g->setHorizontalSpacing(12);
+  g->setVerticalSpacing(4);
+  auto texte = [&](const char* cle) { return l.value(QString::fromLatin1(cle)).toString(); };
+  auto* produit = eh::etiquette(texte("produit"), nullptr, carte);
+  QFont gras = produit->font();
+  gras.setBold(true);
+  produit->setFont(gras);
+  produit->setMinimumWidth(80);
+  produit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  g->addWidget(produit, 0, 0);
+  const double qte = hv::nombre(l.value(QStringLiteral("qte")));
+  g->addWidget(eh::etiquette(QStringLiteral("Qté: ") + quantiteTexte(qte), nullptr, carte), 0, 1,
+               Qt::AlignRight);
+  auto* client = eh::etiquette(texte("client"), "discret", carte);
+  client->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  g->addWidget(client, 1, 0);
+  g->addWidget(eh::etiquette((texte("date_operation") + QLatin1Char(' ') + texte("heure")).trimmed(),
+                             "discret", carte),
+               1, 1, Qt::AlignRight);
+  g->addWidget(eh::etiquette(texte("facture"), nullptr, carte), 2, 0);
+  g->addWidget(
+      eh::etiquette(QStringLiteral("PV: ") + deuxDecimales(hv::nombre(l.value(QStringLiteral("pv")))),
+                    nullptr, carte),
+      2, 1, Qt::AlignRight);
+  g->addWidget(
+      eh::etiquette(QStringLiteral("Remise: ") +
+                        deuxDecimales(hv::nombre(l.value(QStringLiteral("remise")))) + QLatin1Char(' '),
+                    "discret", carte),
+      3, 0);
+  g->addWidget(eh::etiquette(QStringLiteral("TVA: ") +
+                                 deuxDecimales(hv::nombre(l.value(QStringLiteral("tva")))) + QLatin1Char(' '),
+                             "discret", carte),
+               3, 1, Qt::AlignRight);
+  auto* total = eh::etiquette(QStringLiteral("Total: ") + deuxDecimales(hv::total(l)), "succes", carte);
+  total->setObjectName(QStringLiteral("total"));
+  total->setFont(gras);
+  g->addWidget(total, 4, 0);
+  auto* actions = new QHBoxLayout;
+  auto* details = new QPushButton(QStringLiteral("Voir les détails"), carte);
+  details->setObjectName(QStringLiteral("details"));
+  details->setProperty("role", "lien");
+  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), carte);
+  imprimer->setObjectName(QStringLiteral("imprimer"));
+  imprimer->setProperty("role", "secondaire");
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), carte);
+  supprimer->setObjectName(QStringLiteral("supprimer"));
+  supprimer->setProperty("role", "danger");
+  actions->addWidget(details);
+  actions->addWidget(imprimer);
+  actions->addWidget(supprimer);
+  g->addLayout(actions, 4, 1, Qt::AlignRight);
+  g->setColumnStretch(0, 1);
+  connect(details, &QPushButton::clicked, this, [this, l] { _showVenteDetails(l); });
+  connect(imprimer, &QPushButton::clicked, this, [this, l] {
+    if (auto* nav = Navigateur::de(this))
+      nav->push(QStringLiteral("ImprimerVentesEncoreScreen"),
+                {{QStringLiteral("facture"), l.value(QStringLiteral("facture")).toString()},
+                 {QStringLiteral("date"), l.value(QStringLiteral("date_operation")).toString()},
+                 {QStringLiteral("client"), l.value(QStringLiteral("client")).toString()},
+                 {QStringLiteral("succursale"), l.value(QStringLiteral("id_suc")).toString()}});
+  });
+  connect(supprimer, &QPushButton::clicked, this,
+          [this, l] { lancerTache(_confirmDelete(l), QStringLiteral("Historique: suppression")); });
+  carte->installEventFilter(this);
+  return carte;
+}
+
+bool HistoriqueVentes::eventFilter(QObject* o, QEvent* e) {
+  // A card dragged sideways over a third of its width asks to go.
+  auto* carte = qobject_cast<QFrame*>(o);
+  if (carte && carte->property("idVente").isValid()) {
+    if (e->type() == QEvent::MouseButtonPress)
+      carte->setProperty("departGlisse", static_cast<QMouseEvent*>(e)->position().x());
+    else if (e->type() == QEvent::MouseButtonRelease && carte->property("departGlisse").isValid()) {
+      const double dx =
+          static_cast<QMouseEvent*>(e)->position().x() - carte->property("departGlisse").toDouble();
+      carte->setProperty("departGlisse", QVariant());
+      if (std::abs(dx) > carte->width() / 3.0) glisser(carte);
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+void HistoriqueVentes::glisser(QWidget* carte) {
+  const QVariant id = carte->property("idVente");
+  Row ligne;
+  for (const Row& l : _affichees)
+    if (l.value(QStringLiteral("id")) == id) ligne = l;
+  if (ligne.isEmpty()) return;
+  auto tache = [](QPointer<HistoriqueVentes> self, QPointer<QWidget> c, Row l) -> QCoro::Task<> {
+    const bool part = co_await self->confirmerGlissement(l);
+    if (!self || !part) co_return;
+    // The card stays gone whatever the deletion gives.
+    if (c) {
+      c->hide();
+      c->deleteLater();
+    }
+    const QVariant id = l.value(QStringLiteral("id"));
+    self->_affichees.removeIf([&](const Row& r) { return r.value(QStringLiteral("id")) == id; });
+    co_await self->_deleteVente(l);
+  };
+  lancerTache(tache(this, carte, ligne), QStringLiteral("Historique: glissement"));
+}
+
+void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
+  // A local card carries only what it shows: the details read the whole line.
+  Row l = ligne;
+  if (_internetOnly != QLatin1String("oui")) {
+    try {
+      if (const auto complete = hv::ligneComplete(ligne.value(QStringLiteral("id")))) l = *complete;
+    } catch (const std::exception& e) {
+      qInfo().noquote() << texteErreur(e);
+    }
+  }
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("detailsVente"));
+  d->setWindowTitle(QStringLiteral("Détails de la Vente"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setMaximumSize(800, 600);
+  d->resize(560, 560);
+  auto* lay = new QVBoxLayout(d);
+  auto* haut = new QHBoxLayout;
+  haut->addWidget(eh::etiquette(QStringLiteral("Détails de la Vente"), "titre", d), 1);
+  auto* fermer = new QToolButton(d);
+  fermer->setObjectName(QStringLiteral("fermer"));
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  connect(fermer, &QToolButton::clicked, d, &QDialog::close);
+  haut->addWidget(fermer);
+  lay->addLayout(haut);
+  const QVariant facture = l.value(QStringLiteral("facture"));
+  lay->addWidget(eh::etiquette(
+      QStringLiteral("Facture: ") + (facture.isValid() ? facture.toString() : QStringLiteral("N/A")) +
+          QStringLiteral(" - ") + l.value(QStringLiteral("date_operation")).toString(),
+      "sous-titre", d));
+  auto* table = new QTableWidget(0, 2, d);
+  table->setObjectName(QStringLiteral("tableDetails"));
+  table->setHorizontalHeaderLabels({QStringLiteral("Champ"), QStringLiteral("Valeur")});
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->verticalHeader()->hide();
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (const QString& cle : hv::cles()) {
+    const char* libelle = nullptr;
+    for (const auto& [c, lib] : libellesDetails())
+      if (cle == QLatin1String(c)) libelle = lib;
+    if (!libelle || !l.contains(cle)) continue;
+    const int r = table->rowCount();
+    table->insertRow(r);
+    table->setItem(r, 0, new QTableWidgetItem(QString::fromUtf8(libelle)));
+    auto* cellule = celluleVente(cle, l.value(cle), table);
+    cellule->setContentsMargins(6, 0, 6, 0);
+    table->setCellWidget(r, 1, cellule);
+  }
+  table->resizeColumnToContents(0);
+  lay->addWidget(table, 1);
+  const QString devise =
+      l.value(QStringLiteral("devise")).isValid() && !l.value(QStringLiteral("devise")).isNull()
+          ? l.value(QStringLiteral("devise")).toString()
+          : QStringLiteral("FC");
+  auto* total = eh::etiquette(
+      QStringLiteral("Total Vente: ") + deuxDecimales(hv::total(l)) + QLatin1Char(' ') + devise, "titre", d);
+  total->setObjectName(QStringLiteral("totalVente"));
+  lay->addWidget(total);
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+}
+
+bool HistoriqueVentes::autoriseASupprimer() {
+  if (hv::peutSupprimer(_role, PreferencesStore::instance().containsKey(QStringLiteral("supprimer_vente"))
+                                   ? QVariant(_supprimerVente)
+                                   : QVariant()))
+    return true;
+  message(QStringLiteral("Action non autorisée pour ce rôle."), true);
+  return false;
+}
+
+QCoro::Task<> HistoriqueVentes::_confirmDelete(Row ligne) {
+  QPointer<HistoriqueVentes> self(this);
+  if (!autoriseASupprimer()) co_return;
+  const bool oui = co_await eh::confirmer(
+      this, QStringLiteral("confirmerSuppression"), QStringLiteral("Confirmer la suppression"),
+      QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ? Cette action est irréversible."),
+      QStringLiteral("Annuler"), QStringLiteral("Confirmer"));
+  if (!self || !oui) co_return;
+  co_await _deleteVente(ligne);
+}
+
+QCoro::Task<bool> HistoriqueVentes::confirmerGlissement(Row ligne) {
+  if (!autoriseASupprimer()) co_return false;
+  co_return co_await eh::confirmer(this, QStringLiteral("confirmerGlissement"),
+                                   QStringLiteral("Confirmer la suppression"),
+                                   QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ?"),
+                                   QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+}
+
+QCoro::Task<> HistoriqueVentes::_deleteVente(Row ligne) {
+  if (_internetOnly == QLatin1String("oui"))
+    co_await _deleteVenteOnline(ligne);
+  else
+    co_await _deleteVenteOffline(ligne);
+}
+
+QCoro::Task<> HistoriqueVentes::_deleteVenteOffline(Row ligne) {
+  QPointer<HistoriqueVentes> self(this);
+  hv::ResultatSuppression r;
+  try {
+    r = hv::supprimerLocal(ligne.value(QStringLiteral("id")), _nom, horloge::maintenant());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+    message(QStringLiteral("Une erreur est survenue lors de la suppression."), true);
+    co_return;
+  }
+  message(hv::message(r.issue), r.issue == hv::IssueSuppression::Introuvable);
+  if (r.issue == hv::IssueSuppression::Introuvable) co_return;
+  lancerTache(_initializeData(), QStringLiteral("Historique des ventes"));
+  co_await envois(r.barcode);
+}
+
+QCoro::Task<> HistoriqueVentes::envois(QString barcode) {
+  QPointer<HistoriqueVentes> self(this);
+  ++_occupe;
+  majOccupe();
+  const QString ventes = co_await hv::envoiVentes();
+  if (!self) co_return;
+  --_occupe;
+  majOccupe();
+  if (!ventes.isEmpty()) message(ventes, ventes.startsWith(QLatin1String("Aucune")));
+  ++_occupe;
+  majOccupe();
+  const QString produits = co_await hv::envoiProduits(barcode);
+  if (!self) co_return;
+  --_occupe;
+  majOccupe();
+  if (!produits.isEmpty()) message(produits, produits.startsWith(QLatin1String("Pas de")));
+}
+
+QCoro::Task<> HistoriqueVentes::_deleteVenteOnline(Row ligne) {
+  QPointer<HistoriqueVentes> self(this);
+  ++_occupe;
+  majOccupe();
+  try {
+    co_await hv::supprimerEnLigne(ligne, _nom, horloge::maintenant());
+    if (!self) co_return;
+    message(QStringLiteral("Vente supprimée avec succès."), false);
+    retirerLigne(ligne.value(QStringLiteral("id")));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur _deleteVenteOnline: ") + texteErreur(e);
+    if (self) message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), true);
+  }
+  if (!self) co_return;
+  --_occupe;
+  majOccupe();
+}
+
+void HistoriqueVentes::retirerLigne(const QVariant& id) {
+  auto meme = [&](const Row& r) { return r.value(QStringLiteral("id")) == id; };
+  _lignes.removeIf(meme);
+  _affichees.removeIf(meme);
+  majListe();
+}
+
+void HistoriqueVentes::message(const QString& texte, bool erreur) {
+  BarreMessage::montrer(this, texte, 4000, erreur ? theme::kRougeErreur : theme::kVertSucces);
+}
