@@ -25,7 +25,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerCaisse,
            &enregistrerAjoutProduit,
            &enregistrerProfil,
-           &enregistrerEnvoisRecu})
+           &enregistrerEnvoisRecu,
+           &enregistrerRapports})
     enregistrer(serveur);
   // clang-format on
 }

@@ -46,6 +46,7 @@ void enregistrerCaisse(ServeurEssai& serveur);  // api_appercu_ventes.php, proce
 void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php, carte_positions.php...
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
+void enregistrerRapports(ServeurEssai& serveur);    // api_dashboard_analytics.php, api_chartprofit.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

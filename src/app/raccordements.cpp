@@ -30,6 +30,8 @@
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "profil/profile_screen.h"
+#include "rapports/chartprofit.h"
+#include "rapports/dashboard_ventes_analytics.h"
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
@@ -103,6 +105,10 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("AppercuVentes"), [](const QVariantMap&) { return new AppercuVentes; });
   Pages::enregistrer(QStringLiteral("PaiementMobileScreen"),
                      [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
+
+  Pages::enregistrer(QStringLiteral("ProfitChart"), [](const QVariantMap&) { return new ProfitChart; });
+  Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"),
+                     [](const QVariantMap&) { return new DashboardVentesAnalytics; });
 
   // Receipt stamp settings, opened from the firm settings.
   Pages::enregistrer(QStringLiteral("CachetRecuScreen"),
