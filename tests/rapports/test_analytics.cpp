@@ -149,6 +149,14 @@ TEST_F(PanneauAnalytics, FirmeSansVenteOffreLAnneeCourante) {
     EXPECT_FALSE(p->findChild<QWidget*>(QStringLiteral("tuilesTop")));
     delete p;
   }
+  // A sector stored in lower case still gets the school wording.
+  PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral("universite"));
+  auto* ecole = ouvrir();
+  EXPECT_EQ(ecole->findChild<QWidget*>(QStringLiteral("carteTendance"))
+                ->findChild<QLabel*>(QStringLiteral("titreCarte"))
+                ->text(),
+            QStringLiteral("Tendance des entrées caisse"));
+  delete ecole;
   // A refused server answer counts as no row.
   ComportementEssai refus;
   refus.statut = 200;

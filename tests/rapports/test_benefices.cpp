@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,6 +285,20 @@ TEST_F(EcranBenefices, SeuleLaDerniereDemandeCompteEtUnEchecGardeLesChiffres) {
   ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Erreur chargement bénéfices: Exception: Charges indisponibles"));
   EXPECT_EQ(e->chiffres().jours.size(), 2);  // previous figures kept
+  EXPECT_EQ(e->debut(), QDate(2025, 9, 15));
+
+  // The PDF states the period of the figures it prints, not the fields of the failed reload.
+  serveurEssai().effacerComportements();
+  lancerTache(e->_openProfitReport(), QStringLiteral("test"));
+  QDialog* d = dialogue();
+  ASSERT_TRUE(d);
+  d->findChild<QPushButton*>(QStringLiteral("afficher"))->click();
+  ASSERT_TRUE(attendreQue([&] { return ouverts.size() == 1; }));
+  QFile f(ouverts[0]);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("Période: 01/09/2025\\s+→\\s+20/09/2025"))
+                  .match(texteDuPdfRapport(f.readAll()))
+                  .hasMatch());
 }
 
 TEST_F(EcranBenefices, RapportPdfEtSesActions) {
