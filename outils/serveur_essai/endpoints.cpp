@@ -31,7 +31,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerChange,
            &enregistrerInventaire,
            &enregistrerEntretienStock,
-           &enregistrerHistorique})
+           &enregistrerHistorique,
+           &enregistrerRapports})
     enregistrer(serveur);
   // clang-format on
 }

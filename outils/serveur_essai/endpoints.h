@@ -66,6 +66,7 @@ void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php
 void enregistrerHistorique(ServeurEssai& serveur);  // api_historique.php, api_factures.php, sync_produits.php
 // api_imprimer_encore.php "get_facture_info", answered through the duplicate's handler.
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
+void enregistrerRapports(ServeurEssai& serveur);    // api_dashboard_analytics.php, api_chartprofit.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -36,6 +36,8 @@
 #include "recus/chercher_facture_screen.h"
 #include "recus/historique_facture_screen.h"
 #include "recus/historique_ventes.h"
+#include "rapports/chartprofit.h"
+#include "rapports/dashboard_ventes_analytics.h"
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
@@ -115,6 +117,10 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("CaisseScreen"), [](const QVariantMap&) { return new CaisseScreen; });
   Pages::enregistrer(QStringLiteral("PaiementMobileScreen"),
                      [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
+
+  Pages::enregistrer(QStringLiteral("ProfitChart"), [](const QVariantMap&) { return new ProfitChart; });
+  Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"),
+                     [](const QVariantMap&) { return new DashboardVentesAnalytics; });
 
   // Receipt stamp settings, opened from the firm settings.
   Pages::enregistrer(QStringLiteral("CachetRecuScreen"),

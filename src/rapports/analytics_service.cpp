@@ -1,0 +1,299 @@
+#include "rapports/analytics_service.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+
+namespace analytics {
+namespace {
+
+// A line's ranking key: its barcode, else its name, else "Inconnu".
+const QString kCleTopAnalytics = QStringLiteral(
+    "CASE WHEN v.barcode IS NOT NULL AND v.barcode <> '' THEN v.barcode WHEN v.produit IS NOT NULL THEN "
+    "v.produit "
+    "ELSE 'Inconnu' END");
+
+QString moisAnalytics(int mois) { return QStringLiteral("%1").arg(mois, 2, 10, QLatin1Char('0')); }
+
+// The sale lines of one month of the card: firm, paid, month, then currency and branch when set.
+QString filtreMoisAnalytics(const QString& idm, const FiltreAnalytics& f, QVariantList& args) {
+  QString w = QStringLiteral(" WHERE v.idm = ? AND v.status = '0' AND v.date_operation LIKE ?");
+  args << idm << f.annee + QLatin1Char('-') + moisAnalytics(f.mois) + QLatin1Char('%');
+  if (!f.devise.isEmpty()) {
+    w += QStringLiteral(" AND v.devise = ?");
+    args << f.devise;
+  }
+  if (!f.idSuc.isEmpty()) {
+    w += QStringLiteral(" AND v.id_suc = ?");
+    args << f.idSuc;
+  }
+  return w;
+}
+
+QString texteAnalytics(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+QStringList colonneAnalytics(const Rows& rows, const QString& cle) {
+  QStringList l;
+  for (const Row& r : rows) l << texteAnalytics(r.value(cle));
+  return l;
+}
+
+}  // namespace
+
+double _d(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return 0;
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok ? d : 0;
+}
+
+QStringList anneesLocales(Executor& db, const QString& idm) {
+  return colonneAnalytics(
+      db.rawQuery(QStringLiteral(
+                      "SELECT DISTINCT substr(date_operation, 1, 4) AS y FROM ventes WHERE idm = ? AND "
+                      "status = '0' AND date_operation IS NOT NULL AND date_operation <> '' ORDER BY y DESC"),
+                  {idm}),
+      QStringLiteral("y"));
+}
+
+QStringList devisesLocales(Executor& db, const QString& idm) {
+  return colonneAnalytics(
+      db.rawQuery(QStringLiteral(
+                      "SELECT DISTINCT devise FROM ventes WHERE idm = ? AND status = '0' AND devise IS NOT "
+                      "NULL AND devise <> '' ORDER BY devise"),
+                  {idm}),
+      QStringLiteral("devise"));
+}
+
+QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const FiltreAnalytics& f) {
+  QVariantList args{idm, f.annee + QStringLiteral("-01-01"), f.annee + QStringLiteral("-12-31")};
+  QString communes = QStringLiteral(" WHERE idm = ? AND status = '0' AND date_operation BETWEEN ? AND ?");
+  if (!f.idSuc.isEmpty()) {
+    communes += QStringLiteral(" AND id_suc = ?");
+    args << f.idSuc;
+  }
+  if (!f.devise.isEmpty()) {
+    communes += QStringLiteral(" AND devise = ?");
+    args << f.devise;
+  }
+  QVariantList argsVentes = args;
+  QString sql =
+      QStringLiteral(
+          "SELECT CAST(substr(date_operation, 6, 2) AS INTEGER) AS m, devise, "
+          "SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0)) AS ca, SUM(COALESCE(qte, 0)) AS qte FROM ventes") +
+      communes;
+  if (!f.barcode.isEmpty()) {
+    sql += QStringLiteral(" AND barcode = ?");
+    argsVentes << f.barcode;
+  }
+  sql += QStringLiteral(" GROUP BY m, devise");
+  QList<LigneTendance> lignes;
+  QHash<QString, int> index;
+  for (const Row& r : db.rawQuery(sql, argsVentes)) {
+    const LigneTendance l{texteAnalytics(r.value(QStringLiteral("m"))).toInt(),
+                          texteAnalytics(r.value(QStringLiteral("devise"))),
+                          _d(r.value(QStringLiteral("ca"))), _d(r.value(QStringLiteral("qte")))};
+    index.insert(QString::number(l.m) + QLatin1Char('|') + l.devise, int(lignes.size()));
+    lignes << l;
+  }
+  if (!f.barcode.isEmpty()) return lignes;
+  for (const Row& r :
+       db.rawQuery(QStringLiteral("SELECT CAST(substr(date_operation, 6, 2) AS INTEGER) AS m, devise, "
+                                  "SUM(montant) AS ca FROM journaliers") +
+                       communes + QStringLiteral(" GROUP BY m, devise"),
+                   args)) {
+    const int m = texteAnalytics(r.value(QStringLiteral("m"))).toInt();
+    const QString devise = texteAnalytics(r.value(QStringLiteral("devise")));
+    const double ca = _d(r.value(QStringLiteral("ca")));
+    const QString cle = QString::number(m) + QLatin1Char('|') + devise;
+    if (index.contains(cle)) {
+      lignes[index.value(cle)].ca += ca;
+    } else {
+      index.insert(cle, int(lignes.size()));
+      lignes << LigneTendance{m, devise, ca, 0};
+    }
+  }
+  return lignes;
+}
+
+QList<LigneCategorie> categoriesLocales(Executor& db, const QString& idm, const FiltreAnalytics& f) {
+  QVariantList args;
+  const QString where = filtreMoisAnalytics(idm, f, args);
+  QList<LigneCategorie> lignes;
+  for (const Row& r : db.rawQuery(
+           QStringLiteral("SELECT COALESCE(c.categorie, v.id_categorie, 'Autre') AS cat, v.devise AS devise, "
+                          "SUM(COALESCE(v.tot_pv, 0) - COALESCE(v.remise, 0)) AS val FROM ventes v "
+                          "LEFT JOIN categories c ON c.idm = v.idm AND (c.id_enligne = v.id_categorie OR "
+                          "CAST(c.id AS TEXT) = v.id_categorie)") +
+               where + QStringLiteral(" GROUP BY cat, v.devise HAVING val > 0 ORDER BY val DESC"),
+           args)) {
+    QString cat = texteAnalytics(r.value(QStringLiteral("cat")));
+    if (r.value(QStringLiteral("cat")).isNull()) cat = QStringLiteral("Autre");
+    lignes << LigneCategorie{cat, texteAnalytics(r.value(QStringLiteral("devise"))),
+                             _d(r.value(QStringLiteral("val")))};
+  }
+  return lignes;
+}
+
+QList<LigneTop> topLocal(Executor& db, const QString& idm, const FiltreAnalytics& f) {
+  QVariantList args;
+  const QString where = filtreMoisAnalytics(idm, f, args);
+  QVariantList argsRang = args;
+  argsRang << f.limite;
+  const Rows rang =
+      db.rawQuery(QStringLiteral("SELECT ") + kCleTopAnalytics +
+                      QStringLiteral(" AS k, SUM(COALESCE(v.qte, 0)) AS q FROM ventes v") + where +
+                      QStringLiteral(" GROUP BY k HAVING q > 0 ORDER BY q DESC LIMIT ?"),
+                  argsRang);
+  if (rang.isEmpty()) return {};
+  QStringList cles = colonneAnalytics(rang, QStringLiteral("k"));
+  QStringList marques;
+  for (const QString& k : cles) {
+    marques << QStringLiteral("?");
+    args << k;
+  }
+  const Rows detail = db.rawQuery(
+      QStringLiteral("SELECT ") + kCleTopAnalytics +
+          QStringLiteral(
+              " AS k, MAX(CASE WHEN v.produit IS NOT NULL AND v.produit <> '' THEN v.produit WHEN v.barcode "
+              "IS NOT NULL THEN v.barcode ELSE 'Inconnu' END) AS prod, v.devise AS devise, "
+              "SUM(COALESCE(v.qte, 0)) AS qte, SUM(COALESCE(v.tot_pv, 0) - COALESCE(v.remise, 0)) AS ca "
+              "FROM ventes v") +
+          where + QStringLiteral(" AND ") + kCleTopAnalytics + QStringLiteral(" IN (") +
+          marques.join(QLatin1Char(',')) + QStringLiteral(") GROUP BY k, v.devise"),
+      args);
+  QList<LigneTop> lignes;
+  for (const QString& k : cles)
+    for (const Row& r : detail) {
+      if (texteAnalytics(r.value(QStringLiteral("k"))) != k) continue;
+      QString prod = texteAnalytics(r.value(QStringLiteral("prod")));
+      if (r.value(QStringLiteral("prod")).isNull()) prod = QStringLiteral("Inconnu");
+      lignes << LigneTop{prod, texteAnalytics(r.value(QStringLiteral("devise"))),
+                         _d(r.value(QStringLiteral("qte"))), _d(r.value(QStringLiteral("ca")))};
+    }
+  return lignes;
+}
+
+QList<ProduitChoix> produitsLocaux(Executor& db, const QString& idm, const QString& q, int offset) {
+  QVariantList args{idm};
+  QString sql = QStringLiteral("SELECT barcode, produit FROM produits WHERE idm = ? AND status = '0'");
+  if (!q.trimmed().isEmpty()) {
+    const QString motif = QLatin1Char('%') + q.trimmed() + QLatin1Char('%');
+    sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
+    args << motif << motif;
+  }
+  sql += QStringLiteral(" ORDER BY produit COLLATE NOCASE LIMIT ? OFFSET ?");
+  args << kPageProduits << offset;
+  QList<ProduitChoix> l;
+  for (const Row& r : db.rawQuery(sql, args))
+    l << ProduitChoix{texteAnalytics(r.value(QStringLiteral("barcode"))),
+                      texteAnalytics(r.value(QStringLiteral("produit")))};
+  return l;
+}
+
+QCoro::Task<Rows> _post(QString idm, QString action, ChampsFormulaire champs) {
+  ChampsFormulaire tous{{QStringLiteral("action"), action}, {QStringLiteral("idm"), idm}};
+  tous << champs;
+  const QString chemin = QString::fromLatin1(kChemin);
+  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(chemin, tous, kDelaiMs);
+  r.leverSiEchec();
+  if (!r.lireJson()) r.leverSiEchec();
+  Rows rows;
+  if (!serveur::status(r.json)) co_return rows;
+  for (const QJsonValue& v : serveur::data(r.json).toArray()) rows << v.toObject().toVariantMap();
+  co_return rows;
+}
+
+namespace {
+ChampsFormulaire champsMoisAnalytics(const FiltreAnalytics& f) {
+  return {{QStringLiteral("annee"), f.annee},
+          {QStringLiteral("mois"), moisAnalytics(f.mois)},
+          {QStringLiteral("devise"), f.devise},
+          {QStringLiteral("id_suc"), f.idSuc}};
+}
+}  // namespace
+
+QCoro::Task<QStringList> Source::annees() const {
+  const QString id = idm;
+  if (!enLigne) co_return anneesLocales(*co_await DatabaseService::instance().database(), id);
+  const QString action = QStringLiteral("years");
+  const Rows rows = co_await _post(id, action, {});
+  co_return colonneAnalytics(rows, QStringLiteral("y"));
+}
+
+QCoro::Task<QStringList> Source::devises() const {
+  const QString id = idm;
+  if (!enLigne) co_return devisesLocales(*co_await DatabaseService::instance().database(), id);
+  const QString action = QStringLiteral("devises");
+  const Rows rows = co_await _post(id, action, {});
+  co_return colonneAnalytics(rows, QStringLiteral("devise"));
+}
+
+QCoro::Task<QList<LigneTendance>> Source::tendance(FiltreAnalytics f) const {
+  const QString id = idm;
+  if (!enLigne) co_return tendanceLocale(*co_await DatabaseService::instance().database(), id, f);
+  const ChampsFormulaire champs{{QStringLiteral("annee"), f.annee},
+                                {QStringLiteral("id_suc"), f.idSuc},
+                                {QStringLiteral("devise"), f.devise},
+                                {QStringLiteral("barcode"), f.barcode}};
+  const QString action = QStringLiteral("trend");
+  const Rows rows = co_await _post(id, action, champs);
+  QList<LigneTendance> l;
+  for (const Row& r : rows)
+    l << LigneTendance{texteAnalytics(r.value(QStringLiteral("m"))).toInt(),
+                       texteAnalytics(r.value(QStringLiteral("devise"))), _d(r.value(QStringLiteral("ca"))),
+                       _d(r.value(QStringLiteral("qte")))};
+  co_return l;
+}
+
+QCoro::Task<QList<LigneCategorie>> Source::categories(FiltreAnalytics f) const {
+  const QString id = idm;
+  if (!enLigne) co_return categoriesLocales(*co_await DatabaseService::instance().database(), id, f);
+  const QString action = QStringLiteral("pie");
+  const Rows rows = co_await _post(id, action, champsMoisAnalytics(f));
+  QList<LigneCategorie> l;
+  for (const Row& r : rows)
+    l << LigneCategorie{r.contains(QStringLiteral("cat")) && !r.value(QStringLiteral("cat")).isNull()
+                            ? texteAnalytics(r.value(QStringLiteral("cat")))
+                            : QStringLiteral("Autre"),
+                        texteAnalytics(r.value(QStringLiteral("devise"))),
+                        _d(r.value(QStringLiteral("val")))};
+  co_return l;
+}
+
+QCoro::Task<QList<LigneTop>> Source::top(FiltreAnalytics f) const {
+  const QString id = idm;
+  if (!enLigne) co_return topLocal(*co_await DatabaseService::instance().database(), id, f);
+  ChampsFormulaire champs = champsMoisAnalytics(f);
+  champs << qMakePair(QStringLiteral("limite"), QString::number(f.limite));
+  const QString action = QStringLiteral("top");
+  const Rows rows = co_await _post(id, action, champs);
+  QList<LigneTop> l;
+  for (const Row& r : rows)
+    l << LigneTop{r.contains(QStringLiteral("prod")) && !r.value(QStringLiteral("prod")).isNull()
+                      ? texteAnalytics(r.value(QStringLiteral("prod")))
+                      : QStringLiteral("Inconnu"),
+                  texteAnalytics(r.value(QStringLiteral("devise"))), _d(r.value(QStringLiteral("qte"))),
+                  _d(r.value(QStringLiteral("ca")))};
+  co_return l;
+}
+
+QCoro::Task<QList<ProduitChoix>> Source::produits(QString q, int offset) const {
+  const QString id = idm;
+  if (!enLigne) co_return produitsLocaux(*co_await DatabaseService::instance().database(), id, q, offset);
+  const ChampsFormulaire champs{{QStringLiteral("q"), q},
+                                {QStringLiteral("offset"), QString::number(offset)},
+                                {QStringLiteral("limit"), QString::number(kPageProduits)}};
+  const QString action = QStringLiteral("products");
+  const Rows rows = co_await _post(id, action, champs);
+  QList<ProduitChoix> l;
+  for (const Row& r : rows)
+    l << ProduitChoix{texteAnalytics(r.value(QStringLiteral("barcode"))),
+                      texteAnalytics(r.value(QStringLiteral("produit")))};
+  co_return l;
+}
+
+}  // namespace analytics

@@ -1,0 +1,61 @@
+#include "rapports/rapport_benefices.h"
+
+#include <QLocale>
+#include <QSet>
+
+#include "rapports/rapport_pdf.h"
+
+namespace rapportBenefices {
+
+QString montantFr(double valeur) {
+  return QLocale(QLocale::French, QLocale::France).toString(valeur, 'f', 2);
+}
+
+QByteArray generer(const DonneesRapportBenefices& d) {
+  const ChiffresBenefices& c = d.chiffres;
+  const QStringList colonnesDevises = c.profits.keys();  // QMap: ascending order
+  QSet<QString> avecTotaux(colonnesDevises.cbegin(), colonnesDevises.cend());
+  for (const QString& k : c.charges.keys()) avecTotaux.insert(k);
+  QStringList devisesTotaux(avecTotaux.cbegin(), avecTotaux.cend());
+  devisesTotaux.sort();
+
+  QList<QStringList> lignes;
+  for (const JourBenefice& j : c.jours) {
+    QDate jour = QDate::fromString(j.date, Qt::ISODate);
+    if (!jour.isValid()) jour = QDate::currentDate();
+    QStringList l{jour.toString(QStringLiteral("dd/MM/yyyy"))};
+    for (const QString& dev : colonnesDevises) {
+      const double v = j.totals.value(dev);
+      l << (v == 0 ? QStringLiteral("-") : montantFr(v));
+    }
+    lignes << l;
+  }
+  rapportPdf::Paires totaux;
+  for (const QString& dev : devisesTotaux) {
+    const double brut = c.profits.value(dev), charges = c.charges.value(dev);
+    totaux << qMakePair(QStringLiteral("Bénéfice brut (%1)").arg(dev), montantFr(brut))
+           << qMakePair(QStringLiteral("Charges (%1)").arg(dev), QStringLiteral("- ") + montantFr(charges))
+           << qMakePair(QStringLiteral("Bénéfice net (%1)").arg(dev), montantFr(brut - charges));
+  }
+  QList<rapportPdf::ColonneRapport> colonnes{{QStringLiteral("Date"), false, 1.2}};
+  for (const QString& dev : colonnesDevises) colonnes.append({dev, true, 1});
+
+  auto doc = rapportPdf::document(QStringLiteral("Rapport des bénéfices"));
+  doc->ajouterBloc(
+      rapportPdf::barreTitre(d.entreprise, d.nomSuccursale, QStringLiteral("Rapport des bénéfices")));
+  doc->ajouterBloc(rapportPdf::infos({
+      {QStringLiteral("Adresse"), d.adresse},
+      {QStringLiteral("Tél"), d.telephone},
+      {QStringLiteral("Agent"), d.agent},
+      {QStringLiteral("Date"), d.genereLe},
+      {QStringLiteral("Période"), d.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
+                                      d.fin.toString(QStringLiteral("dd/MM/yyyy"))},
+      {QStringLiteral("Succursale"), d.succursale},
+      {QStringLiteral("Jours"), QString::number(c.jours.size())},
+  }));
+  doc->ajouterBloc(rapportPdf::tableau(colonnes, lignes));
+  doc->ajouterBloc(rapportPdf::totaux(totaux));
+  return doc->produire();
+}
+
+}  // namespace rapportBenefices

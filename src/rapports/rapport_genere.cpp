@@ -1,0 +1,127 @@
+#include "rapports/rapport_genere.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include "core/autorisations.h"
+#include "core/chemins.h"
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace rapportGenere {
+
+QString ecrireCopieTravail(const QByteArray& pdf, const QString& prefixe) {
+  const QString nom =
+      chemins::nomFichierSur(prefixe + QLatin1Char('_') +
+                             QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf"));
+  const QString chemin = QDir::temp().filePath(nom);
+  QSaveFile f(chemin);
+  if (pdf.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) return {};
+  return chemin;
+}
+
+QString sauvegarder(const QString& copieTravail, const QString& prefixe) {
+  const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+  if (dossier.isEmpty()) return {};
+  const QString nom = chemins::nomFichierSur(
+      prefixe + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) +
+      QStringLiteral(".pdf"));
+  const QString cible = QDir(dossier).filePath(nom);
+  QFile::remove(cible);  // a second save in the same second replaces the first
+  return QFile::copy(copieTravail, cible) ? cible : QString();
+}
+
+namespace {
+void ouvrirLecteurRapport(QWidget* ecran, const QString& chemin) {
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+
+QCoro::Task<Action> choisirActionRapport(QPointer<QWidget> ecran, Actions actions) {
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("RapportGenere"));
+  d->setWindowTitle(QStringLiteral("Rapport généré"));
+  d->setModal(true);
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(10);
+  auto* titre = new QLabel(QStringLiteral("Rapport généré"), d);
+  titre->setProperty("role", "titre");
+  l->addWidget(titre);
+  auto* texte = new QLabel(QStringLiteral("Choisissez une action"), d);
+  l->addWidget(texte);
+  l->addSpacing(4);
+  auto choix = std::make_shared<int>(0);
+  const struct {
+    Action action;
+    const char* nom;
+    const char* libelle;
+  } boutons[] = {{Partager, "partager", "Partager"},
+                 {Afficher, "afficher", "Afficher"},
+                 {Sauvegarder, "sauvegarder", "Sauvegarder"},
+                 {Fermer, "fermer", "Fermer"}};
+  bool premier = true;
+  for (const auto& b : boutons) {
+    if (!actions.testFlag(b.action)) continue;
+    auto* bouton = new QPushButton(QString::fromUtf8(b.libelle), d);
+    bouton->setObjectName(QString::fromLatin1(b.nom));
+    bouton->setMinimumHeight(40);
+    bouton->setProperty("role", b.action == Fermer ? "discret" : "secondaire");
+    QObject::connect(bouton, &QPushButton::clicked, d, [d, choix, a = b.action] {
+      *choix = a;
+      d->accept();
+    });
+    l->addWidget(bouton);
+    if (premier) clavier::premierFocus(d, bouton);
+    premier = false;
+  }
+  poserVoile(d);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  auto ferme = std::make_shared<bool>(false);
+  QObject::connect(d, &QDialog::finished, d, [jeton, ferme] {
+    *ferme = true;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (!*ferme) co_return Action{};
+  dialogue->deleteLater();
+  co_return static_cast<Action>(*choix);
+}
+}  // namespace
+
+QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, QString prefixe, Actions actions) {
+  if (!ecran || !ecran->isVisible() || copieTravail.isEmpty()) co_return;
+  const Action a = co_await choisirActionRapport(ecran, actions);
+  if (!ecran) co_return;
+  switch (a) {
+    case Partager:
+      partage::partager(Partage{copieTravail, {}, {}});
+      break;
+    case Afficher:
+      ouvrirLecteurRapport(ecran, copieTravail);
+      break;
+    case Sauvegarder: {
+      if (!co_await Autorisations::accordee(Permission::Stockage) || !ecran) co_return;
+      const QString copie = sauvegarder(copieTravail, prefixe);
+      if (!copie.isEmpty()) ouvrirLecteurRapport(ecran, copie);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace rapportGenere

@@ -1,0 +1,232 @@
+#include "rapports/rapport_pdf.h"
+
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "impression/blocs_pdf.h"
+#include "impression/polices_pdf.h"
+
+namespace rapportPdf {
+namespace {
+
+constexpr double kRayonRapport = 6;
+
+void boiteArrondieRapport(QPainter& p, const QRectF& r, const QColor& fond) {
+  QPainterPath chemin;
+  chemin.addRoundedRect(r, kRayonRapport, kRayonRapport);
+  p.fillPath(chemin, fond);
+}
+
+QFont policeRapport(double taille, bool gras, double espacement = 0) {
+  QFont f = polices_pdf::police(taille, gras);
+  if (espacement > 0) f.setLetterSpacing(QFont::AbsoluteSpacing, espacement);
+  return f;
+}
+
+double hauteurLigneRapport(const QFont& f) { return QFontMetricsF(f, appareilMesurePdf()).height(); }
+
+DecoupePdf uneTrancheRapport(double hauteur, std::function<void(QPainter&, double, double, double)> d) {
+  DecoupePdf r;
+  r.tranches.push_back(TranchePdf{hauteur, std::move(d), false});
+  return r;
+}
+
+class BarreTitreRapport : public BlocPdf {
+ public:
+  BarreTitreRapport(QString entreprise, QString succursale, QString titre)
+      : _entreprise(entreprise.trimmed().isEmpty() ? QStringLiteral("MERUVA") : entreprise.trimmed()),
+        _succursale(succursale.trimmed()),
+        _titre(QLocale(QLocale::French).toUpper(titre)) {
+    if (_succursale == _entreprise) _succursale.clear();
+  }
+  DecoupePdf decouper(double) const override {
+    const QFont fe = policeRapport(18, true), fs = policeRapport(11, false), ft = policeRapport(12, true, 1);
+    const double he = hauteurLigneRapport(fe), hs = _succursale.isEmpty() ? 0 : hauteurLigneRapport(fs),
+                 ht = hauteurLigneRapport(ft);
+    const double h = 12 + he + hs + 6 + ht + 12;
+    return uneTrancheRapport(h + 10, [=, this](QPainter& p, double x, double y, double l) {
+      boiteArrondieRapport(p, QRectF(x, y, l, h), kMarine);
+      p.setPen(Qt::white);
+      double cy = y + 12;
+      p.setFont(fe);
+      p.drawText(QRectF(x, cy, l, he), Qt::AlignCenter, _entreprise);
+      cy += he;
+      if (!_succursale.isEmpty()) {
+        p.setFont(fs);
+        p.drawText(QRectF(x, cy, l, hs), Qt::AlignCenter, _succursale);
+        cy += hs;
+      }
+      cy += 6;
+      p.setFont(ft);
+      p.drawText(QRectF(x, cy, l, ht), Qt::AlignCenter, _titre);
+    });
+  }
+
+ private:
+  QString _entreprise, _succursale, _titre;
+};
+
+class InfosRapport : public BlocPdf {
+ public:
+  explicit InfosRapport(const Paires& paires) {
+    for (const auto& [l, v] : paires)
+      if (!v.trimmed().isEmpty()) _paires.append({l, v});
+  }
+  DecoupePdf decouper(double largeur) const override {
+    if (_paires.isEmpty()) return {};
+    const QFont gras = policeRapport(9, true), normal = policeRapport(9, false);
+    const QFontMetricsF mg(gras, appareilMesurePdf()), mn(normal, appareilMesurePdf());
+    const double pad = 8, ecart = 16, hl = std::max(mg.height(), mn.height()) + 3;
+    struct Place {
+      double x, y, wl;
+      QString libelle, valeur;
+    };
+    QList<Place> places;
+    double cx = 0, cy = 0;
+    const double utile = largeur - 2 * pad;
+    for (const auto& [l, v] : _paires) {
+      const QString libelle = l + QStringLiteral(": ");
+      const double wl = mg.horizontalAdvance(libelle);
+      const double w = std::min(utile, wl + mn.horizontalAdvance(v));
+      if (cx > 0 && cx + w > utile) {
+        cx = 0;
+        cy += hl;
+      }
+      places.append({cx, cy, wl, libelle, v});
+      cx += w + ecart;
+    }
+    const double h = cy + hl + 2 * pad;
+    return uneTrancheRapport(h + 10, [=](QPainter& p, double x, double y, double l) {
+      boiteArrondieRapport(p, QRectF(x, y, l, h), kBleuPale);
+      p.setPen(QColor(0x21, 0x21, 0x21));
+      for (const Place& pl : places) {
+        const double px = x + pad + pl.x, py = y + pad + pl.y;
+        p.setFont(gras);
+        p.drawText(QRectF(px, py, pl.wl + 1, hl), Qt::AlignLeft | Qt::AlignVCenter, pl.libelle);
+        p.setFont(normal);
+        const double reste = std::max(1.0, utile - pl.x - pl.wl);
+        p.drawText(QRectF(px + pl.wl, py, reste, hl), Qt::AlignLeft | Qt::AlignVCenter,
+                   mn.elidedText(pl.valeur, Qt::ElideRight, reste));
+      }
+    });
+  }
+
+ private:
+  Paires _paires;
+};
+
+class TableauRapport : public BlocPdf {
+ public:
+  TableauRapport(QList<ColonneRapport> colonnes, QList<QStringList> lignes)
+      : _colonnes(std::move(colonnes)), _lignes(std::move(lignes)) {}
+  DecoupePdf decouper(double largeur) const override {
+    double poids = 0;
+    for (const auto& c : _colonnes) poids += c.poids;
+    auto largeurs = std::make_shared<QList<double>>();
+    for (const auto& c : _colonnes) largeurs->append(largeur * c.poids / std::max(poids, 1e-9));
+    DecoupePdf d;
+    d.tranches.push_back(ligne(*largeurs, {}, true, 0));
+    d.enteteRepete = d.tranches.front();
+    for (int i = 0; i < _lignes.size(); ++i) d.tranches.push_back(ligne(*largeurs, _lignes[i], false, i));
+    d.tranches.push_back(TranchePdf{10, [](QPainter&, double, double, double) {}, false});
+    return d;
+  }
+
+ private:
+  TranchePdf ligne(const QList<double>& largeurs, const QStringList& cellules, bool entete, int rang) const {
+    const double h = entete ? 22 : 18;
+    QStringList textes = cellules;
+    if (entete)
+      for (const auto& c : _colonnes) textes << c.titre;
+    TranchePdf t;
+    t.hauteur = h;
+    t.lieeALaSuivante = entete;
+    t.dessiner = [=, this](QPainter& p, double x, double y, double l) {
+      if (entete)
+        p.fillRect(QRectF(x, y, l, h), kMarine);
+      else if (rang % 2 == 1)
+        p.fillRect(QRectF(x, y, l, h), QColor(0xF2, 0xF2, 0xF2));
+      if (!entete) {
+        p.setPen(QPen(QColor(0xD0, 0xD0, 0xD0), 0.5));
+        p.drawLine(QPointF(x, y + h), QPointF(x + l, y + h));
+      }
+      const QFont f = policeRapport(9, entete);
+      const QFontMetricsF m(f, appareilMesurePdf());
+      p.setFont(f);
+      p.setPen(entete ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21));
+      double cx = x;
+      for (int i = 0; i < _colonnes.size(); ++i) {
+        const QRectF cellule(cx + 4, y, largeurs[i] - 8, h);
+        const QString texte = i < textes.size() ? textes[i] : QString();
+        p.drawText(cellule, Qt::AlignVCenter | (_colonnes[i].droite ? Qt::AlignRight : Qt::AlignLeft),
+                   m.elidedText(texte, Qt::ElideRight, cellule.width()));
+        cx += largeurs[i];
+      }
+    };
+    return t;
+  }
+
+  QList<ColonneRapport> _colonnes;
+  QList<QStringList> _lignes;
+};
+
+class TotauxRapport : public BlocPdf {
+ public:
+  explicit TotauxRapport(Paires paires) : _paires(std::move(paires)) {}
+  DecoupePdf decouper(double largeur) const override {
+    if (_paires.isEmpty()) return {};
+    const double pad = 10, colonne = (largeur - 2 * pad) / _paires.size();
+    const StylePdf libelle{8, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre};
+    const StylePdf montant{11, true, false, kMarine, AlignementPdf::centre};
+    auto textes = std::make_shared<QList<QPair<TexteMesurePdf, TexteMesurePdf>>>();
+    double hLibelle = 0, hMontant = 0;
+    for (const auto& [l, v] : _paires) {
+      textes->append({mesurerTextePdf(l, libelle, colonne - 4), mesurerTextePdf(v, montant, colonne - 4)});
+      hLibelle = std::max(hLibelle, textes->back().first.hauteur);
+      hMontant = std::max(hMontant, textes->back().second.hauteur);
+    }
+    const double h = 2 * pad + hLibelle + 2 + hMontant;
+    return uneTrancheRapport(h + 8, [=](QPainter& p, double x, double y, double l) {
+      boiteArrondieRapport(p, QRectF(x, y, l, h), kBleuPale);
+      for (int i = 0; i < textes->size(); ++i) {
+        const double cx = x + pad + i * colonne + 2;
+        (*textes)[i].first.dessiner(p, cx, y + pad);
+        (*textes)[i].second.dessiner(p, cx, y + pad + hLibelle + 2);
+      }
+    });
+  }
+
+ private:
+  Paires _paires;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentPdf> document(const QString& titre) {
+  auto d = std::make_unique<DocumentPdf>(FormatPdf::a4().avecMarge(20));
+  d->setPagination(true);
+  d->setTitre(titre);
+  return d;
+}
+
+std::unique_ptr<BlocPdf> barreTitre(const QString& entreprise, const QString& succursale,
+                                    const QString& titre) {
+  return std::make_unique<BarreTitreRapport>(entreprise, succursale, titre);
+}
+
+std::unique_ptr<BlocPdf> infos(const Paires& paires) { return std::make_unique<InfosRapport>(paires); }
+
+std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes) {
+  return std::make_unique<TableauRapport>(std::move(colonnes), std::move(lignes));
+}
+
+std::unique_ptr<BlocPdf> totaux(const Paires& paires) { return std::make_unique<TotauxRapport>(paires); }
+
+std::unique_ptr<BlocPdf> pied(const QString& texte) {
+  return std::make_unique<TextePdf>(texte, StylePdf{8, false, true, QColor(0x75, 0x75, 0x75)});
+}
+
+}  // namespace rapportPdf

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "impression/document_pdf.h"
+
+// The look shared by the firm's A4 reports: a navy title bar, a box of label and value pairs, a
+// table with a navy header band and zebra rows, a box of totals and "Page n / N" on every page.
+namespace rapportPdf {
+inline constexpr QColor kMarine{0x00, 0x20, 0x60};
+inline constexpr QColor kBleuPale{0xE8, 0xEE, 0xF6};
+
+using Paires = QList<QPair<QString, QString>>;
+
+// A4 portrait, 20 points of margin on every side, numbered pages.
+std::unique_ptr<DocumentPdf> document(const QString& titre);
+
+// The firm ("MERUVA" when empty) in bold 18, the branch in 11 when it says something more, then
+// the report's title in capitals.
+std::unique_ptr<BlocPdf> barreTitre(const QString& entreprise, const QString& succursale,
+                                    const QString& titre);
+// "Label: value" pairs flowing from left to right; a pair whose value is blank is left out.
+std::unique_ptr<BlocPdf> infos(const Paires& paires);
+
+struct ColonneRapport {
+  QString titre;
+  bool droite = false;
+  double poids = 1;
+};
+// Header 22 high on a navy band (repeated on every page), rows 18 high, a light rule under every
+// row and every other row shaded.
+std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes);
+// One row of pairs spread evenly: a small grey label above a bold navy amount.
+std::unique_ptr<BlocPdf> totaux(const Paires& paires);
+// A closing line in small grey print.
+std::unique_ptr<BlocPdf> pied(const QString& texte);
+}  // namespace rapportPdf

@@ -1,0 +1,366 @@
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/taches.h"
+#include "rapports/analytics_service.h"
+#include "rapports/dashboard_ventes_analytics.h"
+#include "rapports_fixture.h"
+#include "ui/graphiques/graphique_series.h"
+
+namespace {
+
+QString texte(const QList<LigneTendance>& l) {
+  QStringList t;
+  for (const auto& r : l) t << QStringLiteral("%1|%2|%3|%4").arg(r.m).arg(r.devise).arg(r.ca).arg(r.qte);
+  return t.join(QLatin1Char(';'));
+}
+QString texte(const QList<LigneCategorie>& l) {
+  QStringList t;
+  for (const auto& r : l) t << QStringLiteral("%1|%2|%3").arg(r.cat, r.devise).arg(r.val);
+  return t.join(QLatin1Char(';'));
+}
+QString texte(const QList<LigneTop>& l) {
+  QStringList t;
+  for (const auto& r : l) t << QStringLiteral("%1|%2|%3|%4").arg(r.prod, r.devise).arg(r.qte).arg(r.ca);
+  return t.join(QLatin1Char(';'));
+}
+
+class Analytics : public RapportsTest {
+ protected:
+  // Sales of 2023 and 2024 only: March 2024 in two currencies, a payments-only April.
+  void annees() {
+    vente(QStringLiteral("2023-05-02"), QStringLiteral("USD"), 10, 0, 1, QStringLiteral("B"),
+          QStringLiteral("Beta"));
+    vente(QStringLiteral("2024-03-02"), QStringLiteral("USD"), 200, 0, 2, QStringLiteral("A"),
+          QStringLiteral("Alpha"), QStringLiteral("0"), QStringLiteral("S1"), QStringLiteral("10"), 10);
+    vente(QStringLiteral("2024-03-05"), QStringLiteral("FC"), 3000, 0, 3, QStringLiteral("A"),
+          QStringLiteral("Alpha"), QStringLiteral("0"), QStringLiteral("S1"), QStringLiteral("C10"));
+    vente(QStringLiteral("2024-03-06"), QStringLiteral("USD"), 50, 0, 4, QString(),
+          QStringLiteral("Sans code"), QStringLiteral("0"), QStringLiteral("S2"), QStringLiteral("99"));
+    vente(QStringLiteral("2024-03-07"), QStringLiteral("USD"), 5, 0, 1, QString(),
+          QString());  // "Inconnu", "Autre"
+    vente(QStringLiteral("2024-03-08"), QStringLiteral("USD"), 999, 0, 50, QStringLiteral("A"),
+          QStringLiteral("Alpha"),
+          QStringLiteral("5"));  // credit: never counted
+    partout(QStringLiteral(
+        "INSERT INTO journaliers (idm, id_suc, status, montant, devise, date_operation) VALUES "
+        "('M1', 'S1', '0', 70, 'USD', '2024-04-10'), ('M1', 'S1', '0', 30, 'USD', '2024-03-10')"));
+    partout(
+        QStringLiteral("INSERT INTO categories (id, categorie, id_enligne, idm, status) VALUES "
+                       "(10, 'Boissons', 'C10', 'M1', '0')"));
+  }
+};
+
+// The stand-in runs the same statements: every action answers what the device computes.
+TEST_F(Analytics, EnLigneEgaleLocal) {
+  annees();
+  for (int i = 0; i < 30; ++i)
+    partout(QStringLiteral("INSERT INTO produits (produit, barcode, idm, status) VALUES (?, ?, 'M1', 0)"),
+            {QStringLiteral("Produit %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(i)});
+  const analytics::Source local{QStringLiteral("M1"), false}, enLigne{QStringLiteral("M1"), true};
+  FiltreAnalytics f;
+  f.annee = QStringLiteral("2024");
+  f.mois = 3;
+  EXPECT_EQ(attendre(local.annees()), (QStringList{QStringLiteral("2024"), QStringLiteral("2023")}));
+  EXPECT_EQ(attendre(enLigne.annees()), attendre(local.annees()));
+  EXPECT_EQ(attendre(enLigne.devises()), (QStringList{QStringLiteral("FC"), QStringLiteral("USD")}));
+
+  const QString tendance = texte(attendre(local.tendance(f)));
+  EXPECT_TRUE(tendance.contains(QStringLiteral("3|USD|275|7")))
+      << qPrintable(tendance);  // 190 + 50 + 5, plus 30 paid
+  EXPECT_TRUE(tendance.contains(QStringLiteral("4|USD|70|0"))) << qPrintable(tendance);  // payments only
+  EXPECT_EQ(texte(attendre(enLigne.tendance(f))), tendance);
+  FiltreAnalytics produit = f;
+  produit.barcode = QStringLiteral("A");
+  EXPECT_EQ(texte(attendre(local.tendance(produit))), QStringLiteral("3|FC|3000|3;3|USD|190|2"));
+  EXPECT_EQ(texte(attendre(enLigne.tendance(produit))), texte(attendre(local.tendance(produit))));
+
+  const QString categories = texte(attendre(local.categories(f)));
+  EXPECT_EQ(categories, QStringLiteral("Boissons|FC|3000;Boissons|USD|190;99|USD|50;Autre|USD|5"));
+  EXPECT_EQ(texte(attendre(enLigne.categories(f))), categories);
+
+  f.limite = 5;
+  const QString top = texte(attendre(local.top(f)));
+  EXPECT_TRUE(top.startsWith(QStringLiteral("Alpha|"))) << qPrintable(top);  // 5 sold over two currencies
+  EXPECT_EQ(top.count(QStringLiteral("Alpha|")), 2);
+  EXPECT_TRUE(top.contains(QStringLiteral("Sans code|USD|4|50")));
+  EXPECT_TRUE(top.contains(QStringLiteral("Inconnu|USD|1|5")));
+  EXPECT_EQ(texte(attendre(enLigne.top(f))), top);
+  f.limite = 1;
+  EXPECT_EQ(texte(attendre(local.top(f))), QStringLiteral("Alpha|FC|3|3000;Alpha|USD|2|190"));
+
+  const auto page2 = attendre(local.produits({}, 25));
+  ASSERT_EQ(page2.size(), 5);
+  EXPECT_EQ(page2[0].produit, QStringLiteral("Produit 25"));
+  EXPECT_EQ(attendre(enLigne.produits(QStringLiteral("oduit 0"), 0)).size(), 10);
+  EXPECT_EQ(attendre(local.produits(QStringLiteral("P2"), 0)).size(), 11);  // by barcode too
+}
+
+class PanneauAnalytics : public Analytics {
+ protected:
+  void SetUp() override {
+    Analytics::SetUp();
+    fenetre.resize(1000, 900);
+    fenetre.show();
+  }
+  DashboardVentesAnalytics* ouvrir(int largeur = 1000) {
+    auto* p = new DashboardVentesAnalytics(&fenetre);
+    p->resize(largeur, 900);
+    p->show();
+    EXPECT_TRUE(attendreQue([p] {
+      return p->pret() && !p->tendance().loading && !p->categories().loading && !p->top().loading;
+    }));
+    ajuster(p, largeur);
+    return p;
+  }
+  // The height the home screen's scrolling body gives the panel.
+  static void ajuster(DashboardVentesAnalytics* p, int largeur) {
+    p->resize(largeur, 900);
+    pomper(20);
+    p->resize(largeur, std::max(p->heightForWidth(largeur), p->minimumSizeHint().height()));
+    pomper(20);
+  }
+  static QString vide(QWidget* carte) {
+    auto* l = carte->findChild<QLabel*>(QStringLiteral("vide"));
+    return l ? l->text() : QString();
+  }
+  QWidget fenetre;
+};
+
+TEST_F(PanneauAnalytics, FirmeSansVenteOffreLAnneeCourante) {
+  for (const char* enLigne : {"non", "oui"}) {
+    PreferencesStore::instance().setString(QStringLiteral("internet_only"), QString::fromLatin1(enLigne));
+    auto* p = ouvrir();
+    EXPECT_EQ(p->annees(), QStringList{QString::number(QDate::currentDate().year())});
+    EXPECT_EQ(p->findChild<QComboBox*>(QStringLiteral("topDevise"))->count(), 1);
+    EXPECT_EQ(vide(p->findChild<QWidget*>(QStringLiteral("carteTendance"))),
+              QStringLiteral("Aucune donnée pour ces critères."));
+    EXPECT_EQ(vide(p->findChild<QWidget*>(QStringLiteral("carteCategories"))),
+              QStringLiteral("Aucune vente ce mois-ci."));
+    EXPECT_EQ(vide(p->findChild<QWidget*>(QStringLiteral("carteTop"))),
+              QStringLiteral("Aucune vente ce mois-ci."));
+    EXPECT_FALSE(p->findChild<QWidget*>(QStringLiteral("tuilesTop")));
+    delete p;
+  }
+  // A sector stored in lower case still gets the school wording.
+  PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral("universite"));
+  auto* ecole = ouvrir();
+  EXPECT_EQ(ecole->findChild<QWidget*>(QStringLiteral("carteTendance"))
+                ->findChild<QLabel*>(QStringLiteral("titreCarte"))
+                ->text(),
+            QStringLiteral("Tendance des entrées caisse"));
+  delete ecole;
+  // A refused server answer counts as no row.
+  ComportementEssai refus;
+  refus.statut = 200;
+  refus.corps = R"({"status":"error","message":"non"})";
+  refus.typeContenu = "application/json";
+  annees();
+  serveurEssai().setComportement(QString::fromLatin1(analytics::kChemin), refus);
+  auto* p = ouvrir();
+  EXPECT_EQ(p->annees().size(), 1);
+  EXPECT_TRUE(p->devises().isEmpty());
+}
+
+TEST_F(PanneauAnalytics, CartesSurLaDerniereAnneeEtNombreDuTop) {
+  annees();
+  auto* p = ouvrir();
+  EXPECT_EQ(p->tendance().filtre.annee, QStringLiteral("2024"));
+  EXPECT_EQ(p->top().filtre.annee, QStringLiteral("2024"));
+  EXPECT_EQ(p->tendance().filtre.idSuc, QStringLiteral("S1"));
+  EXPECT_TRUE(p->categories().filtre.idSuc.isEmpty());
+  EXPECT_EQ(p->categories().nomSuc, QStringLiteral("Toutes les succursales"));
+  auto* champ = p->findChild<QLineEdit*>(QStringLiteral("topNombre"));
+  const struct {
+    const char* saisi;
+    const char* affiche;
+    int nombre;
+    bool recharge;
+  } cas[] = {{"0", "1", 1, true},
+             {"999", "100", 100, true},
+             {"", "100", 100, false},
+             {"100", "100", 100, false},
+             {"7", "7", 7, true}};
+  for (const auto& c : cas) {
+    const int avant = p->chargementsTop();
+    champ->setText(QString::fromLatin1(c.saisi));
+    p->findChild<QToolButton*>(QStringLiteral("appliquerTop"))->click();
+    EXPECT_EQ(champ->text(), QString::fromLatin1(c.affiche)) << c.saisi;
+    EXPECT_EQ(p->top().filtre.limite, c.nombre) << c.saisi;
+    EXPECT_EQ(p->chargementsTop() - avant, c.recharge ? 1 : 0) << c.saisi;
+    attendreQue([p] { return !p->top().loading; });
+  }
+  EXPECT_EQ(p->chargementsTendance(), 1);  // the other cards never reload
+}
+
+TEST_F(PanneauAnalytics, SelecteurDeSuccursaleFermeGardeLaSuccursale) {
+  annees();
+  auto* p = ouvrir();
+  const int avant = p->chargementsTendance();
+  lancerTache(p->_chooseSuc(), QStringLiteral("test"));
+  QDialog* feuille = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    return (feuille = fenetre.findChild<QDialog*>(QStringLiteral("feuilleSuccursales"))) &&
+           feuille->isVisible();
+  }));
+  feuille->reject();
+  pomper(100);
+  EXPECT_EQ(p->tendance().filtre.idSuc, QStringLiteral("S1"));
+  EXPECT_EQ(p->chargementsTendance(), avant);
+}
+
+TEST_F(PanneauAnalytics, UneVieilleReponseLenteNeRemplacePasLaNouvelle) {
+  annees();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  auto* p = ouvrir();
+  ComportementEssai lent;
+  lent.delaiMs = 700;
+  lent.fois = 1;
+  serveurEssai().setComportement(QString::fromLatin1(analytics::kChemin), lent);
+  auto* annee = p->findChild<QComboBox*>(QStringLiteral("tendanceAnnee"));
+  annee->setCurrentIndex(annee->findData(QStringLiteral("2023")));
+  Q_EMIT annee->activated(annee->currentIndex());  // slow: 2023
+  pomper(100);
+  annee->setCurrentIndex(annee->findData(QStringLiteral("2024")));
+  Q_EMIT annee->activated(annee->currentIndex());
+  ASSERT_TRUE(attendreQue([p] { return !p->tendance().loading; }));
+  pomper(900);
+  EXPECT_EQ(p->tendance().filtre.annee, QStringLiteral("2024"));
+  EXPECT_TRUE(texte(p->lignesTendance()).contains(QStringLiteral("4|USD|70|0")));
+}
+
+TEST_F(PanneauAnalytics, DispositionEtGraphiques) {
+  annees();
+  auto* p = ouvrir(900);
+  auto* g = p->findChild<GraphiqueSeries*>(QStringLiteral("graphiqueTendance"));
+  ASSERT_TRUE(g);
+  EXPECT_TRUE(p->large());
+  EXPECT_EQ(g->donnees().etiquettesX.first(), QStringLiteral("Janvier"));
+  pomper(50);
+  auto* tendance = p->findChild<QWidget*>(QStringLiteral("carteTendance"));
+  auto* categories = p->findChild<QWidget*>(QStringLiteral("carteCategories"));
+  EXPECT_GT(categories->x(), tendance->x() + tendance->width());
+  EXPECT_NEAR(tendance->width(), 3 * categories->width() + 24, 30);
+  EXPECT_EQ(categories->y(), tendance->y());
+  // Two currencies in "Barres": two series of twelve.
+  auto* type = p->findChild<QComboBox*>(QStringLiteral("tendanceGraphique"));
+  EXPECT_EQ(type->currentText(), QStringLiteral("Aire"));
+  const int chargements = p->chargementsTendance();
+  for (int t = 0; t <= 4; ++t) {
+    type->setCurrentIndex(t);
+    Q_EMIT type->activated(t);
+    EXPECT_EQ(p->typeGraphique(), t);
+    pomper(200);
+    ajuster(p, 900);
+    capturer(p, QStringLiteral("analytics_type%1").arg(t));
+  }
+  EXPECT_EQ(p->chargementsTendance(), chargements);  // the chart type only redraws
+  EXPECT_EQ(g->donnees().series.size(), 2);
+  EXPECT_EQ(g->donnees().series[1].code, QStringLiteral("USD"));
+  EXPECT_EQ(g->donnees().series[1].valeurs[3], 70);  // payments only
+  EXPECT_EQ(p->findChild<QWidget*>(QStringLiteral("legendeTendance"))->findChildren<QLabel*>().size(), 2);
+  theme::appliquer(true);
+  capturer(p, QStringLiteral("analytics"));
+  theme::appliquer(false);
+
+  ajuster(p, 899);
+  EXPECT_FALSE(p->large());
+  EXPECT_EQ(g->donnees().etiquettesX.first(), QStringLiteral("Jan"));
+  EXPECT_EQ(categories->x(), tendance->x());
+  EXPECT_GT(categories->y(), tendance->y());
+  capturer(p, QStringLiteral("analytics_etroit"));
+
+  // The monthly cards on March 2024: "Autre", an unmatched category code, one line per product.
+  for (const char* objet : {"categoriesMois", "topMois"}) {
+    auto* mois = p->findChild<QComboBox*>(QString::fromLatin1(objet));
+    mois->setCurrentIndex(2);
+    Q_EMIT mois->activated(2);
+  }
+  ASSERT_TRUE(attendreQue([p] { return !p->categories().loading && !p->top().loading; }));
+  ajuster(p, 899);
+  QStringList valeurs;
+  for (auto* l : p->findChild<QWidget*>(QStringLiteral("legendeCategories"))
+                     ->findChildren<QLabel*>(QStringLiteral("valeurCategorie")))
+    valeurs << l->text();
+  EXPECT_EQ(valeurs.first(), QStringLiteral("3\u202F190  (98%)"));
+  QStringList produits;
+  for (auto* l : p->findChildren<QLabel*>(QStringLiteral("produitTop"))) produits << l->text();
+  EXPECT_EQ(produits, (QStringList{QStringLiteral("1. Alpha"), QStringLiteral("2. Sans code"),
+                                   QStringLiteral("3. Inconnu")}));
+  EXPECT_EQ(p->findChildren<QLabel*>(QStringLiteral("caTop")).first()->text(),
+            QStringLiteral("CA : 3\u202F000 FC  -  190 USD"));
+  capturer(p, QStringLiteral("analytics_anneaux"));
+}
+
+TEST_F(PanneauAnalytics, DouzeCategoriesHuitLignesDeLegende) {
+  const QDate auj = QDate::currentDate();
+  for (int i = 0; i < 12; ++i)
+    vente(auj.toString(Qt::ISODate), QStringLiteral("USD"), 100 - i, 0, 1, {}, QStringLiteral("P"),
+          QStringLiteral("0"), QStringLiteral("S1"), QStringLiteral("Famille %1").arg(i));
+  auto* p = ouvrir();
+  EXPECT_EQ(p->lignesCategories().size(), 12);
+  EXPECT_EQ(p->findChild<QWidget*>(QStringLiteral("legendeCategories"))
+                ->findChildren<QLabel*>(QStringLiteral("valeurCategorie"))
+                .size(),
+            8);
+}
+
+TEST_F(PanneauAnalytics, SelecteurDeProduitPauseEtPages) {
+  annees();
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  for (int i = 0; i < 25; ++i)
+    partout(QStringLiteral("INSERT INTO produits (produit, barcode, idm, status) VALUES (?, ?, 'M1', 0)"),
+            {QStringLiteral("Savon %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("S%1").arg(i)});
+  partout(
+      QStringLiteral("INSERT INTO produits (produit, barcode, idm, status) VALUES ('Alpha', 'A', 'M1', 0)"));
+  auto* p = ouvrir();
+  serveurEssai().oublierRequetes();
+  auto produitsDemandes = [this] {
+    QStringList q;
+    for (const auto& r : serveurEssai().requetesRecues(QString::fromLatin1(analytics::kChemin)))
+      if (r.valeur(QStringLiteral("action")) == QLatin1String("products"))
+        q << r.valeur(QStringLiteral("q")) + QLatin1Char('@') + r.valeur(QStringLiteral("offset"));
+    return q;
+  };
+  lancerTache(p->_showProductPicker(), QStringLiteral("test"));
+  QDialog* d = nullptr;
+  ASSERT_TRUE(
+      attendreQue([&] { return (d = fenetre.findChild<QDialog*>(QStringLiteral("selecteurProduit"))); }));
+  auto* liste = d->findChild<QListWidget*>(QStringLiteral("produits"));
+  ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }));  // "Tous", 25 products, the end
+  auto* recherche = d->findChild<QLineEdit*>(QStringLiteral("recherche"));
+  recherche->setText(QStringLiteral("Sav"));
+  pomper(100);
+  recherche->setText(QStringLiteral("Savon"));
+  ASSERT_TRUE(attendreQue([&] { return produitsDemandes().contains(QStringLiteral("Savon@0")); }));
+  ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }));
+  EXPECT_FALSE(produitsDemandes().contains(QStringLiteral("Sav@0")));  // one search for the later text
+  liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum());
+  ASSERT_TRUE(attendreQue([&] { return produitsDemandes().contains(QStringLiteral("Savon@25")); }));
+  pomper(200);
+  liste->verticalScrollBar()->setValue(0);
+  liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum());
+  pomper(200);
+  EXPECT_EQ(produitsDemandes().count(QStringLiteral("Savon@25")), 1);  // the empty page ended the paging
+  capturer(d, QStringLiteral("selecteur_produit"));
+
+  recherche->setText(QStringLiteral("Alpha"));
+  ASSERT_TRUE(attendreQue([&] { return liste->count() == 3; }));
+  Q_EMIT liste->itemClicked(liste->item(1));
+  ASSERT_TRUE(attendreQue([p] { return p->tendance().filtre.barcode == QStringLiteral("A"); }));
+  ASSERT_TRUE(attendreQue([p] { return !p->tendance().loading; }));
+  EXPECT_EQ(p->nomProduit(), QStringLiteral("Alpha"));
+  // Quantities per currency; the payments no longer count.
+  auto* g = p->findChild<GraphiqueSeries*>(QStringLiteral("graphiqueTendance"));
+  EXPECT_EQ(g->donnees().series[1].valeurs[2], 2);
+  EXPECT_EQ(g->donnees().series[1].valeurs[3], 0);
+}
+
+}  // namespace
