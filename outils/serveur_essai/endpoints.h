@@ -45,16 +45,12 @@ class QString;
 QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm);
 void enregistrerCaisse(ServeurEssai& serveur);  // api_appercu_ventes.php, process_payment_brivexpos.php
 
-void enregistrerProfil(ServeurEssai& serveur);
-void enregistrerModifierProduit(
-    ServeurEssai& serveur);  // api_produit_update.php, api_import_produits.php  // signup10.php,
-                             // upload_logo.php, carte_positions.php...
-void enregistrerCaisseBureau(ServeurEssai& serveur);  // api_caisse.php (the desktop till)
-
 void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php, carte_positions.php...
+void enregistrerModifierProduit(ServeurEssai& serveur);  // api_produit_update.php, api_import_produits.php
+void enregistrerCaisseBureau(ServeurEssai& serveur);     // api_caisse.php (the desktop till)
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
-void enregistrerChange(ServeurEssai& serveur);  // api_change_reglages.php, api_devises.php
+void enregistrerChange(ServeurEssai& serveur);      // api_change_reglages.php, api_devises.php
 
 void enregistrerInventaire(ServeurEssai& serveur);  // api_inventaire.php
 // api_produits.php stock lists (get_produits, search_produits, get_ruptures, get_lots_expirants,
@@ -66,7 +62,7 @@ void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php
 void enregistrerHistorique(ServeurEssai& serveur);  // api_historique.php, api_factures.php, sync_produits.php
 // api_imprimer_encore.php "get_facture_info", answered through the duplicate's handler.
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
-void enregistrerRapports(ServeurEssai& serveur);    // api_dashboard_analytics.php, api_chartprofit.php
+void enregistrerRapports(ServeurEssai& serveur);  // api_dashboard_analytics.php, api_chartprofit.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
