@@ -40,43 +40,44 @@ QString reelAvecDecimale(double d) {
 
 Rows expirantsLocaux(Executor& db, const ListesStockService::Contexte& c, int jours) {
   const QString fenetre = QStringLiteral("+%1 day").arg(jours);
-  const Rows groupes = db.rawQuery(QStringLiteral("SELECT e.barcode AS barcode, e.numero_lot AS numero_lot, "
-                                                  "MIN(NULLIF(e.date_expiration, '')) AS date_exp, "
-                                                  "SUM(CASE WHEN e.operation IN ('Entree', 'Retour') THEN "
-                                                  "e.qte WHEN e.operation IN ('Sortie', 'Perdu', "
-                                                  "'Avarie', 'Transfert') THEN -e.qte ELSE 0 END) AS "
-                                                  "mouvements FROM entre_sorties e WHERE e.idm = ? AND "
-                                                  "e.id_suc = ? AND CAST(e.status AS TEXT) = '0' AND "
-                                                  "e.numero_lot IS NOT NULL AND e.numero_lot <> '' AND "
-                                                  "e.date_expiration IS NOT NULL AND e.date_expiration <> '' "
-                                                  "AND DATE(e.date_expiration) <= DATE('now', ?) "
-                                                  "GROUP BY e.barcode, e.numero_lot"),
-                                   {c.idm, c.idSuc, fenetre});
+  // Tens of thousands of groups on a large branch: read as bare lists, not a map per row.
+  const LignesBrutes groupes =
+      db.rawQueryListes(QStringLiteral("SELECT e.barcode AS barcode, e.numero_lot AS numero_lot, "
+                                       "MIN(NULLIF(e.date_expiration, '')) AS date_exp, "
+                                       "SUM(CASE WHEN e.operation IN ('Entree', 'Retour') THEN "
+                                       "e.qte WHEN e.operation IN ('Sortie', 'Perdu', "
+                                       "'Avarie', 'Transfert') THEN -e.qte ELSE 0 END) AS "
+                                       "mouvements FROM entre_sorties e WHERE e.idm = ? AND "
+                                       "e.id_suc = ? AND CAST(e.status AS TEXT) = '0' AND "
+                                       "e.numero_lot IS NOT NULL AND e.numero_lot <> '' AND "
+                                       "e.date_expiration IS NOT NULL AND e.date_expiration <> '' "
+                                       "AND DATE(e.date_expiration) <= DATE('now', ?) "
+                                       "GROUP BY e.barcode, e.numero_lot"),
+                        {c.idm, c.idSuc, fenetre});
   QHash<QString, double> vendus;
-  if (!groupes.isEmpty())
-    for (const Row& v : db.rawQuery(
-             QStringLiteral(
-                 "SELECT barcode, numero_lot, SUM(qte) AS vendu FROM ventes WHERE idm = ? AND id_suc = ? "
-                 "AND CAST(status AS TEXT) <> '1' AND nature <> 'Service' AND (vendre_sans_stock IS NULL "
-                 "OR vendre_sans_stock <> 'oui') AND numero_lot IS NOT NULL AND numero_lot <> '' GROUP "
-                 "BY barcode, numero_lot"),
-             {c.idm, c.idSuc}))
-      vendus.insert(v.value(QStringLiteral("barcode")).toString() + QLatin1Char('|') +
-                        v.value(QStringLiteral("numero_lot")).toString(),
-                    StockService::_toDouble(v.value(QStringLiteral("vendu"))));
+  if (!groupes.lignes.isEmpty())
+    for (const QVariantList& v :
+         db.rawQueryListes(
+               QStringLiteral(
+                   "SELECT barcode, numero_lot, SUM(qte) AS vendu FROM ventes WHERE idm = ? AND id_suc = ? "
+                   "AND CAST(status AS TEXT) <> '1' AND nature <> 'Service' AND (vendre_sans_stock IS NULL "
+                   "OR vendre_sans_stock <> 'oui') AND numero_lot IS NOT NULL AND numero_lot <> '' GROUP "
+                   "BY barcode, numero_lot"),
+               {c.idm, c.idSuc})
+             .lignes)
+      vendus.insert(v[0].toString() + QLatin1Char('|') + v[1].toString(), StockService::_toDouble(v[2]));
   Rows lots;
   QStringList codes;
   QSet<QString> vus;
-  for (const Row& g : groupes) {
-    const QString bc = g.value(QStringLiteral("barcode")).toString();
-    const QString lot = g.value(QStringLiteral("numero_lot")).toString();
-    const double restant = StockService::_toDouble(g.value(QStringLiteral("mouvements"))) -
-                           vendus.value(bc + QLatin1Char('|') + lot);
+  for (const QVariantList& g : groupes.lignes) {
+    const QString bc = g[0].toString();
+    const QString lot = g[1].toString();
+    const double restant = StockService::_toDouble(g[3]) - vendus.value(bc + QLatin1Char('|') + lot);
     if (restant <= StockService::kEpsilon) continue;
     lots << Row{{QStringLiteral("barcode"), bc},
                 {QStringLiteral("produit"), bc},
                 {QStringLiteral("numero_lot"), lot},
-                {QStringLiteral("date_expiration"), g.value(QStringLiteral("date_exp")).toString()},
+                {QStringLiteral("date_expiration"), g[2].toString()},
                 {QStringLiteral("restant"), restant}};
     if (!vus.contains(bc)) {
       vus.insert(bc);
