@@ -42,18 +42,32 @@ void deuxSuccursales(const QString& chemin) {
   c.valider();
 }
 
+// The same engine calls, each step timed, so that the figure shows where the time goes.
 double plancherReparation(const QString& chemin) {
   ConnexionSqlite c;
   c.ouvrir(chemin);
+  const QString idm = QStringLiteral("M1");
   const auto t0 = std::chrono::steady_clock::now();
-  StockService::reparerReportsNegatifs(c, QStringLiteral("M1"));
+  auto t = t0;
+  StockService::reparerReportsNegatifs(c, idm);
+  double negatifs = msDepuisBench(t), purge = 0, posterieurs = 0, recalcul = 0;
   for (const QString& suc : {QStringLiteral("S1"), QStringLiteral("S2")}) {
     c.commencer();
-    StockService::purgerPaniersFantomes(c, suc, QStringLiteral("M1"));
-    StockService::supprimerReportsPosterieurs(c, suc, QStringLiteral("M1"));
-    StockService::recalculerToutDepuisJournal(c, suc, QStringLiteral("M1"));
+    t = std::chrono::steady_clock::now();
+    StockService::purgerPaniersFantomes(c, suc, idm);
+    purge += msDepuisBench(t);
+    t = std::chrono::steady_clock::now();
+    StockService::supprimerReportsPosterieurs(c, suc, idm);
+    posterieurs += msDepuisBench(t);
+    t = std::chrono::steady_clock::now();
+    StockService::recalculerToutDepuisJournal(c, suc, idm);
+    recalcul += msDepuisBench(t);
     c.valider();
   }
+  std::printf(
+      "  plancher par étape : reparerReportsNegatifs %.2f s, purgerPaniersFantomes %.2f s, "
+      "supprimerReportsPosterieurs %.2f s, recalculerToutDepuisJournal %.2f s\n",
+      negatifs / 1000, purge / 1000, posterieurs / 1000, recalcul / 1000);
   return msDepuisBench(t0);
 }
 
