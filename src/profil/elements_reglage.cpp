@@ -94,6 +94,11 @@ QDialog* dialogue(QWidget* parent, const QString& nom, const QString& titre, QVB
 
 QCoro::Task<int> executer(QDialog* dialogue) {
   QPointer<QDialog> d(dialogue);
+  // The scrolling body asks for its content's height, up to most of the screen.
+  if (auto* defile = d->findChild<QScrollArea*>(); defile && defile->widget()) {
+    const int voulu = defile->widget()->sizeHint().height() + 4;
+    defile->setMinimumHeight(qMin(voulu, 480));
+  }
   poserVoile(d);
   d->open();
   const int r = co_await qCoro(d.data(), &QDialog::finished);

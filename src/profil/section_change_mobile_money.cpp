@@ -89,25 +89,23 @@ SectionChangeMobileMoney::SectionChangeMobileMoney(ReglagesProfil& reglages, con
 }
 
 void SectionChangeMobileMoney::construireRegles() {
-  while (QLayoutItem* i = _placeRegles->takeAt(0)) {
-    if (i->widget()) i->widget()->deleteLater();
-    if (i->layout()) {
-      while (QLayoutItem* j = i->layout()->takeAt(0)) {
-        if (j->widget()) j->widget()->deleteLater();
-        delete j;
-      }
-    }
-    delete i;
-  }
-  auto* titre = new QLabel(QStringLiteral("Monnaie du pays"), _blocRegles);
+  // Rebuilt whole once the currencies are known: the old rows go with their container.
+  delete _contenuRegles;
+  _contenuRegles = new QWidget(_blocRegles);
+  _placeRegles->addWidget(_contenuRegles);
+  auto* l = new QVBoxLayout(_contenuRegles);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(8);
+  QWidget* bloc = _contenuRegles;
+  auto* titre = new QLabel(QStringLiteral("Monnaie du pays"), bloc);
   titre->setProperty("role", "sous-titre");
-  _placeRegles->addWidget(titre);
-  _placeRegles->addWidget(elementsReglage::aide(
-      _blocRegles,
+  l->addWidget(titre);
+  l->addWidget(elementsReglage::aide(
+      bloc,
       QStringLiteral("Celle dans laquelle vos taux sont exprimés. Le calcul de change s'appuie sur elle : "
                      "si elle est mal réglée, les montants convertis sont faux.")));
   if (_devises.size() > 1) {
-    auto* choix = new QComboBox(_blocRegles);
+    auto* choix = new QComboBox(bloc);
     choix->setObjectName(QStringLiteral("choixDeviseLocale"));
     choix->setAccessibleName(QStringLiteral("Monnaie du pays"));
     choix->addItems(_devises);
@@ -117,25 +115,25 @@ void SectionChangeMobileMoney::construireRegles() {
       choix->setCurrentText(_deviseLocale);  // moves once the gate agreed
       lancerTache(changerDeviseLocale(code), QStringLiteral("Monnaie du pays"));
     });
-    _placeRegles->addWidget(choix);
+    l->addWidget(choix);
   } else {
     auto* note =
         new QLabel(QStringLiteral("Vous n'avez encore créé aucune devise. Créez-les dans l'écran Devises : "
                                   "c'est la liste que tous les écrans du change proposeront."),
-                   _blocRegles);
+                   bloc);
     note->setObjectName(QStringLiteral("noteAucuneDevise"));
     note->setWordWrap(true);
     note->setProperty("role", "encadre");
-    _placeRegles->addWidget(note);
+    l->addWidget(note);
   }
-  auto* trait = new QFrame(_blocRegles);
+  auto* trait = new QFrame(bloc);
   trait->setFrameShape(QFrame::HLine);
-  _placeRegles->addWidget(trait);
+  l->addWidget(trait);
   for (const RegleChange& regle : kReglesChange) {
     const QString cle = QLatin1String(regle.cle);
-    auto* s = elementsReglage::ligneInterrupteur(
-        _blocRegles, _placeRegles, QStringLiteral("interrupteur_") + cle, QString::fromUtf8(regle.titre),
-        QString::fromUtf8(regle.aide), _regles.value(cle));
+    auto* s = elementsReglage::ligneInterrupteur(bloc, l, QStringLiteral("interrupteur_") + cle,
+                                                 QString::fromUtf8(regle.titre),
+                                                 QString::fromUtf8(regle.aide), _regles.value(cle));
     connect(s, &QCheckBox::clicked, this, [this, s, cle](bool on) {
       s->setChecked(!on);  // moves once the gate agreed
       lancerTache(basculerRegle(cle, on), QStringLiteral("Règle du change"));

@@ -42,4 +42,5 @@ class SectionChangeMobileMoney : public QWidget {
   bool _lues = false;
   QWidget* _blocRegles = nullptr;
   QVBoxLayout* _placeRegles = nullptr;
+  QWidget* _contenuRegles = nullptr;
 };

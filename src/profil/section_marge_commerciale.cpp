@@ -156,6 +156,9 @@ QDialog* SectionMargeCommerciale::construireConfirmation(double marge, const QSt
   travail->setObjectName(QStringLiteral("margeEnCours"));
   travail->hide();
   corps->addWidget(travail);
+  corps->addStretch();
+  // Room under the field for the messages, which must not hide it.
+  d->setMinimumHeight(380);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);

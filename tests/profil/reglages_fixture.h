@@ -71,6 +71,7 @@ class TestReglagesEntreprise : public TestProfil {
     RefuseeMessage,
     RefuseeSansMessage,
     AutreStatut,
+    NonJson,
     Injoignable,
     NonAdmin,
     SansIdm
@@ -95,6 +96,9 @@ class TestReglagesEntreprise : public TestProfil {
         break;
       case Cas::AutreStatut:
         serveurEssai().setComportement(chemin, {0, 503, "indisponible", json});
+        break;
+      case Cas::NonJson:
+        serveurEssai().setComportement(chemin, {0, 200, "<html>maintenance</html>", "text/html"});
         break;
       case Cas::Injoignable:
         serveurInjoignable();
