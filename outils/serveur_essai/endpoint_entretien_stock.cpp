@@ -103,20 +103,6 @@ ReponseHttp maintenanceEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   return ReponseHttp::json(o);
 }
 
-ReponseHttp propagationEssai(ServeurEssai& serveur, const RequeteHttp& r) {
-  if (r.valeur(QStringLiteral("action")) != QLatin1String("propager_champs"))
-    return refusEntretienEssai(QStringLiteral("Action inconnue."));
-  const QString bc = r.valeur(QStringLiteral("barcode"));
-  if (r.valeur(QStringLiteral("idm")).isEmpty() || bc.isEmpty())
-    return refusEntretienEssai(QStringLiteral("Produit introuvable"));
-  serveur.avecBase([&](ConnexionSqlite& b) {
-    b.execute(QStringLiteral(
-                  "INSERT INTO propagations_essai (idm, barcode, suc_origine, champs) VALUES (?, ?, ?, ?)"),
-              {r.valeur(QStringLiteral("idm")), bc, r.valeur(QStringLiteral("suc_origine")),
-               r.valeur(QStringLiteral("champs"))});
-  });
-  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
-}
 }  // namespace
 
 void enregistrerEntretienStock(ServeurEssai& serveur) {
@@ -126,9 +112,6 @@ void enregistrerEntretienStock(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS baselines_essai (idm TEXT, id_suc TEXT, barcode TEXT, "
                        "stock REAL, PRIMARY KEY (idm, id_suc, barcode))"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS propagations_essai (id INTEGER PRIMARY KEY, idm TEXT, "
-                       "barcode TEXT, suc_origine TEXT, champs TEXT)"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/reancrer_baseline.php"),
                    [&serveur](const RequeteHttp& r) { return reancrerEssai(serveur, r); });
@@ -136,8 +119,6 @@ void enregistrerEntretienStock(ServeurEssai& serveur) {
                    [&serveur](const RequeteHttp& r) { return recalcCacheEssai(serveur, r); });
   serveur.endpoint(QStringLiteral("/meruva/mob/maintenance_coherence.php"),
                    [&serveur](const RequeteHttp& r) { return maintenanceEssai(serveur, r); });
-  serveur.endpoint(QStringLiteral("/meruva/mob/api_produit_update.php"),
-                   [&serveur](const RequeteHttp& r) { return propagationEssai(serveur, r); });
 }
 
 namespace entretien_essai {

@@ -32,6 +32,7 @@
 #include "produits/import_produits_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "produits/modifier_produit_screen.h"
+#include "produits/produit_propagation_service.h"
 #include "profil/profile_screen.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
@@ -45,7 +46,6 @@
 #include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
-#include "sync/file_propagation_produits.h"
 #include "sync/sync_stats_screen.h"
 #include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
@@ -168,7 +168,7 @@ void raccorderDomaines() {
   // The engine's tick, its start-up repair and the server requests after a clean pass.
   auto& crochetsSync = AutoSyncService::instance().crochets();
   AutoSyncService::instance().brancherTick();
-  crochetsSync.viderPropagation = &FilePropagationProduits::vider;
+  crochetsSync.viderPropagation = &ProduitPropagationService::vider;
   // A loyalty settings save that did not reach the server goes again after the next clean pass.
   crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);
   // Every sale ends on the receipt screen; the duplicate also answers the pending-receipt offer.

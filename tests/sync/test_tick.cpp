@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "produits/produit_propagation_service.h"
 #include "serveur_essai/endpoint_entretien_stock.h"
 #include "stock/stock_reconciliation_service.h"
-#include "sync/file_propagation_produits.h"
 #include "sync/refs_pull_service.h"
 #include "sync_fixture.h"
 #include "ui/avis.h"
@@ -40,7 +40,7 @@ class TickTest : public SyncTest {
     RefsPullService::instance().reinitialiser();
     StockReconciliationService::reinitialiser();
     moteur().brancherTick();
-    moteur().crochets().viderPropagation = &FilePropagationProduits::vider;
+    moteur().crochets().viderPropagation = &ProduitPropagationService::vider;
     entretien_essai::configurerCles(serveurEssai(), QStringLiteral("ESSAI-B"), QStringLiteral("ESSAI-C"));
     PreferencesStore::instance().setString(QStringLiteral("cle_recalc_cache_stock"),
                                            QStringLiteral("ESSAI-C"));
@@ -113,9 +113,9 @@ TEST_F(TickTest, ServeurInjoignableLancePourtantLesReceptions) {
   serveurEssai().setComportement(kCheminPingEssai, {.statut = 503, .corps = "indisponible"});
   serveurEssai().setComportement(kCheminImport, {.statut = 503, .corps = "indisponible"});
   p.setString(QStringLiteral("propagation_produits_attente"),
-              QStringLiteral(R"([{"idm":"M1","barcode":"111","suc_origine":"S1","champs":{}},)"
-                             R"({"idm":"M1","barcode":"","suc_origine":"S1","champs":{}},)"
-                             R"({"idm":"M1","barcode":"333","suc_origine":"S1","champs":{}}])"));
+              QStringLiteral(R"([{"idm":"M1","barcode":"111","suc_origine":"S1","champs":{"pv":1}},)"
+                             R"({"idm":"M1","barcode":"222","suc_origine":"S1","champs":{}},)"
+                             R"({"idm":"M1","barcode":"333","suc_origine":"S1","champs":{"pv":3}}])"));
   CaptureJournal journal;
   attendre(moteur()._tick());
   ASSERT_TRUE(attendreQue(
