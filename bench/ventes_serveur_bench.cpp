@@ -101,10 +101,16 @@ QCoro::Task<> mesurerServeur(int& code) {
   co_await DatabaseService::instance().database();
   const auto t0 = std::chrono::steady_clock::now();
   QPointer<VentesServeurScreen> e = new VentesServeurScreen;
+  const double creation = msDepuisBench(t0);
   e->resize(1000, 700);
   e->show();
+  // The longest the event loop waits while the opening goes on (index building included).
+  double pauseMax = 0;
+  auto tic = std::chrono::steady_clock::now();
   while (e && !e->initialise()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    pauseMax = std::max(pauseMax, msDepuisBench(tic));
+    tic = std::chrono::steady_clock::now();
     if (msDepuisBench(t0) > 120000) break;
   }
   if (!e || !e->initialise() || e->produits().size() != 50) {
@@ -112,7 +118,10 @@ QCoro::Task<> mesurerServeur(int& code) {
     code = 3;
     co_return;
   }
-  std::printf("Ouverture (index créés une fois, première page) : %.1f ms\n", msDepuisBench(t0));
+  std::printf(
+      "Ouverture (index créés une fois) : %.1f ms, dont création de l'écran %.1f ms ; plus longue pause "
+      "de la boucle ensuite %.1f ms\n",
+      msDepuisBench(t0), creation, pauseMax);
 
   std::vector<double> listes, figures, listesNues, figuresNues;
   sqlite3* brut = nullptr;

@@ -19,12 +19,14 @@
 #include <QVBoxLayout>
 
 #include "auth/admin_guard.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -75,6 +77,11 @@ QIcon iconeLoupeServeur() {
   p.drawEllipse(QRectF(3, 3, 10, 10));
   p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
   return QIcon(loupe);
+}
+
+TravailleurBase& travailleurServeur() {
+  static TravailleurBase fil;
+  return fil;
 }
 
 qint64 idDe(const Row& r) { return r.value(QStringLiteral("id")).toLongLong(); }
@@ -315,12 +322,14 @@ QCoro::Task<> VentesServeurScreen::_initializeData() {
     _db = db;
     SchemaVentes::checkAndAddColumns(DatabaseService::instance());
     SchemaVentes::ajouterColonneDevise(DatabaseService::instance());
-    VentesServeurService::indexServeur(*db);
+    co_await _loadInitialProduits();
+    if (!self) co_return;
+    // Building the indexes of a large branch takes seconds, once: off the UI thread, the list already shown.
+    co_await travailleurServeur().executer([](ConnexionSqlite& c) { VentesServeurService::indexServeur(c); });
+    if (!self) co_return;
     co_await _getSalesCount();
     if (!self) co_return;
     co_await _loadTotalVentes();
-    if (!self) co_return;
-    co_await _loadInitialProduits();
     if (!self) co_return;
     _minuterieListe->start(horloge::delaiMs(kRafraichissementListeMs));
     _minuterieFigures->start(horloge::delaiMs(kRafraichissementFiguresMs));

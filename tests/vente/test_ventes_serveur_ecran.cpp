@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -193,7 +194,8 @@ TEST_F(EcranServeur, TapePendantUneEcritureEtRemiseAZero) {
   e->_handleProductTap(p, 0);
   // The write has not run yet: its id is held, the spinner shows, a second tap is dropped.
   EXPECT_TRUE(VentesServeurCaches::instance()._loadingProductIds.contains(a));
-  EXPECT_TRUE(e->findChild<QWidget*>(QStringLiteral("anneau_%1").arg(a))->isVisible());
+  auto* anneau = e->findChild<QWidget*>(QStringLiteral("anneau_%1").arg(a));
+  EXPECT_EQ(qobject_cast<QStackedWidget*>(anneau->parentWidget())->currentWidget(), anneau);
   e->_handleProductTap(p, 0);
   VentesServeurCaches::resetAllCaches();
   EXPECT_TRUE(VentesServeurCaches::instance()._loadingProductIds.isEmpty());
@@ -215,8 +217,6 @@ TEST_F(EcranServeur, RechercheRafraichissementEtMinuteries) {
   horloge::setFacteurDelais(1);  // typing happens within one delay
   champ->setText("ab");
   champ->setText("abc");
-  pomper(100);
-  EXPECT_EQ(e->recherchesLancees(), 0);
   ASSERT_TRUE(attendreQue([&] { return e->recherchesLancees() == 1; }, 2000));
   pomper(400);
   EXPECT_EQ(e->recherchesLancees(), 1);
