@@ -48,6 +48,7 @@ double medianeRapports(std::vector<double> v) {
 
 void remplirRapports(const QString& chemin, const QDate& aujourdhui) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  exec(db, "PRAGMA cache_size = -262144");  // the indexes of a million random dates stay in memory
   std::mt19937 alea(11);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(
@@ -74,6 +75,7 @@ void remplirRapports(const QString& chemin, const QDate& aujourdhui) {
     sqlite3_bind_text(st, 11, i % 50 ? "0" : "5", -1, SQLITE_STATIC);
     sqlite3_step(st);
     sqlite3_reset(st);
+    if ((i + 1) % 200000 == 0) std::printf("  %d lignes de vente\n", i + 1);
   }
   sqlite3_finalize(st);
   sqlite3_prepare_v2(db,

@@ -19,9 +19,12 @@ const QString kCleTopAnalytics = QStringLiteral(
 QString moisAnalytics(int mois) { return QStringLiteral("%1").arg(mois, 2, 10, QLatin1Char('0')); }
 
 // The sale lines of one month of the card: firm, paid, month, then currency and branch when set.
+// The month is a text range rather than LIKE 'yyyy-MM%' (the same lines), so the date index serves.
 QString filtreMoisAnalytics(const QString& idm, const FiltreAnalytics& f, QVariantList& args) {
-  QString w = QStringLiteral(" WHERE v.idm = ? AND v.status = '0' AND v.date_operation LIKE ?");
-  args << idm << f.annee + QLatin1Char('-') + moisAnalytics(f.mois) + QLatin1Char('%');
+  QString w = QStringLiteral(
+      " WHERE v.idm = ? AND v.status = '0' AND v.date_operation >= ? AND v.date_operation < ?");
+  args << idm << f.annee + QLatin1Char('-') + moisAnalytics(f.mois)
+       << f.annee + QLatin1Char('-') + moisAnalytics(f.mois + 1);
   if (!f.devise.isEmpty()) {
     w += QStringLiteral(" AND v.devise = ?");
     args << f.devise;

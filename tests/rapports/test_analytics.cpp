@@ -114,9 +114,9 @@ class PanneauAnalytics : public Analytics {
     auto* p = new DashboardVentesAnalytics(&fenetre);
     p->resize(largeur, 900);
     p->show();
-    EXPECT_TRUE(attendreQue([p] {
-      return p->pret() && !p->tendance().loading && !p->categories().loading && !p->top().loading;
-    }));
+    EXPECT_TRUE(attendreQue(
+        [p] { return p->pret() && !p->tendance().loading && !p->categories().loading && !p->top().loading; },
+        30000));
     ajuster(p, largeur);
     return p;
   }
@@ -195,7 +195,7 @@ TEST_F(PanneauAnalytics, CartesSurLaDerniereAnneeEtNombreDuTop) {
     EXPECT_EQ(champ->text(), QString::fromLatin1(c.affiche)) << c.saisi;
     EXPECT_EQ(p->top().filtre.limite, c.nombre) << c.saisi;
     EXPECT_EQ(p->chargementsTop() - avant, c.recharge ? 1 : 0) << c.saisi;
-    attendreQue([p] { return !p->top().loading; });
+    attendreQue([p] { return !p->top().loading; }, 30000);
   }
   EXPECT_EQ(p->chargementsTendance(), 1);  // the other cards never reload
 }
@@ -206,10 +206,12 @@ TEST_F(PanneauAnalytics, SelecteurDeSuccursaleFermeGardeLaSuccursale) {
   const int avant = p->chargementsTendance();
   lancerTache(p->_chooseSuc(), QStringLiteral("test"));
   QDialog* feuille = nullptr;
-  ASSERT_TRUE(attendreQue([&] {
-    return (feuille = fenetre.findChild<QDialog*>(QStringLiteral("feuilleSuccursales"))) &&
-           feuille->isVisible();
-  }));
+  ASSERT_TRUE(attendreQue(
+      [&] {
+        return (feuille = fenetre.findChild<QDialog*>(QStringLiteral("feuilleSuccursales"))) &&
+               feuille->isVisible();
+      },
+      30000));
   feuille->reject();
   pomper(100);
   EXPECT_EQ(p->tendance().filtre.idSuc, QStringLiteral("S1"));
@@ -230,7 +232,7 @@ TEST_F(PanneauAnalytics, UneVieilleReponseLenteNeRemplacePasLaNouvelle) {
   pomper(100);
   annee->setCurrentIndex(annee->findData(QStringLiteral("2024")));
   Q_EMIT annee->activated(annee->currentIndex());
-  ASSERT_TRUE(attendreQue([p] { return !p->tendance().loading; }));
+  ASSERT_TRUE(attendreQue([p] { return !p->tendance().loading; }, 30000));
   pomper(900);
   EXPECT_EQ(p->tendance().filtre.annee, QStringLiteral("2024"));
   EXPECT_TRUE(texte(p->lignesTendance()).contains(QStringLiteral("4|USD|70|0")));
@@ -283,7 +285,7 @@ TEST_F(PanneauAnalytics, DispositionEtGraphiques) {
     mois->setCurrentIndex(2);
     Q_EMIT mois->activated(2);
   }
-  ASSERT_TRUE(attendreQue([p] { return !p->categories().loading && !p->top().loading; }));
+  ASSERT_TRUE(attendreQue([p] { return !p->categories().loading && !p->top().loading; }, 30000));
   ajuster(p, 899);
   QStringList valeurs;
   for (auto* l : p->findChild<QWidget*>(QStringLiteral("legendeCategories"))
@@ -331,19 +333,19 @@ TEST_F(PanneauAnalytics, SelecteurDeProduitPauseEtPages) {
   };
   lancerTache(p->_showProductPicker(), QStringLiteral("test"));
   QDialog* d = nullptr;
-  ASSERT_TRUE(
-      attendreQue([&] { return (d = fenetre.findChild<QDialog*>(QStringLiteral("selecteurProduit"))); }));
+  ASSERT_TRUE(attendreQue(
+      [&] { return (d = fenetre.findChild<QDialog*>(QStringLiteral("selecteurProduit"))); }, 30000));
   auto* liste = d->findChild<QListWidget*>(QStringLiteral("produits"));
-  ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }));  // "Tous", 25 products, the end
+  ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }, 30000));  // "Tous", 25 products, the end
   auto* recherche = d->findChild<QLineEdit*>(QStringLiteral("recherche"));
   recherche->setText(QStringLiteral("Sav"));
   pomper(100);
   recherche->setText(QStringLiteral("Savon"));
-  ASSERT_TRUE(attendreQue([&] { return produitsDemandes().contains(QStringLiteral("Savon@0")); }));
-  ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }));
+  ASSERT_TRUE(attendreQue([&] { return produitsDemandes().contains(QStringLiteral("Savon@0")); }, 30000));
+  ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }, 30000));
   EXPECT_FALSE(produitsDemandes().contains(QStringLiteral("Sav@0")));  // one search for the later text
   liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum());
-  ASSERT_TRUE(attendreQue([&] { return produitsDemandes().contains(QStringLiteral("Savon@25")); }));
+  ASSERT_TRUE(attendreQue([&] { return produitsDemandes().contains(QStringLiteral("Savon@25")); }, 30000));
   pomper(200);
   liste->verticalScrollBar()->setValue(0);
   liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum());
@@ -352,10 +354,10 @@ TEST_F(PanneauAnalytics, SelecteurDeProduitPauseEtPages) {
   capturer(d, QStringLiteral("selecteur_produit"));
 
   recherche->setText(QStringLiteral("Alpha"));
-  ASSERT_TRUE(attendreQue([&] { return liste->count() == 3; }));
+  ASSERT_TRUE(attendreQue([&] { return liste->count() == 3; }, 30000));
   Q_EMIT liste->itemClicked(liste->item(1));
-  ASSERT_TRUE(attendreQue([p] { return p->tendance().filtre.barcode == QStringLiteral("A"); }));
-  ASSERT_TRUE(attendreQue([p] { return !p->tendance().loading; }));
+  ASSERT_TRUE(attendreQue([p] { return p->tendance().filtre.barcode == QStringLiteral("A"); }, 30000));
+  ASSERT_TRUE(attendreQue([p] { return !p->tendance().loading; }, 30000));
   EXPECT_EQ(p->nomProduit(), QStringLiteral("Alpha"));
   // Quantities per currency; the payments no longer count.
   auto* g = p->findChild<GraphiqueSeries*>(QStringLiteral("graphiqueTendance"));

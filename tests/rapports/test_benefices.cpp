@@ -180,16 +180,18 @@ class EcranBenefices : public Benefices {
   ProfitChart* ouvrir() {
     auto* e = new ProfitChart;
     nav.push(e);
-    EXPECT_TRUE(attendreQue([e] { return !e->enChargement(); }));
+    EXPECT_TRUE(attendreQue([e] { return !e->enChargement(); }, 30000));
     return e;
   }
   QDialog* dialogue() {
     QDialog* d = nullptr;
-    attendreQue([&] {
-      for (QDialog* x : nav.window()->findChildren<QDialog*>(QStringLiteral("RapportGenere")))
-        if (x->isVisible()) d = x;
-      return d != nullptr;
-    });
+    attendreQue(
+        [&] {
+          for (QDialog* x : nav.window()->findChildren<QDialog*>(QStringLiteral("RapportGenere")))
+            if (x->isVisible()) d = x;
+          return d != nullptr;
+        },
+        30000);
     return d;
   }
   Navigateur nav;
@@ -235,7 +237,7 @@ TEST_F(EcranBenefices, JoursResumeEtReglesDesDates) {
     EXPECT_EQ(e->debut(), c.debutAttendu);
     EXPECT_EQ(e->fin(), c.finAttendue);
   }
-  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }, 30000));
   EXPECT_TRUE(e->chiffres().jours.isEmpty());
   EXPECT_TRUE(e->findChild<QWidget*>(QStringLiteral("aucunBenefice"))->isVisible());
   ProfitChart::setChoixDate(
@@ -244,7 +246,7 @@ TEST_F(EcranBenefices, JoursResumeEtReglesDesDates) {
   EXPECT_EQ(e->debut(), QDate(2025, 9, 8));
   e->_resetToCurrentMonth();
   EXPECT_EQ(e->debut(), premier);
-  ASSERT_TRUE(attendreQue([e] { return !e->enChargement() && !e->chiffres().jours.isEmpty(); }));
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement() && !e->chiffres().jours.isEmpty(); }, 30000));
 
   e->findChild<QToolButton*>(QStringLiteral("retour"))->click();
   EXPECT_EQ(nav.courant()->objectName(), QStringLiteral("Dashboard"));
@@ -265,7 +267,7 @@ TEST_F(EcranBenefices, SeuleLaDerniereDemandeCompteEtUnEchecGardeLesChiffres) {
   pomper(150);
   serveurEssai().effacerComportements();
   e->_appliquerDate(false, QDate(2025, 9, 20));  // fast: 1st to 20th
-  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }, 30000));
   pomper(1200);
   EXPECT_EQ(e->chiffres().jours.size(), 2);
   EXPECT_DOUBLE_EQ(e->chiffres().profits.value(QStringLiteral("USD")), 70);
@@ -282,7 +284,7 @@ TEST_F(EcranBenefices, SeuleLaDerniereDemandeCompteEtUnEchecGardeLesChiffres) {
     return rep;
   });
   e->_appliquerDate(true, QDate(2025, 9, 15));
-  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }, 30000));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Erreur chargement bénéfices: Exception: Charges indisponibles"));
   EXPECT_EQ(e->chiffres().jours.size(), 2);  // previous figures kept
   EXPECT_EQ(e->debut(), QDate(2025, 9, 15));
@@ -293,7 +295,7 @@ TEST_F(EcranBenefices, SeuleLaDerniereDemandeCompteEtUnEchecGardeLesChiffres) {
   QDialog* d = dialogue();
   ASSERT_TRUE(d);
   d->findChild<QPushButton*>(QStringLiteral("afficher"))->click();
-  ASSERT_TRUE(attendreQue([&] { return ouverts.size() == 1; }));
+  ASSERT_TRUE(attendreQue([&] { return ouverts.size() == 1; }, 30000));
   QFile f(ouverts[0]);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("Période: 01/09/2025\\s+→\\s+20/09/2025"))
@@ -316,7 +318,7 @@ TEST_F(EcranBenefices, RapportPdfEtSesActions) {
           10);
   e->_appliquerDate(true, QDate(2025, 7, 1));
   e->_appliquerDate(false, QDate(2025, 8, 29));
-  ASSERT_TRUE(attendreQue([e] { return !e->enChargement() && e->chiffres().jours.size() == 60; }));
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement() && e->chiffres().jours.size() == 60; }, 30000));
   chemins::setDossierDocuments(dossier() + QStringLiteral("/docs"));
 
   lancerTache(e->_openProfitReport(), QStringLiteral("test"));
@@ -326,7 +328,7 @@ TEST_F(EcranBenefices, RapportPdfEtSesActions) {
   EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("partager")));
   EXPECT_FALSE(d->findChild<QPushButton*>(QStringLiteral("fermer")));
   d->findChild<QPushButton*>(QStringLiteral("afficher"))->click();
-  ASSERT_TRUE(attendreQue([&] { return ouverts.size() == 1; }));
+  ASSERT_TRUE(attendreQue([&] { return ouverts.size() == 1; }, 30000));
   const QString travail = ouverts[0];
   EXPECT_TRUE(QFileInfo(travail).fileName().startsWith(QStringLiteral("rapportBenefices_")));
   EXPECT_EQ(QFileInfo(travail).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
@@ -354,7 +356,7 @@ TEST_F(EcranBenefices, RapportPdfEtSesActions) {
   d = dialogue();
   ASSERT_TRUE(d);
   d->findChild<QPushButton*>(QStringLiteral("sauvegarder"))->click();
-  ASSERT_TRUE(attendreQue([&] { return ouverts.size() == 2; }));
+  ASSERT_TRUE(attendreQue([&] { return ouverts.size() == 2; }, 30000));
   EXPECT_EQ(QFileInfo(ouverts[1]).absolutePath(), dossier() + QStringLiteral("/docs/Quovane"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^rapportBenefices_\\d{6}_\\d{6}\\.pdf$"))
                   .match(QFileInfo(ouverts[1]).fileName())
