@@ -238,7 +238,8 @@ void MigrationService::ensureIndexesLecture(Executor& db) {
   // The stock recomputation sums a product's journal from the index alone; receipts find an
   // invoice's lines, a customer's sales and the day's invoices without walking the branch.
   static const IndexSchema indexes[] = {
-      {"idx_es_stock_couvrant", "entre_sorties", "idm, id_suc, barcode, status, operation, qte"},
+      {"idx_es_stock_couvrant", "entre_sorties",
+       "idm, id_suc, barcode, status, operation, qte, date_operation"},
       {"idx_ventes_facture", "ventes", "idm, id_suc, facture"},
       {"idx_ventes_client", "ventes", "idm, client"},
       {"idx_ventes_suc_date", "ventes", "idm, id_suc, date_operation, facture"},

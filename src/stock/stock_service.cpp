@@ -502,7 +502,9 @@ void StockService::raccorderAuSchema() {
 int StockService::purgerPaniersFantomes(Executor& database, const QString& idSuc, const QString& idm) {
   const QString limite = stkJourLocal(horloge::maintenant().addSecs(-172800));
   return database.rawUpdate(
-      QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '3' "
+      // status has TEXT affinity, so the plain comparison matches what the cast did and lets the
+      // basket index find the open lines instead of walking every sale of the branch.
+      QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' "
                      "AND COALESCE(tableid, '') = '' "
                      "AND (date_operation IS NULL OR date_operation = '' OR date_operation < ?)"),
       {idm, idSuc, limite});

@@ -232,7 +232,7 @@ void SyncStatsScreen::remplacerCarte(QWidget*& carte, QWidget* nouvelle) {
     return;
   }
   if (auto* l = carte->parentWidget() ? carte->parentWidget()->layout() : nullptr)
-    l->replaceWidget(carte, nouvelle);
+    delete l->replaceWidget(carte, nouvelle);  // the old item is ours to free
   carte->hide();
   carte->setParent(nullptr);
   carte->deleteLater();

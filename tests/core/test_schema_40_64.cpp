@@ -200,7 +200,7 @@ TEST_F(Schema40a64Test, IndexDeLectureSurUnSchemaComplet) {
   migrer();
   const QStringList index = outils_schema::indexReels(conn);
   for (const char* attendu :
-       {"idx_es_stock_couvrant entre_sorties idm,id_suc,barcode,status,operation,qte",
+       {"idx_es_stock_couvrant entre_sorties idm,id_suc,barcode,status,operation,qte,date_operation",
         "idx_ventes_facture ventes idm,id_suc,facture", "idx_ventes_client ventes idm,client",
         "idx_ventes_suc_date ventes idm,id_suc,date_operation,facture"})
     EXPECT_TRUE(index.contains(QString::fromUtf8(attendu))) << attendu;

@@ -122,11 +122,24 @@ void TestDonnees::ouvrirBasePrete() {
     PreferencesStore::instance().ouvrir();
     pret = true;
   }
+  // A previous test's sync pass may still be opening its own, removed base (close then waits for
+  // it): the copy is opened again until it is the base in use.
   const QString cible = chemins::cheminBase();
-  for (const char* ext : {"", "-wal", "-shm"}) {
-    QFile::remove(cible + QLatin1String(ext));
-    if (QFile::exists(fichierModele + QLatin1String(ext)))
-      QFile::copy(fichierModele + QLatin1String(ext), cible + QLatin1String(ext));
+  for (int essai = 0; essai < 3; ++essai) {
+    DatabaseService::instance().close();
+    for (const char* ext : {"", "-wal", "-shm"}) {
+      QFile::remove(cible + QLatin1String(ext));
+      if (QFile::exists(fichierModele + QLatin1String(ext)))
+        QFile::copy(fichierModele + QLatin1String(ext), cible + QLatin1String(ext));
+    }
+    Executor* db = nullptr;
+    try {
+      db = attendre(DatabaseService::instance().init());
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (!db->rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'produits'")).isEmpty())
+      return;
   }
-  attendre(DatabaseService::instance().init());
+  FAIL() << "La base de test n'a pas pu être ouverte";
 }
