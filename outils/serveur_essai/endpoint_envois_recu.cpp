@@ -63,7 +63,8 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
 }
 
 ReponseHttp imprimerEncoreEssai(ConnexionSqlite& base, const RequeteHttp& r) {
-  if (r.valeur(QStringLiteral("action")) == QLatin1String("get_facture_info")) return infoFactureEssai(base, r);
+  if (r.valeur(QStringLiteral("action")) == QLatin1String("get_facture_info"))
+    return infoFactureEssai(base, r);
   if (r.valeur(QStringLiteral("action")) != QLatin1String("get_produits_facture"))
     return reponseEnvoiRecuEssai(false, QStringLiteral("Action inconnue"));
   QJsonArray produits;
