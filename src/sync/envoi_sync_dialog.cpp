@@ -259,11 +259,11 @@ void SyncEnvoiProgressDialog::construireLignes() {
   nomFont.setPointSizeF(12.5);
   QFont issueFont = font();
   issueFont.setPointSizeF(11.5);
-  for (const SyncSpec& spec : _tables) {
+  for (const SyncSpec& entree : _tables) {
     Ligne li;
-    li.spec = spec;
+    li.entree = entree;
     li.widget = new QWidget;
-    li.widget->setObjectName(QStringLiteral("ligne_") + spec.table);
+    li.widget->setObjectName(QStringLiteral("ligne_") + entree.table);
     auto* h = new QHBoxLayout(li.widget);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
@@ -274,7 +274,7 @@ void SyncEnvoiProgressDialog::construireLignes() {
     li.anneau->setObjectName(QStringLiteral("anneau"));
     li.anneau->setEpaisseur(2);
     li.anneau->hide();
-    auto* nom = new QLabel(spec.label, li.widget);
+    auto* nom = new QLabel(entree.label, li.widget);
     nom->setObjectName(QStringLiteral("nom"));
     nom->setFont(nomFont);
     nom->setTextFormat(Qt::PlainText);
@@ -290,8 +290,8 @@ void SyncEnvoiProgressDialog::construireLignes() {
     li.relance->setAutoRaise(true);
     li.relance->setToolTip(QStringLiteral("Relancer"));
     li.relance->hide();
-    connect(li.relance, &QToolButton::clicked, this, [spec] {
-      lancerTache(AutoSyncService::instance().relancerTable(spec), QStringLiteral("[AutoSync] relance"));
+    connect(li.relance, &QToolButton::clicked, this, [entree] {
+      lancerTache(AutoSyncService::instance().relancerTable(entree), QStringLiteral("[AutoSync] relance"));
     });
     h->addWidget(li.icone);
     h->addWidget(li.anneau);
@@ -325,11 +325,11 @@ void SyncEnvoiProgressDialog::redessiner() {
 
   const qreal ratio = devicePixelRatioF();
   for (Ligne& li : _lignes) {
-    const auto it = s.resumeParTable.constFind(li.spec.label);
+    const auto it = s.resumeParTable.constFind(li.entree.label);
     const std::optional<QString> texte =
         it == s.resumeParTable.cend() ? std::nullopt : std::optional<QString>(*it);
     const Issue issue = classer(texte);
-    const bool enCours = s.running && s.tableEnCours == li.spec.label;
+    const bool enCours = s.running && s.tableEnCours == li.entree.label;
     li.anneau->setVisible(enCours);
     li.icone->setVisible(!enCours);
     li.icone->setPixmap(iconeIssueEnvoi(issue, ratio));

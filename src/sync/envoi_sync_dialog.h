@@ -34,7 +34,7 @@ class SyncEnvoiProgressDialog : public QDialog {
 
  private:
   struct Ligne {
-    SyncSpec spec;
+    SyncSpec entree;
     QWidget* widget = nullptr;
     QLabel* icone = nullptr;
     Anneau* anneau = nullptr;
