@@ -274,8 +274,8 @@ void SyncStatsScreen::_exportTab() {
   remplacerCarte(_ecarts, _carteEcartsStock(contenu));
   l->addWidget(_ecarts);
   l->addWidget(texteStats(QStringLiteral("Détail par table"), contenu, "sous-titre", "titreDetail"));
-  for (const SyncSpec& spec : SyncRegistry::pourSecteur(_secteur))
-    if (QWidget* ligne = _ligneTable(spec, contenu)) l->addWidget(ligne);
+  for (const SyncSpec& entree : SyncRegistry::pourSecteur(_secteur))
+    if (QWidget* ligne = _ligneTable(entree, contenu)) l->addWidget(ligne);
   l->addStretch(1);
   _export->addWidget(contenu);
   if (!nomFocus.isEmpty())
@@ -401,14 +401,14 @@ QWidget* SyncStatsScreen::_carteEcartsStock(QWidget* parent) {
   return c;
 }
 
-QWidget* SyncStatsScreen::_ligneTable(const SyncSpec& spec, QWidget* parent) {
+QWidget* SyncStatsScreen::_ligneTable(const SyncSpec& entree, QWidget* parent) {
   const SyncStatus& s = AutoSyncService::instance().status();
-  const auto compte = s.pendingParTable.constFind(spec.table);
+  const auto compte = s.pendingParTable.constFind(entree.table);
   if (compte == s.pendingParTable.cend()) return nullptr;
-  const bool erreur = s.erreursParTable.contains(spec.table);
+  const bool erreur = s.erreursParTable.contains(entree.table);
   const bool aJour = *compte == 0 && !erreur;
   auto* w = new QWidget(parent);
-  w->setObjectName(QStringLiteral("table_") + spec.table);
+  w->setObjectName(QStringLiteral("table_") + entree.table);
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(4, 2, 4, 2);
   QLabel* icone = texteStats(aJour    ? QStringLiteral("✔")
@@ -424,7 +424,7 @@ QWidget* SyncStatsScreen::_ligneTable(const SyncSpec& spec, QWidget* parent) {
   h->addWidget(icone);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
-  textes->addWidget(texteStats(spec.label, w, nullptr, "label"));
+  textes->addWidget(texteStats(entree.label, w, nullptr, "label"));
   if (erreur)
     textes->addWidget(texteStats(QStringLiteral("Dernier envoi en erreur"), w, "erreur", "sousTitre"));
   h->addLayout(textes, 1);
@@ -463,9 +463,9 @@ void SyncStatsScreen::_importTab() {
           [this] { lancerTache(_lancerImport(), QStringLiteral("Données en ligne : import")); });
   _import->addWidget(_boutonImport);
   _import->addWidget(texteStats(QStringLiteral("Tables concernées pour votre secteur"), hote, "sous-titre"));
-  for (const SyncSpec& spec : SyncRegistry::pourSecteur(_secteur)) {
-    QLabel* l = texteStats(QStringLiteral("•  ") + spec.label, hote, nullptr);
-    l->setObjectName(QStringLiteral("tableImport_") + spec.table);
+  for (const SyncSpec& entree : SyncRegistry::pourSecteur(_secteur)) {
+    QLabel* l = texteStats(QStringLiteral("•  ") + entree.label, hote, nullptr);
+    l->setObjectName(QStringLiteral("tableImport_") + entree.table);
     _import->addWidget(l);
   }
   _import->addStretch(1);

@@ -34,7 +34,7 @@ class SyncStatsScreen : public QWidget {
   QWidget* _carteBoutonForce(QWidget* parent);
   QWidget* _carteQuarantaine(QWidget* parent);
   QWidget* _carteEcartsStock(QWidget* parent);
-  QWidget* _ligneTable(const SyncSpec& spec, QWidget* parent);
+  QWidget* _ligneTable(const SyncSpec& entree, QWidget* parent);
   QCoro::Task<> _toutEnvoyer();
   QCoro::Task<> _lancerEnvoiForce();
   QCoro::Task<> _relancerQuarantaine();
