@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -53,22 +54,62 @@ double _d(const QVariant& v) {
   return ok ? d : 0;
 }
 
+namespace {
+
+// One typed range of a column, read as text. Numbers sort below every text and blobs above, so
+// the text walks below stay on the index and these two ranges hold whatever else was stored.
+QStringList plageAnalytics(Executor& db, const QString& select, const QString& plage, const QString& idm) {
+  return colonneAnalytics(db.rawQuery(select + plage, {idm}), QStringLiteral("y"));
+}
+
+}  // namespace
+
 QStringList anneesLocales(Executor& db, const QString& idm) {
-  return colonneAnalytics(
-      db.rawQuery(QStringLiteral(
-                      "SELECT DISTINCT substr(date_operation, 1, 4) AS y FROM ventes WHERE idm = ? AND "
-                      "status = '0' AND date_operation IS NOT NULL AND date_operation <> '' ORDER BY y DESC"),
-                  {idm}),
-      QStringLiteral("y"));
+  // One index step per year rather than a walk over every sale: each step looks below the year
+  // just found, since every date of a year sorts at or above its first four characters.
+  const QString texte = QStringLiteral(
+      "SELECT date_operation AS d FROM ventes WHERE idm = ? AND status = '0' AND date_operation > '' "
+      "AND date_operation < x''");
+  const QString fin = QStringLiteral(" ORDER BY date_operation DESC LIMIT 1");
+  QStringList annees;
+  QString borne;
+  for (;;) {
+    const Rows r = borne.isNull()
+                       ? db.rawQuery(texte + fin, {idm})
+                       : db.rawQuery(texte + QStringLiteral(" AND date_operation < ?") + fin, {idm, borne});
+    if (r.isEmpty()) break;
+    borne = texteAnalytics(r.first().value(QStringLiteral("d"))).left(4);
+    annees << borne;
+  }
+  const QString select = QStringLiteral(
+      "SELECT DISTINCT substr(date_operation, 1, 4) AS y FROM ventes WHERE idm = ? AND status = '0' AND "
+      "date_operation");
+  // A number's first characters are text and sort among the years; a blob's stay a blob, above them.
+  const QStringList nombres = plageAnalytics(db, select, QStringLiteral(" < ''"), idm);
+  if (!nombres.isEmpty()) {
+    for (const QString& y : nombres)
+      if (!annees.contains(y)) annees << y;
+    std::sort(annees.begin(), annees.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() > b.toUtf8(); });
+  }
+  return plageAnalytics(db, select, QStringLiteral(" >= x'' ORDER BY y DESC"), idm) + annees;
 }
 
 QStringList devisesLocales(Executor& db, const QString& idm) {
-  return colonneAnalytics(
-      db.rawQuery(QStringLiteral(
-                      "SELECT DISTINCT devise FROM ventes WHERE idm = ? AND status = '0' AND devise IS NOT "
-                      "NULL AND devise <> '' ORDER BY devise"),
-                  {idm}),
-      QStringLiteral("devise"));
+  // The currency index read one step per currency, in the column's own order: numbers, texts, blobs.
+  const QString select =
+      QStringLiteral("SELECT DISTINCT devise AS y FROM ventes WHERE idm = ? AND status = '0' AND devise");
+  QStringList devises = plageAnalytics(db, select, QStringLiteral(" < '' ORDER BY y"), idm);
+  QString borne = QLatin1String("");
+  for (;;) {
+    const Rows r = db.rawQuery(QStringLiteral("SELECT devise FROM ventes WHERE idm = ? AND status = '0' AND "
+                                              "devise > ? AND devise < x'' ORDER BY devise LIMIT 1"),
+                               {idm, borne});
+    if (r.isEmpty()) break;
+    borne = texteAnalytics(r.first().value(QStringLiteral("devise")));
+    devises << borne;
+  }
+  return devises + plageAnalytics(db, select, QStringLiteral(" >= x'' ORDER BY y"), idm);
 }
 
 QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const FiltreAnalytics& f) {

@@ -242,7 +242,8 @@ double StockService::sommeJournal(Executor& executor, const QVariant& barcode, c
   if (sansReportInitial) filtreJournal += QStringLiteral(" AND operation <> 'Report initial'");
   if (!jusquA.isEmpty()) {
     filtreJournal += QStringLiteral(" AND date_operation <= ?");
-    filtreVentes += QStringLiteral(" AND date_operation <= ?");
+    // Unary plus: without statistics the planner would walk the branch's date index instead.
+    filtreVentes += QStringLiteral(" AND +date_operation <= ?");
   }
   QVariantList args = {idm, idSuc, bc};
   if (!jusquA.isEmpty()) args << jusquA;

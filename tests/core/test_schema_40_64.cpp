@@ -201,18 +201,29 @@ TEST_F(Schema40a64Test, IndexDeLectureSurUnSchemaComplet) {
   const QStringList index = outils_schema::indexReels(conn);
   for (const char* attendu :
        {"idx_es_stock_couvrant entre_sorties idm,id_suc,barcode,status,operation,qte,date_operation",
+        "idx_v_stock_couvrant ventes idm,id_suc,barcode,status,nature,vendre_sans_stock,qte,date_operation",
         "idx_ventes_facture ventes idm,id_suc,facture", "idx_ventes_client ventes idm,client",
-        "idx_ventes_suc_date ventes idm,id_suc,date_operation,facture"})
+        "idx_ventes_suc_date ventes idm,id_suc,date_operation,facture",
+        "idx_ventes_devise ventes idm,status,devise",
+        "idx_ventes_tendance ventes idm,id_suc,status,date_operation,devise,tot_pv,remise,qte"})
     EXPECT_TRUE(index.contains(QString::fromUtf8(attendu))) << attendu;
-  // The journal sum of a product is read from the index alone.
-  const Rows plan = conn.rawQuery(QStringLiteral(
-      "EXPLAIN QUERY PLAN SELECT SUM(qte) FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' "
-      "AND barcode = 'B' AND CAST(status AS TEXT) = '0' AND operation = 'Entree'"));
-  ASSERT_FALSE(plan.isEmpty());
-  EXPECT_TRUE(plan.first()
-                  .value(QStringLiteral("detail"))
-                  .toString()
-                  .contains(QStringLiteral("COVERING INDEX idx_es_stock_couvrant")));
+  // The journal and sales sums of a product are read from the indexes alone.
+  const QList<std::pair<QString, QString>> plans = {
+      {QStringLiteral(
+           "SELECT SUM(qte) FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' AND barcode = 'B' "
+           "AND CAST(status AS TEXT) = '0' AND operation = 'Entree'"),
+       QStringLiteral("COVERING INDEX idx_es_stock_couvrant")},
+      {QStringLiteral("SELECT SUM(qte) FROM ventes WHERE idm = 'M1' AND id_suc = 'S1' AND barcode = 'B' AND "
+                      "nature <> 'Service' AND CAST(status AS TEXT) <> '1' AND (vendre_sans_stock IS NULL OR "
+                      "vendre_sans_stock <> 'oui') AND +date_operation <= '2024-01-01'"),
+       QStringLiteral("COVERING INDEX idx_v_stock_couvrant")},
+  };
+  for (const auto& [requete, attendu] : plans) {
+    const Rows plan = conn.rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + requete);
+    ASSERT_FALSE(plan.isEmpty());
+    const QString detail = plan.first().value(QStringLiteral("detail")).toString();
+    EXPECT_TRUE(detail.contains(attendu)) << qPrintable(requete + QStringLiteral(" : ") + detail);
+  }
 }
 
 TEST_F(Schema40a64Test, DescriptionsDesEtapes) {

@@ -58,6 +58,63 @@ class Analytics : public RapportsTest {
   }
 };
 
+// The lists are read one index step per value: they must still match a plain walk over every
+// sale, whatever was stored in the columns.
+TEST_F(Analytics, AnneesEtDevisesCommeUnParcoursComplet) {
+  annees();
+  auto* db = base();
+  const QString insert = QStringLiteral(
+      "INSERT INTO ventes (idm, id_suc, status, date_operation, devise) VALUES ('M1', 'S1', ?, ?, ?)");
+  const QList<QVariantList> lignes = {
+      {QStringLiteral("0"), QStringLiteral("2021"), QStringLiteral("usd")},
+      {QStringLiteral("0"), QStringLiteral("12/05/2019"), QStringLiteral("")},
+      {QStringLiteral("0"), QStringLiteral(""), QVariant()},
+      {QStringLiteral("0"), QVariant(), 5},
+      {QStringLiteral("0"), 20220101, 7.5},
+      {QStringLiteral("0"), QByteArray("2018-01-01"), QByteArray("EUR")},
+      {QStringLiteral("0"), QStringLiteral("2024-12-31 23:59:59"), QStringLiteral("CDF")},
+      {QStringLiteral("0"), QStringLiteral("\u00e92025"), QStringLiteral("\u00e9")},
+      {QStringLiteral("5"), QStringLiteral("2030-01-01"), QStringLiteral("ZZZ")},  // unpaid: left out
+  };
+  for (const QVariantList& l : lignes) db->execute(insert, l);
+  db->execute(
+      QStringLiteral("INSERT INTO ventes (idm, status, date_operation, devise) VALUES ('M2', '0', "
+                     "'2031-01-01', 'AUD')"));
+
+  auto colonne = [&](const QString& sql) {
+    QStringList l;
+    for (const Row& r : db->rawQuery(sql, {QStringLiteral("M1")}))
+      l << (r.value(QStringLiteral("y")).isNull() ? QString() : r.value(QStringLiteral("y")).toString());
+    return l;
+  };
+  const QStringList annees = analytics::anneesLocales(*db, QStringLiteral("M1"));
+  EXPECT_EQ(annees,
+            colonne(QStringLiteral(
+                "SELECT DISTINCT substr(date_operation, 1, 4) AS y FROM ventes WHERE idm = ? AND "
+                "status = '0' AND date_operation IS NOT NULL AND date_operation <> '' ORDER BY y DESC")));
+  EXPECT_TRUE(annees.contains(QStringLiteral("2022")) && annees.contains(QStringLiteral("2018")))
+      << qPrintable(annees.join(QLatin1Char(' ')));
+  EXPECT_EQ(analytics::devisesLocales(*db, QStringLiteral("M1")),
+            colonne(QStringLiteral("SELECT DISTINCT devise AS y FROM ventes WHERE idm = ? AND status = '0' "
+                                   "AND devise IS NOT NULL AND devise <> '' ORDER BY devise")));
+  // Both lists and a branch's year of takings come from an index, not from the sale rows.
+  for (const QString& sql :
+       {QStringLiteral("EXPLAIN QUERY PLAN SELECT devise FROM ventes WHERE idm = 'M1' AND status = '0' AND "
+                       "devise > '' AND devise < x'' ORDER BY devise LIMIT 1"),
+        QStringLiteral(
+            "EXPLAIN QUERY PLAN SELECT date_operation FROM ventes WHERE idm = 'M1' AND status = '0' "
+            "AND date_operation > '' AND date_operation < x'' AND date_operation < '2024' ORDER BY "
+            "date_operation DESC LIMIT 1"),
+        QStringLiteral(
+            "EXPLAIN QUERY PLAN SELECT CAST(substr(date_operation, 6, 2) AS INTEGER) AS m, devise, "
+            "SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0)) AS ca, SUM(COALESCE(qte, 0)) AS qte FROM "
+            "ventes WHERE idm = 'M1' AND status = '0' AND date_operation BETWEEN '2024-01-01' AND "
+            "'2024-12-31' AND id_suc = 'S1' GROUP BY m, devise")}) {
+    const QString plan = db->rawQuery(sql).value(0).value(QStringLiteral("detail")).toString();
+    EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX"))) << qPrintable(plan);
+  }
+}
+
 // The stand-in runs the same statements: every action answers what the device computes.
 TEST_F(Analytics, EnLigneEgaleLocal) {
   annees();
