@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -222,6 +223,9 @@ QLineEdit* RapportVentesDialog::ajouterChamp(QVBoxLayout* l, const QString& libe
 }
 
 bool RapportVentesDialog::eventFilter(QObject* objet, QEvent* e) {
+  // A chooser field shows its value, not a selection, when the focus reaches it.
+  if (e->type() == QEvent::FocusIn)
+    if (auto* champ = qobject_cast<QLineEdit*>(objet)) QTimer::singleShot(0, champ, &QLineEdit::deselect);
   bool ouvrir = e->type() == QEvent::MouseButtonRelease;
   if (e->type() == QEvent::KeyPress) {
     const int k = static_cast<QKeyEvent*>(e)->key();

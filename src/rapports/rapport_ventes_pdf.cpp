@@ -26,14 +26,26 @@ struct StyleTableauRV {
   std::vector<AlignementPdf> alignements;
 };
 
-// What every slice of one table shares.
+// What every slice of one table shares. Row 0 is the column header row.
 struct GabaritTableauRV {
   QStringList colonnes;
   QList<LigneTableauVentes> lignes;
   StyleTableauRV style;
   std::vector<double> largeurs;
-  QFont normal, gras, petit;
-  double ascentNormal = 0, ascentPetit = 0;
+  std::vector<std::vector<float>> avances;  // width of each text, measured once
+  std::vector<double> hauteurs;
+  QFont polices[3];  // body, bold, small
+  double ascents[3] = {0, 0, 0};
+
+  LigneTableauVentes::Genre genre(size_t k) const {
+    return k == 0 ? LigneTableauVentes::Total : lignes[qsizetype(k - 1)].genre;
+  }
+  const QStringList& cellules(size_t k) const {
+    return k == 0 ? colonnes : lignes[qsizetype(k - 1)].cellules;
+  }
+  static int police(LigneTableauVentes::Genre g) {
+    return g == LigneTableauVentes::Corps ? 0 : g == LigneTableauVentes::Equivalent ? 2 : 1;
+  }
 };
 
 Qt::Alignment alignementRV(AlignementPdf a) {
@@ -58,62 +70,61 @@ class TableauRapportVentesPdf : public BlocPdf {
     g->colonnes = _colonnes;
     g->lignes = _lignes;
     g->style = _style;
-    g->normal = polices_pdf::police(9);
-    g->gras = polices_pdf::police(9, true);
-    g->petit = polices_pdf::police(8);
-    const QFontMetricsF fmN(g->normal, appareilMesurePdf()), fmG(g->gras, appareilMesurePdf()),
-        fmP(g->petit, appareilMesurePdf());
-    g->ascentNormal = fmN.ascent();
-    g->ascentPetit = fmP.ascent();
-    const int n = int(_colonnes.size());
-    g->largeurs = largeurs(largeur, fmN, fmG);
+    g->polices[0] = polices_pdf::police(9);
+    g->polices[1] = polices_pdf::police(9, true);
+    g->polices[2] = polices_pdf::police(8);
+    const QFontMetricsF fm[3] = {QFontMetricsF(g->polices[0], appareilMesurePdf()),
+                                 QFontMetricsF(g->polices[1], appareilMesurePdf()),
+                                 QFontMetricsF(g->polices[2], appareilMesurePdf())};
+    for (int i = 0; i < 3; ++i) g->ascents[i] = fm[i].ascent();
+    const size_t n = size_t(_colonnes.size()), lignes = size_t(_lignes.size()) + 1;
+
+    // Body texts repeat (dates, names, amounts): each distinct one is measured once.
+    QHash<QString, float> cache;
+    g->avances.resize(lignes);
+    for (size_t k = 0; k < lignes; ++k) {
+      const int f = GabaritTableauRV::police(g->genre(k));
+      const QStringList& c = g->cellules(k);
+      std::vector<float>& a = g->avances[k];
+      a.assign(n, 0);
+      for (size_t i = 0; i < n && i < size_t(c.size()); ++i) {
+        const QString& t = c[qsizetype(i)];
+        if (t.isEmpty()) continue;
+        if (f != 0) {
+          a[i] = float(fm[f].horizontalAdvance(t));
+          continue;
+        }
+        auto it = cache.constFind(t);
+        if (it == cache.constEnd()) it = cache.insert(t, float(fm[0].horizontalAdvance(t)));
+        a[i] = *it;
+      }
+    }
+    g->largeurs = largeurs(largeur, *g);
+    g->hauteurs.resize(lignes);
+    for (size_t k = 0; k < lignes; ++k)
+      g->hauteurs[k] = hauteur(*g, k, fm[GabaritTableauRV::police(g->genre(k))]);
 
     DecoupePdf d;
-    d.tranches.reserve(size_t(_lignes.size()) + 1);
-    TranchePdf entete;
-    entete.hauteur = hauteurLigne(_colonnes, g->largeurs, fmG);
-    entete.lieeALaSuivante = true;
-    entete.dessiner = [g](QPainter& p, double x, double y, double) { dessinerLigne(p, *g, -1, x, y); };
-    d.tranches.push_back(std::move(entete));
-    for (int r = 0; r < int(_lignes.size()); ++r) {
-      const LigneTableauVentes& l = _lignes[r];
-      const QFontMetricsF& fm = l.genre == LigneTableauVentes::Equivalent ? fmP
-                                : l.genre == LigneTableauVentes::Corps    ? fmN
-                                                                          : fmG;
+    d.tranches.reserve(lignes);
+    for (size_t k = 0; k < lignes; ++k) {
       TranchePdf t;
-      t.hauteur = hauteurLigne(l.cellules.mid(0, n), g->largeurs, fm);
-      t.dessiner = [g, r](QPainter& p, double x, double y, double) { dessinerLigne(p, *g, r, x, y); };
+      t.hauteur = g->hauteurs[k];
+      t.lieeALaSuivante = k == 0;
+      t.dessiner = [g, k](QPainter& p, double x, double y, double) { dessinerLigne(p, *g, k, x, y); };
       d.tranches.push_back(std::move(t));
     }
     return d;
   }
 
  private:
-  std::vector<double> largeurs(double total, const QFontMetricsF& fmN, const QFontMetricsF& fmG) const {
+  std::vector<double> largeurs(double total, const GabaritTableauRV& g) const {
     const size_t n = size_t(_colonnes.size());
     std::vector<double> w(n, 1);
     if (_style.poids.size() == n) {
       w = _style.poids;
     } else {
-      // By content: the widest text of each column, measured once per distinct text.
-      QHash<QString, double> cache;
-      for (size_t i = 0; i < n; ++i) w[i] = fmG.horizontalAdvance(_colonnes[qsizetype(i)]);
-      for (const LigneTableauVentes& l : _lignes) {
-        const QFontMetricsF& fm = l.genre == LigneTableauVentes::Corps ? fmN : fmG;
-        for (size_t i = 0; i < n && i < size_t(l.cellules.size()); ++i) {
-          const QString& c = l.cellules[qsizetype(i)];
-          if (c.isEmpty()) continue;
-          double a;
-          if (l.genre == LigneTableauVentes::Corps) {
-            auto it = cache.constFind(c);
-            if (it == cache.constEnd()) it = cache.insert(c, fm.horizontalAdvance(c));
-            a = *it;
-          } else {
-            a = fm.horizontalAdvance(c);
-          }
-          w[i] = std::max(w[i], a);
-        }
-      }
+      for (const auto& a : g.avances)
+        for (size_t i = 0; i < n; ++i) w[i] = std::max(w[i], double(a[i]));
       for (double& x : w) x = std::min(x, 220.0) + 2 * kPaddingRV;
     }
     double somme = 0;
@@ -123,31 +134,27 @@ class TableauRapportVentesPdf : public BlocPdf {
     return w;
   }
 
-  static double hauteurLigne(const QStringList& cellules, const std::vector<double>& largeurs,
-                             const QFontMetricsF& fm) {
+  static double hauteur(const GabaritTableauRV& g, size_t k, const QFontMetricsF& fm) {
     double h = fm.height();
-    for (size_t i = 0; i < largeurs.size() && i < size_t(cellules.size()); ++i) {
-      const QString& c = cellules[qsizetype(i)];
-      const double utile = std::max(1.0, largeurs[i] - 2 * kPaddingRV);
-      if (c.isEmpty() || fm.horizontalAdvance(c) <= utile) continue;
-      h = std::max(
-          h, fm.boundingRect(QRectF(0, 0, utile, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, c).height());
+    const QStringList& c = g.cellules(k);
+    for (size_t i = 0; i < g.largeurs.size() && i < size_t(c.size()); ++i) {
+      const double utile = std::max(1.0, g.largeurs[i] - 2 * kPaddingRV);
+      if (g.avances[k][i] <= utile) continue;
+      h = std::max(h, fm.boundingRect(QRectF(0, 0, utile, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                                      c[qsizetype(i)])
+                          .height());
     }
     return h + 2 * kPaddingRV;
   }
 
-  // r = -1: the column header row.
-  static void dessinerLigne(QPainter& p, const GabaritTableauRV& g, int r, double x, double y) {
-    const bool entete = r < 0;
-    const LigneTableauVentes::Genre genre = entete ? LigneTableauVentes::Total : g.lignes[r].genre;
-    const QStringList& cellules = entete ? g.colonnes : g.lignes[r].cellules;
-    const QFont& police = genre == LigneTableauVentes::Equivalent ? g.petit
-                          : genre == LigneTableauVentes::Corps    ? g.normal
-                                                                  : g.gras;
-    const QFontMetricsF fm(police, appareilMesurePdf());
+  static void dessinerLigne(QPainter& p, const GabaritTableauRV& g, size_t k, double x, double y) {
+    const bool entete = k == 0;
+    const LigneTableauVentes::Genre genre = g.genre(k);
+    const QStringList& cellules = g.cellules(k);
+    const int f = GabaritTableauRV::police(genre);
     double largeur = 0;
     for (double w : g.largeurs) largeur += w;
-    const double h = hauteurLigne(cellules, g.largeurs, fm);
+    const double h = g.hauteurs[k];
     QColor fond, texte = Qt::black;
     if (entete) {
       fond = g.style.fondEntete;
@@ -160,9 +167,8 @@ class TableauRapportVentesPdf : public BlocPdf {
       texte = kBleuRV;
     }
     if (fond.isValid()) p.fillRect(QRectF(x, y, largeur, h), fond);
-    p.setFont(police);
+    p.setFont(g.polices[f]);
     p.setPen(texte);
-    const double ascent = genre == LigneTableauVentes::Equivalent ? g.ascentPetit : fm.ascent();
     double cx = x;
     for (size_t i = 0; i < g.largeurs.size(); ++i) {
       const double w = g.largeurs[i];
@@ -171,12 +177,12 @@ class TableauRapportVentesPdf : public BlocPdf {
         const AlignementPdf a =
             i < g.style.alignements.size() ? g.style.alignements[i] : AlignementPdf::gauche;
         const double utile = std::max(1.0, w - 2 * kPaddingRV);
-        const double avance = fm.horizontalAdvance(c);
+        const double avance = g.avances[k][i];
         if (avance <= utile) {
           const double dx = a == AlignementPdf::droite   ? utile - avance
                             : a == AlignementPdf::centre ? (utile - avance) / 2
                                                          : 0;
-          p.drawText(QPointF(cx + kPaddingRV + dx, y + kPaddingRV + ascent), c);
+          p.drawText(QPointF(cx + kPaddingRV + dx, y + kPaddingRV + g.ascents[f]), c);
         } else {
           p.drawText(QRectF(cx + kPaddingRV, y + kPaddingRV, utile, h - 2 * kPaddingRV),
                      int(alignementRV(a)) | Qt::TextWordWrap | Qt::TextWrapAnywhere, c);
@@ -184,8 +190,7 @@ class TableauRapportVentesPdf : public BlocPdf {
       }
       cx += w;
     }
-    QPen trait(g.style.bordure, 0.5);
-    p.setPen(trait);
+    p.setPen(QPen(g.style.bordure, 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(x, y, largeur, h));
     cx = x;
