@@ -26,7 +26,10 @@
 #include "rapports/sales_report_service.h"
 
 namespace {
-constexpr int kLignesRV = 1000000;
+// MERUVA_BENCH_LIGNES sets a smaller base for a quick run (the goals hold for the full one).
+const int kLignesRV = qEnvironmentVariableIntValue("MERUVA_BENCH_LIGNES") > 0
+                          ? qEnvironmentVariableIntValue("MERUVA_BENCH_LIGNES")
+                          : 1000000;
 constexpr int kLignesMoisRV = 45000;
 constexpr double kObjectifDetailMs = 5000;
 constexpr double kObjectifArretMs = 100;
@@ -107,6 +110,10 @@ double requeteNueRV(const QString& chemin, const QString& sql, const QVariantLis
   return ms;
 }
 
+std::function<bool()> toujoursRV() {
+  return [] { return true; };
+}
+
 // The longest gap between two ticks of a 5 ms timer on the UI thread while it lives.
 struct GuetteurRV {
   QTimer minuterie;
@@ -159,7 +166,7 @@ int main(int argc, char** argv) {
         {
           GuetteurRV guetteur;
           const auto t = std::chrono::steady_clock::now();
-          const QString fichier = co_await SalesReportService::produireFichier(mois, [] { return true; });
+          const QString fichier = co_await SalesReportService::produireFichier(mois, toujoursRV());
           detail = msDepuisBench(t);
           arret = guetteur.pire;
           taille = QFile(fichier).size();
@@ -170,7 +177,7 @@ int main(int argc, char** argv) {
         EntreesRapportVentes resume = mois;
         resume.synthese = QStringLiteral("oui");
         auto t = std::chrono::steady_clock::now();
-        co_await SalesReportService::produireFichier(resume, [] { return true; });
+        const QString fichierResume = co_await SalesReportService::produireFichier(resume, toujoursRV());
         synthese = msDepuisBench(t);
 
         const QString jour = debutMois.addDays(9).toString(Qt::ISODate);
@@ -178,13 +185,18 @@ int main(int argc, char** argv) {
                                           QString(), QString()};
         const QVariantList params =
             SalesReportService::parametres(QStringLiteral("M1"), QStringLiteral("%"), unJour);
-        for (bool journee : {false, true}) {
-          const QString axe = journee ? JourneeCommerciale::axe({}) : QStringLiteral("date_operation");
-          const QString sql = SalesReportService::_requeteVentes(axe, QStringLiteral("tous"), false, false);
+        // Named values only around each co_await: GCC drops loop temporaries of a coroutine early.
+        for (int passe = 0; passe < 2; ++passe) {
+          const bool journee = passe == 1;
+          const ContexteRapportVentes ctx{
+              false, journee ? JourneeCommerciale::axe({}) : QStringLiteral("date_operation")};
+          const RequeteRapportVentes requete;
+          const QString sql =
+              SalesReportService::_requeteVentes(ctx.axe, QStringLiteral("tous"), false, false);
           std::vector<double> v;
           for (int i = 0; i < 5; ++i) {
             t = std::chrono::steady_clock::now();
-            co_await SalesReportService::_q(ContexteRapportVentes{false, axe}, {}, sql, params);
+            const Rows lignesJour = co_await SalesReportService::_q(ctx, requete, sql, params);
             v.push_back(msDepuisBench(t));
           }
           std::sort(v.begin(), v.end());
