@@ -51,8 +51,10 @@ void remplirRV(const QString& chemin, const QDate& debutMois, const QDate& aujou
   for (int i = 0; i < kLignesRV; ++i) {
     const int p = int(alea() % 5000);
     const QByteArray nom = "Produit " + QByteArray::number(p);
-    const QDate jour =
+    QDate jour =
         i < kLignesMoisRV ? debutMois.addDays(i % joursMois) : aujourdhui.addDays(-int(alea() % 1095));
+    // The other lines keep out of the month, which holds exactly its 45,000.
+    if (i >= kLignesMoisRV && jour >= debutMois && jour < debutMois.addMonths(1)) jour = jour.addMonths(-1);
     const QByteArray date = jour.toString(Qt::ISODate).toUtf8();
     const QByteArray facture = "F" + QByteArray::number(i / 3);
     const QByteArray client = "Client " + QByteArray::number(p % 300);
