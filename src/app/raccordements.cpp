@@ -36,6 +36,7 @@
 #include "profil/profile_screen.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
+#include "rapports/sales_report_service.h"
 #include "recus/chercher_facture_screen.h"
 #include "recus/historique_facture_screen.h"
 #include "recus/historique_ventes.h"
@@ -119,6 +120,12 @@ void raccorderDomaines() {
                      [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
 
   Pages::enregistrer(QStringLiteral("ProfitChart"), [](const QVariantMap&) { return new ProfitChart; });
+  // The sales report dialog opens over the sale entry screen and the till.
+  const auto rapportVentes = [](QWidget* w) {
+    lancerTache(SalesReportService::generateSalesReport(w), QStringLiteral("RapportVentes"));
+  };
+  VentesScreen::setRapports(rapportVentes, {}, {});
+  CaisseScreen::setActionsMenu({}, {}, rapportVentes);
   Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"),
                      [](const QVariantMap&) { return new DashboardVentesAnalytics; });
 

@@ -78,7 +78,7 @@ QByteArray DocumentPdf::produire() {
       const TranchePdf& t = d.tranches[i];
       double besoin = t.hauteur;
       if (t.lieeALaSuivante && i + 1 < d.tranches.size()) besoin += d.tranches[i + 1].hauteur;
-      if (y + besoin > bas + 0.001 && y > haut + 0.001) {
+      if ((t.nouvellePage || y + besoin > bas + 0.001) && y > haut + 0.001) {
         pages.emplace_back();
         y = haut;
         if (dejaPlacee && d.enteteRepete) {

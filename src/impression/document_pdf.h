@@ -22,6 +22,7 @@ struct TranchePdf {
   double hauteur = 0;
   std::function<void(QPainter&, double x, double y, double largeur)> dessiner;
   bool lieeALaSuivante = false;  // kept on the page of the next slice (a table header)
+  bool nouvellePage = false;     // starts a new page unless the page is still empty
 };
 
 struct DecoupePdf {

@@ -1,0 +1,840 @@
+#include "rapports/sales_report_service.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/journee_commerciale.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/serveur_client.h"
+#include "core/travailleur_base.h"
+#include "impression/montants.h"
+#include "impression/polices_pdf.h"
+#include "tableur/export_excel_service.h"
+
+namespace {
+const QString kTousRV = QStringLiteral("tous");
+
+// Report queries read on a connection of their own, so that a long period never stalls the screen.
+TravailleurBase& travailleurRapportVentes() {
+  static TravailleurBase fil;
+  return fil;
+}
+
+// Not coroutines: no coroutine frame holds the job's lambda.
+QCoro::Task<Rows> lireLocalRV(const QString& sql, const QVariantList& params) {
+  return travailleurRapportVentes().executer(
+      [sql, params](ConnexionSqlite& c) { return c.rawQuery(sql, params); });
+}
+
+QString prefRV(const char* cle, const QString& defaut) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+// The quantity of a line: the quantity in its unit of sale when set and not 0.
+const QString kQteRV =
+    QStringLiteral("(CASE WHEN qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE qte END)");
+
+QString filtresRV(const QString& axe, const QString& caissier, int statut) {
+  QString w = QStringLiteral(" FROM ventes WHERE idm = ? AND id_suc LIKE ? AND %1 BETWEEN ? AND ?").arg(axe);
+  if (caissier != kTousRV) w += QStringLiteral(" AND id_user = ?");
+  w += QStringLiteral(" AND status = %1").arg(statut);
+  return w;
+}
+
+QString colonnesLignesRV(bool formeFrais, bool synthese) {
+  const QString q = kQteRV;
+  if (formeFrais) {
+    if (synthese)
+      return QStringLiteral(
+                 "date_operation AS date, facture, client, produit AS frais, SUM(%1) AS qte, SUM(remise) AS "
+                 "remise, "
+                 "SUM(tva) AS tva, SUM(%1 * pv) - SUM(remise) + SUM(tva) AS montant, devise")
+          .arg(q);
+    return QStringLiteral(
+               "date_operation AS date, facture, client, produit AS frais, %1 AS qte, remise, tva, "
+               "%1 * pv - remise + tva AS montant, devise")
+        .arg(q);
+  }
+  if (synthese)
+    return QStringLiteral(
+               "produit, devise, SUM(%1) AS qte, SUM(%1 * pa) AS tot_pa, SUM(%1 * pv) AS tot_pv_base, "
+               "SUM(remise) AS remise, SUM(tva) AS tva, SUM(%1 * pv) - SUM(remise) + SUM(tva) AS tot_pv, "
+               "SUM(%1 * pv) - SUM(%1 * pa) - SUM(remise) AS profit, client, facture, heure, unite_vente, "
+               "qte_vente")
+        .arg(q);
+  return QStringLiteral(
+             "produit, %1 AS qte, pa, pv, remise, tva, date_operation, heure, client, facture, devise, "
+             "%1 * pa AS tot_pa, %1 * pv - remise + tva AS tot_pv, %1 * pv - %1 * pa - remise AS profit, "
+             "unite_vente, qte_vente")
+      .arg(q);
+}
+
+QString groupeRV(bool formeFrais, bool synthese) {
+  if (!synthese) return {};
+  return formeFrais ? QStringLiteral(" GROUP BY facture, client, produit, devise")
+                    : QStringLiteral(" GROUP BY produit, devise");
+}
+
+QString texteOuNaRV(const QVariant& v) { return v.isNull() ? QStringLiteral("N/A") : v.toString(); }
+
+bool estNombreRV(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+// --- settings and queries
+
+QString SalesReportService::_resoudreAxe() { return JourneeCommerciale::axeActuel(); }
+
+ContexteRapportVentes SalesReportService::contexteCourant() {
+  ContexteRapportVentes c;
+  c.enLigne = prefRV("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  c.axe = _resoudreAxe();
+  return c;
+}
+
+bool SalesReportService::secteurFrais(const QString& secteur) {
+  static const QStringList frais{QStringLiteral("ECOLE"),           QStringLiteral("UNIVERSITE"),
+                                 QStringLiteral("HOPITAL"),         QStringLiteral("CLINIQUE"),
+                                 QStringLiteral("CABINET MEDICAL"), QStringLiteral("CENTRE DE SANTE")};
+  return frais.contains(secteur);
+}
+
+QString SalesReportService::motPayeur(const QString& secteur) {
+  if (!secteurFrais(secteur)) return QStringLiteral("Client");
+  return isEcoleSector(secteur) ? Terms::etudiant() : QStringLiteral("Patient");
+}
+
+QString SalesReportService::_requeteVentes(const QString& axe, const QString& caissier, bool formeFrais,
+                                           bool synthese) {
+  return QStringLiteral("SELECT ") + colonnesLignesRV(formeFrais, synthese) + filtresRV(axe, caissier, 0) +
+         groupeRV(formeFrais, synthese);
+}
+
+QString SalesReportService::_requeteSupprimees(const QString& axe, const QString& caissier, bool formeFrais,
+                                               bool synthese) {
+  return QStringLiteral("SELECT delete_user, delete_time, ") + colonnesLignesRV(formeFrais, synthese) +
+         filtresRV(axe, caissier, 1) + groupeRV(formeFrais, synthese);
+}
+
+QString SalesReportService::_requetePaiements() {
+  return QStringLiteral(
+      "SELECT montant, date_operation, client, facture, devise FROM journaliers WHERE idm = ? AND id_suc "
+      "LIKE ? "
+      "AND date_operation BETWEEN ? AND ? AND status = 0");
+}
+
+QString SalesReportService::_requeteTotauxParMoyen(const QString& axe, const QString& caissier) {
+  return QStringLiteral(
+             "SELECT devise, CASE WHEN TRIM(COALESCE(mode_paiement, '')) = '' THEN 'Non precise' "
+             "ELSE TRIM(mode_paiement) END AS moyen, SUM(%1 * pv - remise + tva) AS montant, "
+             "COUNT(DISTINCT facture) AS factures")
+             .arg(kQteRV) +
+         filtresRV(axe, caissier, 0) + QStringLiteral(" GROUP BY devise, moyen");
+}
+
+QVariantList SalesReportService::parametres(const QString& idm, const QString& filtreSuc,
+                                            const EntreesRapportVentes& e) {
+  QVariantList p{idm, filtreSuc, e.dateDebut, e.dateFin};
+  if (e.caissier != kTousRV) p << e.caissier;
+  return p;
+}
+
+QList<QPair<QString, QString>> SalesReportService::champsEnLigne(const ContexteRapportVentes& ctx,
+                                                                 const RequeteRapportVentes& r) {
+  QList<QPair<QString, QString>> c{{QStringLiteral("action"), r.action},
+                                   {QStringLiteral("idm"), r.idm},
+                                   {QStringLiteral("id_suc"), r.idSuc},
+                                   {QStringLiteral("date_debut"), r.dateDebut},
+                                   {QStringLiteral("date_fin"), r.dateFin}};
+  if (r.action == QLatin1String("lignes_paiements")) return c;
+  c.append({QStringLiteral("caissier"), r.caissier});
+  c.append({QStringLiteral("journee"), ctx.journee() ? QStringLiteral("1") : QStringLiteral("0")});
+  if (r.action == QLatin1String("lignes_ventes") || r.action == QLatin1String("lignes_supprimees")) {
+    c.append({QStringLiteral("synthese"), r.synthese ? QStringLiteral("oui") : QStringLiteral("non")});
+    c.append({QStringLiteral("forme"), r.formeFrais ? QStringLiteral("frais") : QStringLiteral("produits")});
+  }
+  return c;
+}
+
+Row SalesReportService::convertirLigneEnLigne(Row ligne) {
+  static const char* const cles[] = {"qte",       "pa",           "pv",          "remise",  "tva",
+                                     "tot_pa",    "tot_pv",       "tot_pv_base", "montant", "profit",
+                                     "qte_vente", "qte_par_gros", "pv_gros",     "total"};
+  for (const char* c : cles) {
+    const QString cle = QString::fromLatin1(c);
+    auto it = ligne.find(cle);
+    if (it == ligne.end() || it->typeId() != QMetaType::QString) continue;
+    bool ok = false;
+    const double v = it->toString().trimmed().toDouble(&ok);
+    *it = ok ? v : 0.0;
+  }
+  return ligne;
+}
+
+QCoro::Task<Rows> SalesReportService::_q(ContexteRapportVentes ctx, RequeteRapportVentes requete, QString sql,
+                                         QVariantList params) {
+  if (!ctx.enLigne) {
+    co_await DatabaseService::instance().database();
+    co_return co_await lireLocalRV(sql, params);
+  }
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kChemin), champsEnLigne(ctx, requete), kDelaiMs);
+  QString erreur;
+  Rows lignes;
+  if (!rep.lireJson()) {
+    erreur = rep.texteEchec();
+  } else if (!serveur::status(rep.json)) {
+    erreur = serveur::message(rep.json);
+    if (erreur.isEmpty()) erreur = QStringLiteral("Erreur API rapport");
+  } else {
+    const QJsonValue data = serveur::data(rep.json);
+    if (!data.isArray() && !data.isNull() && !data.isUndefined())
+      erreur = QStringLiteral("Erreur API rapport");
+    for (const QJsonValue& v : data.toArray())
+      lignes.append(convertirLigneEnLigne(v.toObject().toVariantMap()));
+  }
+  if (!erreur.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("SalesReportService._q (online) erreur: ") + erreur;
+    throw ErreurMeruva(erreur);
+  }
+  co_return lignes;
+}
+
+// --- takings by payment means
+
+TotauxParMoyen SalesReportService::lireTotauxParMoyen(const Rows& lignes) {
+  TotauxParMoyen t;
+  QHash<QString, int> rang;
+  for (const Row& l : lignes) {
+    const QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
+    QString moyen = l.value(QStringLiteral("moyen")).toString().trimmed();
+    if (moyen.isEmpty() || moyen == QLatin1String("Non precise")) moyen = QStringLiteral("Non précisé");
+    const QVariant m = l.value(QStringLiteral("montant"));
+    double montant = 0;
+    if (estNombreRV(m)) {
+      montant = m.toDouble();
+    } else {
+      bool ok = false;
+      montant = m.toString().trimmed().toDouble(&ok);
+      if (!ok) montant = 0;
+    }
+    bool ok = false;
+    int factures = l.value(QStringLiteral("factures")).toString().trimmed().toInt(&ok);
+    if (!ok) factures = 0;
+    if (montant == 0 && factures == 0) continue;
+    const QString cle = devise.isEmpty() ? QStringLiteral("USD") : devise;
+    auto it = rang.constFind(cle);
+    if (it == rang.constEnd()) {
+      it = rang.insert(cle, int(t.size()));
+      t.append({cle, {}});
+    }
+    t[*it].second.append(EntreeMoyen{moyen, montant, factures});
+  }
+  for (auto& [devise, entrees] : t)
+    std::stable_sort(entrees.begin(), entrees.end(),
+                     [](const EntreeMoyen& a, const EntreeMoyen& b) { return a.montant > b.montant; });
+  return t;
+}
+
+QCoro::Task<TotauxParMoyen> SalesReportService::_totauxParMoyen(ContexteRapportVentes ctx,
+                                                                RequeteRapportVentes requete,
+                                                                QVariantList params) {
+  requete.action = QStringLiteral("totaux_moyens");
+  QString erreur;
+  try {
+    const Rows lignes = co_await _q(ctx, requete, _requeteTotauxParMoyen(ctx.axe, requete.caissier), params);
+    co_return lireTotauxParMoyen(lignes);
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  // An online failure was already logged by the query runner.
+  if (!ctx.enLigne) qInfo().noquote() << QStringLiteral("SalesReportService._totauxParMoyen : ") + erreur;
+  co_return TotauxParMoyen{};
+}
+
+QList<QStringList> SalesReportService::_tableauMoyensExcel(const TotauxParMoyen& totaux, int largeur) {
+  QList<QStringList> rows;
+  if (totaux.isEmpty()) return rows;
+  const auto l = [largeur](QStringList cellules) {
+    while (cellules.size() < largeur) cellules << QString();
+    return cellules.mid(0, qMax(0, largeur));
+  };
+  rows << l({}) << l({QStringLiteral("VENTES : TOTAUX PAR DEVISE ET PAR MOYEN DE PAIEMENT")})
+       << l({QStringLiteral("Devise"), QStringLiteral("Moyen de paiement"), QStringLiteral("Factures"),
+             QStringLiteral("Total")});
+  for (const auto& [devise, entrees] : totaux) {
+    int factures = 0;
+    double somme = 0;
+    for (const EntreeMoyen& e : entrees) {
+      rows << l({devise, e.moyen, QString::number(e.factures), QString::number(e.montant, 'f', 2)});
+      factures += e.factures;
+      somme += e.montant;
+    }
+    rows << l({devise, QStringLiteral("TOTAL ") + devise, QString::number(factures),
+               ExportExcelService::nombre(somme)});
+  }
+  return rows;
+}
+
+// --- values
+
+double SalesReportService::nombre(const QVariant& v) {
+  if (v.isNull()) return 0;
+  if (estNombreRV(v)) return v.toDouble();
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok ? d : 0;
+}
+
+QString SalesReportService::montant(double v) { return montants::formatFr(v, 2); }
+
+QString SalesReportService::tauxTexte(double taux) {
+  QString t = QString::number(taux, 'g', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1Char('n')))
+    t += QStringLiteral(".0");
+  return t;
+}
+
+LignesParDevise SalesReportService::parDevise(const Rows& lignes, const QString& deviseDefaut) {
+  LignesParDevise r;
+  QHash<QString, int> rang;
+  for (const Row& l : lignes) {
+    const QVariant d = l.value(QStringLiteral("devise"));
+    const QString devise = d.isNull() ? deviseDefaut : d.toString();
+    auto it = rang.constFind(devise);
+    if (it == rang.constEnd()) {
+      it = rang.insert(devise, int(r.size()));
+      r.append({devise, {}});
+    }
+    r[*it].second.append(l);
+  }
+  return r;
+}
+
+ValeursLigneVente SalesReportService::valeursLigne(const Row& l, bool synthese) {
+  ValeursLigneVente v;
+  v.q = nombre(l.value(QStringLiteral("qte")));
+  v.remise = nombre(l.value(QStringLiteral("remise")));
+  v.tva = nombre(l.value(QStringLiteral("tva")));
+  if (synthese) {
+    v.totPa = nombre(l.value(QStringLiteral("tot_pa")));
+    v.totPv = nombre(l.value(QStringLiteral("tot_pv")));
+    v.profit = nombre(l.value(QStringLiteral("profit")));
+    const QVariant base = l.value(QStringLiteral("tot_pv_base"));
+    const double b = base.isNull() ? v.remise + v.totPv - v.tva : nombre(base);
+    v.pa = v.q > 0 ? v.totPa / v.q : v.totPa;
+    v.pv = v.q > 0 ? b / v.q : b;
+  } else {
+    v.pa = nombre(l.value(QStringLiteral("pa")));
+    v.pv = nombre(l.value(QStringLiteral("pv")));
+    v.totPa = v.q * v.pa;
+    v.totPv = v.q * v.pv - v.remise + v.tva;
+    v.profit = v.q * v.pv - v.q * v.pa - v.remise;
+  }
+  const double qv = nombre(l.value(QStringLiteral("qte_vente")));
+  if (l.value(QStringLiteral("unite_vente")).toString().toLower() == QLatin1String("gros") && qv > 0)
+    v.gros = qv;
+  return v;
+}
+
+bool SalesReportService::equivalentsUsd(bool convertir, double taux, const LignesParDevise& ventes) {
+  if (!convertir || !(taux > 0) || ventes.isEmpty()) return false;
+  return std::all_of(ventes.begin(), ventes.end(),
+                     [](const auto& p) { return p.first.trimmed().toUpper() == QLatin1String("FC"); });
+}
+
+// --- tables
+
+QStringList SalesReportService::colonnesVentes(const DonneesRapportVentes& d) {
+  if (d.formeFrais)
+    return {QStringLiteral("#"),     QStringLiteral("Date"),   QStringLiteral("Numéro reçu"), d.payeur,
+            QStringLiteral("Frais"), QStringLiteral("Montant")};
+  QStringList c{QStringLiteral("#")};
+  if (!d.synthese) c << QStringLiteral("Date");
+  c << QStringLiteral("Produit") << QStringLiteral("Client") << QStringLiteral("Facture")
+    << QStringLiteral("Qté");
+  if (d.gros) c << QStringLiteral("Vendu. en gros");
+  if (d.admin) c << QStringLiteral("PA");
+  c << QStringLiteral("PV");
+  if (d.admin) c << QStringLiteral("Total PA");
+  c << QStringLiteral("Remise");
+  if (d.admin) c << QStringLiteral("Profit");
+  c << QStringLiteral("TVA") << QStringLiteral("Total PV");
+  return c;
+}
+
+QStringList SalesReportService::colonnesSupprimees(const DonneesRapportVentes& d) {
+  QStringList c = colonnesVentes(d);
+  const int gros = int(c.indexOf(QStringLiteral("Vendu. en gros")));
+  if (gros >= 0) c[gros] = QStringLiteral("Vendu en gros");
+  c << QStringLiteral("Supprimé par") << QStringLiteral("Date suppression");
+  return c;
+}
+
+namespace {
+// The cells of one product line, in the columns of colonnesVentes.
+QStringList cellulesProduitRV(const DonneesRapportVentes& d, const Row& l, int n,
+                              const ValeursLigneVente& v) {
+  using S = SalesReportService;
+  QStringList c{QString::number(n)};
+  if (!d.synthese) c << texteOuNaRV(l.value(QStringLiteral("date_operation")));
+  c << texteOuNaRV(l.value(QStringLiteral("produit"))) << texteOuNaRV(l.value(QStringLiteral("client")))
+    << texteOuNaRV(l.value(QStringLiteral("facture"))) << S::montant(v.q);
+  if (d.gros) c << (v.gros ? S::montant(*v.gros) : QString());
+  if (d.admin) c << S::montant(v.pa);
+  c << S::montant(v.pv);
+  if (d.admin) c << S::montant(v.totPa);
+  c << S::montant(v.remise);
+  if (d.admin) c << S::montant(v.profit);
+  c << S::montant(v.tva) << S::montant(v.totPv);
+  return c;
+}
+
+QStringList totalProduitRV(const DonneesRapportVentes& d, const QString& devise, const TotauxDevise& t) {
+  using S = SalesReportService;
+  QStringList c{QString()};
+  if (!d.synthese) c << QString();
+  c << QStringLiteral("TOTAL ") + devise << QString() << QString() << S::montant(t.qte);
+  if (d.gros) c << QString();
+  if (d.admin) c << QString();
+  c << QString();
+  if (d.admin) c << S::montant(t.totPa);
+  c << S::montant(t.remise);
+  if (d.admin) c << S::montant(t.profit);
+  c << S::montant(t.tva) << S::montant(t.totPv);
+  return c;
+}
+
+void ajouterRV(TotauxDevise& t, const ValeursLigneVente& v) {
+  t.qte += v.q;
+  t.totPa += v.totPa;
+  t.totPv += v.totPv;
+  t.profit += v.profit;
+  t.remise += v.remise;
+  t.tva += v.tva;
+}
+}  // namespace
+
+QList<LigneTableauVentes> SalesReportService::generateTableRows(DonneesRapportVentes& d, const Rows& lignes,
+                                                                const QString& devise) {
+  QList<LigneTableauVentes> rows;
+  rows.reserve(lignes.size() + 1);
+  TotauxDevise t;
+  int n = 0;
+  for (const Row& l : lignes) {
+    ++n;
+    if (d.formeFrais) {
+      const double m = nombre(l.value(QStringLiteral("montant")));
+      t.montant += m;
+      rows.append(
+          {LigneTableauVentes::Corps,
+           {QString::number(n), texteOuNaRV(l.value(QStringLiteral("date"))),
+            texteOuNaRV(l.value(QStringLiteral("facture"))), texteOuNaRV(l.value(QStringLiteral("client"))),
+            texteOuNaRV(l.value(QStringLiteral("frais"))), montant(m)}});
+    } else {
+      const ValeursLigneVente v = valeursLigne(l, d.synthese);
+      ajouterRV(t, v);
+      rows.append({LigneTableauVentes::Corps, cellulesProduitRV(d, l, n, v)});
+    }
+  }
+  if (d.formeFrais) {
+    rows.append({LigneTableauVentes::Total,
+                 {QString(), QString(), QString(), QStringLiteral("TOTAL ") + devise, QString(),
+                  montant(t.montant)}});
+  } else {
+    t.montant = t.totPv;
+    rows.append({LigneTableauVentes::Total, totalProduitRV(d, devise, t)});
+  }
+  d.totauxVentes.append({devise, t});
+  return rows;
+}
+
+QList<LigneTableauVentes> SalesReportService::generateDeletedTableRows(const DonneesRapportVentes& d,
+                                                                       const Rows& lignes,
+                                                                       const QString& devise) {
+  QList<LigneTableauVentes> rows;
+  TotauxDevise t;
+  int n = 0;
+  for (const Row& l : lignes) {
+    ++n;
+    const QString par = texteOuNaRV(l.value(QStringLiteral("delete_user")));
+    const QString quand = texteOuNaRV(l.value(QStringLiteral("delete_time")));
+    if (d.formeFrais) {
+      const double m = nombre(l.value(QStringLiteral("montant")));
+      t.montant += m;
+      rows.append(
+          {LigneTableauVentes::Corps,
+           {QString::number(n), texteOuNaRV(l.value(QStringLiteral("date"))),
+            texteOuNaRV(l.value(QStringLiteral("facture"))), texteOuNaRV(l.value(QStringLiteral("client"))),
+            texteOuNaRV(l.value(QStringLiteral("frais"))), montant(m), par, quand}});
+    } else {
+      const ValeursLigneVente v = valeursLigne(l, d.synthese);
+      ajouterRV(t, v);
+      rows.append({LigneTableauVentes::Corps, cellulesProduitRV(d, l, n, v) << par << quand});
+    }
+  }
+  if (d.formeFrais)
+    rows.append({LigneTableauVentes::Total,
+                 {QString(), QString(), QString(), QStringLiteral("TOTAL ") + devise, QString(),
+                  montant(t.montant), QString(), QString()}});
+  else
+    rows.append({LigneTableauVentes::Total, totalProduitRV(d, devise, t) << QString() << QString()});
+  return rows;
+}
+
+void SalesReportService::construirePaiements(DonneesRapportVentes& d) {
+  d.lignesPaiements.clear();
+  d.totauxPaiements.clear();
+  const bool plusieurs = d.paiements.size() > 1;
+  for (const auto& [devise, lignes] : d.paiements) {
+    if (plusieurs)
+      d.lignesPaiements.append({LigneTableauVentes::SousTitre, {QString(), devise, QString(), QString()}});
+    double somme = 0;
+    for (const Row& l : lignes) {
+      const QVariant client = l.value(QStringLiteral("client"));
+      const double m = nombre(l.value(QStringLiteral("montant")));
+      somme += m;
+      d.lignesPaiements.append({LigneTableauVentes::Corps,
+                                {client.isNull() ? QStringLiteral("Inconnu") : client.toString(),
+                                 texteOuNaRV(l.value(QStringLiteral("facture"))),
+                                 texteOuNaRV(l.value(QStringLiteral("date_operation"))), montant(m)}});
+    }
+    d.lignesPaiements.append({LigneTableauVentes::Total,
+                              {QString(), QString(), QStringLiteral("TOTAL ") + devise, montant(somme)}});
+    d.lignesPaiements.append({LigneTableauVentes::Espace, {QString(), QString(), QString(), QString()}});
+    d.totauxPaiements.append({devise, somme});
+  }
+}
+
+QList<SyntheseDevise> SalesReportService::synthese(const DonneesRapportVentes& d) {
+  QList<SyntheseDevise> s;
+  for (const auto& [devise, lignes] : d.ventes) {
+    SyntheseDevise r;
+    r.devise = devise;
+    for (const auto& [cle, t] : d.totauxVentes)
+      if (cle == devise) {
+        r.ventes = d.formeFrais ? t.montant : t.totPv;
+        r.totPa = t.totPa;
+        r.profit = t.profit;
+        r.remise = t.remise;
+        r.tva = t.tva;
+      }
+    for (const auto& [cle, total] : d.totauxPaiements)
+      if (cle == devise) r.avances = total;
+    s.append(r);
+  }
+  return s;
+}
+
+namespace {
+// Per currency: a sub-heading and a spacer around each block only when there are several.
+template <typename F>
+QList<LigneTableauVentes> parBlocsRV(const LignesParDevise& lignes, int largeur, F&& bloc) {
+  QList<LigneTableauVentes> rows;
+  const bool plusieurs = lignes.size() > 1;
+  for (const auto& [devise, l] : lignes) {
+    if (plusieurs) {
+      QStringList c(largeur);
+      c[1] = devise;
+      rows.append({LigneTableauVentes::SousTitre, c});
+    }
+    rows << bloc(l, devise);
+    if (plusieurs) rows.append({LigneTableauVentes::Espace, QStringList(largeur)});
+  }
+  return rows;
+}
+}  // namespace
+
+QList<LigneTableauVentes> SalesReportService::tableauVentes(DonneesRapportVentes& d) {
+  d.totauxVentes.clear();
+  return parBlocsRV(d.ventes, int(colonnesVentes(d).size()),
+                    [&d](const Rows& l, const QString& devise) { return generateTableRows(d, l, devise); });
+}
+
+QList<LigneTableauVentes> SalesReportService::tableauSupprimees(const DonneesRapportVentes& d) {
+  return parBlocsRV(
+      d.supprimees, int(colonnesSupprimees(d).size()),
+      [&d](const Rows& l, const QString& devise) { return generateDeletedTableRows(d, l, devise); });
+}
+
+QStringList SalesReportService::colonnesSynthese(const DonneesRapportVentes& d) {
+  if (d.formeFrais)
+    return {QStringLiteral("Devise"), QStringLiteral("Total Paiements"), QStringLiteral("Total Avances"),
+            QStringLiteral("Total Général")};
+  QStringList c{QStringLiteral("Devise")};
+  if (d.admin) c << QStringLiteral("Total PA");
+  c << QStringLiteral("Total PV");
+  if (d.admin) c << QStringLiteral("Profit");
+  c << QStringLiteral("Remise") << QStringLiteral("TVA") << QStringLiteral("Avances")
+    << QStringLiteral("Total Général");
+  return c;
+}
+
+QList<LigneTableauVentes> SalesReportService::tableauSynthese(const DonneesRapportVentes& d) {
+  QList<LigneTableauVentes> rows;
+  const QString libelle = QStringLiteral("≈ USD (taux ") + tauxTexte(d.taux) + QLatin1Char(')');
+  const auto usdEq = [&d](double x) { return montant(x / d.taux); };
+  for (const SyntheseDevise& s : synthese(d)) {
+    QList<double> montants;
+    if (d.formeFrais) {
+      montants << s.ventes << s.avances << s.general();
+    } else {
+      if (d.admin) montants << s.totPa;
+      montants << s.ventes;
+      if (d.admin) montants << s.profit;
+      montants << s.remise << s.tva << s.avances << s.general();
+    }
+    QStringList c{s.devise}, eq{libelle};
+    for (double m : montants) {
+      c << montant(m);
+      eq << usdEq(m);
+    }
+    rows.append({LigneTableauVentes::Total, c});
+    if (d.equivalentsUsd) rows.append({LigneTableauVentes::Equivalent, eq});
+  }
+  return rows;
+}
+
+// --- gathering
+
+QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportVentes e) {
+  DonneesRapportVentes d;
+  d.entrees = e;
+  d.agent = prefRV("nom", QStringLiteral("N/A"));
+  d.entreprise = prefRV("entreprise", QStringLiteral("N/A"));
+  d.adresse = prefRV("adresse", QStringLiteral("N/A"));
+  d.telephone = prefRV("telephone", QStringLiteral("N/A"));
+  const QString idm = prefRV("idm", QStringLiteral("0"));
+  const ContexteRapportVentes ctx = contexteCourant();
+
+  d.filtreSuc = e.idSuc.isEmpty() ? QStringLiteral("%") : e.idSuc;
+  d.nomSuccursale = e.idSuc.isEmpty()            ? QStringLiteral("Toutes les succursales")
+                    : !e.nomSuccursale.isEmpty() ? e.nomSuccursale
+                                                 : prefRV("nomsuccursale", QStringLiteral("N/A"));
+  d.role = prefRV("role", QStringLiteral("User"));
+  const QString deviseDefaut = prefRV("devise", QStringLiteral("USD"));
+  const QString secteur = prefRV("secteur", QStringLiteral("COMMERCE"));
+  Terms::setSecteur(secteur);
+  d.dateStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+
+  d.synthese = e.synthese == QLatin1String("oui");
+  d.admin = d.role == QLatin1String("Admin");
+  d.formeFrais = secteurFrais(secteur);
+  d.payeur = motPayeur(secteur);
+  d.gros = prefRV("vente_gros_detail", QStringLiteral("non")) == QLatin1String("oui");
+  const bool convertir = prefRV("convertir_total_usd", QStringLiteral("non")) == QLatin1String("oui");
+  {
+    bool ok = false;
+    d.taux = prefRV("taux", QStringLiteral("0")).trimmed().toDouble(&ok);
+    if (!ok) d.taux = 0;
+  }
+
+  const QVariantList params = parametres(idm, d.filtreSuc, e);
+  RequeteRapportVentes r{QStringLiteral("lignes_ventes"),
+                         idm,
+                         d.filtreSuc,
+                         e.dateDebut,
+                         e.dateFin,
+                         e.caissier,
+                         d.synthese,
+                         d.formeFrais};
+  const Rows ventes =
+      co_await _q(ctx, r, _requeteVentes(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
+  d.moyens = co_await _totauxParMoyen(ctx, r, params);
+  d.ventes = parDevise(ventes, deviseDefaut);
+  d.equivalentsUsd = equivalentsUsd(convertir, d.taux, d.ventes);
+
+  r.action = QStringLiteral("lignes_paiements");
+  const Rows paiements = co_await _q(ctx, r, _requetePaiements(), params.mid(0, 4));
+  d.paiements = parDevise(paiements, deviseDefaut);
+  construirePaiements(d);
+
+  r.action = QStringLiteral("lignes_supprimees");
+  const Rows supprimees =
+      co_await _q(ctx, r, _requeteSupprimees(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
+  d.supprimees = parDevise(supprimees, deviseDefaut);
+  co_return d;
+}
+
+namespace {
+// The document laid out and written on a pool thread; gives the error text, empty on success.
+QFuture<QString> ecrireRapportRV(DonneesRapportVentes d, const QString& chemin) {
+  return QtConcurrent::run([d = std::move(d), chemin]() mutable {
+    try {
+      const QByteArray pdf = SalesReportService::produirePdf(d);
+      QSaveFile f(chemin);
+      if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
+        throw ErreurMeruva(QStringLiteral("Le fichier du rapport n'a pas pu être écrit."));
+      return QString();
+    } catch (const std::exception& ex) {
+      return texteErreur(ex);
+    }
+  });
+}
+}  // namespace
+
+QCoro::Task<QString> SalesReportService::produireFichier(EntreesRapportVentes e,
+                                                         std::function<bool()> continuer) {
+  DonneesRapportVentes d = co_await rassembler(e);
+  if (!continuer()) co_return QString();
+  polices_pdf::famille();  // registered here, before the worker draws with it
+  const QString chemin =
+      QDir::temp().filePath(QStringLiteral("ventes_") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                            QStringLiteral(".pdf"));
+  // A long period is thousands of rows: layout and file stay off the UI thread.
+  const QString erreur = co_await ecrireRapportRV(std::move(d), chemin);
+  if (!erreur.isEmpty()) throw ErreurMeruva(erreur);
+  if (!continuer()) {
+    QFile::remove(chemin);  // closed meanwhile: nothing is left behind
+    co_return QString();
+  }
+  co_return chemin;
+}
+
+// --- workbook rows
+
+namespace {
+double nombreClasseurRV(const QVariant& v) {
+  if (v.isNull()) return 0;
+  if (estNombreRV(v)) return v.toDouble();
+  bool ok = false;
+  const double d = v.toString().replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+  return ok ? d : 0;
+}
+QString deuxDecimalesRV(double v) { return QString::number(v, 'f', 2); }
+}  // namespace
+
+QList<QStringList> SalesReportService::lignesClasseur(const EntreesRapportVentes& e,
+                                                      const QString& entreprise, const QString& nomSuccursale,
+                                                      bool journee, bool synthese, bool admin,
+                                                      bool formeFrais, const QString& payeur,
+                                                      const Rows& lignes, const TotauxParMoyen& moyens) {
+  QStringList entete;
+  if (formeFrais) {
+    entete = {
+        QStringLiteral("N"),     QStringLiteral("Date"),  QStringLiteral("Facture"), payeur,
+        QStringLiteral("Frais"), QStringLiteral("Qte"),   QStringLiteral("Remise"),  QStringLiteral("TVA"),
+        QStringLiteral("Total"), QStringLiteral("Devise")};
+  } else {
+    entete << QStringLiteral("N");
+    if (!synthese) entete << QStringLiteral("Date") << QStringLiteral("Heure");
+    entete << QStringLiteral("Facture") << QStringLiteral("Client") << QStringLiteral("Produit")
+           << QStringLiteral("Qte");
+    if (admin) entete << QStringLiteral("PA");
+    if (!synthese) entete << QStringLiteral("PV");
+    entete << QStringLiteral("Remise") << QStringLiteral("TVA") << QStringLiteral("Total");
+    if (admin) entete << QStringLiteral("Profit");
+    entete << QStringLiteral("Devise");
+  }
+  const int w = int(entete.size());
+  const auto ligne = [w](const QString& premier) {
+    QStringList l(w);
+    l[0] = premier;
+    return l;
+  };
+  const auto texte = [](const Row& l, const char* cle) {
+    return l.value(QString::fromLatin1(cle)).toString();
+  };
+
+  struct Somme {
+    double total = 0, remise = 0, tva = 0, qte = 0, profit = 0;
+  };
+  QList<QPair<QString, Somme>> sommes;
+  QList<QStringList> corps;
+  int n = 0;
+  for (const Row& l : lignes) {
+    ++n;
+    const double qte = nombreClasseurRV(l.value(QStringLiteral("qte")));
+    const double remise = nombreClasseurRV(l.value(QStringLiteral("remise")));
+    const double tva = nombreClasseurRV(l.value(QStringLiteral("tva")));
+    const double total =
+        nombreClasseurRV(l.value(formeFrais ? QStringLiteral("montant") : QStringLiteral("tot_pv")));
+    const double profit = nombreClasseurRV(l.value(QStringLiteral("profit")));
+    const QString devise = texte(l, "devise").trimmed();
+    QStringList c;
+    if (formeFrais) {
+      c << QString::number(n) << texte(l, "date") << texte(l, "facture") << texte(l, "client")
+        << texte(l, "frais") << deuxDecimalesRV(qte) << deuxDecimalesRV(remise) << deuxDecimalesRV(tva)
+        << deuxDecimalesRV(total) << devise;
+    } else {
+      c << QString::number(n);
+      if (!synthese) c << texte(l, "date_operation") << texte(l, "heure");
+      c << texte(l, "facture") << texte(l, "client") << texte(l, "produit") << deuxDecimalesRV(qte);
+      if (admin) {
+        // A summary line has no unit cost: the average, as the PDF shows it.
+        const double pa = synthese ? nombreClasseurRV(l.value(QStringLiteral("tot_pa"))) / (qte > 0 ? qte : 1)
+                                   : nombreClasseurRV(l.value(QStringLiteral("pa")));
+        c << deuxDecimalesRV(pa);
+      }
+      if (!synthese) c << deuxDecimalesRV(nombreClasseurRV(l.value(QStringLiteral("pv"))));
+      c << deuxDecimalesRV(remise) << deuxDecimalesRV(tva) << deuxDecimalesRV(total);
+      if (admin) c << deuxDecimalesRV(profit);
+      c << devise;
+    }
+    corps << c;
+    const QString cle = devise.isEmpty() ? QStringLiteral("-") : devise;
+    auto it = std::find_if(sommes.begin(), sommes.end(), [&](const auto& p) { return p.first == cle; });
+    if (it == sommes.end()) it = sommes.insert(sommes.end(), {cle, Somme{}});
+    it->second.total += total;
+    it->second.remise += remise;
+    it->second.tva += tva;
+    it->second.qte += qte;
+    it->second.profit += profit;
+  }
+
+  QList<QStringList> rows;
+  rows << ligne(entreprise)
+       << ligne(synthese ? QStringLiteral("Rapport des ventes - recettes (synthese)")
+                         : QStringLiteral("Rapport des ventes - recettes"))
+       << ligne(QStringLiteral("Periode : ") + e.dateDebut + QStringLiteral(" au ") + e.dateFin);
+  if (journee)
+    rows << ligne(QStringLiteral(
+        "Journees d'exploitation : chaque journee se termine le lendemain a l'heure reglee dans le profil"));
+  rows << ligne(QStringLiteral("Succursale : ") + nomSuccursale)
+       << ligne(QStringLiteral("Caissier : ") + e.caissier) << ligne({}) << entete << corps << ligne({});
+  const auto col = [&entete](const char* nom) { return int(entete.indexOf(QString::fromLatin1(nom))); };
+  double qteTotale = 0;
+  for (const auto& [cle, s] : sommes) {
+    QStringList t = ligne(QStringLiteral("TOTAL ") + cle);
+    t[col("Qte")] = ExportExcelService::nombre(s.qte);
+    t[col("Remise")] = ExportExcelService::nombre(s.remise);
+    t[col("TVA")] = ExportExcelService::nombre(s.tva);
+    t[col("Total")] = ExportExcelService::nombre(s.total);
+    if (col("Profit") >= 0) t[col("Profit")] = ExportExcelService::nombre(s.profit);
+    t[w - 1] = cle;
+    rows << t;
+    qteTotale += s.qte;
+  }
+  if (sommes.size() > 1) {
+    QStringList t = ligne(QStringLiteral("QUANTITE TOTALE"));
+    t[col("Qte")] = ExportExcelService::nombre(qteTotale);
+    rows << t;
+  }
+  rows << ligne(QStringLiteral("NOMBRE DE LIGNES : ") + QString::number(n));
+  rows << _tableauMoyensExcel(moyens, w);
+  return rows;
+}
