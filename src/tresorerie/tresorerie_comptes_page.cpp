@@ -368,7 +368,7 @@ QWidget* TresorerieComptesPage::actions() {
             &QPushButton::clicked, this,
             [this] { lancerTache(_formulaireTransfert(), QStringLiteral("Trésorerie: transfert")); });
   }
-  connect(bouton(QStringLiteral("🗎  Rapport"), QStringLiteral("rapport"), QColor(0x45, 0x5A, 0x64)),
+  connect(bouton(QStringLiteral("📄  Rapport"), QStringLiteral("rapport"), QColor(0x45, 0x5A, 0x64)),
           &QPushButton::clicked, this,
           [this] { lancerTache(_ouvrirRapport(), QStringLiteral("Trésorerie: rapport")); });
   ligne->addStretch(1);
@@ -699,7 +699,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireMouvement(bool apport) {
     QComboBox* comptes = et::selecteurCompte(z, feuille, QStringLiteral("Compte"), _comptes, f->compte);
     QComboBox* devises = et::liste(z, feuille, QStringLiteral("Devise"), QStringLiteral("💱"), {});
     remplirDevisesTreso(devises, _devisesDuCompte(f->compte), f->devise);
-    z->addWidget(_dateSelecteur(feuille, f->date, QStringLiteral("Date")));
+    z->insertWidget(z->count() - 1, _dateSelecteur(feuille, f->date, QStringLiteral("Date")));
     QLabel* aide = nullptr;
     f->montant = et::champMontant(z, feuille, &aide);
     f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());
@@ -764,7 +764,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireTransfert() {
     QComboBox* dest = et::selecteurCompte(z, feuille, QStringLiteral("Vers le compte"), {}, f->destination);
     dest->setObjectName(QStringLiteral("destination"));
     QComboBox* devises = et::liste(z, feuille, QStringLiteral("Devise"), QStringLiteral("💱"), {});
-    z->addWidget(_dateSelecteur(feuille, f->date, QStringLiteral("Date")));
+    z->insertWidget(z->count() - 1, _dateSelecteur(feuille, f->date, QStringLiteral("Date")));
     QLabel* aide = nullptr;
     f->montant = et::champMontant(z, feuille, &aide);
     f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());

@@ -256,10 +256,12 @@ TEST_F(TresoFeuilles, RapportRefusEtDocument) {
   EXPECT_TRUE(attendreQue([&] { return partageFait; }));
   EXPECT_EQ(partageNom, QStringLiteral("rapport_tresorerie.pdf"));
 
-  // One account alone has no grand total; saving names the copy by the clock and opens the viewer.
+  // One account over days without movement: still printed, from its opening, without a grand total;
+  // saving names the copy by the clock and opens the viewer.
   auto* nav = new Navigateur(_fenetre.get());
   nav->push(new QWidget);
-  rapport(page, QDate(2024, 3, 1), QDate(2024, 3, 20), coffre);
+  Navigateur::setRacine(nav);
+  rapport(page, QDate(2024, 3, 10), QDate(2024, 3, 20), coffre);
   ASSERT_TRUE(attendreDialogue(QStringLiteral("RapportGenere")));
   cliquer(dialogue(QStringLiteral("RapportGenere")), QStringLiteral("sauvegarder"));
   const QString attendu = QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
@@ -268,7 +270,13 @@ TEST_F(TresoFeuilles, RapportRefusEtDocument) {
   ASSERT_TRUE(QFile::exists(attendu));
   QFile copie(attendu);
   copie.open(QIODevice::ReadOnly);
-  EXPECT_FALSE(textePdf(copie.readAll()).contains(QStringLiteral("TOTAL DE LA TRESORERIE")));
+  const QString seul = textePdf(copie.readAll()).simplified();
+  EXPECT_FALSE(seul.contains(QStringLiteral("TOTAL DE LA TRESORERIE")));
+  EXPECT_TRUE(seul.contains(QStringLiteral("Solde d'ouverture : 120 FC")));
+  EXPECT_TRUE(seul.contains(QStringLiteral("Aucun mouvement sur la periode.")));
+  EXPECT_TRUE(attendreQue(
+      [&] { return nav->courant() && nav->courant()->objectName() == QStringLiteral("LirePDF"); }));
+  Navigateur::setRacine(nullptr);
 }
 
 }  // namespace
