@@ -32,6 +32,37 @@ const char* const kSqlHistoNu =
     "SELECT * FROM mouvements_tresorerie WHERE status = '0' AND idm = ?1 ORDER BY date_operation DESC, heure "
     "DESC, id DESC LIMIT 300";
 
+const char* const kSqlOuvertureReleve =
+    "SELECT devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - COALESCE(SUM(CASE WHEN "
+    "sens = "
+    "'sortie' THEN montant END), 0) AS solde FROM mouvements_tresorerie WHERE status = '0' AND idm = 'M1' "
+    "AND "
+    "compte_iu = 'CT20240101000000001000' AND +date_operation < '2024-06-01' GROUP BY devise";
+const char* const kSqlPeriodeReleve =
+    "SELECT * FROM mouvements_tresorerie WHERE status = '0' AND idm = 'M1' AND compte_iu = "
+    "'CT20240101000000001000' AND date_operation >= '2024-06-01' AND date_operation <= '2024-06-30' ORDER BY "
+    "date_operation, heure, id";
+
+QString planReleve(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr);
+  QStringList etapes;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    etapes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+  sqlite3_finalize(st);
+  return etapes.join(QStringLiteral(" ; "));
+}
+
+// Runs a statement to its end; gives the milliseconds it took.
+double nuReleve(sqlite3* db, const char* sql, double& controle) {
+  const auto t0 = std::chrono::steady_clock::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) controle += sqlite3_column_double(st, 1);
+  sqlite3_finalize(st);
+  return msDepuisBench(t0);
+}
+
 double medianeReleve(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -127,6 +158,10 @@ QCoro::Task<> mesurerReleve(int& code) {
     histoNu.push_back(msDepuisBench(t0));
   }
   sqlite3_finalize(st);
+  const double ouvertureNu = nuReleve(brut, kSqlOuvertureReleve, controle);
+  const double periodeNu = nuReleve(brut, kSqlPeriodeReleve, controle);
+  const QString planOuverture = planReleve(brut, kSqlOuvertureReleve);
+  const QString planPeriode = planReleve(brut, kSqlPeriodeReleve);
   sqlite3_close(brut);
 
   t0 = std::chrono::steady_clock::now();
@@ -154,6 +189,8 @@ QCoro::Task<> mesurerReleve(int& code) {
   std::printf("  même requête SQL nue                                    : médiane %.2f ms (ratio %.2f)\n",
               mn, mh / mn);
   std::printf("historique, une succursale et une recherche            : médiane %.2f ms\n", ms);
+  std::printf("relevé, requêtes SQL nues : ouverture %.1f ms (%s), période %.1f ms (%s)\n", ouvertureNu,
+              planOuverture.toUtf8().constData(), periodeNu, planPeriode.toUtf8().constData());
   std::printf(
       "relevé d'un compte, %lld mouvements sur la période     : %.0f ms (données %.0f ms, document %.0f ms, "
       "%lld octets)\n(contrôle %.0f)\n",

@@ -243,6 +243,7 @@ void MigrationService::ensureIndexesLecture(Executor& db) {
       {"idx_ventes_facture", "ventes", "idm, id_suc, facture"},
       {"idx_ventes_client", "ventes", "idm, client"},
       {"idx_ventes_suc_date", "ventes", "idm, id_suc, date_operation, facture"},
+      {"idx_mt_histo", "mouvements_tresorerie", "idm, date_operation, heure"},
   };
   for (const IndexSchema& index : indexes) {
     if (!DatabaseService::colonnesDe(db, QString::fromUtf8(index.table))) continue;

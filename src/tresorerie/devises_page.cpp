@@ -547,6 +547,7 @@ QCoro::Task<> DevisesPage::_saveDevise() {
   afficher();
   const std::optional<qint64> idEdite = _editId;
   const QString idm = idmDevise();
+  const bool online = _online;
   QString erreur;
   bool doublon = false;
   try {
@@ -554,13 +555,13 @@ QCoro::Task<> DevisesPage::_saveDevise() {
     if (!doublon) {
       if (!idEdite) {
         const QString iu = nouvelIuDevise();
-        if (_online) {
+        if (online) {
           co_await _post(champsInsertDevise(code, idm, iu));
         } else {
           assurerColonnes();
           insererDevise(code, idm, iu);
         }
-      } else if (_online) {
+      } else if (online) {
         co_await _post(champsUpdateDevise(*idEdite, code, idm));
       } else {
         assurerColonnes();

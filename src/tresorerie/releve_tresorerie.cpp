@@ -1,5 +1,6 @@
 #include "tresorerie/releve_tresorerie.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/format_pdf.h"
+#include "impression/polices_pdf.h"
 
 QString montantTreso(double montant) {
   static const QLocale fr(QLocale::French, QLocale::France);
@@ -41,6 +43,99 @@ class BandeCompteReleve : public BlocPdf {
 
  private:
   QString _texte;
+};
+
+// The movement table: the header once, then one row per movement. A cell that fits on one line (nearly
+// all of them) is measured and drawn as a plain line, which keeps a statement of thousands of rows fast;
+// a longer one wraps.
+class TableauReleve : public BlocPdf {
+ public:
+  explicit TableauReleve(QList<QStringList> lignes) : _lignes(std::move(lignes)) {}
+
+  DecoupePdf decouper(double largeur) const override {
+    static const struct {
+      const char* titre;
+      double fixe, poids;
+      bool droite;
+    } kColonnes[] = {{"N°", 28, 1, false},     {"Date", 58, 1, false},     {"Heure", 44, 1, false},
+                     {"Type", 0, 1.1, false},  {"Libelle", 0, 1.8, false}, {"Contrepartie", 0, 1.2, false},
+                     {"Devise", 38, 1, false}, {"Entree", 0, 0.8, true},   {"Sortie", 0, 0.8, true},
+                     {"Solde", 0, 0.9, true}};
+    std::vector<std::pair<double, double>> gabarits;
+    QStringList titres;
+    for (const auto& c : kColonnes) {
+      gabarits.emplace_back(c.fixe, c.poids);
+      titres << QString::fromUtf8(c.titre);
+    }
+    auto largeurs = std::make_shared<std::vector<double>>(largeursColonnesPdf(gabarits, largeur, 0));
+    auto droites = std::make_shared<std::vector<bool>>();
+    for (const auto& c : kColonnes) droites->push_back(c.droite);
+    DecoupePdf d;
+    d.tranches.reserve(size_t(_lignes.size()) + 1);
+    d.tranches.push_back(ligne(titres, largeurs, droites, true));
+    for (const QStringList& l : _lignes) d.tranches.push_back(ligne(l, largeurs, droites, false));
+    return d;
+  }
+
+ private:
+  static constexpr double kPad = 3;
+
+  static TranchePdf ligne(const QStringList& cellules, const std::shared_ptr<std::vector<double>>& largeurs,
+                          const std::shared_ptr<std::vector<bool>>& droites, bool entete) {
+    static const QFont corps = polices_pdf::police(8);
+    static const QFont gras = polices_pdf::police(8, true);
+    static const QFontMetricsF mesureCorps(corps, appareilMesurePdf());
+    static const QFontMetricsF mesureGras(gras, appareilMesurePdf());
+    const QFontMetricsF& m = entete ? mesureGras : mesureCorps;
+    // Cells too wide for one line are laid out with wrapping; the others are drawn as they are, from
+    // their baseline.
+    auto longues = std::make_shared<std::vector<std::optional<TexteMesurePdf>>>(largeurs->size());
+    auto departs = std::make_shared<std::vector<double>>(largeurs->size(), kPad);
+    double hauteur = m.height();
+    for (size_t i = 0; i < largeurs->size(); ++i) {
+      const QString t = cellules.value(int(i));
+      const double place = std::max(1.0, (*largeurs)[i] - 2 * kPad);
+      const double avance = m.horizontalAdvance(t);
+      if (avance <= place) {
+        if ((*droites)[i]) (*departs)[i] = (*largeurs)[i] - kPad - avance;
+        continue;
+      }
+      StylePdf style{8, entete};
+      style.alignement = (*droites)[i] ? AlignementPdf::droite : AlignementPdf::gauche;
+      (*longues)[i] = mesurerTextePdf(t, style, place);
+      hauteur = std::max(hauteur, (*longues)[i]->hauteur);
+    }
+    hauteur += 2 * kPad;
+    const double ligneDeBase = kPad + m.ascent();
+    TranchePdf t;
+    t.hauteur = hauteur;
+    t.lieeALaSuivante = entete;
+    t.dessiner = [cellules, largeurs, departs, longues, hauteur, entete, ligneDeBase](QPainter& p, double x,
+                                                                                      double y, double l) {
+      if (entete) p.fillRect(QRectF(x, y, l, hauteur), QColor(0xE0, 0xE0, 0xE0));
+      p.setPen(QPen(QColor(0x75, 0x75, 0x75), 0.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(x, y, l, hauteur));
+      double cx = x;
+      for (size_t i = 0; i + 1 < largeurs->size(); ++i) {
+        cx += (*largeurs)[i];
+        p.drawLine(QPointF(cx, y), QPointF(cx, y + hauteur));
+      }
+      p.setFont(entete ? gras : corps);
+      p.setPen(Qt::black);
+      cx = x;
+      for (size_t i = 0; i < largeurs->size(); ++i) {
+        if ((*longues)[i])
+          (*longues)[i]->dessiner(p, cx + kPad, y + kPad);
+        else if (!cellules.value(int(i)).isEmpty())
+          p.drawText(QPointF(cx + (*departs)[i], y + ligneDeBase), cellules.value(int(i)));
+        cx += (*largeurs)[i];
+      }
+    };
+    return t;
+  }
+
+  QList<QStringList> _lignes;
 };
 
 QStringList triees(QStringList l) {
@@ -117,23 +212,7 @@ QByteArray construire(const EnteteReleveTreso& e, const QList<SectionRapportTres
       italique.italique = true;
       texteReleve(doc, QStringLiteral("Aucun mouvement sur la periode."), italique);
     } else {
-      std::vector<ColonnePdf> colonnes{{QStringLiteral("N°"), 28},
-                                       {QStringLiteral("Date"), 58},
-                                       {QStringLiteral("Heure"), 44},
-                                       {QStringLiteral("Type"), 0, 1.1},
-                                       {QStringLiteral("Libelle"), 0, 1.8},
-                                       {QStringLiteral("Contrepartie"), 0, 1.2},
-                                       {QStringLiteral("Devise"), 38},
-                                       {QStringLiteral("Entree"), 0, 0.8, AlignementPdf::droite},
-                                       {QStringLiteral("Sortie"), 0, 0.8, AlignementPdf::droite},
-                                       {QStringLiteral("Solde"), 0, 0.9, AlignementPdf::droite}};
-      auto& t = doc.ajouter<TableauPdf>(std::move(colonnes));
-      t.styleEntete = StylePdf{8, true};
-      t.styleCorps = StylePdf{8};
-      t.fondEntete = QColor(0xE0, 0xE0, 0xE0);
-      t.couleurBordure = QColor(0x75, 0x75, 0x75);
-      t.remplissage = 3;
-      for (const QStringList& l : lignesTableau(r)) t.ajouterLigne(l);
+      doc.ajouter<TableauReleve>(lignesTableau(r));
     }
     doc.ajouter<EspacePdf>(6);
     texteReleve(doc, QStringLiteral("Entrees : ") + ligneDevises(entrees, devises));

@@ -204,7 +204,9 @@ QCoro::Task<> TresorerieComptesPage::_load() {
   QString erreur;
   try {
     comptes = co_await TresorerieService::comptes();
+    if (!self) co_return;
     soldes = co_await TresorerieService::soldesParCompte();
+    if (!self) co_return;
     devises = co_await _chargerDevises();
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
@@ -225,10 +227,13 @@ QCoro::Task<> TresorerieComptesPage::_load() {
 }
 
 QCoro::Task<QStringList> TresorerieComptesPage::_chargerDevises() {
+  // The page may go while the answer comes: nothing of it is read after the wait.
+  const bool online = _online;
+  const QString idm = _idm;
   QStringList liste;
   try {
-    if (_online) {
-      const ChampsFormulaire champs = champsListeDevisesTreso(_idm);
+    if (online) {
+      const ChampsFormulaire champs = champsListeDevisesTreso(idm);
       const QString chemin = QStringLiteral("/meruva/mob/api_devises.php");
       const int delai = horloge::delaiMs(15000);
       const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(chemin, champs, delai);
@@ -240,7 +245,7 @@ QCoro::Task<QStringList> TresorerieComptesPage::_chargerDevises() {
         }
     } else {
       co_await DatabaseService::instance().database();
-      liste = devisesLocalesTreso(_idm);
+      liste = devisesLocalesTreso(idm);
     }
   } catch (const std::exception&) {
     liste.clear();

@@ -84,13 +84,13 @@ QCoro::Task<> TresorerieComptesPage::_exporter() {
   int ajouts = 0, majs = 0;
   QString erreur;
   bool rien = false;
+  const QString idm = _idm;
   try {
     auto& base = DatabaseService::instance();
     co_await base.database();
-    const Rows comptes = comptesAExporterTreso(_idm);
-    const Rows mouvements = mouvementsAExporterTreso(_idm, choix->first, choix->second);
+    const Rows comptes = comptesAExporterTreso(idm);
+    const Rows mouvements = mouvementsAExporterTreso(idm, choix->first, choix->second);
     rien = comptes.isEmpty() && mouvements.isEmpty();
-    const QString idm = _idm;
     for (qsizetype debut = 0; !rien && (debut == 0 || debut < mouvements.size()); debut += kLotExportTreso) {
       // Built before the wait: a temporary of the awaited call would not survive it.
       const QString jsonComptes =
@@ -134,6 +134,7 @@ QCoro::Task<> TresorerieComptesPage::_importer() {
     const QJsonObject o = TresorerieService::decoder(r);
     if (!self) co_return;
     co_await DatabaseService::instance().database();
+    if (!self) co_return;
     comptes = _poser(QStringLiteral("comptes_tresorerie"), listeRecueTreso(o, QStringLiteral("comptes")));
     mouvements =
         _poser(QStringLiteral("mouvements_tresorerie"), listeRecueTreso(o, QStringLiteral("mouvements")));

@@ -343,13 +343,7 @@ ChampsFormulaire champsRapportTreso(const QString& idm, const QString& compteIu,
   return champs;
 }
 
-// The history reads the newest rows of the firm first; without this index it sorts the whole ledger.
-void indexHistoriqueTreso() {
-  DatabaseService::instance().execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_mt_histo ON mouvements_tresorerie "
-                     "(idm, date_operation DESC, heure DESC, id DESC)"));
-}
-
+// The newest rows of the firm come first through the read index idx_mt_histo (made at opening).
 Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QString& idSuc,
                           const QString& recherche) {
   QString condition = QStringLiteral("status = '0' AND idm = ?");
@@ -370,7 +364,6 @@ Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QSt
     args << motif << motif << motif << motif;
   }
   args << kLimiteHistoriqueTreso;
-  indexHistoriqueTreso();
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM mouvements_tresorerie WHERE ") + condition +
           QStringLiteral(" ORDER BY date_operation DESC, heure DESC, id DESC LIMIT ?"),
@@ -395,16 +388,23 @@ RapportTresorerie rapportLocalTreso(const QString& idm, const QString& compteIu,
            QStringLiteral("SELECT devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
                           "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0) AS solde "
                           "FROM mouvements_tresorerie WHERE ") +
-               condition + QStringLiteral(" AND date_operation < ? GROUP BY devise"),
+               // "+" keeps the date off the index: the account's own rows (balance index) are far fewer
+               // than the firm's rows before the start (history index).
+               condition + QStringLiteral(" AND +date_operation < ? GROUP BY devise"),
            args + QVariantList{debut})) {
     const QString devise = texteTreso(l.value(QStringLiteral("devise")));
     if (!r.ouverture.contains(devise)) r.ordreOuverture << devise;
     r.ouverture.insert(devise, TresorerieService::enDouble(l.value(QStringLiteral("solde"))));
   }
-  r.mouvements = base.rawQuery(QStringLiteral("SELECT * FROM mouvements_tresorerie WHERE ") + condition +
-                                   QStringLiteral(" AND date_operation >= ? AND date_operation <= ? "
-                                                  "ORDER BY date_operation, heure, id"),
-                               args + QVariantList{debut, fin});
+  // Only what the statement reads: a long period brings thousands of rows.
+  r.mouvements =
+      base.rawQuery(QStringLiteral("SELECT id, iu, compte_iu, compte_nom, devise, sens, montant, type, "
+                                   "reference, contrepartie_nom, libelle, date_operation, heure, id_suc "
+                                   "FROM mouvements_tresorerie WHERE ") +
+                        condition +
+                        QStringLiteral(" AND date_operation >= ? AND date_operation <= ? "
+                                       "ORDER BY date_operation, heure, id"),
+                    args + QVariantList{debut, fin});
   return r;
 }
 
