@@ -131,7 +131,7 @@ void remplirReleve(const QString& chemin) {
 
 QCoro::Task<> mesurerReleve(int& code) {
   double controle = 0;
-  // The first call creates the history index; it is timed apart.
+  // The first call (statements not yet prepared) is timed apart.
   auto t0 = std::chrono::steady_clock::now();
   controle += double((co_await TresorerieService::historique({}, {}, {})).size());
   const double premier = msDepuisBench(t0);
@@ -183,8 +183,9 @@ QCoro::Task<> mesurerReleve(int& code) {
 
   const double mh = medianeReleve(histo), ms = medianeReleve(histoSuc), mn = medianeReleve(histoNu);
   std::printf(
-      "historique, toute l'entreprise (%d mouvements)        : médiane %.2f ms sur %d passes (premier appel, "
-      "index compris : %.0f ms)\n",
+      "historique, toute l'entreprise (%d mouvements)        : médiane %.2f ms sur %d passes (premier appel "
+      ": "
+      "%.0f ms)\n",
       kMouvementsReleve, mh, kPassesHisto, premier);
   std::printf("  même requête SQL nue                                    : médiane %.2f ms (ratio %.2f)\n",
               mn, mh / mn);
