@@ -6,9 +6,7 @@
 
 // The exchange desk's firm-wide rules and the firm's currencies:
 //   api_change_reglages.php  action=ecrire_change_reglages, idm, id, and the rules -> {"status":"success"}
-//   api_devises.php          action=list, idm -> {"status":"success","data":[{"devise":"USD"},...]}, the
-//   firm's
-//                            live rows of `devises_essai` in insertion order (tests fill it)
+//   api_devises.php          answered by the currencies group (endpoint_devises.cpp) from `devises_essai`
 // Refusals answer {"status":"error","message":...}; tests script other failures with setComportement.
 namespace {
 
@@ -34,22 +32,6 @@ ReponseHttp reglagesChangeEssai(ServeurEssai& serveur, const RequeteHttp& r) {
                                        {QStringLiteral("message"), QStringLiteral("Règles enregistrées.")}});
 }
 
-ReponseHttp devisesChangeEssai(ServeurEssai& serveur, const RequeteHttp& r) {
-  if (r.valeur(QStringLiteral("action")) != QLatin1String("list"))
-    return refusChangeEssai(QStringLiteral("Action inconnue."));
-  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
-  if (idm.isEmpty()) return refusChangeEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
-  QJsonArray data;
-  serveur.avecBase([&](ConnexionSqlite& base) {
-    for (const Row& l : base.rawQuery(
-             QStringLiteral("SELECT devise FROM devises_essai WHERE idm = ? AND status = '0' ORDER BY rowid"),
-             {idm}))
-      data.append(QJsonObject{{QStringLiteral("devise"), l.value(QStringLiteral("devise")).toString()}});
-  });
-  return ReponseHttp::json(
-      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
-}
-
 }  // namespace
 
 void enregistrerChange(ServeurEssai& serveur) {
@@ -57,12 +39,13 @@ void enregistrerChange(ServeurEssai& serveur) {
     base.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS change_reglages_essai (idm TEXT NOT NULL, cle TEXT NOT "
                        "NULL, valeur TEXT, PRIMARY KEY (idm, cle))"));
-    base.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS devises_essai (idm TEXT NOT NULL, devise TEXT, status "
-                       "TEXT NOT NULL DEFAULT '0')"));
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS devises_essai (idm TEXT NOT NULL, devise TEXT, status "
+        "TEXT NOT NULL DEFAULT '0', sys TEXT DEFAULT CURRENT_TIMESTAMP, etat TEXT DEFAULT 'no', iu TEXT "
+        "DEFAULT '')"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_change_reglages.php"),
                    [&serveur](const RequeteHttp& r) { return reglagesChangeEssai(serveur, r); });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_devises.php"),
-                   [&serveur](const RequeteHttp& r) { return devisesChangeEssai(serveur, r); });
+                   [&serveur](const RequeteHttp& r) { return devisesEssai(serveur, r); });
 }

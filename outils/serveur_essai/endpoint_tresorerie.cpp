@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoints.h"
@@ -10,7 +11,10 @@
 //   get_payment_modes.php   GET idm -> ["Cash", ...] the live payment accounts in creation order
 //   api_comptes_paiement.php  action=lister|ajouter|supprimer, idm (compte, id)
 //   api_tresorerie.php      action=soldes|comptes_lister|compte_enregistrer|compte_supprimer|
-//                           mouvement_ajouter|transfert|mouvement_annuler, idm, ...
+//                           mouvement_ajouter|transfert|mouvement_annuler|historique|rapport|
+//                           sync_export|sync_import, idm, ...
+// sync_export merges the rows it gets by (idm, iu) and answers `inserted` as a number and `updated` as
+// text; sync_import leaves out `comptes` or `mouvements` when it has none to give.
 // A firm gets the six default payment accounts on its first request, as a device does. A transfer asked
 // with controler_fonds=1 beyond the source's balance answers {"status":"insufficient","solde":...}.
 // Refusals answer {"status":"error","message":...}; failures are scripted with setComportement.
@@ -177,6 +181,116 @@ ReponseHttp transfertEssai(ConnexionSqlite& base, const RequeteHttp& r, const QS
   return succesTresoEssai();
 }
 
+QString whereMouvementsEssai(const std::function<QString(const QString&)>& champ, QVariantList& args,
+                             const QString& idm) {
+  QString where = QStringLiteral("status = '0' AND idm = ?");
+  args << idm;
+  if (!champ(QStringLiteral("compte_iu")).isEmpty()) {
+    where += QStringLiteral(" AND compte_iu = ?");
+    args << champ(QStringLiteral("compte_iu"));
+  }
+  if (!champ(QStringLiteral("id_suc")).isEmpty()) {
+    where += QStringLiteral(" AND id_suc = ?");
+    args << champ(QStringLiteral("id_suc"));
+  }
+  return where;
+}
+
+ReponseHttp historiqueEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
+  const auto champ = [&r](const QString& c) { return r.valeur(c).trimmed(); };
+  QVariantList args;
+  QString where = whereMouvementsEssai(champ, args, idm);
+  const QString recherche = r.valeur(QStringLiteral("recherche")).trimmed();
+  if (!recherche.isEmpty()) {
+    where += QStringLiteral(" AND (libelle LIKE ? OR compte_nom LIKE ? OR devise LIKE ?)");
+    const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
+    args << motif << motif << motif;
+  }
+  const int limite = std::clamp(champ(QStringLiteral("limite")).toInt(), 1, 1000);
+  return succesTresoEssai({{QStringLiteral("data"),
+                            tableauTresoEssai(base.rawQuery(
+                                QStringLiteral("SELECT * FROM tresorerie_mouvements_essai WHERE ") + where +
+                                    QStringLiteral(" ORDER BY date_operation DESC, heure DESC, "
+                                                   "rowid DESC LIMIT %1")
+                                        .arg(limite),
+                                args))}});
+}
+
+ReponseHttp rapportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
+  const auto champ = [&r](const QString& c) { return r.valeur(c).trimmed(); };
+  QVariantList args;
+  const QString where = whereMouvementsEssai(champ, args, idm);
+  const Rows ouverture = base.rawQuery(
+      QStringLiteral("SELECT devise, SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) AS solde "
+                     "FROM tresorerie_mouvements_essai WHERE ") +
+          where + QStringLiteral(" AND date_operation < ? GROUP BY devise"),
+      args + QVariantList{champ(QStringLiteral("date_debut"))});
+  const Rows mouvements = base.rawQuery(
+      QStringLiteral("SELECT * FROM tresorerie_mouvements_essai WHERE ") + where +
+          QStringLiteral(" AND date_operation >= ? AND date_operation <= ? ORDER BY date_operation, heure, "
+                         "rowid"),
+      args + QVariantList{champ(QStringLiteral("date_debut")), champ(QStringLiteral("date_fin"))});
+  return succesTresoEssai({{QStringLiteral("ouverture"), tableauTresoEssai(ouverture)},
+                           {QStringLiteral("mouvements"), tableauTresoEssai(mouvements)}});
+}
+
+// Rows of a device's table merged by (idm, iu); the stand-in keeps the columns it knows.
+void fusionnerEssai(ConnexionSqlite& base, const QString& table, const QStringList& colonnes,
+                    const QString& json, const QString& idm, int& ajouts, int& majs) {
+  for (const QJsonValue& v : QJsonDocument::fromJson(json.toUtf8()).array()) {
+    const QJsonObject o = v.toObject();
+    const QString iu = serveur::texte(o.value(QStringLiteral("iu")));
+    if (iu.isEmpty()) continue;
+    const bool existe =
+        !base.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE idm = ? AND iu = ?"),
+                       {idm, iu})
+             .isEmpty();
+    if (!existe)
+      base.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (idm, iu) VALUES (?, ?)"),
+                   {idm, iu});
+    QVariantList valeurs;
+    for (const QString& c : colonnes)
+      valeurs << (c == QLatin1String("montant") ? QVariant(o.value(c).toVariant().toDouble())
+                                                : QVariant(serveur::texte(o.value(c))));
+    valeurs << idm << iu;
+    base.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                     colonnes.join(QStringLiteral(" = ?, ")) +
+                     QStringLiteral(" = ? WHERE idm = ? AND iu = ?"),
+                 valeurs);
+    ++(existe ? majs : ajouts);
+  }
+}
+
+ReponseHttp exportEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
+  int ajouts = 0, majs = 0;
+  base.commencer();
+  try {
+    fusionnerEssai(base, QStringLiteral("tresorerie_comptes_essai"), kChampsCompteEssai,
+                   r.valeur(QStringLiteral("comptes")), idm, ajouts, majs);
+    fusionnerEssai(base, QStringLiteral("tresorerie_mouvements_essai"), kChampsMouvementEssai,
+                   r.valeur(QStringLiteral("mouvements")), idm, ajouts, majs);
+    base.valider();
+  } catch (...) {
+    base.annuler();
+    throw;
+  }
+  return succesTresoEssai(
+      {{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), QString::number(majs)}});
+}
+
+ReponseHttp importEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
+  QJsonObject reponse;
+  const Rows comptes =
+      base.rawQuery(QStringLiteral("SELECT * FROM tresorerie_comptes_essai WHERE idm = ?"), {idm});
+  const Rows mouvements =
+      base.rawQuery(QStringLiteral("SELECT * FROM tresorerie_mouvements_essai WHERE idm = ? AND "
+                                   "date_operation BETWEEN ? AND ? ORDER BY rowid"),
+                    {idm, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
+  if (!comptes.isEmpty()) reponse.insert(QStringLiteral("comptes"), tableauTresoEssai(comptes));
+  if (!mouvements.isEmpty()) reponse.insert(QStringLiteral("mouvements"), tableauTresoEssai(mouvements));
+  return succesTresoEssai(reponse);
+}
+
 ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
   const QString action = r.valeur(QStringLiteral("action"));
   const auto champ = [&r](const QString& c) { return r.valeur(c).trimmed(); };
@@ -228,6 +342,10 @@ ReponseHttp tresorerieActionEssai(ConnexionSqlite& base, const RequeteHttp& r, c
     return succesTresoEssai();
   }
   if (action == QLatin1String("transfert")) return transfertEssai(base, r, idm);
+  if (action == QLatin1String("historique")) return historiqueEssai(base, r, idm);
+  if (action == QLatin1String("rapport")) return rapportEssai(base, r, idm);
+  if (action == QLatin1String("sync_export")) return exportEssai(base, r, idm);
+  if (action == QLatin1String("sync_import")) return importEssai(base, r, idm);
   if (action == QLatin1String("mouvement_annuler")) {
     const QString reference = champ(QStringLiteral("reference"));
     base.execute(QStringLiteral("UPDATE tresorerie_mouvements_essai SET status = '1' WHERE idm = ? AND ") +

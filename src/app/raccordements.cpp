@@ -48,6 +48,8 @@
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 #include "sync/sync_stats_screen.h"
+#include "tresorerie/devises_page.h"
+#include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
 #include "ui/scanner_screen.h"
@@ -169,6 +171,9 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new StockEcartsScreen; });
   enregistrerEcransStock();
   Pages::enregistrer(QStringLiteral("ProfileScreen"), [](const QVariantMap&) { return new ProfileScreen; });
+  Pages::enregistrer(QStringLiteral("TresorerieComptesPage"),
+                     [](const QVariantMap&) { return new TresorerieComptesPage; });
+  Pages::enregistrer(QStringLiteral("DevisesPage"), [](const QVariantMap&) { return new DevisesPage; });
   LogoutService::setMasquerBadgeImport([] { AutoSyncService::instance().masquerBadgeImport(); });
   NotificationBell::brancher();
 

@@ -249,6 +249,8 @@ void MigrationService::ensureIndexesLecture(Executor& db) {
       // takings summed from the index alone.
       {"idx_ventes_devise", "ventes", "idm, status, devise"},
       {"idx_ventes_tendance", "ventes", "idm, id_suc, status, date_operation, devise, tot_pv, remise, qte"},
+      // The treasury history, newest first.
+      {"idx_mt_histo", "mouvements_tresorerie", "idm, date_operation, heure"},
   };
   for (const IndexSchema& index : indexes) {
     if (!DatabaseService::colonnesDe(db, QString::fromUtf8(index.table))) continue;

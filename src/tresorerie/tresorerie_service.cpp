@@ -1,5 +1,6 @@
 #include "tresorerie/tresorerie_service.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -318,7 +319,136 @@ void annulerLocalTreso(const QString& idm, const QString& reference, const QStri
   });
 }
 
+constexpr int kDelaiHistoriqueTreso = 25000;
+constexpr int kDelaiRapportTreso = 30000;
+constexpr int kLimiteHistoriqueTreso = 300;
+
+ChampsFormulaire champsHistoriqueTreso(const QString& idm, const QString& compteIu, const QString& idSuc,
+                                       const QString& recherche) {
+  ChampsFormulaire champs = champsActionTreso(QStringLiteral("historique"), idm);
+  champs.append({QStringLiteral("compte_iu"), compteIu});
+  champs.append({QStringLiteral("id_suc"), idSuc});
+  champs.append({QStringLiteral("recherche"), recherche});
+  champs.append({QStringLiteral("limite"), QString::number(kLimiteHistoriqueTreso)});
+  return champs;
+}
+
+ChampsFormulaire champsRapportTreso(const QString& idm, const QString& compteIu, const QString& debut,
+                                    const QString& fin, const QString& idSuc) {
+  ChampsFormulaire champs = champsActionTreso(QStringLiteral("rapport"), idm);
+  champs.append({QStringLiteral("compte_iu"), compteIu});
+  champs.append({QStringLiteral("id_suc"), idSuc});
+  champs.append({QStringLiteral("date_debut"), debut});
+  champs.append({QStringLiteral("date_fin"), fin});
+  return champs;
+}
+
+// The newest rows of the firm come first through the read index idx_mt_histo (made at opening).
+Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QString& idSuc,
+                          const QString& recherche) {
+  QString condition = QStringLiteral("status = '0' AND idm = ?");
+  QVariantList args{idm};
+  if (!compteIu.isEmpty()) {
+    condition += QStringLiteral(" AND compte_iu = ?");
+    args << compteIu;
+  }
+  if (!idSuc.isEmpty()) {
+    condition += QStringLiteral(" AND id_suc = ?");
+    args << idSuc;
+  }
+  const QString texte = recherche.trimmed();
+  if (!texte.isEmpty()) {
+    condition += QStringLiteral(
+        " AND (libelle LIKE ? OR compte_nom LIKE ? OR contrepartie_nom LIKE ? OR devise LIKE ?)");
+    const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
+    args << motif << motif << motif << motif;
+  }
+  args << kLimiteHistoriqueTreso;
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM mouvements_tresorerie WHERE ") + condition +
+          QStringLiteral(" ORDER BY date_operation DESC, heure DESC, id DESC LIMIT ?"),
+      args);
+}
+
+RapportTresorerie rapportLocalTreso(const QString& idm, const QString& compteIu, const QString& debut,
+                                    const QString& fin, const QString& idSuc) {
+  QString condition = QStringLiteral("status = '0' AND idm = ?");
+  QVariantList args{idm};
+  if (!compteIu.isEmpty()) {
+    condition += QStringLiteral(" AND compte_iu = ?");
+    args << compteIu;
+  }
+  if (!idSuc.isEmpty()) {
+    condition += QStringLiteral(" AND id_suc = ?");
+    args << idSuc;
+  }
+  auto& base = DatabaseService::instance();
+  RapportTresorerie r;
+  for (const Row& l : base.rawQuery(
+           QStringLiteral("SELECT devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
+                          "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0) AS solde "
+                          "FROM mouvements_tresorerie WHERE ") +
+               // "+" keeps the date off the index: the account's own rows (balance index) are far fewer
+               // than the firm's rows before the start (history index).
+               condition + QStringLiteral(" AND +date_operation < ? GROUP BY devise"),
+           args + QVariantList{debut})) {
+    const QString devise = texteTreso(l.value(QStringLiteral("devise")));
+    if (!r.ouverture.contains(devise)) r.ordreOuverture << devise;
+    r.ouverture.insert(devise, TresorerieService::enDouble(l.value(QStringLiteral("solde"))));
+  }
+  // Only what the statement reads: a long period brings thousands of rows.
+  r.mouvements =
+      base.rawQuery(QStringLiteral("SELECT id, iu, compte_iu, compte_nom, devise, sens, montant, type, "
+                                   "reference, contrepartie_nom, libelle, date_operation, heure, id_suc "
+                                   "FROM mouvements_tresorerie WHERE ") +
+                        condition +
+                        QStringLiteral(" AND date_operation >= ? AND date_operation <= ? "
+                                       "ORDER BY date_operation, heure, id"),
+                    args + QVariantList{debut, fin});
+  return r;
+}
+
+RapportTresorerie rapportServeurTreso(const QJsonObject& reponse) {
+  RapportTresorerie r;
+  for (const QJsonValue& v : reponse.value(QStringLiteral("ouverture")).toArray()) {
+    const QJsonObject o = v.toObject();
+    const QString devise = serveur::texte(o.value(QStringLiteral("devise")));
+    if (!r.ouverture.contains(devise)) r.ordreOuverture << devise;
+    r.ouverture.insert(devise, TresorerieService::enDouble(o.value(QStringLiteral("solde")).toVariant()));
+  }
+  for (const QJsonValue& v : reponse.value(QStringLiteral("mouvements")).toArray())
+    if (v.isObject()) r.mouvements << v.toObject().toVariantMap();
+  return r;
+}
+
 }  // namespace
+
+QMap<QString, double> RapportTresorerie::_totaux(const QString& sens) const {
+  QMap<QString, double> totaux;
+  for (const Row& m : mouvements)
+    if (m.value(QStringLiteral("sens")).toString() == sens)
+      totaux[m.value(QStringLiteral("devise")).toString()] +=
+          TresorerieService::enDouble(m.value(QStringLiteral("montant")));
+  return totaux;
+}
+
+QStringList RapportTresorerie::devises() const {
+  QStringList liste = ordreOuverture;
+  for (const Row& m : mouvements) {
+    const QString devise = m.value(QStringLiteral("devise")).toString();
+    if (!devise.isEmpty() && !liste.contains(devise)) liste << devise;
+  }
+  return liste;
+}
+
+QMap<QString, double> RapportTresorerie::cloture() const {
+  const QMap<QString, double> entrees = _totaux(QStringLiteral("entree"));
+  const QMap<QString, double> sorties = _totaux(QStringLiteral("sortie"));
+  QMap<QString, double> resultat;
+  for (const QString& d : devises())
+    resultat.insert(d, ouverture.value(d) + entrees.value(d) - sorties.value(d));
+  return resultat;
+}
 
 FondsInsuffisants::FondsInsuffisants(double disponible, const QString& devise)
     : ErreurMeruva(QStringLiteral("Fonds insuffisants : disponible ") + QString::number(disponible, 'f', 2) +
@@ -666,4 +796,42 @@ QCoro::Task<> TresorerieService::annuler(QString reference, QString iu) {
   }
   co_await baseTreso();
   annulerLocalTreso(ctx.idm, reference, iu);
+}
+
+// ---- history and statement ----
+
+QString TresorerieService::typeFr(const QString& type) {
+  static const QHash<QString, QString> kLibelles{
+      {QStringLiteral("APPORT"), QStringLiteral("Apport de fonds")},
+      {QStringLiteral("RETRAIT"), QStringLiteral("Retrait de fonds")},
+      {QStringLiteral("TRANSFERT_OUT"), QStringLiteral("Transfert (sortie)")},
+      {QStringLiteral("TRANSFERT_IN"), QStringLiteral("Transfert (entree)")},
+      {QStringLiteral("DOTATION_CAISSE"), QStringLiteral("Dotation a une caisse")},
+      {QStringLiteral("RETOUR_CAISSE"), QStringLiteral("Retour d'une caisse")},
+      {QStringLiteral("DEPENSE"), QStringLiteral("Depense")},
+      {QStringLiteral("AJUSTEMENT"), QStringLiteral("Ajustement")}};
+  return kLibelles.value(type.toUpper(), type);
+}
+
+QCoro::Task<Rows> TresorerieService::historique(QString compteIu, QString idSuc, QString recherche) {
+  const TresorerieCtx ctx = contexte();
+  if (ctx.online) {
+    const QJsonObject reponse = co_await posterTreso(
+        champsHistoriqueTreso(ctx.idm, compteIu, idSuc, recherche), kDelaiHistoriqueTreso);
+    co_return lignesDataTreso(reponse);
+  }
+  co_await baseTreso();
+  co_return historiqueLocalTreso(ctx.idm, compteIu, idSuc, recherche);
+}
+
+QCoro::Task<RapportTresorerie> TresorerieService::rapport(QString compteIu, QString debut, QString fin,
+                                                          QString idSuc) {
+  const TresorerieCtx ctx = contexte();
+  if (ctx.online) {
+    const QJsonObject reponse =
+        co_await posterTreso(champsRapportTreso(ctx.idm, compteIu, debut, fin, idSuc), kDelaiRapportTreso);
+    co_return rapportServeurTreso(reponse);
+  }
+  co_await baseTreso();
+  co_return rapportLocalTreso(ctx.idm, compteIu, debut, fin, idSuc);
 }

@@ -14,6 +14,21 @@
 
 class Executor;
 
+// One account's statement over a period: the opening balance per currency and the live movements
+// of the period, oldest first.
+struct RapportTresorerie {
+  QMap<QString, double> ouverture;
+  QStringList ordreOuverture;  // the currencies of `ouverture` in the order they came
+  Rows mouvements;
+
+  // Sum of the amounts of the movements whose sens is `sens`, per currency.
+  QMap<QString, double> _totaux(const QString& sens) const;
+  // The opening currencies first, then those the movements bring, each once.
+  QStringList devises() const;
+  QMap<QString, double> cloture() const;
+  bool estVide() const { return mouvements.isEmpty() && ouverture.isEmpty(); }
+};
+
 // The signed-in context, read afresh from the preferences by every operation.
 struct TresorerieCtx {
   bool online = false;  // `internet_only` is "oui": the server is the record
@@ -97,6 +112,14 @@ class TresorerieService {
                                         QString idSuc, QString libelle, QString reference);
   // Every row of the reference, else the one row of iu.
   static QCoro::Task<> annuler(QString reference, QString iu = {});
+
+  // Newest first, at most 300; empty account or branch: all of them. The search looks at the
+  // label, the account, the counterpart and the currency.
+  static QCoro::Task<Rows> historique(QString compteIu, QString idSuc, QString recherche);
+  // The French label of a movement type; an unknown type comes back as given.
+  static QString typeFr(const QString& type);
+  // Dates "yyyy-MM-dd", both included; an empty branch counts every branch.
+  static QCoro::Task<RapportTresorerie> rapport(QString compteIu, QString debut, QString fin, QString idSuc);
 
   // A server answer: throws the unavailable, non-JSON or refusal text. With verifierStatut off the
   // object comes back whatever its status.

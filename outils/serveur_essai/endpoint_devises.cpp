@@ -1,0 +1,96 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/serveur_client.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// The firm's currencies, table `devises_essai` (made by the exchange group):
+//   api_devises.php  action=list|insert|update|update_status|sync_export|sync_import, idm, ...
+// "update" and "update_status" change only the row of that id within the asking firm. sync_export
+// merges by code regardless of case and answers `inserted` and `updated`; sync_import gives every
+// row of the firm, removed ones too.
+namespace {
+
+ReponseHttp refusDevisesEssai(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp succesDevisesEssai(QJsonObject reponse = {}) {
+  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(reponse);
+}
+
+QJsonArray tableauDevisesEssai(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+ReponseHttp exportDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
+  int ajouts = 0, majs = 0;
+  for (const QJsonValue& v : QJsonDocument::fromJson(r.valeur(QStringLiteral("devises")).toUtf8()).array()) {
+    const QString devise = serveur::texte(v.toObject().value(QStringLiteral("devise"))).trimmed();
+    QString statut = serveur::texte(v.toObject().value(QStringLiteral("status")));
+    if (statut.isEmpty()) statut = QStringLiteral("0");
+    if (devise.isEmpty()) continue;
+    if (base.rawUpdate(QStringLiteral("UPDATE devises_essai SET status = ? WHERE idm = ? AND "
+                                      "UPPER(devise) = UPPER(?)"),
+                       {statut, idm, devise}) > 0) {
+      ++majs;
+    } else {
+      base.execute(QStringLiteral("INSERT INTO devises_essai (idm, devise, status) VALUES (?, ?, ?)"),
+                   {idm, devise, statut});
+      ++ajouts;
+    }
+  }
+  return succesDevisesEssai({{QStringLiteral("inserted"), ajouts}, {QStringLiteral("updated"), majs}});
+}
+
+ReponseHttp actionDevisesEssai(ConnexionSqlite& base, const RequeteHttp& r, const QString& idm) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const auto champ = [&r](const QString& c) { return r.valeur(c).trimmed(); };
+  if (action == QLatin1String("list"))
+    return succesDevisesEssai(
+        {{QStringLiteral("data"),
+          tableauDevisesEssai(base.rawQuery(
+              QStringLiteral("SELECT rowid AS id, devise, idm, sys FROM devises_essai WHERE idm = ? AND "
+                             "status = '0' ORDER BY rowid"),
+              {idm}))}});
+  if (action == QLatin1String("insert")) {
+    if (champ(QStringLiteral("devise")).isEmpty()) return refusDevisesEssai(QStringLiteral("Devise vide."));
+    base.execute(
+        QStringLiteral("INSERT INTO devises_essai (idm, devise, status, etat, iu) VALUES (?, ?, ?, ?, ?)"),
+        {idm, champ(QStringLiteral("devise")), champ(QStringLiteral("status")), champ(QStringLiteral("etat")),
+         champ(QStringLiteral("iu"))});
+    return succesDevisesEssai();
+  }
+  if (action == QLatin1String("update") || action == QLatin1String("update_status")) {
+    const bool statut = action == QLatin1String("update_status");
+    const int n = base.rawUpdate(QStringLiteral("UPDATE devises_essai SET ") +
+                                     (statut ? QStringLiteral("status = ?") : QStringLiteral("devise = ?")) +
+                                     QStringLiteral(" WHERE rowid = ? AND idm = ?"),
+                                 {champ(statut ? QStringLiteral("status") : QStringLiteral("devise")),
+                                  champ(QStringLiteral("id")).toLongLong(), idm});
+    if (n == 0) return refusDevisesEssai(QStringLiteral("Devise introuvable."));
+    return succesDevisesEssai();
+  }
+  if (action == QLatin1String("sync_export")) return exportDevisesEssai(base, r, idm);
+  if (action == QLatin1String("sync_import"))
+    return succesDevisesEssai(
+        {{QStringLiteral("data"),
+          tableauDevisesEssai(base.rawQuery(
+              QStringLiteral("SELECT devise, status FROM devises_essai WHERE idm = ? ORDER BY rowid"),
+              {idm}))}});
+  return refusDevisesEssai(QStringLiteral("Action inconnue."));
+}
+
+}  // namespace
+
+ReponseHttp devisesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  if (idm.isEmpty()) return refusDevisesEssai(QStringLiteral("Identifiant de l'entreprise manquant."));
+  return serveur.avecBase([&](ConnexionSqlite& base) { return actionDevisesEssai(base, r, idm); });
+}

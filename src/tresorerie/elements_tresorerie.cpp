@@ -1,0 +1,344 @@
+#include "tresorerie/elements_tresorerie.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+
+namespace elementsTreso {
+
+QLabel* texte(const QString& t, const char* role, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QString avecException(const std::exception& e) {
+  if (dynamic_cast<const ErreurMeruva*>(&e)) return QStringLiteral("Exception: ") + texteErreur(e);
+  return texteErreur(e);
+}
+
+QString sansException(const QString& t) {
+  QString r = t;
+  const int i = r.indexOf(QStringLiteral("Exception: "));
+  if (i >= 0) r.remove(i, 11);
+  return r;
+}
+
+QFrame* barre(QWidget* ecran, const QString& titre) {
+  auto* b = new QFrame(ecran);
+  b->setObjectName(QStringLiteral("barreTitre"));
+  b->setProperty("role", "barre");
+  b->setMinimumHeight(60);
+  auto* ligne = new QHBoxLayout(b);
+  ligne->setContentsMargins(8, 4, 12, 4);
+  auto* fleche = new QToolButton(b);
+  fleche->setObjectName(QStringLiteral("retour"));
+  fleche->setProperty("role", "retour");
+  fleche->setText(QStringLiteral("←"));
+  fleche->setToolTip(QStringLiteral("Retour"));
+  ligne->addWidget(fleche);
+  auto* t = texte(titre, "titre", b);
+  t->setObjectName(QStringLiteral("titrePage"));
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  ligne->addWidget(t, 1);
+  return b;
+}
+
+QToolButton* boutonIcone(const QString& t, const QString& bulle, const QString& nom, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(nom);
+  b->setText(t);
+  b->setToolTip(bulle);
+  b->setAccessibleName(bulle);
+  b->setProperty("role", "icone");
+  return b;
+}
+
+QFrame* carte(QWidget* parent, const QString& nom) {
+  auto* c = new QFrame(parent);
+  c->setObjectName(nom);
+  c->setAttribute(Qt::WA_StyledBackground);
+  c->setProperty("role", "carte");
+  return c;
+}
+
+QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, int pourcentHauteur) {
+  auto* d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  auto* col = new QVBoxLayout(d);
+  col->setContentsMargins(18, 10, 18, 16);
+  col->setSpacing(10);
+  auto* poignee = new QFrame(d);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  col->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* t = texte(titre, "titre", d);
+  t->setObjectName(QStringLiteral("titreFeuille"));
+  QFont f = t->font();
+  f.setPointSizeF(13.5);
+  f.setBold(true);
+  t->setFont(f);
+  col->addWidget(t);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* interieur = new QWidget;
+  interieur->setProperty("role", "transparent");
+  auto* champs = new QVBoxLayout(interieur);
+  champs->setObjectName(QStringLiteral("champsFeuille"));
+  champs->setContentsMargins(0, 0, 4, 0);
+  champs->setSpacing(10);
+  champs->addStretch(1);
+  defile->setWidget(interieur);
+  col->addWidget(defile, 1);
+  if (QWidget* fenetre = ecran->window()) {
+    const int h = std::min(fenetre->height() * pourcentHauteur / 100, fenetre->height());
+    const int w = std::min(fenetre->width(), 680);
+    d->setGeometry(
+        QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  }
+  clavier::retour(d);
+  return d;
+}
+
+namespace {
+// Fields go before the stretch that keeps them at the top.
+void ajouterChampTreso(QVBoxLayout* z, QWidget* w) { z->insertWidget(std::max(0, z->count() - 1), w); }
+
+QWidget* blocChampTreso(QWidget* parent, const QString& label, const QString& icone, QWidget* champ,
+                        QHBoxLayout** ligneOut = nullptr) {
+  auto* bloc = new QWidget(parent);
+  auto* col = new QVBoxLayout(bloc);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(3);
+  col->addWidget(texte(icone + QStringLiteral("  ") + label, "petit", bloc));
+  auto* ligne = new QHBoxLayout;
+  ligne->setSpacing(6);
+  champ->setParent(bloc);
+  ligne->addWidget(champ, 1);
+  col->addLayout(ligne);
+  if (ligneOut) *ligneOut = ligne;
+  return bloc;
+}
+}  // namespace
+
+QLineEdit* champ(QVBoxLayout* z, QWidget* parent, const QString& label, const QString& icone,
+                 const QString& valeur, const QString& aide) {
+  auto* e = new QLineEdit(valeur);
+  e->setObjectName(label);
+  e->setAccessibleName(label);
+  e->setMinimumHeight(38);
+  QWidget* bloc = blocChampTreso(parent, label, icone, e);
+  if (!aide.isEmpty()) {
+    auto* a = texte(aide, "petit", bloc);
+    a->setMaximumHeight(a->fontMetrics().lineSpacing() * 2 + 2);
+    bloc->layout()->addWidget(a);
+  }
+  ajouterChampTreso(z, bloc);
+  return e;
+}
+
+QComboBox* liste(QVBoxLayout* z, QWidget* parent, const QString& label, const QString& icone,
+                 const QStringList& elements) {
+  auto* c = new QComboBox;
+  c->setObjectName(label);
+  c->setAccessibleName(label);
+  c->setMinimumHeight(38);
+  c->addItems(elements);
+  ajouterChampTreso(z, blocChampTreso(parent, label, icone, c));
+  return c;
+}
+
+QComboBox* selecteurCompte(QVBoxLayout* z, QWidget* parent, const QString& label, const Rows& comptes,
+                           const Row& choisi) {
+  QComboBox* c = liste(z, parent, label, QStringLiteral("👛"), {});
+  for (const Row& r : comptes)
+    c->addItem(r.value(QStringLiteral("nom")).toString(), r.value(QStringLiteral("iu")));
+  const int i = c->findData(choisi.value(QStringLiteral("iu")));
+  c->setCurrentIndex(i < 0 ? (comptes.isEmpty() ? -1 : 0) : i);
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(12);
+  return c;
+}
+
+QLineEdit* champMontant(QVBoxLayout* z, QWidget* parent, QLabel** aide) {
+  auto* e = new QLineEdit;
+  e->setObjectName(QStringLiteral("Montant"));
+  e->setAccessibleName(QStringLiteral("Montant"));
+  e->setMinimumHeight(38);
+  e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  QHBoxLayout* ligne = nullptr;
+  QWidget* bloc = blocChampTreso(parent, QStringLiteral("Montant"), QStringLiteral("🔢"), e, &ligne);
+  auto* suffixe = texte(QString(), "accent", bloc);
+  suffixe->setObjectName(QStringLiteral("suffixeMontant"));
+  ligne->addWidget(suffixe);
+  *aide = texte(QString(), "petit", bloc);
+  (*aide)->setObjectName(QStringLiteral("aideSolde"));
+  bloc->layout()->addWidget(*aide);
+  ajouterChampTreso(z, bloc);
+  return e;
+}
+
+QCoro::Task<bool> confirmer(QWidget* ecran, QString nom, QString titre, QString t, QString non, QString oui) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(400);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 14);
+  l->setSpacing(12);
+  l->addWidget(texte(titre, "titre", d));
+  l->addWidget(texte(t, nullptr, d));
+  auto* ligne = new QHBoxLayout;
+  ligne->addStretch(1);
+  auto* bNon = new QPushButton(non, d);
+  bNon->setObjectName(QStringLiteral("non"));
+  bNon->setProperty("role", "discret");
+  auto* bOui = new QPushButton(oui, d);
+  bOui->setObjectName(QStringLiteral("oui"));
+  bOui->setProperty("role", "danger");
+  ligne->addWidget(bNon);
+  ligne->addWidget(bOui);
+  l->addLayout(ligne);
+  QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::retour(d);
+  clavier::premierFocus(d, bNon);
+  co_return co_await dialogueDate::attendre(d) == QDialog::Accepted;
+}
+
+PastilleGenre::PastilleGenre(const QString& genre, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("pastilleGenre"));
+  const QString g = genre.toLower();
+  if (g == QLatin1String("banque")) {
+    _icone = QStringLiteral("🏦");
+    _couleur = QColor(0x3F, 0x51, 0xB5);
+  } else if (g == QLatin1String("mobile money")) {
+    _icone = QStringLiteral("📱");
+    _couleur = QColor(0xFF, 0x57, 0x22);
+  } else if (g == QLatin1String("coffre")) {
+    _icone = QStringLiteral("🔒");
+    _couleur = QColor(0x79, 0x55, 0x48);
+  } else if (g == QLatin1String("caisse centrale")) {
+    _icone = QStringLiteral("🧾");
+    _couleur = QColor(0x00, 0x96, 0x88);
+  } else {
+    _icone = QStringLiteral("🐷");
+    _couleur = QColor(0x60, 0x7D, 0x8B);
+  }
+  setFixedSize(44, 44);
+  setToolTip(genre);
+}
+
+void PastilleGenre::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor fond = _couleur;
+  fond.setAlphaF(0.18);
+  p.setPen(QPen(_couleur, 1.5));
+  p.setBrush(fond);
+  p.drawEllipse(rect().adjusted(1, 1, -1, -1));
+  QFont f = font();
+  f.setPixelSize(20);
+  p.setFont(f);
+  p.setPen(_couleur);
+  p.drawText(rect(), Qt::AlignCenter, _icone);
+}
+
+BadgeMontant::BadgeMontant(const QString& t, bool negatif, bool total, QWidget* parent)
+    : QLabel(t, parent), _negatif(negatif), _total(total) {
+  setTextFormat(Qt::PlainText);
+  QFont f = font();
+  f.setBold(true);
+  if (total) f.setPointSizeF(f.pointSizeF() * 1.25);
+  setFont(f);
+}
+
+QSize BadgeMontant::sizeHint() const {
+  const QSize s = fontMetrics().size(0, text());
+  return {s.width() + 24, s.height() + 10};
+}
+
+void BadgeMontant::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool sombre = theme::estSombre();
+  QColor fond, encre;
+  if (_total) {
+    fond = theme::couleurs().accent;
+    encre = theme::couleurs().surAccent;
+  } else if (_negatif) {
+    fond = sombre ? QColor(0x5A, 0x1A, 0x1A) : QColor(0xFD, 0xE7, 0xE7);
+    encre = sombre ? QColor(0xFF, 0xB4, 0xAB) : QColor(0xB7, 0x1C, 0x1C);
+  } else {
+    fond = sombre ? QColor(0x1B, 0x4D, 0x24) : QColor(0xE6, 0xF4, 0xEA);
+    encre = sombre ? QColor(0xA5, 0xE0, 0xAE) : QColor(0x1B, 0x5E, 0x20);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(fond);
+  p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+  p.setPen(encre);
+  p.setFont(font());
+  p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+BoutonAction::BoutonAction(const QString& t, const QColor& couleur, QWidget* parent)
+    : QPushButton(t, parent), _couleur(couleur) {
+  setMinimumHeight(44);
+  setMinimumWidth(120);
+  setCursor(Qt::PointingHandCursor);
+  QFont f = font();
+  f.setBold(true);
+  setFont(f);
+}
+
+void BoutonAction::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor fond = _couleur;
+  if (isDown())
+    fond = fond.darker(120);
+  else if (underMouse())
+    fond = fond.lighter(110);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fond);
+  p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
+  if (hasFocus()) {
+    p.setPen(QPen(theme::couleurs().anneau, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+  }
+  p.setPen(Qt::white);
+  p.setFont(font());
+  p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+bool FiltreSansEchap::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return true;
+  return QObject::eventFilter(o, e);
+}
+
+}  // namespace elementsTreso

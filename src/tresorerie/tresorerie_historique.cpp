@@ -1,0 +1,210 @@
+// The movement history sheet of the treasury page and the cancellation of a movement.
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/taches.h"
+#include "tresorerie/elements_tresorerie.h"
+#include "tresorerie/tresorerie_comptes_page.h"
+#include "ui/anneau.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+
+namespace et = elementsTreso;
+
+namespace {
+QString texteMvt(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+}  // namespace
+
+QCoro::Task<> TresorerieComptesPage::_ouvrirHistorique(QString compteIu) {
+  QPointer<TresorerieComptesPage> self(this);
+  const QString titre = compteIu.isEmpty() ? QStringLiteral("Mouvements de trésorerie")
+                                           : QStringLiteral("Mouvements — ") + _nomCompte(compteIu);
+  QPointer<QDialog> f = et::feuille(this, QStringLiteral("feuilleHistorique"), titre, 90);
+  f->setProperty("compteIu", compteIu);
+  f->setProperty("recherche", QString());
+  auto* z = f->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
+  auto* recherche = new QLineEdit(f);
+  recherche->setObjectName(QStringLiteral("rechercheHistorique"));
+  recherche->setPlaceholderText(QStringLiteral("Rechercher"));
+  recherche->setAccessibleName(QStringLiteral("Rechercher"));
+  recherche->setClearButtonEnabled(true);
+  recherche->setMinimumHeight(38);
+  z->insertWidget(0, recherche);
+  auto* zone = new QStackedWidget(f);
+  zone->setObjectName(QStringLiteral("zoneHistorique"));
+  auto* attente = new QWidget(zone);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch();
+  la->addWidget(new Anneau(32, attente), 0, Qt::AlignCenter);
+  la->addStretch();
+  zone->addWidget(attente);
+  auto* message = et::texte(QString(), "discret", zone);
+  message->setObjectName(QStringLiteral("messageHistorique"));
+  message->setAlignment(Qt::AlignCenter);
+  zone->addWidget(message);
+  auto* liste = new QWidget(zone);
+  liste->setObjectName(QStringLiteral("listeMouvements"));
+  liste->setProperty("role", "transparent");
+  auto* colListe = new QVBoxLayout(liste);
+  colListe->setContentsMargins(0, 0, 0, 0);
+  colListe->setSpacing(8);
+  zone->addWidget(liste);
+  z->insertWidget(1, zone, 1);
+  connect(recherche, &QLineEdit::returnPressed, f, [this, f, recherche] {
+    f->setProperty("recherche", recherche->text());
+    lancerTache(
+        chargerHistorique(f, f->property("compteIu").toString(), recherche->text(), ++_demandesHistorique),
+        QStringLiteral("Trésorerie: historique"));
+  });
+  clavier::premierFocus(f, recherche);
+  lancerTache(chargerHistorique(f, compteIu, QString(), ++_demandesHistorique),
+              QStringLiteral("Trésorerie: historique"));
+  co_await dialogueDate::attendre(f);
+  if (!self) co_return;
+  co_await _load();
+}
+
+QCoro::Task<> TresorerieComptesPage::chargerHistorique(QPointer<QDialog> feuille, QString compteIu,
+                                                       QString recherche, int numero) {
+  QPointer<TresorerieComptesPage> self(this);
+  auto* zone = feuille->findChild<QStackedWidget*>(QStringLiteral("zoneHistorique"));
+  zone->setCurrentIndex(0);
+  Rows lignes;
+  QString erreur;
+  try {
+    const QString succursale = isAdmin() ? QString() : _idsuc;
+    lignes = co_await TresorerieService::historique(compteIu, succursale, recherche);
+  } catch (const std::exception& e) {
+    erreur = QStringLiteral("Erreur : ") + et::avecException(e);
+  }
+  // A search typed meanwhile has its own answer coming: this one is stale.
+  if (!self || !feuille || numero != _demandesHistorique) co_return;
+  auto* message = feuille->findChild<QLabel*>(QStringLiteral("messageHistorique"));
+  if (!erreur.isEmpty() || lignes.isEmpty()) {
+    message->setText(erreur.isEmpty() ? QStringLiteral("Aucun mouvement enregistré") : erreur);
+    zone->setCurrentIndex(1);
+    co_return;
+  }
+  remplirHistorique(feuille, lignes);
+  zone->setCurrentIndex(2);
+}
+
+void TresorerieComptesPage::remplirHistorique(QDialog* feuille, const Rows& lignes) {
+  auto* liste = feuille->findChild<QWidget*>(QStringLiteral("listeMouvements"));
+  auto* col = static_cast<QVBoxLayout*>(liste->layout());
+  while (QLayoutItem* item = col->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);  // out of the layout's parent at once; freed when the event loop comes back
+      w->deleteLater();
+    }
+    delete item;
+  }
+  for (const Row& r : lignes) col->addWidget(_tuileMouvement(r, feuille));
+  col->addStretch(1);
+}
+
+QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) {
+  const bool entree = texteMvt(m, "sens") == QLatin1String("entree");
+  auto* tuile = et::carte(feuille, QStringLiteral("mouvement_") + texteMvt(m, "iu"));
+  auto* ligne = new QHBoxLayout(tuile);
+  ligne->setContentsMargins(12, 8, 8, 8);
+  ligne->setSpacing(12);
+  auto* fleche =
+      et::texte(entree ? QStringLiteral("↙") : QStringLiteral("↗"), entree ? "succes" : "attention", tuile);
+  fleche->setObjectName(QStringLiteral("sens"));
+  fleche->setAlignment(Qt::AlignCenter);
+  fleche->setFixedSize(36, 36);
+  QFont ff = fleche->font();
+  ff.setPointSizeF(ff.pointSizeF() * 1.5);
+  ff.setBold(true);
+  fleche->setFont(ff);
+  ligne->addWidget(fleche);
+  auto* col = new QVBoxLayout;
+  col->setSpacing(2);
+  const QString type = TresorerieService::typeFr(texteMvt(m, "type"));
+  auto* titre = et::texte(texteMvt(m, "libelle").isEmpty() ? type : texteMvt(m, "libelle"), nullptr, tuile);
+  titre->setObjectName(QStringLiteral("titreMouvement"));
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  col->addWidget(titre);
+  QStringList parts;
+  const QString quand = (texteMvt(m, "date_operation") + QLatin1Char(' ') + texteMvt(m, "heure")).trimmed();
+  for (const QString& p : {texteMvt(m, "compte_nom"), type, quand})
+    if (!p.isEmpty()) parts << p;
+  auto* sous = et::texte(parts.join(QStringLiteral(" • ")), "petit", tuile);
+  sous->setObjectName(QStringLiteral("sousTitreMouvement"));
+  col->addWidget(sous);
+  ligne->addLayout(col, 1);
+  auto* montant =
+      et::texte((entree ? QStringLiteral("+") : QStringLiteral("−")) +
+                    montantTreso(TresorerieService::enDouble(m.value(QStringLiteral("montant")))) +
+                    QLatin1Char(' ') + texteMvt(m, "devise"),
+                entree ? "succes" : "attention", tuile);
+  montant->setObjectName(QStringLiteral("montantMouvement"));
+  montant->setWordWrap(false);
+  QFont fm = montant->font();
+  fm.setBold(true);
+  montant->setFont(fm);
+  ligne->addWidget(montant);
+  if (isAdmin()) {
+    QToolButton* corbeille = et::boutonIcone(QStringLiteral("🗑"), QStringLiteral("Annuler ce mouvement"),
+                                             QStringLiteral("annulerMouvement"), tuile);
+    ligne->addWidget(corbeille);
+    QPointer<QDialog> f(feuille);
+    connect(corbeille, &QToolButton::clicked, tuile, [this, m, f] {
+      lancerTache(
+          [](QPointer<TresorerieComptesPage> page, Row m, QPointer<QDialog> f) -> QCoro::Task<> {
+            const bool annule = co_await page->_confirmerAnnulation(m);
+            if (!annule || !page || !f) co_return;
+            const QString compteIu = f->property("compteIu").toString();
+            const QString recherche = f->property("recherche").toString();
+            const int numero = ++page->_demandesHistorique;
+            co_await page->chargerHistorique(f, compteIu, recherche, numero);
+          }(this, m, f),
+          QStringLiteral("Trésorerie: annulation"));
+    });
+  }
+  return tuile;
+}
+
+QCoro::Task<bool> TresorerieComptesPage::_confirmerAnnulation(Row m) {
+  QPointer<TresorerieComptesPage> self(this);
+  const QString reference = texteMvt(m, "reference");
+  const bool transfert = !reference.isEmpty() && texteMvt(m, "type").startsWith(QLatin1String("TRANSFERT"));
+  const bool oui = co_await et::confirmer(
+      this, QStringLiteral("confirmerAnnulation"), QStringLiteral("Annuler ce mouvement ?"),
+      transfert ? QStringLiteral(
+                      "Les deux côtés du transfert seront annulés ensemble. Rien n'est effacé : la ligne "
+                      "reste en base, marquée annulée.")
+                : QStringLiteral(
+                      "Rien n'est effacé : la ligne reste en base, marquée annulée, et le solde du compte "
+                      "est recalculé sans elle."),
+      QStringLiteral("Non"), QStringLiteral("Annuler le mouvement"));
+  if (!self || !oui) co_return false;
+  QString erreur;
+  try {
+    const QString parReference = transfert ? reference : QString();
+    const QString iu = texteMvt(m, "iu");
+    co_await TresorerieService::annuler(parReference, iu);
+  } catch (const std::exception& e) {
+    erreur = et::sansException(texteErreur(e));
+  }
+  if (!self) co_return false;
+  if (!erreur.isEmpty()) {
+    messageErreur(erreur);
+    co_return false;
+  }
+  messageSucces(QStringLiteral("Mouvement annulé"));
+  co_await _load();
+  co_return true;
+}

@@ -1,0 +1,244 @@
+// The statement sheet of the treasury page and what is done with the document.
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "succursales/succursale_picker.h"
+#include "tresorerie/elements_tresorerie.h"
+#include "tresorerie/tresorerie_comptes_page.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+
+namespace et = elementsTreso;
+
+struct FormRapportTreso {
+  QString compteIu;
+  std::shared_ptr<QDate> debut;
+  std::shared_ptr<QDate> fin;
+  QString idSuc;
+  QString nomSuc;
+  QByteArray pdf;
+};
+
+namespace {
+// Report files wait in the data folder, readable by its owner only, not in the shared temporary one.
+QString dossierTemporaireTreso() {
+  const QString dossier = QDir(chemins::dossierDonnees()).filePath(QStringLiteral("temp"));
+  QDir().mkpath(dossier);
+  QFile::setPermissions(dossier, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return dossier;
+}
+
+bool ecrireFichierTreso(const QString& chemin, const QByteArray& octets, QString* erreur = nullptr) {
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit()) {
+    if (erreur) *erreur = f.errorString();
+    return false;
+  }
+  return true;
+}
+void ouvrirLecteurTreso(QWidget* page, const QString& chemin) {
+  if (auto* nav = Navigateur::de(page))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+
+void partagerTreso(const QString& fichier) {
+  partage::partager(Partage{fichier, QStringLiteral("Rapport de trésorerie"), {}});
+}
+
+// "Rapport généré": the button pressed goes to `choix` (1 show, 2 save, 3 share).
+QDialog* dialogueSortieTreso(QWidget* page, std::shared_ptr<int> choix) {
+  auto* d = new QDialog(page->window());
+  d->setObjectName(QStringLiteral("RapportGenere"));
+  d->setWindowTitle(QStringLiteral("Rapport généré"));
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(10);
+  l->addWidget(et::texte(QStringLiteral("Rapport généré"), "titre", d));
+  l->addWidget(et::texte(QStringLiteral("Que souhaitez-vous faire ?"), nullptr, d));
+  const struct {
+    int code;
+    const char* nom;
+    const char* libelle;
+    QColor couleur;
+  } boutons[] = {{1, "afficher", "👁  Afficher", QColor(0x15, 0x65, 0xC0)},
+                 {2, "sauvegarder", "💾  Sauvegarder", QColor(0xB3, 0x4A, 0x00)},
+                 {3, "partager", "⤴  Partager", QColor(0x2E, 0x7D, 0x32)}};
+  for (const auto& b : boutons) {
+    auto* bouton = new et::BoutonAction(QString::fromUtf8(b.libelle), b.couleur, d);
+    bouton->setObjectName(QString::fromLatin1(b.nom));
+    QObject::connect(bouton, &QPushButton::clicked, d, [d, choix, c = b.code] {
+      *choix = c;
+      d->accept();
+    });
+    l->addWidget(bouton);
+  }
+  clavier::retour(d);
+  clavier::premierFocus(d, d->findChild<QPushButton*>(QStringLiteral("afficher")));
+  return d;
+}
+}  // namespace
+
+QCoro::Task<> TresorerieComptesPage::_ouvrirRapport(QString compteIu) {
+  QPointer<TresorerieComptesPage> self(this);
+  auto f = std::make_shared<FormRapportTreso>();
+  f->compteIu = compteIu;
+  const QDate aujourdhui = horloge::maintenant().date();
+  f->debut = std::make_shared<QDate>(QDate(aujourdhui.year(), aujourdhui.month(), 1));
+  f->fin = std::make_shared<QDate>(aujourdhui);
+  if (isAdmin()) {
+    f->nomSuc = QString::fromLatin1(succursales::kToutes);
+  } else {
+    f->idSuc = _idsuc;
+    f->nomSuc = _nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale;
+  }
+  const ConstructeurChamps champs = [this, f](QVBoxLayout* z, QDialog* feuille) {
+    Rows avecTous{
+        Row{{QStringLiteral("iu"), QString()}, {QStringLiteral("nom"), QStringLiteral("Tous les comptes")}}};
+    avecTous += _comptes;
+    QComboBox* compte = et::selecteurCompte(z, feuille, QStringLiteral("Compte"), avecTous,
+                                            Row{{QStringLiteral("iu"), f->compteIu}});
+    QObject::connect(compte, &QComboBox::currentIndexChanged, feuille,
+                     [f, compte](int) { f->compteIu = compte->currentData().toString(); });
+    z->insertWidget(z->count() - 1, _dateSelecteur(feuille, f->debut, QStringLiteral("Date de début")));
+    z->insertWidget(z->count() - 1, _dateSelecteur(feuille, f->fin, QStringLiteral("Date de fin")));
+    if (!isAdmin()) return;
+    auto* succ =
+        new QPushButton(QStringLiteral("🏪  Succursale : ") + f->nomSuc + QStringLiteral("   ▾"), feuille);
+    succ->setObjectName(QStringLiteral("succursale"));
+    succ->setProperty("role", "secondaire");
+    succ->setMinimumHeight(44);
+    z->insertWidget(z->count() - 1, succ);
+    auto* note =
+        et::texte(QStringLiteral("Laissez « Toutes les succursales » pour obtenir le solde réel des comptes. "
+                                 "Un filtre par succursale ne compte que les mouvements passés dans cette "
+                                 "succursale."),
+                  "petit", feuille);
+    note->setObjectName(QStringLiteral("noteSuccursale"));
+    z->insertWidget(z->count() - 1, note);
+    QPointer<QDialog> fe(feuille);
+    QObject::connect(succ, &QPushButton::clicked, feuille, [this, f, fe, succ] {
+      lancerTache(
+          [](QPointer<QDialog> fe, std::shared_ptr<FormRapportTreso> f, QPushButton* succ, QString idm,
+             bool online) -> QCoro::Task<> {
+            const auto choix =
+                co_await showSuccursalePicker(fe.data(), &DatabaseService::instance(), idm, online);
+            if (!fe || !choix) co_return;
+            f->idSuc = choix->id;
+            f->nomSuc = choix->nom;
+            succ->setText(QStringLiteral("🏪  Succursale : ") + f->nomSuc + QStringLiteral("   ▾"));
+          }(fe, f, succ, _idm, _online),
+          QStringLiteral("Trésorerie: succursale"));
+    });
+  };
+  const ActionFeuille action = [this, f] { return _actionRapport(f); };
+  const bool fait = co_await _feuille(champs, QStringLiteral("Rapport généré"), action,
+                                      QStringLiteral("Rapport de trésorerie"), false);
+  if (!self || !fait || f->pdf.isEmpty()) co_return;
+  co_await _optionsPdf(f->pdf);
+}
+
+QCoro::Task<bool> TresorerieComptesPage::_actionRapport(std::shared_ptr<FormRapportTreso> f) {
+  QPointer<TresorerieComptesPage> self(this);
+  if (*f->fin < *f->debut) {
+    messageAttention(QStringLiteral("La date de fin précède la date de début"));
+    co_return false;
+  }
+  const QString debut = f->debut->toString(QStringLiteral("yyyy-MM-dd"));
+  const QString fin = f->fin->toString(QStringLiteral("yyyy-MM-dd"));
+  QStringList comptes;
+  if (!f->compteIu.isEmpty())
+    comptes << f->compteIu;
+  else
+    for (const Row& c : _comptes) comptes << c.value(QStringLiteral("iu")).toString();
+  QList<SectionRapportTreso> sections;
+  for (const QString& iu : comptes) {
+    if (iu.isEmpty()) continue;
+    RapportTresorerie r = co_await TresorerieService::rapport(iu, debut, fin, f->idSuc);
+    if (!self) co_return false;
+    SectionRapportTreso section;
+    section.compteIu = iu;
+    section.nom = _nomCompte(iu);
+    section.rapport = std::move(r);
+    sections.append(section);
+  }
+  const bool vide =
+      std::all_of(sections.cbegin(), sections.cend(), [](const auto& s) { return s.rapport.estVide(); });
+  if (sections.isEmpty() || vide) {
+    messageAttention(QStringLiteral("Aucun mouvement sur cette période"));
+    co_return false;
+  }
+  EnteteReleveTreso entete;
+  entete.entreprise = _entreprise;
+  entete.adresse = _adresse;
+  entete.telephone = _telephone;
+  entete.debut = f->debut->toString(QStringLiteral("dd/MM/yyyy"));
+  entete.fin = f->fin->toString(QStringLiteral("dd/MM/yyyy"));
+  entete.portee =
+      isAdmin() ? f->nomSuc : (_nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale);
+  entete.editePar = _nom;
+  f->pdf = releveTreso::construire(entete, sections);
+  co_return true;
+}
+
+QCoro::Task<> TresorerieComptesPage::_optionsPdf(QByteArray pdf) {
+  QPointer<TresorerieComptesPage> self(this);
+  const QString temporaire =
+      QDir(dossierTemporaireTreso())
+          .filePath(QStringLiteral("rapport_tresorerie_") +
+                    QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf"));
+  if (!ecrireFichierTreso(temporaire, pdf)) {
+    messageErreur(QStringLiteral("Erreur de sauvegarde : ") + temporaire);
+    co_return;
+  }
+  if (!isVisible()) co_return;
+  auto choix = std::make_shared<int>(0);
+  QDialog* d = dialogueSortieTreso(this, choix);
+  co_await dialogueDate::attendre(d);
+  if (!self) co_return;
+  if (*choix == 1) {
+    ouvrirLecteurTreso(this, temporaire);
+  } else if (*choix == 2) {
+    const QString copie = co_await _enregistrerPdf(pdf);
+    if (self && !copie.isEmpty()) ouvrirLecteurTreso(this, copie);
+  } else if (*choix == 3) {
+    // Shared under a plain name, in its own folder so that two shares never collide.
+    const QString dossier =
+        QDir(dossierTemporaireTreso()).filePath(QString::number(QDateTime::currentMSecsSinceEpoch()));
+    QDir().mkpath(dossier);
+    const QString fichier = QDir(dossier).filePath(QStringLiteral("rapport_tresorerie.pdf"));
+    if (ecrireFichierTreso(fichier, pdf)) partagerTreso(fichier);
+  }
+}
+
+QCoro::Task<QString> TresorerieComptesPage::_enregistrerPdf(QByteArray pdf) {
+  const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+  QString erreur;
+  if (dossier.isEmpty()) {
+    erreur = QStringLiteral("dossier des documents inaccessible");
+  } else {
+    const QString chemin = QDir(dossier).filePath(
+        QStringLiteral("rapport_tresorerie_") +
+        horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+    if (ecrireFichierTreso(chemin, pdf, &erreur)) {
+      messageSucces(QStringLiteral("Enregistré : ") + chemin);
+      co_return chemin;
+    }
+  }
+  messageErreur(QStringLiteral("Erreur de sauvegarde : ") + erreur);
+  co_return QString();
+}

@@ -1,0 +1,153 @@
+#include "ui/dialogue_date.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+QDialog* nouveauDialogueDate(QWidget* parent, const QString& nom, const QString& titre) {
+  auto* d = new QDialog(parent ? parent->window() : nullptr);
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  return d;
+}
+
+QLabel* texteDialogueDate(const QString& texte, QWidget* parent, const char* role) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setProperty("role", role);
+  return l;
+}
+
+QHBoxLayout* boutonsDialogueDate(QDialog* d, QPushButton** ok) {
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerDate"));
+  annuler->setProperty("role", "discret");
+  *ok = new QPushButton(QStringLiteral("OK"), d);
+  (*ok)->setObjectName(QStringLiteral("okDate"));
+  (*ok)->setProperty("role", "primaire");
+  rangee->addWidget(annuler);
+  rangee->addWidget(*ok);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  clavier::retour(d);
+  return rangee;
+}
+}  // namespace
+
+namespace dialogueDate {
+
+QCoro::Task<int> attendre(QDialog* dialogue) {
+  QPointer<QDialog> d(dialogue);
+  // The token dies when the dialog closes, or with the dialog and its window: either ends the wait.
+  QPointer<QObject> jeton = new QObject(dialogue);
+  auto code = std::make_shared<int>(QDialog::Rejected);
+  auto ferme = std::make_shared<bool>(false);
+  QObject::connect(dialogue, &QDialog::finished, dialogue, [jeton, code, ferme](int r) {
+    *code = r;
+    *ferme = true;
+    delete jeton.data();
+  });
+  poserVoile(dialogue);
+  dialogue->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (*ferme && d) d->deleteLater();
+  co_return *code;
+}
+
+QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,
+                                          QDate max) {
+  QDialog* d = nouveauDialogueDate(parent, QStringLiteral("selecteurDate"), titre);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(18, 16, 18, 14);
+  l->addWidget(texteDialogueDate(titre, d, "titre"));
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrier"));
+  cal->setDateRange(min, max);
+  cal->setSelectedDate(std::clamp(initiale, min, max));
+  cal->setGridVisible(false);
+  l->addWidget(cal);
+  QPushButton* ok = nullptr;
+  l->addLayout(boutonsDialogueDate(d, &ok));
+  auto choisie = std::make_shared<QDate>();
+  QObject::connect(ok, &QPushButton::clicked, d, [d, cal, choisie] {
+    *choisie = cal->selectedDate();
+    d->accept();
+  });
+  QObject::connect(cal, &QCalendarWidget::activated, ok, &QPushButton::click);
+  clavier::actionPrincipale(d, ok);
+  clavier::premierFocus(d, cal);
+  const int code = co_await attendre(d);
+  if (code != QDialog::Accepted || !choisie->isValid()) co_return std::nullopt;
+  co_return *choisie;
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* parent, QString aide, QDate min,
+                                                                   QDate max) {
+  QDialog* d = nouveauDialogueDate(parent, QStringLiteral("selecteurPeriode"), aide);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(18, 16, 18, 14);
+  l->setSpacing(10);
+  l->addWidget(texteDialogueDate(aide, d, "titre"));
+  auto* bornes = texteDialogueDate(QString(), d, "discret");
+  bornes->setObjectName(QStringLiteral("bornesPeriode"));
+  l->addWidget(bornes);
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrier"));
+  cal->setDateRange(min, max);
+  cal->setSelectedDate(max);
+  cal->setGridVisible(false);
+  l->addWidget(cal);
+  QPushButton* ok = nullptr;
+  l->addLayout(boutonsDialogueDate(d, &ok));
+  auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
+  const std::function<void()> afficher = [=] {
+    const QString vide = QStringLiteral("—");
+    bornes->setText(
+        QStringLiteral("Du ") + (debut->isValid() ? debut->toString(QStringLiteral("dd/MM/yyyy")) : vide) +
+        QStringLiteral(" au ") + (fin->isValid() ? fin->toString(QStringLiteral("dd/MM/yyyy")) : vide));
+    cal->setDateTextFormat(QDate(), QTextCharFormat());
+    if (debut->isValid()) {
+      QTextCharFormat f;
+      f.setBackground(theme::accent());
+      f.setForeground(theme::couleurs().surAccent);
+      for (QDate j = *debut; j <= (fin->isValid() ? *fin : *debut); j = j.addDays(1))
+        cal->setDateTextFormat(j, f);
+    }
+    ok->setEnabled(debut->isValid() && fin->isValid());
+  };
+  QObject::connect(cal, &QCalendarWidget::clicked, d, [=](QDate j) {
+    if (!debut->isValid() || fin->isValid() || j < *debut) {
+      *debut = j;
+      *fin = QDate();
+    } else {
+      *fin = j;
+    }
+    afficher();
+  });
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  afficher();
+  clavier::actionPrincipale(d, ok);
+  clavier::premierFocus(d, cal);
+  const int code = co_await attendre(d);
+  if (code != QDialog::Accepted || !debut->isValid() || !fin->isValid()) co_return std::nullopt;
+  co_return std::make_pair(*debut, *fin);
+}
+
+}  // namespace dialogueDate

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <utility>
+
+class QDialog;
+class QWidget;
+
+// The date picker and the period picker of the screens: modal dialogs over the screen's window,
+// limited to [min, max]; nothing comes back when they are dismissed.
+namespace dialogueDate {
+
+// Opens the dialog under its veil and completes when it closes, with its result code (Rejected too
+// when it goes with its window).
+QCoro::Task<int> attendre(QDialog* dialogue);
+
+QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,
+                                          QDate max);
+
+// One calendar: the first date clicked starts the period, the second ends it (an earlier one starts
+// it again). Nothing is chosen at first; the button is enabled once both ends are.
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* parent, QString aide, QDate min,
+                                                                   QDate max);
+
+}  // namespace dialogueDate

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/taches.h"
+#include "support/fixtures.h"
+#include "tresorerie_fixture.h"
+#include "ui/barre_message.h"
+#include "ui/theme.h"
+
+// A signed-in administrator of firm M1 on a fixed day, with the screen helpers of the treasury pages.
+class TresoPageTest : public TresoTest {
+ protected:
+  void SetUp() override {
+    TresoTest::SetUp();
+    if (HasFatalFailure()) return;
+    horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
+    auto& p = PreferencesStore::instance();
+    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+    p.setString(QStringLiteral("entreprise"), QStringLiteral("Kivu Change"));
+    p.setString(QStringLiteral("adresse"), QStringLiteral("Av. du Lac 12, Goma"));
+    p.setString(QStringLiteral("telephone"), QStringLiteral("+243 990 000 111"));
+    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma centre"));
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->deleteLater();
+    pomper(20);
+    horloge::reinitialiser();
+    theme::appliquer(false);
+    TresoTest::TearDown();
+  }
+
+  // The page shown in a window of its own, once loaded.
+  template <class P>
+  P* ouvrir() {
+    _fenetre = std::make_unique<QWidget>();
+    _fenetre->resize(1024, 720);
+    auto* page = new P(_fenetre.get());
+    page->resize(1024, 720);
+    _fenetre->show();
+    EXPECT_TRUE(attendreQue([&] { return !page->chargement(); }));
+    pomper(10);
+    return page;
+  }
+  static QDialog* dialogue(const QString& nom) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+    return nullptr;
+  }
+  static QDialog* attendreDialogue(const QString& nom) {
+    attendreQue([&] { return dialogue(nom) != nullptr; });
+    return dialogue(nom);
+  }
+  static bool cliquer(QDialog* d, const QString& bouton) {
+    auto* b = d ? d->findChild<QPushButton*>(bouton) : nullptr;
+    if (!b) return false;
+    b->click();
+    return true;
+  }
+  static QString message() { return BarreMessage::dernier(); }
+
+  // Saves the widget in both themes when MERUVA_CAPTURES is set.
+  static void capturer(QWidget* w, const QString& nom) {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty() || !w) return;
+    QDir().mkpath(dossier);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      pomper(60);
+      w->grab().save(dossier + QStringLiteral("/tresorerie_") + nom +
+                     (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
+    }
+    theme::appliquer(false);
+    pomper(20);
+  }
+
+  std::unique_ptr<QWidget> _fenetre;
+};
