@@ -127,6 +127,24 @@ void CatalogueService::mettreAJourTables(DatabaseService& db) {
   modifierTableFiodelite(db);
   ajouterColonnesUnites(db);
   DatabaseService::viderCacheColonnes();
+  creerIndexCatalogue(db);
+}
+
+void CatalogueService::creerIndexCatalogue(DatabaseService& db) {
+  // The page order and the branch count read from one index instead of sorting the branch.
+  try {
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_catalogue ON produits(idm, id_suc, status, "
+                       "qte DESC, produit COLLATE NOCASE, id)"));
+    // The stock engine finds a product by its barcode at each deletion; the sale screens make the same one.
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_produits_idm_suc_barcode ON produits(idm, id_suc, barcode)"));
+    // Open baskets of the branch, looked for before a deletion.
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_ventes_idm_suc_status ON ventes(idm, id_suc, status)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur index catalogue: ") + texteErreur(e);
+  }
 }
 
 void CatalogueService::checkAndAddColumns(DatabaseService& db) { SchemaVentes::checkAndAddColumns(db); }

@@ -62,4 +62,5 @@ class CatalogueService {
   static void checkAndCreateFidelite(DatabaseService& db);
   static void modifierTableFiodelite(DatabaseService& db);
   static void ajouterColonnesUnites(DatabaseService& db);
+  static void creerIndexCatalogue(DatabaseService& db);
 };

@@ -400,7 +400,7 @@ Rows ProduitsScreen::_retirerDejaAffiches(Rows lignes) const {
 
 QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
   QPointer<ProduitsScreen> self(this);
-  const int demande = ++_demandeListe;
+  const int demande = ++_demandePage;
   if (reset) {
     _page = 0;
     _hasMore = true;
@@ -431,7 +431,7 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
       total = CatalogueService::compterLocal(*db, _ctx.idm, _ctx.idSuc);
       lignes = CatalogueService::pageLocale(*db, _ctx.idm, _ctx.idSuc, page);
     }
-    if (demande == _demandeListe) {
+    if (demande == _demandePage) {
       _totalProduits = total;
       if (lignes.isEmpty()) {
         _hasMore = false;
@@ -440,7 +440,7 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
           _produits = lignes;
         else
           _produits += lignes;
-        _produitsAffiches = _produits;
+        if (!_isSearching) _produitsAffiches = _produits;
         _page = page + 1;
       }
     }
@@ -451,7 +451,7 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
     journalPS(QStringLiteral("Erreur chargement initial : "), e);
     Avis::info(QStringLiteral("Erreur: ") + texteErreur(e), 3000, window());
   }
-  if (demande == _demandeListe) {
+  if (demande == _demandePage) {
     _isLoading = false;
     _isLoadingMore = false;
   }
@@ -463,7 +463,7 @@ QCoro::Task<> ProduitsScreen::_loadMoreData() {
   QPointer<ProduitsScreen> self(this);
   _isLoadingMore = true;
   rafraichir();
-  const int demande = _demandeListe;
+  const int demande = _demandePage;
   try {
     const int page = _page;
     Rows lignes;
@@ -479,7 +479,7 @@ QCoro::Task<> ProduitsScreen::_loadMoreData() {
       lignes = CatalogueService::pageLocale(*db, _ctx.idm, _ctx.idSuc, page);
     }
     // A reload started meanwhile owns the list now.
-    if (demande == _demandeListe && page == _page) {
+    if (demande == _demandePage && page == _page) {
       if (lignes.isEmpty()) {
         _hasMore = false;
       } else {
@@ -526,7 +526,7 @@ void ProduitsScreen::_onSearchChanged() {
 
 QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
   QPointer<ProduitsScreen> self(this);
-  const int demande = ++_demandeListe;
+  const int demande = ++_demandeRecherche;
   if (texte.isEmpty()) {
     _isSearching = false;
     _isLoading = false;
@@ -551,12 +551,12 @@ QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
       lignes = CatalogueService::rechercheLocale(*db, _ctx.idm, _ctx.idSuc, texte);
     }
     if (!self) co_return;
-    if (demande == _demandeListe) _produitsAffiches = std::move(lignes);
+    if (demande == _demandeRecherche && _isSearching) _produitsAffiches = std::move(lignes);
   } catch (const std::exception& e) {
     if (!self) co_return;
     journalPS(QStringLiteral("Erreur recherche : "), e);
   }
-  if (demande == _demandeListe) _isLoading = false;
+  if (demande == _demandeRecherche) _isLoading = false;
   rafraichir();
 }
 

@@ -102,7 +102,9 @@ class ProduitsScreen : public QWidget {
   QString _derniereRecherche;
   QDateTime _dernierRechargementSignal;
   int _defilementARestaurer = -1;
-  int _demandeListe = 0;  // first-page loads and searches: only the latest one's answer shows
+  // Only the latest first-page load, and the latest search, show their answer.
+  int _demandePage = 0;
+  int _demandeRecherche = 0;
 
   QLabel* _titre = nullptr;
   QLabel* _compte = nullptr;

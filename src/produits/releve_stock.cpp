@@ -50,15 +50,30 @@ int ReleveStock::_comparerMouvementsFiche(const Row& a, const Row& b) {
   return _rangMouvementFiche(a) - _rangMouvementFiche(b);
 }
 
-QList<LigneReleve> ReleveStock::construire(Rows mouvements, double report, const QString& debut) {
-  std::stable_sort(mouvements.begin(), mouvements.end(),
-                   [](const Row& a, const Row& b) { return _comparerMouvementsFiche(a, b) < 0; });
+QList<LigneReleve> ReleveStock::construire(const Rows& mouvements, double report, const QString& debut) {
+  // The keys of _comparerMouvementsFiche read once per row rather than at every comparison.
+  struct Cle {
+    QString date;
+    int rang;
+    qsizetype indice;
+  };
+  QList<Cle> ordre;
+  ordre.reserve(mouvements.size());
+  for (qsizetype i = 0; i < mouvements.size(); ++i)
+    ordre.append({mouvements[i].value(QStringLiteral("date_operation")).toString(),
+                  _rangMouvementFiche(mouvements[i]), i});
+  std::stable_sort(ordre.begin(), ordre.end(), [](const Cle& a, const Cle& b) {
+    const int d = QString::compare(a.date, b.date);
+    return d != 0 ? d < 0 : a.rang < b.rang;
+  });
   QList<LigneReleve> lignes;
+  lignes.reserve(mouvements.size() + 1);
   if (report != 0) lignes.append({debut, kSoldeReporte, 0, 0, report, std::nullopt});
   double solde = report;
-  for (const Row& r : mouvements) {
+  for (const Cle& cle : ordre) {
+    const Row& r = mouvements[cle.indice];
     LigneReleve l;
-    l.date = r.value(QStringLiteral("date_operation")).toString();
+    l.date = cle.date;
     l.motif = QString();
     const double q = nombreRS(r.value(QStringLiteral("qte")));
     const QString op = r.value(QStringLiteral("operation")).toString();

@@ -37,7 +37,7 @@ class ReleveStock {
   static int _comparerMouvementsFiche(const Row& a, const Row& b);
 
   // The lines of fetched rows (sorted here) after the carried-over balance.
-  static QList<LigneReleve> construire(Rows mouvements, double report, const QString& debut);
+  static QList<LigneReleve> construire(const Rows& mouvements, double report, const QString& debut);
   static TotauxReleve totaux(const QList<LigneReleve>& lignes);
   // The tooltip of a "Report initial" or "Inventaire (écart)" line; empty for the others.
   static QString texteAide(const LigneReleve& ligne);

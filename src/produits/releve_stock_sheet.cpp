@@ -97,6 +97,7 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
 
   auto* filtres = new QHBoxLayout;
   filtres->setContentsMargins(16, 12, 16, 8);
+  filtres->setSpacing(8);
   _debut = outilsCatalogue::champDate(QStringLiteral("dateDebut"), QStringLiteral("Date début"), this);
   _fin = outilsCatalogue::champDate(QStringLiteral("dateFin"), QStringLiteral("Date fin"), this);
   _debut->setText(QStringLiteral("2020-01-01"));
@@ -234,7 +235,7 @@ void ReleveStockSheet::rafraichir() {
     const LigneReleve& l = _lignes[i];
     _table->setItem(i, 0, celluleRSS(l.date, false));
     const QString aide = ReleveStock::texteAide(l);
-    auto* libelle = celluleRSS(aide.isEmpty() ? l.libelle : l.libelle + QStringLiteral("  ⓘ"), false);
+    auto* libelle = celluleRSS(aide.isEmpty() ? l.libelle : l.libelle + QStringLiteral("  ℹ️"), false);
     libelle->setToolTip(aide);
     _table->setItem(i, 1, libelle);
     _table->setItem(i, 2, quantiteRSS(l.entree, vertRSS()));

@@ -82,11 +82,10 @@ InfosSuppression SuppressionProduit::infosLocales(Executor& db, qint64 id, const
           "SELECT COUNT(*) AS n FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? AND "
           "(operation IS NULL OR operation <> 'Report initial')"),
       {idm, idSuc, barcode}));
-  i.enPanier =
-      !db.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE idm = ? AND id_suc = ? AND "
-                                  "CAST(status AS TEXT) = '3' AND (barcode = ? OR id_produit = ?) LIMIT 1"),
-                   {idm, idSuc, barcode, QString::number(id)})
-           .isEmpty();
+  i.enPanier = !db.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE idm = ? AND id_suc = ? AND "
+                                           "status IN ('3', 3) AND (barcode = ? OR id_produit = ?) LIMIT 1"),
+                            {idm, idSuc, barcode, QString::number(id)})
+                    .isEmpty();
   return i;
 }
 

@@ -175,6 +175,38 @@ TEST_F(Catalogue, PagesSuivantesEtRetourALaPremiere) {
   EXPECT_EQ(e->produitsAffiches().first().value("produit").toString(), QStringLiteral("Article 000"));
 }
 
+TEST_F(Catalogue, EnLigneSeulementParLeServeur) {
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+  DatabaseService::instance().execute(QStringLiteral("DROP TABLE gestion_fidelite"));
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    for (int i = 0; i < 25; ++i)
+      b.execute(
+          QStringLiteral("INSERT INTO produits_stock_essai (idm, id_suc, produit, barcode, qte) VALUES ('7', "
+                         "'S1', ?, ?, 1)"),
+          {QStringLiteral("Article %1").arg(i, 2, 10, QLatin1Char('0')), QString::number(500 + i)});
+  });
+  ProduitsScreen* e = ouvrir();
+  EXPECT_EQ(e->produitsAffiches().size(), 20);
+  EXPECT_EQ(e->totalProduits(), 25);
+  EXPECT_EQ(e->productCount(), 25);
+  attendre(e->_loadMoreData());
+  EXPECT_EQ(e->produitsAffiches().size(), 25);
+  attendre(e->_performSearch(QStringLiteral("Article 07")));
+  ASSERT_EQ(e->produitsAffiches().size(), 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(CatalogueService::kChemin).last().valeur(QStringLiteral("query")),
+            QStringLiteral("Article 07"));
+  // No table upgrade on an online-only device.
+  EXPECT_TRUE(DatabaseService::instance()
+                  .rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'gestion_fidelite'"))
+                  .isEmpty());
+  // A failing first page: the message, and the list stays empty.
+  serveurEssai().setComportement(CatalogueService::kChemin, {0, 500, {}});
+  attendre(e->_loadInitialData(true));
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Erreur: HTTP 500"));
+  EXPECT_TRUE(e->produitsAffiches().isEmpty());
+  EXPECT_TRUE(visible(e, "aucunProduit"));
+}
+
 TEST_F(Catalogue, LargeurDuTableau) {
   produit(QStringLiteral("Riz"), QStringLiteral("R1"), 4);
   produit(QStringLiteral("Coupe"), QString(), 0, QStringLiteral("Service"));
