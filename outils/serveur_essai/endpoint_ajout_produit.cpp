@@ -192,6 +192,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
     if (action == QLatin1String("get_lots"))
       return serveur.avecBase([&](ConnexionSqlite& b) { return produitsVentesEssai(b, r); });
     if (auto stock = produitsStockEssai(serveur, r)) return *stock;
+    if (auto catalogue = produitsCatalogueEssai(serveur, r)) return *catalogue;
     if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
     if (action == QLatin1String("get_succursales")) {
       QJsonArray a;

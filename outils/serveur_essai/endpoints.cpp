@@ -33,7 +33,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEntretienStock,
            &enregistrerHistorique,
            &enregistrerRapports,
-           &enregistrerRapportVentes})
+           &enregistrerRapportVentes,
+           &enregistrerCatalogue})
     enregistrer(serveur);
   // clang-format on
 }

@@ -57,6 +57,10 @@ void enregistrerInventaire(ServeurEssai& serveur);  // api_inventaire.php
 // api_produits.php stock lists (get_produits, search_produits, get_ruptures, get_lots_expirants,
 // get_succursales), answered through the add-product group; none for another action.
 std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const RequeteHttp& r);
+// api_produits.php catalogue actions (infos_suppression, delete_produit, update_produit, get_mouvements),
+// answered through the add-product group; none for another action.
+std::optional<ReponseHttp> produitsCatalogueEssai(ServeurEssai& serveur, const RequeteHttp& r);
+void enregistrerCatalogue(ServeurEssai& serveur);  // the tables of the catalogue actions above
 
 void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php, maintenance_coherence.php...
 

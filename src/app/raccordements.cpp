@@ -27,12 +27,14 @@
 #include "notifications/notification_bell.h"
 #include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
+#include "produits/delete_screen.h"
 #include "produits/emplacement_page.h"
 #include "produits/gestion_unite_mesure_screen.h"
 #include "produits/import_produits_screen.h"
 #include "produits/jaugeage_screen.h"
 #include "produits/modifier_produit_screen.h"
 #include "produits/produit_propagation_service.h"
+#include "produits/produits_screen.h"
 #include "profil/profile_screen.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
@@ -152,6 +154,8 @@ void raccorderDomaines() {
                      [](const QVariantMap& a) { return new ModifierProduitScreen(a); });
   Pages::enregistrer(QStringLiteral("ImportProduitsScreen"),
                      [](const QVariantMap&) { return new ImportProduitsScreen; });
+  Pages::enregistrer(QStringLiteral("ProduitsScreen"), [](const QVariantMap&) { return new ProduitsScreen; });
+  Pages::enregistrer(QStringLiteral("DeleteScreen"), [](const QVariantMap&) { return new DeleteScreen; });
   Pages::enregistrer(QStringLiteral("CategoriesScreen"),
                      [](const QVariantMap&) { return new CategoriesScreen; });
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),

@@ -9,6 +9,17 @@
 namespace {
 constexpr int kTailleCacheRequetes = 256;
 
+// SQLite's lower() folds ASCII only: "É" would never meet a search for "é".
+void minusculeUnicodeCS(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const auto* texte = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const QByteArray bas = QString::fromUtf8(texte, sqlite3_value_bytes(argv[0])).toLower().toUtf8();
+  sqlite3_result_text(ctx, bas.constData(), int(bas.size()), SQLITE_TRANSIENT);
+}
+
 QVariant lireColonne(sqlite3_stmt* st, int i) {
   switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER:
@@ -143,6 +154,8 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   _db = db;
   _chemin = chemin;
   sqlite3_busy_timeout(_db, 10000);
+  sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             &minusculeUnicodeCS, nullptr, nullptr, nullptr);
   try {
     execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     rawQuery(QStringLiteral("PRAGMA journal_mode = WAL"));

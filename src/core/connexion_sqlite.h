@@ -7,7 +7,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// One SQLite connection, used by one thread. Statements are prepared once and kept.
+// One SQLite connection, used by one thread. Statements are prepared once and kept. Every
+// connection knows minuscule_unicode(x), the lower case of a text beyond ASCII.
 class ConnexionSqlite : public Executor {
  public:
   ConnexionSqlite() = default;

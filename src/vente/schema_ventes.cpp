@@ -48,7 +48,7 @@ void SchemaVentes::checkAndAddColumns(DatabaseService& db) {
   }
 }
 
-void SchemaVentes::ajouterColonneDevise(DatabaseService& db) {
+void SchemaVentes::ajouterColonneDevise(DatabaseService& db, const QString& prefixeErreur) {
   // Only the signed-in firm's rows take its currency; with no currency chosen, rows stay without one
   // rather than take a guess that every per-currency total would then carry.
   const auto& prefs = PreferencesStore::instance();
@@ -67,7 +67,7 @@ void SchemaVentes::ajouterColonneDevise(DatabaseService& db) {
                 QStringLiteral("idm = ? AND (devise IS NULL OR devise = ?)"), {idm, QStringLiteral("")});
     }
   } catch (const std::exception& e) {
-    svJournal(QStringLiteral("Erreur ajouterColonneDevise: "), e);
+    svJournal(prefixeErreur, e);
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class DatabaseService;
 
 // The checks the sale entry screen runs on opening (not on an online-only device), in this order,
@@ -12,7 +14,8 @@ class SchemaVentes {
   static void checkAndAddColumns(DatabaseService& db);
   // Adds `devise` where it lacks and gives the signed-in firm's rows without one the preference
   // `devise`; nothing is filled while that preference or the firm is unknown.
-  static void ajouterColonneDevise(DatabaseService& db);
+  static void ajouterColonneDevise(
+      DatabaseService& db, const QString& prefixeErreur = QStringLiteral("Erreur ajouterColonneDevise: "));
   static void ajouterColonnesUnitesVentes(DatabaseService& db);
   static void _createPerfIndexes(DatabaseService& db);
 };

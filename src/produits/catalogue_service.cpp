@@ -1,0 +1,196 @@
+#include "produits/catalogue_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "vente/schema_ventes.h"
+
+const QString CatalogueService::kChemin = QStringLiteral("/meruva/mob/api_produits.php");
+
+namespace {
+
+QString prefCS(const QString& cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().getString(cle).value_or(defaut);
+}
+
+const QString& filtreBrancheCS() {
+  static const QString f = QStringLiteral("status = '0' AND idm = ? AND id_suc = ?");
+  return f;
+}
+
+// An upgrade whose failure means the column is there already.
+void silencieuxCS(DatabaseService& db, const QString& sql) {
+  try {
+    db.execute(sql);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+ContexteCatalogue ContexteCatalogue::lire() {
+  ContexteCatalogue c;
+  c.internetOnly = prefCS(QStringLiteral("internet_only"), QStringLiteral("non"));
+  c.idm = prefCS(QStringLiteral("idm"));
+  c.idSuc = prefCS(QStringLiteral("idsuc"));
+  c.role = prefCS(QStringLiteral("role"));
+  c.secteur = prefCS(QStringLiteral("secteur"));
+  return c;
+}
+
+bool ContexteCatalogue::secteurSante() const {
+  static const QStringList sante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
+                                 QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
+  return sante.contains(secteur);
+}
+
+QCoro::Task<QJsonObject> CatalogueService::_callApi(QString internetOnly, QString action,
+                                                    ChampsFormulaire champs) {
+  if (internetOnly != QLatin1String("oui")) throw ErreurMeruva(QStringLiteral("Mode hors ligne"));
+  champs.prepend(qMakePair(QStringLiteral("action"), action));
+  ReponseServeur rep =
+      co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(kDelaiApiMs));
+  if (rep.statutHttp != 0 && rep.statutHttp != 200)
+    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+  if (!serveur::status(rep.json)) {
+    const QString message = serveur::message(rep.json);
+    throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur API") : message);
+  }
+  co_return rep.json;
+}
+
+QCoro::Task<Rows> CatalogueService::_loadSuccursals(ContexteCatalogue c) {
+  if (c.enLigne()) {
+    const ChampsFormulaire champs{{QStringLiteral("idm"), c.idm}};
+    const QJsonObject rep = co_await _callApi(c.internetOnly, QStringLiteral("get_succursales"), champs);
+    Rows liste = lignesJson(rep.value(QStringLiteral("data")));
+    for (Row& r : liste)
+      if (!r.contains(QStringLiteral("id_suc")) && r.contains(QStringLiteral("id")))
+        r.insert(QStringLiteral("id_suc"), r.value(QStringLiteral("id")));
+    co_return liste;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM succursal WHERE idm = ?"), {c.idm});
+}
+
+int CatalogueService::compterLocal(Executor& db, const QString& idm, const QString& idSuc) {
+  const Rows r = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits WHERE ") + filtreBrancheCS(),
+                             {idm, idSuc});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
+}
+
+Rows CatalogueService::pageLocale(Executor& db, const QString& idm, const QString& idSuc, int page) {
+  return db.rawQuery(
+      QStringLiteral("SELECT * FROM produits WHERE ") + filtreBrancheCS() +
+          QStringLiteral(" ORDER BY qte DESC, produit COLLATE NOCASE ASC, id ASC LIMIT ? OFFSET ?"),
+      {idm, idSuc, kPageSize, page * kPageSize});
+}
+
+Rows CatalogueService::rechercheLocale(Executor& db, const QString& idm, const QString& idSuc,
+                                       const QString& texte) {
+  // instr, not LIKE: "%" and "_" typed by the user are looked for as they are.
+  const QString q = texte.toLower();
+  Rows rows = db.rawQuery(
+      QStringLiteral("SELECT * FROM (SELECT p.*, minuscule_unicode(p.produit) AS _nom_bas, "
+                     "minuscule_unicode(p.barcode) AS _code_bas FROM produits p WHERE ") +
+          filtreBrancheCS() +
+          QStringLiteral(") WHERE instr(_nom_bas, ?) > 0 OR instr(_code_bas, ?) > 0 ORDER BY CASE WHEN "
+                         "instr(_nom_bas, ?) = 1 THEN 0 WHEN instr(_code_bas, ?) = 1 THEN 1 ELSE 2 END, "
+                         "produit COLLATE NOCASE ASC LIMIT ?"),
+      {idm, idSuc, q, q, q, q, kMaxRecherche});
+  for (Row& r : rows) {
+    r.remove(QStringLiteral("_nom_bas"));
+    r.remove(QStringLiteral("_code_bas"));
+  }
+  return rows;
+}
+
+Rows CatalogueService::lignesJson(const QJsonValue& valeur) {
+  Rows rows;
+  for (const QJsonValue& v : valeur.toArray())
+    if (v.isObject()) rows.append(v.toObject().toVariantMap());
+  return rows;
+}
+
+void CatalogueService::mettreAJourTables(DatabaseService& db) {
+  checkAndAddColumns(db);
+  ajouterColonneDevise(db);
+  modifierTableProduitFournisseur(db);
+  modifierTableProduitPoint(db);
+  checkAndCreateFidelite(db);
+  modifierTableFiodelite(db);
+  ajouterColonnesUnites(db);
+  DatabaseService::viderCacheColonnes();
+  creerIndexCatalogue(db);
+}
+
+void CatalogueService::creerIndexCatalogue(DatabaseService& db) {
+  // The page order and the branch count read from one index instead of sorting the branch.
+  try {
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_catalogue ON produits(idm, id_suc, status, "
+                       "qte DESC, produit COLLATE NOCASE, id)"));
+    // The stock engine finds a product by its barcode at each deletion; the sale screens make the same one.
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_produits_idm_suc_barcode ON produits(idm, id_suc, barcode)"));
+    // Open baskets of the branch, looked for before a deletion.
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_ventes_idm_suc_status ON ventes(idm, id_suc, status)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur index catalogue: ") + texteErreur(e);
+  }
+}
+
+void CatalogueService::checkAndAddColumns(DatabaseService& db) { SchemaVentes::checkAndAddColumns(db); }
+
+void CatalogueService::ajouterColonneDevise(DatabaseService& db) {
+  SchemaVentes::ajouterColonneDevise(db, QStringLiteral("Erreur ajout colonne devise: "));
+}
+
+void CatalogueService::modifierTableProduitFournisseur(DatabaseService& db) {
+  silencieuxCS(db, QStringLiteral("ALTER TABLE produits ADD COLUMN fournisseur TEXT"));
+}
+
+void CatalogueService::modifierTableProduitPoint(DatabaseService& db) {
+  silencieuxCS(db, QStringLiteral("ALTER TABLE produits ADD COLUMN point REAL"));
+}
+
+void CatalogueService::checkAndCreateFidelite(DatabaseService& db) {
+  try {
+    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                     {QStringLiteral("gestion_fidelite")})
+             .isEmpty())
+      return;
+    db.execute(QStringLiteral(
+        "CREATE TABLE gestion_fidelite (id INTEGER PRIMARY KEY AUTOINCREMENT, client TEXT, date_operation "
+        "TEXT, facture TEXT, status TEXT, iu TEXT, type TEXT, user TEXT, etat TEXT, telephone TEXT, point "
+        "REAL, idm TEXT, id_suc TEXT)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur checkAndCreateFidelite: ") + texteErreur(e);
+  }
+}
+
+void CatalogueService::modifierTableFiodelite(DatabaseService& db) {
+  silencieuxCS(db, QStringLiteral("ALTER TABLE gestion_fidelite ADD COLUMN telephone TEXT"));
+}
+
+void CatalogueService::ajouterColonnesUnites(DatabaseService& db) {
+  static const char* const colonnes[][2] = {{"unite_base", "TEXT"},   {"emplacement", "TEXT"},
+                                            {"fournisseur", "TEXT"},  {"unite_gros", "TEXT"},
+                                            {"qte_par_gros", "REAL"}, {"point", "REAL"}};
+  const auto addColumn = [&db](const QString& nom, const QString& type) {
+    try {
+      db.execute(QStringLiteral("ALTER TABLE produits ADD COLUMN ") + nom + QLatin1Char(' ') + type);
+    } catch (const std::exception& e) {
+      if (!texteErreur(e).contains(QLatin1String("duplicate column name")))
+        qInfo().noquote() << texteErreur(e);
+    }
+  };
+  for (const auto& c : colonnes) addColumn(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
+}

@@ -1,0 +1,150 @@
+#include "produits/outils_catalogue.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace outilsCatalogue {
+
+namespace {
+
+// Opens the calendar on a click or Enter in a read-only date field.
+class OuvreurDateOC : public QObject {
+ public:
+  OuvreurDateOC(QLineEdit* champ, std::function<void()> apres) : QObject(champ), _apres(std::move(apres)) {}
+
+  void ouvrir() {
+    QPointer<QLineEdit> champ = qobject_cast<QLineEdit*>(parent());
+    auto apres = _apres;
+    lancerTache(
+        [](QPointer<QLineEdit> c, std::function<void()> a) -> QCoro::Task<> {
+          const auto jour = co_await choisirDate(QPointer<QWidget>(c.data()));
+          if (!c || !jour) co_return;
+          c->setText(jour->toString(QStringLiteral("yyyy-MM-dd")));
+          if (a) a();
+        }(champ, apres),
+        QStringLiteral("choix de date"));
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) {
+      ouvrir();
+      return true;
+    }
+    if (e->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Space || k == Qt::Key_F4) {
+        ouvrir();
+        return true;
+      }
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _apres;
+};
+
+// A small calendar drawn in the theme's muted text colour.
+QIcon iconeCalendrierOC() {
+  QPixmap px(32, 32);
+  px.fill(Qt::transparent);
+  QPainter p(&px);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor c = theme::texteDiscret();
+  p.setPen(QPen(c, 2.5));
+  p.drawRoundedRect(QRectF(4, 7, 24, 21), 3, 3);
+  p.fillRect(QRectF(4, 7, 24, 6), c);
+  p.drawLine(QPointF(11, 3), QPointF(11, 9));
+  p.drawLine(QPointF(21, 3), QPointF(21, 9));
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j) p.fillRect(QRectF(8 + i * 6, 16 + j * 6, 3.5, 3.5), c);
+  return QIcon(px);
+}
+
+}  // namespace
+
+QLabel* texte(const QString& t, QWidget* parent, const char* role) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QCoro::Task<int> attendreDialogue(QPointer<QDialog> d) {
+  if (!d) co_return -1;
+  poserVoile(d);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  auto resultat = std::make_shared<int>(-1);
+  QObject::connect(d, &QDialog::finished, d, [jeton, resultat](int r) {
+    *resultat = r;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (*resultat >= 0) dialogue->deleteLater();
+  co_return *resultat;
+}
+
+QCoro::Task<std::optional<QDate>> choisirDate(QPointer<QWidget> ecran) {
+  if (!ecran) co_return std::nullopt;
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("choixDate"));
+  d->setWindowTitle(QStringLiteral("Choisir une date"));
+  auto* l = new QVBoxLayout(d);
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrier"));
+  cal->setLocale(QLocale(QLocale::French, QLocale::France));
+  const QDate aujourdhui = horloge::maintenant().date();
+  cal->setDateRange(QDate(2000, 1, 1), aujourdhui);
+  cal->setSelectedDate(aujourdhui);
+  l->addWidget(cal);
+  auto* boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+  boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+  QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+  QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
+  l->addWidget(boutons);
+  clavier::premierFocus(d, cal);
+  QPointer<QCalendarWidget> calendrier = cal;
+  const int r = co_await attendreDialogue(d);
+  if (r != QDialog::Accepted || !calendrier) co_return std::nullopt;
+  co_return calendrier->selectedDate();
+}
+
+QLineEdit* champDate(const QString& nom, const QString& libelle, QWidget* parent,
+                     std::function<void()> apres) {
+  auto* c = new QLineEdit(parent);
+  c->setObjectName(nom);
+  c->setReadOnly(true);
+  c->setPlaceholderText(libelle);
+  c->setToolTip(libelle);
+  c->setAccessibleName(libelle);
+  c->setMinimumWidth(130);
+  auto* ouvreur = new OuvreurDateOC(c, std::move(apres));
+  c->installEventFilter(ouvreur);
+  auto* action = c->addAction(iconeCalendrierOC(), QLineEdit::TrailingPosition);
+  action->setText(libelle);
+  QObject::connect(action, &QAction::triggered, ouvreur, &OuvreurDateOC::ouvrir);
+  return c;
+}
+
+}  // namespace outilsCatalogue

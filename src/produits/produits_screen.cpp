@@ -1,0 +1,1080 @@
+#include "produits/produits_screen.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/signal_stock.h"
+#include "core/taches.h"
+#include "guide/fiche_aide.h"
+#include "produits/fiche_catalogue.h"
+#include "produits/outils_catalogue.h"
+#include "produits/releve_stock_sheet.h"
+#include "produits/suppression_produit.h"
+#include "stock/stock_service.h"
+#include "ui/attente_page.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+
+namespace {
+
+void journalPS(const QString& prefixe, const std::exception& e) {
+  qInfo().noquote() << prefixe + texteErreur(e);
+}
+
+QString deuxDecimalesPS(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return QStringLiteral("0");
+  return QString::number(v.toDouble(), 'f', 2);
+}
+
+// A page request of "get_produits".
+ChampsFormulaire champsPagePS(const ContexteCatalogue& c, int page, int taille) {
+  return {{QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("page"), QString::number(page)},
+          {QStringLiteral("pageSize"), QString::number(taille)}};
+}
+
+bool estServicePS(const Row& r) {
+  return r.value(QStringLiteral("nature")).toString() == QLatin1String("Service");
+}
+
+QString nomPS(const Row& r) {
+  const QString n = r.value(QStringLiteral("produit")).toString();
+  return n.isEmpty() ? QStringLiteral("Sans nom") : n;
+}
+
+QString prixPS(const Row& r) {
+  return deuxDecimalesPS(r.value(QStringLiteral("pv"))) + r.value(QStringLiteral("devise")).toString();
+}
+
+// A product card: a tap opens it, a drag from right to left swipes it away.
+class CarteProduitPS : public QFrame {
+ public:
+  CarteProduitPS(std::function<void()> tap, std::function<void()> glisse, QWidget* parent)
+      : QFrame(parent), _tap(std::move(tap)), _glisse(std::move(glisse)) {
+    setFocusPolicy(Qt::StrongFocus);
+    _fond = new QLabel(QStringLiteral("🗑"), this);
+    _fond->setObjectName(QStringLiteral("fondSuppression"));
+    _fond->setProperty("role", "avertissement");
+    _fond->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _fond->hide();
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    _depart = e->position().toPoint();
+    QFrame::mousePressEvent(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    const int dx = int(e->position().x()) - _depart.x();
+    if (dx < -20) {
+      _fond->setGeometry(width() + dx, 0, -dx, height());
+      _fond->show();
+      _fond->raise();
+    }
+    QFrame::mouseMoveEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    _fond->hide();
+    const int dx = int(e->position().x()) - _depart.x();
+    if (dx <= -width() / 3) {
+      if (_glisse) _glisse();
+    } else if (std::abs(dx) < 10 && rect().contains(e->position().toPoint())) {
+      if (_tap) _tap();
+    }
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && _tap) {
+      _tap();
+      return;
+    }
+    if (e->key() == Qt::Key_Delete && _glisse) {
+      _glisse();
+      return;
+    }
+    QFrame::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> _tap;
+  std::function<void()> _glisse;
+  QLabel* _fond;
+  QPoint _depart;
+};
+
+QLabel* grasPS(const QString& t, QWidget* parent) {
+  auto* l = outilsCatalogue::texte(t, parent);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  return l;
+}
+
+}  // namespace
+
+ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ProduitsScreen"));
+  _dernierRechargementSignal = QDateTime::fromMSecsSinceEpoch(0);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+
+  // App bar: its back arrow opens a new home screen in the catalogue's place.
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  const auto revenir = [this] {
+    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
+  };
+  connect(retour, &QToolButton::clicked, this, revenir);
+  clavier::retour(this, revenir);
+  lb->addWidget(retour);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(0);
+  _titre = outilsCatalogue::texte(QStringLiteral("Produits"), barre, "titre");
+  _titre->setObjectName(QStringLiteral("titre"));
+  _compte = outilsCatalogue::texte(QStringLiteral("0 enregistré·s"), barre, "petit");
+  _compte->setObjectName(QStringLiteral("compte"));
+  textes->addWidget(_titre);
+  textes->addWidget(_compte);
+  lb->addLayout(textes, 1);
+  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(34, 34), barre));
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menu"));
+  menu->setProperty("role", "retour");
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  _menu = new QMenu(menu);
+  _menu->setObjectName(QStringLiteral("menuProduits"));
+  menu->setMenu(_menu);
+  connect(_menu, &QMenu::triggered, this, [this](QAction* a) { _choixMenu(a->data().toString()); });
+  lb->addWidget(menu);
+  l->addWidget(barre);
+
+  l->addWidget(_buildSearchBar());
+
+  _corps = new QStackedWidget(this);
+  auto* pageAttente = new QWidget(_corps);
+  auto* va = new QVBoxLayout(pageAttente);
+  auto* attente = new QProgressBar(pageAttente);
+  attente->setObjectName(QStringLiteral("chargement"));
+  attente->setRange(0, 0);
+  attente->setTextVisible(false);
+  attente->setMaximumWidth(220);
+  va->addStretch();
+  va->addWidget(attente, 0, Qt::AlignHCenter);
+  va->addStretch();
+  auto* pageVide = new QWidget(_corps);
+  auto* vv = new QVBoxLayout(pageVide);
+  vv->addStretch();
+  auto* icone = outilsCatalogue::texte(QStringLiteral("📦"), pageVide, "discret");
+  QFont grande = icone->font();
+  grande.setPointSize(40);
+  icone->setFont(grande);
+  icone->setAlignment(Qt::AlignCenter);
+  vv->addWidget(icone);
+  auto* aucun = outilsCatalogue::texte(QStringLiteral("Aucun produit trouvé"), pageVide, "discret");
+  aucun->setObjectName(QStringLiteral("aucunProduit"));
+  aucun->setAlignment(Qt::AlignCenter);
+  vv->addWidget(aucun);
+  vv->addStretch();
+  _defilement = new QScrollArea(_corps);
+  _defilement->setObjectName(QStringLiteral("liste"));
+  _defilement->setWidgetResizable(true);
+  _defilement->setFrameShape(QFrame::NoFrame);
+  _contenu = new QWidget;
+  _contenu->setProperty("role", "transparent");
+  _contenuLayout = new QVBoxLayout(_contenu);
+  _contenuLayout->setContentsMargins(12, 8, 12, 80);
+  _contenuLayout->setSpacing(8);
+  _defilement->setWidget(_contenu);
+  connect(_defilement->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &ProduitsScreen::_scrollListener);
+  // The rebuilt list gets its height later: the position comes back once the range allows it.
+  // A range that shrinks moves the position without the user: no page is asked for then.
+  connect(_defilement->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    QScrollBar* barre = _defilement->verticalScrollBar();
+    const QSignalBlocker bloque(barre);
+    const int cible = _defilementARestaurer >= 0 ? _defilementARestaurer : barre->value();
+    barre->setValue(std::min(cible, max));
+    if (_defilementARestaurer >= 0 && max >= _defilementARestaurer) _defilementARestaurer = -1;
+  });
+  _corps->addWidget(pageAttente);
+  _corps->addWidget(pageVide);
+  _corps->addWidget(_defilement);
+  l->addWidget(_corps, 1);
+
+  _buildPaginationIndicator();
+  l->addWidget(_pagination);
+
+  auto* plus = new QPushButton(QStringLiteral("+"), this);
+  plus->setObjectName(QStringLiteral("ajouterProduit"));
+  plus->setToolTip(QStringLiteral("Nouveau produit"));
+  plus->setProperty("role", "primaire");
+  plus->setProperty("forme", "rond");
+  plus->setFixedSize(52, 52);
+  connect(plus, &QPushButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("AjouterProduitScreen"));
+  });
+  plus->raise();
+  _boutonAjout = plus;
+
+  _debounce = new QTimer(this);
+  _debounce->setSingleShot(true);
+  connect(_debounce, &QTimer::timeout, this, [this] {
+    const QString texte = _recherche->text();
+    if (texte == _derniereRecherche) return;
+    _derniereRecherche = texte;
+    lancerTache(_performSearch(texte), QStringLiteral("recherche produits"));
+  });
+  connect(&SignalStock::instance(), &SignalStock::change, this, &ProduitsScreen::_surSignalStock);
+
+  clavier::premierFocus(this, _recherche);
+  rafraichir();
+  lancerTache(_loadSettingsAndData(), QStringLiteral("ouverture du catalogue"));
+}
+
+ProduitsScreen::~ProduitsScreen() {
+  _debounce->stop();
+  disconnect(&SignalStock::instance(), nullptr, this, nullptr);
+}
+
+QWidget* ProduitsScreen::_buildSearchBar() {
+  auto* barre = new QWidget(this);
+  auto* h = new QHBoxLayout(barre);
+  h->setContentsMargins(12, 10, 12, 6);
+  h->setSpacing(6);
+  _recherche = new QLineEdit(barre);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
+  _recherche->setClearButtonEnabled(false);
+  _recherche->setMinimumHeight(40);
+  connect(_recherche, &QLineEdit::textChanged, this, &ProduitsScreen::_onSearchChanged);
+  h->addWidget(outilsCatalogue::texte(QStringLiteral("🔍"), barre, "discret"));
+  h->addWidget(_recherche, 1);
+  _effacer = new QToolButton(barre);
+  _effacer->setObjectName(QStringLiteral("effacer"));
+  _effacer->setProperty("role", "icone");
+  _effacer->setText(QStringLiteral("✕"));
+  _effacer->setToolTip(QStringLiteral("Effacer"));
+  _effacer->hide();
+  connect(_effacer, &QToolButton::clicked, this, [this] {
+    _debounce->stop();
+    const QSignalBlocker bloque(_recherche);
+    _recherche->clear();
+    _effacer->hide();
+    _derniereRecherche.clear();
+    lancerTache(_performSearch(QString()), QStringLiteral("recherche produits"));
+  });
+  h->addWidget(_effacer);
+  auto* scanner = new QToolButton(barre);
+  scanner->setObjectName(QStringLiteral("scanner"));
+  scanner->setProperty("role", "icone-accent");
+  scanner->setText(QStringLiteral("📷"));
+  scanner->setToolTip(QStringLiteral("Scanner un code-barres"));
+  connect(scanner, &QToolButton::clicked, this,
+          [this] { lancerTache(_openScanner(), QStringLiteral("scanner du catalogue")); });
+  h->addWidget(scanner);
+  return barre;
+}
+
+void ProduitsScreen::_buildPaginationIndicator() {
+  _pagination = new QWidget(this);
+  _pagination->setAttribute(Qt::WA_StyledBackground);
+  _pagination->setProperty("role", "panneau");
+  auto* h = new QHBoxLayout(_pagination);
+  h->setContentsMargins(12, 4, 12, 4);
+  _precedent = new QToolButton(_pagination);
+  _precedent->setObjectName(QStringLiteral("pagePrecedente"));
+  _precedent->setProperty("role", "icone-accent");
+  _precedent->setText(QStringLiteral("‹"));
+  _precedent->setToolTip(QStringLiteral("Première page"));
+  // The list holds every page loaded so far: going back starts it again from the first page.
+  connect(_precedent, &QToolButton::clicked, this, [this] { refreshData(); });
+  _numeroPage = outilsCatalogue::texte(QString(), _pagination);
+  _numeroPage->setObjectName(QStringLiteral("numeroPage"));
+  _suivant = new QToolButton(_pagination);
+  _suivant->setObjectName(QStringLiteral("pageSuivante"));
+  _suivant->setProperty("role", "icone-accent");
+  _suivant->setText(QStringLiteral("›"));
+  _suivant->setToolTip(QStringLiteral("Page suivante"));
+  connect(_suivant, &QToolButton::clicked, this,
+          [this] { lancerTache(_loadMoreData(), QStringLiteral("page suivante du catalogue")); });
+  _nbAffiches = outilsCatalogue::texte(QString(), _pagination, "discret");
+  _nbAffiches->setObjectName(QStringLiteral("nbAffiches"));
+  h->addWidget(_precedent);
+  h->addWidget(_numeroPage);
+  h->addWidget(_suivant);
+  h->addStretch();
+  h->addWidget(_nbAffiches);
+}
+
+void ProduitsScreen::construireMenu() {
+  _menu->clear();
+  itemCommentCaMarche(_menu);
+  _menu->addSeparator();
+  const auto entree = [this](const QString& libelle, const QString& valeur) {
+    QAction* a = _menu->addAction(libelle);
+    a->setData(valeur);
+    a->setObjectName(QStringLiteral("menu_") + valeur);
+  };
+  if (_ctx.adminOuAppro()) entree(QStringLiteral("Inventaire physique"), QStringLiteral("Inventaire"));
+  entree(QStringLiteral("Stock par lots"), QStringLiteral("StockLots"));
+  entree(QStringLiteral("Rapport Stock Restant"), QStringLiteral("Rapport Stock"));
+  entree(QStringLiteral("Copier les produits"), QStringLiteral("Copier"));
+  entree(QStringLiteral("Importer les produits"), QStringLiteral("Importer"));
+  entree(QStringLiteral("Importer les produits (Excel)"), QStringLiteral("ImporterExcel"));
+  entree(QStringLiteral("Exporter les produits"), QStringLiteral("Exporter"));
+  entree(QStringLiteral("Unité des mesures"), QStringLiteral("Unite"));
+  entree(QStringLiteral("Actualiser les Catégories"), QStringLiteral("Actualiser Categorie"));
+}
+
+QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
+  QPointer<ProduitsScreen> self(this);
+  _ctx = ContexteCatalogue::lire();
+  const bool sante = _ctx.secteurSante();
+  _titre->setText(sante ? QStringLiteral("Services") : QStringLiteral("Produits"));
+  construireMenu();
+
+  if (!_ctx.enLigne()) {
+    try {
+      co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      CatalogueService::mettreAJourTables(DatabaseService::instance());
+    } catch (const std::exception& e) {
+      journalPS(QStringLiteral("Erreur mise à niveau des tables: "), e);
+    }
+  }
+  try {
+    Rows s = co_await CatalogueService::_loadSuccursals(_ctx);
+    if (!self) co_return;
+    _succursales = std::move(s);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    journalPS(QStringLiteral("Erreur chargement succursales: "), e);
+  }
+  co_await _loadInitialData();
+  if (!self) co_return;
+  _ouvert = true;
+}
+
+Rows ProduitsScreen::_retirerDejaAffiches(Rows lignes) const {
+  if (_produits.isEmpty() || lignes.isEmpty()) return lignes;
+  QSet<QString> ids;
+  for (const Row& r : _produits) ids.insert(r.value(QStringLiteral("id")).toString());
+  lignes.removeIf([&ids](const Row& r) { return ids.contains(r.value(QStringLiteral("id")).toString()); });
+  return lignes;
+}
+
+QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
+  QPointer<ProduitsScreen> self(this);
+  const int demande = ++_demandePage;
+  if (reset) {
+    _page = 0;
+    _hasMore = true;
+    _produits.clear();
+    _produitsAffiches.clear();
+    // A list started again starts at its top.
+    const QSignalBlocker bloque(_defilement->verticalScrollBar());
+    _defilement->verticalScrollBar()->setValue(0);
+    _defilementARestaurer = 0;
+  }
+  _isLoading = true;
+  rafraichir();
+  try {
+    const int page = _page;
+    Rows lignes;
+    int total = 0;
+    if (_ctx.enLigne()) {
+      const ChampsFormulaire champs = champsPagePS(_ctx, page, _pageSize);
+      const QJsonObject rep =
+          co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
+      if (!self) co_return;
+      total = rep.value(QStringLiteral("total")).toInt();
+      lignes = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
+      if (!reset) lignes = _retirerDejaAffiches(lignes);
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      total = CatalogueService::compterLocal(*db, _ctx.idm, _ctx.idSuc);
+      lignes = CatalogueService::pageLocale(*db, _ctx.idm, _ctx.idSuc, page);
+    }
+    if (demande == _demandePage) {
+      _totalProduits = total;
+      if (lignes.isEmpty()) {
+        _hasMore = false;
+      } else {
+        if (reset)
+          _produits = lignes;
+        else
+          _produits += lignes;
+        if (!_isSearching) _produitsAffiches = _produits;
+        _page = page + 1;
+      }
+    }
+    co_await _getProductCount();
+    if (!self) co_return;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    journalPS(QStringLiteral("Erreur chargement initial : "), e);
+    Avis::info(QStringLiteral("Erreur: ") + texteErreur(e), 3000, window());
+  }
+  if (demande == _demandePage) {
+    _isLoading = false;
+    _isLoadingMore = false;
+  }
+  rafraichir();
+}
+
+QCoro::Task<> ProduitsScreen::_loadMoreData() {
+  if (_isLoadingMore || !_hasMore || _isSearching) co_return;
+  QPointer<ProduitsScreen> self(this);
+  _isLoadingMore = true;
+  rafraichir();
+  const int demande = _demandePage;
+  try {
+    const int page = _page;
+    Rows lignes;
+    if (_ctx.enLigne()) {
+      const ChampsFormulaire champs = champsPagePS(_ctx, page, _pageSize);
+      const QJsonObject rep =
+          co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
+      if (!self) co_return;
+      lignes = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      lignes = CatalogueService::pageLocale(*db, _ctx.idm, _ctx.idSuc, page);
+    }
+    // A reload started meanwhile owns the list now.
+    if (demande == _demandePage && page == _page) {
+      if (lignes.isEmpty()) {
+        _hasMore = false;
+      } else {
+        _produits += lignes;
+        if (!_isSearching) _produitsAffiches += lignes;
+        _page = page + 1;
+      }
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    journalPS(QStringLiteral("Erreur chargement supplémentaire : "), e);
+  }
+  _isLoadingMore = false;
+  rafraichir();
+}
+
+QCoro::Task<> ProduitsScreen::_getProductCount() {
+  QPointer<ProduitsScreen> self(this);
+  try {
+    int n = 0;
+    if (_ctx.enLigne()) {
+      const ChampsFormulaire champs = champsPagePS(_ctx, 0, 1);
+      const QJsonObject rep =
+          co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
+      n = rep.value(QStringLiteral("total")).toInt();
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      n = CatalogueService::compterLocal(*db, _ctx.idm, _ctx.idSuc);
+    }
+    if (!self) co_return;
+    _productCount = n;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    journalPS(QStringLiteral("Erreur comptage produits : "), e);
+  }
+  rafraichir();
+}
+
+void ProduitsScreen::_onSearchChanged() {
+  _effacer->setVisible(!_recherche->text().isEmpty());
+  _debounce->stop();
+  _debounce->start(horloge::delaiMs(500));
+}
+
+QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
+  QPointer<ProduitsScreen> self(this);
+  const int demande = ++_demandeRecherche;
+  if (texte.isEmpty()) {
+    _isSearching = false;
+    _isLoading = false;
+    _produitsAffiches = _produits;
+    rafraichir();
+    co_return;
+  }
+  _isSearching = true;
+  _isLoading = true;
+  rafraichir();
+  try {
+    Rows lignes;
+    if (_ctx.enLigne()) {
+      const ChampsFormulaire champs{{QStringLiteral("idm"), _ctx.idm},
+                                    {QStringLiteral("id_suc"), _ctx.idSuc},
+                                    {QStringLiteral("query"), texte}};
+      const QJsonObject rep =
+          co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("search_produits"), champs);
+      lignes = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      lignes = CatalogueService::rechercheLocale(*db, _ctx.idm, _ctx.idSuc, texte);
+    }
+    if (!self) co_return;
+    if (demande == _demandeRecherche && _isSearching) _produitsAffiches = std::move(lignes);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    journalPS(QStringLiteral("Erreur recherche : "), e);
+  }
+  if (demande == _demandeRecherche) _isLoading = false;
+  rafraichir();
+}
+
+QCoro::Task<> ProduitsScreen::_openScanner() {
+  QPointer<ProduitsScreen> self(this);
+  const QVariant code =
+      co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
+  if (!self) co_return;
+  const QString texte = code.toString();
+  if (!code.isValid() || texte.isEmpty()) co_return;
+  {
+    const QSignalBlocker bloque(_recherche);
+    _recherche->setText(texte);
+  }
+  _effacer->show();
+  _debounce->stop();
+  _derniereRecherche = texte;
+  _playClickSound10scan();
+  co_await _performSearch(texte);
+}
+
+void ProduitsScreen::_playClickSound10scan() {
+  try {
+    LecteurSon::instance().jouer(sons::kBip);
+  } catch (const std::exception&) {
+    // A machine without sound still searches the code.
+  }
+}
+
+void ProduitsScreen::_scrollListener() {
+  _defilementARestaurer = -1;  // the user's own position wins
+  QScrollBar* b = _defilement->verticalScrollBar();
+  if (b->value() >= b->maximum() - 200 && !_isLoadingMore && _hasMore && !_isSearching)
+    lancerTache(_loadMoreData(), QStringLiteral("page suivante du catalogue"));
+}
+
+void ProduitsScreen::_surSignalStock() {
+  if (_isLoading || _isLoadingMore || _isSearching) return;
+  if (!_recherche->text().trimmed().isEmpty()) return;
+  if (_defilement->verticalScrollBar()->value() > 200) return;
+  const QDateTime maintenant = horloge::maintenant();
+  if (_dernierRechargementSignal.secsTo(maintenant) < 10) return;
+  _dernierRechargementSignal = maintenant;
+  lancerTache(_loadInitialData(true), QStringLiteral("rechargement du catalogue"));
+}
+
+void ProduitsScreen::refreshData() {
+  _debounce->stop();
+  {
+    const QSignalBlocker bloque(_recherche);
+    _recherche->clear();
+  }
+  _effacer->hide();
+  _derniereRecherche.clear();
+  _isSearching = false;
+  _page = 0;
+  _hasMore = true;
+  lancerTache(_loadInitialData(true), QStringLiteral("rechargement du catalogue"));
+}
+
+void ProduitsScreen::_choixMenu(const QString& valeur) {
+  Navigateur* nav = Navigateur::de(this);
+  if (valeur == QLatin1String(kValeurCommentCaMarche)) {
+    afficherCommentCaMarche(this, construireFicheCatalogue(_ctx.role));
+  } else if (valeur == QLatin1String("Inventaire")) {
+    nav->push(QStringLiteral("InventaireScreen"));
+  } else if (valeur == QLatin1String("StockLots")) {
+    nav->push(QStringLiteral("StockLotsScreen"));
+  } else if (valeur == QLatin1String("Importer") || valeur == QLatin1String("Exporter")) {
+    nav->push(QStringLiteral("SyncStatsScreen"),
+              {{QStringLiteral("initialTab"), valeur == QLatin1String("Importer") ? 1 : 0}});
+  } else if (valeur == QLatin1String("ImporterExcel")) {
+    lancerTache(ouvrirEtRecharger(QStringLiteral("ImportProduitsScreen")), QStringLiteral("import Excel"));
+  } else if (valeur == QLatin1String("Unite")) {
+    nav->push(QStringLiteral("GestionUniteMesureScreen"));
+  }
+}
+
+QCoro::Task<> ProduitsScreen::ouvrirEtRecharger(QString page) {
+  QPointer<ProduitsScreen> self(this);
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), page);
+  if (!self) co_return;
+  co_await _loadInitialData(true);
+}
+
+void ProduitsScreen::ouvrirModification(const Row& produit) {
+  if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ModifierProduitScreen"), produit);
+}
+
+void ProduitsScreen::ouvrirEtiquette(const Row& produit) {
+  if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("EtiquetteProduit"), produit);
+}
+
+ReleveStockSheet* ProduitsScreen::_afficherMouvementsStock(const Row& produit) {
+  auto* feuille = new ReleveStockSheet(_ctx, produit, this);
+  lancerTache(
+      [](QPointer<QDialog> d) -> QCoro::Task<> { co_await outilsCatalogue::attendreDialogue(d); }(feuille),
+      QStringLiteral("relevé stock"));
+  QPointer<ReleveStockSheet> f(feuille);
+  QTimer::singleShot(0, feuille, [f] {
+    if (f) lancerTache(f->chargerMouvements(), QStringLiteral("relevé stock"));
+  });
+  return feuille;
+}
+
+void ProduitsScreen::_confirmerSuppressionProduit(const Row& produit, std::function<void()> avant) {
+  const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
+  const QString barcode = produit.value(QStringLiteral("barcode")).toString();
+  QPointer<ProduitsScreen> self(this);
+  auto tache = [](QPointer<ProduitsScreen> s, qint64 i, QString bc,
+                  std::function<void()> av) -> QCoro::Task<> {
+    if (!s) co_return;
+    QPointer<QDialog> d = new QDialog(s->window());
+    d->setObjectName(QStringLiteral("confirmation"));
+    d->setWindowTitle(QStringLiteral("Confirmation"));
+    auto* l = new QVBoxLayout(d);
+    l->setContentsMargins(24, 20, 24, 16);
+    l->setSpacing(12);
+    l->addWidget(outilsCatalogue::texte(QStringLiteral("Confirmation"), d, "titre"));
+    l->addWidget(outilsCatalogue::texte(QStringLiteral("Voulez-vous vraiment supprimer ce produit ?"), d));
+    auto* rangee = new QHBoxLayout;
+    rangee->addStretch();
+    auto* non = new QPushButton(QStringLiteral("Annuler"), d);
+    non->setObjectName(QStringLiteral("annuler"));
+    non->setProperty("role", "discret");
+    auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
+    oui->setObjectName(QStringLiteral("supprimer"));
+    oui->setProperty("role", "danger");
+    QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
+    rangee->addWidget(non);
+    rangee->addWidget(oui);
+    l->addLayout(rangee);
+    clavier::premierFocus(d, non);
+    const int r = co_await outilsCatalogue::attendreDialogue(d);
+    if (!s || r != QDialog::Accepted) co_return;
+    if (av) av();
+    co_await s->_supprimerProduit(i, bc);
+  };
+  lancerTache(tache(self, id, barcode, std::move(avant)), QStringLiteral("suppression de produit"));
+}
+
+void ProduitsScreen::glisser(const Row& produit) {
+  if (!_ctx.admin()) {
+    Avis::info(QStringLiteral("Vous n'êtes pas autorisé à supprimer."), 4000, window());
+    return;
+  }
+  const QString id = produit.value(QStringLiteral("id")).toString();
+  // A swiped card leaves the list once the deletion is confirmed, before the detailed confirmation.
+  _confirmerSuppressionProduit(produit, [this, id] {
+    const auto retirer = [&id](Rows& rows) {
+      rows.removeIf([&id](const Row& r) { return r.value(QStringLiteral("id")).toString() == id; });
+    };
+    retirer(_produits);
+    retirer(_produitsAffiches);
+    rafraichir();
+  });
+}
+
+QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
+  if (_occupe) co_return;
+  QPointer<ProduitsScreen> self(this);
+  if (_ctx.role != QLatin1String("Admin")) {
+    Avis::info(QStringLiteral("Seul un administrateur peut supprimer"), 3000, window());
+    co_return;
+  }
+  const ContexteCatalogue ctx = _ctx;
+  const QString bc = StockService::bcStr(barcode);
+  _occupe = true;
+  InfosSuppression infos;
+  try {
+    infos = co_await SuppressionProduit::infos(ctx, id, bc);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _occupe = false;
+    Avis::info(QStringLiteral("Impossible de préparer la suppression : ") + texteErreur(e), 3000, window());
+    co_return;
+  }
+  if (!self) co_return;
+  _occupe = false;
+  if (!isVisible()) co_return;
+
+  if (infos.enPanier) {
+    QPointer<QDialog> d = new QDialog(window());
+    d->setObjectName(QStringLiteral("suppressionImpossible"));
+    d->setWindowTitle(QStringLiteral("Suppression impossible"));
+    d->setMinimumWidth(420);
+    auto* l = new QVBoxLayout(d);
+    l->setContentsMargins(24, 20, 24, 16);
+    l->addWidget(outilsCatalogue::texte(QStringLiteral("Suppression impossible"), d, "titre"));
+    auto* t = outilsCatalogue::texte(
+        QStringLiteral("« ") + infos.produit +
+            QStringLiteral(" » est encore dans un panier ouvert (vente en cours). "
+                           "Terminez ou videz ce panier avant de supprimer le produit."),
+        d);
+    t->setWordWrap(true);
+    t->setObjectName(QStringLiteral("texte"));
+    l->addWidget(t);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setProperty("role", "primaire");
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    l->addWidget(ok, 0, Qt::AlignRight);
+    clavier::premierFocus(d, ok);
+    co_await outilsCatalogue::attendreDialogue(d);
+    co_return;
+  }
+
+  QPointer<QDialog> d = new QDialog(window());
+  d->setObjectName(QStringLiteral("confirmationDetaillee"));
+  d->setWindowTitle(QStringLiteral("Supprimer ce produit ?"));
+  d->setMinimumWidth(460);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(10);
+  l->addWidget(outilsCatalogue::texte(QStringLiteral("Supprimer ce produit ?"), d, "titre"));
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* colonne = new QWidget;
+  colonne->setProperty("role", "transparent");
+  auto* vc = new QVBoxLayout(colonne);
+  vc->setContentsMargins(0, 0, 0, 0);
+  const QStringList lignes = SuppressionProduit::lignesConfirmation(infos);
+  for (int i = 0; i < lignes.size(); ++i) {
+    auto* t = outilsCatalogue::texte(lignes[i], colonne, i == lignes.size() - 1 ? "petit" : nullptr);
+    t->setObjectName(QStringLiteral("ligne%1").arg(i));
+    t->setWordWrap(true);
+    QFont f = t->font();
+    if (i < 2) f.setBold(true);
+    if (i == lignes.size() - 1) f.setItalic(true);
+    t->setFont(f);
+    vc->addWidget(t);
+  }
+  vc->addStretch();
+  defile->setWidget(colonne);
+  l->addWidget(defile, 1);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* non = new QPushButton(QStringLiteral("Annuler"), d);
+  non->setObjectName(QStringLiteral("annuler"));
+  non->setProperty("role", "discret");
+  auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
+  oui->setObjectName(QStringLiteral("supprimer"));
+  oui->setProperty("role", "danger");
+  QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
+  rangee->addWidget(non);
+  rangee->addWidget(oui);
+  l->addLayout(rangee);
+  d->resize(520, 440);
+  clavier::premierFocus(d, non);
+  const int reponse = co_await outilsCatalogue::attendreDialogue(d);
+  if (!self || reponse != QDialog::Accepted || _occupe) co_return;
+
+  _occupe = true;
+  try {
+    if (ctx.enLigne()) {
+      co_await SuppressionProduit::supprimerEnLigne(ctx, id);
+      if (!self) co_return;
+    } else {
+      SuppressionProduit::supprimerLocal(DatabaseService::instance(), id, bc, infos, ctx.idm, ctx.idSuc);
+    }
+    co_await _getProductCount();
+    if (!self) co_return;
+    refreshData();
+    co_await SuppressionProduit::envoiProduits2(ctx, barcode);
+    if (!self) co_return;
+    Avis::info(QStringLiteral("Produit supprimé (stock sorti, historique conservé)"), 3000, window());
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::info(QStringLiteral("Erreur: ") + texteErreur(e), 3000, window());
+  }
+  _occupe = false;
+}
+
+QToolButton* ProduitsScreen::_miniActionButton(const QString& icone, const QString& genre,
+                                               const QString& infobulle, std::function<void()> action,
+                                               QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(icone);
+  b->setToolTip(infobulle);
+  b->setAccessibleName(infobulle);
+  b->setProperty("role", genre == QLatin1String("danger") ? "icone" : "icone-accent");
+  b->setProperty("genre", genre);
+  connect(b, &QToolButton::clicked, this, [action = std::move(action)] { action(); });
+  return b;
+}
+
+QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
+  const bool service = estServicePS(row);
+  QPointer<ProduitsScreen> self(this);
+  auto* carte = new CarteProduitPS(
+      [this, row] {
+        if (_ctx.adminOuAppro()) ouvrirModification(row);
+      },
+      [this, row] { glisser(row); }, _contenu);
+  carte->setObjectName(QStringLiteral("carte_") + row.value(QStringLiteral("id")).toString());
+  carte->setProperty("role", "carte");
+  carte->setAccessibleName(nomPS(row));
+  auto* h = new QHBoxLayout(carte);
+  h->setContentsMargins(12, 10, 12, 10);
+  h->setSpacing(12);
+  auto* sac = outilsCatalogue::texte(QStringLiteral("🛍"), carte, "accent");
+  QFont grande = sac->font();
+  grande.setPointSize(18);
+  sac->setFont(grande);
+  h->addWidget(sac, 0, Qt::AlignTop);
+  auto* milieu = new QVBoxLayout;
+  milieu->setSpacing(2);
+  auto* nom = grasPS(nomPS(row), carte);
+  nom->setObjectName(QStringLiteral("nom"));
+  nom->setWordWrap(true);
+  nom->setMaximumHeight(nom->fontMetrics().lineSpacing() * 2 + 2);
+  milieu->addWidget(nom);
+  const QString code = row.value(QStringLiteral("barcode")).toString();
+  auto* codeBarres =
+      outilsCatalogue::texte(code.isEmpty() ? QStringLiteral("Sans code-barres") : code, carte, "discret");
+  codeBarres->setObjectName(QStringLiteral("codeBarres"));
+  milieu->addWidget(codeBarres);
+  if (!service) {
+    auto* stock = outilsCatalogue::texte(
+        QStringLiteral("Stock: ") + deuxDecimalesPS(row.value(QStringLiteral("qte"))), carte);
+    stock->setObjectName(QStringLiteral("stock"));
+    milieu->addWidget(stock);
+  }
+  h->addLayout(milieu, 1);
+  auto* droite = new QVBoxLayout;
+  droite->setSpacing(4);
+  auto* prix = grasPS(prixPS(row), carte);
+  prix->setObjectName(QStringLiteral("prix"));
+  prix->setProperty("role", "accent");
+  prix->setAlignment(Qt::AlignRight);
+  droite->addWidget(prix);
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(2);
+  actions->addStretch();
+  if (_ctx.admin() && !service) {
+    auto* b = _miniActionButton(
+        QStringLiteral("🔍"), QStringLiteral("stock"), QStringLiteral("Inventorier"),
+        [this, row] { _afficherMouvementsStock(row); }, carte);
+    b->setObjectName(QStringLiteral("inventorier"));
+    actions->addWidget(b);
+  }
+  auto* etiquette = _miniActionButton(
+      QStringLiteral("🏷"), QStringLiteral("etiquette"), QStringLiteral("Étiquette"),
+      [this, row] { ouvrirEtiquette(row); }, carte);
+  etiquette->setObjectName(QStringLiteral("etiquette"));
+  actions->addWidget(etiquette);
+  if (_ctx.admin()) {
+    auto* b = _miniActionButton(
+        QStringLiteral("🗑"), QStringLiteral("danger"), QStringLiteral("Supprimer"),
+        [this, row] { _confirmerSuppressionProduit(row); }, carte);
+    b->setObjectName(QStringLiteral("supprimer"));
+    actions->addWidget(b);
+  }
+  droite->addLayout(actions);
+  h->addLayout(droite);
+  return carte;
+}
+
+QWidget* ProduitsScreen::_buildProductsTable() {
+  const bool gestion = _ctx.adminOuAppro();
+  auto* table = new QTableWidget(int(_produitsAffiches.size()), 6, _contenu);
+  table->setObjectName(QStringLiteral("tableProduits"));
+  table->setHorizontalHeaderLabels(
+      {QString(), _ctx.secteurSante() ? QStringLiteral("Service") : QStringLiteral("Produit"),
+       QStringLiteral("Code-barres"), QStringLiteral("Stock"), QStringLiteral("Prix"),
+       QStringLiteral("Actions")});
+  table->verticalHeader()->hide();
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setMinimumWidth(900);
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  table->setColumnWidth(0, 36);
+  table->setColumnWidth(2, 170);
+  table->setColumnWidth(3, 110);
+  table->setColumnWidth(4, 140);
+  table->setColumnWidth(5, 170);
+  const auto cellule = [](const QString& t, bool droite = false) {
+    auto* c = new QTableWidgetItem(t);
+    if (droite) c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return c;
+  };
+  for (int i = 0; i < _produitsAffiches.size(); ++i) {
+    const Row row = _produitsAffiches[i];
+    const bool service = estServicePS(row);
+    table->setItem(i, 0, cellule(QStringLiteral("🛍")));
+    if (gestion) {
+      auto* nom = new QPushButton(nomPS(row), table);
+      nom->setObjectName(QStringLiteral("nom_") + row.value(QStringLiteral("id")).toString());
+      nom->setProperty("role", "lien");
+      connect(nom, &QPushButton::clicked, this, [this, row] { ouvrirModification(row); });
+      table->setCellWidget(i, 1, nom);
+    } else {
+      table->setItem(i, 1, cellule(nomPS(row)));
+    }
+    const QString code = row.value(QStringLiteral("barcode")).toString();
+    table->setItem(i, 2, cellule(code.isEmpty() ? QStringLiteral("—") : code));
+    table->setItem(
+        i, 3,
+        cellule(service ? QStringLiteral("—") : deuxDecimalesPS(row.value(QStringLiteral("qte"))), true));
+    table->setItem(i, 4, cellule(prixPS(row), true));
+    auto* actions = new QWidget(table);
+    actions->setObjectName(QStringLiteral("actions_") + row.value(QStringLiteral("id")).toString());
+    auto* h = new QHBoxLayout(actions);
+    h->setContentsMargins(2, 0, 2, 0);
+    h->setSpacing(0);
+    if (gestion) {
+      auto* b = _miniActionButton(
+          QStringLiteral("✎"), QStringLiteral("modifier"), QStringLiteral("Modifier"),
+          [this, row] { ouvrirModification(row); }, actions);
+      b->setObjectName(QStringLiteral("modifier"));
+      h->addWidget(b);
+    }
+    if (_ctx.admin() && !service) {
+      auto* b = _miniActionButton(
+          QStringLiteral("🔍"), QStringLiteral("stock"), QStringLiteral("Inventorier"),
+          [this, row] { _afficherMouvementsStock(row); }, actions);
+      b->setObjectName(QStringLiteral("inventorier"));
+      h->addWidget(b);
+    }
+    auto* etiquette = _miniActionButton(
+        QStringLiteral("🏷"), QStringLiteral("etiquette"), QStringLiteral("Étiquette code-barres"),
+        [this, row] { ouvrirEtiquette(row); }, actions);
+    etiquette->setObjectName(QStringLiteral("etiquette"));
+    h->addWidget(etiquette);
+    if (_ctx.admin()) {
+      auto* b = _miniActionButton(
+          QStringLiteral("🗑"), QStringLiteral("danger"), QStringLiteral("Supprimer"),
+          [this, row] { _confirmerSuppressionProduit(row); }, actions);
+      b->setObjectName(QStringLiteral("supprimer"));
+      h->addWidget(b);
+    }
+    h->addStretch();
+    table->setCellWidget(i, 5, actions);
+  }
+  table->resizeRowsToContents();
+  int hauteur = table->horizontalHeader()->height() + 2;
+  for (int i = 0; i < table->rowCount(); ++i) hauteur += table->rowHeight(i);
+  table->setFixedHeight(hauteur);
+  return table;
+}
+
+QWidget* ProduitsScreen::_buildLoadingIndicator() {
+  auto* w = new QWidget(_contenu);
+  w->setObjectName(QStringLiteral("indicateurChargement"));
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 8, 0, 8);
+  if (_isLoadingMore) {
+    auto* p = new QProgressBar(w);
+    p->setRange(0, 0);
+    p->setTextVisible(false);
+    p->setFixedWidth(120);
+    h->addWidget(p, 0, Qt::AlignCenter);
+  } else {
+    auto* t = outilsCatalogue::texte(QStringLiteral("Chargement..."), w, "discret");
+    t->setObjectName(QStringLiteral("texteChargement"));
+    h->addWidget(t, 0, Qt::AlignCenter);
+  }
+  return w;
+}
+
+void ProduitsScreen::_buildProductList() {
+  while (QLayoutItem* item = _contenuLayout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (_vueTable) {
+    _contenuLayout->addWidget(_buildProductsTable());
+  } else {
+    for (const Row& r : _produitsAffiches) _contenuLayout->addWidget(_buildProductItem(r));
+  }
+  if (_hasMore && !_isSearching) _contenuLayout->addWidget(_buildLoadingIndicator());
+  _contenuLayout->addStretch();
+}
+
+void ProduitsScreen::rafraichir() {
+  _compte->setText(QString::number(_productCount) + QStringLiteral(" enregistré·s"));
+  const bool vide = _produitsAffiches.isEmpty();
+  _corps->setCurrentIndex(vide ? (_isLoading ? 0 : 1) : 2);
+  if (!vide || _contenuLayout->count() > 0) {
+    // Rebuilding is no scroll of the user's: it must not ask for the next page.
+    QScrollBar* barre = _defilement->verticalScrollBar();
+    const QSignalBlocker bloque(barre);
+    if (_defilementARestaurer < 0) _defilementARestaurer = barre->value();
+    _buildProductList();
+    barre->setValue(_defilementARestaurer);
+    if (barre->value() == _defilementARestaurer) _defilementARestaurer = -1;
+  }
+  _pagination->setVisible(!_isSearching && !vide);
+  _numeroPage->setText(QStringLiteral("Page ") + QString::number(_page));
+  _precedent->setEnabled(_page >= 2);
+  _suivant->setEnabled(_hasMore);
+  _nbAffiches->setText(QString::number(_produitsAffiches.size()) + QStringLiteral(" sur ") +
+                       QString::number(_totalProduits));
+}
+
+void ProduitsScreen::placerBoutonAjout() {
+  if (!_boutonAjout) return;
+  const int bas = _pagination->isVisible() ? _pagination->height() : 0;
+  _boutonAjout->move(width() - _boutonAjout->width() - 20, height() - bas - _boutonAjout->height() - 20);
+  _boutonAjout->raise();
+}
+
+void ProduitsScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const bool table = width() >= kLargeurTable;
+  if (table != _vueTable) {
+    _vueTable = table;
+    rafraichir();
+  }
+  placerBoutonAjout();
+}
+
+void ProduitsScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  placerBoutonAjout();
+}

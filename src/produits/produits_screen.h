@@ -1,0 +1,125 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QWidget>
+
+#include "produits/catalogue_service.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class ReleveStockSheet;
+
+// The catalogue: the live products of the branch twenty at a time, found by name or barcode, and
+// the product operations (edit, stock sheet, deletion) started from it.
+class ProduitsScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ProduitsScreen(QWidget* parent = nullptr);
+  ~ProduitsScreen() override;
+
+  // From this width on, the rows show as a table rather than cards.
+  static constexpr int kLargeurTable = 820;
+
+  QCoro::Task<> _loadInitialData(bool reset = false);
+  QCoro::Task<> _loadMoreData();
+  QCoro::Task<> _performSearch(QString texte);
+  QCoro::Task<> _supprimerProduit(qint64 id, QString barcode);
+  // Opens the stock sheet of a row and starts its first load.
+  ReleveStockSheet* _afficherMouvementsStock(const Row& produit);
+  void _surSignalStock();
+  void refreshData();
+
+  // State read by tests and by the operations.
+  const Rows& produits() const { return _produits; }
+  const Rows& produitsAffiches() const { return _produitsAffiches; }
+  int page() const { return _page; }
+  bool hasMore() const { return _hasMore; }
+  bool isLoading() const { return _isLoading; }
+  bool isSearching() const { return _isSearching; }
+  bool occupe() const { return _occupe; }
+  int totalProduits() const { return _totalProduits; }
+  int productCount() const { return _productCount; }
+  const Rows& succursales() const { return _succursales; }
+  const ContexteCatalogue& contexte() const { return _ctx; }
+  bool vueTable() const { return _vueTable; }
+  // The opening steps are done.
+  bool ouvert() const { return _ouvert; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  QCoro::Task<> _loadSettingsAndData();
+  QCoro::Task<> _getProductCount();
+  QCoro::Task<> _openScanner();
+  QCoro::Task<> ouvrirEtRecharger(QString page);
+  Rows _retirerDejaAffiches(Rows lignes) const;
+  void _onSearchChanged();
+  void _scrollListener();
+  void _playClickSound10scan();
+  void construireMenu();
+  void _choixMenu(const QString& valeur);
+  void _confirmerSuppressionProduit(const Row& produit, std::function<void()> avant = {});
+  void glisser(const Row& produit);
+  void ouvrirModification(const Row& produit);
+  void ouvrirEtiquette(const Row& produit);
+
+  QWidget* _buildSearchBar();
+  void _buildProductList();
+  QWidget* _buildProductItem(const Row& row);
+  QWidget* _buildProductsTable();
+  QWidget* _buildLoadingIndicator();
+  QToolButton* _miniActionButton(const QString& icone, const QString& genre, const QString& infobulle,
+                                 std::function<void()> action, QWidget* parent);
+  void _buildPaginationIndicator();
+  void rafraichir();
+  void placerBoutonAjout();
+
+  ContexteCatalogue _ctx;
+  Rows _produits;
+  Rows _produitsAffiches;
+  int _page = 0;
+  static constexpr int _pageSize = CatalogueService::kPageSize;
+  int _totalProduits = 0;
+  int _productCount = 0;
+  bool _isLoading = true;
+  bool _isLoadingMore = false;
+  bool _hasMore = true;
+  bool _isSearching = false;
+  bool _occupe = false;
+  bool _ouvert = false;
+  bool _vueTable = false;
+  Rows _succursales;
+  QString _derniereRecherche;
+  QDateTime _dernierRechargementSignal;
+  int _defilementARestaurer = -1;
+  // Only the latest first-page load, and the latest search, show their answer.
+  int _demandePage = 0;
+  int _demandeRecherche = 0;
+
+  QLabel* _titre = nullptr;
+  QLabel* _compte = nullptr;
+  QLineEdit* _recherche = nullptr;
+  QToolButton* _effacer = nullptr;
+  QTimer* _debounce = nullptr;
+  QStackedWidget* _corps = nullptr;
+  QScrollArea* _defilement = nullptr;
+  QWidget* _contenu = nullptr;
+  QVBoxLayout* _contenuLayout = nullptr;
+  QWidget* _pagination = nullptr;
+  QToolButton* _precedent = nullptr;
+  QToolButton* _suivant = nullptr;
+  QLabel* _numeroPage = nullptr;
+  QLabel* _nbAffiches = nullptr;
+  QPushButton* _boutonAjout = nullptr;
+  QMenu* _menu = nullptr;
+};

@@ -1,0 +1,263 @@
+#include "produits/releve_stock_sheet.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "produits/outils_catalogue.h"
+#include "stock/ecran_stock_commun.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+
+namespace {
+
+ReleveStockSheet::Exporteur& exporteurRSS() {
+  static ReleveStockSheet::Exporteur e;
+  return e;
+}
+
+QColor vertRSS() { return theme::couleurs().succes; }
+QColor rougeRSS() { return theme::couleurs().erreur; }
+
+QTableWidgetItem* celluleRSS(const QString& texte, bool nombre, std::optional<QColor> couleur = {},
+                             bool gras = false) {
+  auto* c = new QTableWidgetItem(texte);
+  c->setFlags(Qt::ItemIsEnabled);
+  if (nombre) c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  if (couleur) c->setForeground(*couleur);
+  if (gras) {
+    QFont f = c->font();
+    f.setBold(true);
+    c->setFont(f);
+  }
+  return c;
+}
+
+// A quantity in its colour when above 0, else "0.00" in the text colour.
+QTableWidgetItem* quantiteRSS(double q, const QColor& couleur) {
+  return q > 0 ? celluleRSS(ReleveStock::deuxDecimales(q), true, couleur)
+               : celluleRSS(QStringLiteral("0.00"), true);
+}
+
+}  // namespace
+
+void ReleveStockSheet::definirExporteur(Exporteur e) { exporteurRSS() = std::move(e); }
+
+ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& produit, QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr),
+      _ctx(ctx),
+      _barcode(produit.value(QStringLiteral("barcode")).toString()),
+      _produit(produit.value(QStringLiteral("produit")).toString()) {
+  setObjectName(QStringLiteral("releveStock"));
+  setWindowTitle(QStringLiteral("Relevé Stock — ") + _produit);
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", "feuille");
+  if (QWidget* w = parentWidget()) {
+    setFixedSize(std::min(w->width(), 1000), int(w->height() * 0.85));
+    move(w->mapToGlobal(QPoint((w->width() - width()) / 2, w->height() - height())));
+  }
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+
+  auto* entete = new QWidget(this);
+  entete->setAttribute(Qt::WA_StyledBackground);
+  entete->setProperty("role", "barre");
+  auto* he = new QHBoxLayout(entete);
+  he->setContentsMargins(16, 10, 8, 10);
+  auto* titre = outilsCatalogue::texte(QString(), entete, "titre");
+  titre->setObjectName(QStringLiteral("titreReleve"));
+  titre->setMinimumWidth(80);
+  titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  const QString texteTitre = QStringLiteral("Relevé Stock — ") + _produit;
+  titre->setText(texteTitre);
+  titre->setToolTip(texteTitre);
+  he->addWidget(titre, 1);
+  auto* fermer = new QToolButton(entete);
+  fermer->setObjectName(QStringLiteral("fermerReleve"));
+  fermer->setProperty("role", "retour");
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  connect(fermer, &QToolButton::clicked, this, &QDialog::reject);
+  he->addWidget(fermer);
+  l->addWidget(entete);
+
+  auto* filtres = new QHBoxLayout;
+  filtres->setContentsMargins(16, 12, 16, 8);
+  filtres->setSpacing(8);
+  _debut = outilsCatalogue::champDate(QStringLiteral("dateDebut"), QStringLiteral("Date début"), this);
+  _fin = outilsCatalogue::champDate(QStringLiteral("dateFin"), QStringLiteral("Date fin"), this);
+  _debut->setText(QStringLiteral("2020-01-01"));
+  _fin->setText(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+  auto* actualiser = new QToolButton(this);
+  actualiser->setObjectName(QStringLiteral("actualiser"));
+  actualiser->setProperty("role", "icone-accent");
+  actualiser->setText(QStringLiteral("⟳"));
+  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  connect(actualiser, &QToolButton::clicked, this, &ReleveStockSheet::lancerTacheReleve);
+  _pdf = new QToolButton(this);
+  _pdf->setObjectName(QStringLiteral("exporterPdf"));
+  _pdf->setProperty("role", "icone-accent");
+  _pdf->setText(QStringLiteral("PDF"));
+  _pdf->setToolTip(QStringLiteral("Exporter PDF"));
+  _pdf->setVisible(bool(exporteurRSS()));
+  connect(_pdf, &QToolButton::clicked, this, &ReleveStockSheet::exporter);
+  for (auto* c : {_debut, _fin}) filtres->addWidget(c, 1);
+  filtres->addWidget(actualiser);
+  filtres->addWidget(_pdf);
+  l->addLayout(filtres);
+
+  _corps = new QStackedWidget(this);
+  auto* attente = new QProgressBar(_corps);
+  attente->setObjectName(QStringLiteral("attente"));
+  attente->setRange(0, 0);
+  attente->setTextVisible(false);
+  attente->setMaximumWidth(220);
+  auto* pageAttente = new QWidget(_corps);
+  auto* va = new QVBoxLayout(pageAttente);
+  va->addStretch();
+  va->addWidget(attente, 0, Qt::AlignHCenter);
+  va->addStretch();
+  auto* vide = outilsCatalogue::texte(QStringLiteral("Aucun mouvement stock trouvé"), _corps, "discret");
+  vide->setObjectName(QStringLiteral("aucunMouvement"));
+  vide->setAlignment(Qt::AlignCenter);
+  _table = new QTableWidget(0, 5, _corps);
+  _table->setObjectName(QStringLiteral("tableMouvements"));
+  _table->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Libellé"),
+                                     QStringLiteral("Entrée"), QStringLiteral("Sortie"),
+                                     QStringLiteral("Solde")});
+  QFont grasEntete = _table->horizontalHeader()->font();
+  grasEntete.setBold(true);
+  _table->horizontalHeader()->setFont(grasEntete);
+  _table->verticalHeader()->hide();
+  _table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  _table->setSelectionMode(QAbstractItemView::NoSelection);
+  _table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  _table->horizontalHeader()->setMinimumSectionSize(90);
+  _table->setMouseTracking(true);
+  // The help of a line shows on a tap and stays 7 seconds.
+  connect(_table, &QTableWidget::cellClicked, this, [this](int r, int c) {
+    auto* item = _table->item(r, c);
+    if (c != 1 || !item || item->toolTip().isEmpty()) return;
+    QToolTip::showText(QCursor::pos(), item->toolTip(), _table, {}, 7000);
+  });
+  _corps->addWidget(pageAttente);
+  _corps->addWidget(vide);
+  _corps->addWidget(_table);
+  l->addWidget(_corps, 1);
+
+  auto* pied = new QWidget(this);
+  pied->setAttribute(Qt::WA_StyledBackground);
+  pied->setProperty("role", "panneau");
+  auto* hp = new QHBoxLayout(pied);
+  hp->setContentsMargins(16, 8, 16, 8);
+  _nbMouvements = outilsCatalogue::texte(QString(), pied);
+  _nbMouvements->setObjectName(QStringLiteral("nbMouvements"));
+  _soldeFinal = new TexteColore(QString(), pied);
+  _soldeFinal->setObjectName(QStringLiteral("soldeFinal"));
+  QFont gras = _soldeFinal->font();
+  gras.setBold(true);
+  _soldeFinal->setFont(gras);
+  auto* boutonFermer = new QPushButton(QStringLiteral("Fermer"), pied);
+  boutonFermer->setObjectName(QStringLiteral("fermer"));
+  boutonFermer->setProperty("role", "secondaire");
+  connect(boutonFermer, &QPushButton::clicked, this, &QDialog::reject);
+  hp->addWidget(_nbMouvements);
+  hp->addSpacing(24);
+  hp->addWidget(_soldeFinal);
+  hp->addStretch();
+  hp->addWidget(boutonFermer);
+  l->addWidget(pied);
+
+  clavier::premierFocus(this, actualiser);
+  rafraichir();
+}
+
+void ReleveStockSheet::lancerTacheReleve() {
+  lancerTache(chargerMouvements(), QStringLiteral("relevé stock"));
+}
+
+QCoro::Task<> ReleveStockSheet::chargerMouvements() {
+  QPointer<ReleveStockSheet> self(this);
+  const int demande = ++_demande;
+  _chargement = true;
+  rafraichir();
+  const QString debut = ReleveStock::normaliserDate(_debut->text());
+  const QString fin = ReleveStock::normaliserDate(_fin->text());
+  try {
+    QList<LigneReleve> lignes = co_await ReleveStock::charger(_ctx, _barcode, debut, fin);
+    if (!self) co_return;
+    if (demande == _demande) {
+      // Shown only once whole: a load failing midway keeps the former lines and their totals.
+      _lignes = std::move(lignes);
+      _debutCharge = debut;
+      _finCharge = fin;
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement mouvements stock: ") + texteErreur(e);
+    if (!self) co_return;
+  }
+  if (demande == _demande) _chargement = false;
+  rafraichir();
+}
+
+void ReleveStockSheet::rafraichir() {
+  const TotauxReleve t = ReleveStock::totaux(_lignes);
+  _nbMouvements->setText(QStringLiteral("Mouvements: ") + QString::number(_lignes.size()));
+  _soldeFinal->setText(QStringLiteral("Solde final: ") + ReleveStock::deuxDecimales(t.net()));
+  const double net = t.net();
+  _soldeFinal->setCouleur([net] { return net >= 0 ? vertRSS() : rougeRSS(); });
+  if (_chargement) {
+    _corps->setCurrentIndex(0);
+    return;
+  }
+  if (_lignes.isEmpty()) {
+    _corps->setCurrentIndex(1);
+    return;
+  }
+  _table->setRowCount(int(_lignes.size()) + 1);
+  const QColor bleu = theme::accent();
+  for (int i = 0; i < _lignes.size(); ++i) {
+    const LigneReleve& l = _lignes[i];
+    _table->setItem(i, 0, celluleRSS(l.date, false));
+    const QString aide = ReleveStock::texteAide(l);
+    auto* libelle = celluleRSS(aide.isEmpty() ? l.libelle : l.libelle + QStringLiteral("  ℹ️"), false);
+    libelle->setToolTip(aide);
+    _table->setItem(i, 1, libelle);
+    _table->setItem(i, 2, quantiteRSS(l.entree, vertRSS()));
+    _table->setItem(i, 3, quantiteRSS(l.sortie, rougeRSS()));
+    _table->setItem(
+        i, 4,
+        celluleRSS(ReleveStock::deuxDecimales(l.solde), true, l.solde >= 0 ? vertRSS() : rougeRSS(), true));
+  }
+  const int n = int(_lignes.size());
+  _table->setItem(n, 0, celluleRSS(QStringLiteral("TOTAL"), false, bleu, true));
+  _table->setItem(n, 1, celluleRSS(QString(), false));
+  _table->setItem(n, 2, celluleRSS(ReleveStock::deuxDecimales(t.entree), true, vertRSS(), true));
+  _table->setItem(n, 3, celluleRSS(ReleveStock::deuxDecimales(t.sortie), true, rougeRSS(), true));
+  _table->setItem(n, 4,
+                  celluleRSS(ReleveStock::deuxDecimales(net), true, net >= 0 ? vertRSS() : rougeRSS(), true));
+  _table->resizeColumnToContents(0);
+  _corps->setCurrentIndex(2);
+}
+
+void ReleveStockSheet::exporter() {
+  if (!exporteurRSS()) return;
+  // The period of the lines shown, not the fields' texts: a date picked without "Actualiser" would
+  // title one period over another period's lines.
+  exporteurRSS()(this, ExportReleve{_barcode, _produit, _debutCharge, _finCharge, _lignes});
+}
