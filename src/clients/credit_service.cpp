@@ -319,7 +319,8 @@ void lireNombresCS(Row& r, std::initializer_list<const char*> cles) {
 }  // namespace
 
 QCoro::Task<QJsonObject> CreditService::post(ChampsFormulaire champs, bool refusEstErreur) {
-  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(kCheminCredit, champs, kDelaiMs);
+  ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(kCheminCredit, champs, horloge::delaiMs(kDelaiMs));
   r.lireJson();
   r.leverSiEchec();
   // A refusal is no answer: shown as one, a payment would read as recorded.
@@ -567,30 +568,29 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   const bool stock = qte > 0 && !barcode.isEmpty();
   const ContexteCredit ctx = _ctx;
   const QString maintenant = horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-  const int changees = DatabaseService::instance().transaction([&](Executor& tx) {
+  const double montant =
+      ctx.conv(texteCS(ligne.value(QStringLiteral("devise"))),
+               nombre(ligne.value(QStringLiteral("tot_pv"))) + nombre(ligne.value(QStringLiteral("tva"))) -
+                   nombre(ligne.value(QStringLiteral("remise"))));
+  const QString client = texteCS(ligne.value(QStringLiteral("client"))).trimmed();
+  // The line, its stock and the customer's debt change together or not at all.
+  DatabaseService::instance().transaction([&](Executor& tx) {
     if (stock) StockService::ensureReportInitial(tx, barcode, succursale, ctx.idm);
     const int n =
         tx.rawUpdate(QStringLiteral("UPDATE ventes SET delete_time = ?, delete_user = ?, status = '1', "
                                     "etat = 'no' WHERE id = ? AND idm = ? AND status IS NOT '1'"),
                      {maintenant, ctx.nom, ligne.value(QStringLiteral("id")), ctx.idm});
-    if (n > 0 && stock) StockService::recomputeProduit(tx, barcode, succursale, ctx.idm);
-    return n;
-  });
-  if (stock) notifierCS({"entre_sorties", "produits"});
-  if (changees > 0) {
-    const double montant =
-        ctx.conv(texteCS(ligne.value(QStringLiteral("devise"))),
-                 nombre(ligne.value(QStringLiteral("tot_pv"))) + nombre(ligne.value(QStringLiteral("tva"))) -
-                     nombre(ligne.value(QStringLiteral("remise"))));
-    const QString client = texteCS(ligne.value(QStringLiteral("client"))).trimmed();
+    if (n == 0) return;
+    if (stock) StockService::recomputeProduit(tx, barcode, succursale, ctx.idm);
     if (!client.isEmpty() && montant > 0)
-      DatabaseService::instance().rawUpdate(
+      tx.rawUpdate(
           QStringLiteral("UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
                          "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
-                         "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN 'clos' "
-                         "ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+                         "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN "
+                         "'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
           {montant, client, ctx.idm});
-  }
+  });
+  if (stock) notifierCS({"entre_sorties", "produits"});
   notifierCS({"ventes", "clients"});
 }
 

@@ -559,6 +559,11 @@ TEST_F(CreditEnLigne, EchecsJusquAuxAppelants) {
     EXPECT_DOUBLE_EQ(attendre(s.situationClient("Kabila"))["restant"].toDouble(), 0);
     EXPECT_NO_THROW(attendre(s.recalculerCacheClient("Kabila")));
   }
+  // A server that never answers: the time-out reaches the caller too (25 s shrunk to 250 ms).
+  horloge::setFacteurDelais(0.01);
+  serveurEssai().setComportement(chemin, {5000, 0, {}});
+  EXPECT_THROW(payer(10), ErreurMeruva);
+  horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(), 0);
