@@ -487,7 +487,9 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
 
   if (QWidget* f = window()) {
     const int largeur = std::min(f->width(), 560);
-    const int hauteur = std::min(corps->sizeHint().height() + 40, f->height() * 9 / 10);
+    // Room for the invoice list that the switch may show.
+    const int hauteur =
+        std::min(corps->sizeHint().height() + 40 + 2 * cible->sizeHint().height() + 16, f->height() * 9 / 10);
     d->setGeometry(QRect(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)),
                          QSize(largeur, hauteur)));
   }
