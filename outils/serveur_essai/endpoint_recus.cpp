@@ -9,8 +9,7 @@
 // journee):
 //   api_imprimer.php  action=get_facture_data (idm, id_suc, facture) -> {"status":"success","produits":[...]}
 //                     action=numero_ordre (idm, id_suc, facture, journee) -> {"status":"success","rang":n}
-//   api_credit.php    action=get_factures (idm, client) -> {"status":"success","data":[...]} the client's
-//                     invoices with a line on credit (status 5), nothing paid against them
+// (api_credit.php reads the same sale lines: endpoint_credit.cpp.)
 // Refusals, failures and hangs are scripted with setComportement.
 namespace {
 ReponseHttp succesRecusEssai(QJsonObject reponse) {
@@ -59,20 +58,6 @@ ReponseHttp imprimerEssai(ConnexionSqlite& base, const RequeteHttp& r) {
   return refusRecusEssai(QStringLiteral("Action inconnue"));
 }
 
-ReponseHttp creditEssai(ConnexionSqlite& base, const RequeteHttp& r) {
-  if (r.valeur(QStringLiteral("action")) != QLatin1String("get_factures"))
-    return refusRecusEssai(QStringLiteral("Action inconnue"));
-  QJsonArray factures;
-  for (const Row& f :
-       base.rawQuery(QStringLiteral(
-                         "SELECT facture, SUM(tot_pv + tva - remise) AS total, 0 AS paye, "
-                         "SUM(tot_pv + tva - remise) AS reste, MIN(date_operation) AS date FROM ventes_essai "
-                         "WHERE idm = ? AND client = ? AND status IN ('0', '5') GROUP BY facture "
-                         "HAVING SUM(status = '5') > 0 ORDER BY MIN(date_operation)"),
-                     {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("client"))}))
-    factures.append(QJsonObject::fromVariantMap(f));
-  return succesRecusEssai({{QStringLiteral("data"), factures}});
-}
 }  // namespace
 
 void enregistrerRecus(ServeurEssai& serveur) {
@@ -86,8 +71,5 @@ void enregistrerRecus(ServeurEssai& serveur) {
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_imprimer.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& base) { return imprimerEssai(base, r); });
-  });
-  serveur.endpoint(QStringLiteral("/meruva/mob/api_credit.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& base) { return creditEssai(base, r); });
   });
 }

@@ -34,7 +34,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerHistorique,
            &enregistrerRapports,
            &enregistrerRapportVentes,
-           &enregistrerCatalogue})
+           &enregistrerCatalogue,
+           &enregistrerCredit})
     enregistrer(serveur);
   // clang-format on
 }

@@ -21,7 +21,7 @@ void enregistrerAuth(ServeurEssai& serveur);                // signin.php, recup
 void enregistrerInscription(ServeurEssai& serveur);  // signup.php, api_inscription_otp.php
 // get_payment_modes.php, api_comptes_paiement.php, api_tresorerie.php
 void enregistrerTresorerie(ServeurEssai& serveur);
-void enregistrerRecus(ServeurEssai& serveur);  // api_imprimer.php, api_credit.php
+void enregistrerRecus(ServeurEssai& serveur);  // api_imprimer.php
 
 void enregistrerPulls(ServeurEssai& serveur);  // api_dashboard_import.php, api_refs_sync.php
 
@@ -67,8 +67,9 @@ void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php
 void enregistrerHistorique(ServeurEssai& serveur);  // api_historique.php, api_factures.php, sync_produits.php
 // api_imprimer_encore.php "get_facture_info", answered through the duplicate's handler.
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
-void enregistrerRapports(ServeurEssai& serveur);  // api_dashboard_analytics.php, api_chartprofit.php
+void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerRapportVentes(ServeurEssai& serveur);  // api_rapport_ventes.php
+void enregistrerCredit(ServeurEssai& serveur);         // api_credit.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -12,6 +12,8 @@
 #include "auth/register_form.h"
 #include "caisse/appercu_ventes.h"
 #include "caisse/caisse_screen.h"
+#include "clients/credit_facture_detail_screen.h"
+#include "clients/credit_factures_screen.h"
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
@@ -122,6 +124,11 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("CaisseScreen"), [](const QVariantMap&) { return new CaisseScreen; });
   Pages::enregistrer(QStringLiteral("PaiementMobileScreen"),
                      [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
+  // A customer's credit and one credit invoice, opened from the customers screen.
+  Pages::enregistrer(QStringLiteral("CreditFacturesScreen"),
+                     [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
+  Pages::enregistrer(QStringLiteral("CreditFactureDetailScreen"),
+                     [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
 
   Pages::enregistrer(QStringLiteral("ProfitChart"), [](const QVariantMap&) { return new ProfitChart; });
   // The sales report dialog opens over the sale entry screen and the till.

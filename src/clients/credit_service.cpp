@@ -1,94 +1,168 @@
 #include "clients/credit_service.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
 #include "core/preferences_store.h"
-#include "core/serveur_client.h"
+#include "core/travailleur_base.h"
+#include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
 
 const QString CreditService::kCheminCredit = QStringLiteral("/meruva/mob/api_credit.php");
+const QString CreditService::kDetteAnterieure = QStringLiteral("(dette antérieure)");
 
 namespace {
-double convertirCredit(double montant, const QString& devise, const QString& reference, double taux) {
-  const QString d = devise.trimmed().toUpper();
-  if (d == QLatin1String("USD") && reference == QLatin1String("FC")) return montant * taux;
-  if (d == QLatin1String("FC") && reference == QLatin1String("USD")) return montant / taux;
+constexpr double kMargeCS = 0.009;
+
+QString texteCS(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+void notifierCS(std::initializer_list<const char*> tables) {
+  for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
+}
+
+double arrondi2CS(double x) { return std::round(x * 100.0) / 100.0; }
+
+// A sale line that still counts: not deleted, on an invoice, paid or on credit.
+const char* const kVenteValideCS =
+    "(delete_time IS NULL OR delete_time = '' OR delete_time = 'no') AND status IN ('0', '5')";
+}  // namespace
+
+ContexteCredit ContexteCredit::lire() {
+  const auto& p = PreferencesStore::instance();
+  ContexteCredit c;
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idSuc = p.texte(QStringLiteral("idsuc"));
+  c.nom = p.texte(QStringLiteral("nom"));
+  c.email = p.texte(QStringLiteral("email"));
+  c.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  const QString devise = p.texte(QStringLiteral("devise"));
+  c.pivot = devise.isEmpty() ? QStringLiteral("FC") : devise;
+  // A rate kept with a decimal comma is read, not dropped for the default.
+  bool ok = false;
+  const double taux =
+      p.texte(QStringLiteral("taux")).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  c.taux = ok && taux > 1 ? taux : 2300;
+  return c;
+}
+
+double ContexteCredit::conv(const QString& devise, double montant) const {
+  const QString d = devise.isEmpty() ? pivot.toUpper() : devise.toUpper();
+  const QString p = pivot.toUpper();
+  if (d == p) return montant;
+  if (p == QLatin1String("FC") && d == QLatin1String("USD")) return montant * taux;
+  if (p == QLatin1String("USD") && d == QLatin1String("FC")) return taux > 0 ? montant / taux : montant;
   return montant;
 }
 
-double nombreCredit(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  return serveur::texte(v).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-}  // namespace
+CreditService::CreditService() : _ctx(ContexteCredit::lire()) {}
 
-QCoro::Task<Rows> CreditService::facturesNonSoldees(QString client) {
-  client = client.trimmed();
-  if (client.isEmpty()) co_return Rows{};
-  const auto& prefs = PreferencesStore::instance();
-  const QString idm = prefs.texte(QStringLiteral("idm")).trimmed();
-  QString reference = prefs.texte(QStringLiteral("devise")).trimmed().toUpper();
-  if (reference.isEmpty()) reference = QStringLiteral("FC");
-  bool ok = false;
-  double taux =
-      prefs.texte(QStringLiteral("taux")).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  if (!ok || taux <= 1) taux = 2300;
-  if (prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui"))
-    co_return co_await enLigne(client, idm, reference, taux);
-  co_await DatabaseService::instance().database();
-  co_return localement(client, idm, reference, taux);
+double CreditService::nombre(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return 0;
+  const auto t = v.typeId();
+  if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+      t == QMetaType::ULongLong || t == QMetaType::Float)
+    return v.toDouble();
+  return v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
-Rows CreditService::localement(const QString& client, const QString& idm, const QString& reference,
-                               double taux) {
-  auto& db = DatabaseService::instance();
-  // Grouped by currency too: a mixed invoice is converted line group by line group.
+QString CreditService::nouvelIu() {
+  static QMutex verrou;
+  static qint64 dernier = 0;
+  QMutexLocker l(&verrou);
+  // A millisecond clock gives one value for every line of an allocation: each takes the next.
+  dernier = std::max(horloge::epochMs() * 1000, dernier + 1);
+  const QString micro = QString::number(dernier);
+  return QStringLiteral("JCR") + micro.right(12) + queueIu();
+}
+
+void CreditService::assurerIndex(Executor& db) {
+  static QMutex verrou;
+  static QSet<QString> faits;
+  const auto fichier = db.rawQuery(QStringLiteral("PRAGMA database_list"));
+  const QString cle =
+      fichier.isEmpty() ? QString() : fichier.first().value(QStringLiteral("file")).toString();
+  {
+    QMutexLocker l(&verrou);
+    if (faits.contains(cle)) return;
+  }
+  // A customer's payment lines are read at every receipt and every credit screen.
+  db.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_journaliers_client ON journaliers (idm, client)"));
+  QMutexLocker l(&verrou);
+  faits.insert(cle);
+}
+
+QCoro::Task<Executor*> CreditService::local() {
+  Executor* db = co_await DatabaseService::instance().database();
+  assurerIndex(*db);
+  co_return db;
+}
+
+// ---- local side ----
+
+Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, const QString& client) {
+  // Summed per invoice and currency in SQL: conversion is linear, and a customer may hold
+  // thousands of lines.
   const Rows groupes = db.rawQuery(
-      QStringLiteral("SELECT facture, COALESCE(devise, '') AS devise, SUM(tot_pv + tva - remise) AS total, "
-                     "MIN(date_operation) AS date, SUM(CASE WHEN status = '5' THEN 1 ELSE 0 END) AS credit "
-                     "FROM ventes WHERE client = ? AND idm = ? AND status IN ('0', '5') "
-                     "AND COALESCE(facture, '') <> '' AND COALESCE(delete_user, 'no') = 'no' "
-                     "GROUP BY facture, COALESCE(devise, '') ORDER BY MIN(id)"),
-      {client, idm});
-  struct Ouverte {
-    QString facture, date, devise;
+      QStringLiteral(
+          "SELECT facture, devise, SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - COALESCE(remise, 0)) "
+          "AS total, MIN(NULLIF(date_operation, '')) AS date, MAX(status = '5') AS credit, "
+          "MIN(id) AS premier FROM ventes WHERE client = ? AND idm = ? AND facture IS NOT NULL "
+          "AND facture <> '' AND %1 GROUP BY facture, devise ORDER BY premier")
+          .arg(QLatin1String(kVenteValideCS)),
+      {client, ctx.idm});
+  QHash<QString, double> payes;
+  for (const Row& p : db.rawQuery(QStringLiteral("SELECT COALESCE(facture, '') AS facture, devise, "
+                                                 "SUM(montant) AS montant FROM journaliers WHERE client = ? "
+                                                 "AND idm = ? AND (status IS NULL OR status <> '1') "
+                                                 "GROUP BY COALESCE(facture, ''), devise"),
+                                  {client, ctx.idm}))
+    payes[p.value(QStringLiteral("facture")).toString()] +=
+        ctx.conv(texteCS(p.value(QStringLiteral("devise"))), nombre(p.value(QStringLiteral("montant"))));
+
+  struct FactureCS {
+    QString facture, date;
     double total = 0;
     bool credit = false;
+    qint64 premier = 0;
   };
-  QList<Ouverte> ouvertes;
+  QList<FactureCS> factures;
+  QHash<QString, qsizetype> rang;
   for (const Row& g : groupes) {
     const QString facture = g.value(QStringLiteral("facture")).toString();
-    auto it = std::find_if(ouvertes.begin(), ouvertes.end(),
-                           [&](const Ouverte& o) { return o.facture == facture; });
-    if (it == ouvertes.end())
-      it =
-          ouvertes.insert(ouvertes.end(), Ouverte{facture, {}, g.value(QStringLiteral("devise")).toString()});
-    const QString date = g.value(QStringLiteral("date")).toString();
-    if (it->date.isEmpty() || (!date.isEmpty() && date < it->date)) it->date = date;
-    it->total += convertirCredit(g.value(QStringLiteral("total")).toDouble(),
-                                 g.value(QStringLiteral("devise")).toString(), reference, taux);
-    it->credit = it->credit || g.value(QStringLiteral("credit")).toInt() > 0;
-  }
-  Rows resultat;
-  for (const Ouverte& o : std::as_const(ouvertes)) {
-    if (!o.credit) continue;
-    double paye = 0;
-    for (const Row& p :
-         db.rawQuery(QStringLiteral("SELECT montant, devise FROM journaliers WHERE facture = ? "
-                                    "AND idm = ? AND status = '0'"),
-                     {o.facture, idm})) {
-      const QString dp = p.value(QStringLiteral("devise")).toString().trimmed();
-      paye += convertirCredit(p.value(QStringLiteral("montant")).toDouble(), dp.isEmpty() ? o.devise : dp,
-                              reference, taux);
+    auto it = rang.constFind(facture);
+    if (it == rang.constEnd()) {
+      it = rang.insert(facture, factures.size());
+      factures.append({facture, {}, 0, false, g.value(QStringLiteral("premier")).toLongLong()});
     }
-    const double reste = o.total - paye;
-    if (reste <= 0.009) continue;
-    resultat << Row{{QStringLiteral("facture"), o.facture}, {QStringLiteral("total"), o.total},
+    FactureCS& f = factures[*it];
+    f.total += ctx.conv(texteCS(g.value(QStringLiteral("devise"))), nombre(g.value(QStringLiteral("total"))));
+    f.credit = f.credit || g.value(QStringLiteral("credit")).toInt() > 0;
+    const QString date = texteCS(g.value(QStringLiteral("date")));
+    if (!date.isEmpty() && (f.date.isEmpty() || date < f.date)) f.date = date;
+  }
+  // Groups came by their first line; a later currency group of an earlier invoice kept its place.
+  Rows resultat;
+  for (const FactureCS& f : std::as_const(factures)) {
+    if (!f.credit) continue;
+    const double paye = payes.value(f.facture);
+    const double reste = f.total - paye;
+    if (reste <= kMargeCS) continue;
+    resultat << Row{{QStringLiteral("facture"), f.facture}, {QStringLiteral("total"), f.total},
                     {QStringLiteral("paye"), paye},         {QStringLiteral("reste"), reste},
-                    {QStringLiteral("date"), o.date},       {QStringLiteral("devise"), reference}};
+                    {QStringLiteral("date"), f.date},       {QStringLiteral("devise"), ctx.pivot}};
   }
   std::stable_sort(resultat.begin(), resultat.end(), [](const Row& a, const Row& b) {
     return a.value(QStringLiteral("date")).toString() < b.value(QStringLiteral("date")).toString();
@@ -97,41 +171,511 @@ Rows CreditService::localement(const QString& client, const QString& idm, const 
 }
 
 namespace {
-// Built outside the coroutines: GCC 12 cannot keep a braced list in a coroutine frame.
-ChampsFormulaire champsCredit(const QString& client, const QString& idm, const QString& reference,
-                              double taux) {
-  return {{QStringLiteral("action"), QStringLiteral("get_factures")},
-          {QStringLiteral("idm"), idm},
-          {QStringLiteral("client"), client},
-          {QStringLiteral("pivot"), reference},
-          {QStringLiteral("taux"), QString::number(taux)}};
+Row situationVideCS() {
+  return {{QStringLiteral("montant"), 0.0},
+          {QStringLiteral("paye"), 0.0},
+          {QStringLiteral("restant"), 0.0},
+          {QStringLiteral("devise"), QString()}};
 }
 
-Rows lireFacturesCredit(const QJsonObject& json, const QString& reference) {
-  const QJsonValue liste = json.contains(QStringLiteral("factures")) ? json.value(QStringLiteral("factures"))
-                                                                     : serveur::data(json);
-  Rows resultat;
-  for (const QJsonValue& v : liste.toArray()) {
-    const QJsonObject o = v.toObject();
-    resultat << Row{{QStringLiteral("facture"), serveur::texte(o.value(QStringLiteral("facture")))},
-                    {QStringLiteral("total"), nombreCredit(o.value(QStringLiteral("total")))},
-                    {QStringLiteral("paye"), nombreCredit(o.value(QStringLiteral("paye")))},
-                    {QStringLiteral("reste"), nombreCredit(o.value(QStringLiteral("reste")))},
-                    {QStringLiteral("date"), serveur::texte(o.value(QStringLiteral("date")))},
-                    {QStringLiteral("devise"), reference}};
-  }
-  return resultat;
+// From the columns of a clients row.
+Row situationDeCS(const Row& c) {
+  return {{QStringLiteral("montant"), CreditService::nombre(c.value(QStringLiteral("montant")))},
+          {QStringLiteral("paye"), CreditService::nombre(c.value(QStringLiteral("montant_paye")))},
+          {QStringLiteral("restant"), CreditService::nombre(c.value(QStringLiteral("montant_restant")))},
+          {QStringLiteral("devise"), texteCS(c.value(QStringLiteral("devise")))}};
+}
+
+Row paiementsVidesCS(const QString& pivot) {
+  return {{QStringLiteral("lignes"), QVariantList{}},
+          {QStringLiteral("total"), 0.0},
+          {QStringLiteral("hors_facture"), 0.0},
+          {QStringLiteral("pivot"), pivot}};
+}
+
+double sommeCS(const Rows& lignes, const char* cle) {
+  double s = 0;
+  for (const Row& l : lignes) s += l.value(QLatin1String(cle)).toDouble();
+  return s;
 }
 }  // namespace
 
-QCoro::Task<Rows> CreditService::enLigne(QString client, QString idm, QString reference, double taux) {
-  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
-      kCheminCredit, champsCredit(client, idm, reference, taux), kDelaiMs);
+Row CreditService::situationLocale(Executor& db, const ContexteCredit& ctx, const QString& client) {
+  const Rows r =
+      db.rawQuery(QStringLiteral("SELECT montant, montant_paye, montant_restant, devise FROM clients "
+                                 "WHERE client = ? AND idm = ? ORDER BY id LIMIT 1"),
+                  {client, ctx.idm});
+  if (r.isEmpty()) return situationVideCS();
+  return situationDeCS(r.first());
+}
+
+bool CreditService::recalculerLocal(Executor& db, const ContexteCredit& ctx, const QString& client) {
+  const Rows factures = facturesLocales(db, ctx, client);
+  double du = sommeCS(factures, "reste");
+  if (du < kMargeCS) du = 0;
+  const double restant = situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble();
+  // More than the invoices explain: the stored remainder holds earlier debt.
+  if (restant > du + 0.5) return false;
+  db.rawUpdate(QStringLiteral("UPDATE clients SET montant = ?, montant_paye = ?, montant_restant = ?, "
+                              "status_commande = ?, etat = 'no' WHERE client = ? AND idm = ?"),
+               {sommeCS(factures, "total"), sommeCS(factures, "paye"), du,
+                du > 0 ? QStringLiteral("encours") : QStringLiteral("clos"), client, ctx.idm});
+  return true;
+}
+
+Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QString& client,
+                              const QString& devise, const QString& factureCible, const QString& mode,
+                              double montant) {
+  Rows liste = facturesLocales(db, ctx, client);
+  const QString cible = factureCible.trimmed();
+  if (!cible.isEmpty())
+    std::stable_sort(liste.begin(), liste.end(), [&](const Row& a, const Row& b) {
+      const bool ca = a.value(QStringLiteral("facture")).toString() == cible;
+      const bool cb = b.value(QStringLiteral("facture")).toString() == cible;
+      if (ca != cb) return ca;
+      return a.value(QStringLiteral("date")).toString() < b.value(QStringLiteral("date")).toString();
+    });
+  const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  auto ecrire = [&](const QString& facture, double applique, const QString& deviseLigne) {
+    db.rawInsert(QStringLiteral("INSERT INTO journaliers (client, facture, mode_paiement, iduser, user, idm, "
+                                "id_suc, montant, etat, status, iu, devise, date_operation) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'no', '0', ?, ?, ?)"),
+                 {client, facture, mode, ctx.email, ctx.nom, ctx.idm, ctx.idSuc, applique, nouvelIu(),
+                  deviseLigne, jour});
+  };
+  double reste = montant;
+  QVariantList allocations;
+  for (const Row& f : std::as_const(liste)) {
+    if (reste <= kMargeCS) break;
+    const double du = f.value(QStringLiteral("reste")).toDouble();
+    if (du <= kMargeCS) continue;
+    const double applique = std::min(reste, du);
+    const QString d = f.value(QStringLiteral("devise")).toString();
+    ecrire(f.value(QStringLiteral("facture")).toString(), applique, d.isEmpty() ? devise : d);
+    allocations << Row{{QStringLiteral("facture"), f.value(QStringLiteral("facture"))},
+                       {QStringLiteral("montant"), applique},
+                       {QStringLiteral("nouveau_reste"), du - applique}};
+    reste -= applique;
+  }
+  if (reste > kMargeCS) {
+    const double anterieure =
+        std::max(0.0, situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble() -
+                          sommeCS(liste, "reste"));
+    const double applique = std::min(reste, anterieure);
+    if (applique > kMargeCS) {
+      ecrire(QString(), applique, devise);
+      allocations << Row{{QStringLiteral("facture"), kDetteAnterieure},
+                         {QStringLiteral("montant"), applique},
+                         {QStringLiteral("nouveau_reste"), anterieure - applique}};
+      reste -= applique;
+    }
+  }
+  const double alloue = montant - reste;
+  if (alloue > kMargeCS)
+    db.rawUpdate(QStringLiteral("UPDATE clients SET montant_paye = COALESCE(montant_paye, 0) + ?1, "
+                                "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
+                                "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 "
+                                "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+                 {alloue, client, ctx.idm});
+  return {{QStringLiteral("status"), QStringLiteral("success")},
+          {QStringLiteral("alloue"), alloue},
+          {QStringLiteral("reste_non_alloue"), reste},
+          {QStringLiteral("allocations"), allocations}};
+}
+
+// ---- server side ----
+
+namespace {
+ChampsFormulaire champsCS(const QString& action, const ContexteCredit& ctx) {
+  return {{QStringLiteral("action"), action}, {QStringLiteral("idm"), ctx.idm}};
+}
+
+void ajouterCS(ChampsFormulaire& c, const char* cle, const QString& valeur) {
+  c.append({QString::fromLatin1(cle), valeur});
+}
+
+QString decimalCS(double v) {
+  return QString::number(v, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+void pivotTauxCS(ChampsFormulaire& c, const ContexteCredit& ctx) {
+  ajouterCS(c, "pivot", ctx.pivot);
+  ajouterCS(c, "taux", decimalCS(ctx.taux));
+}
+
+Rows listeCS(const QJsonValue& data) {
+  Rows r;
+  if (!data.isArray()) return r;
+  for (const QJsonValue& v : data.toArray()) r << v.toObject().toVariantMap();
+  return r;
+}
+
+void lireNombresCS(Row& r, std::initializer_list<const char*> cles) {
+  for (const char* cle : cles) {
+    const QString k = QString::fromLatin1(cle);
+    r[k] = CreditService::nombre(r.value(k));
+  }
+}
+}  // namespace
+
+QCoro::Task<QJsonObject> CreditService::post(ChampsFormulaire champs, bool refusEstErreur) {
+  ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(kCheminCredit, champs, horloge::delaiMs(kDelaiMs));
   r.lireJson();
   r.leverSiEchec();
-  if (!serveur::status(r.json)) {
+  // A refusal is no answer: shown as one, a payment would read as recorded.
+  if (refusEstErreur && r.json.value(QStringLiteral("status")).toString() == QLatin1String("error")) {
     const QString m = serveur::message(r.json);
-    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API crédit") : m);
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Le serveur a refusé l'opération de crédit.") : m);
   }
-  co_return lireFacturesCredit(r.json, reference);
+  co_return r.json;
+}
+
+// ---- operations ----
+
+QCoro::Task<Rows> CreditService::facturesNonSoldees(QString client) {
+  _ctx = ContexteCredit::lire();
+  client = client.trimmed();
+  if (client.isEmpty()) co_return Rows{};
+  if (_ctx.enLigne) {
+    ChampsFormulaire c = champsCS(QStringLiteral("get_factures"), _ctx);
+    ajouterCS(c, "client", client);
+    pivotTauxCS(c, _ctx);
+    const QJsonObject r = co_await post(c, true);
+    Rows liste = listeCS(r.value(QStringLiteral("data")));
+    for (Row& f : liste) {
+      lireNombresCS(f, {"total", "paye", "reste"});
+      f[QStringLiteral("facture")] =
+          serveur::texte(QJsonValue::fromVariant(f.value(QStringLiteral("facture"))));
+      if (texteCS(f.value(QStringLiteral("devise"))).isEmpty()) f[QStringLiteral("devise")] = _ctx.pivot;
+    }
+    co_return liste;
+  }
+  Executor* db = co_await local();
+  co_return facturesLocales(*db, _ctx, client);
+}
+
+QCoro::Task<double> CreditService::soldeClient(QString client) {
+  const Rows f = co_await facturesNonSoldees(client);
+  co_return sommeCS(f, "reste");
+}
+
+QCoro::Task<Row> CreditService::situationClient(QString client) {
+  _ctx = ContexteCredit::lire();
+  client = client.trimmed();
+  try {
+    if (_ctx.enLigne) {
+      ChampsFormulaire c = champsCS(QStringLiteral("get_situation"), _ctx);
+      ajouterCS(c, "client", client);
+      const QJsonObject r = co_await post(c, false);
+      const QJsonValue data = r.value(QStringLiteral("data"));
+      if (!data.isObject()) co_return situationVideCS();
+      co_return situationDeCS(data.toObject().toVariantMap());
+    }
+    Executor* db = co_await local();
+    co_return situationLocale(*db, _ctx, client);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Situation client non lue: ") + texteErreur(e);
+  }
+  co_return situationVideCS();
+}
+
+QCoro::Task<> CreditService::recalculerCacheClient(QString client) {
+  _ctx = ContexteCredit::lire();
+  client = client.trimmed();
+  if (client.isEmpty()) co_return;
+  if (_ctx.enLigne) {
+    try {
+      ChampsFormulaire c = champsCS(QStringLiteral("recalculer"), _ctx);
+      ajouterCS(c, "client", client);
+      pivotTauxCS(c, _ctx);
+      co_await post(c, false);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Recalcul crédit non fait: ") + texteErreur(e);
+    }
+    co_return;
+  }
+  Executor* db = co_await local();
+  if (recalculerLocal(*db, _ctx, client)) notifierCS({"clients"});
+}
+
+QCoro::Task<QSet<QString>> CreditService::clientsAvecCreditParFacture() {
+  _ctx = ContexteCredit::lire();
+  QSet<QString> noms;
+  try {
+    if (_ctx.enLigne) {
+      const QJsonObject r = co_await post(champsCS(QStringLiteral("clients_credit_actif"), _ctx), false);
+      for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) noms.insert(serveur::texte(v));
+      co_return noms;
+    }
+    Executor* db = co_await local();
+    for (const Row& r :
+         db->rawQuery(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND "
+                                     "status = '5' AND delete_time = 'no' AND client IS NOT NULL "
+                                     "AND client <> ''"),
+                      {_ctx.idm}))
+      noms.insert(r.value(QStringLiteral("client")).toString());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Clients à crédit non lus: ") + texteErreur(e);
+    noms.clear();
+  }
+  co_return noms;
+}
+
+QCoro::Task<Row> CreditService::payer(QString client, QString devise, QString factureCible, QString mode,
+                                      QString reference, double montant) {
+  _ctx = ContexteCredit::lire();
+  if (_ctx.enLigne) {
+    ChampsFormulaire c = champsCS(QStringLiteral("payer"), _ctx);
+    ajouterCS(c, "id_suc", _ctx.idSuc);
+    ajouterCS(c, "client", client);
+    ajouterCS(c, "montant", decimalCS(montant));
+    ajouterCS(c, "mode", mode);
+    ajouterCS(c, "devise", devise);
+    ajouterCS(c, "user", _ctx.nom);
+    ajouterCS(c, "id_user", _ctx.email);
+    pivotTauxCS(c, _ctx);
+    if (!factureCible.trimmed().isEmpty()) ajouterCS(c, "facture_cible", factureCible);
+    if (!reference.isEmpty()) ajouterCS(c, "ref", reference);
+    const QJsonObject r = co_await post(c, true);
+    co_return r.toVariantMap();
+  }
+  co_await local();
+  // Every line and the cache in one transaction: a failure midway leaves the debt as it was.
+  const ContexteCredit ctx = _ctx;
+  Row resultat = DatabaseService::instance().transaction(
+      [&](Executor& tx) { return payerLocal(tx, ctx, client, devise, factureCible, mode, montant); });
+  notifierCS({"journaliers", "ventes", "clients"});
+  co_return resultat;
+}
+
+QCoro::Task<> CreditService::annulerToutesLesDettes(QString client) {
+  _ctx = ContexteCredit::lire();
+  client = client.trimmed();
+  if (client.isEmpty()) co_return;
+  if (_ctx.enLigne) {
+    ChampsFormulaire c = champsCS(QStringLiteral("annuler_dettes"), _ctx);
+    ajouterCS(c, "id_suc", _ctx.idSuc);
+    ajouterCS(c, "client", client);
+    ajouterCS(c, "user", _ctx.nom);
+    co_await post(c, true);
+    co_return;
+  }
+  co_await local();
+  const QString idm = _ctx.idm;
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    tx.rawUpdate(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE client = ? AND idm = ? "
+                                "AND status = '5'"),
+                 {client, idm});
+    tx.rawUpdate(
+        QStringLiteral("UPDATE clients SET montant = COALESCE(montant_paye, 0), montant_restant = 0, "
+                       "status_commande = 'clos', etat = 'no' WHERE client = ? AND idm = ?"),
+        {client, idm});
+  });
+  notifierCS({"ventes", "clients"});
+}
+
+QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture) {
+  _ctx = ContexteCredit::lire();
+  client = client.trimmed();
+  facture = facture.trimmed();
+  Row resultat = paiementsVidesCS(_ctx.pivot);
+  if (client.isEmpty() || facture.isEmpty()) co_return resultat;
+  QVariantList lignes;
+  double horsFacture = 0;
+  if (_ctx.enLigne) {
+    ChampsFormulaire c = champsCS(QStringLiteral("get_paiements"), _ctx);
+    ajouterCS(c, "client", client);
+    ajouterCS(c, "facture", facture);
+    pivotTauxCS(c, _ctx);
+    const QJsonObject r = co_await post(c, true);
+    if (!r.value(QStringLiteral("data")).isArray()) co_return resultat;
+    for (Row l : listeCS(r.value(QStringLiteral("data")))) {
+      lireNombresCS(l, {"montant", "montant_pivot"});
+      l[QStringLiteral("annule")] = texteCS(l.value(QStringLiteral("status"))) == QLatin1String("1");
+      lignes << l;
+    }
+    horsFacture = nombre(r.value(QStringLiteral("hors_facture")).toVariant());
+  } else {
+    Executor* db = co_await local();
+    for (Row l :
+         db->rawQuery(QStringLiteral("SELECT id, iu, facture, montant, devise, mode_paiement, user, status, "
+                                     "date_operation, id_suc FROM journaliers WHERE client = ? AND idm = ? "
+                                     "AND facture = ? ORDER BY date_operation, id"),
+                      {client, _ctx.idm, facture})) {
+      const double m = nombre(l.value(QStringLiteral("montant")));
+      l[QStringLiteral("montant")] = m;
+      l[QStringLiteral("montant_pivot")] = _ctx.conv(texteCS(l.value(QStringLiteral("devise"))), m);
+      l[QStringLiteral("annule")] = texteCS(l.value(QStringLiteral("status"))) == QLatin1String("1");
+      lignes << l;
+    }
+    for (const Row& p :
+         db->rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS montant FROM journaliers "
+                                     "WHERE client = ? AND idm = ? AND (status IS NULL OR status "
+                                     "<> '1') AND (facture IS NULL OR facture = '') GROUP BY devise"),
+                      {client, _ctx.idm}))
+      horsFacture +=
+          _ctx.conv(texteCS(p.value(QStringLiteral("devise"))), nombre(p.value(QStringLiteral("montant"))));
+  }
+  double total = 0;
+  for (const QVariant& v : std::as_const(lignes)) {
+    const Row l = v.toMap();
+    if (!l.value(QStringLiteral("annule")).toBool())
+      total += l.value(QStringLiteral("montant_pivot")).toDouble();
+  }
+  resultat[QStringLiteral("lignes")] = lignes;
+  resultat[QStringLiteral("total")] = arrondi2CS(total);
+  resultat[QStringLiteral("hors_facture")] = arrondi2CS(horsFacture);
+  co_return resultat;
+}
+
+QCoro::Task<Rows> CreditService::articlesFacture(QString facture) {
+  _ctx = ContexteCredit::lire();
+  if (_ctx.enLigne) {
+    ChampsFormulaire c = champsCS(QStringLiteral("get_articles"), _ctx);
+    ajouterCS(c, "facture", facture);
+    const QJsonObject r = co_await post(c, true);
+    Rows liste = listeCS(r.value(QStringLiteral("data")));
+    for (Row& l : liste) lireNombresCS(l, {"qte", "pv", "tot_pv", "remise"});
+    co_return liste;
+  }
+  Executor* db = co_await local();
+  co_return db->rawQuery(
+      QStringLiteral(
+          "SELECT id, produit, id_produit, barcode, qte, pv, pa, tot_pv, remise, tva, devise, status, "
+          "id_suc, numero_lot FROM ventes WHERE facture = ? AND idm = ? AND (delete_time IS NULL OR "
+          "delete_time = '' OR delete_time = 'no') ORDER BY id"),
+      {facture, _ctx.idm});
+}
+
+QCoro::Task<> CreditService::retirerArticle(Row ligne) {
+  _ctx = ContexteCredit::lire();
+  const double qte = nombre(ligne.value(QStringLiteral("qte")));
+  if (_ctx.enLigne) {
+    ChampsFormulaire c = champsCS(QStringLiteral("retirer_article"), _ctx);
+    ajouterCS(c, "id_suc", _ctx.idSuc);
+    ajouterCS(c, "vente_id", texteCS(ligne.value(QStringLiteral("id"))));
+    ajouterCS(c, "user", _ctx.nom);
+    ajouterCS(c, "restock", QStringLiteral("1"));
+    pivotTauxCS(c, _ctx);
+    co_await post(c, true);
+    co_return;
+  }
+  co_await local();
+  const QString barcode = StockService::bcStr(ligne.value(QStringLiteral("barcode")));
+  const QString idSucLigne = texteCS(ligne.value(QStringLiteral("id_suc")));
+  const QString succursale = idSucLigne.isEmpty() ? _ctx.idSuc : idSucLigne;
+  const bool stock = qte > 0 && !barcode.isEmpty();
+  const ContexteCredit ctx = _ctx;
+  const QString maintenant = horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  const double montant =
+      ctx.conv(texteCS(ligne.value(QStringLiteral("devise"))),
+               nombre(ligne.value(QStringLiteral("tot_pv"))) + nombre(ligne.value(QStringLiteral("tva"))) -
+                   nombre(ligne.value(QStringLiteral("remise"))));
+  const QString client = texteCS(ligne.value(QStringLiteral("client"))).trimmed();
+  // The line, its stock and the customer's debt change together or not at all.
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    if (stock) StockService::ensureReportInitial(tx, barcode, succursale, ctx.idm);
+    const int n =
+        tx.rawUpdate(QStringLiteral("UPDATE ventes SET delete_time = ?, delete_user = ?, status = '1', "
+                                    "etat = 'no' WHERE id = ? AND idm = ? AND status IS NOT '1'"),
+                     {maintenant, ctx.nom, ligne.value(QStringLiteral("id")), ctx.idm});
+    if (n == 0) return;
+    if (stock) StockService::recomputeProduit(tx, barcode, succursale, ctx.idm);
+    if (!client.isEmpty() && montant > 0)
+      tx.rawUpdate(
+          QStringLiteral("UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
+                         "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
+                         "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN "
+                         "'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+          {montant, client, ctx.idm});
+  });
+  if (stock) notifierCS({"entre_sorties", "produits"});
+  notifierCS({"ventes", "clients"});
+}
+
+QCoro::Task<> CreditService::normaliserDatesJournaliers() {
+  _ctx = ContexteCredit::lire();
+  auto& prefs = PreferencesStore::instance();
+  const QString cle = QStringLiteral("journaliers_date_fix_v1");
+  if (prefs.texte(cle) == QLatin1String("1")) co_return;
+  if (_ctx.enLigne) {
+    try {
+      co_await post(champsCS(QStringLiteral("fix_dates_journaliers"), _ctx), false);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
+    }
+    prefs.setString(cle, QStringLiteral("1"));
+    co_return;
+  }
+  try {
+    Executor* db = co_await local();
+    db->rawUpdate(
+        QStringLiteral("UPDATE journaliers SET date_operation = substr(date_operation, 1, 10), etat = 'no' "
+                       "WHERE idm = ? AND substr(date_operation, 5, 1) = '-' AND "
+                       "substr(date_operation, 8, 1) = '-' AND substr(date_operation, 11, 1) = 'T'"),
+        {_ctx.idm});
+    prefs.setString(cle, QStringLiteral("1"));
+    notifierCS({"journaliers"});
+  } catch (const std::exception& e) {
+    // Tried again at the next opening of the customers screen.
+    qInfo().noquote() << QStringLiteral("Correction des dates non faite: ") + texteErreur(e);
+  }
+}
+
+namespace {
+// Every credit customer of the firm, on a worker's connection.
+QCoro::Task<> recalculerTousSurTravailleur(const ContexteCredit& ctx) {
+  static TravailleurBase travailleur;
+  return travailleur.executer([ctx](ConnexionSqlite& c) {
+    QStringList noms;
+    for (const Row& r :
+         c.rawQuery(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND "
+                                   "status = '5' AND delete_time = 'no' AND client IS NOT NULL "
+                                   "AND client <> ''"),
+                    {ctx.idm}))
+      noms << r.value(QStringLiteral("client")).toString();
+    // In short transactions: the screens keep writing meanwhile.
+    for (qsizetype i = 0; i < noms.size(); i += 200) {
+      c.commencer();
+      try {
+        for (qsizetype j = i; j < std::min(noms.size(), i + 200); ++j)
+          CreditService::recalculerLocal(c, ctx, noms[j]);
+        c.valider();
+      } catch (...) {
+        c.annuler();
+        throw;
+      }
+    }
+  });
+}
+}  // namespace
+
+QCoro::Task<> CreditService::backfillSiNecessaire() {
+  _ctx = ContexteCredit::lire();
+  auto& prefs = PreferencesStore::instance();
+  const QString cle = QStringLiteral("credit_backfill_v1");
+  if (_ctx.idm.isEmpty() || prefs.texte(cle) == _ctx.idm) co_return;
+  if (_ctx.enLigne) {
+    prefs.setString(cle, _ctx.idm);
+    co_return;
+  }
+  try {
+    co_await local();
+    co_await recalculerTousSurTravailleur(_ctx);
+    prefs.setString(cle, _ctx.idm);
+    notifierCS({"clients"});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Reprise du cache crédit non faite: ") + texteErreur(e);
+  }
+}
+
+double CreditService::convertirVersPivot(const QString& devise, double montant) {
+  _ctx = ContexteCredit::lire();
+  return _ctx.conv(devise, montant);
+}
+
+QString CreditService::pivotCourant() {
+  _ctx = ContexteCredit::lire();
+  return _ctx.pivot;
 }

@@ -1,22 +1,85 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QSet>
+#include <QString>
 
+#include "core/serveur_client.h"
 #include "core/types.h"
 
-// A client's open credit: the invoices sold on credit that are not paid off yet.
+class Executor;
+class QJsonObject;
+
+// Who works and in which money, read again from the preferences before every operation.
+struct ContexteCredit {
+  QString idm;
+  QString idSuc;
+  QString nom;
+  QString email;
+  bool enLigne = false;
+  QString pivot = QStringLiteral("FC");
+  double taux = 2300;
+
+  static ContexteCredit lire();
+  // Amount of `devise` (empty: the pivot) in the pivot. Pairs other than FC/USD count at par.
+  double conv(const QString& devise, double montant) const;
+};
+
+// What a customer owes on credit sales and the money paid back, on the local database or through
+// the firm's server on an online-only device. Customers are matched by name and firm.
+//
+// Maps returned:
+//   unpaid invoice   facture, total, paye, reste (> 0.009), date ("yyyy-MM-dd" or ""), devise (pivot)
+//   situation        montant, paye, restant, devise
+//   allocation       status, alloue, reste_non_alloue, allocations [{facture, montant, nouveau_reste}]
+//   payments         lignes [journaliers columns + montant_pivot, annule], total, hors_facture, pivot
 class CreditService {
  public:
   static const QString kCheminCredit;  // "/meruva/mob/api_credit.php"
   static constexpr int kDelaiMs = 25000;
+  static const QString kDetteAnterieure;  // "(dette antérieure)"
 
-  CreditService() = default;
+  CreditService();
 
-  // Each: facture, total, paye, reste, date, devise; oldest first, amounts in the reference
-  // currency (preference `devise`, "FC" when empty). Throws on a database or server failure.
+  // Oldest first. Throws on a database or server failure.
   QCoro::Task<Rows> facturesNonSoldees(QString client);
+  QCoro::Task<double> soldeClient(QString client);
+  // Never throws: a failure gives the empty situation.
+  QCoro::Task<Row> situationClient(QString client);
+  // Never throws online; a local failure reaches the caller.
+  QCoro::Task<> recalculerCacheClient(QString client);
+  QCoro::Task<QSet<QString>> clientsAvecCreditParFacture();
+  // `montant` is in `devise`, which the screens pass as the pivot. `reference` makes a server
+  // retry idempotent.
+  QCoro::Task<Row> payer(QString client, QString devise, QString factureCible, QString mode,
+                         QString reference, double montant);
+  QCoro::Task<> annulerToutesLesDettes(QString client);
+  QCoro::Task<Row> paiementsFacture(QString client, QString facture);
+  QCoro::Task<Rows> articlesFacture(QString facture);
+  QCoro::Task<> retirerArticle(Row ligne);
+  QCoro::Task<> normaliserDatesJournaliers();
+  QCoro::Task<> backfillSiNecessaire();
+  double convertirVersPivot(const QString& devise, double montant);
+  QString pivotCourant();
+
+  // The local side on any connection (the backfill runs on a worker's). Writes are not reported to
+  // the synchronisation engine: the caller does it after its commit.
+  static Rows facturesLocales(Executor& db, const ContexteCredit& ctx, const QString& client);
+  static Row situationLocale(Executor& db, const ContexteCredit& ctx, const QString& client);
+  static bool recalculerLocal(Executor& db, const ContexteCredit& ctx, const QString& client);
+  static Row payerLocal(Executor& db, const ContexteCredit& ctx, const QString& client, const QString& devise,
+                        const QString& factureCible, const QString& mode, double montant);
+  // Index the credit reads need, created once per database file.
+  static void assurerIndex(Executor& db);
+
+  // "JCR", twelve digits of epoch microseconds, unique on the device, and the random tail of newIu.
+  static QString nouvelIu();
+  // The number reading rule: numbers as they are, text with commas as points, anything else 0.
+  static double nombre(const QVariant& v);
 
  private:
-  Rows localement(const QString& client, const QString& idm, const QString& reference, double taux);
-  QCoro::Task<Rows> enLigne(QString client, QString idm, QString reference, double taux);
+  QCoro::Task<Executor*> local();
+  QCoro::Task<QJsonObject> post(ChampsFormulaire champs, bool refusEstErreur);
+
+  ContexteCredit _ctx;
 };

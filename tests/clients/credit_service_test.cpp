@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "clients/credit_service.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -22,7 +25,37 @@ void paiement(const QString& facture, double montant, const QString& devise, con
                                                      {"idm", "M1"},
                                                      {"client", "Kabila"}});
 }
-
+void fiche(double restant, double montant = 0, double paye = 0, const QString& client = "Kabila",
+           const QString& idm = "M1") {
+  DatabaseService::instance().insert("clients", {{"client", client},
+                                                 {"idm", idm},
+                                                 {"montant", montant},
+                                                 {"montant_paye", paye},
+                                                 {"montant_restant", restant},
+                                                 {"devise", "FC"}});
+}
+Row ficheLue(const QString& client = "Kabila") {
+  return DatabaseService::instance()
+      .rawQuery("SELECT * FROM clients WHERE client = ? ORDER BY id LIMIT 1", {client})
+      .value(0);
+}
+int lignesJCR() {
+  return DatabaseService::instance()
+      .rawQuery("SELECT COUNT(*) AS n FROM journaliers WHERE iu LIKE 'JCR%'")
+      .first()["n"]
+      .toInt();
+}
+QStringList enTexte(const Row& resultat) {
+  QStringList s;
+  for (const QVariant& v : resultat["allocations"].toList()) {
+    const Row a = v.toMap();
+    s << QStringLiteral("%1:%2:%3")
+             .arg(a["facture"].toString())
+             .arg(a["montant"].toDouble())
+             .arg(a["nouveau_reste"].toDouble());
+  }
+  return s;
+}
 }  // namespace
 
 class Credit : public TestServeurEssai {
@@ -31,11 +64,22 @@ class Credit : public TestServeurEssai {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     PreferencesStore::instance().setString("idm", "M1");
+    PreferencesStore::instance().setString("idsuc", "S1");
+    PreferencesStore::instance().setString("nom", "Agent");
+    PreferencesStore::instance().setString("email", "agent@x.cd");
     PreferencesStore::instance().setString("taux", "2500");
+  }
+  void TearDown() override {
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
   }
   static Rows factures(const QString& client = "Kabila") {
     CreditService s;
     return attendre(s.facturesNonSoldees(client));
+  }
+  static Row payer(double montant, const QString& cible = {}, const QString& ref = {}) {
+    CreditService s;
+    return attendre(s.payer("Kabila", "FC", cible, "Cash", ref, montant));
   }
 };
 
@@ -45,7 +89,8 @@ TEST_F(Credit, FacturesNonSoldeesLocales) {
   ligneCredit("F1", 4, {{"devise", "USD"}, {"status", "0"}});  // cash line of a credit invoice
   ligneCredit("F3", 2000);                                     // paid off
   ligneCredit("F4", 3000, {{"status", "0"}});                  // no credit line
-  ligneCredit("F5", 3000, {{"status", "1"}});                  // deleted
+  ligneCredit("F5", 3000, {{"status", "1"}});                  // removed
+  ligneCredit("F7", 3000, {{"delete_time", "2026-12-11T10:00:00"}});
   ligneCredit("F6", 3000, {{"client", "Autre"}});
   paiement("F1", 1, "USD");
   paiement("F1", 999999, "FC", "1");  // cancelled payment
@@ -66,27 +111,461 @@ TEST_F(Credit, FacturesNonSoldeesLocales) {
   EXPECT_TRUE(factures("  ").isEmpty());
 }
 
-TEST_F(Credit, FacturesNonSoldeesEnLigne) {
-  PreferencesStore::instance().setString("internet_only", "oui");
-  const QString chemin = CreditService::kCheminCredit;
-  serveurEssai().setComportement(
-      chemin,
-      {0, 200,
-       R"({"status":"success","data":[{"facture":"F9","total":"1500","paye":500,"reste":"1000","date":"2026-12-01"}]})",
-       "application/json"});
-  const Rows r = factures();
-  ASSERT_EQ(r.size(), 1);
-  EXPECT_DOUBLE_EQ(r[0]["total"].toDouble(), 1500);
-  EXPECT_DOUBLE_EQ(r[0]["reste"].toDouble(), 1000);
-  EXPECT_EQ(r[0]["devise"].toString(), "FC");
-  const auto champs = serveurEssai().requetesRecues(chemin).last().champs;
-  EXPECT_TRUE(champs.contains({"action", "get_factures"}));
-  EXPECT_TRUE(champs.contains({"pivot", "FC"}));
-  EXPECT_TRUE(champs.contains({"taux", "2500"}));
+TEST_F(Credit, SeuilsEtFacturesMixtes) {
+  struct Cas {
+    const char* nom;
+    double credit, comptant, paye;
+    bool listee;
+    double total, reste;
+  };
+  const Cas cas[] = {
+      {"payée à 0,005 près", 100, 0, 99.995, false, 0, 0},
+      {"reste 0,02", 100, 0, 99.98, true, 100, 0.02},
+      {"mixte 60 à crédit + 40 payés", 60, 40, 40, true, 100, 60},
+      {"sans ligne à crédit", 0, 100, 0, false, 0, 0},
+  };
+  int n = 0;
+  for (const Cas& c : cas) {
+    const QString f = QStringLiteral("X%1").arg(++n);
+    if (c.credit > 0) ligneCredit(f, c.credit);
+    if (c.comptant > 0) ligneCredit(f, c.comptant, {{"status", "0"}});
+    if (c.paye > 0) paiement(f, c.paye, "FC");
+    Row trouvee;
+    for (const Row& r : factures())
+      if (r["facture"] == f) trouvee = r;
+    EXPECT_EQ(!trouvee.isEmpty(), c.listee) << c.nom;
+    if (!c.listee) continue;
+    EXPECT_NEAR(trouvee["total"].toDouble(), c.total, 1e-9) << c.nom;
+    EXPECT_NEAR(trouvee["reste"].toDouble(), c.reste, 1e-9) << c.nom;
+  }
+}
 
-  serveurEssai().setComportement(chemin, {0, 500, "panne"});
-  EXPECT_THROW(factures(), ErreurMeruva);
-  serveurEssai().setComportement(chemin,
-                                 {0, 200, R"({"status":"error","message":"Refus"})", "application/json"});
-  EXPECT_THROW(factures(), ErreurMeruva);
+TEST_F(Credit, ConversionsEtTaux) {
+  struct Cas {
+    const char* pivot;
+    const char* taux;
+    const char* devise;
+    double montant, attendu;
+  };
+  const Cas cas[] = {
+      {"FC", "2300", "USD", 10, 23000}, {"FC", "2300", "FCFA", 10, 10},   {"USD", "2300", "FC", 23000, 10},
+      {"", "2300", "usd", 10, 23000},   {"FC", "1", "USD", 1, 2300},      {"FC", "", "USD", 1, 2300},
+      {"FC", "abc", "USD", 1, 2300},    {"FC", "2500,5", "USD", 2, 5001}, {"USD", "2300", "", 5, 5},
+  };
+  for (const Cas& c : cas) {
+    PreferencesStore::instance().setString("devise", c.pivot);
+    PreferencesStore::instance().setString("taux", c.taux);
+    CreditService s;
+    EXPECT_DOUBLE_EQ(s.convertirVersPivot(c.devise, c.montant), c.attendu)
+        << c.pivot << " " << c.taux << " " << c.devise;
+  }
+  EXPECT_EQ(CreditService().pivotCourant(), "USD");
+}
+
+TEST_F(Credit, AllocationOrdreCibleEtSurplus) {
+  struct Cas {
+    const char* nom;
+    double restantFiche, montant;
+    const char* cible;
+    QStringList allocations;
+    double alloue, nonAlloue, restantApres;
+    const char* statut;
+  };
+  const Cas cas[] = {
+      {"la plus ancienne d'abord", 200, 150, "", {"FEV:100:0", "MAR:50:50"}, 150, 0, 50, "encours"},
+      {"la cible d'abord", 200, 150, "MAR", {"MAR:100:0", "FEV:50:50"}, 150, 0, 50, "encours"},
+      {"surplus sans ligne", 200, 500, "", {"FEV:100:0", "MAR:100:0"}, 200, 300, 0, "clos"},
+      {"dette antérieure",
+       450,
+       350,
+       "",
+       {"FEV:100:0", "MAR:100:0", "(dette antérieure):150:100"},
+       350,
+       0,
+       100,
+       "encours"},
+      {"0,009 n'écrit rien", 200, 0.009, "", {}, 0, 0.009, 200, "0"},
+  };
+  for (const Cas& c : cas) {
+    DatabaseService::instance().execute("DELETE FROM ventes");
+    DatabaseService::instance().execute("DELETE FROM journaliers");
+    DatabaseService::instance().execute("DELETE FROM clients");
+    ligneCredit("MAR", 100, {{"date_operation", "2024-03-01"}});
+    ligneCredit("FEV", 100, {{"date_operation", "2024-02-15"}});
+    fiche(c.restantFiche, c.restantFiche);
+    const Row r = payer(c.montant, c.cible);
+    EXPECT_EQ(enTexte(r), c.allocations) << c.nom;
+    EXPECT_NEAR(r["alloue"].toDouble(), c.alloue, 1e-9) << c.nom;
+    EXPECT_NEAR(r["reste_non_alloue"].toDouble(), c.nonAlloue, 1e-9) << c.nom;
+    EXPECT_EQ(lignesJCR(), c.allocations.size()) << c.nom;
+    EXPECT_NEAR(ficheLue()["montant_restant"].toDouble(), c.restantApres, 1e-9) << c.nom;
+    EXPECT_EQ(ficheLue()["status_commande"].toString(), c.statut) << c.nom;
+  }
+  // The lines written: in the pivot, today's date, the user's names, earlier debt without invoice.
+  const Rows lignes =
+      DatabaseService::instance().rawQuery("SELECT * FROM journaliers WHERE iu LIKE 'JCR%' ORDER BY id");
+  EXPECT_TRUE(lignes.isEmpty());
+  DatabaseService::instance().execute("DELETE FROM clients");
+  fiche(450, 450);
+  payer(350);
+  const Rows ecrites = DatabaseService::instance().rawQuery("SELECT * FROM journaliers ORDER BY id");
+  ASSERT_EQ(ecrites.size(), 3);
+  EXPECT_EQ(ecrites[2]["facture"].toString(), "");
+  for (const Row& l : ecrites) {
+    EXPECT_EQ(l["devise"].toString(), "FC");
+    EXPECT_EQ(l["user"].toString(), "Agent");
+    EXPECT_EQ(l["iduser"].toString(), "agent@x.cd");
+    EXPECT_EQ(l["id_suc"].toString(), "S1");
+    EXPECT_EQ(l["etat"].toString(), "no");
+    EXPECT_EQ(l["date_operation"].toString(), QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_TRUE(QRegularExpression("^JCR\\d{12}.{4}$").match(l["iu"].toString()).hasMatch())
+        << l["iu"].toString().toStdString();
+  }
+}
+
+TEST_F(Credit, PayerToutOuRienEtIuDistincts) {
+  ligneCredit("A", 100, {{"date_operation", "2024-01-01"}});
+  ligneCredit("B", 100, {{"date_operation", "2024-01-02"}});
+  ligneCredit("C", 100, {{"date_operation", "2024-01-03"}});
+  fiche(300, 300);
+  // The second line of the allocation fails.
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne BEFORE INSERT ON journaliers WHEN (SELECT COUNT(*) FROM journaliers) >= 1 "
+      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  EXPECT_THROW(payer(300), std::exception);
+  EXPECT_EQ(lignesJCR(), 0);
+  EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 300);
+  EXPECT_DOUBLE_EQ(ficheLue()["montant_paye"].toDouble(), 0);
+
+  DatabaseService::instance().execute("DROP TRIGGER panne");
+  horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+  payer(300);
+  const Rows iu = DatabaseService::instance().rawQuery("SELECT DISTINCT iu FROM journaliers");
+  EXPECT_EQ(iu.size(), 3);
+  EXPECT_TRUE(factures().isEmpty());
+  EXPECT_EQ(ficheLue()["status_commande"].toString(), "clos");
+}
+
+TEST_F(Credit, RecalculCacheEtDetteAnterieure) {
+  struct Cas {
+    double restant;
+    double attendu;
+  };
+  // Invoices owe 100: an excess of 0.5 is overwritten, of 0.51 kept as earlier debt.
+  for (const Cas& c : {Cas{100.5, 100}, Cas{100.51, 100.51}, Cas{20, 100}}) {
+    DatabaseService::instance().execute("DELETE FROM clients");
+    DatabaseService::instance().execute("DELETE FROM ventes");
+    DatabaseService::instance().execute("DELETE FROM journaliers");
+    ligneCredit("F1", 150);
+    ligneCredit("F1", 50, {{"status", "0"}});
+    paiement("F1", 100, "FC");
+    fiche(c.restant);
+    CreditService s;
+    attendre(s.recalculerCacheClient("Kabila"));
+    const Row f = ficheLue();
+    EXPECT_DOUBLE_EQ(f["montant_restant"].toDouble(), c.attendu) << c.restant;
+    if (c.attendu == 100) {
+      EXPECT_DOUBLE_EQ(f["montant"].toDouble(), 200);
+      EXPECT_DOUBLE_EQ(f["montant_paye"].toDouble(), 100);
+      EXPECT_EQ(f["status_commande"].toString(), "encours");
+    }
+  }
+  CreditService s;
+  const Row sit = attendre(s.situationClient("Kabila"));
+  EXPECT_DOUBLE_EQ(sit["restant"].toDouble(), 100);
+  EXPECT_EQ(sit["devise"].toString(), "FC");
+  EXPECT_DOUBLE_EQ(attendre(s.situationClient("Inconnu"))["restant"].toDouble(), 0);
+  EXPECT_DOUBLE_EQ(attendre(s.soldeClient("Kabila")), 100);
+  ligneCredit("Z", 10, {{"client", "Autre"}, {"delete_time", "2026-01-01"}});
+  ligneCredit("Z", 10, {{"client", "Mwana"}});
+  EXPECT_EQ(attendre(s.clientsAvecCreditParFacture()), (QSet<QString>{"Kabila", "Mwana"}));
+}
+
+TEST_F(Credit, AnnulerToutesLesDettes) {
+  ligneCredit("F1", 100);
+  ligneCredit("F2", 50, {{"client", "Autre"}});
+  fiche(100, 100, 30);
+  CreditService s;
+  attendre(s.annulerToutesLesDettes("Kabila"));
+  EXPECT_TRUE(factures().isEmpty());
+  EXPECT_EQ(factures("Autre").size(), 1);
+  EXPECT_DOUBLE_EQ(ficheLue()["montant"].toDouble(), 30);
+  EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 0);
+  EXPECT_EQ(ficheLue()["status_commande"].toString(), "clos");
+  EXPECT_EQ(lignesJCR(), 0);
+}
+
+TEST_F(Credit, PaiementsEtArticlesDeFacture) {
+  ligneCredit("F1", 100, {{"produit", "Riz"}, {"qte", 2}});
+  ligneCredit("F1", 50, {{"produit", "Sel"}, {"delete_time", "2026-12-11"}});
+  DatabaseService::instance().insert("journaliers", {{"facture", "F1"},
+                                                     {"montant", 2},
+                                                     {"devise", "USD"},
+                                                     {"status", "0"},
+                                                     {"idm", "M1"},
+                                                     {"client", "Kabila"},
+                                                     {"date_operation", "2026-12-12"}});
+  DatabaseService::instance().insert("journaliers", {{"facture", "F1"},
+                                                     {"montant", 40},
+                                                     {"devise", "FC"},
+                                                     {"status", "1"},
+                                                     {"idm", "M1"},
+                                                     {"client", "Kabila"},
+                                                     {"date_operation", "2026-12-11"}});
+  paiement("", 10.004, "FC");
+  paiement("", 1.001, "fc", "1");
+  CreditService s;
+  const Row p = attendre(s.paiementsFacture("Kabila", "F1"));
+  const QVariantList lignes = p["lignes"].toList();
+  ASSERT_EQ(lignes.size(), 2);
+  EXPECT_TRUE(lignes[0].toMap()["annule"].toBool());  // by date
+  EXPECT_DOUBLE_EQ(lignes[1].toMap()["montant_pivot"].toDouble(), 5000);
+  EXPECT_DOUBLE_EQ(p["total"].toDouble(), 5000);
+  EXPECT_DOUBLE_EQ(p["hors_facture"].toDouble(), 10);
+  EXPECT_EQ(p["pivot"].toString(), "FC");
+  EXPECT_TRUE(attendre(s.paiementsFacture("Kabila", " "))["lignes"].toList().isEmpty());
+
+  const Rows articles = attendre(s.articlesFacture("F1"));
+  ASSERT_EQ(articles.size(), 1);
+  EXPECT_EQ(articles[0]["produit"].toString(), "Riz");
+}
+
+TEST_F(Credit, RetourArticle) {
+  auto& db = DatabaseService::instance();
+  db.insert("produits", {{"produit", "Riz"},
+                         {"barcode", "B1"},
+                         {"qte", 7},
+                         {"idm", "M1"},
+                         {"id_suc", "S1"},
+                         {"nature", "Produit"}});
+  db.insert("entre_sorties", {{"produit", "Riz"},
+                              {"barcode", "B1"},
+                              {"operation", "Entree"},
+                              {"qte", 10},
+                              {"idm", "M1"},
+                              {"id_suc", "S1"},
+                              {"status", "0"},
+                              {"date_operation", "2026-12-01"}});
+  ligneCredit("F1", 300, {{"produit", "Riz"}, {"barcode", "B1"}, {"qte", 3}, {"nature", "Produit"}});
+  ligneCredit("F1", 50, {{"produit", "Lot"}, {"barcode", ""}, {"qte", 1}});
+  ligneCredit("F1", 20, {{"produit", "Don"}, {"barcode", "B2"}, {"qte", 0}});
+  fiche(370, 370);
+  CreditService s;
+  auto retirer = [&](const QString& produit) {
+    Row a;
+    for (const Row& r : attendre(s.articlesFacture("F1")))
+      if (r["produit"] == produit) a = r;
+    if (a.isEmpty()) a = db.rawQuery("SELECT * FROM ventes WHERE produit = ?", {produit}).first();
+    a["facture"] = "F1";
+    a["client"] = "Kabila";
+    attendre(s.retirerArticle(a));
+  };
+  retirer("Riz");
+  EXPECT_DOUBLE_EQ(db.rawQuery("SELECT qte FROM produits WHERE barcode = 'B1'").first()["qte"].toDouble(),
+                   10);
+  EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 70);
+  const Row vente = db.rawQuery("SELECT * FROM ventes WHERE produit = 'Riz'").first();
+  EXPECT_EQ(vente["status"].toString(), "1");
+  EXPECT_EQ(vente["delete_user"].toString(), "Agent");
+  EXPECT_NE(vente["delete_time"].toString(), "no");
+
+  // No barcode, or no quantity: no stock work, yet the line goes and the debt falls.
+  retirer("Lot");
+  retirer("Don");
+  EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 0);
+  EXPECT_EQ(ficheLue()["status_commande"].toString(), "clos");
+  EXPECT_TRUE(db.rawQuery("SELECT 1 FROM entre_sorties WHERE barcode = 'B2'").isEmpty());
+  EXPECT_TRUE(attendre(s.articlesFacture("F1")).isEmpty());
+
+  // Taken back twice: nothing moves.
+  db.execute("UPDATE clients SET montant_restant = 500");
+  retirer("Riz");
+  EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 500);
+  EXPECT_DOUBLE_EQ(db.rawQuery("SELECT qte FROM produits WHERE barcode = 'B1'").first()["qte"].toDouble(),
+                   10);
+}
+
+TEST_F(Credit, CorrectionsUniquesParFirme) {
+  auto& prefs = PreferencesStore::instance();
+  paiement("F1", 10, "FC");
+  DatabaseService::instance().execute(
+      "UPDATE journaliers SET date_operation = '2026-03-05T14:30:00', etat = 'ok'");
+  CreditService s;
+  attendre(s.normaliserDatesJournaliers());
+  Row l = DatabaseService::instance().rawQuery("SELECT * FROM journaliers").first();
+  EXPECT_EQ(l["date_operation"].toString(), "2026-03-05");
+  EXPECT_EQ(l["etat"].toString(), "no");
+  EXPECT_EQ(prefs.texte("journaliers_date_fix_v1"), "1");
+  DatabaseService::instance().execute("UPDATE journaliers SET date_operation = '2026-03-06T08:00'");
+  attendre(s.normaliserDatesJournaliers());
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery("SELECT date_operation FROM journaliers")
+                .first()["date_operation"],
+            "2026-03-06T08:00");
+
+  // Backfill: once per firm; a second firm runs it again.
+  ligneCredit("F1", 100);
+  fiche(0);
+  fiche(0, 0, 0, "Mwana", "M2");
+  DatabaseService::instance().insert("ventes", {{"facture", "G1"},
+                                                {"idm", "M2"},
+                                                {"status", "5"},
+                                                {"client", "Mwana"},
+                                                {"tot_pv", 40},
+                                                {"devise", "FC"}});
+  attendre(s.backfillSiNecessaire());
+  EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 90);
+  EXPECT_DOUBLE_EQ(ficheLue("Mwana")["montant_restant"].toDouble(), 0);
+  EXPECT_EQ(prefs.texte("credit_backfill_v1"), "M1");
+  DatabaseService::instance().execute("UPDATE clients SET montant_restant = 0 WHERE client = 'Kabila'");
+  attendre(s.backfillSiNecessaire());
+  EXPECT_DOUBLE_EQ(ficheLue()["montant_restant"].toDouble(), 0);
+  prefs.setString("idm", "M2");
+  attendre(s.backfillSiNecessaire());
+  EXPECT_DOUBLE_EQ(ficheLue("Mwana")["montant_restant"].toDouble(), 40);
+  EXPECT_EQ(prefs.texte("credit_backfill_v1"), "M2");
+}
+
+// ---- online-only, against the stand-in ----
+
+class CreditEnLigne : public Credit {
+ protected:
+  void SetUp() override {
+    Credit::SetUp();
+    PreferencesStore::instance().setString("taux", "2300");
+  }
+  // The same customer on the device and on the stand-in.
+  void semer(double restant, const QList<std::tuple<QString, double, QString, QString>>& lignes) {
+    fiche(restant, restant);
+    serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      b.execute("DELETE FROM ventes_essai");
+      b.execute("DELETE FROM journaliers_essai");
+      b.execute("DELETE FROM clients_essai");
+      b.execute(
+          "INSERT INTO clients_essai (idm, client, montant, montant_restant, devise) VALUES "
+          "('M1', 'Kabila', ?, ?, 'FC')",
+          {restant, restant});
+      for (const auto& [f, m, d, date] : lignes)
+        b.execute(
+            "INSERT INTO ventes_essai (idm, id_suc, facture, client, tot_pv, devise, status, date_operation) "
+            "VALUES ('M1', 'S1', ?, 'Kabila', ?, ?, '5', ?)",
+            {f, m, d, date});
+    });
+    for (const auto& [f, m, d, date] : lignes) ligneCredit(f, m, {{"devise", d}, {"date_operation", date}});
+  }
+  static void enLigne(bool oui) {
+    PreferencesStore::instance().setString("internet_only", oui ? "oui" : "non");
+  }
+};
+
+TEST_F(CreditEnLigne, MemesAllocationsQueLocalement) {
+  struct Cas {
+    double restant, montant;
+    const char* cible;
+  };
+  for (const Cas& c :
+       {Cas{50000, 30000, ""}, Cas{50000, 30000, "F3"}, Cas{90000, 80000, ""}, Cas{10000, 99999, "F2"}}) {
+    DatabaseService::instance().execute("DELETE FROM ventes");
+    DatabaseService::instance().execute("DELETE FROM journaliers");
+    DatabaseService::instance().execute("DELETE FROM clients");
+    semer(c.restant, {{"F3", 20000, "FC", "2024-03-01"},
+                      {"F1", 5, "USD", "2024-01-10"},
+                      {"F2", 10000, "FC", "2024-02-01"}});
+    enLigne(false);
+    const Row local = payer(c.montant, c.cible);
+    const Rows restesLocaux = factures();
+    enLigne(true);
+    const Row distant = payer(c.montant, c.cible, "JCR1");
+    EXPECT_EQ(enTexte(distant), enTexte(local)) << c.montant << c.cible;
+    EXPECT_DOUBLE_EQ(distant["alloue"].toDouble(), local["alloue"].toDouble());
+    EXPECT_DOUBLE_EQ(distant["reste_non_alloue"].toDouble(), local["reste_non_alloue"].toDouble());
+    const Rows restesDistants = factures();
+    ASSERT_EQ(restesDistants.size(), restesLocaux.size());
+    for (int i = 0; i < restesLocaux.size(); ++i)
+      EXPECT_DOUBLE_EQ(restesDistants[i]["reste"].toDouble(), restesLocaux[i]["reste"].toDouble());
+    // Same reference: answered again, written once.
+    EXPECT_EQ(enTexte(payer(c.montant, c.cible, "JCR1")), enTexte(distant));
+    serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(), lignesJCR());
+      b.execute("DELETE FROM paiements_ref_essai");
+    });
+    enLigne(false);
+  }
+  ChampsHttp requete;
+  for (const auto& r : serveurEssai().requetesRecues(CreditService::kCheminCredit))
+    if (r.champs.contains({"action", "get_factures"})) requete = r.champs;
+  for (const auto& attendu : QList<QPair<QString, QString>>{{"action", "get_factures"},
+                                                            {"idm", "M1"},
+                                                            {"client", "Kabila"},
+                                                            {"pivot", "FC"},
+                                                            {"taux", "2300"}})
+    EXPECT_TRUE(requete.contains(attendu)) << attendu.first.toStdString();
+}
+
+TEST_F(CreditEnLigne, ServeurPourChaqueOperation) {
+  semer(0, {{"F1", 100, "FC", "2024-01-10"}});
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        "INSERT INTO journaliers_essai (idm, client, facture, montant, devise, status, date_operation) "
+        "VALUES ('M1', 'Kabila', 'F1', 1, 'USD', '1', '2024-01-11T09:00'), "
+        "('M1', 'Kabila', '', 7.5, 'FC', '0', '2024-01-12')");
+  });
+  enLigne(true);
+  CreditService s;
+  EXPECT_EQ(attendre(s.clientsAvecCreditParFacture()), QSet<QString>{"Kabila"});
+  attendre(s.recalculerCacheClient("Kabila"));
+  EXPECT_DOUBLE_EQ(attendre(s.situationClient("Kabila"))["restant"].toDouble(), 100);
+  const Row p = attendre(s.paiementsFacture("Kabila", "F1"));
+  ASSERT_EQ(p["lignes"].toList().size(), 1);
+  EXPECT_TRUE(p["lignes"].toList()[0].toMap()["annule"].toBool());
+  EXPECT_DOUBLE_EQ(p["lignes"].toList()[0].toMap()["montant_pivot"].toDouble(), 2300);
+  EXPECT_DOUBLE_EQ(p["hors_facture"].toDouble(), 7.5);
+  const Rows articles = attendre(s.articlesFacture("F1"));
+  ASSERT_EQ(articles.size(), 1);
+  Row a = articles[0];
+  a["facture"] = "F1";
+  a["client"] = "Kabila";
+  attendre(s.retirerArticle(a));
+  EXPECT_TRUE(factures().isEmpty());
+  EXPECT_DOUBLE_EQ(attendre(s.situationClient("Kabila"))["restant"].toDouble(), 0);
+  attendre(s.normaliserDatesJournaliers());
+  EXPECT_EQ(PreferencesStore::instance().texte("journaliers_date_fix_v1"), "1");
+  attendre(s.backfillSiNecessaire());
+  EXPECT_EQ(PreferencesStore::instance().texte("credit_backfill_v1"), "M1");
+  // Nothing of it was written on the device.
+  EXPECT_EQ(lignesJCR(), 0);
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT status FROM ventes").first()["status"], "5");
+}
+
+TEST_F(CreditEnLigne, EchecsJusquAuxAppelants) {
+  semer(0, {{"F1", 100, "FC", "2024-01-10"}});
+  enLigne(true);
+  const QString chemin = CreditService::kCheminCredit;
+  const ComportementEssai pannes[] = {
+      {0, 500, "panne"},
+      {0, 200, "<html>pas du json</html>", "text/html"},
+      {0, 200, R"({"status":"error","message":"Refusé"})", "application/json"},
+  };
+  for (const ComportementEssai& panne : pannes) {
+    serveurEssai().setComportement(chemin, panne);
+    CreditService s;
+    EXPECT_THROW(payer(10), ErreurMeruva) << panne.corps.toStdString();
+    EXPECT_THROW(factures(), ErreurMeruva);
+    EXPECT_THROW(attendre(s.paiementsFacture("Kabila", "F1")), ErreurMeruva);
+    EXPECT_THROW(attendre(s.articlesFacture("F1")), ErreurMeruva);
+    EXPECT_THROW(attendre(s.annulerToutesLesDettes("Kabila")), ErreurMeruva);
+    // These give their empty answer instead.
+    EXPECT_TRUE(attendre(s.clientsAvecCreditParFacture()).isEmpty());
+    EXPECT_DOUBLE_EQ(attendre(s.situationClient("Kabila"))["restant"].toDouble(), 0);
+    EXPECT_NO_THROW(attendre(s.recalculerCacheClient("Kabila")));
+  }
+  // A server that never answers: the time-out reaches the caller too (25 s shrunk to 250 ms).
+  horloge::setFacteurDelais(0.01);
+  serveurEssai().setComportement(chemin, {5000, 0, {}});
+  EXPECT_THROW(payer(10), ErreurMeruva);
+  horloge::setFacteurDelais(1);
+  serveurEssai().effacerComportements();
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    EXPECT_EQ(b.rawQuery("SELECT COUNT(*) AS n FROM journaliers_essai").first()["n"].toInt(), 0);
+  });
 }

@@ -1,0 +1,304 @@
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// Credit of an online-only firm, on the stand-in's sale lines (ventes_essai) and its own payment
+// lines (journaliers_essai) and customer debts (clients_essai):
+//   api_credit.php  action=clients_credit_actif|get_factures|get_situation|recalculer|payer|
+//                   annuler_dettes|get_paiements|get_articles|retirer_article|fix_dates_journaliers
+// Unpaid invoices and the allocation of "payer" follow the device's own rules (oldest first or the
+// target first, then the earlier debt); "payer" answers a known `ref` with its first answer.
+// Refusals answer {"status":"error","message":...}; failures are scripted with setComportement.
+namespace {
+constexpr double kMargeCE = 0.009;
+
+struct MonnaieCE {
+  QString pivot;
+  double taux;
+  double conv(QString devise, double m) const {
+    devise = devise.isEmpty() ? pivot.toUpper() : devise.toUpper();
+    const QString p = pivot.toUpper();
+    if (devise == p) return m;
+    if (p == QLatin1String("FC") && devise == QLatin1String("USD")) return m * taux;
+    if (p == QLatin1String("USD") && devise == QLatin1String("FC")) return taux > 0 ? m / taux : m;
+    return m;
+  }
+};
+
+MonnaieCE monnaieCE(const RequeteHttp& r) {
+  const QString pivot = r.valeur(QStringLiteral("pivot")).trimmed();
+  const double taux = r.valeur(QStringLiteral("taux")).toDouble();
+  return {pivot.isEmpty() ? QStringLiteral("FC") : pivot, taux > 1 ? taux : 2300};
+}
+
+ReponseHttp refusCE(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp succesCE(QJsonObject o = {}) {
+  o.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(o);
+}
+
+QJsonArray tableauCE(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+QJsonArray facturesCE(ConnexionSqlite& b, const QString& idm, const QString& client, const MonnaieCE& m) {
+  struct F {
+    QString facture, date;
+    double total = 0, paye = 0;
+    bool credit = false;
+  };
+  QList<F> liste;
+  for (const Row& l :
+       b.rawQuery(QStringLiteral("SELECT facture, tot_pv + tva - remise AS net, devise, status, "
+                                 "date_operation FROM ventes_essai WHERE idm = ? AND client = ? "
+                                 "AND status IN ('0', '5') AND COALESCE(facture, '') <> '' "
+                                 "ORDER BY id"),
+                  {idm, client})) {
+    const QString f = l.value(QStringLiteral("facture")).toString();
+    auto it = std::find_if(liste.begin(), liste.end(), [&](const F& x) { return x.facture == f; });
+    if (it == liste.end()) it = liste.insert(liste.end(), F{f, {}, 0, 0, false});
+    it->total +=
+        m.conv(l.value(QStringLiteral("devise")).toString(), l.value(QStringLiteral("net")).toDouble());
+    it->credit = it->credit || l.value(QStringLiteral("status")).toString() == QLatin1String("5");
+    const QString d = l.value(QStringLiteral("date_operation")).toString();
+    if (!d.isEmpty() && (it->date.isEmpty() || d < it->date)) it->date = d;
+  }
+  for (const Row& p :
+       b.rawQuery(QStringLiteral("SELECT facture, montant, devise FROM journaliers_essai WHERE "
+                                 "idm = ? AND client = ? AND status <> '1'"),
+                  {idm, client}))
+    for (F& f : liste)
+      if (f.facture == p.value(QStringLiteral("facture")).toString())
+        f.paye += m.conv(p.value(QStringLiteral("devise")).toString(),
+                         p.value(QStringLiteral("montant")).toDouble());
+  std::stable_sort(liste.begin(), liste.end(), [](const F& a, const F& c) { return a.date < c.date; });
+  QJsonArray a;
+  for (const F& f : std::as_const(liste))
+    if (f.credit && f.total - f.paye > kMargeCE)
+      a.append(QJsonObject{{QStringLiteral("facture"), f.facture},
+                           {QStringLiteral("total"), f.total},
+                           {QStringLiteral("paye"), f.paye},
+                           {QStringLiteral("reste"), f.total - f.paye},
+                           {QStringLiteral("date"), f.date},
+                           {QStringLiteral("devise"), m.pivot}});
+  return a;
+}
+
+double sommeCE(const QJsonArray& a, const char* cle) {
+  double s = 0;
+  for (const QJsonValue& v : a) s += v.toObject().value(QLatin1String(cle)).toDouble();
+  return s;
+}
+
+double restantCE(ConnexionSqlite& b, const QString& idm, const QString& client) {
+  const Rows r = b.rawQuery(
+      QStringLiteral(
+          "SELECT montant_restant FROM clients_essai WHERE idm = ? AND client = ? ORDER BY id LIMIT 1"),
+      {idm, client});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("montant_restant")).toDouble();
+}
+
+QJsonObject payerCE(ConnexionSqlite& b, const RequeteHttp& r, const MonnaieCE& m) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString client = r.valeur(QStringLiteral("client"));
+  const QString devise = r.valeur(QStringLiteral("devise"));
+  const QString cible = r.valeur(QStringLiteral("facture_cible")).trimmed();
+  const double montant = r.valeur(QStringLiteral("montant")).toDouble();
+  QJsonArray factures = facturesCE(b, idm, client, m);
+  QList<QJsonObject> ordre;
+  for (const QJsonValue& v : std::as_const(factures)) ordre << v.toObject();
+  if (!cible.isEmpty())
+    std::stable_sort(ordre.begin(), ordre.end(), [&](const QJsonObject& a, const QJsonObject& c) {
+      const bool ca = a.value(QStringLiteral("facture")).toString() == cible;
+      const bool cc = c.value(QStringLiteral("facture")).toString() == cible;
+      if (ca != cc) return ca;
+      return a.value(QStringLiteral("date")).toString() < c.value(QStringLiteral("date")).toString();
+    });
+  const QString jour = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  auto ecrire = [&](const QString& facture, double applique) {
+    b.execute(QStringLiteral("INSERT INTO journaliers_essai (idm, id_suc, client, facture, montant, devise, "
+                             "mode_paiement, user, iduser, status, date_operation) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)"),
+              {idm, r.valeur(QStringLiteral("id_suc")), client, facture, applique, devise,
+               r.valeur(QStringLiteral("mode")), r.valeur(QStringLiteral("user")),
+               r.valeur(QStringLiteral("id_user")), jour});
+  };
+  double reste = montant;
+  QJsonArray allocations;
+  for (const QJsonObject& f : std::as_const(ordre)) {
+    if (reste <= kMargeCE) break;
+    const double du = f.value(QStringLiteral("reste")).toDouble();
+    const double applique = std::min(reste, du);
+    ecrire(f.value(QStringLiteral("facture")).toString(), applique);
+    allocations.append(QJsonObject{{QStringLiteral("facture"), f.value(QStringLiteral("facture"))},
+                                   {QStringLiteral("montant"), applique},
+                                   {QStringLiteral("nouveau_reste"), du - applique}});
+    reste -= applique;
+  }
+  if (reste > kMargeCE) {
+    const double anterieure = std::max(0.0, restantCE(b, idm, client) - sommeCE(factures, "reste"));
+    const double applique = std::min(reste, anterieure);
+    if (applique > kMargeCE) {
+      ecrire(QString(), applique);
+      allocations.append(QJsonObject{{QStringLiteral("facture"), QStringLiteral("(dette antérieure)")},
+                                     {QStringLiteral("montant"), applique},
+                                     {QStringLiteral("nouveau_reste"), anterieure - applique}});
+      reste -= applique;
+    }
+  }
+  const double alloue = montant - reste;
+  if (alloue > kMargeCE)
+    b.execute(QStringLiteral("UPDATE clients_essai SET montant_paye = montant_paye + ?1, montant_restant = "
+                             "MAX(0, montant_restant - ?1), status_commande = CASE WHEN montant_restant - ?1 "
+                             "<= 0.009 THEN 'clos' ELSE 'encours' END WHERE idm = ?2 AND client = ?3"),
+              {alloue, idm, client});
+  return {{QStringLiteral("status"), QStringLiteral("success")},
+          {QStringLiteral("alloue"), alloue},
+          {QStringLiteral("reste_non_alloue"), reste},
+          {QStringLiteral("allocations"), allocations}};
+}
+
+ReponseHttp creditCE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+  const QString client = r.valeur(QStringLiteral("client")).trimmed();
+  const MonnaieCE m = monnaieCE(r);
+  if (idm.isEmpty()) return refusCE(QStringLiteral("Entreprise manquante."));
+  if (action == QLatin1String("clients_credit_actif")) {
+    QJsonArray noms;
+    for (const Row& c :
+         b.rawQuery(QStringLiteral("SELECT DISTINCT client FROM ventes_essai WHERE idm = ? AND "
+                                   "status = '5' AND COALESCE(client, '') <> '' ORDER BY client"),
+                    {idm}))
+      noms.append(c.value(QStringLiteral("client")).toString());
+    return succesCE({{QStringLiteral("data"), noms}});
+  }
+  if (action == QLatin1String("get_factures"))
+    return succesCE({{QStringLiteral("data"), facturesCE(b, idm, client, m)}});
+  if (action == QLatin1String("get_situation")) {
+    const Rows c =
+        b.rawQuery(QStringLiteral("SELECT montant, montant_paye, montant_restant, devise FROM "
+                                  "clients_essai WHERE idm = ? AND client = ? ORDER BY id LIMIT 1"),
+                   {idm, client});
+    if (c.isEmpty()) return succesCE({{QStringLiteral("data"), QJsonValue()}});
+    return succesCE({{QStringLiteral("data"), QJsonObject::fromVariantMap(c.first())}});
+  }
+  if (action == QLatin1String("recalculer")) {
+    const QJsonArray f = facturesCE(b, idm, client, m);
+    double du = sommeCE(f, "reste");
+    if (du < kMargeCE) du = 0;
+    if (restantCE(b, idm, client) <= du + 0.5)
+      b.execute(QStringLiteral("UPDATE clients_essai SET montant = ?, montant_paye = ?, montant_restant = ?, "
+                               "status_commande = ? WHERE idm = ? AND client = ?"),
+                {sommeCE(f, "total"), sommeCE(f, "paye"), du, du > 0 ? "encours" : "clos", idm, client});
+    return succesCE();
+  }
+  if (action == QLatin1String("payer")) {
+    const QString ref = r.valeur(QStringLiteral("ref"));
+    if (!ref.isEmpty()) {
+      const Rows vu = b.rawQuery(
+          QStringLiteral("SELECT reponse FROM paiements_ref_essai WHERE idm = ? AND ref = ?"), {idm, ref});
+      if (!vu.isEmpty())
+        return ReponseHttp::json(
+            QJsonDocument::fromJson(vu.first().value(QStringLiteral("reponse")).toByteArray()).object());
+    }
+    if (client.isEmpty()) return refusCE(QStringLiteral("Client manquant."));
+    const QJsonObject reponse = payerCE(b, r, m);
+    if (!ref.isEmpty())
+      b.execute(QStringLiteral("INSERT INTO paiements_ref_essai (idm, ref, reponse) VALUES (?, ?, ?)"),
+                {idm, ref, QJsonDocument(reponse).toJson(QJsonDocument::Compact)});
+    return ReponseHttp::json(reponse);
+  }
+  if (action == QLatin1String("annuler_dettes")) {
+    b.execute(
+        QStringLiteral("UPDATE ventes_essai SET status = '0' WHERE idm = ? AND client = ? AND status = '5'"),
+        {idm, client});
+    b.execute(QStringLiteral("UPDATE clients_essai SET montant = montant_paye, montant_restant = 0, "
+                             "status_commande = 'clos' WHERE idm = ? AND client = ?"),
+              {idm, client});
+    return succesCE();
+  }
+  if (action == QLatin1String("get_paiements")) {
+    QJsonArray lignes;
+    for (Row l :
+         b.rawQuery(QStringLiteral("SELECT id, iu, facture, montant, devise, mode_paiement, user, status, "
+                                   "date_operation, id_suc FROM journaliers_essai WHERE idm = ? AND "
+                                   "client = ? AND facture = ? ORDER BY date_operation, id"),
+                    {idm, client, r.valeur(QStringLiteral("facture"))})) {
+      l[QStringLiteral("montant_pivot")] =
+          m.conv(l.value(QStringLiteral("devise")).toString(), l.value(QStringLiteral("montant")).toDouble());
+      lignes.append(QJsonObject::fromVariantMap(l));
+    }
+    double hors = 0;
+    for (const Row& p :
+         b.rawQuery(QStringLiteral("SELECT montant, devise FROM journaliers_essai WHERE idm = ? AND "
+                                   "client = ? AND status <> '1' AND COALESCE(facture, '') = ''"),
+                    {idm, client}))
+      hors +=
+          m.conv(p.value(QStringLiteral("devise")).toString(), p.value(QStringLiteral("montant")).toDouble());
+    return succesCE({{QStringLiteral("data"), lignes}, {QStringLiteral("hors_facture"), hors}});
+  }
+  if (action == QLatin1String("get_articles"))
+    return succesCE(
+        {{QStringLiteral("data"),
+          tableauCE(b.rawQuery(QStringLiteral("SELECT id, produit, qte, pv, tot_pv, remise, tva, devise, "
+                                              "status, id_suc FROM ventes_essai WHERE idm = ? AND "
+                                              "facture = ? AND status <> '1' ORDER BY id"),
+                               {idm, r.valeur(QStringLiteral("facture"))}))}});
+  if (action == QLatin1String("retirer_article")) {
+    const Rows l =
+        b.rawQuery(QStringLiteral("SELECT client, tot_pv + tva - remise AS net, devise FROM ventes_essai "
+                                  "WHERE idm = ? AND id = ? AND status <> '1'"),
+                   {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()});
+    if (l.isEmpty()) return succesCE();
+    b.execute(QStringLiteral("UPDATE ventes_essai SET status = '1' WHERE idm = ? AND id = ?"),
+              {idm, r.valeur(QStringLiteral("vente_id")).toLongLong()});
+    const double net = m.conv(l.first().value(QStringLiteral("devise")).toString(),
+                              l.first().value(QStringLiteral("net")).toDouble());
+    b.execute(QStringLiteral("UPDATE clients_essai SET montant = MAX(0, montant - ?1), montant_restant = "
+                             "MAX(0, montant_restant - ?1) WHERE idm = ?2 AND client = ?3"),
+              {net, idm, l.first().value(QStringLiteral("client"))});
+    return succesCE();
+  }
+  if (action == QLatin1String("fix_dates_journaliers")) {
+    b.execute(QStringLiteral("UPDATE journaliers_essai SET date_operation = substr(date_operation, 1, 10) "
+                             "WHERE idm = ? AND substr(date_operation, 5, 1) = '-' AND "
+                             "substr(date_operation, 8, 1) = '-' AND substr(date_operation, 11, 1) = 'T'"),
+              {idm});
+    return succesCE();
+  }
+  return refusCE(QStringLiteral("Action inconnue"));
+}
+}  // namespace
+
+void enregistrerCredit(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& base) {
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS journaliers_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
+        "id_suc TEXT, "
+        "client TEXT, facture TEXT, montant REAL DEFAULT 0, devise TEXT, mode_paiement TEXT, user TEXT, "
+        "iduser TEXT, iu TEXT, status TEXT DEFAULT '0', date_operation TEXT)"));
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS clients_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, client "
+        "TEXT, "
+        "montant REAL DEFAULT 0, montant_paye REAL DEFAULT 0, montant_restant REAL DEFAULT 0, devise TEXT, "
+        "status_commande TEXT DEFAULT 'clos')"));
+    base.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS paiements_ref_essai (idm TEXT, ref TEXT, reponse TEXT, "
+                       "PRIMARY KEY (idm, ref))"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_credit.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& base) { return creditCE(base, r); });
+  });
+}

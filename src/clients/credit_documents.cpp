@@ -1,0 +1,494 @@
+#include "clients/credit_documents.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "clients/credit_service.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/largeur_ticket.h"
+#include "impression/montants.h"
+#include "impression/police_recu.h"
+#include "impression/polices_pdf.h"
+
+QString dateLisiblePaiement(const QVariant& valeur) {
+  const QString t = valeur.toString().trimmed();
+  if (t.size() < 10) return t;
+  const QStringList parties = t.left(10).split(QLatin1Char('-'));
+  if (parties.size() != 3) return t;
+  const QString date = parties[2] + QLatin1Char('/') + parties[1] + QLatin1Char('/') + parties[0];
+  if (t.size() < 16) return date;
+  const QChar c = t.at(10);
+  if (c == QLatin1Char('T') || c == QLatin1Char(' ')) return date + QStringLiteral(" à ") + t.mid(11, 5);
+  return date;
+}
+
+QString texteQuantiteCredit(double qte) {
+  if (std::isfinite(qte) && qte == std::trunc(qte)) return QString::number(static_cast<qint64>(qte));
+  return QString::number(qte, 'f', 2);
+}
+
+QString montantCredit(double valeur) { return montants::formatFr(valeur, 2); }
+
+namespace {
+QCoro::Task<QByteArray> octetsPdfCD(QByteArray pdf) { co_return pdf; }
+}  // namespace
+
+std::function<QCoro::Task<QByteArray>(FormatPdf)> constructeurPdfCredit(QByteArray pdf) {
+  return [pdf](FormatPdf) { return octetsPdfCD(pdf); };
+}
+
+double largeurRouleauCredit() { return LargeurTicket::largeurPdfOu(kRouleauDefautCredit); }
+
+void FactureCreditDoc::totaux(double& total, double& paye, double& reste) const {
+  if (ligne) {
+    total = CreditService::nombre(ligne->value(QStringLiteral("total")));
+    paye = CreditService::nombre(ligne->value(QStringLiteral("paye")));
+    reste = CreditService::nombre(ligne->value(QStringLiteral("reste")));
+    return;
+  }
+  total = totalEncaisse;
+  paye = totalEncaisse;
+  reste = 0;
+}
+
+QString FactureCreditDoc::deviseFacture() const {
+  const QString d = ligne ? ligne->value(QStringLiteral("devise")).toString() : QString();
+  return d.isEmpty() ? pivot : d;
+}
+
+namespace {
+double tailleCD(double t) { return PoliceRecu::auto_(t); }
+
+StylePdf styleCD(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
+  StylePdf s;
+  s.taille = tailleCD(taille);
+  s.gras = gras;
+  s.alignement = a;
+  return s;
+}
+
+double largeurTexteCD(const QString& t, const StylePdf& s) {
+  return QFontMetricsF(polices_pdf::police(s.taille, s.gras, s.italique), appareilMesurePdf())
+      .horizontalAdvance(t);
+}
+
+// One row: the left text wraps in what the right one leaves; `marge` above and below.
+class PaireCD : public BlocPdf {
+ public:
+  PaireCD(QString gauche, QString droite, StylePdf style, double marge = 0)
+      : _gauche(std::move(gauche)), _droite(std::move(droite)), _style(std::move(style)), _marge(marge) {}
+  DecoupePdf decouper(double largeur) const override {
+    const double ld = std::min(largeur * 0.75, largeurTexteCD(_droite, _style) + 1);
+    StylePdf sd = _style;
+    sd.alignement = AlignementPdf::droite;
+    const TexteMesurePdf d = mesurerTextePdf(_droite, sd, ld);
+    const TexteMesurePdf g = mesurerTextePdf(_gauche, _style, std::max(1.0, largeur - ld - 3));
+    TranchePdf t;
+    t.hauteur = std::max(g.hauteur, d.hauteur) + 2 * _marge;
+    t.dessiner = [g, d, ld, m = _marge](QPainter& p, double x, double y, double l) {
+      g.dessiner(p, x, y + m);
+      d.dessiner(p, x + l - ld, y + m);
+    };
+    DecoupePdf r;
+    r.tranches.push_back(std::move(t));
+    return r;
+  }
+
+ private:
+  QString _gauche, _droite;
+  StylePdf _style;
+  double _marge;
+};
+
+// Blocks stacked in one column.
+class PileCD : public BlocPdf {
+ public:
+  template <class B, class... A>
+  PileCD& ajouter(A&&... args) {
+    _blocs.push_back(std::make_unique<B>(std::forward<A>(args)...));
+    return *this;
+  }
+  DecoupePdf decouper(double largeur) const override {
+    DecoupePdf d;
+    for (const auto& b : _blocs) {
+      DecoupePdf e = b->decouper(largeur);
+      for (auto& t : e.tranches) d.tranches.push_back(std::move(t));
+    }
+    return d;
+  }
+  // The whole pile as one slice, so that it sits beside another.
+  DecoupePdf enUneTranche(double largeur) const {
+    auto tranches = std::make_shared<std::vector<TranchePdf>>(decouper(largeur).tranches);
+    double h = 0;
+    for (const auto& t : *tranches) h += t.hauteur;
+    DecoupePdf d;
+    d.tranches.push_back({h, [tranches](QPainter& p, double x, double y, double l) {
+                            for (const auto& t : *tranches) {
+                              t.dessiner(p, x, y, l);
+                              y += t.hauteur;
+                            }
+                          }});
+    return d;
+  }
+
+ private:
+  std::vector<std::unique_ptr<BlocPdf>> _blocs;
+};
+
+class BlocPileCD : public BlocPdf {
+ public:
+  explicit BlocPileCD(std::unique_ptr<PileCD> pile) : _pile(std::move(pile)) {}
+  DecoupePdf decouper(double largeur) const override { return _pile->enUneTranche(largeur); }
+
+ private:
+  std::unique_ptr<PileCD> _pile;
+};
+
+// A block of `largeurBloc` against the right margin.
+class ADroiteCD : public BlocPdf {
+ public:
+  ADroiteCD(std::unique_ptr<PileCD> pile, double largeurBloc)
+      : _pile(std::move(pile)), _largeur(largeurBloc) {}
+  DecoupePdf decouper(double largeur) const override {
+    const double l = std::min(_largeur, largeur);
+    DecoupePdf d = _pile->enUneTranche(l);
+    auto dessin = d.tranches.front().dessiner;
+    d.tranches.front().dessiner = [dessin, l](QPainter& p, double x, double y, double lt) {
+      dessin(p, x + lt - l, y, l);
+    };
+    return d;
+  }
+
+ private:
+  std::unique_ptr<PileCD> _pile;
+  double _largeur;
+};
+
+// Two piles at the left and right edges, tops aligned.
+class EnteteCD : public BlocPdf {
+ public:
+  EnteteCD(std::unique_ptr<PileCD> gauche, std::unique_ptr<PileCD> droite)
+      : _gauche(std::move(gauche)), _droite(std::move(droite)) {}
+  DecoupePdf decouper(double largeur) const override {
+    auto g = std::make_shared<TranchePdf>(_gauche->enUneTranche(largeur / 2 - 6).tranches.front());
+    auto d = std::make_shared<TranchePdf>(_droite->enUneTranche(largeur / 2 - 6).tranches.front());
+    DecoupePdf r;
+    r.tranches.push_back(
+        {std::max(g->hauteur, d->hauteur), [g, d](QPainter& p, double x, double y, double l) {
+           g->dessiner(p, x, y, l / 2 - 6);
+           d->dessiner(p, x + l / 2 + 6, y, l / 2 - 6);
+         }});
+    return r;
+  }
+
+ private:
+  std::unique_ptr<PileCD> _gauche, _droite;
+};
+
+// A table with a dark header, a thin light line under each row and column widths from the content.
+class TableCD : public BlocPdf {
+ public:
+  TableCD(QStringList entetes, QList<AlignementPdf> alignements)
+      : _entetes(std::move(entetes)), _alignements(std::move(alignements)) {}
+  void ligne(QStringList cellules) { _lignes << cellules; }
+  DecoupePdf decouper(double largeur) const override {
+    const StylePdf corps = styleCD(9);
+    StylePdf entete = styleCD(9, true);
+    entete.couleur = Qt::white;
+    const qsizetype n = _entetes.size();
+    std::vector<double> naturelle(n, 0);
+    for (qsizetype c = 0; c < n; ++c) {
+      naturelle[c] = largeurTexteCD(_entetes[c], entete);
+      for (const QStringList& l : _lignes)
+        naturelle[c] = std::max(naturelle[c], largeurTexteCD(l.value(c), corps));
+      naturelle[c] += 8;
+    }
+    double somme = 0;
+    for (double v : naturelle) somme += v;
+    std::vector<double> largeurs(n);
+    for (qsizetype c = 0; c < n; ++c) largeurs[c] = naturelle[c] * largeur / std::max(1.0, somme);
+    DecoupePdf d;
+    d.enteteRepete = tranche(_entetes, largeurs, entete, true);
+    d.tranches.push_back(*d.enteteRepete);
+    d.tranches.back().lieeALaSuivante = true;
+    for (const QStringList& l : _lignes) d.tranches.push_back(tranche(l, largeurs, corps, false));
+    return d;
+  }
+
+ private:
+  TranchePdf tranche(const QStringList& cellules, const std::vector<double>& largeurs, const StylePdf& style,
+                     bool entete) const {
+    std::vector<TexteMesurePdf> textes;
+    double h = entete ? 22 : 18;
+    for (size_t c = 0; c < largeurs.size(); ++c) {
+      StylePdf s = style;
+      s.alignement = _alignements.value(qsizetype(c));
+      textes.push_back(mesurerTextePdf(cellules.value(qsizetype(c)), s, std::max(1.0, largeurs[c] - 8)));
+      h = std::max(h, textes.back().hauteur + 6);
+    }
+    TranchePdf t;
+    t.hauteur = h;
+    t.dessiner = [textes, largeurs, entete, h](QPainter& p, double x, double y, double l) {
+      if (entete) p.fillRect(QRectF(x, y, l, h), QColor(0x37, 0x47, 0x4F));
+      double cx = x;
+      for (size_t c = 0; c < textes.size(); ++c) {
+        textes[c].dessiner(p, cx + 4, y + (h - textes[c].hauteur) / 2);
+        cx += largeurs[c];
+      }
+      p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 0.5));
+      p.drawLine(QPointF(x, y + h - 0.25), QPointF(x + l, y + h - 0.25));
+    };
+    return t;
+  }
+
+  QStringList _entetes;
+  QList<AlignementPdf> _alignements;
+  QList<QStringList> _lignes;
+};
+
+QString deviseLigneCD(const Row& l, const QString& pivot) {
+  const QString d = l.value(QStringLiteral("devise")).toString();
+  return d.isEmpty() ? pivot : d;
+}
+
+QByteArray produireCD(DocumentPdf& doc, QSizeF* taille) {
+  QByteArray pdf = doc.produire();
+  if (taille) *taille = doc.taillePage();
+  return pdf;
+}
+
+void articlesRouleauCD(DocumentPdf& doc, const FactureCreditDoc& f, const QString& devise) {
+  for (const Row& a : f.articles) {
+    const QString da = a.value(QStringLiteral("devise")).toString().isEmpty()
+                           ? devise
+                           : a.value(QStringLiteral("devise")).toString();
+    doc.ajouter<TextePdf>(a.value(QStringLiteral("produit")).toString(), styleCD(8));
+    doc.ajouter<PaireCD>(
+        texteQuantiteCredit(CreditService::nombre(a.value(QStringLiteral("qte")))) + QStringLiteral(" x ") +
+            montantCredit(CreditService::nombre(a.value(QStringLiteral("pv")))),
+        montantCredit(CreditService::nombre(a.value(QStringLiteral("tot_pv")))) + QLatin1Char(' ') + da,
+        styleCD(7.5));
+    const double remise = CreditService::nombre(a.value(QStringLiteral("remise")));
+    if (remise > 0)
+      doc.ajouter<PaireCD>(QStringLiteral("  remise"),
+                           QLatin1Char('-') + montantCredit(remise) + QLatin1Char(' ') + da, styleCD(7.5));
+  }
+}
+}  // namespace
+
+QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* taille) {
+  double total = 0, paye = 0, reste = 0;
+  f.totaux(total, paye, reste);
+  const QString devise = f.deviseFacture();
+  const QString date =
+      f.ligne ? f.ligne->value(QStringLiteral("date")).toString().section(QLatin1Char('T'), 0, 0) : QString();
+  QList<Row> valides, annulees;
+  for (const QVariant& v : f.paiements)
+    (v.toMap().value(QStringLiteral("annule")).toBool() ? annulees : valides) << v.toMap();
+  auto autreDevise = [&](const Row& l) { return deviseLigneCD(l, f.pivot).toUpper() != f.pivot.toUpper(); };
+  auto montantLigne = [&](const Row& l) {
+    return montantCredit(CreditService::nombre(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
+           deviseLigneCD(l, f.pivot);
+  };
+  auto pivotLigne = [&](const Row& l) {
+    return montantCredit(CreditService::nombre(l.value(QStringLiteral("montant_pivot")))) + QLatin1Char(' ') +
+           f.pivot;
+  };
+
+  if (thermique) {
+    DocumentPdf doc(FormatPdf::rouleau(largeurRouleauCredit(), 6));
+    doc.setTitre(QStringLiteral("Facture à crédit ") + f.facture);
+    doc.ajouter<TextePdf>(f.entreprise, styleCD(11, true, AlignementPdf::centre));
+    if (!f.succursale.isEmpty())
+      doc.ajouter<TextePdf>(f.succursale, styleCD(8, false, AlignementPdf::centre));
+    doc.ajouter<EspacePdf>(3);
+    doc.ajouter<TextePdf>(QStringLiteral("FACTURE À CRÉDIT"), styleCD(9, true, AlignementPdf::centre));
+    doc.ajouter<EspacePdf>(3);
+    doc.ajouter<TextePdf>(QStringLiteral("N° ") + f.facture, styleCD(8, true));
+    doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, styleCD(8));
+    if (!date.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Date facture : ") + date, styleCD(8));
+    doc.ajouter<TextePdf>(QStringLiteral("Édité le : ") + f.edition, styleCD(8));
+    if (!f.agent.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, styleCD(8));
+    doc.ajouter<FiletPdf>(0.5);
+    doc.ajouter<TextePdf>(QStringLiteral("ARTICLES"), styleCD(8, true));
+    articlesRouleauCD(doc, f, devise);
+    doc.ajouter<FiletPdf>(0.5);
+    doc.ajouter<PaireCD>(QStringLiteral("TOTAL"), montantCredit(total) + QLatin1Char(' ') + devise,
+                         styleCD(9, true));
+    doc.ajouter<PaireCD>(QStringLiteral("Payé"), montantCredit(paye) + QLatin1Char(' ') + devise, styleCD(8));
+    doc.ajouter<PaireCD>(QStringLiteral("RESTE"), montantCredit(reste) + QLatin1Char(' ') + devise,
+                         styleCD(9, true));
+    doc.ajouter<FiletPdf>(0.5);
+    doc.ajouter<TextePdf>(QStringLiteral("PAIEMENTS EFFECTUÉS"), styleCD(8, true));
+    if (valides.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré."), styleCD(8));
+    for (const Row& l : std::as_const(valides)) {
+      QString gauche = dateLisiblePaiement(l.value(QStringLiteral("date_operation")));
+      const QString mode = l.value(QStringLiteral("mode_paiement")).toString().trimmed();
+      if (!mode.isEmpty()) gauche += QStringLiteral(" · ") + mode;
+      doc.ajouter<PaireCD>(gauche, montantLigne(l), styleCD(7.5));
+      if (autreDevise(l)) doc.ajouter<TextePdf>(QStringLiteral("    soit ") + pivotLigne(l), styleCD(7));
+    }
+    if (!valides.isEmpty())
+      doc.ajouter<PaireCD>(QStringLiteral("Total encaissé"),
+                           montantCredit(f.totalEncaisse) + QLatin1Char(' ') + f.pivot, styleCD(8, true));
+    if (!annulees.isEmpty())
+      doc.ajouter<TextePdf>(
+          QString::number(annulees.size()) + QStringLiteral(" paiement(s) annulé(s), non comptés."),
+          styleCD(7));
+    if (f.horsFacture > 0.009)
+      doc.ajouter<TextePdf>(QStringLiteral("Dette antérieure : ") + montantCredit(f.horsFacture) +
+                                QLatin1Char(' ') + f.pivot + QStringLiteral(" versés hors facture."),
+                            styleCD(7));
+    doc.ajouter<EspacePdf>(6);
+    doc.ajouter<TextePdf>(QStringLiteral("Merci de votre confiance"),
+                          styleCD(8, false, AlignementPdf::centre));
+    return produireCD(doc, taille);
+  }
+
+  DocumentPdf doc(FormatPdf::a4(24));
+  doc.setTitre(QStringLiteral("Facture à crédit ") + f.facture);
+  auto gauche = std::make_unique<PileCD>();
+  gauche->ajouter<TextePdf>(f.entreprise, styleCD(16, true));
+  if (!f.succursale.isEmpty()) gauche->ajouter<TextePdf>(f.succursale, styleCD(10));
+  auto droite = std::make_unique<PileCD>();
+  droite->ajouter<TextePdf>(QStringLiteral("FACTURE À CRÉDIT"), styleCD(16, true, AlignementPdf::droite));
+  droite->ajouter<TextePdf>(QStringLiteral("N° ") + f.facture, styleCD(11, false, AlignementPdf::droite));
+  if (!date.isEmpty())
+    droite->ajouter<TextePdf>(QStringLiteral("Date : ") + date, styleCD(10, false, AlignementPdf::droite));
+  droite->ajouter<TextePdf>(QStringLiteral("Édité le ") + f.edition,
+                            styleCD(9, false, AlignementPdf::droite));
+  doc.ajouter<EnteteCD>(std::move(gauche), std::move(droite));
+  doc.ajouter<EspacePdf>(12);
+  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + f.client, styleCD(12, true));
+  if (!f.agent.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + f.agent, styleCD(10));
+  doc.ajouter<EspacePdf>(12);
+  doc.ajouter<TextePdf>(QStringLiteral("Articles"), styleCD(12, true));
+  doc.ajouter<EspacePdf>(4);
+  using A = AlignementPdf;
+  auto& articles = doc.ajouter<TableCD>(QStringList{"Produit", "Qté", "P.U.", "Remise", "Total"},
+                                        QList<A>{A::gauche, A::centre, A::droite, A::droite, A::droite});
+  if (f.articles.isEmpty()) articles.ligne({QStringLiteral("Aucun article"), {}, {}, {}, {}});
+  for (const Row& a : f.articles) {
+    const double remise = CreditService::nombre(a.value(QStringLiteral("remise")));
+    const QString da = a.value(QStringLiteral("devise")).toString().isEmpty()
+                           ? devise
+                           : a.value(QStringLiteral("devise")).toString();
+    articles.ligne(
+        {a.value(QStringLiteral("produit")).toString(),
+         texteQuantiteCredit(CreditService::nombre(a.value(QStringLiteral("qte")))),
+         montantCredit(CreditService::nombre(a.value(QStringLiteral("pv")))),
+         remise > 0 ? montantCredit(remise) : QStringLiteral("-"),
+         montantCredit(CreditService::nombre(a.value(QStringLiteral("tot_pv")))) + QLatin1Char(' ') + da});
+  }
+  doc.ajouter<EspacePdf>(10);
+  auto bloc = std::make_unique<PileCD>();
+  bloc->ajouter<PaireCD>(QStringLiteral("Total facture"), montantCredit(total) + QLatin1Char(' ') + devise,
+                         styleCD(10), 1);
+  bloc->ajouter<PaireCD>(QStringLiteral("Déjà payé"), montantCredit(paye) + QLatin1Char(' ') + devise,
+                         styleCD(10), 1);
+  bloc->ajouter<FiletPdf>(0.5, QColor(0x9E, 0x9E, 0x9E), false, 2.75);
+  bloc->ajouter<PaireCD>(QStringLiteral("Reste à payer"), montantCredit(reste) + QLatin1Char(' ') + devise,
+                         styleCD(11, true), 1);
+  doc.ajouter<ADroiteCD>(std::move(bloc), 240);
+  doc.ajouter<EspacePdf>(16);
+  doc.ajouter<TextePdf>(QStringLiteral("Paiements effectués"), styleCD(12, true));
+  doc.ajouter<EspacePdf>(4);
+  if (f.paiements.isEmpty()) {
+    doc.ajouter<TextePdf>(QStringLiteral("Aucun paiement enregistré pour cette facture."), styleCD(10));
+  } else {
+    auto& table =
+        doc.ajouter<TableCD>(QStringList{"Date", "Mode", "Encaissé par", "Montant", "Converti", "État"},
+                             QList<A>{A::gauche, A::gauche, A::gauche, A::droite, A::droite, A::centre});
+    for (const QVariant& v : f.paiements) {
+      const Row l = v.toMap();
+      table.ligne(
+          {dateLisiblePaiement(l.value(QStringLiteral("date_operation"))),
+           l.value(QStringLiteral("mode_paiement")).toString(), l.value(QStringLiteral("user")).toString(),
+           montantLigne(l), autreDevise(l) ? pivotLigne(l) : QStringLiteral("-"),
+           l.value(QStringLiteral("annule")).toBool() ? QStringLiteral("Annulé") : QStringLiteral("Validé")});
+    }
+    doc.ajouter<EspacePdf>(6);
+    auto encaisse = std::make_unique<PileCD>();
+    encaisse->ajouter<PaireCD>(QStringLiteral("Total encaissé"),
+                               montantCredit(f.totalEncaisse) + QLatin1Char(' ') + f.pivot, styleCD(11, true),
+                               1);
+    doc.ajouter<ADroiteCD>(std::move(encaisse), 240);
+  }
+  if (!annulees.isEmpty()) {
+    doc.ajouter<EspacePdf>(6);
+    doc.ajouter<TextePdf>(
+        QString::number(annulees.size()) +
+            QStringLiteral(" paiement(s) annulé(s) : affiché(s) pour mémoire, non comptés dans le "
+                           "total."),
+        styleCD(9));
+  }
+  if (f.horsFacture > 0.009) {
+    doc.ajouter<EspacePdf>(6);
+    doc.ajouter<TextePdf>(
+        QStringLiteral("Ce client a par ailleurs ") + montantCredit(f.horsFacture) + QLatin1Char(' ') +
+            f.pivot +
+            QStringLiteral(" versés sur sa dette antérieure, non rattachée à une facture. Ce "
+                           "montant ne figure pas dans le tableau ci-dessus."),
+        styleCD(9));
+  }
+  return produireCD(doc, taille);
+}
+
+QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
+  DocumentPdf doc(FormatPdf::rouleau(largeurRouleauCredit(), 6));
+  doc.setTitre(QStringLiteral("Reçu de paiement de dette"));
+  doc.ajouter<TextePdf>(r.entreprise, styleCD(11, true, AlignementPdf::centre));
+  if (!r.succursale.isEmpty()) doc.ajouter<TextePdf>(r.succursale, styleCD(8, false, AlignementPdf::centre));
+  doc.ajouter<EspacePdf>(3);
+  doc.ajouter<TextePdf>(QStringLiteral("RECU DE PAIEMENT DE DETTE"), styleCD(9, true, AlignementPdf::centre));
+  doc.ajouter<EspacePdf>(3);
+  doc.ajouter<TextePdf>(QStringLiteral("Client : ") + r.client, styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + r.date, styleCD(8));
+  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + r.agent, styleCD(8));
+  doc.ajouter<FiletPdf>(0.5);
+  doc.ajouter<PaireCD>(QStringLiteral("Paye aujourd'hui :"),
+                       montantCredit(r.montant) + QLatin1Char(' ') + r.devise, styleCD(9, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Mode : ") + r.mode, styleCD(8));
+  doc.ajouter<FiletPdf>(0.5);
+  doc.ajouter<TextePdf>(QStringLiteral("Situation par devise"), styleCD(8));
+  QStringList devises;
+  QHash<QString, std::array<double, 3>> sommes;
+  for (const Row& l : r.lignes) {
+    const QString d = l.value(QStringLiteral("devise")).toString();
+    if (!sommes.contains(d)) devises << d;
+    auto& s = sommes[d];
+    s[0] += CreditService::nombre(l.value(QStringLiteral("total")));
+    s[1] += CreditService::nombre(l.value(QStringLiteral("paye")));
+    s[2] += CreditService::nombre(l.value(QStringLiteral("reste")));
+  }
+  for (const QString& d : std::as_const(devises)) {
+    const auto& s = sommes[d];
+    doc.ajouter<PaireCD>(QStringLiteral("Total du (") + d + QLatin1Char(')'), montantCredit(s[0]),
+                         styleCD(8));
+    doc.ajouter<PaireCD>(QStringLiteral("Total paye (") + d + QLatin1Char(')'), montantCredit(s[1]),
+                         styleCD(8));
+    doc.ajouter<PaireCD>(QStringLiteral("Reste (") + d + QLatin1Char(')'), montantCredit(s[2]),
+                         styleCD(8, true));
+  }
+  doc.ajouter<FiletPdf>(0.5);
+  doc.ajouter<TextePdf>(QStringLiteral("Factures non soldees"), styleCD(8));
+  if (r.lignes.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Aucune (dette soldee)."), styleCD(8));
+  for (const Row& l : r.lignes) {
+    doc.ajouter<TextePdf>(QStringLiteral("No ") + l.value(QStringLiteral("facture")).toString(),
+                          styleCD(8, true));
+    doc.ajouter<TextePdf>(
+        QStringLiteral("T ") + montantCredit(CreditService::nombre(l.value(QStringLiteral("total")))) +
+            QStringLiteral("  P ") + montantCredit(CreditService::nombre(l.value(QStringLiteral("paye")))) +
+            QStringLiteral("  R ") + montantCredit(CreditService::nombre(l.value(QStringLiteral("reste")))) +
+            QLatin1Char(' ') + l.value(QStringLiteral("devise")).toString(),
+        styleCD(7));
+  }
+  doc.ajouter<EspacePdf>(6);
+  doc.ajouter<TextePdf>(QStringLiteral("Merci"), styleCD(8, false, AlignementPdf::centre));
+  return produireCD(doc, taille);
+}

@@ -1,0 +1,468 @@
+#include "clients/credit_facture_detail_screen.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/credit_documents.h"
+#include "clients/elements_credit.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "ui/anneau.h"
+#include "ui/clavier.h"
+#include "ui/partage.h"
+
+namespace ec = elementsCredit;
+
+namespace {
+QString texteCFD(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
+double nombreCFD(const Row& r, const char* cle) { return CreditService::nombre(r.value(QLatin1String(cle))); }
+
+void partagerCFD(const QString& chemin, const QString& sujet) {
+  partage::partager(Partage{chemin, sujet, {}});
+}
+
+QFrame* carteCFD(QWidget* parent, const char* nom = nullptr) {
+  auto* c = new QFrame(parent);
+  c->setProperty("role", "carte");
+  if (nom) c->setObjectName(QString::fromLatin1(nom));
+  return c;
+}
+}  // namespace
+
+CreditFactureDetailScreen::CreditFactureDetailScreen(const QVariantMap& args, QWidget* parent)
+    : QWidget(parent),
+      _facture(args.value(QStringLiteral("facture")).toString()),
+      _client(args.value(QStringLiteral("client")).toString()),
+      _admin(args.value(QStringLiteral("administrateur")).toBool()) {
+  setObjectName(QStringLiteral("CreditFactureDetailScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(ec::barre(this, QStringLiteral("Facture ") + _facture, &droite));
+
+  auto* imprimer = new QToolButton(this);
+  imprimer->setObjectName(QStringLiteral("menuImprimer"));
+  imprimer->setText(QStringLiteral("🖨"));
+  imprimer->setToolTip(QStringLiteral("Imprimer"));
+  imprimer->setAccessibleName(QStringLiteral("Imprimer"));
+  imprimer->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(imprimer);
+  menu->addAction(QStringLiteral("Reçu thermique"), this,
+                  [this] { lancerTache(_exporter(true), QStringLiteral("Facture à crédit")); })
+      ->setObjectName(QStringLiteral("exporterThermique"));
+  menu->addAction(QStringLiteral("Facture A4"), this,
+                  [this] { lancerTache(_exporter(false), QStringLiteral("Facture à crédit")); })
+      ->setObjectName(QStringLiteral("exporterA4"));
+  imprimer->setMenu(menu);
+  droite->addWidget(imprimer);
+
+  _bandeauErreur = new QFrame(this);
+  _bandeauErreur->setObjectName(QStringLiteral("bandeauErreur"));
+  _bandeauErreur->setProperty("role", "message");
+  _bandeauErreur->setProperty("genre", "erreur");
+  auto* le = new QHBoxLayout(_bandeauErreur);
+  le->setContentsMargins(16, 8, 8, 8);
+  _texteErreur = ec::libelle({}, nullptr, _bandeauErreur);
+  _texteErreur->setWordWrap(true);
+  le->addWidget(_texteErreur, 1);
+  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), _bandeauErreur);
+  reessayer->setObjectName(QStringLiteral("reessayer"));
+  connect(reessayer, &QPushButton::clicked, this,
+          [this] { lancerTache(_load(), QStringLiteral("Facture à crédit")); });
+  le->addWidget(reessayer);
+  _bandeauErreur->hide();
+  racine->addWidget(_bandeauErreur);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("defilement"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  _conteneur = new QVBoxLayout(porteur);
+  _conteneur->setContentsMargins(16, 16, 16, 16);
+  defile->setWidget(porteur);
+  _pile->addWidget(defile);
+  _pile->addWidget(new QWidget(_pile));  // nothing loaded yet, after a failure
+  racine->addWidget(_pile, 1);
+
+  clavier::premierFocus(this, imprimer);
+  clavier::actionPrincipale(this, [imprimer] { imprimer->showMenu(); });
+  clavier::retour(this);
+  lancerTache(_load(), QStringLiteral("Facture à crédit"));
+}
+
+CreditFactureDetailScreen::~CreditFactureDetailScreen() = default;
+
+QCoro::Task<> CreditFactureDetailScreen::_load() {
+  QPointer<CreditFactureDetailScreen> self(this);
+  const int generation = ++_generation;
+  _chargement = true;
+  _bandeauErreur->hide();
+  if (!_charge) _pile->setCurrentIndex(0);
+  Rows articles;
+  Rows factures;
+  Row paiements;
+  try {
+    articles = co_await _credit.articlesFacture(_facture);
+    if (!self) co_return;
+    factures = co_await _credit.facturesNonSoldees(_client);
+    if (!self) co_return;
+    paiements = co_await _credit.paiementsFacture(_client, _facture);
+  } catch (const std::exception& e) {
+    if (!self || generation != _generation) co_return;
+    // What was shown stays; nothing of a partial load replaces it.
+    _chargement = false;
+    _erreur = texteErreur(e);
+    _texteErreur->setText(_erreur);
+    _bandeauErreur->show();
+    _pile->setCurrentIndex(_charge ? 1 : 2);
+    Q_EMIT charge();
+    co_return;
+  }
+  if (!self || generation != _generation) co_return;
+  // Lines cancelled from the payment journal count nowhere: taking them back would change nothing.
+  _articles.clear();
+  for (const Row& a : std::as_const(articles))
+    if (texteCFD(a, "status") != QLatin1String("1")) _articles << a;
+  _ligne.reset();
+  for (const Row& f : std::as_const(factures))
+    if (texteCFD(f, "facture") == _facture) _ligne = f;
+  _paiements = paiements.value(QStringLiteral("lignes")).toList();
+  _totalEncaisse = CreditService::nombre(paiements.value(QStringLiteral("total")));
+  _horsFacture = CreditService::nombre(paiements.value(QStringLiteral("hors_facture")));
+  const QString pivot = paiements.value(QStringLiteral("pivot")).toString();
+  _pivot = pivot.isEmpty() ? QStringLiteral("FC") : pivot;
+  _erreur.clear();
+  _chargement = false;
+  _charge = true;
+  montrer();
+  Q_EMIT charge();
+}
+
+FactureCreditDoc CreditFactureDetailScreen::document() const {
+  const auto& p = PreferencesStore::instance();
+  FactureCreditDoc d;
+  d.entreprise = p.texte(QStringLiteral("entreprise"));
+  d.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  d.agent = p.texte(QStringLiteral("nom"));
+  d.edition = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  d.facture = _facture;
+  d.client = _client;
+  d.articles = _articles;
+  d.ligne = _ligne;
+  d.paiements = _paiements;
+  d.totalEncaisse = _totalEncaisse;
+  d.horsFacture = _horsFacture;
+  d.pivot = _pivot;
+  return d;
+}
+
+void CreditFactureDetailScreen::montrer() {
+  if (_contenu) {
+    // Out of the tree at once; deleted once the event that may come from it is over.
+    _conteneur->removeWidget(_contenu);
+    _contenu->hide();
+    _contenu->setParent(nullptr);
+    _contenu->deleteLater();
+  }
+  _contenu = new QWidget;
+  _contenu->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(_contenu);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(10);
+
+  double total = 0, paye = 0, reste = 0;
+  document().totaux(total, paye, reste);
+  const QString devise = _ligne ? texteCFD(*_ligne, "devise") : _pivot;
+  auto* entete = new QFrame(_contenu);
+  entete->setObjectName(QStringLiteral("enteteFacture"));
+  entete->setProperty("role", "panneau");
+  auto* le = new QVBoxLayout(entete);
+  le->setContentsMargins(16, 12, 16, 12);
+  auto* ligneNom = new QHBoxLayout;
+  auto* nom = ec::libelle(_client, "sous-titre", entete);
+  ligneNom->addWidget(nom);
+  if (!_ligne) {
+    auto* badge = new QFrame(entete);
+    badge->setObjectName(QStringLiteral("badgeSoldee"));
+    badge->setProperty("role", "etat");
+    badge->setProperty("genre", "succes");
+    auto* lb = new QHBoxLayout(badge);
+    lb->setContentsMargins(8, 2, 8, 2);
+    auto* t = ec::libelle(QStringLiteral("Soldée"), "etat-texte", badge);
+    t->setProperty("genre", "succes");
+    lb->addWidget(t);
+    ligneNom->addWidget(badge);
+  }
+  ligneNom->addStretch(1);
+  le->addLayout(ligneNom);
+  auto montant = [&](double v) { return montantCredit(v) + QLatin1Char(' ') + devise; };
+  auto* totaux = new QHBoxLayout;
+  auto* lt = ec::libelle(QStringLiteral("Total : ") + montant(total), nullptr, entete);
+  lt->setObjectName(QStringLiteral("totalFacture"));
+  auto* lp = ec::libelle(QStringLiteral("Payé : ") + montant(paye), nullptr, entete);
+  lp->setObjectName(QStringLiteral("payeFacture"));
+  auto* lr =
+      ec::libelle(QStringLiteral("Reste : ") + montant(reste), reste > 0 ? "erreur" : "succes", entete);
+  lr->setObjectName(QStringLiteral("resteFacture"));
+  QFont gras = lr->font();
+  gras.setBold(true);
+  lr->setFont(gras);
+  totaux->setSpacing(18);
+  totaux->addWidget(lt);
+  totaux->addWidget(lp);
+  totaux->addWidget(lr);
+  totaux->addStretch(1);
+  le->addLayout(totaux);
+  l->addWidget(entete);
+
+  l->addWidget(ec::libelle(QStringLiteral("Articles"), "sous-titre", _contenu));
+  for (const Row& a : std::as_const(_articles)) l->addWidget(carteArticle(a));
+  if (!_admin) {
+    auto* note =
+        ec::libelle(QStringLiteral("Seul un Administrateur peut retirer un article."), "discret", _contenu);
+    note->setObjectName(QStringLiteral("noteAdministrateur"));
+    QFont f = note->font();
+    f.setItalic(true);
+    note->setFont(f);
+    l->addWidget(note);
+  }
+  sectionPaiements(l, _contenu);
+  l->addStretch(1);
+  _conteneur->addWidget(_contenu);
+  _pile->setCurrentIndex(1);
+}
+
+QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
+  auto* c = carteCFD(_contenu, "carteArticle");
+  auto* l = new QHBoxLayout(c);
+  l->setContentsMargins(12, 8, 8, 8);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  textes->addWidget(ec::libelle(texteCFD(a, "produit"), nullptr, c));
+  auto* sous =
+      ec::libelle(texteQuantiteCredit(nombreCFD(a, "qte")) + QStringLiteral(" × ") +
+                      montantCredit(nombreCFD(a, "pv")) + QStringLiteral(" = ") +
+                      montantCredit(nombreCFD(a, "tot_pv")) + QLatin1Char(' ') + texteCFD(a, "devise"),
+                  "discret", c);
+  sous->setObjectName(QStringLiteral("detailArticle"));
+  textes->addWidget(sous);
+  l->addLayout(textes, 1);
+  if (_admin) {
+    auto* retirer = new QToolButton(c);
+    retirer->setObjectName(QStringLiteral("retirerArticle"));
+    retirer->setProperty("role", "icone");
+    retirer->setText(QStringLiteral("⊖"));
+    retirer->setToolTip(QStringLiteral("Retirer (retour stock)"));
+    retirer->setAccessibleName(QStringLiteral("Retirer (retour stock)"));
+    connect(retirer, &QToolButton::clicked, this,
+            [this, a] { lancerTache(_retirer(a), QStringLiteral("Retour d'article")); });
+    l->addWidget(retirer);
+  }
+  return c;
+}
+
+void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent) {
+  int valides = 0;
+  for (const QVariant& v : std::as_const(_paiements))
+    if (!v.toMap().value(QStringLiteral("annule")).toBool()) ++valides;
+  auto* titre = new QHBoxLayout;
+  titre->addWidget(ec::libelle(QStringLiteral("Paiements effectués"), "sous-titre", parent));
+  titre->addStretch(1);
+  auto* nombre = ec::libelle(QString::number(valides) + QStringLiteral(" versement(s)"), "discret", parent);
+  nombre->setObjectName(QStringLiteral("nombreVersements"));
+  titre->addWidget(nombre);
+  l->addLayout(titre);
+  if (_paiements.isEmpty()) {
+    auto* c = carteCFD(parent, "aucunPaiement");
+    auto* lc = new QHBoxLayout(c);
+    lc->setContentsMargins(12, 10, 12, 10);
+    lc->addWidget(ec::libelle(QStringLiteral("ⓘ"), "accent", c));
+    auto* textes = new QVBoxLayout;
+    textes->addWidget(
+        ec::libelle(QStringLiteral("Aucun paiement enregistré pour cette facture."), nullptr, c));
+    textes->addWidget(ec::libelle(
+        QStringLiteral("Les encaissements apparaissent ici dès qu'ils sont saisis."), "discret", c));
+    lc->addLayout(textes, 1);
+    l->addWidget(c);
+  }
+  for (const QVariant& v : std::as_const(_paiements)) {
+    const Row p = v.toMap();
+    const bool annule = p.value(QStringLiteral("annule")).toBool();
+    QString devise = texteCFD(p, "devise");
+    if (devise.isEmpty()) devise = _pivot;
+    auto* c = carteCFD(parent, annule ? "paiementAnnule" : "paiement");
+    auto* lc = new QHBoxLayout(c);
+    lc->setContentsMargins(12, 8, 12, 8);
+    auto* icone =
+        ec::libelle(annule ? QStringLiteral("⊘") : QStringLiteral("💵"), annule ? "discret" : "succes", c);
+    lc->addWidget(icone);
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(2);
+    auto* montant = ec::libelle(montantCredit(nombreCFD(p, "montant")) + QLatin1Char(' ') + devise,
+                                annule ? "discret" : nullptr, c);
+    montant->setObjectName(QStringLiteral("montantPaiement"));
+    QFont f = montant->font();
+    f.setWeight(QFont::DemiBold);
+    f.setStrikeOut(annule);
+    montant->setFont(f);
+    textes->addWidget(montant);
+    QStringList sous{dateLisiblePaiement(p.value(QStringLiteral("date_operation")))};
+    if (const QString m = texteCFD(p, "mode_paiement").trimmed(); !m.isEmpty()) sous << m;
+    if (const QString u = texteCFD(p, "user").trimmed(); !u.isEmpty()) sous << QStringLiteral("par ") + u;
+    textes->addWidget(ec::libelle(sous.join(QStringLiteral(" · ")), "discret", c));
+    if (!annule && devise.toUpper() != _pivot.toUpper()) {
+      auto* soit = ec::libelle(QStringLiteral("soit ") + montantCredit(nombreCFD(p, "montant_pivot")) +
+                                   QLatin1Char(' ') + _pivot + QStringLiteral(" au taux courant"),
+                               "petit", c);
+      soit->setObjectName(QStringLiteral("conversionPaiement"));
+      textes->addWidget(soit);
+    }
+    lc->addLayout(textes, 1);
+    if (annule) lc->addWidget(ec::libelle(QStringLiteral("Annulé"), "discret", c));
+    l->addWidget(c);
+  }
+  if (!_paiements.isEmpty()) {
+    auto* total = new QHBoxLayout;
+    auto* lt = ec::libelle(QStringLiteral("Total encaissé"), nullptr, parent);
+    QFont g = lt->font();
+    g.setBold(true);
+    lt->setFont(g);
+    total->addWidget(lt);
+    total->addStretch(1);
+    auto* v = ec::libelle(montantCredit(_totalEncaisse) + QLatin1Char(' ') + _pivot, "sous-titre", parent);
+    v->setObjectName(QStringLiteral("totalEncaisse"));
+    total->addWidget(v);
+    l->addLayout(total);
+  }
+  if (_horsFacture > 0.009) {
+    auto* note =
+        ec::libelle(QStringLiteral("Ce client a par ailleurs ") + montantCredit(_horsFacture) +
+                        QLatin1Char(' ') + _pivot +
+                        QStringLiteral(" versés sur sa dette antérieure, qui n'est pas rattachée à une "
+                                       "facture. Ce montant ne figure pas ci-dessus."),
+                    "discret", parent);
+    note->setObjectName(QStringLiteral("noteHorsFacture"));
+    note->setWordWrap(true);
+    l->addWidget(note);
+  }
+}
+
+QCoro::Task<> CreditFactureDetailScreen::_retirer(Row article) {
+  QPointer<CreditFactureDetailScreen> self(this);
+  const double qte = CreditService::nombre(article.value(QStringLiteral("qte")));
+  QString qteTexte = QString::number(qte, 'g', 15);
+  if (!qteTexte.contains(QLatin1Char('.')) && !qteTexte.contains(QLatin1Char('e')))
+    qteTexte += QStringLiteral(".0");
+  auto* boite = new QMessageBox(
+      QMessageBox::Question, QStringLiteral("Retirer l'article"),
+      QStringLiteral("Retirer « ") + texteCFD(article, "produit") + QStringLiteral(" » (qté ") + qteTexte +
+          QStringLiteral(") de la facture ?\n\nLa quantité est remise en stock et le dû est "
+                         "recalculé."),
+      QMessageBox::NoButton, this);
+  boite->setObjectName(QStringLiteral("confirmerRetrait"));
+  boite->setTextFormat(Qt::PlainText);
+  boite->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)
+      ->setObjectName(QStringLiteral("annuler"));
+  auto* oui = boite->addButton(QStringLiteral("Retirer"), QMessageBox::AcceptRole);
+  oui->setObjectName(QStringLiteral("confirmer"));
+  oui->setProperty("role", "danger");
+  // The box closes before the button's own handlers run: the answer is read from it afterwards.
+  auto accepte = std::make_shared<bool>(false);
+  QPointer<QObject> jeton = new QObject(boite);
+  connect(boite, &QMessageBox::finished, boite, [boite, oui, accepte, jeton] {
+    *accepte = boite->clickedButton() == oui;
+    delete jeton.data();
+    boite->deleteLater();
+  });
+  boite->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (!self || !*accepte) co_return;
+  article[QStringLiteral("facture")] = _facture;
+  article[QStringLiteral("client")] = _client;
+  _chargement = true;
+  _pile->setCurrentIndex(0);
+  try {
+    co_await _credit.retirerArticle(article);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _erreur = texteErreur(e);
+    _texteErreur->setText(_erreur);
+    _bandeauErreur->show();
+  }
+  if (!self) co_return;
+  co_await _load();
+}
+
+QCoro::Task<> CreditFactureDetailScreen::_exporter(bool thermique) {
+  QPointer<CreditFactureDetailScreen> self(this);
+  const QString prefixe =
+      thermique ? QStringLiteral("facture_credit_thermique") : QStringLiteral("facture_credit_a4");
+  QByteArray pdf;
+  try {
+    pdf = pdfFactureCredit(document(), thermique);
+  } catch (const std::exception& e) {
+    _texteErreur->setText(texteErreur(e));
+    _bandeauErreur->show();
+    co_return;
+  }
+  const QString chemin = ec::ecrireTemporaire(pdf, prefixe);
+  if (chemin.isEmpty()) {
+    _texteErreur->setText(QStringLiteral("Le document n'a pas pu être écrit."));
+    _bandeauErreur->show();
+    co_return;
+  }
+  _dernierExport = chemin;
+  if (!isVisible()) co_return;
+  const int choix = co_await ec::choisir(
+      this, QStringLiteral("dialogueExportFacture"),
+      thermique ? QStringLiteral("Reçu thermique") : QStringLiteral("Facture A4"), ec::actionsDocument(true));
+  if (!self) co_return;
+  switch (choix) {
+    case 0: {
+      OptionsImpression o;
+      o.nom = prefixe;
+      o.format = thermique ? FormatPdf::rouleau(largeurRouleauCredit(), 6) : FormatPdf::a4();
+      try {
+        co_await ImpressionRoutee::layoutPdf(
+            constructeurPdfCredit(pdf), thermique ? UsageImpression::recu : UsageImpression::document, o);
+      } catch (const std::exception& e) {
+        qInfo().noquote() << QStringLiteral("Impression facture crédit: ") + texteErreur(e);
+      }
+      break;
+    }
+    case 1:
+      ec::ouvrirLecteur(this, chemin);
+      break;
+    case 2:
+      partagerCFD(chemin, prefixe);
+      break;
+    case 3: {
+      const QString copie = ec::sauvegarder(pdf, prefixe);
+      if (!copie.isEmpty() && self && isVisible()) ec::ouvrirLecteur(this, copie);
+      break;
+    }
+    default:
+      break;
+  }
+}

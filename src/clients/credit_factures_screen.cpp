@@ -1,0 +1,652 @@
+#include "clients/credit_factures_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/credit_documents.h"
+#include "clients/elements_credit.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/service_impression.h"
+#include "secteurs/mobile_money/action_paiement_mobile.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/voile.h"
+
+namespace ec = elementsCredit;
+
+namespace {
+const QStringList kModesCF{QStringLiteral("Cash"),         QStringLiteral("MPESA"),
+                           QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
+                           QStringLiteral("AfriMoney"),    QStringLiteral("Banque")};
+const QStringList kModesMobilesCF{QStringLiteral("MPESA"), QStringLiteral("Orange Money"),
+                                  QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")};
+
+// A card the user opens by click, Enter or Space.
+class CarteCF : public QFrame {
+ public:
+  CarteCF(QWidget* parent, std::function<void()> action) : QFrame(parent), _action(std::move(action)) {
+    setProperty("role", "carte");
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QFrame::mouseReleaseEvent(e);
+    if (rect().contains(e->position().toPoint())) _action();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      _action();
+      return;
+    }
+    QFrame::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+// Runs once the gateway confirmed: a failure stays on the credit screen with its retry, so the
+// gateway is never asked twice for one payment.
+QCoro::Task<bool> apresPaiementMobileCF(QPointer<CreditFacturesScreen> ecran, QString mode, QString devise,
+                                        QString cible, double montant) {
+  if (!ecran) co_return false;
+  co_await ecran->_appliquerPaiement(mode, devise, cible, montant);
+  co_return true;
+}
+
+QCoro::Task<> reessayerPaiementCF(QPointer<CreditFacturesScreen> ecran,
+                                  CreditFacturesScreen::PaiementEnAttente p) {
+  if (ecran) co_await ecran->_appliquerPaiement(p.mode, p.devise, p.cible, p.montant);
+}
+
+void partagerCF(const QString& chemin, const QString& sujet) {
+  partage::partager(Partage{chemin, sujet, {}});
+}
+
+QVariantMap argsDetailCF(const QString& facture, const QString& client, bool admin) {
+  return {{QStringLiteral("facture"), facture},
+          {QStringLiteral("client"), client},
+          {QStringLiteral("administrateur"), admin}};
+}
+
+QString texteCF(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
+double nombreCF(const Row& r, const char* cle) { return CreditService::nombre(r.value(QLatin1String(cle))); }
+
+QHBoxLayout* ligneMontantCF(QWidget* parent, const QString& libelle, const QString& devise, double montant,
+                            const char* role = nullptr) {
+  auto* l = new QHBoxLayout;
+  l->addWidget(ec::libelle(libelle, nullptr, parent));
+  l->addStretch(1);
+  auto* v = ec::libelle(montantCredit(montant) + QLatin1Char(' ') + devise, role, parent);
+  v->setObjectName(QStringLiteral("montant") + QString(libelle).remove(QLatin1Char(' ')) + devise);
+  l->addWidget(v);
+  return l;
+}
+}  // namespace
+
+CreditFacturesScreen::CreditFacturesScreen(const QVariantMap& args, QWidget* parent)
+    : QWidget(parent),
+      _client(args.value(QStringLiteral("client")).toString()),
+      _telephone(args.value(QStringLiteral("telephone")).toString()),
+      _ouvrirEncaissement(args.value(QStringLiteral("ouvrirEncaissement")).toBool()) {
+  setObjectName(QStringLiteral("CreditFacturesScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(ec::barre(this, QStringLiteral("Dette · ") + _client, nullptr));
+
+  _bandeauErreur = new QFrame(this);
+  _bandeauErreur->setObjectName(QStringLiteral("bandeauErreur"));
+  _bandeauErreur->setProperty("role", "message");
+  _bandeauErreur->setProperty("genre", "erreur");
+  auto* le = new QHBoxLayout(_bandeauErreur);
+  le->setContentsMargins(16, 8, 8, 8);
+  _texteErreur = ec::libelle({}, nullptr, _bandeauErreur);
+  _texteErreur->setObjectName(QStringLiteral("texteErreur"));
+  _texteErreur->setWordWrap(true);
+  le->addWidget(_texteErreur, 1);
+  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), _bandeauErreur);
+  reessayer->setObjectName(QStringLiteral("reessayer"));
+  connect(reessayer, &QPushButton::clicked, this, [this] {
+    _bandeauErreur->hide();
+    if (_reessayer) _reessayer();
+  });
+  le->addWidget(reessayer);
+  _bandeauErreur->hide();
+  racine->addWidget(_bandeauErreur);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("defilement"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  _conteneur = new QVBoxLayout(porteur);
+  _conteneur->setContentsMargins(16, 16, 16, 120);
+  defile->setWidget(porteur);
+  _pile->addWidget(defile);
+  _pile->addWidget(new QWidget(_pile));  // nothing loaded yet, after a failure
+  racine->addWidget(_pile, 1);
+
+  _imprimer = new QPushButton(QStringLiteral("🖨  Imprimer"), this);
+  _imprimer->setObjectName(QStringLiteral("imprimerRecu"));
+  _imprimer->setProperty("role", "secondaire");
+  _imprimer->setProperty("forme", "pilule");
+  _imprimer->setMinimumHeight(44);
+  connect(_imprimer, &QPushButton::clicked, this,
+          [this] { lancerTache(_showPdfOptionsBytes(_dernierRecu), QStringLiteral("Reçu de dette")); });
+  _imprimer->hide();
+  _encaisserBouton = new QPushButton(QStringLiteral("💳  Encaisser"), this);
+  _encaisserBouton->setObjectName(QStringLiteral("encaisser"));
+  _encaisserBouton->setProperty("role", "primaire");
+  _encaisserBouton->setProperty("forme", "pilule");
+  _encaisserBouton->setMinimumHeight(48);
+  connect(_encaisserBouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_encaisser(), QStringLiteral("Encaissement de dette")); });
+  _encaisserBouton->hide();
+
+  clavier::premierFocus(this, _encaisserBouton);
+  clavier::actionPrincipale(this, _encaisserBouton);
+  clavier::retour(this);
+  lancerTache(_load(), QStringLiteral("Dette client"));
+}
+
+CreditFacturesScreen::~CreditFacturesScreen() = default;
+
+void CreditFacturesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placerBoutons();
+}
+
+void CreditFacturesScreen::placerBoutons() {
+  int bas = height() - 20;
+  for (QPushButton* b : {_encaisserBouton, _imprimer}) {
+    if (b->isHidden()) continue;
+    b->adjustSize();
+    const QSize t(std::max(150, b->sizeHint().width() + 24), b->minimumHeight());
+    b->setGeometry(width() - t.width() - 20, bas - t.height(), t.width(), t.height());
+    b->raise();
+    bas -= t.height() + 12;
+  }
+}
+
+void CreditFacturesScreen::montrerErreur(const QString& texte, std::function<void()> reessayer) {
+  _erreur = texte;
+  _texteErreur->setText(texte);
+  _reessayer = std::move(reessayer);
+  _bandeauErreur->show();
+}
+
+QCoro::Task<> CreditFacturesScreen::_load() {
+  QPointer<CreditFacturesScreen> self(this);
+  const int generation = ++_generation;
+  _chargement = true;
+  if (!_charge) _pile->setCurrentIndex(0);
+  Rows factures;
+  Row situation;
+  try {
+    co_await _credit.recalculerCacheClient(_client);
+    if (!self) co_return;
+    factures = co_await _credit.facturesNonSoldees(_client);
+    if (!self) co_return;
+    situation = co_await _credit.situationClient(_client);
+  } catch (const std::exception& e) {
+    if (!self || generation != _generation) co_return;
+    // What was shown stays; nothing of a partial load replaces it.
+    _chargement = false;
+    _pile->setCurrentIndex(_charge ? 1 : 2);
+    montrerErreur(texteErreur(e), [this] { lancerTache(_load(), QStringLiteral("Dette client")); });
+    Q_EMIT charge();
+    co_return;
+  }
+  if (!self || generation != _generation) co_return;
+  const double restant = nombreCF(situation, "restant");
+  double somme = 0;
+  for (const Row& f : std::as_const(factures)) somme += nombreCF(f, "reste");
+  Rows lignes = factures;
+  if (restant - somme > 0.5)
+    lignes << Row{{QStringLiteral("facture"), CreditService::kDetteAnterieure},
+                  {QStringLiteral("total"), nombreCF(situation, "montant")},
+                  {QStringLiteral("paye"), nombreCF(situation, "paye")},
+                  {QStringLiteral("reste"), restant - somme},
+                  {QStringLiteral("devise"), texteCF(situation, "devise")},
+                  {QStringLiteral("date"), QString()},
+                  {QStringLiteral("legacy"), true}};
+  _devises.clear();
+  _totaux.clear();
+  for (const Row& l : std::as_const(lignes)) {
+    const QString d = texteCF(l, "devise");
+    if (!_totaux.contains(d)) _devises << d;
+    auto& t = _totaux[d];
+    t[0] += nombreCF(l, "total");
+    t[1] += nombreCF(l, "paye");
+    t[2] += nombreCF(l, "reste");
+  }
+  _pivot = _credit.pivotCourant();
+  _admin = PreferencesStore::instance().texte(QStringLiteral("role")) == QLatin1String("Admin");
+  _lignes = lignes;
+  _totalDette = std::max(restant, somme);
+  _chargement = false;
+  _charge = true;
+  if (!_enAttente) {
+    _erreur.clear();
+    _bandeauErreur->hide();
+  }
+  montrer();
+  Q_EMIT charge();
+  if (_ouvrirEncaissement && !_encaissementOuvert && !_lignes.isEmpty()) {
+    _encaissementOuvert = true;
+    QTimer::singleShot(0, this,
+                       [this] { lancerTache(_encaisser(), QStringLiteral("Encaissement de dette")); });
+  }
+}
+
+QString CreditFacturesScreen::_dev() const {
+  return _lignes.isEmpty() ? QString() : texteCF(_lignes.first(), "devise");
+}
+
+void CreditFacturesScreen::montrer() {
+  if (_contenu) {
+    // Out of the tree at once; deleted once the event that may come from it is over.
+    _conteneur->removeWidget(_contenu);
+    _contenu->hide();
+    _contenu->setParent(nullptr);
+    _contenu->deleteLater();
+  }
+  _contenu = new QWidget;
+  _contenu->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(_contenu);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(10);
+
+  auto* nombre = ec::libelle(QString::number(_lignes.size()) + QStringLiteral(" facture(s) non soldée(s)"),
+                             "sous-titre", _contenu);
+  nombre->setObjectName(QStringLiteral("nombreFactures"));
+  l->addWidget(nombre);
+  auto* boites = new QHBoxLayout;
+  boites->setSpacing(10);
+  for (const QString& d : std::as_const(_devises)) {
+    const auto& t = _totaux[d];
+    auto* b = new QFrame(_contenu);
+    b->setObjectName(QStringLiteral("devise") + d);
+    b->setProperty("role", "etat");
+    b->setProperty("genre", t[2] > 0 ? "erreur" : "succes");
+    b->setMinimumWidth(220);
+    auto* lb = new QVBoxLayout(b);
+    lb->setContentsMargins(12, 10, 12, 10);
+    auto* titre = ec::libelle(QStringLiteral("Devise ") + d, "etat-texte", b);
+    lb->addWidget(titre);
+    lb->addLayout(ligneMontantCF(b, QStringLiteral("Total dû"), d, t[0]));
+    lb->addLayout(ligneMontantCF(b, QStringLiteral("Payé"), d, t[1]));
+    auto* filet = new QFrame(b);
+    filet->setFrameShape(QFrame::HLine);
+    lb->addWidget(filet);
+    lb->addLayout(
+        ligneMontantCF(b, QStringLiteral("Reste à payer"), d, t[2], t[2] > 0 ? "erreur" : "succes"));
+    boites->addWidget(b);
+  }
+  boites->addStretch(1);
+  l->addLayout(boites);
+
+  if (_lignes.isEmpty()) {
+    auto* vide = ec::libelle(QStringLiteral("Aucune facture non soldée."), "discret", _contenu);
+    vide->setObjectName(QStringLiteral("aucuneFacture"));
+    vide->setAlignment(Qt::AlignCenter);
+    vide->setMinimumHeight(160);
+    l->addWidget(vide);
+  }
+  for (const Row& r : std::as_const(_lignes)) {
+    const bool anterieure = r.value(QStringLiteral("legacy")).toBool();
+    const QString facture = texteCF(r, "facture");
+    auto* c = new CarteCF(_contenu, [this, anterieure, facture] {
+      if (anterieure) {
+        BarreMessage::montrer(
+            this,
+            QStringLiteral("Dette antérieure à la mise à jour : sans détail par article. Elle "
+                           "reste payable via « Encaisser »."),
+            4000);
+        return;
+      }
+      lancerTache(ouvrirFacture(facture), QStringLiteral("Détail de facture"));
+    });
+    c->setObjectName(anterieure ? QStringLiteral("carteDetteAnterieure") : QStringLiteral("carteFacture"));
+    c->setAccessibleName(QStringLiteral("Facture ") + facture);
+    auto* lc = new QHBoxLayout(c);
+    lc->setContentsMargins(14, 10, 14, 10);
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(2);
+    auto* titre = ec::libelle(QStringLiteral("Facture ") + facture, nullptr, c);
+    QFont f = titre->font();
+    f.setBold(true);
+    titre->setFont(f);
+    textes->addWidget(titre);
+    const QString date = texteCF(r, "date").section(QLatin1Char('T'), 0, 0);
+    const QString d = texteCF(r, "devise");
+    textes->addWidget(ec::libelle(date + QLatin1Char('\n') + QStringLiteral("Total ") +
+                                      montantCredit(nombreCF(r, "total")) + QStringLiteral(" · Payé ") +
+                                      montantCredit(nombreCF(r, "paye")) + QStringLiteral(" · Reste ") +
+                                      montantCredit(nombreCF(r, "reste")) + QLatin1Char(' ') + d,
+                                  "discret", c));
+    lc->addLayout(textes, 1);
+    lc->addWidget(ec::libelle(anterieure ? QStringLiteral("🕘") : QStringLiteral("›"), "accent", c));
+    l->addWidget(c);
+  }
+  l->addStretch(1);
+  _conteneur->addWidget(_contenu);
+  _pile->setCurrentIndex(1);
+  _imprimer->setVisible(!_dernierRecu.isEmpty());
+  _encaisserBouton->setVisible(!_lignes.isEmpty());
+  placerBoutons();
+}
+
+QCoro::Task<> CreditFacturesScreen::ouvrirFacture(QString facture) {
+  QPointer<CreditFacturesScreen> self(this);
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("CreditFactureDetailScreen"),
+                                          argsDetailCF(facture, _client, _admin));
+  if (!self) co_return;
+  co_await _load();
+}
+
+QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::feuille() {
+  QPointer<CreditFacturesScreen> self(this);
+  QPointer<QDialog> d = new QDialog(window(), Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(QStringLiteral("feuilleEncaissement"));
+  d->setWindowTitle(QStringLiteral("Encaisser un paiement"));
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  d->setModal(true);
+  auto* racine = new QVBoxLayout(d);
+  racine->setContentsMargins(0, 8, 0, 0);
+  auto* poignee = new QLabel(d);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget(defile);
+  corps->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(24, 8, 24, 20);
+  l->setSpacing(8);
+  defile->setWidget(corps);
+  racine->addWidget(defile);
+
+  l->addWidget(ec::libelle(QStringLiteral("Encaisser un paiement"), "titre", corps));
+  auto* dette =
+      ec::libelle(QStringLiteral("Dette totale : ") + montantCredit(_totalDette) + QLatin1Char(' ') + _dev(),
+                  "sous-titre", corps);
+  dette->setObjectName(QStringLiteral("detteTotale"));
+  l->addWidget(dette);
+
+  l->addWidget(ec::libelle(QStringLiteral("Montant reçu *"), nullptr, corps));
+  auto* montant = new QLineEdit(QString::number(_totalDette, 'f', 2), corps);
+  montant->setObjectName(QStringLiteral("montantRecu"));
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  montant->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^[0-9]*([.,][0-9]{0,2})?$")), montant));
+  l->addWidget(montant);
+
+  l->addWidget(ec::libelle(QStringLiteral("Devise reçue"), nullptr, corps));
+  auto* devise = new QComboBox(corps);
+  devise->setObjectName(QStringLiteral("deviseRecue"));
+  QStringList devises{_pivot};
+  for (const QString& c : {QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA")})
+    if (!devises.contains(c)) devises << c;
+  devise->addItems(devises);
+  l->addWidget(devise);
+  auto* note = ec::libelle(
+      QStringLiteral("Sera converti au taux courant vers ") + _pivot + QStringLiteral(" avant imputation."),
+      "discret", corps);
+  note->setObjectName(QStringLiteral("noteConversion"));
+  note->setWordWrap(true);
+  note->hide();
+  l->addWidget(note);
+  connect(devise, &QComboBox::currentTextChanged, note,
+          [note, pivot = _pivot](const QString& t) { note->setVisible(t != pivot); });
+
+  l->addWidget(ec::libelle(QStringLiteral("Mode de paiement"), nullptr, corps));
+  auto* mode = new QComboBox(corps);
+  mode->setObjectName(QStringLiteral("modePaiement"));
+  mode->addItems(kModesCF);
+  l->addWidget(mode);
+
+  auto* ancienne = new QCheckBox(QStringLiteral("Régler la plus ancienne d'abord"), corps);
+  ancienne->setObjectName(QStringLiteral("plusAncienne"));
+  ancienne->setChecked(true);
+  l->addWidget(ancienne);
+  l->addWidget(ec::libelle(QStringLiteral("Le trop-perçu passe automatiquement à la facture suivante."),
+                           "petit", corps));
+  auto* libelleCible = ec::libelle(QStringLiteral("Facture à régler"), nullptr, corps);
+  auto* cible = new QComboBox(corps);
+  cible->setObjectName(QStringLiteral("factureARegler"));
+  for (const Row& r : std::as_const(_lignes))
+    cible->addItem(texteCF(r, "facture") + QStringLiteral(" · reste ") + montantCredit(nombreCF(r, "reste")),
+                   texteCF(r, "facture"));
+  libelleCible->hide();
+  cible->hide();
+  l->addWidget(libelleCible);
+  l->addWidget(cible);
+  connect(ancienne, &QCheckBox::toggled, d, [libelleCible, cible](bool oui) {
+    libelleCible->setVisible(!oui);
+    cible->setVisible(!oui);
+  });
+
+  auto* encaisser = new QPushButton(QStringLiteral("Encaisser"), corps);
+  encaisser->setObjectName(QStringLiteral("confirmerEncaissement"));
+  encaisser->setProperty("role", "primaire");
+  encaisser->setMinimumHeight(44);
+  l->addSpacing(6);
+  l->addWidget(encaisser);
+  connect(encaisser, &QPushButton::clicked, d, [d, montant] {
+    const auto v = lecteurNombre::lire(montant->text());
+    if (!v) {
+      if (!montant->text().trimmed().isEmpty())
+        erreurChamp::montrer(montant, lecteurNombre::messageInvalide());
+      return;
+    }
+    if (*v <= 0) return;
+    d->accept();
+  });
+  clavier::premierFocus(d, montant);
+  clavier::actionPrincipale(d, encaisser);
+  clavier::retour(d);
+
+  if (QWidget* f = window()) {
+    const int largeur = std::min(f->width(), 560);
+    // Room for the invoice list that the switch may show.
+    const int hauteur =
+        std::min(corps->sizeHint().height() + 40 + 2 * cible->sizeHint().height() + 16, f->height() * 9 / 10);
+    d->setGeometry(QRect(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)),
+                         QSize(largeur, hauteur)));
+  }
+  poserVoile(d);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  auto accepte = std::make_shared<bool>(false);
+  connect(d, &QDialog::finished, d, [jeton, accepte](int r) {
+    *accepte = r == QDialog::Accepted;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (!self || !d) co_return std::nullopt;
+  dialogue->deleteLater();
+  if (!*accepte) co_return std::nullopt;
+  co_return Saisie{montant->text(), devise->currentText(), mode->currentText(),
+                   cible->currentData().toString(), ancienne->isChecked()};
+}
+
+QCoro::Task<> CreditFacturesScreen::_encaisser() {
+  QPointer<CreditFacturesScreen> self(this);
+  if (_lignes.isEmpty()) co_return;
+  const std::optional<Saisie> s = co_await feuille();
+  if (!self || !s) co_return;
+  const double montant = lecteurNombre::lire(s->montant).value_or(0);
+  if (montant <= 0) co_return;
+  const double converti = _credit.convertirVersPivot(s->devise, montant);
+  const QString cible = s->plusAncienne ? QString() : s->cible;
+  const QString pivot = _pivot;
+  if (kModesMobilesCF.contains(s->mode)) {
+    const QString mode = s->mode;
+    // The gateway collects what was typed; the debt falls by its value in the pivot.
+    const ActionPaiementMobile action = [self, mode, pivot, cible, converti] {
+      return apresPaiementMobileCF(self, mode, pivot, cible, converti);
+    };
+    const QVariantMap args{{QStringLiteral("modePaiement"), mode},
+                           {QStringLiteral("nomClient"), _client},
+                           {QStringLiteral("telephone"), _telephone},
+                           {QStringLiteral("montant"), montant},
+                           {QStringLiteral("libelle"), QStringLiteral("Paiement dette")},
+                           {QStringLiteral("dateOperation"),
+                            horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+                           {QStringLiteral("remise"), QStringLiteral("0")},
+                           {QStringLiteral("devise"), s->devise},
+                           {QStringLiteral("ouvrirRecu"), false},
+                           {QStringLiteral("parking"), false},
+                           {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("PaiementMobileScreen"), args);
+    co_return;
+  }
+  co_await _appliquerPaiement(s->mode, pivot, cible, converti);
+}
+
+QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString devise, QString cible,
+                                                           double montant) {
+  QPointer<CreditFacturesScreen> self(this);
+  if (_reference.isEmpty())
+    _reference = QStringLiteral("JCR") + QString::number(horloge::epochMs()) +
+                 QString::number(QRandomGenerator::global()->bounded(1000, 10000));
+  _enAttente = PaiementEnAttente{mode, devise, cible, _reference, montant};
+  _erreur.clear();
+  Row resultat;
+  try {
+    resultat = co_await _credit.payer(_client, devise, cible, mode, _reference, montant);
+  } catch (const std::exception& e) {
+    if (!self) co_return false;
+    const PaiementEnAttente p = *_enAttente;
+    montrerErreur(
+        QStringLiteral("Paiement non enregistré : ") + texteErreur(e) + QStringLiteral(" (") +
+            montantCredit(p.montant) + QLatin1Char(' ') + p.devise + QStringLiteral(", ") + p.mode +
+            QStringLiteral(", réf. ") + p.reference + QLatin1Char(')'),
+        [this, p] { lancerTache(reessayerPaiementCF(this, p), QStringLiteral("Encaissement de dette")); });
+    co_return false;
+  }
+  _reference.clear();
+  if (!self) co_return true;
+  _enAttente.reset();
+  _bandeauErreur->hide();
+  const double alloue = CreditService::nombre(resultat.value(QStringLiteral("alloue")));
+  const double nonAlloue = CreditService::nombre(resultat.value(QStringLiteral("reste_non_alloue")));
+  co_await _load();
+  if (!self) co_return true;
+  QString texte = QStringLiteral("Affecté : ") + montantCredit(alloue) + QLatin1Char(' ') + devise;
+  if (nonAlloue > 0.009)
+    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montantCredit(nonAlloue);
+  auto* boite = new QMessageBox(QMessageBox::Information, QStringLiteral("Paiement enregistré"), texte,
+                                QMessageBox::NoButton, this);
+  boite->setObjectName(QStringLiteral("paiementEnregistre"));
+  boite->setTextFormat(Qt::PlainText);
+  boite->setAttribute(Qt::WA_DeleteOnClose);
+  boite->addButton(QStringLiteral("Fermer"), QMessageBox::RejectRole)
+      ->setObjectName(QStringLiteral("fermer"));
+  auto* recu = boite->addButton(QStringLiteral("Reçu"), QMessageBox::AcceptRole);
+  recu->setObjectName(QStringLiteral("recu"));
+  connect(recu, &QPushButton::clicked, this, [this, mode, devise, alloue] {
+    lancerTache(_recuPaiement(mode, devise, alloue), QStringLiteral("Reçu de dette"));
+  });
+  boite->open();
+  co_return true;
+}
+
+QCoro::Task<> CreditFacturesScreen::_recuPaiement(QString mode, QString devise, double montant) {
+  const auto& p = PreferencesStore::instance();
+  RecuDetteDoc r;
+  r.entreprise = p.texte(QStringLiteral("entreprise"));
+  r.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  r.agent = p.texte(QStringLiteral("nom"));
+  r.date = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  r.client = _client;
+  r.montant = montant;
+  r.devise = devise;
+  r.mode = mode;
+  r.lignes = _lignes;
+  QByteArray pdf;
+  try {
+    pdf = pdfRecuDette(r);
+  } catch (const std::exception& e) {
+    montrerErreur(texteErreur(e), {});
+    co_return;
+  }
+  co_await _showPdfOptionsBytes(pdf);
+}
+
+QCoro::Task<> CreditFacturesScreen::_showPdfOptionsBytes(QByteArray pdf) {
+  QPointer<CreditFacturesScreen> self(this);
+  if (pdf.isEmpty()) co_return;
+  _dernierRecu = pdf;
+  _imprimer->show();
+  placerBoutons();
+  const QString prefixe = QStringLiteral("recu_dette");
+  const QString chemin = ec::ecrireTemporaire(pdf, prefixe);
+  _dernierFichierRecu = chemin;
+  const int choix = co_await ec::choisir(this, QStringLiteral("dialogueRecuGenere"),
+                                         QStringLiteral("Reçu généré"), ec::actionsDocument(false));
+  if (!self) co_return;
+  switch (choix) {
+    case 0:
+      if (!chemin.isEmpty()) ec::ouvrirLecteur(this, chemin);
+      break;
+    case 1:
+      try {
+        co_await ServiceImpression::instance().dialogue(constructeurPdfCredit(pdf), prefixe,
+                                                        FormatPdf::rouleau(largeurRouleauCredit(), 6));
+      } catch (const std::exception& e) {
+        qInfo().noquote() << QStringLiteral("Impression reçu de dette: ") + texteErreur(e);
+      }
+      break;
+    case 2:
+      if (!chemin.isEmpty()) partagerCF(chemin, prefixe);
+      break;
+    case 3: {
+      const QString copie = ec::sauvegarder(pdf, prefixe);
+      if (!copie.isEmpty() && self) ec::ouvrirLecteur(this, copie);
+      break;
+    }
+    default:
+      break;
+  }
+}

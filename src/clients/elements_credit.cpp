@@ -1,0 +1,132 @@
+#include "clients/elements_credit.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/chemins.h"
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
+
+namespace elementsCredit {
+
+QLabel* libelle(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite) {
+  auto* b = new QFrame(ecran);
+  b->setObjectName(QStringLiteral("barreTitre"));
+  b->setProperty("role", "barre");
+  b->setMinimumHeight(56);
+  auto* ligne = new QHBoxLayout(b);
+  ligne->setContentsMargins(8, 4, 12, 4);
+  auto* fleche = new QToolButton(b);
+  fleche->setObjectName(QStringLiteral("retour"));
+  fleche->setProperty("role", "retour");
+  fleche->setText(QStringLiteral("←"));
+  fleche->setToolTip(QStringLiteral("Retour"));
+  QObject::connect(fleche, &QToolButton::clicked, ecran, [ecran] {
+    if (auto* nav = Navigateur::de(ecran)) nav->back();
+  });
+  ligne->addWidget(fleche);
+  auto* t = libelle(titre, "titre", b);
+  t->setObjectName(QStringLiteral("titreEcran"));
+  ligne->addWidget(t, 1);
+  auto* d = new QHBoxLayout;
+  d->setSpacing(6);
+  ligne->addLayout(d);
+  ligne->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), b));
+  if (droite) *droite = d;
+  return b;
+}
+
+QString ecrireTemporaire(const QByteArray& pdf, const QString& prefixe) {
+  const QString nom =
+      chemins::nomFichierSur(prefixe + QLatin1Char('_') +
+                             QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf"));
+  const QString chemin = QDir::temp().filePath(nom);
+  QSaveFile f(chemin);
+  if (pdf.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) return {};
+  return chemin;
+}
+
+QString sauvegarder(const QByteArray& pdf, const QString& prefixe) {
+  const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+  if (dossier.isEmpty() || pdf.isEmpty()) return {};
+  const QString nom = chemins::nomFichierSur(
+      prefixe + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) +
+      QStringLiteral(".pdf"));
+  QSaveFile f(QDir(dossier).filePath(nom));
+  if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) return {};
+  return f.fileName();
+}
+
+void ouvrirLecteur(QWidget* ecran, const QString& chemin) {
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+
+QStringList actionsDocument(bool imprimerDabord) {
+  QStringList a{QStringLiteral("Afficher"), QStringLiteral("Partager"), QStringLiteral("Sauvegarder")};
+  a.insert(imprimerDabord ? 0 : 1, QStringLiteral("Imprimer"));
+  return a;
+}
+
+QCoro::Task<int> choisir(QPointer<QWidget> ecran, QString nom, QString titre, QStringList boutons) {
+  if (!ecran) co_return -1;
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  d->setMinimumWidth(340);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(10);
+  l->addWidget(libelle(titre, "titre", d));
+  l->addWidget(libelle(QStringLiteral("Que voulez-vous faire ?"), nullptr, d));
+  l->addSpacing(4);
+  auto choix = std::make_shared<int>(-1);
+  for (int i = 0; i < boutons.size(); ++i) {
+    auto* b = new QPushButton(boutons[i], d);
+    b->setObjectName(QStringLiteral("option") + boutons[i]);
+    b->setMinimumHeight(40);
+    b->setProperty("role", i == 0 ? "primaire" : "secondaire");
+    QObject::connect(b, &QPushButton::clicked, d, [d, choix, i] {
+      *choix = i;
+      d->accept();
+    });
+    l->addWidget(b);
+    if (i == 0) clavier::premierFocus(d, b);
+  }
+  poserVoile(d);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  auto ferme = std::make_shared<bool>(false);
+  QObject::connect(d, &QDialog::finished, d, [jeton, ferme] {
+    *ferme = true;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (!*ferme) co_return -1;
+  dialogue->deleteLater();
+  if (!ecran) co_return -1;
+  co_return *choix;
+}
+
+}  // namespace elementsCredit

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QWidget;
+
+// Pieces shared by the two credit screens.
+namespace elementsCredit {
+QLabel* libelle(const QString& texte, const char* role, QWidget* parent);
+// The brand title bar: back arrow, title, then what the caller adds to `droite`, then the logo.
+QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite);
+
+// "<prefixe>_<ms since the epoch>.pdf" in the temporary folder; empty when it cannot be written.
+QString ecrireTemporaire(const QByteArray& pdf, const QString& prefixe);
+// "Quovane/<prefixe>_yyMMdd_HHmmss.pdf" in the documents folder; empty when it cannot.
+QString sauvegarder(const QByteArray& pdf, const QString& prefixe);
+void ouvrirLecteur(QWidget* ecran, const QString& chemin);
+
+// The "Que voulez-vous faire ?" dialog; each button closes it first. Gives the index of the
+// button chosen (by label, in the order given), -1 when closed otherwise or the screen went.
+// The four actions on a document, in the order of `premier` first ("Imprimer" or "Afficher").
+QStringList actionsDocument(bool imprimerDabord);
+QCoro::Task<int> choisir(QPointer<QWidget> ecran, QString nom, QString titre, QStringList boutons);
+}  // namespace elementsCredit

@@ -1,0 +1,574 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QToolButton>
+
+#include "clients/credit_documents.h"
+#include "clients/credit_facture_detail_screen.h"
+#include "clients/credit_factures_screen.h"
+#include "core/chemins.h"
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/largeur_ticket.h"
+#include "secteurs/mobile_money/paiement_mobile_screen.h"
+#include "secteurs/mobile_money/passerelle_mobile_money.h"
+#include "serveur_essai/endpoint_session.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "support/spool_impression.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+
+namespace {
+QString capturesCE() { return qEnvironmentVariable("MERUVA_CAPTURES"); }
+
+void capturerCE(QWidget* w, const QString& nom) {
+  if (capturesCE().isEmpty()) return;
+  QDir().mkpath(capturesCE());
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(80);
+    w->grab().save(capturesCE() + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
+  }
+  theme::appliquer(false);
+}
+
+// The first page on white, for review.
+void capturerPdfCE(const QByteArray& pdf, const QString& nom) {
+  if (capturesCE().isEmpty()) return;
+  QDir().mkpath(capturesCE());
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  const QSizeF pt = doc.pagePointSize(0);
+  const QSize px = (pt * 2).toSize();
+  QImage page(px, QImage::Format_ARGB32);
+  page.fill(Qt::white);
+  QPainter p(&page);
+  p.drawImage(0, 0, doc.render(0, px));
+  p.end();
+  page.save(capturesCE() + QLatin1Char('/') + nom + ".png");
+}
+
+QString texteCE(const QByteArray& pdf) {
+  QTemporaryFile f(QDir::temp().filePath(QStringLiteral("credit_XXXXXX.pdf")));
+  if (!f.open()) return {};
+  f.write(pdf);
+  f.flush();
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), f.fileName(), "-"});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression("[\\s\\x{202F}\\x{00A0}]"));
+}
+QString sansBlancsCE(QString t) { return t.remove(QRegularExpression("[\\s\\x{202F}\\x{00A0}]")); }
+
+QWidget* dialogueCE(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == nom && w->isVisible()) return w;
+  return nullptr;
+}
+
+bool cliquerCE(const QString& dialogue, const QString& bouton) {
+  if (!attendreQue([&] { return dialogueCE(dialogue) != nullptr; })) return false;
+  auto* b = dialogueCE(dialogue)->findChild<QAbstractButton*>(bouton);
+  if (!b) return false;
+  b->click();
+  return true;
+}
+
+void venteCE(const QString& facture, double tot, const QVariantMap& champs = {}) {
+  Row r{{"facture", facture},  {"idm", "M1"},    {"id_suc", "S1"},      {"status", "5"},
+        {"client", "Kabila"},  {"tot_pv", tot},  {"pv", tot},           {"qte", 1},
+        {"produit", "Ciment"}, {"devise", "FC"}, {"nature", "Produit"}, {"date_operation", "2026-12-01"}};
+  for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
+  DatabaseService::instance().insert("ventes", r);
+}
+
+void paiementCE(const QString& facture, double montant, const QVariantMap& champs = {}) {
+  Row r{{"facture", facture},
+        {"montant", montant},
+        {"devise", "FC"},
+        {"status", "0"},
+        {"idm", "M1"},
+        {"client", "Kabila"},
+        {"user", "Awa"},
+        {"mode_paiement", "Cash"},
+        {"date_operation", "2026-12-05"}};
+  for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
+  DatabaseService::instance().insert("journaliers", r);
+}
+
+void ficheCE(double restant) {
+  DatabaseService::instance().insert("clients", {{"client", "Kabila"},
+                                                 {"idm", "M1"},
+                                                 {"montant", restant},
+                                                 {"montant_restant", restant},
+                                                 {"devise", "FC"}});
+}
+
+double payeCE() {
+  return DatabaseService::instance()
+      .rawQuery("SELECT COALESCE(SUM(montant), 0) AS s FROM journaliers WHERE iu LIKE 'JCR%'")
+      .first()["s"]
+      .toDouble();
+}
+
+QString texteLabels(QWidget* w) {
+  QStringList t;
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisibleTo(w)) t << l->text();
+  return t.join("\n");
+}
+}  // namespace
+
+class EcransCredit : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    horloge::setFacteurDelais(0.05);
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("nom", "Awa");
+    p.setString("email", "awa@x.cd");
+    p.setString("entreprise", "Quincaillerie Étoile");
+    p.setString("nomsuccursale", "Gombe");
+    p.setString("taux", "2300");
+    p.setString("role", "Admin");
+    spool = SpoolImpression::installer();
+    partage::setAction([this](const Partage& pa) {
+      partages << pa.fichier;
+      return true;
+    });
+    chemins::setDossierDocuments(documents.path());
+    Pages::enregistrer("CreditFactureDetailScreen",
+                       [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
+    Pages::enregistrer("PaiementMobileScreen",
+                       [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
+    nav = std::make_unique<Navigateur>();
+    nav->resize(1000, 700);
+    nav->push(new QWidget);
+    nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    nav.reset();
+    Pages::retirer("CreditFactureDetailScreen");
+    Pages::retirer("PaiementMobileScreen");
+    partage::setAction({});
+    LargeurTicket::choisir(std::nullopt);
+    ImprimantesChoisies::choisirRecu({});
+    ImprimantesChoisies::choisirDocument({});
+    spool.reset();
+    theme::appliquer(false);
+    horloge::setFacteurDelais(1);
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+  CreditFacturesScreen* ouvrir(bool encaissement = false) {
+    auto* e = new CreditFacturesScreen(
+        {{"client", "Kabila"}, {"telephone", "0812345678"}, {"ouvrirEncaissement", encaissement}});
+    nav->push(e);
+    EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    pomper(20);
+    return e;
+  }
+  CreditFactureDetailScreen* detail(const QString& facture, bool admin = true) {
+    auto* e = new CreditFactureDetailScreen(
+        {{"facture", facture}, {"client", "Kabila"}, {"administrateur", admin}});
+    nav->push(e);
+    EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    pomper(20);
+    return e;
+  }
+  // Opens the intake sheet from the screen and fills it.
+  QDialog* feuille(CreditFacturesScreen* e) {
+    if (!dialogueCE("feuilleEncaissement")) e->findChild<QPushButton*>("encaisser")->click();
+    EXPECT_TRUE(attendreQue([] { return dialogueCE("feuilleEncaissement") != nullptr; }));
+    return static_cast<QDialog*>(dialogueCE("feuilleEncaissement"));
+  }
+  void encaisser(CreditFacturesScreen* e, const QString& montant, const QString& devise,
+                 const QString& mode) {
+    QDialog* d = feuille(e);
+    d->findChild<QLineEdit*>("montantRecu")->setText(montant);
+    d->findChild<QComboBox*>("deviseRecue")->setCurrentText(devise);
+    d->findChild<QComboBox*>("modePaiement")->setCurrentText(mode);
+    d->findChild<QPushButton*>("confirmerEncaissement")->click();
+  }
+
+  std::shared_ptr<SpoolImpression> spool;
+  QStringList partages;
+  QTemporaryDir documents;
+  std::unique_ptr<Navigateur> nav;
+};
+
+TEST_F(EcransCredit, DetteAnterieureAuSeuil) {
+  struct Cas {
+    double restant;
+    int lignes;
+  };
+  for (const Cas& c : {Cas{100.5, 1}, Cas{100.51, 2}}) {
+    DatabaseService::instance().execute("DELETE FROM clients");
+    DatabaseService::instance().execute("DELETE FROM ventes");
+    venteCE("F1", 100);
+    ficheCE(c.restant);
+    auto* e = ouvrir();
+    ASSERT_EQ(e->lignes().size(), c.lignes) << c.restant;
+    EXPECT_EQ(e->findChildren<QWidget*>("carteDetteAnterieure").size(), c.lignes - 1);
+    if (c.lignes == 2) {
+      EXPECT_NEAR(e->lignes().last()["reste"].toDouble(), 0.51, 1e-9);
+      EXPECT_NEAR(e->totalDette(), 100.51, 1e-9);
+      EXPECT_TRUE(texteLabels(e).contains("2 facture(s) non soldée(s)"));
+      capturerCE(e, "credit_factures");
+      EXPECT_EQ(feuille(e)->findChild<QLineEdit*>("montantRecu")->text(), "100.51");
+    }
+    nav->back();
+  }
+}
+
+TEST_F(EcransCredit, SaisieFiltreEtConversion) {
+  venteCE("F1", 5000, {{"date_operation", "2026-11-02"}});
+  venteCE("F2", 2500, {{"date_operation", "2026-12-02"}});
+  ficheCE(7500);
+  auto* e = ouvrir(true);  // opens by itself once loaded
+  QDialog* d = feuille(e);
+  auto* montant = d->findChild<QLineEdit*>("montantRecu");
+  EXPECT_EQ(montant->text(), "7500.00");
+  struct Cas {
+    const char* frappe;
+    const char* texte;
+  };
+  for (const Cas& c : {Cas{"12,345", "12,34"}, Cas{"1.2.3", "1.23"}, Cas{"7a5", "75"}, Cas{",5", ",5"}}) {
+    montant->clear();
+    QTest::keyClicks(montant, c.frappe);
+    EXPECT_EQ(montant->text(), c.texte) << c.frappe;
+  }
+  auto* note = d->findChild<QLabel*>("noteConversion");
+  auto* devise = d->findChild<QComboBox*>("deviseRecue");
+  QStringList devises;
+  for (int i = 0; i < devise->count(); ++i) devises << devise->itemText(i);
+  EXPECT_EQ(devises, (QStringList{"FC", "USD", "FCFA"}));
+  devise->setCurrentText("USD");
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text(), "Sera converti au taux courant vers FC avant imputation.");
+  d->findChild<QCheckBox*>("plusAncienne")->setChecked(false);
+  EXPECT_TRUE(d->findChild<QComboBox*>("factureARegler")->isVisible());
+  capturerCE(d, "credit_encaissement");
+  devise->setCurrentText("FC");
+  EXPECT_FALSE(note->isVisible());
+  // Nothing to take: the sheet stays.
+  montant->setText("0");
+  d->findChild<QPushButton*>("confirmerEncaissement")->click();
+  pomper(30);
+  EXPECT_TRUE(d->isVisible());
+  d->reject();
+  pomper(30);
+  EXPECT_DOUBLE_EQ(payeCE(), 0);
+}
+
+TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
+  venteCE("F1", 20000, {{"date_operation", "2026-11-02"}});
+  venteCE("F2", 30000, {{"date_operation", "2026-12-02"}});
+  ficheCE(50000);
+  auto* e = ouvrir();
+  // The newer invoice chosen first; 10 USD at 2300 gives 23000 FC.
+  QDialog* d = feuille(e);
+  d->findChild<QCheckBox*>("plusAncienne")->setChecked(false);
+  auto* cible = d->findChild<QComboBox*>("factureARegler");
+  cible->setCurrentIndex(cible->findData("F2"));
+  encaisser(e, "10", "USD", "Cash");
+  ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
+  auto* boite = static_cast<QMessageBox*>(dialogueCE("paiementEnregistre"));
+  EXPECT_EQ(boite->text(), QString("Affecté : ") + montantCredit(23000) + " FC");
+  EXPECT_DOUBLE_EQ(payeCE(), 23000);
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT facture FROM journaliers").first()["facture"], "F2");
+  ASSERT_EQ(e->lignes().size(), 2);  // reloaded
+
+  // More than owed: the surplus is shown, and the receipt says all is settled.
+  boite->findChild<QPushButton*>("fermer")->click();
+  encaisser(e, "50000", "FC", "Banque");
+  ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
+  boite = static_cast<QMessageBox*>(dialogueCE("paiementEnregistre"));
+  EXPECT_TRUE(boite->text().contains(QString("Non affecté (dette soldée) : ") + montantCredit(23000)));
+  ASSERT_TRUE(cliquerCE("paiementEnregistre", "recu"));
+  ASSERT_TRUE(attendreQue([] { return dialogueCE("dialogueRecuGenere") != nullptr; }));
+  const QString recu = texteCE(e->dernierRecu());
+  EXPECT_TRUE(recu.contains("RECUDEPAIEMENTDEDETTE"));
+  EXPECT_TRUE(recu.contains(sansBlancsCE("Aucune (dette soldee).")));
+  EXPECT_TRUE(recu.contains(sansBlancsCE("Mode : Banque")));
+  EXPECT_TRUE(recu.contains(sansBlancsCE(montantCredit(27000) + " FC")));
+  capturerPdfCE(e->dernierRecu(), "credit_recu_dette");
+  ASSERT_TRUE(cliquerCE("dialogueRecuGenere", "optionImprimer"));
+  ASSERT_TRUE(attendreQue([this] { return spool->dialogues.size() == 1; }));
+  EXPECT_EQ(spool->dialogues[0].nomTache, "recu_dette");
+  EXPECT_NEAR(spool->dialogues[0].format.largeur, kRouleauDefautCredit, 1e-6);
+  ASSERT_TRUE(attendreQue([e] { return e->findChild<QPushButton*>("imprimerRecu")->isVisible(); }));
+  EXPECT_TRUE(QFileInfo(e->dernierFichierRecu()).fileName().startsWith("recu_dette_"));
+}
+
+TEST_F(EcransCredit, PaiementMobileConfirmeOuNon) {
+  venteCE("F1", 50000);
+  ficheCE(50000);
+  auto* e = ouvrir();
+  for (const char* issue : {"refuse", "accepte"}) {
+    encaisser(e, "10", "USD", "MPESA");
+    ASSERT_TRUE(attendreQue([this] { return nav->courant()->objectName() == "PaiementMobileScreen"; }));
+    auto* mobile = static_cast<PaiementMobileScreen*>(nav->courant());
+    scenarioPaiementSms(serveurEssai(), issue, 1);
+    mobile->_confirmerPaiement();
+    if (QString(issue) == "refuse") {
+      ASSERT_TRUE(attendreQue([mobile] { return mobile->phase() == "echec"; }));
+      EXPECT_DOUBLE_EQ(payeCE(), 0);
+      nav->back();
+      continue;
+    }
+    ASSERT_TRUE(attendreQue([this, e] { return nav->courant() == e; }, 10000));
+    ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
+  }
+  // The gateway took 10 USD; the debt fell by 23000 FC.
+  const QJsonObject demande =
+      QJsonDocument::fromJson(
+          serveurEssai().requetesRecues(passerelleMobileMoney::kCheminPaiement).last().corps)
+          .object();
+  EXPECT_DOUBLE_EQ(demande.value("Amount").toDouble(), 10);
+  EXPECT_EQ(demande.value("CurrencyCode").toString(), "USD");
+  EXPECT_DOUBLE_EQ(payeCE(), 23000);
+  EXPECT_EQ(
+      DatabaseService::instance().rawQuery("SELECT mode_paiement FROM journaliers").first()["mode_paiement"],
+      "MPESA");
+}
+
+TEST_F(EcransCredit, EchecsGardesEtReessayes) {
+  // Online: a failed load shows its error, then its retry loads.
+  PreferencesStore::instance().setString("internet_only", "oui");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        "INSERT INTO ventes_essai (idm, facture, client, tot_pv, devise, status, date_operation) VALUES "
+        "('M1', 'F1', 'Kabila', 1000, 'FC', '5', '2026-12-01')");
+    b.execute(
+        "INSERT INTO clients_essai (idm, client, montant, montant_restant) VALUES ('M1', 'Kabila', 1000, "
+        "1000)");
+  });
+  serveurEssai().setComportement(CreditService::kCheminCredit, {0, 500, "panne"});
+  auto* e = ouvrir();
+  EXPECT_TRUE(e->findChild<QFrame*>("bandeauErreur")->isVisible());
+  EXPECT_NE(e->findChild<QStackedWidget*>()->currentIndex(), 0);  // no endless spinner
+  capturerCE(e, "credit_factures_erreur");
+  serveurEssai().effacerComportements();
+  e->findChild<QPushButton*>("reessayer")->click();
+  ASSERT_TRUE(attendreQue([e] { return !e->chargement() && e->lignes().size() == 1; }));
+  EXPECT_FALSE(e->findChild<QFrame*>("bandeauErreur")->isVisible());
+
+  // A payment that fails keeps its reference; the retry records it once.
+  serveurEssai().setComportement(CreditService::kCheminCredit, {0, 500, "panne", "text/plain", 1});
+  encaisser(e, "400", "FC", "Cash");
+  ASSERT_TRUE(attendreQue([e] { return e->enAttente().has_value() && !e->erreur().isEmpty(); }));
+  EXPECT_TRUE(e->findChild<QLabel*>("texteErreur")->text().contains("Paiement non enregistré"));
+  EXPECT_EQ(dialogueCE("paiementEnregistre"), nullptr);
+  const QString reference = e->enAttente()->reference;
+  e->findChild<QPushButton*>("reessayer")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
+  EXPECT_FALSE(e->enAttente().has_value());
+  QStringList refs;
+  for (const auto& r : serveurEssai().requetesRecues(CreditService::kCheminCredit))
+    if (r.champs.contains({"action", "payer"}))
+      for (const auto& c : r.champs)
+        if (c.first == "ref") refs << c.second;
+  EXPECT_EQ(refs, (QStringList{reference, reference}));
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    EXPECT_DOUBLE_EQ(b.rawQuery("SELECT SUM(montant) AS s FROM journaliers_essai").first()["s"].toDouble(),
+                     400);
+  });
+
+  // Local: a cash payment the database refuses shows its error too.
+  PreferencesStore::instance().setString("internet_only", "non");
+  venteCE("F9", 100);
+  ficheCE(100);
+  auto* local = ouvrir();
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  encaisser(local, "50", "FC", "Cash");
+  ASSERT_TRUE(attendreQue([local] { return local->enAttente().has_value(); }));
+  EXPECT_TRUE(local->erreur().contains("disque plein"));
+  DatabaseService::instance().execute("DROP TRIGGER panne");
+  local->findChild<QPushButton*>("reessayer")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
+  EXPECT_DOUBLE_EQ(payeCE(), 50);
+}
+
+TEST_F(EcransCredit, DetailSoldeeAnnuleesEtHorsFacture) {
+  venteCE("F1", 1000, {{"produit", "Ciment gris"}, {"qte", 2.5}, {"pv", 400}, {"remise", 0}});
+  venteCE("F1", 300, {{"produit", "Clous"}, {"qte", 3}, {"pv", 100}});
+  venteCE("F1", 99, {{"produit", "Annulée"}, {"status", "1"}});
+  paiementCE("F1", 0.1, {{"devise", "USD"}, {"date_operation", "2026-12-05T14:30:00"}});  // 230 FC
+  paiementCE("F1", 500, {{"status", "1"}, {"devise", "fc"}});
+  paiementCE("", 0.004);  // rounded to 0 by the service
+  ficheCE(1070);
+  auto* e = detail("F1");
+  EXPECT_FALSE(e->soldee());
+  EXPECT_EQ(e->findChildren<QWidget*>("carteArticle").size(), 2);
+  EXPECT_EQ(e->findChildren<QToolButton*>("retirerArticle").size(), 2);
+  EXPECT_EQ(e->findChild<QLabel*>("nombreVersements")->text(), "1 versement(s)");
+  EXPECT_EQ(e->findChildren<QWidget*>("paiementAnnule").size(), 1);
+  EXPECT_TRUE(
+      e->findChild<QWidget*>("paiementAnnule")->findChild<QLabel*>("montantPaiement")->font().strikeOut());
+  EXPECT_EQ(e->findChildren<QLabel*>("conversionPaiement").size(), 1);  // not the lower-case "fc" line
+  EXPECT_EQ(e->findChild<QLabel*>("totalEncaisse")->text(), montantCredit(230) + " FC");
+  EXPECT_EQ(e->findChild<QLabel*>("noteHorsFacture"), nullptr);
+  EXPECT_TRUE(texteLabels(e).contains("05/12/2026 à 14:30 · Cash · par Awa"));
+  EXPECT_TRUE(texteLabels(e).contains(QString("2.50 × ") + montantCredit(400)));
+  capturerCE(e, "credit_facture_detail");
+
+  const QString roule = texteCE(pdfFactureCredit(e->document(), true));
+  const QString a4 = texteCE(pdfFactureCredit(e->document(), false));
+  EXPECT_TRUE(roule.contains(sansBlancsCE("1 paiement(s) annulé(s), non comptés.")));
+  EXPECT_TRUE(roule.contains(sansBlancsCE("soit " + montantCredit(230) + " FC")));
+  EXPECT_FALSE(roule.contains(sansBlancsCE(montantCredit(500))));
+  EXPECT_TRUE(a4.contains(sansBlancsCE(montantCredit(500) + " fc")));
+  EXPECT_TRUE(a4.contains("Annulé"));
+  EXPECT_TRUE(a4.contains(sansBlancsCE("1 paiement(s) annulé(s) : affiché(s) pour mémoire")));
+  EXPECT_FALSE(roule.contains("Detteantérieure"));
+  // The threshold itself, on both layouts.
+  for (double hors : {0.009, 0.01}) {
+    FactureCreditDoc d = e->document();
+    d.horsFacture = hors;
+    EXPECT_EQ(texteCE(pdfFactureCredit(d, true)).contains("Detteantérieure"), hors > 0.009) << hors;
+    EXPECT_EQ(texteCE(pdfFactureCredit(d, false)).contains("Ceclientaparailleurs"), hors > 0.009) << hors;
+  }
+  capturerPdfCE(pdfFactureCredit(e->document(), true), "credit_facture_rouleau");
+  capturerPdfCE(pdfFactureCredit(e->document(), false), "credit_facture_a4");
+
+  // 0.01 off-invoice shows the note; settled, the badge and a green zero; no date line.
+  paiementCE("", 0.006);
+  paiementCE("F1", 1070);
+  DatabaseService::instance().execute("UPDATE clients SET montant_restant = 0");
+  nav->back();
+  e = detail("F1", false);
+  EXPECT_TRUE(e->soldee());
+  EXPECT_NE(e->findChild<QWidget*>("badgeSoldee"), nullptr);
+  EXPECT_EQ(e->findChild<QLabel*>("resteFacture")->text(), "Reste : " + montantCredit(0) + " FC");
+  EXPECT_EQ(e->findChild<QLabel*>("resteFacture")->property("role").toString(), "succes");
+  EXPECT_EQ(e->findChild<QLabel*>("totalFacture")->text(), "Total : " + montantCredit(1300) + " FC");
+  EXPECT_NE(e->findChild<QLabel*>("noteHorsFacture"), nullptr);
+  EXPECT_NE(e->findChild<QLabel*>("noteAdministrateur"), nullptr);
+  EXPECT_TRUE(e->findChildren<QToolButton*>("retirerArticle").isEmpty());
+  const QString roule2 = texteCE(pdfFactureCredit(e->document(), true));
+  EXPECT_TRUE(roule2.contains(sansBlancsCE("Dette antérieure : " + montantCredit(0.01) + " FC")));
+  EXPECT_FALSE(roule2.contains("Datefacture"));
+  EXPECT_TRUE(texteCE(pdfFactureCredit(e->document(), false)).contains("Cemontantnefigurepasdansletableau"));
+  capturerCE(e, "credit_facture_soldee");
+}
+
+TEST_F(EcransCredit, RetourArticleDepuisLeDetail) {
+  venteCE("F1", 1000, {{"produit", "Ciment"}, {"qte", 2}});
+  venteCE("F1", 500, {{"produit", "Sable"}, {"qte", 1}});
+  ficheCE(1500);
+  auto* e = detail("F1");
+  e->findChildren<QToolButton*>("retirerArticle").first()->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueCE("confirmerRetrait") != nullptr; }));
+  EXPECT_TRUE(static_cast<QMessageBox*>(dialogueCE("confirmerRetrait"))
+                  ->text()
+                  .startsWith("Retirer « Ciment » (qté 2.0)"));
+  ASSERT_TRUE(cliquerCE("confirmerRetrait", "confirmer"));
+  ASSERT_TRUE(
+      attendreQue([e] { return !e->chargement() && e->findChildren<QWidget*>("carteArticle").size() == 1; }));
+  EXPECT_EQ(
+      DatabaseService::instance().rawQuery("SELECT montant_restant FROM clients").first()["montant_restant"],
+      500);
+}
+
+TEST_F(EcransCredit, DocumentsLargeurHauteurEtImpression) {
+  // Height fits the content; width follows the receipt roll chosen.
+  FactureCreditDoc doc;
+  doc.facture = "F1";
+  doc.client = "Ngalula Mbuyi";
+  QSizeF court, long_;
+  pdfFactureCredit(doc, true, &court);
+  for (int i = 0; i < 12; ++i)
+    doc.articles << Row{{"produit", "Article"}, {"qte", 1}, {"pv", 10}, {"tot_pv", 10}};
+  pdfFactureCredit(doc, true, &long_);
+  EXPECT_NEAR(court.width(), std::round(kRouleauDefautCredit), 1);
+  EXPECT_GT(long_.height(), court.height() + 12 * 10);
+  LargeurTicket::choisir(LargeurTicket::de(80));
+  QSizeF large;
+  pdfFactureCredit(doc, true, &large);
+  EXPECT_NEAR(large.width(), std::round(LargeurTicket::largeurPdfOu(kRouleauDefautCredit)), 1);
+  EXPECT_GT(large.width(), court.width() + 20);
+  LargeurTicket::choisir(std::nullopt);
+  QSizeF a4;
+  pdfFactureCredit(doc, false, &a4);
+  EXPECT_NEAR(a4.width(), 595, 1);
+  // An invoice with no article, on A4.
+  doc.articles.clear();
+  EXPECT_TRUE(texteCE(pdfFactureCredit(doc, false)).contains("Aucunarticle"));
+  EXPECT_TRUE(texteCE(pdfFactureCredit(doc, false))
+                  .contains(sansBlancsCE("Aucun paiement enregistré pour cette facture.")));
+  EXPECT_TRUE(texteCE(pdfFactureCredit(doc, true)).contains(sansBlancsCE("Aucun paiement enregistré.")));
+
+  // "Imprimer" reaches the printer of its usage.
+  ImprimantesChoisies::choisirRecu("R-58mm");
+  ImprimantesChoisies::choisirDocument("Bureau");
+  venteCE("F1", 1000);
+  ficheCE(1000);
+  auto* e = detail("F1");
+  for (bool thermique : {true, false}) {
+    e->findChild<QToolButton*>("menuImprimer")
+        ->menu()
+        ->findChild<QAction*>(thermique ? "exporterThermique" : "exporterA4")
+        ->trigger();
+    ASSERT_TRUE(cliquerCE("dialogueExportFacture", "optionImprimer"));
+  }
+  ASSERT_TRUE(attendreQue([this] { return spool->travaux().size() == 2; }));
+  EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), "R-58mm");
+  EXPECT_EQ(spool->travaux()[1].value("imprimante").toString(), "Bureau");
+  EXPECT_TRUE(QFileInfo(e->dernierExport()).fileName().startsWith("facture_credit_a4_"));
+  // Saved in the documents' folder, then shown.
+  e->findChild<QToolButton*>("menuImprimer")->menu()->findChild<QAction*>("exporterA4")->trigger();
+  ASSERT_TRUE(cliquerCE("dialogueExportFacture", "optionSauvegarder"));
+  ASSERT_TRUE(attendreQue([this] { return nav->courant()->objectName() == "LirePDF"; }));
+  EXPECT_EQ(QDir(documents.path() + "/Quovane").entryList({"facture_credit_a4_*.pdf"}).size(), 1);
+}
+
+TEST(DateLisiblePaiement, Formes) {
+  const QPair<QVariant, QString> cas[] = {
+      {"2026-03-05", "05/03/2026"},
+      {"2026-03-05T14:30:00", "05/03/2026 à 14:30"},
+      {"2026-03-05 14:30", "05/03/2026 à 14:30"},
+      {"2026-03-05X14:30", "05/03/2026"},
+      {"05/03/2026", "05/03/2026"},
+      {"2026-3-5", "2026-3-5"},
+      {"  2026-03-05  ", "05/03/2026"},
+      {QVariant(), ""},
+  };
+  for (const auto& [entree, attendu] : cas)
+    EXPECT_EQ(dateLisiblePaiement(entree), attendu) << entree.toString().toStdString();
+  EXPECT_EQ(texteQuantiteCredit(3), "3");
+  EXPECT_EQ(texteQuantiteCredit(2.5), "2.50");
+}
