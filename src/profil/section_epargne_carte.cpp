@@ -41,7 +41,6 @@ SectionEpargneCarte::SectionEpargneCarte(ReglagesProfil& reglages, QWidget* pare
   _devise = new QComboBox(this);
   _devise->setObjectName(QStringLiteral("choixDeviseCarte"));
   _devise->setAccessibleName(QStringLiteral("Devise de la carte"));
-  _devise->setProperty("fleche", "propre");
   _devise->addItems(
       {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
   _devise->setCurrentIndex(std::max(0, _devise->findText(_r.texte(QStringLiteral("devise_carte")))));

@@ -75,7 +75,6 @@ SectionVentesStock::SectionVentesStock(ReglagesProfil& reglages, QString& quanti
   _ordreLots = new QComboBox(this);
   _ordreLots->setObjectName(QStringLiteral("choixOrdreLots"));
   _ordreLots->setAccessibleName(QStringLiteral("Écoulement des lots à la vente"));
-  _ordreLots->setProperty("fleche", "propre");
   _ordreLots->addItem(QStringLiteral("Ancien lot d'abord"), QStringLiteral("croissant"));
   _ordreLots->addItem(QStringLiteral("Récent lot d'abord"), QStringLiteral("decroissant"));
   _ordreLots->setCurrentIndex(
