@@ -110,6 +110,7 @@ QCoro::Task<> SectionEcole::choisirHeure(QString cle) {
   QPointer<QDialog> d = new QDialog(window());
   d->setObjectName(QStringLiteral("dialogueHeureEcole"));
   d->setWindowTitle(debut ? QStringLiteral("Heure début de cours") : QStringLiteral("Heure fin de cours"));
+  d->setMinimumWidth(320);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 20, 22, 16);
   l->setSpacing(14);
@@ -123,6 +124,8 @@ QCoro::Task<> SectionEcole::choisirHeure(QString cle) {
   f.setPointSizeF(f.pointSizeF() * 1.6);
   champ->setFont(f);
   champ->setAlignment(Qt::AlignCenter);
+  champ->setMinimumSize(200, 52);
+  champ->setButtonSymbols(QAbstractSpinBox::NoButtons);  // typed or moved with the arrow keys
   l->addWidget(champ);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();

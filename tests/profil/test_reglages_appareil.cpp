@@ -92,6 +92,7 @@ TEST_F(ReglagesAppareil, HeuresDeCoursLuesEtEcritesSurDeuxChiffres) {
   });
   ASSERT_NE(e, nullptr);
   QSignalSpy fin(e, &SectionEcole::heureTraitee);
+  bool captureFaite = false;
   const auto choisir = [&](const QString& boite, QTime attenduALOuverture, std::optional<QTime> choix) {
     fin.clear();
     w<QPushButton>(boite)->click();
@@ -100,6 +101,8 @@ TEST_F(ReglagesAppareil, HeuresDeCoursLuesEtEcritesSurDeuxChiffres) {
     auto* champ = d->findChild<QTimeEdit*>(QStringLiteral("champHeureEcole"));
     EXPECT_EQ(champ->time(), attenduALOuverture);
     EXPECT_EQ(champ->displayFormat(), QStringLiteral("HH:mm"));
+    if (!captureFaite) capturer(QStringLiteral("ecole_heure"), d);
+    captureFaite = true;
     if (choix) champ->setTime(*choix);
     cliquer(d,
             choix ? QStringLiteral("dialogueHeureEcole_ok") : QStringLiteral("dialogueHeureEcole_annuler"));
