@@ -42,12 +42,9 @@
 #include "profil/section_epargne_carte.h"
 #include "profil/section_facture_recu.h"
 #include "profil/section_fidelite.h"
-#include "profil/section_imprimantes.h"
 #include "profil/section_journee_exploitation.h"
 #include "profil/section_marge_commerciale.h"
-#include "profil/section_mise_a_jour.h"
 #include "profil/section_notifications.h"
-#include "profil/section_outils.h"
 #include "profil/section_produits.h"
 #include "profil/section_profil.h"
 #include "profil/section_recus_comptabilite.h"
@@ -97,29 +94,6 @@ ProfileScreen::Recadrage& recadrageProfil() {
 QString choixImageParDefaut(QWidget* parent) {
   return QFileDialog::getOpenFileName(parent, QStringLiteral("Choisir le logo"), {},
                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp)"));
-}
-
-using FabriqueSectionProfil = QWidget* (*)(const ReglagesProfil&, const QString&, QWidget*);
-template <typename T>
-QWidget* fabriquerSectionProfil(const ReglagesProfil& r, const QString& role, QWidget* p) {
-  return new T(r, role, p);
-}
-const QHash<QString, FabriqueSectionProfil>& sectionsAVenirProfil() {
-  static const QHash<QString, FabriqueSectionProfil> s{
-      {QStringLiteral("École"), &fabriquerSectionProfil<SectionEcole>},
-      {QStringLiteral("Salle de sport"), &fabriquerSectionProfil<SectionSalleSport>},
-      {QStringLiteral("Épargne à la carte"), &fabriquerSectionProfil<SectionEpargneCarte>},
-      {QStringLiteral("Données et synchronisation"), &fabriquerSectionProfil<SectionDonneesSync>},
-      {QStringLiteral("Secteur et modules"), &fabriquerSectionProfil<SectionSecteurModules>},
-      {QStringLiteral("Produits"), &fabriquerSectionProfil<SectionProduits>},
-      {QStringLiteral("Notifications"), &fabriquerSectionProfil<SectionNotifications>},
-      {QStringLiteral("Ventes et stock"), &fabriquerSectionProfil<SectionVentesStock>},
-      {QStringLiteral("Mise à jour"), &fabriquerSectionProfil<SectionMiseAJour>},
-      {QStringLiteral("Imprimantes"), &fabriquerSectionProfil<SectionImprimantes>},
-      {QStringLiteral("Outils"), &fabriquerSectionProfil<SectionOutils>},
-      {QStringLiteral("Serveur local"), &fabriquerSectionProfil<SectionServeurLocal>},
-      {QStringLiteral("Taux de change"), &fabriquerSectionProfil<SectionTauxChange>}};
-  return s;
 }
 
 QString motDePasseStockeProfil() {
@@ -492,7 +466,21 @@ QWidget* ProfileScreen::corpsSection(const QString& titre, QWidget* parent) {
   if (titre == QStringLiteral("Reçus et comptabilité"))
     return new SectionRecusComptabilite(
         _reglages, [this](const QString& mdp) { poserMdpAdmin(mdp); }, parent);
-  if (const auto f = sectionsAVenirProfil().value(titre)) return f(_reglages, _role, parent);
+  if (titre == QStringLiteral("École")) return new SectionEcole(_reglages, parent);
+  if (titre == QStringLiteral("Salle de sport")) return new SectionSalleSport(_reglages, parent);
+  if (titre == QStringLiteral("Épargne à la carte")) return new SectionEpargneCarte(_reglages, parent);
+  if (titre == QStringLiteral("Données et synchronisation")) return new SectionDonneesSync(_reglages, parent);
+  if (titre == QStringLiteral("Secteur et modules"))
+    return new SectionSecteurModules(_reglages, _identite->texte(QStringLiteral("secteur")), parent);
+  if (titre == QStringLiteral("Produits")) return new SectionProduits(_reglages, parent);
+  if (titre == QStringLiteral("Notifications")) return new SectionNotifications(_reglages, parent);
+  if (titre == QStringLiteral("Ventes et stock"))
+    return new SectionVentesStock(_reglages, _quantiteVente, parent);
+  if (titre == QStringLiteral("Mise à jour")) return sectionsOutils::miseAJour(parent);
+  if (titre == QStringLiteral("Imprimantes")) return sectionsOutils::imprimantes(parent);
+  if (titre == QStringLiteral("Outils")) return sectionsOutils::outils(parent);
+  if (titre == QStringLiteral("Serveur local")) return new SectionServeurLocal(_reglages, parent);
+  if (titre == QStringLiteral("Taux de change")) return new SectionTauxChange(_reglages, parent);
   return nullptr;
 }
 

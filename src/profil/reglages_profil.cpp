@@ -180,11 +180,11 @@ QList<SectionProfilDef> sectionsVisibles(const ContexteSections& c) {
   si(true, "Marge commerciale", "📈");
   si(admin, "Reçus et comptabilité", "📄");
   si(true, "Cet appareil", "💻");
-  si(true, "Mise à jour", "⭳");
+  si(true, "Mise à jour", "🔄");
   si(true, "Imprimantes", "🖨");
   si(true, "Outils", "🛠");
   si(true, "Autorisations", "🔓");
-  si(true, "Serveur local", "🖧");
+  si(true, "Serveur local", "🗄");
   si(c.operationChange, "Taux de change", "⇄");
   return l;
 }

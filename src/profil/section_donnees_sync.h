@@ -1,18 +1,29 @@
 #pragma once
 
-#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 
-#include "profil/reglages_profil.h"
+class QCheckBox;
+struct ReglagesProfil;
 
-// The rows of the profile's section "Données et synchronisation", read from the settings loaded at opening.
+// The section "Données et synchronisation": the device's data mode (local database or online
+// only), automatic background sending and the way to the synchronisation statistics.
 class SectionDonneesSync : public QWidget {
+  Q_OBJECT
  public:
-  SectionDonneesSync(const ReglagesProfil& reglages, const QString& role, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    Q_UNUSED(reglages);
-    Q_UNUSED(role);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-  }
+  SectionDonneesSync(ReglagesProfil& reglages, QWidget* parent = nullptr);
+
+  // One full sequence per tap: the probe first, then what the mode change carries across.
+  QCoro::Task<> basculerInternetOnly(bool on);
+  void basculerAutoSync(bool on);
+
+ Q_SIGNALS:
+  void basculeTerminee();  // one sequence of the data-mode switch has ended (tests)
+
+ private:
+  void afficherMode(bool on);
+
+  ReglagesProfil& _r;
+  QCheckBox* _internetOnly;
+  QCheckBox* _autoSync;
 };

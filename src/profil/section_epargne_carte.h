@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QVBoxLayout>
 #include <QWidget>
 
-#include "profil/reglages_profil.h"
+class QComboBox;
+class QLineEdit;
+struct ReglagesProfil;
 
-// The rows of the profile's section "Épargne à la carte", read from the settings loaded at opening.
+// The section "Épargne à la carte": the price and currency proposed for a new savings card.
 class SectionEpargneCarte : public QWidget {
+  Q_OBJECT
  public:
-  SectionEpargneCarte(const ReglagesProfil& reglages, const QString& role, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    Q_UNUSED(reglages);
-    Q_UNUSED(role);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-  }
+  SectionEpargneCarte(ReglagesProfil& reglages, QWidget* parent = nullptr);
+
+ private:
+  void surPrix(const QString& texte);
+
+  ReglagesProfil& _r;
+  QLineEdit* _prix;
+  QComboBox* _devise;
 };

@@ -1,18 +1,12 @@
 #pragma once
 
-#include <QVBoxLayout>
 #include <QWidget>
 
-#include "profil/reglages_profil.h"
+struct ReglagesProfil;
 
-// The rows of the profile's section "Notifications", read from the settings loaded at opening.
+// The section "Notifications": text messages to customers.
 class SectionNotifications : public QWidget {
+  Q_OBJECT
  public:
-  SectionNotifications(const ReglagesProfil& reglages, const QString& role, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    Q_UNUSED(reglages);
-    Q_UNUSED(role);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-  }
+  SectionNotifications(ReglagesProfil& reglages, QWidget* parent = nullptr);
 };

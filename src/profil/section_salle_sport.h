@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QVBoxLayout>
+#include <QHash>
 #include <QWidget>
 
-#include "profil/reglages_profil.h"
+class QRadioButton;
+struct ReglagesProfil;
 
-// The rows of the profile's section "Salle de sport", read from the settings loaded at opening.
+// The section "Salle de sport": how subscribers record their visit (one model at a time).
 class SectionSalleSport : public QWidget {
+  Q_OBJECT
  public:
-  SectionSalleSport(const ReglagesProfil& reglages, const QString& role, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    Q_UNUSED(reglages);
-    Q_UNUSED(role);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-  }
+  SectionSalleSport(ReglagesProfil& reglages, QWidget* parent = nullptr);
+
+ private:
+  void choisir(const QString& modele);
+  void afficher();
+
+  ReglagesProfil& _r;
+  QHash<QString, QRadioButton*> _choix;
 };

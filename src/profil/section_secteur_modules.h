@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QVBoxLayout>
 #include <QWidget>
 
-#include "profil/reglages_profil.h"
+struct ReglagesProfil;
 
-// The rows of the profile's section "Secteur et modules", read from the settings loaded at opening.
+// The section "Secteur et modules": the foot of the service cards, subscription services, the
+// hotel home variant and the renewal-date rule of subscriptions.
 class SectionSecteurModules : public QWidget {
+  Q_OBJECT
  public:
-  SectionSecteurModules(const ReglagesProfil& reglages, const QString& role, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    Q_UNUSED(reglages);
-    Q_UNUSED(role);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-  }
+  // `secteur` is the identity field "Secteur": a hotel sector gets the row of the former hotel home.
+  SectionSecteurModules(ReglagesProfil& reglages, const QString& secteur, QWidget* parent = nullptr);
 };

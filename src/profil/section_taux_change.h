@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QVBoxLayout>
 #include <QWidget>
 
-#include "profil/reglages_profil.h"
+struct ReglagesProfil;
 
-// The rows of the profile's section "Taux de change", read from the settings loaded at opening.
+// The section "Taux de change": a buying and a selling rate kept on the device exactly as typed.
 class SectionTauxChange : public QWidget {
+  Q_OBJECT
  public:
-  SectionTauxChange(const ReglagesProfil& reglages, const QString& role, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    Q_UNUSED(reglages);
-    Q_UNUSED(role);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-  }
+  SectionTauxChange(ReglagesProfil& reglages, QWidget* parent = nullptr);
+
+ private:
+  QWidget* champ(const QString& cle, const QString& libelle, const QString& notice);
+
+  ReglagesProfil& _r;
 };

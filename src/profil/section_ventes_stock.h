@@ -1,18 +1,26 @@
 #pragma once
 
-#include <QVBoxLayout>
+#include <QHash>
 #include <QWidget>
 
-#include "profil/reglages_profil.h"
+class QCheckBox;
+class QComboBox;
+struct ReglagesProfil;
 
-// The rows of the profile's section "Ventes et stock", read from the settings loaded at opening.
+// The section "Ventes et stock": credit sales, the quantity of one product tap, wholesale packs,
+// registered customers, selling beyond the stock, the dollar total and the order of batches.
 class SectionVentesStock : public QWidget {
+  Q_OBJECT
  public:
-  SectionVentesStock(const ReglagesProfil& reglages, const QString& role, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    Q_UNUSED(reglages);
-    Q_UNUSED(role);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-  }
+  // `quantiteVente` is the profile's value of `quantite_vente`, kept in step.
+  SectionVentesStock(ReglagesProfil& reglages, QString& quantiteVente, QWidget* parent = nullptr);
+
+ private:
+  void choisirQuantite(const QString& valeur, bool on);
+  void afficherQuantite();
+
+  ReglagesProfil& _r;
+  QString& _quantite;
+  QHash<QString, QCheckBox*> _quantites;
+  QComboBox* _ordreLots;
 };

@@ -50,6 +50,21 @@ class TestReglagesEntreprise : public TestProfil {
     pomper(20);
     return s->corps() ? qobject_cast<T*>(s->corps()) : nullptr;
   }
+  // The profile of a user who is not the owner, opened on one section; the device keeps its
+  // preferences from one opening to the next.
+  template <typename T = QWidget>
+  T* ouvrirSur(const QString& titre, const std::function<void()>& avant = {}) {
+    if (idm.isEmpty()) connecter(QStringLiteral("User"));
+    if (avant) avant();
+    ouvrir(1000, 1400);
+    _titre = titre;
+    SectionProfil* s = ecran->section(titre);
+    EXPECT_NE(s, nullptr) << titre.toStdString();
+    if (!s) return nullptr;
+    if (!s->estOuverte()) s->basculer();
+    pomper(20);
+    return qobject_cast<T*>(s->corps());
+  }
   template <typename W = QCheckBox>
   W* w(const QString& nom) {
     W* x = ecran->findChild<W*>(nom);

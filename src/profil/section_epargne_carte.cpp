@@ -1,0 +1,72 @@
+#include "profil/section_epargne_carte.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "profil/elements_reglage.h"
+#include "profil/reglages_profil.h"
+#include "ui/erreur_champ.h"
+
+SectionEpargneCarte::SectionEpargneCarte(ReglagesProfil& reglages, QWidget* parent)
+    : QWidget(parent), _r(reglages) {
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(8);
+  auto* titre = new QLabel(QStringLiteral("Prix de la carte d'épargne"), this);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  l->addWidget(titre);
+  l->addWidget(elementsReglage::aide(
+      this, QStringLiteral(
+                "Montant proposé par défaut à l'achat d'une nouvelle carte (modifiable à la création).")));
+
+  auto* libPrix = new QLabel(QStringLiteral("💵  Prix de la carte"), this);
+  l->addWidget(libPrix);
+  _prix = new QLineEdit(_r.texte(QStringLiteral("prix_carte_epargne")), this);
+  _prix->setObjectName(QStringLiteral("champPrixCarteEpargne"));
+  _prix->setAccessibleName(QStringLiteral("Prix de la carte"));
+  _prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  libPrix->setBuddy(_prix);
+  l->addWidget(_prix);
+  connect(_prix, &QLineEdit::textEdited, this, &SectionEpargneCarte::surPrix);
+
+  auto* libDevise = new QLabel(QStringLiteral("💱  Devise de la carte"), this);
+  l->addWidget(libDevise);
+  _devise = new QComboBox(this);
+  _devise->setObjectName(QStringLiteral("choixDeviseCarte"));
+  _devise->setAccessibleName(QStringLiteral("Devise de la carte"));
+  _devise->addItems(
+      {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+  _devise->setCurrentIndex(std::max(0, _devise->findText(_r.texte(QStringLiteral("devise_carte")))));
+  libDevise->setBuddy(_devise);
+  l->addWidget(_devise);
+  connect(_devise, &QComboBox::textActivated, this, [this](const QString& devise) {
+    // Shown first, then written.
+    _r.textes.insert(QStringLiteral("devise_carte"), devise);
+    try {
+      PreferencesStore::instance().setString(QStringLiteral("devise_carte"), devise);
+    } catch (const std::exception&) {
+    }
+  });
+}
+
+void SectionEpargneCarte::surPrix(const QString& texte) {
+  const QString prix = texte.trimmed();
+  // A price that is no number would reach the card screens as 0: it is refused, not stored.
+  if (!prix.isEmpty() && !lecteurNombre::lire(prix)) {
+    erreurChamp::montrer(_prix, lecteurNombre::messageInvalide());
+    return;
+  }
+  erreurChamp::effacer(_prix);
+  try {
+    PreferencesStore::instance().setString(QStringLiteral("prix_carte_epargne"), prix);
+    _r.textes.insert(QStringLiteral("prix_carte_epargne"), prix);
+  } catch (const std::exception&) {
+  }
+}

@@ -1,0 +1,60 @@
+#include "profil/section_taux_change.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/preferences_store.h"
+#include "profil/interrupteur_appareil.h"
+#include "profil/notice_profil.h"
+#include "profil/reglages_profil.h"
+
+SectionTauxChange::SectionTauxChange(ReglagesProfil& reglages, QWidget* parent)
+    : QWidget(parent), _r(reglages) {
+  QVBoxLayout* l = interrupteurAppareil::colonne(this);
+  l->addSpacing(20);
+  l->addWidget(champ(QStringLiteral("taux_achat"), QStringLiteral("Taux d'Achat"),
+                     QStringLiteral("Taux d'achat enregistré")));
+  l->addWidget(champ(QStringLiteral("taux_vente"), QStringLiteral("Taux de Vente"),
+                     QStringLiteral("Taux de vente enregistré")));
+}
+
+QWidget* SectionTauxChange::champ(const QString& cle, const QString& libelle, const QString& notice) {
+  auto* w = new QWidget(this);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  auto* lib = new QLabel(libelle, w);
+  l->addWidget(lib);
+  auto* rangee = new QHBoxLayout;
+  rangee->setSpacing(6);
+  auto* e = new QLineEdit(_r.texte(cle), w);
+  e->setObjectName(QStringLiteral("champ_") + cle);
+  e->setAccessibleName(libelle);
+  e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  lib->setBuddy(e);
+  rangee->addWidget(e, 1);
+  auto* enregistrer = new QToolButton(w);
+  enregistrer->setObjectName(QStringLiteral("enregistrer_") + cle);
+  enregistrer->setProperty("role", "icone-accent");
+  enregistrer->setText(QStringLiteral("💾"));
+  enregistrer->setToolTip(QStringLiteral("Enregistrer"));
+  enregistrer->setAccessibleName(QStringLiteral("Enregistrer ") + libelle);
+  rangee->addWidget(enregistrer);
+  l->addLayout(rangee);
+  // Typing alone stores nothing; the save icon (or Enter) stores the text exactly as it stands.
+  const auto sauver = [this, e, cle, notice] {
+    try {
+      PreferencesStore::instance().setString(cle, e->text());
+    } catch (const std::exception&) {
+      return;
+    }
+    _r.textes.insert(cle, e->text());
+    noticeProfil::montrer(this, notice, noticeProfil::Ton::Defaut, 4000);
+  };
+  connect(enregistrer, &QToolButton::clicked, this, sauver);
+  connect(e, &QLineEdit::returnPressed, this, sauver);
+  return w;
+}
