@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -31,15 +32,34 @@ bool fichierPresentAvatar(const QString& chemin) {
   return QFileInfo(chemin).isFile();
 }
 
+// One entry of the sheet: its icon, then its title over its subtitle, left-aligned.
 QPushButton* entreeFeuilleAvatar(QDialog* d, const char* nom, IconeDocument icone, const QString& titre,
                                  const QString& sousTitre) {
   auto* b = new QPushButton(d);
   b->setObjectName(QString::fromLatin1(nom));
   b->setProperty("role", "discret");
-  b->setIcon(iconeDocument(icone, [] { return theme::accent(); }));
-  b->setIconSize(QSize(26, 26));
-  b->setText(sousTitre.isEmpty() ? titre : titre + QLatin1Char('\n') + sousTitre);
-  b->setMinimumHeight(sousTitre.isEmpty() ? 52 : 64);
+  b->setAccessibleName(titre);
+  b->setMinimumHeight(60);
+  auto* ligne = new QHBoxLayout(b);
+  ligne->setContentsMargins(12, 6, 12, 6);
+  ligne->setSpacing(16);
+  auto* i = new QLabel(b);
+  i->setPixmap(iconeDocument(icone, [] { return theme::accent(); }).pixmap(28, 28));
+  ligne->addWidget(i);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* t = new QLabel(titre, b);
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  textes->addWidget(t);
+  if (!sousTitre.isEmpty()) {
+    auto* st = new QLabel(sousTitre, b);
+    st->setProperty("role", "discret");
+    textes->addWidget(st);
+  }
+  ligne->addLayout(textes, 1);
+  for (auto* l : b->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
   return b;
 }
 }  // namespace

@@ -216,13 +216,18 @@ TEST_F(Photo, AvatarParLaWebcamEtFeuille) {
   QDialog* feuille = nullptr;
   ASSERT_TRUE(
       attendreQue([&] { return (feuille = nav.findChild<QDialog*>(QStringLiteral("feuillePhoto"))); }));
-  EXPECT_TRUE(feuille->findChild<QPushButton*>(QStringLiteral("entreeWebcam"))
-                  ->text()
-                  .startsWith(QStringLiteral("Webcam\n")));
-  EXPECT_EQ(feuille->findChild<QPushButton*>(QStringLiteral("entreeFichier"))->text(),
-            QStringLiteral("Fichier image"));
+  auto* webcam = feuille->findChild<QPushButton*>(QStringLiteral("entreeWebcam"));
+  auto* fichier = feuille->findChild<QPushButton*>(QStringLiteral("entreeFichier"));
+  ASSERT_TRUE(webcam && fichier);
+  EXPECT_EQ(webcam->accessibleName(), QStringLiteral("Webcam"));
+  EXPECT_EQ(fichier->accessibleName(), QStringLiteral("Fichier image"));
   capturerDocuments(*feuille, QStringLiteral("avatar_feuille"));
-  feuille->reject();
+  // "Fichier image" closes the sheet, then takes the chosen file through compression.
+  selecteurImage::setChoix([prise](QWidget*) -> QCoro::Task<QString> { co_return prise; });
+  fichier->click();
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 2; }));
+  EXPECT_NE(recus[1], recus[0]);
+  EXPECT_EQ(a->fichierChoisi(), recus[1]);
   libererPages();
 }
 
