@@ -1,5 +1,9 @@
 #include "documents/moteur_web.h"
 
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #ifdef MERUVA_WEBENGINE
@@ -34,6 +38,44 @@ QWebEngineProfile* profilSansCache() {
   }();
   return p;
 }
+
+QString usagePermissionWeb(QWebEnginePage::Feature f) {
+  switch (f) {
+    case QWebEnginePage::MediaAudioCapture:
+      return QStringLiteral("utiliser le micro");
+    case QWebEnginePage::MediaVideoCapture:
+      return QStringLiteral("utiliser la caméra");
+    case QWebEnginePage::MediaAudioVideoCapture:
+      return QStringLiteral("utiliser la caméra et le micro");
+    case QWebEnginePage::Geolocation:
+      return QStringLiteral("connaître votre position");
+    case QWebEnginePage::Notifications:
+      return QStringLiteral("afficher des notifications");
+    default:
+      return QStringLiteral("accéder à cet appareil");
+  }
+}
+
+void demanderPermissionWeb(QWidget* parent, QWebEnginePage* page, const QUrl& origine,
+                           QWebEnginePage::Feature f) {
+  QPointer<QWebEnginePage> p(page);
+  auto* boite =
+      new QMessageBox(QMessageBox::Question, QStringLiteral("Autorisation"),
+                      QStringLiteral("Autoriser %1 à %2 ?").arg(origine.host(), usagePermissionWeb(f)),
+                      QMessageBox::NoButton, parent);
+  boite->setObjectName(QStringLiteral("permissionWeb"));
+  boite->setAttribute(Qt::WA_DeleteOnClose);
+  auto* oui = boite->addButton(QStringLiteral("Autoriser"), QMessageBox::AcceptRole);
+  boite->addButton(QStringLiteral("Refuser"), QMessageBox::RejectRole);
+  QObject::connect(boite, &QMessageBox::finished, page, [p, boite, oui, origine, f] {
+    if (p)
+      p->setFeaturePermission(origine, f,
+                              boite->clickedButton() == static_cast<QAbstractButton*>(oui)
+                                  ? QWebEnginePage::PermissionGrantedByUser
+                                  : QWebEnginePage::PermissionDeniedByUser);
+  });
+  boite->open();
+}
 }  // namespace
 
 struct MoteurWeb::Prive {
@@ -55,6 +97,11 @@ MoteurWeb::MoteurWeb(bool cache, QWidget* parent) : QWidget(parent), _d(new Priv
   connect(page, &QWebEnginePage::loadProgress, this, &MoteurWeb::progression);
   connect(page, &QWebEnginePage::loadFinished, this, &MoteurWeb::chargementTermine);
   connect(page, &QWebEnginePage::titleChanged, this, &MoteurWeb::titreChange);
+  // The user decides, as a browser would ask; nothing is granted without an answer.
+  connect(page, &QWebEnginePage::featurePermissionRequested, this,
+          [this, page](const QUrl& origine, QWebEnginePage::Feature f) {
+            demanderPermissionWeb(this, page, origine, f);
+          });
   // Only the main frame's navigation comes here: a missing image never does.
   connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
@@ -81,7 +128,14 @@ struct MoteurWeb::Prive {
   QUrl adresse;
 };
 
-MoteurWeb::MoteurWeb(bool, QWidget* parent) : QWidget(parent), _d(new Prive) {}
+MoteurWeb::MoteurWeb(bool, QWidget* parent) : QWidget(parent), _d(new Prive) {
+  auto* l = new QVBoxLayout(this);
+  auto* texte = new QLabel(QStringLiteral("La page s'ouvre dans votre navigateur."), this);
+  texte->setObjectName(QStringLiteral("pageDansNavigateur"));
+  texte->setAlignment(Qt::AlignCenter);
+  texte->setProperty("role", "discret");
+  l->addWidget(texte);
+}
 MoteurWeb::~MoteurWeb() { delete _d; }
 bool MoteurWeb::disponible() { return false; }
 void MoteurWeb::charger(const QUrl& adresse) {
