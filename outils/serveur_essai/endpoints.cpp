@@ -35,7 +35,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerRapports,
            &enregistrerRapportVentes,
            &enregistrerCatalogue,
-           &enregistrerCredit})
+           &enregistrerCredit,
+           &enregistrerPagesWeb})
     enregistrer(serveur);
   // clang-format on
 }

@@ -70,6 +70,9 @@ ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
 void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerRapportVentes(ServeurEssai& serveur);  // api_rapport_ventes.php
 void enregistrerCredit(ServeurEssai& serveur);         // api_credit.php
+void enregistrerRapports(ServeurEssai& serveur);  // api_dashboard_analytics.php, api_chartprofit.php
+void enregistrerPagesWeb(ServeurEssai& serveur);  // /essai/pages/... (embedded web views)
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
+

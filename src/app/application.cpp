@@ -19,6 +19,8 @@ static void quitterApresDemarrage() {
 
 int lancerApplication(int argc, char** argv) {
   journal::installer();
+  // The embedded web pages' engine shares the GUI's OpenGL contexts.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Meruva"));
   QApplication::setOrganizationName(QStringLiteral("Meruva"));

@@ -17,6 +17,7 @@
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
+#include "documents/pages_documents.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "impression/cachet_recu.h"
 #include "impression/cachet_recu_screen.h"
@@ -54,26 +55,13 @@
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
 #include "tresorerie/tresorerie_comptes_page.h"
-#include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
-#include "ui/scanner_screen.h"
 #include "vente/ventes_par_total_screen.h"
 #include "vente/ventes_screen.h"
 #include "vente/ventes_serveur_screen.h"
 
 namespace {
 QCoro::Task<> raccordChargerLargeur() { co_await LargeurTicket::charger(); }
-
-// The viewer prints the file as it stands, on the document printer.
-QCoro::Task<> raccordImprimerPdf(QString chemin, QWidget*) {
-  QFile f(chemin);
-  if (!f.open(QIODevice::ReadOnly)) co_return;
-  const QByteArray octets = f.readAll();
-  OptionsImpression options;
-  options.nom = QFileInfo(chemin).completeBaseName();
-  co_await ImpressionRoutee::layoutPdf([octets](FormatPdf) -> QCoro::Task<QByteArray> { co_return octets; },
-                                       UsageImpression::document, options);
-}
 }  // namespace
 
 void raccorderDomaines() {
@@ -173,11 +161,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("VentesParTotalScreen"),
                      [](const QVariantMap& a) { return new VentesParTotalScreen(a); });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
-  Pages::enregistrer(QStringLiteral("ScannerScreen"), [](const QVariantMap&) { return new ScannerScreen; });
-  Pages::enregistrer(QStringLiteral("LirePDF"), [](const QVariantMap& a) {
-    return new LirePDF(a.value(QStringLiteral("chemin")).toString());
-  });
-  LirePDF::setImpression(&raccordImprimerPdf);
+  enregistrerPagesDocuments();
   Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
                      [](const QVariantMap&) { return new StockEcartsScreen; });
   enregistrerEcransStock();

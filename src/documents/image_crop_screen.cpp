@@ -1,8 +1,9 @@
 #include "documents/image_crop_screen.h"
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
-#include <QDateTime>
+#include <QBuffer>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,12 +11,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include "core/horloge.h"
+#include "core/taches.h"
+#include "documents/fichiers_temporaires.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
@@ -108,7 +110,7 @@ void ZoneRecadrage::wheelEvent(QWheelEvent* e) {
   setEchelle(_echelle * (e->angleDelta().y() > 0 ? 1.1 : 1 / 1.1));
 }
 
-ImageCropScreen::ImageCropScreen(const QString& fichier, QWidget* parent) : QWidget(parent) {
+ImageCropScreen::ImageCropScreen(const QString& fichier, QWidget* parent) : PageReponse(parent) {
   setObjectName(QStringLiteral("ImageCropScreen"));
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -158,19 +160,15 @@ ImageCropScreen::ImageCropScreen(const QString& fichier, QWidget* parent) : QWid
   lc->addWidget(bas);
   racine->addWidget(corps, 1);
 
-  auto annuler = [this] {
-    if (_fini) return;
-    _fini = true;
-    Q_EMIT termine(QString());
-  };
-  connect(retour, &QToolButton::clicked, this, annuler);
-  connect(_annuler, &QPushButton::clicked, this, annuler);
-  connect(_valider, &QPushButton::clicked, this, &ImageCropScreen::valider);
-  connect(_validerBarre, &QPushButton::clicked, this, &ImageCropScreen::valider);
+  connect(retour, &QToolButton::clicked, this, &ImageCropScreen::annuler);
+  connect(_annuler, &QPushButton::clicked, this, &ImageCropScreen::annuler);
+  auto valider = [this] { lancerTache(this->valider(), QStringLiteral("Recadrage")); };
+  connect(_valider, &QPushButton::clicked, this, valider);
+  connect(_validerBarre, &QPushButton::clicked, this, valider);
   connect(_zone, &ZoneRecadrage::coteChange, this, [this] { majBoutons(); });
   clavier::premierFocus(this, _valider);
   clavier::actionPrincipale(this, _valider);
-  clavier::retour(this, annuler);
+  clavier::retour(this, [this] { annuler(); });
   majBoutons();
 }
 
@@ -180,25 +178,54 @@ void ImageCropScreen::majBoutons() {
   _annuler->setEnabled(!_occupe);
 }
 
-void ImageCropScreen::valider() {
-  if (_occupe || _fini) return;
+namespace {
+// The PNG written, or the error's text.
+QFuture<std::pair<QString, QString>> rendreAuLoinRecadrage(const QImage& image, double cote, double echelle,
+                                                           QPointF decalage) {
+  return QtConcurrent::run([image, cote, echelle, decalage] {
+    try {
+      QByteArray png;
+      QBuffer tampon(&png);
+      tampon.open(QIODevice::WriteOnly);
+      if (!ImageCropScreen::rendre(image, cote, echelle, decalage).save(&tampon, "PNG"))
+        return std::pair<QString, QString>({}, QStringLiteral("encodage PNG impossible"));
+      return std::pair<QString, QString>(
+          fichiersTemporaires::ecrire(QStringLiteral("crop_"), QStringLiteral(".png"), png), {});
+    } catch (const std::exception& e) {
+      return std::pair<QString, QString>({}, QString::fromUtf8(e.what()));
+    }
+  });
+}
+}  // namespace
+
+void ImageCropScreen::annuler() {
+  if (_fini || _occupe) return;
+  _fini = true;
+  Q_EMIT termine(QString());
+  if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
+}
+
+QCoro::Task<> ImageCropScreen::valider() {
+  if (_occupe || _fini) co_return;
+  QPointer<ImageCropScreen> self(this);
   _occupe = true;
   majBoutons();
-  try {
-    const QImage image =
-        rendre(_zone->image(), _zone->cote() > 0 ? _zone->cote() : 1, _zone->echelle(), _zone->decalage());
-    const QString chemin = QDir::temp().filePath(
-        QStringLiteral("crop_") + QString::number(horloge::epochMs()) + QStringLiteral(".png"));
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || !image.save(&f, "PNG") || !f.commit())
-      throw std::runtime_error(f.errorString().toStdString());
-    _fini = true;
-    Q_EMIT termine(chemin);
-  } catch (const std::exception& e) {
+  // Rendered, encoded and written on a worker, from copies: the screen may go meanwhile.
+  const QImage image = _zone->image();
+  const double cote = _zone->cote() > 0 ? _zone->cote() : 1;
+  const double echelle = _zone->echelle();
+  const QPointF decalage = _zone->decalage();
+  const auto [chemin, erreur] = co_await rendreAuLoinRecadrage(image, cote, echelle, decalage);
+  if (!self) co_return;
+  if (chemin.isEmpty()) {
     _occupe = false;
     majBoutons();
-    BarreMessage::montrer(this, QStringLiteral("Erreur lors du recadrage : ") + QString::fromUtf8(e.what()));
+    BarreMessage::montrer(this, QStringLiteral("Erreur lors du recadrage : ") + erreur);
+    co_return;
   }
+  _fini = true;
+  Q_EMIT termine(chemin);
+  repondre(chemin);
 }
 
 QCoro::Task<std::optional<QString>> ImageCropScreen::ouvrir(QWidget* depuis, QString fichier) {

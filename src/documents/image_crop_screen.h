@@ -3,16 +3,17 @@
 #include <qcoro/qcorotask.h>
 #include <QImage>
 #include <QPointF>
-#include <QWidget>
 #include <optional>
+
+#include "ui/attente_page.h"
 
 class QPushButton;
 class ZoneRecadrage;
 
 // Frames a picture in a square (drag to move, wheel to zoom from 0.5 to 5) and writes what the
-// square shows as an 800 x 800 PNG in the temporary folder. Points of the square the picture does
-// not cover stay transparent.
-class ImageCropScreen : public QWidget {
+// square shows as an 800 x 800 PNG in the application's temporary folder; answers that file, or
+// nothing when cancelled. Points of the square the picture does not cover stay transparent.
+class ImageCropScreen : public PageReponse {
   Q_OBJECT
  public:
   static constexpr int kCotePixels = 800;
@@ -32,7 +33,8 @@ class ImageCropScreen : public QWidget {
   void termine(const QString& fichier);  // empty: cancelled
 
  private:
-  void valider();
+  QCoro::Task<> valider();
+  void annuler();
   void majBoutons();
   ZoneRecadrage* _zone;
   QPushButton* _validerBarre;

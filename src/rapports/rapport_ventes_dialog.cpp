@@ -30,6 +30,7 @@
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "documents/lire_pdf.h"
 #include "rapports/sales_report_service.h"
 #include "succursales/succursale_picker.h"
 #include "tableur/export_excel_service.h"
@@ -37,7 +38,6 @@
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
-#include "ui/lire_pdf.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -454,7 +454,7 @@ void afficherRV(QWidget* feuille, const QString& chemin) {
   l->setContentsMargins(0, 0, 0, 0);
   auto* lecteur = new LirePDF(chemin, d);
   l->addWidget(lecteur);
-  if (auto* retour = lecteur->findChild<QToolButton*>(QStringLiteral("retourPdf")))
+  if (auto* retour = lecteur->findChild<QToolButton*>(QStringLiteral("retour")))
     QObject::connect(retour, &QToolButton::clicked, d, &QDialog::close);
   const QSize fenetre = feuille->window()->parentWidget()
                             ? feuille->window()->parentWidget()->window()->size()

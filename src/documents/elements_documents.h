@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "documents/icones_documents.h"
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+// Pieces shared by the document screens: their bar, its buttons and logo, and the black canvas of
+// the camera and scanner screens.
+namespace elementsDocuments {
+struct Barre {
+  QWidget* cadre;
+  QHBoxLayout* ligne;
+  QToolButton* retour;
+  QLabel* titre;
+};
+// Brand blue, else black; the back arrow leads, the title takes the free width (elided by the
+// caller when needed).
+Barre barre(QWidget* ecran, const QString& titre, bool noire = false);
+QToolButton* bouton(QWidget* parent, const QString& nom, IconeDocument icone, const QString& aide);
+// The product logo at the given height.
+QWidget* logo(QWidget* parent, int hauteur);
+// A label whose text is cut with an ellipsis to the width it is given.
+QLabel* titreCoupe(const QString& texte, QWidget* parent);
+// Its whole text stays in the property "texteComplet" (and the tooltip).
+void setTitre(QLabel* etiquette, const QString& texte);
+}  // namespace elementsDocuments
+
+// Black, whatever the theme; its labels and buttons are drawn light like a bar's.
+class FondNoir : public QWidget {
+ public:
+  explicit FondNoir(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};

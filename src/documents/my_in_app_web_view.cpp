@@ -1,0 +1,121 @@
+#include "documents/my_in_app_web_view.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "documents/elements_documents.h"
+#include "documents/moteur_web.h"
+#include "documents/selecteur_image.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+
+MyInAppWebView::MyInAppWebView(const QString& url, QWidget* parent) : EcranWeb(url, parent) {
+  setObjectName(QStringLiteral("MyInAppWebView"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto barre = elementsDocuments::barre(this, QString());
+  barre.retour->setToolTip(QString());
+  auto* accueil =
+      elementsDocuments::bouton(barre.cadre, QStringLiteral("accueilWeb"), IconeDocument::accueil, QString());
+  accueil->setAccessibleName(QStringLiteral("Accueil"));
+  accueil->setIconSize(QSize(30, 30));
+  barre.ligne->addWidget(accueil);
+  barre.ligne->addWidget(elementsDocuments::logo(barre.cadre, 40));
+  racine->addWidget(barre.cadre);
+  connect(barre.retour, &QToolButton::clicked, this, &EcranWeb::retour);
+  connect(accueil, &QToolButton::clicked, this, &EcranWeb::accueil);
+
+  _corps = new QStackedWidget(this);
+  _zoneMoteur = new QWidget(_corps);
+  new QVBoxLayout(_zoneMoteur);
+  _zoneMoteur->layout()->setContentsMargins(0, 0, 0, 0);
+  _barreProgression = new QProgressBar(_zoneMoteur);
+  _barreProgression->setObjectName(QStringLiteral("progressionWeb"));
+  _barreProgression->setTextVisible(false);
+  _barreProgression->setFixedHeight(3);
+  _barreProgression->setRange(0, 0);
+  _corps->addWidget(_zoneMoteur);
+
+  auto* erreur = new QWidget(_corps);
+  erreur->setObjectName(QStringLiteral("erreurWeb"));
+  auto* le = new QVBoxLayout(erreur);
+  le->setSpacing(0);
+  le->addStretch(1);
+  auto* icone = new QLabel(erreur);
+  icone->setPixmap(
+      iconeDocument(IconeDocument::erreur, [] { return theme::couleurs().erreur; }).pixmap(80, 80));
+  icone->setAlignment(Qt::AlignCenter);
+  le->addWidget(icone);
+  le->addSpacing(20);
+  auto* titre = new QLabel(QStringLiteral("Erreur de chargement de la page"), erreur);
+  titre->setObjectName(QStringLiteral("titreErreurWeb"));
+  titre->setAlignment(Qt::AlignCenter);
+  QFont f = titre->font();
+  f.setPointSizeF(13.5);
+  titre->setFont(f);
+  le->addWidget(titre);
+  le->addSpacing(20);
+  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), erreur);
+  reessayer->setObjectName(QStringLiteral("reessayerWeb"));
+  reessayer->setProperty("role", "primaire");
+  le->addWidget(reessayer, 0, Qt::AlignHCenter);
+  le->addStretch(1);
+  _corps->addWidget(erreur);
+  racine->addWidget(_corps, 1);
+  connect(reessayer, &QPushButton::clicked, this, &MyInAppWebView::reessayer);
+
+  clavier::retour(this, [this] { retour(); });
+  brancher();
+}
+
+void MyInAppWebView::brancher() {
+  creerMoteur(false);
+  clavier::premierFocus(this, _moteur);
+  connect(_moteur, &MoteurWeb::chargementDebute, this, [this] {
+    _progression = 0;
+    _erreur = false;
+    majVue();
+  });
+  connect(_moteur, &MoteurWeb::progression, this, [this](int p) {
+    _progression = p / 100.0;
+    majVue();
+  });
+  // A failed load also ends: only a successful one takes the error page away.
+  connect(_moteur, &MoteurWeb::chargementTermine, this, [this](bool ok) {
+    _progression = 1;
+    if (ok) _erreur = false;
+    majVue();
+  });
+  // HTTP statuses show whatever page the server sent; only a failed load is an error.
+  connect(_moteur, &MoteurWeb::echec, this, [this](const MoteurWeb::Echec& e) {
+    if (e.status > 0 || std::abs(e.code) == 3) return;
+    _erreur = true;
+    _progression = 0;
+    majVue();
+  });
+  if (ouvreurLien::estWeb(_adresse)) {
+    _moteur->charger(QUrl(_adresse));
+  } else {
+    _erreur = true;
+  }
+  majVue();
+}
+
+void MyInAppWebView::reessayer() {
+  _erreur = false;
+  majVue();
+  // A new engine on the first address, not the last page visited.
+  brancher();
+}
+
+void MyInAppWebView::majVue() {
+  _corps->setCurrentIndex(_erreur ? 1 : 0);
+  _barreProgression->setVisible(_progression < 1 && !_erreur);
+  placerBarreProgression();
+  Q_EMIT etatChange();
+}

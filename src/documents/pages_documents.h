@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the document screens in Pages: LirePDF ("chemin"), MesFichiers, CustomWebView and
+// MyInAppWebView ("url"), ScannerScreen, WebcamCaptureScreen and ImageCropScreen ("fichier").
+void enregistrerPagesDocuments();

@@ -1,0 +1,69 @@
+#include "documents/photo_service.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+#include "documents/fichiers_temporaires.h"
+#include "documents/selecteur_image.h"
+
+QCoro::Task<std::optional<QString>> PhotoService::pickAndCompress(QWidget* parent) {
+  const QString choisi = co_await selecteurImage::choisir(parent);
+  if (choisi.isEmpty()) co_return std::nullopt;
+  co_return co_await compressFile(choisi);
+}
+
+namespace {
+// Outside the coroutine: a lambda in its frame has no linkage.
+QFuture<QString> compresserAuLoinPhoto(const QString& fichier, int maxSize, int quality) {
+  return QtConcurrent::run(
+      [fichier, maxSize, quality] { return PhotoService::compresser(fichier, maxSize, quality); });
+}
+}  // namespace
+
+QCoro::Task<QString> PhotoService::compressFile(QString fichier, int maxSize, int quality) {
+  co_return co_await compresserAuLoinPhoto(fichier, maxSize, quality);
+}
+
+QString PhotoService::compresser(const QString& fichier, int maxSize, int quality) {
+  try {
+    QFile f(fichier);
+    if (!f.open(QIODevice::ReadOnly)) return fichier;
+    QByteArray octets = f.readAll();
+    QBuffer tampon(&octets);
+    QImageReader lecteur(&tampon);
+    // Upright first, whatever the size: a small photo would otherwise come out on its side.
+    lecteur.setAutoTransform(true);
+    QImage image = lecteur.read();
+    if (image.isNull()) return fichier;
+    const int w = image.width(), h = image.height();
+    if (w > maxSize || h > maxSize) {
+      const QSize cible = w < h ? QSize(int(std::lround(double(w) * maxSize / h)), maxSize)
+                                : QSize(maxSize, int(std::lround(double(h) * maxSize / w)));
+      image = image.scaled(cible.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    if (image.hasAlphaChannel()) {
+      // JPEG has no transparency: what was see-through comes out white, not black.
+      QImage opaque(image.size(), QImage::Format_RGB32);
+      opaque.fill(Qt::white);
+      QPainter(&opaque).drawImage(0, 0, image);
+      image = opaque;
+    }
+    QByteArray jpeg;
+    QBuffer sortie(&jpeg);
+    sortie.open(QIODevice::WriteOnly);
+    QImageWriter ecrivain(&sortie, "jpeg");
+    ecrivain.setQuality(quality);
+    if (!ecrivain.write(image)) return fichier;
+    return fichiersTemporaires::ecrire(QStringLiteral("apr_"), QStringLiteral(".jpg"), jpeg);
+  } catch (...) {
+    return fichier;
+  }
+}
