@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "sync/api_http.h"
 
@@ -182,7 +183,7 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
         trouve = !totaux.isEmpty();
       }
       if (caisse && !trouve) base = e.totalTTC > 0 ? e.totalTTC : 0;
-      const double remise = panierCaisse::toDouble(e.remise);
+      const double remise = lecteurNombre::lire(e.remise).value_or(0);
       if (remise > 0)
         base = std::max(
             0.0,
