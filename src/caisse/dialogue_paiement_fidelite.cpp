@@ -447,6 +447,9 @@ QDialog* DialoguePaiement::_ouvrirCompteDepuisVente(QString nom) {
   clavier::premierFocus(d, ouvrir);
   clavier::actionPrincipale(d, ouvrir);
   clavier::retour(d);
+  d->adjustSize();
+  const QWidget* f = _ecran->window();
+  d->move(f->mapToGlobal(f->rect().center()) - QPoint(d->width() / 2, d->height() / 2));
   poserVoile(d);
   d->open();
   return d;

@@ -7,8 +7,10 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "caisse/appercu_ventes.h"
 #include "caisse/caisse_screen.h"
@@ -37,9 +39,18 @@ void capturerFid(QWidget* fenetre, const QString& nom) {
     pomper(120);
     QPixmap image = fenetre->grab();
     QPainter p(&image);
+    // A dialog opened over another is painted after it.
+    QList<QPair<int, QWidget*>> dialogues;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
-        p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
+      if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w)) {
+        int profondeur = 0;
+        for (QWidget* x = w->parentWidget(); x; x = x->parentWidget()) ++profondeur;
+        dialogues.append({profondeur, w});
+      }
+    std::sort(dialogues.begin(), dialogues.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [profondeur, w] : dialogues)
+      p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
     p.end();
     image.save(QDir(dossier).filePath(QStringLiteral("fidelite_") + nom +
                                       (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
@@ -372,6 +383,9 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   inter->setChecked(true);
   EXPECT_EQ(d->findChild<QLabel*>("ligneMonnaie")->text(),
             "5.00 deviennent 0.50 point(s), sans limite de temps, et sans partage avec les parrains.");
+  if (!d->suggestions().isEmpty()) d->selectClient(d->suggestions().first());
+  pomper(50);
+  for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->ensureWidgetVisible(inter, 20, 160);
   capturerFid(nav, "monnaie");
   montant->setText("23");
   EXPECT_DOUBLE_EQ(e->fid.montantMonnaieEnPoints, 3);
