@@ -91,6 +91,7 @@ std::optional<ReponseHttp> appercuFideliteEssai(ConnexionSqlite& b, const QStrin
       l.insert(QString::fromLatin1(c), v(c));
     l.insert(QStringLiteral("point"), v("point").toDouble());
     l.insert(QStringLiteral("status"), QStringLiteral("0"));
+    l.insert(QStringLiteral("idm"), v("idm"));
     fideliteLocale::ecrireLigne(b, v("idm"), l);
     return ReponseHttp::json(QJsonObject{{"status", "success"}});
   }

@@ -1,6 +1,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "caisse/fidelite_vente.h"
 #include "caisse/points_panier.h"
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -298,6 +299,48 @@ TEST_F(PointsEnLigne, AppelDeLaCaisse) {
   const QJsonValue ok =
       attendre(pointsPanier::_callApiFidelite("get_points_panier", {{"idm", "M1"}, {"id_suc", "S1"}}));
   EXPECT_DOUBLE_EQ(ok.toObject().value("totalpoint").toDouble(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PointsEnLigne, LigneSimpleEnvoyeeAuServeur) {
+  pref("internet_only", "oui");
+  pref("fidelite_reseau_active", "non");
+  pref("nombre_jour_point", "30");
+  horloge::fixer(QDateTime(QDate(2024, 1, 16), QTime(9, 0)));
+  EtatFidelite e;
+  e.fideliteClient = true;
+  e.totalPoint = 6;
+  e.soldePoints = 4;
+  VenteFidelite v;
+  v.client = "Jo";
+  v.telephone = "0999";
+  v.jour = "2024-01-15";
+  v.facture = "F1";
+  v.cleVente = "CU1x";
+  v.nomUtilisateur = "Awa";
+  v.enLigne = true;
+  serveurEssai().oublierRequetes();
+  const IssueFidelite caisse =
+      attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::_callApiFidelite));
+  const QList<RequeteHttp> q = serveurEssai().requetesRecues(kCheminPP);
+  ASSERT_EQ(q.size(), 1);
+  EXPECT_EQ(q.first().valeur("action"), "insert_gestion_fidelite");
+  EXPECT_EQ(q.first().valeur("iu"), "FID_CU1x_ENT");
+  EXPECT_EQ(q.first().valeur("point"), "6.0");
+  EXPECT_FALSE(q.first().aChamp("status") || q.first().aChamp("etat"));
+  EXPECT_EQ(caisse.pointFacture, "6");
+  EXPECT_EQ(caisse.validitePoints, "2024-02-14");
+  EXPECT_EQ(caisse.soldePointsRestant, "10");  // computed at the till
+
+  // The checkout reloads the balance from the server, which now holds the row.
+  v.cleVente = "CU1y";
+  const IssueFidelite appercu =
+      attendre(fideliteVente::apresVente(CopiePoints::Appercu, e, v, apiAppercu::appel(true)));
+  EXPECT_EQ(appercu.soldePointsRestant, "12.00");
+  horloge::reinitialiser();
 }
 
 }  // namespace
