@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "core/executor.h"
+#include "serveur_essai/endpoint_fidelite_caisse.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -155,6 +156,7 @@ ReponseHttp caisseAppercu(ServeurEssai& s, const RequeteHttp& r) {
           {v("num_bordereau"), v("idm"), v("idsuc"), v("facture")});
       return ReponseHttp::json(succesCaisse());
     }
+    if (auto fid = appercuFideliteEssai(b, action, r)) return *fid;
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Action inconnue."}});
   });
 }

@@ -70,3 +70,11 @@ QCoro::Task<QJsonValue> appeler(bool enLigne, QString action, ChampsAppercu cham
 }
 
 }  // namespace apiAppercu
+
+namespace apiAppercu {
+AppelApiAppercu appel(bool enLigne) {
+  return [enLigne](QString action, ChampsAppercu champs) {
+    return appeler(enLigne, std::move(action), std::move(champs));
+  };
+}
+}  // namespace apiAppercu

@@ -25,3 +25,8 @@ QCoro::Task<QJsonValue> appeler(bool enLigne, QString action, ChampsAppercu cham
 
 // What the finalisations call; tests swap it to count or fail requests.
 using AppelApiAppercu = std::function<QCoro::Task<QJsonValue>(QString action, ChampsAppercu champs)>;
+
+namespace apiAppercu {
+// The request as a value, built outside any coroutine frame.
+AppelApiAppercu appel(bool enLigne);
+}  // namespace apiAppercu

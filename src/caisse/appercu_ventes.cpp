@@ -16,10 +16,13 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/anneau.h"
+#include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
@@ -192,6 +195,8 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
     _ventesCreditActif = prefs.texte(QStringLiteral("ventes_credit_actif"));
     _internetOnly = prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
     _prefixe = prefs.texte(QStringLiteral("valeur_initial_facture")).trimmed();
+    fid.fideliteClient = prefs.texte(QStringLiteral("fidelite_client")) == QLatin1String("oui");
+    fid.fideliteReseau = OptionsTenant::active(QStringLiteral("fidelite_reseau"));
     const QString d = _ctx.devise.isEmpty() ? QStringLiteral("USD") : _ctx.devise;
     saisie.deviseMontant = d;
     saisie.deviseRemise = d;
@@ -208,6 +213,7 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
       _ventes = o.lignes;
       _totaux = o.totaux;
       _etat->numeroFacture = o.numeroFacture;
+      pointsPanier::indexPoints(*e);
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + texteErreur(e);
@@ -221,6 +227,10 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData() {
   }
   _isLoading = false;
   afficher();
+  if (fid.fideliteClient) {
+    co_await calculerSommePointsVentesOptimise();
+    if (!self) co_return;
+  }
   if (--_chargementsEnCours == 0) {
     _charge = true;
     Q_EMIT chargementTermine();
@@ -405,10 +415,18 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
   _setProcessing(true);
   QPointer<AppercuVentes> self(this);
   try {
+    if (fid.fideliteClient) {
+      co_await calculerSommePointsVentesOptimise();
+      if (!self) co_return false;
+      qInfo().noquote() << QStringLiteral("[FIDELITE] _handleSave: totalpoint (gain vente) = ") +
+                               QString::number(fid.totalPoint);
+    }
     const PreferencesFinalisation p = preferences();
     SaisieFinalisation s = saisie;
     s.client = client;
     s.telephone = telephone;
+    const QDateTime quand = horloge::maintenant();
+    const double totalAvantRemise = panierCaisse::round2(montantAPayer());
     ResultatFinalisation r;
     if (enLigne()) {
       const bool enLigneAppel = true;
@@ -426,6 +444,23 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
       _setProcessing(false);
       co_return false;
     }
+    // The ledger steps follow the recorded sale; none of them can undo it.
+    VenteFidelite v;
+    v.client = client;
+    v.telephone = telephone;
+    v.jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
+    v.facture = r.facture;
+    v.cleVente = r.cleVente;
+    v.nomUtilisateur = p.nom;
+    v.remiseTypee = lecteurNombre::lire(s.remise).value_or(0);
+    v.totalAvantRemise = totalAvantRemise;
+    v.enLigne = enLigne();
+    const IssueFidelite issue =
+        co_await fideliteVente::apresVente(CopiePoints::Appercu, fid, v, apiAppercu::appel(enLigne()));
+    fideliteVente::ecrireCles(issue);
+    if (!self) co_return true;
+    fid = issue.etat;
+    montrerAvisFidelite(issue.avis);
     _playClickSound();
     VentesServeurCaches::resetAllCaches();
     _setProcessing(false);
@@ -467,6 +502,55 @@ QCoro::Task<> AppercuVentes::_handleIgnore() {
       _setProcessing(false);
     }
   }
+}
+
+void AppercuVentes::montrerAvisFidelite(const QList<AvisFidelite>& avis) {
+  for (const AvisFidelite& a : avis) {
+    if (a.erreur)
+      Avis::erreur(a.texte, a.dureeMs, window());
+    else
+      Avis::attention(a.texte, a.dureeMs, window());
+  }
+}
+
+EntreePoints AppercuVentes::entreePoints() const {
+  EntreePoints e;
+  e.copie = CopiePoints::Appercu;
+  e.panier = {_ctx.idm, _ctx.idSuc, _ctx.idUtilisateur, _ctx.parTable(), _ctx.tableIu};
+  e.enLigne = enLigne();
+  e.taux = _ctx.taux;
+  e.convertedTotal = _totaux.convertedTotal;
+  e.remise = saisie.remise;
+  e.deviseRemise = saisie.deviseRemise;
+  return e;
+}
+
+QCoro::Task<> AppercuVentes::calculerSommePointsVentesOptimise() {
+  QPointer<AppercuVentes> self(this);
+  const quint64 n = ++_demandePoints;
+  const auto& prefs = PreferencesStore::instance();
+  _ctx.idm = prefs.texte(QStringLiteral("idm"));
+  _ctx.idSuc = prefs.texte(QStringLiteral("idsuc"));
+  const ResultatPoints r = co_await pointsPanier::calculer(entreePoints(), apiAppercu::appel(enLigne()));
+  if (!self || n != _demandePoints) co_return;
+  fid.totalPoint = r.totalPoint;
+  fid.pointsParRole = r.roles;
+}
+
+QCoro::Task<bool> AppercuVentes::calculerSoldeClient(QString client) {
+  QPointer<AppercuVentes> self(this);
+  const quint64 n = ++_demandeSolde;
+  DemandeSolde d;
+  d.copie = CopiePoints::Appercu;
+  d.client = client;
+  d.telephone = saisie.telephone;
+  d.fideliteClient = fid.fideliteClient;
+  d.deviseTotal = _deviseAffichageTotal();
+  d.total = montantAPayer();
+  const SoldeCharge s = co_await fideliteVente::calculerSoldeClient(d);
+  if (!self || n != _demandeSolde) co_return false;
+  fideliteVente::appliquer(fid, s, CopiePoints::Appercu);
+  co_return true;
 }
 
 DialoguePaiement* AppercuVentes::_showModal() {

@@ -8,6 +8,7 @@
 
 #include "caisse/api_appercu_ventes.h"
 #include "caisse/dialogue_paiement.h"
+#include "caisse/fidelite_vente.h"
 #include "caisse/finalisation_vente.h"
 
 class QLabel;
@@ -27,6 +28,8 @@ class AppercuVentes : public QWidget {
 
   // The values typed in the payment dialog; they outlive the dialog.
   SaisieFinalisation saisie;
+  // The client's loyalty and this basket's points.
+  EtatFidelite fid;
 
   const Rows& ventes() const { return _ventes; }
   const TotauxPanier& totaux() const { return _totaux; }
@@ -49,6 +52,11 @@ class AppercuVentes : public QWidget {
   // The payment dialog, created on first use.
   DialoguePaiement* _showModal();
   DialoguePaiement* dialogue() const { return _dialogue; }
+  // The basket's points into `fid`; only the latest request's answer is kept.
+  QCoro::Task<> calculerSommePointsVentesOptimise();
+  // The client's balance into `fid` (latest request only); false when a later load replaced it.
+  QCoro::Task<bool> calculerSoldeClient(QString client);
+  EntreePoints entreePoints() const;
   // The request of the checkout (swapped by tests).
   QCoro::Task<QJsonValue> _callApi(QString action, ChampsAppercu champs);
 
@@ -67,6 +75,7 @@ class AppercuVentes : public QWidget {
   void _playClickSound();
   void afficher();
   void montrerErreur(const QString& texte);
+  void montrerAvisFidelite(const QList<AvisFidelite>& avis);
   PreferencesFinalisation preferences() const;
 
   ContextePanier _ctx;
@@ -81,6 +90,8 @@ class AppercuVentes : public QWidget {
   bool _charge = false;
   bool _processing = false;
   int _chargementsEnCours = 0;
+  quint64 _demandePoints = 0;
+  quint64 _demandeSolde = 0;
 
   QStackedWidget* _pile = nullptr;
   QVBoxLayout* _cartes = nullptr;

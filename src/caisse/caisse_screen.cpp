@@ -33,6 +33,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "fidelite/fidelite_code_guard.h"
 #include "recus/receipt_handover.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -192,6 +193,8 @@ CaisseScreen::CaisseScreen(QWidget* parent) : QWidget(parent) {
                            QStringLiteral(" idsuc=") + _r.idSuc + QStringLiteral(" facture=") + _r.idUser;
   afficherTitre();
   afficherDollars();
+  fid.fideliteClient = _r.fideliteClient;
+  _blocPointsCaisse();
   _calculerRendu();
   lancerTache(_demarrer(), QStringLiteral("Ouverture de la caisse"));
 }
@@ -203,7 +206,10 @@ QCoro::Task<> CaisseScreen::_demarrer() {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
     caissePanier::ajouterColonneDevise(*db);
-    if (!_r.enLigne()) caissePanier::indexCaisse(*db);
+    if (!_r.enLigne()) {
+      caissePanier::indexCaisse(*db);
+      pointsPanier::indexPoints(*db);
+    }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e);
   }
@@ -415,6 +421,39 @@ QWidget* CaisseScreen::construireDroite() {
   _remiseController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(etiquetteCS(QStringLiteral("Remise"), _remiseController, droite));
   l->addWidget(_remiseController);
+  _blocPoints = new QWidget(droite);
+  _blocPoints->setObjectName(QStringLiteral("blocPointsCaisse"));
+  _blocPoints->setAttribute(Qt::WA_StyledBackground);
+  _blocPoints->setProperty("role", "carte");
+  auto* lp = new QVBoxLayout(_blocPoints);
+  lp->setContentsMargins(8, 6, 8, 6);
+  lp->setSpacing(3);
+  _pointsSolde = texteCS(QString(), _blocPoints, "accent");
+  _pointsSolde->setObjectName(QStringLiteral("pointsSoldeCaisse"));
+  _pointsSolde->setWordWrap(true);
+  lp->addWidget(_pointsSolde);
+  _pointsConditions = texteCS(QString(), _blocPoints, "discret");
+  _pointsConditions->setObjectName(QStringLiteral("pointsConditionsCaisse"));
+  lp->addWidget(_pointsConditions);
+  auto* lr = new QHBoxLayout;
+  _pointsRegles =
+      texteCS(QStringLiteral("Reglee en points. Cet achat ne rapporte aucun point."), _blocPoints, "succes");
+  _pointsRegles->setObjectName(QStringLiteral("pointsReglesCaisse"));
+  _pointsRegles->setWordWrap(true);
+  lr->addWidget(_pointsRegles, 1);
+  _pointsRetirer = new QPushButton(QStringLiteral("Retirer"), _blocPoints);
+  _pointsRetirer->setObjectName(QStringLiteral("retirerPointsCaisse"));
+  _pointsRetirer->setProperty("role", "discret");
+  lr->addWidget(_pointsRetirer);
+  lp->addLayout(lr);
+  _pointsPayer = new QPushButton(QStringLiteral("Payer avec les points"), _blocPoints);
+  _pointsPayer->setObjectName(QStringLiteral("payerPointsCaisse"));
+  _pointsPayer->setProperty("role", "secondaire");
+  lp->addWidget(_pointsPayer);
+  l->addWidget(_blocPoints);
+  connect(_pointsPayer, &QPushButton::clicked, this,
+          [this] { lancerTache(_payerAvecLesPoints(), QStringLiteral("Paiement en points")); });
+  connect(_pointsRetirer, &QPushButton::clicked, this, [this] { _retirerPaiementPoints(); });
 
   l->addWidget(ligneMontantCS(QStringLiteral("Différence"), "differenceCaisse", _valeurDifference, droite));
   _ligneRenduUsd = ligneMontantCS(QStringLiteral("Rendu USD"), "renduUsdCaisse", _valeurRenduUsd, droite);
@@ -954,6 +993,92 @@ void CaisseScreen::selectClient(const Row& client) {
   _suggestionsClients.clear();
   _suggestions->clear();
   _suggestions->hide();
+  if (fid.fideliteClient)
+    lancerTache(calculerSoldeClient(client.value(QStringLiteral("client")).toString()),
+                QStringLiteral("Solde de fidélité"));
+}
+
+QCoro::Task<> CaisseScreen::calculerSoldeClient(QString client) {
+  QPointer<CaisseScreen> self(this);
+  const quint64 n = ++_numeroSolde;
+  DemandeSolde d;
+  d.copie = CopiePoints::Caisse;
+  d.client = client;
+  d.telephone = _telController->text();
+  d.fideliteClient = fid.fideliteClient;
+  const SoldeCharge s = co_await fideliteVente::calculerSoldeClient(d);
+  if (!self || n != _numeroSolde) co_return;
+  fideliteVente::appliquer(fid, s, CopiePoints::Caisse);
+  _blocPointsCaisse();
+}
+
+void CaisseScreen::_blocPointsCaisse() {
+  const bool visible =
+      fid.fideliteClient && fid.fideliteReseau && fid.soldePoints > 0 && fid.valeurArgent > 0;
+  _blocPoints->setVisible(visible);
+  if (!visible) return;
+  QString ligne =
+      QStringLiteral("🎁  ") + QString::number(fid.soldePoints, 'f', 0) + QStringLiteral(" point(s), soit ") +
+      caisseFormat::montantFr(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent));
+  if (!_r.devise.isEmpty()) ligne += QLatin1Char(' ') + _r.devise;
+  _pointsSolde->setText(ligne);
+  QStringList conditions;
+  if (fid.plafondActif)
+    conditions << QStringLiteral("au plus ") + QString::number(fid.plafondPourcent, 'f', 0) +
+                      QStringLiteral(" % du total");
+  if (fid.seuilMinimum > 0)
+    conditions << QStringLiteral("a partir de ") + QString::number(fid.seuilMinimum, 'f', 0) +
+                      QStringLiteral(" pts");
+  _pointsConditions->setText(conditions.join(QStringLiteral(" - ")));
+  _pointsConditions->setVisible(!conditions.isEmpty());
+  _pointsRegles->setVisible(fid.remiseParPoints);
+  _pointsRetirer->setVisible(fid.remiseParPoints);
+  _pointsPayer->setVisible(!fid.remiseParPoints);
+}
+
+QCoro::Task<> CaisseScreen::_payerAvecLesPoints() {
+  QPointer<CaisseScreen> self(this);
+  if (_totalAPayer <= 0) {
+    Avis::info(QStringLiteral("Le panier est vide."), 3000, window());
+    co_return;
+  }
+  const bool autorise =
+      co_await FideliteCodeGuard::autoriser(this, fid.compteFidelite, _clientController->text().trimmed());
+  if (!self || !autorise) co_return;
+  const PaiementPoints p = fideliteVente::payerCaisse(fid, _totalAPayer, _r.devise, _r.taux);
+  if (!p.applique) {
+    Avis::info(p.message, 3000, window());
+    co_return;
+  }
+  fid.pointsUtilises = p.pointsUtilises;
+  fid.remiseParPoints = true;
+  {
+    const QSignalBlocker b(_remiseController);
+    _remiseController->setText(QString::number(p.remise, 'f', 2));
+  }
+  erreurChamp::effacer(_remiseController);
+  _calculerRendu();
+  _blocPointsCaisse();
+}
+
+void CaisseScreen::_retirerPaiementPoints() {
+  fid.remiseParPoints = false;
+  fid.pointsUtilises = 0;
+  {
+    const QSignalBlocker b(_remiseController);
+    _remiseController->clear();
+  }
+  _calculerRendu();
+  _blocPointsCaisse();
+}
+
+void CaisseScreen::montrerAvisFidelite(const QList<AvisFidelite>& avis) {
+  for (const AvisFidelite& a : avis) {
+    if (a.erreur)
+      Avis::erreur(a.texte, a.dureeMs, window());
+    else
+      Avis::attention(a.texte, a.dureeMs, window());
+  }
 }
 
 void CaisseScreen::valider() {
@@ -998,6 +1123,28 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
                            _r.mode() + QStringLiteral(" fidelite=") +
                            (_r.fideliteClient ? QStringLiteral("true") : QStringLiteral("false")) +
                            QStringLiteral(" totalTTC=") + caissePanier::texteDecimal(_totaux.totalTTC);
+  if (fid.fideliteClient) {
+    const quint64 n = ++_numeroPoints;
+    EntreePoints e;
+    e.copie = CopiePoints::Caisse;
+    e.panier = {_r.idm, _r.idSuc, _r.idUser, false, {}};
+    e.enLigne = _r.enLigne();
+    e.taux = _r.tauxUSD;
+    e.totalTTC = _totaux.totalTTC;
+    e.remise = _remiseController->text();
+    e.rolesPrecedents = fid.pointsParRole;
+    const ResultatPoints pts = co_await pointsPanier::calculer(e, pointsPanier::_callApiFidelite);
+    if (!self) co_return;
+    if (n == _numeroPoints) {
+      fid.totalPoint = pts.totalPoint;
+      fid.pointsParRole = pts.roles;
+    }
+    qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave points=") + QString::number(fid.totalPoint) +
+                             QStringLiteral(" solde=") + QString::number(fid.soldePoints) +
+                             QStringLiteral(" valeur=") + QString::number(fid.valeurArgent) +
+                             QStringLiteral(" remiseParPoints=") +
+                             (fid.remiseParPoints ? QStringLiteral("true") : QStringLiteral("false"));
+  }
   const PreferencesCaisse p = PreferencesCaisse::depuisStore();
   SaisieCaisse s;
   s.client = client;
@@ -1007,25 +1154,49 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
   s.remise = _remiseController->text();
   s.modePaiement = _modePaiement;
   s.payerEnUSD = _payerEnUSD;
-  bool enregistre = false;
+  const QDateTime quand = horloge::maintenant();
+  ResultatCaisse r;
   if (_r.enLigne()) {
-    enregistre = co_await finaliserEnLigne(p, s);
+    r = co_await finaliserEnLigne(p, s);
     if (!self) co_return;
   } else {
     try {
-      const ResultatCaisse r = finalisationCaisse::enregistrerLocal(
-          DatabaseService::instance(), _r, p, _totaux.totalTTC, s, horloge::maintenant());
+      r = finalisationCaisse::enregistrerLocal(DatabaseService::instance(), _r, p, _totaux.totalTTC, s,
+                                               quand);
       if (!r.enregistre) {
         erreurRouge(r.refus);
       } else {
         qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ✅ vente finalisée facture=") +
                                  r.facture + QStringLiteral(" client=") + client;
-        enregistre = true;
       }
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave SQLite ERREUR: ") + texteErreur(e);
       erreurRouge(QStringLiteral("Erreur: ") + texteErreur(e));
     }
+  }
+  const bool enregistre = r.enregistre;
+  if (enregistre) {
+    // The ledger steps follow the recorded sale; none of them can undo it.
+    VenteFidelite v;
+    v.client = client;
+    v.telephone = telephone;
+    v.jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
+    v.facture = r.facture;
+    v.cleVente = r.cleVente;
+    v.nomUtilisateur = p.nom;
+    v.totalAPayer = _totalAPayer;
+    v.enLigne = _r.enLigne();
+    if (fid.fideliteClient && !client.isEmpty() && !fid.remiseParPoints)
+      qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave fidélité → insertionfidelite points=") +
+                               QString::number(fid.totalPoint);
+    const IssueFidelite issue =
+        co_await fideliteVente::apresVente(CopiePoints::Caisse, fid, v, pointsPanier::_callApiFidelite);
+    fideliteVente::ecrireCles(issue);
+    if (!self) co_return;
+    montrerAvisFidelite(issue.avis);
+    fid.pointFacture = issue.etat.pointFacture;
+    // The next sale starts without the points payment.
+    _retirerPaiementPoints();
   }
   setProcessing(false);
   if (enregistre) {
@@ -1036,19 +1207,19 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
   Q_EMIT finalisationTerminee(enregistre);
 }
 
-QCoro::Task<bool> CaisseScreen::finaliserEnLigne(PreferencesCaisse p, SaisieCaisse s) {
+QCoro::Task<ResultatCaisse> CaisseScreen::finaliserEnLigne(PreferencesCaisse p, SaisieCaisse s) {
   QPointer<CaisseScreen> self(this);
+  ResultatCaisse res;
   const QDateTime quand = horloge::maintenant();
   const QString facture = QStringLiteral("FS") + quand.toString(QStringLiteral("yyyyMMddHHmmss"));
   const QString cle = finalisationCaisse::cleVente(p.id, quand);
   qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL → POST valider_vente facture=") + facture;
   const ReponseCaisse r = co_await apiCaisse::poster(
       finalisationCaisse::champsValiderVente(p, s, facture, cle), apiCaisse::kDelaiValidationMs);
-  if (!self) co_return false;
+  if (!self) co_return res;
   qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL HTTP ") +
                            QString::number(r.brute.statutHttp) + QStringLiteral(" body=") +
                            r.brute.texte().left(400);
-  bool enregistre = false;
   if (r.succes()) {
     qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ✅ vente validée facture=") + facture;
     ReceiptHandover h;
@@ -1059,7 +1230,9 @@ QCoro::Task<bool> CaisseScreen::finaliserEnLigne(PreferencesCaisse p, SaisieCais
     h.pointFacture = QStringLiteral("0");
     h.soldePointsRestant = QStringLiteral("0");
     h.ecrire();
-    enregistre = true;
+    res.enregistre = true;
+    res.facture = facture;
+    res.cleVente = cle;
   } else if (r.json) {
     qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ❌ status=") + r.statut() +
                              QStringLiteral(" message=") + r.message();
@@ -1072,7 +1245,7 @@ QCoro::Task<bool> CaisseScreen::finaliserEnLigne(PreferencesCaisse p, SaisieCais
     qInfo().noquote() << QStringLiteral("[CAISSE] _handleSave MySQL ERREUR: ") + erreur;
     erreurRouge(QStringLiteral("Erreur réseau : ") + erreur);
   }
-  co_return enregistre;
+  co_return res;
 }
 
 void CaisseScreen::ouvrirReceipt() {

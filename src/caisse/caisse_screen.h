@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "caisse/caisse_panier.h"
+#include "caisse/fidelite_vente.h"
 #include "caisse/finalisation_caisse.h"
 
 class QCheckBox;
@@ -38,6 +39,8 @@ class CaisseScreen : public QWidget {
   static void setActionsMenu(ActionMenu importer, ActionMenu exporter, ActionMenu rapport);
 
   const ReglagesCaisse& reglages() const { return _r; }
+  // The chosen client's loyalty and this basket's points.
+  EtatFidelite fid;
   const Rows& ventes() const { return _ventes; }
   const TotauxCaisse& totaux() const { return _totaux; }
   double totalAPayer() const { return _totalAPayer; }
@@ -59,6 +62,10 @@ class CaisseScreen : public QWidget {
   QCoro::Task<> _showModifyModal(Row ligne);
   void _calculerRendu();
   void valider();
+  QCoro::Task<> calculerSoldeClient(QString client);
+  QCoro::Task<> _payerAvecLesPoints();
+  void _retirerPaiementPoints();
+  void _blocPointsCaisse();
 
  Q_SIGNALS:
   void panierCharge();
@@ -94,7 +101,8 @@ class CaisseScreen : public QWidget {
   void _playClickSound10();
   void erreurRouge(const QString& texte);
   void ouvrirReceipt();
-  QCoro::Task<bool> finaliserEnLigne(PreferencesCaisse p, SaisieCaisse s);
+  QCoro::Task<ResultatCaisse> finaliserEnLigne(PreferencesCaisse p, SaisieCaisse s);
+  void montrerAvisFidelite(const QList<AvisFidelite>& avis);
   void colonnes();
 
   ReglagesCaisse _r;
@@ -114,6 +122,8 @@ class CaisseScreen : public QWidget {
   quint64 _numeroChargement = 0;
   quint64 _numeroClients = 0;
   quint64 _numeroRecherche = 0;
+  quint64 _numeroSolde = 0;
+  quint64 _numeroPoints = 0;
 
   QLabel* _titre = nullptr;
   QLabel* _sousTitre = nullptr;
@@ -143,6 +153,12 @@ class CaisseScreen : public QWidget {
   QWidget* _ligneRenduUsd = nullptr;
   QLabel* _valeurRenduUsd = nullptr;
   QLabel* _texteTotalApresRemise = nullptr;
+  QWidget* _blocPoints = nullptr;
+  QLabel* _pointsSolde = nullptr;
+  QLabel* _pointsConditions = nullptr;
+  QLabel* _pointsRegles = nullptr;
+  QPushButton* _pointsRetirer = nullptr;
+  QPushButton* _pointsPayer = nullptr;
   BoutonOccupe* _valider = nullptr;
   QTimer* _pauseScan = nullptr;
   QPointer<QDialog> _confirmation;

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "caisse/appercu_ventes.h"
+#include "caisse/fidelite_vente.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -176,7 +177,11 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   f24.setBold(true);
   _montantAPayer->setFont(f24);
   le->addWidget(_montantAPayer);
+  _pointsEntete = texteDP(QString(), entete);
+  _pointsEntete->setObjectName(QStringLiteral("pointsEntete"));
+  le->addWidget(_pointsEntete);
   l->addWidget(entete);
+  l->addWidget(creerBlocFidelite(contenu));
 
   const auto champ = [&](QLabel*& libelle, const QString& texte, const char* nom) {
     libelle = texteDP(texte, contenu);
@@ -193,6 +198,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _listeSuggestions->setFixedHeight(200);
   _listeSuggestions->hide();
   l->addWidget(_listeSuggestions);
+  l->addWidget(creerAvisClient(contenu));
   _telephone = champ(_libelleTelephone, QString(), "champTelephone");
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
@@ -230,6 +236,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _equivalent = texteDP(QString(), _blocDevise, "discret");
   _equivalent->setObjectName(QStringLiteral("equivalentUsd"));
   ld->addWidget(_equivalent);
+  ld->addWidget(creerMonnaie(_blocDevise));
   l->addWidget(_blocDevise);
   // The currency layout has its own field; both write the same amount.
   if (secteurAvecSelecteurDeviseMontant(secteur)) {
@@ -330,6 +337,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   connect(_client, &QLineEdit::textEdited, this, [this](const QString& t) {
     _ecran->saisie.client = t;
     lancerTache(searchClients(t), QStringLiteral("Recherche des clients"));
+    scheduleFidelite(t);
     if (_montant->text().trimmed().isEmpty() && _montant->isVisibleTo(this)) {
       _montant->setText(QString::number(_ecran->montantAPayer(), 'f', 2));
       _ecran->saisie.montant = _montant->text();
@@ -353,6 +361,8 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   connect(_detail, &QPlainTextEdit::textChanged, this,
           [this] { _ecran->saisie.detail = _detail->toPlainText(); });
   connect(_adresse, &QLineEdit::textChanged, this, [this](const QString& t) { _ecran->saisie.adresse = t; });
+  // Typed by hand, the discount is an ordinary one again.
+  connect(_remise, &QLineEdit::textEdited, this, [this] { _ecran->fid.remiseParPoints = false; });
   connect(_remise, &QLineEdit::textChanged, this, [this](const QString& t) {
     _ecran->saisie.remise = t;
     erreurChamp::effacer(_remise);
@@ -366,7 +376,11 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
           [this](const QString& t) { _ecran->saisie.bordereau = t; });
   connect(_listeSuggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
     const int i = _listeSuggestions->row(it);
-    if (i >= 0 && i < _suggestions.size()) selectClient(_suggestions.at(i));
+    if (i < 0 || i >= _suggestions.size()) return;
+    const Row choisi = _suggestions.at(i);
+    selectClient(choisi);
+    lancerTache(refreshFidelite(choisi.value(QStringLiteral("client")).toString()),
+                QStringLiteral("Fidélité du client"));
   });
   connect(_ignorer, &QPushButton::clicked, this,
           [this] { lancerTache(_ecran->_handleIgnore(), QStringLiteral("Validation rapide")); });
@@ -385,6 +399,20 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
 
 void DialoguePaiement::ouvrir() {
   _montantSuffisant = true;
+  _ecran->fid.soldeClientCharge = false;
+  _ecran->fid.remiseParPoints = false;
+  _compteAOuvrir.clear();
+  if (!_ecran->saisie.client.trimmed().isEmpty())
+    lancerTache(
+        [](QPointer<DialoguePaiement> d, QString nom) -> QCoro::Task<> {
+          if (!d) co_return;
+          QPointer<AppercuVentes> e(d->_ecran);
+          const bool dernier = co_await e->calculerSoldeClient(nom);
+          if (!e || !dernier) co_return;
+          e->fid.soldeClientCharge = true;
+          if (d && d->isVisible()) d->rafraichir();
+        }(this, _ecran->saisie.client.trimmed()),
+        QStringLiteral("Solde de fidélité"));
   const SaisieFinalisation s = _ecran->saisie;
   _client->setText(s.client);
   _telephone->setText(s.telephone);
@@ -430,6 +458,7 @@ void DialoguePaiement::rafraichir() {
   _enregistrerSimple->setVisible(creditCoupe && _montantSuffisant &&
                                  !QStringList{"HOPITAL", "CLINIQUE", "CABINET MEDICAL"}.contains(secteur));
   montrerSuggestions();
+  rafraichirFidelite();
 }
 
 double DialoguePaiement::montantRecu() const { return lecteurNombre::lire(_montant->text()).value_or(0); }
@@ -488,6 +517,8 @@ void DialoguePaiement::majDifference() {
   _equivalent->setVisible(fc);
   _equivalent->setText(QStringLiteral("Équivalent en USD : ") +
                        QString::number(t > 0 ? difference / t : 0, 'f', 2));
+  _monnaieRendue = difference;
+  _choixMonnaieEnPoints(difference);
 }
 
 QCoro::Task<> DialoguePaiement::searchClients(QString texte) {
@@ -519,14 +550,17 @@ QCoro::Task<> DialoguePaiement::searchClients(QString texte) {
   if (n != _rechercheCourante) co_return;
   _suggestions = lignes;
   montrerSuggestions();
+  co_await _ajouterComptesAuxSuggestions(texte, n);
 }
 
 void DialoguePaiement::montrerSuggestions() {
   _listeSuggestions->clear();
   for (const Row& r : _suggestions) {
-    const QString tel = r.value(QStringLiteral("tel")).toString();
-    QString texte = QStringLiteral("👤  ") + r.value(QStringLiteral("client")).toString();
-    if (!tel.isEmpty()) texte += QStringLiteral("\n      ") + tel;
+    const QString sous = fideliteVente::sousTitreSuggestion(r);
+    QString texte =
+        (r.value(QStringLiteral("_fid")).toBool() ? QStringLiteral("🎁  ") : QStringLiteral("👤  ")) +
+        r.value(QStringLiteral("client")).toString();
+    if (!sous.isEmpty()) texte += QStringLiteral("\n      ") + sous;
     _listeSuggestions->addItem(texte);
   }
   _listeSuggestions->setVisible(!_suggestions.isEmpty());

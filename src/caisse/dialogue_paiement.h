@@ -6,6 +6,9 @@
 #include <QPointer>
 
 #include "core/types.h"
+#include "fidelite/fidelite_types.h"
+
+#include <optional>
 
 class AppercuVentes;
 class ChampBordereau;
@@ -14,7 +17,10 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QCheckBox;
 class QPushButton;
+class QTimer;
+class QVBoxLayout;
 class BoutonOccupe;
 
 namespace caisseFormat {
@@ -53,6 +59,16 @@ class DialoguePaiement : public QDialog {
   QDialog* ouvrirModes();
   QDialog* ouvrirCalendrier();
 
+  // Loyalty: refresh now or 600 ms after the last keystroke, paying with points, the reward, the
+  // account opened from the sale.
+  QCoro::Task<> refreshFidelite(QString nom);
+  void scheduleFidelite(const QString& nom);
+  QCoro::Task<> payerAvecPoints();
+  void appliquerRecompense();
+  QDialog* _ouvrirCompteDepuisVente(QString nom);
+  QString compteAOuvrir() const { return _compteAOuvrir; }
+  QTimer* fideliteTimer() const { return _fideliteTimer; }
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
 
@@ -62,6 +78,17 @@ class DialoguePaiement : public QDialog {
   void majDifference();
   void montrerSuggestions();
   double montantRecu() const;
+  QWidget* creerBlocFidelite(QWidget* parent);
+  QWidget* creerAvisClient(QWidget* parent);
+  QWidget* creerMonnaie(QWidget* parent);
+  void rafraichirFidelite();
+  QWidget* _ligneFid(const QString& libelle, const QString& valeur, bool bold = false);
+  void _bandeRecompense();
+  void _choixMonnaieEnPoints(double difference);
+  void appliquerRemisePoints(const QString& texte, const QString& devise);
+  QCoro::Task<> _ajouterComptesAuxSuggestions(QString texte, int numero);
+  QCoro::Task<> ouvrirCompte(QPointer<QDialog> d, QString nom, QString telephone,
+                             std::optional<CompteFidelite> parrain);
 
   AppercuVentes* _ecran;
   bool _montantSuffisant = true;
@@ -96,4 +123,20 @@ class DialoguePaiement : public QDialog {
   BoutonOccupe* _ignorer;
   BoutonOccupe* _enregistrer;
   BoutonOccupe* _enregistrerSimple;
+
+  QLabel* _pointsEntete = nullptr;
+  QWidget* _blocFidelite = nullptr;
+  QVBoxLayout* _lignesFidelite = nullptr;
+  QLabel* _avertissementAmbigu = nullptr;
+  QPushButton* _ouvrirCompte = nullptr;
+  QWidget* _blocRecompense = nullptr;
+  QVBoxLayout* _lignesRecompense = nullptr;
+  QWidget* _blocMonnaie = nullptr;
+  QLabel* _monnaieNotice = nullptr;
+  QCheckBox* _monnaieSwitch = nullptr;
+  QLabel* _monnaieLigne = nullptr;
+  QTimer* _fideliteTimer = nullptr;
+  QString _compteAOuvrir;
+  QString _nomPlanifie;
+  double _monnaieRendue = 0;
 };

@@ -1,0 +1,480 @@
+#include <QCheckBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "caisse/appercu_ventes.h"
+#include "caisse/dialogue_paiement.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/options_tenant.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "fidelite/fidelite_code_guard.h"
+#include "fidelite/fidelite_parrain_picker.h"
+#include "fidelite/fidelite_repartition.h"
+#include "fidelite/fidelite_service.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+
+QLabel* texteDPF(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+void viderDPF(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    // Out of the tree at once (searches no longer find it), deleted once its own signal is over.
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    if (QLayout* sous = it->layout()) {
+      viderDPF(sous);
+      sous->deleteLater();
+    }
+    delete it;
+  }
+}
+
+QString entierDPF(double v) { return QString::number(v, 'f', 0); }
+
+QString pourcentDPF(double p) {
+  return std::abs(p - std::round(p)) < 1e-9 ? QString::number(p, 'f', 0) : QString::number(p, 'f', 1);
+}
+
+// The sponsor sheet over the account dialog; the choice is kept in `p` and shown by `maj`.
+QCoro::Task<> choisirParrainDPF(QPointer<QDialog> dd, std::shared_ptr<std::optional<CompteFidelite>> p,
+                                std::function<void()> maj) {
+  const ChoixParrain c = co_await choisirParrain(dd);
+  if (!dd) co_return;
+  if (c.refus) {
+    Avis::info(*c.refus, 3000, dd);
+    co_return;
+  }
+  if (c.compte)
+    *p = c.compte;
+  else if (c.aucunParrain)
+    p->reset();
+  else
+    co_return;
+  maj();
+}
+
+QString deviseDPF() {
+  const QString d = PreferencesStore::instance().texte(QStringLiteral("devise"));
+  return d.isEmpty() ? QStringLiteral("USD") : d;
+}
+
+}  // namespace
+
+QWidget* DialoguePaiement::creerBlocFidelite(QWidget* parent) {
+  _blocFidelite = new QFrame(parent);
+  _blocFidelite->setObjectName(QStringLiteral("blocFidelite"));
+  _blocFidelite->setProperty("role", "carte");
+  _lignesFidelite = new QVBoxLayout(_blocFidelite);
+  _lignesFidelite->setContentsMargins(14, 10, 14, 10);
+  _lignesFidelite->setSpacing(4);
+  _blocFidelite->hide();
+  _fideliteTimer = new QTimer(this);
+  _fideliteTimer->setSingleShot(true);
+  connect(_fideliteTimer, &QTimer::timeout, this,
+          [this] { lancerTache(refreshFidelite(_nomPlanifie), QStringLiteral("Fidélité du client")); });
+  return _blocFidelite;
+}
+
+QWidget* DialoguePaiement::creerAvisClient(QWidget* parent) {
+  auto* w = new QWidget(parent);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  _avertissementAmbigu = texteDPF(
+      QStringLiteral("ⓘ  Plusieurs clients portent ce nom. Saisissez le téléphone du client, sinon ses "
+                     "points ne lui seront pas attribués."),
+      w, "attention");
+  _avertissementAmbigu->setObjectName(QStringLiteral("nomAmbigu"));
+  _avertissementAmbigu->hide();
+  l->addWidget(_avertissementAmbigu);
+  _ouvrirCompte = new QPushButton(w);
+  _ouvrirCompte->setObjectName(QStringLiteral("ouvrirCompteFidelite"));
+  _ouvrirCompte->setProperty("role", "lien");
+  _ouvrirCompte->hide();
+  connect(_ouvrirCompte, &QPushButton::clicked, this, [this] { _ouvrirCompteDepuisVente(_compteAOuvrir); });
+  l->addWidget(_ouvrirCompte, 0, Qt::AlignLeft);
+  _blocRecompense = new QWidget(w);
+  _blocRecompense->setObjectName(QStringLiteral("bandeRecompense"));
+  _lignesRecompense = new QVBoxLayout(_blocRecompense);
+  _lignesRecompense->setContentsMargins(0, 0, 0, 0);
+  _lignesRecompense->setSpacing(4);
+  _blocRecompense->hide();
+  l->addWidget(_blocRecompense);
+  return w;
+}
+
+QWidget* DialoguePaiement::creerMonnaie(QWidget* parent) {
+  _blocMonnaie = new QWidget(parent);
+  _blocMonnaie->setObjectName(QStringLiteral("monnaieEnPoints"));
+  auto* l = new QVBoxLayout(_blocMonnaie);
+  l->setContentsMargins(0, 4, 0, 4);
+  l->setSpacing(2);
+  _monnaieNotice = texteDPF(QString(), _blocMonnaie);
+  l->addWidget(_monnaieNotice);
+  _monnaieSwitch = new QCheckBox(
+      QStringLiteral("Garder la monnaie en points ? Demandez son accord au client."), _blocMonnaie);
+  _monnaieSwitch->setObjectName(QStringLiteral("switchMonnaie"));
+  l->addWidget(_monnaieSwitch);
+  _monnaieLigne = texteDPF(QString(), _blocMonnaie, "succes");
+  _monnaieLigne->setObjectName(QStringLiteral("ligneMonnaie"));
+  l->addWidget(_monnaieLigne);
+  connect(_monnaieSwitch, &QCheckBox::toggled, this, [this](bool oui) {
+    _ecran->fid.monnaieEnPoints = oui;
+    _choixMonnaieEnPoints(_monnaieRendue);
+  });
+  _blocMonnaie->hide();
+  return _blocMonnaie;
+}
+
+QWidget* DialoguePaiement::_ligneFid(const QString& libelle, const QString& valeur, bool bold) {
+  auto* w = new QWidget(_blocFidelite);
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(texteDPF(libelle, w), 1);
+  auto* v = texteDPF(valeur, w);
+  v->setObjectName(QStringLiteral("valeurFid"));
+  v->setAccessibleName(libelle);
+  QFont f = v->font();
+  if (bold)
+    f.setBold(true);
+  else
+    f.setWeight(QFont::DemiBold);
+  v->setFont(f);
+  v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  l->addWidget(v);
+  return w;
+}
+
+void DialoguePaiement::rafraichirFidelite() {
+  const EtatFidelite& f = _ecran->fid;
+  _pointsEntete->setVisible(f.fideliteClient && f.totalPoint > 0);
+  _pointsEntete->setText(QStringLiteral("+ ") + entierDPF(f.totalPoint) + QStringLiteral(" pts fidélité"));
+
+  viderDPF(_lignesFidelite);
+  const bool bloc = f.fideliteClient && (f.soldeClientCharge || f.soldePoints > 0);
+  _blocFidelite->setVisible(bloc);
+  if (bloc) {
+    auto* titre = texteDPF(QStringLiteral("🎁  Fidélité du client"), _blocFidelite, "accent");
+    QFont ft = titre->font();
+    ft.setBold(true);
+    titre->setFont(ft);
+    _lignesFidelite->addWidget(titre);
+    _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Ancien solde"), entierDPF(f.soldePoints) + " pts"));
+    _lignesFidelite->addWidget(
+        _ligneFid(QStringLiteral("Points de cet achat"), "+ " + entierDPF(f.totalPoint) + " pts"));
+    _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Nouveau solde estimé"),
+                                         entierDPF(f.soldePoints + f.totalPoint) + " pts", true));
+    if (f.soldePoints > 0 && f.valeurArgent > 0) {
+      auto* trait = new QFrame(_blocFidelite);
+      trait->setFrameShape(QFrame::HLine);
+      _lignesFidelite->addWidget(trait);
+      _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Récompense disponible"),
+                                           QString::number(f.valeurArgent, 'f', 2) + ' ' + deviseDPF()));
+      if (f.paiementPointsReseau && f.plafondActif)
+        _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Payable en points au plus"),
+                                             entierDPF(f.plafondPourcent) + QStringLiteral(" % du total")));
+      if (f.paiementPointsReseau && f.seuilMinimum > 0)
+        _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Seuil pour payer"),
+                                             entierDPF(f.seuilMinimum) + QStringLiteral(" pts")));
+      auto* b = new QPushButton(f.paiementPointsReseau ? QStringLiteral("Payer avec les points")
+                                                       : QStringLiteral("Utiliser les points (remise)"),
+                                _blocFidelite);
+      b->setObjectName(QStringLiteral("payerPoints"));
+      b->setProperty("role", "secondaire");
+      connect(b, &QPushButton::clicked, this,
+              [this] { lancerTache(payerAvecPoints(), QStringLiteral("Paiement en points")); });
+      _lignesFidelite->addWidget(b);
+    }
+  }
+  _avertissementAmbigu->setVisible(f.nomAmbigu);
+  _ouvrirCompte->setVisible(!_compteAOuvrir.isEmpty());
+  _ouvrirCompte->setText(QStringLiteral("Ouvrir un compte de fidélité pour « ") + _compteAOuvrir +
+                         QStringLiteral(" »"));
+  _bandeRecompense();
+  _choixMonnaieEnPoints(_monnaieRendue);
+}
+
+void DialoguePaiement::_bandeRecompense() {
+  viderDPF(_lignesRecompense);
+  const ResultatRecompense& r = _ecran->fid.recompense;
+  bool visible = r.rang > 0;
+  if (visible && !r.accordee) {
+    visible = r.achatsRestants > 0;
+    if (visible) {
+      const QString p = entierDPF(r.pourcent);
+      auto* t = texteDPF(r.achatsRestants == 1
+                             ? QStringLiteral("Encore un achat comptant, et il aura sa réduction de ") + p +
+                                   QStringLiteral(" %.")
+                             : QStringLiteral("Encore ") + QString::number(r.achatsRestants) +
+                                   QStringLiteral(" achats comptants avant sa réduction de ") + p +
+                                   QStringLiteral(" %."),
+                         _blocRecompense, "discret");
+      t->setObjectName(QStringLiteral("texteRecompense"));
+      _lignesRecompense->addWidget(t);
+    }
+  } else if (visible) {
+    auto* boite = new QFrame(_blocRecompense);
+    boite->setProperty("role", "carte");
+    auto* lb = new QVBoxLayout(boite);
+    lb->setContentsMargins(12, 8, 12, 8);
+    auto* t = texteDPF(QStringLiteral("🏆  C'est son ") + QString::number(r.rangAtteint) +
+                           QStringLiteral("e achat : ") + pourcentDPF(r.pourcent) +
+                           QStringLiteral(" % de réduction, soit ") + QString::number(r.remise, 'f', 2) +
+                           ' ' + r.devise + '.',
+                       boite, "succes");
+    t->setObjectName(QStringLiteral("texteRecompense"));
+    QFont f = t->font();
+    f.setBold(true);
+    t->setFont(f);
+    lb->addWidget(t);
+    const bool dejaRemise = lecteurNombre::lire(_remise->text()).value_or(0) > 0;
+    lb->addWidget(texteDPF(
+        dejaRemise ? QStringLiteral("Une remise est déjà saisie : appliquer la récompense la remplacera.")
+                   : QStringLiteral("À appliquer dans le champ « Remise »."),
+        boite, "discret"));
+    auto* b = new QPushButton(QStringLiteral("Appliquer"), boite);
+    b->setObjectName(QStringLiteral("appliquerRecompense"));
+    b->setProperty("role", "primaire");
+    connect(b, &QPushButton::clicked, this, [this] { appliquerRecompense(); });
+    lb->addWidget(b, 0, Qt::AlignRight);
+    _lignesRecompense->addWidget(boite);
+  }
+  _blocRecompense->setVisible(visible);
+}
+
+void DialoguePaiement::appliquerRecompense() {
+  const ResultatRecompense r = _ecran->fid.recompense;
+  appliquerRemisePoints(QString::number(r.remise, 'f', 2), r.devise);
+  rafraichir();
+}
+
+void DialoguePaiement::_choixMonnaieEnPoints(double difference) {
+  EtatFidelite& f = _ecran->fid;
+  const bool visible = f.fideliteReseau && difference > 0 && _blocDevise->isVisibleTo(this);
+  _blocMonnaie->setVisible(visible);
+  f.montantMonnaieEnPoints = f.monnaieEnPoints && difference > 0 ? difference : 0;
+  if (!visible) return;
+  const auto& prefs = PreferencesStore::instance();
+  const double points = RepartitionPoints::pointsPourMontant(
+      difference, lecteurNombre::lire(prefs.texte(QStringLiteral("montant_points"))).value_or(0),
+      lecteurNombre::lire(prefs.texte(QStringLiteral("points_fidelite"))).value_or(0));
+  _monnaieNotice->setVisible(points <= 0);
+  _monnaieNotice->setText(
+      QStringLiteral("Monnaie en points : le taux de gain n'est pas réglé dans le Profil."));
+  _monnaieSwitch->setVisible(points > 0);
+  {
+    const QSignalBlocker b(_monnaieSwitch);
+    _monnaieSwitch->setChecked(f.monnaieEnPoints);
+  }
+  _monnaieLigne->setVisible(points > 0 && f.monnaieEnPoints);
+  _monnaieLigne->setText(
+      QString::number(difference, 'f', 2) + QStringLiteral(" deviennent ") + QString::number(points, 'f', 2) +
+      QStringLiteral(" point(s), sans limite de temps, et sans partage avec les parrains."));
+}
+
+void DialoguePaiement::scheduleFidelite(const QString& nom) {
+  _nomPlanifie = nom;
+  _fideliteTimer->stop();
+  _fideliteTimer->start(horloge::delaiMs(600));
+}
+
+QCoro::Task<> DialoguePaiement::refreshFidelite(QString nom) {
+  QPointer<DialoguePaiement> self(this);
+  QPointer<AppercuVentes> ecran(_ecran);
+  nom = nom.trimmed();
+  if (nom.isEmpty()) co_return;
+  const bool dernier = co_await _ecran->calculerSoldeClient(nom);
+  if (!ecran) co_return;
+  co_await ecran->calculerSommePointsVentesOptimise();
+  if (!self || !ecran || !dernier) co_return;
+  ecran->fid.soldeClientCharge = true;
+  if (isVisible()) rafraichir();
+}
+
+void DialoguePaiement::appliquerRemisePoints(const QString& texte, const QString& devise) {
+  _ecran->saisie.deviseRemise = devise;
+  {
+    const QSignalBlocker b(_deviseRemise);
+    _deviseRemise->setCurrentText(devise);
+  }
+  _remise->setText(texte);
+  recalculerRemise();
+}
+
+QCoro::Task<> DialoguePaiement::payerAvecPoints() {
+  QPointer<DialoguePaiement> self(this);
+  const EtatFidelite f = _ecran->fid;
+  const bool autorise =
+      co_await FideliteCodeGuard::autoriser(this, f.compteFidelite, _client->text().trimmed());
+  if (!self || !autorise) co_return;
+  const PaiementPoints p = fideliteVente::payerAppercu(
+      _ecran->fid, _ecran->montantAPayer(), PreferencesStore::instance().texte(QStringLiteral("devise")),
+      [this](const QString& d, double m) { return _convertirRemisePourAffichage(d, m); });
+  if (!p.applique) {
+    _ecran->fid.remiseParPoints = false;
+    Avis::info(p.message, 3000, this);
+    co_return;
+  }
+  _ecran->fid.remiseParPoints = true;
+  appliquerRemisePoints(QString::number(p.remise, 'f', 2), p.deviseRemise);
+  rafraichir();
+}
+
+QCoro::Task<> DialoguePaiement::_ajouterComptesAuxSuggestions(QString texte, int numero) {
+  QPointer<DialoguePaiement> self(this);
+  texte = texte.trimmed();
+  if (texte.size() < 2) {
+    _compteAOuvrir.clear();
+    rafraichirFidelite();
+    co_return;
+  }
+  const QList<QVariantMap> comptes =
+      co_await fideliteVente::_comptesFidelite(texte, _ecran->fid.fideliteClient);
+  if (!self || numero != _rechercheCourante) co_return;
+  if (comptes.isEmpty()) {
+    _compteAOuvrir = _ecran->fid.fideliteClient && OptionsTenant::active(QStringLiteral("fidelite_reseau"))
+                         ? texte
+                         : QString();
+  } else {
+    _compteAOuvrir.clear();
+    _suggestions = fideliteVente::fusionner(comptes, _suggestions);
+  }
+  montrerSuggestions();
+  rafraichirFidelite();
+}
+
+QDialog* DialoguePaiement::_ouvrirCompteDepuisVente(QString nom) {
+  nom = nom.trimmed();
+  if (nom.isEmpty()) nom = _client->text().trimmed();
+  const QString tel = _telephone->text().trimmed();
+  if (nom.isEmpty()) {
+    Avis::info(QStringLiteral("Saisissez d'abord le nom du client."), 3000, this);
+    return nullptr;
+  }
+  if (tel.isEmpty()) {
+    Avis::info(
+        QStringLiteral("Saisissez le téléphone du client : c'est lui qui retrouve son compte, et qui le "
+                       "distingue d'un homonyme."),
+        3000, this);
+    return nullptr;
+  }
+  auto* d = new QDialog(this, Qt::Dialog);
+  d->setObjectName(QStringLiteral("dialogueOuvrirCompte"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  d->setWindowTitle(QStringLiteral("Ouvrir un compte de fidélité"));
+  d->setMinimumWidth(440);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 16);
+  l->setSpacing(8);
+  l->addWidget(texteDPF(QStringLiteral("Ouvrir un compte de fidélité"), d, "titre"));
+  auto* nomL = texteDPF(nom, d);
+  QFont fb = nomL->font();
+  fb.setBold(true);
+  nomL->setFont(fb);
+  l->addWidget(nomL);
+  l->addWidget(texteDPF(tel, d, "discret"));
+  auto* question = texteDPF(QStringLiteral("Qui l'a amené ?"), d, "sous-titre");
+  l->addWidget(question);
+  auto* parrainB = new QPushButton(QStringLiteral("Aucun parrain (facultatif)"), d);
+  parrainB->setObjectName(QStringLiteral("choisirParrain"));
+  parrainB->setProperty("role", "secondaire");
+  l->addWidget(parrainB);
+  auto* parrain2 = texteDPF(QString(), d, "discret");
+  parrain2->setObjectName(QStringLiteral("parrain2Auto"));
+  parrain2->hide();
+  l->addWidget(parrain2);
+  l->addWidget(
+      texteDPF(QStringLiteral("Le compte est ouvert sans code secret : les points de cette vente y entrent "
+                              "tout de suite. Le code se pose ensuite depuis Clients puis « Comptes de "
+                              "fidélité et parrainage », où le parrain peut aussi être changé."),
+               d, "discret"));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerCompte"));
+  annuler->setProperty("role", "discret");
+  auto* ouvrir = new QPushButton(QStringLiteral("Ouvrir le compte"), d);
+  ouvrir->setObjectName(QStringLiteral("confirmerCompte"));
+  ouvrir->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(ouvrir);
+  l->addLayout(boutons);
+
+  auto parrain = std::make_shared<std::optional<CompteFidelite>>();
+  const auto redessiner = [parrainB, parrain2, parrain] {
+    if (!*parrain) {
+      parrainB->setText(QStringLiteral("Aucun parrain (facultatif)"));
+      parrain2->hide();
+      return;
+    }
+    parrainB->setText((*parrain)->libelle());
+    parrain2->setText(
+        (*parrain)->aUnParrain()
+            ? QStringLiteral("Parrain 2 désigné automatiquement : ") + (*parrain)->parrainNom
+            : QStringLiteral("Ce parrain n'a pas lui-même de parrain : il n'y aura pas de parrain 2."));
+    parrain2->show();
+  };
+  connect(parrainB, &QPushButton::clicked, d, [d, parrain, redessiner] {
+    lancerTache(choisirParrainDPF(d, parrain, redessiner), QStringLiteral("Choix du parrain"));
+  });
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(ouvrir, &QPushButton::clicked, this, [this, d, nom, tel, parrain] {
+    lancerTache(ouvrirCompte(d, nom, tel, *parrain), QStringLiteral("Ouverture du compte"));
+  });
+  clavier::premierFocus(d, ouvrir);
+  clavier::actionPrincipale(d, ouvrir);
+  clavier::retour(d);
+  d->adjustSize();
+  const QWidget* f = _ecran->window();
+  d->move(f->mapToGlobal(f->rect().center()) - QPoint(d->width() / 2, d->height() / 2));
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QCoro::Task<> DialoguePaiement::ouvrirCompte(QPointer<QDialog> d, QString nom, QString telephone,
+                                             std::optional<CompteFidelite> parrain) {
+  QPointer<DialoguePaiement> self(this);
+  const ResultatFidelite r =
+      co_await FideliteService::creerCompte(QString(), QString(), nom, parrain, telephone, true);
+  if (!self) co_return;
+  if (!r.ok()) {
+    Avis::erreur(*r.message, 4000, d ? static_cast<QWidget*>(d) : this);
+    co_return;
+  }
+  if (d) d->accept();
+  _compteAOuvrir.clear();
+  _client->setText(nom);
+  _ecran->saisie.client = nom;
+  Avis::info(parrain ? QStringLiteral("Compte ouvert pour ") + nom + QStringLiteral(", parrainé par ") +
+                           parrain->client + QStringLiteral(". Pensez à poser son code secret.")
+                     : QStringLiteral("Compte ouvert pour ") + nom +
+                           QStringLiteral(
+                               ". Pensez à poser son code secret, et son parrain si quelqu'un l'a amené."),
+             4000, this);
+  co_await _ecran->calculerSoldeClient(nom);
+  if (self && isVisible()) rafraichir();
+}

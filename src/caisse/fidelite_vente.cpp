@@ -1,0 +1,389 @@
+#include "caisse/fidelite_vente.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QJsonObject>
+#include <QSet>
+
+#include "caisse/panier_caisse.h"
+#include "core/conversion_devise.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/options_tenant.h"
+#include "core/preferences_store.h"
+#include "fidelite/fidelite_reglages_service.h"
+#include "fidelite/fidelite_repartition.h"
+#include "fidelite/fidelite_service.h"
+
+namespace {
+
+QString prefFV(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+bool reseauFV() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
+QString deuxFV(double v) { return QString::number(v, 'f', 2); }
+QString texteFV(double v) { return QString::number(v, 'g', 15); }
+QString entierFV(double v) { return QString::number(v, 'f', 0); }
+
+void journalFV(const QString& t) { qInfo().noquote() << t; }
+
+// insertionfidelite: credits the points of the sale and fills the receipt keys it owns.
+QCoro::Task<> insertionfideliteFV(CopiePoints copie, IssueFidelite& i, VenteFidelite v, AppelApiAppercu api) {
+  EtatFidelite& e = i.etat;
+  const bool caisse = copie == CopiePoints::Caisse;
+  try {
+    const QString jours = prefFV("nombre_jour_point");
+    e.pointFacture = texteFV(e.totalPoint);
+    i.pointFacture = e.pointFacture;
+    if (reseauFV()) {
+      const DetailAcheteur d = co_await FideliteService::compteDeLAcheteurDetail(v.client, v.telephone);
+      if (!d.compte) {
+        e.pointFacture = QStringLiteral("0");
+        i.pointFacture = e.pointFacture;
+        i.validitePoints.clear();
+        if (caisse) i.soldePointsRestant = texteFV(e.soldePoints);
+        if (d.ambigu)
+          i.avis << AvisFidelite{
+              QStringLiteral("Aucun point attribué : plusieurs clients portent le nom « ") + v.client +
+                  QStringLiteral(" ». Le téléphone du client est ce qui permet de le "
+                                 "distinguer."),
+              7000, false};
+        co_return;
+      }
+      std::optional<PointsParRole> roles;
+      if (!pointsPanier::aucunRole(e.pointsParRole)) roles = e.pointsParRole;
+      const double acheteur = co_await FideliteService::crediterAchat(*d.compte, v.jour, v.facture,
+                                                                      v.cleVente, roles, e.totalPoint);
+      e.pointFacture = texteFV(acheteur);
+      i.pointFacture = e.pointFacture;
+      i.validitePoints.clear();
+      if (caisse) i.soldePointsRestant = texteFV(e.soldePoints + acheteur);
+      co_return;
+    }
+    const QString validite = fideliteVente::validite(v.jour, jours);
+    Row ligne{{"client", v.client},
+              {"date_operation", v.jour},
+              {"telephone", v.telephone},
+              {"facture", v.facture},
+              {"iu", QStringLiteral("FID_") + v.cleVente + QStringLiteral("_ENT")},
+              {"type", QStringLiteral("Entree")},
+              {"user", v.nomUtilisateur},
+              {"point", e.totalPoint},
+              {"idm", prefFV("idm")},
+              {"id_suc", prefFV("idsuc")}};
+    if (v.enLigne) {
+      ChampsAppercu champs;
+      for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) champs.append({it.key(), it.value()});
+      co_await api(QStringLiteral("insert_gestion_fidelite"), champs);
+    } else {
+      ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+      ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+      auto& db = DatabaseService::instance();
+      co_await db.database();
+      const QString table = QStringLiteral("gestion_fidelite");
+      db.transaction([&](Executor& t) {
+        t.insert(table, DatabaseService::filtrerColonnes(t, table, ligne), Conflit::Replace);
+      });
+    }
+    i.pointFacture = e.pointFacture;
+    i.validitePoints = validite;
+    i.soldePointsRestant =
+        caisse ? texteFV(e.soldePoints + e.totalPoint) : deuxFV(e.soldePoints + e.totalPoint);
+  } catch (const std::exception& ex) {
+    journalFV(QStringLiteral("Erreur insertionfidelite: ") + texteErreur(ex));
+  }
+}
+
+QCoro::Task<> crediterMonnaieFV(IssueFidelite& i, VenteFidelite v) {
+  EtatFidelite& e = i.etat;
+  try {
+    const auto compte = co_await FideliteService::compteDeLAcheteur(v.client, v.telephone);
+    if (!compte) {
+      i.avis << AvisFidelite{
+          QStringLiteral("Monnaie non transformée : ce client n'a pas de compte de fidélité."), 4000, false};
+      co_return;
+    }
+    const double points = RepartitionPoints::pointsPourMontant(
+        e.montantMonnaieEnPoints, panierCaisse::toDouble(prefFV("montant_points")),
+        panierCaisse::toDouble(prefFV("points_fidelite")));
+    if (points <= 0) co_return;
+    const double credites =
+        co_await FideliteService::crediterMonnaie(*compte, v.jour, v.facture, v.cleVente, points);
+    if (credites > 0) {
+      e.pointFacture = texteFV(panierCaisse::toDouble(i.pointFacture) + credites);
+      i.pointFacture = e.pointFacture;
+      i.soldePointsRestant = deuxFV(panierCaisse::toDouble(i.soldePointsRestant) + credites);
+      i.clesEcrites = true;
+      co_return;
+    }
+  } catch (const std::exception& ex) {
+    journalFV(QStringLiteral("[FIDELITE] monnaie en points : ") + texteErreur(ex));
+  }
+  i.avis << AvisFidelite{QStringLiteral("Monnaie non transformée : l'enregistrement n'a pas abouti."), 4000,
+                         false};
+}
+
+// The points payment; false when it was due and not written.
+QCoro::Task<bool> payerFV(CopiePoints copie, IssueFidelite& i, VenteFidelite v) {
+  const EtatFidelite& e = i.etat;
+  const bool caisse = copie == CopiePoints::Caisse;
+  try {
+    const double argent = caisse ? e.pointsUtilises : v.remiseTypee;
+    const double total = caisse ? v.totalAPayer : v.totalAvantRemise;
+    const double depenses =
+        co_await FideliteService::payerAvecPoints(v.client, e.compteFidelite, v.jour, v.facture, v.cleVente,
+                                                  v.telephone, argent, e.soldePoints, total, e.valeurArgent);
+    if (depenses <= 0) throw ErreurMeruva(QStringLiteral("aucun point débité"));
+    if (!caisse)
+      journalFV(QStringLiteral("[FIDELITE] payé avec les points : ") + texteFV(depenses) +
+                QStringLiteral(" pt(s) sur ") + texteFV(e.soldePoints) + QStringLiteral(", compte=\"") +
+                e.compteFidelite + QLatin1Char('"'));
+    co_return true;
+  } catch (const std::exception& ex) {
+    journalFV((caisse ? QStringLiteral("[FIDELITE] caisse : paiement en points non ecrit (")
+                      : QStringLiteral("[FIDELITE] paiement en points non écrit (")) +
+              texteErreur(ex) + QLatin1Char(')'));
+  }
+  co_return false;
+}
+
+}  // namespace
+
+namespace fideliteVente {
+
+QCoro::Task<SoldeCharge> calculerSoldeClient(DemandeSolde d) {
+  SoldeCharge s;
+  const bool appercu = d.copie == CopiePoints::Appercu;
+  try {
+    const QString tel = d.telephone.trimmed();
+    const SoldeFidelite f = co_await FideliteService::soldeDuClient(d.client, tel);
+    s.entree = f.entree;
+    s.sortie = f.sortie;
+    s.soldePoints = f.solde();
+    s.valeurArgent = f.valeurArgent;
+    s.compteIu = f.compteIu;
+    s.devise = f.devise;
+    if (appercu && d.fideliteClient && reseauFV())
+      s.ambigu = (co_await FideliteService::compteDeLAcheteurDetail(d.client, tel)).ambigu;
+    if (appercu) {
+      try {
+        s.recompense = co_await FideliteRecompense::pour(d.client, d.deviseTotal, tel, d.total);
+      } catch (const std::exception& ex) {
+        journalFV(QStringLiteral("[RECOMPENSE] calcul impossible : ") + texteErreur(ex));
+        s.recompense = ResultatRecompense{};
+      }
+    }
+    s.reseau = reseauFV();
+    if (s.reseau) {
+      s.valeurDuPoint = FideliteReglagesService::valeurDuPoint();
+      s.plafondActif = FideliteReglagesService::plafondActif();
+      s.plafondPourcent = FideliteReglagesService::plafondPourcent();
+      s.seuilMinimum = FideliteReglagesService::seuilMinimum();
+    }
+    journalFV(QStringLiteral("[FIDELITE] solde client=") + d.client + QStringLiteral(" compte=") +
+              s.compteIu + QStringLiteral(" entree=") + texteFV(s.entree) + QStringLiteral(" sortie=") +
+              texteFV(s.sortie) + QStringLiteral(" solde=") + texteFV(s.soldePoints) +
+              QStringLiteral(" valeur=") + deuxFV(s.valeurArgent) + QLatin1Char(' ') + s.devise);
+  } catch (const std::exception& ex) {
+    journalFV(QStringLiteral("Erreur calculerSoldeClient: ") + texteErreur(ex));
+    const bool reseau = s.reseau;
+    s = SoldeCharge{};
+    s.reseau = reseau;
+  }
+  co_return s;
+}
+
+void appliquer(EtatFidelite& e, const SoldeCharge& s, CopiePoints copie) {
+  e.soldePoints = s.soldePoints;
+  e.valeurArgent = s.valeurArgent;
+  e.compteFidelite = s.compteIu;
+  e.fideliteReseau = s.reseau;
+  if (copie == CopiePoints::Appercu) {
+    e.nomAmbigu = s.ambigu;
+    e.recompense = s.recompense;
+    e.paiementPointsReseau = s.reseau;
+    if (s.reseau) e.devisePoints = s.devise;
+  } else {
+    e.devisePoints = s.devise;
+  }
+  if (s.reseau) {
+    e.valeurDuPoint = s.valeurDuPoint;
+    e.plafondActif = s.plafondActif;
+    e.plafondPourcent = s.plafondPourcent;
+    e.seuilMinimum = s.seuilMinimum;
+  }
+}
+
+QString refusPaiement(const EtatFidelite& e, CopiePoints copie) {
+  if (e.seuilMinimum > 0 && e.seuilMinimum > e.soldePoints)
+    return QStringLiteral("Il faut au moins ") + entierFV(e.seuilMinimum) +
+           QStringLiteral(" points pour payer. Ce client en a ") + entierFV(e.soldePoints) + QLatin1Char('.');
+  return copie == CopiePoints::Caisse
+             ? QStringLiteral("Ces points ne peuvent pas etre utilises sur cet achat.")
+             : QStringLiteral("Ces points ne peuvent pas être utilisés sur cet achat.");
+}
+
+PaiementPoints payerAppercu(const EtatFidelite& e, double total, const QString& deviseParDefaut,
+                            const std::function<double(const QString&, double)>& versAffichage) {
+  PaiementPoints r;
+  r.deviseRemise = e.paiementPointsReseau && !e.devisePoints.isEmpty()
+                       ? e.devisePoints
+                       : (deviseParDefaut.isEmpty() ? QStringLiteral("USD") : deviseParDefaut);
+  r.remise = e.valeurArgent;
+  double v = versAffichage(r.deviseRemise, r.remise);
+  if (v > total && v > 0) {
+    r.remise *= total / v;
+    v = total;
+  }
+  if (e.paiementPointsReseau) {
+    const double p = RepartitionPoints::argentPayableEnPoints(
+        e.plafondActif, e.plafondPourcent, e.seuilMinimum, e.soldePoints, total, e.valeurDuPoint);
+    if (p <= 0) {
+      r.message = refusPaiement(e, CopiePoints::Appercu);
+      return r;
+    }
+    if (v > p) {
+      r.remise *= p / v;
+      v = p;
+    }
+  }
+  r.applique = true;
+  r.valeurAffichee = v;
+  r.totalApresRemise = std::max(total - v, 0.0);
+  return r;
+}
+
+double pointVersTotal(const EtatFidelite& e, const QString& devise, const QString& taux, double montant) {
+  const QString source = e.devisePoints.isEmpty() ? devise : e.devisePoints;
+  return convertirVersDeviseTotal(source, devise, montant, panierCaisse::toDouble(taux));
+}
+
+double totalVersPoint(const EtatFidelite& e, const QString& devise, const QString& taux, double montant) {
+  const QString cible = e.devisePoints.isEmpty() ? devise : e.devisePoints;
+  return convertirVersDeviseTotal(devise, cible, montant, panierCaisse::toDouble(taux));
+}
+
+PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QString& devise,
+                           const QString& taux) {
+  PaiementPoints r;
+  if (totalAPayer <= 0) {
+    r.message = QStringLiteral("Le panier est vide.");
+    return r;
+  }
+  const double p = RepartitionPoints::argentPayableEnPoints(
+      e.plafondActif, e.plafondPourcent, e.seuilMinimum, e.soldePoints,
+      totalVersPoint(e, devise, taux, totalAPayer), e.valeurDuPoint);
+  if (p <= 0) {
+    r.message = refusPaiement(e, CopiePoints::Caisse);
+    return r;
+  }
+  r.applique = true;
+  r.remise = std::min(pointVersTotal(e, devise, taux, p), totalAPayer);
+  r.pointsUtilises = totalVersPoint(e, devise, taux, r.remise);
+  r.totalApresRemise = totalAPayer - r.remise;
+  return r;
+}
+
+QString validite(const QString& jour, const QString& jours) {
+  bool ok = false;
+  const int n = jours.trimmed().toInt(&ok);
+  const QDate d = QDate::fromString(jour, QStringLiteral("yyyy-MM-dd"));
+  if (!ok || n < 1 || !d.isValid()) return {};
+  return d.addDays(n).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFidelite v,
+                                      AppelApiAppercu api) {
+  IssueFidelite i;
+  i.etat = e;
+  const bool caisse = copie == CopiePoints::Caisse;
+  const bool client = !v.client.isEmpty();
+  i.clesEcrites = e.fideliteClient;
+  const bool paiementDu =
+      e.fideliteClient && e.remiseParPoints && e.soldePoints > 0 && (caisse || v.remiseTypee > 0);
+  if (paiementDu && !(co_await payerFV(copie, i, v))) {
+    i.paiementEchoue = true;
+    i.avis << AvisFidelite{kEchecPaiement, 6000, true};
+  }
+  const bool gagne = e.fideliteClient && client && !e.remiseParPoints;
+  if (gagne) {
+    co_await insertionfideliteFV(copie, i, v, api);
+  } else if (e.fideliteClient) {
+    i.etat.pointFacture = QStringLiteral("0");
+    i.pointFacture = QStringLiteral("0");
+    i.validitePoints.clear();
+  }
+  if (!caisse && e.fideliteReseau && e.monnaieEnPoints && e.montantMonnaieEnPoints > 0)
+    co_await crediterMonnaieFV(i, v);
+  // The checkout reloads the balance after every named sale; the till only when no points came in.
+  if (!client || !e.fideliteClient) {
+    i.soldePointsRestant = QStringLiteral("0");
+  } else if (!caisse || !gagne) {
+    try {
+      DemandeSolde d;
+      d.copie = copie;
+      d.client = v.client;
+      d.telephone = v.telephone;
+      d.fideliteClient = true;
+      const SoldeCharge s = co_await calculerSoldeClient(d);
+      appliquer(i.etat, s, copie);
+      i.soldePointsRestant = deuxFV(i.etat.soldePoints);
+      if (i.etat.remiseParPoints) i.pointFacture = QStringLiteral("0");
+    } catch (const std::exception& ex) {
+      journalFV(QStringLiteral("Erreur maj solde points: ") + texteErreur(ex));
+    }
+  }
+  co_return i;
+}
+
+void ecrireCles(const IssueFidelite& i) {
+  auto& p = PreferencesStore::instance();
+  p.ecrireEnLot([&] {
+    if (i.clesEcrites) {
+      p.setString(QStringLiteral("pointFacture"), i.pointFacture);
+      p.setString(QStringLiteral("validitePoints"), i.validitePoints);
+    }
+    p.setString(QStringLiteral("soldePointsRestant"), i.soldePointsRestant);
+  });
+}
+
+QVariantMap suggestionDeCompte(const CompteFidelite& c) {
+  return {{"client", c.client},  {"tel", c.telephone},    {"_fid", true},
+          {"_numero", c.numero}, {"_aUnCode", c.aUnCode}, {"_parrain", c.parrainNom}};
+}
+
+QString sousTitreSuggestion(const QVariantMap& s) {
+  QStringList parts;
+  const QString tel = s.value(QStringLiteral("tel")).toString();
+  if (!tel.isEmpty()) parts << tel;
+  if (s.value(QStringLiteral("_fid")).toBool()) {
+    const QString numero = s.value(QStringLiteral("_numero")).toString();
+    if (!numero.isEmpty()) parts << QStringLiteral("n° ") + numero;
+    if (!s.value(QStringLiteral("_aUnCode")).toBool()) parts << QStringLiteral("sans code");
+    if (s.value(QStringLiteral("_parrain")).toString().isEmpty()) parts << QStringLiteral("sans parrain");
+  }
+  return parts.join(QStringLiteral(" · "));
+}
+
+QList<QVariantMap> fusionner(const QList<QVariantMap>& comptes, const QList<QVariantMap>& suggestions) {
+  QSet<QString> noms;
+  for (const QVariantMap& c : comptes)
+    noms.insert(c.value(QStringLiteral("client")).toString().trimmed().toLower());
+  QList<QVariantMap> r = comptes;
+  for (const QVariantMap& s : suggestions)
+    if (!noms.contains(s.value(QStringLiteral("client")).toString().trimmed().toLower())) r << s;
+  return r;
+}
+
+QCoro::Task<QList<QVariantMap>> _comptesFidelite(QString texte, bool fideliteClient) {
+  QList<QVariantMap> r;
+  if (!fideliteClient || !reseauFV()) co_return r;
+  try {
+    for (const CompteFidelite& c : co_await FideliteService::chercher(texte, 12)) r << suggestionDeCompte(c);
+  } catch (const std::exception& ex) {
+    journalFV(QStringLiteral("Comptes de fidélité : recherche impossible (") + texteErreur(ex) +
+              QLatin1Char(')'));
+    r.clear();
+  }
+  co_return r;
+}
+
+}  // namespace fideliteVente

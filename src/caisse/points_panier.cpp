@@ -1,0 +1,265 @@
+#include "caisse/points_panier.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "caisse/panier_caisse.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "sync/api_http.h"
+
+namespace {
+
+// Lines of the basket: the user's, or the table's.
+QString filtrePanierPP(const PanierPoints& p, QVariantList& args) {
+  args = {p.idm, p.idSuc, 3, p.parTable ? p.tableIu : p.facture};
+  return p.parTable ? QStringLiteral("v.idm = ? AND v.id_suc = ? AND v.status = ? AND v.tableid = ?")
+                    : QStringLiteral("v.idm = ? AND v.id_suc = ? AND v.status = ? AND v.facture = ?");
+}
+
+// The product row of a line: its own branch's, else the firm's lowest id.
+const QString& jointureProduitPP() {
+  static const QString j = QStringLiteral(
+      " JOIN produits p ON p.id = COALESCE("
+      "(SELECT MIN(q.id) FROM produits q WHERE q.idm = v.idm AND q.barcode = v.barcode AND "
+      "q.id_suc = v.id_suc), "
+      "(SELECT MIN(q.id) FROM produits q WHERE q.idm = v.idm AND q.barcode = v.barcode)) ");
+  return j;
+}
+
+double nombreStrictPP(const QJsonValue& v, bool& ok) {
+  ok = v.isDouble();
+  return ok ? v.toDouble() : 0;
+}
+
+PointsParRole rolesDeJsonPP(const QJsonObject& o) {
+  const auto n = [&](const char* c) { return panierCaisse::toDouble(o.value(QLatin1String(c)).toVariant()); };
+  return {n("acheteur"), n("parrain1"), n("parrain2")};
+}
+
+void journalPP(const QString& texte) { qInfo().noquote() << QStringLiteral("[FIDELITE] ") + texte; }
+
+ChampsAppercu champsBasePP(const EntreePoints& e, const char* cleSuc) {
+  ChampsAppercu c{{QStringLiteral("idm"), e.panier.idm}, {QString::fromLatin1(cleSuc), e.panier.idSuc}};
+  return c;
+}
+
+// The till always names its user's basket; the checkout only outside the table sectors.
+bool avecFacturePP(const EntreePoints& e) { return e.copie == CopiePoints::Caisse || !e.panier.parTable; }
+
+}  // namespace
+
+ReglagesPoints ReglagesPoints::depuisStore() {
+  const auto& s = PreferencesStore::instance();
+  ReglagesPoints r;
+  r.mode = s.texte(QStringLiteral("ne_pas_considerer_point_par_produit"));
+  r.regleMontant = r.mode == QLatin1String("oui");
+  r.pointsFidelite = s.texte(QStringLiteral("points_fidelite"), QStringLiteral("0"));
+  r.montantPoints = s.texte(QStringLiteral("montant_points"), QStringLiteral("0"));
+  const QString d = s.texte(QStringLiteral("devise"));
+  r.deviseCible = d.isEmpty() ? QStringLiteral("USD") : d;
+  return r;
+}
+
+double ReglagesPoints::pointsParPas() const { return panierCaisse::toDouble(pointsFidelite); }
+double ReglagesPoints::montantDuPas() const { return panierCaisse::toDouble(montantPoints); }
+
+namespace pointsPanier {
+
+double tauxPoints(double taux) { return taux > 1 ? taux : 2300; }
+
+double convertirPourPoints(double montant, const QString& devise, const QString& cible, double taux) {
+  const QString c = cible.isEmpty() ? QStringLiteral("USD") : cible;
+  if (devise == c) return montant;
+  if (devise == QLatin1String("FC") && c == QLatin1String("USD")) return taux > 0 ? montant / taux : montant;
+  if (devise == QLatin1String("USD") && c == QLatin1String("FC")) return montant * taux;
+  return montant;
+}
+
+QList<QPair<QString, double>> totauxParDevise(Executor& db, const PanierPoints& p) {
+  QVariantList args;
+  const QString filtre = filtrePanierPP(p, args);
+  QList<QPair<QString, double>> t;
+  for (const Row& r :
+       db.rawQuery(QStringLiteral(
+                       "SELECT v.devise AS devise, SUM(v.tot_pv + v.tva - v.remise) AS total FROM ventes v "
+                       "WHERE ") +
+                       filtre + QStringLiteral(" GROUP BY v.devise"),
+                   args))
+    t.append({r.value(QStringLiteral("devise")).toString(), panierCaisse::toDouble(r.value("total"))});
+  return t;
+}
+
+double sommePointsProduits(Executor& db, const PanierPoints& p) {
+  QVariantList args;
+  const QString filtre = filtrePanierPP(p, args);
+  const Rows r = db.rawQuery(QStringLiteral("SELECT SUM(v.qte * p.point) AS total_points FROM ventes v") +
+                                 jointureProduitPP() + QStringLiteral("WHERE ") + filtre,
+                             args);
+  return r.isEmpty() ? 0 : panierCaisse::toDouble(r.first().value(QStringLiteral("total_points")));
+}
+
+PointsParRole pointsParRole(Executor& db, const PanierPoints& p) {
+  QVariantList args;
+  const QString filtre = filtrePanierPP(p, args);
+  const Rows r =
+      db.rawQuery(QStringLiteral("SELECT SUM(COALESCE(p.point_acheteur, 0) * v.qte) AS acheteur, "
+                                 "SUM(COALESCE(p.point_parrain1, 0) * v.qte) AS parrain1, "
+                                 "SUM(COALESCE(p.point_parrain2, 0) * v.qte) AS parrain2 FROM ventes v") +
+                      jointureProduitPP() + QStringLiteral("WHERE ") + filtre,
+                  args);
+  if (r.isEmpty()) return {};
+  const Row& l = r.first();
+  return {panierCaisse::toDouble(l.value("acheteur")), panierCaisse::toDouble(l.value("parrain1")),
+          panierCaisse::toDouble(l.value("parrain2"))};
+}
+
+void indexPoints(Executor& db) {
+  try {
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_produits_idm_barcode_suc ON produits(idm, barcode, id_suc)"));
+  } catch (const std::exception& e) {
+    journalPP(QStringLiteral("index des points non créé : ") + texteErreur(e));
+  }
+}
+
+bool aucunRole(const PointsParRole& r) { return r.acheteur <= 0 && r.parrain1 <= 0 && r.parrain2 <= 0; }
+
+QCoro::Task<PointsParRole> rolesDuPanier(EntreePoints e, AppelApiAppercu api) {
+  try {
+    if (!e.enLigne) {
+      Executor* db = co_await DatabaseService::instance().database();
+      co_return pointsParRole(*db, e.panier);
+    }
+    ChampsAppercu c = champsBasePP(e, "id_suc");
+    if (avecFacturePP(e)) c.append({QStringLiteral("facture"), e.panier.facture});
+    const QJsonValue r = co_await api(QStringLiteral("get_points_roles_panier"), c);
+    if (!r.isObject()) co_return PointsParRole{};
+    co_return rolesDeJsonPP(r.toObject());
+  } catch (const std::exception& ex) {
+    journalPP(QStringLiteral("points par rôle impossibles : ") + texteErreur(ex));
+  }
+  co_return PointsParRole{};
+}
+
+QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
+  const bool caisse = e.copie == CopiePoints::Caisse;
+  ResultatPoints res;
+  res.roles = caisse ? e.rolesPrecedents : PointsParRole{};
+  try {
+    const ReglagesPoints reg = ReglagesPoints::depuisStore();
+    const double taux = tauxPoints(e.taux);
+    if (!caisse && !e.enLigne) res.roles = co_await rolesDuPanier(e, api);
+
+    if (reg.regleMontant) {
+      double base = 0;
+      bool trouve = false;
+      if (!caisse && e.convertedTotal > 0) {
+        base = e.convertedTotal;
+        trouve = true;
+      } else if (e.enLigne) {
+        try {
+          ChampsAppercu c = champsBasePP(e, "idsuc");
+          if (avecFacturePP(e)) c.append({QStringLiteral("facture"), e.panier.facture});
+          const QJsonValue r = co_await api(QStringLiteral("get_totals_by_devise"), c);
+          const QJsonObject totaux = r.toObject().value(QStringLiteral("totals")).toObject();
+          for (auto it = totaux.begin(); it != totaux.end(); ++it)
+            base += convertirPourPoints(panierCaisse::toDouble(it.value().toVariant()), it.key(),
+                                        reg.deviseCible, taux);
+          trouve = true;
+        } catch (const std::exception& ex) {
+          journalPP(QStringLiteral("totaux par devise impossibles : ") + texteErreur(ex));
+        }
+      } else {
+        Executor* db = co_await DatabaseService::instance().database();
+        const auto totaux = totauxParDevise(*db, e.panier);
+        for (const auto& [devise, total] : totaux)
+          base += convertirPourPoints(total, devise, reg.deviseCible, taux);
+        trouve = !totaux.isEmpty();
+      }
+      if (caisse && !trouve) base = e.totalTTC > 0 ? e.totalTTC : 0;
+      const double remise = lecteurNombre::lire(e.remise).value_or(0);
+      if (remise > 0)
+        base = std::max(
+            0.0,
+            base - (caisse ? remise : convertirPourPoints(remise, e.deviseRemise, reg.deviseCible, taux)));
+      const double pas = reg.montantDuPas();
+      res.totalPoint = pas > 0 ? base / pas * reg.pointsParPas() : 0;
+      if (!caisse && e.enLigne) res.roles = co_await rolesDuPanier(e, api);
+      journalPP(QStringLiteral("points (MONTANT) = ") + QString::number(res.totalPoint));
+      co_return res;
+    }
+
+    if (!e.enLigne) {
+      Executor* db = co_await DatabaseService::instance().database();
+      res.totalPoint = sommePointsProduits(*db, e.panier);
+      if (caisse) res.roles = pointsParRole(*db, e.panier);
+    } else {
+      try {
+        ChampsAppercu c = champsBasePP(e, "id_suc");
+        c.append({QStringLiteral("mode"), reg.mode});
+        c.append({QStringLiteral("points_fidelite"), reg.pointsFidelite});
+        c.append({QStringLiteral("montant_points"), reg.montantPoints});
+        if (avecFacturePP(e)) c.append({QStringLiteral("facture"), e.panier.facture});
+        const QJsonValue r = co_await api(QStringLiteral("get_points_panier"), c);
+        const QJsonObject o = r.toObject();
+        const QJsonValue brut = o.value(QStringLiteral("totalpoint"));
+        if (caisse) {
+          bool ok = false;
+          res.totalPoint = nombreStrictPP(brut, ok);
+          if (!ok) throw ErreurMeruva(QStringLiteral("totalpoint n'est pas un nombre"));
+        } else {
+          res.totalPoint = panierCaisse::toDouble(brut.toVariant());
+        }
+        // Kept out of a conditional expression: GCC 12 would run the co_await on both sides.
+        if (r.isObject() && o.contains(QStringLiteral("acheteur")))
+          res.roles = rolesDeJsonPP(o);
+        else
+          res.roles = co_await rolesDuPanier(e, api);
+      } catch (const std::exception& ex) {
+        journalPP(QStringLiteral("get_points_panier impossible : ") + texteErreur(ex));
+        res.totalPoint = 0;
+        res.roles = {};
+      }
+    }
+    journalPP(QStringLiteral("points (PRODUIT) = ") + QString::number(res.totalPoint));
+  } catch (const std::exception& ex) {
+    qInfo().noquote() << (caisse ? QStringLiteral("Erreur calculerSommePointsVentesOptimise: ")
+                                 : QStringLiteral("Erreur calculSommePointsVentesOptimise: ")) +
+                             texteErreur(ex);
+    res.totalPoint = 0;
+  }
+  co_return res;
+}
+
+QCoro::Task<QJsonValue> _callApiFidelite(QString action, ChampsAppercu champs) {
+  ChampsFormulaire formulaire{{QStringLiteral("action"), action}};
+  for (const auto& [nom, valeur] : champs) formulaire.append({nom, apiAppercu::texteChamp(valeur)});
+  const ReponseServeur rep =
+      co_await ApiHttp::post(apiAppercu::kChemin, formulaire, horloge::delaiMs(apiAppercu::kDelaiMs));
+  if (rep.statutHttp != 200) {
+    if (rep.statutHttp == 0) throw ErreurMeruva(rep.texteEchec());
+    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  }
+  const QString texte = rep.texte().trimmed();
+  const QString invalide = QStringLiteral("Réponse serveur invalide pour '") + action + QLatin1Char('\'');
+  if (texte.isEmpty() || !(texte.startsWith(QLatin1Char('{')) || texte.startsWith(QLatin1Char('['))))
+    throw ErreurMeruva(invalide);
+  QJsonParseError erreur{};
+  const QJsonDocument doc = QJsonDocument::fromJson(texte.toUtf8(), &erreur);
+  if (erreur.error != QJsonParseError::NoError) throw ErreurMeruva(invalide);
+  if (doc.isArray()) co_return QJsonValue(doc.array());
+  const QJsonObject o = doc.object();
+  if (o.value(QStringLiteral("status")).toString() == QLatin1String("error")) {
+    const QString m = o.value(QStringLiteral("message")).toString();
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API") : m);
+  }
+  co_return QJsonValue(o);
+}
+
+}  // namespace pointsPanier
