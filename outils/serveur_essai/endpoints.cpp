@@ -32,7 +32,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerInventaire,
            &enregistrerEntretienStock,
            &enregistrerHistorique,
-           &enregistrerRapports})
+           &enregistrerRapports,
+           &enregistrerRapportCaisse})
     enregistrer(serveur);
   // clang-format on
 }
