@@ -63,7 +63,8 @@ void enregistrerHistorique(ServeurEssai& serveur);  // api_historique.php, api_f
 // api_imprimer_encore.php "get_facture_info", answered through the duplicate's handler.
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
 void enregistrerRapports(ServeurEssai& serveur);  // api_dashboard_analytics.php, api_chartprofit.php
-void enregistrerRapportCaisse(ServeurEssai& serveur);  // cash and category reports, *_comptetreso.php
+// api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
+void enregistrerRapportCaisse(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

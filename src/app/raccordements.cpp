@@ -36,8 +36,6 @@
 #include "profil/profile_screen.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
-#include "tresorerie/gestion_compte_screen.h"
-#include "tresorerie/rapport_caisse_screen.h"
 #include "recus/chercher_facture_screen.h"
 #include "recus/historique_facture_screen.h"
 #include "recus/historique_ventes.h"
@@ -49,6 +47,8 @@
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 #include "sync/sync_stats_screen.h"
+#include "tresorerie/gestion_compte_screen.h"
+#include "tresorerie/rapport_caisse_screen.h"
 #include "ui/lire_pdf.h"
 #include "ui/navigateur.h"
 #include "ui/scanner_screen.h"
@@ -156,8 +156,10 @@ void raccorderDomaines() {
                      [](const QVariantMap& a) { return new VentesParTotalScreen(a); });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
   Pages::enregistrer(QStringLiteral("ScannerScreen"), [](const QVariantMap&) { return new ScannerScreen; });
-  Pages::enregistrer(QStringLiteral("RapportCaisseScreen"), [](const QVariantMap&) { return new RapportCaisseScreen; });
-  Pages::enregistrer(QStringLiteral("GestionCompteScreen"), [](const QVariantMap&) { return new GestionCompteScreen; });
+  Pages::enregistrer(QStringLiteral("RapportCaisseScreen"),
+                     [](const QVariantMap&) { return new RapportCaisseScreen; });
+  Pages::enregistrer(QStringLiteral("GestionCompteScreen"),
+                     [](const QVariantMap&) { return new GestionCompteScreen; });
   Pages::enregistrer(QStringLiteral("LirePDF"), [](const QVariantMap& a) {
     return new LirePDF(a.value(QStringLiteral("chemin")).toString());
   });

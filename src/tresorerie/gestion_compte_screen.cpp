@@ -191,6 +191,7 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent) : QWidget(parent) {
   ajouter->setToolTip(QStringLiteral("Ajouter un compte"));
   ajouter->setProperty("role", "primaire");
   ajouter->setProperty("forme", "rond");
+  ajouter->setFixedSize(52, 52);
   connect(ajouter, &QPushButton::clicked, this, [this] { dialogueAjout(); });
   bas->addWidget(ajouter);
   racine->addLayout(bas);
