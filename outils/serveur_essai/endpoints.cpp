@@ -36,7 +36,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerRapportVentes,
            &enregistrerCatalogue,
            &enregistrerCredit,
-           &enregistrerPagesWeb})
+           &enregistrerPagesWeb,
+           &enregistrerRapportCaisse})
     enregistrer(serveur);
   // clang-format on
 }

@@ -70,9 +70,10 @@ ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
 void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerRapportVentes(ServeurEssai& serveur);  // api_rapport_ventes.php
 void enregistrerCredit(ServeurEssai& serveur);         // api_credit.php
-void enregistrerRapports(ServeurEssai& serveur);  // api_dashboard_analytics.php, api_chartprofit.php
-void enregistrerPagesWeb(ServeurEssai& serveur);  // /essai/pages/... (embedded web views)
+void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytics.php, api_chartprofit.php
+void enregistrerPagesWeb(ServeurEssai& serveur);       // /essai/pages/... (embedded web views)
+// api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
+void enregistrerRapportCaisse(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
-

@@ -54,6 +54,8 @@
 #include "sync/auto_sync_service.h"
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
+#include "tresorerie/gestion_compte_screen.h"
+#include "tresorerie/rapport_caisse_screen.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
 #include "vente/ventes_par_total_screen.h"
@@ -162,6 +164,10 @@ void raccorderDomaines() {
                      [](const QVariantMap& a) { return new VentesParTotalScreen(a); });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
   enregistrerPagesDocuments();
+  Pages::enregistrer(QStringLiteral("RapportCaisseScreen"),
+                     [](const QVariantMap&) { return new RapportCaisseScreen; });
+  Pages::enregistrer(QStringLiteral("GestionCompteScreen"),
+                     [](const QVariantMap&) { return new GestionCompteScreen; });
   Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
                      [](const QVariantMap&) { return new StockEcartsScreen; });
   enregistrerEcransStock();

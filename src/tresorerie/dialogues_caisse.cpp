@@ -1,0 +1,166 @@
+#include "tresorerie/dialogues_caisse.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/voile.h"
+
+namespace dialoguesCaisse {
+namespace {
+
+QLabel* titreDialogueCaisse(const QString& texte, QWidget* parent) {
+  auto* t = new QLabel(texte, parent);
+  t->setProperty("role", "titre");
+  t->setTextFormat(Qt::PlainText);
+  return t;
+}
+
+QDialog* nouveauDialogueCaisse(QWidget* ecran, const QString& nom, const QString& titre) {
+  auto* d = new QDialog(ecran ? ecran->window() : nullptr);
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  return d;
+}
+
+}  // namespace
+
+QCoro::Task<int> attendre(QDialog* dialogue) {
+  QPointer<QDialog> d(dialogue);
+  // The token dies when the dialog closes or with its window: either ends the wait.
+  QPointer<QObject> jeton = new QObject(dialogue);
+  int code = QDialog::Rejected;
+  QObject::connect(dialogue, &QDialog::finished, dialogue, [jeton, &code](int r) {
+    code = r;
+    delete jeton.data();
+  });
+  poserVoile(dialogue);
+  dialogue->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (d) d->deleteLater();
+  co_return code;
+}
+
+QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QString titre, QDate initiale, QDate min,
+                                              QDate max) {
+  auto* d = nouveauDialogueCaisse(ecran, QStringLiteral("selecteurDateCaisse"), titre);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(titreDialogueCaisse(titre, d));
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrier"));
+  cal->setDateRange(min, max);
+  cal->setSelectedDate(std::clamp(initiale, min, max));
+  l->addWidget(cal);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerDate"));
+  annuler->setProperty("role", "discret");
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("okDate"));
+  ok->setProperty("role", "primaire");
+  rangee->addWidget(annuler);
+  rangee->addWidget(ok);
+  l->addLayout(rangee);
+  auto choisie = std::make_shared<QDate>();
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(ok, &QPushButton::clicked, d, [d, cal, choisie] {
+    *choisie = cal->selectedDate();
+    d->accept();
+  });
+  QObject::connect(cal, &QCalendarWidget::activated, ok, &QPushButton::click);
+  clavier::premierFocus(d, cal);
+  clavier::actionPrincipale(d, ok);
+  if (co_await attendre(d) != QDialog::Accepted || !choisie->isValid()) co_return std::nullopt;
+  co_return *choisie;
+}
+
+QCoro::Task<std::optional<int>> choisirDansListe(QWidget* ecran, QString nom, QString titre,
+                                                 QStringList entrees, bool annuler) {
+  auto* d = nouveauDialogueCaisse(ecran, nom, titre);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(titreDialogueCaisse(titre, d));
+  auto* zone = new QScrollArea(d);
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget(zone);
+  corps->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(0, 0, 0, 0);
+  auto choix = std::make_shared<int>(-1);
+  for (int i = 0; i < entrees.size(); ++i) {
+    auto* b = new QPushButton(entrees[i], corps);
+    b->setObjectName(QStringLiteral("entree%1").arg(i));
+    b->setProperty("role", i == 0 ? "primaire" : "secondaire");
+    b->setIcon(d->style()->standardIcon(i == 0 ? QStyle::SP_DialogYesButton : QStyle::SP_DirHomeIcon));
+    b->setMinimumHeight(44);
+    QObject::connect(b, &QPushButton::clicked, d, [d, choix, i] {
+      *choix = i;
+      d->accept();
+    });
+    lc->addWidget(b);
+  }
+  lc->addStretch();
+  zone->setWidget(corps);
+  l->addWidget(zone);
+  if (annuler) {
+    auto* a = new QPushButton(QStringLiteral("Annuler"), d);
+    a->setObjectName(QStringLiteral("annuler"));
+    a->setProperty("role", "discret");
+    QObject::connect(a, &QPushButton::clicked, d, &QDialog::reject);
+    auto* r = new QHBoxLayout;
+    r->addStretch();
+    r->addWidget(a);
+    l->addLayout(r);
+  }
+  clavier::retour(d);
+  if (co_await attendre(d) != QDialog::Accepted || *choix < 0) co_return std::nullopt;
+  co_return *choix;
+}
+
+QCoro::Task<QString> optionsPdf(QWidget* ecran) {
+  auto* d = nouveauDialogueCaisse(ecran, QStringLiteral("optionsRapportCaisse"),
+                                  QStringLiteral("Rapport de Trésorerie Généré"));
+  auto* l = new QVBoxLayout(d);
+  auto* haut = new QHBoxLayout;
+  auto* icone = new QLabel(d);
+  icone->setPixmap(d->style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
+  haut->addWidget(icone);
+  haut->addWidget(titreDialogueCaisse(QStringLiteral("Rapport de Trésorerie Généré"), d), 1);
+  l->addLayout(haut);
+  l->addWidget(new QLabel(QStringLiteral("Que souhaitez-vous faire avec ce rapport ?"), d));
+  auto* rangee = new QHBoxLayout;
+  auto choix = std::make_shared<QString>(QStringLiteral("Annuler"));
+  const QStringList boutons{QStringLiteral("Sauvegarder"), QStringLiteral("Afficher"),
+                            QStringLiteral("Partager"), QStringLiteral("Annuler")};
+  QPushButton* premier = nullptr;
+  for (const QString& t : boutons) {
+    auto* b = new QPushButton(t, d);
+    b->setObjectName(t.toLower());
+    b->setProperty("role", t == QLatin1String("Annuler") ? "discret" : "secondaire");
+    QObject::connect(b, &QPushButton::clicked, d, [d, choix, t] {
+      *choix = t;
+      d->accept();
+    });
+    rangee->addWidget(b);
+    if (!premier) premier = b;
+  }
+  l->addLayout(rangee);
+  clavier::premierFocus(d, premier);
+  clavier::retour(d);
+  co_await attendre(d);
+  co_return *choix;
+}
+
+}  // namespace dialoguesCaisse

@@ -1,0 +1,376 @@
+#include "tresorerie/rapport_caisse_donnees.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+
+namespace {
+
+QString texteRc(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// WHERE of one source, and its parameters in the same order.
+struct FiltreRc {
+  QString sql;
+  QVariantList args;
+};
+
+struct CriteresRc {
+  QString idm, succursale, debut, fin, utilisateur, compte;
+  bool tous = true;
+};
+
+// `p` is the table prefix ("" or "p."); `periode` the period test with its two placeholders.
+FiltreRc filtreRc(const CriteresRc& c, const QString& p, const QString& periode, const QString& colUser,
+                  const QString& valeurUser, bool unJour = false) {
+  FiltreRc f;
+  f.sql = QStringLiteral(" WHERE ") + p + QStringLiteral("idm = ?");
+  f.args << c.idm;
+  if (!c.succursale.isEmpty()) {
+    f.sql += QStringLiteral(" AND ") + p + QStringLiteral("id_suc = ?");
+    f.args << c.succursale;
+  }
+  f.sql += QStringLiteral(" AND ") + periode + QStringLiteral(" AND ") + p + QStringLiteral("status = '0'");
+  f.args << c.debut;
+  if (!unJour) f.args << c.fin;
+  if (!c.tous) {
+    f.sql += QStringLiteral(" AND ") + p + colUser + QStringLiteral(" = ?");
+    f.args << valeurUser;
+  }
+  if (c.compte != QLatin1String("Tous")) {
+    f.sql += QStringLiteral(" AND ") + p + QStringLiteral("mode_paiement = ?");
+    f.args << c.compte;
+  }
+  return f;
+}
+
+double montantRc(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+Rows avecTousRc(const Rows& recus) {
+  Rows liste{Row{{QStringLiteral("id"), 0},
+                 {QStringLiteral("nom"), QStringLiteral("Tous")},
+                 {QStringLiteral("email"), QStringLiteral("Tous")}}};
+  liste.append(recus);
+  return liste;
+}
+
+ChampsFormulaire champsRapportRc(const RapportCaisseScreenState& s, const QString& debut, const QString& fin,
+                                 const QString& utilisateur, const QString& compte, bool tous) {
+  return {{QStringLiteral("idm"), s.idm},
+          {QStringLiteral("id_suc"), s.succursale},
+          {QStringLiteral("startDate"), debut},
+          {QStringLiteral("endDate"), fin},
+          {QStringLiteral("userEmail"), utilisateur},
+          {QStringLiteral("modePaiement"), compte},
+          {QStringLiteral("isAllUsers"), tous ? QStringLiteral("1") : QStringLiteral("0")},
+          {QStringLiteral("defaultDevise"), s.devise}};
+}
+
+ChampsFormulaire champsIdmRc(const QString& idm) { return {{QStringLiteral("idm"), idm}}; }
+
+}  // namespace
+
+QCoro::Task<> RapportCaisseScreenState::_loadSettings() {
+  auto& p = PreferencesStore::instance();
+  internetOnly = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+  idm = p.texte(QStringLiteral("idm"));
+  idsuc = p.texte(QStringLiteral("idsuc"));
+  devise = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+  if (devise.isEmpty()) devise = QStringLiteral("FC");
+  role = p.texte(QStringLiteral("role"));
+  succursale = idsuc;
+  nomSuccursale = p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Ma succursale"));
+  co_await _loadPaymentModes();
+  co_await _loadUsers();
+}
+
+QCoro::Task<> RapportCaisseScreenState::_loadUsers() {
+  try {
+    Rows recus;
+    if (enLigne()) {
+      const QJsonObject r = co_await _callApi(QStringLiteral("get_users"), champsIdmRc(idm));
+      for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray())
+        recus.append(v.toObject().toVariantMap());
+    } else {
+      recus =
+          DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM login WHERE idm = ?"), {idm});
+    }
+    utilisateurs = avecTousRc(recus);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement utilisateurs: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> RapportCaisseScreenState::_loadPaymentModes() {
+  try {
+    QStringList noms{QStringLiteral("Tous")};
+    if (enLigne()) {
+      const QJsonObject r = co_await _callApi(QStringLiteral("get_comptes"), champsIdmRc(idm));
+      for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray())
+        noms << serveur::texte(v.toObject().value(QStringLiteral("compte")));
+    } else {
+      const Rows rows = DatabaseService::instance().rawQuery(
+          QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = '0'"), {idm});
+      for (const Row& r : rows) noms << texteRc(r.value(QStringLiteral("compte")));
+    }
+    comptes = noms;
+  } catch (const std::exception& e) {
+    qDebug().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    comptes = {QStringLiteral("Tous"), QStringLiteral("Cash")};
+  }
+  compte = QStringLiteral("Tous");
+}
+
+QCoro::Task<QJsonObject> RapportCaisseScreenState::_callApi(QString action, ChampsFormulaire champs) {
+  if (!enLigne()) throw ErreurMeruva(QStringLiteral("Mode hors ligne"));
+  champs.prepend({QStringLiteral("action"), action});
+  ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs, kDelaiMs);
+  if (r.statutHttp != 200) {
+    if (r.statutHttp > 0) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+    r.leverSiEchec();
+  }
+  if (!r.lireJson()) r.leverSiEchec();
+  if (serveur::status(r.json)) co_return r.json;
+  const QString message = serveur::message(r.json);
+  throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur API") : message);
+}
+
+QCoro::Task<DonneesRapportCaisse> RapportCaisseScreenState::_loadReportData(QString debut, QString fin,
+                                                                            QString utilisateur,
+                                                                            QString compteChoisi,
+                                                                            bool tousUtilisateurs) {
+  if (!enLigne())
+    co_return co_await _loadReportDataLocal(debut, fin, utilisateur, compteChoisi, tousUtilisateurs);
+  const QJsonObject r =
+      co_await _callApi(QStringLiteral("get_full_report"),
+                        champsRapportRc(*this, debut, fin, utilisateur, compteChoisi, tousUtilisateurs));
+  DonneesRapportCaisse d;
+  if (r.contains(QStringLiteral("devises"))) {
+    for (const QJsonValue& v : r.value(QStringLiteral("devises")).toArray()) d.devises << serveur::texte(v);
+  } else {
+    d.devises << devise;
+  }
+  const QJsonValue soldes = r.value(QStringLiteral("initialBalances"));
+  if (soldes.isObject()) {
+    const QJsonObject o = soldes.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it)
+      d.soldesInitiaux.insert(it.key(), serveur::texte(it.value()).toDouble());
+  }
+  Rows sources;
+  for (const QJsonValue& v : r.value(QStringLiteral("operations")).toArray())
+    sources.append(v.toObject().toVariantMap());
+  d.lignes = _formatOperations(sources, d.devises);
+  co_return d;
+}
+
+QCoro::Task<DonneesRapportCaisse> RapportCaisseScreenState::_loadReportDataLocal(QString debut, QString fin,
+                                                                                 QString utilisateur,
+                                                                                 QString compteChoisi,
+                                                                                 bool tousUtilisateurs) {
+  co_return lireLocal(debut, fin, utilisateur, compteChoisi, tousUtilisateurs);
+}
+
+DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, const QString& fin,
+                                                         const QString& utilisateur,
+                                                         const QString& compteChoisi,
+                                                         bool tousUtilisateurs) const {
+  auto& db = DatabaseService::instance();
+  const CriteresRc c{idm, succursale, debut, fin, utilisateur, compteChoisi, tousUtilisateurs};
+  const QString periode = QStringLiteral("date_operation BETWEEN ? AND ?");
+  QStringList devises{devise};
+  Rows sources;
+  auto dev = [&](const QVariant& v) {
+    QString d = texteRc(v);
+    if (d.isEmpty()) d = devise;
+    if (!devises.contains(d)) devises << d;
+    return d;
+  };
+  auto ajouter = [&](const QString& type, const QString& libelle, const QVariant& client,
+                     const QVariant& date, const QVariant& dv, const QVariant& montant) {
+    sources.append(Row{{QStringLiteral("type"), type},
+                       {QStringLiteral("libelle"), libelle},
+                       {QStringLiteral("client"), texteRc(client)},
+                       {QStringLiteral("date_operation"), texteRc(date)},
+                       {QStringLiteral("devise"), dev(dv)},
+                       {QStringLiteral("montant"), montantRc(montant)}});
+  };
+  auto ou = [](const QVariant& v, const QString& defaut) {
+    const QString t = texteRc(v);
+    return t.isEmpty() ? defaut : t;
+  };
+
+  FiltreRc f = filtreRc(c, {}, periode, QStringLiteral("caisse"), utilisateur);
+  for (const Row& r : db.rawQuery(QStringLiteral("SELECT montant, devise, libelle, client, date_operation "
+                                                 "FROM approvisionner_caisse") +
+                                      f.sql + QStringLiteral(" ORDER BY date_operation"),
+                                  f.args))
+    ajouter(QStringLiteral("approvisionnement"),
+            ou(r.value(QStringLiteral("libelle")), QStringLiteral("Approvisionnement")),
+            r.value(QStringLiteral("client")), r.value(QStringLiteral("date_operation")),
+            r.value(QStringLiteral("devise")), r.value(QStringLiteral("montant")));
+
+  // A group shows the first day it sold on.
+  f = filtreRc(c, {}, periode, QStringLiteral("id_user"), utilisateur);
+  for (const Row& r :
+       db.rawQuery(QStringLiteral("SELECT SUM(tot_pv - remise + tva) AS montant, devise, produit, "
+                                  "client, MIN(date_operation) AS date_operation FROM ventes") +
+                       f.sql + QStringLiteral(" GROUP BY client, produit, devise ORDER BY date_operation"),
+                   f.args))
+    ajouter(QStringLiteral("vente"), ou(r.value(QStringLiteral("produit")), QStringLiteral("Vente")),
+            r.value(QStringLiteral("client")), r.value(QStringLiteral("date_operation")),
+            r.value(QStringLiteral("devise")), r.value(QStringLiteral("montant")));
+
+  QString nomUser = utilisateur;
+  if (!tousUtilisateurs) {
+    const Rows l =
+        db.rawQuery(QStringLiteral("SELECT nom FROM login WHERE email = ? LIMIT 1"), {utilisateur});
+    if (!l.isEmpty() && !texteRc(l.first().value(QStringLiteral("nom"))).isEmpty())
+      nomUser = texteRc(l.first().value(QStringLiteral("nom")));
+  }
+  f = filtreRc(c, {}, periode, QStringLiteral("user"), nomUser);
+  for (const Row& r :
+       db.rawQuery(QStringLiteral("SELECT montant, devise, motif, beneficiaire, date_operation "
+                                  "FROM depenses") +
+                       f.sql + QStringLiteral(" ORDER BY date_operation"),
+                   f.args))
+    ajouter(QStringLiteral("depense"), ou(r.value(QStringLiteral("motif")), QStringLiteral("Dépense")),
+            r.value(QStringLiteral("beneficiaire")), r.value(QStringLiteral("date_operation")),
+            r.value(QStringLiteral("devise")), r.value(QStringLiteral("montant")));
+
+  f = filtreRc(c, {}, periode, QStringLiteral("iduser"), utilisateur);
+  for (const Row& r : db.rawQuery(QStringLiteral("SELECT montant, devise, client, facture, date_operation "
+                                                 "FROM journaliers") +
+                                      f.sql + QStringLiteral(" ORDER BY date_operation"),
+                                  f.args)) {
+    const QString facture = texteRc(r.value(QStringLiteral("facture")));
+    ajouter(QStringLiteral("journalier"),
+            facture.isEmpty() ? QStringLiteral("Paiement progressif")
+                              : QStringLiteral("Paiement progressif pour la facture ") + facture,
+            r.value(QStringLiteral("client")), r.value(QStringLiteral("date_operation")),
+            r.value(QStringLiteral("devise")), r.value(QStringLiteral("montant")));
+  }
+
+  try {
+    f = filtreRc(c, QStringLiteral("p."), QStringLiteral("substr(p.date_paiement, 1, 10) BETWEEN ? AND ?"),
+                 QStringLiteral("user"), utilisateur);
+    const Rows hotel = db.rawQuery(
+        QStringLiteral(
+            "SELECT p.montant, p.devise, p.date_paiement, p.note, f.client_nom, f.numero "
+            "FROM hotel_paiements p LEFT JOIN hotel_factures f ON f.id = p.id_facture AND f.idm = p.idm") +
+            f.sql + QStringLiteral(" ORDER BY p.date_paiement"),
+        f.args);
+    for (const Row& r : hotel) {
+      const QString numero = texteRc(r.value(QStringLiteral("numero")));
+      ajouter(QStringLiteral("vente"),
+              numero.isEmpty() ? QStringLiteral("Encaissement de facture")
+                               : QStringLiteral("Encaissement facture ") + numero,
+              r.value(QStringLiteral("client_nom")),
+              texteRc(r.value(QStringLiteral("date_paiement"))).left(10), r.value(QStringLiteral("devise")),
+              r.value(QStringLiteral("montant")));
+    }
+  } catch (const std::exception& e) {
+    qDebug().noquote() << QStringLiteral("Encaissements d'hébergement ignorés : ") + texteErreur(e);
+  }
+
+  DonneesRapportCaisse d;
+  f = filtreRc(c, {}, QStringLiteral("date_operation = ?"), QStringLiteral("caisse"), utilisateur, true);
+  for (const Row& r : db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM solde_caisse") +
+                                      f.sql + QStringLiteral(" GROUP BY devise"),
+                                  f.args)) {
+    const QString dv = texteRc(r.value(QStringLiteral("devise")));
+    if (dv.isEmpty()) continue;
+    d.soldesInitiaux.insert(dv, montantRc(r.value(QStringLiteral("total"))));
+    if (!devises.contains(dv)) devises << dv;
+  }
+
+  std::stable_sort(sources.begin(), sources.end(), [](const Row& a, const Row& b) {
+    return a.value(QStringLiteral("date_operation")).toString() <
+           b.value(QStringLiteral("date_operation")).toString();
+  });
+  d.devises = devises;
+  d.lignes = _formatOperations(sources, devises);
+  return d;
+}
+
+Rows RapportCaisseScreenState::_formatOperations(const Rows& sources, const QStringList& devises) const {
+  Rows lignes;
+  lignes.reserve(sources.size());
+  for (const Row& s : sources) {
+    QString dv = s.contains(QStringLiteral("devise")) ? texteRc(s.value(QStringLiteral("devise"))) : devise;
+    if (dv.isEmpty()) dv = devise;
+    const double montant = montantRc(s.value(QStringLiteral("montant")));
+    const bool sortie = s.value(QStringLiteral("type")).toString() == QLatin1String("depense");
+    Row l{{QStringLiteral("type"), s.value(QStringLiteral("type"))},
+          {QStringLiteral("libelle"), texteRc(s.value(QStringLiteral("libelle")))},
+          {QStringLiteral("client"), texteRc(s.value(QStringLiteral("client")))},
+          {QStringLiteral("date_operation"), s.value(QStringLiteral("date_operation"))}};
+    for (const QString& c : devises) {
+      l.insert(QStringLiteral("entree_") + c, c == dv && !sortie ? montant : 0.0);
+      l.insert(QStringLiteral("sortie_") + c, c == dv && sortie ? montant : 0.0);
+    }
+    lignes.append(l);
+  }
+  return lignes;
+}
+
+TotauxRapport RapportCaisseScreenState::_calculateTotals(const Rows& lignes, const QStringList& devises) {
+  TotauxRapport t;
+  for (const QString& c : devises) {
+    TotauxDevise x;
+    for (const Row& l : lignes) {
+      x.entree += l.value(QStringLiteral("entree_") + c).toDouble();
+      x.sortie += l.value(QStringLiteral("sortie_") + c).toDouble();
+    }
+    x.solde = x.entree - x.sortie;
+    t.insert(c, x);
+  }
+  return t;
+}
+
+double RapportCaisseScreenState::_calculateCurrentBalance(const Rows& lignes, int i, const QString& devise) {
+  double solde = 0;
+  for (int k = 0; k <= i && k < lignes.size(); ++k)
+    solde += lignes[k].value(QStringLiteral("entree_") + devise).toDouble() -
+             lignes[k].value(QStringLiteral("sortie_") + devise).toDouble();
+  return solde;
+}
+
+QList<double> RapportCaisseScreenState::soldesCourants(const Rows& lignes, const QString& devise) {
+  QList<double> r;
+  r.reserve(lignes.size());
+  double solde = 0;
+  const QString e = QStringLiteral("entree_") + devise, s = QStringLiteral("sortie_") + devise;
+  for (const Row& l : lignes) {
+    solde += l.value(e).toDouble() - l.value(s).toDouble();
+    r.append(solde);
+  }
+  return r;
+}
+
+void RapportCaisseScreenState::insererSoldeInitial(Rows& lignes, const QStringList& devises,
+                                                   const QMap<QString, double>& soldes) {
+  if (soldes.isEmpty()) return;
+  Row l{{QStringLiteral("type"), QStringLiteral("solde_initial")},
+        {QStringLiteral("libelle"), QStringLiteral("SOLDE INITIAL")},
+        {QStringLiteral("client"), QString()}};
+  for (const QString& c : devises) {
+    l.insert(QStringLiteral("entree_") + c, soldes.value(c, 0.0));
+    l.insert(QStringLiteral("sortie_") + c, 0.0);
+  }
+  lignes.prepend(l);
+}
+
+QString RapportCaisseScreenState::nomCaissier(const QString& utilisateur) const {
+  if (utilisateur == QLatin1String("Tous")) return QStringLiteral("Tous les utilisateurs");
+  if (enLigne()) return utilisateur;
+  const Rows l = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT nom FROM login WHERE email = ? LIMIT 1"), {utilisateur});
+  if (l.isEmpty()) return QStringLiteral("Tous les utilisateurs");
+  const QString nom = texteRc(l.first().value(QStringLiteral("nom")));
+  return nom.isEmpty() ? utilisateur : nom;
+}
