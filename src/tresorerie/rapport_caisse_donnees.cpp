@@ -321,7 +321,7 @@ Rows RapportCaisseScreenState::_formatOperations(const Rows& sources, const QStr
 TotauxRapport RapportCaisseScreenState::_calculateTotals(const Rows& lignes, const QStringList& devises) {
   TotauxRapport t;
   for (const QString& c : devises) {
-    TotauxDevise x;
+    TotauxCaisseDevise x;
     for (const Row& l : lignes) {
       x.entree += l.value(QStringLiteral("entree_") + c).toDouble();
       x.sortie += l.value(QStringLiteral("sortie_") + c).toDouble();

@@ -19,12 +19,12 @@ struct DonneesRapportCaisse {
   Rows lignes;
 };
 
-struct TotauxDevise {
+struct TotauxCaisseDevise {
   double entree = 0;
   double sortie = 0;
   double solde = 0;
 };
-using TotauxRapport = QHash<QString, TotauxDevise>;
+using TotauxRapport = QHash<QString, TotauxCaisseDevise>;
 
 // The criteria and the figures of the cash report ("Rapport de trésorerie"): the tills' entries
 // and exits of a period, per currency, from the local tables or from the account server when the

@@ -346,7 +346,7 @@ QByteArray RapportCaisseScreen::pdf(const Rapport& r, int* pages) const {
   }
   QStringList totaux{QStringLiteral("TOTAUX"), {}, {}, {}};
   for (const QString& c : r.donnees.devises) {
-    const TotauxDevise t = r.totaux.value(c);
+    const TotauxCaisseDevise t = r.totaux.value(c);
     totaux << pdfCaisse::montant(t.entree) << pdfCaisse::montant(t.sortie) << pdfCaisse::montant(t.solde);
   }
   lignes << totaux;
@@ -396,7 +396,7 @@ LignesTableur RapportCaisseScreen::lignesClasseur(const Rapport& r) const {
   }
   QStringList totaux{QStringLiteral("TOTAUX"), {}, {}, {}};
   for (const QString& c : r.donnees.devises) {
-    const TotauxDevise t = r.totaux.value(c);
+    const TotauxCaisseDevise t = r.totaux.value(c);
     totaux << deuxDecimalesCaisse(t.entree) << deuxDecimalesCaisse(t.sortie) << deuxDecimalesCaisse(t.solde);
   }
   rows << totaux;
