@@ -70,39 +70,14 @@ CreditFactureDetailScreen::CreditFactureDetailScreen(const QVariantMap& args, QW
   imprimer->setMenu(menu);
   droite->addWidget(imprimer);
 
-  _bandeauErreur = new QFrame(this);
-  _bandeauErreur->setObjectName(QStringLiteral("bandeauErreur"));
-  _bandeauErreur->setProperty("role", "message");
-  _bandeauErreur->setProperty("genre", "erreur");
-  auto* le = new QHBoxLayout(_bandeauErreur);
-  le->setContentsMargins(16, 8, 8, 8);
-  _texteErreur = ec::libelle({}, nullptr, _bandeauErreur);
-  _texteErreur->setWordWrap(true);
-  le->addWidget(_texteErreur, 1);
-  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), _bandeauErreur);
-  reessayer->setObjectName(QStringLiteral("reessayer"));
-  connect(reessayer, &QPushButton::clicked, this,
+  const ec::BandeauErreur bandeau = ec::bandeauErreur(this);
+  _bandeauErreur = bandeau.cadre;
+  _texteErreur = bandeau.texte;
+  connect(bandeau.reessayer, &QPushButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("Facture à crédit")); });
-  le->addWidget(reessayer);
-  _bandeauErreur->hide();
   racine->addWidget(_bandeauErreur);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("defilement"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  _conteneur = new QVBoxLayout(porteur);
-  _conteneur->setContentsMargins(16, 16, 16, 16);
-  defile->setWidget(porteur);
-  _pile->addWidget(defile);
-  _pile->addWidget(new QWidget(_pile));  // nothing loaded yet, after a failure
+  _pile = ec::pileChargement(this, &_conteneur, 16);
   racine->addWidget(_pile, 1);
 
   clavier::premierFocus(this, imprimer);

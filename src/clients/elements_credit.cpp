@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "core/chemins.h"
 #include "core/taches.h"
+#include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -53,6 +56,45 @@ QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite) {
   ligne->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), b));
   if (droite) *droite = d;
   return b;
+}
+
+BandeauErreur bandeauErreur(QWidget* ecran) {
+  BandeauErreur b{};
+  b.cadre = new QFrame(ecran);
+  b.cadre->setObjectName(QStringLiteral("bandeauErreur"));
+  b.cadre->setProperty("role", "message");
+  b.cadre->setProperty("genre", "erreur");
+  auto* le = new QHBoxLayout(b.cadre);
+  le->setContentsMargins(16, 8, 8, 8);
+  b.texte = libelle({}, nullptr, b.cadre);
+  b.texte->setObjectName(QStringLiteral("texteErreur"));
+  b.texte->setWordWrap(true);
+  le->addWidget(b.texte, 1);
+  b.reessayer = new QPushButton(QStringLiteral("Réessayer"), b.cadre);
+  b.reessayer->setObjectName(QStringLiteral("reessayer"));
+  le->addWidget(b.reessayer);
+  b.cadre->hide();
+  return b;
+}
+
+QStackedWidget* pileChargement(QWidget* ecran, QVBoxLayout** conteneur, int margeBas) {
+  auto* pile = new QStackedWidget(ecran);
+  auto* attente = new QWidget(pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  pile->addWidget(attente);
+  auto* defile = new QScrollArea(pile);
+  defile->setObjectName(QStringLiteral("defilement"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  *conteneur = new QVBoxLayout(porteur);
+  (*conteneur)->setContentsMargins(16, 16, 16, margeBas);
+  defile->setWidget(porteur);
+  pile->addWidget(defile);
+  pile->addWidget(new QWidget(pile));  // nothing loaded yet, after a failure
+  return pile;
 }
 
 QString ecrireTemporaire(const QByteArray& pdf, const QString& prefixe) {

@@ -9,6 +9,9 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 // Pieces shared by the two credit screens.
@@ -16,6 +19,17 @@ namespace elementsCredit {
 QLabel* libelle(const QString& texte, const char* role, QWidget* parent);
 // The brand title bar: back arrow, title, then what the caller adds to `droite`, then the logo.
 QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite);
+
+// The red band of a failed load with its "Réessayer" button, hidden until a load fails.
+struct BandeauErreur {
+  QFrame* cadre;
+  QLabel* texte;
+  QPushButton* reessayer;
+};
+BandeauErreur bandeauErreur(QWidget* ecran);
+// The waiting ring, the scrolled content (its layout in `conteneur`) and an empty page shown
+// after a failure, in that order.
+QStackedWidget* pileChargement(QWidget* ecran, QVBoxLayout** conteneur, int margeBas);
 
 // "<prefixe>_<ms since the epoch>.pdf" in the temporary folder; empty when it cannot be written.
 QString ecrireTemporaire(const QByteArray& pdf, const QString& prefixe);
