@@ -132,14 +132,13 @@ void TestDonnees::ouvrirBasePrete() {
       if (QFile::exists(fichierModele + QLatin1String(ext)))
         QFile::copy(fichierModele + QLatin1String(ext), cible + QLatin1String(ext));
     }
-    Executor* db = nullptr;
+    // The race shows as a failed opening or as a disk I/O error on the first read: both retry.
     try {
-      db = attendre(DatabaseService::instance().init());
+      Executor* db = attendre(DatabaseService::instance().init());
+      if (!db->rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'produits'")).isEmpty())
+        return;
     } catch (const std::exception&) {
-      continue;
     }
-    if (!db->rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'produits'")).isEmpty())
-      return;
   }
   FAIL() << "La base de test n'a pas pu être ouverte";
 }

@@ -314,9 +314,13 @@ TEST_F(EnvoiStatsTest, CarteDesLignesRefuseesEtRelance) {
     auto* c = e->findChild<QWidget*>(QStringLiteral("carteQuarantaine"));
     return c && c->isVisible();
   }));
+  pomper(50);  // the engine's own status notices may still rebuild the card
   QWidget* carte = e->findChild<QWidget*>(QStringLiteral("carteQuarantaine"));
   EXPECT_EQ(texteDe(carte, "texteQuarantaine"), QStringLiteral("⚠  1 ligne refusée par le serveur"));
-  cliquer(carte, QStringLiteral("relancerQuarantaine"));
+  // A click by signal: a rebuild between the lookup and a mouse event would leave it on a hidden card.
+  auto* relancer = carte->findChild<QAbstractButton*>(QStringLiteral("relancerQuarantaine"));
+  ASSERT_NE(relancer, nullptr);
+  relancer->click();
   // The refused line goes back to the send queue and the card goes away. (The toast may wait behind
   // the engine's own notices when the whole suite runs alongside, so it is not awaited here.)
   EXPECT_TRUE(attendreQue(
