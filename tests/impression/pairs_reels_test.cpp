@@ -99,7 +99,8 @@ class PairsCupsTest : public TestDonnees {
     TestDonnees::TearDown();
   }
   // The job the printer received after those it had, once it is there.
-  static QByteArray nouveauTravail(size_t avant, qsizetype taille) {
+  // A PDF job is read once its writer has finished it: a copy taken midway has no page yet.
+  static QByteArray nouveauTravail(size_t avant, qsizetype taille, bool pdfEntier = false) {
     QByteArray octets;
     attendreQue(
         [&] {
@@ -107,7 +108,7 @@ class PairsCupsTest : public TestDonnees {
           if (t.size() <= avant) return false;
           QFile f(t.back());
           octets = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-          return octets.size() >= taille;
+          return octets.size() >= taille && (!pdfEntier || octets.trimmed().endsWith("%%EOF"));
         },
         60000);
     return octets;
@@ -172,9 +173,9 @@ TEST_F(PairsCupsTest, PageDeTestParLaFileCups) {
   EXPECT_EQ(fileCupsDe("Bureau d'essai \"2\" ?\\#/"), "Bureau_d_essai__2______");
   const auto avant = pairs->travaux().size();
   EXPECT_EQ(attendre(TestDocument::windows("Bureau d'essai", {FormatPage::a4}, "pilote d'essai")), "");
-  const QByteArray recu = nouveauTravail(avant, 1000);
+  const QByteArray recu = nouveauTravail(avant, 1000, true);
   ASSERT_TRUE(recu.startsWith("%PDF")) << recu.left(16).toStdString();
-  EXPECT_EQ(nombrePagesPdf(recu), 1);
+  ASSERT_EQ(nombrePagesPdf(recu), 1);
   EXPECT_TRUE(lireCodes(rendrePagesPdf(recu, 150).front()).contains("2026090100033"));
   if (pdftotextDisponible()) {
     EXPECT_TRUE(texteDuPdf(recu).contains("Bureau d'essai - pilote : pilote d'essai"));
