@@ -109,7 +109,8 @@ TEST_F(FidComptes, RechercheEtAcheteur) {
     return n.join(QLatin1Char(','));
   };
   EXPECT_EQ(noms(attendre(FS::chercher(QString()))), QStringLiteral("Ana,bob,Bob,Cyril"));
-  EXPECT_EQ(noms(attendre(FS::chercher(QStringLiteral("Cy")))), QStringLiteral("Cyril"));
+  // "yri" holds an I, which generated numbers never do: only the name can match.
+  EXPECT_EQ(noms(attendre(FS::chercher(QStringLiteral("yri")))), QStringLiteral("Cyril"));
   EXPECT_EQ(noms(attendre(FS::chercher(QStringLiteral("0000003")))), QStringLiteral("Bob"));
   EXPECT_EQ(noms(attendre(FS::chercher(a.numero))), QStringLiteral("Ana"));
   EXPECT_EQ(attendre(FS::chercher(QString(), 2)).size(), 2);
