@@ -23,10 +23,8 @@ QString erreurDe(QCoro::Task<QJsonObject>&& t) {
 
 class AppelCatalogue : public TestServeurEssai {
  protected:
-  void SetUp() override {
-    TestServeurEssai::SetUp();
-    horloge::setFacteurDelais(0.01);
-  }
+  // The 15 s limit is shortened only where a test waits for it: elsewhere a loaded machine could miss it.
+  static void limiteCourte() { horloge::setFacteurDelais(0.01); }
   void TearDown() override {
     horloge::setFacteurDelais(1.0);
     TestServeurEssai::TearDown();
@@ -67,6 +65,7 @@ TEST_F(AppelCatalogue, EchecsDuServeur) {
     }
   }
   // A server that never answers: the 15 s limit (shortened here) ends the call.
+  limiteCourte();
   serveurEssai().setComportement(kCheminCat, {60000, 0, {}});
   EXPECT_TRUE(erreurDe(CatalogueService::_callApi(QStringLiteral("oui"), QStringLiteral("get_produits"), {}))
                   .contains(QStringLiteral("Délai")));

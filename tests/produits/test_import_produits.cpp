@@ -386,6 +386,7 @@ TEST_F(ImportProduitsTest, CodesEpuisesIgnores) {
 }
 
 TEST_F(ImportProduitsTest, EnLigneParLotsDe100) {
+  horloge::setFacteurDelais(1);  // the batches must not miss a scaled-down limit on a loaded machine
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   LignesTableur lignes;
   for (int i = 0; i < 250; ++i)
@@ -419,6 +420,7 @@ TEST_F(ImportProduitsTest, EnLigneParLotsDe100) {
   for (int i = 0; i < 150; ++i) lignes << ligneIP(QStringLiteral("Q%1").arg(i));
   r = importer(lignes);
   EXPECT_EQ(r.imported, 50);
+  horloge::setFacteurDelais(0.01);
   serveurEssai().setComportement(kCheminImport, {.delaiMs = 2000});
   r = importer(lignes);
   EXPECT_EQ(r.imported, 0);

@@ -280,7 +280,6 @@ TEST_F(ModificationProduitTest, EnregistrementEnLigne) {
 }
 
 TEST_F(ModificationProduitTest, NombreDeSuccursales) {
-  horloge::setFacteurDelais(0.01);
   auto& db = DatabaseService::instance();
   const auto succursales = [&](int local, int serveur) {
     db.execute(QStringLiteral("DELETE FROM succursal"));
@@ -302,6 +301,7 @@ TEST_F(ModificationProduitTest, NombreDeSuccursales) {
   EXPECT_EQ(nombre(false), 4) << "one local branch: the server is asked";
   succursales(0, 0);
   EXPECT_EQ(nombre(false), 1);
+  horloge::setFacteurDelais(0.01);  // shortened only once the server is made to stall
   serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_produits.php"), {.delaiMs = 500});
   EXPECT_EQ(nombre(false), 1) << "server unreachable: the local count";
   EXPECT_EQ(nombre(true), 2) << "online failure: the price question is asked";

@@ -252,6 +252,7 @@ TEST_F(ModifierProduitEcran, CodeBarresRefuseGardeLeFormulaire) {
 }
 
 TEST_F(ModifierProduitEcran, EnLigneSeulement) {
+  horloge::setFacteurDelais(1);  // no timer is awaited here; a scaled-down request limit only invites misses
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute(QStringLiteral("INSERT INTO categories_essai (idm, categorie) VALUES ('12', 'Hygiène')"));

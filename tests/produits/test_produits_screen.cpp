@@ -176,6 +176,7 @@ TEST_F(Catalogue, PagesSuivantesEtRetourALaPremiere) {
 }
 
 TEST_F(Catalogue, EnLigneSeulementParLeServeur) {
+  horloge::setFacteurDelais(1);  // no timer is awaited here; a scaled-down request limit only invites misses
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   DatabaseService::instance().execute(QStringLiteral("DROP TABLE gestion_fidelite"));
   serveurEssai().avecBase([](ConnexionSqlite& b) {
