@@ -78,8 +78,9 @@ TEST(Graphiques, PartsDeLAnneauDepuisSixPourCent) {
   graphiques::peindreAnneau(p, QPointF(60, 60), 55, 28, {{50, Qt::red}, {50, Qt::blue}});
   p.end();
   EXPECT_EQ(im.pixelColor(60, 60), QColor(Qt::white));
-  EXPECT_EQ(im.pixelColor(100, 60), QColor(Qt::red));  // right half: the first slice, clockwise from the top
-  EXPECT_EQ(im.pixelColor(20, 60), QColor(Qt::blue));
+  // Sampled at 45° off the labels, which sit mid-slice and whose glyphs depend on the font found.
+  EXPECT_EQ(im.pixelColor(89, 31), QColor(Qt::red));  // right half: the first slice, clockwise from the top
+  EXPECT_EQ(im.pixelColor(31, 89), QColor(Qt::blue));
 }
 
 TEST(Graphiques, ToucherUnPointMontreSaValeurEtLesValeursGlissent) {
