@@ -395,8 +395,8 @@ TEST_F(PanneauAnalytics, SelecteurDeProduitPauseEtPages) {
   auto* liste = d->findChild<QListWidget*>(QStringLiteral("produits"));
   ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }, 30000));  // "Tous", 25 products, the end
   auto* recherche = d->findChild<QLineEdit*>(QStringLiteral("recherche"));
+  // Two keystrokes closer than the pause: pumping between them would let a loaded machine outlast it.
   recherche->setText(QStringLiteral("Sav"));
-  pomper(100);
   recherche->setText(QStringLiteral("Savon"));
   ASSERT_TRUE(attendreQue([&] { return produitsDemandes().contains(QStringLiteral("Savon@0")); }, 30000));
   ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }, 30000));
