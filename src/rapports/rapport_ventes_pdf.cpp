@@ -1,9 +1,11 @@
 // The sales and takings report document: A4 landscape, the sales and receipts flow, then the
 // deleted lines on a page of their own.
 #include <QFontMetricsF>
-#include <QHash>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <unordered_map>
 
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -26,16 +28,22 @@ struct StyleTableauRV {
   std::vector<AlignementPdf> alignements;
 };
 
+// A cell text measured and shaped once: a month of lines repeats the same dates, names and amounts.
+struct TexteFaconneRV {
+  float avance = 0;
+  QList<QGlyphRun> passages;  // positions from the start of the text's line box
+};
+
 // What every slice of one table shares. Row 0 is the column header row.
 struct GabaritTableauRV {
   QStringList colonnes;
   QList<LigneTableauVentes> lignes;
   StyleTableauRV style;
   std::vector<double> largeurs;
-  std::vector<std::vector<float>> avances;  // width of each text, measured once
+  std::vector<std::vector<const TexteFaconneRV*>> textes;   // null for an empty cell
+  std::unordered_map<QString, TexteFaconneRV> faconnes[3];  // per font, each distinct text once
   std::vector<double> hauteurs;
   QFont polices[3];  // body, bold, small
-  double ascents[3] = {0, 0, 0};
 
   LigneTableauVentes::Genre genre(size_t k) const {
     return k == 0 ? LigneTableauVentes::Total : lignes[qsizetype(k - 1)].genre;
@@ -46,6 +54,48 @@ struct GabaritTableauRV {
   static int police(LigneTableauVentes::Genre g) {
     return g == LigneTableauVentes::Corps ? 0 : g == LigneTableauVentes::Equivalent ? 2 : 1;
   }
+  float avance(size_t k, size_t i) const { return textes[k][i] ? textes[k][i]->avance : 0; }
+};
+
+TexteFaconneRV faconnerRV(const QString& t, const QFont& police, const QFontMetricsF& fm) {
+  TexteFaconneRV f;
+  f.avance = float(fm.horizontalAdvance(t));
+  QTextLayout mise(t, police, appareilMesurePdf());
+  mise.beginLayout();
+  mise.createLine();
+  mise.endLayout();
+  f.passages = mise.glyphRuns();
+  return f;
+}
+
+// The row's texts drawn as few glyph runs as the fonts allow (one, unless a fallback font took a
+// character): each text item costs the PDF a state change and a text object of its own.
+class PassageLigneRV {
+ public:
+  explicit PassageLigneRV(QPainter& p) : _p(p) {}
+  ~PassageLigneRV() { vider(); }
+  void ajouter(const QGlyphRun& passage, QPointF origine) {
+    if (!_glyphes.isEmpty() && passage.rawFont() != _police) vider();
+    if (_glyphes.isEmpty()) _police = passage.rawFont();
+    _glyphes += passage.glyphIndexes();
+    for (const QPointF& pos : passage.positions()) _positions.append(pos + origine);
+  }
+  void vider() {
+    if (_glyphes.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(_police);
+    run.setGlyphIndexes(_glyphes);
+    run.setPositions(_positions);
+    _p.drawGlyphRun(QPointF(0, 0), run);
+    _glyphes.clear();
+    _positions.clear();
+  }
+
+ private:
+  QPainter& _p;
+  QRawFont _police;
+  QList<quint32> _glyphes;
+  QList<QPointF> _positions;
 };
 
 Qt::Alignment alignementRV(AlignementPdf a) {
@@ -76,27 +126,22 @@ class TableauRapportVentesPdf : public BlocPdf {
     const QFontMetricsF fm[3] = {QFontMetricsF(g->polices[0], appareilMesurePdf()),
                                  QFontMetricsF(g->polices[1], appareilMesurePdf()),
                                  QFontMetricsF(g->polices[2], appareilMesurePdf())};
-    for (int i = 0; i < 3; ++i) g->ascents[i] = fm[i].ascent();
     const size_t n = size_t(_colonnes.size()), lignes = size_t(_lignes.size()) + 1;
 
-    // Body texts repeat (dates, names, amounts): each distinct one is measured once.
-    QHash<QString, float> cache;
-    g->avances.resize(lignes);
+    // Texts repeat (dates, names, amounts): each distinct one is measured and shaped once.
+    g->textes.resize(lignes);
     for (size_t k = 0; k < lignes; ++k) {
       const int f = GabaritTableauRV::police(g->genre(k));
       const QStringList& c = g->cellules(k);
-      std::vector<float>& a = g->avances[k];
-      a.assign(n, 0);
+      std::vector<const TexteFaconneRV*>& a = g->textes[k];
+      a.assign(n, nullptr);
       for (size_t i = 0; i < n && i < size_t(c.size()); ++i) {
         const QString& t = c[qsizetype(i)];
         if (t.isEmpty()) continue;
-        if (f != 0) {
-          a[i] = float(fm[f].horizontalAdvance(t));
-          continue;
-        }
-        auto it = cache.constFind(t);
-        if (it == cache.constEnd()) it = cache.insert(t, float(fm[0].horizontalAdvance(t)));
-        a[i] = *it;
+        auto it = g->faconnes[f].find(t);
+        if (it == g->faconnes[f].end())
+          it = g->faconnes[f].emplace(t, faconnerRV(t, g->polices[f], fm[f])).first;
+        a[i] = &it->second;
       }
     }
     g->largeurs = largeurs(largeur, *g);
@@ -123,8 +168,8 @@ class TableauRapportVentesPdf : public BlocPdf {
     if (_style.poids.size() == n) {
       w = _style.poids;
     } else {
-      for (const auto& a : g.avances)
-        for (size_t i = 0; i < n; ++i) w[i] = std::max(w[i], double(a[i]));
+      for (size_t k = 0; k < g.textes.size(); ++k)
+        for (size_t i = 0; i < n; ++i) w[i] = std::max(w[i], double(g.avance(k, i)));
       for (double& x : w) x = std::min(x, 220.0) + 2 * kPaddingRV;
     }
     double somme = 0;
@@ -139,7 +184,7 @@ class TableauRapportVentesPdf : public BlocPdf {
     const QStringList& c = g.cellules(k);
     for (size_t i = 0; i < g.largeurs.size() && i < size_t(c.size()); ++i) {
       const double utile = std::max(1.0, g.largeurs[i] - 2 * kPaddingRV);
-      if (g.avances[k][i] <= utile) continue;
+      if (g.avance(k, i) <= utile) continue;
       h = std::max(h, fm.boundingRect(QRectF(0, 0, utile, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere,
                                       c[qsizetype(i)])
                           .height());
@@ -169,35 +214,42 @@ class TableauRapportVentesPdf : public BlocPdf {
     if (fond.isValid()) p.fillRect(QRectF(x, y, largeur, h), fond);
     p.setFont(g.polices[f]);
     p.setPen(texte);
-    double cx = x;
-    for (size_t i = 0; i < g.largeurs.size(); ++i) {
-      const double w = g.largeurs[i];
-      if (i < size_t(cellules.size()) && !cellules[qsizetype(i)].isEmpty()) {
-        const QString& c = cellules[qsizetype(i)];
-        const AlignementPdf a =
-            i < g.style.alignements.size() ? g.style.alignements[i] : AlignementPdf::gauche;
-        const double utile = std::max(1.0, w - 2 * kPaddingRV);
-        const double avance = g.avances[k][i];
-        if (avance <= utile) {
-          const double dx = a == AlignementPdf::droite   ? utile - avance
-                            : a == AlignementPdf::centre ? (utile - avance) / 2
-                                                         : 0;
-          p.drawText(QPointF(cx + kPaddingRV + dx, y + kPaddingRV + g.ascents[f]), c);
-        } else {
-          p.drawText(QRectF(cx + kPaddingRV, y + kPaddingRV, utile, h - 2 * kPaddingRV),
-                     int(alignementRV(a)) | Qt::TextWordWrap | Qt::TextWrapAnywhere, c);
+    {
+      PassageLigneRV passage(p);
+      double cx = x;
+      for (size_t i = 0; i < g.largeurs.size(); ++i) {
+        const double w = g.largeurs[i];
+        if (const TexteFaconneRV* t = g.textes[k][i]) {
+          const AlignementPdf a =
+              i < g.style.alignements.size() ? g.style.alignements[i] : AlignementPdf::gauche;
+          const double utile = std::max(1.0, w - 2 * kPaddingRV);
+          if (t->avance <= utile) {
+            const double dx = a == AlignementPdf::droite   ? utile - t->avance
+                              : a == AlignementPdf::centre ? (utile - t->avance) / 2
+                                                           : 0;
+            for (const QGlyphRun& run : t->passages)
+              passage.ajouter(run, QPointF(cx + kPaddingRV + dx, y + kPaddingRV));
+          } else {
+            p.drawText(QRectF(cx + kPaddingRV, y + kPaddingRV, utile, h - 2 * kPaddingRV),
+                       int(alignementRV(a)) | Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                       cellules[qsizetype(i)]);
+          }
         }
+        cx += w;
       }
-      cx += w;
     }
     p.setPen(QPen(g.style.bordure, 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(x, y, largeur, h));
-    cx = x;
+    // The column rules as one path: a stroke each would cost as much again.
+    QList<QLineF> filets;
+    filets.reserve(qsizetype(g.largeurs.size()));
+    double cx = x;
     for (size_t i = 0; i + 1 < g.largeurs.size(); ++i) {
       cx += g.largeurs[i];
-      p.drawLine(QPointF(cx, y), QPointF(cx, y + h));
+      filets.append(QLineF(cx, y, cx, y + h));
     }
+    if (!filets.isEmpty()) p.drawLines(filets);
   }
 
   QStringList _colonnes;
