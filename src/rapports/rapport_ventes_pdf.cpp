@@ -28,10 +28,17 @@ struct StyleTableauRV {
   std::vector<AlignementPdf> alignements;
 };
 
+// One run of a shaped text, in one font: its glyphs lie in the table's flat arrays.
+struct PassageRV {
+  quint32 debut = 0, nombre = 0;
+  int police = 0;  // in GabaritTableauRV::brutes
+};
+
 // A cell text measured and shaped once: a month of lines repeats the same dates, names and amounts.
 struct TexteFaconneRV {
   float avance = 0;
-  QList<QGlyphRun> passages;  // positions from the start of the text's line box
+  // Its runs in GabaritTableauRV::passages: several when a fallback font took a character.
+  quint32 premier = 0, passages = 0;
 };
 
 // What every slice of one table shares. Row 0 is the column header row.
@@ -42,6 +49,10 @@ struct GabaritTableauRV {
   std::vector<double> largeurs;
   std::vector<std::vector<const TexteFaconneRV*>> textes;   // null for an empty cell
   std::unordered_map<QString, TexteFaconneRV> faconnes[3];  // per font, each distinct text once
+  std::vector<PassageRV> passages;
+  std::vector<quint32> glyphes;
+  std::vector<QPointF> positions;  // from the start of the text's line box
+  std::vector<QRawFont> brutes;
   std::vector<double> hauteurs;
   QFont polices[3];  // body, bold, small
 
@@ -55,35 +66,53 @@ struct GabaritTableauRV {
     return g == LigneTableauVentes::Corps ? 0 : g == LigneTableauVentes::Equivalent ? 2 : 1;
   }
   float avance(size_t k, size_t i) const { return textes[k][i] ? textes[k][i]->avance : 0; }
-};
 
-TexteFaconneRV faconnerRV(const QString& t, const QFont& police, const QFontMetricsF& fm) {
-  TexteFaconneRV f;
-  f.avance = float(fm.horizontalAdvance(t));
-  QTextLayout mise(t, police, appareilMesurePdf());
-  mise.beginLayout();
-  mise.createLine();
-  mise.endLayout();
-  f.passages = mise.glyphRuns();
-  return f;
-}
+  const TexteFaconneRV* faconner(const QString& t, int f, const QFontMetricsF& fm) {
+    auto it = faconnes[f].find(t);
+    if (it != faconnes[f].end()) return &it->second;
+    TexteFaconneRV r;
+    r.avance = float(fm.horizontalAdvance(t));
+    r.premier = quint32(passages.size());
+    QTextLayout mise(t, polices[f], appareilMesurePdf());
+    mise.beginLayout();
+    mise.createLine();
+    mise.endLayout();
+    for (const QGlyphRun& run : mise.glyphRuns()) {
+      const QRawFont brute = run.rawFont();
+      auto b = std::find(brutes.begin(), brutes.end(), brute);
+      if (b == brutes.end()) b = brutes.insert(brutes.end(), brute);
+      const QList<quint32> g = run.glyphIndexes();
+      const QList<QPointF> pos = run.positions();
+      passages.push_back({quint32(glyphes.size()), quint32(g.size()), int(b - brutes.begin())});
+      glyphes.insert(glyphes.end(), g.begin(), g.end());
+      positions.insert(positions.end(), pos.begin(), pos.end());
+    }
+    r.passages = quint32(passages.size()) - r.premier;
+    return &faconnes[f].emplace(t, r).first->second;
+  }
+};
 
 // The row's texts drawn as few glyph runs as the fonts allow (one, unless a fallback font took a
 // character): each text item costs the PDF a state change and a text object of its own.
 class PassageLigneRV {
  public:
-  explicit PassageLigneRV(QPainter& p) : _p(p) {}
+  PassageLigneRV(QPainter& p, const GabaritTableauRV& g) : _p(p), _g(g) {}
   ~PassageLigneRV() { vider(); }
-  void ajouter(const QGlyphRun& passage, QPointF origine) {
-    if (!_glyphes.isEmpty() && passage.rawFont() != _police) vider();
-    if (_glyphes.isEmpty()) _police = passage.rawFont();
-    _glyphes += passage.glyphIndexes();
-    for (const QPointF& pos : passage.positions()) _positions.append(pos + origine);
+  void ajouter(const TexteFaconneRV& t, QPointF origine) {
+    for (quint32 k = t.premier; k < t.premier + t.passages; ++k) {
+      const PassageRV& passage = _g.passages[k];
+      if (!_glyphes.isEmpty() && passage.police != _police) vider();
+      _police = passage.police;
+      for (quint32 i = passage.debut; i < passage.debut + passage.nombre; ++i) {
+        _glyphes.append(_g.glyphes[i]);
+        _positions.append(_g.positions[i] + origine);
+      }
+    }
   }
   void vider() {
     if (_glyphes.isEmpty()) return;
     QGlyphRun run;
-    run.setRawFont(_police);
+    run.setRawFont(_g.brutes[size_t(_police)]);
     run.setGlyphIndexes(_glyphes);
     run.setPositions(_positions);
     _p.drawGlyphRun(QPointF(0, 0), run);
@@ -93,7 +122,8 @@ class PassageLigneRV {
 
  private:
   QPainter& _p;
-  QRawFont _police;
+  const GabaritTableauRV& _g;
+  int _police = 0;
   QList<quint32> _glyphes;
   QList<QPointF> _positions;
 };
@@ -138,10 +168,7 @@ class TableauRapportVentesPdf : public BlocPdf {
       for (size_t i = 0; i < n && i < size_t(c.size()); ++i) {
         const QString& t = c[qsizetype(i)];
         if (t.isEmpty()) continue;
-        auto it = g->faconnes[f].find(t);
-        if (it == g->faconnes[f].end())
-          it = g->faconnes[f].emplace(t, faconnerRV(t, g->polices[f], fm[f])).first;
-        a[i] = &it->second;
+        a[i] = g->faconner(t, f, fm[f]);
       }
     }
     g->largeurs = largeurs(largeur, *g);
@@ -215,7 +242,7 @@ class TableauRapportVentesPdf : public BlocPdf {
     p.setFont(g.polices[f]);
     p.setPen(texte);
     {
-      PassageLigneRV passage(p);
+      PassageLigneRV passage(p, g);
       double cx = x;
       for (size_t i = 0; i < g.largeurs.size(); ++i) {
         const double w = g.largeurs[i];
@@ -227,8 +254,7 @@ class TableauRapportVentesPdf : public BlocPdf {
             const double dx = a == AlignementPdf::droite   ? utile - t->avance
                               : a == AlignementPdf::centre ? (utile - t->avance) / 2
                                                            : 0;
-            for (const QGlyphRun& run : t->passages)
-              passage.ajouter(run, QPointF(cx + kPaddingRV + dx, y + kPaddingRV));
+            passage.ajouter(*t, QPointF(cx + kPaddingRV + dx, y + kPaddingRV));
           } else {
             p.drawText(QRectF(cx + kPaddingRV, y + kPaddingRV, utile, h - 2 * kPaddingRV),
                        int(alignementRV(a)) | Qt::TextWordWrap | Qt::TextWrapAnywhere,
