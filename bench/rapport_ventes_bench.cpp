@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include "core/database_service.h"
@@ -27,6 +28,8 @@
 
 namespace {
 // MERUVA_BENCH_LIGNES sets a smaller base for a quick run (the goals hold for the full one).
+// MERUVA_BENCH_BASE names a file that keeps the filled base between runs of the same day: filling
+// takes minutes. A kept base is brought to the current schema again, read indexes included.
 const int kLignesRV = qEnvironmentVariableIntValue("MERUVA_BENCH_LIGNES") > 0
                           ? qEnvironmentVariableIntValue("MERUVA_BENCH_LIGNES")
                           : 1000000;
@@ -112,6 +115,14 @@ double requeteNueRV(const QString& chemin, const QString& sql, const QVariantLis
   return ms;
 }
 
+// Processor time of the calling thread, or of the whole process: the machine is shared, and wall
+// time alone says more about the other users than about the report.
+double msProcesseurRV(clockid_t horloge = CLOCK_THREAD_CPUTIME_ID) {
+  timespec ts{};
+  clock_gettime(horloge, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 std::function<bool()> toujoursRV() {
   return [] { return true; };
 }
@@ -150,8 +161,25 @@ int main(int argc, char** argv) {
   const QDate debutMois = QDate(auj.year(), auj.month(), 1).addMonths(-2);
   std::printf("Schéma prêt ; remplissage…\n");
   const auto t0 = std::chrono::steady_clock::now();
-  remplirRV(chemin, debutMois, auj);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
+  const QString gardee = qEnvironmentVariable("MERUVA_BENCH_BASE");
+  const QString marque = auj.toString(Qt::ISODate) + QLatin1Char(' ') + QString::number(kLignesRV);
+  QFile marqueGardee(gardee + QStringLiteral(".jour"));
+  if (!gardee.isEmpty() && QFile::exists(gardee) && marqueGardee.open(QIODevice::ReadOnly) &&
+      QString::fromUtf8(marqueGardee.readAll()) == marque) {
+    for (const char* suffixe : {"", "-wal", "-shm"}) QFile::remove(chemin + QLatin1String(suffixe));
+    QFile::copy(gardee, chemin);
+    baseMigreeBench();
+    std::printf("Base reprise de %s en %.1f s\n", qPrintable(gardee), msDepuisBench(t0) / 1000);
+  } else {
+    remplirRV(chemin, debutMois, auj);
+    std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
+    if (!gardee.isEmpty()) {
+      QFile::remove(gardee);
+      QFile::copy(chemin, gardee);
+      marqueGardee.close();
+      if (marqueGardee.open(QIODevice::WriteOnly | QIODevice::Truncate)) marqueGardee.write(marque.toUtf8());
+    }
+  }
 
   const EntreesRapportVentes mois{debutMois.toString(Qt::ISODate),
                                   debutMois.addMonths(1).addDays(-1).toString(Qt::ISODate),
@@ -163,24 +191,43 @@ int main(int argc, char** argv) {
       app,
       [&](int& code) -> QCoro::Task<> {
         co_await DatabaseService::instance().database();
-        double detail = 0, arret = 0, synthese = 0, jourOff = 0, jourOn = 0;
+        double detail = 0, arret = 0, synthese = 0, jourOff = 0, jourOn = 0, detailCpu = 0, syntheseCpu = 0;
         qint64 taille = 0;
         {
           GuetteurRV guetteur;
           const auto t = std::chrono::steady_clock::now();
+          const double cpu = msProcesseurRV(CLOCK_PROCESS_CPUTIME_ID);
           const QString fichier = co_await SalesReportService::produireFichier(mois, toujoursRV());
           detail = msDepuisBench(t);
+          detailCpu = msProcesseurRV(CLOCK_PROCESS_CPUTIME_ID) - cpu;
           arret = guetteur.pire;
           taille = QFile(fichier).size();
         }
-        const DonneesRapportVentes d = co_await SalesReportService::rassembler(mois);
+        // The two halves of the detail report apart: gathering, then layout and document.
+        auto t = std::chrono::steady_clock::now();
+        DonneesRapportVentes d = co_await SalesReportService::rassembler(mois);
+        const double rassemblement = msDepuisBench(t);
         int lignes = 0;
         for (const auto& [devise, l] : d.ventes) lignes += int(l.size());
+        t = std::chrono::steady_clock::now();
+        const double cpu0 = msProcesseurRV();
+        const qsizetype octets = SalesReportService::produirePdf(d).size();
+        const double miseEnPage = msDepuisBench(t), miseEnPageCpu = msProcesseurRV() - cpu0;
         EntreesRapportVentes resume = mois;
         resume.synthese = QStringLiteral("oui");
-        auto t = std::chrono::steady_clock::now();
+        t = std::chrono::steady_clock::now();
+        const double cpuResume = msProcesseurRV(CLOCK_PROCESS_CPUTIME_ID);
         const QString fichierResume = co_await SalesReportService::produireFichier(resume, toujoursRV());
         synthese = msDepuisBench(t);
+        syntheseCpu = msProcesseurRV(CLOCK_PROCESS_CPUTIME_ID) - cpuResume;
+        t = std::chrono::steady_clock::now();
+        DonneesRapportVentes dResume = co_await SalesReportService::rassembler(resume);
+        const double rassemblementResume = msDepuisBench(t);
+        int lignesResume = 0;
+        for (const auto& [devise, l] : dResume.ventes) lignesResume += int(l.size());
+        t = std::chrono::steady_clock::now();
+        SalesReportService::produirePdf(dResume);
+        const double miseEnPageResume = msDepuisBench(t);
 
         const QString jour = debutMois.addDays(9).toString(Qt::ISODate);
         const EntreesRapportVentes unJour{jour,      jour,     QStringLiteral("non"), QStringLiteral("tous"),
@@ -222,13 +269,21 @@ int main(int argc, char** argv) {
                                                             QStringLiteral("tous"), false, false),
                          params);
 
-        std::printf("rapport détaillé d'un mois (%d lignes, %.1f Mo) : %.0f ms (objectif < %.0f)\n", lignes,
-                    double(taille) / 1e6, detail, kObjectifDetailMs);
+        std::printf(
+            "rapport détaillé d'un mois (%d lignes, %.1f Mo) : %.0f ms (objectif < %.0f), %.0f ms de "
+            "processeur\n",
+            lignes, double(taille) / 1e6, detail, kObjectifDetailMs, detailCpu);
         std::printf("  plus long arrêt du fil de l'écran pendant ce rapport : %.0f ms (objectif < %.0f)\n",
                     arret, kObjectifArretMs);
+        std::printf(
+            "  rassemblement seul : %.0f ms ; mise en page et document seuls : %.0f ms, %.0f ms de "
+            "processeur (%.1f Mo)\n",
+            rassemblement, miseEnPage, miseEnPageCpu, double(octets) / 1e6);
         std::printf("  requête nue des lignes du mois : %.0f ms\n", nuMois);
-        std::printf("rapport de synthèse du même mois : %.0f ms (objectif < %.0f)\n", synthese,
-                    kObjectifSyntheseMs);
+        std::printf("rapport de synthèse du même mois : %.0f ms (objectif < %.0f), %.0f ms de processeur\n",
+                    synthese, kObjectifSyntheseMs, syntheseCpu);
+        std::printf("  rassemblement seul : %.0f ms (%d lignes) ; mise en page et document seuls : %.0f ms\n",
+                    rassemblementResume, lignesResume, miseEnPageResume);
         std::printf("requête d'un jour, date d'opération : médiane %.1f ms (objectif < %.0f) ; nue %.1f ms\n",
                     jourOff, kObjectifJourMs, nuJour);
         std::printf(

@@ -12,6 +12,10 @@
 #include "core/erreur.h"
 #include "impression/polices_pdf.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 constexpr double kHauteurPiedPdf = 16;
 
@@ -24,6 +28,20 @@ struct PlacePdf {
 QSizeF tailleReellePdf(double largeur, double hauteur) {
   const QPageSize ps(QSizeF(largeur, hauteur), QPageSize::Point, QString(), QPageSize::ExactMatch);
   return QSizeF(ps.sizePoints());
+}
+
+// Qt's PDF writer takes two 10 MB buffers for every page it closes. With glibc's starting
+// thresholds they go back to the system at each free and fault in again at the next page, which
+// cost a long document more than its drawing; the heap keeps them instead.
+void garderTamponsPagesPdf() {
+#if defined(__GLIBC__)
+  static const bool fait = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    return true;
+  }();
+  Q_UNUSED(fait);
+#endif
 }
 
 double hauteurDecoupe(const DecoupePdf& d) {
@@ -54,6 +72,7 @@ void DocumentPdf::ajouterBloc(std::unique_ptr<BlocPdf> bloc) {
 void DocumentPdf::setEntete(std::unique_ptr<BlocPdf> bloc) { _entete = std::move(bloc); }
 
 QByteArray DocumentPdf::produire() {
+  garderTamponsPagesPdf();
   const bool ouverte = _format.hauteurOuverte();
   const double largeurPage = tailleReellePdf(_format.largeur, ouverte ? 100 : _format.hauteur).width();
   const double largeurUtile = std::max(1.0, largeurPage - _format.margeGauche - _format.margeDroite);

@@ -1,9 +1,11 @@
 // The sales and takings report document: A4 landscape, the sales and receipts flow, then the
 // deleted lines on a page of their own.
 #include <QFontMetricsF>
-#include <QHash>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <unordered_map>
 
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -26,16 +28,33 @@ struct StyleTableauRV {
   std::vector<AlignementPdf> alignements;
 };
 
+// One run of a shaped text, in one font: its glyphs lie in the table's flat arrays.
+struct PassageRV {
+  quint32 debut = 0, nombre = 0;
+  int police = 0;  // in GabaritTableauRV::brutes
+};
+
+// A cell text measured and shaped once: a month of lines repeats the same dates, names and amounts.
+struct TexteFaconneRV {
+  float avance = 0;
+  // Its runs in GabaritTableauRV::passages: several when a fallback font took a character.
+  quint32 premier = 0, passages = 0;
+};
+
 // What every slice of one table shares. Row 0 is the column header row.
 struct GabaritTableauRV {
   QStringList colonnes;
   QList<LigneTableauVentes> lignes;
   StyleTableauRV style;
   std::vector<double> largeurs;
-  std::vector<std::vector<float>> avances;  // width of each text, measured once
+  std::vector<std::vector<const TexteFaconneRV*>> textes;   // null for an empty cell
+  std::unordered_map<QString, TexteFaconneRV> faconnes[3];  // per font, each distinct text once
+  std::vector<PassageRV> passages;
+  std::vector<quint32> glyphes;
+  std::vector<QPointF> positions;  // from the start of the text's line box
+  std::vector<QRawFont> brutes;
   std::vector<double> hauteurs;
   QFont polices[3];  // body, bold, small
-  double ascents[3] = {0, 0, 0};
 
   LigneTableauVentes::Genre genre(size_t k) const {
     return k == 0 ? LigneTableauVentes::Total : lignes[qsizetype(k - 1)].genre;
@@ -46,6 +65,67 @@ struct GabaritTableauRV {
   static int police(LigneTableauVentes::Genre g) {
     return g == LigneTableauVentes::Corps ? 0 : g == LigneTableauVentes::Equivalent ? 2 : 1;
   }
+  float avance(size_t k, size_t i) const { return textes[k][i] ? textes[k][i]->avance : 0; }
+
+  const TexteFaconneRV* faconner(const QString& t, int f, const QFontMetricsF& fm) {
+    auto it = faconnes[f].find(t);
+    if (it != faconnes[f].end()) return &it->second;
+    TexteFaconneRV r;
+    r.avance = float(fm.horizontalAdvance(t));
+    r.premier = quint32(passages.size());
+    QTextLayout mise(t, polices[f], appareilMesurePdf());
+    mise.beginLayout();
+    mise.createLine();
+    mise.endLayout();
+    for (const QGlyphRun& run : mise.glyphRuns()) {
+      const QRawFont brute = run.rawFont();
+      auto b = std::find(brutes.begin(), brutes.end(), brute);
+      if (b == brutes.end()) b = brutes.insert(brutes.end(), brute);
+      const QList<quint32> g = run.glyphIndexes();
+      const QList<QPointF> pos = run.positions();
+      passages.push_back({quint32(glyphes.size()), quint32(g.size()), int(b - brutes.begin())});
+      glyphes.insert(glyphes.end(), g.begin(), g.end());
+      positions.insert(positions.end(), pos.begin(), pos.end());
+    }
+    r.passages = quint32(passages.size()) - r.premier;
+    return &faconnes[f].emplace(t, r).first->second;
+  }
+};
+
+// The row's texts drawn as few glyph runs as the fonts allow (one, unless a fallback font took a
+// character): each text item costs the PDF a state change and a text object of its own.
+class PassageLigneRV {
+ public:
+  PassageLigneRV(QPainter& p, const GabaritTableauRV& g) : _p(p), _g(g) {}
+  ~PassageLigneRV() { vider(); }
+  void ajouter(const TexteFaconneRV& t, QPointF origine) {
+    for (quint32 k = t.premier; k < t.premier + t.passages; ++k) {
+      const PassageRV& passage = _g.passages[k];
+      if (!_glyphes.isEmpty() && passage.police != _police) vider();
+      _police = passage.police;
+      for (quint32 i = passage.debut; i < passage.debut + passage.nombre; ++i) {
+        _glyphes.append(_g.glyphes[i]);
+        _positions.append(_g.positions[i] + origine);
+      }
+    }
+  }
+  void vider() {
+    if (_glyphes.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(_g.brutes[size_t(_police)]);
+    run.setGlyphIndexes(_glyphes);
+    run.setPositions(_positions);
+    _p.drawGlyphRun(QPointF(0, 0), run);
+    _glyphes.clear();
+    _positions.clear();
+  }
+
+ private:
+  QPainter& _p;
+  const GabaritTableauRV& _g;
+  int _police = 0;
+  QList<quint32> _glyphes;
+  QList<QPointF> _positions;
 };
 
 Qt::Alignment alignementRV(AlignementPdf a) {
@@ -76,27 +156,19 @@ class TableauRapportVentesPdf : public BlocPdf {
     const QFontMetricsF fm[3] = {QFontMetricsF(g->polices[0], appareilMesurePdf()),
                                  QFontMetricsF(g->polices[1], appareilMesurePdf()),
                                  QFontMetricsF(g->polices[2], appareilMesurePdf())};
-    for (int i = 0; i < 3; ++i) g->ascents[i] = fm[i].ascent();
     const size_t n = size_t(_colonnes.size()), lignes = size_t(_lignes.size()) + 1;
 
-    // Body texts repeat (dates, names, amounts): each distinct one is measured once.
-    QHash<QString, float> cache;
-    g->avances.resize(lignes);
+    // Texts repeat (dates, names, amounts): each distinct one is measured and shaped once.
+    g->textes.resize(lignes);
     for (size_t k = 0; k < lignes; ++k) {
       const int f = GabaritTableauRV::police(g->genre(k));
       const QStringList& c = g->cellules(k);
-      std::vector<float>& a = g->avances[k];
-      a.assign(n, 0);
+      std::vector<const TexteFaconneRV*>& a = g->textes[k];
+      a.assign(n, nullptr);
       for (size_t i = 0; i < n && i < size_t(c.size()); ++i) {
         const QString& t = c[qsizetype(i)];
         if (t.isEmpty()) continue;
-        if (f != 0) {
-          a[i] = float(fm[f].horizontalAdvance(t));
-          continue;
-        }
-        auto it = cache.constFind(t);
-        if (it == cache.constEnd()) it = cache.insert(t, float(fm[0].horizontalAdvance(t)));
-        a[i] = *it;
+        a[i] = g->faconner(t, f, fm[f]);
       }
     }
     g->largeurs = largeurs(largeur, *g);
@@ -123,8 +195,8 @@ class TableauRapportVentesPdf : public BlocPdf {
     if (_style.poids.size() == n) {
       w = _style.poids;
     } else {
-      for (const auto& a : g.avances)
-        for (size_t i = 0; i < n; ++i) w[i] = std::max(w[i], double(a[i]));
+      for (size_t k = 0; k < g.textes.size(); ++k)
+        for (size_t i = 0; i < n; ++i) w[i] = std::max(w[i], double(g.avance(k, i)));
       for (double& x : w) x = std::min(x, 220.0) + 2 * kPaddingRV;
     }
     double somme = 0;
@@ -139,7 +211,7 @@ class TableauRapportVentesPdf : public BlocPdf {
     const QStringList& c = g.cellules(k);
     for (size_t i = 0; i < g.largeurs.size() && i < size_t(c.size()); ++i) {
       const double utile = std::max(1.0, g.largeurs[i] - 2 * kPaddingRV);
-      if (g.avances[k][i] <= utile) continue;
+      if (g.avance(k, i) <= utile) continue;
       h = std::max(h, fm.boundingRect(QRectF(0, 0, utile, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere,
                                       c[qsizetype(i)])
                           .height());
@@ -169,35 +241,41 @@ class TableauRapportVentesPdf : public BlocPdf {
     if (fond.isValid()) p.fillRect(QRectF(x, y, largeur, h), fond);
     p.setFont(g.polices[f]);
     p.setPen(texte);
-    double cx = x;
-    for (size_t i = 0; i < g.largeurs.size(); ++i) {
-      const double w = g.largeurs[i];
-      if (i < size_t(cellules.size()) && !cellules[qsizetype(i)].isEmpty()) {
-        const QString& c = cellules[qsizetype(i)];
-        const AlignementPdf a =
-            i < g.style.alignements.size() ? g.style.alignements[i] : AlignementPdf::gauche;
-        const double utile = std::max(1.0, w - 2 * kPaddingRV);
-        const double avance = g.avances[k][i];
-        if (avance <= utile) {
-          const double dx = a == AlignementPdf::droite   ? utile - avance
-                            : a == AlignementPdf::centre ? (utile - avance) / 2
-                                                         : 0;
-          p.drawText(QPointF(cx + kPaddingRV + dx, y + kPaddingRV + g.ascents[f]), c);
-        } else {
-          p.drawText(QRectF(cx + kPaddingRV, y + kPaddingRV, utile, h - 2 * kPaddingRV),
-                     int(alignementRV(a)) | Qt::TextWordWrap | Qt::TextWrapAnywhere, c);
+    {
+      PassageLigneRV passage(p, g);
+      double cx = x;
+      for (size_t i = 0; i < g.largeurs.size(); ++i) {
+        const double w = g.largeurs[i];
+        if (const TexteFaconneRV* t = g.textes[k][i]) {
+          const AlignementPdf a =
+              i < g.style.alignements.size() ? g.style.alignements[i] : AlignementPdf::gauche;
+          const double utile = std::max(1.0, w - 2 * kPaddingRV);
+          if (t->avance <= utile) {
+            const double dx = a == AlignementPdf::droite   ? utile - t->avance
+                              : a == AlignementPdf::centre ? (utile - t->avance) / 2
+                                                           : 0;
+            passage.ajouter(*t, QPointF(cx + kPaddingRV + dx, y + kPaddingRV));
+          } else {
+            p.drawText(QRectF(cx + kPaddingRV, y + kPaddingRV, utile, h - 2 * kPaddingRV),
+                       int(alignementRV(a)) | Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                       cellules[qsizetype(i)]);
+          }
         }
+        cx += w;
       }
-      cx += w;
     }
     p.setPen(QPen(g.style.bordure, 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(x, y, largeur, h));
-    cx = x;
+    // The column rules as one path: a stroke each would cost as much again.
+    QList<QLineF> filets;
+    filets.reserve(qsizetype(g.largeurs.size()));
+    double cx = x;
     for (size_t i = 0; i + 1 < g.largeurs.size(); ++i) {
       cx += g.largeurs[i];
-      p.drawLine(QPointF(cx, y), QPointF(cx, y + h));
+      filets.append(QLineF(cx, y, cx, y + h));
     }
+    if (!filets.isEmpty()) p.drawLines(filets);
   }
 
   QStringList _colonnes;

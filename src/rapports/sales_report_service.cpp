@@ -11,6 +11,9 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <bit>
+#include <unordered_map>
+#include <utility>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -397,20 +400,36 @@ QStringList SalesReportService::colonnesSupprimees(const DonneesRapportVentes& d
 
 namespace {
 // The cells of one product line, in the columns of colonnesVentes.
-QStringList cellulesProduitRV(const DonneesRapportVentes& d, const Row& l, int n,
-                              const ValeursLigneVente& v) {
-  using S = SalesReportService;
-  QStringList c{QString::number(n)};
+// Amounts repeat across a month's lines (quantities, prices, zero discounts): each distinct value is
+// formatted once. Keyed by its bits, so that -0 keeps a text of its own.
+class MontantsRV {
+ public:
+  const QString& operator()(double v) {
+    auto it = _textes.find(std::bit_cast<quint64>(v));
+    if (it == _textes.end())
+      it = _textes.emplace(std::bit_cast<quint64>(v), SalesReportService::montant(v)).first;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<quint64, QString> _textes;
+};
+
+QStringList cellulesProduitRV(const DonneesRapportVentes& d, const Row& l, int n, const ValeursLigneVente& v,
+                              MontantsRV& montant) {
+  QStringList c;
+  c.reserve(16);  // a month is tens of thousands of rows: no regrowth per cell
+  c << QString::number(n);
   if (!d.synthese) c << texteOuNaRV(l.value(QStringLiteral("date_operation")));
   c << texteOuNaRV(l.value(QStringLiteral("produit"))) << texteOuNaRV(l.value(QStringLiteral("client")))
-    << texteOuNaRV(l.value(QStringLiteral("facture"))) << S::montant(v.q);
-  if (d.gros) c << (v.gros ? S::montant(*v.gros) : QString());
-  if (d.admin) c << S::montant(v.pa);
-  c << S::montant(v.pv);
-  if (d.admin) c << S::montant(v.totPa);
-  c << S::montant(v.remise);
-  if (d.admin) c << S::montant(v.profit);
-  c << S::montant(v.tva) << S::montant(v.totPv);
+    << texteOuNaRV(l.value(QStringLiteral("facture"))) << montant(v.q);
+  if (d.gros) c << (v.gros ? montant(*v.gros) : QString());
+  if (d.admin) c << montant(v.pa);
+  c << montant(v.pv);
+  if (d.admin) c << montant(v.totPa);
+  c << montant(v.remise);
+  if (d.admin) c << montant(v.profit);
+  c << montant(v.tva) << montant(v.totPv);
   return c;
 }
 
@@ -444,6 +463,7 @@ QList<LigneTableauVentes> SalesReportService::generateTableRows(DonneesRapportVe
   QList<LigneTableauVentes> rows;
   rows.reserve(lignes.size() + 1);
   TotauxDevise t;
+  MontantsRV montants;
   int n = 0;
   for (const Row& l : lignes) {
     ++n;
@@ -454,11 +474,11 @@ QList<LigneTableauVentes> SalesReportService::generateTableRows(DonneesRapportVe
           {LigneTableauVentes::Corps,
            {QString::number(n), texteOuNaRV(l.value(QStringLiteral("date"))),
             texteOuNaRV(l.value(QStringLiteral("facture"))), texteOuNaRV(l.value(QStringLiteral("client"))),
-            texteOuNaRV(l.value(QStringLiteral("frais"))), montant(m)}});
+            texteOuNaRV(l.value(QStringLiteral("frais"))), montants(m)}});
     } else {
       const ValeursLigneVente v = valeursLigne(l, d.synthese);
       ajouterRV(t, v);
-      rows.append({LigneTableauVentes::Corps, cellulesProduitRV(d, l, n, v)});
+      rows.append({LigneTableauVentes::Corps, cellulesProduitRV(d, l, n, v, montants)});
     }
   }
   if (d.formeFrais) {
@@ -478,6 +498,7 @@ QList<LigneTableauVentes> SalesReportService::generateDeletedTableRows(const Don
                                                                        const QString& devise) {
   QList<LigneTableauVentes> rows;
   TotauxDevise t;
+  MontantsRV montants;
   int n = 0;
   for (const Row& l : lignes) {
     ++n;
@@ -490,11 +511,11 @@ QList<LigneTableauVentes> SalesReportService::generateDeletedTableRows(const Don
           {LigneTableauVentes::Corps,
            {QString::number(n), texteOuNaRV(l.value(QStringLiteral("date"))),
             texteOuNaRV(l.value(QStringLiteral("facture"))), texteOuNaRV(l.value(QStringLiteral("client"))),
-            texteOuNaRV(l.value(QStringLiteral("frais"))), montant(m), par, quand}});
+            texteOuNaRV(l.value(QStringLiteral("frais"))), montants(m), par, quand}});
     } else {
       const ValeursLigneVente v = valeursLigne(l, d.synthese);
       ajouterRV(t, v);
-      rows.append({LigneTableauVentes::Corps, cellulesProduitRV(d, l, n, v) << par << quand});
+      rows.append({LigneTableauVentes::Corps, cellulesProduitRV(d, l, n, v, montants) << par << quand});
     }
   }
   if (d.formeFrais)
@@ -621,6 +642,24 @@ QList<LigneTableauVentes> SalesReportService::tableauSynthese(const DonneesRappo
 
 // --- gathering
 
+namespace {
+// A month is tens of thousands of rows: their split by currency and the payment rows are made on
+// a pool thread, where the rows are also freed, so that the screen keeps its pace.
+QFuture<DonneesRapportVentes> repartirRV(DonneesRapportVentes d, Rows ventes, Rows paiements, Rows supprimees,
+                                         const QString& deviseDefaut, bool convertir) {
+  return QtConcurrent::run([d = std::move(d), ventes = std::move(ventes), paiements = std::move(paiements),
+                            supprimees = std::move(supprimees), deviseDefaut, convertir]() mutable {
+    using S = SalesReportService;
+    d.ventes = S::parDevise(std::exchange(ventes, {}), deviseDefaut);
+    d.equivalentsUsd = S::equivalentsUsd(convertir, d.taux, d.ventes);
+    d.paiements = S::parDevise(std::exchange(paiements, {}), deviseDefaut);
+    S::construirePaiements(d);
+    d.supprimees = S::parDevise(std::exchange(supprimees, {}), deviseDefaut);
+    return std::move(d);
+  });
+}
+}  // namespace
+
 QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportVentes e) {
   DonneesRapportVentes d;
   d.entrees = e;
@@ -662,22 +701,16 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
                          e.caissier,
                          d.synthese,
                          d.formeFrais};
-  const Rows ventes =
-      co_await _q(ctx, r, _requeteVentes(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
+  Rows ventes = co_await _q(ctx, r, _requeteVentes(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
   d.moyens = co_await _totauxParMoyen(ctx, r, params);
-  d.ventes = parDevise(ventes, deviseDefaut);
-  d.equivalentsUsd = equivalentsUsd(convertir, d.taux, d.ventes);
-
   r.action = QStringLiteral("lignes_paiements");
-  const Rows paiements = co_await _q(ctx, r, _requetePaiements(), params.mid(0, 4));
-  d.paiements = parDevise(paiements, deviseDefaut);
-  construirePaiements(d);
-
+  Rows paiements = co_await _q(ctx, r, _requetePaiements(), params.mid(0, 4));
   r.action = QStringLiteral("lignes_supprimees");
-  const Rows supprimees =
+  Rows supprimees =
       co_await _q(ctx, r, _requeteSupprimees(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
-  d.supprimees = parDevise(supprimees, deviseDefaut);
-  co_return d;
+  QFuture<DonneesRapportVentes> reparties = repartirRV(std::move(d), std::move(ventes), std::move(paiements),
+                                                       std::move(supprimees), deviseDefaut, convertir);
+  co_return co_await reparties;
 }
 
 namespace {
