@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -284,6 +285,10 @@ GestionClients::GestionClients(QWidget* parent) : QWidget(parent) {
   connect(_minuterie, &QTimer::timeout, this, &GestionClients::majBadges);
 
   connect(_recherche, &QLineEdit::textChanged, this, &GestionClients::_filterClients);
+  // The desktop's pull-to-refresh.
+  auto* recharger = new QShortcut(QKeySequence::Refresh, this);
+  connect(recharger, &QShortcut::activated, this,
+          [this] { lancerTache(_fetchClients(), QStringLiteral("Clients")); });
   clavier::premierFocus(this, _recherche);
   clavier::actionPrincipale(this, _ajouter);
   clavier::retour(this);

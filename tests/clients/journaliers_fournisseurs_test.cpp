@@ -139,7 +139,14 @@ TEST_F(PagesJournalFournisseurs, SuppressionDUneLigneACredit) {
                                                  {"montant_restant", 70},
                                                  {"status_commande", "encours"}});
   venteJF("F1", "Ciment", "111", 60);
-  venteJF("F1", "Main d'oeuvre", "", 40, "5", "Service");
+  venteJF("F1", "Main d'oeuvre", "222", 40, "5", "Service");
+  for (const char* bc : {"111", "222"})
+    DatabaseService::instance().insert("produits", {{"barcode", bc},
+                                                    {"produit", bc},
+                                                    {"qte", 7},
+                                                    {"idm", "M1"},
+                                                    {"id_suc", "S1"},
+                                                    {"nature", "Produit"}});
   venteJF("F1", "Sac", "333", 5, "0");
   paiementJF("F1", 30, "2026-12-17");
   paiementJF("F1", 0, "2026-12-10");  // outside the send's four days
@@ -193,8 +200,9 @@ TEST_F(PagesJournalFournisseurs, SuppressionDUneLigneACredit) {
   // No earlier debt comes back on the credit screen.
   CreditService credit;
   EXPECT_TRUE(attendre(credit.facturesNonSoldees("Amani")).isEmpty());
-  // The stock followed the product line only.
-  EXPECT_EQ(db.rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE barcode = ''")[0]["n"].toInt(), 0);
+  // The stock followed the product line only: a service line is never recomputed.
+  EXPECT_GE(db.rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE barcode = '111'")[0]["n"].toInt(), 1);
+  EXPECT_EQ(db.rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE barcode = '222'")[0]["n"].toInt(), 0);
 }
 
 // ---- suppliers ----
