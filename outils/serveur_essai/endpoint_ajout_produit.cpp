@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "serveur_essai/endpoint_clients.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -172,6 +173,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
 
   serveur.endpoint(QStringLiteral("/meruva/mob/api_fournisseurs.php"), [&serveur](const RequeteHttp& r) {
     const QString idm = r.valeur(QStringLiteral("idm")).trimmed();
+    if (auto f = fournisseursEssai(serveur, r)) return *f;
     if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
     if (r.valeur(QStringLiteral("action")) != QLatin1String("add") ||
         r.valeur(QStringLiteral("nom")).isEmpty())

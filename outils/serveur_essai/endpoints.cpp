@@ -36,6 +36,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerRapportVentes,
            &enregistrerCatalogue,
            &enregistrerCredit,
+           &enregistrerClients,
            &enregistrerPagesWeb,
            &enregistrerRapportCaisse})
     enregistrer(serveur);

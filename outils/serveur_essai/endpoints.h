@@ -69,6 +69,7 @@ void enregistrerHistorique(ServeurEssai& serveur);  // api_historique.php, api_f
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
 void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerRapportVentes(ServeurEssai& serveur);  // api_rapport_ventes.php
+void enregistrerClients(ServeurEssai& serveur);        // api_get_clients.php, api_clients.php, sync_clients.php
 void enregistrerCredit(ServeurEssai& serveur);         // api_credit.php
 void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerPagesWeb(ServeurEssai& serveur);       // /essai/pages/... (embedded web views)

@@ -14,6 +14,7 @@
 #include "caisse/caisse_screen.h"
 #include "clients/credit_facture_detail_screen.h"
 #include "clients/credit_factures_screen.h"
+#include "clients/pages_clients.h"
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
@@ -117,6 +118,7 @@ void raccorderDomaines() {
   // A customer's credit and one credit invoice, opened from the customers screen.
   Pages::enregistrer(QStringLiteral("CreditFacturesScreen"),
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
+  enregistrerPagesClients();
   Pages::enregistrer(QStringLiteral("CreditFactureDetailScreen"),
                      [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
 

@@ -399,6 +399,23 @@ QCoro::Task<> CreditService::recalculerCacheClient(QString client) {
   if (recalculerLocal(*db, _ctx, client)) notifierCS({"clients"});
 }
 
+namespace {
+// A scan of every sale line: on a reader of its own, so a large firm's register stays fluid.
+QCoro::Task<QSet<QString>> clientsCreditSurLecteurCS(const QString& idm) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([idm](ConnexionSqlite& c) {
+    QSet<QString> n;
+    for (const Row& r :
+         c.rawQuery(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND "
+                                   "status = '5' AND delete_time = 'no' AND client IS NOT NULL "
+                                   "AND client <> ''"),
+                    {idm}))
+      n.insert(r.value(QStringLiteral("client")).toString());
+    return n;
+  });
+}
+}  // namespace
+
 QCoro::Task<QSet<QString>> CreditService::clientsAvecCreditParFacture() {
   _ctx = ContexteCredit::lire();
   QSet<QString> noms;
@@ -408,13 +425,8 @@ QCoro::Task<QSet<QString>> CreditService::clientsAvecCreditParFacture() {
       for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) noms.insert(serveur::texte(v));
       co_return noms;
     }
-    Executor* db = co_await local();
-    for (const Row& r :
-         db->rawQuery(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND "
-                                     "status = '5' AND delete_time = 'no' AND client IS NOT NULL "
-                                     "AND client <> ''"),
-                      {_ctx.idm}))
-      noms.insert(r.value(QStringLiteral("client")).toString());
+    co_await local();
+    noms = co_await clientsCreditSurLecteurCS(_ctx.idm);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Clients à crédit non lus: ") + texteErreur(e);
     noms.clear();
@@ -594,6 +606,25 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   notifierCS({"ventes", "clients"});
 }
 
+namespace {
+// The credit service's one worker: its jobs run one after another on their own connection.
+TravailleurBase& travailleurCS() {
+  static TravailleurBase travailleur;
+  return travailleur;
+}
+
+// A scan of every payment line: on a worker, so the screen that asked stays responsive.
+QCoro::Task<> datesSurTravailleurCS(const QString& idm) {
+  return travailleurCS().executer([idm](ConnexionSqlite& c) {
+    c.rawUpdate(
+        QStringLiteral("UPDATE journaliers SET date_operation = substr(date_operation, 1, 10), etat = 'no' "
+                       "WHERE idm = ? AND substr(date_operation, 5, 1) = '-' AND "
+                       "substr(date_operation, 8, 1) = '-' AND substr(date_operation, 11, 1) = 'T'"),
+        {idm});
+  });
+}
+}  // namespace
+
 QCoro::Task<> CreditService::normaliserDatesJournaliers() {
   _ctx = ContexteCredit::lire();
   auto& prefs = PreferencesStore::instance();
@@ -609,12 +640,8 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers() {
     co_return;
   }
   try {
-    Executor* db = co_await local();
-    db->rawUpdate(
-        QStringLiteral("UPDATE journaliers SET date_operation = substr(date_operation, 1, 10), etat = 'no' "
-                       "WHERE idm = ? AND substr(date_operation, 5, 1) = '-' AND "
-                       "substr(date_operation, 8, 1) = '-' AND substr(date_operation, 11, 1) = 'T'"),
-        {_ctx.idm});
+    co_await local();
+    co_await datesSurTravailleurCS(_ctx.idm);
     prefs.setString(cle, QStringLiteral("1"));
     notifierCS({"journaliers"});
   } catch (const std::exception& e) {
@@ -626,8 +653,7 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers() {
 namespace {
 // Every credit customer of the firm, on a worker's connection.
 QCoro::Task<> recalculerTousSurTravailleur(const ContexteCredit& ctx) {
-  static TravailleurBase travailleur;
-  return travailleur.executer([ctx](ConnexionSqlite& c) {
+  return travailleurCS().executer([ctx](ConnexionSqlite& c) {
     QStringList noms;
     for (const Row& r :
          c.rawQuery(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND "

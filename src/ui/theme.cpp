@@ -124,6 +124,7 @@ QString feuilleRemplie(QString s, const theme::Couleurs& c) {
       {"succes", c.succes},
       {"fondSucces", c.fondSucces},
       {"fondInfo", c.fondInfo},
+      {"fondAttention", c.fondAttention},
       {"attention", c.attention},
       {"teinteStock", c.teinteStock},
       {"teintePersonne", c.teintePersonne},
@@ -158,7 +159,9 @@ QPushButton[role="danger"] { background: %{fondErreur}; color: white; border: 2p
 QPushButton[role="danger"]:focus { border: 3px solid %{anneau}; }
 QPushButton[role="succes"] { background: %{fondSucces}; color: white; border: 2px solid %{fondSucces}; font-weight: bold; }
 QPushButton[role="succes"]:focus { border: 3px solid %{anneau}; }
-QPushButton[role="danger"]:disabled, QPushButton[role="succes"]:disabled { background: %{separateur}; border-color: %{separateur}; color: %{desactive}; }
+QPushButton[role="attention"] { background: %{fondAttention}; color: white; border: 2px solid %{fondAttention}; font-weight: bold; }
+QPushButton[role="attention"]:focus { border: 3px solid %{anneau}; }
+QPushButton[role="danger"]:disabled, QPushButton[role="succes"]:disabled, QPushButton[role="attention"]:disabled { background: %{separateur}; border-color: %{separateur}; color: %{desactive}; }
 QPushButton[role="secondaire"] { background: transparent; color: %{lien}; border: 2px solid %{lien}; font-weight: bold; }
 QPushButton[role="secondaire"]:hover { background: %{survol}; }
 QPushButton[role="secondaire"]:focus { border: 3px solid %{anneau}; }

@@ -20,6 +20,7 @@ class QWidget;
 //                       "puce"       checkable choice chip
 //                       "succes"     filled green button (confirming)
 //                       "discret"    flat button in muted text (cancel, later)
+//                       "attention"  filled orange button (adjusting)
 //   role (QToolButton)  "aide"       the round "?" button
 //                       "retour"     the back arrow of a title bar
 //                       "icone"      large glyph button    "icone-accent" the same in brand colour

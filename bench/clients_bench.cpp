@@ -1,0 +1,147 @@
+// Times the customer register on a large firm: 10,000 customers, 500,000 sale lines, 2,000 credit
+// customers. Opening the register loads the list and starts the one-time credit jobs; a probe timer
+// measures how long the UI thread stays away while those jobs run.
+//   ./build-bench/bench/bench_clients
+#include <qcoro/qcorotask.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "clients/clients_service.h"
+#include "clients/gestion_clients.h"
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/migration_service.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "mesure_bench.h"
+#include "outils_bench.h"
+
+namespace {
+constexpr int kClients = 10000;
+constexpr int kLignes = 500000;
+constexpr int kClientsCredit = 2000;
+
+void remplirClients(const QString& chemin) {
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO clients (client, tel, email, idm, id_suc, iu, montant, montant_restant, "
+                     "status_commande, devise) VALUES (?1, ?2, ?3, 'M1', 'S1', ?4, ?5, ?5, ?6, 'FC')",
+                     -1, &st, nullptr);
+  for (int c = 0; c < kClients; ++c) {
+    const QByteArray nom = "Client " + QByteArray::number(c);
+    const QByteArray tel = "08" + QByteArray::number(10000000 + c);
+    const QByteArray iu = "C" + QByteArray::number(c);
+    const bool credit = c < kClientsCredit;
+    sqlite3_bind_text(st, 1, nom.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, tel.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, c % 5 ? "inconnu" : "Marché central", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 4, iu.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 5, credit ? 1000 : 0);
+    sqlite3_bind_text(st, 6, credit ? "encours" : "0", -1, SQLITE_STATIC);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, devise, facture, client, idm, id_suc, "
+      "status, delete_time, date_operation) VALUES ('Article', 'B1', 1, 1000, 1000, 'FC', ?1, ?2, "
+      "'M1', 'S1', ?3, 'no', '2026-01-01')",
+      -1, &st, nullptr);
+  for (int i = 0; i < kLignes; ++i) {
+    const int f = i / 5;
+    const QByteArray facture = "F" + QByteArray::number(f);
+    const QByteArray client = "Client " + QByteArray::number(f % kClients);
+    sqlite3_bind_text(st, 1, facture.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, client.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, f % kClients < kClientsCredit && i % 5 == 0 ? "5" : "0", -1, SQLITE_STATIC);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  exec(db,
+       "INSERT INTO journaliers (client, facture, idm, id_suc, montant, status, devise, date_operation) "
+       "SELECT client, facture, 'M1', 'S1', 100, '0', 'FC', '2026-01-01T10:00:00' FROM ventes WHERE status = "
+       "'5'");
+  exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+QCoro::Task<> mesurerClients(int& code) {
+  co_await DatabaseService::instance().init();
+  // The probe: the longest gap between two 5 ms ticks while the screen opens and its jobs run.
+  qint64 pireEcart = 0;
+  QElapsedTimer horlogeSonde;
+  horlogeSonde.start();
+  qint64 dernier = 0;
+  QTimer sonde;
+  sonde.setInterval(5);
+  QObject::connect(&sonde, &QTimer::timeout, [&] {
+    const qint64 t = horlogeSonde.elapsed();
+    pireEcart = std::max(pireEcart, t - dernier);
+    dernier = t;
+  });
+  sonde.start();
+
+  QElapsedTimer chrono;
+  chrono.start();
+  auto* ecran = new GestionClients;
+  ecran->resize(900, 700);
+  ecran->show();
+  while (ecran->chargement() || ecran->tousClients().isEmpty())
+    if (!co_await attendreTantQueVit(ecran, std::chrono::milliseconds(1))) co_return;
+  const double chargement = double(chrono.nsecsElapsed()) / 1e6;
+
+  // Keystrokes narrowing then widening the list.
+  auto* recherche = ecran->findChild<QLineEdit*>(QStringLiteral("recherche"));
+  double pireFrappe = 0;
+  for (const char* t : {"c", "cl", "client 1", "client 19", "client 1", "08", ""}) {
+    chrono.restart();
+    recherche->setText(QString::fromLatin1(t));
+    pireFrappe = std::max(pireFrappe, double(chrono.nsecsElapsed()) / 1e6);
+  }
+
+  // The jobs end when both marks are written.
+  auto& p = PreferencesStore::instance();
+  for (int i = 0; i < 120000; ++i) {
+    if (p.texte(QStringLiteral("credit_backfill_v1")) == QLatin1String("M1") &&
+        p.texte(QStringLiteral("journaliers_date_fix_v1")) == QLatin1String("1"))
+      break;
+    co_await attendreTantQueVit(ecran, std::chrono::milliseconds(5));
+  }
+  const bool finis = p.texte(QStringLiteral("credit_backfill_v1")) == QLatin1String("M1");
+  sonde.stop();
+  delete ecran;
+
+  std::printf("Chargement du registre, %d clients : %.1f ms (objectif < 300)\n", kClients, chargement);
+  std::printf("Frappe de recherche, la pire : %.1f ms (objectif < 50)\n", pireFrappe);
+  std::printf("Plus long arrêt du fil d'interface pendant les reprises : %lld ms (objectif < 100)%s\n",
+              static_cast<long long>(pireEcart), finis ? "" : " — REPRISES NON TERMINÉES");
+  code = chargement < 300 && pireFrappe < 50 && pireEcart < 100 && finis ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  silencerJournalBench();
+  QTemporaryDir dossier;
+  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
+  auto& p = PreferencesStore::instance();
+  p.ouvrir();
+  const QString chemin = baseMigreeBench();
+  remplirClients(chemin);
+  p.ecrireEnLot([&] {
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("role", "Admin");
+  });
+  return executerMesureBench(app, mesurerClients, QStringLiteral("bench_clients"));
+}

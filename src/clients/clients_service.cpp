@@ -1,0 +1,305 @@
+#include "clients/clients_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "clients/credit_service.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "vente/service_produit_en_attente.h"
+
+const QString ClientsService::kCheminListe = QStringLiteral("/meruva/mob/api_get_clients.php");
+const QString ClientsService::kCheminClients = QStringLiteral("/meruva/mob/api_clients.php");
+const QString ClientsService::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_clients.php");
+
+namespace {
+// Fields as name, value, name, value...: built outside the coroutines, whose frames cannot hold
+// nested brace lists.
+ChampsFormulaire champsCL(const QStringList& kv) {
+  ChampsFormulaire c;
+  for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.append({kv[i], kv[i + 1]});
+  return c;
+}
+Row rangeeCL(const QVariantList& kv) {
+  Row c;
+  for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.insert(kv[i].toString(), kv[i + 1]);
+  return c;
+}
+QString texteCL(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// A value that names nobody: it may be shared by any number of customers.
+bool anonymeCL(const QString& v) { return v.isEmpty() || v == QLatin1String("inconnu"); }
+// The creation rule applied to each typed value: only another live customer of the firm can hold it.
+ClientsService::Modification modifierLocalCL(const ContexteClients& ctx, const QVariant& id,
+                                             const QString& nom, const QString& tel, const QString& detail,
+                                             const QString& adresse) {
+  auto& db = DatabaseService::instance();
+  ClientsService::Modification m;
+  const Rows lues = db.rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
+  if (lues.isEmpty()) {
+    m.trouve = false;
+    return m;
+  }
+  const Row avant = lues.first();
+  Row changes;
+  const QString iuAvant = texteCL(avant.value(QStringLiteral("iu")));
+  if (anonymeCL(iuAvant)) changes[QStringLiteral("iu")] = ClientsService::nouvelIu();
+  // The same rule as a creation: only another live customer of this firm can hold a value.
+  const auto pris = [&](const char* colonne, const QString& valeur) {
+    const QString col = QString::fromLatin1(colonne);
+    if (anonymeCL(valeur) || valeur == texteCL(avant.value(col))) return false;
+    return !db.rawQuery(QStringLiteral("SELECT 1 FROM clients WHERE ") + col +
+                            QStringLiteral(" = ? AND idm = ? AND status = '0' AND id <> ? LIMIT 1"),
+                        {valeur, ctx.idm, id})
+                .isEmpty();
+  };
+  const struct {
+    const char* colonne;
+    QString valeur;
+    QString libelle;
+  } champs[] = {{"client", nom, QStringLiteral("nom")},
+                {"tel", tel, QStringLiteral("téléphone")},
+                {"email", detail, QStringLiteral("détail")}};
+  for (const auto& c : champs) {
+    if (pris(c.colonne, c.valeur))
+      m.refuses << c.libelle;
+    else
+      changes[QString::fromLatin1(c.colonne)] = c.valeur;
+  }
+  if (!adresse.isEmpty()) changes[QStringLiteral("adresse")] = adresse;
+  if (changes.isEmpty()) return m;
+  db.update(QStringLiteral("clients"), changes, QStringLiteral("id = ?"), {id});
+  m.appliquee = true;
+  return m;
+}
+}  // namespace
+
+ContexteClients ContexteClients::lire() {
+  const auto& p = PreferencesStore::instance();
+  ContexteClients c;
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idSuc = p.texte(QStringLiteral("idsuc"));
+  c.role = p.texte(QStringLiteral("role"));
+  c.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  return c;
+}
+
+void ClientsService::assurerTable(Executor& db) {
+  try {
+    db.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS clients (id INTEGER PRIMARY KEY AUTOINCREMENT, client TEXT NOT NULL "
+        "DEFAULT 'inconnu', tel TEXT NOT NULL DEFAULT 'inconnu', idm TEXT NOT NULL DEFAULT '0', id_suc TEXT "
+        "NOT "
+        "NULL DEFAULT 'inconnu', email TEXT NOT NULL DEFAULT 'inconnu', etat TEXT DEFAULT 'no', id_enligne "
+        "INTEGER NOT NULL DEFAULT 0, date_depot TEXT NOT NULL DEFAULT 'inconnu', date_retrait TEXT NOT NULL "
+        "DEFAULT 'inconnu', montant REAL NOT NULL DEFAULT 0.00, montant_paye REAL NOT NULL DEFAULT 0.00, "
+        "montant_restant REAL NOT NULL DEFAULT 0.00, status_commande TEXT NOT NULL DEFAULT '0', "
+        "numero_ticket "
+        "TEXT NOT NULL DEFAULT 'inconnu', status TEXT NOT NULL DEFAULT '0', description TEXT NOT NULL "
+        "DEFAULT "
+        "'inconnu', iu TEXT NOT NULL DEFAULT 'inconnu', date_debut TEXT NOT NULL DEFAULT 'inconnu', date_fin "
+        "TEXT NOT NULL DEFAULT 'inconnu', garantie REAL NOT NULL DEFAULT 0.00, prix_loyer REAL NOT NULL "
+        "DEFAULT 0.00, description_garantie TEXT NOT NULL DEFAULT 'inconnu', nature_garantie TEXT NOT NULL "
+        "DEFAULT 'inconnu', frequence TEXT NOT NULL DEFAULT 'inconnu', bien TEXT NOT NULL DEFAULT 'inconnu', "
+        "heure_debut TEXT NOT NULL DEFAULT 'inconnu', heure_fin TEXT NOT NULL DEFAULT 'inconnu', iutable "
+        "TEXT "
+        "NOT NULL DEFAULT 'inconnu', adresse TEXT NOT NULL DEFAULT 'inconnu', validate TEXT DEFAULT 'no', "
+        "sys "
+        "TEXT DEFAULT '', points INTEGER DEFAULT 0, total_achat REAL DEFAULT 0, derniere_visite TEXT DEFAULT "
+        "'')"));
+  } catch (const std::exception&) {
+    // The schema made the table already; this is only a safety net.
+  }
+}
+
+QString ClientsService::nouvelIu() {
+  return QStringLiteral("C") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+}
+
+QString ClientsService::decimal(double v) {
+  QString t = QString::number(v, 'f', 6);
+  while (t.endsWith(QLatin1Char('0')) && !t.endsWith(QStringLiteral(".0"))) t.chop(1);
+  return t;
+}
+
+double ClientsService::montant(const QVariant& v) { return CreditService::nombre(v); }
+
+bool ClientsService::ouvert(const Row& r) {
+  return montant(r.value(QStringLiteral("montant_restant"))) > 0 ||
+         texteCL(r.value(QStringLiteral("status_commande"))) == QLatin1String("encours");
+}
+
+Rows ClientsService::filtrer(const Rows& rows, const QString& texte) {
+  const QString q = texte.toLower();
+  if (q.isEmpty()) return rows;
+  Rows r;
+  for (const Row& l : rows) {
+    if (texteCL(l.value(QStringLiteral("client"))).toLower().contains(q) ||
+        texteCL(l.value(QStringLiteral("tel"))).toLower().contains(q) ||
+        texteCL(l.value(QStringLiteral("email"))).toLower().contains(q))
+      r << l;
+  }
+  return r;
+}
+
+QCoro::Task<QJsonObject> ClientsService::post(QString chemin, ChampsFormulaire champs) {
+  ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(chemin, champs, horloge::delaiMs(kDelaiMs));
+  r.lireJson();
+  r.leverSiEchec();
+  if (!serveur::status(r.json)) {
+    const QString m = serveur::message(r.json);
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Le serveur a refusé l'opération.") : m);
+  }
+  co_return r.json;
+}
+
+QCoro::Task<Rows> ClientsService::charger() {
+  const ContexteClients ctx = ContexteClients::lire();
+  if (ctx.enLigne) {
+    const ChampsFormulaire champs = champsCL(
+        {QStringLiteral("action"), QStringLiteral("get_clients"), QStringLiteral("idm"), ctx.idm,
+         QStringLiteral("id_suc"), ctx.admin() ? QString() : ctx.idSuc, QStringLiteral("role"), ctx.role});
+    const QJsonObject r = co_await post(kCheminListe, champs);
+    Rows rows;
+    for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) rows << v.toObject().toVariantMap();
+    co_return rows;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  if (ctx.admin())
+    co_return db->rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'"), {ctx.idm});
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0' AND id_suc = ?"),
+      {ctx.idm, ctx.idSuc});
+}
+
+QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {
+  const ContexteClients ctx = ContexteClients::lire();
+  const QString nom = s.nom.trimmed();
+  const QString iu = nouvelIu();
+  if (ctx.enLigne) {
+    const ChampsFormulaire champs =
+        champsCL({QStringLiteral("action"), QStringLiteral("add_client"), QStringLiteral("idm"), ctx.idm,
+                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("client"), nom, QStringLiteral("tel"),
+                  s.tel.trimmed(), QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
+                  s.adresse.trimmed(), QStringLiteral("iu"), iu});
+    co_await post(kCheminClients, champs);
+    co_return Ajout::Ajoute;
+  }
+  auto& db = DatabaseService::instance();
+  co_await db.database();
+  if (!db.rawQuery(
+             QStringLiteral("SELECT 1 FROM clients WHERE client = ? AND idm = ? AND status = '0' LIMIT 1"),
+             {nom, ctx.idm})
+           .isEmpty())
+    co_return Ajout::NomPris;
+  db.insert(QStringLiteral("clients"),
+            rangeeCL({QStringLiteral("client"), nom, QStringLiteral("tel"), s.tel.trimmed(),
+                      QStringLiteral("email"), s.detail.trimmed(), QStringLiteral("adresse"),
+                      s.adresse.trimmed(), QStringLiteral("idm"), ctx.idm, QStringLiteral("id_suc"),
+                      ctx.idSuc, QStringLiteral("iu"), iu, QStringLiteral("status"), QStringLiteral("0")}));
+  co_await serviceProduitEnAttente().fonctionVerification(nom);
+  lancerEnvoi(QVariant(), iu);
+  co_return Ajout::Ajoute;
+}
+
+QCoro::Task<ClientsService::Modification> ClientsService::modifier(QVariant id, Saisie s) {
+  const ContexteClients ctx = ContexteClients::lire();
+  Modification m;
+  const QString nom = s.nom.trimmed(), tel = s.tel.trimmed(), detail = s.detail.trimmed(),
+                adresse = s.adresse.trimmed();
+  if (ctx.enLigne) {
+    const ChampsFormulaire champs =
+        champsCL({QStringLiteral("action"), QStringLiteral("update_client"), QStringLiteral("idm"), ctx.idm,
+                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), texteCL(id),
+                  QStringLiteral("client"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"), detail,
+                  QStringLiteral("adresse"), adresse, QStringLiteral("iu"), nouvelIu()});
+    const QJsonObject r = co_await post(kCheminClients, champs);
+    for (const QJsonValue& v : r.value(QStringLiteral("warnings")).toArray())
+      if (!serveur::texte(v).isEmpty()) m.avertissements << serveur::texte(v);
+    m.appliquee = true;
+    co_return m;
+  }
+  co_await DatabaseService::instance().database();
+  m = modifierLocalCL(ctx, id, nom, tel, detail, adresse);
+  if (m.appliquee) lancerEnvoi(id, QString());
+  co_return m;
+}
+
+QCoro::Task<> ClientsService::supprimer(QVariant id) {
+  const ContexteClients ctx = ContexteClients::lire();
+  if (ctx.enLigne) {
+    const ChampsFormulaire champs =
+        champsCL({QStringLiteral("action"), QStringLiteral("delete_client"), QStringLiteral("idm"), ctx.idm,
+                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), texteCL(id)});
+    co_await post(kCheminClients, champs);
+    co_return;
+  }
+  auto& db = DatabaseService::instance();
+  co_await db.database();
+  db.update(
+      QStringLiteral("clients"),
+      rangeeCL({QStringLiteral("status"), QStringLiteral("1"), QStringLiteral("etat"), QStringLiteral("no")}),
+      QStringLiteral("id = ?"), {id});
+  lancerEnvoi(id, QString());
+}
+
+QCoro::Task<> ClientsService::ajuster(Row ligne, double dette) {
+  const ContexteClients ctx = ContexteClients::lire();
+  const double paye = montant(ligne.value(QStringLiteral("montant_paye")));
+  const QString etat = dette > 0.009 ? QStringLiteral("encours") : QStringLiteral("clos");
+  if (ctx.enLigne) {
+    const ChampsFormulaire champs = champsCL(
+        {QStringLiteral("action"), QStringLiteral("adjust_client"), QStringLiteral("idm"), ctx.idm,
+         QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"),
+         texteCL(ligne.value(QStringLiteral("id"))), QStringLiteral("montant"), decimal(dette),
+         QStringLiteral("montant_paye"), decimal(paye), QStringLiteral("montant_restant"), decimal(dette)});
+    co_await post(kCheminClients, champs);
+    co_return;
+  }
+  auto& db = DatabaseService::instance();
+  co_await db.database();
+  db.update(QStringLiteral("clients"),
+            rangeeCL({QStringLiteral("montant"), dette + paye, QStringLiteral("montant_restant"), dette,
+                      QStringLiteral("status_commande"), etat, QStringLiteral("etat"), QStringLiteral("no")}),
+            QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
+  lancerEnvoi(QVariant(), texteCL(ligne.value(QStringLiteral("iu"))));
+}
+
+void ClientsService::lancerEnvoi(QVariant id, QString iu) {
+  lancerTache(envoyerLigne(std::move(id), std::move(iu)), QStringLiteral("Envoi d'un client"));
+}
+
+QCoro::Task<> ClientsService::envoyerLigne(QVariant id, QString iu) {
+  const ContexteClients ctx = ContexteClients::lire();
+  Rows lues;
+  try {
+    auto& db = DatabaseService::instance();
+    co_await db.database();
+    if (id.isValid() && !id.isNull()) {
+      lues = db.rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ? LIMIT 1"), {id});
+    } else {
+      if (iu.isEmpty()) co_return;
+      lues =
+          db.rawQuery(QStringLiteral("SELECT * FROM clients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+                      {iu, ctx.idm, ctx.idSuc});
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Envoi du client non fait: ") + texteErreur(e);
+    co_return;
+  }
+  if (lues.isEmpty()) co_return;
+  const QByteArray json =
+      QJsonDocument(QJsonArray{QJsonObject::fromVariantMap(lues.first())}).toJson(QJsonDocument::Compact);
+  const ChampsFormulaire champs =
+      champsCL({QStringLiteral("clients"), QString::fromUtf8(json), QStringLiteral("idm"), ctx.idm,
+                QStringLiteral("id_suc"), ctx.idSuc});
+  // The answer does not matter: the row stays "no" until the synchronisation engine sends it.
+  co_await ServeurClient::instance().postFormulaire(kCheminEnvoi, champs, horloge::delaiMs(kDelaiEnvoiMs));
+}

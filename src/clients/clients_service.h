@@ -1,0 +1,74 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "core/serveur_client.h"
+#include "core/types.h"
+
+class Executor;
+class QJsonObject;
+
+// Who works, read again from the preferences before every operation.
+struct ContexteClients {
+  QString idm;
+  QString idSuc;
+  QString role;
+  bool enLigne = false;
+
+  static ContexteClients lire();
+  bool admin() const { return role == QLatin1String("Admin"); }
+};
+
+// The customer register: the `clients` rows of the firm, on the local database or through the
+// firm's server on an online-only device. A customer is known everywhere by its name and firm, so
+// the register keeps live names unique within the firm.
+class ClientsService {
+ public:
+  static const QString kCheminListe;    // "/meruva/mob/api_get_clients.php"
+  static const QString kCheminClients;  // "/meruva/mob/api_clients.php"
+  static const QString kCheminEnvoi;    // "/meruva/mob/sync_clients.php"
+  static constexpr int kDelaiMs = 12000;
+  static constexpr int kDelaiEnvoiMs = 10000;
+
+  struct Saisie {
+    QString nom, tel, detail, adresse;
+  };
+  enum class Ajout { Ajoute, NomPris };
+  struct Modification {
+    bool trouve = true;
+    bool appliquee = false;      // something was written (or the server accepted)
+    QStringList refuses;         // labels of the typed values another customer already holds
+    QStringList avertissements;  // the server's warnings
+  };
+
+  // The register's own create-if-absent statement; a failure is ignored.
+  static void assurerTable(Executor& db);
+  // "C" + local "yyyyMMddHHmmss" + the random tail of newIu: two customers made in one second on
+  // one device, or on two devices, never share it.
+  static QString nouvelIu();
+  // Amount columns: absent 0, numbers as they are, text parsed, unreadable 0.
+  static double montant(const QVariant& v);
+  // 150 reads "150.0": the decimal form the server and the dialogs use.
+  static QString decimal(double v);
+  // Something is due or the order runs.
+  static bool ouvert(const Row& r);
+  // The rows whose name, telephone or detail holds `texte`, lower-cased, in their order.
+  static Rows filtrer(const Rows& rows, const QString& texte);
+
+  // Throws on a database or server failure.
+  QCoro::Task<Rows> charger();
+  QCoro::Task<Ajout> ajouter(Saisie s);
+  QCoro::Task<Modification> modifier(QVariant id, Saisie s);
+  QCoro::Task<> supprimer(QVariant id);
+  // Replaces the earlier debt by `dette`; the row keeps what was paid.
+  QCoro::Task<> ajuster(Row ligne, double dette);
+  // Posts one row to the server at once; never throws, the synchronisation engine sends it later.
+  static QCoro::Task<> envoyerLigne(QVariant id, QString iu);
+
+ private:
+  static void lancerEnvoi(QVariant id, QString iu);
+  QCoro::Task<QJsonObject> post(QString chemin, ChampsFormulaire champs);
+};

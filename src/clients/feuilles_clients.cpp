@@ -1,0 +1,160 @@
+#include "clients/feuilles_clients.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+
+namespace feuillesClients {
+namespace {
+Ouvreur& ouvreurFC() {
+  static Ouvreur o;
+  return o;
+}
+
+QLabel* texteFC(const QString& t, const char* role, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QDialog* dialogueFC(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte) {
+  auto* d = new QDialog(ecran ? ecran->window() : nullptr);
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(380);
+  d->setMaximumWidth(560);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 16);
+  l->setSpacing(12);
+  l->addWidget(texteFC(titre, "titre", d));
+  auto* t = texteFC(texte, nullptr, d);
+  t->setObjectName(QStringLiteral("texte"));
+  l->addWidget(t);
+  return d;
+}
+}  // namespace
+
+QDialog* feuille(QWidget* ecran, const QString& nom, QVBoxLayout** corps) {
+  auto* d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setProperty("role", "feuille");
+  d->setModal(true);
+  auto* racine = new QVBoxLayout(d);
+  racine->setContentsMargins(0, 8, 0, 0);
+  auto* poignee = new QLabel(d);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  *corps = new QVBoxLayout(porteur);
+  (*corps)->setContentsMargins(24, 8, 24, 20);
+  (*corps)->setSpacing(8);
+  defile->setWidget(porteur);
+  racine->addWidget(defile);
+  clavier::retour(d);
+  return d;
+}
+
+void montrer(QDialog* f, QWidget* ecran) {
+  if (QWidget* fen = ecran->window()) {
+    const int largeur = std::min(fen->width(), 600);
+    auto* defile = f->findChild<QScrollArea*>();
+    const int voulue = (defile && defile->widget() ? defile->widget()->sizeHint().height() : 300) + 30;
+    const int hauteur = std::min(voulue, fen->height() * 9 / 10);
+    f->setGeometry(QRect(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - hauteur)),
+                         QSize(largeur, hauteur)));
+  }
+  f->open();
+}
+
+QLineEdit* champ(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom) {
+  corps->addWidget(texteFC(libelle, nullptr, parent));
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(nom);
+  e->setAccessibleName(libelle);
+  corps->addWidget(e);
+  return e;
+}
+
+QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre, QString texte, QString non,
+                            QString oui, const char* roleOui) {
+  if (!ecran) co_return false;
+  QDialog* d = dialogueFC(ecran, nom, titre, texte);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* bNon = new QPushButton(non, d);
+  bNon->setObjectName(QStringLiteral("non"));
+  bNon->setProperty("role", "discret");
+  auto* bOui = new QPushButton(oui, d);
+  bOui->setObjectName(QStringLiteral("oui"));
+  bOui->setProperty("role", roleOui);
+  boutons->addWidget(bNon);
+  boutons->addWidget(bOui);
+  static_cast<QVBoxLayout*>(d->layout())->addLayout(boutons);
+  QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::premierFocus(d, bNon);
+  clavier::retour(d);
+  const int r = co_await dialogueDate::attendre(d);
+  co_return r == QDialog::Accepted&& ecran;
+}
+
+QCoro::Task<> informer(QPointer<QWidget> ecran, QString nom, QString titre, QString texte, QString bouton) {
+  if (!ecran) co_return;
+  QDialog* d = dialogueFC(ecran, nom, titre, texte);
+  auto* b = new QPushButton(bouton, d);
+  b->setObjectName(QStringLiteral("fermer"));
+  b->setProperty("role", "primaire");
+  d->layout()->addWidget(b);
+  d->layout()->setAlignment(b, Qt::AlignRight);
+  QObject::connect(b, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::premierFocus(d, b);
+  clavier::retour(d);
+  co_await dialogueDate::attendre(d);
+}
+
+void setOuvreur(Ouvreur ouvreur) { ouvreurFC() = std::move(ouvreur); }
+
+bool ouvrir(const QUrl& lien) {
+  if (ouvreurFC()) return ouvreurFC()(lien);
+  return QDesktopServices::openUrl(lien);
+}
+
+QUrl lienAppel(const QString& tel) {
+  QUrl u;
+  u.setScheme(QStringLiteral("tel"));
+  u.setPath(tel);
+  return u;
+}
+
+QUrl lienWhatsApp(const QString& tel) {
+  QUrl u(QStringLiteral("https://wa.me"));
+  u.setPath(QLatin1Char('/') + tel);
+  return u;
+}
+
+void ouvrirPage(QWidget* ecran, const QUrl& lien) {
+  if (Pages::existe(QStringLiteral("MyInAppWebView"))) {
+    Navigateur::de(ecran)->push(QStringLiteral("MyInAppWebView"), {{QStringLiteral("url"), lien}});
+    return;
+  }
+  ouvrir(lien);
+}
+}  // namespace feuillesClients

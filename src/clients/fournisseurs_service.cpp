@@ -1,0 +1,195 @@
+#include "clients/fournisseurs_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+
+const QString FournisseursService::kChemin = QStringLiteral("/meruva/mob/api_fournisseurs.php");
+
+namespace {
+// Fields as name, value, name, value...: built outside the coroutines, whose frames cannot hold
+// nested brace lists.
+ChampsFormulaire champsFS(const QStringList& kv) {
+  ChampsFormulaire c;
+  for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.append({kv[i], kv[i + 1]});
+  return c;
+}
+Row rangeeFS(const QVariantList& kv) {
+  Row c;
+  for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.insert(kv[i].toString(), kv[i + 1]);
+  return c;
+}
+QString texteFS(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+}  // namespace
+
+QString FournisseursService::message(Doublon d) {
+  switch (d) {
+    case Doublon::Nom:
+      return QStringLiteral("Un fournisseur avec ce nom existe déjà.");
+    case Doublon::Tel:
+      return QStringLiteral("Un fournisseur avec ce téléphone existe déjà.");
+    case Doublon::Email:
+      return QStringLiteral("Un fournisseur avec cet email existe déjà.");
+    case Doublon::Aucun:
+      break;
+  }
+  return {};
+}
+
+void FournisseursService::assurerTable(Executor& db) {
+  try {
+    if (!db.rawQuery(QStringLiteral(
+                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'fournisseurs'"))
+             .isEmpty())
+      return;
+    db.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS fournisseurs (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, tel TEXT, "
+        "idm "
+        "TEXT, id_suc TEXT, email TEXT, etat TEXT DEFAULT 'no', status TEXT DEFAULT '0', id_enligne INTEGER "
+        "DEFAULT 0, iu TEXT, adresse TEXT)"));
+    qInfo().noquote() << QStringLiteral("✅ Table fournisseurs créée.");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("❌ Erreur création table: ") + texteErreur(e);
+  }
+}
+
+QString FournisseursService::nouvelIu() { return QString::number(horloge::epochMs()) + queueIu(); }
+
+Rows FournisseursService::filtrer(const Rows& rows, const QString& texte) {
+  const QString q = texte.toLower();
+  if (q.isEmpty()) return rows;
+  Rows r;
+  for (const Row& l : rows)
+    if (texteFS(l, "nom").toLower().contains(q) || texteFS(l, "tel").toLower().contains(q) ||
+        texteFS(l, "email").toLower().contains(q))
+      r << l;
+  return r;
+}
+
+QCoro::Task<QJsonObject> FournisseursService::_callApi(QString action, ChampsFormulaire champs) {
+  QStringList noms;
+  for (const auto& c : champs) noms << c.first;
+  // Field names only: values name people, and the firm id is the endpoint's only credential.
+  qInfo().noquote() << QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body=") +
+                           noms.join(QLatin1Char(','));
+  champs.prepend({QStringLiteral("action"), action});
+  ReponseServeur rep =
+      co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(kDelaiMs));
+  qInfo().noquote() << QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) +
+                           QLatin1Char(')');
+  if (rep.statutHttp != 0 && rep.statutHttp != 200)
+    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+  if (!serveur::status(rep.json)) {
+    const QString m = serveur::message(rep.json);
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API") : m);
+  }
+  co_return rep.json;
+}
+
+QCoro::Task<Rows> FournisseursService::charger() {
+  if (contexte.enLigne) {
+    const ChampsFormulaire champs =
+        champsFS({QStringLiteral("idm"), contexte.idm, QStringLiteral("id_suc"), contexte.idSuc});
+    const QJsonObject r = co_await _callApi(QStringLiteral("get_list"), champs);
+    Rows rows;
+    for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) rows << v.toObject().toVariantMap();
+    qInfo().noquote() << QStringLiteral("🌐 Fournisseurs (API): ") + QString::number(rows.size());
+    co_return rows;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  const Rows rows = db->rawQuery(QStringLiteral("SELECT * FROM fournisseurs WHERE idm = ? AND status = '0'"),
+                                 {contexte.idm});
+  qInfo().noquote() << QStringLiteral("📁 Fournisseurs (SQLite): ") + QString::number(rows.size());
+  co_return rows;
+}
+
+FournisseursService::Doublon FournisseursService::_checkFournisseurExists(const QString& nom,
+                                                                          const QString& tel,
+                                                                          const QString& email,
+                                                                          const QVariant& excludeId) {
+  if (contexte.enLigne) return Doublon::Aucun;
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  auto& db = DatabaseService::instance();
+  const auto existe = [&](const char* colonne, const QString& valeur) {
+    QString sql = QStringLiteral("SELECT 1 FROM fournisseurs WHERE idm = ? AND status = '0' AND ") +
+                  QString::fromLatin1(colonne) + QStringLiteral(" = ?");
+    QVariantList args{idm, valeur};
+    if (excludeId.isValid() && !excludeId.isNull()) {
+      sql += QStringLiteral(" AND id <> ?");
+      args << excludeId;
+    }
+    return !db.rawQuery(sql + QStringLiteral(" LIMIT 1"), args).isEmpty();
+  };
+  if (existe("nom", nom.trimmed())) return Doublon::Nom;
+  if (existe("tel", tel.trimmed())) return Doublon::Tel;
+  if (!email.isEmpty() && existe("email", email.trimmed())) return Doublon::Email;
+  return Doublon::Aucun;
+}
+
+QCoro::Task<FournisseursService::Doublon> FournisseursService::ajouter(Saisie s) {
+  const QString nom = s.nom.trimmed(), tel = s.tel.trimmed(), email = s.email.trimmed(),
+                adresse = s.adresse.trimmed();
+  const QString iu = nouvelIu();
+  if (contexte.enLigne) {
+    const ChampsFormulaire champs =
+        champsFS({QStringLiteral("nom"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"), email,
+                  QStringLiteral("adresse"), adresse, QStringLiteral("idm"), contexte.idm,
+                  QStringLiteral("id_suc"), contexte.idSuc, QStringLiteral("iu"), iu});
+    co_await _callApi(QStringLiteral("add"), champs);
+    co_return Doublon::Aucun;
+  }
+  co_await DatabaseService::instance().database();
+  const Doublon d = _checkFournisseurExists(nom, tel, email);
+  if (d != Doublon::Aucun) co_return d;
+  DatabaseService::instance().insert(
+      QStringLiteral("fournisseurs"),
+      rangeeFS({QStringLiteral("nom"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"), email,
+                QStringLiteral("adresse"), adresse, QStringLiteral("status"), QStringLiteral("0"),
+                QStringLiteral("id_suc"), contexte.idSuc, QStringLiteral("idm"), contexte.idm,
+                QStringLiteral("etat"), QStringLiteral("no"), QStringLiteral("iu"), iu}),
+      Conflit::Replace);
+  co_return Doublon::Aucun;
+}
+
+QCoro::Task<FournisseursService::Doublon> FournisseursService::modifier(QVariant id, Saisie s) {
+  if (contexte.enLigne) {
+    const ChampsFormulaire champs =
+        champsFS({QStringLiteral("id"), id.toString(), QStringLiteral("nom"), s.nom, QStringLiteral("tel"),
+                  s.tel, QStringLiteral("email"), s.email, QStringLiteral("adresse"), s.adresse,
+                  QStringLiteral("idm"), contexte.idm, QStringLiteral("id_suc"), contexte.idSuc});
+    co_await _callApi(QStringLiteral("update"), champs);
+    co_return Doublon::Aucun;
+  }
+  co_await DatabaseService::instance().database();
+  const Doublon d = _checkFournisseurExists(s.nom, s.tel, s.email, id);
+  if (d != Doublon::Aucun) co_return d;
+  DatabaseService::instance().update(
+      QStringLiteral("fournisseurs"),
+      rangeeFS({QStringLiteral("nom"), s.nom, QStringLiteral("tel"), s.tel, QStringLiteral("email"), s.email,
+                QStringLiteral("adresse"), s.adresse, QStringLiteral("etat"), QStringLiteral("no")}),
+      QStringLiteral("id = ?"), {id});
+  co_return Doublon::Aucun;
+}
+
+QCoro::Task<> FournisseursService::supprimer(QVariant id) {
+  if (contexte.enLigne) {
+    const ChampsFormulaire champs = champsFS({QStringLiteral("id"), id.toString(), QStringLiteral("idm"),
+                                              contexte.idm, QStringLiteral("id_suc"), contexte.idSuc});
+    co_await _callApi(QStringLiteral("delete"), champs);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("fournisseurs"),
+                                     rangeeFS({QStringLiteral("status"), QStringLiteral("1")}),
+                                     QStringLiteral("id = ?"), {id});
+}

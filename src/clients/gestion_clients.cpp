@@ -1,0 +1,914 @@
+#include "clients/gestion_clients.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "clients/bordereau_client.h"
+#include "clients/credit_documents.h"
+#include "clients/credit_service.h"
+#include "clients/feuilles_clients.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace fc = feuillesClients;
+
+namespace {
+QString texteGC(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+double nombreGC(const Row& r, const char* cle) {
+  return ClientsService::montant(r.value(QLatin1String(cle)));
+}
+
+QLabel* libelleGC(const QString& t, const char* role, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// The card's accent: a strip on its left, its header tinted and the avatar.
+class CarteGC : public QFrame {
+ public:
+  CarteGC(QWidget* parent, QColor accent) : QFrame(parent), _accent(accent) {
+    setProperty("role", "carte");
+    setObjectName(QStringLiteral("carteClient"));
+  }
+  QWidget* entete = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QFrame::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bord;
+    bord.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    p.setClipPath(bord);
+    if (entete) {
+      QColor teinte = _accent;
+      teinte.setAlphaF(0.08);
+      p.fillRect(QRect(0, 0, width(), entete->geometry().bottom() + 6), teinte);
+    }
+    p.fillRect(QRect(0, 0, 4, height()), _accent);
+  }
+
+ private:
+  QColor _accent;
+};
+
+class AvatarGC : public QWidget {
+ public:
+  AvatarGC(QWidget* parent, QString lettre, QColor couleur)
+      : QWidget(parent), _lettre(std::move(lettre)), _couleur(couleur) {
+    setFixedSize(40, 40);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_couleur);
+    p.drawEllipse(rect());
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(rect(), Qt::AlignCenter, _lettre);
+  }
+
+ private:
+  QString _lettre;
+  QColor _couleur;
+};
+
+// The collection badge: red once late, blue while time is left.
+class BadgeGC : public QLabel {
+ public:
+  explicit BadgeGC(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("badgeRetrait"));
+    setAlignment(Qt::AlignCenter);
+    setMinimumWidth(70);
+    setContentsMargins(8, 3, 8, 3);
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const bool retard = text() == QLatin1String("En retard");
+    const QColor c = retard ? theme::couleurs().erreur : theme::couleurs().lien;
+    QColor fond = c;
+    fond.setAlphaF(0.14);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fond);
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    p.setPen(c);
+    p.drawText(rect(), Qt::AlignCenter, text());
+  }
+};
+
+QWidget* chiffreGC(QWidget* parent, const QString& libelle, double valeur, const char* role,
+                   const char* nom) {
+  auto* w = new QWidget(parent);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(1);
+  auto* lib = libelleGC(libelle, "petit", w);
+  l->addWidget(lib);
+  auto* v = libelleGC(montantCredit(valeur), role, w);
+  v->setObjectName(QString::fromLatin1(nom));
+  QFont f = v->font();
+  f.setBold(true);
+  f.setPointSizeF(12);
+  v->setFont(f);
+  l->addWidget(v);
+  return w;
+}
+
+QCoro::Task<> backfillGC() {
+  CreditService credit;
+  co_await credit.backfillSiNecessaire();
+}
+
+QCoro::Task<> datesJournaliersGC() {
+  CreditService credit;
+  co_await credit.normaliserDatesJournaliers();
+}
+
+bool estCibleGC(const QVariant& a, const QVariant& b) { return a == b || a.toString() == b.toString(); }
+
+void retirerGC(Rows& rows, const QVariant& id) {
+  rows.erase(std::remove_if(rows.begin(), rows.end(),
+                            [&](const Row& r) { return estCibleGC(r.value(QStringLiteral("id")), id); }),
+             rows.end());
+}
+
+QCoro::Task<QByteArray> bordereauGC(BordereauClientDoc doc, FormatPdf format) {
+  co_return pdfBordereauClient(doc, format);
+}
+
+ConstructeurPdf constructeurBordereauGC(const BordereauClientDoc& doc) {
+  return [doc](FormatPdf format) { return bordereauGC(doc, format); };
+}
+
+OptionsImpression optionsBordereauGC() {
+  OptionsImpression o;
+  o.nom = QStringLiteral("Bordereau");
+  return o;
+}
+}  // namespace
+
+GestionClients::GestionClients(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("GestionClients"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setProperty("role", "barre");
+  barre->setMinimumHeight(56);
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 6, 8, 6);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  // The register is reached from several dashboards: back always lands on the home one.
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  lb->addWidget(retour);
+  _recherche = new QLineEdit(barre);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher Client..."));
+  _recherche->setClearButtonEnabled(true);
+  _recherche->setMinimumHeight(36);
+  lb->addWidget(_recherche, 1);
+  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), barre));
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuEcran"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  auto* m = new QMenu(menu);
+  connect(m, &QMenu::aboutToShow, this, [this, m] {
+    m->clear();
+    for (const QString& e : entreesMenuEcran()) m->addAction(e, this, [this, e] { choisirMenuEcran(e); });
+  });
+  menu->setMenu(m);
+  lb->addWidget(menu);
+  racine->addWidget(barre);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  _defile = new QScrollArea(_pile);
+  _defile->setObjectName(QStringLiteral("defilement"));
+  _defile->setWidgetResizable(true);
+  _defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(_defile);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(16, 12, 16, 90);
+  lp->setSpacing(10);
+  _liste = new QVBoxLayout;
+  _liste->setSpacing(10);
+  lp->addLayout(_liste);
+  _vide = new QWidget(porteur);
+  _vide->setObjectName(QStringLiteral("aucunClient"));
+  auto* lv = new QVBoxLayout(_vide);
+  lv->setContentsMargins(0, 120, 0, 0);
+  auto* icone = libelleGC(QStringLiteral("👥"), "discret", _vide);
+  QFont fi = icone->font();
+  fi.setPointSize(40);
+  icone->setFont(fi);
+  lv->addWidget(icone, 0, Qt::AlignHCenter);
+  lv->addWidget(libelleGC(QStringLiteral("Aucun client"), "discret", _vide), 0, Qt::AlignHCenter);
+  lp->addWidget(_vide);
+  lp->addStretch(1);
+  _defile->setWidget(porteur);
+  _pile->addWidget(_defile);
+  racine->addWidget(_pile, 1);
+  connect(_defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (v >= _defile->verticalScrollBar()->maximum() - 200) ajouterPage();
+  });
+
+  _ajouter = new QPushButton(QStringLiteral("+"), this);
+  _ajouter->setObjectName(QStringLiteral("ajouterClient"));
+  _ajouter->setToolTip(QStringLiteral("Ajouter un Client"));
+  _ajouter->setAccessibleName(QStringLiteral("Ajouter un Client"));
+  _ajouter->setProperty("role", "primaire");
+  _ajouter->setProperty("forme", "rond");
+  connect(_ajouter, &QPushButton::clicked, this, &GestionClients::_showAddClientModal);
+
+  _minuterie = new QTimer(this);
+  _minuterie->setInterval(1000);
+  connect(_minuterie, &QTimer::timeout, this, &GestionClients::majBadges);
+
+  connect(_recherche, &QLineEdit::textChanged, this, &GestionClients::_filterClients);
+  // The desktop's pull-to-refresh.
+  auto* recharger = new QShortcut(QKeySequence::Refresh, this);
+  connect(recharger, &QShortcut::activated, this,
+          [this] { lancerTache(_fetchClients(), QStringLiteral("Clients")); });
+  clavier::premierFocus(this, _recherche);
+  clavier::actionPrincipale(this, _ajouter);
+  clavier::retour(this);
+
+  _loadPrefs();
+  montrerListe();
+  lancerTache(_initializeAndFetchData(), QStringLiteral("Clients"));
+  // One-time repairs of the credit cache, on a worker: the list stays usable meanwhile.
+  lancerTache(backfillGC(), QStringLiteral("Reprise du cache crédit"));
+  lancerTache(datesJournaliersGC(), QStringLiteral("Dates des paiements"));
+}
+
+GestionClients::~GestionClients() = default;
+
+void GestionClients::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->setGeometry(width() - 52 - 24, height() - 52 - 24, 52, 52);
+  _ajouter->raise();
+}
+
+void GestionClients::_loadPrefs() {
+  const auto& p = PreferencesStore::instance();
+  for (const char* cle : {"idm", "idsuc", "nomsuccursale", "secteur", "role", "service_abonnement",
+                          "fidelite_reseau_active", "fidelite_client"})
+    _prefs.insert(QString::fromLatin1(cle), p.texte(QString::fromLatin1(cle)));
+  _prefs.insert(QStringLiteral("internet_only"),
+                p.texte(QStringLiteral("internet_only"), QStringLiteral("non")));
+}
+
+void GestionClients::_showSnack(const QString& texte, const QColor& couleur) {
+  BarreMessage::montrer(this, texte, 4000, couleur);
+}
+
+QCoro::Task<> GestionClients::_initializeAndFetchData() {
+  QPointer<GestionClients> self(this);
+  _loadPrefs();
+  if (pref("internet_only") != QLatin1String("oui")) {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      ClientsService::assurerTable(*db);
+    } catch (const std::exception&) {
+      // The load below reports a database that cannot open.
+    }
+  }
+  if (self) co_await _fetchClients();
+}
+
+QCoro::Task<> GestionClients::_fetchClients() {
+  QPointer<GestionClients> self(this);
+  const int generation = ++_generation;
+  _chargement = true;
+  _pile->setCurrentIndex(0);
+  try {
+    Rows rows = co_await _service.charger();
+    if (!self) co_return;
+    CreditService credit;
+    QSet<QString> avecCredit = co_await credit.clientsAvecCreditParFacture();
+    if (!self) co_return;
+    if (generation == _generation) {
+      _tous = std::move(rows);
+      _affiches = _tous;
+      _avecCredit = std::move(avecCredit);
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    qInfo().noquote() << QStringLiteral("_fetchClients: ") + texteErreur(e);
+    if (generation == _generation)
+      _showSnack(QStringLiteral("Erreur chargement: ") + texteErreur(e), theme::kRougeErreur);
+  }
+  if (generation != _generation) co_return;
+  _chargement = false;
+  montrerListe();
+  _pile->setCurrentIndex(1);
+  Q_EMIT charge();
+}
+
+void GestionClients::_filterClients() {
+  _affiches = ClientsService::filtrer(_tous, _recherche->text());
+  montrerListe();
+}
+
+void GestionClients::montrerListe() {
+  while (QLayoutItem* it = _liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  _badges.clear();
+  _montres = 0;
+  _vide->setVisible(_affiches.isEmpty());
+  ajouterPage();
+  _defile->verticalScrollBar()->setValue(0);
+}
+
+void GestionClients::ajouterPage() {
+  const int fin = std::min<int>(_affiches.size(), _montres + kCartesParPage);
+  for (; _montres < fin; ++_montres) _liste->addWidget(_buildCard(_affiches[_montres]));
+  if (_badges.isEmpty())
+    _minuterie->stop();
+  else if (!_minuterie->isActive())
+    _minuterie->start();
+}
+
+void GestionClients::majBadges() {
+  const QDateTime maintenant = horloge::maintenant();
+  for (const Badge& b : std::as_const(_badges))
+    if (b.etiquette) b.etiquette->setText(texteBadge(b.retrait, maintenant));
+}
+
+std::optional<QDateTime> GestionClients::dateRetrait(const QVariant& valeur) {
+  const QString t = valeur.isNull() ? QString() : valeur.toString().trimmed();
+  if (t.isEmpty() || t == QLatin1String("inconnu")) return std::nullopt;
+  for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm",
+                        "yyyy-MM-ddTHH:mm:ss.zzz"}) {
+    const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+    if (d.isValid()) return d;
+  }
+  const QDate jour = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+  if (jour.isValid()) return jour.startOfDay();
+  return std::nullopt;
+}
+
+QString GestionClients::texteBadge(const QDateTime& retrait, const QDateTime& maintenant) {
+  const qint64 reste = maintenant.secsTo(retrait);
+  if (reste < 0) return QStringLiteral("En retard");
+  const qint64 jours = reste / 86400;
+  const qint64 heures = (reste % 86400) / 3600;
+  return QString::number(jours) + QStringLiteral("j ") + QString::number(heures) + QStringLiteral("h");
+}
+
+QWidget* GestionClients::_buildCard(const Row& r) {
+  const double total = nombreGC(r, "montant");
+  const double paye = nombreGC(r, "montant_paye");
+  const double solde = total - paye;
+  const bool ouvert = ClientsService::ouvert(r);
+  const bool encours = texteGC(r, "status_commande") == QLatin1String("encours");
+  QColor accent = theme::couleurs().succes;
+  if (ouvert && solde > 0) accent = encours ? theme::kOrangeAvertissement : theme::accent();
+
+  auto* carte = new CarteGC(nullptr, accent);
+  auto* l = new QVBoxLayout(carte);
+  l->setContentsMargins(16, 10, 12, 12);
+  l->setSpacing(6);
+
+  auto* entete = new QWidget(carte);
+  carte->entete = entete;
+  auto* le = new QHBoxLayout(entete);
+  le->setContentsMargins(0, 0, 0, 0);
+  const QString nom = texteGC(r, "client");
+  le->addWidget(new AvatarGC(entete, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), accent));
+  auto* identite = new QVBoxLayout;
+  identite->setSpacing(0);
+  auto* lNom = libelleGC({}, nullptr, entete);
+  lNom->setObjectName(QStringLiteral("nomClient"));
+  QFont fn = lNom->font();
+  fn.setBold(true);
+  fn.setPointSizeF(fn.pointSizeF() + 1);
+  lNom->setFont(fn);
+  lNom->setText(QFontMetrics(fn).elidedText(nom, Qt::ElideRight, 420));
+  lNom->setToolTip(nom);
+  identite->addWidget(lNom);
+  const QString tel = texteGC(r, "tel");
+  if (!tel.isEmpty() && tel != QLatin1String("inconnu")) {
+    auto* lt = libelleGC(tel, "discret", entete);
+    lt->setObjectName(QStringLiteral("telClient"));
+    identite->addWidget(lt);
+  }
+  le->addLayout(identite, 1);
+  auto* menu = new QToolButton(entete);
+  menu->setObjectName(QStringLiteral("menuCarte"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Actions"));
+  menu->setAccessibleName(QStringLiteral("Actions sur ") + nom);
+  menu->setPopupMode(QToolButton::InstantPopup);
+  auto* m = new QMenu(menu);
+  m->setProperty("role", "suppression");
+  for (const QString& e : entreesMenuCarte(r))
+    m->addAction(e, this, [this, e, r] { _handlePopupMenu(e, r); });
+  menu->setMenu(m);
+  le->addWidget(menu, 0, Qt::AlignTop);
+  l->addWidget(entete);
+
+  const QString email = texteGC(r, "email");
+  if (!email.isEmpty() && email != QLatin1String("inconnu")) {
+    auto* le2 = libelleGC(email, "discret", carte);
+    le2->setObjectName(QStringLiteral("detailClient"));
+    le2->setText(QFontMetrics(le2->font()).elidedText(email.simplified(), Qt::ElideRight, 520));
+    l->addWidget(le2);
+  }
+  if (!ouvert) return carte;
+
+  auto* filet = new QFrame(carte);
+  filet->setFrameShape(QFrame::HLine);
+  filet->setProperty("role", "separateur");
+  l->addWidget(filet);
+  auto* chiffres = new QHBoxLayout;
+  chiffres->setSpacing(8);
+  chiffres->addWidget(chiffreGC(carte, QStringLiteral("Montant"), total, nullptr, "chiffreMontant"));
+  chiffres->addWidget(chiffreGC(carte, QStringLiteral("Payé"), paye, "succes", "chiffrePaye"));
+  chiffres->addWidget(
+      chiffreGC(carte, QStringLiteral("Solde"), solde, solde > 0 ? "erreur" : "succes", "chiffreSolde"));
+  chiffres->addStretch(1);
+  if (const auto retrait = dateRetrait(r.value(QStringLiteral("date_retrait")))) {
+    auto* lr = new QVBoxLayout;
+    lr->setSpacing(2);
+    auto* badge = new BadgeGC(carte);
+    badge->setText(texteBadge(*retrait, horloge::maintenant()));
+    lr->addWidget(badge, 0, Qt::AlignRight);
+    auto* quand = libelleGC(QStringLiteral("Retrait: ") + texteGC(r, "date_retrait"), "petit", carte);
+    quand->setObjectName(QStringLiteral("dateRetrait"));
+    lr->addWidget(quand, 0, Qt::AlignRight);
+    chiffres->addLayout(lr);
+    _badges.append({badge, *retrait});
+  }
+  l->addLayout(chiffres);
+  auto* bas = new QHBoxLayout;
+  auto* voir = new QPushButton(QStringLiteral("Voir les factures / détail"), carte);
+  voir->setObjectName(QStringLiteral("voirFactures"));
+  voir->setProperty("role", "lien");
+  connect(voir, &QPushButton::clicked, this,
+          [this, r] { lancerTache(_ouvrirEncaissement(r, false), QStringLiteral("Factures du client")); });
+  bas->addWidget(voir);
+  bas->addStretch(1);
+  bas->addWidget(_buildActionButtons(carte, r, solde));
+  l->addLayout(bas);
+  return carte;
+}
+
+QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, double solde) {
+  auto* w = new QWidget(parent);
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(8);
+  const auto bouton = [&](const QString& texte, const char* nom, const char* role) {
+    auto* b = new QPushButton(texte, w);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", role);
+    l->addWidget(b);
+    return b;
+  };
+  const bool encours = texteGC(r, "status_commande") == QLatin1String("encours");
+  if (encours)
+    connect(bouton(QStringLiteral("Clôturer"), "cloturer", "succes"), &QPushButton::clicked, this,
+            [this, r] { lancerTache(_confirmerCloture(r), QStringLiteral("Clôture de la dette")); });
+  if (solde > 0)
+    connect(bouton(QStringLiteral("Payer"), "payer", "primaire"), &QPushButton::clicked, this,
+            [this, r] { lancerTache(_ouvrirEncaissement(r, true), QStringLiteral("Paiement de la dette")); });
+  if (encours && pref("role") == QLatin1String("Admin") && !_avecCredit.contains(texteGC(r, "client")))
+    connect(bouton(QStringLiteral("Ajuster"), "ajuster", "attention"), &QPushButton::clicked, this,
+            [this, r, solde] {
+              lancerTache(_ouvrirAjuster(r, solde), QStringLiteral("Ajustement de la dette"));
+            });
+  return w;
+}
+
+QStringList GestionClients::entreesMenuCarte(const Row& r) const {
+  const bool libre = nombreGC(r, "montant_restant") <= 0;
+  const bool abonnement = pref("service_abonnement") == QLatin1String("oui");
+  const bool souscrit = texteGC(r, "nature_garantie") == QLatin1String("souscrit");
+  QStringList e{QStringLiteral("Voir détail"), QStringLiteral("Appeler"), QStringLiteral("WhatsApp")};
+  if (libre) e << QStringLiteral("Modifier");
+  if (abonnement && souscrit) e << QStringLiteral("Enregistrer une Prestation");
+  if (libre) e << QStringLiteral("Supprimer");
+  return e;
+}
+
+QStringList GestionClients::entreesMenuEcran() const {
+  QStringList e{QStringLiteral("Importer les Clients"), QStringLiteral("Exporter les Clients"),
+                QStringLiteral("Points de Fidélité Clients")};
+  if (pref("fidelite_reseau_active") == QLatin1String("oui"))
+    e << QStringLiteral("Comptes de fidélité et parrainage");
+  e << QStringLiteral("Journal de paiement en tranches")
+    << QStringLiteral("Envoyer SMS ou Email aux Clients");
+  return e;
+}
+
+void GestionClients::_handlePopupMenu(const QString& entree, const Row& r) {
+  const QString tel = texteGC(r, "tel");
+  if (entree == QLatin1String("Voir détail")) {
+    lancerTache(fc::informer(this, QStringLiteral("detailsClient"), QStringLiteral("Détails du client"),
+                             QStringLiteral("Nom: ") + texteGC(r, "client") + QStringLiteral("\nTél: ") +
+                                 tel + QStringLiteral("\nEmail: ") + texteGC(r, "email") +
+                                 QStringLiteral("\nID: ") + texteGC(r, "iu"),
+                             QStringLiteral("Fermer")),
+                QStringLiteral("Détails du client"));
+  } else if (entree == QLatin1String("Appeler")) {
+    fc::ouvrir(fc::lienAppel(tel));
+  } else if (entree == QLatin1String("WhatsApp")) {
+    fc::ouvrir(fc::lienWhatsApp(tel));
+  } else if (entree == QLatin1String("Modifier")) {
+    _showEditClientModal(r);
+  } else if (entree == QLatin1String("Enregistrer une Prestation")) {
+    Navigateur::de(this)->push(QStringLiteral("PaiementAbonneScreen"),
+                               {{QStringLiteral("nomClient"), texteGC(r, "client")},
+                                {QStringLiteral("iuClient"), texteGC(r, "iu")},
+                                {QStringLiteral("formule"), texteGC(r, "description_garantie")}});
+  } else if (entree == QLatin1String("Supprimer")) {
+    lancerTache(_confirmDelete(r.value(QStringLiteral("id"))), QStringLiteral("Suppression du client"));
+  }
+}
+
+void GestionClients::choisirMenuEcran(const QString& entree) {
+  Navigateur* nav = Navigateur::de(this);
+  if (entree == QLatin1String("Importer les Clients")) {
+    nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
+  } else if (entree == QLatin1String("Exporter les Clients")) {
+    nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
+  } else if (entree == QLatin1String("Points de Fidélité Clients")) {
+    nav->push(QStringLiteral("FideliteClientScreen"));
+  } else if (entree == QLatin1String("Comptes de fidélité et parrainage")) {
+    nav->push(QStringLiteral("FideliteComptesScreen"));
+  } else if (entree == QLatin1String("Journal de paiement en tranches")) {
+    nav->push(QStringLiteral("JournaliersPage"));
+  } else if (entree == QLatin1String("Envoyer SMS ou Email aux Clients")) {
+    QUrlQuery q;
+    // An absent setting is sent empty ("secteur="), as the page expects every parameter.
+    for (const char* cle : {"secteur", "idm", "idsuc"})
+      q.addQueryItem(QString::fromLatin1(cle), pref(cle).isEmpty() ? QStringLiteral("") : pref(cle));
+    q.addQueryItem(QStringLiteral("categorie"), QStringLiteral("clients"));
+    QUrl u = ServeurClient::url(QStringLiteral("/meruva/mob/connexion_envoisms.php"));
+    u.setQuery(q);
+    fc::ouvrirPage(this, u);
+  }
+}
+
+// ---- creation, edit, deletion ----
+
+void GestionClients::_showAddClientModal() {
+  if (_feuilleAjout && _feuilleAjout->isVisible()) return;
+  QVBoxLayout* corps = nullptr;
+  QDialog* d = fc::feuille(this, QStringLiteral("feuilleAjoutClient"), &corps);
+  QWidget* porteur = corps->parentWidget();
+  corps->addWidget(libelleGC(QStringLiteral("Ajouter un Client"), "titre", porteur));
+  _nom = fc::champ(porteur, corps, QStringLiteral("Nom du client"), QStringLiteral("nomClient"));
+  _tel = fc::champ(porteur, corps, QStringLiteral("Téléphone"), QStringLiteral("telClient"));
+  _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  corps->addWidget(libelleGC(QStringLiteral("Détail Supplémentaire"), nullptr, porteur));
+  _detail = new QPlainTextEdit(porteur);
+  _detail->setObjectName(QStringLiteral("detailClient"));
+  _detail->setAccessibleName(QStringLiteral("Détail Supplémentaire"));
+  _detail->setTabChangesFocus(true);
+  _detail->setFixedHeight(QFontMetrics(_detail->font()).lineSpacing() * 3 + 16);
+  corps->addWidget(_detail);
+  _adresse = fc::champ(porteur, corps, QStringLiteral("Adresse"), QStringLiteral("adresseClient"));
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), porteur);
+  enregistrer->setObjectName(QStringLiteral("enregistrerClient"));
+  enregistrer->setProperty("role", "primaire");
+  enregistrer->setMinimumHeight(44);
+  corps->addSpacing(6);
+  corps->addWidget(enregistrer);
+  connect(enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(_addClient(), QStringLiteral("Ajout de client")); });
+  clavier::premierFocus(d, _nom);
+  clavier::actionPrincipale(d, enregistrer);
+  _feuilleAjout = d;
+  fc::montrer(d, this);
+}
+
+QCoro::Task<> GestionClients::_addClient() {
+  QPointer<GestionClients> self(this);
+  if (!_nom) co_return;
+  ClientsService::Saisie s{_nom->text(), _tel->text(), _detail->toPlainText(), _adresse->text()};
+  if (s.nom.trimmed().isEmpty()) {
+    _showSnack(QStringLiteral("Veuillez remplir le nom."));
+    co_return;
+  }
+  try {
+    const ClientsService::Ajout a = co_await _service.ajouter(s);
+    if (!self) co_return;
+    if (a == ClientsService::Ajout::NomPris) {
+      _showSnack(QStringLiteral("Un client avec ce nom existe déjà."), theme::kOrangeAvertissement);
+      co_return;
+    }
+    if (_feuilleAjout) _feuilleAjout->close();
+    _showSnack(QStringLiteral("Client ajouté avec succès."), theme::kVertSucces);
+    co_await _fetchClients();
+  } catch (const std::exception& e) {
+    if (self) _showSnack(QStringLiteral("Erreur ajout: ") + texteErreur(e), theme::kRougeErreur);
+  }
+}
+
+void GestionClients::_showEditClientModal(const Row& r) {
+  QVBoxLayout* corps = nullptr;
+  QDialog* d = fc::feuille(this, QStringLiteral("feuilleModifierClient"), &corps);
+  QWidget* porteur = corps->parentWidget();
+  corps->addWidget(libelleGC(QStringLiteral("Modifier"), "titre", porteur));
+  QLineEdit* nom = fc::champ(porteur, corps, QStringLiteral("Nom du client"), QStringLiteral("nomClient"));
+  nom->setText(texteGC(r, "client"));
+  QLineEdit* tel = fc::champ(porteur, corps, QStringLiteral("Téléphone"), QStringLiteral("telClient"));
+  tel->setText(texteGC(r, "tel"));
+  corps->addWidget(libelleGC(QStringLiteral("Détail Supplémentaire"), nullptr, porteur));
+  auto* detail = new QPlainTextEdit(texteGC(r, "email"), porteur);
+  detail->setObjectName(QStringLiteral("detailClient"));
+  detail->setTabChangesFocus(true);
+  detail->setFixedHeight(QFontMetrics(detail->font()).lineSpacing() * 3 + 16);
+  corps->addWidget(detail);
+  QLineEdit* adresse = fc::champ(porteur, corps, QStringLiteral("Adresse"), QStringLiteral("adresseClient"));
+  adresse->setText(texteGC(r, "adresse"));
+  auto* modifier = new QPushButton(QStringLiteral("Modifier"), porteur);
+  modifier->setObjectName(QStringLiteral("modifierClient"));
+  modifier->setProperty("role", "primaire");
+  modifier->setMinimumHeight(44);
+  corps->addSpacing(6);
+  corps->addWidget(modifier);
+  const QVariant id = r.value(QStringLiteral("id"));
+  connect(modifier, &QPushButton::clicked, d, [this, d, id, nom, tel, detail, adresse] {
+    ClientsService::Saisie s{nom->text(), tel->text(), detail->toPlainText(), adresse->text()};
+    d->close();
+    lancerTache(_updateClient(id, s), QStringLiteral("Modification de client"));
+  });
+  clavier::premierFocus(d, nom);
+  clavier::actionPrincipale(d, modifier);
+  fc::montrer(d, this);
+}
+
+QCoro::Task<> GestionClients::_updateClient(QVariant id, ClientsService::Saisie s) {
+  QPointer<GestionClients> self(this);
+  if (s.nom.trimmed().isEmpty()) {
+    _showSnack(QStringLiteral("Veuillez remplir le nom."));
+    co_return;
+  }
+  try {
+    const ClientsService::Modification m = co_await _service.modifier(id, s);
+    if (!self || !m.trouve) co_return;
+    if (!m.appliquee) {
+      _showSnack(QStringLiteral("Aucune modification valide."), theme::kRougeErreur);
+      co_return;
+    }
+    if (!m.avertissements.isEmpty())
+      _showSnack(m.avertissements.join(QLatin1Char(' ')), theme::kOrangeAvertissement);
+    else if (!m.refuses.isEmpty())
+      _showSnack(QStringLiteral("Déjà utilisé par un autre client, non modifié : ") +
+                     m.refuses.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                 theme::kOrangeAvertissement);
+    else
+      _showSnack(QStringLiteral("Modification effectuée."), theme::kVertSucces);
+    co_await _fetchClients();
+  } catch (const std::exception& e) {
+    if (self) _showSnack(QStringLiteral("Erreur modification: ") + texteErreur(e), theme::kRougeErreur);
+  }
+}
+
+QCoro::Task<> GestionClients::_confirmDelete(QVariant id) {
+  QPointer<GestionClients> self(this);
+  const bool oui =
+      co_await fc::confirmer(this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
+                             QStringLiteral("Voulez-vous vraiment supprimer ce client ?"),
+                             QStringLiteral("Annuler"), QStringLiteral("Confirmer"), "danger");
+  if (!self || !oui) co_return;
+  co_await _deleteClient(id);
+}
+
+QCoro::Task<> GestionClients::_deleteClient(QVariant id) {
+  QPointer<GestionClients> self(this);
+  try {
+    co_await _service.supprimer(id);
+    if (!self) co_return;
+    retirerGC(_tous, id);
+    retirerGC(_affiches, id);
+    montrerListe();
+    _showSnack(QStringLiteral("Client supprimé."), theme::kVertSucces);
+  } catch (const std::exception& e) {
+    if (self) _showSnack(QStringLiteral("Erreur suppression: ") + texteErreur(e), theme::kRougeErreur);
+  }
+}
+
+// ---- debt ----
+
+QCoro::Task<> GestionClients::_ouvrirEncaissement(Row r, bool encaissement) {
+  QPointer<GestionClients> self(this);
+  const QVariantMap args{{QStringLiteral("client"), texteGC(r, "client")},
+                         {QStringLiteral("telephone"), texteGC(r, "tel")},
+                         {QStringLiteral("ouvrirEncaissement"), encaissement}};
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("CreditFacturesScreen"), args);
+  if (self) co_await _initializeAndFetchData();
+}
+
+QCoro::Task<> GestionClients::_ouvrirAjuster(Row r, double solde) {
+  QPointer<GestionClients> self(this);
+  double factures = 0;
+  try {
+    CreditService credit;
+    factures = co_await credit.soldeClient(texteGC(r, "client"));
+  } catch (const std::exception& e) {
+    if (self) _showSnack(QStringLiteral("Erreur ajustement: ") + texteErreur(e), theme::kRougeErreur);
+    co_return;
+  }
+  if (!self) co_return;
+  if (factures > 0.5) {
+    co_await fc::informer(
+        this, QStringLiteral("ajusterIndisponible"), QStringLiteral("Ajuster indisponible"),
+        QStringLiteral(
+            "« Ajuster » est réservé aux dettes antérieures (backfill). Ce client a des factures à "
+            "crédit actives : réglez-les via « Encaisser », ou retirez un article depuis le détail de la "
+            "facture."),
+        QStringLiteral("Fermer"));
+    co_return;
+  }
+  _showPaymentModal10(r, solde);
+}
+
+void GestionClients::_showPaymentModal10(const Row& r, double solde) {
+  QVBoxLayout* corps = nullptr;
+  QDialog* d = fc::feuille(this, QStringLiteral("feuilleAjuster"), &corps);
+  QWidget* porteur = corps->parentWidget();
+  auto* titre = libelleGC(QStringLiteral("Ajuster la dette antérieure — ") + texteGC(r, "client"),
+                          "sous-titre", porteur);
+  titre->setWordWrap(true);
+  corps->addWidget(titre);
+  auto* note = libelleGC(
+      QStringLiteral(
+          "Réservé aux dettes antérieures (backfill). Saisissez la NOUVELLE dette totale à retenir."),
+      "discret", porteur);
+  note->setWordWrap(true);
+  corps->addWidget(note);
+  auto* actuelle = libelleGC(QStringLiteral("Dette actuelle : ") + montantCredit(solde), nullptr, porteur);
+  actuelle->setObjectName(QStringLiteral("detteActuelle"));
+  corps->addWidget(actuelle);
+  QLineEdit* champ =
+      fc::champ(porteur, corps, QStringLiteral("Nouvelle dette totale"), QStringLiteral("nouvelleDette"));
+  champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  champ->setText(QString::number(solde, 'f', 2));
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), porteur);
+  enregistrer->setObjectName(QStringLiteral("enregistrerAjustement"));
+  enregistrer->setProperty("role", "attention");
+  enregistrer->setMinimumHeight(44);
+  corps->addSpacing(6);
+  corps->addWidget(enregistrer);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), porteur);
+  annuler->setObjectName(QStringLiteral("annulerAjustement"));
+  annuler->setProperty("role", "discret");
+  corps->addWidget(annuler);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPointer<QDialog> feuille(d);
+  connect(enregistrer, &QPushButton::clicked, d, [this, feuille, champ, r, solde] {
+    bool ok = false;
+    double dette = champ->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(dette)) dette = -1;
+    if (dette < 0) {
+      _showSnack(QStringLiteral("Montant invalide."), theme::kOrangeAvertissement);
+      return;
+    }
+    lancerTache(_confirmerAjustement(feuille, r, solde, dette), QStringLiteral("Ajustement de la dette"));
+  });
+  clavier::premierFocus(d, champ);
+  clavier::actionPrincipale(d, enregistrer);
+  fc::montrer(d, this);
+}
+
+QCoro::Task<> GestionClients::_confirmerAjustement(QPointer<QDialog> feuille, Row r, double solde,
+                                                   double dette) {
+  QPointer<GestionClients> self(this);
+  const bool oui = co_await fc::confirmer(
+      this, QStringLiteral("confirmerAjustement"), QStringLiteral("Confirmer l'ajustement"),
+      QStringLiteral("Ramener la dette de ") + montantCredit(solde) + QStringLiteral(" à ") +
+          montantCredit(dette) + QStringLiteral(" pour ") + texteGC(r, "client") + QStringLiteral(" ?"),
+      QStringLiteral("Non"), QStringLiteral("Oui, appliquer"), "attention");
+  if (!self || !oui) co_return;
+  if (feuille) feuille->close();
+  co_await _adjustClient(r, dette);
+}
+
+QCoro::Task<> GestionClients::_adjustClient(Row r, double dette) {
+  QPointer<GestionClients> self(this);
+  try {
+    co_await _service.ajuster(r, dette);
+    if (!self) co_return;
+    const double paye = nombreGC(r, "montant_paye");
+    lancerTache(_openPrintDialog1(texteGC(r, "client"), dette + paye, paye, dette),
+                QStringLiteral("Bordereau"));
+    _showSnack(QStringLiteral("Dette ajustée."), theme::kVertSucces);
+    co_await _fetchClients();
+  } catch (const std::exception& e) {
+    if (self) _showSnack(QStringLiteral("Erreur ajustement: ") + texteErreur(e), theme::kRougeErreur);
+  }
+}
+
+QCoro::Task<> GestionClients::_openPrintDialog1(QString client, double total, double paye, double reste) {
+  QPointer<GestionClients> self(this);
+  QString echec;
+  try {
+    co_await ImpressionRoutee::layoutPdf(
+        constructeurBordereauGC(BordereauClientDoc::lire(client, total, paye, reste)),
+        UsageImpression::document, optionsBordereauGC());
+  } catch (const std::exception& e) {
+    echec = texteErreur(e);
+  }
+  if (self && !echec.isNull())
+    co_await fc::informer(self.data(), QStringLiteral("erreurImpression"), QStringLiteral("Erreur"), echec,
+                          QStringLiteral("OK"));
+}
+
+QCoro::Task<> GestionClients::_confirmerCloture(Row r) {
+  QPointer<GestionClients> self(this);
+  const QString client = texteGC(r, "client");
+  const bool oui = co_await fc::confirmer(
+      this, QStringLiteral("annulerDette"), QStringLiteral("Annuler toute la dette"),
+      QStringLiteral("Annuler TOUTE la dette de ") + client +
+          QStringLiteral(" (toutes les factures) ?\n\nSolde actuel : ") +
+          ClientsService::decimal(nombreGC(r, "montant_restant")) +
+          QStringLiteral(
+              ". Cette action solde toutes les dettes d'un seul coup et ne peut pas être défaite."),
+      QStringLiteral("Retour"), QStringLiteral("Annuler la dette"), "danger");
+  if (!self || !oui) co_return;
+  co_await _annulerToutesDettes(r);
+}
+
+QCoro::Task<> GestionClients::_annulerToutesDettes(Row r) {
+  QPointer<GestionClients> self(this);
+  try {
+    CreditService credit;
+    co_await credit.annulerToutesLesDettes(texteGC(r, "client"));
+    if (!self) co_return;
+    _showSnack(QStringLiteral("Toutes les dettes du client ont été annulées."), theme::kVertSucces);
+    co_await _fetchClients();
+  } catch (const std::exception& e) {
+    if (self) _showSnack(QStringLiteral("Erreur annulation: ") + texteErreur(e), theme::kRougeErreur);
+  }
+}

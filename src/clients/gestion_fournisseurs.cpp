@@ -1,0 +1,393 @@
+#include "clients/gestion_fournisseurs.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/feuilles_clients.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+
+namespace fc = feuillesClients;
+
+namespace {
+QString texteGF(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QLabel* libelleGF(const QString& t, const char* role, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("GestionFournisseurs"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setProperty("role", "barre");
+  barre->setMinimumHeight(56);
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 6, 8, 6);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  lb->addWidget(retour);
+  _recherche = new QLineEdit(barre);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher Fournisseur..."));
+  _recherche->setClearButtonEnabled(true);
+  _recherche->setMinimumHeight(36);
+  lb->addWidget(_recherche, 1);
+  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), barre));
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuEcran"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  auto* m = new QMenu(menu);
+  m->addAction(QStringLiteral("Importer les Fournisseurs"), this, [this] {
+    Navigateur::de(this)->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
+  });
+  m->addAction(QStringLiteral("Exporter les Fournisseurs"), this, [this] {
+    Navigateur::de(this)->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
+  });
+  menu->setMenu(m);
+  lb->addWidget(menu);
+  racine->addWidget(barre);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("defilement"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(16, 12, 16, 90);
+  lp->setSpacing(10);
+  _liste = new QVBoxLayout;
+  _liste->setSpacing(10);
+  lp->addLayout(_liste);
+  _vide = libelleGF(QStringLiteral("Aucun fournisseur trouvé"), "discret", porteur);
+  _vide->setObjectName(QStringLiteral("aucunFournisseur"));
+  _vide->setContentsMargins(0, 120, 0, 0);
+  lp->addWidget(_vide, 0, Qt::AlignHCenter);
+  lp->addStretch(1);
+  defile->setWidget(porteur);
+  _pile->addWidget(defile);
+  _pile->setCurrentIndex(1);
+  racine->addWidget(_pile, 1);
+
+  _ajouter = new QPushButton(QStringLiteral("+"), this);
+  _ajouter->setObjectName(QStringLiteral("ajouterFournisseur"));
+  _ajouter->setToolTip(QStringLiteral("Ajouter un fournisseur"));
+  _ajouter->setAccessibleName(QStringLiteral("Ajouter un fournisseur"));
+  _ajouter->setProperty("role", "primaire");
+  _ajouter->setProperty("forme", "rond");
+  connect(_ajouter, &QPushButton::clicked, this, &GestionFournisseurs::_showAddClientModal);
+
+  connect(_recherche, &QLineEdit::textChanged, this, &GestionFournisseurs::_filterClients);
+  clavier::premierFocus(this, _recherche);
+  clavier::actionPrincipale(this, _ajouter);
+  clavier::retour(this);
+  montrer();
+  lancerTache(_initialize(), QStringLiteral("Fournisseurs"));
+}
+
+GestionFournisseurs::~GestionFournisseurs() = default;
+
+void GestionFournisseurs::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->setGeometry(width() - 52 - 24, height() - 52 - 24, 52, 52);
+  _ajouter->raise();
+}
+
+QCoro::Task<> GestionFournisseurs::_initialize() {
+  QPointer<GestionFournisseurs> self(this);
+  const auto& p = PreferencesStore::instance();
+  const QString mode = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+  qInfo().noquote() << QStringLiteral("🌐 GestionFournisseurs - internet_only = ") + mode;
+  _service.contexte = {mode == QLatin1String("oui"), p.texte(QStringLiteral("idm")),
+                       p.texte(QStringLiteral("idsuc"))};
+  if (!_service.contexte.enLigne) {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      FournisseursService::assurerTable(*db);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("❌ Erreur création table: ") + texteErreur(e);
+    }
+  }
+  if (self) co_await _fetchClients();
+}
+
+QCoro::Task<> GestionFournisseurs::_fetchClients() {
+  QPointer<GestionFournisseurs> self(this);
+  if (_service.contexte.idm.isEmpty() || _service.contexte.idSuc.isEmpty()) {
+    _chargement = false;
+    Q_EMIT charge();
+    co_return;
+  }
+  const int generation = ++_generation;
+  _chargement = true;
+  _pile->setCurrentIndex(0);
+  try {
+    Rows rows = co_await _service.charger();
+    if (!self) co_return;
+    // Loads may overlap: only the latest one sets the list.
+    if (generation == _generation) {
+      _tous = std::move(rows);
+      _affiches = _tous;
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    qInfo().noquote() << QStringLiteral("❌ Erreur chargement fournisseurs: ") + texteErreur(e);
+  }
+  if (generation != _generation) co_return;
+  _chargement = false;
+  _pile->setCurrentIndex(1);
+  montrer();
+  Q_EMIT charge();
+}
+
+void GestionFournisseurs::_filterClients() {
+  _affiches = FournisseursService::filtrer(_tous, _recherche->text());
+  montrer();
+}
+
+void GestionFournisseurs::montrer() {
+  while (QLayoutItem* it = _liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  _vide->setVisible(_affiches.isEmpty());
+  for (const Row& r : std::as_const(_affiches)) _liste->addWidget(carte(r));
+}
+
+QWidget* GestionFournisseurs::carte(const Row& r) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("carteFournisseur"));
+  c->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(c);
+  l->setContentsMargins(16, 12, 8, 12);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  const auto ou = [](const QString& v) { return v.isEmpty() ? QStringLiteral("inconnu") : v; };
+  auto* nom = libelleGF(ou(texteGF(r, "nom")), nullptr, c);
+  nom->setObjectName(QStringLiteral("nomFournisseur"));
+  QFont f = nom->font();
+  f.setBold(true);
+  nom->setFont(f);
+  textes->addWidget(nom);
+  textes->addWidget(libelleGF(QStringLiteral("Téléphone: ") + ou(texteGF(r, "tel")), "discret", c));
+  textes->addWidget(libelleGF(QStringLiteral("Email: ") + ou(texteGF(r, "email")), "discret", c));
+  if (!texteGF(r, "adresse").isEmpty())
+    textes->addWidget(libelleGF(QStringLiteral("Adresse: ") + texteGF(r, "adresse"), "discret", c));
+  l->addLayout(textes, 1);
+  auto* menu = new QToolButton(c);
+  menu->setObjectName(QStringLiteral("menuCarte"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Actions"));
+  menu->setAccessibleName(QStringLiteral("Actions sur ") + texteGF(r, "nom"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  auto* m = new QMenu(menu);
+  m->setProperty("role", "suppression");
+  for (const QString& e :
+       {QStringLiteral("Voir détail"), QStringLiteral("Appeler"), QStringLiteral("Envoyer message WhatsApp"),
+        QStringLiteral("Modifier"), QStringLiteral("Supprimer")})
+    m->addAction(e, this, [this, e, r] { _handlePopupMenu(e, r); });
+  menu->setMenu(m);
+  l->addWidget(menu, 0, Qt::AlignTop);
+  return c;
+}
+
+void GestionFournisseurs::_handlePopupMenu(const QString& entree, const Row& r) {
+  const QString tel = texteGF(r, "tel");
+  if (entree == QLatin1String("Voir détail")) {
+    const QString adresse = texteGF(r, "adresse");
+    lancerTache(
+        fc::informer(this, QStringLiteral("detailsFournisseur"), QStringLiteral("Détails du fournisseur"),
+                     QStringLiteral("Nom : ") + texteGF(r, "nom") + QStringLiteral("\nTéléphone : ") + tel +
+                         QStringLiteral("\nEmail : ") + texteGF(r, "email") + QStringLiteral("\nAdresse : ") +
+                         (adresse.isEmpty() ? QStringLiteral("Non renseignée") : adresse),
+                     QStringLiteral("Fermer")),
+        QStringLiteral("Détails du fournisseur"));
+  } else if (entree == QLatin1String("Appeler")) {
+    if (!fc::ouvrir(fc::lienAppel(tel)))
+      Avis::info(QStringLiteral("Impossible d'ouvrir l'application de téléphonie."), 3000, window());
+  } else if (entree == QLatin1String("Envoyer message WhatsApp")) {
+    if (!fc::ouvrir(fc::lienWhatsApp(tel)))
+      Avis::info(QStringLiteral("Impossible d'ouvrir WhatsApp."), 3000, window());
+  } else if (entree == QLatin1String("Modifier")) {
+    _showEditClientModal(r);
+  } else if (entree == QLatin1String("Supprimer")) {
+    lancerTache(_deleteClient(r.value(QStringLiteral("id")), texteGF(r, "nom")),
+                QStringLiteral("Suppression du fournisseur"));
+  }
+}
+
+QDialog* GestionFournisseurs::feuille(const QString& nom, const QString& titre, const QString& bouton,
+                                      bool ajout) {
+  if (_feuille) _feuille->close();
+  QVBoxLayout* corps = nullptr;
+  QDialog* d = fc::feuille(this, nom, &corps);
+  QWidget* porteur = corps->parentWidget();
+  corps->addWidget(libelleGF(titre, "titre", porteur));
+  _nom = fc::champ(porteur, corps,
+                   ajout ? QStringLiteral("Nom du Fournisseur *") : QStringLiteral("Nom du fournisseur *"),
+                   QStringLiteral("nomFournisseur"));
+  _tel = fc::champ(porteur, corps, QStringLiteral("Téléphone *"), QStringLiteral("telFournisseur"));
+  if (ajout) _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  _email = fc::champ(porteur, corps, QStringLiteral("Email"), QStringLiteral("emailFournisseur"));
+  if (ajout) _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  _adresse = fc::champ(porteur, corps, QStringLiteral("Adresse"), QStringLiteral("adresseFournisseur"));
+  _bouton = new BoutonOccupe(bouton, porteur);
+  _bouton->setObjectName(QStringLiteral("enregistrerFournisseur"));
+  _bouton->setProperty("role", "primaire");
+  _bouton->setMinimumHeight(44);
+  _bouton->setEnabled(!_enregistrement);
+  corps->addSpacing(6);
+  corps->addWidget(_bouton);
+  clavier::premierFocus(d, _nom);
+  clavier::actionPrincipale(d, _bouton);
+  _feuille = d;
+  return d;
+}
+
+void GestionFournisseurs::_showAddClientModal() {
+  QDialog* d = feuille(QStringLiteral("feuilleAjoutFournisseur"), QStringLiteral("Ajouter un fournisseur"),
+                       QStringLiteral("Enregistrer"), true);
+  connect(_bouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_addClient(), QStringLiteral("Ajout de fournisseur")); });
+  fc::montrer(d, this);
+}
+
+void GestionFournisseurs::_showEditClientModal(const Row& r) {
+  QDialog* d = feuille(QStringLiteral("feuilleModifierFournisseur"),
+                       QStringLiteral("Modifier le fournisseur"), QStringLiteral("Modifier"), false);
+  _nom->setText(texteGF(r, "nom"));
+  _tel->setText(texteGF(r, "tel"));
+  _email->setText(texteGF(r, "email"));
+  _adresse->setText(texteGF(r, "adresse"));
+  const QVariant id = r.value(QStringLiteral("id"));
+  connect(_bouton, &QPushButton::clicked, this, [this, id] {
+    if (!_nom) return;
+    lancerTache(_updateClient(id, {_nom->text(), _tel->text(), _email->text(), _adresse->text()}),
+                QStringLiteral("Modification de fournisseur"));
+  });
+  fc::montrer(d, this);
+}
+
+void GestionFournisseurs::setEnregistrement(bool oui) {
+  _enregistrement = oui;
+  if (_bouton) _bouton->setOccupe(oui);
+}
+
+QCoro::Task<> GestionFournisseurs::_addClient() {
+  QPointer<GestionFournisseurs> self(this);
+  if (_enregistrement || !_nom) co_return;
+  const FournisseursService::Saisie s{_nom->text(), _tel->text(), _email->text(), _adresse->text()};
+  // Blanks alone are no name: they would be stored empty.
+  if (s.nom.trimmed().isEmpty() || s.tel.trimmed().isEmpty()) {
+    Avis::info(QStringLiteral("Le nom et le téléphone sont obligatoires."), 3000, window());
+    co_return;
+  }
+  setEnregistrement(true);
+  try {
+    const auto d = co_await _service.ajouter(s);
+    if (!self) co_return;
+    if (d != FournisseursService::Doublon::Aucun) {
+      Avis::info(FournisseursService::message(d), 3000, window());
+    } else {
+      co_await _fetchClients();
+      if (!self) co_return;
+      if (_feuille) _feuille->close();
+      Avis::succes(QStringLiteral("Fournisseur ajouté avec succès."), 3000, window());
+    }
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
+  }
+  if (self) setEnregistrement(false);
+}
+
+QCoro::Task<> GestionFournisseurs::_updateClient(QVariant id, FournisseursService::Saisie s) {
+  QPointer<GestionFournisseurs> self(this);
+  if (_enregistrement) co_return;
+  if (s.nom.trimmed().isEmpty() || s.tel.trimmed().isEmpty()) {
+    Avis::info(QStringLiteral("Le nom et le téléphone sont obligatoires."), 3000, window());
+    co_return;
+  }
+  setEnregistrement(true);
+  try {
+    const auto d = co_await _service.modifier(id, s);
+    if (!self) co_return;
+    if (d != FournisseursService::Doublon::Aucun) {
+      Avis::info(FournisseursService::message(d), 3000, window());
+    } else {
+      co_await _fetchClients();
+      if (!self) co_return;
+      if (_feuille) _feuille->close();
+      Avis::succes(QStringLiteral("Fournisseur mis à jour."), 3000, window());
+    }
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
+  }
+  if (self) setEnregistrement(false);
+}
+
+QCoro::Task<> GestionFournisseurs::_deleteClient(QVariant id, QString nom) {
+  QPointer<GestionFournisseurs> self(this);
+  const bool oui = co_await fc::confirmer(this, QStringLiteral("confirmerSuppression"),
+                                          QStringLiteral("Confirmer la suppression"),
+                                          QStringLiteral("Supprimer \"") + nom + QStringLiteral("\" ?"),
+                                          QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
+  if (!self || !oui || _enregistrement) co_return;
+  setEnregistrement(true);
+  try {
+    co_await _service.supprimer(id);
+    if (!self) co_return;
+    co_await _fetchClients();
+    if (!self) co_return;
+    Avis::succes(QStringLiteral("Fournisseur supprimé."), 3000, window());
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
+  }
+  if (self) setEnregistrement(false);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QWidget>
+
+#include "clients/fournisseurs_service.h"
+#include "core/types.h"
+
+class BoutonOccupe;
+class QDialog;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The firm's supplier address book: list, search, add, edit, delete, details, call and chat.
+class GestionFournisseurs : public QWidget {
+  Q_OBJECT
+ public:
+  explicit GestionFournisseurs(QWidget* parent = nullptr);
+  ~GestionFournisseurs() override;
+
+  bool chargement() const { return _chargement; }
+  bool enregistrement() const { return _enregistrement; }
+  const Rows& tous() const { return _tous; }
+  const Rows& affiches() const { return _affiches; }
+
+  QCoro::Task<> _initialize();
+  QCoro::Task<> _fetchClients();
+  void _filterClients();
+  void _showAddClientModal();
+  void _showEditClientModal(const Row& r);
+  QCoro::Task<> _addClient();
+  QCoro::Task<> _updateClient(QVariant id, FournisseursService::Saisie s);
+  QCoro::Task<> _deleteClient(QVariant id, QString nom);
+  void _handlePopupMenu(const QString& entree, const Row& r);
+
+ Q_SIGNALS:
+  void charge();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void montrer();
+  QWidget* carte(const Row& r);
+  QDialog* feuille(const QString& nom, const QString& titre, const QString& bouton, bool ajout);
+  void setEnregistrement(bool oui);
+
+  FournisseursService _service;
+  Rows _tous, _affiches;
+  bool _chargement = false;
+  bool _enregistrement = false;
+  int _generation = 0;
+
+  QLineEdit* _recherche;
+  QStackedWidget* _pile;
+  QVBoxLayout* _liste;
+  QWidget* _vide;
+  QPushButton* _ajouter;
+  // The four form fields shared by the add and edit sheets, while one is open.
+  QPointer<QDialog> _feuille;
+  QPointer<QLineEdit> _nom, _tel, _email, _adresse;
+  QPointer<BoutonOccupe> _bouton;
+};

@@ -1,0 +1,482 @@
+#include "clients/journaliers_page.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/credit_service.h"
+#include "clients/elements_credit.h"
+#include "clients/feuilles_clients.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "stock/stock_service.h"
+#include "sync/auto_sync_service.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+
+namespace ec = elementsCredit;
+
+const QString JournaliersPage::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_journaliers.php");
+
+namespace {
+QString texteJP(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+double nombreJP(const Row& r, const char* cle) {
+  bool ok = false;
+  const double v = texteJP(r, cle).toDouble(&ok);
+  return ok ? v : 0;
+}
+QString deuxJP(double v) { return QString::number(v, 'f', 2); }
+QString jourJP(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString prefJP(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+void notifierJP(std::initializer_list<const char*> tables) {
+  for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
+}
+
+// One row of the order grid in the shares 3 : 1 : 2 : 2 : 1.
+void colonnesJP(QGridLayout* g) {
+  const int parts[] = {3, 1, 2, 2, 1};
+  for (int i = 0; i < 5; ++i) g->setColumnStretch(i, parts[i]);
+}
+}  // namespace
+
+JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("JournaliersPage"));
+  _debut = _fin = horloge::maintenant().date();
+  _admin = prefJP("role") == QLatin1String("Admin");
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(ec::barre(this, QStringLiteral("Paiement en tranches"), &droite));
+  auto* calendrier = new QToolButton(this);
+  calendrier->setObjectName(QStringLiteral("choisirPeriode"));
+  calendrier->setText(QStringLiteral("📅"));
+  calendrier->setToolTip(QStringLiteral("Choisir la période"));
+  calendrier->setAccessibleName(QStringLiteral("Choisir la période"));
+  connect(calendrier, &QToolButton::clicked, this,
+          [this] { lancerTache(_selectDates(), QStringLiteral("Période")); });
+  droite->addWidget(calendrier);
+
+  _pile = new QStackedWidget(this);
+  QVBoxLayout* conteneur = nullptr;
+  QStackedWidget* liste = ec::pileChargement(this, &conteneur, 20);
+  _liste = conteneur;
+  // The list, and the ring of a send in its place.
+  _pile->addWidget(liste);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  liste->setCurrentIndex(1);
+  racine->addWidget(_pile, 1);
+  clavier::premierFocus(this, calendrier);
+  clavier::actionPrincipale(this, calendrier);
+  clavier::retour(this);
+  _initializeDatabase();
+}
+
+JournaliersPage::~JournaliersPage() = default;
+
+void JournaliersPage::_initializeDatabase() {
+  _loadJournaliers(prefJP("idm"), prefJP("idsuc"), jourJP(horloge::maintenant().date()));
+}
+
+void JournaliersPage::_loadJournaliers(const QString& idm, const QString& idSuc, const QString& jour) {
+  try {
+    _lignes = DatabaseService::instance().rawQuery(
+        QStringLiteral(
+            "SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation = ?"),
+        {idm, idSuc, jour});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Paiements non lus: ") + texteErreur(e);
+    _lignes.clear();
+  }
+  montrer();
+}
+
+void JournaliersPage::_loadJournaliersBetweenDates(const QString& idm, const QString& idSuc, QDate debut,
+                                                   QDate fin) {
+  try {
+    _lignes = DatabaseService::instance().rawQuery(
+        QStringLiteral(
+            "SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation "
+            ">= ? AND date_operation <= ?"),
+        {idm, idSuc, jourJP(debut), jourJP(fin)});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Paiements non lus: ") + texteErreur(e);
+    _lignes.clear();
+  }
+  montrer();
+}
+
+void JournaliersPage::appliquerPeriode(QDate debut, QDate fin) {
+  _debut = debut;
+  _fin = fin;
+  _loadJournaliersBetweenDates(prefJP("idm"), prefJP("idsuc"), debut, fin);
+}
+
+QCoro::Task<> JournaliersPage::_selectDates() {
+  QPointer<JournaliersPage> self(this);
+  const auto p =
+      co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisissez la période des paiements"),
+                                            QDate(2000, 1, 1), horloge::maintenant().date());
+  if (self && p) appliquerPeriode(p->first, p->second);
+}
+
+void JournaliersPage::montrer() {
+  while (QLayoutItem* it = _liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  for (const Row& r : std::as_const(_lignes)) {
+    auto* c = new QFrame;
+    c->setObjectName(QStringLiteral("carteJournalier"));
+    c->setProperty("role", "carte");
+    auto* l = new QHBoxLayout(c);
+    l->setContentsMargins(16, 10, 8, 10);
+    auto* t = new QVBoxLayout;
+    t->setSpacing(2);
+    auto* titre = ec::libelle(QStringLiteral("Client: ") + texteJP(r, "client"), nullptr, c);
+    QFont f = titre->font();
+    f.setBold(true);
+    titre->setFont(f);
+    t->addWidget(titre);
+    for (const auto& [lib, cle] : {std::pair{"Facture: ", "facture"}, std::pair{"Montant: ", "montant"},
+                                   std::pair{"Date: ", "date_operation"}})
+      t->addWidget(ec::libelle(QString::fromUtf8(lib) + texteJP(r, cle), "discret", c));
+    l->addLayout(t, 1);
+    auto* commande = new QToolButton(c);
+    commande->setObjectName(QStringLiteral("voirCommande"));
+    commande->setProperty("role", "icone-accent");
+    commande->setText(QStringLiteral("☰"));
+    commande->setToolTip(QStringLiteral("Détails de la commande"));
+    commande->setAccessibleName(QStringLiteral("Détails de la commande"));
+    connect(commande, &QToolButton::clicked, this, [this, r] { _showOrderDetails(r); });
+    l->addWidget(commande);
+    auto* info = new QToolButton(c);
+    info->setObjectName(QStringLiteral("voirEnregistrement"));
+    info->setProperty("role", "icone-accent");
+    info->setText(QStringLiteral("ⓘ"));
+    info->setToolTip(QStringLiteral("Détails de l'enregistrement"));
+    info->setAccessibleName(QStringLiteral("Détails de l'enregistrement"));
+    connect(info, &QToolButton::clicked, this, [this, r] { _showDetailsDialog(r); });
+    l->addWidget(info);
+    _liste->addWidget(c);
+  }
+  _liste->addStretch(1);
+}
+
+void JournaliersPage::_showDetailsDialog(const Row& r) {
+  QStringList t;
+  for (const auto& [lib, cle] :
+       {std::pair{"Client: ", "client"}, std::pair{"Facture: ", "facture"}, std::pair{"Montant: ", "montant"},
+        std::pair{"Date: ", "date_operation"}, std::pair{"État: ", "etat"},
+        std::pair{"ID Enligne: ", "id_enligne"}, std::pair{"IU: ", "iu"}})
+    t << QString::fromUtf8(lib) + texteJP(r, cle);
+  lancerTache(feuillesClients::informer(this, QStringLiteral("detailsEnregistrement"),
+                                        QStringLiteral("Détails de l'enregistrement"),
+                                        t.join(QLatin1Char('\n')), QStringLiteral("Fermer")),
+              QStringLiteral("Détails du paiement"));
+}
+
+Rows JournaliersPage::fetchVentesData(const QString& facture) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral(
+          "SELECT id, barcode, produit, pv, qte, facture, nature, client, tot_pv, tva, remise, status "
+          "FROM ventes WHERE facture = ? AND CAST(status AS TEXT) IN ('5', '0') AND idm = ? AND id_suc = ?"),
+      {facture, prefJP("idm"), prefJP("idsuc")});
+}
+
+double JournaliersPage::ligneTotal(const Row& v) {
+  return nombreJP(v, "tot_pv") + nombreJP(v, "tva") - nombreJP(v, "remise");
+}
+
+QDialog* JournaliersPage::_showOrderDetails(const Row& ligne) {
+  const QString facture = texteJP(ligne, "facture");
+  Rows ventes;
+  try {
+    ventes = fetchVentesData(facture);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Ventes non lues: ") + texteErreur(e);
+  }
+  if (ventes.isEmpty())
+    BarreMessage::montrer(this, QStringLiteral("Aucune vente trouvée pour la facture ") + facture);
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("detailsCommande"));
+  d->setWindowTitle(QStringLiteral("Détails de la commande - Facture: ") + facture);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->resize(std::max(560, window()->width() - 80), std::min(520, window()->height() - 60));
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(18, 16, 18, 14);
+  auto* titre = ec::libelle(QStringLiteral("Détails de la commande - Facture: ") + facture, "sous-titre", d);
+  titre->setWordWrap(true);
+  l->addWidget(titre);
+  auto* corps = new QWidget(d);
+  corps->setObjectName(QStringLiteral("corpsCommande"));
+  corps->setLayout(new QVBoxLayout);
+  corps->layout()->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(corps, 1);
+  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
+  fermer->setObjectName(QStringLiteral("fermer"));
+  connect(fermer, &QPushButton::clicked, d, &QDialog::close);
+  l->addWidget(fermer, 0, Qt::AlignRight);
+  clavier::retour(d);
+  remplirCommande(d, facture, ventes);
+  d->open();
+  return d;
+}
+
+void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const Rows& ventes) {
+  auto* corps = d->findChild<QWidget*>(QStringLiteral("corpsCommande"));
+  while (QLayoutItem* it = corps->layout()->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      // Out of the dialog at once: its old buttons must not be found or pressed again.
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  auto* entete = new QFrame(corps);
+  entete->setProperty("role", "barre");
+  auto* ge = new QGridLayout(entete);
+  ge->setContentsMargins(10, 8, 10, 8);
+  colonnesJP(ge);
+  int col = 0;
+  for (const char* t : {"Produit", "Qte", "Prix", "Total", "Action"}) {
+    auto* lt = ec::libelle(QString::fromUtf8(t), nullptr, entete);
+    QFont f = lt->font();
+    f.setBold(true);
+    lt->setFont(f);
+    ge->addWidget(lt, 0, col++);
+  }
+  corps->layout()->addWidget(entete);
+
+  auto* defile = new QScrollArea(corps);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* grille = new QWidget(defile);
+  grille->setProperty("role", "transparent");
+  auto* g = new QGridLayout(grille);
+  g->setContentsMargins(10, 4, 10, 4);
+  colonnesJP(g);
+  double sommeQte = 0, sommeTotal = 0;
+  int ligne = 0;
+  for (const Row& v : ventes) {
+    const double qte = nombreJP(v, "qte"), total = ligneTotal(v);
+    sommeQte += qte;
+    sommeTotal += total;
+    const QString produit = texteJP(v, "produit");
+    g->addWidget(ec::libelle(produit, nullptr, grille), ligne, 0);
+    g->addWidget(ec::libelle(deuxJP(qte), nullptr, grille), ligne, 1);
+    g->addWidget(ec::libelle(deuxJP(nombreJP(v, "pv")), nullptr, grille), ligne, 2);
+    g->addWidget(ec::libelle(deuxJP(total), nullptr, grille), ligne, 3);
+    auto* suppr = new QToolButton(grille);
+    suppr->setObjectName(QStringLiteral("supprimerLigne"));
+    suppr->setText(QStringLiteral("🗑"));
+    suppr->setToolTip(QStringLiteral("Supprimer ") + produit);
+    suppr->setAccessibleName(QStringLiteral("Supprimer ") + produit);
+    // Only an unpaid credit line can leave the order, and only for an administrator.
+    suppr->setEnabled(texteJP(v, "status") == QLatin1String("5") && _admin);
+    QPointer<QDialog> dialogue(d);
+    connect(suppr, &QToolButton::clicked, this, [this, v, facture, dialogue] {
+      lancerTache(_confirmDeleteVente(v, facture, dialogue), QStringLiteral("Suppression de ligne"));
+    });
+    g->addWidget(suppr, ligne, 4);
+    auto* filet = new QFrame(grille);
+    filet->setFrameShape(QFrame::HLine);
+    g->addWidget(filet, ligne + 1, 0, 1, 5);
+    ligne += 2;
+  }
+  g->setRowStretch(ligne, 1);
+  defile->setWidget(grille);
+  corps->layout()->addWidget(defile);
+
+  auto* pied = new QFrame(corps);
+  pied->setObjectName(QStringLiteral("totauxCommande"));
+  pied->setProperty("role", "panneau");
+  auto* gp = new QGridLayout(pied);
+  gp->setContentsMargins(10, 8, 10, 8);
+  colonnesJP(gp);
+  const QStringList pieds{QStringLiteral("TOTAUX:"), deuxJP(sommeQte), QString(), deuxJP(sommeTotal),
+                          QString()};
+  for (int i = 0; i < 5; ++i) {
+    auto* lt = ec::libelle(pieds[i], nullptr, pied);
+    lt->setObjectName(QStringLiteral("total%1").arg(i));
+    QFont f = lt->font();
+    f.setBold(true);
+    lt->setFont(f);
+    gp->addWidget(lt, 0, i);
+  }
+  corps->layout()->addWidget(pied);
+}
+
+QCoro::Task<> JournaliersPage::_confirmDeleteVente(Row vente, QString facture, QPointer<QDialog> dialogue) {
+  QPointer<JournaliersPage> self(this);
+  const bool oui = co_await feuillesClients::confirmer(
+      this, QStringLiteral("confirmation"), QStringLiteral("Confirmation"),
+      QStringLiteral("Voulez-vous vraiment supprimer ") + texteJP(vente, "produit") +
+          QStringLiteral(" de cette commande ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
+  if (!self || !oui) co_return;
+  co_await _deleteVente(vente, facture, dialogue);
+}
+
+QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer<QDialog> dialogue) {
+  QPointer<JournaliersPage> self(this);
+  if (!_admin) co_return;
+  const QString idm = prefJP("idm"), suc = prefJP("idsuc");
+  const QString produit = texteJP(vente, "produit");
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    const QString barcode = StockService::bcStr(vente.value(QStringLiteral("barcode")));
+    const QString nature = texteJP(vente, "nature");
+    const QString client = texteJP(vente, "client");
+    double montant = 0;
+    if (vente.value(QStringLiteral("tot_pv")).isNull())
+      montant = nombreJP(vente, "qte") * nombreJP(vente, "pv");
+    else
+      montant = nombreJP(vente, "tot_pv");
+    const bool stock = nature != QLatin1String("Service") && !barcode.isEmpty();
+    const bool retiree = DatabaseService::instance().transaction([&](Executor& tx) {
+      // Already gone (removed from another dialog): nothing to lower twice.
+      if (tx.rawUpdate(
+              QStringLiteral("UPDATE ventes SET status = '1', etat = 'no' WHERE barcode = ? AND facture = ? "
+                             "AND idm = ? AND id_suc = ? AND status = '5'"),
+              {barcode, facture, idm, suc}) == 0)
+        return false;
+      if (stock) {
+        StockService::ensureReportInitial(tx, barcode, suc, idm);
+        StockService::recomputeProduit(tx, barcode, suc, idm);
+      }
+      // Lowered as the credit screens do it: the remainder falls too, or the deleted amount would
+      // come back as earlier debt.
+      if (!client.isEmpty())
+        tx.rawUpdate(
+            QStringLiteral("UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
+                           "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
+                           "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN "
+                           "'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+            {montant, client, idm});
+      const Rows restantes = tx.rawQuery(
+          QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE facture = ? AND status = '5' AND idm = "
+                         "? AND id_suc = ?"),
+          {facture, idm, suc});
+      if (restantes.value(0).value(QStringLiteral("n")).toInt() == 0)
+        tx.rawUpdate(
+            QStringLiteral("UPDATE journaliers SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? "
+                           "AND id_suc = ?"),
+            {facture, idm, suc});
+      return true;
+    });
+    if (!retiree) {
+      if (dialogue) remplirCommande(dialogue, facture, fetchVentesData(facture));
+      co_return;
+    }
+    if (stock) notifierJP({"entre_sorties", "produits"});
+    notifierJP({"ventes", "clients", "journaliers"});
+    const int vivantes =
+        DatabaseService::instance()
+            .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM journaliers WHERE facture = ? AND idm "
+                                     "= ? AND id_suc = ? AND (status IS NULL OR CAST(status AS TEXT) "
+                                     "<> '1')"),
+                      {facture, idm, suc})
+            .value(0)
+            .value(QStringLiteral("n"))
+            .toInt();
+    if (vivantes > 0) {
+      if (dialogue) {
+        const Rows ventes = fetchVentesData(facture);
+        if (ventes.isEmpty()) {
+          dialogue->close();
+          BarreMessage::montrer(this, QStringLiteral("Toutes les ventes de la facture ") + facture +
+                                          QStringLiteral(" ont été supprimées"));
+        } else {
+          remplirCommande(dialogue, facture, ventes);
+        }
+      }
+      BarreMessage::montrer(this, produit + QStringLiteral(" supprimé avec succès"));
+      co_return;
+    }
+    BarreMessage::montrer(this, produit + QStringLiteral(" supprimé et commande annulée"), 4000,
+                          theme::kOrangeAvertissement);
+    if (dialogue) dialogue->close();
+    _initializeDatabase();
+    co_await envoiJournaliers();
+  } catch (const std::exception& e) {
+    if (self)
+      BarreMessage::montrer(this, QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000,
+                            theme::kRougeErreur);
+  }
+}
+
+QCoro::Task<> JournaliersPage::envoiJournaliers() {
+  QPointer<JournaliersPage> self(this);
+  const QString idm = prefJP("idm"), suc = prefJP("idsuc");
+  _envoi = true;
+  _pile->setCurrentIndex(1);
+  try {
+    const QDate auj = horloge::maintenant().date();
+    const Rows rows = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND date_operation >= ? AND "
+                       "date_operation <= ?"),
+        {idm, suc, jourJP(auj.addDays(-3)), jourJP(auj)});
+    if (rows.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("Aucune donnée à synchroniser pour les avances!");
+    } else {
+      QJsonArray a;
+      for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
+      const ChampsFormulaire champs{
+          {QStringLiteral("journaliers"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact))},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("idsuc"), suc}};
+      ReponseServeur rep =
+          co_await ServeurClient::instance().postFormulaire(kCheminEnvoi, champs, horloge::delaiMs(10000));
+      if (!self) co_return;
+      if (rep.statutHttp == 200) {
+        if (!rep.lireJson())
+          qInfo().noquote() << QStringLiteral("Envoi des paiements: réponse illisible");
+        else if (serveur::status(rep.json))
+          BarreMessage::montrer(
+              this, QStringLiteral("Données journalières synchronisés en ligne avec succès !"), 4000);
+        else
+          qInfo().noquote() << serveur::message(rep.json);
+      } else if (!rep.ok()) {
+        qInfo().noquote() << QStringLiteral("Envoi des paiements: ") + rep.texteEchec();
+      }
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Envoi des paiements: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  _envoi = false;
+  _pile->setCurrentIndex(0);
+  Q_EMIT envoiTermine();
+}

@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryFile>
+
+#include "clients/bordereau_client.h"
+#include "clients/clients_service.h"
+#include "clients/feuilles_clients.h"
+#include "clients/gestion_clients.h"
+#include "clients/impression_qstring_test.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "support/spool_impression.h"
+#include "ui/barre_message.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+void capturerGC(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(80);
+    w->grab().save(dossier + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
+  }
+  theme::appliquer(false);
+}
+
+QDialog* dialogueGC(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == nom && w->isVisible()) return static_cast<QDialog*>(w);
+  return nullptr;
+}
+
+void cliquerGC(const QString& dialogue, const QString& bouton) {
+  ASSERT_TRUE(attendreQue([&] { return dialogueGC(dialogue) != nullptr; })) << dialogue.toStdString();
+  dialogueGC(dialogue)->findChild<QPushButton*>(bouton)->click();
+}
+
+qint64 clientGC(const QString& nom, const QVariantMap& champs = {}) {
+  Row r{{"client", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "C" + nom}};
+  for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
+  return DatabaseService::instance().insert("clients", r);
+}
+
+Row ligneGC(qint64 id) {
+  return DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE id = ?", {id}).value(0);
+}
+
+QString pdfTexteGC(const QByteArray& pdf) {
+  QTemporaryFile f(QDir::temp().filePath(QStringLiteral("bordereau_XXXXXX.pdf")));
+  if (!f.open()) return {};
+  f.write(pdf);
+  f.flush();
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), "-"});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+}  // namespace
+
+class RegistreClients : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("role", "Admin");
+    p.setString("entreprise", "Boutique Kivu");
+    p.setString("nomsuccursale", "Gombe");
+    // The one-time jobs have nothing to do here.
+    p.setString("credit_backfill_v1", "M1");
+    p.setString("journaliers_date_fix_v1", "1");
+    spool = SpoolImpression::installer();
+    feuillesClients::setOuvreur([this](const QUrl& u) {
+      liens << u;
+      return true;
+    });
+    nav = std::make_unique<Navigateur>();
+    nav->resize(900, 680);
+    nav->push(new QWidget);
+    nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    nav.reset();
+    feuillesClients::setOuvreur({});
+    spool.reset();
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+  GestionClients* ouvrir() {
+    auto* e = new GestionClients;
+    nav->push(e);
+    EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    pomper(20);
+    return e;
+  }
+  QStringList noms(GestionClients* e) {
+    QStringList n;
+    for (const Row& r : e->clientsAffiches()) n << r["client"].toString();
+    return n;
+  }
+  void creer(GestionClients* e, const QString& nom, const QString& tel = {}) {
+    e->_showAddClientModal();
+    QDialog* d = dialogueGC("feuilleAjoutClient");
+    ASSERT_TRUE(d);
+    d->findChild<QLineEdit*>("nomClient")->setText(nom);
+    d->findChild<QLineEdit*>("telClient")->setText(tel);
+    attendre(e->_addClient());
+  }
+
+  std::shared_ptr<SpoolImpression> spool;
+  QList<QUrl> liens;
+  std::unique_ptr<Navigateur> nav;
+};
+
+TEST_F(RegistreClients, ChargementParBrancheEtRecherche) {
+  clientGC("Amani", {{"tel", "0811"}});
+  clientGC("Bora", {{"id_suc", "S2"}, {"email", "BORA@x.cd"}});
+  clientGC("Chance", {{"status", "1"}});
+  clientGC("Dieudonné", {{"idm", "M2"}});
+  auto* e = ouvrir();
+  EXPECT_EQ(noms(e), (QStringList{"Amani", "Bora"}));
+  capturerGC(e, "clients_registre");
+
+  e->findChild<QLineEdit*>("recherche")->setText("bora@");
+  EXPECT_EQ(noms(e), QStringList{"Bora"});
+  e->findChild<QLineEdit*>("recherche")->setText("081");
+  EXPECT_EQ(noms(e), QStringList{"Amani"});
+
+  PreferencesStore::instance().setString("role", "User");
+  attendre(e->_fetchClients());
+  EXPECT_EQ(noms(e), QStringList{"Amani"});
+}
+
+TEST_F(RegistreClients, EnLigneUnAdminDemandeToutesLesBranches) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        "INSERT INTO clients_essai (idm, id_suc, client) VALUES ('M1', 'S1', 'Amani'), ('M1', 'S2', 'Bora')");
+  });
+  for (const auto& [role, suc, n] : {std::tuple{"Admin", "", 2}, std::tuple{"Caissier", "S1", 1}}) {
+    PreferencesStore::instance().setString("role", role);
+    serveurEssai().oublierRequetes();
+    auto* e = ouvrir();
+    EXPECT_EQ(e->tousClients().size(), n) << role;
+    const auto req = serveurEssai().requetesRecues("/meruva/mob/api_get_clients.php");
+    ASSERT_EQ(req.size(), 1);
+    EXPECT_EQ(req[0].valeur("id_suc"), suc);
+    EXPECT_EQ(req[0].valeur("role"), role);
+    nav->back();
+  }
+}
+
+TEST_F(RegistreClients, ReglesDeCreation) {
+  clientGC("Fanta", {{"status", "1"}});
+  clientGC("Kito", {{"idm", "M2"}});
+  clientGC("Amani", {{"tel", "0811"}});
+  auto* e = ouvrir();
+  struct Cas {
+    QString nom;
+    bool accepte;
+  };
+  for (const Cas& c : {Cas{"Fanta", true},  // a deleted customer's name
+                       Cas{"amani", true},  // other case
+                       Cas{"Kito", true},   // another firm's
+                       Cas{" Amani ", false}}) {
+    creer(e, c.nom, "0811");  // a telephone another customer holds does not stop a creation
+    EXPECT_EQ(BarreMessage::dernier(),
+              c.accepte ? "Client ajouté avec succès." : "Un client avec ce nom existe déjà.")
+        << c.nom.toStdString();
+    EXPECT_EQ(dialogueGC("feuilleAjoutClient") != nullptr, !c.accepte);
+    if (!c.accepte) dialogueGC("feuilleAjoutClient")->close();
+  }
+  EXPECT_EQ(e->tousClients().size(), 4);
+  const Row cree =
+      DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE client = 'Kito' AND idm = 'M1'")[0];
+  EXPECT_EQ(cree["tel"].toString(), "0811");
+  EXPECT_EQ(cree["id_suc"].toString(), "S1");
+  EXPECT_TRUE(QRegularExpression("^C\\d{14}[A-Z0-9]{4}$").match(cree["iu"].toString()).hasMatch());
+  // Each new row went to the server at once.
+  ASSERT_TRUE(
+      attendreQue([&] { return serveurEssai().requetesRecues("/meruva/mob/sync_clients.php").size() == 3; }));
+  const auto envoi = serveurEssai().requetesRecues("/meruva/mob/sync_clients.php")[2];
+  const QJsonArray lignes = QJsonDocument::fromJson(envoi.valeur("clients").toUtf8()).array();
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes[0].toObject()["client"].toString(), "Kito");
+}
+
+TEST_F(RegistreClients, ReglesDeModification) {
+  clientGC("Zawadi", {{"status", "1"}, {"tel", "0990"}});
+  clientGC("Mwamba", {{"idm", "M2"}, {"tel", "0777"}});
+  const qint64 amani = clientGC("Amani", {{"tel", "0811"}, {"email", "Marché"}});
+  const qint64 bora = clientGC("Bora", {{"tel", "0822"}, {"iu", "inconnu"}});
+  auto* e = ouvrir();
+  struct Cas {
+    ClientsService::Saisie saisie;
+    QString message;
+    QString nom, tel;
+  };
+  const QString refus = "Déjà utilisé par un autre client, non modifié : ";
+  const Cas cas[] = {
+      {{"Amani", "0811", "", ""}, refus + "nom, téléphone.", "Bora", "0822"},
+      {{"Zawadi", "0990", "", ""}, "Modification effectuée.", "Zawadi", "0990"},     // a deleted row's values
+      {{"Mwamba", "0777", "vip", ""}, "Modification effectuée.", "Mwamba", "0777"},  // another firm's
+      {{"Amani", "0811", "Marché", ""}, "Aucune modification valide.", "Mwamba", "0777"},
+      {{"Amani", "0777", "vip", "Av. 3"}, refus + "nom.", "Mwamba", "0777"},  // its own values pass
+  };
+  for (const Cas& c : cas) {
+    attendre(e->_updateClient(bora, c.saisie));
+    EXPECT_EQ(BarreMessage::dernier(), c.message) << c.saisie.nom.toStdString();
+    const Row r = ligneGC(bora);
+    EXPECT_EQ(r["client"].toString(), c.nom);
+    EXPECT_EQ(r["tel"].toString(), c.tel);
+  }
+  const Row fin = ligneGC(bora);
+  EXPECT_EQ(fin["adresse"].toString(), "Av. 3");
+  EXPECT_EQ(fin["email"].toString(), "vip");
+  EXPECT_TRUE(fin["iu"].toString().startsWith("C"));
+  EXPECT_EQ(fin["etat"].toString(), "no");
+  EXPECT_EQ(ligneGC(amani)["client"].toString(), "Amani");
+  attendre(e->_updateClient(bora, {"  ", "1", "", ""}));
+  EXPECT_EQ(BarreMessage::dernier(), "Veuillez remplir le nom.");
+}
+
+TEST_F(RegistreClients, FormulairesEtSuppression) {
+  const qint64 id = clientGC("Amani", {{"tel", "0811"}, {"email", "Marché central"}});
+  clientGC("Bora", {{"montant_restant", 15}, {"montant", 15}, {"status_commande", "encours"}});
+  auto* e = ouvrir();
+  EXPECT_EQ(e->entreesMenuCarte(e->tousClients()[1]),
+            (QStringList{"Voir détail", "Appeler", "WhatsApp"}));  // owes: neither edited nor deleted
+  EXPECT_EQ(e->entreesMenuCarte(e->tousClients()[0]),
+            (QStringList{"Voir détail", "Appeler", "WhatsApp", "Modifier", "Supprimer"}));
+
+  e->_showAddClientModal();
+  ASSERT_TRUE(dialogueGC("feuilleAjoutClient"));
+  pomper(50);
+  capturerGC(dialogueGC("feuilleAjoutClient"), "clients_ajout");
+  attendre(e->_addClient());
+  EXPECT_EQ(BarreMessage::dernier(), "Veuillez remplir le nom.");
+  dialogueGC("feuilleAjoutClient")->close();
+
+  e->_handlePopupMenu("Modifier", e->tousClients()[0]);
+  QDialog* d = dialogueGC("feuilleModifierClient");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QPlainTextEdit*>("detailClient")->toPlainText(), "Marché central");
+  pomper(50);
+  capturerGC(d, "clients_modifier");
+  d->close();
+
+  e->_handlePopupMenu("WhatsApp", e->tousClients()[0]);
+  e->_handlePopupMenu("Appeler", e->tousClients()[0]);
+  ASSERT_EQ(liens.size(), 2);
+  EXPECT_EQ(liens[0].toString(), "https://wa.me/0811");
+  EXPECT_EQ(liens[1].toString(), "tel:0811");
+
+  e->choisirMenuEcran("Envoyer SMS ou Email aux Clients");
+  ASSERT_EQ(liens.size(), 3);
+  EXPECT_TRUE(liens[2].toString().endsWith(
+      "/meruva/mob/connexion_envoisms.php?secteur=&idm=M1&idsuc=S1&categorie=clients"))
+      << liens[2].toString().toStdString();
+
+  auto t = e->_confirmDelete(id);
+  cliquerGC("confirmationSuppression", "oui");
+  attendre(std::move(t));
+  EXPECT_EQ(BarreMessage::dernier(), "Client supprimé.");
+  EXPECT_EQ(e->tousClients().size(), 1);
+  EXPECT_EQ(ligneGC(id)["status"].toString(), "1");
+}
+
+TEST_F(RegistreClients, EnLigneAvertissementsEtRefus) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        "INSERT INTO clients_essai (idm, id_suc, client, tel) VALUES ('M1', 'S1', 'Amani', '0811'), "
+        "('M1', 'S1', 'Bora', '0822')");
+  });
+  auto* e = ouvrir();
+  const QVariant bora = e->tousClients()[1]["id"];
+  attendre(e->_updateClient(bora, {"Bora B", "0811", "", ""}));
+  EXPECT_EQ(BarreMessage::dernier(), "Téléphone déjà utilisé, non modifié.");
+  const auto req = serveurEssai().requetesRecues("/meruva/mob/api_clients.php");
+  ASSERT_EQ(req.size(), 1);
+  EXPECT_TRUE(req[0].valeur("iu").startsWith("C"));
+  EXPECT_EQ(e->tousClients()[1]["client"].toString(), "Bora B");
+
+  creer(e, "Amani");
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur ajout: Ce client existe déjà");
+  serveurEssai().setComportement("/meruva/mob/api_get_clients.php", {0, 500, "panne"});
+  attendre(e->_fetchClients());
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur chargement: "));
+  EXPECT_EQ(e->tousClients().size(), 2);  // kept
+}
+
+TEST(BadgeRetrait, TexteSelonLeTempsRestant) {
+  const QDateTime maintenant(QDate(2026, 12, 17), QTime(10, 0));
+  struct Cas {
+    const char* valeur;
+    const char* texte;  // nullptr: no badge
+  };
+  for (const Cas& c :
+       {Cas{"2026-12-19 15:30:00", "2j 5h"}, Cas{"2026-12-17 10:59", "0j 0h"},
+        Cas{"2026-12-17", "En retard"},  // a date alone is midnight
+        Cas{"2026-12-16T23:00:00", "En retard"}, Cas{"demain matin", nullptr}, Cas{"inconnu", nullptr}}) {
+    const auto d = GestionClients::dateRetrait(QString::fromLatin1(c.valeur));
+    ASSERT_EQ(d.has_value(), c.texte != nullptr) << c.valeur;
+    if (d) {
+      EXPECT_EQ(GestionClients::texteBadge(*d, maintenant), QString::fromLatin1(c.texte)) << c.valeur;
+    }
+  }
+}
+
+TEST_F(RegistreClients, BadgeSuitLHorloge) {
+  horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+  clientGC("Amani", {{"montant", 50},
+                     {"montant_restant", 50},
+                     {"status_commande", "encours"},
+                     {"date_retrait", "2026-12-19 15:00"}});
+  auto* e = ouvrir();
+  auto* badge = e->findChild<QLabel*>("badgeRetrait");
+  ASSERT_TRUE(badge);
+  EXPECT_EQ(badge->text(), "2j 5h");
+  EXPECT_EQ(e->findChild<QLabel*>("dateRetrait")->text(), "Retrait: 2026-12-19 15:00");
+  horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(15, 1)));
+  ASSERT_TRUE(attendreQue([&] { return badge->text() == "En retard"; }, 3000));
+}
+
+// ---- debt actions ----
+
+TEST_F(RegistreClients, ChiffresEtBoutonsDeDette) {
+  clientGC("Amani",
+           {{"montant", 100}, {"montant_paye", 40}, {"montant_restant", 60}, {"status_commande", "encours"}});
+  clientGC("Bora",
+           {{"montant", 100}, {"montant_paye", 100}, {"montant_restant", 30}, {"status_commande", "clos"}});
+  clientGC("Chance", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
+  DatabaseService::instance().insert("ventes", {{"client", "Chance"},
+                                                {"idm", "M1"},
+                                                {"id_suc", "S1"},
+                                                {"status", "5"},
+                                                {"facture", "F1"},
+                                                {"tot_pv", 80},
+                                                {"delete_time", "no"}});
+  const auto boutons = [](QWidget* carte) {
+    QStringList b;
+    for (auto* p : carte->findChildren<QPushButton*>())
+      if (p->objectName() != "voirFactures") b << p->text();
+    return b;
+  };
+  for (const char* role : {"Admin", "Caissier"}) {
+    PreferencesStore::instance().setString("role", role);
+    auto* e = ouvrir();
+    const auto cartes = e->findChildren<QWidget*>("carteClient");
+    ASSERT_EQ(cartes.size(), 3);
+    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffreMontant")->text(), "100,00");
+    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffrePaye")->text(), "40,00");
+    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffreSolde")->text(), "60,00");
+    EXPECT_EQ(cartes[0]->findChild<QLabel*>("chiffreSolde")->property("role").toString(), "erreur");
+    const bool admin = QString(role) == "Admin";
+    EXPECT_EQ(boutons(cartes[0]),
+              admin ? (QStringList{"Clôturer", "Payer", "Ajuster"}) : (QStringList{"Clôturer", "Payer"}));
+    EXPECT_TRUE(cartes[1]->findChild<QLabel*>("chiffreSolde"));  // open: remaining 30
+    EXPECT_TRUE(boutons(cartes[1]).isEmpty());
+    EXPECT_EQ(boutons(cartes[2]), (QStringList{"Clôturer", "Payer"}));  // has credit invoices
+    if (admin) capturerGC(e, "clients_dette");
+    nav->back();
+  }
+}
+
+TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
+  const qint64 id = clientGC(
+      "Amani",
+      {{"montant", 100}, {"montant_paye", 40}, {"montant_restant", 60}, {"status_commande", "encours"}});
+  auto* e = ouvrir();
+  struct Cas {
+    double dette;
+    double montant, restant;
+    const char* etat;
+  };
+  for (const Cas& c :
+       {Cas{25, 65, 25, "encours"}, Cas{0.005, 40.005, 0.005, "clos"}, Cas{0, 40, 0, "clos"}}) {
+    attendre(e->_adjustClient(ligneGC(id), c.dette));
+    EXPECT_EQ(BarreMessage::dernier(), "Dette ajustée.");
+    const Row r = ligneGC(id);
+    EXPECT_NEAR(r["montant"].toDouble(), c.montant, 1e-9);
+    EXPECT_NEAR(r["montant_paye"].toDouble(), 40, 1e-9);
+    EXPECT_NEAR(r["montant_restant"].toDouble(), c.restant, 1e-9);
+    EXPECT_EQ(r["status_commande"].toString(), c.etat);
+  }
+  // Remaining 0.005 is still above 0: that row stayed open, and the last one is closed.
+  EXPECT_TRUE(e->findChildren<QWidget*>("carteClient")[0]->findChildren<QPushButton*>().isEmpty());
+  // No printer chosen: each voucher went to the print dialog.
+  ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 3; }));
+  EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25.00FC"));
+
+  // The sheet: a comma is a decimal point; a thousands comma is no number.
+  e->_showPaymentModal10(ligneGC(id), 60);
+  QDialog* d = dialogueGC("feuilleAjuster");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLineEdit*>("nouvelleDette")->text(), "60.00");
+  pomper(50);
+  capturerGC(d, "clients_ajuster");
+  d->findChild<QLineEdit*>("nouvelleDette")->setText("1,234.5");
+  d->findChild<QPushButton*>("enregistrerAjustement")->click();
+  EXPECT_EQ(BarreMessage::dernier(), "Montant invalide.");
+  d->findChild<QLineEdit*>("nouvelleDette")->setText("12,5");
+  d->findChild<QPushButton*>("enregistrerAjustement")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueGC("confirmerAjustement") != nullptr; }));
+  EXPECT_EQ(dialogueGC("confirmerAjustement")->findChild<QLabel*>("texte")->text(),
+            "Ramener la dette de 60,00 à 12,50 pour Amani ?");
+  cliquerGC("confirmerAjustement", "oui");
+  ASSERT_TRUE(attendreQue([&] { return ligneGC(id)["montant_restant"].toDouble() == 12.5; }));
+  EXPECT_FALSE(dialogueGC("feuilleAjuster"));
+}
+
+TEST_F(RegistreClients, AjusterIndisponibleAvecDesFacturesACredit) {
+  const qint64 id =
+      clientGC("Amani", {{"montant", 80}, {"montant_restant", 80}, {"status_commande", "encours"}});
+  DatabaseService::instance().insert("ventes", {{"client", "Amani"},
+                                                {"idm", "M1"},
+                                                {"id_suc", "S1"},
+                                                {"status", "5"},
+                                                {"facture", "F1"},
+                                                {"tot_pv", 80},
+                                                {"qte", 1},
+                                                {"pv", 80},
+                                                {"delete_time", "no"},
+                                                {"devise", "FC"}});
+  auto* e = ouvrir();
+  auto t = e->_ouvrirAjuster(ligneGC(id), 80);
+  ASSERT_TRUE(attendreQue([] { return dialogueGC("ajusterIndisponible") != nullptr; }));
+  cliquerGC("ajusterIndisponible", "fermer");
+  attendre(std::move(t));
+  EXPECT_FALSE(dialogueGC("feuilleAjuster"));
+}
+
+TEST_F(RegistreClients, CloturerSoldeToutesLesDettes) {
+  const qint64 id = clientGC(
+      "Amani",
+      {{"montant", 150}, {"montant_paye", 0}, {"montant_restant", 150}, {"status_commande", "encours"}});
+  DatabaseService::instance().insert("ventes", {{"client", "Amani"},
+                                                {"idm", "M1"},
+                                                {"id_suc", "S1"},
+                                                {"status", "5"},
+                                                {"facture", "F1"},
+                                                {"tot_pv", 150},
+                                                {"delete_time", "no"}});
+  auto* e = ouvrir();
+  auto t = e->_confirmerCloture(ligneGC(id));
+  ASSERT_TRUE(attendreQue([] { return dialogueGC("annulerDette") != nullptr; }));
+  EXPECT_TRUE(dialogueGC("annulerDette")
+                  ->findChild<QLabel*>("texte")
+                  ->text()
+                  .contains("Solde actuel : 150.0. Cette"));
+  cliquerGC("annulerDette", "oui");
+  attendre(std::move(t));
+  EXPECT_EQ(BarreMessage::dernier(), "Toutes les dettes du client ont été annulées.");
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT status FROM ventes")[0]["status"].toString(), "0");
+  const Row r = ligneGC(id);
+  EXPECT_EQ(r["status_commande"].toString(), "clos");
+  EXPECT_EQ(r["montant_restant"].toDouble(), 0);
+  EXPECT_TRUE(e->findChildren<QWidget*>("carteClient")[0]->findChildren<QPushButton*>().isEmpty());
+}
+
+TEST_F(RegistreClients, BordereauSelonLeSecteur) {
+  auto& p = PreferencesStore::instance();
+  p.setString("devise", "FC");
+  struct Cas {
+    const char* secteur;
+    const char* titre;
+    const char* etudiant;  // nullptr: no school lines
+    const char* annee;
+  };
+  for (const Cas& c :
+       {Cas{"UNIVERSITE", "Bordereau de Paiement", "Étudiant(e): Amani", "Année académique: 2026"},
+        Cas{"ECOLE", "Bordereau de Paiement", "Apprenant(e): Amani", "Année: 2026"},
+        Cas{"BOUTIQUE", "Paiement Progressif", nullptr, nullptr}}) {
+    p.setString("secteur", c.secteur);
+    p.setString("ann", "2026");
+    const QString t =
+        pdfTexteGC(pdfBordereauClient(BordereauClientDoc::lire("Amani", 150, 100, 50), FormatPdf::a4()));
+    EXPECT_TRUE(t.contains(c.titre)) << c.secteur;
+    EXPECT_EQ(t.contains("Étudiant(e)") || t.contains("Apprenant(e)"), c.etudiant != nullptr) << c.secteur;
+    if (c.etudiant) {
+      EXPECT_TRUE(t.contains(QString::fromUtf8(c.etudiant))) << t.toStdString();
+      EXPECT_TRUE(t.contains(QString::fromUtf8(c.annee))) << t.toStdString();
+    }
+    for (const char* l : {"Montant total: 150.00FC", "Total payé: 100.00FC", "Total restant: 50.00FC",
+                          "Succursale: Gombe", "Client(e): Amani"})
+      EXPECT_TRUE(t.contains(QString::fromUtf8(l))) << l;
+  }
+  p.setString("nomsuccursale", "Boutique Kivu");
+  EXPECT_FALSE(pdfTexteGC(pdfBordereauClient(BordereauClientDoc::lire("Amani", 1, 1, 0), FormatPdf::a4()))
+                   .contains("Succursale:"));
+}
