@@ -249,9 +249,6 @@ void MigrationService::ensureIndexesLecture(Executor& db) {
       // takings summed from the index alone.
       {"idx_ventes_devise", "ventes", "idm, status, devise"},
       {"idx_ventes_tendance", "ventes", "idm, id_suc, status, date_operation, devise, tot_pv, remise, qte"},
-      // Reports on the business day filter on the axis expression itself, which no column index
-      // serves; it must stay the text of JourneeCommerciale::axe() for the planner to match it.
-      {"idx_ventes_journee_axe", "ventes", "idm, status, COALESCE(NULLIF(journee, ''), date_operation)"},
       // The treasury history, newest first.
       {"idx_mt_histo", "mouvements_tresorerie", "idm, date_operation, heure"},
   };

@@ -4,7 +4,6 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/executor.h"
-#include "core/journee_commerciale.h"
 #include "core/migration.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
@@ -218,10 +217,6 @@ TEST_F(Schema40a64Test, IndexDeLectureSurUnSchemaComplet) {
                       "nature <> 'Service' AND CAST(status AS TEXT) <> '1' AND (vendre_sans_stock IS NULL OR "
                       "vendre_sans_stock <> 'oui') AND +date_operation <= '2024-01-01'"),
        QStringLiteral("COVERING INDEX idx_v_stock_couvrant")},
-      // A day's lines on the business-day axis, every branch, as the sales report asks for them.
-      {QStringLiteral("SELECT produit FROM ventes WHERE idm = 'M1' AND id_suc LIKE '%' AND ") +
-           JourneeCommerciale::axe({}) + QStringLiteral(" BETWEEN '2024-01-01' AND '2024-01-01' AND status = 0"),
-       QStringLiteral("USING INDEX idx_ventes_journee_axe")},
   };
   for (const auto& [requete, attendu] : plans) {
     const Rows plan = conn.rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + requete);
