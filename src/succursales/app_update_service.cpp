@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -641,9 +642,44 @@ QCoro::Task<QList<VersionDistante>> AppUpdateService::historique() {
   co_return l;
 }
 
+void AppUpdateService::didChangeAppLifecycleState(Qt::ApplicationState etat) {
+  if (etat == Qt::ApplicationActive) lancerTache(_surRetourAuPremierPlan(), QStringLiteral("Mise à jour"));
+}
+
+QCoro::Task<> AppUpdateService::_surRetourAuPremierPlan() {
+  if (!_versionAttendue) co_return;
+  try {
+    QTimer attente;
+    attente.setSingleShot(true);
+    attente.start(horloge::delaiMs(2000));
+    co_await attente;
+    if (!_versionAttendue) co_return;
+    const VersionDistante v = *_versionAttendue;
+    if (buildDe(infoLocale()) >= v.build) {
+      _versionAttendue.reset();
+      co_await _nettoyerAnciensApk();
+      co_return;
+    }
+    const auto pret = co_await paquetPret(v);
+    _versionAttendue.reset();
+    if (!pret) co_return;
+    _minuteurInfo.stop();
+    MajBandeau b;
+    b.phase = MajPhase::pret;
+    b.distante = v;
+    publier(b);
+    _montrerBandeau();
+  } catch (const std::exception&) {
+    _versionAttendue.reset();
+  }
+}
+
 void AppUpdateService::demarrer(const QStringList& arguments) {
   if (_demarre) return;
   _demarre = true;
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    connect(app, &QGuiApplication::applicationStateChanged, this,
+            &AppUpdateService::didChangeAppLifecycleState);
   for (const QString& a : arguments) {
     const QString bas = a.toLower();
     if (bas.startsWith(QStringLiteral("meruva:")) && bas.contains(QStringLiteral("maj"))) {

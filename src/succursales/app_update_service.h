@@ -52,6 +52,9 @@ class AppUpdateService : public QObject {
   QCoro::Task<bool> installerPaquetPret(VersionDistante distante, QPointer<QWidget> context);
   void reporter();
   QCoro::Task<QList<VersionDistante>> historique();
+  // Back in front after the installer was started: a failed or cancelled installation is offered
+  // again as ready.
+  void didChangeAppLifecycleState(Qt::ApplicationState etat);
 
   const std::optional<MajBandeau>& bandeau() const { return _bandeau; }
   std::optional<VersionDistante> derniereVersion;
@@ -88,6 +91,7 @@ class AppUpdateService : public QObject {
   QCoro::Task<> _lancerInstallation(QString fichier, VersionDistante distante);
   QCoro::Task<> _lancerInstalleurWindows(QString fichier);
   QCoro::Task<> _confirmerAuServeur();
+  QCoro::Task<> _surRetourAuPremierPlan();
   void _redemarrerOrdinateur();
   void montrerMerci();
   static void _viderDossier(const QString& dossier);

@@ -306,6 +306,11 @@ TEST_F(Maj, UnLanceurQuiRefuseRouvreLaBase) {
   EXPECT_TRUE(message().endsWith("Quovane_Meruva_120.exe manuellement."));
   EXPECT_TRUE(DatabaseService::instance().estPrete());
   EXPECT_TRUE(sorties.isEmpty());
+  // Back in front, the installer kept on disk is offered as ready.
+  horloge::setFacteurDelais(0.01);
+  s().didChangeAppLifecycleState(Qt::ApplicationActive);
+  ASSERT_TRUE(attendreQue([&] { return s().bandeau() && s().bandeau()->phase == MajPhase::pret; }, 3000));
+  EXPECT_EQ(s().bandeau()->distante->build, 120);
 }
 
 TEST_F(Maj, LeDemarrageSuivantConfirmeUneFoisEtNettoie) {
