@@ -16,9 +16,11 @@ std::unique_ptr<ServeurHttp>& serveurReseauLocal() {
   return s;
 }
 
+// With its charset named the HTTP library leaves the answer uncompressed: compressing a
+// branch's product list took seconds, far more than sending it over the shop's network.
 ReponseHttp jsonBrutReseauLocal(QByteArray corps) {
   ReponseHttp r;
-  r.typeContenu = QByteArrayLiteral("application/json");
+  r.typeContenu = QByteArrayLiteral("application/json; charset=utf-8");
   r.corps = std::move(corps);
   return r;
 }
