@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include "serveur_essai/endpoint_postes.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
@@ -99,6 +100,8 @@ ReponseHttp fichierLogoEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 }
 
 ReponseHttp jetonEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  if (r.valeur(QStringLiteral("action")) == QLatin1String("envoyer"))
+    return positionsEnvoyeesEssai(serveur, r);
   if (r.valeur(QStringLiteral("action")) != QLatin1String("jeton_carte"))
     return refusProfilEssai(QStringLiteral("Action inconnue."));
   return serveur.avecBase([&](ConnexionSqlite& base) {

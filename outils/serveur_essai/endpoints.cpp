@@ -1,4 +1,5 @@
 #include "serveur_essai/endpoints.h"
+#include "serveur_essai/endpoint_postes.h"
 
 #include <initializer_list>
 
@@ -38,7 +39,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerCredit,
            &enregistrerClients,
            &enregistrerPagesWeb,
-           &enregistrerRapportCaisse})
+           &enregistrerRapportCaisse,
+           &enregistrerPostes})
     enregistrer(serveur);
   // clang-format on
 }

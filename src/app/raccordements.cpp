@@ -52,6 +52,7 @@
 #include "stock/ecrans_stock.h"
 #include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
+#include "succursales/app_update_service.h"
 #include "sync/auto_sync_service.h"
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
@@ -79,6 +80,9 @@ void raccorderDomaines() {
     lancerTache(PoliceRecu::charger(), QStringLiteral("Police du reçu"));
     lancerTache(CachetRecu::charger(), QStringLiteral("Cachet du reçu"));
   });
+
+  demarrage::auLancement(QStringLiteral("Mise à jour"),
+                         [](const QStringList& a) { AppUpdateService::instance().demarrer(a); });
 
   // Before the database opens: the schema runner repairs stock with the engine.
   StockService::raccorderAuSchema();

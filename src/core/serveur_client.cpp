@@ -333,8 +333,11 @@ QCoro::Task<ReponseServeur> ServeurClient::telecharger(QString chemin, QString f
   QSaveFile sortie(fichierCible);
   if (!sortie.open(QIODevice::WriteOnly))
     throw ErreurMeruva(QStringLiteral("Impossible d'écrire le fichier %1").arg(fichierCible));
-  ReponseServeur r = co_await attendre(gestionnaire().get(requete(url(chemin))), delaiInactiviteMs, true,
-                                       std::move(annulation), std::move(progression), &sortie);
+  QNetworkReply* reponse = gestionnaire().get(requete(url(chemin)));
+  // The network thread waits while a megabyte is unread: a large file never piles up in memory.
+  reponse->setReadBufferSize(1 << 20);
+  ReponseServeur r = co_await attendre(reponse, delaiInactiviteMs, true, std::move(annulation),
+                                       std::move(progression), &sortie);
   if (r.ok()) {
     if (!sortie.commit())
       throw ErreurMeruva(QStringLiteral("Impossible d'écrire le fichier %1").arg(fichierCible));

@@ -8,6 +8,7 @@
 #include "profil/interrupteur_appareil.h"
 #include "profil/reglages_profil.h"
 #include "profil/tuile_reglage.h"
+#include "succursales/server_manager.h"
 
 namespace {
 const QString kCleServeurLocal = QStringLiteral("reseau_local_serveur");
@@ -34,9 +35,7 @@ SectionServeurLocal::SectionServeurLocal(ReglagesProfil& reglages, QWidget* pare
                                                _r.oui(kCleClientLocal));
   connect(_client, &QCheckBox::clicked, this, &SectionServeurLocal::basculerClient);
   lb->addSpacing(20);
-  lb->addWidget(tuileReglage::panneau(
-      _blocServeur, QStringLiteral("ServerManager"), QStringLiteral("Serveur du réseau local"),
-      QStringLiteral("Le démarrage et l'arrêt du serveur local se feront ici.")));
+  lb->addWidget(new ServerManager(_blocServeur));
   l->addWidget(_blocServeur);
   afficher();
 }

@@ -1,24 +1,65 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <optional>
 
-// Anti-theft of a registered terminal. Only the opening signal is built here: at most one per two
-// minutes, and only once the device has a serial number.
-class AntivolService {
+#include "core/serveur_client.h"
+
+class QWidget;
+
+// Protects the firm's registered terminals: traces to the account server at each home entry and
+// periodically, and the full-window block the server may order. One instance for the process.
+class AntivolService : public QObject {
+  Q_OBJECT
  public:
-  static constexpr qint64 kIntervalleOuvertureMs = 120'000;
   static AntivolService& instance();
 
-  void demarrer();
+  static const QString kChemin;  // "/meruva/mob/api_antivol_wumio.php"
+  static constexpr int kDelaiMs = 30000;
+  static constexpr qint64 kIntervalleMinMs = 120'000;
+  static constexpr int kPeriodeLibreMs = 900'000;
+  static constexpr int kPeriodeBloqueMs = 300'000;
 
-  // Where the signal goes; tests record it. Without one nothing is sent.
-  using Signal = std::function<void(const QString& type, const QString& serie)>;
-  void setSignal(Signal signal);
-  void oublier();  // tests: no signal sent yet
+  // Shows a stored block again, sends an opening trace and keeps the periodic ones going.
+  void demarrer();
+  // One trace; motif "ouverture", "periodique" or "demande". Never throws.
+  QCoro::Task<> signaler(QString motif, bool avecPosition = false);
+  // Registers this terminal; the server's refusal or the network's failure is thrown.
+  QCoro::Task<> appairer(QString serie);
+
+  // The one exchange with the server: the object when its status is "success", else throws.
+  static QCoro::Task<QJsonObject> appeler(QString action, ChampsFormulaire champs, bool proprietaire = false);
+  static ChampsFormulaire compte(bool proprietaire);
+  static QString serie();
+  static bool estDemande(const QVariantMap& donnees);
+  static std::optional<bool> localisationToujours();
+  static bool demanderToujours();
+
+  bool bloque() const { return _bloque; }
+  QWidget* vueBlocage() const { return _routeBlocage; }
+  bool programme() const { return _timer.isActive(); }
+  int intervalleProgramme() const { return _timer.interval(); }
+  // Tests: a fresh service (no trace yet, no schedule, nothing shown).
+  void reinitialiser();
 
  private:
-  AntivolService() = default;
-  Signal _signal;
-  qint64 _derniereOuvertureMs = -1;
+  AntivolService();
+  void _poserBlocage(bool bloquer);
+  void _montrerBlocage(bool bloquer);
+  void _relireBlocage();
+  void _programmer(bool force = false);
+  static QCoro::Task<ChampsFormulaire> _champsTrace(bool avecPosition);
+  static QString _appareilId();
+
+  QTimer _timer;
+  bool _premierCoup = false;
+  bool _enCours = false;
+  QPointer<QWidget> _routeBlocage;
+  QDateTime _dernierSignal;
+  bool _bloque = false;
 };

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/types.h"
+
 // Reports this device's position to the account server while a user is signed in, so the owner
 // can locate the points of sale. One timer for the whole run of the application.
 class PositionPosteService : public QObject {
@@ -28,8 +30,15 @@ class PositionPosteService : public QObject {
   // A token opening the map of the firm's posts (owner only); none on any failure or refusal.
   static QCoro::Task<std::optional<QString>> jetonCarte();
 
-  // Tests: what a reading does (default: the position report of the sign-in's service), and a
-  // stopped timer again.
+  static constexpr int kDelaiEnvoiMs = 25000;
+  static constexpr int kTailleFile = 200;
+  static constexpr int kTailleLot = 50;
+  // Sends the firm's oldest queued readings; gives how many the server stored and left the queue.
+  QCoro::Task<int> viderLaFile();
+  // One reading: the position when one comes, then the queue is sent.
+  QCoro::Task<> _relever();
+
+  // Tests: what a reading does (default: _relever), and a stopped timer again.
   using Releve = std::function<QCoro::Task<>()>;
   void setReleve(Releve releve);
   void arreter();
@@ -37,6 +46,9 @@ class PositionPosteService : public QObject {
  private:
   PositionPosteService();
   void relever();
+  static QCoro::Task<std::optional<Row>> _position();
+  static void _mettreEnAttente(const Row& ligne);
   QTimer _minuterie;
   Releve _releve;
+  bool _enCours = false;
 };

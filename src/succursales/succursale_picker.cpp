@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
@@ -212,8 +213,9 @@ QCoro::Task<QList<LigneSuccursale>> charger(DatabaseService* db, QString idm, bo
                                        "ORDER BY nom_succursal COLLATE NOCASE"),
                         {idm})) {
         const QString id = r.value(QStringLiteral("id_suc")).toString();
+        const QVariant nom = r.value(QStringLiteral("nom_succursal"));
         lignes << LigneSuccursale{
-            id, r.value(QStringLiteral("nom_succursal")).toString(), QStringLiteral("ID: ") + id, {}};
+            id, nom.isNull() ? QStringLiteral("Sans nom") : nom.toString(), QStringLiteral("ID: ") + id, {}};
       }
       co_return lignes;
     }
@@ -221,12 +223,15 @@ QCoro::Task<QList<LigneSuccursale>> charger(DatabaseService* db, QString idm, bo
                                   {QStringLiteral("idm"), idm}};
     ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
         QStringLiteral("/meruva/mob/api_liste_succursale.php"), champs, 12000);
-    if (rep.statutHttp != 200 || !rep.lireJson() || !serveur::status(rep.json)) co_return lignes;
-    for (const QJsonValue& v : serveur::data(rep.json).toArray()) {
+    // The body decides, whatever the HTTP status.
+    if (rep.statutHttp == 0) co_return lignes;
+    const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
+    if (!doc.isObject() || !serveur::status(doc.object())) co_return lignes;
+    for (const QJsonValue& v : serveur::data(doc.object()).toArray()) {
       const QJsonObject o = v.toObject();
+      const QJsonValue idSuc = o.value(QStringLiteral("id_suc"));
       const QString id =
-          serveur::texte(o.contains(QStringLiteral("id_suc")) ? o.value(QStringLiteral("id_suc"))
-                                                              : o.value(QStringLiteral("id")));
+          serveur::texte(idSuc.isUndefined() || idSuc.isNull() ? o.value(QStringLiteral("id")) : idSuc);
       QString nom = serveur::texte(o.contains(QStringLiteral("nom_succursal"))
                                        ? o.value(QStringLiteral("nom_succursal"))
                                        : o.value(QStringLiteral("succursal")));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The local-network product service: one terminal of the shop (the server post) serves its
+// products and recomputes its stock for the shop's other terminals. One service per process,
+// served on the UI thread against the application's database.
+namespace serverApi {
+
+inline constexpr int kPort = 8080;
+
+// Binds the given local IPv4 address (never every interface) on the port; throws when it cannot.
+void startServer(const QString& adresse, int port = kPort);
+// Cuts the connections in progress; logs when there was nothing to stop.
+void stopServer();
+bool enMarche();
+int port();
+
+// Recomputes one product's stock from this post's journal: 1 when done, 0 when there was nothing
+// to recompute (unknown id, empty barcode, a service).
+int _recalculerDepuisJournal(qint64 id);
+
+}  // namespace serverApi

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// Starts and stops the local-network product service from the device settings. It shows what
+// the service really does: running only once the address is bound.
+class ServerManager : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ServerManager(QWidget* parent = nullptr);
+
+  bool _isRunning() const { return _enMarche; }
+  QString _statusText() const;
+  // Tests: the port to serve on (0: a free one).
+  static void setPort(int port);
+
+ private:
+  void _loadServerState();
+  void _toggleServer();
+  void _startServer();
+  void _stopServer();
+  void afficher(bool enMarche, const QString& statut);
+
+  bool _enMarche = false;
+  QPushButton* _bouton;
+  QLabel* _statut;
+  QLabel* _note;
+};

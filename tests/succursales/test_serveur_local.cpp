@@ -1,0 +1,260 @@
+#include <qcoro/qcoronetworkreply.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+
+#include "captures_succursales.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "succursales/plateforme_poste.h"
+#include "succursales/server_api.h"
+#include "succursales/server_manager.h"
+#include "support/serveur_essai_fixture.h"
+
+namespace {
+
+struct ReponseLocale {
+  int statut = 0;
+  QByteArray corps;
+  QByteArray type;
+};
+
+QCoro::Task<ReponseLocale> appelLocal(QNetworkAccessManager* nam, QString methode, QUrl url) {
+  QNetworkRequest req(url);
+  req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+  QNetworkReply* r = nam->sendCustomRequest(req, methode.toLatin1(), QByteArrayLiteral("a=1"));
+  co_await r;
+  ReponseLocale rep{r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll(),
+                    r->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
+  r->deleteLater();
+  co_return rep;
+}
+
+class ServeurLocal : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& db = DatabaseService::instance();
+    _stocke = produit("F1", "S1", "111", "Produit", "0", 99);
+    produit("F1", "S1", "222", "Consommable", "0", 1);
+    produit("F1", "S1", "333", "Produit", "1", 1);  // deleted
+    produit("F1", "S1", "444", QVariant(), "0", 1);
+    produit("F1", "S2", "555", "Produit", "0", 1);
+    _service = produit("F1", "S1", "666", "Service", "0", 4);
+    _sansCode = produit("F1", "S1", "", "Produit", "0", 4);
+    for (const auto& [op, q] : {std::pair{"Report initial", 10}, {"Entree", 5}, {"Sortie", 3}})
+      db.insert(QStringLiteral("entre_sorties"), {{"barcode", "111"},
+                                                  {"idm", "F1"},
+                                                  {"id_suc", "S1"},
+                                                  {"operation", QString::fromUtf8(op)},
+                                                  {"qte", q},
+                                                  {"status", "0"}});
+    // Two open basket lines of the stocked product.
+    for (int i = 0; i < 2; ++i)
+      db.insert(QStringLiteral("ventes"), {{"id_produit", QString::number(_stocke)},
+                                           {"barcode", "111"},
+                                           {"status", 3},
+                                           {"qte", 2},
+                                           {"tot_pv", 10.5},
+                                           {"tva", 1},
+                                           {"remise", 2},
+                                           {"idm", "F1"},
+                                           {"id_suc", "S1"}});
+    serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
+    _base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
+  }
+  void TearDown() override {
+    serverApi::stopServer();
+    delete _nam;
+    TestServeurEssai::TearDown();
+  }
+  qint64 produit(const char* idm, const char* suc, const char* barcode, const QVariant& nature,
+                 const char* status, double qte) {
+    return DatabaseService::instance().insert(QStringLiteral("produits"),
+                                              {{"idm", idm},
+                                               {"id_suc", suc},
+                                               {"barcode", barcode},
+                                               {"produit", QStringLiteral("P") + barcode},
+                                               {"nature", nature},
+                                               {"status", status},
+                                               {"qte", qte},
+                                               {"pa", 2},
+                                               {"pv", 3}});
+  }
+  ReponseLocale appel(const QString& methode, const QString& chemin) {
+    return attendre(appelLocal(_nam, methode, QUrl(_base + chemin)));
+  }
+  Row ligneProduit(qint64 id) {
+    return DatabaseService::instance()
+        .rawQuery(QStringLiteral("SELECT qte, tot_pa, tot_pv FROM produits WHERE id = ?"), {id})
+        .value(0);
+  }
+
+ public:
+  QNetworkAccessManager* _nam = new QNetworkAccessManager;
+  QString _base;
+
+ protected:
+  qint64 _stocke = 0, _service = 0, _sansCode = 0;
+};
+
+TEST_F(ServeurLocal, ChaqueRouteRepondCommeSesClientsLAttendent) {
+  const QString s = QString::number(_stocke);
+  struct Cas {
+    QString methode;
+    QString chemin;
+    int statut;
+    QString corps;  // exact text, or empty to skip
+  };
+  const QList<Cas> cas = {
+      {"POST", "/utilisateur", 200, "Ajouté"},
+      {"GET", "/utilisateurs", 200, "ok"},
+      {"PUT", "/utilisateur/4", 200, "Modifié"},
+      {"DELETE", "/utilisateur/4", 200, "Supprimé"},
+      {"GET", "/produits/nombreVente/" + s, 200, R"({"totalMontant":23.0,"totalCount":4.0,"Remise":4.0})"},
+      {"GET", "/produits/nombreVente/424242", 200, R"({"totalMontant":0.0,"totalCount":0,"Remise":0})"},
+      {"GET", "/produits/updateStock/" + s + "/3.0/6.0/9.0", 200, "Fait"},
+      {"GET", "/produits/updateStock/424242/3.0/6.0/9.0", 200, "Fait"},
+      {"GET", "/actualiserStock/" + QString::number(_service) + "/1.0/1.0/1.0", 200,
+       "Mise à jour : 0 ligne(s)"},
+      {"GET", "/actualiserStock/" + QString::number(_sansCode) + "/1.0/1.0/1.0", 200,
+       "Mise à jour : 0 ligne(s)"},
+      {"GET", "/actualiserStock/424242/1.0/1.0/1.0", 200, "Mise à jour : 0 ligne(s)"},
+      {"GET", "/searchProduits/424242", 200, "[]"},
+      {"GET", "/searchProduits/abc", 500, ""},
+      {"GET", "/actualiserStock/abc/1.0/1.0/1.0", 500, ""},
+      {"GET", "/produits/updateStock/1/x/1.0/1.0", 500, ""},
+      {"GET", "/searchProduits/3/", 404, "Route not found"},
+      {"GET", "/apprenants/F1/S1/x", 404, "Route not found"},
+      {"POST", "/totalPaye", 404, "Route not found"},
+      {"POST", "/utilisateurs", 404, "Route not found"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE((c.methode + " " + c.chemin).toStdString());
+    const ReponseLocale r = appel(c.methode, c.chemin);
+    EXPECT_EQ(r.statut, c.statut);
+    if (!c.corps.isEmpty()) {
+      EXPECT_EQ(QString::fromUtf8(r.corps), c.corps);
+    }
+  }
+  // Nothing recomputed for the service, the product without barcode, or a failed parse.
+  EXPECT_EQ(ligneProduit(_service).value("qte").toDouble(), 4);
+  EXPECT_EQ(ligneProduit(_sansCode).value("qte").toDouble(), 4);
+}
+
+TEST_F(ServeurLocal, LaListeNeGardeQueLesProduitsVivantsDuPoste) {
+  const ReponseLocale r = appel("GET", "/produits/F1/S1");
+  EXPECT_EQ(r.statut, 200);
+  EXPECT_TRUE(r.type.startsWith("application/json"));
+  QStringList codes;
+  for (const QJsonValue& v : QJsonDocument::fromJson(r.corps).object().value("produits").toArray())
+    codes << v.toObject().value("barcode").toString();
+  codes.sort();
+  // Not the consumable, the deleted one, the one without nature, nor another branch's.
+  EXPECT_EQ(codes, (QStringList{"", "111", "666"}));
+  EXPECT_EQ(QJsonDocument::fromJson(appel("GET", "/produits/F9/S1").corps)
+                .object()
+                .value("produits")
+                .toArray()
+                .size(),
+            0);
+
+  // The search finds a deleted product too.
+  const QJsonArray trouve = QJsonDocument::fromJson(appel("GET", "/searchProduits/3").corps).array();
+  ASSERT_EQ(trouve.size(), 1);
+  EXPECT_EQ(trouve.first().toObject().value("status").toInt(), 1);
+}
+
+TEST_F(ServeurLocal, LeStockVientDuJournalQuellesQueSoientLesQuantitesDuChemin) {
+  CaptureJournal journal;
+  const ReponseLocale r = appel("GET", "/actualiserStock/" + QString::number(_stocke) + "/500.0/1.0/1.0");
+  EXPECT_EQ(QString::fromUtf8(r.corps), "Mise à jour : 1 ligne(s)");
+  // Journal 10 + 5 - 3; lines still in an open basket have not left the stock.
+  const Row p = ligneProduit(_stocke);
+  EXPECT_DOUBLE_EQ(p.value("qte").toDouble(), 12);
+  EXPECT_DOUBLE_EQ(p.value("tot_pa").toDouble(), 24);
+  EXPECT_DOUBLE_EQ(p.value("tot_pv").toDouble(), 36);
+  EXPECT_TRUE(journal.contient(QStringLiteral("========= Requete Actualiser Stock Server lancée pour ID : ") +
+                               QString::number(_stocke) + QStringLiteral("========")));
+  appel("GET", "/produits/nombreVente/1");
+  appel("GET", "/searchProduits/1");
+  appel("GET", "/produits/F1/S1");
+  for (const char* ligne :
+       {"========= Requete lancée ========", "========= Requete Recherche lancée ========", "Resultats : ["})
+    EXPECT_TRUE(journal.contient(QString::fromUtf8(ligne))) << ligne;
+}
+
+TEST_F(ServeurLocal, VingtActualisationsSimultaneesReussissent) {
+  QList<qint64> ids;
+  for (int i = 0; i < 20; ++i) {
+    const QString code = QStringLiteral("C%1").arg(i);
+    ids << produit("F1", "S1", code.toLatin1().constData(), "Produit", "0", 0);
+    DatabaseService::instance().insert(QStringLiteral("entre_sorties"), {{"barcode", code},
+                                                                         {"idm", "F1"},
+                                                                         {"id_suc", "S1"},
+                                                                         {"operation", "Report initial"},
+                                                                         {"qte", i + 1},
+                                                                         {"status", "0"}});
+  }
+  QList<ReponseLocale> reponses;
+  int finies = 0;
+  std::vector<QCoro::Task<>> taches;
+  for (qint64 id : ids)
+    taches.emplace_back([](ServeurLocal* t, qint64 id, QList<ReponseLocale>* l, int* n) -> QCoro::Task<> {
+      l->append(co_await appelLocal(
+          t->_nam, "GET", QUrl(t->_base + "/actualiserStock/" + QString::number(id) + "/1.0/1.0/1.0")));
+      ++*n;
+    }(this, id, &reponses, &finies));
+  ASSERT_TRUE(attendreQue([&] { return finies == 20; }, 60000));
+  for (const ReponseLocale& r : reponses) EXPECT_EQ(QString::fromUtf8(r.corps), "Mise à jour : 1 ligne(s)");
+  for (int i = 0; i < 20; ++i) EXPECT_DOUBLE_EQ(ligneProduit(ids[i]).value("qte").toDouble(), i + 1);
+}
+
+TEST_F(ServeurLocal, LeControleSuitLeServiceVivant) {
+  serverApi::stopServer();
+  auto& prefs = PreferencesStore::instance();
+  // An address left by an earlier run: nothing listens, so nothing is shown as running.
+  prefs.setString("server_url", "http://10.0.0.9:8080");
+  ServerManager::setPort(0);
+  std::optional<QString> adresse = QStringLiteral("127.0.0.1");
+  plateformePoste::courantes().adresseWifi = [&] { return adresse; };
+  {
+    ServerManager m;
+    m.resize(420, 140);
+    m.show();
+    EXPECT_FALSE(m._isRunning());
+    EXPECT_EQ(m._statusText(), "Serveur non démarré");
+    capturerSuccursales(QStringLiteral("server_manager_arrete"), &m);
+    m.findChild<QPushButton*>("boutonServeurLocal")->click();
+    ASSERT_TRUE(m._isRunning());
+    ASSERT_TRUE(serverApi::enMarche());
+    const QString url = "http://127.0.0.1:" + QString::number(serverApi::port());
+    EXPECT_EQ(m._statusText(), url);
+    EXPECT_EQ(prefs.texte("server_url"), url);
+    EXPECT_EQ(attendre(appelLocal(_nam, "GET", QUrl(url + "/utilisateurs"))).corps, "ok");
+    capturerSuccursales(QStringLiteral("server_manager_en_marche"), &m);
+    m.findChild<QPushButton*>("boutonServeurLocal")->click();
+    EXPECT_FALSE(serverApi::enMarche());
+    EXPECT_EQ(m._statusText(), "Serveur arrêté");
+    EXPECT_FALSE(prefs.containsKey("server_url"));
+  }
+  // A bind that fails stores nothing and shows nothing running; no address logs and does nothing.
+  adresse = QStringLiteral("203.0.113.7");
+  ServerManager m;
+  m.findChild<QPushButton*>("boutonServeurLocal")->click();
+  EXPECT_FALSE(m._isRunning());
+  EXPECT_FALSE(prefs.containsKey("server_url"));
+  adresse.reset();
+  CaptureJournal journal;
+  m.findChild<QPushButton*>("boutonServeurLocal")->click();
+  EXPECT_TRUE(journal.contient("Impossible de récupérer l'adresse IP"));
+  plateformePoste::reinitialiser();
+  ServerManager::setPort(serverApi::kPort);
+}
+
+}  // namespace
