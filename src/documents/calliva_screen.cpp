@@ -383,7 +383,7 @@ CallivaScreen::CallivaScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   clavier::actionPrincipale(this,
-                            QList<QAbstractButton*>{findChild<QToolButton*>(QStringLiteral("outilExporter")),
+                            QList<QAbstractButton*>{findChild<QPushButton*>(QStringLiteral("outilExporter")),
                                                     findChild<QPushButton*>(QStringLiteral("importerPdf"))});
   rafraichir();
   lancerTache(_precharger(), QStringLiteral("Préparation des polices"));
@@ -483,7 +483,7 @@ QWidget* CallivaScreen::construirePreparation() {
   ligne->setProperty("role", "discret");
   ligne->setWordWrap(true);
   ligne->setAlignment(Qt::AlignCenter);
-  ligne->setMaximumWidth(520);
+  ligne->setFixedWidth(520);
   col->addWidget(ligne, 0, Qt::AlignHCenter);
   _barreProgres = new QProgressBar(w);
   _barreProgres->setObjectName(QStringLiteral("progresPolices"));
@@ -520,7 +520,7 @@ QWidget* CallivaScreen::construireAccueil() {
   texte->setProperty("role", "discret");
   texte->setWordWrap(true);
   texte->setAlignment(Qt::AlignCenter);
-  texte->setMaximumWidth(560);
+  texte->setFixedWidth(560);
   col->addWidget(texte, 0, Qt::AlignHCenter);
   auto* ligne = new QHBoxLayout;
   ligne->setSpacing(12);
@@ -649,16 +649,13 @@ void CallivaScreen::resizeEvent(QResizeEvent* e) {
 
 // ---- Tool bar ----
 
-QToolButton* CallivaScreen::_outil(QWidget* parent, const QString& nom, const QString& libelle,
+QPushButton* CallivaScreen::_outil(QWidget* parent, const QString& nom, const QString& libelle,
                                    bool primaire) {
-  auto* b = new QToolButton(parent);
+  auto* b = new QPushButton(libelle, parent);
   b->setObjectName(nom);
-  b->setText(libelle);
-  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   b->setIconSize(QSize(18, 18));
   b->setProperty("role", primaire ? "primaire" : "secondaire");
   b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumHeight(36);
   return b;
 }
 
@@ -751,7 +748,7 @@ QWidget* CallivaScreen::construireBarreOutils() {
   for (const Outil& o : liste) {
     auto* b = _outil(outils, QString::fromLatin1(o.nom), QString::fromUtf8(o.libelle), o.primaire);
     b->setIcon(o.icone);
-    connect(b, &QToolButton::clicked, this, o.action);
+    connect(b, &QPushButton::clicked, this, o.action);
     lo->addWidget(b);
   }
   lo->addStretch();
@@ -895,7 +892,9 @@ QWidget* CallivaScreen::_controlesSignature(int index, QWidget* parent) {
   col->setSpacing(2);
   auto curseur = [&](const char* nom, const QString& libelle, double min, double max, double valeur,
                      double pas, QHBoxLayout* dans) {
-    dans->addWidget(new QLabel(libelle, w));
+    auto* etiquette = new QLabel(libelle, w);
+    etiquette->setMinimumWidth(80);
+    dans->addWidget(etiquette);
     auto* s = new QSlider(Qt::Horizontal, w);
     s->setObjectName(QString::fromLatin1(nom));
     s->setRange(qRound(min / pas), qRound(max / pas));

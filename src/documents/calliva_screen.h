@@ -104,7 +104,7 @@ class CallivaScreen : public QWidget {
   QWidget* _controlesTexte(int index, QWidget* parent);
   QWidget* _controlesCover(int index, QWidget* parent);
   QWidget* _controlesSignature(int index, QWidget* parent);
-  QToolButton* _outil(QWidget* parent, const QString& nom, const QString& libelle, bool primaire = false);
+  QPushButton* _outil(QWidget* parent, const QString& nom, const QString& libelle, bool primaire = false);
   QWidget* _pastille(int index, quint32 couleur, QWidget* parent);
   // The screen after a change; `panneau` rebuilds the selection panel too.
   void rafraichir(bool panneau = true);

@@ -440,7 +440,7 @@ TEST_F(Calliva, OperationsDePagesEtBarre) {
   EXPECT_EQ(s->pageCourante(), 1);
 
   // Adding from the tool row selects the element; its panel shows and its bin removes it.
-  s->findChild<QToolButton*>(QStringLiteral("outilMasquer"))->click();
+  s->findChild<QPushButton*>(QStringLiteral("outilMasquer"))->click();
   EXPECT_EQ(s->selection(), 0);
   EXPECT_EQ(s->elems()[0].page, 1);
   ASSERT_TRUE(attendreQue([&] { return s->findChild<QToolButton*>(QStringLiteral("supprimerElement")); }));
