@@ -45,6 +45,8 @@ QByteArray lireFichierPolice(const QString& chemin) {
 namespace calliva {
 
 const QList<PoliceDef>& catalogue() {
+  // Families Debian does not package ship as the npm font packages' WOFF files.
+  static const QString kWoff = QStringLiteral(".woff");
   static const QList<PoliceDef> c = {
       entreePolice(QStringLiteral("Arial (Arimo)"), QStringLiteral("Arimo"), QStringLiteral("Arimo"), true),
       entreePolice(QStringLiteral("Times New Roman (Tinos)"), QStringLiteral("Tinos"),
@@ -58,26 +60,29 @@ const QList<PoliceDef>& catalogue() {
                    true),
       entreePolice(QStringLiteral("Lato"), QStringLiteral("Lato"), QStringLiteral("Lato"), true),
       entreePolice(QStringLiteral("Montserrat"), QStringLiteral("Montserrat"), QStringLiteral("Montserrat"),
-                   true),
+                   true, kWoff),
       entreePolice(QStringLiteral("Merriweather"), QStringLiteral("Merriweather"),
-                   QStringLiteral("Merriweather"), true),
+                   QStringLiteral("Merriweather"), true, kWoff),
       entreePolice(QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans"), QStringLiteral("NotoSans"),
                    true),
-      entreePolice(QStringLiteral("Nunito"), QStringLiteral("Nunito"), QStringLiteral("Nunito"), true),
-      entreePolice(QStringLiteral("Raleway"), QStringLiteral("Raleway"), QStringLiteral("Raleway"), true),
-      entreePolice(QStringLiteral("Oswald"), QStringLiteral("Oswald"), QStringLiteral("Oswald"), false),
-      entreePolice(QStringLiteral("Poppins"), QStringLiteral("Poppins"), QStringLiteral("Poppins"), true),
-      entreePolice(QStringLiteral("Lora"), QStringLiteral("Lora"), QStringLiteral("Lora"), true),
+      entreePolice(QStringLiteral("Nunito"), QStringLiteral("Nunito"), QStringLiteral("Nunito"), true, kWoff),
+      entreePolice(QStringLiteral("Raleway"), QStringLiteral("Raleway"), QStringLiteral("Raleway"), true,
+                   kWoff),
+      entreePolice(QStringLiteral("Oswald"), QStringLiteral("Oswald"), QStringLiteral("Oswald"), false,
+                   kWoff),
+      entreePolice(QStringLiteral("Poppins"), QStringLiteral("Poppins"), QStringLiteral("Poppins"), true,
+                   kWoff),
+      entreePolice(QStringLiteral("Lora"), QStringLiteral("Lora"), QStringLiteral("Lora"), true, kWoff),
       entreePolice(QStringLiteral("Playfair Display"), QStringLiteral("Playfair Display"),
-                   QStringLiteral("PlayfairDisplay"), true),
+                   QStringLiteral("PlayfairDisplay"), true, kWoff),
       // Debian ships this family in OpenType form only.
       entreePolice(QStringLiteral("Roboto Slab"), QStringLiteral("Roboto Slab"), QStringLiteral("RobotoSlab"),
                    false, QStringLiteral(".otf")),
       entreePolice(QStringLiteral("Roboto Mono"), QStringLiteral("Roboto Mono"), QStringLiteral("RobotoMono"),
-                   true),
+                   true, kWoff),
       entreePolice(QStringLiteral("Source Code Pro"), QStringLiteral("Source Code Pro"),
-                   QStringLiteral("SourceCodePro"), true),
-      entreePolice(QStringLiteral("Ubuntu"), QStringLiteral("Ubuntu"), QStringLiteral("Ubuntu"), true),
+                   QStringLiteral("SourceCodePro"), true, kWoff),
+      entreePolice(QStringLiteral("Ubuntu"), QStringLiteral("Ubuntu"), QStringLiteral("Ubuntu"), true, kWoff),
   };
   return c;
 }

@@ -168,8 +168,8 @@ TEST_F(Calliva, PolicesChargeesAvecProgresPuisReprisesDuCache) {
 
 TEST_F(Calliva, PoliceManquanteDonneLeMessageHorsLigneUneFois) {
   QDir(sources).removeRecursively();
-  dossierPolicesEssai(sources, {QStringLiteral("Oswald-Bold.ttf")});
-  QFile(sources + QStringLiteral("/Lora-Italic.ttf")).resize(100);  // unreadable
+  dossierPolicesEssai(sources, {QStringLiteral("Oswald-Bold.woff")});
+  QFile(sources + QStringLiteral("/Lora-Italic.woff")).resize(100);  // unreadable
   int messages = 0;
   auto* s = qobject_cast<CallivaScreen*>(nav.push(QStringLiteral("CallivaScreen")));
   ASSERT_TRUE(attendreQue(
@@ -353,7 +353,7 @@ TEST(CallivaPdf, PolicesChargeesSelonLesStylesEmployes) {
   construirePdf(d, QStringLiteral("Arial (Arimo)"), charger);
   // Oswald has no italic: its regular serves.
   EXPECT_EQ(charges, (QStringList{QStringLiteral("Arimo-Regular.ttf"), QStringLiteral("Arimo-Italic.ttf"),
-                                  QStringLiteral("Oswald-Regular.ttf")}));
+                                  QStringLiteral("Oswald-Regular.woff")}));
 
   charges.clear();
   m.gras = true;
@@ -361,7 +361,7 @@ TEST(CallivaPdf, PolicesChargeesSelonLesStylesEmployes) {
   construirePdf(d, QStringLiteral("Pas au catalogue"), charger);
   EXPECT_EQ(charges, (QStringList{QStringLiteral("Arimo-Regular.ttf"), QStringLiteral("Arimo-Bold.ttf"),
                                   QStringLiteral("Arimo-Italic.ttf"), QStringLiteral("Arimo-BoldItalic.ttf"),
-                                  QStringLiteral("Oswald-Regular.ttf"), QStringLiteral("Oswald-Bold.ttf")}));
+                                  QStringLiteral("Oswald-Regular.woff"), QStringLiteral("Oswald-Bold.woff")}));
 
   // Every font missing: the text still goes out in the embedded fallback.
   const QByteArray pdf =
