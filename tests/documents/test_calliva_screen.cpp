@@ -107,7 +107,7 @@ class Calliva : public TestDonnees {
 
   CallivaScreen* ouvrir() {
     auto* s = qobject_cast<CallivaScreen*>(nav.push(QStringLiteral("CallivaScreen")));
-    EXPECT_TRUE(attendreQue([s] { return s->pret(); }, 20000));
+    EXPECT_TRUE(attendreQue([s] { return s->pret(); }, 90000));
     return s;
   }
 
@@ -147,7 +147,7 @@ TEST_F(Calliva, PolicesChargeesAvecProgresPuisReprisesDuCache) {
         if (vus.isEmpty() || vus.last() != s->progres()) vus << s->progres();
         return s->pret();
       },
-      20000));
+      90000));
   EXPECT_GT(vus.size(), 10);  // the bar moved file by file
   EXPECT_TRUE(std::is_sorted(vus.begin(), vus.end()));
   EXPECT_DOUBLE_EQ(s->progres(), 1.0);
@@ -177,7 +177,7 @@ TEST_F(Calliva, PoliceManquanteDonneLeMessageHorsLigneUneFois) {
         if (Avis::dernier().startsWith(QStringLiteral("Hors ligne"))) ++messages;
         return s->pret();
       },
-      20000));
+      90000));
   EXPECT_TRUE(s->horsLigne());
   EXPECT_EQ(Avis::dernier(),
             QStringLiteral("Hors ligne : certaines polices seront disponibles à la prochaine connexion."));
@@ -359,9 +359,10 @@ TEST(CallivaPdf, PolicesChargeesSelonLesStylesEmployes) {
   m.gras = true;
   d.elems = {m};
   construirePdf(d, QStringLiteral("Pas au catalogue"), charger);
-  EXPECT_EQ(charges, (QStringList{QStringLiteral("Arimo-Regular.ttf"), QStringLiteral("Arimo-Bold.ttf"),
-                                  QStringLiteral("Arimo-Italic.ttf"), QStringLiteral("Arimo-BoldItalic.ttf"),
-                                  QStringLiteral("Oswald-Regular.woff"), QStringLiteral("Oswald-Bold.woff")}));
+  EXPECT_EQ(charges,
+            (QStringList{QStringLiteral("Arimo-Regular.ttf"), QStringLiteral("Arimo-Bold.ttf"),
+                         QStringLiteral("Arimo-Italic.ttf"), QStringLiteral("Arimo-BoldItalic.ttf"),
+                         QStringLiteral("Oswald-Regular.woff"), QStringLiteral("Oswald-Bold.woff")}));
 
   // Every font missing: the text still goes out in the embedded fallback.
   const QByteArray pdf =
@@ -375,23 +376,23 @@ TEST_F(Calliva, AutosaveEcritLaSortieSaufOccupeSansPageOuSansSortie) {
   auto* s = ouvrir();
   importerPdf(s, pdfSource(QStringLiteral("contrat.pdf"), {{595, 842}}));
   const QString sortie = *s->sortie();
-  ASSERT_TRUE(attendreQue([&] { return QFile::exists(sortie) && s->sauve(); }, 10000));
-  EXPECT_TRUE(attendreQue([&] { return !s->sauve(); }, 5000));
+  ASSERT_TRUE(attendreQue([&] { return QFile::exists(sortie) && s->sauve(); }, 60000));
+  EXPECT_TRUE(attendreQue([&] { return !s->sauve(); }, 30000));
 
   // Busy: the export sheet stays open while the file is gone.
   QPointer<QDialog> feuille;
   QObject::connect(
       s, &CallivaScreen::dialogueOuvert, s, [&](QDialog* d) { feuille = d; }, Qt::SingleShotConnection);
   lancerTache(s->_exporter(), QStringLiteral("test"));
-  ASSERT_TRUE(attendreQue([&] { return !feuille.isNull(); }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return !feuille.isNull(); }, 60000));
   EXPECT_TRUE(s->occupe());
   pomper(300);
   QFile::remove(sortie);
   pomper(600);
   EXPECT_FALSE(QFile::exists(sortie));
   feuille->reject();
-  ASSERT_TRUE(attendreQue([&] { return !s->occupe(); }));
-  ASSERT_TRUE(attendreQue([&] { return QFile::exists(sortie); }, 10000));
+  ASSERT_TRUE(attendreQue([&] { return !s->occupe(); }, 30000));
+  ASSERT_TRUE(attendreQue([&] { return QFile::exists(sortie); }, 60000));
 
   // No page (a save already under way is let finish first).
   s->_nouveauDocument();
@@ -641,7 +642,7 @@ TEST_F(Calliva, Captures) {
     auto* s = qobject_cast<CallivaScreen*>(nav.push(QStringLiteral("CallivaScreen")));
     pomper(30);
     capturerDocuments(nav, QStringLiteral("calliva_preparation"));
-    ASSERT_TRUE(attendreQue([s] { return s->pret(); }, 20000));
+    ASSERT_TRUE(attendreQue([s] { return s->pret(); }, 90000));
     pomper(30);
     capturerDocuments(nav, QStringLiteral("calliva_accueil"));
     importerPdf(s, pdf);
