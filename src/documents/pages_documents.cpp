@@ -1,5 +1,6 @@
 #include "documents/pages_documents.h"
 
+#include "documents/calliva_screen.h"
 #include "documents/custom_web_view.h"
 #include "documents/image_crop_screen.h"
 #include "documents/lire_pdf.h"
@@ -26,4 +27,5 @@ void enregistrerPagesDocuments() {
   Pages::enregistrer(QStringLiteral("ImageCropScreen"), [](const QVariantMap& a) {
     return new ImageCropScreen(a.value(QStringLiteral("fichier")).toString());
   });
+  Pages::enregistrer(QStringLiteral("CallivaScreen"), [](const QVariantMap&) { return new CallivaScreen; });
 }
