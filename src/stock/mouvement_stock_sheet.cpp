@@ -271,7 +271,7 @@ void MouvementStockSheet::ajusterTaille() {
   const int largeur = std::min(w->width(), 720);
   _contenu->setFixedWidth(largeur);
   _contenu->adjustSize();
-  const int hauteur = std::min(_contenu->sizeHint().height() + 4, int(w->height() * 0.9));
+  const int hauteur = std::min(_contenu->sizeHint().height() + 28, int(w->height() * 0.9));
   _contenu->setMinimumWidth(0);
   _contenu->setMaximumWidth(QWIDGETSIZE_MAX);
   setFixedSize(largeur, hauteur);
