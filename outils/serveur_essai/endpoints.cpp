@@ -40,7 +40,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerClients,
            &enregistrerPagesWeb,
            &enregistrerRapportCaisse,
-           &enregistrerPostes})
+           &enregistrerPostes,
+           &enregistrerEntrees})
     enregistrer(serveur);
   // clang-format on
 }

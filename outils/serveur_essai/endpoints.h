@@ -75,6 +75,7 @@ void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytic
 void enregistrerPagesWeb(ServeurEssai& serveur);       // /essai/pages/... (embedded web views)
 // api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
 void enregistrerRapportCaisse(ServeurEssai& serveur);
+void enregistrerEntrees(ServeurEssai& serveur);  // api_entrees.php, api_historique_entree.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -15,6 +15,7 @@
 #include "clients/credit_facture_detail_screen.h"
 #include "clients/credit_factures_screen.h"
 #include "clients/pages_clients.h"
+#include "core/database_service.h"
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
@@ -50,9 +51,11 @@
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/mobile_money/paiement_mobile_screen.h"
 #include "stock/ecrans_stock.h"
+#include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
 #include "succursales/app_update_service.h"
+#include "succursales/succursale_picker.h"
 #include "sync/auto_sync_service.h"
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
@@ -177,6 +180,12 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
                      [](const QVariantMap&) { return new StockEcartsScreen; });
   enregistrerEcransStock();
+  EntreesScreen::definirChargeurSuccursales([](QString idm) -> QCoro::Task<Rows> {
+    Rows r;
+    for (const LigneSuccursale& l : co_await succursales::charger(&DatabaseService::instance(), idm, true))
+      r << Row{{QStringLiteral("id_suc"), l.id}, {QStringLiteral("nom_succursal"), l.nom}};
+    co_return r;
+  });
   Pages::enregistrer(QStringLiteral("ProfileScreen"), [](const QVariantMap&) { return new ProfileScreen; });
   Pages::enregistrer(QStringLiteral("TresorerieComptesPage"),
                      [](const QVariantMap&) { return new TresorerieComptesPage; });

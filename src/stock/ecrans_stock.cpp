@@ -1,5 +1,6 @@
 #include "stock/ecrans_stock.h"
 
+#include "stock/entrees_screen.h"
 #include "stock/expired_products_screen.h"
 #include "stock/inventaire_comptage_screen.h"
 #include "stock/inventaire_screen.h"
@@ -18,6 +19,7 @@ void enregistrerEcransStock() {
                      [](const QVariantMap&) { return new StockLotsScreen; });
   Pages::enregistrer(QStringLiteral("ExpiredProductsScreen"),
                      [](const QVariantMap&) { return new ExpiredProductsScreen; });
+  Pages::enregistrer(QStringLiteral("EntreesScreen"), [](const QVariantMap&) { return new EntreesScreen; });
   Pages::enregistrer(QStringLiteral("StockRuptureScreen"),
                      [](const QVariantMap&) { return new StockRuptureScreen; });
 }

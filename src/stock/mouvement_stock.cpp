@@ -1,0 +1,441 @@
+#include "stock/mouvement_stock.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "stock/refus_mouvement.h"
+#include "stock/stock_service.h"
+#include "sync/api_http.h"
+#include "sync/auto_sync_service.h"
+#include "sync/envoi_manuel.h"
+
+namespace {
+QString prefMS(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+QString aujourdhuiMS() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+const QString kCheminEntrees = QStringLiteral("/meruva/mob/api_entrees.php");
+
+bool entreeOuRetourMS(const QString& op) {
+  return op == QLatin1String("Entree") || op == QLatin1String("Retour");
+}
+
+// A number the answer spells as text; a code written with leading zeros or too long for a double to
+// hold exactly stays text, else it would come back as another code.
+std::optional<double> nombreTexteMS(const QString& brut) {
+  static const QRegularExpression forme(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+  const QString t = brut.trimmed();
+  if (!forme.match(t).hasMatch()) return std::nullopt;
+  static const QRegularExpression zerosDevant(QStringLiteral("^[+-]?0\\d"));
+  if (zerosDevant.match(t).hasMatch()) return std::nullopt;
+  QString mantisse = t.section(QRegularExpression(QStringLiteral("[eE]")), 0, 0);
+  mantisse.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+  while (mantisse.startsWith(QLatin1Char('0'))) mantisse.remove(0, 1);
+  while (mantisse.endsWith(QLatin1Char('0')) && t.contains(QLatin1Char('.'))) mantisse.chop(1);
+  if (mantisse.size() > 15) return std::nullopt;
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+bool cleTexteMS(const QString& cle) {
+  return cle == QLatin1String("barcode") || cle == QLatin1String("iu") || cle == QLatin1String("num");
+}
+
+QVariant normaliserMS(const QString& cle, const QJsonValue& v) {
+  if (v.isObject()) return mouvementStock::convertToMapStringDynamic(v);
+  if (v.isArray()) {
+    QVariantList l;
+    for (const QJsonValue& e : v.toArray()) l << mouvementStock::convertToMapStringDynamic(e);
+    return l;
+  }
+  if (v.isString()) {
+    const QString s = v.toString();
+    if (cleTexteMS(cle)) return s;
+    if (const auto d = nombreTexteMS(s)) return *d;
+    return s;
+  }
+  return v.toVariant();
+}
+
+std::optional<double> nombreMS(const QVariantMap& m, const QString& cle) {
+  const QVariant v = m.value(cle);
+  return lecteurNombre::nombreNatif(v);
+}
+
+Row enLigneRowMS(const QList<QPair<QString, QVariant>>& champs) {
+  Row r;
+  for (const auto& [k, v] : champs) r.insert(k, v);
+  return r;
+}
+}  // namespace
+
+ReglagesMouvement ReglagesMouvement::lire() {
+  ReglagesMouvement r;
+  r.internetOnly = PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+  r.role = prefMS("role");
+  r.gererFournisseur = prefMS("gerer_fournisseur");
+  r.venteGrosDetail = prefMS("vente_gros_detail");
+  r.gererExpiration = prefMS("gerer_les_produits_avec_date_expiration");
+  r.idm = prefMS("idm");
+  r.idsuc = prefMS("idsuc");
+  return r;
+}
+
+namespace mouvementStock {
+const QStringList& operations(bool enLigne) {
+  static const QStringList locales{QStringLiteral("Entree"), QStringLiteral("Retour"),
+                                   QStringLiteral("Sortie"), QStringLiteral("Perdu"),
+                                   QStringLiteral("Avarie")};
+  static const QStringList toutes = locales + QStringList{QStringLiteral("Transfert")};
+  return enLigne ? toutes : locales;
+}
+
+QString prixInitial(const QVariant& prix) {
+  return QLocale::c().toString(StockService::_toDouble(prix), 'f', QLocale::FloatingPointShortest);
+}
+
+UnitesMouvement calculerUnites(const ReglagesMouvement& r, const Row& produit, const SaisieMouvement& s) {
+  UnitesMouvement u;
+  const double tape = lecteurNombre::lire(s.quantite).value_or(0);
+  u.qteParGros = StockService::_toDouble(produit.value(QStringLiteral("qte_par_gros")));
+  if (r.venteGrosDetail == QLatin1String("oui") && u.qteParGros > 0 &&
+      s.typeEntree == QLatin1String("gros")) {
+    u.qte = tape * u.qteParGros;
+    u.qteGros = tape;
+  } else {
+    u.qte = tape;
+    u.qteDetail = tape;
+  }
+  return u;
+}
+
+QString succursaleMouvement(const ReglagesMouvement& r, const SaisieMouvement& s) {
+  if (s.operation == QLatin1String("Transfert") || s.succursale.isEmpty()) return r.idsuc;
+  return s.succursale;
+}
+
+bool autreSuccursale(const ReglagesMouvement& r, const SaisieMouvement& s) {
+  return r.enLigne() && s.operation != QLatin1String("Transfert") && succursaleMouvement(r, s) != r.idsuc;
+}
+
+std::optional<QString> refus(const ReglagesMouvement& r, const Row& produit, const SaisieMouvement& s) {
+  const UnitesMouvement u = calculerUnites(r, produit, s);
+  if (!lecteurNombre::lire(s.pa) || !lecteurNombre::lire(s.pv) || !(u.qte > 0))
+    return QStringLiteral("Veuillez remplir les champs correctement.");
+  if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération.");
+  if (s.operation == QLatin1String("Transfert")) {
+    if (s.succursaleProvenance.isEmpty()) return QStringLiteral("Choisissez la succursale de provenance.");
+    if (s.succursaleDestination.isEmpty()) return QStringLiteral("Choisissez la succursale de destination.");
+    if (s.succursaleProvenance == s.succursaleDestination)
+      return QStringLiteral("La succursale de destination doit être différente de la provenance.");
+  }
+  if (s.operation == QLatin1String("Sortie")) {
+    if (!autreSuccursale(r, s) && StockService::_r4(StockService::_toDouble(
+                                      produit.value(QStringLiteral("qte")))) < StockService::_r4(u.qte))
+      return QStringLiteral("Quantité insuffisante.");
+    if (!r.admin()) return QStringLiteral("Rôle non autorisé.");
+  }
+  return std::nullopt;
+}
+
+QString numeroMouvement() {
+  // Two movements in the same second would share a number, and a transfer's partner is found by it.
+  static qint64 derniereSeconde = 0;
+  qint64 seconde = horloge::maintenant().toSecsSinceEpoch();
+  if (seconde <= derniereSeconde) seconde = derniereSeconde + 1;
+  derniereSeconde = seconde;
+  QString iso = QDateTime::fromSecsSinceEpoch(seconde, Qt::UTC).toString(Qt::ISODateWithMs);
+  static const QRegularExpression retirer(QStringLiteral("[:-]|\\.\\d+"));
+  iso.remove(retirer);
+  return QStringLiteral("EL") + prefMS("id") + iso;
+}
+
+QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const Row& produit,
+                                               const SaisieMouvement& s) {
+  const UnitesMouvement u = calculerUnites(r, produit, s);
+  const double stock = StockService::_toDouble(produit.value(QStringLiteral("qte")));
+  const double nouveau = entreeOuRetourMS(s.operation) ? stock + u.qte : stock - u.qte;
+  const QString suc = succursaleMouvement(r, s);
+  return {
+      {QStringLiteral("produit"), produit.value(QStringLiteral("produit")).toString()},
+      {QStringLiteral("id_produit"), produit.value(QStringLiteral("id"))},
+      {QStringLiteral("operation"), s.operation},
+      {QStringLiteral("qte"), u.qte},
+      {QStringLiteral("user"), prefMS("nom")},
+      {QStringLiteral("id_user"), prefMS("email")},
+      {QStringLiteral("date_operation"), aujourdhuiMS()},
+      {QStringLiteral("destination"), suc},
+      {QStringLiteral("barcode"), StockService::bcStr(produit.value(QStringLiteral("barcode")))},
+      {QStringLiteral("pa"), lecteurNombre::lire(s.pa).value_or(0)},
+      {QStringLiteral("pv"), lecteurNombre::lire(s.pv).value_or(0)},
+      {QStringLiteral("status"), QStringLiteral("0")},
+      {QStringLiteral("idm"), r.idm},
+      {QStringLiteral("id_suc"), suc},
+      {QStringLiteral("num"), numeroMouvement()},
+      {QStringLiteral("iu"), newIu(prefMS("id"))},
+      {QStringLiteral("qte_par_gros"), u.qteParGros},
+      {QStringLiteral("qte_gros"), u.qteGros},
+      {QStringLiteral("qte_detail"), u.qteDetail},
+      {QStringLiteral("type_entree"), s.typeEntree},
+      {QStringLiteral("numero_facture"), s.numeroFacture},
+      {QStringLiteral("numero_lot"), s.numeroLot},
+      {QStringLiteral("date_expiration"), s.dateExpiration},
+      {QStringLiteral("fournisseur"), s.fournisseur},
+      {QStringLiteral("new_qte"), nouveau},
+      {QStringLiteral("motif"), s.motif.trimmed()},
+  };
+}
+
+QList<QPair<QString, QVariant>> objetTransfert(const ReglagesMouvement& r, const Row& produit,
+                                               const SaisieMouvement& s) {
+  const UnitesMouvement u = calculerUnites(r, produit, s);
+  return {
+      {QStringLiteral("produit"), produit.value(QStringLiteral("produit")).toString()},
+      {QStringLiteral("barcode"), StockService::bcStr(produit.value(QStringLiteral("barcode")))},
+      {QStringLiteral("id_produit_prov"), produit.value(QStringLiteral("id"))},
+      {QStringLiteral("qte"), u.qte},
+      {QStringLiteral("pa"), lecteurNombre::lire(s.pa).value_or(0)},
+      {QStringLiteral("pv"), lecteurNombre::lire(s.pv).value_or(0)},
+      {QStringLiteral("user"), prefMS("nom")},
+      {QStringLiteral("date_operation"), aujourdhuiMS()},
+      {QStringLiteral("idm"), r.idm},
+      {QStringLiteral("id_suc_prov"), s.succursaleProvenance},
+      {QStringLiteral("id_suc_dest"), s.succursaleDestination},
+      {QStringLiteral("num"), numeroMouvement()},
+      {QStringLiteral("iu"), newIu(prefMS("id"))},
+      {QStringLiteral("qte_par_gros"), u.qteParGros},
+      {QStringLiteral("qte_gros"), u.qteGros},
+      {QStringLiteral("qte_detail"), u.qteDetail},
+      {QStringLiteral("type_entree"), s.typeEntree},
+      {QStringLiteral("numero_facture"), s.numeroFacture},
+      {QStringLiteral("numero_lot"), s.numeroLot},
+      {QStringLiteral("date_expiration"), s.dateExpiration},
+      {QStringLiteral("status"), QStringLiteral("0")},
+      {QStringLiteral("id_user"), prefMS("email")},
+  };
+}
+
+QByteArray enJson(const QList<QPair<QString, QVariant>>& champs) {
+  EcrivainJson e;
+  e.debutObjet();
+  for (const auto& [k, v] : champs) e.membre(k, v);
+  e.finObjet();
+  return e.texte();
+}
+
+std::optional<double> ecrireLocal(const QList<QPair<QString, QVariant>>& ligne, const Row& produit) {
+  const Row row = enLigneRowMS(ligne);
+  const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
+  const QString suc = row.value(QStringLiteral("id_suc")).toString();
+  const QString idm = row.value(QStringLiteral("idm")).toString();
+  const QString table = QStringLiteral("entre_sorties");
+  const auto q = DatabaseService::instance().transaction([&](Executor& t) {
+    StockService::ensureReportInitial(t, bc, suc, idm);
+    t.insert(table, DatabaseService::filtrerColonnes(t, table, row), Conflit::Replace);
+    // New prices stay on the device until the product is next sent for another reason.
+    const QVariantList prix{row.value(QStringLiteral("pa")), row.value(QStringLiteral("pv"))};
+    if (bc.isEmpty())
+      t.rawUpdate(QStringLiteral("UPDATE produits SET pa = ?, pv = ? WHERE id = ?"),
+                  prix + QVariantList{produit.value(QStringLiteral("id"))});
+    else
+      t.rawUpdate(
+          QStringLiteral("UPDATE produits SET pa = ?, pv = ? WHERE idm = ? AND id_suc = ? AND barcode = ?"),
+          prix + QVariantList{idm, suc, bc});
+    return StockService::recomputeProduit(t, bc, suc, idm);
+  });
+  AutoSyncService::instance().notifyWrite(table);
+  return q;
+}
+
+void preparerSchema(Executor& db) {
+  static const QList<QPair<QString, QString>> colonnes{
+      {QStringLiteral("type_entree"), QStringLiteral("TEXT")},
+      {QStringLiteral("numero_facture"), QStringLiteral("TEXT")},
+      {QStringLiteral("fournisseur"), QStringLiteral("TEXT")},
+      {QStringLiteral("qte_gros"), QStringLiteral("REAL")},
+      {QStringLiteral("qte_par_gros"), QStringLiteral("REAL")},
+      {QStringLiteral("qte_detail"), QStringLiteral("REAL")},
+      {QStringLiteral("motif"), QStringLiteral("TEXT")},
+      {QStringLiteral("new_qte"), QStringLiteral("REAL")}};
+  const QString table = QStringLiteral("entre_sorties");
+  const auto existantes = DatabaseService::colonnesDe(db, table).value_or(QSet<QString>{});
+  bool ajoutee = false;
+  for (const auto& [nom, type] : colonnes) {
+    if (existantes.contains(nom)) continue;
+    try {
+      db.execute(QStringLiteral("ALTER TABLE entre_sorties ADD COLUMN ") + nom + QLatin1Char(' ') + type +
+                 QLatin1Char(';'));
+      ajoutee = true;
+    } catch (const std::exception& e) {
+      if (!texteErreur(e).contains(QLatin1String("duplicate column name")))
+        qInfo().noquote() << texteErreur(e);
+    }
+  }
+  if (ajoutee) DatabaseService::viderCacheColonnes();
+  try {
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_produits_search ON produits (idm, id_suc, status, nature, "
+        "produit, barcode)"));
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_entre_sorties_jour ON entre_sorties (id_produit, "
+                       "date_operation, operation, status)"));
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_entre_sorties_idm ON entre_sorties (idm, id_suc, "
+                       "date_operation, operation, status)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur création index : ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, SaisieMouvement s) {
+  if (const auto m = refus(r, produit, s)) throw RefusMouvement(*m);
+  ResultatMouvement res;
+  const UnitesMouvement u = calculerUnites(r, produit, s);
+  res.unites = u.qte;
+  res.pa = lecteurNombre::lire(s.pa).value_or(0);
+  res.pv = lecteurNombre::lire(s.pv).value_or(0);
+  res.operation = s.operation;
+  const double stock = StockService::_toDouble(produit.value(QStringLiteral("qte")));
+
+  if (s.operation == QLatin1String("Transfert")) {
+    res.transfert = true;
+    res.courante = s.succursaleProvenance == r.idsuc;
+    res.message = QStringLiteral("Transfert effectué avec succès !");
+    const ChampsFormulaire champs{
+        {QStringLiteral("data"), QString::fromUtf8(enJson(objetTransfert(r, produit, s)))}};
+    const auto a = co_await apiCall(QStringLiteral("insert_transfert"), champs);
+    if (!a) throw ErreurMeruva(QStringLiteral("Pas de réponse du serveur."));
+    if (a->value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+      const QString m = a->value(QStringLiteral("message")).toString();
+      throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur inconnue.") : m);
+    }
+    res.nouveauStock = nombreMS(*a, QStringLiteral("new_qte_prov")).value_or(stock - u.qte);
+    co_return res;
+  }
+
+  const auto ligne = ligneMouvement(r, produit, s);
+  const double prevu = entreeOuRetourMS(s.operation) ? stock + u.qte : stock - u.qte;
+  res.autreSuccursale = autreSuccursale(r, s);
+  res.courante = !res.autreSuccursale;
+  res.message = res.autreSuccursale ? QStringLiteral("Opération enregistrée dans la succursale sélectionnée.")
+                                    : QStringLiteral("✅ Quantité ajoutée avec succès !");
+  if (r.enLigne()) {
+    const ChampsFormulaire champs{{QStringLiteral("data"), QString::fromUtf8(enJson(ligne))}};
+    const auto a = co_await apiCall(QStringLiteral("insert_operation"), champs);
+    if (!a) throw ErreurMeruva(QStringLiteral("Pas de réponse du serveur (vérifiez votre connexion)."));
+    if (a->value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+      const QString m = a->value(QStringLiteral("message")).toString();
+      throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur inconnue côté serveur.") : m);
+    }
+    res.nouveauStock = nombreMS(*a, QStringLiteral("new_qte")).value_or(prevu);
+    co_return res;
+  }
+
+  try {
+    res.nouveauStock = ecrireLocal(ligne, produit).value_or(prevu);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur insertion locale: ") + texteErreur(e);
+    throw ErreurMeruva(texteErreur(e));
+  }
+  co_return res;
+}
+
+QVariant convertToMapStringDynamic(const QJsonValue& valeur) {
+  if (!valeur.isObject()) return {};
+  QVariantMap m;
+  const QJsonObject o = valeur.toObject();
+  for (auto it = o.begin(); it != o.end(); ++it) m.insert(it.key(), normaliserMS(it.key(), it.value()));
+  return m;
+}
+
+QCoro::Task<std::optional<QVariantMap>> apiCall(QString action, ChampsFormulaire champs) {
+  champs.prepend({QStringLiteral("action"), action});
+  const ReponseServeur r = co_await ApiHttp::post(kCheminEntrees, champs, horloge::delaiMs(kDelaiApiMs));
+  if (r.statutHttp == 0) {
+    qInfo().noquote() << QStringLiteral("API call exception [") + action + QStringLiteral("]: ") +
+                             r.texteEchec();
+    co_return std::nullopt;
+  }
+  if (r.statutHttp != 200) {
+    qInfo().noquote() << action + QStringLiteral(" : ") + QString::number(r.statutHttp);
+    co_return std::nullopt;
+  }
+  QJsonParseError erreur;
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError) {
+    qInfo().noquote() << QStringLiteral("API call exception [") + action + QStringLiteral("]: ") +
+                             erreur.errorString();
+    co_return std::nullopt;
+  }
+  const QVariant m = convertToMapStringDynamic(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue());
+  if (!m.isValid()) co_return std::nullopt;
+  co_return m.toMap();
+}
+
+QCoro::Task<std::optional<int>> getProductCount(ReglagesMouvement r) {
+  const QString jour = aujourdhuiMS();
+  try {
+    if (r.enLigne()) {
+      const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
+                                    {QStringLiteral("id_suc"), r.idsuc},
+                                    {QStringLiteral("date"), jour}};
+      const auto a = co_await apiCall(QStringLiteral("get_product_count"), champs);
+      if (!a || !a->contains(QStringLiteral("count"))) co_return 0;
+      const QVariant c = a->value(QStringLiteral("count"));
+      if (c.isNull()) co_return 0;
+      if (c.typeId() != QMetaType::LongLong && c.typeId() != QMetaType::Int)
+        throw ErreurMeruva(QStringLiteral("count n'est pas un entier : ") + c.toString());
+      co_return int(c.toLongLong());
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    const Rows n = db->rawQuery(
+        QStringLiteral(
+            "SELECT COUNT(*) AS n FROM entre_sorties WHERE idm = ? AND id_suc = ? AND date_operation = ? "
+            "AND operation IN ('Entree', 'Retour') AND CAST(status AS TEXT) = '0'"),
+        {r.idm, r.idsuc, jour});
+    co_return n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur _getProductCount : ") + texteErreur(e);
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<ResultatEnvoiManuel> envoiEntrees() {
+  const QString idm = prefMS("idm");
+  EnvoiManuel e;
+  e.table = QStringLiteral("entre_sorties");
+  e.selection = QStringLiteral("idm = ? AND id_suc = ? AND etat = 'no'");
+  e.arguments = {idm, prefMS("idsuc")};
+  e.chemin = QStringLiteral("/meruva/mob/sync_entrees.php");
+  e.champ = QStringLiteral("entrees");
+  e.autresChamps = {{QStringLiteral("idm"), idm}};
+  e.tranche = kTrancheEnvoi;
+  e.delaiMs = kDelaiEnvoiMs;
+  ResultatEnvoiManuel res;
+  try {
+    res = co_await envoiManuel::envoyer(e);
+    if (res.issue == ResultatEnvoiManuel::Issue::Rien) qInfo().noquote() << QStringLiteral("Aucune donnée");
+  } catch (const std::exception& ex) {
+    res.issue = ResultatEnvoiManuel::Issue::Echec;
+    res.message = texteErreur(ex);
+    qInfo().noquote() << QStringLiteral("Erreur envoiEntrees : ") + res.message;
+  }
+  co_return res;
+}
+}  // namespace mouvementStock

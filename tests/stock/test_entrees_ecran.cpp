@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/signal_stock.h"
+#include "ecrans_stock_fixture.h"
+#include "guide/fiche_aide.h"
+#include "serveur_essai/endpoint_entrees.h"
+#include "serveur_essai/serveur_essai.h"
+#include "stock/entrees_screen.h"
+#include "stock/envoi_periode.h"
+#include "stock/mouvement_stock.h"
+#include "stock/mouvement_stock_sheet.h"
+#include "support/serveur_essai_fixture.h"
+
+class EntreesEcran : public EcranStock {
+ protected:
+  void SetUp() override {
+    EcranStock::SetUp();
+    PreferencesStore::instance().setString("role", "Admin");
+    local = std::make_unique<ServeurEssaiLocal>();
+  }
+  void TearDown() override {
+    local.reset();
+    horloge::reinitialiser();
+    horloge::setFacteurDelais(1);
+    EcranStock::TearDown();
+  }
+  void produits(int n, const QString& prefixe = QStringLiteral("Article")) {
+    db->rawUpdate(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO produits (produit, barcode, pa, pv, qte, nature, idm, id_suc, status, "
+                       "devise) SELECT ? || ' ' || printf('%03d', i), 'C' || i, 2, 3, i, 'Produit', 'M1', "
+                       "'S1', 0, 'USD' FROM n"),
+        {n, prefixe});
+  }
+  EntreesScreen* ouvrir() {
+    auto* e = new EntreesScreen;
+    nav->push(e);
+    EXPECT_TRUE(attendreQue([e] { return e->estCharge(); }));
+    pomper(30);
+    return e;
+  }
+  std::unique_ptr<ServeurEssaiLocal> local;
+};
+
+TEST_F(EntreesEcran, PagesDeTrenteEtServicesExclus) {
+  for (int n : {30, 31}) {
+    SCOPED_TRACE(n);
+    db->execute("DELETE FROM produits");
+    produits(n);
+    produit("SERV", 0, "Service");
+    auto* e = ouvrir();
+    EXPECT_EQ(e->produits().size(), 30);
+    EXPECT_TRUE(e->plusDePages());
+    attendre(e->_loadMoreProduits());
+    EXPECT_EQ(e->produits().size(), n);
+    EXPECT_FALSE(e->plusDePages());
+    for (const Row& p : e->produits()) EXPECT_NE(p.value("barcode").toString(), "SERV");
+    nav->back();
+  }
+}
+
+TEST_F(EntreesEcran, RechercheUneSeuleFoisPourLeMemeMot) {
+  horloge::setFacteurDelais(0.1);
+  produits(3);
+  db->insert("produits", {{"produit", "EAU MINÉRALE"},
+                          {"barcode", "X1"},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"},
+                          {"status", 0},
+                          {"qte", 4}});
+  db->insert("produits", {{"produit", "Savon"},
+                          {"barcode", "EAU-77"},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"},
+                          {"status", 0},
+                          {"qte", 4}});
+  auto* e = ouvrir();
+  const int avant = e->rechargements();
+  auto* champ = enfant<QLineEdit>(e, "recherche");
+  champ->setText("eau");
+  pomper(10);
+  champ->setText("  EAU ");
+  ASSERT_TRUE(attendreQue([&] { return e->rechargements() == avant + 1; }));
+  pomper(100);
+  EXPECT_EQ(e->rechargements(), avant + 1);
+  EXPECT_EQ(e->recherche(), "eau");
+  EXPECT_EQ(e->produits().size(), 2) << "name or barcode, any case";
+  champ->setText("eau ");
+  pomper(150);
+  EXPECT_EQ(e->rechargements(), avant + 1);
+}
+
+TEST_F(EntreesEcran, SignalStockTroisRegles) {
+  horloge::fixer(QDateTime(QDate(2024, 6, 1), QTime(10, 0)));
+  produits(60);
+  nav->resize(700, 500);
+  auto* e = ouvrir();
+  const int base = e->rechargements();
+  SignalStock::instance().lever();
+  ASSERT_TRUE(attendreQue([&] { return e->rechargements() == base + 1; }));
+  horloge::avancer(5000);
+  SignalStock::instance().lever();
+  pomper(60);
+  EXPECT_EQ(e->rechargements(), base + 1) << "two signals 5 s apart: one reload";
+  horloge::avancer(6000);
+  enfant<QLineEdit>(e, "recherche")->setText("x");
+  SignalStock::instance().lever();
+  pomper(60);
+  EXPECT_EQ(e->rechargements(), base + 1) << "while searching";
+  enfant<QLineEdit>(e, "recherche")->blockSignals(true);
+  enfant<QLineEdit>(e, "recherche")->clear();
+  auto* barre = enfant<QScrollArea>(e, "cartesEntrees")->verticalScrollBar();
+  barre->blockSignals(true);
+  barre->setValue(250);
+  SignalStock::instance().lever();
+  pomper(60);
+  EXPECT_EQ(e->rechargements(), base + 1) << "scrolled down";
+  barre->setValue(0);
+  SignalStock::instance().lever();
+  ASSERT_TRUE(attendreQue([&] { return e->rechargements() == base + 2; }));
+  EXPECT_EQ(e->produits().size(), 30) << "the first page again";
+}
+
+TEST_F(EntreesEcran, TableOuCartesSelonLaLargeur) {
+  produits(4);
+  db->insert("entre_sorties", {{"produit", "Article 002"},
+                               {"id_produit", db->rawQuery("SELECT id FROM produits "
+                                                           "WHERE barcode = 'C2'")
+                                                  .first()
+                                                  .value("id")},
+                               {"operation", "Entree"},
+                               {"qte", 2.5},
+                               {"date_operation", horloge::maintenant().date().toString(Qt::ISODate)},
+                               {"status", "0"},
+                               {"idm", "M1"},
+                               {"id_suc", "S1"},
+                               {"barcode", "C2"}});
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    nav->resize(1000, 640);
+    auto* e = ouvrir();
+    EXPECT_TRUE(e->vueTable());
+    auto* table = enfant<QTableWidget>(e, "tableEntrees");
+    ASSERT_TRUE(table->isVisible());
+    EXPECT_EQ(table->horizontalHeaderItem(3)->text(), "Prix d'achat");
+    EXPECT_EQ(table->item(1, 5)->text(), "2.50");
+    EXPECT_EQ(table->item(0, 5)->text(), "—");
+    EXPECT_EQ(table->item(1, 4)->text(), "2.00");
+    EXPECT_EQ(e->compteur(), 1);
+    essaiStock::capturer(nav.get(), "entrees_table");
+    nav->resize(820, 640);
+    pomper(20);
+    EXPECT_TRUE(table->isVisible());
+    nav->resize(819, 640);
+    pomper(20);
+    EXPECT_FALSE(table->isVisible());
+    auto* carte = enfant<QWidget>(e, "carte_" + e->produits().at(1).value("id").toString());
+    ASSERT_TRUE(carte);
+    EXPECT_EQ(enfant<QLabel>(carte, "quantiteEntree")->text(), "Quantité entrée : 2.50");
+    EXPECT_EQ(enfant<QLabel>(carte, "prixCarte")->text(), "P.A: 2 USD");
+    nav->resize(700, 640);
+    essaiStock::capturer(nav.get(), "entrees_cartes");
+    nav->back();
+  }
+}
+
+TEST_F(EntreesEcran, SecondeOuvertureSilencieuseEtFiche) {
+  PreferencesStore::instance().setString("role", "User");
+  produits(2);
+  nav->back();
+  ouvrir();
+  nav->back();
+  CaptureJournal journal;
+  auto* e = ouvrir();
+  EXPECT_TRUE(journal.lignes().isEmpty()) << journal.lignes().join('\n').toStdString();
+  EXPECT_EQ(enfant<QTableWidget>(e, "tableEntrees")->horizontalHeaderItem(3)->text(), "Prix de vente");
+  const FicheAide f = e->_construireFiche();
+  EXPECT_EQ(f.etapes.size(), 7);
+  EXPECT_EQ(f.points.size(), 10);
+  EXPECT_EQ(f.points.at(8).titre, "Transférer vers une autre succursale");
+}
+
+TEST_F(EntreesEcran, CodeAZerosDevantDuServeur) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  entrees_essai::ajouterProduit(local->serveur(), {{"produit", "Eau 50 cl"},
+                                                   {"barcode", "0012345"},
+                                                   {"pa", 1},
+                                                   {"pv", 2},
+                                                   {"qte", 10},
+                                                   {"idm", "M1"},
+                                                   {"id_suc", "S1"}});
+  auto* e = ouvrir();
+  ASSERT_EQ(e->produits().size(), 1);
+  EXPECT_EQ(enfant<QTableWidget>(e, "tableEntrees")->item(0, 2)->text(), "0012345");
+  e->_showAddQuantityModal(e->produits().first());
+  pomper(30);
+  auto* f = essaiStock::dialogue("mouvementStock");
+  ASSERT_TRUE(f);
+  f->findChild<QLineEdit*>("quantite")->setText("5");
+  auto* op = f->findChild<QComboBox*>("operation");
+  op->setCurrentIndex(op->findData("Entree"));
+  f->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("dialogueResultat") != nullptr; }));
+  EXPECT_EQ(entrees_essai::journal(local->serveur()).first().value("barcode").toString(), "0012345");
+  EXPECT_DOUBLE_EQ(e->produits().first().value("qte").toDouble(), 15);
+  EXPECT_DOUBLE_EQ(e->entreesJour().value(e->produits().first().value("id").toString()), 5);
+  EXPECT_TRUE(attendreQue([e] { return e->compteur() == 1; }));
+  essaiStock::dialogue("dialogueResultat")->accept();
+}
+
+TEST_F(EntreesEcran, EnvoiDUnePeriode) {
+  mouvement({.barcode = "A", .date = "2024-06-01", .etat = "ok"});
+  mouvement({.barcode = "B", .date = "2024-06-02", .status = "1", .etat = "no"});
+  mouvement({.barcode = "C", .operation = "Report initial", .date = "2024-06-02", .etat = "no"});
+  mouvement({.barcode = "D", .date = "2024-07-01", .etat = "no"});
+  mouvement({.barcode = "E", .date = "2024-06-02", .etat = "no", .idSuc = "S2"});
+  EXPECT_EQ(attendre(envoiPeriode::envoyer("2024-06-01", "2024-06-30")),
+            "Opérations stock synchronisées en ligne avec succès !");
+  const auto posts = local->serveur().requetesRecues("/meruva/mob/sync_entrees.php");
+  ASSERT_EQ(posts.size(), 1);
+  QStringList codes;
+  for (const QJsonValue& v : QJsonDocument::fromJson(posts.first().valeur("entrees").toUtf8()).array())
+    codes << v.toObject().value("barcode").toString();
+  codes.sort();
+  EXPECT_EQ(codes, (QStringList{"A", "B"}));
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'"), 3);
+  EXPECT_EQ(attendre(envoiPeriode::envoyer("2025-01-01", "2025-01-31")),
+            "Aucune donnée à synchroniser pour la période sélectionnée !");
+  local->serveur().setComportement("/meruva/mob/sync_entrees.php", {0, 500, "x"});
+  EXPECT_EQ(attendre(envoiPeriode::envoyer("2024-06-01", "2024-06-30")), "Erreur serveur");
+  horloge::setFacteurDelais(0.001);
+  local->serveur().setComportement("/meruva/mob/sync_entrees.php", {3000, 0});
+  EXPECT_TRUE(attendre(envoiPeriode::envoyer("2024-06-01", "2024-06-30")).contains("Délai"));
+}
