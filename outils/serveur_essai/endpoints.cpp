@@ -37,7 +37,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerCatalogue,
            &enregistrerCredit,
            &enregistrerPagesWeb,
-           &enregistrerRapportCaisse})
+           &enregistrerRapportCaisse,
+           &enregistrerImportBranche})
     enregistrer(serveur);
   // clang-format on
 }
