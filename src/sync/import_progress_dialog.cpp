@@ -101,8 +101,9 @@ ImportProgressDialog::ImportProgressDialog(QList<ImportStep> steps,
   setObjectName(QStringLiteral("import_progression"));
   setWindowTitle(QStringLiteral("Import des données"));
   setModal(true);
-  setFixedWidth(320);
   auto* racine = new QVBoxLayout(this);
+  // The dialog takes the size of its content, 320 wide.
+  racine->setSizeConstraint(QLayout::SetFixedSize);
   racine->setContentsMargins(20, 18, 20, 16);
   racine->setSpacing(8);
 
@@ -126,6 +127,7 @@ ImportProgressDialog::ImportProgressDialog(QList<ImportStep> steps,
 
   _barre = new BarreImportDialog(this);
   _barre->setObjectName(QStringLiteral("import_barre"));
+  _barre->setFixedWidth(280);
   racine->addWidget(_barre);
   _compteur = new QLabel(this);
   _compteur->setObjectName(QStringLiteral("import_compteur"));
@@ -136,20 +138,20 @@ ImportProgressDialog::ImportProgressDialog(QList<ImportStep> steps,
   _enCours->setTextFormat(Qt::PlainText);
   racine->addWidget(_enCours);
 
-  auto* defilement = new QScrollArea(this);
-  defilement->setObjectName(QStringLiteral("import_defilement"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setMaximumHeight(180);
-  defilement->setProperty("role", QStringLiteral("transparent"));
-  auto* contenu = new QWidget(defilement);
-  contenu->setProperty("role", QStringLiteral("transparent"));
-  _lignes = new QVBoxLayout(contenu);
+  _defilement = new QScrollArea(this);
+  _defilement->setObjectName(QStringLiteral("import_defilement"));
+  _defilement->setWidgetResizable(true);
+  _defilement->setFrameShape(QFrame::NoFrame);
+  _defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _defilement->setProperty("role", QStringLiteral("transparent"));
+  _contenu = new QWidget(_defilement);
+  _contenu->setProperty("role", QStringLiteral("transparent"));
+  _lignes = new QVBoxLayout(_contenu);
   _lignes->setContentsMargins(0, 0, 0, 0);
   _lignes->setSpacing(2);
   _lignes->addStretch(1);
-  defilement->setWidget(contenu);
-  racine->addWidget(defilement);
+  _defilement->setWidget(_contenu);
+  racine->addWidget(_defilement);
 
   _note = new QLabel(this);
   _note->setObjectName(QStringLiteral("import_note"));
@@ -296,7 +298,7 @@ QWidget* ImportProgressDialog::ligne(int i) {
     QFont petite = erreur->font();
     petite.setPointSizeF(petite.pointSizeF() * 0.85);
     erreur->setFont(petite);
-    erreur->setText(deuxLignesImport(r.error, QFontMetrics(petite), 250));
+    erreur->setText(deuxLignesImport(r.error, QFontMetrics(petite), 215));
     erreur->setToolTip(r.error);
     erreur->setContentsMargins(20, 0, 0, 0);
     v->addWidget(erreur);
@@ -321,7 +323,16 @@ void ImportProgressDialog::redessiner() {
     delete item->widget();
     delete item;
   }
-  for (int i = 0; i < _resultats.size(); ++i) _lignes->insertWidget(i, ligne(i));
+  int hauteur = 0;
+  for (int i = 0; i < _resultats.size(); ++i) {
+    QWidget* l = ligne(i);
+    _lignes->insertWidget(i, l);
+    l->ensurePolished();
+    hauteur += l->sizeHint().height() + _lignes->spacing();
+  }
+  // The list grows with its lines up to 180, then scrolls.
+  _defilement->setFixedHeight(std::min(180, hauteur));
+  _defilement->setVisible(!_resultats.isEmpty());
 
   const bool note = _termine && _aErreur;
   _note->setVisible(note);
@@ -332,7 +343,13 @@ void ImportProgressDialog::redessiner() {
   _bouton->setText(_termine ? QStringLiteral("Fermer") : QStringLiteral("Annuler"));
   theme::marquer(_bouton, "role", _termine ? QStringLiteral("primaire") : QStringLiteral("danger"));
   _bouton->setEnabled(!(_termine && _enRelance));
-  adjustSize();
+  // Heights set here, so that the dialog's own size is exact for its fixed width.
+  _note->ensurePolished();
+  const int largeurNote = 280;
+  _note->setFixedHeight(QFontMetrics(_note->font())
+                            .boundingRect(QRect(0, 0, largeurNote, 1000), Qt::TextWordWrap, _note->text())
+                            .height() +
+                        4);
   Q_EMIT changement();
 }
 

@@ -89,6 +89,8 @@ class ImportProgressDialog : public QDialog {
   QWidget* _barre;
   QLabel* _compteur;
   QLabel* _enCours;
+  class QScrollArea* _defilement;
+  QWidget* _contenu;
   QVBoxLayout* _lignes;
   QLabel* _note;
   QPushButton* _bouton;
