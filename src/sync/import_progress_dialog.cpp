@@ -47,6 +47,23 @@ class BarreImportDialog : public QWidget {
   bool _erreur = false;
 };
 
+// The text broken at spaces into lines of at most `largeur`.
+QString lignesImport(const QString& texte, const QFontMetrics& fm, int largeur) {
+  QStringList lignes;
+  QString courante;
+  for (const QString& mot : texte.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString essai = courante.isEmpty() ? mot : courante + QLatin1Char(' ') + mot;
+    if (!courante.isEmpty() && fm.horizontalAdvance(essai) > largeur) {
+      lignes << courante;
+      courante = mot;
+    } else {
+      courante = essai;
+    }
+  }
+  if (!courante.isEmpty()) lignes << courante;
+  return lignes.join(QLatin1Char('\n'));
+}
+
 // Two lines at most, the second cut with an ellipsis.
 QString deuxLignesImport(const QString& texte, const QFontMetrics& fm, int largeur) {
   const QString un = fm.elidedText(texte, Qt::ElideNone, largeur);
@@ -156,7 +173,7 @@ ImportProgressDialog::ImportProgressDialog(QList<ImportStep> steps,
   _note = new QLabel(this);
   _note->setObjectName(QStringLiteral("import_note"));
   _note->setProperty("role", QStringLiteral("attention"));
-  _note->setWordWrap(true);
+  _note->setWordWrap(false);
   racine->addWidget(_note);
 
   _bouton = new QPushButton(this);
@@ -343,13 +360,9 @@ void ImportProgressDialog::redessiner() {
   _bouton->setText(_termine ? QStringLiteral("Fermer") : QStringLiteral("Annuler"));
   theme::marquer(_bouton, "role", _termine ? QStringLiteral("primaire") : QStringLiteral("danger"));
   _bouton->setEnabled(!(_termine && _enRelance));
-  // Heights set here, so that the dialog's own size is exact for its fixed width.
+  // Broken into lines here: a wrapped label's height is guessed before it has its width.
   _note->ensurePolished();
-  const int largeurNote = 280;
-  _note->setFixedHeight(QFontMetrics(_note->font())
-                            .boundingRect(QRect(0, 0, largeurNote, 1000), Qt::TextWordWrap, _note->text())
-                            .height() +
-                        4);
+  _note->setText(lignesImport(_note->text(), QFontMetrics(_note->font()), 270));
   Q_EMIT changement();
 }
 

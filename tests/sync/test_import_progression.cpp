@@ -116,7 +116,7 @@ TEST_F(ImportProgression, CinquiemeEtapeEnEchecPuisRelancee) {
   EXPECT_EQ(d->findChild<QLabel*>("import_compteur")->text(), "23 / 23 étapes");
   auto* note = d->findChild<QLabel*>("import_note");
   EXPECT_TRUE(note->isVisible());
-  EXPECT_EQ(note->text(),
+  EXPECT_EQ(note->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
             "Certaines étapes ont échoué. Utilisez « Réessayer » sur chacune, ou vérifiez votre "
             "connexion.");
   EXPECT_EQ(bouton(d.get(), "import_bouton")->text(), "Fermer");
