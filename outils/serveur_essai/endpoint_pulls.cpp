@@ -7,6 +7,7 @@
 
 #include "core/ecrivain_json.h"
 #include "core/serveur_client.h"
+#include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -204,6 +205,7 @@ ReponseHttp importTableauBord(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   if (idm.isEmpty()) return erreurPulls(QStringLiteral("Compte introuvable"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
+    if (auto rep = import_essai::repondre(b, r, false)) return *rep;
     if (action == QLatin1String("get_journal_depuis")) return journalDepuis(b, r, idm, idSuc);
     if (action == QLatin1String("sentinelle")) return sentinelle(b, r, idm, idSuc);
     if (action == QLatin1String("get_produits")) return produits(b, idm, idSuc, 0);
@@ -211,6 +213,7 @@ ReponseHttp importTableauBord(ServeurEssai& serveur, const RequeteHttp& r) {
       return produits(b, idm, idSuc, sequenceDePosition(r.valeur(QStringLiteral("depuis"))));
     const auto t = actionsMiroir().constFind(action);
     if (t != actionsMiroir().cend()) return tableMiroir(b, r, idm, idSuc, t->first, t->second);
+    if (auto rep = import_essai::repondre(b, r, true)) return *rep;
     return erreurPulls(QStringLiteral("Action inconnue : ") + action);
   });
 }

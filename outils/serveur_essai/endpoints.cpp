@@ -41,7 +41,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPagesWeb,
            &enregistrerRapportCaisse,
            &enregistrerPostes,
-           &enregistrerEntrees})
+           &enregistrerEntrees,
+           &enregistrerImportBranche})
     enregistrer(serveur);
   // clang-format on
 }

@@ -57,6 +57,7 @@
 #include "succursales/app_update_service.h"
 #include "succursales/succursale_picker.h"
 #include "sync/auto_sync_service.h"
+#include "sync/dashboard_import_service.h"
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
 #include "tresorerie/gestion_compte_screen.h"
@@ -197,6 +198,7 @@ void raccorderDomaines() {
   auto& crochetsSync = AutoSyncService::instance().crochets();
   AutoSyncService::instance().brancherTick();
   crochetsSync.viderPropagation = &ProduitPropagationService::vider;
+  DashboardImportService::raccorder();
   // A loyalty settings save that did not reach the server goes again after the next clean pass.
   crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);
   // Every sale ends on the receipt screen; the duplicate also answers the pending-receipt offer.

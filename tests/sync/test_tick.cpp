@@ -7,6 +7,7 @@
 #include "produits/produit_propagation_service.h"
 #include "serveur_essai/endpoint_entretien_stock.h"
 #include "stock/stock_reconciliation_service.h"
+#include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"
 #include "sync_fixture.h"
 #include "ui/avis.h"

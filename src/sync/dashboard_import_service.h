@@ -1,0 +1,147 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "core/serveur_client.h"
+#include "core/types.h"
+
+class Executor;
+class QWidget;
+class TravailleurBase;
+
+// One step of a branch import: what the user sees and the work that fetches and stores its tables.
+struct ImportStep {
+  QString label;
+  std::function<QCoro::Task<>()> run;
+};
+
+// Raised by a step's writes once its time has run out: the open transaction is rolled back.
+struct EtapeArretee : std::exception {
+  const char* what() const noexcept override { return "etape arretee"; }
+};
+
+// Held by a run (dialog or background) for as long as it may write: one import at a time.
+class VerrouImport {
+ public:
+  // Null when another import holds it.
+  static std::shared_ptr<VerrouImport> prendre();
+  static bool pris();
+  ~VerrouImport();
+  VerrouImport(const VerrouImport&) = delete;
+  VerrouImport& operator=(const VerrouImport&) = delete;
+
+ private:
+  VerrouImport() = default;
+};
+
+// Downloads a branch's data from the firm's server into the local database in the sector's
+// ordered steps. Network on the UI thread; each table's or page's writes on a worker of its own, one
+// transaction each. Create it through creer(): a step abandoned at its limit keeps the engine alive
+// until its request returns.
+class DashboardImportService : public std::enable_shared_from_this<DashboardImportService> {
+ public:
+  static const QString kEndpoint;
+  static constexpr int kTaillePage = 2000;
+  static constexpr int kPagesMax = 100000;
+  static constexpr int kDelaiRequeteMs = 90000;
+  static constexpr int kLimiteEtapeMs = 180000;
+  static const QString kTexteDelai;
+
+  static std::shared_ptr<DashboardImportService> creer();
+  ~DashboardImportService();
+
+  // Opens the progress dialog over `contexte` with the period's steps and returns at once; refused
+  // (logged) while another import runs.
+  static void importAll(QWidget* contexte, QDateTime debut, QDateTime fin, QString secteur);
+  // The resumable background run: true when every step succeeded.
+  QCoro::Task<bool> importAllSilencieux(QDateTime debut, QDateTime fin,
+                                        std::function<void(int, int, QString)> progression, QString secteur);
+  // The device settings' "import the last days" entry.
+  static void raccorder();
+
+  QList<ImportStep> _buildSteps(QString fin, QString idSuc, QString idm, QString secteur, QString debut);
+
+  // Every outcome as an answer object; never raises.
+  QCoro::Task<QJsonObject> _apiPost(ChampsFormulaire champs, QString url = {});
+  QCoro::Task<> _importerParPages(QString action, ChampsFormulaire base,
+                                  std::function<QCoro::Task<>(QJsonArray)> page);
+
+  struct OptionsGenerique {
+    bool avecDates = false;
+    QString dataKey = QStringLiteral("data");
+    QString endpoint;     // empty: the import endpoint
+    QString keyOverride;  // a key column to prefer
+    QString startDate;
+    QString endDate;
+  };
+  QCoro::Task<> _recevoirGenerique(QString idm, QString idSuc, QString action, QString table,
+                                   OptionsGenerique options);
+  QCoro::Task<> _recevoirPorteeEntreprise(QString idm, QString table);
+
+  // Receivers of their own (the fixed-column ones go through one table of descriptors).
+  QCoro::Task<> _recevoirProduits(QString idm, QString idSuc);
+  QCoro::Task<> _recevoirEntrees(QString idm, QString idSuc, QString debut, QString fin);
+  QCoro::Task<> _recevoirVentes(QString idm, QString idSuc, QString debut, QString fin);
+  QCoro::Task<> _recevoirInventaires(QString idm, QString idSuc);
+  QCoro::Task<> _recevoirClients(QString idm, QString idSuc);
+  QCoro::Task<> _recevoirCategories(QString idm, QString idSuc);
+  QCoro::Task<> _recevoirServeurs(QString idm, QString idSuc);
+  QCoro::Task<> _recevoirSuccursales(QString idm);
+  QCoro::Task<> _recevoirGestionFidelite(QString idm);
+  QCoro::Task<> _recevoirPresencesEcole(QString idm, QString idSuc, QString debut, QString fin);
+  // A receiver of the descriptor table, by its action.
+  QCoro::Task<> _recevoirFixe(QString action, QString idm, QString idSuc, QString debut, QString fin);
+  QCoro::Task<> _recalerStock(QString idm, QString idSuc);
+
+  // The row's entries that are columns of the table, without id; the columns are read once.
+  Row _filtrerColonnes(Executor& executor, const QString& table, const Row& row);
+  const QSet<QString>& colonnes(Executor& executor, const QString& table);
+  static QJsonObject _normalize(const QJsonObject& row, const QStringList& champs);
+  // Delete what the key matches, then insert with the replace rule; a local row still to send is
+  // left as it is and nothing is written. Gives whether the row was written.
+  bool _upsert(Executor& executor, const QString& table, const QString& where, const QVariantList& args,
+               const Row& values);
+
+  // Runs a step under its limit: empty on success, else the failure text. Past the limit the step's
+  // writes stop (rolled back) before this returns.
+  QCoro::Task<QString> executerEtape(ImportStep etape, int limiteMs = -1);
+
+  // One page of stock movements ("entre_sorties") or sale lines ("ventes"), as the paged steps write it.
+  static void ecrirePageJournal(Executor& executor, const QString& table, const QJsonArray& rows);
+
+  // A dialog run keeps the lock for as long as the engine lives (a cancelled step ends first).
+  void garderVerrou(std::shared_ptr<VerrouImport> verrou) { _verrou = std::move(verrou); }
+
+  // Tests shorten the limits.
+  static void setLimites(int etapeMs, int requeteMs);
+  static int limiteEtapeMs();
+
+  // One request whose rows, when there are any, go to ecrireLignes.
+  QCoro::Task<> recevoirTable(ChampsFormulaire champs, QString repli,
+                              std::function<QCoro::Task<>(QJsonArray)> ecrireLignes);
+  // Runs the writes on the worker in one transaction and posts the write notice of each table.
+  QCoro::Task<> ecrire(QStringList tables, std::function<void(Executor&)> travail,
+                       std::shared_ptr<std::atomic<bool>> arret);
+
+ private:
+  DashboardImportService();
+  // The step's stop flag, checked between rows and after each request.
+  void verifierArret(const std::shared_ptr<std::atomic<bool>>& arret) const;
+  QCoro::Task<QJsonArray> lignes(ChampsFormulaire champs, QString fallback, QString url = {},
+                                 QString cle = QStringLiteral("data"));
+
+  std::unique_ptr<TravailleurBase> _travailleur;
+  QHash<QString, QSet<QString>> _colonnes;  // read and filled on the worker only
+  std::shared_ptr<std::atomic<bool>> _arret;
+  std::shared_ptr<VerrouImport> _verrou;
+};

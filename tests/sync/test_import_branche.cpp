@@ -1,0 +1,492 @@
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoint_import_branche.h"
+#include "support/fixtures.h"
+#include "sync/dashboard_import_service.h"
+#include "sync_fixture.h"
+
+namespace {
+
+const QString kDebutImport = QStringLiteral("2024-03-01");
+const QString kFinImport = QStringLiteral("2024-03-15");
+
+QJsonObject avec(QJsonObject base, const QJsonObject& extra) {
+  for (auto it = extra.begin(); it != extra.end(); ++it) base.insert(it.key(), it.value());
+  return base;
+}
+
+QJsonObject venteServeur(const QString& iu, const QString& barcode, double qte,
+                         const QJsonObject& extra = {}) {
+  return avec({{"iu", iu},
+               {"barcode", barcode},
+               {"qte", qte},
+               {"pv", 100},
+               {"pa", 60},
+               {"produit", "Savon"},
+               {"status", "0"},
+               {"idm", "M1"},
+               {"id_suc", "S1"},
+               {"id", 9},
+               {"id_produit", 4},
+               {"date_operation", "2024-03-12 09:00:00"}},
+              extra);
+}
+
+QJsonObject produitServeur(const QString& barcode, double qte, const QJsonObject& extra = {}) {
+  return avec({{"barcode", barcode},
+               {"produit", "Produit " + barcode},
+               {"qte", qte},
+               {"pv", 100},
+               {"pa", 60},
+               {"nature", "Produit"},
+               {"idm", "M1"},
+               {"id_suc", "S1"}},
+              extra);
+}
+
+QJsonObject mouvementServeur(const QString& iu, const QString& barcode, const QString& op, double qte) {
+  return {{"iu", iu},        {"barcode", barcode},
+          {"operation", op}, {"qte", qte},
+          {"status", "0"},   {"produit", "Savon"},
+          {"idm", "M1"},     {"id_suc", "S1"},
+          {"id", 3},         {"date_operation", "2024-03-11 08:00:00"}};
+}
+
+class ImportBranche : public SyncTest {
+ protected:
+  void SetUp() override {
+    SyncTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The push engine stays out of the way: rows marked "no" must stay so.
+    PreferencesStore::instance().setString(QStringLiteral("auto_sync_active"), QStringLiteral("non"));
+    horloge::fixer(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    // The real limits, whatever the tests' speed factor: a step here may be slow under the sanitizers.
+    DashboardImportService::setLimites(DashboardImportService::kLimiteEtapeMs * 20,
+                                       DashboardImportService::kDelaiRequeteMs * 20);
+    moteurImport = DashboardImportService::creer();
+  }
+  void TearDown() override {
+    moteurImport.reset();
+    DashboardImportService::setLimites(DashboardImportService::kLimiteEtapeMs,
+                                       DashboardImportService::kDelaiRequeteMs);
+    SyncTest::TearDown();
+  }
+
+  void deposer(const QString& table, const QList<QJsonObject>& lignes,
+               const QString& idSuc = QStringLiteral("S1")) {
+    import_essai::deposer(serveurEssai(), table, lignes, QStringLiteral("M1"), idSuc);
+  }
+  QList<RequeteHttp> requetes(const QString& action) {
+    QList<RequeteHttp> l;
+    for (const RequeteHttp& r : serveurEssai().requetesRecues(DashboardImportService::kEndpoint))
+      if (r.valeur(QStringLiteral("action")) == action) l << r;
+    return l;
+  }
+  static QVariant valeur(const QString& sql, const QVariantList& args = {}) {
+    const Rows r = base().rawQuery(sql, args);
+    return r.isEmpty() ? QVariant() : r.first().first();
+  }
+  // The step of the list with that label, run under its limit: its failure text, empty on success.
+  QString etape(const QString& label, const QString& secteur = QStringLiteral("BOUTIQUE"),
+                const QString& idSuc = QStringLiteral("S1")) {
+    for (const ImportStep& s :
+         moteurImport->_buildSteps(kFinImport, idSuc, QStringLiteral("M1"), secteur, kDebutImport))
+      if (s.label == label) return attendre(moteurImport->executerEtape(s));
+    ADD_FAILURE() << "étape absente : " << label.toStdString();
+    return {};
+  }
+  bool silencieux(std::function<void(int, int, QString)> progression = {}) {
+    return attendre(moteurImport->importAllSilencieux(QDateTime(QDate(2024, 3, 1), QTime(8, 0)),
+                                                      QDateTime(QDate(2024, 3, 15), QTime(18, 0)),
+                                                      progression, QStringLiteral("BOUTIQUE")));
+  }
+  static QString cleEtape(const QString& idSuc = QStringLiteral("S1")) {
+    return QStringLiteral("import_step2_M1_") + idSuc + QStringLiteral("_2024-03-01_2024-03-15");
+  }
+  // Refuses one action of the import endpoint until cleared.
+  void refuser(const QString& action) {
+    serveurEssai().setIntercepteur([action](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (r.chemin != DashboardImportService::kEndpoint || r.valeur(QStringLiteral("action")) != action)
+        return std::nullopt;
+      return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "refus " + action}});
+    });
+  }
+
+  std::shared_ptr<DashboardImportService> moteurImport;
+};
+
+TEST_F(ImportBranche, ListeDesEtapesSelonLeSecteur) {
+  const struct {
+    const char* secteur;
+    int etapes;
+    const char* present;
+    const char* absent;
+  } cas[] = {
+      {"VENTE EN GROS ET DETAIL", 23, "Charges de revient", "Tables"},
+      {"HOTEL", 34, "Hôtel — loyers", "Tables"},
+      {"hotel", 34, "Hôtel — config", "Serveurs"},
+      {"restaurant", 23, "Consommations RC", "Tables"},
+      {"RESTAURANT", 25, "Serveurs", "Hôtel — config"},
+      {"UNIVERSITE", 31, "Présences école", "Médecins"},
+      {"CLINIQUE", 32, "Litiges", "Classes"},
+      {"SERVICE ABONNEMENT", 26, "Zones abonnés", "Bus"},
+  };
+  for (const auto& c : cas) {
+    const QList<ImportStep> s =
+        moteurImport->_buildSteps(kFinImport, "S1", "M1", QString::fromUtf8(c.secteur), kDebutImport);
+    QStringList labels;
+    for (const ImportStep& e : s) labels << e.label;
+    EXPECT_EQ(s.size(), c.etapes) << c.secteur;
+    EXPECT_EQ(labels.first(), "Catégories") << c.secteur;
+    EXPECT_EQ(labels.last(), "Recalage du stock") << c.secteur;
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(c.present))) << c.secteur;
+    EXPECT_FALSE(labels.contains(QString::fromUtf8(c.absent))) << c.secteur;
+  }
+}
+
+TEST_F(ImportBranche, PagesDeDeuxMilleEtReprise) {
+  const struct {
+    int lignes;
+    QList<int> offsets;
+  } cas[] = {{4500, {0, 2000, 4000}}, {4000, {0, 2000, 4000}}};
+  for (const auto& c : cas) {
+    base().execute(QStringLiteral("DELETE FROM ventes"));
+    serveurEssai().oublierRequetes();
+    serveurEssai().avecBase([](ConnexionSqlite& b) { b.execute("DELETE FROM import_branche_lignes"); });
+    QList<QJsonObject> l;
+    for (int i = 0; i < c.lignes; ++i) l << venteServeur(QStringLiteral("V%1").arg(i), "111", 1);
+    deposer("ventes", l);
+    EXPECT_EQ(etape("Ventes"), "");
+    QList<int> offsets;
+    for (const RequeteHttp& r : requetes("get_ventes")) {
+      offsets << r.valeur("offset").toInt();
+      EXPECT_EQ(r.valeur("limit"), "2000");
+      EXPECT_EQ(r.valeur("start_date"), kDebutImport);
+    }
+    EXPECT_EQ(offsets, c.offsets) << c.lignes;
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes"), c.lignes);
+  }
+}
+
+TEST_F(ImportBranche, PageRefuseeRepriseAuMemeOffset) {
+  QList<QJsonObject> l;
+  for (int i = 0; i < 4500; ++i) l << venteServeur(QStringLiteral("V%1").arg(i), "111", 1);
+  deposer("ventes", l);
+  import_essai::echouerPage(serveurEssai(), "get_ventes", 2);
+  const QString cle = "import_off_M1_S1_get_ventes_2024-03-01_2024-03-15";
+  EXPECT_EQ(etape("Ventes"), "Echec de la page 2");
+  EXPECT_EQ(PreferencesStore::instance().getInt(cle), 2000);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes"), 2000);
+
+  serveurEssai().oublierRequetes();
+  EXPECT_EQ(etape("Ventes"), "");
+  EXPECT_EQ(requetes("get_ventes").first().valeur("offset"), "2000");
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes"), 4500);
+  EXPECT_FALSE(PreferencesStore::instance().getInt(cle).has_value());
+  // Another branch of the firm has its own offset.
+  import_essai::echouerPage(serveurEssai(), "get_ventes", 2);
+  etape("Ventes");
+  serveurEssai().oublierRequetes();
+  etape("Ventes", "BOUTIQUE", "S2");
+  EXPECT_EQ(requetes("get_ventes").first().valeur("offset"), "0");
+}
+
+TEST_F(ImportBranche, ReponsesRefuseesDonnentLeurTexte) {
+  const QByteArray html =
+      "<html><head><title>Erreur</title></head><body>" + QByteArray(100, 'x') + "</body></html>";
+  const struct {
+    ComportementEssai comportement;
+    QString texte;
+  } cas[] = {
+      {{.statut = 200, .corps = html}, "Reponse non-JSON: " + QString::fromUtf8(html.left(80))},
+      {{.statut = 200, .corps = "Fatal error"}, "Reponse non-JSON: Fatal error"},
+      {{.statut = 500, .corps = "{}"}, "HTTP 500"},
+      {{.statut = 200, .corps = "[1,2]"}, "Réponse JSON inattendue : objet attendu"},
+      {{.statut = 200, .corps = R"({"status":"error"})"}, "erreur get_charges_produit"},
+  };
+  for (const auto& c : cas) {
+    serveurEssai().setComportement(DashboardImportService::kEndpoint, c.comportement);
+    EXPECT_EQ(etape("Charges de revient"), c.texte);
+  }
+  serveurEssai().effacerComportements();
+}
+
+class ImportGenerique : public ImportBranche {
+ protected:
+  void SetUp() override {
+    ImportBranche::SetUp();
+    if (HasFatalFailure()) return;
+    base().execute(QStringLiteral(
+        "CREATE TABLE essai_import (id INTEGER PRIMARY KEY AUTOINCREMENT, iu TEXT, idm TEXT, id_suc TEXT, "
+        "nom TEXT NOT NULL, note TEXT, id_enligne INTEGER, etat TEXT DEFAULT 'no')"));
+    base().execute(QStringLiteral(
+        "CREATE TABLE essai_sans_cle (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, id_suc TEXT, nom TEXT, "
+        "etat TEXT DEFAULT 'no')"));
+  }
+  void recevoir(const QString& table) {
+    attendre(moteurImport->_recevoirGenerique("M1", "S1", "get_" + table, table, {}));
+  }
+};
+
+TEST_F(ImportGenerique, IdEnLigneMiseAJourEtClesInutilisables) {
+  base().execute(
+      "INSERT INTO essai_import (iu, idm, id_suc, nom, note, etat) VALUES ('A', 'M1', 'S1', 'ancien', "
+      "'garde', 'ok')");
+  deposer("essai_import", {{{"iu", "A"}, {"nom", "nouveau"}, {"note", QJsonValue::Null}, {"id", 3}},
+                           {{"iu", "B"}, {"nom", "b"}, {"id", 17}, {"id_enligne", "0"}},
+                           {{"iu", "C"}, {"nom", "c"}, {"id", 18}, {"id_enligne", 5}},
+                           {{"iu", "no"}, {"nom", "x"}},
+                           {{"iu", "0"}, {"nom", "x"}},
+                           {{"iu", ""}, {"nom", "x"}}});
+  recevoir("essai_import");
+  const Rows r =
+      base().rawQuery("SELECT iu, nom, note, id_enligne, etat, id_suc FROM essai_import ORDER BY iu");
+  ASSERT_EQ(r.size(), 3);
+  EXPECT_EQ(r[0].value("nom"), "nouveau");
+  EXPECT_EQ(r[0].value("note"), "garde");  // null from the server keeps the local value
+  EXPECT_EQ(r[0].value("id_enligne").toInt(), 3);
+  EXPECT_EQ(r[1].value("id_enligne").toInt(), 17);
+  EXPECT_EQ(r[2].value("id_enligne").toInt(), 5);
+  for (const Row& l : r) EXPECT_EQ(l.value("etat"), "ok");
+  EXPECT_NE(valeur("SELECT id FROM essai_import WHERE iu = 'B'").toInt(), 17);  // never the server's id
+}
+
+TEST_F(ImportGenerique, EchecAuQuaranteGardeLaTableIntacte) {
+  base().execute("INSERT INTO essai_import (iu, idm, id_suc, nom) VALUES ('L', 'M1', 'S1', 'local')");
+  QList<QJsonObject> l;
+  for (int i = 1; i <= 50; ++i)
+    l << (i == 40 ? QJsonObject{{"iu", "R40"}}
+                  : QJsonObject{{"iu", QStringLiteral("R%1").arg(i)}, {"nom", "n"}});
+  deposer("essai_import", l);
+  EXPECT_THROW(recevoir("essai_import"), std::exception);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM essai_import"), 1);
+}
+
+TEST_F(ImportGenerique, TableSansCleRempliePourLaSuccursale) {
+  base().execute(
+      "INSERT INTO essai_sans_cle (idm, id_suc, nom, etat) VALUES ('M1', 'S1', 'vieux', 'ok'), "
+      "('M1', 'S1', 'a envoyer', 'no'), ('M1', 'S2', 'autre', 'ok')");
+  recevoir("essai_sans_cle");  // empty answer: nothing deleted
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM essai_sans_cle"), 3);
+  deposer("essai_sans_cle", {{{"nom", "neuf"}}});
+  recevoir("essai_sans_cle");
+  EXPECT_EQ(base().rawQuery("SELECT nom FROM essai_sans_cle ORDER BY nom").size(), 3);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM essai_sans_cle WHERE nom IN ('a envoyer', 'autre', 'neuf')"), 3);
+}
+
+// Each kind of receiver, against a local row of the same key still to send, and its etat rule on a
+// new row.
+TEST_F(ImportBranche, RecepteursEtLignesLocalesAEnvoyer) {
+  const struct {
+    const char* etape;
+    const char* table;
+    const char* local;  // SQL values of a row still to send, same key
+    QJsonObject serveur;
+    const char* cleSql;   // the row to look at
+    const char* attendu;  // SQL expression
+    QVariant valeur;      // expected
+  } cas[] = {
+      {"Dépenses",
+       "depenses",
+       "(iu, idm, id_suc, motif, etat) VALUES ('D1', 'M1', 'S1', 'local', 'no')",
+       {{"iu", "D1"},
+        {"motif", "serveur"},
+        {"etat", "ok"},
+        {"idm", "M1"},
+        {"id_suc", "S1"},
+        {"date_operation", "2024-03-10"}},
+       "iu = 'D1'",
+       "motif || '/' || etat",
+       "local/no"},
+      {"Dépenses",
+       "depenses",
+       nullptr,
+       {{"iu", "D2"},
+        {"motif", "serveur"},
+        {"etat", "ok"},
+        {"idm", "M1"},
+        {"id_suc", "S1"},
+        {"date_operation", "2024-03-10"}},
+       "iu = 'D2'",
+       "motif || '/' || etat",
+       "serveur/ok"},
+      {"Clients",
+       "clients",
+       "(iu, idm, id_suc, client, etat) VALUES ('C1', 'M1', 'S1', 'local', 'no')",
+       {{"iu", "C1"}, {"client", "serveur"}, {"idm", "M1"}, {"id_suc", "S1"}},
+       "iu = 'C1'",
+       "client",
+       "local"},
+      {"Points de fidelite",
+       "gestion_fidelite",
+       "(iu, idm, etat, client) VALUES ('G1', 'M1', 'no', 'local')",
+       {{"iu", "G1"}, {"client", "serveur"}, {"idm", "M1"}},
+       "iu = 'G1'",
+       "client",
+       "local"},
+      {"Produits",
+       "produits",
+       "(barcode, idm, id_suc, produit, qte, pa, pv, etat) VALUES ('P1', 'M1', 'S1', 'local', 1, 10, 20, "
+       "'no')",
+       {{"barcode", "P1"}, {"produit", "serveur"}, {"qte", 5}, {"pa", 60}, {"pv", 100}},
+       "barcode = 'P1'",
+       "produit || '/' || tot_pv || '/' || etat",
+       "local/100.0/no"},
+      {"Ventes", "ventes",
+       "(iu, idm, id_suc, barcode, status, qte, etat) VALUES ('V1', 'M1', 'S1', '111', '0', 2, 'no')",
+       venteServeur("V1", "111", 2, {{"status", "1"}}), "iu = 'V1'", "status || '/' || etat", "0/no"},
+      {"Catégories",
+       "categories",
+       "(categorie, idm, status, etat) VALUES ('Boissons', 'M1', '1', 'no')",
+       {{"categorie", "Boissons"}, {"idm", "M1"}, {"status", "0"}, {"id", 8}},
+       "categorie = 'Boissons'",
+       "status || '/' || etat",
+       "1/no"},
+      {"Catégories",
+       "categories",
+       "(categorie, idm, status, etat) VALUES ('Fruits', 'M1', '1', 'ok')",
+       {{"categorie", "Fruits"}, {"idm", "M1"}, {"id", 8}},
+       "categorie = 'Fruits'",
+       "status || '/' || id_enligne || '/' || etat",
+       "0/8/no"},
+      {"Entrées trésorerie",
+       "approvisionner_caisse",
+       "(iu, idm, id_suc, montant, etat) VALUES ('A1', 'M1', 'S1', 1, 'ok')",
+       {{"iu", "A1"}, {"montant", 5}, {"idm", "M1"}, {"id_suc", "S1"}},
+       "iu = 'A1'",
+       "montant",
+       5},
+      {"Proformas",
+       "proforma",
+       nullptr,
+       {{"iu", "PF1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"id", 44}, {"etat", "ok"}},
+       "iu = 'PF1'",
+       "id_enligne",
+       1},
+      {"Journaliers",
+       "journaliers",
+       nullptr,
+       {{"iu", "J1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2024-03-05"}},
+       "iu = 'J1'",
+       "mode_paiement",
+       "Cash"},
+      {"Catégories de dépenses",
+       "categories_depenses",
+       nullptr,
+       {{"iu", "CD1"}, {"idm", "M1"}, {"libelle", QJsonValue::Null}},
+       "iu = 'CD1'",
+       "etat",
+       "ok"},
+      {"Biens",
+       "biens",
+       "(iu, idm, id_suc, nom, etat) VALUES ('B1', 'M1', 'S1', 'local', 'ok')",
+       {{"iu", "B1"}, {"nom", "serveur"}, {"idm", "M1"}, {"id_suc", "S1"}},
+       "iu = 'B1'",
+       "nom",
+       "local"},
+  };
+  const QHash<QString, QString> actions{{"depenses", "depenses"},
+                                        {"clients", "clients"},
+                                        {"gestion_fidelite", "gestion_fidelite"},
+                                        {"produits", "produits"},
+                                        {"ventes", "ventes"},
+                                        {"categories", "categories"},
+                                        {"approvisionner_caisse", "approvisionner_caisse"},
+                                        {"proforma", "proforma"},
+                                        {"journaliers", "journaliers"},
+                                        {"categories_depenses", "categories_depenses"},
+                                        {"biens", "biens"}};
+  for (const auto& c : cas) {
+    const QString table = QString::fromLatin1(c.table);
+    if (c.local) base().execute("INSERT INTO " + table + " " + QString::fromLatin1(c.local));
+    serveurEssai().avecBase([](ConnexionSqlite& b) { b.execute("DELETE FROM import_branche_lignes"); });
+    deposer(actions.value(table), {c.serveur});
+    EXPECT_EQ(etape(QString::fromUtf8(c.etape)), "") << c.etape;
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM " + table + " WHERE " + c.cleSql), 1)
+        << c.etape << " " << c.cleSql;
+    EXPECT_EQ(valeur("SELECT " + QString::fromLatin1(c.attendu) + " FROM " + table + " WHERE " + c.cleSql)
+                  .toString(),
+              c.valeur.toString())
+        << c.etape << " " << c.cleSql;
+  }
+}
+
+TEST_F(ImportBranche, StockEgalAuServeurEtVenteNonEnvoyeeUneFois) {
+  deposer("produits", {produitServeur("111", 10), produitServeur("222", 4)});
+  deposer("entre_sorties",
+          {mouvementServeur("E1", "111", "Entrée", 3), mouvementServeur("E0", "111", "Report initial", 99)});
+  deposer("ventes", {venteServeur("V1", "111", 1), venteServeur("V2", "222", 4, {{"status", "3"}})});
+  EXPECT_TRUE(silencieux());
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM entre_sorties WHERE iu = 'E0'"), 0);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes WHERE iu = 'V2'"), 0);
+  EXPECT_DOUBLE_EQ(valeur("SELECT qte FROM produits WHERE barcode = '111'").toDouble(), 10);
+  EXPECT_DOUBLE_EQ(valeur("SELECT qte FROM produits WHERE barcode = '222'").toDouble(), 4);
+
+  // One sale of 2 not yet sent: the next import counts it once, whatever the number of rebuilds.
+  vente({{"barcode", "111"}, {"qte", 2.0}, {"nature", "Produit"}, {"date_operation", "2024-03-15 09:00:00"}});
+  base().execute("UPDATE produits SET qte = qte - 2 WHERE barcode = '111'");
+  EXPECT_TRUE(silencieux());
+  EXPECT_DOUBLE_EQ(valeur("SELECT qte FROM produits WHERE barcode = '111'").toDouble(), 8);
+  // And a second import writes no second copy.
+  for (const char* t : {"produits", "ventes", "entre_sorties"}) {
+    const int avant = entier(QStringLiteral("SELECT COUNT(*) FROM ") + t);
+    EXPECT_TRUE(silencieux());
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") + t), avant) << t;
+  }
+  EXPECT_DOUBLE_EQ(valeur("SELECT qte FROM produits WHERE barcode = '111'").toDouble(), 8);
+}
+
+TEST_F(ImportBranche, PointeurDEtapesParSuccursaleEtPeriode) {
+  refuser("get_depenses");
+  QList<int> appels;
+  EXPECT_FALSE(silencieux([&](int i, int n, QString) {
+    appels << i;
+    EXPECT_EQ(n, 23);
+  }));
+  EXPECT_EQ(appels.size(), 23);
+  EXPECT_EQ(PreferencesStore::instance().getInt(cleEtape()), 4);
+
+  serveurEssai().effacerComportements();
+  appels.clear();
+  EXPECT_TRUE(silencieux([&](int i, int, QString) { appels << i; }));
+  EXPECT_EQ(appels.first(), 5);
+  EXPECT_FALSE(PreferencesStore::instance().getInt(cleEtape()).has_value());
+
+  // A pointer out of range starts again at the first step; so does another branch.
+  PreferencesStore::instance().setInt(cleEtape(), 40);
+  PreferencesStore::instance().setInt(cleEtape("S2"), 4);
+  appels.clear();
+  EXPECT_TRUE(silencieux([&](int i, int, QString) { appels << i; }));
+  EXPECT_EQ(appels.first(), 1);
+}
+
+TEST_F(ImportBranche, SansIdmRienNeDemarre) {
+  PreferencesStore::instance().remove("idm");
+  bool appele = false;
+  EXPECT_FALSE(silencieux([&](int, int, QString) { appele = true; }));
+  EXPECT_FALSE(appele);
+  EXPECT_TRUE(serveurEssai().requetesRecues(DashboardImportService::kEndpoint).isEmpty());
+}
+
+TEST_F(ImportBranche, UnSeulImportALaFois) {
+  auto verrou = VerrouImport::prendre();
+  ASSERT_TRUE(verrou);
+  CaptureJournal journal;
+  EXPECT_FALSE(silencieux());
+  EXPECT_TRUE(journal.contient("[AutoSync/import] déjà en cours → ignore"));
+  verrou.reset();
+  EXPECT_FALSE(VerrouImport::pris());
+}
+
+TEST_F(ImportBranche, EtapeHorsDelaiNEcritPlusRien) {
+  DashboardImportService::setLimites(200 * 20, 90000);  // 200 ms at the tests' speed
+  deposer("clients", {{{"iu", "C1"}, {"client", "tardif"}, {"idm", "M1"}, {"id_suc", "S1"}}});
+  serveurEssai().setComportement(DashboardImportService::kEndpoint, {.delaiMs = 600, .fois = 1});
+  CaptureJournal journal;
+  EXPECT_EQ(etape("Clients"), DashboardImportService::kTexteDelai);
+  pomper(1000);  // the late answer arrives after the next step could have started
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM clients"), 0);
+}
+
+}  // namespace
