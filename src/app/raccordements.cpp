@@ -55,6 +55,7 @@
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
 #include "tresorerie/gestion_compte_screen.h"
+#include "tresorerie/rapport_caisse_finances.h"
 #include "tresorerie/rapport_caisse_screen.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
@@ -166,6 +167,8 @@ void raccorderDomaines() {
   enregistrerPagesDocuments();
   Pages::enregistrer(QStringLiteral("RapportCaisseScreen"),
                      [](const QVariantMap&) { return new RapportCaisseScreen; });
+  Pages::enregistrer(QStringLiteral("RapportCaisseScreenFinances"),
+                     [](const QVariantMap&) { return new RapportCaisseScreenFinances; });
   Pages::enregistrer(QStringLiteral("GestionCompteScreen"),
                      [](const QVariantMap&) { return new GestionCompteScreen; });
   Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
