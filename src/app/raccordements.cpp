@@ -41,6 +41,7 @@
 #include "profil/profile_screen.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
+#include "rapports/rapport_categorie.h"
 #include "rapports/sales_report_service.h"
 #include "recus/chercher_facture_screen.h"
 #include "recus/historique_facture_screen.h"
@@ -126,7 +127,10 @@ void raccorderDomaines() {
   const auto rapportVentes = [](QWidget* w) {
     lancerTache(SalesReportService::generateSalesReport(w), QStringLiteral("RapportVentes"));
   };
-  VentesScreen::setRapports(rapportVentes, {}, {});
+  const auto rapportCategorie = [](QWidget* w) {
+    lancerTache(ReportService::showReportModal(w), QStringLiteral("RapportCategorie"));
+  };
+  VentesScreen::setRapports(rapportVentes, {}, rapportCategorie);
   CaisseScreen::setActionsMenu({}, {}, rapportVentes);
   Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"),
                      [](const QVariantMap&) { return new DashboardVentesAnalytics; });
