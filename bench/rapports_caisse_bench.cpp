@@ -160,6 +160,9 @@ QCoro::Task<> mesurerCaisse(int& code) {
     code = 1;
   }
 
+  t0 = std::chrono::steady_clock::now();
+  remplirCategoriesBench(chemins::cheminBase());
+  std::printf("%d lignes de vente ajoutées en %.1f s\n", kLignesCategorie, msDepuisBench(t0) / 1000);
   double controle = 0;
   for (const QString& suc : {QStringLiteral("S1"), QString()}) {
     std::vector<double> mesures;
@@ -208,7 +211,6 @@ int main(int argc, char** argv) {
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplirCaisseBench(chemin);
-  remplirCategoriesBench(chemin);
   std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
   return executerMesureBench(app, mesurerCaisse, QStringLiteral("bench_rapports_caisse"));
 }
