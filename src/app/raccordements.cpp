@@ -43,6 +43,7 @@
 #include "profil/profile_screen.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
+#include "rapports/rapport_categorie.h"
 #include "rapports/sales_report_service.h"
 #include "recus/chercher_facture_screen.h"
 #include "recus/historique_facture_screen.h"
@@ -61,6 +62,7 @@
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
 #include "tresorerie/gestion_compte_screen.h"
+#include "tresorerie/rapport_caisse_finances.h"
 #include "tresorerie/rapport_caisse_screen.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
@@ -135,7 +137,10 @@ void raccorderDomaines() {
   const auto rapportVentes = [](QWidget* w) {
     lancerTache(SalesReportService::generateSalesReport(w), QStringLiteral("RapportVentes"));
   };
-  VentesScreen::setRapports(rapportVentes, {}, {});
+  const auto rapportCategorie = [](QWidget* w) {
+    lancerTache(ReportService::showReportModal(w), QStringLiteral("RapportCategorie"));
+  };
+  VentesScreen::setRapports(rapportVentes, {}, rapportCategorie);
   CaisseScreen::setActionsMenu({}, {}, rapportVentes);
   Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"),
                      [](const QVariantMap&) { return new DashboardVentesAnalytics; });
@@ -176,6 +181,8 @@ void raccorderDomaines() {
   enregistrerPagesDocuments();
   Pages::enregistrer(QStringLiteral("RapportCaisseScreen"),
                      [](const QVariantMap&) { return new RapportCaisseScreen; });
+  Pages::enregistrer(QStringLiteral("RapportCaisseScreenFinances"),
+                     [](const QVariantMap&) { return new RapportCaisseScreenFinances; });
   Pages::enregistrer(QStringLiteral("GestionCompteScreen"),
                      [](const QVariantMap&) { return new GestionCompteScreen; });
   Pages::enregistrer(QStringLiteral("StockEcartsScreen"),
