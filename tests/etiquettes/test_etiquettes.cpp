@@ -31,9 +31,16 @@ QDialog* dialogueEtq(const char* nom) {
   return nullptr;
 }
 
-void capturerEtq(QWidget* w, const QString& nom) {
+void capturerEtq(QWidget* w, const QString& nom, bool lesDeux = true) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty() || !w) return;
+  if (lesDeux) {
+    capturerEtq(w, nom, false);
+    theme::appliquer(true);
+    capturerEtq(w, nom, false);
+    theme::appliquer(false);
+    return;
+  }
   QDir().mkpath(dossier);
   pomper(80);
   w->grab().save(QDir(dossier).filePath(
@@ -195,7 +202,9 @@ TEST_F(Etiquettes, PanneauFormatsFermerEtImprimer) {
   EXPECT_FALSE(PreferencesStore::instance().getDouble(QStringLiteral("etiquette_marge_mm")).has_value());
   EXPECT_FALSE(PreferencesStore::instance().getBool(QStringLiteral("etq_nom_visible")).has_value());
 
-  const auto fichiers = [] { return QDir::temp().entryList({QStringLiteral("etiquette_ABC-123_*.pdf")}).size(); };
+  const auto fichiers = [] {
+    return QDir::temp().entryList({QStringLiteral("etiquette_ABC-123_*.pdf")}).size();
+  };
   const auto avant = fichiers();
   QDialog* d = ouvrir(QStringLiteral("Zebra E-58x40mm"));
   ASSERT_TRUE(d);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -50,6 +51,36 @@ QStringList textePdfOC(const QByteArray& pdf) {
   QStringList pages;
   for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
   return pages;
+}
+
+// Both themes, for review.
+void capturerOC(QWidget* w, const QString& nom) {
+  capturerProduits(w, nom);
+  if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
+  theme::appliquer(true);
+  capturerProduits(w, nom);
+  theme::appliquer(false);
+}
+
+// The first page of a PDF as a PNG, for review.
+void capturerPdfOC(const QByteArray& pdf, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QTemporaryFile f;
+  f.open();
+  f.write(pdf);
+  f.close();
+  QPdfDocument doc;
+  doc.load(f.fileName());
+  const QSizeF pt = doc.pagePointSize(0);
+  const QImage rendu = doc.render(0, (pt * 2).toSize());
+  QImage blanc(rendu.size(), QImage::Format_RGB32);
+  blanc.fill(Qt::white);
+  QPainter p(&blanc);
+  p.drawImage(0, 0, rendu);
+  p.end();
+  QDir().mkpath(dossier);
+  blanc.save(QDir(dossier).filePath(QStringLiteral("produits_") + nom + QStringLiteral(".png")));
 }
 
 LigneReleve ligneOC(const QString& libelle, double entree, double sortie, double solde) {
@@ -145,8 +176,12 @@ TEST_F(OutilsCatalogue, ReleveLongContinueAvecLesTotauxApresLaDerniereLigne) {
                  {}};
   for (int i = 0; i < 90; ++i) x.lignes << ligneOC(QStringLiteral("Ligne %1").arg(i), 1, 0, i + 1);
   int pages = 0;
-  const QStringList t = textePdfOC(
-      releveStockPdf::construire(x, {QStringLiteral("Firme"), QString(), QStringLiteral("Ana"), {}}, &pages));
+  const QByteArray pdf = releveStockPdf::construire(
+      x,
+      {QStringLiteral("Firme"), QStringLiteral("Gombe"), QStringLiteral("Ana"), QDateTime::currentDateTime()},
+      &pages);
+  capturerPdfOC(pdf, QStringLiteral("releve_pdf"));
+  const QStringList t = textePdfOC(pdf);
   ASSERT_GE(pages, 2);
   EXPECT_TRUE(t.last().contains(QStringLiteral("Ligne 89")));
   EXPECT_TRUE(t.last().contains(QStringLiteral("Solde final: 90")));
@@ -176,7 +211,7 @@ TEST_F(OutilsCatalogue, ExportDuReleveEtSesActions) {
                        {ligneOC(QStringLiteral("Entrée"), 2, 0, 2)}};
   lancerTache(releveStockPdf::_exporterReleveStockPdf(&ecran, x), QStringLiteral("essai"));
   ASSERT_TRUE(attendreQue([] { return dialogueOC("optionsPdf"); }));
-  capturerProduits(dialogueOC("optionsPdf"), QStringLiteral("releve_options"));
+  capturerOC(dialogueOC("optionsPdf"), QStringLiteral("releve_options"));
   dialogueOC("optionsPdf")->findChild<QPushButton*>(QStringLiteral("partager"))->click();
   ASSERT_TRUE(attendreQue([&] { return !partages.isEmpty(); }));
   EXPECT_EQ(partages.first().texte, QStringLiteral("Liste des produits"));
@@ -256,7 +291,7 @@ TEST_F(OutilsCatalogue, CopieDepuisLEcran) {
   EXPECT_FALSE(confirmer->isEnabled());
   source->setCurrentIndex(1);
   cible->setCurrentIndex(1);
-  capturerProduits(d, QStringLiteral("copie"));
+  capturerOC(d, QStringLiteral("copie"));
   confirmer->click();
   ASSERT_TRUE(attendreQue([] { return !dialogueOC("copieProduits"); }));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Les succursales doivent être différentes"));
@@ -398,7 +433,7 @@ TEST_F(OutilsCatalogue, ReparationDepuisLEcranEnLigneAussi) {
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("texte"))->text().contains(QStringLiteral("**Riz:**")));
   EXPECT_FALSE(d->findChild<QLabel*>(QStringLiteral("aucuneMiseAJour")));
-  capturerProduits(d, QStringLiteral("statistiques_categories"));
+  capturerOC(d, QStringLiteral("statistiques_categories"));
   EXPECT_FALSE(e->isLoading());
   EXPECT_EQ(DatabaseService::instance()
                 .rawQuery(QStringLiteral("SELECT etat FROM produits WHERE id = ?"), {id})
@@ -455,7 +490,9 @@ TEST_F(OutilsCatalogue, PdfDuRapportSurPlusieursPages) {
   d.entreprise = QStringLiteral("Firme");
   d.nomSuccursale = QStringLiteral("Gombe");
   int pages = 0;
-  const QStringList texte = textePdfOC(RapportStock::renderProduitsPdf(d, &pages));
+  const QByteArray pdf = RapportStock::renderProduitsPdf(d, &pages);
+  capturerPdfOC(pdf, QStringLiteral("liste_pdf"));
+  const QStringList texte = textePdfOC(pdf);
   ASSERT_GE(pages, 3);
   // Text laid out line by line reads back a glyph run at a time: compare without the breaks.
   const auto serre = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
@@ -483,7 +520,7 @@ class RapportStockEcran : public OutilsCatalogue {
     ASSERT_TRUE(attendreQue([] { return dialogueOC("typeRapport"); }));
     QDialog* d = dialogueOC("typeRapport");
     d->findChild<QPushButton*>(QStringLiteral("format_") + format)->click();
-    if (!_capture.isEmpty()) capturerProduits(d, _capture);
+    if (!_capture.isEmpty()) capturerOC(d, _capture);
     _fermetures = 0;
     d->findChild<QPushButton*>(QString::fromLatin1(portee))->click();
     ASSERT_TRUE(attendreQue([] { return dialogueOC("progressionRapport"); }, 2000) || true);
