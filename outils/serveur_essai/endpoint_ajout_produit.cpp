@@ -195,6 +195,7 @@ void enregistrerAjoutProduit(ServeurEssai& serveur) {
       return serveur.avecBase([&](ConnexionSqlite& b) { return produitsVentesEssai(b, r); });
     if (auto stock = produitsStockEssai(serveur, r)) return *stock;
     if (auto catalogue = produitsCatalogueEssai(serveur, r)) return *catalogue;
+    if (auto outils = produitsOutilsEssai(serveur, r)) return *outils;
     if (idm.isEmpty()) return refusAP(QStringLiteral("Identifiant de l'entreprise manquant"));
     if (action == QLatin1String("get_succursales")) {
       QJsonArray a;

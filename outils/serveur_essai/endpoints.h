@@ -62,6 +62,7 @@ std::optional<ReponseHttp> produitsStockEssai(ServeurEssai& serveur, const Reque
 // api_produits.php catalogue actions (infos_suppression, delete_produit, update_produit, get_mouvements),
 // answered through the add-product group; none for another action.
 std::optional<ReponseHttp> produitsCatalogueEssai(ServeurEssai& serveur, const RequeteHttp& r);
+std::optional<ReponseHttp> produitsOutilsEssai(ServeurEssai& serveur, const RequeteHttp& r);
 void enregistrerCatalogue(ServeurEssai& serveur);  // the tables of the catalogue actions above
 
 void enregistrerEntretienStock(ServeurEssai& serveur);  // reancrer_baseline.php, maintenance_coherence.php...

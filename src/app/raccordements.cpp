@@ -40,6 +40,7 @@
 #include "produits/modifier_produit_screen.h"
 #include "produits/produit_propagation_service.h"
 #include "produits/produits_screen.h"
+#include "produits/releve_stock_pdf.h"
 #include "profil/profile_screen.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
@@ -167,6 +168,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("ImportProduitsScreen"),
                      [](const QVariantMap&) { return new ImportProduitsScreen; });
   Pages::enregistrer(QStringLiteral("ProduitsScreen"), [](const QVariantMap&) { return new ProduitsScreen; });
+  releveStockPdf::installer();
   Pages::enregistrer(QStringLiteral("DeleteScreen"), [](const QVariantMap&) { return new DeleteScreen; });
   Pages::enregistrer(QStringLiteral("CategoriesScreen"),
                      [](const QVariantMap&) { return new CategoriesScreen; });

@@ -26,6 +26,7 @@
 #include "core/horloge.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
+#include "etiquettes/etiquette_panel.h"
 #include "guide/fiche_aide.h"
 #include "produits/fiche_catalogue.h"
 #include "produits/outils_catalogue.h"
@@ -632,6 +633,12 @@ void ProduitsScreen::_choixMenu(const QString& valeur) {
     lancerTache(ouvrirEtRecharger(QStringLiteral("ImportProduitsScreen")), QStringLiteral("import Excel"));
   } else if (valeur == QLatin1String("Unite")) {
     nav->push(QStringLiteral("GestionUniteMesureScreen"));
+  } else if (valeur == QLatin1String("Copier")) {
+    _showCopyProductsDialog();
+  } else if (valeur == QLatin1String("Rapport Stock")) {
+    lancerTache(_generateReport(), QStringLiteral("rapport stock restant"));
+  } else if (valeur == QLatin1String("Actualiser Categorie")) {
+    lancerTache(updateCategoriesReferences(), QStringLiteral("actualisation des catégories"));
   }
 }
 
@@ -647,7 +654,7 @@ void ProduitsScreen::ouvrirModification(const Row& produit) {
 }
 
 void ProduitsScreen::ouvrirEtiquette(const Row& produit) {
-  if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("EtiquetteProduit"), produit);
+  lancerTache(etiquette::_genererEtiquette(this, produit), QStringLiteral("étiquette produit"));
 }
 
 ReleveStockSheet* ProduitsScreen::_afficherMouvementsStock(const Row& produit) {

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QWidget>
+#include <functional>
 
 #include "produits/catalogue_service.h"
 
@@ -37,6 +38,15 @@ class ProduitsScreen : public QWidget {
   void _surSignalStock();
   void refreshData();
 
+  // Catalogue tools: branch copy, category repair, stock report.
+  void _showCopyProductsDialog();
+  QCoro::Task<> _copyProductsBetweenSuccursals(QString source, QString cible);
+  QCoro::Task<> updateCategoriesReferences();
+  QCoro::Task<> _generateReport();
+  // Lays the product list out off the UI thread and writes it to the temporary folder.
+  QCoro::Task<QString> _generateProduitsPdf(Rows rows, QString nomSuccursale,
+                                            std::function<void(const QString&)> progression);
+
   // State read by tests and by the operations.
   const Rows& produits() const { return _produits; }
   const Rows& produitsAffiches() const { return _produitsAffiches; }
@@ -45,6 +55,7 @@ class ProduitsScreen : public QWidget {
   bool isLoading() const { return _isLoading; }
   bool isSearching() const { return _isSearching; }
   bool occupe() const { return _occupe; }
+  bool isCopying() const { return _isCopying; }
   int totalProduits() const { return _totalProduits; }
   int productCount() const { return _productCount; }
   const Rows& succursales() const { return _succursales; }
@@ -96,6 +107,7 @@ class ProduitsScreen : public QWidget {
   bool _hasMore = true;
   bool _isSearching = false;
   bool _occupe = false;
+  bool _isCopying = false;
   bool _ouvert = false;
   bool _vueTable = false;
   Rows _succursales;

@@ -1,0 +1,174 @@
+#include "etiquettes/reglages_etiquette.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+#include "core/chemins.h"
+#include "core/preferences_store.h"
+
+namespace {
+// The text with commas read as decimal points; nothing when it is no number.
+std::optional<double> lireNombreRE(const QString& t) {
+  bool ok = false;
+  const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+QString cleRE(const QString& cle, const char* suffixe) {
+  return QStringLiteral("etq_") + cle + QLatin1Char('_') + QString::fromLatin1(suffixe);
+}
+}  // namespace
+
+QList<TexteEtiquette> TexteEtiquette::tous(const PreferencesStore& p, const QString& barcode,
+                                           const QString& entreprise, const QString& nom,
+                                           const QString& prix) {
+  QList<TexteEtiquette> l{
+      {QStringLiteral("code"), QStringLiteral("Code-barres (chiffres)"), barcode, 1, true, 10, 0xFF000000,
+       true},
+      {QStringLiteral("nom"), QStringLiteral("Nom du produit"), nom, 2, true, 9, 0xFF000000, false},
+      {QStringLiteral("prix"), QStringLiteral("Prix de vente"), prix, 1, !prix.isEmpty(), 11, 0xFF000000,
+       true},
+      {QStringLiteral("entreprise"), QStringLiteral("Nom de l'entreprise"), entreprise, 1, false, 8,
+       0xFF616161, false}};
+  for (TexteEtiquette& t : l) {
+    t.visible = p.getBool(cleRE(t.cle, "visible")).value_or(t.visible);
+    t.taille = p.getDouble(cleRE(t.cle, "taille")).value_or(t.taille);
+    t.couleur = quint32(p.getInt(cleRE(t.cle, "couleur")).value_or(t.couleur));
+    t.gras = p.getBool(cleRE(t.cle, "gras")).value_or(t.gras);
+  }
+  return l;
+}
+
+void TexteEtiquette::enregistrer(PreferencesStore& p, const QList<TexteEtiquette>& lignes, double partCode,
+                                 double marge) {
+  p.ecrireEnLot([&] {
+    for (const TexteEtiquette& t : lignes) {
+      p.setBool(cleRE(t.cle, "visible"), t.visible);
+      p.setDouble(cleRE(t.cle, "taille"), t.taille);
+      p.setInt(cleRE(t.cle, "couleur"), qint64(t.couleur));
+      p.setBool(cleRE(t.cle, "gras"), t.gras);
+    }
+    p.setDouble(QStringLiteral("etiquette_marge_mm"), marge);
+    p.setDouble(QStringLiteral("etiquette_codebarres"), partCode);
+  });
+}
+
+QList<TexteEtiquette> TexteEtiquette::imprimees(const QList<TexteEtiquette>& lignes) {
+  QList<TexteEtiquette> r;
+  for (const TexteEtiquette& t : lignes)
+    if (t.visible && !t.texte.trimmed().isEmpty()) r.append(t);
+  return r;
+}
+
+const QList<FormatEtiquette>& ReglagesEtiquette::formats() {
+  static const QList<FormatEtiquette> f{
+      {"70 × 50 mm", 70, 50}, {"50 × 30 mm", 50, 30}, {"40 × 30 mm", 40, 30}, {"40 × 50 mm", 40, 50}};
+  return f;
+}
+
+const QList<quint32>& ReglagesEtiquette::couleurs() {
+  static const QList<quint32> c{0xFF000000, 0xFF616161, 0xFFC62828, 0xFF1565C0, 0xFF2E7D32, 0xFFEF6C00};
+  return c;
+}
+
+const QList<double>& ReglagesEtiquette::marges() {
+  static const QList<double> m{0, 0.5, 1, 1.5, 2, 3};
+  return m;
+}
+
+ReglagesEtiquette ReglagesEtiquette::lire(const PreferencesStore& p,
+                                          const std::optional<std::pair<double, double>>& taille) {
+  ReglagesEtiquette r;
+  if (taille) {
+    const auto& f = formats();
+    const auto it = std::find_if(f.begin(), f.end(), [&](const FormatEtiquette& x) {
+      return x.w == taille->first && x.h == taille->second;
+    });
+    r.format = it == f.end() ? -1 : int(it - f.begin());
+    r.largeur = QString::number(taille->first, 'f', 0);
+    r.hauteur = QString::number(taille->second, 'f', 0);
+  }
+  r.marge = p.getDouble(QStringLiteral("etiquette_marge_mm")).value_or(0.5);
+  r.margeHaut = p.getDouble(QStringLiteral("etiquette_marge_haut_mm")).value_or(0.5);
+  r.centrer = p.getBool(QStringLiteral("etiquette_centrer_vertical")).value_or(false);
+  const double utile = p.getDouble(QStringLiteral("etiquette_largeur_utile_mm")).value_or(0);
+  r.utile = utile > 0 ? QString::number(utile, 'f', 1) : QString();
+  r.partCode = p.getDouble(QStringLiteral("etiquette_codebarres")).value_or(0.55);
+  return r;
+}
+
+void ReglagesEtiquette::choisirFormat(int position) {
+  format = position;
+  if (position >= 0 && position < formats().size()) {
+    largeur = QString::number(formats()[position].w);
+    hauteur = QString::number(formats()[position].h);
+  }
+}
+
+double ReglagesEtiquette::curW() const {
+  if (format >= 0 && format < formats().size()) return formats()[format].w;
+  return lireNombreRE(largeur).value_or(70);
+}
+
+double ReglagesEtiquette::curH() const {
+  if (format >= 0 && format < formats().size()) return formats()[format].h;
+  return lireNombreRE(hauteur).value_or(50);
+}
+
+double ReglagesEtiquette::curUtile() const {
+  const auto u = lireNombreRE(utile);
+  if (u && *u > 0) return etiquette::borner(*u, 8, curW());
+  return curW();
+}
+
+int ReglagesEtiquette::nombreCopies() const {
+  bool ok = false;
+  const int n = copies.trimmed().toInt(&ok);
+  return std::clamp(ok ? n : 1, 1, 200);
+}
+
+void ReglagesEtiquette::enregistrer(PreferencesStore& p) const {
+  const double u = curUtile();
+  TexteEtiquette::enregistrer(p, lignes, partCode, marge);
+  p.ecrireEnLot([&] {
+    p.setDouble(QStringLiteral("etiquette_largeur_utile_mm"), u < curW() ? u : 0);
+    p.setDouble(QStringLiteral("etiquette_marge_haut_mm"), margeHaut);
+    p.setBool(QStringLiteral("etiquette_centrer_vertical"), centrer);
+  });
+}
+
+namespace etiquette {
+
+QString textePrix(const QString& pv, const QString& devise, const QString& deviseFirme) {
+  bool ok = false;
+  const double prix = QString(pv).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+  if (!ok || !(prix > 0)) return {};
+  QString d = devise.trimmed();
+  if (d.isEmpty()) d = deviseFirme.trimmed();
+  if (d.isEmpty()) d = QStringLiteral("FC");
+  // "#,##0.##" with en-US symbols, the thousands' commas then turned into spaces.
+  QString t = QLocale(QLocale::English, QLocale::UnitedStates).toString(prix, 'f', 2);
+  if (t.contains(QLatin1Char('.'))) {
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  }
+  t.replace(QLatin1Char(','), QLatin1Char(' '));
+  return t + QLatin1Char(' ') + d;
+}
+
+double borner(double v, double a, double b) { return std::clamp(v, std::min(a, b), std::max(a, b)); }
+
+QString nomFichier(const QString& barcode, qint64 ms) {
+  QString code = barcode;
+  for (QChar& c : code)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('*') ||
+        c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
+        c == QLatin1Char('|') || c.unicode() < 32)
+      c = QLatin1Char('_');
+  return chemins::nomFichierSur(QStringLiteral("etiquette_") + code + QLatin1Char('_') + QString::number(ms) +
+                                QStringLiteral(".pdf"));
+}
+
+}  // namespace etiquette

@@ -1,0 +1,315 @@
+#include "produits/dialogues_outils_catalogue.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/taches.h"
+#include "produits/outils_catalogue.h"
+#include "ui/clavier.h"
+#include "ui/voile.h"
+
+CopieProduitsDialog::CopieProduitsDialog(const Rows& succursales, Copie copie, QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr), _copie(std::move(copie)) {
+  setObjectName(QStringLiteral("copieProduits"));
+  setWindowTitle(QStringLiteral("Copier les produits"));
+  setMinimumWidth(440);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(12);
+  l->addWidget(outilsCatalogue::texte(QStringLiteral("Copier les produits"), this, "titre"));
+  auto* aide = outilsCatalogue::texte(
+      QStringLiteral("Sélectionnez la succursale de provenance et la succursale cible"), this);
+  aide->setWordWrap(true);
+  l->addWidget(aide);
+  const auto liste = [&](const char* nom, const QString& libelle) {
+    l->addWidget(outilsCatalogue::texte(libelle, this, "petit"));
+    auto* c = new QComboBox(this);
+    c->setObjectName(QString::fromLatin1(nom));
+    c->setAccessibleName(libelle);
+    c->setPlaceholderText(libelle);
+    c->setFocusPolicy(Qt::StrongFocus);
+    for (const Row& s : succursales)
+      c->addItem(s.value(QStringLiteral("nom_succursal")).toString() + QStringLiteral(" (") +
+                     s.value(QStringLiteral("secteur")).toString() + QLatin1Char(')'),
+                 s.value(QStringLiteral("id_suc")).toString());
+    c->setCurrentIndex(-1);
+    connect(c, &QComboBox::currentIndexChanged, this, &CopieProduitsDialog::majBoutons);
+    l->addWidget(c);
+    return c;
+  };
+  _source = liste("source", QStringLiteral("Succursale de provenance"));
+  _cible = liste("cible", QStringLiteral("Succursale cible"));
+  l->addStretch();
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  rangee->addWidget(annuler);
+  _pile = new QStackedWidget(this);
+  _confirmer = new QPushButton(QStringLiteral("Confirmer"), _pile);
+  _confirmer->setObjectName(QStringLiteral("confirmer"));
+  _confirmer->setProperty("role", "primaire");
+  connect(_confirmer, &QPushButton::clicked, this,
+          [this] { lancerTache(confirmer(), QStringLiteral("copie des produits")); });
+  auto* attente = new QProgressBar(_pile);
+  attente->setObjectName(QStringLiteral("copieEnCours"));
+  attente->setRange(0, 0);
+  attente->setTextVisible(false);
+  attente->setFixedWidth(110);
+  _pile->addWidget(_confirmer);
+  _pile->addWidget(attente);
+  _pile->setFixedHeight(_confirmer->sizeHint().height());
+  rangee->addWidget(_pile);
+  l->addLayout(rangee);
+  clavier::premierFocus(this, _source);
+  clavier::actionPrincipale(this, _confirmer);
+  majBoutons();
+}
+
+void CopieProduitsDialog::majBoutons() {
+  _confirmer->setEnabled(_source->currentIndex() >= 0 && _cible->currentIndex() >= 0);
+}
+
+QCoro::Task<> CopieProduitsDialog::confirmer() {
+  if (!_confirmer->isEnabled() || _pile->currentIndex() == 1) co_return;
+  QPointer<CopieProduitsDialog> self(this);
+  _pile->setCurrentIndex(1);
+  co_await _copie(_source->currentData().toString(), _cible->currentData().toString());
+  if (!self) co_return;
+  _pile->setCurrentIndex(0);
+  accept();
+}
+
+ProgressionRapportDialog::ProgressionRapportDialog(QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr) {
+  setObjectName(QStringLiteral("progressionRapport"));
+  setWindowTitle(QStringLiteral("Rapport Stock Restant"));
+  setModal(true);
+  setMinimumWidth(320);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(28, 28, 28, 28);
+  l->setSpacing(22);
+  auto* roue = new QProgressBar(this);
+  roue->setObjectName(QStringLiteral("roue"));
+  roue->setRange(0, 0);
+  roue->setTextVisible(false);
+  roue->setFixedWidth(160);
+  l->addWidget(roue, 0, Qt::AlignHCenter);
+  _message = outilsCatalogue::texte(QStringLiteral("Préparation..."), this);
+  _message->setObjectName(QStringLiteral("message"));
+  _message->setAlignment(Qt::AlignCenter);
+  _message->setWordWrap(true);
+  QFont f = _message->font();
+  f.setPointSizeF(11);
+  _message->setFont(f);
+  l->addWidget(_message);
+}
+
+void ProgressionRapportDialog::setMessage(const QString& m) { _message->setText(m); }
+QString ProgressionRapportDialog::message() const { return _message->text(); }
+
+void ProgressionRapportDialog::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) return;  // the report closes it, not the user
+  QDialog::keyPressEvent(e);
+}
+
+namespace dialoguesCatalogue {
+
+QDialog* _showUpdateStatistics(QWidget* ecran, const QString& texte, bool aucuneMiseAJour) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("statistiquesCategories"));
+  d->setWindowTitle(QStringLiteral("Terminée"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->resize(480, 460);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(12);
+  auto* titre = outilsCatalogue::texte(QStringLiteral("Terminée"), d, "titre");
+  titre->setObjectName(QStringLiteral("titre"));
+  auto* tete = new QHBoxLayout;
+  tete->setSpacing(10);
+  tete->addWidget(outilsCatalogue::texte(QStringLiteral("✔"), d, "succes"));
+  tete->addWidget(titre, 1);
+  l->addLayout(tete);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(contenu);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(20);
+  auto* corps = outilsCatalogue::texte(texte, contenu);
+  corps->setObjectName(QStringLiteral("texte"));
+  corps->setWordWrap(true);
+  corps->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont f = corps->font();
+  f.setPointSizeF(11);
+  corps->setFont(f);
+  v->addWidget(corps);
+  if (aucuneMiseAJour) {
+    auto* a = outilsCatalogue::texte(
+        QStringLiteral(
+            "⚠️ Aucune mise à jour nécessaire - toutes les catégories sont déjà synchronisées."),
+        contenu, "attention");
+    a->setObjectName(QStringLiteral("aucuneMiseAJour"));
+    a->setWordWrap(true);
+    QFont g = a->font();
+    g.setBold(true);
+    a->setFont(g);
+    v->addWidget(a);
+  }
+  v->addStretch();
+  defile->setWidget(contenu);
+  l->addWidget(defile, 1);
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setProperty("role", "primaire");
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  l->addWidget(ok, 0, Qt::AlignRight);
+  clavier::premierFocus(d, ok);
+  clavier::actionPrincipale(d, ok);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+namespace {
+QDialog* construireChoixSuccursaleDOC(QWidget* ecran, const Rows& succursales) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("choixSuccursale"));
+  d->setWindowTitle(QStringLiteral("Sélectionner une succursale"));
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 18, 20, 18);
+  l->setSpacing(6);
+  l->addWidget(outilsCatalogue::texte(QStringLiteral("Sélectionner une succursale"), d, "titre"));
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(contenu);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(4);
+  for (int i = 0; i < succursales.size(); ++i) {
+    const Row& s = succursales[i];
+    QString nom = s.value(QStringLiteral("nom_succursal")).toString();
+    if (nom.isEmpty()) nom = QStringLiteral("Sans nom");
+    auto* b =
+        new QPushButton(nom + QLatin1Char('\n') + s.value(QStringLiteral("secteur")).toString(), contenu);
+    b->setObjectName(QStringLiteral("succursale_") + QString::number(i));
+    b->setProperty("role", "secondaire");
+    b->setMinimumHeight(52);
+    QObject::connect(b, &QPushButton::clicked, d, [d, i] { d->done(100 + i); });
+    v->addWidget(b);
+    if (i == 0) clavier::premierFocus(d, b);
+  }
+  v->addStretch();
+  defile->setWidget(contenu);
+  l->addWidget(defile, 1);
+  d->resize(460, std::min(520, 110 + 58 * int(succursales.size())));
+  return d;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Row>> choisirSuccursale(QPointer<QWidget> ecran, Rows succursales) {
+  if (!ecran) co_return std::nullopt;
+  QPointer<QDialog> d = construireChoixSuccursaleDOC(ecran, succursales);
+  const int r = co_await outilsCatalogue::attendreDialogue(d);
+  if (r < 100 || r - 100 >= succursales.size()) co_return std::nullopt;
+  co_return succursales[r - 100];
+}
+
+namespace {
+struct ChoixFormatDOC {
+  const char* valeur;
+  const char* libelle;
+};
+
+QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("typeRapport"));
+  d->setWindowTitle(QStringLiteral("Type de rapport"));
+  d->setMinimumWidth(440);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(8);
+  l->addWidget(outilsCatalogue::texte(QStringLiteral("Type de rapport"), d, "titre"));
+  auto* sous = outilsCatalogue::texte(QStringLiteral("Format du fichier"), d);
+  QFont sf = sous->font();
+  sf.setWeight(QFont::DemiBold);
+  sous->setFont(sf);
+  l->addWidget(sous);
+  auto* puces = new QHBoxLayout;
+  puces->setSpacing(8);
+  auto* groupe = new QButtonGroup(d);
+  auto* aide = outilsCatalogue::texte(
+      QStringLiteral(
+          "Colonnes du modèle d'import, prêtes à être rechargées dans « Importer les produits (Excel) »."),
+      d, "petit");
+  aide->setObjectName(QStringLiteral("aideImport"));
+  aide->setWordWrap(true);
+  aide->hide();
+  static const ChoixFormatDOC choix[] = {
+      {"pdf", "📄  PDF"}, {"excel", "▦  Excel"}, {"import", "⤒  Excel réimportable"}};
+  for (const auto& c : choix) {
+    auto* b = new QPushButton(QString::fromUtf8(c.libelle), d);
+    b->setObjectName(QStringLiteral("format_") + QString::fromLatin1(c.valeur));
+    b->setCheckable(true);
+    b->setProperty("role", "puce");
+    b->setChecked(QLatin1String(c.valeur) == *format);
+    groupe->addButton(b);
+    QObject::connect(b, &QPushButton::clicked, d, [format, aide, v = QString::fromLatin1(c.valeur)] {
+      *format = v;
+      aide->setVisible(v == QLatin1String("import"));
+    });
+    puces->addWidget(b);
+  }
+  puces->addStretch();
+  l->addLayout(puces);
+  l->addWidget(aide);
+  l->addSpacing(10);
+  auto* filet = new QFrame(d);
+  filet->setFrameShape(QFrame::HLine);
+  l->addWidget(filet);
+  const auto entree = [&](const char* nom, const QString& libelle, int code) {
+    auto* b = new QPushButton(libelle, d);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", "secondaire");
+    b->setMinimumHeight(44);
+    QObject::connect(b, &QPushButton::clicked, d, [d, code] { d->done(code); });
+    l->addWidget(b);
+    return b;
+  };
+  auto* tous = entree("tous", QStringLiteral("☰  Tous les produits"), 10);
+  entree("avecStock", QStringLiteral("📦  Produits avec stock > 0"), 11);
+  clavier::premierFocus(d, tous);
+  return d;
+}
+
+}  // namespace
+
+QCoro::Task<QString> choisirFormat(QPointer<QWidget> ecran) {
+  if (!ecran) co_return QString();
+  auto format = std::make_shared<QString>(QStringLiteral("pdf"));
+  QPointer<QDialog> d = construireFormatDOC(ecran, format);
+  const int r = co_await outilsCatalogue::attendreDialogue(d);
+  if (r != 10 && r != 11) co_return QString();
+  co_return (r == 10 ? QStringLiteral("all|") : QStringLiteral("stock|")) + *format;
+}
+
+}  // namespace dialoguesCatalogue

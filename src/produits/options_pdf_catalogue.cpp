@@ -1,0 +1,83 @@
+#include "produits/options_pdf_catalogue.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/autorisations.h"
+#include "produits/outils_catalogue.h"
+#include "rapports/rapport_genere.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+
+namespace optionsPdfCatalogue {
+namespace {
+void ouvrirLecteurOPC(QWidget* ecran, const QString& chemin) {
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+}  // namespace
+
+namespace {
+struct BoutonOPC {
+  const char* nom;
+  const char* libelle;
+  int code;
+};
+
+QDialog* construireOPC(QWidget* ecran) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("optionsPdf"));
+  d->setWindowTitle(QStringLiteral("Rapport généré"));
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(10);
+  l->addWidget(outilsCatalogue::texte(QStringLiteral("Rapport généré"), d, "titre"));
+  l->addWidget(outilsCatalogue::texte(QStringLiteral("Choisissez une action"), d));
+  l->addSpacing(4);
+  static const BoutonOPC boutons[] = {{"partager", "📤  Partager", 10},
+                                      {"afficher", "👁  Afficher", 11},
+                                      {"sauvegarder", "💾  Sauvegarder", 12},
+                                      {"fermer", "Fermer", QDialog::Rejected}};
+  for (const auto& b : boutons) {
+    auto* bouton = new QPushButton(QString::fromUtf8(b.libelle), d);
+    bouton->setObjectName(QString::fromLatin1(b.nom));
+    bouton->setMinimumHeight(40);
+    bouton->setProperty("role", b.code == QDialog::Rejected ? "discret" : "secondaire");
+    QObject::connect(bouton, &QPushButton::clicked, d, [d, code = b.code] { d->done(code); });
+    l->addWidget(bouton);
+    if (b.code == 10) clavier::premierFocus(d, bouton);
+  }
+  return d;
+}
+}  // namespace
+
+QCoro::Task<> _showPdfOptionsDialog(QPointer<QWidget> ecran, QString fichier) {
+  if (!ecran) co_return;
+  QPointer<QDialog> d = construireOPC(ecran);
+  const int choix = co_await outilsCatalogue::attendreDialogue(d);
+  if (!ecran) co_return;
+  if (choix == 10) {
+    partage::partager(Partage{fichier, {}, QString::fromUtf8(kTextePartage)});
+  } else if (choix == 11) {
+    ouvrirLecteurOPC(ecran, fichier);
+  } else if (choix == 12) {
+    const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
+    if (!ecran) co_return;
+    if (!accordee) {
+      Avis::erreur(QStringLiteral("Permission de stockage refusée"), 4000, ecran->window());
+      co_return;
+    }
+    // The copy is kept; the viewer opens the working file, as it does from "Afficher".
+    if (rapportGenere::sauvegarder(fichier, QString::fromUtf8(kPrefixeCopie)).isEmpty()) {
+      Avis::erreur(QStringLiteral("Erreur sauvegarde"), 4000, ecran->window());
+      co_return;
+    }
+    ouvrirLecteurOPC(ecran, fichier);
+  }
+}
+
+}  // namespace optionsPdfCatalogue
