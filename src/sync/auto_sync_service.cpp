@@ -20,6 +20,8 @@ constexpr int kPremierTickMs = 10000;
 constexpr int kReparationMs = 14000;
 constexpr qint64 kEffacementBackoffMs = 30000;
 constexpr int kPingMs = 5000;
+// Scaled-down delays never shorten the probe below this: a busy machine must still reach a nearby server.
+constexpr int kPingPlancherMs = 1000;
 constexpr int kPauseAttenteMs = 250;
 constexpr int kPauseAttentesMax = 240;  // 60 s
 
@@ -146,8 +148,8 @@ bool AutoSyncService::_actif(const PreferencesStore& p) {
 
 QCoro::Task<bool> AutoSyncService::_ping() {
   try {
-    const ReponseServeur r = co_await ServeurClient::instance().get(QStringLiteral("/meruva/mob/ping.php"),
-                                                                    {}, horloge::delaiMs(kPingMs));
+    const ReponseServeur r = co_await ServeurClient::instance().get(
+        QStringLiteral("/meruva/mob/ping.php"), {}, std::max(horloge::delaiMs(kPingMs), kPingPlancherMs));
     co_return r.statutHttp == 200 && r.corps.contains("ok");
   } catch (...) {
     co_return false;

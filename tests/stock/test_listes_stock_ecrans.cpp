@@ -285,6 +285,14 @@ TEST_F(ListesStock, StockParLotsEnLigneRechercheSansPages) {
     if (r.valeur("action") == "get_lots" && r.valeur("barcode") == "R0")
       stock12 = r.valeur("stock_total") == "12.0";
   EXPECT_TRUE(stock12);
+  // Every card asked for its lots: a request still travelling at the end would outlive the test.
+  EXPECT_TRUE(attendreQue(
+      [&] {
+        for (int i = 0; i < 60; ++i)
+          if (!e->lotsConnus(QStringLiteral("R%1").arg(i))) return false;
+        return true;
+      },
+      30000));
   horloge::setFacteurDelais(1);
 }
 

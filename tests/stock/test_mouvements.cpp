@@ -20,6 +20,7 @@
 #include "stock/mouvement_stock_sheet.h"
 #include "stock/refus_mouvement.h"
 #include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
 #include "sync/envoi_manuel.h"
 
 namespace {
@@ -444,8 +445,8 @@ TEST_F(MouvementsStock, MouvementEnLigneEtReponsesDuServeur) {
 }
 
 TEST_F(MouvementsStock, EnvoiParTranchesToutOuRien) {
-  auto& p = PreferencesStore::instance();
-  Q_UNUSED(p);
+  // The push engine would send and mark these rows on its own pass; only the hand upload is under test.
+  attendre(AutoSyncService::pauserEnvoi());
   db->rawUpdate(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 501) "
       "INSERT INTO entre_sorties (produit, operation, qte, barcode, idm, id_suc, status, etat, iu, "
@@ -469,11 +470,12 @@ TEST_F(MouvementsStock, EnvoiParTranchesToutOuRien) {
   serveur().oublierRequetes();
 
   // A row deleted while the copy travels stays to send.
-  serveur().setComportement(kSyncEntrees, {400, 0});
-  QTimer::singleShot(150, [this] {
-    db->rawUpdate("UPDATE entre_sorties SET status = '1', delete_time = 'maintenant' WHERE iu = 'IU7'");
-  });
-  res = attendre(mouvementStock::envoiEntrees());
+  // The edit is made once the first slice has reached the server, not on a timer a loaded machine outruns.
+  serveur().setComportement(kSyncEntrees, {1500, 0});
+  auto envoi = mouvementStock::envoiEntrees();
+  ASSERT_TRUE(attendreQue([&] { return !serveur().requetesRecues(kSyncEntrees).isEmpty(); }, 30000));
+  db->rawUpdate("UPDATE entre_sorties SET status = '1', delete_time = 'maintenant' WHERE iu = 'IU7'");
+  res = attendre(std::move(envoi));
   EXPECT_TRUE(res.envoye());
   const QList<RequeteHttp> posts = serveur().requetesRecues(kSyncEntrees);
   ASSERT_EQ(posts.size(), 2);
@@ -490,6 +492,7 @@ TEST_F(MouvementsStock, EnvoiParTranchesToutOuRien) {
   serveur().oublierRequetes();
   res = attendre(mouvementStock::envoiEntrees());
   EXPECT_EQ(res.lignes, 1);
+  AutoSyncService::reprendreEnvoi();
 }
 
 TEST_F(MouvementsStock, FeuilleFermeePendantLEnregistrement) {

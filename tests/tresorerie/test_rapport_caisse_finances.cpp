@@ -337,7 +337,8 @@ TEST_F(RapportFinancesTest, PdfOpeningRowFirstModeLineAndHeadingsOnce) {
   EXPECT_FALSE(contientFin(textes[1], "Client/Bénéficiaire"));
   EXPECT_TRUE(contientFin(textes.last(), "TOTAUX")) << textes.last().right(300).toStdString();
 
-  // The whole flow ends when the options dialog closes.
+  // The whole flow ends when the options dialog closes. The general report writes the same file.
+  QFile::remove(RapportCaisseScreenFinances::cheminPdf());
   auto tache = e->_generateAndShowPdf();
   QDialog* d = nullptr;
   ASSERT_TRUE(attendreQue([&] {

@@ -149,12 +149,12 @@ TEST_F(RapportCaisseScreenTest, BranchOnlyForAdminInAnyCase) {
 TEST_F(RapportCaisseScreenTest, PdfHasTenColumnsOpeningRowFirstAndHeaderOnEveryPage) {
   mois();
   auto e = ouvrir();
-  // Nothing is gathered before the dates and the user are chosen.
+  // Nothing is gathered before the dates and the user are chosen. The savings-credit report writes the
+  // same temporary file, so an earlier test's copy is removed first.
+  QFile::remove(RapportCaisseScreen::cheminPdf());
   attendre(e->_generateAndShowPdf());
   EXPECT_EQ(Avis::dernier(), "Veuillez sélectionner les dates et un utilisateur");
-  EXPECT_FALSE(
-      QFile::exists(RapportCaisseScreen::cheminPdf()) &&
-      QFileInfo(RapportCaisseScreen::cheminPdf()).lastModified().secsTo(QDateTime::currentDateTime()) < 2);
+  EXPECT_FALSE(QFile::exists(RapportCaisseScreen::cheminPdf()));
 
   e->choisirDebut(QDate(2024, 3, 1));
   e->choisirFin(QDate(2024, 3, 31));

@@ -43,6 +43,26 @@ class TresoEchange : public TresoPageTest {
   }
   void armer() { serveurEssai().setIntercepteur(intercepteur); }
   static inline ServeurEssai::Intercepteur intercepteur;
+
+  // A transfer keeps working after its message shows (the page reloads): each is waited for before the
+  // server and the page go, so none is left travelling.
+  void lancer(TresorerieComptesPage* page, bool importer) {
+    auto fini = std::make_shared<bool>(false);
+    auto tache = [](QPointer<TresorerieComptesPage> p, bool imp, std::shared_ptr<bool> f) -> QCoro::Task<> {
+      if (p && imp)
+        co_await p->_importer();
+      else if (p)
+        co_await p->_exporter();
+      *f = true;
+    };
+    _transferts << fini;
+    lancerTache(tache(page, importer, fini), QStringLiteral("test"));
+  }
+  void TearDown() override {
+    for (const auto& f : _transferts) attendreQue([&] { return *f; }, 30000);
+    TresoPageTest::TearDown();
+  }
+  QList<std::shared_ptr<bool>> _transferts;
 };
 
 TEST_F(TresoEchange, ExportParLotsDeQuatreCents) {
@@ -50,7 +70,7 @@ TEST_F(TresoEchange, ExportParLotsDeQuatreCents) {
   for (int i = 0; i < 401; ++i) mouvement(QStringLiteral("E%1").arg(i), QStringLiteral("2024-03-15"));
   mouvement(QStringLiteral("AVANT"), QStringLiteral("2024-02-29"));
   TresorerieComptesPage* page = ouvrir<TresorerieComptesPage>();
-  lancerTache(page->_exporter(), QStringLiteral("test"));
+  lancer(page, false);
   capturer(attendreDialogue(QStringLiteral("selecteurPeriode")), QStringLiteral("periode"));
   choisirMars();
   ASSERT_TRUE(attendreQue([] { return message().startsWith(QStringLiteral("Export")); }, 20000));
@@ -70,7 +90,7 @@ TEST_F(TresoEchange, ExportParLotsDeQuatreCents) {
   repondre({QJsonObject{{"status", "success"}, {"inserted", "12"}},
             QJsonObject{{"status", "success"}, {"inserted", 12.5}, {"updated", 3}}});
   armer();
-  lancerTache(page->_exporter(), QStringLiteral("test"));
+  lancer(page, false);
   choisirMars();
   EXPECT_TRUE(attendreQue(
       [] { return message() == QStringLiteral("Export terminé : 12 ajout(s), 3 mise(s) à jour"); }));
@@ -78,7 +98,7 @@ TEST_F(TresoEchange, ExportParLotsDeQuatreCents) {
   // A refusal keeps its "Exception: " prefix.
   repondre({QJsonObject{{"status", "error"}, {"message", "Quota atteint"}}});
   armer();
-  lancerTache(page->_exporter(), QStringLiteral("test"));
+  lancer(page, false);
   choisirMars();
   EXPECT_TRUE(
       attendreQue([] { return message() == QStringLiteral("Erreur export : Exception: Quota atteint"); }));
@@ -86,14 +106,14 @@ TEST_F(TresoEchange, ExportParLotsDeQuatreCents) {
 
 TEST_F(TresoEchange, ExportSansDonneeEtSansMouvement) {
   TresorerieComptesPage* page = ouvrir<TresorerieComptesPage>();
-  lancerTache(page->_exporter(), QStringLiteral("test"));
+  lancer(page, false);
   choisirMars();
   EXPECT_TRUE(
       attendreQue([] { return message() == QStringLiteral("Aucune donnée à exporter sur cette période"); }));
   EXPECT_TRUE(serveurEssai().requetesRecues(kCheminTresoEssai).isEmpty());
 
   attendre(TS::enregistrerCompte({}, QStringLiteral("Coffre"), {}, {}, {}, {}, {}, {}, {}, {}));
-  lancerTache(page->_exporter(), QStringLiteral("test"));
+  lancer(page, false);
   choisirMars();
   EXPECT_TRUE(attendreQue([] { return message().startsWith(QStringLiteral("Export terminé")); }));
   const QList<RequeteHttp> posts = serveurEssai().requetesRecues(kCheminTresoEssai);
@@ -101,7 +121,7 @@ TEST_F(TresoEchange, ExportSansDonneeEtSansMouvement) {
   EXPECT_EQ(posts.first().valeur(QStringLiteral("mouvements")), QStringLiteral("[]"));
 
   // Cancelling the picker sends nothing.
-  lancerTache(page->_exporter(), QStringLiteral("test"));
+  lancer(page, false);
   cliquer(attendreDialogue(QStringLiteral("selecteurPeriode")), QStringLiteral("annulerDate"));
   pomper(50);
   EXPECT_EQ(serveurEssai().requetesRecues(kCheminTresoEssai).size(), 1);
@@ -127,7 +147,7 @@ TEST_F(TresoEchange, ImportFusionneParIuEtEntreprise) {
   repondre({QJsonObject{{"status", "success"},
                         {"mouvements", QJsonArray{existe, QJsonObject{{"iu", ""}}, neuf}}}});
   armer();
-  lancerTache(page->_importer(), QStringLiteral("test"));
+  lancer(page, true);
   choisirMars();
   ASSERT_TRUE(attendreQue(
       [] { return message() == QStringLiteral("Import terminé : 0 compte(s), 2 mouvement(s)"); }));
@@ -159,7 +179,7 @@ TEST_F(TresoEchange, UneErreurDeBaseAnnuleLaTableEnCours) {
                    {"mouvements", QJsonArray{QJsonObject{{"iu", "BON"}, {"montant", 1}},
                                              QJsonObject{{"iu", "MAUVAIS"}, {"montant", 666}}}}}});
   armer();
-  lancerTache(page->_importer(), QStringLiteral("test"));
+  lancer(page, true);
   choisirMars();
   ASSERT_TRUE(attendreQue([] { return message().startsWith(QStringLiteral("Erreur import : ")); }));
   EXPECT_TRUE(message().contains(QStringLiteral("refus de test")));
@@ -170,7 +190,7 @@ TEST_F(TresoEchange, UneErreurDeBaseAnnuleLaTableEnCours) {
   // A list that is no list, and an HTML page.
   repondre({QJsonObject{{"status", "success"}, {"comptes", "rien"}}});
   armer();
-  lancerTache(page->_importer(), QStringLiteral("test"));
+  lancer(page, true);
   choisirMars();
   EXPECT_TRUE(attendreQue(
       [] { return message().startsWith(QStringLiteral("Erreur import : Exception: « comptes »")); }));
@@ -179,7 +199,7 @@ TEST_F(TresoEchange, UneErreurDeBaseAnnuleLaTableEnCours) {
   html.statut = 200;
   html.corps = "<html>maintenance</html>";
   serveurEssai().setComportement(kCheminTresoEssai, html);
-  lancerTache(page->_importer(), QStringLiteral("test"));
+  lancer(page, true);
   choisirMars();
   EXPECT_TRUE(attendreQue([] {
     return message() ==
@@ -195,7 +215,7 @@ TEST_F(TresoEchange, DelaiDepasseSurLImport) {
   lent.delaiMs = 3000;
   serveurEssai().setComportement(kCheminTresoEssai, lent);
   TresorerieComptesPage* page = ouvrir<TresorerieComptesPage>();
-  lancerTache(page->_importer(), QStringLiteral("test"));
+  lancer(page, true);
   choisirMars();
   EXPECT_TRUE(attendreQue([] { return message().startsWith(QStringLiteral("Erreur import : ")); }));
   horloge::setFacteurDelais(1);
