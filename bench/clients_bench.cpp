@@ -75,8 +75,15 @@ void remplirClients(const QString& chemin) {
 }
 
 QCoro::Task<> mesurerClients(int& code) {
+  // Builds the read indexes the fill left out, as a device does once.
   co_await DatabaseService::instance().init();
-  // The probe: the longest gap between two 5 ms ticks while the screen opens and its jobs run.
+  QElapsedTimer chrono;
+  chrono.start();
+  auto* ecran = new GestionClients;
+  ecran->resize(900, 700);
+  ecran->show();
+  // The probe: the longest gap between two 5 ms ticks while the list loads and the jobs run. The
+  // keystrokes below are the bench's own synchronous work, timed apart: the probe skips them.
   qint64 pireEcart = 0;
   QElapsedTimer horlogeSonde;
   horlogeSonde.start();
@@ -89,12 +96,7 @@ QCoro::Task<> mesurerClients(int& code) {
     dernier = t;
   });
   sonde.start();
-
-  QElapsedTimer chrono;
-  chrono.start();
-  auto* ecran = new GestionClients;
-  ecran->resize(900, 700);
-  ecran->show();
+  const double construction = double(chrono.nsecsElapsed()) / 1e6;
   while (ecran->chargement() || ecran->tousClients().isEmpty())
     if (!co_await attendreTantQueVit(ecran, std::chrono::milliseconds(1))) co_return;
   const double chargement = double(chrono.nsecsElapsed()) / 1e6;
@@ -102,12 +104,15 @@ QCoro::Task<> mesurerClients(int& code) {
   // Keystrokes narrowing then widening the list.
   auto* recherche = ecran->findChild<QLineEdit*>(QStringLiteral("recherche"));
   double pireFrappe = 0;
+  sonde.stop();
   for (const char* t : {"c", "cl", "client 1", "client 19", "client 1", "08", ""}) {
     chrono.restart();
     recherche->setText(QString::fromLatin1(t));
     pireFrappe = std::max(pireFrappe, double(chrono.nsecsElapsed()) / 1e6);
   }
 
+  dernier = horlogeSonde.elapsed();
+  sonde.start();
   // The jobs end when both marks are written.
   auto& p = PreferencesStore::instance();
   for (int i = 0; i < 120000; ++i) {
@@ -120,7 +125,10 @@ QCoro::Task<> mesurerClients(int& code) {
   sonde.stop();
   delete ecran;
 
-  std::printf("Chargement du registre, %d clients : %.1f ms (objectif < 300)\n", kClients, chargement);
+  std::printf(
+      "Chargement du registre, %d clients : %.1f ms (objectif < 300), dont construction de l'écran "
+      "%.1f ms\n",
+      kClients, chargement, construction);
   std::printf("Frappe de recherche, la pire : %.1f ms (objectif < 50)\n", pireFrappe);
   std::printf("Plus long arrêt du fil d'interface pendant les reprises : %lld ms (objectif < 100)%s\n",
               static_cast<long long>(pireEcart), finis ? "" : " — REPRISES NON TERMINÉES");
@@ -136,7 +144,7 @@ int main(int argc, char** argv) {
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   auto& p = PreferencesStore::instance();
   p.ouvrir();
-  const QString chemin = baseMigreeBench();
+  const QString chemin = baseMigreeSansIndexBench();
   remplirClients(chemin);
   p.ecrireEnLot([&] {
     p.setString("idm", "M1");

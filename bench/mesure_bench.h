@@ -35,6 +35,17 @@ inline QString baseMigreeBench() {
   return chemin;
 }
 
+// The same without the read indexes, for a fill of many rows: they go in far faster, and the
+// database service builds those indexes again when it opens the file.
+inline QString baseMigreeSansIndexBench() {
+  const QString chemin = baseMigreeBench();
+  ConnexionSqlite c;
+  c.ouvrir(chemin);
+  for (const QString& nom : MigrationService::nomsIndexesLecture())
+    c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + nom);
+  return chemin;
+}
+
 inline double msDepuisBench(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -42,6 +53,8 @@ inline double msDepuisBench(std::chrono::steady_clock::time_point t0) {
 // Runs the measure in the event loop, then quits; gives the code it set (1 when it never did).
 inline int executerMesureBench(QCoreApplication& app, std::function<QCoro::Task<>(int&)> mesure,
                                const QString& nom) {
+  // Line by line even into a pipe or a log: a long run shows where it stands.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int code = 1;
   QTimer::singleShot(0, [&] {
     auto tache = [](std::function<QCoro::Task<>(int&)> m, int& c) -> QCoro::Task<> {

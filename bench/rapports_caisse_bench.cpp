@@ -136,7 +136,9 @@ QString planBench(const QString& sql) {
 
 QCoro::Task<> mesurerCaisse(int& code) {
   code = 0;
+  const auto t = std::chrono::steady_clock::now();
   co_await DatabaseService::instance().database();
+  std::printf("Ouverture de la base (index de lecture construits) : %.1f s\n", msDepuisBench(t) / 1000);
   RapportCaisseScreen ecran;
   co_await ecran.chargement();
   ecran.choisirDebut(QDate(2024, 3, 1));
@@ -160,9 +162,6 @@ QCoro::Task<> mesurerCaisse(int& code) {
     code = 1;
   }
 
-  t0 = std::chrono::steady_clock::now();
-  remplirCategoriesBench(chemins::cheminBase());
-  std::printf("%d lignes de vente ajoutées en %.1f s\n", kLignesCategorie, msDepuisBench(t0) / 1000);
   double controle = 0;
   for (const QString& suc : {QStringLiteral("S1"), QString()}) {
     std::vector<double> mesures;
@@ -208,9 +207,11 @@ int main(int argc, char** argv) {
   p.setString(QStringLiteral("devise"), QStringLiteral("FC"));
   p.setString(QStringLiteral("entreprise"), QStringLiteral("Bench"));
   silencerJournalBench();
-  const QString chemin = baseMigreeBench();
+  const QString chemin = baseMigreeSansIndexBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplirCaisseBench(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
+  remplirCategoriesBench(chemin);
+  std::printf("Base remplie en %.1f s (%d lignes de vente de plus pour les catégories)\n",
+              msDepuisBench(t0) / 1000, kLignesCategorie);
   return executerMesureBench(app, mesurerCaisse, QStringLiteral("bench_rapports_caisse"));
 }

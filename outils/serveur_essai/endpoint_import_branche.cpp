@@ -18,8 +18,11 @@ void creerTablesImportEssai(ConnexionSqlite& b) {
       QStringLiteral("CREATE TABLE IF NOT EXISTS import_branche_lignes (id INTEGER PRIMARY KEY, tbl TEXT NOT "
                      "NULL, idm TEXT, "
                      "id_suc TEXT, jour TEXT, donnees TEXT NOT NULL)"));
-  b.execute(QStringLiteral(
-      "CREATE INDEX IF NOT EXISTS idx_import_branche ON import_branche_lignes (tbl, idm, id_suc, jour)"));
+  // Pages are read in id order: with id before the day, a page walks the index instead of sorting
+  // every row of the table, and the offset is skipped without reading the stored rows.
+  b.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_import_branche_ordre ON import_branche_lignes (tbl, "
+                     "idm, id_suc, id, jour)"));
   b.execute(
       QStringLiteral("CREATE TABLE IF NOT EXISTS import_branche_pannes (action TEXT PRIMARY KEY, page "
                      "INTEGER, fois INTEGER)"));

@@ -6,12 +6,14 @@
 #include <QJsonObject>
 
 #include "clients/credit_service.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "vente/service_produit_en_attente.h"
 
 const QString ClientsService::kCheminListe = QStringLiteral("/meruva/mob/api_get_clients.php");
@@ -160,6 +162,19 @@ QCoro::Task<QJsonObject> ClientsService::post(QString chemin, ChampsFormulaire c
   co_return r.json;
 }
 
+namespace {
+// A firm's thousands of customers are read on a worker: the screen keeps its frames meanwhile.
+QCoro::Task<Rows> clientsSurLecteurCL(const ContexteClients& ctx) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([ctx](ConnexionSqlite& c) {
+    if (ctx.admin())
+      return c.rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'"), {ctx.idm});
+    return c.rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0' AND id_suc = ?"),
+                      {ctx.idm, ctx.idSuc});
+  });
+}
+}  // namespace
+
 QCoro::Task<Rows> ClientsService::charger() {
   const ContexteClients ctx = ContexteClients::lire();
   if (ctx.enLigne) {
@@ -171,12 +186,8 @@ QCoro::Task<Rows> ClientsService::charger() {
     for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) rows << v.toObject().toVariantMap();
     co_return rows;
   }
-  Executor* db = co_await DatabaseService::instance().database();
-  if (ctx.admin())
-    co_return db->rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'"), {ctx.idm});
-  co_return db->rawQuery(
-      QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0' AND id_suc = ?"),
-      {ctx.idm, ctx.idSuc});
+  co_await DatabaseService::instance().database();
+  co_return co_await clientsSurLecteurCL(ctx);
 }
 
 QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {

@@ -401,15 +401,17 @@ QCoro::Task<> CreditService::recalculerCacheClient(QString client) {
 
 namespace {
 // A scan of every sale line: on a reader of its own, so a large firm's register stays fluid.
+// Credit lines are few: walked from the status index, not from the customer index (which spares
+// the DISTINCT its sort but reads every line of the firm).
+const QString kClientsCreditCS = QStringLiteral(
+    "SELECT DISTINCT client FROM (SELECT client FROM ventes WHERE idm = ? AND status = '5' AND delete_time = "
+    "'no' AND +client IS NOT NULL AND +client <> '' LIMIT -1)");
+
 QCoro::Task<QSet<QString>> clientsCreditSurLecteurCS(const QString& idm) {
   static TravailleurBase lecteur;
   return lecteur.executer([idm](ConnexionSqlite& c) {
     QSet<QString> n;
-    for (const Row& r :
-         c.rawQuery(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND "
-                                   "status = '5' AND delete_time = 'no' AND client IS NOT NULL "
-                                   "AND client <> ''"),
-                    {idm}))
+    for (const Row& r : c.rawQuery(kClientsCreditCS, {idm}))
       n.insert(r.value(QStringLiteral("client")).toString());
     return n;
   });
@@ -655,11 +657,7 @@ namespace {
 QCoro::Task<> recalculerTousSurTravailleur(const ContexteCredit& ctx) {
   return travailleurCS().executer([ctx](ConnexionSqlite& c) {
     QStringList noms;
-    for (const Row& r :
-         c.rawQuery(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND "
-                                   "status = '5' AND delete_time = 'no' AND client IS NOT NULL "
-                                   "AND client <> ''"),
-                    {ctx.idm}))
+    for (const Row& r : c.rawQuery(kClientsCreditCS, {ctx.idm}))
       noms << r.value(QStringLiteral("client")).toString();
     // In short transactions: the screens keep writing meanwhile.
     for (qsizetype i = 0; i < noms.size(); i += 200) {

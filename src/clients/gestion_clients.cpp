@@ -20,6 +20,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 #include "clients/bordereau_client.h"
 #include "clients/credit_documents.h"
@@ -342,22 +343,29 @@ QCoro::Task<> GestionClients::_fetchClients() {
   const int generation = ++_generation;
   _chargement = true;
   _pile->setCurrentIndex(0);
+  // The credit customers are read beside the list, not after it; that read reports its own
+  // failures and answers an empty set.
+  CreditService credit;
+  auto lectureCredit = credit.clientsAvecCreditParFacture();
+  std::optional<Rows> rows;
+  QString erreur;
   try {
-    Rows rows = co_await _service.charger();
-    if (!self) co_return;
-    CreditService credit;
-    QSet<QString> avecCredit = co_await credit.clientsAvecCreditParFacture();
-    if (!self) co_return;
+    rows = co_await _service.charger();
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  QSet<QString> avecCredit = co_await std::move(lectureCredit);
+  if (!self) co_return;
+  if (rows) {
     if (generation == _generation) {
-      _tous = std::move(rows);
+      _tous = std::move(*rows);
       _affiches = _tous;
       _avecCredit = std::move(avecCredit);
     }
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    qInfo().noquote() << QStringLiteral("_fetchClients: ") + texteErreur(e);
+  } else {
+    qInfo().noquote() << QStringLiteral("_fetchClients: ") + erreur;
     if (generation == _generation)
-      _showSnack(QStringLiteral("Erreur chargement: ") + texteErreur(e), theme::kRougeErreur);
+      _showSnack(QStringLiteral("Erreur chargement: ") + erreur, theme::kRougeErreur);
   }
   if (generation != _generation) co_return;
   _chargement = false;

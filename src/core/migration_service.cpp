@@ -234,25 +234,34 @@ void MigrationService::ensureLazyTables(Executor& db) {
                          QString::fromUtf8(c[3]));
 }
 
+namespace {
+// The stock recomputation sums a product's journal and sales from the indexes alone; receipts
+// find an invoice's lines, a customer's sales and the day's invoices without walking the branch.
+const IndexSchema kIndexesLecture[] = {
+    {"idx_es_stock_couvrant", "entre_sorties",
+     "idm, id_suc, barcode, status, operation, qte, date_operation"},
+    {"idx_v_stock_couvrant", "ventes",
+     "idm, id_suc, barcode, status, nature, vendre_sans_stock, qte, date_operation"},
+    {"idx_ventes_facture", "ventes", "idm, id_suc, facture"},
+    {"idx_ventes_client", "ventes", "idm, client"},
+    {"idx_ventes_suc_date", "ventes", "idm, id_suc, date_operation, facture"},
+    // The sales panel: its currency list one index step per currency, and a branch's year of
+    // takings summed from the index alone.
+    {"idx_ventes_devise", "ventes", "idm, status, devise"},
+    {"idx_ventes_tendance", "ventes", "idm, id_suc, status, date_operation, devise, tot_pv, remise, qte"},
+    // The treasury history, newest first.
+    {"idx_mt_histo", "mouvements_tresorerie", "idm, date_operation, heure"},
+};
+}  // namespace
+
+QStringList MigrationService::nomsIndexesLecture() {
+  QStringList noms;
+  for (const IndexSchema& index : kIndexesLecture) noms << QString::fromUtf8(index.nom);
+  return noms;
+}
+
 void MigrationService::ensureIndexesLecture(Executor& db) {
-  // The stock recomputation sums a product's journal and sales from the indexes alone; receipts
-  // find an invoice's lines, a customer's sales and the day's invoices without walking the branch.
-  static const IndexSchema indexes[] = {
-      {"idx_es_stock_couvrant", "entre_sorties",
-       "idm, id_suc, barcode, status, operation, qte, date_operation"},
-      {"idx_v_stock_couvrant", "ventes",
-       "idm, id_suc, barcode, status, nature, vendre_sans_stock, qte, date_operation"},
-      {"idx_ventes_facture", "ventes", "idm, id_suc, facture"},
-      {"idx_ventes_client", "ventes", "idm, client"},
-      {"idx_ventes_suc_date", "ventes", "idm, id_suc, date_operation, facture"},
-      // The sales panel: its currency list one index step per currency, and a branch's year of
-      // takings summed from the index alone.
-      {"idx_ventes_devise", "ventes", "idm, status, devise"},
-      {"idx_ventes_tendance", "ventes", "idm, id_suc, status, date_operation, devise, tot_pv, remise, qte"},
-      // The treasury history, newest first.
-      {"idx_mt_histo", "mouvements_tresorerie", "idm, date_operation, heure"},
-  };
-  for (const IndexSchema& index : indexes) {
+  for (const IndexSchema& index : kIndexesLecture) {
     if (!DatabaseService::colonnesDe(db, QString::fromUtf8(index.table))) continue;
     try {
       creerIndexSchema(db, index);

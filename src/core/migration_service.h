@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,7 @@ class MigrationService {
   // Indexes that only speed up reads, kept up on every opening of a complete schema without a
   // schema step of their own.
   static void ensureIndexesLecture(Executor& db);
+  static QStringList nomsIndexesLecture();
   static void createTableIfNotExists(Executor& db, const QString& definition, const QString& table);
   static void addColumnIfNotExists(Executor& db, const QString& table, const QString& column,
                                    const QString& type, const QString& defaultValue = {});

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "impression/blocs_pdf.h"
+#include "impression/polices_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
 
 namespace pdfCaisse {
 namespace {
@@ -24,57 +26,6 @@ class PileCaisse : public BlocPdf {
 
  private:
   std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
-
-class TableauCaisse : public BlocPdf {
- public:
-  TableauCaisse(QList<Colonne> colonnes, QList<QStringList> lignes)
-      : _colonnes(std::move(colonnes)), _lignes(std::move(lignes)) {}
-
-  DecoupePdf decouper(double largeur) const override {
-    std::vector<std::pair<double, double>> fp;
-    for (const Colonne& c : _colonnes) fp.emplace_back(c.fixe, c.poids);
-    const std::vector<double> l = largeursColonnesPdf(fp, largeur, 0);
-    DecoupePdf d;
-    for (int i = 0; i < _lignes.size(); ++i)
-      d.tranches.push_back(ligne(l, _lignes[i], i == 0, i == 0 || i == _lignes.size() - 1));
-    return d;
-  }
-
- private:
-  TranchePdf ligne(std::vector<double> largeurs, QStringList cellules, bool entete, bool gras) const {
-    // A label followed by empty cells takes their room, so "TOTAUX" is not cut into syllables.
-    QList<Colonne> colonnes = _colonnes;
-    while (gras && !entete && cellules.size() > 1 && cellules[1].isEmpty() && !colonnes[1].montant) {
-      largeurs[0] += largeurs[1];
-      largeurs.erase(largeurs.begin() + 1);
-      cellules.removeAt(1);
-      colonnes.removeAt(1);
-    }
-    auto textes = std::make_shared<std::vector<TexteMesurePdf>>();
-    double h = 0;
-    for (int c = 0; c < colonnes.size(); ++c) {
-      StylePdf s{10, gras};
-      s.alignement = colonnes[c].montant && !entete ? AlignementPdf::droite : AlignementPdf::gauche;
-      textes->push_back(
-          mesurerTextePdf(cellules.value(c), s, std::max(1.0, largeurs[size_t(c)] - 2 * kMargeCellule)));
-      h = std::max(h, textes->back().hauteur);
-    }
-    h += 2 * kMargeCellule;
-    return TranchePdf{h,
-                      [textes, largeurs, h](QPainter& p, double x, double y, double) {
-                        p.setPen(QPen(Qt::black, 0.5));
-                        double cx = x;
-                        for (size_t c = 0; c < largeurs.size(); ++c) {
-                          p.drawRect(QRectF(cx, y, largeurs[c], h));
-                          (*textes)[c].dessiner(p, cx + kMargeCellule, y + kMargeCellule);
-                          cx += largeurs[c];
-                        }
-                      },
-                      false};
-  }
-  QList<Colonne> _colonnes;
-  QList<QStringList> _lignes;
 };
 
 }  // namespace
@@ -108,7 +59,32 @@ std::unique_ptr<BlocPdf> entete(const Entete& e) {
 }
 
 std::unique_ptr<BlocPdf> tableau(QList<Colonne> colonnes, QList<QStringList> lignes) {
-  return std::make_unique<TableauCaisse>(std::move(colonnes), std::move(lignes));
+  QList<LigneTableauRapidePdf> l;
+  l.reserve(lignes.size());
+  for (qsizetype i = 0; i < lignes.size(); ++i) {
+    LigneTableauRapidePdf r;
+    r.cellules = std::move(lignes[i]);
+    const bool entete = i == 0, gras = entete || i == lignes.size() - 1;
+    r.police = gras ? 1 : 0;
+    r.alignerAGauche = entete;
+    // A label followed by empty cells takes their room, so "TOTAUX" is not cut into syllables.
+    if (gras && !entete)
+      while (r.etendue < r.cellules.size() && r.etendue < colonnes.size() &&
+             r.cellules[r.etendue].isEmpty() && !colonnes[r.etendue].montant)
+        ++r.etendue;
+    l.append(std::move(r));
+  }
+  StyleTableauRapidePdf s;
+  s.polices = {polices_pdf::police(10), polices_pdf::police(10, true)};
+  for (const Colonne& c : colonnes)
+    s.alignements.push_back(c.montant ? AlignementPdf::droite : AlignementPdf::gauche);
+  s.marge = kMargeCellule;
+  s.largeurs = [colonnes](double largeur, const std::vector<double>&) {
+    std::vector<std::pair<double, double>> fp;
+    for (const Colonne& c : colonnes) fp.emplace_back(c.fixe, c.poids);
+    return largeursColonnesPdf(fp, largeur, 0);
+  };
+  return tableauRapidePdf(std::move(l), std::move(s));
 }
 
 QString montant(double v) {

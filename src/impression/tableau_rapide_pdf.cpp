@@ -1,0 +1,282 @@
+#include "impression/tableau_rapide_pdf.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <unordered_map>
+
+#include "impression/format_pdf.h"
+
+namespace {
+
+// One run of a shaped text, in one font: its glyphs lie in the table's flat arrays.
+struct PassageTR {
+  quint32 debut = 0, nombre = 0;
+  int police = 0;  // in GabaritTR::brutes
+};
+
+// A cell text measured and shaped once: a month of lines repeats the same dates, names and amounts.
+struct TexteFaconneTR {
+  float avance = 0;
+  // Its runs in GabaritTR::passages: several when a fallback font took a character.
+  quint32 premier = 0, passages = 0;
+};
+
+// What every slice of one table shares.
+struct GabaritTR {
+  QList<LigneTableauRapidePdf> lignes;
+  StyleTableauRapidePdf style;
+  std::vector<double> largeurs;
+  std::vector<std::vector<const TexteFaconneTR*>> textes;             // null for an empty cell
+  std::vector<std::unordered_map<QString, TexteFaconneTR>> faconnes;  // per font
+  std::vector<PassageTR> passages;
+  std::vector<quint32> glyphes;
+  std::vector<QPointF> positions;  // from the start of the text's line box
+  std::vector<QRawFont> brutes;
+  std::vector<double> hauteurs;
+  // Cells too wide for their column, laid out on several lines; keyed by row and column.
+  std::unordered_map<quint64, std::shared_ptr<QTextLayout>> enveloppes;
+
+  static quint64 cle(size_t k, size_t i) { return (quint64(k) << 16) | quint64(i); }
+  AlignementPdf alignement(const LigneTableauRapidePdf& l, size_t i) const {
+    return l.alignerAGauche || i >= style.alignements.size() ? AlignementPdf::gauche : style.alignements[i];
+  }
+
+  int police(const LigneTableauRapidePdf& l) const {
+    return std::clamp(l.police, 0, int(style.polices.size()) - 1);
+  }
+
+  const TexteFaconneTR* faconner(const QString& t, int f, const QFontMetricsF& fm) {
+    auto it = faconnes[size_t(f)].find(t);
+    if (it != faconnes[size_t(f)].end()) return &it->second;
+    TexteFaconneTR r;
+    r.avance = float(fm.horizontalAdvance(t));
+    r.premier = quint32(passages.size());
+    QTextLayout mise(t, style.polices[size_t(f)], appareilMesurePdf());
+    mise.beginLayout();
+    mise.createLine();
+    mise.endLayout();
+    for (const QGlyphRun& run : mise.glyphRuns()) {
+      const QRawFont brute = run.rawFont();
+      auto b = std::find(brutes.begin(), brutes.end(), brute);
+      if (b == brutes.end()) b = brutes.insert(brutes.end(), brute);
+      const QList<quint32> g = run.glyphIndexes();
+      const QList<QPointF> pos = run.positions();
+      passages.push_back({quint32(glyphes.size()), quint32(g.size()), int(b - brutes.begin())});
+      glyphes.insert(glyphes.end(), g.begin(), g.end());
+      positions.insert(positions.end(), pos.begin(), pos.end());
+    }
+    r.passages = quint32(passages.size()) - r.premier;
+    return &faconnes[size_t(f)].emplace(t, r).first->second;
+  }
+
+  // The width of cell i of row k, a spanning first cell taking its neighbours' room.
+  double largeurCellule(const LigneTableauRapidePdf& l, size_t i) const {
+    if (i != 0) return largeurs[i];
+    double w = 0;
+    for (size_t c = 0; c < size_t(std::max(1, l.etendue)) && c < largeurs.size(); ++c) w += largeurs[c];
+    return w;
+  }
+  size_t premiereColonneApres(const LigneTableauRapidePdf& l, size_t i) const {
+    return i == 0 ? size_t(std::max(1, l.etendue)) : i + 1;
+  }
+};
+
+// The row's texts drawn as few glyph runs as the fonts allow (one, unless a fallback font took a
+// character): each text item costs the PDF a state change and a text object of its own.
+class PassageLigneTR {
+ public:
+  PassageLigneTR(QPainter& p, const GabaritTR& g) : _p(p), _g(g) {}
+  ~PassageLigneTR() { vider(); }
+  void ajouter(const TexteFaconneTR& t, QPointF origine) {
+    for (quint32 k = t.premier; k < t.premier + t.passages; ++k) {
+      const PassageTR& passage = _g.passages[k];
+      if (!_glyphes.isEmpty() && passage.police != _police) vider();
+      _police = passage.police;
+      for (quint32 i = passage.debut; i < passage.debut + passage.nombre; ++i) {
+        _glyphes.append(_g.glyphes[i]);
+        _positions.append(_g.positions[i] + origine);
+      }
+    }
+  }
+  void vider() {
+    if (_glyphes.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(_g.brutes[size_t(_police)]);
+    run.setGlyphIndexes(_glyphes);
+    run.setPositions(_positions);
+    _p.drawGlyphRun(QPointF(0, 0), run);
+    _glyphes.clear();
+    _positions.clear();
+  }
+
+ private:
+  QPainter& _p;
+  const GabaritTR& _g;
+  int _police = 0;
+  QList<quint32> _glyphes;
+  QList<QPointF> _positions;
+};
+
+Qt::Alignment alignementTR(AlignementPdf a) {
+  switch (a) {
+    case AlignementPdf::droite:
+      return Qt::AlignRight;
+    case AlignementPdf::centre:
+      return Qt::AlignHCenter;
+    default:
+      return Qt::AlignLeft;
+  }
+}
+
+std::vector<double> largeursParContenu(double total, const std::vector<double>& plusLarges, double marge) {
+  std::vector<double> w = plusLarges;
+  double somme = 0;
+  for (double& x : w) {
+    x = std::min(std::max(x, 1.0), 220.0) + 2 * marge;
+    somme += x;
+  }
+  if (somme <= 0) somme = 1;
+  for (double& x : w) x = x * total / somme;
+  return w;
+}
+
+void dessinerLigneTR(QPainter& p, const GabaritTR& g, size_t k, double x, double y) {
+  const LigneTableauRapidePdf& l = g.lignes[qsizetype(k)];
+  const int f = g.police(l);
+  const double marge = g.style.marge;
+  double largeur = 0;
+  for (double w : g.largeurs) largeur += w;
+  const double h = g.hauteurs[k];
+  if (l.fond.isValid()) p.fillRect(QRectF(x, y, largeur, h), l.fond);
+  p.setFont(g.style.polices[size_t(f)]);
+  p.setPen(l.texte);
+  {
+    PassageLigneTR passage(p, g);
+    double cx = x;
+    for (size_t i = 0; i < g.largeurs.size(); i = g.premiereColonneApres(l, i)) {
+      const double w = g.largeurCellule(l, i);
+      if (const TexteFaconneTR* t = g.textes[k][i]) {
+        const AlignementPdf a = g.alignement(l, i);
+        const double utile = std::max(1.0, w - 2 * marge);
+        if (t->avance <= utile) {
+          const double dx = a == AlignementPdf::droite   ? utile - t->avance
+                            : a == AlignementPdf::centre ? (utile - t->avance) / 2
+                                                         : 0;
+          passage.ajouter(*t, QPointF(cx + marge + dx, y + marge));
+        } else if (auto e = g.enveloppes.find(GabaritTR::cle(k, i)); e != g.enveloppes.end()) {
+          e->second->draw(&p, QPointF(cx + marge, y + marge));
+        }
+      }
+      cx += w;
+    }
+  }
+  p.setPen(QPen(g.style.bordure, g.style.epaisseurBordure));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(x, y, largeur, h));
+  // The column rules as one path: a stroke each would cost as much again.
+  QList<QLineF> filets;
+  filets.reserve(qsizetype(g.largeurs.size()));
+  double cx = x;
+  for (size_t i = 0; i < g.largeurs.size();) {
+    cx += g.largeurCellule(l, i);
+    i = g.premiereColonneApres(l, i);
+    if (i < g.largeurs.size()) filets.append(QLineF(cx, y, cx, y + h));
+  }
+  if (!filets.isEmpty()) p.drawLines(filets);
+}
+
+class TableauRapidePdf : public BlocPdf {
+ public:
+  TableauRapidePdf(QList<LigneTableauRapidePdf> lignes, StyleTableauRapidePdf style)
+      : _lignes(std::move(lignes)), _style(std::move(style)) {
+    if (_style.polices.empty()) _style.polices.push_back(QFont());
+  }
+
+  DecoupePdf decouper(double largeur) const override {
+    auto g = std::make_shared<GabaritTR>();
+    g->lignes = _lignes;
+    g->style = _style;
+    g->faconnes.resize(_style.polices.size());
+    std::vector<QFontMetricsF> fm;
+    for (const QFont& f : _style.polices) fm.emplace_back(f, appareilMesurePdf());
+    size_t n = 0;
+    for (const LigneTableauRapidePdf& l : _lignes) n = std::max(n, size_t(l.cellules.size()));
+    const size_t lignes = size_t(_lignes.size());
+
+    // Texts repeat (dates, names, amounts): each distinct one is measured and shaped once.
+    std::vector<double> plusLarges(n, 0);
+    g->textes.resize(lignes);
+    for (size_t k = 0; k < lignes; ++k) {
+      const LigneTableauRapidePdf& l = _lignes[qsizetype(k)];
+      const int f = g->police(l);
+      std::vector<const TexteFaconneTR*>& a = g->textes[k];
+      a.assign(n, nullptr);
+      for (size_t i = 0; i < size_t(l.cellules.size()); i = g->premiereColonneApres(l, i)) {
+        const QString& t = l.cellules[qsizetype(i)];
+        if (t.isEmpty()) continue;
+        a[i] = g->faconner(t, f, fm[size_t(f)]);
+        if (i != 0 || l.etendue <= 1) plusLarges[i] = std::max(plusLarges[i], double(a[i]->avance));
+      }
+    }
+    g->largeurs = _style.largeurs ? _style.largeurs(largeur, plusLarges)
+                                  : largeursParContenu(largeur, plusLarges, _style.marge);
+    g->largeurs.resize(n, 0);
+    g->hauteurs.resize(lignes);
+    for (size_t k = 0; k < lignes; ++k)
+      g->hauteurs[k] = hauteur(*g, k, fm[size_t(g->police(_lignes[qsizetype(k)]))]);
+
+    DecoupePdf d;
+    d.tranches.reserve(lignes);
+    for (size_t k = 0; k < lignes; ++k) {
+      TranchePdf t;
+      t.hauteur = g->hauteurs[k];
+      t.lieeALaSuivante = _lignes[qsizetype(k)].lieeALaSuivante;
+      t.dessiner = [g, k](QPainter& p, double x, double y, double) { dessinerLigneTR(p, *g, k, x, y); };
+      d.tranches.push_back(std::move(t));
+    }
+    return d;
+  }
+
+ private:
+  // A wrapped cell breaks at word boundaries, inside a word only when one is wider than the column.
+  static double hauteur(GabaritTR& g, size_t k, const QFontMetricsF& fm) {
+    const LigneTableauRapidePdf& l = g.lignes[qsizetype(k)];
+    double h = fm.height();
+    for (size_t i = 0; i < g.largeurs.size() && i < size_t(l.cellules.size());
+         i = g.premiereColonneApres(l, i)) {
+      const TexteFaconneTR* t = g.textes[k][i];
+      if (!t) continue;
+      const double utile = std::max(1.0, g.largeurCellule(l, i) - 2 * g.style.marge);
+      if (t->avance <= utile) continue;
+      auto mise = std::make_shared<QTextLayout>(l.cellules[qsizetype(i)],
+                                                g.style.polices[size_t(g.police(l))], appareilMesurePdf());
+      QTextOption option(alignementTR(g.alignement(l, i)));
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      mise->setTextOption(option);
+      mise->beginLayout();
+      double y = 0;
+      for (QTextLine ligne = mise->createLine(); ligne.isValid(); ligne = mise->createLine()) {
+        ligne.setLineWidth(utile);
+        ligne.setPosition(QPointF(0, y));
+        y += ligne.height();
+      }
+      mise->endLayout();
+      h = std::max(h, y);
+      g.enveloppes.emplace(GabaritTR::cle(k, i), std::move(mise));
+    }
+    return h + 2 * g.style.marge;
+  }
+
+  QList<LigneTableauRapidePdf> _lignes;
+  StyleTableauRapidePdf _style;
+};
+
+}  // namespace
+
+std::unique_ptr<BlocPdf> tableauRapidePdf(QList<LigneTableauRapidePdf> lignes, StyleTableauRapidePdf style) {
+  return std::make_unique<TableauRapidePdf>(std::move(lignes), std::move(style));
+}
