@@ -32,6 +32,7 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/icone_theme.h"
 #include "ui/voile.h"
 
 namespace {
@@ -155,7 +156,15 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   _champRecherche->setObjectName(QStringLiteral("recherche"));
   _champRecherche->setPlaceholderText(QStringLiteral("Rechercher par produit, date ou barcode"));
   _champRecherche->setClearButtonEnabled(true);
-  _champRecherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+  _champRecherche->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+                               const double r = t.width() * 0.3;
+                               p.setRenderHint(QPainter::Antialiasing);
+                               p.setPen(QPen(c, 1.6));
+                               p.drawEllipse(QPointF(t.width() * 0.42, t.height() * 0.42), r, r);
+                               p.drawLine(QPointF(t.width() * 0.64, t.height() * 0.64),
+                                          QPointF(t.width() * 0.88, t.height() * 0.88));
+                             }),
+                             QLineEdit::LeadingPosition);
   connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche = t.toLower();
     _filterEntrees();

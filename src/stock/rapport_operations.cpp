@@ -202,11 +202,13 @@ class EnteteRO : public BlocPdf {
 };
 
 double poidsRO(const QString& colonne) {
-  if (colonne == QLatin1String("#")) return 0.45;
-  if (colonne == QLatin1String("Produit")) return 2.2;
-  if (colonne == QLatin1String("Motif")) return 1.6;
-  if (colonne == QLatin1String("Date")) return 1.15;
-  return 1;
+  static const QHash<QString, double> poids{
+      {QStringLiteral("#"), 0.45},        {QStringLiteral("Produit"), 2.1},
+      {QStringLiteral("Qté"), 0.8},       {QStringLiteral("PA"), 0.8},
+      {QStringLiteral("Opération"), 1.2}, {QStringLiteral("Utilisateur"), 1.2},
+      {QStringLiteral("Date"), 1.15},     {QStringLiteral("Motif"), 1.5},
+      {QStringLiteral("en gros"), 0.8}};
+  return poids.value(colonne, 1);
 }
 
 bool droiteRO(const QString& colonne) {
