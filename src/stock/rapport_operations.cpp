@@ -212,7 +212,7 @@ double poidsRO(const QString& colonne) {
 }
 
 bool droiteRO(const QString& colonne) {
-  return colonne == QLatin1String("Qté") || colonne == QLatin1String("PA") ||
+  return colonne == QStringLiteral("Qté") || colonne == QLatin1String("PA") ||
          colonne == QLatin1String("Total PA");
 }
 }  // namespace

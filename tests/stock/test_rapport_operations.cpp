@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/taches.h"
 #include "ecrans_stock_fixture.h"
 #include "impression/aide_pdf.h"
 #include "serveur_essai/serveur_essai.h"
@@ -304,4 +306,32 @@ TEST_F(RapportOperations, DepuisLeMenuJusquAuRapportGenere) {
     pomper(20);
     nav->back();
   }
+}
+
+TEST_F(RapportOperations, AdminChoisitLaSuccursaleOuRenonce) {
+  ligne("A", "Entree", "2024-06-03", 2, 3, "S2");
+  auto* e = new EntreesScreen;
+  nav->push(e);
+  ASSERT_TRUE(attendreQue([e] { return e->estCharge(); }));
+  auto portee = std::make_shared<Portee>(Portee{"S1", "Gombe"});
+  lancerTache(rapportOperations::_openEntreesReport(e, reglagesRO("Admin"), portee, "2024-06-01",
+                                                    "2024-06-30", "Entrées Stock"),
+              "rapport");
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("feuilleSuccursales") != nullptr; }));
+  essaiStock::dialogue("feuilleSuccursales")->reject();
+  pomper(50);
+  EXPECT_FALSE(essaiStock::dialogue("progresRapport"));
+  EXPECT_FALSE(essaiStock::dialogue("RapportGenere"));
+  EXPECT_EQ(portee->id, "S1") << "a dismissed picker changes nothing";
+
+  lancerTache(rapportOperations::_openEntreesReport(e, reglagesRO("Admin"), portee, "2024-06-01",
+                                                    "2024-06-30", "Entrées Stock"),
+              "rapport");
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("feuilleSuccursales") != nullptr; }));
+  auto* liste = essaiStock::dialogue("feuilleSuccursales")->findChild<QListWidget*>("listeSuccursales");
+  emit liste->itemClicked(liste->item(0));
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("RapportGenere") != nullptr; }));
+  EXPECT_EQ(portee->id, "");
+  EXPECT_EQ(portee->nom, "Toutes les succursales");
+  essaiStock::dialogue("RapportGenere")->reject();
 }
