@@ -1,6 +1,6 @@
 // Stock entry screen, movement history and operations report on a large branch: 20,000 products and
-// 1,000,000 journal movements spread over 33 months (about 30,000 a month). Times the entry screen's
-// opening, a search, a local movement save (median of 50), the history's opening on a month and the
+// 1,000,000 journal movements written in date order over 33 months (about 30,000 a month). Times the entry
+// screen's opening, a search, a local movement save (median of 50), the history's opening on a month and the
 // report's rows and PDF for a month (5,000 rows). Floors, measured in the same run on a bare
 // connection: the bare page query, the bare month query and the bare 5,001-row read. Prints the query
 // plans of the history and report reads so that a missing index shows. Exits non-zero when a goal
@@ -76,7 +76,8 @@ void remplirEB(const QString& chemin) {
   for (int i = 0; i < kMouvementsEB; ++i) {
     const int p = int(alea() % kProduitsEB);
     const QByteArray bc = codeEB(p);
-    const int mois = int(alea() % kMoisEB);
+    // The journal grows with time, as on a device: a month's rows lie together.
+    const int mois = int(qint64(i) * kMoisEB / kMouvementsEB);
     const QByteArray date = QStringLiteral("%1-%2-%3")
                                 .arg(2022 + mois / 12)
                                 .arg(1 + mois % 12, 2, 10, QLatin1Char('0'))
@@ -268,7 +269,7 @@ QCoro::Task<> mesurerEntrees(int& code) {
              "e.id DESC"),
          {QStringLiteral("M1"), QStringLiteral("2024-06-01"), QStringLiteral("2024-07-01"),
           QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"), QStringLiteral("S1")});
-  planEB(nu, "devise du produit",
+  planEB(nu, "devise du produit (rapport)",
          QStringLiteral("SELECT MAX(p.devise) FROM produits p WHERE p.idm = ? AND p.barcode = ?"),
          {QStringLiteral("M1"), QStringLiteral("EB700000001")});
 

@@ -54,18 +54,39 @@ Rows lireLocal(Executor& db, const QString& idm, const QString& idSuc, const QSt
   // keeps the rows whose date reads inside the period.
   const QDate jourApres = QDate::fromString(fin, Qt::ISODate).addDays(1);
   QString sql = QStringLiteral(
-      "SELECT e.*, (SELECT MAX(p.devise) FROM produits p WHERE p.idm = e.idm AND p.barcode = e.barcode) "
-      "AS pdevise, (SELECT s.nom_succursal FROM succursal s WHERE s.id_suc = e.id_suc AND s.idm = e.idm "
-      "LIMIT 1) AS succursale FROM entre_sorties e WHERE e.idm = ? AND CAST(e.status AS TEXT) = '0' AND "
-      "e.operation <> 'Report initial' AND e.date_operation >= ? AND e.date_operation < ? AND "
-      "date(e.date_operation) BETWEEN ? AND ?");
+      "SELECT e.* FROM entre_sorties e WHERE e.idm = ? AND CAST(e.status AS TEXT) = '0' AND e.operation <> "
+      "'Report initial' AND e.date_operation >= ? AND e.date_operation < ? AND date(e.date_operation) "
+      "BETWEEN ? "
+      "AND ?");
   QVariantList args{idm, debut, jourApres.isValid() ? jourApres.toString(Qt::ISODate) : fin, debut, fin};
   if (!idSuc.isEmpty()) {
     sql += QStringLiteral(" AND e.id_suc = ?");
     args << idSuc;
   }
   sql += QStringLiteral(" ORDER BY e.date_operation DESC, e.id DESC");
-  return db.rawQuery(sql, args);
+  Rows lignes = db.rawQuery(sql, args);
+  if (lignes.isEmpty()) return lignes;
+  // A month holds tens of thousands of rows: the products' currencies and the branch names are
+  // read once rather than looked up row by row.
+  QHash<QString, QString> devises, succursales;
+  for (const Row& p :
+       db.rawQuery(QStringLiteral(
+                       "SELECT barcode, MAX(devise) AS devise FROM produits WHERE idm = ? GROUP BY barcode"),
+                   {idm}))
+    devises.insert(p.value(QStringLiteral("barcode")).toString(),
+                   p.value(QStringLiteral("devise")).toString());
+  for (const Row& s :
+       db.rawQuery(QStringLiteral("SELECT id_suc, nom_succursal FROM succursal WHERE idm = ?"), {idm}))
+    if (!succursales.contains(s.value(QStringLiteral("id_suc")).toString()))
+      succursales.insert(s.value(QStringLiteral("id_suc")).toString(),
+                         s.value(QStringLiteral("nom_succursal")).toString());
+  for (Row& l : lignes) {
+    const auto d = devises.constFind(l.value(QStringLiteral("barcode")).toString());
+    l.insert(QStringLiteral("pdevise"), d == devises.cend() ? QVariant() : QVariant(*d));
+    const auto s = succursales.constFind(l.value(QStringLiteral("id_suc")).toString());
+    l.insert(QStringLiteral("succursale"), s == succursales.cend() ? QVariant() : QVariant(*s));
+  }
+  return lignes;
 }
 
 QCoro::Task<std::optional<QVariantMap>> apiCall(QString action, ChampsFormulaire champs) {
