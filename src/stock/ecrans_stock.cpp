@@ -2,6 +2,7 @@
 
 #include "stock/entrees_screen.h"
 #include "stock/expired_products_screen.h"
+#include "stock/historique_entrees.h"
 #include "stock/inventaire_comptage_screen.h"
 #include "stock/inventaire_screen.h"
 #include "stock/stock_lots_screen.h"
@@ -20,6 +21,8 @@ void enregistrerEcransStock() {
   Pages::enregistrer(QStringLiteral("ExpiredProductsScreen"),
                      [](const QVariantMap&) { return new ExpiredProductsScreen; });
   Pages::enregistrer(QStringLiteral("EntreesScreen"), [](const QVariantMap&) { return new EntreesScreen; });
+  Pages::enregistrer(QStringLiteral("HistoriqueEntrees"),
+                     [](const QVariantMap&) { return new HistoriqueEntrees; });
   Pages::enregistrer(QStringLiteral("StockRuptureScreen"),
                      [](const QVariantMap&) { return new StockRuptureScreen; });
 }

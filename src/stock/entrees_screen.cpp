@@ -29,6 +29,7 @@
 #include "guide/fiche_aide.h"
 #include "stock/envoi_periode.h"
 #include "stock/mouvement_stock_sheet.h"
+#include "stock/rapport_operations_dialog.h"
 #include "stock/stock_service.h"
 #include "sync/envoi_manuel.h"
 #include "ui/anneau.h"
@@ -76,7 +77,8 @@ QLabel* texteES(const QString& t, QWidget* parent, const char* role = nullptr) {
 
 void EntreesScreen::definirChargeurSuccursales(ChargeurSuccursales c) { chargeurES() = std::move(c); }
 
-EntreesScreen::EntreesScreen(QWidget* parent) : QWidget(parent) {
+EntreesScreen::EntreesScreen(QWidget* parent)
+    : QWidget(parent), _portee(std::make_shared<rapportOperations::Portee>()) {
   setObjectName(QStringLiteral("EntreesScreen"));
   _reglages = ReglagesMouvement::lire();
   auto* racine = new QVBoxLayout(this);
@@ -118,12 +120,23 @@ EntreesScreen::EntreesScreen(QWidget* parent) : QWidget(parent) {
       {QStringLiteral("Importer les Opérations Stock"), QStringLiteral("Importer")},
       {QStringLiteral("Exporter les Opérations Stock"), QStringLiteral("Exporter")},
       {QStringLiteral("Exporter selon une période"), QStringLiteral("ExporterVentesPeriode")},
-      {QStringLiteral("Historique des Opérations Stock"), QStringLiteral("Historique")}};
+      {QStringLiteral("Historique des Opérations Stock"), QStringLiteral("Historique")},
+      {QStringLiteral("Rapport des Opérations Stock"), QStringLiteral("Rapport")}};
   for (const auto& [texte, valeur] : entrees) m->addAction(texte)->setData(valeur);
   connect(m, &QMenu::triggered, this, [this](QAction* a) { ouvrirMenu(a->data().toString()); });
   menu->setMenu(m);
+  // The desktop's pull-to-refresh: a button in the bar, and F5.
+  auto* recharger = new QToolButton(barre);
+  recharger->setObjectName(QStringLiteral("recharger"));
+  recharger->setProperty("role", "icone");
+  recharger->setText(QStringLiteral("⟳"));
+  recharger->setToolTip(QStringLiteral("Rafraîchir (F5)"));
+  recharger->setShortcut(QKeySequence(Qt::Key_F5));
+  connect(recharger, &QToolButton::clicked, this,
+          [this] { lancerTache(_resetAndReload(), QStringLiteral("rafraîchir stock")); });
   hb->addWidget(retour);
   hb->addLayout(titres, 1);
+  hb->addWidget(recharger);
   hb->addWidget(logo);
   hb->addWidget(menu);
   racine->addWidget(barre);
@@ -229,14 +242,28 @@ bool EntreesScreen::vueTable() const { return width() >= kLargeurTable; }
 void EntreesScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   _voile->setGeometry(rect());
+  ajusterLargeurTable();
   if ((e->oldSize().width() >= kLargeurTable) != (e->size().width() >= kLargeurTable)) rafraichir();
+}
+
+void EntreesScreen::ajusterLargeurTable() {
+  QHeaderView* h = _table->horizontalHeader();
+  if (width() >= kLargeurMinTable) {
+    h->setSectionResizeMode(1, QHeaderView::Stretch);
+    return;
+  }
+  int autres = 0;
+  for (int c = 0; c < _table->columnCount(); ++c)
+    if (c != 1) autres += _table->columnWidth(c);
+  h->setSectionResizeMode(1, QHeaderView::Interactive);
+  _table->setColumnWidth(1, kLargeurMinTable - autres - 2 * _table->frameWidth());
 }
 
 QCoro::Task<> EntreesScreen::_loadSettings() {
   QPointer<EntreesScreen> self(this);
   auto& p = PreferencesStore::instance();
-  _rapportSuccursale = _reglages.idsuc;
-  _rapportNomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _portee->id = _reglages.idsuc;
+  _portee->nom = p.texte(QStringLiteral("nomsuccursale"));
   if (!_reglages.enLigne()) {
     try {
       Executor* db = co_await DatabaseService::instance().database();
@@ -518,6 +545,8 @@ void EntreesScreen::ouvrirMenu(const QString& valeur) {
                 QStringLiteral("envoi période"));
   } else if (valeur == QLatin1String("Historique")) {
     if (nav) nav->push(QStringLiteral("HistoriqueEntrees"));
+  } else if (valeur == QLatin1String("Rapport")) {
+    RapportOperationsDialog::_selectDateRange(_reglages, _portee, this);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "core/types.h"
 #include "stock/mouvement_stock.h"
@@ -19,6 +20,9 @@ class QTableWidget;
 class QTimer;
 class QVBoxLayout;
 struct FicheAide;
+namespace rapportOperations {
+struct Portee;
+}
 
 // The stock screen of the trading sectors: the branch's products with their stock and what entered
 // today, searched and paged by 30, each opening the movement form.
@@ -27,6 +31,8 @@ class EntreesScreen : public QWidget {
  public:
   static constexpr int kTaillePage = 30;
   static constexpr int kLargeurTable = 820;
+  // Under this width the table keeps it and scrolls sideways.
+  static constexpr int kLargeurMinTable = 900;
 
   // The firm's branches of online-only mode (`id_suc`, `nom_succursal`), installed by the application.
   using ChargeurSuccursales = std::function<QCoro::Task<Rows>(QString idm)>;
@@ -69,6 +75,7 @@ class EntreesScreen : public QWidget {
   void _onScroll();
   void rafraichir();
   void remplirTable();
+  void ajusterLargeurTable();
   void remplirCartes();
   QWidget* carte(const Row& p);
   void setOccupe(bool occupe);
@@ -79,8 +86,8 @@ class EntreesScreen : public QWidget {
 
   ReglagesMouvement _reglages;
   QString _nomSuccursale;
-  QString _rapportSuccursale;
-  QString _rapportNomSuccursale;
+  // The report's branch, kept from one report to the next.
+  std::shared_ptr<rapportOperations::Portee> _portee;
   Rows _produits;
   QHash<QString, double> _entreesJour;
   Rows _fournisseurs;

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -242,4 +243,21 @@ TEST_F(EntreesEcran, EnvoiDUnePeriode) {
   horloge::setFacteurDelais(0.001);
   local->serveur().setComportement("/meruva/mob/sync_entrees.php", {3000, 0});
   EXPECT_TRUE(attendre(envoiPeriode::envoyer("2024-06-01", "2024-06-30")).contains("Délai"));
+}
+
+TEST_F(EntreesEcran, TableDeNeufCentsPixelsEtRafraichir) {
+  produits(4);
+  nav->resize(860, 640);
+  auto* e = ouvrir();
+  auto* table = enfant<QTableWidget>(e, "tableEntrees");
+  ASSERT_TRUE(table->isVisible());
+  pomper(20);
+  EXPECT_GT(table->horizontalScrollBar()->maximum(), 0) << "narrower than 900: it scrolls sideways";
+  nav->resize(1100, 640);
+  pomper(20);
+  EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+  const int avant = e->rechargements();
+  enfant<QToolButton>(e, "recharger")->click();
+  EXPECT_TRUE(attendreQue([&] { return e->rechargements() == avant + 1; }));
+  EXPECT_EQ(e->produits().size(), 4);
 }

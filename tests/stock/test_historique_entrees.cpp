@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/connexion_sqlite.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "ecrans_stock_fixture.h"
+#include "serveur_essai/serveur_essai.h"
+#include "stock/historique_entrees.h"
+#include "stock/historique_entrees_service.h"
+#include "stock/stock_service.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+
+class HistoriqueEcran : public EcranStock {
+ protected:
+  void SetUp() override {
+    EcranStock::SetUp();
+    PreferencesStore::instance().setString("role", "Admin");
+    horloge::fixer(QDateTime(QDate(2024, 6, 9), QTime(10, 0)));  // a Sunday
+    db->insert("succursal", {{"id_suc", "S1"}, {"nom_succursal", "Gombe"}, {"idm", "M1"}});
+    db->insert("succursal", {{"id_suc", "S2"}, {"nom_succursal", "Limete"}, {"idm", "M1"}});
+    local = std::make_unique<ServeurEssaiLocal>();
+  }
+  void TearDown() override {
+    local.reset();
+    horloge::reinitialiser();
+    horloge::setFacteurDelais(1);
+    EcranStock::TearDown();
+  }
+  qint64 ligne(const Row& valeurs) {
+    Row l{{"produit", "Article"},
+          {"operation", "Entree"},
+          {"date_operation", "2024-06-05"},
+          {"qte", 2},
+          {"pa", 3},
+          {"status", "0"},
+          {"idm", "M1"},
+          {"id_suc", "S1"},
+          {"etat", "ok"},
+          {"user", "Agent"}};
+    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) l.insert(it.key(), it.value());
+    return db->insert("entre_sorties", l);
+  }
+  HistoriqueEntrees* ouvrir() {
+    auto* h = new HistoriqueEntrees;
+    nav->push(h);
+    EXPECT_TRUE(attendreQue([h] { return h->chargements() >= 1; }));
+    pomper(30);
+    return h;
+  }
+  static void recharger(HistoriqueEntrees* h, const std::function<void()>& action) {
+    const int avant = h->chargements();
+    action();
+    EXPECT_TRUE(attendreQue([h, avant] { return h->chargements() > avant; }));
+  }
+  static QStringList produits(const Rows& lignes) {
+    QStringList p;
+    for (const Row& l : lignes) p << l.value("produit").toString();
+    return p;
+  }
+  std::unique_ptr<ServeurEssaiLocal> local;
+};
+
+TEST_F(HistoriqueEcran, PucesUnDimancheEtUnLundi) {
+  const QDate dimanche(2024, 6, 9), lundi(2024, 6, 10);
+  const struct {
+    QDate jour;
+    const char* cle;
+    QDate debut;
+  } cas[] = {{dimanche, "today", dimanche},
+             {dimanche, "week", QDate(2024, 6, 3)},
+             {dimanche, "month", QDate(2024, 6, 1)},
+             {dimanche, "year", QDate(2024, 1, 1)},
+             {lundi, "week", lundi},
+             {lundi, "today", lundi}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.cle) + " " + c.jour.toString(Qt::ISODate).toStdString());
+    const auto [debut, fin] = historiqueEntrees::periodeRapide(QString::fromLatin1(c.cle), c.jour);
+    EXPECT_EQ(debut, c.debut);
+    EXPECT_EQ(fin, c.jour);
+  }
+
+  ligne({{"produit", "Fin de mois"}, {"date_operation", "2024-06-30"}});
+  auto* h = ouvrir();
+  EXPECT_EQ(h->debut(), QDate(2024, 6, 1));
+  EXPECT_EQ(h->fin(), QDate(2024, 6, 30));
+  EXPECT_TRUE(h->findChild<QPushButton*>("puce_month")->isChecked());
+  EXPECT_EQ(produits(h->affichees()), QStringList{"Fin de mois"}) << "the end date is included";
+  recharger(h, [h] { h->findChild<QPushButton*>("puce_month")->click(); });
+  EXPECT_EQ(h->fin(), QDate(2024, 6, 9));
+  recharger(h, [h] { h->findChild<QPushButton*>("puce_week")->click(); });
+  EXPECT_EQ(h->debut(), QDate(2024, 6, 3));
+  EXPECT_TRUE(h->findChild<QPushButton*>("puce_week")->isChecked());
+  EXPECT_FALSE(h->findChild<QPushButton*>("puce_month")->isChecked());
+  recharger(h, [h] { h->definirPeriode(QDate(2024, 6, 30), QDate(2024, 6, 30)); });
+  EXPECT_EQ(h->cle(), "custom");
+  for (const char* c : {"puce_today", "puce_week", "puce_month", "puce_year"})
+    EXPECT_FALSE(h->findChild<QPushButton*>(c)->isChecked()) << c;
+  EXPECT_EQ(h->affichees().size(), 1);
+}
+
+TEST_F(HistoriqueEcran, ListeRechercheDevisesEtSuccursales) {
+  produit({.barcode = QStringLiteral("A"), .qte = 0.0});
+  db->rawUpdate("UPDATE produits SET devise = 'USD' WHERE barcode = 'A'");
+  ligne({{"produit", "EAU MINERALE"},
+         {"barcode", "A"},
+         {"fournisseur", "Brasimba"},
+         {"date_operation", "2024-06-07"}});
+  ligne({{"produit", "Savon"}, {"barcode", "B"}, {"devise", "FC"}, {"numero_facture", "F-4471"}});
+  ligne({{"produit", "Sans devise"}, {"barcode", "Z"}, {"date_operation", "2024-06-02"}});
+  ligne({{"produit", "Ouverture"}, {"barcode", "A"}, {"operation", "Report initial"}});
+  ligne({{"produit", "Effacé"}, {"barcode", "A"}, {"status", "1"}});
+  ligne({{"produit", "Ailleurs"},
+         {"barcode", "B"},
+         {"devise", "FC"},
+         {"id_suc", "S2"},
+         {"date_operation", "2024-06-01"}});
+  ligne({{"produit", "Juillet"}, {"barcode", "B"}, {"devise", "CDF"}, {"date_operation", "2024-07-02"}});
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    auto* h = ouvrir();
+    EXPECT_EQ(produits(h->affichees()), (QStringList{"EAU MINERALE", "Savon", "Sans devise"}));
+    EXPECT_EQ(h->devises(), (QStringList{"FC", "USD"}));
+    auto* carte = h->findChild<QWidget*>("carte_" + h->affichees().first().value("id").toString());
+    ASSERT_TRUE(carte);
+    EXPECT_EQ(carte->findChild<QLabel*>("totalCarte")->text(), "Total: 6.00 USD");
+    EXPECT_FALSE(carte->findChild<QLabel*>("succursaleCarte"));
+    EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Gombe");
+    essaiStock::capturer(nav.get(), "historique_entrees");
+
+    auto* recherche = h->findChild<QLineEdit*>("recherche");
+    const int chargements = h->chargements();
+    for (const auto& [texte, attendu] :
+         QList<QPair<QString, QStringList>>{{"eau", {"EAU MINERALE"}},
+                                            {"BRASI", {"EAU MINERALE"}},
+                                            {"4471", {"Savon"}},
+                                            {"", {"EAU MINERALE", "Savon", "Sans devise"}}}) {
+      recherche->setText(texte);
+      EXPECT_EQ(produits(h->affichees()), attendu) << texte.toStdString();
+    }
+    EXPECT_EQ(h->chargements(), chargements) << "searching re-filters without reading again";
+
+    auto* devise = h->findChild<QComboBox*>("devise");
+    devise->setCurrentIndex(devise->findText("USD"));
+    emit devise->activated(devise->currentIndex());
+    EXPECT_EQ(produits(h->affichees()), QStringList{"EAU MINERALE"}) << "the product's currency counts";
+    recharger(h, [h] { h->definirPeriode(QDate(2024, 7, 1), QDate(2024, 7, 31)); });
+    EXPECT_EQ(h->filtreDevise(), "") << "USD is not in July";
+    EXPECT_EQ(produits(h->affichees()), QStringList{"Juillet"});
+
+    recharger(h, [h] { h->_applyQuick("month"); });
+    recharger(h, [h] { h->choisirSuccursale("", "Toutes les succursales"); });
+    EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Toutes les succursales");
+    EXPECT_TRUE(produits(h->affichees()).contains("Ailleurs"));
+    const Row ailleurs = h->affichees().last();
+    auto* c2 = h->findChild<QWidget*>("carte_" + ailleurs.value("id").toString());
+    ASSERT_TRUE(c2);
+    EXPECT_EQ(c2->findChild<QLabel*>("succursaleCarte")->text(), "🏪 Limete");
+    essaiStock::capturer(nav.get(), "historique_entrees_toutes");
+    nav->back();
+  }
+}
+
+TEST_F(HistoriqueEcran, NonAdminRefuseEtDetails) {
+  PreferencesStore::instance().setString("role", "User");
+  const qint64 id = ligne({{"produit", "Eau"}, {"barcode", "0012345"}, {"num", "EL7"}});
+  auto* h = ouvrir();
+  EXPECT_FALSE(h->findChild<QToolButton*>("choisirSuccursale"));
+  EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "01/06/2024 - 30/06/2024");
+  auto* carte = h->findChild<QWidget*>("carte_" + QString::number(id));
+  ASSERT_TRUE(carte);
+  carte->findChild<QPushButton*>("supprimer")->click();
+  pomper(20);
+  EXPECT_EQ(Avis::dernier(), "Seul un administrateur peut supprimer");
+  EXPECT_FALSE(essaiStock::dialogue("confirmerSuppression"));
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE status = '0'"), 1);
+
+  carte->findChild<QToolButton*>("details")->click();
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("detailsMouvement") != nullptr; }));
+  auto* d = essaiStock::dialogue("detailsMouvement");
+  EXPECT_EQ(d->findChild<QLabel*>("valeur_num")->text(), "EL7");
+  EXPECT_EQ(d->findChild<QLabel*>("valeur_barcode")->text(), "0012345");
+  EXPECT_EQ(d->findChild<QLabel*>("valeur_delete_user")->text(), "no");
+  EXPECT_EQ(d->findChild<QLabel*>("valeur_qte_par_gros")->text(), "N/A");
+  EXPECT_LE(d->height(), 600);
+  essaiStock::capturer(nav.get(), "historique_details", d);
+  d->findChild<QPushButton*>("fermer")->click();
+}
+
+TEST_F(HistoriqueEcran, SuppressionDUnTransfertEtLesPoussees) {
+  produit("T1", 0);
+  produit({.barcode = QStringLiteral("T1"), .qte = 0.0, .idSuc = QStringLiteral("S2")});
+  ligne({{"produit", "Tôle"}, {"barcode", "T1"}, {"qte", 10}, {"date_operation", "2024-06-01"}});
+  const qint64 transfert = ligne(
+      {{"produit", "Tôle"}, {"barcode", "T1"}, {"qte", 4}, {"operation", "Transfert"}, {"num", "EL1N"}});
+  const qint64 entree =
+      ligne({{"produit", "Tôle"}, {"barcode", "T1"}, {"qte", 4}, {"num", "EL1ND"}, {"id_suc", "S2"}});
+  StockService::recomputeProduit(*db, "T1", "S1", "M1");
+  StockService::recomputeProduit(*db, "T1", "S2", "M1");
+  ASSERT_DOUBLE_EQ(qteProduit("T1", "S1"), 6);
+  auto* h = ouvrir();
+  auto* carte = h->findChild<QWidget*>("carte_" + QString::number(transfert));
+  ASSERT_TRUE(carte);
+
+  // Swiped: a first question, then the deletion's own; cancelling the second keeps the row.
+  lancerTache(h->glisser(h->affichees().first()), "glisser");
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("confirmerGlisser") != nullptr; }));
+  essaiStock::dialogue("confirmerGlisser")->findChild<QPushButton*>("confirmer")->click();
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("confirmerSuppression") != nullptr; }));
+  essaiStock::dialogue("confirmerSuppression")->findChild<QPushButton*>("annuler")->click();
+  pomper(30);
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE status = '0'"), 3);
+
+  carte->findChild<QPushButton*>("supprimer")->click();
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("confirmerSuppression") != nullptr; }));
+  essaiStock::dialogue("confirmerSuppression")->findChild<QPushButton*>("confirmer")->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Supprimé avec succès"; }));
+  EXPECT_FALSE(h->occupe());
+  for (qint64 id : {transfert, entree}) {
+    const Row l = db->rawQuery("SELECT * FROM entre_sorties WHERE id = ?", {id}).first();
+    EXPECT_EQ(l.value("status").toString(), "1");
+    EXPECT_EQ(l.value("delete_user").toString(), "Agent");
+    EXPECT_EQ(l.value("delete_time").toString(), "2024-06-09 à 10:00");
+  }
+  EXPECT_DOUBLE_EQ(qteProduit("T1", "S1"), 10);
+  EXPECT_DOUBLE_EQ(qteProduit("T1", "S2"), 0);
+  EXPECT_EQ(produits(h->affichees()), QStringList{"Tôle"});
+
+  // The signed-in branch's unsent rows went and are marked; the other branch's side waits.
+  const auto envois = local->serveur().requetesRecues("/meruva/mob/sync_entrees.php");
+  ASSERT_EQ(envois.size(), 1);
+  QStringList nums;
+  for (const QJsonValue& v : QJsonDocument::fromJson(envois.first().valeur("entrees").toUtf8()).array())
+    nums << v.toObject().value("num").toString();
+  EXPECT_TRUE(nums.contains("EL1N"));
+  EXPECT_FALSE(nums.contains("EL1ND"));
+  EXPECT_EQ(db->rawQuery("SELECT etat FROM entre_sorties WHERE id = ?", {transfert})
+                .first()
+                .value("etat")
+                .toString(),
+            "ok");
+  EXPECT_EQ(
+      db->rawQuery("SELECT etat FROM entre_sorties WHERE id = ?", {entree}).first().value("etat").toString(),
+      "no");
+  const auto produitsEnvoyes = local->serveur().requetesRecues("/meruva/mob/sync_produits.php");
+  ASSERT_EQ(produitsEnvoyes.size(), 1);
+  const QJsonArray p = QJsonDocument::fromJson(produitsEnvoyes.first().valeur("produits").toUtf8()).array();
+  ASSERT_EQ(p.size(), 1);
+  EXPECT_EQ(p.first().toObject().value("id_suc").toString(), "S1");
+  EXPECT_EQ(produitsEnvoyes.first().valeur("idsuc"), "S1");
+
+  // A hung server lets the product push go after its limit.
+  horloge::setFacteurDelais(0.001);
+  local->serveur().setComportement("/meruva/mob/sync_produits.php", {3000, 0});
+  EXPECT_FALSE(attendre(historiqueEntrees::envoiProduits("T1")));
+}
+
+TEST_F(HistoriqueEcran, EnLigneListeDetailsEtSuppression) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  local->serveur().avecBase([](ConnexionSqlite& b) {
+    b.rawUpdate(
+        "INSERT INTO entrees_journal_essai (produit, barcode, operation, date_operation, qte, pa, pv, "
+        "status, "
+        "idm, id_suc, user, num) VALUES ('Eau', '0012345', 'Entree', '2024-06-02', 3, 2, 4, '0', 'M1', 'S1', "
+        "'Agent', 'EL9'), ('Sel', 'S', 'Sortie', '2024-06-03', 1, 1, 2, '0', 'M1', 'S1', 'Agent', 'EL10')");
+  });
+  auto* h = ouvrir();
+  ASSERT_EQ(h->affichees().size(), 2);
+  const Row eau = h->affichees().last();
+  EXPECT_EQ(eau.value("barcode").toString(), "0012345");
+
+  local->serveur().setComportement("/meruva/mob/api_historique_entree.php", {0, 500, "x"});
+  recharger(h, [h] { h->findChild<QPushButton*>("puce_year")->click(); });
+  EXPECT_EQ(h->erreur(), "Impossible de charger les données (API)");
+  EXPECT_TRUE(h->affichees().isEmpty());
+  EXPECT_TRUE(h->findChild<QPushButton*>("reessayer")->isVisible());
+  essaiStock::capturer(nav.get(), "historique_erreur");
+
+  // A refused deletion leaves the list as it was.
+  lancerTache(h->_supprimerEnregistrement(eau), "suppression");
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("confirmerSuppression") != nullptr; }));
+  essaiStock::dialogue("confirmerSuppression")->findChild<QPushButton*>("confirmer")->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur: "); }));
+  EXPECT_EQ(Avis::dernier(), "Erreur: Erreur API suppression");
+
+  local->serveur().effacerComportements();
+  recharger(h, [h] { h->findChild<QPushButton*>("reessayer")->click(); });
+  ASSERT_EQ(h->affichees().size(), 2);
+  lancerTache(h->_supprimerEnregistrement(eau), "suppression");
+  ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("confirmerSuppression") != nullptr; }));
+  essaiStock::dialogue("confirmerSuppression")->findChild<QPushButton*>("confirmer")->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Supprimé avec succès"; }));
+  EXPECT_EQ(produits(h->affichees()), QStringList{"Sel"});
+  const auto posts = local->serveur().requetesRecues("/meruva/mob/api_historique_entree.php");
+  const auto del = *std::find_if(posts.crbegin(), posts.crend(),
+                                 [](const auto& r) { return r.valeur("action") == "delete"; });
+  EXPECT_EQ(del.valeur("quantite"), "3.0");
+  EXPECT_EQ(del.valeur("nomuser"), "Agent");
+  EXPECT_TRUE(local->serveur().requetesRecues("/meruva/mob/sync_entrees.php").isEmpty());
+}
