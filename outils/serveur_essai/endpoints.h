@@ -79,6 +79,7 @@ void enregistrerPagesWeb(ServeurEssai& serveur);  // /essai/pages/... (embedded 
 // api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
 void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);  // api_entrees.php, api_historique_entree.php
+void enregistrerPush(ServeurEssai& serveur);     // api_push.php, sms.php
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -29,7 +29,9 @@
 #include "impression/police_recu.h"
 #include "impression/printer_services_screen.h"
 #include "impression/ticket_en_attente_rappel.h"
-#include "notifications/notification_bell.h"
+#include "notifications/local_alerts_service.h"
+#include "notifications/notifications_screen.h"
+#include "notifications/push_service.h"
 #include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
 #include "produits/delete_screen.h"
@@ -56,6 +58,7 @@
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
+#include "succursales/antivol_service.h"
 #include "succursales/app_update_service.h"
 #include "succursales/succursale_picker.h"
 #include "sync/auto_sync_service.h"
@@ -201,12 +204,23 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new TresorerieComptesPage; });
   Pages::enregistrer(QStringLiteral("DevisesPage"), [](const QVariantMap&) { return new DevisesPage; });
   LogoutService::setMasquerBadgeImport([] { AutoSyncService::instance().masquerBadgeImport(); });
-  NotificationBell::brancher();
+  PushService::brancher();
+  Pages::enregistrer(QStringLiteral("NotificationsScreen"),
+                     [](const QVariantMap&) { return new NotificationsScreen; });
+  QObject::connect(&PushService::instance(), &PushService::majAnnoncee, [] {
+    lancerTache(AppUpdateService::instance().surNotificationMaj(), QStringLiteral("[AppUpdate] "));
+  });
+  QObject::connect(&PushService::instance(), &PushService::demandeLocalisation, [] {
+    lancerTache(AntivolService::instance().signaler(QStringLiteral("demande")), QStringLiteral("[ANTIVOL] "));
+  });
 
   // The engine's tick, its start-up repair and the server requests after a clean pass.
   auto& crochetsSync = AutoSyncService::instance().crochets();
   AutoSyncService::instance().brancherTick();
   crochetsSync.viderPropagation = &ProduitPropagationService::vider;
+  crochetsSync.alertesPending = &LocalAlertsService::reprogrammerAlertesPending;
+  crochetsSync.alerteMatin = [](QString t) { LocalAlertsService::reprogrammerAlerteMatin(t); };
+  crochetsSync.alerteRecettes = [](QString t) { LocalAlertsService::reprogrammerAlerteRecettes(t); };
   DashboardImportService::raccorder();
   // A loyalty settings save that did not reach the server goes again after the next clean pass.
   crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);

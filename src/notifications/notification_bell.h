@@ -1,24 +1,30 @@
 #pragma once
 
+#include <QColor>
 #include <QToolButton>
 
-// The bell of the home title bars. For now it counts one notice: the warning that the firm's
-// e-mail address is not confirmed; its tooltip carries the warning's text.
+// The bell of the home title bars: the unread count of the inbox as a red badge, a pull when it is
+// first shown and whenever the application comes back to the foreground, and the notifications
+// screen on a press.
 class NotificationBell : public QToolButton {
   Q_OBJECT
  public:
-  explicit NotificationBell(QWidget* parent = nullptr);
+  // White on the dark title bars, brand blue on a light one.
+  explicit NotificationBell(QWidget* parent = nullptr, QColor couleur = Qt::white);
 
-  // Plugs the bell into the e-mail verification, once at start.
-  static void brancher();
-  static int compte();
-
- Q_SIGNALS:
-  void compteChange();
+  // "" for no badge, the count, or "99+".
+  static QString texteBadge(int compte);
+  QString badge() const { return texteBadge(_compte); }
 
  protected:
+  void showEvent(QShowEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  void actualiser();
+  void _actualiser();
+  void _ouvrir();
+
+  QColor _couleur;
+  int _compte = 0;
+  bool _montree = false;
 };

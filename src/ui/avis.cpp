@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
+#include <exception>
 
 #include "ui/emplacement_message.h"
 #include "ui/navigateur.h"
@@ -22,7 +23,8 @@ enum class GenreAvis { Info, Erreur, Succes, Attention };
 // One message: a rounded card with a soft shadow, an icon disc and the text.
 class BandeauAvis : public QLabel {
  public:
-  BandeauAvis(QWidget* hote, const QString& texte, GenreAvis genre) : QLabel(hote), _genre(genre) {
+  BandeauAvis(QWidget* hote, const QString& texte, GenreAvis genre, std::optional<QColor> fondDonne = {})
+      : QLabel(hote), _genre(genre), _fondDonne(fondDonne) {
     setObjectName(QStringLiteral("avis"));
     setProperty("genre", genre == GenreAvis::Erreur      ? "erreur"
                          : genre == GenreAvis::Succes    ? "succes"
@@ -40,14 +42,16 @@ class BandeauAvis : public QLabel {
     p.setColor(QPalette::WindowText, couleurTexte());
     setPalette(p);
     setCursor(Qt::PointingHandCursor);
+    setProperty("fond", fond().name());
   }
 
   static constexpr int kOmbre = 8;
 
   QColor fond() const {
+    if (_fondDonne && _fondDonne->isValid()) return *_fondDonne;
     switch (_genre) {
       case GenreAvis::Erreur:
-        return theme::couleurs().fondErreur;
+        return theme::kRougeErreur;
       case GenreAvis::Succes:
         return theme::couleurs().fondSucces;
       case GenreAvis::Attention:
@@ -58,6 +62,11 @@ class BandeauAvis : public QLabel {
     return theme::couleurs().fondInfo;
   }
   QColor couleurTexte() const {
+    if (_fondDonne && _fondDonne->isValid()) {
+      const QColor f = *_fondDonne;
+      return theme::contraste(Qt::white, f) >= theme::contraste(Qt::black, f) ? QColor(Qt::white)
+                                                                              : QColor(0x1A, 0x1A, 0x1A);
+    }
     return _genre == GenreAvis::Info ? theme::couleurs().surInfo : QColor(Qt::white);
   }
 
@@ -119,6 +128,7 @@ class BandeauAvis : public QLabel {
 
  private:
   GenreAvis _genre;
+  std::optional<QColor> _fondDonne;
   bool _fermeture = false;
 };
 
@@ -142,6 +152,7 @@ class PileAvis : public QObject {
   }
 
   void ajouter(BandeauAvis* b, int dureeMs) {
+    b->setProperty("dureeMs", dureeMs);
     _bandeaux.append(b);
     // By then the banner is only a QWidget: it is looked up as one, never as a BandeauAvis.
     connect(b, &QObject::destroyed, this, [this](QObject* mort) {
@@ -212,20 +223,31 @@ QWidget* avisHote(QWidget* fenetre) {
   return trouve;
 }
 
-void avisMontrer(const QString& brut, int dureeMs, QWidget* fenetre, GenreAvis genre) {
+void avisMontrer(const QString& brut, int dureeMs, QWidget* fenetre, GenreAvis genre,
+                 std::optional<QColor> fond = {}) {
   const QString texte = brut.trimmed();
   if (texte.isEmpty()) return;
   avisDernier = texte;
   QWidget* hote = avisHote(fenetre);
   if (!hote) {
+    // Nothing is kept for later: a message with nowhere to go is only logged.
     qInfo().noquote() << QStringLiteral("Avis (aucun écran affiché) : ") + texte;
     return;
   }
-  PileAvis::de(hote)->ajouter(new BandeauAvis(hote, texte, genre), dureeMs);
+  try {
+    PileAvis::de(hote)->ajouter(new BandeauAvis(hote, texte, genre, fond), dureeMs);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Avis : affichage impossible (") + QString::fromUtf8(e.what()) +
+                             QStringLiteral(") : ") + texte;
+  }
 }
 }  // namespace
 
 namespace Avis {
+void toast(const QString& texte, Longueur longueur, std::optional<QColor> fond, QWidget* fenetre) {
+  avisMontrer(texte, longueur == Longueur::Longue ? kDureeLongueMs : kDureeCourteMs, fenetre, GenreAvis::Info,
+              fond);
+}
 void info(const QString& texte, int dureeMs, QWidget* fenetre) {
   avisMontrer(texte, dureeMs, fenetre, GenreAvis::Info);
 }

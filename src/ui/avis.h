@@ -1,15 +1,26 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
 // Short messages floating over the current window: information in the theme's colours, errors
 // in red, successes in green. They close by themselves; a click closes one sooner. Text is shown
 // as plain text, trimmed; an empty message shows nothing. Several messages stack upwards.
+// Without a window of their own they go to the root navigator's; before any screen is shown they
+// only leave a log line.
 namespace Avis {
-void info(const QString& texte, int dureeMs = 3000, QWidget* fenetre = nullptr);
-void erreur(const QString& texte, int dureeMs = 4000, QWidget* fenetre = nullptr);
+enum class Longueur { Courte, Longue };  // 3 s, 5 s
+inline constexpr int kDureeCourteMs = 3000;
+inline constexpr int kDureeLongueMs = 5000;
+// A banner on the given fill (the theme's information colours when none).
+void toast(const QString& texte, Longueur longueur = Longueur::Courte, std::optional<QColor> fond = {},
+           QWidget* fenetre = nullptr);
+void info(const QString& texte, int dureeMs = kDureeLongueMs, QWidget* fenetre = nullptr);
+// Always on theme::kRougeErreur.
+void erreur(const QString& texte, int dureeMs = kDureeLongueMs, QWidget* fenetre = nullptr);
 void succes(const QString& texte, int dureeMs = 3000, QWidget* fenetre = nullptr);
 // A warning that is not an error, in orange.
 void attention(const QString& texte, int dureeMs = 3000, QWidget* fenetre = nullptr);

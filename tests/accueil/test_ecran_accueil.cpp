@@ -13,6 +13,7 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "notifications/notification_bell.h"
+#include "notifications/push_service.h"
 #include "support/fixtures.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -186,7 +187,7 @@ TEST_F(EcranAccueil, GrilleEtCaptures) {
 
 TEST_F(EcranAccueil, ClocheCompteL_AvertissementEmail) {
   avecCategorie();
-  NotificationBell::brancher();
+  PushService::brancher();
   Navigateur nav;
   nav.resize(1000, 700);
   nav.show();
@@ -194,11 +195,9 @@ TEST_F(EcranAccueil, ClocheCompteL_AvertissementEmail) {
   auto* cloche = nav.findChild<NotificationBell*>();
   ASSERT_NE(cloche, nullptr);
   EmailVerificationService::setEmailWarning(true, EmailVerificationService::texteAvertissement());
-  EXPECT_EQ(NotificationBell::compte(), 1);
-  EXPECT_EQ(cloche->toolTip(), EmailVerificationService::texteAvertissement());
+  EXPECT_EQ(cloche->badge(), QStringLiteral("1"));
   EmailVerificationService::setEmailWarning(false);
-  EXPECT_EQ(NotificationBell::compte(), 0);
-  EXPECT_EQ(cloche->toolTip(), QStringLiteral("Aucune notification"));
+  EXPECT_EQ(cloche->badge(), QString());
   EmailVerificationService::setAvertissement({});
 }
 

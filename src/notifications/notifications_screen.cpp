@@ -1,0 +1,465 @@
+#include "notifications/notifications_screen.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "auth/email_verification_service.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "notifications/icones_notifications.h"
+#include "notifications/push_service.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+std::function<void(const QString&)>& ouvreurLienNotifs() {
+  static std::function<void(const QString&)> o;
+  return o;
+}
+
+QColor teinteAccentNotifs(double alpha) {
+  QColor c = theme::accent();
+  c.setAlphaF(alpha);
+  return c;
+}
+
+// The route's icon in brand blue on a light tint of it.
+class PastilleRouteNotif : public QWidget {
+ public:
+  PastilleRouteNotif(IconeNotif icone, QWidget* parent) : QWidget(parent), _icone(icone) {
+    setFixedSize(44, 44);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(teinteAccentNotifs(0.12));
+    p.drawEllipse(rect());
+    p.translate(11, 11);
+    dessinerIconeNotif(p, _icone, QSizeF(22, 22), theme::accent());
+  }
+
+ private:
+  IconeNotif _icone;
+};
+
+// Two lines at most, the second cut with an ellipsis.
+class DeuxLignesNotif : public QWidget {
+ public:
+  DeuxLignesNotif(const QString& texte, QWidget* parent) : QWidget(parent), _texte(texte) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(texte);
+  }
+  QSize sizeHint() const override { return QSize(200, fontMetrics().lineSpacing() * lignes(width()).size()); }
+  QSize minimumSizeHint() const override { return QSize(80, fontMetrics().lineSpacing()); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override { return fontMetrics().lineSpacing() * int(lignes(w).size()); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(theme::texte());
+    int y = fontMetrics().ascent();
+    for (const QString& l : lignes(width())) {
+      p.drawText(0, y, l);
+      y += fontMetrics().lineSpacing();
+    }
+  }
+
+ private:
+  QStringList lignes(int largeur) const {
+    if (largeur <= 0) return {_texte};
+    QTextLayout mise(_texte, font());
+    mise.beginLayout();
+    QStringList sortie;
+    while (sortie.size() < 2) {
+      QTextLine l = mise.createLine();
+      if (!l.isValid()) break;
+      l.setLineWidth(largeur);
+      const QString morceau = _texte.mid(l.textStart(), l.textLength()).trimmed();
+      if (sortie.size() == 1 && l.textStart() + l.textLength() < _texte.size())
+        sortie << fontMetrics().elidedText(_texte.mid(l.textStart()).simplified(), Qt::ElideRight, largeur);
+      else
+        sortie << morceau;
+    }
+    mise.endLayout();
+    return sortie;
+  }
+  QString _texte;
+};
+
+// Light blue with a blue border; a press or Enter opens the verification dialog.
+class CarteEmailNotif : public QFrame {
+ public:
+  CarteEmailNotif(std::function<void()> action, QWidget* parent)
+      : QFrame(parent), _action(std::move(action)) {
+    setObjectName(QStringLiteral("carteEmail"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(teinteAccentNotifs(theme::estSombre() ? 0.22 : 0.07));
+    p.setPen(QPen(hasFocus() ? theme::couleurs().anneau : theme::accent(), hasFocus() ? 2 : 1.2));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    QFrame::paintEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { _action(); }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+      _action();
+    else
+      QFrame::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+// Drawn at each paint, so a theme switch reaches it.
+class IconeVueNotif : public QWidget {
+ public:
+  IconeVueNotif(IconeNotif icone, int taille, std::function<QColor()> couleur, QWidget* parent)
+      : QWidget(parent), _icone(icone), _couleur(std::move(couleur)) {
+    setFixedSize(taille, taille);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    dessinerIconeNotif(p, _icone, QSizeF(size()), _couleur ? _couleur() : theme::texteDiscret());
+  }
+
+ private:
+  IconeNotif _icone;
+  std::function<QColor()> _couleur;
+};
+
+QWidget* iconeFixeNotif(IconeNotif icone, int taille, QWidget* parent, std::function<QColor()> couleur = {}) {
+  return new IconeVueNotif(icone, taille, std::move(couleur), parent);
+}
+
+QCoro::Task<> tirerEcranNotifs(QPointer<NotificationsScreen> ecran) {
+  co_await PushService::syncInbox(true);
+  // What arrived with the pull counts as seen.
+  PushService::markAllRead();
+  if (ecran) ecran->_readLocal();
+}
+
+QCoro::Task<> verifierEmailNotifs(QPointer<NotificationsScreen> ecran) {
+  co_await EmailVerificationService::showVerifyDialog(
+      QPointer<QWidget>(ecran.data()), PreferencesStore::instance().texte(QStringLiteral("email")));
+  if (ecran) ecran->_readLocal();
+}
+
+QToolButton* boutonBarreNotifs(QWidget* parent, const QString& nom, IconeNotif icone, const QString& aide) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(nom);
+  b->setIcon(iconeNotif(icone, [] { return QColor(Qt::white); }));
+  b->setIconSize(QSize(22, 22));
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setAutoRaise(true);
+  return b;
+}
+}  // namespace
+
+void NotificationsScreen::setOuvreurLien(std::function<void(const QString&)> ouvreur) {
+  ouvreurLienNotifs() = std::move(ouvreur);
+}
+
+NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("NotificationsScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreNotifications"));
+  barre->setProperty("role", "barre");
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setFixedHeight(56);
+  auto* ligne = new QHBoxLayout(barre);
+  ligne->setContentsMargins(8, 4, 12, 4);
+  ligne->setSpacing(4);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  retour->setAccessibleName(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this, [this] {
+    if (auto* n = Navigateur::de(this)) n->back();
+  });
+  ligne->addWidget(retour);
+  auto* titre = new QLabel(QStringLiteral("Notifications"), barre);
+  titre->setObjectName(QStringLiteral("titre"));
+  QFont f = titre->font();
+  f.setPointSizeF(13);
+  f.setBold(true);
+  titre->setFont(f);
+  ligne->addWidget(titre, 1);
+  auto* actualiser = boutonBarreNotifs(barre, QStringLiteral("actualiser"), IconeNotif::Actualiser,
+                                       QStringLiteral("Actualiser"));
+  connect(actualiser, &QToolButton::clicked, this, &NotificationsScreen::_load);
+  ligne->addWidget(actualiser);
+  _effacer = boutonBarreNotifs(barre, QStringLiteral("toutEffacer"), IconeNotif::Balai,
+                               QStringLiteral("Tout effacer"));
+  connect(_effacer, &QToolButton::clicked, this, &NotificationsScreen::_vider);
+  ligne->addWidget(_effacer);
+  const QString cheminLogo = QStringLiteral("assets/images/logomeruva.png");
+  const QSizeF n = images::tailleNaturelle(cheminLogo);
+  auto* logo =
+      new ImageTheme(cheminLogo, QSize(n.height() > 0 ? int(34 * n.width() / n.height()) : 34, 34), barre);
+  logo->setObjectName(QStringLiteral("logo"));
+  ligne->addSpacing(6);
+  ligne->addWidget(logo);
+  racine->addWidget(barre);
+
+  _corps = new QStackedWidget(this);
+  racine->addWidget(_corps, 1);
+
+  auto* attente = new QWidget(_corps);
+  auto* colAttente = new QVBoxLayout(attente);
+  auto* progression = new QProgressBar(attente);
+  progression->setObjectName(QStringLiteral("chargement"));
+  progression->setRange(0, 0);
+  progression->setTextVisible(false);
+  progression->setFixedWidth(220);
+  colAttente->addStretch();
+  colAttente->addWidget(progression, 0, Qt::AlignHCenter);
+  colAttente->addStretch();
+  _corps->addWidget(attente);
+
+  auto* defilement = new QScrollArea(_corps);
+  defilement->setObjectName(QStringLiteral("liste"));
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defilement);
+  contenu->setProperty("role", "transparent");
+  auto* centre = new QHBoxLayout(contenu);
+  centre->setContentsMargins(16, 16, 16, 16);
+  auto* colonne = new QWidget(contenu);
+  colonne->setMaximumWidth(760);
+  colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  _liste = new QVBoxLayout(colonne);
+  _liste->setContentsMargins(0, 0, 0, 0);
+  _liste->setSpacing(10);
+  centre->addStretch();
+  centre->addWidget(colonne, 100);
+  centre->addStretch();
+  defilement->setWidget(contenu);
+  _corps->addWidget(defilement);
+
+  auto* vide = new QWidget(_corps);
+  vide->setObjectName(QStringLiteral("vide"));
+  auto* colVide = new QVBoxLayout(vide);
+  colVide->addStretch();
+  colVide->addWidget(iconeFixeNotif(IconeNotif::ClocheBarree, 64, vide), 0, Qt::AlignHCenter);
+  auto* texteVide = new QLabel(QStringLiteral("Aucune notification."), vide);
+  texteVide->setObjectName(QStringLiteral("texteVide"));
+  texteVide->setProperty("role", "discret");
+  colVide->addWidget(texteVide, 0, Qt::AlignHCenter);
+  colVide->addStretch();
+  _corps->addWidget(vide);
+
+  clavier::retour(this);
+  clavier::actionPrincipale(this, [this] { _load(); });
+  clavier::premierFocus(this, actualiser);
+  _afficher();
+  _load();
+}
+
+void NotificationsScreen::_load() {
+  PushService::markAllRead();
+  _readLocal();
+  lancerTache(tirerEcranNotifs(this), QStringLiteral("NotificationsScreen"));
+}
+
+void NotificationsScreen::_readLocal() {
+  const auto& p = PreferencesStore::instance();
+  QList<QVariantMap> entrees;
+  for (const QString& t : p.getStringList(QStringLiteral("notif_inbox")).value_or(QStringList())) {
+    const QJsonDocument d = QJsonDocument::fromJson(t.toUtf8());
+    const QVariantMap m = d.isObject() ? d.object().toVariantMap() : QVariantMap();
+    if (!m.isEmpty()) entrees << m;
+  }
+  _entrees = entrees;
+  _emailActif = p.getBool(QStringLiteral("email_warn_active")).value_or(false);
+  _emailMessage = p.texte(QStringLiteral("email_warn_message"));
+  _chargement = false;
+  _afficher();
+}
+
+void NotificationsScreen::_vider() {
+  PreferencesStore::instance().remove(QStringLiteral("notif_inbox"));
+  _entrees.clear();
+  _afficher();
+}
+
+QString NotificationsScreen::_lien(const QVariantMap& entree) {
+  const QString lien = entree.value(QStringLiteral("lien")).toString().trimmed();
+  if (!lien.isEmpty()) return lien;
+  const QVariant data = entree.value(QStringLiteral("data"));
+  if (data.typeId() == QMetaType::QVariantMap)
+    return data.toMap().value(QStringLiteral("lien")).toString().trimmed();
+  return {};
+}
+
+QString NotificationsScreen::_quand(const QVariantMap& entree) {
+  const QString texte = entree.value(QStringLiteral("date")).toString().trimmed();
+  if (texte.isEmpty()) return {};
+  QDateTime d = QDateTime::fromString(texte, Qt::ISODateWithMs);
+  for (const QString& forme : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm")}) {
+    if (d.isValid()) break;
+    d = QDateTime::fromString(texte, forme);
+  }
+  if (!d.isValid()) return {};
+  d = d.toLocalTime();
+  return d.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
+         d.toString(QStringLiteral("HH:mm"));
+}
+
+void NotificationsScreen::_ouvrirLien(const QString& lien) {
+  const QUrl url(lien);
+  if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return;
+  if (ouvreurLienNotifs()) {
+    ouvreurLienNotifs()(lien);
+  } else if (Pages::existe(QStringLiteral("CustomWebView"))) {
+    if (auto* n = Navigateur::de(this))
+      n->push(QStringLiteral("CustomWebView"), {{QStringLiteral("url"), lien}});
+  } else {
+    QDesktopServices::openUrl(url);
+  }
+}
+
+QWidget* NotificationsScreen::_emailCard() {
+  QPointer<NotificationsScreen> self(this);
+  auto* carte = new CarteEmailNotif(
+      [self] {
+        // Started after the click: the card is rebuilt when the dialog closes.
+        QTimer::singleShot(0, self, [self] {
+          lancerTache(verifierEmailNotifs(self), QStringLiteral("NotificationsScreen"));
+        });
+      },
+      this);
+  auto* ligne = new QHBoxLayout(carte);
+  ligne->setContentsMargins(16, 14, 12, 14);
+  ligne->setSpacing(14);
+  ligne->addWidget(iconeFixeNotif(IconeNotif::Enveloppe, 28, carte, [] { return theme::accent(); }), 0,
+                   Qt::AlignTop);
+  auto* col = new QVBoxLayout;
+  col->setSpacing(4);
+  auto* titre = new QLabel(QStringLiteral("Confirmez votre adresse email"), carte);
+  titre->setObjectName(QStringLiteral("titreEmail"));
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  col->addWidget(titre);
+  const QString texte =
+      _emailMessage.isEmpty()
+          ? QStringLiteral("Sécurisez votre compte et récupérez votre mot de passe en cas d'oubli.")
+          : _emailMessage;
+  auto* corps = new DeuxLignesNotif(texte, carte);
+  corps->setObjectName(QStringLiteral("texteEmail"));
+  col->addWidget(corps);
+  ligne->addLayout(col, 1);
+  ligne->addWidget(iconeFixeNotif(IconeNotif::Chevron, 20, carte, [] { return theme::accent(); }));
+  return carte;
+}
+
+QWidget* NotificationsScreen::_card(const QVariantMap& entree) {
+  auto* carte = new QFrame(this);
+  carte->setObjectName(QStringLiteral("carteNotification"));
+  carte->setProperty("role", "carte");
+  auto* ligne = new QHBoxLayout(carte);
+  ligne->setContentsMargins(14, 14, 14, 14);
+  ligne->setSpacing(14);
+  ligne->addWidget(
+      new PastilleRouteNotif(iconeRoute(entree.value(QStringLiteral("route")).toString()), carte), 0,
+      Qt::AlignTop);
+  auto* col = new QVBoxLayout;
+  col->setSpacing(4);
+  const QString titreTexte = entree.value(QStringLiteral("titre")).toString();
+  auto* titre = new QLabel(titreTexte.isEmpty() ? QStringLiteral("MERUVA") : titreTexte, carte);
+  titre->setObjectName(QStringLiteral("titreNotification"));
+  titre->setTextFormat(Qt::PlainText);
+  titre->setWordWrap(true);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  col->addWidget(titre);
+  const QString message = entree.value(QStringLiteral("message")).toString();
+  if (!message.isEmpty()) {
+    auto* texte = new QLabel(message, carte);
+    texte->setObjectName(QStringLiteral("messageNotification"));
+    texte->setTextFormat(Qt::PlainText);
+    texte->setWordWrap(true);
+    col->addWidget(texte);
+  }
+  const QString quand = _quand(entree);
+  if (!quand.isEmpty()) {
+    auto* date = new QLabel(quand, carte);
+    date->setObjectName(QStringLiteral("dateNotification"));
+    date->setProperty("role", "petit");
+    col->addWidget(date);
+  }
+  const QString lien = _lien(entree);
+  const QString schema = QUrl(lien).scheme();
+  // Only web links: the address comes from the server.
+  if (schema == QLatin1String("http") || schema == QLatin1String("https")) {
+    auto* consulter = new QPushButton(QStringLiteral("Consulter"), carte);
+    consulter->setObjectName(QStringLiteral("consulter"));
+    consulter->setProperty("role", "lien");
+    consulter->setProperty("lien", lien);
+    consulter->setIcon(iconeNotif(IconeNotif::Ouvrir, [] { return theme::accent(); }));
+    consulter->setCursor(Qt::PointingHandCursor);
+    connect(consulter, &QPushButton::clicked, this, [this, lien] { _ouvrirLien(lien); });
+    col->addWidget(consulter, 0, Qt::AlignLeft);
+  }
+  ligne->addLayout(col, 1);
+  return carte;
+}
+
+void NotificationsScreen::_afficher() {
+  while (QLayoutItem* item = _liste->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  _effacer->setVisible(!_entrees.isEmpty());
+  if (_chargement) {
+    _corps->setCurrentIndex(0);
+    return;
+  }
+  if (!_emailActif && _entrees.isEmpty()) {
+    _corps->setCurrentIndex(2);
+    return;
+  }
+  if (_emailActif) _liste->addWidget(_emailCard());
+  for (const QVariantMap& e : std::as_const(_entrees)) _liste->addWidget(_card(e));
+  _liste->addStretch();
+  _corps->setCurrentIndex(1);
+}
