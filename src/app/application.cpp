@@ -25,6 +25,9 @@ int lancerApplication(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Meruva"));
   QApplication::setOrganizationName(QStringLiteral("Meruva"));
   QApplication::setApplicationDisplayName(QStringLiteral("MERUVA"));
+  // What the update check compares with the published builds.
+  QApplication::setApplicationVersion(QStringLiteral(MERUVA_VERSION));
+  app.setProperty("buildNumber", QStringLiteral(MERUVA_NUMERO_BUILD));
   clavier::installerRegleMolette();
   raccorderDomaines();
   AutoSyncService::instance().start();

@@ -38,6 +38,7 @@
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
+#include "ui/voile.h"
 
 namespace {
 EntreesScreen::ChargeurSuccursales& chargeurES() {
@@ -50,22 +51,6 @@ QString aujourdhuiES() { return horloge::maintenant().date().toString(QStringLit
 QString deuxES(double x) { return QString::number(x, 'f', 2); }
 
 QString idES(const Row& p) { return p.value(QStringLiteral("id")).toString(); }
-
-// The translucent layer over the screen while an immediate push runs.
-class VoileOccupeES : public QWidget {
- public:
-  explicit VoileOccupeES(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("voileOccupe"));
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(new Anneau(40, this), 0, Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
-  }
-};
 
 QLabel* texteES(const QString& t, QWidget* parent, const char* role = nullptr) {
   auto* l = new QLabel(t, parent);
@@ -223,7 +208,7 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   _corps->addWidget(_defilCartes);
   racine->addWidget(_corps, 1);
 
-  _voile = new VoileOccupeES(this);
+  _voile = creerVoileOccupe(this);
   _voile->hide();
 
   clavier::premierFocus(this, _champRecherche);

@@ -41,21 +41,6 @@ QString texteHE(const Row& l, const char* cle) {
   return v.isNull() ? QString() : v.toString();
 }
 
-class VoileHE : public QWidget {
- public:
-  explicit VoileHE(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("voileOccupe"));
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(new Anneau(40, this), 0, Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
-  }
-};
-
 // A card that the Delete key "swipes" away, as a finger would on a phone.
 class CarteHE : public QFrame {
  public:
@@ -249,7 +234,7 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   _zone->addWidget(_defil);
   racine->addWidget(_zone, 1);
 
-  _voile = new VoileHE(this);
+  _voile = creerVoileOccupe(this);
   _voile->hide();
   clavier::premierFocus(this, _champRecherche);
   majEntete();

@@ -493,6 +493,9 @@ void ecrireLignesInventaire(const Moteur& self, const QJsonArray& rows, const QS
 
 void ecrireClients(const Moteur& self, const QJsonArray& rows, const Arret& arret, Executor& e) {
   const QString table = QStringLiteral("clients");
+  // Each row is looked up by its key: without this index, a firm of tens of thousands of customers
+  // is read whole for every one of them.
+  e.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_clients_iu ON clients (iu, idm)"));
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject row = v.toObject();

@@ -5,10 +5,25 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include "ui/anneau.h"
 #include "ui/barre_message.h"
 
 namespace {
+class VoileOccupe : public QWidget {
+ public:
+  explicit VoileOccupe(QWidget* ecran) : QWidget(ecran) {
+    setObjectName(QStringLiteral("voileOccupe"));
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(new Anneau(40, this), 0, Qt::AlignCenter);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110)); }
+};
+
 class Voile : public QWidget {
  public:
   explicit Voile(QWidget* fenetre) : QWidget(fenetre) {
@@ -42,3 +57,5 @@ void poserVoile(QDialog* dialogue) {
     QTimer::singleShot(0, fenetre, [fenetre] { BarreMessage::replacer(fenetre); });
   });
 }
+
+QWidget* creerVoileOccupe(QWidget* ecran) { return new VoileOccupe(ecran); }
