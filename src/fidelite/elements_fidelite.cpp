@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/theme.h"
 
 namespace formatPoints {
 
@@ -159,6 +161,121 @@ void preparerFeuille(QDialog* feuille, const QString& nom) {
 }
 
 namespace {
+void dessinerPicto(const QString& nom, QPainter& p, const QSizeF& t, const QColor& c) {
+  const double w = t.width(), h = t.height();
+  auto R = [&](double x, double y, double l, double ht) { return QRectF(x * w, y * h, l * w, ht * h); };
+  auto P = [&](double x, double y) { return QPointF(x * w, y * h); };
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(c, std::max(1.2, w / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  if (nom == QLatin1String("personne")) {
+    p.drawEllipse(R(0.34, 0.12, 0.32, 0.32));
+    p.drawArc(R(0.18, 0.52, 0.64, 0.6), 0, 180 * 16);
+  } else if (nom == QLatin1String("plus")) {
+    p.drawLine(P(0.5, 0.2), P(0.5, 0.8));
+    p.drawLine(P(0.2, 0.5), P(0.8, 0.5));
+  } else if (nom == QLatin1String("cadeau")) {
+    p.drawRect(R(0.15, 0.38, 0.7, 0.5));
+    p.drawRect(R(0.1, 0.26, 0.8, 0.14));
+    p.drawLine(P(0.5, 0.26), P(0.5, 0.88));
+    p.drawArc(R(0.3, 0.08, 0.2, 0.2), 0, 270 * 16);
+    p.drawArc(R(0.5, 0.08, 0.2, 0.2), -90 * 16, 270 * 16);
+  } else if (nom == QLatin1String("groupe")) {
+    p.drawEllipse(R(0.14, 0.2, 0.26, 0.26));
+    p.drawEllipse(R(0.56, 0.2, 0.26, 0.26));
+    p.drawArc(R(0.04, 0.55, 0.46, 0.5), 0, 180 * 16);
+    p.drawArc(R(0.46, 0.55, 0.46, 0.5), 0, 180 * 16);
+  } else if (nom == QLatin1String("rapport")) {
+    p.drawLine(P(0.15, 0.85), P(0.85, 0.85));
+    p.drawLine(P(0.28, 0.8), P(0.28, 0.5));
+    p.drawLine(P(0.5, 0.8), P(0.5, 0.2));
+    p.drawLine(P(0.72, 0.8), P(0.72, 0.38));
+  } else if (nom == QLatin1String("lieu")) {
+    QPainterPath chemin(P(0.5, 0.92));
+    chemin.cubicTo(P(0.05, 0.45), P(0.2, 0.08), P(0.5, 0.08));
+    chemin.cubicTo(P(0.8, 0.08), P(0.95, 0.45), P(0.5, 0.92));
+    p.drawPath(chemin);
+    p.drawEllipse(R(0.4, 0.28, 0.2, 0.2));
+  } else if (nom == QLatin1String("carte")) {
+    QPolygonF pli{P(0.08, 0.22), P(0.36, 0.12), P(0.64, 0.22), P(0.92, 0.12),
+                  P(0.92, 0.78), P(0.64, 0.88), P(0.36, 0.78), P(0.08, 0.88)};
+    p.drawPolygon(pli);
+    p.drawLine(P(0.36, 0.12), P(0.36, 0.78));
+    p.drawLine(P(0.64, 0.22), P(0.64, 0.88));
+  } else if (nom == QLatin1String("tirelire")) {
+    p.drawEllipse(R(0.12, 0.28, 0.72, 0.52));
+    p.drawLine(P(0.3, 0.78), P(0.3, 0.9));
+    p.drawLine(P(0.64, 0.78), P(0.64, 0.9));
+    p.drawLine(P(0.4, 0.36), P(0.58, 0.36));
+    p.drawEllipse(R(0.84, 0.46, 0.08, 0.12));
+  } else if (nom == QLatin1String("reglages")) {
+    for (int i = 0; i < 3; ++i) {
+      const double y = 0.22 + i * 0.28, x = i == 1 ? 0.62 : 0.36;
+      p.drawLine(P(0.1, y), P(0.9, y));
+      p.setBrush(c);
+      p.drawEllipse(P(x, y), w * 0.08, h * 0.08);
+      p.setBrush(Qt::NoBrush);
+    }
+  } else if (nom == QLatin1String("historique")) {
+    p.drawEllipse(R(0.12, 0.12, 0.76, 0.76));
+    p.drawLine(P(0.5, 0.3), P(0.5, 0.5));
+    p.drawLine(P(0.5, 0.5), P(0.66, 0.6));
+  } else if (nom == QLatin1String("recu")) {
+    p.drawRect(R(0.22, 0.1, 0.56, 0.8));
+    for (double y : {0.3, 0.46, 0.62}) p.drawLine(P(0.34, y), P(0.66, y));
+  } else if (nom == QLatin1String("badge")) {
+    p.drawRoundedRect(R(0.08, 0.22, 0.84, 0.56), 2, 2);
+    p.drawEllipse(R(0.18, 0.36, 0.2, 0.2));
+    p.drawLine(P(0.5, 0.4), P(0.8, 0.4));
+    p.drawLine(P(0.5, 0.56), P(0.72, 0.56));
+  } else if (nom == QLatin1String("calendrier")) {
+    p.drawRoundedRect(R(0.12, 0.2, 0.76, 0.68), 2, 2);
+    p.drawLine(P(0.12, 0.4), P(0.88, 0.4));
+    p.drawLine(P(0.32, 0.1), P(0.32, 0.28));
+    p.drawLine(P(0.68, 0.1), P(0.68, 0.28));
+  } else if (nom == QLatin1String("telephone")) {
+    p.drawRoundedRect(R(0.3, 0.08, 0.4, 0.84), 3, 3);
+    p.drawLine(P(0.44, 0.8), P(0.56, 0.8));
+  } else if (nom == QLatin1String("etoile")) {
+    QPolygonF e;
+    for (int i = 0; i < 10; ++i) {
+      const double a = M_PI / 2 + i * M_PI / 5, r = i % 2 ? 0.18 : 0.42;
+      e << P(0.5 + r * std::cos(a), 0.54 - r * std::sin(a));
+    }
+    p.setBrush(c);
+    p.drawPolygon(e);
+  } else if (nom == QLatin1String("corbeille")) {
+    p.drawLine(P(0.16, 0.24), P(0.84, 0.24));
+    p.drawLine(P(0.4, 0.12), P(0.6, 0.12));
+    p.drawRect(R(0.24, 0.24, 0.52, 0.66));
+    p.drawLine(P(0.42, 0.38), P(0.42, 0.78));
+    p.drawLine(P(0.58, 0.38), P(0.58, 0.78));
+  } else if (nom == QLatin1String("info")) {
+    p.drawEllipse(R(0.1, 0.1, 0.8, 0.8));
+    p.drawLine(P(0.5, 0.44), P(0.5, 0.72));
+    p.drawPoint(P(0.5, 0.3));
+  } else if (nom == QLatin1String("arbre")) {
+    p.drawRect(R(0.38, 0.08, 0.24, 0.2));
+    p.drawRect(R(0.08, 0.7, 0.24, 0.2));
+    p.drawRect(R(0.68, 0.7, 0.24, 0.2));
+    p.drawLine(P(0.5, 0.28), P(0.5, 0.5));
+    p.drawLine(P(0.2, 0.5), P(0.8, 0.5));
+    p.drawLine(P(0.2, 0.5), P(0.2, 0.7));
+    p.drawLine(P(0.8, 0.5), P(0.8, 0.7));
+  } else if (nom == QLatin1String("sans")) {
+    p.drawEllipse(R(0.34, 0.12, 0.3, 0.3));
+    p.drawArc(R(0.18, 0.52, 0.62, 0.56), 0, 180 * 16);
+    p.drawLine(P(0.12, 0.12), P(0.88, 0.88));
+  } else if (nom == QLatin1String("fleche")) {
+    p.drawLine(P(0.38, 0.2), P(0.68, 0.5));
+    p.drawLine(P(0.68, 0.5), P(0.38, 0.8));
+  } else if (nom == QLatin1String("actualiser")) {
+    p.drawArc(R(0.16, 0.16, 0.68, 0.68), 40 * 16, 290 * 16);
+    p.drawLine(P(0.76, 0.12), P(0.78, 0.32));
+    p.drawLine(P(0.78, 0.32), P(0.58, 0.3));
+  }
+}
+
 QIcon cadenasChamp() {
   return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
     p.setPen(QPen(c, t.width() / 12));
@@ -169,6 +286,24 @@ QIcon cadenasChamp() {
   });
 }
 }  // namespace
+
+QIcon icone(const QString& nom, bool accent) {
+  std::function<QColor()> couleur;
+  if (accent) couleur = [] { return theme::accent(); };
+  return iconeTheme([nom](QPainter& p, const QSizeF& t, const QColor& c) { dessinerPicto(nom, p, t, c); },
+                    couleur);
+}
+
+QWidget* pictogramme(const QString& nom, int taille, bool accent, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setIcon(icone(nom, accent));
+  b->setIconSize(QSize(taille, taille));
+  b->setAutoRaise(true);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setAttribute(Qt::WA_TransparentForMouseEvents);
+  b->setFixedSize(taille + 6, taille + 6);
+  return b;
+}
 
 QWidget* champCode(QLineEdit** champ, const QString& texte, const QString& nom, QWidget* parent) {
   auto* bloc = new QWidget(parent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 #include <QVariant>
 
@@ -45,6 +46,12 @@ void vider(QLayout* disposition);
 void placerEnBas(QDialog* feuille, QWidget* contexte, double fraction);
 // A sheet's panel: frameless, modal, drawn as a bottom sheet.
 void preparerFeuille(QDialog* feuille, const QString& nom);
+// The line icons of the loyalty screens, by name: personne, plus, cadeau, groupe, rapport, lieu, carte,
+// tirelire, reglages, historique, recu, badge, calendrier, telephone, etoile, corbeille, info, arbre,
+// sans, fleche, actualiser. In the brand colour when `accent`, else in muted text.
+QIcon icone(const QString& nom, bool accent = true);
+// The icon as a widget that lets clicks through, redrawn at a theme switch.
+QWidget* pictogramme(const QString& nom, int taille, bool accent = true, QWidget* parent = nullptr);
 // The secret-code field: digits only, 8 at most, hidden; the label above, the hint under it.
 QWidget* champCode(QLineEdit** champ, const QString& libelle, const QString& nom, QWidget* parent = nullptr);
 }  // namespace elementsFidelite

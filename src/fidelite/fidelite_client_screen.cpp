@@ -36,11 +36,7 @@ QWidget* infoLigne(const QString& icone, const QString& libelle, const QString& 
   auto* r = new QHBoxLayout(w);
   r->setContentsMargins(0, 0, 0, 0);
   r->setSpacing(10);
-  auto* i = ef::libelle(icone, "badge");
-  i->setFixedSize(28, 28);
-  i->setAlignment(Qt::AlignCenter);
-  i->setWordWrap(false);
-  r->addWidget(i);
+  r->addWidget(ef::pictogramme(icone, 20));
   auto* col = new QVBoxLayout;
   col->setSpacing(0);
   col->addWidget(ef::libelle(libelle, "petit"));
@@ -80,7 +76,8 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   QFrame* barre = ef::barre(this, QStringLiteral("Gestion des points Clients"), &droite);
   auto* calendrier = new QToolButton;
   calendrier->setObjectName(QStringLiteral("choisirPeriode"));
-  calendrier->setText(QStringLiteral("📅"));
+  calendrier->setIcon(ef::icone(QStringLiteral("calendrier"), false));
+  calendrier->setIconSize(QSize(22, 22));
   calendrier->setToolTip(QStringLiteral("Choisir période"));
   droite->addWidget(calendrier);
   racine->addWidget(barre);
@@ -108,9 +105,7 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   auto* vide = new QWidget;
   auto* colV = new QVBoxLayout(vide);
   colV->addStretch();
-  auto* icone = ef::libelle(QStringLiteral("👥"), "titre");
-  icone->setAlignment(Qt::AlignCenter);
-  colV->addWidget(icone);
+  colV->addWidget(ef::pictogramme(QStringLiteral("groupe"), 64, false), 0, Qt::AlignHCenter);
   auto* aucun = ef::libelle(QStringLiteral("Aucun client trouvé"), "titre");
   aucun->setObjectName(QStringLiteral("aucunClient"));
   aucun->setAlignment(Qt::AlignCenter);
@@ -286,13 +281,13 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   auto* filet = new QFrame;
   filet->setFrameShape(QFrame::HLine);
   col->addWidget(filet);
-  col->addWidget(infoLigne(QStringLiteral("☎"), QStringLiteral("Téléphone"),
+  col->addWidget(infoLigne(QStringLiteral("telephone"), QStringLiteral("Téléphone"),
                            texteOuLigne(l, QStringLiteral("telephone"), QStringLiteral("Non renseigné")),
                            QStringLiteral("telephoneLigne")));
-  col->addWidget(infoLigne(QStringLiteral("📅"), QStringLiteral("Date"),
+  col->addWidget(infoLigne(QStringLiteral("calendrier"), QStringLiteral("Date"),
                            formatDate(l.value(QStringLiteral("date_operation"))),
                            QStringLiteral("dateLigne")));
-  col->addWidget(infoLigne(QStringLiteral("🧾"), QStringLiteral("Facture"),
+  col->addWidget(infoLigne(QStringLiteral("recu"), QStringLiteral("Facture"),
                            texteOuLigne(l, QStringLiteral("facture"), QStringLiteral("Non renseigné")),
                            QStringLiteral("factureLigne")));
 
@@ -300,7 +295,7 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   points->setProperty("role", "panneau");
   auto* lp = new QHBoxLayout(points);
   lp->setContentsMargins(10, 8, 10, 8);
-  lp->addWidget(ef::libelle(QStringLiteral("★"), "attention"));
+  lp->addWidget(ef::pictogramme(QStringLiteral("etoile"), 20));
   auto* colP = new QVBoxLayout;
   colP->setSpacing(0);
   colP->addWidget(ef::libelle(QStringLiteral("POINTS"), "petit"));
@@ -326,12 +321,14 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
     lp->addWidget(sens);
   }
   col->addWidget(points);
-  col->addWidget(infoLigne(QStringLiteral("👤"), QStringLiteral("Utilisateur"),
+  col->addWidget(infoLigne(QStringLiteral("personne"), QStringLiteral("Utilisateur"),
                            texteOuLigne(l, QStringLiteral("user"), QStringLiteral("Non renseigné")),
                            QStringLiteral("userLigne")));
   auto* suppr = new QToolButton;
   suppr->setObjectName(QStringLiteral("supprimerLigne"));
-  suppr->setText(QStringLiteral("🗑"));
+  suppr->setIcon(ef::icone(QStringLiteral("corbeille"), false));
+  suppr->setIconSize(QSize(20, 20));
+  suppr->setProperty("role", "icone");
   suppr->setToolTip(QStringLiteral("Supprimer"));
   suppr->setAccessibleName(QStringLiteral("Supprimer"));
   col->addWidget(suppr, 0, Qt::AlignRight);

@@ -90,9 +90,7 @@ FideliteComptesScreen::FideliteComptesScreen(QWidget* parent) : QWidget(parent) 
   auto* videPage = new QWidget;
   auto* colVide = new QVBoxLayout(videPage);
   colVide->addStretch();
-  auto* cadeau = ef::libelle(QStringLiteral("🎁"), "titre");
-  cadeau->setAlignment(Qt::AlignCenter);
-  colVide->addWidget(cadeau);
+  colVide->addWidget(ef::pictogramme(QStringLiteral("cadeau"), 48, false), 0, Qt::AlignHCenter);
   _vide = ef::libelle(QString(), "discret");
   _vide->setObjectName(QStringLiteral("videComptes"));
   _vide->setAlignment(Qt::AlignCenter);
@@ -115,7 +113,7 @@ FideliteComptesScreen::FideliteComptesScreen(QWidget* parent) : QWidget(parent) 
   corps->addWidget(_zone, 1);
   racine->addLayout(corps, 1);
 
-  auto* nouveau = new QPushButton(QStringLiteral("＋ Nouveau compte"), this);
+  auto* nouveau = new QPushButton(QStringLiteral("+  Nouveau compte"), this);
   nouveau->setObjectName(QStringLiteral("nouveauCompte"));
   nouveau->setProperty("role", "primaire");
   nouveau->setProperty("forme", "pilule");
@@ -189,10 +187,7 @@ QWidget* FideliteComptesScreen::tuile(const CompteFidelite& c) {
   auto* ligne = new QHBoxLayout(t);
   ligne->setContentsMargins(4, 8, 4, 8);
   ligne->setSpacing(12);
-  auto* avatar = ef::libelle(QStringLiteral("👤"), "avatar");
-  avatar->setFixedSize(40, 40);
-  avatar->setAlignment(Qt::AlignCenter);
-  ligne->addWidget(avatar, 0, Qt::AlignTop);
+  ligne->addWidget(ef::pictogramme(QStringLiteral("personne"), 32), 0, Qt::AlignTop);
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
   auto* nom = ef::libelle(c.client);

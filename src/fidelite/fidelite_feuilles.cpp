@@ -120,8 +120,8 @@ FeuilleHistorique::FeuilleHistorique(QWidget* parent, CompteFidelite compte)
   identite->setObjectName(QStringLiteral("identiteHistorique"));
   col->addWidget(identite);
   auto* parrainage = new QHBoxLayout;
-  auto* icone = ef::libelle(_compte.aUnParrain() ? QStringLiteral("⊶") : QStringLiteral("⊘"), "discret");
-  parrainage->addWidget(icone);
+  parrainage->addWidget(
+      ef::pictogramme(_compte.aUnParrain() ? QStringLiteral("arbre") : QStringLiteral("sans"), 16, false));
   auto* libParrain = ef::libelle(FideliteComptesScreen::libelleParrainage(_compte));
   libParrain->setObjectName(QStringLiteral("parrainageHistorique"));
   parrainage->addWidget(libParrain, 1);

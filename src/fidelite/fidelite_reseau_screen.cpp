@@ -47,9 +47,7 @@ QFrame* carteReseau(QVBoxLayout* colonne, const QString& icone, const QString& t
   col->setSpacing(8);
   auto* tete = new QHBoxLayout;
   tete->setSpacing(8);
-  auto* i = ef::libelle(icone, "accent");
-  i->setWordWrap(false);
-  tete->addWidget(i);
+  tete->addWidget(ef::pictogramme(icone, 20));
   auto* t = ef::libelle(titre);
   QFont f = t->font();
   f.setBold(true);
@@ -74,10 +72,7 @@ QPushButton* ligneActionReseau(QFrame* carte, const QString& icone, const QStrin
   auto* l = new QHBoxLayout(b);
   l->setContentsMargins(4, 6, 4, 6);
   l->setSpacing(12);
-  auto* i = ef::libelle(icone, "accent");
-  i->setWordWrap(false);
-  i->setAttribute(Qt::WA_TransparentForMouseEvents);
-  l->addWidget(i);
+  l->addWidget(ef::pictogramme(icone, 22));
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
   auto* t = ef::libelle(titre);
@@ -206,23 +201,30 @@ QCoro::Task<> FideliteReseauScreen::charger() {
 void FideliteReseauScreen::construire() {
   const bool admin = _role == QStringLiteral("Admin");
   if (!_reseau) {
+    auto* cadre = new QFrame;
+    cadre->setProperty("role", "etat");
+    cadre->setProperty("genre", "attention");
+    auto* ligne = new QHBoxLayout(cadre);
+    ligne->setContentsMargins(12, 10, 12, 10);
+    ligne->setSpacing(10);
+    ligne->addWidget(ef::pictogramme(QStringLiteral("info"), 20, false), 0, Qt::AlignTop);
     auto* b = ef::libelle(
-        admin
-            ? QStringLiteral("ⓘ  La fidélité parrainée est éteinte. Vous pouvez la rallumer dans le Profil.")
-            : QStringLiteral(
-                  "ⓘ  La fidélité parrainée est éteinte. L'administrateur peut la rallumer dans le Profil."),
-        "avertissement");
+        admin ? QStringLiteral("La fidélité parrainée est éteinte. Vous pouvez la rallumer dans le Profil.")
+              : QStringLiteral(
+                    "La fidélité parrainée est éteinte. L'administrateur peut la rallumer dans le Profil."),
+        "etat-texte");
     b->setObjectName(QStringLiteral("banniereEteinte"));
-    _colonne->addWidget(b);
+    ligne->addWidget(b, 1);
+    _colonne->addWidget(cadre);
   }
-  QFrame* comptes = carteReseau(_colonne, QStringLiteral("🪪"), QStringLiteral("Comptes clients"),
+  QFrame* comptes = carteReseau(_colonne, QStringLiteral("badge"), QStringLiteral("Comptes clients"),
                                 QStringLiteral("carteComptes"));
   QPushButton* versComptes = ligneActionReseau(
-      comptes, QStringLiteral("👥"), QStringLiteral("Comptes et parrains"),
+      comptes, QStringLiteral("groupe"), QStringLiteral("Comptes et parrains"),
       QStringLiteral("Ouvrir un compte, choisir le parrain, remplacer un code secret oublié."),
       QStringLiteral("ligneComptes"));
   QPushButton* versRapport = ligneActionReseau(
-      comptes, QStringLiteral("📊"), QStringLiteral("Rapport des points"),
+      comptes, QStringLiteral("rapport"), QStringLiteral("Rapport des points"),
       QStringLiteral(
           "Par client : points gagnés, dépensés, restants. Par succursale ou pour toute l'entreprise."),
       QStringLiteral("ligneRapport"));
@@ -234,17 +236,17 @@ void FideliteReseauScreen::construire() {
   });
 
   if (admin) {
-    QFrame* postes = carteReseau(_colonne, QStringLiteral("📍"), QStringLiteral("Position des postes"),
+    QFrame* postes = carteReseau(_colonne, QStringLiteral("lieu"), QStringLiteral("Position des postes"),
                                  QStringLiteral("cartePostes"));
     QPushButton* voir = ligneActionReseau(
-        postes, QStringLiteral("🗺"), QStringLiteral("Voir la carte"),
+        postes, QStringLiteral("carte"), QStringLiteral("Voir la carte"),
         QStringLiteral("Où se trouve chaque poste, et depuis quelle heure. Vous seul y avez accès."),
         QStringLiteral("ligneCarte"), &_flecheCarte, &_anneauCarte);
     connect(voir, &QPushButton::clicked, this, &FideliteReseauScreen::ouvrirCarte);
   }
 
   if (_monnaieMois > 0) {
-    QFrame* m = carteReseau(_colonne, QStringLiteral("🐷"), QStringLiteral("Monnaie gardée en points"),
+    QFrame* m = carteReseau(_colonne, QStringLiteral("tirelire"), QStringLiteral("Monnaie gardée en points"),
                             QStringLiteral("carteMonnaie"));
     valeurReseau(m, QStringLiteral("Aujourd'hui"),
                  formatPoints::groupe(_monnaieJour) + QStringLiteral(" point(s)"),
@@ -261,7 +263,7 @@ void FideliteReseauScreen::construire() {
         "petit");
   }
 
-  QFrame* regles = carteReseau(_colonne, QStringLiteral("🎚"), QStringLiteral("Les règles en vigueur"),
+  QFrame* regles = carteReseau(_colonne, QStringLiteral("reglages"), QStringLiteral("Les règles en vigueur"),
                                QStringLiteral("carteRegles"));
   const QString jours = _jours.trimmed();
   const bool sansLimite = jours.isEmpty() || jours == QStringLiteral("0");
@@ -294,17 +296,31 @@ void FideliteReseauScreen::construire() {
                  QStringLiteral("regleCode"));
     valeurReseau(regles, QStringLiteral("Validité des points"), QStringLiteral("sans limite de temps"),
                  QStringLiteral("regleValidite"));
-    QString ancien = QStringLiteral("Ce que le Profil montre encore, et qui ne s'applique plus\n\n« ") +
-                     _pointsGain + QStringLiteral(" pt pour ") + _montantGain + QLatin1Char(' ') + _devise +
-                     QStringLiteral(" » et « ") + _pointsUsage + QStringLiteral(" pt valent ") +
-                     _montantUsage + QLatin1Char(' ') + _devise +
+    QString ancien = QStringLiteral("« ") + _pointsGain + QStringLiteral(" pt pour ") + _montantGain +
+                     QLatin1Char(' ') + _devise + QStringLiteral(" » et « ") + _pointsUsage +
+                     QStringLiteral(" pt valent ") + _montantUsage + QLatin1Char(' ') + _devise +
                      QStringLiteral(
                          " » : les deux anciens taux. Les points viennent du produit, et leur valeur du "
                          "réglage ci-dessus.");
     if (!sansLimite)
       ancien += QStringLiteral("\n\nLa validité de ") + _jours +
                 QStringLiteral(" jours : les points ne périment plus.");
-    noteReseau(regles, ancien, "avertissement", QStringLiteral("noticeAnciensTaux"));
+    auto* cadre = new QFrame;
+    cadre->setProperty("role", "etat");
+    cadre->setProperty("genre", "attention");
+    auto* colCadre = new QVBoxLayout(cadre);
+    colCadre->setContentsMargins(12, 10, 12, 10);
+    colCadre->setSpacing(6);
+    auto* titreCadre = ef::libelle(
+        QStringLiteral("Ce que le Profil montre encore, et qui ne s'applique plus"), "etat-texte");
+    QFont gras = titreCadre->font();
+    gras.setBold(true);
+    titreCadre->setFont(gras);
+    colCadre->addWidget(titreCadre);
+    auto* texteCadre = ef::libelle(ancien, "etat-texte");
+    texteCadre->setObjectName(QStringLiteral("noticeAnciensTaux"));
+    colCadre->addWidget(texteCadre);
+    regles->layout()->addWidget(cadre);
   } else {
     valeurReseau(regles, QStringLiteral("Points gagnés"),
                  _pointsGain + QStringLiteral(" pt pour ") + _montantGain + QLatin1Char(' ') + _devise,
@@ -323,10 +339,10 @@ void FideliteReseauScreen::construire() {
           "rappelées ici pour éviter d'avoir à y retourner pour les lire."),
       "petit");
 
-  QFrame* histo = carteReseau(_colonne, QStringLiteral("🕘"), QStringLiteral("Historique des points"),
+  QFrame* histo = carteReseau(_colonne, QStringLiteral("historique"), QStringLiteral("Historique des points"),
                               QStringLiteral("carteHistorique"));
   QPushButton* mouvements =
-      ligneActionReseau(histo, QStringLiteral("🧾"), QStringLiteral("Mouvements de points"),
+      ligneActionReseau(histo, QStringLiteral("recu"), QStringLiteral("Mouvements de points"),
                         QStringLiteral("Points gagnés et utilisés, par client et par période."),
                         QStringLiteral("ligneMouvements"));
   connect(mouvements, &QPushButton::clicked, this, [this] {

@@ -192,7 +192,7 @@ TEST_F(FidEcransDivers, HubCartesParRoleEtRegles) {
   h = montrer(new FideliteReseauScreen);
   ASSERT_TRUE(attendreQue([h] { return h->charge(); }));
   EXPECT_EQ(texte(h, QStringLiteral("banniereEteinte")),
-            QStringLiteral("ⓘ  La fidélité parrainée est éteinte. Vous pouvez la rallumer dans le Profil."));
+            QStringLiteral("La fidélité parrainée est éteinte. Vous pouvez la rallumer dans le Profil."));
   EXPECT_EQ(texte(h, QStringLiteral("reglePointsGagnes")), QStringLiteral("1 pt pour 1000 USD"));
   EXPECT_EQ(texte(h, QStringLiteral("regleValidite")), QStringLiteral("sans limite de temps"));
   EXPECT_FALSE(enfant<QLabel>(h, QStringLiteral("noticeAnciensTaux")));
