@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "auth/preferences_protegees.h"
 #include "core/chemins.h"
 #include "core/taches.h"
 #include "ecrans_fixture.h"
@@ -15,6 +16,8 @@
 #include "fidelite/fidelite_feuilles.h"
 #include "fidelite/fidelite_rapport_screen.h"
 #include "fidelite/fidelite_reseau_screen.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
+#include "succursales/position_poste_service.h"
 
 namespace {
 
@@ -235,6 +238,55 @@ TEST_F(FidEcransDivers, HubCarteJetonEncodeEtSecondTapIgnore) {
   EXPECT_EQ(barre(h),
             QStringLiteral("Carte indisponible : serveur injoignable, ou accès réservé au propriétaire."));
   EXPECT_EQ(demandes, 2);
+  FideliteReseauScreen::setJetonCarte({});
+  Pages::retirer(QStringLiteral("MyInAppWebView"));
+}
+
+TEST_F(FidEcransDivers, HubCarteParLeServeur) {
+  const auto creer = [this](const QString& email, const QString& role, std::optional<qint64> idm) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      UtilisateurEssai u;
+      u.email = email;
+      u.motDePasse = QStringLiteral("pw");
+      u.entreprise = QStringLiteral("Quovane");
+      u.secteur = QStringLiteral("boutique");
+      u.role = role;
+      u.idm = idm;
+      const qint64 id = utilisateurs_essai::creerUtilisateur(b, u);
+      return b.rawQuery(QStringLiteral("SELECT idm FROM utilisateurs WHERE id = ?"), {id})
+          .first()
+          .first()
+          .toLongLong();
+    });
+  };
+  const qint64 idm = creer(QStringLiteral("chef@q.cd"), QStringLiteral("Admin"), std::nullopt);
+  creer(QStringLiteral("caisse@q.cd"), QStringLiteral("User"), idm);
+  pref(QStringLiteral("idm"), QString::number(idm));
+  pref(QStringLiteral("role"), QStringLiteral("Admin"));
+  PreferencesProtegees::ecrire(PreferencesProtegees::kPassword, QStringLiteral("pw"));
+  FideliteReseauScreen::setJetonCarte(&PositionPosteService::jetonCarte);
+  QString url;
+  Pages::enregistrer(QStringLiteral("MyInAppWebView"), [&](const QVariantMap& a) {
+    url = a.value(QStringLiteral("url")).toString();
+    return new QWidget;
+  });
+  for (const char* email : {"chef@q.cd", "caisse@q.cd"}) {
+    pref(QStringLiteral("username"), QString::fromUtf8(email));
+    url.clear();
+    auto* h = montrer(new FideliteReseauScreen);
+    ASSERT_TRUE(attendreQue([h] { return h->charge(); }));
+    cliquer(h, QStringLiteral("ligneCarte"));
+    if (QString::fromUtf8(email).startsWith(QStringLiteral("chef"))) {
+      ASSERT_TRUE(attendreQue([&] { return !url.isEmpty(); }, 15000));
+      EXPECT_TRUE(url.contains(QStringLiteral("/meruva/mob/carte_positions.php?t=")));
+      _nav->back();  // the map page
+    } else {
+      // The server keeps the map to the owner: no token.
+      ASSERT_TRUE(attendreQue([&] { return !barre(h).isEmpty(); }, 15000));
+      EXPECT_TRUE(url.isEmpty());
+    }
+    _nav->back();
+  }
   FideliteReseauScreen::setJetonCarte({});
   Pages::retirer(QStringLiteral("MyInAppWebView"));
 }
