@@ -212,8 +212,9 @@ void FideliteClientScreen::charger(const QDate& debut, const QDate& fin) {
 
 QCoro::Task<> FideliteClientScreen::choisirPeriode() {
   QPointer<FideliteClientScreen> self(this);
-  const auto choix = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisir période"),
-                                                           QDate(2020, 1, 1), QDate(2030, 1, 1));
+  const auto choix =
+      co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisir période"), QDate(2020, 1, 1),
+                                            QDate(2030, 1, 1), QStringLiteral("Valider"));
   if (!self || !choix) co_return;
   chargerPeriode(choix->first, choix->second);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -75,6 +76,18 @@ class FidEcrans : public FidTest {
     auto* b = enfant<QAbstractButton>(w, nom);
     ASSERT_TRUE(b) << nom.toStdString();
     b->click();
+  }
+  // Picks a period in the open period dialog, as a user clicks its two ends, and confirms it.
+  static void choisirDansLeDialogue(const QDate& debut, const QDate& fin) {
+    QDialog* d = attendreDialogue(QStringLiteral("selecteurPeriode"));
+    ASSERT_TRUE(d);
+    auto* cal = enfant<QCalendarWidget>(d, QStringLiteral("calendrier"));
+    ASSERT_TRUE(cal);
+    Q_EMIT cal->clicked(debut);
+    Q_EMIT cal->clicked(fin);
+    auto* ok = enfant<QPushButton>(d, QStringLiteral("okDate"));
+    EXPECT_EQ(ok->text(), QStringLiteral("Valider"));
+    ok->click();
   }
   static QString barre(QWidget* ecran) {
     BarreMessage* b = BarreMessage::courante(ecran);

@@ -317,7 +317,9 @@ TEST_F(FidEcransDivers, RapportPorteesPeriodeEtPied) {
   EXPECT_TRUE(enfant<QToolButton>(r, QStringLiteral("exporterPdf"))->isEnabled());
   capturer(r->window(), QStringLiteral("rapport"));
 
-  r->poserPeriode(QDate(2026, 12, 1), QDate(2026, 12, 15));
+  lancerTache(r->choisirPeriode(), QStringLiteral("test"));
+  choisirDansLeDialogue(QDate(2026, 12, 1), QDate(2026, 12, 15));
+  ASSERT_TRUE(attendreQue([r] { return !r->chargement(); }));
   r->choisirSuccursale(QStringLiteral("3"));
   ASSERT_TRUE(attendreQue([r] { return !r->chargement(); }));
   EXPECT_TRUE(texte(r, QStringLiteral("aidePortee"))
@@ -459,8 +461,9 @@ TEST_F(FidEcransDivers, LignesDuMoisRechercheEtAnnulation) {
   EXPECT_EQ(r.first().value(QStringLiteral("etat")).toString(), QStringLiteral("no"));
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM gestion_fidelite WHERE status = '1'")), 2);
 
-  e->chargerPeriode(QDate(2026, 11, 1), QDate(2027, 1, 31));
-  EXPECT_EQ(e->lignes().size(), 4);
+  lancerTache(e->choisirPeriode(), QStringLiteral("test"));
+  choisirDansLeDialogue(QDate(2026, 11, 1), QDate(2027, 1, 31));
+  ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 4; }));
   cliquer(e, QStringLiteral("actualiser"));
   EXPECT_EQ(e->lignes().size(), 2);
 }
