@@ -370,3 +370,24 @@ TEST_F(FidEcranComptes, EnLigneLesRefusSontMontres) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(FidEcranComptes, UneBaseQuiEchoueNeLaissePasDAttente) {
+  base().execute(QStringLiteral("DROP TABLE fidelite_comptes"));
+  auto* e = ouvrirEcran();
+  EXPECT_EQ(texte(e, QStringLiteral("videComptes")),
+            QStringLiteral("Aucun compte de fidélité pour l'instant. Le bouton en bas en ouvre un."));
+  cliquer(e, QStringLiteral("nouveauCompte"));
+  auto* f = static_cast<FeuilleNouveauCompte*>(attendreDialogue(QStringLiteral("feuilleNouveauCompte")));
+  ASSERT_TRUE(f);
+  saisir(f, QStringLiteral("nomClient"), QStringLiteral("Ana"));
+  saisir(f, QStringLiteral("telephoneClient"), QStringLiteral("0811"));
+  saisir(f, QStringLiteral("codeSecret"), QStringLiteral("1234"));
+  saisir(f, QStringLiteral("confirmationCode"), QStringLiteral("1234"));
+  cliquer(f, QStringLiteral("ouvrirCompte"));
+  ASSERT_TRUE(attendreQue([&] { return !barre(e).isEmpty(); }));
+  EXPECT_TRUE(barre(e).startsWith(QStringLiteral("Erreur locale : "))) << barre(e).toStdString();
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_FALSE(f->occupe());
+}
+}  // namespace
