@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include "core/database_service.h"
@@ -63,11 +64,19 @@ void remplirEcr(const QString& chemin) {
   sqlite3_close(db);
 }
 
+// CPU time of this thread: on a shared machine the wall clock also counts the wait for a core.
+double cpuMsEcr() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
 QCoro::Task<> mesurerEcr(int& code) {
   co_await DatabaseService::instance().database();
   auto t0 = std::chrono::steady_clock::now();
+  double c0 = cpuMsEcr();
   const Rows lignes = co_await FideliteService::rapportPoints(QString(), QString(), QString());
-  const double lecture = msDepuisBench(t0);
+  const double lecture = msDepuisBench(t0), lectureCpu = cpuMsEcr() - c0;
 
   // The listing: the screen's model and view, as the screen fills them after its read.
   QListView vue;
@@ -86,12 +95,13 @@ QCoro::Task<> mesurerEcr(int& code) {
 
   // The whole screen, from its creation to its rows listed.
   t0 = std::chrono::steady_clock::now();
+  c0 = cpuMsEcr();
   auto* ecran = new FideliteRapportScreen;
   ecran->resize(900, 700);
   ecran->show();
   while (ecran->chargement()) co_await attendreTantQueVit(ecran, std::chrono::milliseconds(5));
   ecran->grab();
-  const double ecranMs = msDepuisBench(t0);
+  const double ecranMs = msDepuisBench(t0), ecranCpu = cpuMsEcr() - c0;
   delete ecran;
 
   RapportPointsPdf r;
@@ -107,11 +117,11 @@ QCoro::Task<> mesurerEcr(int& code) {
     pdf = std::min(pdf, msDepuisBench(t0));
   }
 
-  std::printf("Lecture du rapport (%lld clients) : %.0f ms\n", static_cast<long long>(lignes.size()),
-              lecture);
+  std::printf("Lecture du rapport (%lld clients) : %.0f ms (CPU %.0f ms)\n",
+              static_cast<long long>(lignes.size()), lecture, lectureCpu);
   std::printf("Liste des lignes (modèle + vue)  : %.1f ms (objectif 1000 ms)%s\n", liste,
               liste < 1000 ? "" : "  ÉCHEC");
-  std::printf("Écran complet, ouverture à liste : %.0f ms\n", ecranMs);
+  std::printf("Écran complet, ouverture à liste : %.0f ms (CPU %.0f ms)\n", ecranMs, ecranCpu);
   std::printf("PDF de 2 000 lignes (%d pages)   : %.0f ms (objectif 3000 ms)%s\n", pages, pdf,
               pdf < 3000 ? "" : "  ÉCHEC");
   code = liste < 1000 && pdf < 3000 && lignes.size() == kClientsEcr ? 0 : 1;
