@@ -4,6 +4,7 @@
 #include "app/demarrage.h"
 #include "app/home_screen.h"
 #include "app/service_locator.h"
+#include "auth/admin_guard.h"
 #include "auth/gestion_utilisateurs_screen.h"
 #include "auth/login_page.h"
 #include "auth/logout_service.h"
@@ -20,7 +21,10 @@
 #include "core/options_tenant.h"
 #include "core/taches.h"
 #include "documents/pages_documents.h"
+#include "fidelite/fidelite_comptes_screen.h"
 #include "fidelite/fidelite_reglages_service.h"
+#include "fidelite/fidelite_reseau_screen.h"
+#include "fidelite/pages_fidelite.h"
 #include "impression/cachet_recu.h"
 #include "impression/cachet_recu_screen.h"
 #include "impression/impression_routee.h"
@@ -60,6 +64,7 @@
 #include "stock/stock_service.h"
 #include "succursales/antivol_service.h"
 #include "succursales/app_update_service.h"
+#include "succursales/position_poste_service.h"
 #include "succursales/succursale_picker.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_service.h"
@@ -184,6 +189,9 @@ void raccorderDomaines() {
                      [](const QVariantMap& a) { return new VentesParTotalScreen(a); });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
   enregistrerPagesDocuments();
+  enregistrerPagesFidelite();
+  FideliteComptesScreen::setGardeAdmin(&AdminGuard::autoriser);
+  FideliteReseauScreen::setJetonCarte(&PositionPosteService::jetonCarte);
   Pages::enregistrer(QStringLiteral("RapportCaisseScreen"),
                      [](const QVariantMap&) { return new RapportCaisseScreen; });
   Pages::enregistrer(QStringLiteral("RapportCaisseScreenFinances"),

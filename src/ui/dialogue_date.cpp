@@ -99,7 +99,7 @@ QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate 
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* parent, QString aide, QDate min,
-                                                                   QDate max) {
+                                                                   QDate max, QString libelleOk) {
   QDialog* d = nouveauDialogueDate(parent, QStringLiteral("selecteurPeriode"), aide);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(18, 16, 18, 14);
@@ -116,6 +116,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
   l->addWidget(cal);
   QPushButton* ok = nullptr;
   l->addLayout(boutonsDialogueDate(d, &ok));
+  ok->setText(libelleOk);
   auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
   const std::function<void()> afficher = [=] {
     const QString vide = QStringLiteral("—");

@@ -23,6 +23,7 @@ QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate 
 // One calendar: the first date clicked starts the period, the second ends it (an earlier one starts
 // it again). Nothing is chosen at first; the button is enabled once both ends are.
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* parent, QString aide, QDate min,
-                                                                   QDate max);
+                                                                   QDate max,
+                                                                   QString libelleOk = QStringLiteral("OK"));
 
 }  // namespace dialogueDate

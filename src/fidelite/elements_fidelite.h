@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <QVariant>
+
+class QDialog;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QWidget;
+
+// Point figures in the forms the loyalty screens show them.
+namespace formatPoints {
+// "#,##0.##" in French: the locale's group separator, a decimal comma, two decimals at most.
+QString groupe(double valeur);
+// Two decimals with a point: 2.50.
+QString deuxDecimales(double valeur);
+// A real as the ledger holds it: 12.0, -3.0, 0.3333.
+QString reel(double valeur);
+// Whole numbers without decimals, others in their shortest form with a point: 50, 2.5.
+QString court(double valeur);
+// A figure from the database or the server: a number as is, text with a comma or a point read,
+// anything else 0.
+double lire(const QVariant& valeur);
+// "dd/MM/yyyy" of a stored date or date and time; a text that is no date gives its first 10 characters.
+QString dateLisible(const QVariant& valeur);
+}  // namespace formatPoints
+
+namespace elementsFidelite {
+inline constexpr QColor kRouge700{0xD3, 0x2F, 0x2F};
+inline constexpr QColor kVert700{0x38, 0x8E, 0x3C};
+
+QLabel* libelle(const QString& texte, const char* role = nullptr, QWidget* parent = nullptr);
+// The brand title bar with its back arrow and the logo at its right; `droite` receives the
+// layout where the screen adds its buttons before the logo.
+QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite = nullptr);
+// The result of a form, red or green, at the bottom of the screen for 4 seconds.
+void resultat(QWidget* ecran, const QString& texte, bool succes);
+// Empties a layout; its widgets leave the widget tree at once and are deleted later.
+void vider(QLayout* disposition);
+// Anchors the sheet to the bottom of the window of `contexte`, `fraction` of its height.
+void placerEnBas(QDialog* feuille, QWidget* contexte, double fraction);
+// A sheet's panel: frameless, modal, drawn as a bottom sheet.
+void preparerFeuille(QDialog* feuille, const QString& nom);
+// The line icons of the loyalty screens, by name: personne, plus, cadeau, groupe, rapport, lieu, carte,
+// tirelire, reglages, historique, recu, badge, calendrier, telephone, etoile, corbeille, info, arbre,
+// sans, fleche, actualiser. In the brand colour when `accent`, else in muted text.
+QIcon icone(const QString& nom, bool accent = true);
+// The icon as a widget that lets clicks through, redrawn at a theme switch.
+QWidget* pictogramme(const QString& nom, int taille, bool accent = true, QWidget* parent = nullptr);
+// The secret-code field: digits only, 8 at most, hidden; the label above, the hint under it.
+QWidget* champCode(QLineEdit** champ, const QString& libelle, const QString& nom, QWidget* parent = nullptr);
+}  // namespace elementsFidelite

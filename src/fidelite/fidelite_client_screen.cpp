@@ -1,0 +1,395 @@
+#include "fidelite/fidelite_client_screen.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "fidelite/elements_fidelite.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+
+namespace ef = elementsFidelite;
+
+namespace {
+QString texteOuLigne(const Row& l, const QString& cle, const QString& defaut) {
+  const QVariant v = l.value(cle);
+  return v.isNull() ? defaut : v.toString();
+}
+
+QWidget* infoLigne(const QString& icone, const QString& libelle, const QString& valeur, const QString& nom) {
+  auto* w = new QWidget;
+  auto* r = new QHBoxLayout(w);
+  r->setContentsMargins(0, 0, 0, 0);
+  r->setSpacing(10);
+  r->addWidget(ef::pictogramme(icone, 20));
+  auto* col = new QVBoxLayout;
+  col->setSpacing(0);
+  col->addWidget(ef::libelle(libelle, "petit"));
+  auto* v = ef::libelle(valeur);
+  v->setObjectName(nom);
+  col->addWidget(v);
+  r->addLayout(col, 1);
+  return w;
+}
+}  // namespace
+
+QString FideliteClientScreen::formatDate(const QVariant& valeur) {
+  if (valeur.isNull() || !valeur.isValid()) return QStringLiteral("Date inconnue");
+  const QString t = valeur.toString();
+  QString iso = t.trimmed();
+  const int espace = iso.indexOf(QLatin1Char(' '));
+  if (espace >= 0) iso[espace] = QLatin1Char('T');
+  QDateTime d = QDateTime::fromString(iso, Qt::ISODate);
+  if (!d.isValid()) {
+    const QDate j = QDate::fromString(iso, Qt::ISODate);
+    if (j.isValid()) d = QDateTime(j, QTime(0, 0));
+  }
+  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : t;
+}
+
+std::pair<QDate, QDate> FideliteClientScreen::bornesDuMois(const QDate& jour) {
+  const QDate debut(jour.year(), jour.month(), 1);
+  return {debut, debut.addMonths(1).addDays(-1)};
+}
+
+FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FideliteClientScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = ef::barre(this, QStringLiteral("Gestion des points Clients"), &droite);
+  auto* calendrier = new QToolButton;
+  calendrier->setObjectName(QStringLiteral("choisirPeriode"));
+  calendrier->setIcon(ef::icone(QStringLiteral("calendrier"), false));
+  calendrier->setIconSize(QSize(22, 22));
+  calendrier->setToolTip(QStringLiteral("Choisir période"));
+  droite->addWidget(calendrier);
+  racine->addWidget(barre);
+  auto* zoneRecherche = new QFrame;
+  zoneRecherche->setProperty("role", "barre");
+  auto* lr = new QHBoxLayout(zoneRecherche);
+  lr->setContentsMargins(16, 0, 16, 10);
+  _recherche = new QLineEdit;
+  _recherche->setObjectName(QStringLiteral("rechercheLignes"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher par nom, téléphone, facture, date..."));
+  _recherche->setAccessibleName(QStringLiteral("Rechercher"));
+  _recherche->setMinimumHeight(40);
+  lr->addWidget(_recherche);
+  racine->addWidget(zoneRecherche);
+
+  _zone = new QStackedWidget;
+  auto* attente = new QWidget;
+  auto* colA = new QVBoxLayout(attente);
+  colA->addStretch();
+  colA->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
+  auto* texteA = ef::libelle(QStringLiteral("Chargement des clients..."), "discret");
+  texteA->setAlignment(Qt::AlignCenter);
+  colA->addWidget(texteA);
+  colA->addStretch();
+  auto* vide = new QWidget;
+  auto* colV = new QVBoxLayout(vide);
+  colV->addStretch();
+  colV->addWidget(ef::pictogramme(QStringLiteral("groupe"), 64, false), 0, Qt::AlignHCenter);
+  auto* aucun = ef::libelle(QStringLiteral("Aucun client trouvé"), "titre");
+  aucun->setObjectName(QStringLiteral("aucunClient"));
+  aucun->setAlignment(Qt::AlignCenter);
+  colV->addWidget(aucun);
+  auto* modifiez = ef::libelle(QStringLiteral("Modifiez vos critères de recherche"), "discret");
+  modifiez->setAlignment(Qt::AlignCenter);
+  colV->addWidget(modifiez);
+  auto* recharger = new QPushButton(QStringLiteral("⟳ Recharger"));
+  recharger->setObjectName(QStringLiteral("recharger"));
+  recharger->setProperty("role", "secondaire");
+  colV->addWidget(recharger, 0, Qt::AlignHCenter);
+  colV->addStretch();
+  auto* defile = new QScrollArea;
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setProperty("role", "transparent");
+  auto* page = new QWidget;
+  page->setProperty("role", "transparent");
+  _colonne = new QVBoxLayout(page);
+  _colonne->setContentsMargins(16, 12, 16, 80);
+  _colonne->setSpacing(10);
+  defile->setWidget(page);
+  _zone->addWidget(attente);
+  _zone->addWidget(vide);
+  _zone->addWidget(defile);
+  racine->addWidget(_zone, 1);
+
+  auto* actualiser = new QPushButton(QStringLiteral("⟳ Actualiser"), this);
+  actualiser->setObjectName(QStringLiteral("actualiser"));
+  actualiser->setProperty("role", "primaire");
+  actualiser->setProperty("forme", "pilule");
+  actualiser->setMinimumHeight(44);
+  auto* bas = new QHBoxLayout;
+  bas->setContentsMargins(0, 0, 0, 14);
+  bas->addStretch();
+  bas->addWidget(actualiser);
+  bas->addStretch();
+  racine->addLayout(bas);
+
+  connect(recharger, &QPushButton::clicked, this, &FideliteClientScreen::chargerMois);
+  connect(actualiser, &QPushButton::clicked, this, &FideliteClientScreen::chargerMois);
+  connect(calendrier, &QToolButton::clicked, this,
+          [this] { lancerTache(choisirPeriode(), QStringLiteral("Période des points")); });
+  clavier::retour(this);
+  clavier::premierFocus(this, _recherche);
+
+  auto& p = PreferencesStore::instance();
+  _idm = p.getString(QStringLiteral("idm")).value_or(QString());
+  _idsuc = p.getString(QStringLiteral("idsuc")).value_or(QString());
+  verifierTable();
+  chargerMois();
+  connect(_recherche, &QLineEdit::textChanged, this, &FideliteClientScreen::filtrer);
+}
+
+void FideliteClientScreen::verifierTable() {
+  auto& db = DatabaseService::instance();
+  try {
+    if (!db.rawQuery(QStringLiteral(
+                         "SELECT name FROM sqlite_master WHERE type='table' AND name='gestion_fidelite';"))
+             .isEmpty()) {
+      qInfo().noquote() << "La table 'gestion_fidelite' existe déjà.";
+      return;
+    }
+    db.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS gestion_fidelite (id INTEGER PRIMARY KEY AUTOINCREMENT, client TEXT, "
+        "date_operation TEXT, facture TEXT, status TEXT, iu TEXT, type TEXT, user TEXT, etat TEXT, telephone "
+        "TEXT, "
+        "point REAL, idm TEXT, id_suc TEXT)"));
+    qInfo().noquote() << "La table 'gestion_fidelite' a été créée avec succès.";
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "Erreur lors de la création de la table 'gestion_fidelite':" << e.what();
+  }
+}
+
+void FideliteClientScreen::chargerMois() {
+  const auto [debut, fin] = bornesDuMois(horloge::maintenant().date());
+  charger(debut, fin);
+}
+
+void FideliteClientScreen::chargerPeriode(const QDate& debut, const QDate& fin) { charger(debut, fin); }
+
+void FideliteClientScreen::charger(const QDate& debut, const QDate& fin) {
+  _chargement = true;
+  _zone->setCurrentIndex(0);
+  try {
+    Requete r;
+    r.where = QStringLiteral(
+        "(status = ? OR status = ?) AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
+    r.whereArgs = {QStringLiteral("0"),
+                   QStringLiteral("5"),
+                   _idm,
+                   _idsuc,
+                   debut.toString(QStringLiteral("yyyy-MM-dd")),
+                   fin.toString(QStringLiteral("yyyy-MM-dd"))};
+    const Rows lignes = DatabaseService::instance().query(QStringLiteral("gestion_fidelite"), r);
+    _toutes = lignes;
+    _affichees = lignes;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "Erreur chargement clients:" << e.what();
+  }
+  _chargement = false;
+  afficher();
+}
+
+QCoro::Task<> FideliteClientScreen::choisirPeriode() {
+  QPointer<FideliteClientScreen> self(this);
+  const auto choix =
+      co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisir période"), QDate(2020, 1, 1),
+                                            QDate(2030, 1, 1), QStringLiteral("Valider"));
+  if (!self || !choix) co_return;
+  chargerPeriode(choix->first, choix->second);
+}
+
+void FideliteClientScreen::filtrer() {
+  const QString t = _recherche->text().toLower();
+  if (t.isEmpty()) {
+    _affichees = _toutes;
+  } else {
+    _affichees.clear();
+    static const QStringList cles = {QStringLiteral("client"),  QStringLiteral("telephone"),
+                                     QStringLiteral("facture"), QStringLiteral("date_operation"),
+                                     QStringLiteral("status"),  QStringLiteral("type")};
+    for (const Row& l : std::as_const(_toutes)) {
+      for (const QString& c : cles) {
+        if (l.value(c).toString().toLower().contains(t)) {
+          _affichees.append(l);
+          break;
+        }
+      }
+    }
+  }
+  afficher();
+}
+
+void FideliteClientScreen::afficher() {
+  ef::vider(_colonne);
+  if (_affichees.isEmpty()) {
+    _zone->setCurrentIndex(1);
+    return;
+  }
+  for (const Row& l : std::as_const(_affichees)) _colonne->addWidget(carte(l));
+  _colonne->addStretch();
+  _zone->setCurrentIndex(2);
+}
+
+QWidget* FideliteClientScreen::carte(const Row& l) {
+  const QString status = texteOuLigne(l, QStringLiteral("status"), QStringLiteral("0"));
+  const bool paye = status == QStringLiteral("5");
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("carteLigne"));
+  c->setProperty("role", "etat");
+  c->setProperty("genre", paye ? "succes" : "attention");
+  auto* col = new QVBoxLayout(c);
+  col->setContentsMargins(14, 12, 14, 12);
+  col->setSpacing(8);
+  auto* tete = new QHBoxLayout;
+  const QString client = texteOuLigne(l, QStringLiteral("client"), QStringLiteral("Non renseigné"));
+  auto* nom = ef::libelle(client, "sous-titre");
+  nom->setObjectName(QStringLiteral("clientLigne"));
+  nom->setWordWrap(false);
+  nom->setMinimumWidth(0);
+  nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  tete->addWidget(nom, 1);
+  auto* statut = ef::libelle(paye ? QStringLiteral("✓ Payé") : QStringLiteral("⏳ Non payé"), "etat-texte");
+  statut->setObjectName(QStringLiteral("statutLigne"));
+  statut->setWordWrap(false);
+  tete->addWidget(statut);
+  col->addLayout(tete);
+  const QString type = texteOuLigne(l, QStringLiteral("type"), QStringLiteral("N/A"));
+  auto* puce = ef::libelle(type, type == QStringLiteral("Entree") ? "succes" : "accent");
+  puce->setObjectName(QStringLiteral("typeLigne"));
+  puce->setWordWrap(false);
+  col->addWidget(puce, 0, Qt::AlignRight);
+  auto* filet = new QFrame;
+  filet->setFrameShape(QFrame::HLine);
+  col->addWidget(filet);
+  col->addWidget(infoLigne(QStringLiteral("telephone"), QStringLiteral("Téléphone"),
+                           texteOuLigne(l, QStringLiteral("telephone"), QStringLiteral("Non renseigné")),
+                           QStringLiteral("telephoneLigne")));
+  col->addWidget(infoLigne(QStringLiteral("calendrier"), QStringLiteral("Date"),
+                           formatDate(l.value(QStringLiteral("date_operation"))),
+                           QStringLiteral("dateLigne")));
+  col->addWidget(infoLigne(QStringLiteral("recu"), QStringLiteral("Facture"),
+                           texteOuLigne(l, QStringLiteral("facture"), QStringLiteral("Non renseigné")),
+                           QStringLiteral("factureLigne")));
+
+  auto* points = new QFrame;
+  points->setProperty("role", "panneau");
+  auto* lp = new QHBoxLayout(points);
+  lp->setContentsMargins(10, 8, 10, 8);
+  lp->addWidget(ef::pictogramme(QStringLiteral("etoile"), 20));
+  auto* colP = new QVBoxLayout;
+  colP->setSpacing(0);
+  colP->addWidget(ef::libelle(QStringLiteral("POINTS"), "petit"));
+  const QVariant point = l.value(QStringLiteral("point"));
+  const QString valeur =
+      point.isNull()
+          ? QStringLiteral("0")
+          : (point.typeId() == QMetaType::QString ? point.toString() : formatPoints::reel(point.toDouble()));
+  auto* v = ef::libelle(valeur + QStringLiteral(" pts"));
+  v->setObjectName(QStringLiteral("pointsLigne"));
+  QFont f = v->font();
+  f.setBold(true);
+  v->setFont(f);
+  colP->addWidget(v);
+  lp->addLayout(colP, 1);
+  if (!point.isNull()) {
+    // A value that does not read counts as 0, a credit.
+    const bool debit = formatPoints::lire(point) < 0;
+    auto* sens =
+        ef::libelle(debit ? QStringLiteral("Débit") : QStringLiteral("Crédit"), debit ? "erreur" : "succes");
+    sens->setObjectName(QStringLiteral("sensLigne"));
+    sens->setWordWrap(false);
+    lp->addWidget(sens);
+  }
+  col->addWidget(points);
+  col->addWidget(infoLigne(QStringLiteral("personne"), QStringLiteral("Utilisateur"),
+                           texteOuLigne(l, QStringLiteral("user"), QStringLiteral("Non renseigné")),
+                           QStringLiteral("userLigne")));
+  auto* suppr = new QToolButton;
+  suppr->setObjectName(QStringLiteral("supprimerLigne"));
+  suppr->setIcon(ef::icone(QStringLiteral("corbeille"), false));
+  suppr->setIconSize(QSize(20, 20));
+  suppr->setProperty("role", "icone");
+  suppr->setToolTip(QStringLiteral("Supprimer"));
+  suppr->setAccessibleName(QStringLiteral("Supprimer"));
+  col->addWidget(suppr, 0, Qt::AlignRight);
+  const qint64 id = l.value(QStringLiteral("id")).toLongLong();
+  const QString nomClient = l.value(QStringLiteral("client")).isNull() ? QStringLiteral("ce client") : client;
+  connect(suppr, &QToolButton::clicked, this, [this, id, nomClient] {
+    lancerTache(confirmerSuppression(id, nomClient), QStringLiteral("Suppression"));
+  });
+  return c;
+}
+
+QCoro::Task<> FideliteClientScreen::confirmerSuppression(qint64 id, QString client) {
+  QPointer<FideliteClientScreen> self(this);
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("confirmationSuppression"));
+  d->setWindowTitle(QStringLiteral("Confirmation"));
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 14);
+  l->setSpacing(12);
+  l->addWidget(ef::libelle(QStringLiteral("Confirmation"), "titre", d));
+  auto* q =
+      ef::libelle(QStringLiteral("Voulez-vous vraiment supprimer le client ") + client + QStringLiteral(" ?"),
+                  nullptr, d);
+  q->setObjectName(QStringLiteral("question"));
+  l->addWidget(q);
+  auto* r = new QHBoxLayout;
+  r->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
+  oui->setObjectName(QStringLiteral("supprimer"));
+  oui->setProperty("role", "danger");
+  r->addWidget(annuler);
+  r->addWidget(oui);
+  l->addLayout(r);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::retour(d);
+  const int code = co_await dialogueDate::attendre(d);
+  if (!self || code != QDialog::Accepted) co_return;
+  supprimer(id);
+}
+
+void FideliteClientScreen::supprimer(qint64 id) {
+  try {
+    Row valeurs;
+    valeurs.insert(QStringLiteral("status"), QStringLiteral("1"));
+    valeurs.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    DatabaseService::instance().update(QStringLiteral("gestion_fidelite"), valeurs, QStringLiteral("id = ?"),
+                                       {id});
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "Erreur suppression:" << e.what();
+    BarreMessage::montrer(this, QStringLiteral("Erreur lors de la suppression"));
+    return;
+  }
+  auto sans = [id](const Row& r) { return r.value(QStringLiteral("id")).toLongLong() == id; };
+  _toutes.removeIf(sans);
+  _affichees.removeIf(sans);
+  afficher();
+  BarreMessage::montrer(this, QStringLiteral("Client supprimé avec succès"));
+}

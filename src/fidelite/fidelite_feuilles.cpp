@@ -1,0 +1,755 @@
+#include "fidelite/fidelite_feuilles.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/taches.h"
+#include "fidelite/elements_fidelite.h"
+#include "fidelite/fidelite_comptes_screen.h"
+#include "fidelite/fidelite_parrain_picker.h"
+#include "fidelite/fidelite_repartition.h"
+#include "fidelite/fidelite_service.h"
+#include "ui/anneau.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+
+namespace ef = elementsFidelite;
+
+void RetourFormulaire::echec(const QString& message) const { ef::resultat(ecran, message, false); }
+
+void RetourFormulaire::succes(const QString& message) const {
+  if (!ecran) return;
+  ef::resultat(ecran, message, true);
+  if (apresSucces) apresSucces();
+}
+
+namespace {
+QString erreurLocaleFeuille(const std::exception& e) {
+  return QStringLiteral("Erreur locale : ") + QString::fromUtf8(e.what());
+}
+
+// The sheet's column inside a scroll area, so it still fits over a short window.
+QVBoxLayout* colonneDefilanteFeuille(QDialog* feuille) {
+  auto* racine = new QVBoxLayout(feuille);
+  racine->setContentsMargins(0, 0, 0, 0);
+  auto* defile = new QScrollArea(feuille);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setProperty("role", "transparent");
+  auto* page = new QWidget;
+  page->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(20, 16, 20, 16);
+  col->setSpacing(10);
+  defile->setWidget(page);
+  racine->addWidget(defile);
+  return col;
+}
+
+QLineEdit* champTexteFeuille(QVBoxLayout* col, const QString& libelle, const QString& nom,
+                             const QString& texte = {}) {
+  auto* l = ef::libelle(libelle);
+  auto* c = new QLineEdit(texte);
+  c->setObjectName(nom);
+  c->setAccessibleName(libelle);
+  c->setMinimumHeight(40);
+  l->setBuddy(c);
+  col->addWidget(l);
+  col->addWidget(c);
+  return c;
+}
+
+QHBoxLayout* rangeeBoutonsFeuille(QPushButton* annuler, QPushButton* valider) {
+  auto* r = new QHBoxLayout;
+  annuler->setProperty("role", "discret");
+  annuler->setAutoDefault(false);
+  valider->setProperty("role", "primaire");
+  valider->setAutoDefault(false);
+  r->addWidget(annuler);
+  r->addStretch();
+  r->addWidget(valider);
+  return r;
+}
+
+QString noteParrain2Feuille(const CompteFidelite& parrain, const QString& debut) {
+  return parrain.parrainIu.isEmpty()
+             ? QStringLiteral("Ce parrain n'a pas lui-même de parrain : il n'y aura pas de parrain 2.")
+             : debut + parrain.parrainNom;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- history
+
+FeuilleHistorique::FeuilleHistorique(QWidget* parent, CompteFidelite compte)
+    : QDialog(parent), _compte(std::move(compte)) {
+  ef::preparerFeuille(this, QStringLiteral("feuilleHistorique"));
+  setWindowTitle(_compte.client);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(20, 8, 20, 12);
+  col->setSpacing(6);
+  _poignee = new QWidget;
+  _poignee->setObjectName(QStringLiteral("poigneeHistorique"));
+  _poignee->setFixedHeight(18);
+  _poignee->setCursor(Qt::SizeVerCursor);
+  _poignee->installEventFilter(this);
+  auto* lignePoignee = new QHBoxLayout(_poignee);
+  lignePoignee->setContentsMargins(0, 6, 0, 6);
+  auto* barrette = new QLabel;
+  barrette->setProperty("role", "poignee");
+  barrette->setFixedSize(40, 5);
+  barrette->setAttribute(Qt::WA_TransparentForMouseEvents);
+  lignePoignee->addWidget(barrette, 0, Qt::AlignCenter);
+  col->addWidget(_poignee);
+
+  auto* nom = ef::libelle(_compte.client, "titre");
+  nom->setObjectName(QStringLiteral("nomHistorique"));
+  col->addWidget(nom);
+  const bool tel = !_compte.telephone.trimmed().isEmpty();
+  auto* identite = ef::libelle(tel ? _compte.telephone + QStringLiteral(" · numéro ") + _compte.numero
+                                   : QStringLiteral("Numéro ") + _compte.numero,
+                               "discret");
+  identite->setObjectName(QStringLiteral("identiteHistorique"));
+  col->addWidget(identite);
+  auto* parrainage = new QHBoxLayout;
+  parrainage->addWidget(
+      ef::pictogramme(_compte.aUnParrain() ? QStringLiteral("arbre") : QStringLiteral("sans"), 16, false));
+  auto* libParrain = ef::libelle(FideliteComptesScreen::libelleParrainage(_compte));
+  libParrain->setObjectName(QStringLiteral("parrainageHistorique"));
+  parrainage->addWidget(libParrain, 1);
+  col->addLayout(parrainage);
+  if (!_compte.aUnCode) {
+    auto* sansCode = ef::libelle(QStringLiteral("Aucun code secret posé"), "attention");
+    sansCode->setObjectName(QStringLiteral("sansCodeHistorique"));
+    col->addWidget(sansCode);
+  }
+
+  _zone = new QStackedWidget;
+  auto* attente = new QWidget;
+  auto* colAttente = new QVBoxLayout(attente);
+  colAttente->addStretch();
+  colAttente->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
+  colAttente->addStretch();
+  auto* defile = new QScrollArea;
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setProperty("role", "transparent");
+  auto* page = new QWidget;
+  page->setProperty("role", "transparent");
+  _contenu = new QVBoxLayout(page);
+  _contenu->setContentsMargins(0, 8, 0, 16);
+  _contenu->setSpacing(6);
+  defile->setWidget(page);
+  _zone->addWidget(attente);
+  _zone->addWidget(defile);
+  col->addWidget(_zone, 1);
+  clavier::retour(this);
+}
+
+void FeuilleHistorique::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (_lance) return;
+  _lance = true;
+  lancerTache(charger(), QStringLiteral("Historique du client"));
+}
+
+bool FeuilleHistorique::eventFilter(QObject* o, QEvent* e) {
+  if (o != _poignee) return QDialog::eventFilter(o, e);
+  QWidget* fenetre = parentWidget() ? parentWidget()->window() : nullptr;
+  if (e->type() == QEvent::MouseButtonPress) {
+    _debutGlisse = static_cast<QMouseEvent*>(e)->globalPosition().toPoint().y();
+    _hauteurDebut = height();
+    return true;
+  }
+  if (e->type() == QEvent::MouseMove && _debutGlisse >= 0 && fenetre) {
+    const int dy = static_cast<QMouseEvent*>(e)->globalPosition().toPoint().y() - _debutGlisse;
+    const int h = std::clamp(_hauteurDebut - dy, int(fenetre->height() * 0.45), fenetre->height());
+    ef::placerEnBas(this, parentWidget(), double(h) / fenetre->height());
+    return true;
+  }
+  if (e->type() == QEvent::MouseButtonRelease) {
+    _debutGlisse = -1;
+    return true;
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+QCoro::Task<> FeuilleHistorique::charger() {
+  QPointer<FeuilleHistorique> self(this);
+  QVariantMap h;
+  try {
+    h = co_await FideliteService::historiqueCompte(_compte);
+  } catch (const std::exception&) {
+    h.clear();  // shown as no purchase and no movement rather than an endless ring
+  }
+  if (!self) co_return;
+  montrer(h);
+}
+
+QString FeuilleHistorique::libelleRole(const QString& role, const QString& source) {
+  if (role == QStringLiteral("ACHETEUR")) return QStringLiteral("Son achat");
+  if (role == QStringLiteral("PARRAIN"))
+    return source.isEmpty() ? QStringLiteral("Comme parrain direct")
+                            : QStringLiteral("Comme parrain direct de ") + source;
+  if (role == QStringLiteral("PARRAIN2"))
+    return source.isEmpty() ? QStringLiteral("Comme parrain 2")
+                            : QStringLiteral("Comme parrain 2 de ") + source;
+  if (role == QStringLiteral("MONNAIE")) return QStringLiteral("Monnaie gardée en points");
+  if (role == QStringLiteral("ENTREPRISE")) return QStringLiteral("Part non distribuée");
+  if (role == QStringLiteral("ACHAT")) return QStringLiteral("Points achetés");
+  return {};
+}
+
+QWidget* FeuilleHistorique::ligne(const QString& premiere, const QString& montant, const QString& seconde,
+                                  bool rouge) {
+  auto* w = new QWidget;
+  w->setObjectName(QStringLiteral("ligneHisto"));
+  auto* r = new QHBoxLayout(w);
+  r->setContentsMargins(0, 4, 0, 4);
+  auto* gauche = new QVBoxLayout;
+  gauche->setSpacing(2);
+  auto* p = ef::libelle(premiere);
+  p->setObjectName(QStringLiteral("premiereLigne"));
+  gauche->addWidget(p);
+  if (!seconde.isEmpty()) {
+    auto* s = ef::libelle(seconde, "petit");
+    s->setObjectName(QStringLiteral("secondeLigne"));
+    gauche->addWidget(s);
+  }
+  r->addLayout(gauche, 1);
+  auto* m = ef::libelle(montant, rouge ? "erreur" : nullptr);
+  m->setObjectName(QStringLiteral("montantLigne"));
+  m->setWordWrap(false);
+  m->setProperty("rouge", rouge);
+  QFont f = m->font();
+  f.setWeight(QFont::DemiBold);
+  m->setFont(f);
+  r->addWidget(m, 0, Qt::AlignTop);
+  return w;
+}
+
+void FeuilleHistorique::montrer(const QVariantMap& historique) {
+  ef::vider(_contenu);
+  const QVariantList achats = historique.value(QStringLiteral("achats")).toList();
+  const QVariantList points = historique.value(QStringLiteral("points")).toList();
+  auto sousTitre = [this](const QString& titre, qsizetype n, const QString& nom) {
+    auto* r = new QWidget;
+    auto* l = new QHBoxLayout(r);
+    l->setContentsMargins(0, 4, 0, 0);
+    auto* t = ef::libelle(titre);
+    QFont f = t->font();
+    f.setBold(true);
+    t->setFont(f);
+    t->setWordWrap(false);
+    auto* c = ef::libelle(QStringLiteral("(%1)").arg(n), "petit");
+    c->setObjectName(nom);
+    l->addWidget(t);
+    l->addWidget(c);
+    l->addStretch();
+    _contenu->addWidget(r);
+  };
+  const bool tel = !_compte.telephone.trimmed().isEmpty();
+  sousTitre(QStringLiteral("Derniers achats"), achats.size(), QStringLiteral("compteAchats"));
+  _contenu->addWidget(ef::libelle(
+      QStringLiteral(
+          "Les factures enregistrées sous ce nom, les plus récentes d'abord, sans limite de date. ") +
+          (tel ? QStringLiteral("Celles qui portent un autre téléphone que ") + _compte.telephone +
+                     QStringLiteral(" sont écartées.")
+               : QStringLiteral("Ce compte n'a pas de téléphone : si un autre client porte le même nom, ses "
+                                "factures apparaissent ici aussi.")),
+      "petit"));
+  auto tete = [](const QVariantMap& r) {
+    const QVariant f = r.value(QStringLiteral("facture"));
+    return formatPoints::dateLisible(r.value(QStringLiteral("date_operation"))) + QStringLiteral("  ·  ") +
+           (f.isNull() ? QString() : f.toString());
+  };
+  if (achats.isEmpty()) {
+    auto* v = ef::libelle(QStringLiteral("Aucun achat enregistré sous ce nom."), "discret");
+    v->setObjectName(QStringLiteral("aucunAchat"));
+    _contenu->addWidget(v);
+  }
+  for (const QVariant& a : achats) {
+    const QVariantMap r = a.toMap();
+    const QVariant devise = r.value(QStringLiteral("devise"));
+    _contenu->addWidget(ligne(tete(r),
+                              formatPoints::groupe(formatPoints::lire(r.value(QStringLiteral("total")))) +
+                                  QLatin1Char(' ') + (devise.isNull() ? QString() : devise.toString()),
+                              formatPoints::groupe(formatPoints::lire(r.value(QStringLiteral("articles")))) +
+                                  QStringLiteral(" article(s)"),
+                              false));
+  }
+  _contenu->addSpacing(14);
+  sousTitre(QStringLiteral("Mouvements de points"), points.size(), QStringLiteral("comptePoints"));
+  if (points.isEmpty()) {
+    auto* v = ef::libelle(QStringLiteral("Aucun mouvement de points."), "discret");
+    v->setObjectName(QStringLiteral("aucunMouvement"));
+    _contenu->addWidget(v);
+  }
+  for (const QVariant& p : points) {
+    const QVariantMap r = p.toMap();
+    const bool sortie = r.value(QStringLiteral("type")).toString() == QStringLiteral("Sortie");
+    _contenu->addWidget(ligne(tete(r),
+                              (sortie ? QStringLiteral("- ") : QStringLiteral("+ ")) +
+                                  formatPoints::groupe(formatPoints::lire(r.value(QStringLiteral("point")))) +
+                                  QStringLiteral(" pt"),
+                              libelleRole(r.value(QStringLiteral("role")).toString(),
+                                          r.value(QStringLiteral("source_nom")).toString()),
+                              sortie));
+  }
+  _contenu->addStretch();
+  _chargement = false;
+  _zone->setCurrentIndex(1);
+}
+
+// ---------------------------------------------------------------- new account
+
+FeuilleNouveauCompte::FeuilleNouveauCompte(QWidget* parent, RetourFormulaire retour)
+    : QDialog(parent), _retour(std::move(retour)) {
+  ef::preparerFeuille(this, QStringLiteral("feuilleNouveauCompte"));
+  setWindowTitle(QStringLiteral("Nouveau compte de fidélité"));
+  QVBoxLayout* col = colonneDefilanteFeuille(this);
+  col->addWidget(ef::libelle(QStringLiteral("Nouveau compte de fidélité"), "titre"));
+  _nom = champTexteFeuille(col, QStringLiteral("Nom complet du client"), QStringLiteral("nomClient"));
+  _nom->setInputMethodHints(Qt::ImhNoPredictiveText);
+  _telephone = champTexteFeuille(col, QStringLiteral("Numéro de téléphone (obligatoire)"),
+                                 QStringLiteral("telephoneClient"));
+  _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  col->addWidget(ef::libelle(
+      QStringLiteral(
+          "C'est lui qui retrouve le compte à la caisse, qui distingue deux clients du même nom, et "
+          "qui sert à vérifier l'identité avant de remplacer un code secret."),
+      "petit"));
+  col->addWidget(ef::libelle(QStringLiteral("Parrain direct")));
+  _parrain = new QPushButton;
+  _parrain->setObjectName(QStringLiteral("boutonParrain"));
+  _parrain->setProperty("role", "secondaire");
+  _parrain->setAutoDefault(false);
+  _parrain->setMinimumHeight(40);
+  col->addWidget(_parrain);
+  _noteParrain2 = ef::libelle(QString(), "petit");
+  _noteParrain2->setObjectName(QStringLiteral("noteParrain2"));
+  col->addWidget(_noteParrain2);
+  auto* note = ef::libelle(
+      QStringLiteral(
+          "Tendez l'appareil au client : le code secret se saisit à l'abri du regard du vendeur. Il "
+          "sera demandé pour utiliser les points, et personne ne pourra le relire ensuite."),
+      "avertissement");
+  col->addWidget(note);
+  col->addWidget(ef::champCode(&_code, QStringLiteral("Code secret"), QStringLiteral("codeSecret")));
+  col->addWidget(ef::champCode(&_confirmation, QStringLiteral("Confirmer le code secret"),
+                               QStringLiteral("confirmationCode")));
+  col->addStretch();
+  _annuler = new QPushButton(QStringLiteral("Annuler"));
+  _annuler->setObjectName(QStringLiteral("annuler"));
+  _ouvrir = new BoutonOccupe(QStringLiteral("Ouvrir le compte"));
+  _ouvrir->setObjectName(QStringLiteral("ouvrirCompte"));
+  col->addLayout(rangeeBoutonsFeuille(_annuler, _ouvrir));
+  prendre(std::nullopt);
+
+  connect(_annuler, &QPushButton::clicked, this, [this] {
+    if (!_occupe) reject();
+  });
+  connect(_ouvrir, &QPushButton::clicked, this, [this] {
+    if (!_occupe) lancerTache(ouvrir(), QStringLiteral("Ouverture d'un compte de fidélité"));
+  });
+  connect(_parrain, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirParrain(), QStringLiteral("Parrain du nouveau compte")); });
+  clavier::retour(this);
+  clavier::premierFocus(this, _nom);
+}
+
+void FeuilleNouveauCompte::prendre(const std::optional<CompteFidelite>& parrain) {
+  _choisi = parrain;
+  _parrain->setText(_choisi ? _choisi->libelle() : QStringLiteral("Aucun (client non parrainé)"));
+  _noteParrain2->setVisible(_choisi.has_value());
+  if (_choisi)
+    _noteParrain2->setText(
+        noteParrain2Feuille(*_choisi, QStringLiteral("Parrain 2 désigné automatiquement : ")));
+}
+
+QCoro::Task<> FeuilleNouveauCompte::choisirParrain() {
+  QPointer<FeuilleNouveauCompte> self(this);
+  const ChoixParrain choix = co_await ::choisirParrain(this);
+  if (!self) co_return;
+  if (choix.refus) {
+    _retour.echec(*choix.refus);
+  } else if (choix.compte || choix.aucunParrain) {
+    prendre(choix.compte);
+  }
+}
+
+void FeuilleNouveauCompte::setOccupe(bool occupe) {
+  _occupe = occupe;
+  _annuler->setEnabled(!occupe);
+  _parrain->setEnabled(!occupe);
+  _ouvrir->setOccupe(occupe);
+}
+
+QCoro::Task<> FeuilleNouveauCompte::ouvrir() {
+  QPointer<FeuilleNouveauCompte> self(this);
+  setOccupe(true);
+  ResultatFidelite r;
+  try {
+    r = co_await FideliteService::creerCompte(_code->text(), _confirmation->text(), _nom->text(), _choisi,
+                                              _telephone->text());
+  } catch (const std::exception& e) {
+    r.message = erreurLocaleFeuille(e);
+  }
+  if (!self || !isVisible()) co_return;
+  if (!r.ok()) {
+    setOccupe(false);
+    _retour.echec(*r.message);
+    co_return;
+  }
+  const RetourFormulaire retour = _retour;
+  const QString numero = r.compte ? r.compte->numero : QString();
+  accept();
+  retour.succes(QStringLiteral("Compte ouvert. Numéro ") + numero + QLatin1Char('.'));
+}
+
+// ---------------------------------------------------------------- correction
+
+DialogueCorrection::DialogueCorrection(QWidget* parent, CompteFidelite compte, RetourFormulaire retour)
+    : QDialog(parent), _compte(std::move(compte)), _retour(std::move(retour)) {
+  setObjectName(QStringLiteral("dialogueCorrection"));
+  setWindowTitle(QStringLiteral("Corriger le compte"));
+  setModal(true);
+  setMinimumWidth(420);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(20, 16, 20, 14);
+  racine->addWidget(ef::libelle(QStringLiteral("Corriger le compte"), "titre"));
+  auto* defile = new QScrollArea;
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setProperty("role", "transparent");
+  auto* page = new QWidget;
+  page->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(8);
+  defile->setWidget(page);
+  racine->addWidget(defile, 1);
+  _nom = champTexteFeuille(col, QStringLiteral("Nom complet"), QStringLiteral("nomClient"), _compte.client);
+  _telephone = champTexteFeuille(col, QStringLiteral("Téléphone"), QStringLiteral("telephoneClient"),
+                                 _compte.telephone);
+  _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  col->addWidget(ef::libelle(QStringLiteral("Parrain")));
+  _parrain = new QPushButton;
+  _parrain->setObjectName(QStringLiteral("boutonParrain"));
+  _parrain->setProperty("role", "secondaire");
+  _parrain->setAutoDefault(false);
+  _parrain->setMinimumHeight(40);
+  col->addWidget(_parrain);
+  _noteParrain2 = ef::libelle(QString(), "petit");
+  _noteParrain2->setObjectName(QStringLiteral("noteParrain2"));
+  col->addWidget(_noteParrain2);
+  col->addWidget(
+      ef::libelle(QStringLiteral("Le numéro ") + _compte.numero +
+                      QStringLiteral(" ne change pas. Un parrain désigné aujourd'hui touche à partir "
+                                     "d'aujourd'hui : les points déjà distribués gardent le nom de "
+                                     "celui qui les a reçus, sinon plus personne ne pourrait justifier "
+                                     "un relevé."),
+                  "petit"));
+  col->addStretch();
+  _annuler = new QPushButton(QStringLiteral("Annuler"));
+  _annuler->setObjectName(QStringLiteral("annuler"));
+  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"));
+  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
+  racine->addLayout(rangeeBoutonsFeuille(_annuler, _enregistrer));
+  afficherParrain();
+
+  connect(_annuler, &QPushButton::clicked, this, [this] {
+    if (!_occupe) reject();
+  });
+  connect(_enregistrer, &QPushButton::clicked, this, [this] {
+    if (!_occupe) lancerTache(enregistrer(), QStringLiteral("Correction d'un compte de fidélité"));
+  });
+  connect(_parrain, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirParrain(), QStringLiteral("Parrain d'un compte corrigé")); });
+  clavier::retour(this);
+  clavier::premierFocus(this, _nom);
+}
+
+void DialogueCorrection::afficherParrain() {
+  QString texte;
+  if (_choisi)
+    texte = _choisi->libelle();
+  else if (_aucun)
+    texte = QStringLiteral("Aucun parrain");
+  else
+    texte = _compte.aUnParrain() ? _compte.parrainNom : QStringLiteral("Aucun parrain");
+  _parrain->setToolTip(texte);
+  _parrain->setText(_parrain->fontMetrics().elidedText(texte, Qt::ElideRight, 340));
+  _parrain->setAccessibleName(texte);
+  _noteParrain2->setVisible(_choisi.has_value());
+  if (_choisi) _noteParrain2->setText(noteParrain2Feuille(*_choisi, QStringLiteral("Parrain 2 : ")));
+}
+
+void DialogueCorrection::prendre(const std::optional<CompteFidelite>& parrain, bool aucun) {
+  _choisi = parrain;
+  _aucun = aucun;
+  afficherParrain();
+}
+
+QCoro::Task<> DialogueCorrection::choisirParrain() {
+  QPointer<DialogueCorrection> self(this);
+  const ChoixParrain choix =
+      co_await ::choisirParrain(this, _compte.iu, QStringLiteral("Parrain de ") + _compte.client);
+  if (!self) co_return;
+  if (choix.refus) {
+    _retour.echec(*choix.refus);
+  } else if (choix.compte || choix.aucunParrain) {
+    prendre(choix.compte, choix.aucunParrain);
+  }
+}
+
+void DialogueCorrection::setOccupe(bool occupe) {
+  _occupe = occupe;
+  _parrain->setEnabled(!occupe);
+  _annuler->setEnabled(!occupe);
+  _enregistrer->setEnabled(!occupe);
+}
+
+QCoro::Task<> DialogueCorrection::enregistrer() {
+  QPointer<DialogueCorrection> self(this);
+  setOccupe(true);
+  ResultatFidelite r;
+  try {
+    r = co_await FideliteService::modifierCompte(_compte, _nom->text(), _telephone->text());
+  } catch (const std::exception& e) {
+    r.message = erreurLocaleFeuille(e);
+  }
+  if (!self || !isVisible()) co_return;
+  if (!r.ok()) {
+    setOccupe(false);
+    _retour.echec(*r.message);
+    co_return;
+  }
+  if (r.compte) _compte = *r.compte;
+  if (_choisi || _aucun) {
+    ResultatFidelite p;
+    try {
+      p = co_await FideliteService::changerParrain(_compte, _choisi);
+    } catch (const std::exception& e) {
+      p.message = erreurLocaleFeuille(e);
+    }
+    if (!self || !isVisible()) co_return;
+    if (!p.ok()) {
+      setOccupe(false);
+      _retour.echec(*p.message);
+      co_return;
+    }
+  }
+  const RetourFormulaire retour = _retour;
+  accept();
+  retour.succes(QStringLiteral("Compte corrigé."));
+}
+
+// ---------------------------------------------------------------- secret code
+
+FeuilleCode::FeuilleCode(QWidget* parent, CompteFidelite compte, RetourFormulaire retour)
+    : QDialog(parent),
+      _compte(std::move(compte)),
+      _retour(std::move(retour)),
+      _premier(!_compte.aUnCode),
+      _telephoneAttendu(_compte.telephone.trimmed()) {
+  ef::preparerFeuille(this, QStringLiteral("feuilleCode"));
+  const QString titre =
+      (_premier ? QStringLiteral("Poser le code de ") : QStringLiteral("Réinitialiser le code de ")) +
+      _compte.client;
+  setWindowTitle(titre);
+  QVBoxLayout* col = colonneDefilanteFeuille(this);
+  col->addWidget(ef::libelle(titre, "titre"));
+  QString explication;
+  if (_premier)
+    explication = QStringLiteral(
+        "Ce compte n'a pas encore de code. Tendez l'appareil au client : lui seul doit le connaître, et "
+        "personne "
+        "ne pourra le relire ensuite.");
+  else if (!_telephoneAttendu.isEmpty())
+    explication = QStringLiteral(
+        "Demandez au client son numéro de téléphone et saisissez-le : il doit correspondre à celui du "
+        "compte.");
+  else
+    explication =
+        QStringLiteral(
+            "Ce compte n'a pas de téléphone enregistré. Vérifiez l'identité du client par son numéro de "
+            "compte : ") +
+        _compte.numero + QLatin1Char('.');
+  auto* expl = ef::libelle(explication, "discret");
+  expl->setObjectName(QStringLiteral("explicationCode"));
+  col->addWidget(expl);
+  if (!_premier && !_telephoneAttendu.isEmpty()) {
+    _telephone = champTexteFeuille(col, QStringLiteral("Téléphone annoncé par le client"),
+                                   QStringLiteral("telephoneAnnonce"));
+    _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  }
+  if (!_premier)
+    col->addWidget(ef::libelle(QStringLiteral("Tendez ensuite l'appareil au client pour le nouveau code.")));
+  col->addWidget(
+      ef::champCode(&_code, _premier ? QStringLiteral("Code secret") : QStringLiteral("Nouveau code secret"),
+                    QStringLiteral("codeSecret")));
+  col->addWidget(ef::champCode(
+      &_confirmation,
+      _premier ? QStringLiteral("Confirmer le code") : QStringLiteral("Confirmer le nouveau code"),
+      QStringLiteral("confirmationCode")));
+  col->addStretch();
+  _annuler = new QPushButton(QStringLiteral("Annuler"));
+  _annuler->setObjectName(QStringLiteral("annuler"));
+  _valider = new BoutonOccupe(QStringLiteral("Remplacer le code"));
+  _valider->setObjectName(QStringLiteral("remplacerCode"));
+  col->addLayout(rangeeBoutonsFeuille(_annuler, _valider));
+  connect(_annuler, &QPushButton::clicked, this, [this] {
+    if (!_occupe) reject();
+  });
+  connect(_valider, &QPushButton::clicked, this, [this] {
+    if (!_occupe) lancerTache(remplacer(), QStringLiteral("Code secret de fidélité"));
+  });
+  clavier::retour(this);
+  clavier::premierFocus(this, _telephone ? _telephone : _code);
+}
+
+void FeuilleCode::setOccupe(bool occupe) {
+  _occupe = occupe;
+  _annuler->setEnabled(!occupe);
+  _valider->setOccupe(occupe);
+}
+
+QCoro::Task<> FeuilleCode::remplacer() {
+  QPointer<FeuilleCode> self(this);
+  if (!_premier && !_telephoneAttendu.isEmpty() && _telephone->text().trimmed() != _telephoneAttendu) {
+    _retour.echec(QStringLiteral("Le téléphone annoncé ne correspond pas à celui du compte."));
+    co_return;
+  }
+  setOccupe(true);
+  ResultatFidelite r;
+  try {
+    r = co_await FideliteService::reinitialiserCode(_code->text(), _compte, _confirmation->text());
+  } catch (const std::exception& e) {
+    r.message = erreurLocaleFeuille(e);
+  }
+  if (!self || !isVisible()) co_return;
+  if (!r.ok()) {
+    setOccupe(false);
+    _retour.echec(*r.message);
+    co_return;
+  }
+  const RetourFormulaire retour = _retour;
+  accept();
+  retour.succes(QStringLiteral("Code secret remplacé."));
+}
+
+// ---------------------------------------------------------------- bought points
+
+const QStringList FeuilleAchatPoints::kModes = {QStringLiteral("Espèces"), QStringLiteral("Mobile money"),
+                                                QStringLiteral("Virement"), QStringLiteral("Carte")};
+
+FeuilleAchatPoints::FeuilleAchatPoints(QWidget* parent, CompteFidelite compte, double valeurPoint,
+                                       QString devise, RetourFormulaire retour)
+    : QDialog(parent),
+      _compte(std::move(compte)),
+      _retour(std::move(retour)),
+      _valeur(valeurPoint),
+      _devise(std::move(devise)) {
+  ef::preparerFeuille(this, QStringLiteral("feuilleAchatPoints"));
+  const QString titre = QStringLiteral("Acheter des points pour ") + _compte.client;
+  setWindowTitle(titre);
+  QVBoxLayout* col = colonneDefilanteFeuille(this);
+  col->addWidget(ef::libelle(titre, "titre"));
+  auto* taux = ef::libelle(
+      QStringLiteral("1 point = ") + formatPoints::deuxDecimales(_valeur) + QLatin1Char(' ') + _devise,
+      "discret");
+  taux->setObjectName(QStringLiteral("tauxPoint"));
+  col->addWidget(taux);
+  _montant = champTexteFeuille(col, QStringLiteral("Montant versé (") + _devise + QLatin1Char(')'),
+                               QStringLiteral("montantVerse"));
+  _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  col->addWidget(ef::libelle(QStringLiteral("Payé en")));
+  _mode = new QComboBox;
+  _mode->setObjectName(QStringLiteral("modePaiement"));
+  _mode->addItems(kModes);
+  _mode->setMinimumHeight(40);
+  col->addWidget(_mode);
+  _apercu = ef::libelle(QString(), "encadre");
+  _apercu->setObjectName(QStringLiteral("apercuPoints"));
+  col->addWidget(_apercu);
+  col->addWidget(ef::libelle(
+      QStringLiteral(
+          "L'argent reçu est inscrit sur l'opération de points, avec son mode de paiement. Il n'est "
+          "pas enregistré comme une vente : votre chiffre d'affaires ne bouge pas."),
+      "petit"));
+  col->addStretch();
+  _annuler = new QPushButton(QStringLiteral("Annuler"));
+  _annuler->setObjectName(QStringLiteral("annuler"));
+  _crediter = new BoutonOccupe(QStringLiteral("Créditer"));
+  _crediter->setObjectName(QStringLiteral("crediter"));
+  col->addLayout(rangeeBoutonsFeuille(_annuler, _crediter));
+  redessiner();
+  connect(_montant, &QLineEdit::textChanged, this, &FeuilleAchatPoints::redessiner);
+  connect(_annuler, &QPushButton::clicked, this, [this] {
+    if (!_occupe) reject();
+  });
+  connect(_crediter, &QPushButton::clicked, this, [this] {
+    if (!_occupe && points() > 0) lancerTache(crediter(), QStringLiteral("Achat de points"));
+  });
+  clavier::retour(this);
+  clavier::premierFocus(this, _montant);
+}
+
+double FeuilleAchatPoints::montant() const {
+  bool ok = false;
+  const double v = _montant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok && std::isfinite(v) ? v : 0;
+}
+
+double FeuilleAchatPoints::points() const { return RepartitionPoints::pointsPourArgent(montant(), _valeur); }
+
+void FeuilleAchatPoints::redessiner() {
+  const double p = points();
+  _apercu->setText(
+      p > 0 ? QStringLiteral("Ce versement donne ") + formatPoints::deuxDecimales(p) +
+                  QStringLiteral(" point(s), qui s'ajoutent au solde de ") + _compte.client +
+                  QStringLiteral(". Aucun parrain n'en touche de part : ce n'est pas une récompense "
+                                 "d'achat.")
+            : QStringLiteral("Saisissez le montant : les points apparaîtront ici avant que vous "
+                             "validiez."));
+  if (!_occupe) _crediter->setEnabled(p > 0);
+}
+
+void FeuilleAchatPoints::setOccupe(bool occupe) {
+  _occupe = occupe;
+  _annuler->setEnabled(!occupe);
+  _crediter->setOccupe(occupe);
+  if (!occupe) _crediter->setEnabled(points() > 0);
+}
+
+QCoro::Task<> FeuilleAchatPoints::crediter() {
+  QPointer<FeuilleAchatPoints> self(this);
+  setOccupe(true);
+  ResultatAchatPoints r;
+  try {
+    r = co_await FideliteService::acheterPoints(_compte, _mode->currentText(), montant());
+  } catch (const std::exception& e) {
+    r.message = erreurLocaleFeuille(e);
+  }
+  if (!self || !isVisible()) co_return;
+  if (r.message) {
+    setOccupe(false);
+    _retour.echec(*r.message);
+    co_return;
+  }
+  const RetourFormulaire retour = _retour;
+  const QString client = _compte.client;
+  const double credites = r.points;
+  accept();
+  retour.succes(formatPoints::deuxDecimales(credites) + QStringLiteral(" point(s) crédités à ") + client +
+                QLatin1Char('.'));
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the loyalty screens by name.
+void enregistrerPagesFidelite();

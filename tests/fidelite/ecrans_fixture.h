@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "fidelite_fixture.h"
+#include "ui/barre_message.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+// The loyalty screens in a window of their own, over FidTest's database and stand-in server.
+class FidEcrans : public FidTest {
+ protected:
+  void SetUp() override {
+    FidTest::SetUp();
+    if (HasFatalFailure()) return;
+    _nav = new Navigateur;
+    _nav->resize(900, 760);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    pomper(20);
+    delete _nav;
+    FidTest::TearDown();
+  }
+
+  // Accounts are opened with a telephone; an older one may have none.
+  static void poserTelephone(CompteFidelite& c, const QString& tel) {
+    base().rawUpdate(QStringLiteral("UPDATE fidelite_comptes SET telephone = ? WHERE iu = ?"), {tel, c.iu});
+    c.telephone = tel;
+  }
+
+  template <typename E>
+  E* montrer(E* ecran) {
+    _nav->push(ecran);
+    pomper(20);
+    return ecran;
+  }
+
+  static QDialog* dialogue(const QString& nom) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return nullptr;
+  }
+  static QDialog* attendreDialogue(const QString& nom) {
+    attendreQue([&] { return dialogue(nom) != nullptr; });
+    return dialogue(nom);
+  }
+  template <typename T = QWidget>
+  static T* enfant(QWidget* w, const QString& nom) {
+    return w ? w->findChild<T*>(nom) : nullptr;
+  }
+  static QString texte(QWidget* w, const QString& nom) {
+    auto* l = enfant<QLabel>(w, nom);
+    return l ? l->text() : QStringLiteral("<absent:%1>").arg(nom);
+  }
+  // Every label's text under the widget, shown or not, in creation order.
+  static QStringList textes(QWidget* w) {
+    QStringList t;
+    for (QLabel* l : w->findChildren<QLabel*>()) t << l->text();
+    return t;
+  }
+  static void saisir(QWidget* w, const QString& nom, const QString& valeur) {
+    auto* c = enfant<QLineEdit>(w, nom);
+    ASSERT_TRUE(c) << nom.toStdString();
+    c->setText(valeur);
+  }
+  static void cliquer(QWidget* w, const QString& nom) {
+    auto* b = enfant<QAbstractButton>(w, nom);
+    ASSERT_TRUE(b) << nom.toStdString();
+    b->click();
+  }
+  // Picks a period in the open period dialog, as a user clicks its two ends, and confirms it.
+  static void choisirDansLeDialogue(const QDate& debut, const QDate& fin) {
+    QDialog* d = attendreDialogue(QStringLiteral("selecteurPeriode"));
+    ASSERT_TRUE(d);
+    auto* cal = enfant<QCalendarWidget>(d, QStringLiteral("calendrier"));
+    ASSERT_TRUE(cal);
+    Q_EMIT cal->clicked(debut);
+    Q_EMIT cal->clicked(fin);
+    auto* ok = enfant<QPushButton>(d, QStringLiteral("okDate"));
+    EXPECT_EQ(ok->text(), QStringLiteral("Valider"));
+    ok->click();
+  }
+  static QString barre(QWidget* ecran) {
+    BarreMessage* b = BarreMessage::courante(ecran);
+    return b ? b->text() : QString();
+  }
+
+  // PNGs of the window in both themes when MERUVA_CAPTURES is set.
+  static void capturer(QWidget* w, const QString& nom) {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty() || !w) return;
+    QDir().mkpath(dossier);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      pomper(80);
+      w->grab().save(dossier + QStringLiteral("/fidelite_") + nom + (sombre ? "_sombre.png" : "_clair.png"));
+    }
+    theme::appliquer(false);
+  }
+
+  Navigateur* _nav = nullptr;
+};
