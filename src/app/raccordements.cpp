@@ -67,6 +67,7 @@
 #include "tresorerie/rapport_caisse_screen.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
+#include "proforma/pages_proforma.h"
 #include "vente/ventes_par_total_screen.h"
 #include "vente/ventes_screen.h"
 #include "vente/ventes_serveur_screen.h"
@@ -130,6 +131,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("CreditFacturesScreen"),
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
   enregistrerPagesClients();
+  enregistrerPagesProforma();
   Pages::enregistrer(QStringLiteral("CreditFactureDetailScreen"),
                      [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
 
