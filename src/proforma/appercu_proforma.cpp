@@ -158,6 +158,9 @@ void FeuilleValidationProforma::montrerSuggestions(const Rows& clients) {
         new QListWidgetItem(texteAP(c, "client") + QLatin1Char('\n') + texteAP(c, "tel"), _suggestions);
     it->setData(Qt::UserRole, c);
   }
+  // As tall as its entries, at most 200.
+  const int h = _suggestions->sizeHintForRow(0) * _suggestions->count() + 2 * _suggestions->frameWidth() + 4;
+  _suggestions->setFixedHeight(std::min(200, h));
   _suggestions->setVisible(!clients.isEmpty());
 }
 

@@ -126,6 +126,9 @@ ImprimerProformaScreen::ImprimerProformaScreen(QWidget* parent) : QWidget(parent
           [this] { Navigateur::de(this)->replaceAll(QStringLiteral("ProformaScreen")); });
   clavier::premierFocus(this, _imprimer);
   clavier::actionPrincipale(this, _imprimer);
+  clavier::retour(this, [this] {
+    if (_retour->isEnabled()) _retour->click();
+  });
 
   // The mode is read first: the print reads the lines through it.
   _getOperationDetails();

@@ -27,6 +27,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/icone_theme.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -50,7 +51,7 @@ class DelegueProforma : public QStyledItemDelegate {
       : QStyledItemDelegate(parent), _modele(modele) {}
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
-    return {o.rect.width(), kHauteurCartePS};
+    return {std::max(0, o.rect.width() - 2), kHauteurCartePS};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -242,7 +243,15 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   _recherche->setObjectName(QStringLiteral("rechercheProforma"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
   _recherche->setClearButtonEnabled(true);
-  _recherche->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+  _recherche->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+                          p.setRenderHint(QPainter::Antialiasing);
+                          p.setPen(QPen(c, 1.8));
+                          const double d = t.width() * 0.55;
+                          p.drawEllipse(QRectF(t.width() * 0.12, t.height() * 0.12, d, d));
+                          p.drawLine(QPointF(t.width() * 0.6, t.height() * 0.6),
+                                     QPointF(t.width() * 0.88, t.height() * 0.88));
+                        }),
+                        QLineEdit::LeadingPosition);
   lr->addWidget(_recherche, 1);
   auto* scanner = new QToolButton(zoneRecherche);
   scanner->setObjectName(QStringLiteral("scannerProforma"));
@@ -267,6 +276,7 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   _liste->setModel(&_modele);
   _liste->setItemDelegate(new DelegueProforma(&_modele, _liste));
   _liste->setUniformItemSizes(true);
+  _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _liste->setMouseTracking(true);
   _liste->setFrameShape(QFrame::NoFrame);
   _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

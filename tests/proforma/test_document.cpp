@@ -83,8 +83,13 @@ TEST_F(DocumentProformaTest, Contenu) {
   t = texte(entete(), FactureProforma{});
   EXPECT_TRUE(t.contains("Total HT: 0,00USD"));
   EXPECT_TRUE(t.contains("Total TTC: 0,00USD"));
-  capturerPdf(documentProforma::construire(entete(), facture(2, 1.5), FormatPdf::a4(), "17/12/2026 09:05"),
-              "proforma_document");
+  EnteteProforma complet = entete();
+  complet.phoneClient = "0991";
+  complet.emailClient = "m@x.cd";
+  complet.mention = "Valable 30 jours";
+  const QByteArray pdf =
+      documentProforma::construire(complet, facture(2, 1.5), FormatPdf::a4(), "17/12/2026 09:05");
+  capturer(rendrePagesPdf(pdf, 110).at(0), "proforma_document");
 }
 
 TEST_F(DocumentProformaTest, ReglagesLusEtDates) {
