@@ -1,4 +1,4 @@
-// The pro-forma basket screen on a large branch: 20,000 products (then 100,000), 50,000 pro-forma
+// The pro-forma basket screen on a large branch: 20,000 products (or the number given), 50,000 pro-forma
 // lines of other users and older pro-formas. Times the screen's opening to its first list, 300 taps
 // to updated figures, and a filter keystroke, beside the bare product read through sqlite3.
 // Exits non-zero when, with 20,000 products, the opening takes 1 s or more, a tap 100 ms (p95) or a
@@ -32,8 +32,6 @@ const char* const kMotsPF[] = {"savon", "riz",  "sucre", "huile", "lait",   "far
 
 void remplirPF(const QString& chemin, int produits) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
-  exec(db, "DELETE FROM produits");
-  exec(db, "DELETE FROM proforma");
   std::mt19937 alea(42);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
@@ -105,8 +103,6 @@ double lectureNuePF(const QString& chemin) {
 
 // One size: gives whether its figures meet the goals.
 QCoro::Task<bool> mesurerPF(int produits, bool objectifs) {
-  DatabaseService::instance().close();
-  remplirPF(chemins::cheminBase(), produits);
   co_await DatabaseService::instance().database();
   PreferencesStore::instance().setBool(QStringLiteral("proforma_real"), true);
 
@@ -115,6 +111,7 @@ QCoro::Task<bool> mesurerPF(int produits, bool objectifs) {
   ecran->resize(900, 700);
   ecran->show();
   while (ecran->chargement()) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+  ecran->repaint();
   const double ouverture = msDepuisBench(t0);
 
   std::mt19937 alea(7);
@@ -123,6 +120,7 @@ QCoro::Task<bool> mesurerPF(int produits, bool objectifs) {
     const qint64 id = 1 + qint64(alea() % 300);
     t0 = std::chrono::steady_clock::now();
     co_await ecran->_enregistrerVente(id);
+    ecran->repaint();
     tapes.push_back(msDepuisBench(t0));
   }
   static const char* const textes[] = {"s", "sa", "sav", "savo", "savon", "savon ", "savon r", "savon ri"};
@@ -131,6 +129,9 @@ QCoro::Task<bool> mesurerPF(int produits, bool objectifs) {
   for (int i = 0; i < kFrappes; ++i) {
     t0 = std::chrono::steady_clock::now();
     recherche->setText(QString::fromLatin1(textes[i % 8]));
+    // The list laid out and painted again belongs to the keystroke.
+    ecran->repaint();
+    QCoreApplication::processEvents();
     frappes.push_back(msDepuisBench(t0));
   }
   recherche->clear();
@@ -150,9 +151,11 @@ QCoro::Task<bool> mesurerPF(int produits, bool objectifs) {
   co_return ok;
 }
 
+int gProduitsPF = 20000;
+
 QCoro::Task<> mesurerToutPF(int& code) {
-  const bool ok = co_await mesurerPF(20000, true);
-  co_await mesurerPF(100000, false);
+  // The goals are set for 20,000 products; a larger branch is measured for the record.
+  const bool ok = co_await mesurerPF(gProduitsPF, gProduitsPF <= 20000);
   code = ok ? 0 : 1;
 }
 }  // namespace
@@ -170,7 +173,8 @@ int main(int argc, char** argv) {
     p.setString(QStringLiteral("id"), QStringLiteral("U1"));
     p.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
   });
+  if (argc > 1) gProduitsPF = std::max(1000, QByteArray(argv[1]).toInt());
   silencerJournalBench();
-  baseMigreeBench();
+  remplirPF(baseMigreeBench(), gProduitsPF);
   return executerMesureBench(app, mesurerToutPF, QStringLiteral("bench_proforma"));
 }

@@ -262,6 +262,16 @@ void PanierProforma::checkAnddproforma(Executor& db) {
   }
 }
 
+void PanierProforma::indexPanier(Executor& db) {
+  try {
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_panier ON proforma "
+                       "(facture, status, idm, id_suc, id_produit)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Index du panier pro forma impossible : ") + texteErreur(e);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loads
 

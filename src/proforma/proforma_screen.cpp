@@ -325,6 +325,7 @@ QCoro::Task<> ProformaScreen::_init() {
       Executor* db = co_await DatabaseService::instance().database();
       if (!self) co_return;
       PanierProforma::checkAnddproforma(*db);
+      PanierProforma::indexPanier(*db);
     }
     co_await panier->_getSalesCount();
     if (!self) co_return;

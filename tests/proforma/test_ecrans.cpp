@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -145,6 +146,15 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
             "Aucun produit ne correspond à votre recherche.");
   recherche->clear();
   EXPECT_EQ(e->modele().rowCount(), 3);
+
+  // The menu opens the statistics on the asked tab, and the history, by name.
+  const QList<QAction*> entrees = e->menu()->actions();
+  ASSERT_EQ(entrees.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    entrees[i]->trigger();
+    EXPECT_EQ(nav.courant()->objectName(), i < 2 ? "SyncStatsScreen" : "HistoriqueProformaScreen");
+    nav.back();
+  }
 }
 
 TEST_F(EcransProforma, AucunProduit) {
@@ -241,6 +251,17 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   EXPECT_EQ(partages[0].texte,
             QString::fromUtf8("Mr, Mme Kalala, voici votre facture proforma du 17-12-2026\n"
                               "Dépôt Kinshasa\nAv. du Port 3"));
+  QFile::remove(partages[0].fichier);
+
+  // A share service that fails: the error dialog, and the screen is usable again.
+  partage::setAction([](const Partage&) { return false; });
+  QTest::mouseClick(imp->findChild<QPushButton*>("envoyerProforma"), Qt::LeftButton);
+  QMessageBox* erreur = nullptr;
+  ASSERT_TRUE(
+      attendreQue([&] { return (erreur = imp->findChild<QMessageBox*>("erreurImprimerProforma")) != nullptr; }));
+  EXPECT_TRUE(erreur->text().startsWith("Une erreur s'est produite lors du partage : "));
+  erreur->accept();
+  EXPECT_FALSE(imp->partageEnCours());
   QFile::remove(partages[0].fichier);
 
   QTest::mouseClick(imp->findChild<QPushButton*>("retourImprimerProforma"), Qt::LeftButton);
