@@ -3,6 +3,7 @@
 #include "base_proforma.h"
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "proforma/panier_proforma.h"
 #include "serveur_essai/serveur_essai.h"
@@ -219,6 +220,19 @@ TEST_F(PanierProformaTest, PanierEnLigne) {
   attendre(p->_enregistrerVente(5));
   EXPECT_EQ(p->nbLignes(), 3);
   EXPECT_DOUBLE_EQ(p->total(), 0);
+
+  // A server that hangs: the call gives up after its time-out; a load keeps what it had.
+  serveurEssai().effacerComportements();
+  attendre(p->_loadTotalVentes());
+  ASSERT_DOUBLE_EQ(p->total(), 18);
+  horloge::setFacteurDelais(0.02);
+  ComportementEssai pendu;
+  pendu.delaiMs = 3000;
+  serveurEssai().setComportement("/meruva/mob/api_proforma.php", pendu);
+  EXPECT_THROW(attendre(p->_enregistrerVente(5)), std::exception);
+  attendre(p->_loadTotalVentes());
+  EXPECT_DOUBLE_EQ(p->total(), 18);
+  horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();
 }
 
