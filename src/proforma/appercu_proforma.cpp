@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFrame>
 #include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +32,7 @@ QString texteAP(const Row& l, const char* c) { return l.value(QLatin1String(c)).
 QWidget* carteLigneAP(const Row& l, QWidget* parent) {
   using elementsProforma::deuxDecimales;
   using elementsProforma::etiquette;
-  auto* carte = new QWidget(parent);
+  auto* carte = new QFrame(parent);
   carte->setObjectName(QStringLiteral("ligneProforma"));
   carte->setAttribute(Qt::WA_StyledBackground);
   carte->setProperty("role", "carte");
@@ -277,8 +278,7 @@ void AppercuProformaVentes::dessiner() {
   defile->setWidget(liste);
   _corps->addWidget(defile, 1);
 
-  auto* pied = new QWidget(_contenu);
-  pied->setAttribute(Qt::WA_StyledBackground);
+  auto* pied = new QFrame(_contenu);
   pied->setProperty("role", "carte");
   auto* lp = new QVBoxLayout(pied);
   lp->setContentsMargins(14, 10, 14, 12);
