@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <cmath>
+#include <functional>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -47,8 +48,9 @@ QString _fmtQte(double q) { return elementsProforma::simple(q); }
 
 class DelegueProforma : public QStyledItemDelegate {
  public:
-  DelegueProforma(ModeleProduitsProforma* modele, QObject* parent)
-      : QStyledItemDelegate(parent), _modele(modele) {}
+  using Decalage = std::function<int(int rang)>;
+  DelegueProforma(ModeleProduitsProforma* modele, Decalage decalage, QObject* parent)
+      : QStyledItemDelegate(parent), _modele(modele), _decalage(std::move(decalage)) {}
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
     return {std::max(0, o.rect.width() - 2), kHauteurCartePS};
@@ -62,6 +64,18 @@ class DelegueProforma : public QStyledItemDelegate {
     const bool choisi = f.dansPanier();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    const int dx = _decalage(i.row());
+    if (dx != 0) {
+      // Under a card being swiped: what letting it go does.
+      QPainterPath fond;
+      fond.addRoundedRect(QRectF(carteDe(o.rect)), 10, 10);
+      p->fillPath(fond, c.accent);
+      p->setPen(c.surAccent);
+      p->drawText(carteDe(o.rect).adjusted(18, 0, -18, 0),
+                  Qt::AlignVCenter | (dx > 0 ? Qt::AlignLeft : Qt::AlignRight),
+                  QStringLiteral("✎ Glissez pour modifier"));
+      p->translate(dx, 0);
+    }
     const QRect carte = carteDe(o.rect);
     QPainterPath chemin;
     chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
@@ -126,6 +140,7 @@ class DelegueProforma : public QStyledItemDelegate {
 
  private:
   ModeleProduitsProforma* _modele;
+  Decalage _decalage;
 };
 
 // Dims the list while a write runs.
@@ -274,7 +289,8 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   _liste = new QListView(_pile);
   _liste->setObjectName(QStringLiteral("listeProforma"));
   _liste->setModel(&_modele);
-  _liste->setItemDelegate(new DelegueProforma(&_modele, _liste));
+  _liste->setItemDelegate(new DelegueProforma(
+      &_modele, [this](int rang) { return rang == _rangGlisse ? _decalage : 0; }, _liste));
   _liste->setUniformItemSizes(true);
   _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _liste->setMouseTracking(true);
@@ -459,9 +475,22 @@ bool ProformaScreen::eventFilter(QObject* objet, QEvent* evenement) {
     }
     return false;
   }
+  if (evenement->type() == QEvent::MouseMove && _appuiValide) {
+    auto* m = static_cast<QMouseEvent*>(evenement);
+    const int dx = m->position().toPoint().x() - _appui.x();
+    if (std::abs(dx) > 8) {
+      _rangGlisse = _liste->indexAt(_appui).row();
+      _decalage = dx;
+      _liste->viewport()->update();
+    }
+    return false;
+  }
   if (evenement->type() == QEvent::MouseButtonRelease && _appuiValide) {
     auto* m = static_cast<QMouseEvent*>(evenement);
     _appuiValide = false;
+    _rangGlisse = -1;
+    _decalage = 0;
+    _liste->viewport()->update();
     const QModelIndex i = _liste->indexAt(_appui);
     const ProduitProforma* p = _modele.produitA(i.row());
     if (!i.isValid() || !p) return true;

@@ -89,4 +89,6 @@ class ProformaScreen : public QWidget {
   QPushButton* _valider = nullptr;
   QPoint _appui;
   bool _appuiValide = false;
+  int _rangGlisse = -1;  // the card being swiped, drawn _decalage pixels aside
+  int _decalage = 0;
 };

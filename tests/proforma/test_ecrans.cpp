@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -113,6 +114,11 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   // A swipe opens the dialog; a comma is read, text that is no number is refused under its field.
   const QPoint depart = centre(e, 0);
   QTest::mousePress(e->liste()->viewport(), Qt::LeftButton, {}, depart);
+  QMouseEvent glisse(QEvent::MouseMove, QPointF(depart + QPoint(120, 0)),
+                     e->liste()->viewport()->mapToGlobal(QPointF(depart + QPoint(120, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(e->liste()->viewport(), &glisse);
+  capturerEcran(&nav, "glissement");
   QTest::mouseRelease(e->liste()->viewport(), Qt::LeftButton, {}, depart + QPoint(120, 0));
   ModifierProformaDialog* d = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifierProformaDialog*>()) != nullptr; }));
@@ -257,8 +263,8 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   partage::setAction([](const Partage&) { return false; });
   QTest::mouseClick(imp->findChild<QPushButton*>("envoyerProforma"), Qt::LeftButton);
   QMessageBox* erreur = nullptr;
-  ASSERT_TRUE(
-      attendreQue([&] { return (erreur = imp->findChild<QMessageBox*>("erreurImprimerProforma")) != nullptr; }));
+  ASSERT_TRUE(attendreQue(
+      [&] { return (erreur = imp->findChild<QMessageBox*>("erreurImprimerProforma")) != nullptr; }));
   EXPECT_TRUE(erreur->text().startsWith("Une erreur s'est produite lors du partage : "));
   erreur->accept();
   EXPECT_FALSE(imp->partageEnCours());
