@@ -43,7 +43,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPostes,
            &enregistrerEntrees,
            &enregistrerImportBranche,
-           &enregistrerPush})
+           &enregistrerPush,
+           &enregistrerProforma})
     enregistrer(serveur);
   // clang-format on
 }

@@ -81,5 +81,6 @@ void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);  // api_entrees.php, api_historique_entree.php
 void enregistrerPush(ServeurEssai& serveur);     // api_push.php, sms.php
 
+void enregistrerProforma(ServeurEssai& serveur);  // api_proforma.php, sync_proformas.php
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

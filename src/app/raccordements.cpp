@@ -48,6 +48,7 @@
 #include "produits/produits_screen.h"
 #include "produits/releve_stock_pdf.h"
 #include "profil/profile_screen.h"
+#include "proforma/pages_proforma.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
 #include "rapports/rapport_categorie.h"
@@ -138,6 +139,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("CreditFacturesScreen"),
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
   enregistrerPagesClients();
+  enregistrerPagesProforma();
   Pages::enregistrer(QStringLiteral("CreditFactureDetailScreen"),
                      [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
 

@@ -1,0 +1,369 @@
+#include "proforma/appercu_proforma.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "proforma/elements_proforma.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QString numeroAP() { return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")); }
+
+QString texteAP(const Row& l, const char* c) { return l.value(QLatin1String(c)).toString(); }
+
+QWidget* carteLigneAP(const Row& l, QWidget* parent) {
+  using elementsProforma::deuxDecimales;
+  using elementsProforma::etiquette;
+  auto* carte = new QFrame(parent);
+  carte->setObjectName(QStringLiteral("ligneProforma"));
+  carte->setAttribute(Qt::WA_StyledBackground);
+  carte->setProperty("role", "carte");
+  auto* g = new QGridLayout(carte);
+  g->setContentsMargins(14, 10, 14, 10);
+  g->setHorizontalSpacing(12);
+  g->setVerticalSpacing(4);
+  const QString nomProduit = texteAP(l, "produit");
+  auto* nom = etiquette(nomProduit.isEmpty() ? QStringLiteral("Sans nom") : nomProduit, carte);
+  QFont f = nom->font();
+  f.setBold(true);
+  nom->setFont(f);
+  g->addWidget(nom, 0, 0);
+  const auto n = [&](const char* c) { return proformaApi::toDouble(l.value(QLatin1String(c))); };
+  g->addWidget(etiquette(QStringLiteral("Quantité: ") + elementsProforma::simple(n("qte")), carte), 0, 1,
+               Qt::AlignRight);
+  g->addWidget(etiquette(QStringLiteral("Prix: ") + deuxDecimales(n("pv")), carte, "discret"), 1, 0);
+  g->addWidget(etiquette(QStringLiteral("Remise: ") + deuxDecimales(n("remise")), carte, "discret"), 1, 1,
+               Qt::AlignRight);
+  g->addWidget(etiquette(QStringLiteral("TVA: ") + deuxDecimales(n("tva")), carte, "discret"), 2, 0);
+  auto* total = etiquette(QStringLiteral("Total: ") + deuxDecimales(validationProforma::totalLigne(l)), carte,
+                          "succes");
+  total->setObjectName(QStringLiteral("totalLigneProforma"));
+  total->setFont(f);
+  g->addWidget(total, 2, 1, Qt::AlignRight);
+  g->setColumnStretch(0, 1);
+  return carte;
+}
+
+void dialogueAP(QWidget* parent, const QString& titre, const QString& texte) {
+  auto* m = new QMessageBox(QMessageBox::NoIcon, titre, texte, QMessageBox::Ok, parent);
+  m->setObjectName(QStringLiteral("dialogueProforma"));
+  m->setTextFormat(Qt::PlainText);
+  m->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  m->setAttribute(Qt::WA_DeleteOnClose);
+  m->open();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Sheet
+
+FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecran, QLineEdit* nom,
+                                                     QLineEdit* tel, QPlainTextEdit* detail)
+    : QWidget(ecran), _ecran(ecran), _champs{nom, tel, detail} {
+  using elementsProforma::etiquette;
+  setObjectName(QStringLiteral("feuilleValidationProforma"));
+  _panneau = new QWidget(this);
+  _panneau->setAttribute(Qt::WA_StyledBackground);
+  _panneau->setProperty("role", "feuille");
+  auto* racine = new QVBoxLayout(_panneau);
+  racine->setContentsMargins(0, 10, 0, 0);
+  auto* poignee = new QWidget(_panneau);
+  poignee->setFixedSize(44, 5);
+  poignee->setAttribute(Qt::WA_StyledBackground);
+  poignee->setProperty("role", "poignee");
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(_panneau);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(20, 12, 20, 20);
+  col->setSpacing(6);
+
+  col->addWidget(etiquette(QStringLiteral("Nom du client"), contenu));
+  nom->setParent(contenu);
+  col->addWidget(nom);
+  _suggestions = new QListWidget(contenu);
+  _suggestions->setObjectName(QStringLiteral("suggestionsProforma"));
+  _suggestions->setMaximumHeight(200);
+  _suggestions->hide();
+  col->addWidget(_suggestions);
+  col->addWidget(etiquette(QStringLiteral("Téléphone"), contenu));
+  tel->setParent(contenu);
+  col->addWidget(tel);
+  col->addWidget(etiquette(QStringLiteral("Détail Supplémentaire"), contenu));
+  detail->setParent(contenu);
+  col->addWidget(detail);
+  col->addWidget(etiquette(QStringLiteral("Numéro de facture"), contenu));
+  auto* ln = new QHBoxLayout;
+  _numero = new QLineEdit(numeroAP(), contenu);
+  _numero->setObjectName(QStringLiteral("numeroProforma"));
+  ln->addWidget(_numero, 1);
+  auto* renouveler = new QToolButton(contenu);
+  renouveler->setObjectName(QStringLiteral("renouvelerNumeroProforma"));
+  renouveler->setText(QStringLiteral("⟳"));
+  renouveler->setToolTip(QStringLiteral("Nouveau numéro"));
+  connect(renouveler, &QToolButton::clicked, this, [this] { _numero->setText(numeroAP()); });
+  ln->addWidget(renouveler);
+  col->addLayout(ln);
+  col->addWidget(etiquette(QStringLiteral("Devise"), contenu));
+  _devise = new QComboBox(contenu);
+  _devise->setObjectName(QStringLiteral("deviseProforma"));
+  for (const auto& [code, libelle] :
+       {std::pair{"FC", "Francs Congolais (FC)"}, std::pair{"USD", "Dollars américains (USD)"},
+        std::pair{"EURO", "Euros (EURO)"}, std::pair{"FCFA", "Francs CFA (FCFA)"}})
+    _devise->addItem(QString::fromUtf8(libelle), QString::fromUtf8(code));
+  col->addWidget(_devise);
+  col->addSpacing(10);
+  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu);
+  _enregistrer->setObjectName(QStringLiteral("enregistrerProforma"));
+  _enregistrer->setProperty("role", "succes");
+  _enregistrer->setMinimumHeight(46);
+  col->addWidget(_enregistrer);
+  defile->setWidget(contenu);
+  racine->addWidget(defile);
+
+  connect(_suggestions, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* it) { _ecran->selectClient(it->data(Qt::UserRole).toMap()); });
+  connect(_enregistrer, &QPushButton::clicked, this, [this, nom, tel, detail] {
+    SaisieValidation s{nom->text().trimmed(), tel->text().trimmed(), detail->toPlainText().trimmed(),
+                       _numero->text().trimmed(), _devise->currentData().toString()};
+    lancerTache(_ecran->_handleSave(s), QStringLiteral("Validation pro forma"));
+  });
+  placer();
+}
+
+void FeuilleValidationProforma::montrerSuggestions(const Rows& clients) {
+  _suggestions->clear();
+  for (const Row& c : clients) {
+    auto* it =
+        new QListWidgetItem(texteAP(c, "client") + QLatin1Char('\n') + texteAP(c, "tel"), _suggestions);
+    it->setData(Qt::UserRole, c);
+  }
+  // As tall as its entries, at most 200.
+  const int h = _suggestions->sizeHintForRow(0) * _suggestions->count() + 2 * _suggestions->frameWidth() + 4;
+  _suggestions->setFixedHeight(std::min(200, h));
+  _suggestions->setVisible(!clients.isEmpty());
+}
+
+void FeuilleValidationProforma::fermer() {
+  // The client fields outlive the sheet: they keep their text for the next one.
+  for (QWidget* w : _champs) {
+    w->hide();
+    w->setParent(_ecran);
+  }
+  hide();
+  deleteLater();
+}
+
+void FeuilleValidationProforma::placer() {
+  if (!parentWidget()) return;
+  setGeometry(parentWidget()->rect());
+  const int h = std::min(height() - 40, 620);
+  _panneau->setGeometry(0, height() - h, width(), h);
+}
+
+void FeuilleValidationProforma::resizeEvent(QResizeEvent*) { placer(); }
+
+void FeuilleValidationProforma::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void FeuilleValidationProforma::mousePressEvent(QMouseEvent* e) {
+  if (!_panneau->geometry().contains(e->position().toPoint())) fermer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen
+
+AppercuProformaVentes::AppercuProformaVentes(QWidget* parent)
+    : QWidget(parent), _r(ReglagesProforma::depuisPreferences()) {
+  setObjectName(QStringLiteral("AppercuProformaVentes"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  BarreProforma b = elementsProforma::barre(this, QStringLiteral("AppercuProforma"),
+                                            QStringLiteral("Facture"), true, false);
+  connect(b.retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
+  l->addWidget(b.barre);
+  _contenu = new QWidget(this);
+  _corps = new QVBoxLayout(_contenu);
+  _corps->setContentsMargins(12, 12, 12, 12);
+  l->addWidget(_contenu, 1);
+
+  // The client fields keep what was typed from one sheet to the next.
+  _nom = new QLineEdit(this);
+  _nom->setObjectName(QStringLiteral("nomClientProforma"));
+  _tel = new QLineEdit(this);
+  _tel->setObjectName(QStringLiteral("telClientProforma"));
+  _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  _detail = new QPlainTextEdit(this);
+  _detail->setObjectName(QStringLiteral("detailClientProforma"));
+  _detail->setFixedHeight(_detail->fontMetrics().lineSpacing() * 2 + 18);
+  for (QWidget* w :
+       {static_cast<QWidget*>(_nom), static_cast<QWidget*>(_tel), static_cast<QWidget*>(_detail)})
+    w->hide();
+  connect(_nom, &QLineEdit::textEdited, this, &AppercuProformaVentes::searchClients);
+  clavier::retour(this, [this] {
+    if (_feuille && _feuille->isVisible())
+      _feuille->fermer();
+    else
+      Navigateur::de(this)->back();
+  });
+  dessiner();
+  lancerTache(_initDatabaseAndData(), QStringLiteral("Pro forma : lignes"));
+}
+
+AppercuProformaVentes::~AppercuProformaVentes() = default;
+
+QCoro::Task<> AppercuProformaVentes::_initDatabaseAndData() {
+  QPointer<AppercuProformaVentes> self(this);
+  if (!_r.idUser.isEmpty()) {
+    try {
+      Rows lignes = co_await validationProforma::_fetchVentes(_r);
+      if (!self) co_return;
+      _lignes = std::move(lignes);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur _fetchVentes: ") + texteErreur(e);
+      if (!self) co_return;
+    }
+  }
+  _chargement = false;
+  dessiner();
+}
+
+void AppercuProformaVentes::dessiner() {
+  while (QLayoutItem* it = _corps->takeAt(0)) {
+    if (it->widget()) it->widget()->deleteLater();
+    delete it;
+  }
+  if (_lignes.isEmpty()) {
+    auto* vide = elementsProforma::etiquette(
+        _chargement ? QString() : QStringLiteral("Aucune vente trouvée."), _contenu, "discret");
+    vide->setObjectName(QStringLiteral("videProforma"));
+    vide->setAlignment(Qt::AlignCenter);
+    _corps->addWidget(vide, 1);
+    return;
+  }
+  auto* defile = new QScrollArea(_contenu);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* liste = new QWidget(defile);
+  liste->setProperty("role", "transparent");
+  auto* ll = new QVBoxLayout(liste);
+  ll->setContentsMargins(0, 0, 0, 0);
+  ll->setSpacing(8);
+  for (const Row& l : _lignes) ll->addWidget(carteLigneAP(l, liste));
+  ll->addStretch();
+  defile->setWidget(liste);
+  _corps->addWidget(defile, 1);
+
+  auto* pied = new QFrame(_contenu);
+  pied->setProperty("role", "carte");
+  auto* lp = new QVBoxLayout(pied);
+  lp->setContentsMargins(14, 10, 14, 12);
+  auto* lt = new QHBoxLayout;
+  auto* libelle = elementsProforma::etiquette(QStringLiteral("Total Général:"), pied, "sous-titre");
+  lt->addWidget(libelle);
+  lt->addStretch();
+  auto* total = elementsProforma::etiquette(
+      elementsProforma::deuxDecimales(validationProforma::_calculateTotalGeneral(_lignes)), pied, "titre");
+  total->setObjectName(QStringLiteral("totalGeneralProforma"));
+  lt->addWidget(total);
+  lp->addLayout(lt);
+  auto* terminer = new QPushButton(QStringLiteral("Terminer"), pied);
+  terminer->setObjectName(QStringLiteral("terminerProforma"));
+  terminer->setProperty("role", "primaire");
+  terminer->setMinimumHeight(46);
+  connect(terminer, &QPushButton::clicked, this, [this] { _showModal(); });
+  lp->addWidget(terminer);
+  _corps->addWidget(pied);
+  clavier::actionPrincipale(this, terminer);
+  clavier::premierFocus(this, terminer);
+}
+
+FeuilleValidationProforma* AppercuProformaVentes::_showModal() {
+  if (_feuille && _feuille->isVisible()) return _feuille;
+  auto* f = new FeuilleValidationProforma(this, _nom, _tel, _detail);
+  _feuille = f;
+  for (QWidget* w :
+       {static_cast<QWidget*>(_nom), static_cast<QWidget*>(_tel), static_cast<QWidget*>(_detail)})
+    w->show();
+  _feuille->montrerSuggestions(_suggestions);
+  _feuille->show();
+  _feuille->raise();
+  _nom->setFocus();
+  return _feuille;
+}
+
+void AppercuProformaVentes::searchClients(const QString& texte) {
+  lancerTache(rechercher(texte, ++_requete), QStringLiteral("Pro forma : clients"));
+}
+
+QCoro::Task<> AppercuProformaVentes::rechercher(QString texte, quint64 numero) {
+  QPointer<AppercuProformaVentes> self(this);
+  try {
+    Rows clients = co_await validationProforma::searchClients(_r, texte);
+    // Only the latest keystroke's answer applies.
+    if (!self || numero != _requete) co_return;
+    _suggestions = std::move(clients);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur searchClients: ") + texteErreur(e);
+    co_return;
+  }
+  if (_feuille) _feuille->montrerSuggestions(_suggestions);
+  Q_EMIT suggestionsChangees();
+}
+
+void AppercuProformaVentes::selectClient(const Row& client) {
+  _nom->setText(texteAP(client, "client"));
+  _tel->setText(texteAP(client, "tel"));
+  _detail->setPlainText(texteAP(client, "adresse"));
+  ++_requete;  // a search still under way no longer applies
+  _suggestions.clear();
+  if (_feuille) _feuille->montrerSuggestions(_suggestions);
+}
+
+QCoro::Task<> AppercuProformaVentes::_handleSave(SaisieValidation s) {
+  if (_enCours) co_return;
+  QPointer<AppercuProformaVentes> self(this);
+  _enCours = true;
+  if (_feuille) _feuille->enregistrer()->setEnabled(false);
+  std::optional<RefusValidation> refus;
+  try {
+    refus = co_await validationProforma::_handleSave(_r, s);
+  } catch (const std::exception& e) {
+    refus = RefusValidation{QStringLiteral("Enregistrement impossible"),
+                            QStringLiteral("Erreur : ") + texteErreur(e)};
+  }
+  if (!self) co_return;
+  _enCours = false;
+  if (_feuille) _feuille->enregistrer()->setEnabled(true);
+  if (refus) {
+    dialogueAP(this, refus->titre, refus->texte);
+    Q_EMIT validationTerminee(false);
+    co_return;
+  }
+  Navigateur::de(this)->push(QStringLiteral("ImprimerProformaScreen"));
+  Q_EMIT validationTerminee(true);
+}

@@ -1,0 +1,276 @@
+#include "proforma/document_proforma.h"
+
+#include <QFontMetricsF>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/montants.h"
+#include "impression/polices_pdf.h"
+
+namespace {
+constexpr double kMargeDP = 20;
+
+QString prefDP(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+
+// Texts stacked in one column, each with its own style and the room above it.
+class PileTextesDP : public BlocPdf {
+ public:
+  struct Element {
+    QString texte;
+    StylePdf style;
+    double avant = 0;
+  };
+  explicit PileTextesDP(QList<Element> elements) : _elements(std::move(elements)) {}
+  DecoupePdf decouper(double largeur) const override {
+    struct Mesure {
+      TexteMesurePdf t;
+      double y;
+    };
+    auto mesures = std::make_shared<QList<Mesure>>();
+    double y = 0;
+    for (const Element& e : _elements) {
+      y += e.avant;
+      Mesure m{mesurerTextePdf(e.texte, e.style, largeur), y};
+      y += m.t.hauteur;
+      mesures->append(std::move(m));
+    }
+    TranchePdf t;
+    t.hauteur = y;
+    t.dessiner = [mesures](QPainter& p, double x, double y0, double) {
+      for (const Mesure& m : *mesures) m.t.dessiner(p, x, y0 + m.y);
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(t));
+    return d;
+  }
+
+ private:
+  QList<Element> _elements;
+};
+
+// The totals block: label and amount pairs at the right, the last one boxed.
+class TotauxDP : public BlocPdf {
+ public:
+  struct Rang {
+    QString libelle, valeur;
+    double avant = 0;
+  };
+  TotauxDP(QList<Rang> rangs, Rang ttc) : _rangs(std::move(rangs)), _ttc(std::move(ttc)) {}
+  DecoupePdf decouper(double) const override {
+    const QFontMetricsF gras(polices_pdf::police(11, true), appareilMesurePdf());
+    const QFontMetricsF fin(polices_pdf::police(11), appareilMesurePdf());
+    const QFontMetricsF ttc(polices_pdf::police(12, true), appareilMesurePdf());
+    double h = 0;
+    for (const Rang& r : _rangs) h += r.avant + gras.height();
+    constexpr double kPad = 6;
+    const double hBoite = ttc.height() + 2 * kPad;
+    h += _ttc.avant + hBoite;
+    TranchePdf t;
+    t.hauteur = h;
+    t.dessiner = [rangs = _rangs, total = _ttc, hBoite](QPainter& p, double x, double y, double largeur) {
+      const QFont fGras = polices_pdf::police(11, true), fFin = polices_pdf::police(11),
+                  fTtc = polices_pdf::police(12, true);
+      const QFontMetricsF mg(fGras, appareilMesurePdf()), mf(fFin, appareilMesurePdf()),
+          mt(fTtc, appareilMesurePdf());
+      p.setPen(Qt::black);
+      double yy = y;
+      const double droite = x + largeur;
+      for (const Rang& r : rangs) {
+        yy += r.avant;
+        const double lv = mf.horizontalAdvance(r.valeur);
+        p.setFont(fFin);
+        p.drawText(QPointF(droite - lv, yy + mf.ascent()), r.valeur);
+        p.setFont(fGras);
+        p.drawText(QPointF(droite - lv - mg.horizontalAdvance(r.libelle), yy + mg.ascent()), r.libelle);
+        yy += mg.height();
+      }
+      yy += total.avant;
+      const QString texte = total.libelle + total.valeur;
+      const double l = mt.horizontalAdvance(texte) + 2 * kPad;
+      p.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 1));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(droite - l, yy, l, hBoite));
+      p.setPen(Qt::black);
+      p.setFont(fTtc);
+      p.drawText(QPointF(droite - l + kPad, yy + kPad + mt.ascent()), texte);
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(t));
+    return d;
+  }
+
+ private:
+  QList<Rang> _rangs;
+  Rang _ttc;
+};
+
+QString deuxDecimalesDP(double v) { return QString::number(v, 'f', 2); }
+
+// A quantity in its plain form with at least one decimal (2.0, 1.5).
+QString quantiteDP(double q) {
+  QString t = QString::number(q, 'g', 15);
+  if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))) t += QStringLiteral(".0");
+  return t;
+}
+}  // namespace
+
+EnteteProforma EnteteProforma::depuisPreferences() {
+  EnteteProforma e;
+  e.nomSuccursale = prefDP("nomsuccursale");
+  e.info = prefDP("info");
+  e.adresse = prefDP("adresse");
+  e.telephone = prefDP("telephone");
+  e.agent = prefDP("nom");
+  e.numero = prefDP("facture");
+  e.client = prefDP("client");
+  e.phoneClient = prefDP("phone_client");
+  e.emailClient = prefDP("email_client");
+  e.devise = prefDP("dev_client");
+  e.titreFacture = prefDP("proforma_titre_facture", QStringLiteral("non")) == QLatin1String("oui");
+  e.qteDansProforma = prefDP("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
+  const QString m = prefDP("mention_proforma");
+  if (!m.isEmpty() && m != QLatin1String("null") && m != QLatin1String("no") && m != QLatin1String("non"))
+    e.mention = m;
+  return e;
+}
+
+namespace documentProforma {
+
+QString montant(double valeur, const QString& devise) { return montants::formatFr(valeur, 2) + devise; }
+
+QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+QString datePartage() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+
+QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc, bool enLigne) {
+  FactureProforma f;
+  if (enLigne) {
+    const ChampsFormulaire champs{
+        {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}, {QStringLiteral("facture"), numero}};
+    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_facture"), champs);
+    const QJsonObject o = v.toObject();
+    for (const QJsonValue& e : o.value(QStringLiteral("data")).toArray()) {
+      const QJsonObject l = e.toObject();
+      f.lignes << LigneDocumentProforma{serveur::texte(l.value(QStringLiteral("nature"))),
+                                        serveur::texte(l.value(QStringLiteral("produit"))),
+                                        proformaApi::toDouble(l.value(QStringLiteral("qte"))),
+                                        proformaApi::toDouble(l.value(QStringLiteral("pv"))),
+                                        proformaApi::toDouble(l.value(QStringLiteral("total")))};
+    }
+    f.totalRemise = proformaApi::toDouble(o.value(QStringLiteral("totalRemise")));
+    f.totalTva = proformaApi::toDouble(o.value(QStringLiteral("totalTva")));
+    co_return f;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  const QVariantList args{numero, idm, idSuc};
+  const QString ou = QStringLiteral(" FROM proforma WHERE facture = ? AND idm = ? AND id_suc = ?");
+  for (const Row& l : db->rawQuery(QStringLiteral("SELECT nature, produit, qte, pv, qte * pv AS total") + ou +
+                                       QStringLiteral(" ORDER BY id"),
+                                   args))
+    f.lignes << LigneDocumentProforma{l.value(QStringLiteral("nature")).toString(),
+                                      l.value(QStringLiteral("produit")).toString(),
+                                      proformaApi::toDouble(l.value(QStringLiteral("qte"))),
+                                      proformaApi::toDouble(l.value(QStringLiteral("pv"))),
+                                      proformaApi::toDouble(l.value(QStringLiteral("total")))};
+  const Rows s = db->rawQuery(QStringLiteral("SELECT SUM(remise) AS r, SUM(tva) AS t") + ou, args);
+  if (!s.isEmpty()) {
+    f.totalRemise = proformaApi::toDouble(s.first().value(QStringLiteral("r")));
+    f.totalTva = proformaApi::toDouble(s.first().value(QStringLiteral("t")));
+  }
+  co_return f;
+}
+
+QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatPdf format,
+                      const QString& date) {
+  DocumentPdf doc(format.avecMarge(kMargeDP));
+  doc.setTitre(e.titreFacture ? QStringLiteral("FACTURE") : QStringLiteral("FACTURE PROFORMA"));
+
+  // 1. Header: the branch on two thirds, the title block on the last third.
+  using El = PileTextesDP::Element;
+  const StylePdf dix{10};
+  auto gauche = std::make_unique<PileTextesDP>(QList<El>{{e.nomSuccursale.toUpper(), StylePdf{16, true}, 0},
+                                                         {e.info, dix, 5},
+                                                         {e.adresse, dix, 5},
+                                                         {QStringLiteral("Tél: ") + e.telephone, dix, 5}});
+  StylePdf droite10{10};
+  droite10.alignement = AlignementPdf::droite;
+  StylePdf titre{14, true};
+  titre.alignement = AlignementPdf::droite;
+  auto droite = std::make_unique<PileTextesDP>(
+      QList<El>{{e.titreFacture ? QStringLiteral("FACTURE") : QStringLiteral("FACTURE PROFORMA"), titre, 0},
+                {QStringLiteral("N°: ") + e.numero, droite10, 10},
+                {QStringLiteral("Date: ") + date, droite10, 0},
+                {QStringLiteral("Agent: ") + e.agent, droite10, 0}});
+  auto& entete = doc.ajouter<LignePdf>(8);
+  entete.colonne(std::move(gauche), 2);
+  entete.colonne(std::move(droite), 1);
+
+  // 2. The rule.
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 0);
+  doc.ajouter<EspacePdf>(15);
+
+  // 3. The client.
+  QList<El> client{{e.client, StylePdf{11}, 0}};
+  if (!e.phoneClient.isEmpty()) client << El{QStringLiteral("Tél: ") + e.phoneClient, StylePdf{11}, 0};
+  if (!e.emailClient.isEmpty()) client << El{QStringLiteral("Email: ") + e.emailClient, StylePdf{11}, 0};
+  auto& ligneClient = doc.ajouter<LignePdf>(8);
+  ligneClient.colonne(std::make_unique<TextePdf>(QStringLiteral("CLIENT"), StylePdf{12, true}), 1);
+  ligneClient.colonne(std::make_unique<PileTextesDP>(client), 3);
+
+  // 4. The lines.
+  doc.ajouter<EspacePdf>(20);
+  std::vector<ColonnePdf> colonnes;
+  if (e.qteDansProforma)
+    colonnes = {{QStringLiteral("Désignation"), 0, 4},
+                {QStringLiteral("Qté"), 0, 1},
+                {QStringLiteral("P.U"), 0, 1.5, AlignementPdf::droite},
+                {QStringLiteral("Total"), 0, 1.5, AlignementPdf::droite}};
+  else
+    colonnes = {{QStringLiteral("Désignation"), 0, 4},
+                {QStringLiteral("Total"), 0, 1.5, AlignementPdf::droite},
+                {QStringLiteral("Observation"), 0, 3}};
+  auto& table = doc.ajouter<TableauPdf>(colonnes);
+  table.styleEntete = StylePdf{10, true};
+  table.styleCorps = StylePdf{10};
+  table.fondEntete = QColor(0xEE, 0xEE, 0xEE);
+  table.couleurBordure = QColor(0xC8, 0xC8, 0xC8);
+  double totalHT = 0;
+  for (const LigneDocumentProforma& l : f.lignes) {
+    totalHT += l.total;
+    if (e.qteDansProforma)
+      table.ajouterLigne({l.produit, quantiteDP(l.qte), deuxDecimalesDP(l.pv), deuxDecimalesDP(l.total)});
+    else
+      table.ajouterLigne({l.produit, deuxDecimalesDP(l.total), l.nature});
+  }
+
+  // 5. The totals, in the pro-forma's one currency.
+  doc.ajouter<EspacePdf>(20);
+  QList<TotauxDP::Rang> rangs{{QStringLiteral("Total HT: "), montant(totalHT, e.devise), 0}};
+  if (f.totalRemise > 0) {
+    rangs << TotauxDP::Rang{QStringLiteral("Remise: "), montant(f.totalRemise, e.devise), 5}
+          << TotauxDP::Rang{QStringLiteral("Total après remise: "),
+                            montant(totalHT - f.totalRemise, e.devise), 5};
+  }
+  if (f.totalTva > 0) rangs << TotauxDP::Rang{QStringLiteral("TVA: "), montant(f.totalTva, e.devise), 5};
+  doc.ajouter<TotauxDP>(rangs, TotauxDP::Rang{QStringLiteral("Total TTC: "),
+                                              montant(totalHT - f.totalRemise + f.totalTva, e.devise), 10});
+
+  // 6. The closing note.
+  if (!e.mention.isEmpty()) {
+    doc.ajouter<EspacePdf>(30);
+    StylePdf note{10, false, true};
+    note.alignement = AlignementPdf::centre;
+    doc.ajouter<TextePdf>(e.mention, note);
+  }
+  return doc.produire();
+}
+
+}  // namespace documentProforma

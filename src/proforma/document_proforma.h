@@ -1,0 +1,48 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "impression/format_pdf.h"
+#include "proforma/panier_proforma.h"
+
+// One line of the printed pro-forma.
+struct LigneDocumentProforma {
+  QString nature;
+  QString produit;
+  double qte = 0;
+  double pv = 0;
+  double total = 0;
+};
+
+// A pro-forma as the document reads it: its lines and the two sums stored per line.
+struct FactureProforma {
+  QList<LigneDocumentProforma> lignes;
+  double totalRemise = 0;
+  double totalTva = 0;
+};
+
+// Everything the document prints besides the lines, read from the preference store.
+struct EnteteProforma {
+  QString nomSuccursale, info, adresse, telephone, agent;
+  QString numero, client, phoneClient, emailClient, devise;
+  bool titreFacture = false;    // proforma_titre_facture "oui"
+  bool qteDansProforma = true;  // qte_dans_proforma "oui" or absent
+  QString mention;              // empty when none is printed
+  static EnteteProforma depuisPreferences();
+};
+
+namespace documentProforma {
+// The lines and sums of one pro-forma, from the local table or the server; throws on failure.
+QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc, bool enLigne);
+// The document on the given page, margins of 20 pt, with the date already written.
+QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatPdf format,
+                      const QString& date);
+// "#,##0.00" in French, then the currency code without a space.
+QString montant(double valeur, const QString& devise);
+// The two date forms: on paper, and in the shared file.
+QString dateImpression();
+QString datePartage();
+}  // namespace documentProforma

@@ -1,0 +1,238 @@
+#include "proforma/imprimer_proforma_screen.h"
+
+#include <QBoxLayout>
+#include <QDebug>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "proforma/document_proforma.h"
+#include "proforma/elements_proforma.h"
+#include "proforma/envoi_proformas.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+
+namespace {
+QString prefIP(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+
+// The document of the pro-forma named in the hand-over keys, on the given page.
+QCoro::Task<QByteArray> documentIP(FormatPdf format, QString date) {
+  const EnteteProforma e = EnteteProforma::depuisPreferences();
+  const FactureProforma f = co_await documentProforma::_loadProformaFacture(
+      e.numero, prefIP("idm"), prefIP("idsuc"),
+      prefIP("internet_only", QStringLiteral("non")) == QLatin1String("oui"));
+  co_return documentProforma::construire(e, f, format, date);
+}
+
+ConstructeurPdf constructeurIP() {
+  return [](FormatPdf format) { return documentIP(format, documentProforma::dateImpression()); };
+}
+
+// A missing key reads "non" in the shared text.
+QString ouNon(const char* cle) {
+  const auto v = PreferencesStore::instance().getString(QLatin1String(cle));
+  return v ? *v : QStringLiteral("non");
+}
+
+void erreurIP(QWidget* parent, const QString& texte) {
+  auto* m = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Erreur"), texte, QMessageBox::Ok, parent);
+  m->setObjectName(QStringLiteral("erreurImprimerProforma"));
+  m->setTextFormat(Qt::PlainText);
+  m->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  m->setAttribute(Qt::WA_DeleteOnClose);
+  m->open();
+}
+
+class VoileIP : public QWidget {
+ public:
+  explicit VoileIP(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("voileImprimerProforma"));
+    auto* l = new QVBoxLayout(this);
+    auto* a = new Anneau(40, this);
+    a->setCouleur(Qt::white);
+    l->addWidget(a, 0, Qt::AlignCenter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 128));
+  }
+};
+}  // namespace
+
+ImprimerProformaScreen::ImprimerProformaScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ImprimerProformaScreen"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  BarreProforma b = elementsProforma::barre(this, QStringLiteral("ImprimerProforma"),
+                                            QStringLiteral("Impression Facture"), false, false);
+  l->addWidget(b.barre);
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(24, 24, 24, 24);
+  corps->addStretch();
+  auto* texte = elementsProforma::etiquette(
+      QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), this);
+  texte->setObjectName(QStringLiteral("texteImprimerProforma"));
+  texte->setAlignment(Qt::AlignCenter);
+  texte->setWordWrap(true);
+  QFont f = texte->font();
+  f.setPointSize(16);
+  texte->setFont(f);
+  corps->addWidget(texte);
+  corps->addStretch();
+  const auto bouton = [&](BoutonOccupe* btn, const char* nom, const char* role) {
+    btn->setObjectName(QLatin1String(nom));
+    btn->setProperty("role", role);
+    btn->setMinimumHeight(50);
+    corps->addWidget(btn);
+    corps->addSpacing(8);
+  };
+  _imprimer = new BoutonOccupe(QStringLiteral("Imprimer"), this);
+  bouton(_imprimer, "imprimerProforma", "danger");
+  _envoyer = new BoutonOccupe(QStringLiteral("Envoyer au Client"), this);
+  bouton(_envoyer, "envoyerProforma", "primaire");
+  _retour = new QPushButton(QStringLiteral("Retour"), this);
+  _retour->setObjectName(QStringLiteral("retourImprimerProforma"));
+  _retour->setProperty("role", "secondaire");
+  _retour->setMinimumHeight(50);
+  corps->addWidget(_retour);
+  l->addLayout(corps, 1);
+  _voile = new VoileIP(this);
+  _voile->hide();
+
+  connect(_imprimer, &QPushButton::clicked, this,
+          [this] { lancerTache(_openPrintDialog(), QStringLiteral("Pro forma : impression")); });
+  connect(_envoyer, &QPushButton::clicked, this,
+          [this] { lancerTache(_sharePdf(), QStringLiteral("Pro forma : partage")); });
+  connect(_retour, &QPushButton::clicked, this,
+          [this] { Navigateur::de(this)->replaceAll(QStringLiteral("ProformaScreen")); });
+  clavier::premierFocus(this, _imprimer);
+  clavier::actionPrincipale(this, _imprimer);
+  clavier::retour(this, [this] {
+    if (_retour->isEnabled()) _retour->click();
+  });
+
+  // The mode is read first: the print reads the lines through it.
+  _getOperationDetails();
+  lancerTache(_openPrintDialog(), QStringLiteral("Pro forma : impression"));
+  lancerTache(envoiProformas(), QStringLiteral("Pro forma : envoi"));
+}
+
+ImprimerProformaScreen::~ImprimerProformaScreen() = default;
+
+void ImprimerProformaScreen::_getOperationDetails() {
+  _enLigne = prefIP("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  actualiser();
+}
+
+void ImprimerProformaScreen::actualiser() {
+  _imprimer->setOccupe(_occupe);
+  _envoyer->setOccupe(_partage);
+  _envoyer->setEnabled(!_occupe && !_partage);
+  _retour->setEnabled(!_occupe);
+  _voile->setGeometry(rect());
+  _voile->setVisible(_occupe);
+  if (_occupe) _voile->raise();
+  Q_EMIT etatChange();
+}
+
+void ImprimerProformaScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _voile->setGeometry(rect());
+}
+
+QCoro::Task<> ImprimerProformaScreen::_openPrintDialog() {
+  QPointer<ImprimerProformaScreen> self(this);
+  try {
+    co_await ImpressionRoutee::layoutPdf(constructeurIP(), UsageImpression::document);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur impression proforma : ") + texteErreur(e);
+  }
+  if (self) ++_impressions;
+  if (self) Q_EMIT etatChange();
+}
+
+QCoro::Task<QByteArray> ImprimerProformaScreen::_generatePdf() {
+  co_return co_await documentIP(FormatPdf::a4(20), documentProforma::datePartage());
+}
+
+QString ImprimerProformaScreen::_savePdfToFile(const QByteArray& pdf) {
+  const QString chemin = QDir::temp().filePath(QStringLiteral("facture_proforma_") +
+                                               horloge::maintenant().toString(QStringLiteral("dd-MM-yyyy")) +
+                                               QStringLiteral(".pdf"));
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
+    throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + chemin);
+  return chemin;
+}
+
+QCoro::Task<> ImprimerProformaScreen::_sharePdf() {
+  if (_partage || _occupe) co_return;
+  QPointer<ImprimerProformaScreen> self(this);
+  _partage = true;
+  actualiser();
+  QByteArray pdf;
+  bool construit = false;
+  try {
+    pdf = co_await _generatePdf();
+    construit = true;
+  } catch (const std::exception& e) {
+    if (self) {
+      const QString t = texteErreur(e);
+      BarreMessage::montrer(this, QStringLiteral("Erreur lors de la génération du de la facture : ") + t,
+                            4000, theme::kRougeErreur);
+      erreurIP(this,
+               QStringLiteral(
+                   "Une erreur s'est produite lors de la génération du fichier PDF pour la facture : ") +
+                   t);
+      erreurIP(this, QStringLiteral("Une erreur s'est produite lors du partage : ") + t);
+    }
+  }
+  if (!self) co_return;
+  if (construit) {
+    try {
+      const QString fichier = _savePdfToFile(pdf);
+      const QString jour = horloge::maintenant().toString(QStringLiteral("dd-MM-yyyy"));
+      const QString texte = QStringLiteral("Mr, Mme ") + ouNon("client") +
+                            QStringLiteral(", voici votre facture proforma du ") + jour + QLatin1Char('\n') +
+                            ouNon("nomsuccursale") + QLatin1Char('\n') + ouNon("adresse");
+      if (!partage::partager({fichier, QStringLiteral("Facture proforma"), texte}))
+        throw ErreurMeruva(QStringLiteral("Le partage n'a pas pu s'ouvrir."));
+    } catch (const std::exception& e) {
+      erreurIP(this, QStringLiteral("Une erreur s'est produite lors du partage : ") + texteErreur(e));
+    }
+  }
+  _partage = false;
+  actualiser();
+}
+
+QCoro::Task<> ImprimerProformaScreen::envoiProformas() {
+  QPointer<ImprimerProformaScreen> self(this);
+  _occupe = true;
+  actualiser();
+  const ResultatEnvoiManuel r = co_await envoiProformas::envoiProformas();
+  if (!self) co_return;
+  if (r.envoye())
+    BarreMessage::montrer(this, QStringLiteral("Proformas synchronisées en ligne avec succès !"), 4000);
+  _occupe = false;
+  ++_envois;
+  actualiser();
+}

@@ -1,0 +1,109 @@
+#include "proforma/modifier_proforma_dialog.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <cmath>
+
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "proforma/elements_proforma.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "ui/voile.h"
+
+namespace {
+QLineEdit* champMPD(QWidget* parent, QVBoxLayout* l, const QString& libelle, const QString& nom,
+                    const QString& valeur) {
+  l->addWidget(elementsProforma::etiquette(libelle, parent));
+  auto* c = new QLineEdit(valeur, parent);
+  c->setObjectName(nom);
+  l->addWidget(c);
+  return c;
+}
+
+// Empty reads as 0; text that is no number is refused under its field.
+std::optional<double> lireMPD(QLineEdit* champ) {
+  const QString t = champ->text().trimmed();
+  if (t.isEmpty()) return 0.0;
+  const auto v = lecteurNombre::lire(t);
+  if (!v) erreurChamp::montrer(champ, lecteurNombre::messageInvalide());
+  return v;
+}
+}  // namespace
+
+ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, const FiguresProforma& figures,
+                                               Enregistrer enregistrer, QWidget* parent)
+    : QDialog(parent), _idProduit(produit.id), _enregistrer(std::move(enregistrer)) {
+  setObjectName(QStringLiteral("modifierProforma"));
+  setWindowTitle(produit.produit);
+  setMinimumWidth(420);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(6);
+  auto* titre = elementsProforma::etiquette(
+      produit.produit.isEmpty() ? QStringLiteral("Sans nom") : produit.produit, this, "titre");
+  titre->setWordWrap(true);
+  l->addWidget(titre);
+  l->addSpacing(6);
+  _nom =
+      champMPD(this, l, QStringLiteral("Produit / Service"), QStringLiteral("nomProforma"), produit.produit);
+  _quantite =
+      champMPD(this, l, QStringLiteral("Quantité"), QStringLiteral("quantiteProforma"),
+               elementsProforma::simple(figures.totalCount) +
+                   (figures.totalCount == std::floor(figures.totalCount) ? QStringLiteral(".0") : QString()));
+  // The save reads a discount per unit: show the lines' discount per unit, so that an unchanged
+  // save keeps it.
+  const double remiseUnite = figures.totalCount > 0 ? figures.Remise / figures.totalCount : figures.Remise;
+  _remise = champMPD(this, l, QStringLiteral("Remise"), QStringLiteral("remiseProforma"),
+                     elementsProforma::simple(remiseUnite));
+  _prix = champMPD(this, l, QStringLiteral("Prix de vente"), QStringLiteral("prixProforma"),
+                   elementsProforma::simple(produit.pv));
+  const bool prixLibre =
+      PreferencesStore::instance().texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
+  _prix->setReadOnly(!prixLibre);
+  _prix->setEnabled(prixLibre);
+  _detail = champMPD(this, l, QStringLiteral("Détail supplémentaire"), QStringLiteral("detailProforma"),
+                     figures.nature);
+  for (QLineEdit* c : {_quantite, _remise, _prix}) c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+
+  l->addSpacing(12);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annulerProforma"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  _modifier = new QPushButton(QStringLiteral("Modifier"), this);
+  _modifier->setObjectName(QStringLiteral("validerModifierProforma"));
+  _modifier->setProperty("role", "primaire");
+  connect(_modifier, &QPushButton::clicked, this,
+          [this] { lancerTache(modifier(), QStringLiteral("Modifier la ligne pro forma")); });
+  boutons->addWidget(annuler);
+  boutons->addWidget(_modifier);
+  l->addLayout(boutons);
+  clavier::premierFocus(this, _quantite);
+  clavier::actionPrincipale(this, _modifier);
+  clavier::retour(this);
+  poserVoile(this);
+}
+
+QCoro::Task<> ModifierProformaDialog::modifier() {
+  if (_enCours) co_return;
+  const auto q = lireMPD(_quantite);
+  const auto r = lireMPD(_remise);
+  const auto p = lireMPD(_prix);
+  if (!q || !r || !p) co_return;
+  SaisieProforma s{_idProduit, _nom->text(), _detail->text(), *q, *r, *p};
+  QPointer<ModifierProformaDialog> self(this);
+  _enCours = true;
+  _modifier->setEnabled(false);
+  co_await _enregistrer(s);
+  if (!self) co_return;
+  _enCours = false;
+  _modifier->setEnabled(true);
+  accept();
+}

@@ -1,0 +1,599 @@
+#include "proforma/panier_proforma.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "sync/api_http.h"
+
+namespace {
+QString prefPF(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+
+// The columns of a current `proforma` table, for a creation or a rebuild.
+const QString& colonnesTablePF() {
+  static const QString c = QStringLiteral(
+      "(id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, id_produit TEXT, "
+      "qte REAL NOT NULL DEFAULT 0.0, pa REAL NOT NULL DEFAULT 0.00, pv REAL NOT NULL DEFAULT 0.00, "
+      "mois TEXT DEFAULT NULL, annee TEXT DEFAULT NULL, id_categorie TEXT DEFAULT NULL, "
+      "facture TEXT DEFAULT NULL, client TEXT DEFAULT NULL, date_operation TEXT DEFAULT NULL, "
+      "remise REAL NOT NULL DEFAULT 0.00, tva REAL NOT NULL DEFAULT 0.00, user TEXT DEFAULT NULL, "
+      "status TEXT, idm TEXT DEFAULT NULL, id_suc TEXT DEFAULT NULL, tot_pa REAL NOT NULL DEFAULT 0.00, "
+      "tot_pv REAL NOT NULL DEFAULT 0.00, mode_paiement TEXT NOT NULL DEFAULT 'Cash', "
+      "tel_client TEXT DEFAULT NULL, operation TEXT NOT NULL DEFAULT 'Sortie', id_user TEXT DEFAULT NULL, "
+      "barcode TEXT DEFAULT NULL, etat TEXT DEFAULT 'no', iu TEXT DEFAULT NULL, "
+      "id_enligne INTEGER NOT NULL DEFAULT 0, nature TEXT DEFAULT NULL, devise TEXT DEFAULT '')");
+  return c;
+}
+
+const QStringList& nomsColonnesPF() {
+  static const QStringList n{"id",         "produit",   "id_produit",
+                             "qte",        "pa",        "pv",
+                             "mois",       "annee",     "id_categorie",
+                             "facture",    "client",    "date_operation",
+                             "remise",     "tva",       "user",
+                             "status",     "idm",       "id_suc",
+                             "tot_pa",     "tot_pv",    "mode_paiement",
+                             "tel_client", "operation", "id_user",
+                             "barcode",    "etat",      "iu",
+                             "id_enligne", "nature",    "devise"};
+  return n;
+}
+
+}  // namespace
+
+// The creation stamp of a line; outside the anonymous namespace since coroutine frames hold it.
+struct MomentProforma {
+  QString date, mois, annee;
+  static MomentProforma maintenant() {
+    const QDateTime t = horloge::maintenant();
+    return {t.toString(QStringLiteral("yyyy-MM-dd")), t.toString(QStringLiteral("MM")),
+            t.toString(QStringLiteral("yyyy"))};
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+ReglagesProforma ReglagesProforma::depuisPreferences() {
+  ReglagesProforma r;
+  r.enLigne = prefPF("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  r.idm = prefPF("idm");
+  r.idSuc = prefPF("idsuc");
+  r.idUser = prefPF("id");
+  return r;
+}
+
+QString ReglagesProforma::prefOuNo(const char* cle) {
+  const QString v = prefPF(cle);
+  return v.isEmpty() ? QStringLiteral("no") : v;
+}
+
+ProduitProforma ProduitProforma::depuis(const Row& r) {
+  ProduitProforma p;
+  bool ok = false;
+  p.id = r.value(QStringLiteral("id")).toString().trimmed().toLongLong(&ok);
+  if (!ok) p.id = -1;
+  p.produit = r.value(QStringLiteral("produit")).toString();
+  p.barcode = r.value(QStringLiteral("barcode")).toString();
+  p.nature = r.value(QStringLiteral("nature")).toString();
+  p.devise = r.value(QStringLiteral("devise")).toString();
+  p.idCategorie = r.value(QStringLiteral("id_categorie")).toString();
+  p.pa = proformaApi::toDouble(r.value(QStringLiteral("pa")));
+  p.pv = proformaApi::toDouble(r.value(QStringLiteral("pv")));
+  p.tva = proformaApi::toDouble(r.value(QStringLiteral("tva")));
+  p.qte = proformaApi::toDouble(r.value(QStringLiteral("qte")));
+  p.cle = p.produit.toLower() + QChar(0x1F) + p.barcode.toLower();
+  return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gateway
+
+namespace proformaApi {
+const QString& chemin() {
+  static const QString c = QStringLiteral("/meruva/mob/api_proforma.php");
+  return c;
+}
+
+QString texte(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return QStringLiteral("null");
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = v.toDouble();
+      QByteArray t;
+      json::ajouterNombre(t, d);
+      if (std::isfinite(d) && !t.contains('.') && !t.contains('e')) t += ".0";
+      return QString::fromLatin1(t);
+    }
+    default:
+      return v.toString();
+  }
+}
+
+double toDouble(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return v.toDouble();
+    case QMetaType::QString: {
+      bool ok = false;
+      const double d = v.toString().trimmed().toDouble(&ok);
+      return ok && std::isfinite(d) ? d : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+double toDouble(const QJsonValue& v) {
+  if (v.isDouble()) return v.toDouble();
+  if (v.isString()) return toDouble(QVariant(v.toString()));
+  return 0;
+}
+
+Rows lignesReponse(const QJsonValue& reponse) {
+  const QJsonValue v = reponse.isArray() ? reponse : reponse.toObject().value(QStringLiteral("data"));
+  Rows rows;
+  for (const QJsonValue& e : v.toArray())
+    if (e.isObject()) rows << e.toObject().toVariantMap();
+  return rows;
+}
+
+QCoro::Task<QJsonValue> _callApi(QString action, ChampsFormulaire champs) {
+  ChampsFormulaire envoi{{QStringLiteral("action"), action}};
+  envoi += champs;
+  const ReponseServeur r = co_await ApiHttp::post(chemin(), envoi, horloge::delaiMs(kDelaiMs));
+  QString echec;
+  if (r.statutHttp == 0) {
+    echec = r.texteEchec();
+  } else if (r.statutHttp != 200) {
+    echec = QStringLiteral("HTTP %1").arg(r.statutHttp);
+  } else {
+    QJsonParseError erreur;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+    if (erreur.error != QJsonParseError::NoError) {
+      echec = texteEchecServeur(EchecServeur::ReponseIllisible);
+    } else if (doc.isArray()) {
+      co_return doc.array();
+    } else if (serveur::status(doc.object())) {
+      co_return doc.object();
+    } else {
+      const QString m = serveur::message(doc.object());
+      echec = m.isEmpty() ? QStringLiteral("Erreur API") : m;
+    }
+  }
+  qInfo().noquote() << QStringLiteral("[API proforma] ") + action + QStringLiteral(" -> ") + echec;
+  throw ErreurMeruva(echec);
+}
+}  // namespace proformaApi
+
+// ---------------------------------------------------------------------------------------------
+
+PanierProforma::PanierProforma(ReglagesProforma reglages) : _r(std::move(reglages)) {}
+
+ChampsFormulaire PanierProforma::champsBase() const {
+  return {{QStringLiteral("idm"), _r.idm}, {QStringLiteral("id_suc"), _r.idSuc}};
+}
+
+ChampsFormulaire PanierProforma::champsAuteur() const {
+  return {{QStringLiteral("facture"), ReglagesProforma::prefOuNo("id")},
+          {QStringLiteral("user"), ReglagesProforma::prefOuNo("nom")},
+          {QStringLiteral("id_user"), ReglagesProforma::prefOuNo("email")}};
+}
+
+QString PanierProforma::conditionPanier() const {
+  return QStringLiteral("status = '3' AND facture = ? AND idm = ? AND id_suc = ?");
+}
+
+QVariantList PanierProforma::argsPanier() const { return {_r.idUser, _r.idm, _r.idSuc}; }
+
+const ProduitProforma* PanierProforma::produit(qint64 id) const {
+  const auto it = _index.constFind(id);
+  return it == _index.cend() ? nullptr : &_produits.at(*it);
+}
+
+void PanierProforma::checkAnddproforma(Executor& db) {
+  auto& prefs = PreferencesStore::instance();
+  if (prefs.getBool(QStringLiteral("proforma_real")).value_or(false)) {
+    qInfo().noquote() << QStringLiteral("La table 'proforma' est déjà à jour avec qte en REAL.");
+    return;
+  }
+  try {
+    const Rows existe = db.rawQuery(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'proforma'"));
+    if (existe.isEmpty()) {
+      db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS proforma ") + colonnesTablePF());
+      DatabaseService::viderCacheColonnes();
+      prefs.setBool(QStringLiteral("proforma_real"), true);
+      qInfo().noquote() << QStringLiteral("Table 'proforma' créée avec qte en REAL.");
+      return;
+    }
+    QStringList presentes;
+    bool qteReel = false;
+    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(proforma)"))) {
+      const QString nom = c.value(QStringLiteral("name")).toString();
+      presentes << nom;
+      if (nom == QLatin1String("qte"))
+        qteReel =
+            c.value(QStringLiteral("type")).toString().compare(QLatin1String("REAL"), Qt::CaseInsensitive) ==
+            0;
+    }
+    if (qteReel) {
+      prefs.setBool(QStringLiteral("proforma_real"), true);
+      return;
+    }
+    // An old table whose quantities were whole numbers: rebuilt by column names, all or nothing.
+    qInfo().noquote() << QStringLiteral("Migration de la table 'proforma'...");
+    QStringList communes;
+    for (const QString& n : nomsColonnesPF())
+      if (presentes.contains(n)) communes << n;
+    const QString liste = communes.join(QStringLiteral(", "));
+    DatabaseService::instance().transaction([&](Executor& tx) {
+      tx.execute(QStringLiteral("DROP TABLE IF EXISTS proforma_new"));
+      tx.execute(QStringLiteral("CREATE TABLE proforma_new ") + colonnesTablePF());
+      tx.execute(QStringLiteral("INSERT INTO proforma_new (") + liste + QStringLiteral(") SELECT ") + liste +
+                 QStringLiteral(" FROM proforma"));
+      tx.execute(QStringLiteral("DROP TABLE proforma"));
+      tx.execute(QStringLiteral("ALTER TABLE proforma_new RENAME TO proforma"));
+      return 0;
+    });
+    DatabaseService::viderCacheColonnes();
+    prefs.setBool(QStringLiteral("proforma_real"), true);
+    qInfo().noquote() << QStringLiteral("Migration terminée avec succès.");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la migration ou création de la table 'proforma': ") +
+                             texteErreur(e);
+  }
+}
+
+void PanierProforma::indexPanier(Executor& db) {
+  try {
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_panier ON proforma "
+                       "(facture, status, idm, id_suc, id_produit)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Index du panier pro forma impossible : ") + texteErreur(e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loads
+
+QCoro::Task<> PanierProforma::_getSalesCount() {
+  auto garde = shared_from_this();
+  try {
+    if (_r.enLigne) {
+      const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_count"), champsBase());
+      _nbLignes = int(proformaApi::toDouble(v.toObject().value(QStringLiteral("count"))));
+      co_return;
+    }
+    if (_r.idUser.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("Identifiant de facture absent des préférences (id)");
+      co_return;
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    const Rows n = db->rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM proforma WHERE ") + conditionPanier(), argsPanier());
+    _nbLignes = n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> PanierProforma::fetchProduits() {
+  auto garde = shared_from_this();
+  auto& prefs = PreferencesStore::instance();
+  if (!prefs.containsKey(QStringLiteral("idm")) || !prefs.containsKey(QStringLiteral("idsuc"))) {
+    qInfo().noquote() << QStringLiteral("idm ou idsuc absent des préférences");
+    co_return;
+  }
+  try {
+    std::vector<ProduitProforma> liste;
+    if (_r.enLigne) {
+      ChampsFormulaire champs = champsBase();
+      champs << qMakePair(QStringLiteral("page"), QStringLiteral("0"))
+             << qMakePair(QStringLiteral("pageSize"), QStringLiteral("100000"));
+      const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_produits"), champs);
+      const Rows rows = proformaApi::lignesReponse(v);
+      liste.reserve(rows.size());
+      for (const Row& r : rows) liste.push_back(ProduitProforma::depuis(r));
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      // Read as flat lists: a map per row would cost more than the whole query on a large branch.
+      const LignesBrutes b = db->rawQueryListes(
+          QStringLiteral("SELECT id, produit, barcode, nature, devise, id_categorie, pa, pv, tva, qte "
+                         "FROM produits WHERE status = '0' AND idm = ? AND id_suc = ?"),
+          {_r.idm, _r.idSuc});
+      liste.reserve(b.lignes.size());
+      for (const QVariantList& l : b.lignes) {
+        ProduitProforma p;
+        bool ok = false;
+        p.id = l.value(0).toString().toLongLong(&ok);
+        if (!ok) p.id = -1;
+        p.produit = l.value(1).toString();
+        p.barcode = l.value(2).toString();
+        p.nature = l.value(3).toString();
+        p.devise = l.value(4).toString();
+        p.idCategorie = l.value(5).toString();
+        p.pa = proformaApi::toDouble(l.value(6));
+        p.pv = proformaApi::toDouble(l.value(7));
+        p.tva = proformaApi::toDouble(l.value(8));
+        p.qte = proformaApi::toDouble(l.value(9));
+        p.cle = p.produit.toLower() + QChar(0x1F) + p.barcode.toLower();
+        liste.push_back(std::move(p));
+      }
+    }
+    _produits = std::move(liste);
+    _index.clear();
+    _index.reserve(qsizetype(_produits.size()));
+    QList<qint64> ids;
+    ids.reserve(qsizetype(_produits.size()));
+    for (qsizetype i = 0; i < qsizetype(_produits.size()); ++i) {
+      const qint64 id = _produits[size_t(i)].id;
+      if (id < 0) continue;
+      _index.insert(id, i);
+      ids << id;
+    }
+    qInfo().noquote() << QStringLiteral("🟦 PROFORMA fetchProduits -> mode=") +
+                             (_r.enLigne ? QStringLiteral("serveur") : QStringLiteral("local")) +
+                             QStringLiteral(" resultats=") + QString::number(_produits.size());
+    co_await _loadProformaStatsForIds(ids);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("🟥 PROFORMA fetchProduits ERREUR: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> PanierProforma::_loadProformaStatsForIds(QList<qint64> ids) {
+  auto garde = shared_from_this();
+  if (ids.isEmpty()) co_return;
+  try {
+    if (_r.enLigne) {
+      QStringList t;
+      t.reserve(ids.size());
+      for (qint64 id : ids) t << QString::number(id);
+      ChampsFormulaire champs = champsBase();
+      champs << qMakePair(QStringLiteral("ids"), t.join(QLatin1Char(',')));
+      const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_stats_batch"), champs);
+      for (const QJsonValue& e : v.toObject().value(QStringLiteral("data")).toArray()) {
+        const QJsonObject o = e.toObject();
+        bool ok = false;
+        const qint64 id = serveur::texte(o.value(QStringLiteral("id_produit"))).toLongLong(&ok);
+        if (!ok) continue;
+        _figures.insert(id, {proformaApi::toDouble(o.value(QStringLiteral("totalCount"))),
+                             proformaApi::toDouble(o.value(QStringLiteral("remise"))),
+                             proformaApi::toDouble(o.value(QStringLiteral("totalMontant"))),
+                             serveur::texte(o.value(QStringLiteral("nature")))});
+      }
+      co_return;
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    // The basket is small: group it whole, then keep the asked ids, rather than bind 20,000 of them.
+    const QSet<qint64> voulus(ids.cbegin(), ids.cend());
+    const LignesBrutes b = db->rawQueryListes(
+        QStringLiteral("SELECT id_produit, MAX(nature), SUM(qte), SUM(remise), SUM(tot_pv + tva) "
+                       "FROM proforma WHERE ") +
+            conditionPanier() + QStringLiteral(" GROUP BY id_produit"),
+        argsPanier());
+    for (const QVariantList& l : b.lignes) {
+      bool ok = false;
+      const qint64 id = l.value(0).toString().trimmed().toLongLong(&ok);
+      if (!ok || !voulus.contains(id)) continue;
+      _figures.insert(
+          id, {proformaApi::toDouble(l.value(2)), proformaApi::toDouble(l.value(3)),
+               proformaApi::toDouble(l.value(4)), l.value(1).isNull() ? QString() : l.value(1).toString()});
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur _loadProformaStatsForIds: ") + texteErreur(e);
+  }
+}
+
+double PanierProforma::getTotalVentes(Executor& db, const ReglagesProforma& r) {
+  const Rows t = db.rawQuery(
+      QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva), 0) AS t FROM proforma WHERE status = '3' AND "
+                     "facture = ? AND idm = ? AND id_suc = ?"),
+      {r.idUser, r.idm, r.idSuc});
+  return t.isEmpty() ? 0 : proformaApi::toDouble(t.first().value(QStringLiteral("t")));
+}
+
+QCoro::Task<> PanierProforma::_loadTotalVentes() {
+  auto garde = shared_from_this();
+  try {
+    if (_r.enLigne) {
+      const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_total"), champsBase());
+      _total = proformaApi::toDouble(v.toObject().value(QStringLiteral("total")));
+      co_return;
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    _total = getTotalVentes(*db, _r);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur loadTotalVentes: ") + texteErreur(e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writes
+
+QCoro::Task<> PanierProforma::rafraichirApresEcriture(qint64 idProduit) {
+  // Only the written product's figures can have moved: the list itself is never changed here.
+  co_await _getSalesCount();
+  const QList<qint64> ids{idProduit};
+  co_await _loadProformaStatsForIds(ids);
+  co_await _loadTotalVentes();
+}
+
+QCoro::Task<> PanierProforma::_enregistrerVente(qint64 idProduit) {
+  auto garde = shared_from_this();
+  const ProduitProforma* trouve = produit(idProduit);
+  if (!trouve) throw ErreurMeruva(QStringLiteral("Produit non trouvé."));
+  const ProduitProforma p = *trouve;
+  const MomentProforma m = MomentProforma::maintenant();
+  const QString iu = newIu();
+  if (_r.enLigne) {
+    ChampsFormulaire champs = champsBase();
+    champs << qMakePair(QStringLiteral("id_produit"), QString::number(p.id))
+           << qMakePair(QStringLiteral("qte_delta"), QStringLiteral("1"));
+    champs += champsAuteur();
+    champs << qMakePair(QStringLiteral("iu"), iu);
+    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("add_proforma"), champs);
+    _applyProformaActionResult(p.id, v, p.nature);
+    co_return;
+  }
+  auto& db = DatabaseService::instance();
+  co_await db.database();
+  const Rows existe = db.rawQuery(QStringLiteral("SELECT id, qte, pv FROM proforma WHERE ") +
+                                      conditionPanier() + QStringLiteral(" AND id_produit = ? LIMIT 1"),
+                                  argsPanier() << QString::number(p.id));
+  if (existe.isEmpty()) {
+    db.insert(QStringLiteral("proforma"),
+              {{"produit", p.produit},
+               {"id_produit", QString::number(p.id)},
+               {"qte", 1.0},
+               {"pa", p.pa},
+               {"pv", p.pv},
+               {"mois", m.mois},
+               {"annee", m.annee},
+               {"id_categorie", p.idCategorie},
+               {"facture", ReglagesProforma::prefOuNo("id")},
+               {"client", QVariant()},
+               {"date_operation", m.date},
+               {"remise", 0.0},
+               {"tva", p.pv * p.tva / 100},
+               {"user", ReglagesProforma::prefOuNo("nom")},
+               {"status", QStringLiteral("3")},
+               {"idm", ReglagesProforma::prefOuNo("idm")},
+               {"id_suc", ReglagesProforma::prefOuNo("idsuc")},
+               {"tot_pa", p.pa},
+               {"tot_pv", p.pv},
+               {"mode_paiement", QStringLiteral("Cash")},
+               {"tel_client", QVariant()},
+               {"operation", QStringLiteral("Sortie")},
+               {"id_user", ReglagesProforma::prefOuNo("email")},
+               {"barcode", p.barcode},
+               {"iu", iu},
+               {"nature", QString()},
+               {"devise", p.devise}},
+              Conflit::Replace);
+  } else {
+    const Row& l = existe.first();
+    const double qte = std::floor(proformaApi::toDouble(l.value(QStringLiteral("qte")))) + 1;
+    // Totals follow the line's own price, so that card, total and document agree after a dialog price.
+    const double pv = proformaApi::toDouble(l.value(QStringLiteral("pv")));
+    db.update(QStringLiteral("proforma"),
+              {{"qte", qte},
+               {"tot_pa", qte * p.pa},
+               {"tot_pv", qte * pv},
+               {"tva", qte * (pv * p.tva / 100)},
+               {"nature", p.nature},
+               {"date_operation", m.date}},
+              QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+  }
+  co_await rafraichirApresEcriture(p.id);
+}
+
+QCoro::Task<> PanierProforma::enregistrerVente2(SaisieProforma s) {
+  auto garde = shared_from_this();
+  const MomentProforma m = MomentProforma::maintenant();
+  const QString iu = newIu();
+  if (_r.enLigne) {
+    ChampsFormulaire champs = champsBase();
+    champs << qMakePair(QStringLiteral("produit_id"), QString::number(s.idProduit))
+           << qMakePair(QStringLiteral("new_qte"), proformaApi::texte(s.quantite))
+           << qMakePair(QStringLiteral("new_remise"), proformaApi::texte(s.remise))
+           << qMakePair(QStringLiteral("new_pv"), proformaApi::texte(s.prix))
+           << qMakePair(QStringLiteral("produit"), s.produit)
+           << qMakePair(QStringLiteral("nature"), s.nature);
+    champs += champsAuteur();
+    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("update_proforma"), champs);
+    _applyProformaActionResult(s.idProduit, v, s.nature);
+    co_return;
+  }
+  auto& db = DatabaseService::instance();
+  co_await db.database();
+  const Rows prod = db.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ?"), {s.idProduit});
+  if (prod.isEmpty()) throw ErreurMeruva(QStringLiteral("Produit non trouvé."));
+  const ProduitProforma p = ProduitProforma::depuis(prod.first());
+  const double tvaUnite = p.tva > 0 ? p.tva * s.prix / 100 : 0;
+  const Rows existe = db.rawQuery(QStringLiteral("SELECT id FROM proforma WHERE ") + conditionPanier() +
+                                      QStringLiteral(" AND id_produit = ? LIMIT 1"),
+                                  argsPanier() << QString::number(s.idProduit));
+  if (existe.isEmpty()) {
+    db.insert(QStringLiteral("proforma"),
+              {{"produit", s.produit},
+               {"id_produit", QString::number(p.id)},
+               {"qte", s.quantite},
+               {"pa", p.pa},
+               {"pv", s.prix},
+               {"mois", m.mois},
+               {"annee", m.annee},
+               {"id_categorie", p.idCategorie},
+               {"facture", ReglagesProforma::prefOuNo("id")},
+               {"client", QString()},
+               {"date_operation", m.date},
+               {"remise", s.quantite * s.remise},
+               {"tva", tvaUnite * s.quantite},
+               {"user", ReglagesProforma::prefOuNo("nom")},
+               {"status", QStringLiteral("3")},
+               {"idm", ReglagesProforma::prefOuNo("idm")},
+               {"id_suc", ReglagesProforma::prefOuNo("idsuc")},
+               {"tot_pa", p.pa * s.quantite},
+               {"tot_pv", s.prix * s.quantite},
+               {"mode_paiement", QStringLiteral("Cash")},
+               {"tel_client", QVariant()},
+               {"operation", QStringLiteral("Sortie")},
+               {"id_user", ReglagesProforma::prefOuNo("email")},
+               {"iu", iu},
+               {"barcode", p.barcode},
+               {"nature", s.nature},
+               {"devise", p.devise}},
+              Conflit::Replace);
+  } else {
+    db.update(QStringLiteral("proforma"),
+              {{"qte", s.quantite},
+               {"pv", s.prix},
+               {"tot_pa", p.pa * s.quantite},
+               {"tot_pv", s.prix * s.quantite},
+               {"tva", tvaUnite * s.quantite},
+               {"remise", s.quantite * s.remise},
+               {"nature", s.nature},
+               {"produit", s.produit},
+               {"date_operation", m.date}},
+              QStringLiteral("id = ?"), {existe.first().value(QStringLiteral("id"))});
+  }
+  co_await rafraichirApresEcriture(s.idProduit);
+}
+
+void PanierProforma::_applyProformaActionResult(qint64 idProduit, const QJsonValue& reponse,
+                                                const QString& nature) {
+  const QJsonObject o = reponse.toObject();
+  const QJsonValue stats = o.value(QStringLiteral("product_stats"));
+  if (stats.isObject()) {
+    const QJsonObject s = stats.toObject();
+    _figures.insert(idProduit, {proformaApi::toDouble(s.value(QStringLiteral("totalCount"))),
+                                proformaApi::toDouble(s.value(QStringLiteral("remise"))),
+                                proformaApi::toDouble(s.value(QStringLiteral("totalMontant"))), nature});
+  }
+  if (o.contains(QStringLiteral("count")))
+    _nbLignes = int(proformaApi::toDouble(o.value(QStringLiteral("count"))));
+  _total = proformaApi::toDouble(o.value(QStringLiteral("total")));
+}
+
+int PanierProforma::deleteZeroQuantityVentes() {
+  return DatabaseService::instance().deleteRows(
+      QStringLiteral("proforma"), conditionPanier() + QStringLiteral(" AND qte = 0"), argsPanier());
+}

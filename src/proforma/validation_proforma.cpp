@@ -1,0 +1,140 @@
+#include "proforma/validation_proforma.h"
+
+#include <QDebug>
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+void ecrireRemiseVP(const SaisieValidation& s) {
+  auto& prefs = PreferencesStore::instance();
+  prefs.ecrireEnLot([&] {
+    prefs.setString(QStringLiteral("facture"), s.numero);
+    prefs.setString(QStringLiteral("client"), s.client);
+    prefs.setString(QStringLiteral("phone_client"), s.tel);
+    prefs.setString(QStringLiteral("email_client"), s.detail);
+    prefs.setString(QStringLiteral("dev_client"), s.devise);
+  });
+}
+
+Row nombresVP(Row l) {
+  for (const char* c : {"qte", "pv", "remise", "tva", "tot_pv", "tot_pa", "pa"})
+    if (l.contains(QLatin1String(c)))
+      l.insert(QLatin1String(c), proformaApi::toDouble(l.value(QLatin1String(c))));
+  return l;
+}
+}  // namespace
+
+namespace validationProforma {
+
+QCoro::Task<Rows> _fetchVentes(ReglagesProforma r) {
+  Rows lignes;
+  if (r.enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
+                                  {QStringLiteral("id_suc"), r.idSuc},
+                                  {QStringLiteral("facture"), r.idUser}};
+    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_list"), champs);
+    lignes = proformaApi::lignesReponse(v);
+  } else {
+    Executor* db = co_await DatabaseService::instance().database();
+    lignes =
+        db->rawQuery(QStringLiteral("SELECT * FROM proforma WHERE facture = ? AND status = '3' AND idm = ? "
+                                    "AND id_suc = ? ORDER BY id"),
+                     {r.idUser, r.idm, r.idSuc});
+  }
+  for (Row& l : lignes) l = nombresVP(std::move(l));
+  co_return lignes;
+}
+
+QCoro::Task<Rows> searchClients(ReglagesProforma r, QString texte) {
+  if (r.enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
+                                  {QStringLiteral("id_suc"), r.idSuc},
+                                  {QStringLiteral("query"), texte}};
+    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("search_clients"), champs);
+    co_return proformaApi::lignesReponse(v);
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(
+      QStringLiteral("SELECT client, tel, adresse FROM clients WHERE client LIKE ? AND idm = ? "
+                     "AND id_suc = ? LIMIT 5"),
+      {QLatin1Char('%') + texte + QLatin1Char('%'), r.idm, r.idSuc});
+}
+
+double totalLigne(const Row& l) {
+  const auto n = [&](const char* c) { return proformaApi::toDouble(l.value(QLatin1String(c))); };
+  return n("pv") * n("qte") + n("tva") - n("remise");
+}
+
+double _calculateTotalGeneral(const Rows& lignes) {
+  double t = 0;
+  for (const Row& l : lignes) t += totalLigne(l);
+  return t;
+}
+
+QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, SaisieValidation s) {
+  // An empty number could never be printed again and would block the next empty one.
+  if (s.numero.isEmpty()) co_return RefusValidation{QStringLiteral("Numéro de facture"), kNumeroVide};
+  if (r.enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},       {QStringLiteral("id_suc"), r.idSuc},
+                                  {QStringLiteral("client"), s.client}, {QStringLiteral("tel"), s.tel},
+                                  {QStringLiteral("detail"), s.detail}, {QStringLiteral("facture"), s.numero},
+                                  {QStringLiteral("devise"), s.devise}};
+    try {
+      co_await proformaApi::_callApi(QStringLiteral("validate_proforma"), champs);
+    } catch (const std::exception& e) {
+      const QString t = texteErreur(e);
+      co_return RefusValidation{
+          QStringLiteral("Enregistrement impossible"),
+          t.contains(QStringLiteral("existe déjà")) ? kNumeroExistant : QStringLiteral("Erreur : ") + t};
+    }
+    ecrireRemiseVP(s);
+    co_return std::nullopt;
+  }
+
+  auto& db = DatabaseService::instance();
+  co_await db.database();
+  const Rows n = db.rawQuery(
+      QStringLiteral("SELECT COUNT(*) AS n FROM proforma WHERE facture = ? AND idm = ? AND id_suc = ?"),
+      {s.numero, r.idm, r.idSuc});
+  if (!n.isEmpty() && n.first().value(QStringLiteral("n")).toInt() > 0)
+    co_return RefusValidation{QStringLiteral("Numéro existant"), kNumeroExistant};
+  try {
+    db.transaction([&](Executor& tx) {
+      const Rows connu =
+          tx.rawQuery(QStringLiteral("SELECT 1 FROM clients WHERE client = ? LIMIT 1"), {s.client});
+      if (connu.isEmpty())
+        tx.insert(QStringLiteral("clients"),
+                  DatabaseService::filtrerColonnes(tx, QStringLiteral("clients"),
+                                                   {{"client", s.client},
+                                                    {"tel", s.tel},
+                                                    {"email", s.detail},
+                                                    {"adresse", QStringLiteral("inconnu")},
+                                                    {"idm", r.idm},
+                                                    {"status", 0},
+                                                    {"iu", newIu()},
+                                                    {"id_suc", r.idSuc}}),
+                  Conflit::Replace);
+      return tx.rawUpdate(
+          QStringLiteral("UPDATE proforma SET status = '0', client = ?, tel_client = ?, facture = ?, "
+                         "operation = ?, mode_paiement = ?, etat = 'no' WHERE status = '3' AND "
+                         "facture = ? AND idm = ? AND id_suc = ?"),
+          {s.client, s.tel, s.numero, s.devise, s.detail, r.idUser, r.idm, r.idSuc});
+    });
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur validation proforma: ") + texteErreur(e);
+    co_return RefusValidation{QStringLiteral("Enregistrement impossible"),
+                              QStringLiteral("Erreur : ") + texteErreur(e)};
+  }
+  AutoSyncService::instance().notifyWrite(QStringLiteral("clients"));
+  AutoSyncService::instance().notifyWrite(QStringLiteral("proforma"));
+  ecrireRemiseVP(s);
+  co_return std::nullopt;
+}
+
+}  // namespace validationProforma

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+
+#include "core/types.h"
+#include "proforma/panier_proforma.h"
+
+// What the validation sheet hands over, each text already trimmed.
+struct SaisieValidation {
+  QString client;
+  QString tel;
+  QString detail;
+  QString numero;
+  QString devise = QStringLiteral("FC");
+};
+
+// Why a validation did not go through, with the dialog the screen shows.
+struct RefusValidation {
+  QString titre;
+  QString texte;
+};
+
+// The review side of a pro-forma: the open lines, the customer suggestions and the validation that
+// turns the basket into a numbered pro-forma, locally or through the pro-forma endpoint.
+namespace validationProforma {
+inline const QString kNumeroExistant =
+    QStringLiteral("Ce numéro de facture existe déjà. Veuillez en générer un nouveau.");
+inline const QString kNumeroVide = QStringLiteral("Veuillez saisir le numéro de facture");
+
+// The open lines (numbers as numbers); throws on failure.
+QCoro::Task<Rows> _fetchVentes(ReglagesProforma r);
+// Up to 5 customers whose name contains the text; throws on failure.
+QCoro::Task<Rows> searchClients(ReglagesProforma r, QString texte);
+// pv × qte − remise + tva over the lines.
+double totalLigne(const Row& l);
+double _calculateTotalGeneral(const Rows& lignes);
+// Nothing when validated (the hand-over keys then hold the pro-forma), else the dialog to show.
+QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, SaisieValidation s);
+}  // namespace validationProforma

@@ -1,0 +1,60 @@
+#include "base_proforma.h"
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/preferences_store.h"
+#include "sync/auto_sync_service.h"
+
+void BaseProforma::SetUp() {
+  TestServeurEssai::SetUp();
+  ouvrirBasePrete();
+  db = attendre(DatabaseService::instance().database());
+  auto& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
+  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  p.setString(QStringLiteral("id"), QStringLiteral("42"));
+  p.setString(QStringLiteral("nom"), QStringLiteral("Amani"));
+  p.setString(QStringLiteral("email"), QStringLiteral("amani@exemple.cd"));
+  p.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+}
+
+void BaseProforma::TearDown() { TestServeurEssai::TearDown(); }
+
+qint64 BaseProforma::produit(const QString& nom, double pv, double tva, const QString& devise,
+                             const QString& nature) {
+  return db->insert(QStringLiteral("produits"), {{"produit", nom},
+                                                 {"barcode", QStringLiteral("B-") + nom},
+                                                 {"pa", pv / 2},
+                                                 {"pv", pv},
+                                                 {"qte", 7.0},
+                                                 {"tva", tva},
+                                                 {"nature", nature},
+                                                 {"devise", devise},
+                                                 {"id_categorie", "C1"},
+                                                 {"idm", "M1"},
+                                                 {"id_suc", "S1"},
+                                                 {"status", "0"}});
+}
+
+qint64 BaseProforma::ligne(qint64 idProduit, double qte, const QString& facture, const QString& idSuc,
+                           double pv) {
+  return db->insert(QStringLiteral("proforma"), {{"produit", "Ligne"},
+                                                 {"id_produit", QString::number(idProduit)},
+                                                 {"qte", qte},
+                                                 {"pv", pv},
+                                                 {"tot_pv", qte * pv},
+                                                 {"facture", facture},
+                                                 {"status", "3"},
+                                                 {"idm", "M1"},
+                                                 {"id_suc", idSuc},
+                                                 {"devise", "USD"}});
+}
+
+Rows BaseProforma::lignes(const QString& where, const QVariantList& args) {
+  return db->rawQuery(
+      QStringLiteral("SELECT * FROM proforma WHERE ") + where + QStringLiteral(" ORDER BY id"), args);
+}
+
+void BaseProforma::enLigne() {
+  PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
+}

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "base_proforma.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "impression/aide_pdf.h"
+#include "impression/imprimantes_choisies.h"
+#include "proforma/appercu_proforma.h"
+#include "proforma/imprimer_proforma_screen.h"
+#include "proforma/modifier_proforma_dialog.h"
+#include "proforma/pages_proforma.h"
+#include "proforma/proforma_screen.h"
+#include "support/spool_impression.h"
+#include "ui/erreur_champ.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+
+namespace {
+
+void capturerEcran(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(150);
+    w->grab().save(dossier + QStringLiteral("/proforma_") + nom +
+                   (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) + QStringLiteral(".png"));
+  }
+  theme::appliquer(false);
+}
+
+class EcransProforma : public BaseProforma {
+ protected:
+  void SetUp() override {
+    BaseProforma::SetUp();
+    enregistrerPagesProforma();
+    spool = SpoolImpression::installer();
+    ImprimantesChoisies::choisirDocument({});
+  }
+  void TearDown() override {
+    for (const char* n : {"ProformaScreen", "AppercuProformaVentes", "ImprimerProformaScreen"})
+      Pages::retirer(n);
+    partage::setAction({});
+    spool.reset();
+    theme::appliquer(false);
+    BaseProforma::TearDown();
+  }
+  template <class T>
+  T* courant(Navigateur& nav) {
+    T* e = nullptr;
+    attendreQue([&] { return (e = qobject_cast<T*>(nav.courant())) != nullptr; });
+    return e;
+  }
+  ProformaScreen* ouvrir(Navigateur& nav) {
+    nav.resize(900, 680);
+    nav.show();
+    auto* e = qobject_cast<ProformaScreen*>(nav.push(QStringLiteral("ProformaScreen")));
+    EXPECT_NE(e, nullptr);
+    EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
+    pomper(50);
+    return e;
+  }
+  static QPoint centre(ProformaScreen* e, int rang) {
+    return e->liste()->visualRect(e->modele().index(rang)).center();
+  }
+  std::shared_ptr<SpoolImpression> spool;
+};
+
+TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
+  EnregistreurSons sons;
+  const qint64 a = produit("Ciment", 10);
+  produit("Fer à béton", 4);
+  produit("Tôle", 8);
+  Navigateur nav;
+  ProformaScreen* e = ouvrir(nav);
+  ASSERT_EQ(e->modele().rowCount(), 3);
+  auto* titre = e->findChild<QLabel*>("sousTitreProforma");
+  auto* valider = e->findChild<QPushButton*>("validerProforma");
+  EXPECT_EQ(titre->text(), "0 article·s");
+  EXPECT_EQ(valider->text(), "Valider Total : 0.00");
+
+  QTest::mouseClick(e->liste()->viewport(), Qt::LeftButton, {}, centre(e, 0));
+  ASSERT_TRUE(attendreQue([&] { return e->panier().nbLignes() == 1 && !e->enregistrement(); }));
+  EXPECT_EQ(titre->text(), "1 article·s");
+  EXPECT_EQ(valider->text(), "Valider Total : 10.00");
+  EXPECT_EQ(sons.sons(), QStringList{sons::kClic});
+
+  // A refused sound shows its message and the tap still counts.
+  sons.refuser("Pas de sortie audio");
+  QTest::mouseClick(e->liste()->viewport(), Qt::LeftButton, {}, centre(e, 0));
+  ASSERT_TRUE(attendreQue([&] { return e->panier()._statsFor(a).totalCount == 2 && !e->enregistrement(); }));
+  sons.refuser({});
+  capturerEcran(&nav, "panier");
+
+  // A swipe opens the dialog; a comma is read, text that is no number is refused under its field.
+  const QPoint depart = centre(e, 0);
+  QTest::mousePress(e->liste()->viewport(), Qt::LeftButton, {}, depart);
+  QMouseEvent glisse(QEvent::MouseMove, QPointF(depart + QPoint(120, 0)),
+                     e->liste()->viewport()->mapToGlobal(QPointF(depart + QPoint(120, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(e->liste()->viewport(), &glisse);
+  capturerEcran(&nav, "glissement");
+  QTest::mouseRelease(e->liste()->viewport(), Qt::LeftButton, {}, depart + QPoint(120, 0));
+  ModifierProformaDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifierProformaDialog*>()) != nullptr; }));
+  EXPECT_EQ(sons.sons().last(), sons::kTape);
+  EXPECT_EQ(d->champQuantite()->text(), "2.0");
+  EXPECT_FALSE(d->champPrix()->isEnabled());
+  capturerEcran(d, "dialogue");
+  d->champQuantite()->setText("deux");
+  QTest::mouseClick(d->boutonModifier(), Qt::LeftButton);
+  EXPECT_NE(erreurChamp::etiquette(d->champQuantite()), nullptr);
+  d->champQuantite()->setText("1,5");
+  d->champRemise()->setText("1");
+  QTest::mouseClick(d->boutonModifier(), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return e->findChild<ModifierProformaDialog*>() == nullptr; }));
+  EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).totalCount, 1.5);
+  EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).Remise, 1.5);
+  EXPECT_EQ(valider->text(), "Valider Total : 15.00");
+
+  // The dialog shows the discount per unit, so an unchanged save keeps it.
+  d = e->_showModifyModal(a);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->champRemise()->text(), "1");
+  d->reject();
+
+  // The filter on name and barcode, lower case.
+  auto* recherche = e->findChild<QLineEdit*>("rechercheProforma");
+  recherche->setText("B-FER");
+  EXPECT_EQ(e->modele().rowCount(), 1);
+  recherche->setText("zzz");
+  EXPECT_EQ(e->findChild<QLabel*>("messageProforma")->text(),
+            "Aucun produit ne correspond à votre recherche.");
+  recherche->clear();
+  EXPECT_EQ(e->modele().rowCount(), 3);
+
+  // The menu opens the statistics on the asked tab, and the history, by name.
+  const QList<QAction*> entrees = e->menu()->actions();
+  ASSERT_EQ(entrees.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    entrees[i]->trigger();
+    EXPECT_EQ(nav.courant()->objectName(), i < 2 ? "SyncStatsScreen" : "HistoriqueProformaScreen");
+    nav.back();
+  }
+}
+
+TEST_F(EcransProforma, AucunProduit) {
+  Navigateur nav;
+  ProformaScreen* e = ouvrir(nav);
+  EXPECT_EQ(e->findChild<QLabel*>("messageProforma")->text(),
+            QString::fromUtf8("Aucun produit trouvé.\n(mode: local · idm: M1 · suc: S1)"));
+}
+
+TEST_F(EcransProforma, DuPanierAuDocument) {
+  const qint64 a = produit("Ciment", 10, 16);
+  const qint64 b = produit("Fer", 4);
+  ligne(b, 0);        // this basket's zero line
+  ligne(b, 0, "77");  // another user's
+  db->insert("clients", {{"client", "Kalala"},
+                         {"tel", "081"},
+                         {"adresse", "Gombe"},
+                         {"idm", "M1"},
+                         {"id_suc", "S1"},
+                         {"status", "0"}});
+  PreferencesStore::instance().setString("nomsuccursale", "Dépôt Kinshasa");
+  PreferencesStore::instance().setString("adresse", "Av. du Port 3");
+  ImprimantesChoisies::choisirDocument("Bureau D-A5");
+  QList<Partage> partages;
+  partage::setAction([&](const Partage& p) {
+    partages << p;
+    return true;
+  });
+
+  Navigateur nav;
+  ProformaScreen* e = ouvrir(nav);
+  attendre(e->_enregistrerVente(a));
+  QTest::mouseClick(e->findChild<QPushButton*>("validerProforma"), Qt::LeftButton);
+  auto* ap = courant<AppercuProformaVentes>(nav);
+  ASSERT_NE(ap, nullptr);
+  EXPECT_EQ(lignes("qte = 0").size(), 1);
+  ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
+  ASSERT_EQ(ap->lignes().size(), 1);
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(), "11.60");
+  capturerEcran(&nav, "appercu");
+
+  QTest::mouseClick(ap->findChild<QPushButton*>("terminerProforma"), Qt::LeftButton);
+  FeuilleValidationProforma* f = ap->feuille();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->numero()->text().size(), 12);
+  EXPECT_EQ(f->devise()->currentData().toString(), "FC");
+  QTest::keyClicks(ap->champNom(), "Kal");
+  ASSERT_TRUE(attendreQue([&] { return f->suggestions()->count() == 1; }));
+  capturerEcran(&nav, "feuille");
+  QTest::mouseClick(f->suggestions()->viewport(), Qt::LeftButton, {},
+                    f->suggestions()->visualItemRect(f->suggestions()->item(0)).center());
+  EXPECT_EQ(ap->champNom()->text(), "Kalala");
+  EXPECT_EQ(ap->champDetail()->toPlainText(), "Gombe");
+  EXPECT_EQ(f->suggestions()->count(), 0);
+
+  // The number used by another user's line is refused.
+  db->execute("UPDATE proforma SET facture = 'P-77' WHERE facture = '77'");
+  f->numero()->setText("P-77");
+  QTest::mouseClick(f->enregistrer(), Qt::LeftButton);
+  QMessageBox* m = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (m = ap->findChild<QMessageBox*>("dialogueProforma")) != nullptr; }));
+  EXPECT_EQ(m->windowTitle(), "Numéro existant");
+  m->accept();
+
+  f->numero()->setText("P-8");
+  f->devise()->setCurrentIndex(1);
+  QTest::mouseClick(f->enregistrer(), Qt::LeftButton);
+  auto* imp = courant<ImprimerProformaScreen>(nav);
+  ASSERT_NE(imp, nullptr);
+  ASSERT_TRUE(attendreQue([&] { return imp->impressionsTerminees() == 1 && imp->envoisTermines() == 1; }));
+  ASSERT_EQ(spool->travaux().size(), 1u);
+  EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), "Bureau D-A5");
+  EXPECT_NEAR(spool->travaux()[0].value("largeur").toDouble(), 419.53, 1);
+  QFile imprime(QDir(spool->dossier()).filePath("1.pdf"));
+  ASSERT_TRUE(imprime.open(QIODevice::ReadOnly));
+  const QByteArray pdf = imprime.readAll();
+  EXPECT_NEAR(taillesPagesPdf(pdf).at(0).width(), 420, 1.5);
+  if (pdftotextDisponible()) {
+    const QString t = texteDuPdf(pdf).simplified();
+    EXPECT_TRUE(t.contains("N°: P-8")) << t.toStdString();
+    EXPECT_TRUE(t.contains("11,60USD")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Kalala"));
+  }
+  // The upload marked the validated line sent.
+  EXPECT_EQ(lignes("facture = 'P-8'")[0]["etat"], "ok");
+  capturerEcran(&nav, "impression");
+
+  horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+  QTest::mouseClick(imp->findChild<QPushButton*>("envoyerProforma"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return partages.size() == 1 && !imp->partageEnCours(); }));
+  horloge::reinitialiser();
+  EXPECT_TRUE(partages[0].fichier.endsWith("facture_proforma_17-12-2026.pdf"));
+  EXPECT_TRUE(QFile::exists(partages[0].fichier));
+  EXPECT_EQ(partages[0].texte,
+            QString::fromUtf8("Mr, Mme Kalala, voici votre facture proforma du 17-12-2026\n"
+                              "Dépôt Kinshasa\nAv. du Port 3"));
+  QFile::remove(partages[0].fichier);
+
+  // A share service that fails: the error dialog, and the screen is usable again.
+  partage::setAction([](const Partage&) { return false; });
+  QTest::mouseClick(imp->findChild<QPushButton*>("envoyerProforma"), Qt::LeftButton);
+  QMessageBox* erreur = nullptr;
+  ASSERT_TRUE(attendreQue(
+      [&] { return (erreur = imp->findChild<QMessageBox*>("erreurImprimerProforma")) != nullptr; }));
+  EXPECT_TRUE(erreur->text().startsWith("Une erreur s'est produite lors du partage : "));
+  erreur->accept();
+  EXPECT_FALSE(imp->partageEnCours());
+  QFile::remove(partages[0].fichier);
+
+  QTest::mouseClick(imp->findChild<QPushButton*>("retourImprimerProforma"), Qt::LeftButton);
+  EXPECT_NE(courant<ProformaScreen>(nav), nullptr);
+  EXPECT_EQ(nav.profondeur(), 1);
+}
+
+}  // namespace
