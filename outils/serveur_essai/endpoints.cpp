@@ -42,7 +42,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerRapportCaisse,
            &enregistrerPostes,
            &enregistrerEntrees,
-           &enregistrerImportBranche})
+           &enregistrerImportBranche,
+           &enregistrerDepenses})
     enregistrer(serveur);
   // clang-format on
 }

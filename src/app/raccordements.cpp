@@ -65,6 +65,7 @@
 #include "tresorerie/gestion_compte_screen.h"
 #include "tresorerie/rapport_caisse_finances.h"
 #include "tresorerie/rapport_caisse_screen.h"
+#include "depenses/pages_depenses.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
 #include "vente/ventes_par_total_screen.h"
@@ -130,6 +131,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("CreditFacturesScreen"),
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
   enregistrerPagesClients();
+  enregistrerPagesDepenses();
   Pages::enregistrer(QStringLiteral("CreditFactureDetailScreen"),
                      [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
 
