@@ -77,7 +77,7 @@ double blocBC(QPainter& p, const BonCaisse& bon, double x, double y, double larg
              QStringLiteral("N°: ") + bon.numero);
   p.drawText(QRectF(x, y, largeur, h10), Qt::AlignRight | Qt::AlignVCenter,
              QStringLiteral("Date: ") + bon.date);
-  y += h10 + 2;
+  y += h10 + 3;
   p.setPen(QPen(Qt::black, 0.3));
   p.drawLine(QPointF(x, y), QPointF(x + largeur, y));
   y += 4;

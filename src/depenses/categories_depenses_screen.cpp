@@ -57,7 +57,7 @@ CategoriesDepensesScreen::CategoriesDepensesScreen(QWidget* parent) : QWidget(pa
   libelle->setBuddy(_champ);
   bloc->addWidget(_champ);
   h->addLayout(bloc, 1);
-  auto* ajouter = new QPushButton(QStringLiteral("＋  Ajouter"), _ligneAjout);
+  auto* ajouter = new QPushButton(QStringLiteral("+  Ajouter"), _ligneAjout);
   ajouter->setObjectName(QStringLiteral("ajouter"));
   ajouter->setProperty("role", "primaire");
   h->addWidget(ajouter, 0, Qt::AlignBottom);

@@ -148,6 +148,7 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   _ajouter->setObjectName(QStringLiteral("ajouter"));
   _ajouter->setProperty("role", "primaire");
   _ajouter->setProperty("forme", "rond");
+  _ajouter->setFixedSize(52, 52);
   _ajouter->setToolTip(QStringLiteral("Ajouter une dépense"));
   _ajouter->setAccessibleName(QStringLiteral("Ajouter une dépense"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { showAddDepenseBottomSheet(); });
@@ -165,7 +166,6 @@ DepensesScreen::~DepensesScreen() = default;
 
 void DepensesScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->adjustSize();
   _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
   _ajouter->raise();
   if (_voileEnvoi->isVisible()) _voileEnvoi->setGeometry(rect());

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QBuffer>
+
 #include <QDateTime>
 #include <QPdfDocument>
+#include "support/fixtures.h"
 
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -10,6 +12,7 @@
 #include "serveur_essai/endpoint_depenses.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
 
 // A migrated database, the stand-in server and a signed-in cashier of firm M1, branch S1, on a fixed
 // Wednesday.
@@ -26,9 +29,13 @@ class DepensesTest : public TestServeurEssai {
     p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma centre"));
     p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
     horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
+    // The push engine would send and mark the rows on its own pass; only the screens' uploads are
+    // under test here. It stays paused for the whole run.
+    attendre(AutoSyncService::pauserEnvoi());
     ouvrirBasePrete();
   }
   void TearDown() override {
+    attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }, 30000);
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
   }

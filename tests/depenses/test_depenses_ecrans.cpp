@@ -285,3 +285,14 @@ TEST_F(EcransDepensesTest, CategoriesScreenAddsRefusesADuplicateAndHidesToOthers
 }
 
 }  // namespace
+
+namespace {
+TEST_F(EcransDepensesTest, OnlineWithoutServerCategoriesTheDefaultsShowWithoutDeleteButtons) {
+  enLigne(true);
+  auto* e = ouvrir<CategoriesDepensesScreen>();
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  EXPECT_EQ(e->categories().size(), 27);
+  EXPECT_TRUE(e->admin());
+  EXPECT_TRUE(e->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^supprimer_"))).isEmpty());
+}
+}  // namespace

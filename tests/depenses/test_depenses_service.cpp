@@ -210,12 +210,14 @@ TEST_F(DepensesServiceTest, ARefusedSliceMarksNoneAndARowCancelledMeanwhileStays
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM depenses WHERE etat = 'ok'")), 0);
   depenses_essai::refuserEnvoi(serveurEssai(), 0);
 
+  // The edit is made once the first slice has reached the server.
   ComportementEssai lent;
-  lent.delaiMs = 400;
+  lent.delaiMs = 1500;
   lent.fois = 1;
   serveurEssai().setComportement(ds::kCheminEnvoi, lent);
+  serveurEssai().oublierRequetes();
   auto envoi = ds::envoiDepenses();
-  pomper(100);
+  ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(ds::kCheminEnvoi).isEmpty(); }, 30000));
   const qint64 id = valeur(QStringLiteral("SELECT id FROM depenses WHERE iu = 'R7'")).toLongLong();
   attendre(ds::changeDepenseStatus(id, {}));
   EXPECT_TRUE(attendre(std::move(envoi)).envoye());
