@@ -74,11 +74,12 @@ void remplirDep(const QString& chemin) {
 double listeNueDep(sqlite3* db, int& lignes) {
   sqlite3_stmt* st = nullptr;
   const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_prepare_v2(
-      db,
-      "SELECT * FROM depenses WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND "
-      "date(date_operation) BETWEEN date('2024-03-01') AND date('2024-03-31') ORDER BY id DESC",
-      -1, &st, nullptr);
+  sqlite3_prepare_v2(db,
+                     "SELECT * FROM depenses WHERE status = ? AND idm = ? AND id_suc = ? AND "
+                     "date(date_operation) BETWEEN date(?) AND date(?) ORDER BY id DESC",
+                     -1, &st, nullptr);
+  const char* valeurs[] = {"0", "M1", "S1", "2024-03-01", "2024-03-31"};
+  for (int i = 0; i < 5; ++i) sqlite3_bind_text(st, i + 1, valeurs[i], -1, SQLITE_STATIC);
   lignes = 0;
   while (sqlite3_step(st) == SQLITE_ROW) ++lignes;
   sqlite3_finalize(st);
@@ -98,6 +99,7 @@ QCoro::Task<> mesurerDep(int& code) {
   }
   sqlite3* brut = nullptr;
   sqlite3_open(DatabaseService::instance().cheminFichier().toUtf8().constData(), &brut);
+  exec(brut, "PRAGMA cache_size = -65536");  // the service connection's cache, for a like-for-like floor
   int lignesNues = 0;
   for (int i = 0; i < kPassesDep; ++i) nue.push_back(listeNueDep(brut, lignesNues));
   sqlite3_close(brut);

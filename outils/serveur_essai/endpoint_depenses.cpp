@@ -98,7 +98,15 @@ ReponseHttp syncDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (refus > 0 && rang == refus) return refusDE(QStringLiteral("Lot refusé"));
   if (r.valeur(QStringLiteral("idm")).isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
   const QJsonArray lignes = QJsonDocument::fromJson(r.valeur(QStringLiteral("depenses")).toUtf8()).array();
-  for (const QJsonValue& v : lignes) garderDE(b, v.toObject());
+  // One transaction per post, as a server would: a row per commit would time the disk, not the client.
+  b.commencer();
+  try {
+    for (const QJsonValue& v : lignes) garderDE(b, v.toObject());
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
   return succesDE({{QStringLiteral("message"), QString::number(lignes.size()) + QStringLiteral(" lignes")}});
 }
 
@@ -229,6 +237,7 @@ void enregistrerDepenses(ServeurEssai& serveur) {
                        "beneficiaire TEXT, "
                        "type_depense TEXT, mode_paiement TEXT, status TEXT, delete_user TEXT, delete_time "
                        "TEXT, champs TEXT)"));
+    b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS depenses_essai_iu ON depenses_essai (idm, iu)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS depenses_travailleurs_essai (idm TEXT, nom TEXT, iu TEXT)"));
     b.execute(

@@ -91,7 +91,6 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   _champRecherche->setObjectName(QStringLiteral("recherche"));
   _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
   _champRecherche->setClearButtonEnabled(true);
-  _champRecherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
   connect(_champRecherche, &QLineEdit::textChanged, this, &DepensesScreen::setRecherche);
   col->addWidget(_champRecherche);
 

@@ -17,6 +17,7 @@
 #include "depenses/categories_depenses_screen.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/depenses_screen.h"
+#include "depenses/depenses_service.h"
 #include "depenses_fixture.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
@@ -294,5 +295,27 @@ TEST_F(EcransDepensesTest, OnlineWithoutServerCategoriesTheDefaultsShowWithoutDe
   EXPECT_EQ(e->categories().size(), 27);
   EXPECT_TRUE(e->admin());
   EXPECT_TRUE(e->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^supprimer_"))).isEmpty());
+}
+}  // namespace
+
+namespace {
+// Two loads overlap: the slow answer to the earlier request must not replace the later list.
+TEST_F(EcransDepensesTest, TheListKeepsTheAnswerToItsLatestLoad) {
+  enLigne(true);
+  for (const auto& [iu, date] : {std::pair{"F1", "2024-02-10"}, std::pair{"M1", "2024-03-10"}})
+    ASSERT_TRUE(attendre(depensesService::_saveDepense(
+                             depense(QString::fromLatin1(iu), 5, QString::fromLatin1(date)), {}))
+                    .ok());
+  auto* e = ouvrirListe();
+  ComportementEssai lent;
+  lent.delaiMs = 1200;
+  lent.fois = 1;
+  serveurEssai().setComportement(depensesService::kChemin, lent);
+  e->appliquerPeriode(QDate(2024, 2, 1), QDate(2024, 2, 29));
+  e->_applyDepQuick(QStringLiteral("month"));
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  pomper(1500);
+  ASSERT_EQ(e->lignes().size(), 1);
+  EXPECT_EQ(e->lignes().first().value(QStringLiteral("iu")), QStringLiteral("M1"));
 }
 }  // namespace
