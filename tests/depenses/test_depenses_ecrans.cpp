@@ -79,6 +79,8 @@ class EcransDepensesTest : public DepensesTest {
   static void capturer(QWidget* w, const QString& nom) {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
     if (dossier.isEmpty() || !w) return;
+    // The veils of closed pickers go at the next turn of the event loop, which the test does not reach.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QDir().mkpath(dossier);
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
