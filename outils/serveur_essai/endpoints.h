@@ -80,7 +80,7 @@ void enregistrerPagesWeb(ServeurEssai& serveur);  // /essai/pages/... (embedded 
 void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);  // api_entrees.php, api_historique_entree.php
 
-void enregistrerDepenses(
-    ServeurEssai& serveur);  // api_depenses.php, sync_depenses.php, api_caisse_change.php...
+// api_depenses.php, sync_depenses.php, api_categories_depenses.php, api_caisse_change.php
+void enregistrerDepenses(ServeurEssai& serveur);
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
