@@ -44,7 +44,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEntrees,
            &enregistrerImportBranche,
            &enregistrerPush,
-           &enregistrerProforma})
+           &enregistrerProforma,
+           &enregistrerDepenses})
     enregistrer(serveur);
   // clang-format on
 }

@@ -78,9 +78,10 @@ void enregistrerRapports(ServeurEssai& serveur);  // api_dashboard_analytics.php
 void enregistrerPagesWeb(ServeurEssai& serveur);  // /essai/pages/... (embedded web views)
 // api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
 void enregistrerRapportCaisse(ServeurEssai& serveur);
-void enregistrerEntrees(ServeurEssai& serveur);  // api_entrees.php, api_historique_entree.php
-void enregistrerPush(ServeurEssai& serveur);     // api_push.php, sms.php
-
+void enregistrerEntrees(ServeurEssai& serveur);   // api_entrees.php, api_historique_entree.php
+void enregistrerPush(ServeurEssai& serveur);      // api_push.php, sms.php
 void enregistrerProforma(ServeurEssai& serveur);  // api_proforma.php, sync_proformas.php
+// api_depenses.php, sync_depenses.php, api_categories_depenses.php, api_caisse_change.php
+void enregistrerDepenses(ServeurEssai& serveur);
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -20,6 +20,7 @@
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
+#include "depenses/pages_depenses.h"
 #include "documents/pages_documents.h"
 #include "fidelite/fidelite_comptes_screen.h"
 #include "fidelite/fidelite_reglages_service.h"
@@ -140,6 +141,7 @@ void raccorderDomaines() {
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
   enregistrerPagesClients();
   enregistrerPagesProforma();
+  enregistrerPagesDepenses();
   Pages::enregistrer(QStringLiteral("CreditFactureDetailScreen"),
                      [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
 

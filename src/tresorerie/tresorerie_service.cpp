@@ -772,6 +772,21 @@ QCoro::Task<> TresorerieService::depense(QString compteIu, QString date, QString
   co_await _ecrire(ligne);
 }
 
+void TresorerieService::depense(Executor& executor, const QString& compteIu, const QString& date,
+                                const QString& devise, const QString& idSuc, const QString& libelle,
+                                const QString& reference, double montant) {
+  if (!montantValideTreso(montant)) throw ErreurMeruva(kMontantInvalideTreso);
+  const TresorerieCtx ctx = contexte();
+  const Rows c =
+      executor.rawQuery(QStringLiteral("SELECT * FROM comptes_tresorerie WHERE idm = ? AND iu = ? LIMIT 1"),
+                        {ctx.idm, compteIu});
+  if (compteIu.isEmpty() || c.isEmpty()) throw ErreurMeruva(kIntrouvableTreso);
+  const Row ligne = ligneTreso(ctx, compteIu, c.first(), date, devise, idSuc, montant, nouvelIuMouvement(),
+                               ouDefautTreso(libelle, QStringLiteral("Depense")), QStringLiteral("sortie"),
+                               QStringLiteral("DEPENSE"), ctx.email, QString(), QString(), reference);
+  _poserLigne(executor, ligne);
+}
+
 QCoro::Task<> TresorerieService::sortiePourCaisse(QString caissierEmail, QString caissierNom,
                                                   QString compteIu, bool controlerFonds, QString date,
                                                   QString devise, double montant, QString idSuc,

@@ -105,6 +105,10 @@ class TresorerieService {
   // An expense paid from an account; the expenses screen checks the funds itself.
   static QCoro::Task<> depense(QString compteIu, QString date, QString devise, QString idSuc, QString libelle,
                                QString reference, double montant);
+  // The same movement on a caller's transaction (local only), so that it stands or falls with the
+  // expense written beside it.
+  static void depense(Executor& executor, const QString& compteIu, const QString& date, const QString& devise,
+                      const QString& idSuc, const QString& libelle, const QString& reference, double montant);
   // Money handed to a cashier's till; the till row's iu as reference makes a repeat update the same
   // movement. No amount or no account: nothing is written.
   static QCoro::Task<> sortiePourCaisse(QString caissierEmail, QString caissierNom, QString compteIu,

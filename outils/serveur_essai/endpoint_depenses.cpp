@@ -1,0 +1,264 @@
+#include "serveur_essai/endpoint_depenses.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+ReponseHttp refusDE(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp succesDE(QJsonObject reponse = {}) {
+  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(reponse);
+}
+
+QJsonArray tableauDE(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
+  return a;
+}
+
+QString reglageDE(ConnexionSqlite& b, const QString& cle) {
+  return b.rawQuery(QStringLiteral("SELECT valeur FROM depenses_reglages_essai WHERE cle = ?"), {cle})
+      .value(0)
+      .value(QStringLiteral("valeur"))
+      .toString();
+}
+
+void poserReglageDE(ConnexionSqlite& b, const QString& cle, const QString& valeur) {
+  b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO depenses_reglages_essai (cle, valeur) VALUES (?, ?)"),
+              {cle, valeur});
+}
+
+// Keeps the expense, the posted fields as a JSON object beside its main columns.
+void garderDE(ConnexionSqlite& b, const QJsonObject& o) {
+  const auto t = [&](const char* c) { return o.value(QLatin1String(c)).toVariant().toString(); };
+  if (!t("iu").isEmpty())
+    b.rawUpdate(QStringLiteral("DELETE FROM depenses_essai WHERE idm = ? AND iu = ?"), {t("idm"), t("iu")});
+  b.rawUpdate(
+      QStringLiteral("INSERT INTO depenses_essai (idm, id_suc, iu, motif, categorie, montant, devise, "
+                     "date_operation, beneficiaire, type_depense, mode_paiement, status, delete_user, "
+                     "delete_time, champs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      {t("idm"), t("id_suc"), t("iu"), t("motif"), t("categorie"), t("montant"), t("devise"),
+       t("date_operation"), t("beneficiaire"), t("type_depense"), t("mode_paiement"),
+       t("status").isEmpty() ? QStringLiteral("0") : t("status"),
+       t("delete_user").isEmpty() ? QStringLiteral("no") : t("delete_user"),
+       t("delete_time").isEmpty() ? QStringLiteral("no") : t("delete_time"),
+       QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+}
+
+ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (action == QLatin1String("update_status")) {
+    const int n = b.rawUpdate(
+        QStringLiteral("UPDATE depenses_essai SET status = ?, delete_user = ?, delete_time = ? WHERE id = ?"),
+        {r.valeur(QStringLiteral("status")), r.valeur(QStringLiteral("delete_user")),
+         r.valeur(QStringLiteral("delete_time")), r.valeur(QStringLiteral("id")).toLongLong()});
+    return n > 0 ? succesDE() : refusDE(QStringLiteral("Dépense introuvable"));
+  }
+  if (idm.isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  if (action == QLatin1String("add_depense")) {
+    QJsonObject o;
+    for (const auto& c : r.champs)
+      if (c.first != QLatin1String("action")) o.insert(c.first, c.second);
+    garderDE(b, o);
+    return succesDE({{QStringLiteral("message"), QStringLiteral("Dépense enregistrée")}});
+  }
+  if (action == QLatin1String("get_travailleurs"))
+    return succesDE(
+        {{QStringLiteral("data"),
+          tableauDE(b.rawQuery(QStringLiteral("SELECT nom, iu FROM depenses_travailleurs_essai WHERE "
+                                              "idm = ? ORDER BY nom"),
+                               {idm}))}});
+  if (action == QLatin1String("get_depenses")) {
+    const QString suc = r.valeur(QStringLiteral("id_suc"));
+    const Rows lignes = b.rawQuery(
+        QStringLiteral(
+            "SELECT CAST(id AS TEXT) AS id, iu, motif, categorie, CAST(montant AS TEXT) AS montant, "
+            "devise, date_operation, beneficiaire, type_depense, mode_paiement, status, idm, id_suc "
+            "FROM depenses_essai WHERE idm = ? AND status = '0' AND (? = '' OR id_suc = ?) AND "
+            "date_operation BETWEEN ? AND ? ORDER BY id DESC"),
+        {idm, suc, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
+    return succesDE({{QStringLiteral("data"), tableauDE(lignes)}});
+  }
+  return refusDE(QStringLiteral("Action inconnue."));
+}
+
+ReponseHttp syncDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const int rang = reglageDE(b, QStringLiteral("lots")).toInt() + 1;
+  poserReglageDE(b, QStringLiteral("lots"), QString::number(rang));
+  const int refus = reglageDE(b, QStringLiteral("refus")).toInt();
+  if (refus > 0 && rang == refus) return refusDE(QStringLiteral("Lot refusé"));
+  if (r.valeur(QStringLiteral("idm")).isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  const QJsonArray lignes = QJsonDocument::fromJson(r.valeur(QStringLiteral("depenses")).toUtf8()).array();
+  // One transaction per post, as a server would: a row per commit would time the disk, not the client.
+  b.commencer();
+  try {
+    for (const QJsonValue& v : lignes) garderDE(b, v.toObject());
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  return succesDE({{QStringLiteral("message"), QString::number(lignes.size()) + QStringLiteral(" lignes")}});
+}
+
+ReponseHttp categoriesDE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  if (action == QLatin1String("get"))
+    return succesDE(
+        {{QStringLiteral("data"),
+          tableauDE(b.rawQuery(QStringLiteral("SELECT iu, libelle, type_defaut FROM "
+                                              "depenses_categories_essai WHERE idm = ? AND status = "
+                                              "'0' ORDER BY id"),
+                               {idm}))}});
+  if (action == QLatin1String("add")) {
+    const QString libelle = r.valeur(QStringLiteral("libelle")).trimmed();
+    if (!b.rawQuery(
+              QStringLiteral("SELECT id FROM depenses_categories_essai WHERE idm = ? AND status = '0' AND "
+                             "LOWER(libelle) = LOWER(?)"),
+              {idm, libelle})
+             .isEmpty())
+      return refusDE(QStringLiteral("Cette catégorie existe déjà."));
+    b.rawUpdate(QStringLiteral("INSERT INTO depenses_categories_essai (idm, iu, libelle, type_defaut) VALUES "
+                               "(?, ?, ?, ?)"),
+                {idm, r.valeur(QStringLiteral("iu")), libelle, r.valeur(QStringLiteral("type_defaut"))});
+    return succesDE();
+  }
+  if (action == QLatin1String("delete")) {
+    b.rawUpdate(QStringLiteral("UPDATE depenses_categories_essai SET status = '1' WHERE idm = ? AND iu = ?"),
+                {idm, r.valeur(QStringLiteral("iu"))});
+    return succesDE();
+  }
+  return refusDE(QStringLiteral("Action inconnue."));
+}
+
+ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  if (action == QLatin1String("get_soldes"))
+    return succesDE(
+        {{QStringLiteral("data"),
+          tableauDE(b.rawQuery(
+              QStringLiteral("SELECT devise, SUM(CASE WHEN sens = 'entree' THEN montant ELSE "
+                             "-montant END) AS solde FROM depenses_caisse_essai WHERE idm = ? "
+                             "AND id_suc = ? AND caissier_iu = ? AND status = '0' GROUP BY "
+                             "devise"),
+              {idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("caissier_iu"))}))}});
+  if (action == QLatin1String("add_mouvement")) {
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO depenses_caisse_essai (idm, id_suc, caissier_iu, iu, devise, sens, "
+                       "montant, type, reference, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '0')"),
+        {idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("caissier_iu")),
+         r.valeur(QStringLiteral("iu")), r.valeur(QStringLiteral("devise")), r.valeur(QStringLiteral("sens")),
+         r.valeur(QStringLiteral("montant")).toDouble(), r.valeur(QStringLiteral("type")),
+         r.valeur(QStringLiteral("reference"))});
+    return succesDE();
+  }
+  if (action == QLatin1String("delete_operation")) {
+    b.rawUpdate(
+        QStringLiteral("UPDATE depenses_caisse_essai SET status = '1' WHERE idm = ? AND reference = ?"),
+        {idm, r.valeur(QStringLiteral("reference"))});
+    return succesDE();
+  }
+  return refusDE(QStringLiteral("Action inconnue."));
+}
+}  // namespace
+
+namespace depenses_essai {
+Rows depenses(ServeurEssai& serveur) {
+  return serveur.avecBase([](ConnexionSqlite& b) {
+    Rows r = b.rawQuery(QStringLiteral("SELECT * FROM depenses_essai ORDER BY id"));
+    for (Row& l : r)
+      l.insert(QStringLiteral("champs"),
+               QJsonDocument::fromJson(l.value(QStringLiteral("champs")).toString().toUtf8())
+                   .object()
+                   .toVariantMap());
+    return r;
+  });
+}
+
+void ajouterTravailleur(ServeurEssai& serveur, const QString& idm, const QString& nom, const QString& iu) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("INSERT INTO depenses_travailleurs_essai (idm, nom, iu) VALUES (?, ?, ?)"),
+                {idm, nom, iu});
+  });
+}
+
+void ajouterCategorie(ServeurEssai& serveur, const QString& idm, const QString& libelle, const QString& iu) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("INSERT INTO depenses_categories_essai (idm, iu, libelle, type_defaut) VALUES "
+                               "(?, ?, ?, 'Charge')"),
+                {idm, iu, libelle});
+  });
+}
+
+Rows categories(ServeurEssai& serveur, const QString& idm) {
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT * FROM depenses_categories_essai WHERE idm = ? ORDER BY id"),
+                      {idm});
+  });
+}
+
+Rows mouvementsCaisse(ServeurEssai& serveur) {
+  return serveur.avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT * FROM depenses_caisse_essai ORDER BY id"));
+  });
+}
+
+void refuserEnvoi(ServeurEssai& serveur, int n) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    const int deja = reglageDE(b, QStringLiteral("lots")).toInt();
+    poserReglageDE(b, QStringLiteral("refus"), QString::number(n > 0 ? deja + n : 0));
+  });
+}
+
+int lotsRecus(ServeurEssai& serveur) {
+  return serveur.avecBase([](ConnexionSqlite& b) { return reglageDE(b, QStringLiteral("lots")).toInt(); });
+}
+}  // namespace depenses_essai
+
+void enregistrerDepenses(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS depenses_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm "
+                       "TEXT, id_suc TEXT, "
+                       "iu TEXT, motif TEXT, categorie TEXT, montant REAL, devise TEXT, date_operation TEXT, "
+                       "beneficiaire TEXT, "
+                       "type_depense TEXT, mode_paiement TEXT, status TEXT, delete_user TEXT, delete_time "
+                       "TEXT, champs TEXT)"));
+    b.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS depenses_essai_iu ON depenses_essai (idm, iu)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS depenses_travailleurs_essai (idm TEXT, nom TEXT, iu TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS depenses_categories_essai (id INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT, idm TEXT, "
+                       "iu TEXT, libelle TEXT, type_defaut TEXT, status TEXT DEFAULT '0')"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS depenses_caisse_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
+        "id_suc TEXT, caissier_iu TEXT, iu TEXT, devise TEXT, sens TEXT, montant REAL, type TEXT, reference "
+        "TEXT, "
+        "status TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS depenses_reglages_essai (cle TEXT PRIMARY KEY, valeur TEXT)"));
+  });
+  const auto avec = [&serveur](ReponseHttp (*f)(ConnexionSqlite&, const RequeteHttp&)) {
+    return [&serveur, f](const RequeteHttp& r) {
+      return serveur.avecBase([&](ConnexionSqlite& b) { return f(b, r); });
+    };
+  };
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_depenses.php"), avec(&apiDepensesDE));
+  serveur.endpoint(QStringLiteral("/meruva/mob/sync_depenses.php"), avec(&syncDepensesDE));
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_categories_depenses.php"), avec(&categoriesDE));
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_caisse_change.php"), avec(&caisseChangeDE));
+}

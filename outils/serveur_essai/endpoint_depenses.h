@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "core/types.h"
+
+class ServeurEssai;
+
+// The expenses' server, on the stand-in's own tables:
+//   api_depenses.php  add_depense (every field posted is kept), get_travailleurs, get_depenses
+//                     (empty id_suc: every branch; `montant` and `id` sent as text), update_status
+//   sync_depenses.php  rows merged by iu; the n-th post can be refused (refuserEnvoi)
+//   api_categories_depenses.php  get (an empty list when the firm has none), add, delete
+//   api_caisse_change.php  get_soldes, add_mouvement, delete_operation
+// A request without idm is refused.
+namespace depenses_essai {
+Rows depenses(ServeurEssai& serveur);  // every expense received, oldest first, with its fields as posted
+void ajouterTravailleur(ServeurEssai& serveur, const QString& idm, const QString& nom, const QString& iu);
+void ajouterCategorie(ServeurEssai& serveur, const QString& idm, const QString& libelle, const QString& iu);
+Rows categories(ServeurEssai& serveur, const QString& idm);
+Rows mouvementsCaisse(ServeurEssai& serveur);
+// The n-th post to sync_depenses.php from now on (1 = the next) is refused; 0: none.
+void refuserEnvoi(ServeurEssai& serveur, int n);
+int lotsRecus(ServeurEssai& serveur);  // posts to sync_depenses.php accepted or refused since started
+}  // namespace depenses_essai

@@ -1,0 +1,434 @@
+#include "depenses/ajout_depense_sheet.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "depenses/bon_caisse.h"
+#include "depenses/categories_depenses_service.h"
+#include "depenses/depenses_screen.h"
+#include "depenses/depenses_service.h"
+#include "depenses/elements_depenses.h"
+#include "ui/bouton_occupe.h"
+#include "ui/champ_bordereau.h"
+#include "ui/champ_suggestions.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace ed = elementsDepenses;
+namespace ds = depensesService;
+
+namespace {
+// Opens its chooser on a click anywhere in a read-only field.
+class OuvreurADS : public QObject {
+ public:
+  OuvreurADS(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) {
+      _action();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+QCoro::Task<> remplirCategoriesADS(QPointer<QDialog> d, bool admin);
+
+// The category dialog of the form: the list, and for the administrator adding and removing.
+// The label chosen is left in the dialog's property "choix".
+QDialog* dialogueCategoriesADS(QWidget* parent, bool admin) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("dialogueCategorie"));
+  d->setWindowTitle(QStringLiteral("Catégorie"));
+  d->setMinimumSize(380, 460);
+  auto* l = new QVBoxLayout(d);
+  auto* t = new QLabel(QStringLiteral("Catégorie"), d);
+  t->setProperty("role", "sous-titre");
+  l->addWidget(t);
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("liste"));
+  QLineEdit* nouvelle = nullptr;
+  if (admin) {
+    auto* ligne = new QHBoxLayout;
+    nouvelle = new QLineEdit(d);
+    nouvelle->setObjectName(QStringLiteral("nouvelleCategorie"));
+    nouvelle->setPlaceholderText(QStringLiteral("Nouvelle catégorie…"));
+    auto* ajout = new QPushButton(QStringLiteral("+"), d);
+    ajout->setObjectName(QStringLiteral("ajouterCategorie"));
+    ajout->setProperty("role", "succes");
+    ajout->setToolTip(QStringLiteral("Ajouter"));
+    ajout->setAccessibleName(QStringLiteral("Ajouter"));
+    ligne->addWidget(nouvelle, 1);
+    ligne->addWidget(ajout);
+    l->addLayout(ligne);
+    QPointer<QDialog> pd(d);
+    QObject::connect(ajout, &QPushButton::clicked, d, [pd, nouvelle] {
+      lancerTache(
+          [](QPointer<QDialog> dlg, QPointer<QLineEdit> champ, QString texte) -> QCoro::Task<> {
+            CategoriesDepensesService s;
+            if (!co_await s.ajouter(texte) || !dlg) co_return;
+            if (champ) champ->clear();
+            co_await remplirCategoriesADS(dlg, true);
+          }(pd, QPointer<QLineEdit>(nouvelle), nouvelle->text()),
+          QStringLiteral("Catégorie"));
+    });
+  }
+  l->addWidget(liste, 1);
+  QObject::connect(liste, &QListWidget::itemClicked, d, [d](QListWidgetItem* it) {
+    d->setProperty("choix", it->data(Qt::UserRole).toString());
+    d->accept();
+  });
+  QObject::connect(liste, &QListWidget::itemActivated, d, [d](QListWidgetItem* it) {
+    d->setProperty("choix", it->data(Qt::UserRole).toString());
+    d->accept();
+  });
+  clavier::premierFocus(d, nouvelle ? static_cast<QWidget*>(nouvelle) : liste);
+  return d;
+}
+
+QCoro::Task<> remplirCategoriesADS(QPointer<QDialog> d, bool admin) {
+  CategoriesDepensesService s;
+  const Rows r = co_await s.getCategories();
+  if (!d) co_return;
+  auto* liste = d->findChild<QListWidget*>(QStringLiteral("liste"));
+  liste->clear();
+  for (const Row& c : r) {
+    const QString libelle = c.value(QStringLiteral("libelle")).toString();
+    const QString iu = c.value(QStringLiteral("iu")).toString();
+    auto* it = new QListWidgetItem(libelle, liste);
+    it->setData(Qt::UserRole, libelle);
+    if (!admin || iu.isEmpty()) continue;
+    auto* cellule = new QWidget(liste);
+    auto* h = new QHBoxLayout(cellule);
+    h->setContentsMargins(0, 0, 4, 0);
+    h->addStretch();
+    auto* suppr = new QToolButton(cellule);
+    suppr->setObjectName(QStringLiteral("supprimer_") + iu);
+    suppr->setText(QStringLiteral("🗑"));
+    suppr->setToolTip(QStringLiteral("Supprimer"));
+    suppr->setAccessibleName(QStringLiteral("Supprimer ") + libelle);
+    h->addWidget(suppr);
+    liste->setItemWidget(it, cellule);
+    QObject::connect(suppr, &QToolButton::clicked, d, [d, iu, admin] {
+      lancerTache(
+          [](QPointer<QDialog> dlg, QString ciu, bool adm) -> QCoro::Task<> {
+            CategoriesDepensesService s;
+            co_await s.supprimer(ciu);
+            if (dlg) co_await remplirCategoriesADS(dlg, adm);
+          }(d, iu, admin),
+          QStringLiteral("Catégorie"));
+    });
+  }
+}
+}  // namespace
+
+AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
+    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+  setObjectName(QStringLiteral("AjoutDepenseSheet"));
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", QStringLiteral("feuille"));
+  setWindowTitle(QStringLiteral("Ajouter une dépense"));
+  setModal(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 8, 0, 0);
+  auto* poignee = new QLabel(this);
+  poignee->setProperty("role", QStringLiteral("poignee"));
+  poignee->setFixedSize(48, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  _col = new QVBoxLayout(contenu);
+  _col->setContentsMargins(24, 8, 24, 16);
+  _col->setSpacing(8);
+  defile->setWidget(contenu);
+  racine->addWidget(defile);
+
+  auto* titre = new QLabel(QStringLiteral("Ajouter une dépense"), contenu);
+  titre->setProperty("role", "titre");
+  _col->addWidget(titre);
+
+  QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
+  date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
+  date->installEventFilter(new OuvreurADS(date, [this] {
+    lancerTache(
+        [](QPointer<AjoutDepenseSheet> self) -> QCoro::Task<> {
+          const QDate j = horloge::maintenant().date();
+          const auto c = co_await dialogueDate::choisir(self, QStringLiteral("Date de l'opération"), j,
+                                                        QDate(2000, 1, 1), QDate(2101, 1, 1));
+          if (self && c)
+            self->champ(QStringLiteral("date"))->setText(c->toString(QStringLiteral("yyyy-MM-dd")));
+        }(this),
+        QStringLiteral("Date"));
+  }));
+
+  QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
+  numero->setText(ds::numeroBon());
+  auto* renouveler = new QToolButton(numero->parentWidget());
+  renouveler->setObjectName(QStringLiteral("renouvelerNumero"));
+  renouveler->setText(QStringLiteral("⟳"));
+  renouveler->setToolTip(QStringLiteral("Nouveau numéro"));
+  renouveler->setAccessibleName(QStringLiteral("Nouveau numéro"));
+  numero->parentWidget()->layout()->addWidget(renouveler);
+  connect(renouveler, &QToolButton::clicked, this, [numero] { numero->setText(ds::numeroBon()); });
+
+  _motif = new ChampSuggestions([](QString t) { return ds::rechercher(QStringLiteral("motif"), t); },
+                                {QStringLiteral("Motif"), QStringLiteral("Rechercher un Motif")}, contenu);
+  _motif->setObjectName(QStringLiteral("motif"));
+  _col->addWidget(_motif);
+
+  QLineEdit* categorie = ajouterChamp(QStringLiteral("categorie"), QStringLiteral("Catégorie"), true);
+  categorie->setText(ecran->categorie());
+  categorie->installEventFilter(
+      new OuvreurADS(categorie, [this] { lancerTache(_ouvrirCategories(), QStringLiteral("Catégorie")); }));
+
+  QLineEdit* travailleur = ajouterChamp(QStringLiteral("travailleur"), QStringLiteral("Travailleur"), true);
+  _ligneTravailleur = findChild<QWidget*>(QStringLiteral("ligne_travailleur"));
+  _ligneTravailleur->hide();
+  travailleur->installEventFilter(new OuvreurADS(
+      travailleur, [this] { lancerTache(_ouvrirTravailleurs(), QStringLiteral("Travailleur")); }));
+
+  QLineEdit* montant = ajouterChamp(QStringLiteral("montant"), QStringLiteral("Montant"), false);
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+
+  QLineEdit* devise = ajouterChamp(QStringLiteral("devise"), QStringLiteral("Devise"), true);
+  devise->setText(QStringLiteral("FC"));
+  devise->installEventFilter(new OuvreurADS(devise, [this] {
+    lancerTache(choisirParmi(QStringLiteral("devise"), QStringLiteral("Devise"), ds::devisesFormulaire()),
+                QStringLiteral("Devise"));
+  }));
+
+  QLineEdit* mode = ajouterChamp(QStringLiteral("mode"), QStringLiteral("Mode de paiement"), true);
+  mode->installEventFilter(
+      new OuvreurADS(mode, [this] { lancerTache(_ouvrirModes(), QStringLiteral("Mode")); }));
+  _bordereau = new ChampBordereau(false, true, contenu);
+  _bordereau->setObjectName(QStringLiteral("bordereau"));
+  _col->addWidget(_bordereau);
+  choisirMode(ecran->modeDefaut());
+
+  QLineEdit* type = ajouterChamp(QStringLiteral("type"), QStringLiteral("Type de dépense"), true);
+  type->setText(QStringLiteral("Charge"));
+  type->installEventFilter(new OuvreurADS(type, [this] {
+    lancerTache(choisirParmi(QStringLiteral("type"), QStringLiteral("Type de dépense"),
+                             {QStringLiteral("Charge"), QStringLiteral("Investissement")}),
+                QStringLiteral("Type"));
+  }));
+
+  _beneficiaire = new ChampSuggestions(
+      [](QString t) { return ds::rechercher(QStringLiteral("beneficiaire"), t); },
+      {QStringLiteral("Bénéficiaire"), QStringLiteral("Rechercher un bénéficiaire")}, contenu);
+  _beneficiaire->setObjectName(QStringLiteral("beneficiaire"));
+  _col->addWidget(_beneficiaire);
+
+  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer et Imprimer"), contenu);
+  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
+  _enregistrer->setProperty("role", "primaire");
+  _enregistrer->setAutoDefault(false);
+  _col->addWidget(_enregistrer);
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("Dépense")); });
+
+  clavier::premierFocus(this, _motif->champ());
+  clavier::actionPrincipale(this, _enregistrer);
+  clavier::retour(this);
+}
+
+QLineEdit* AjoutDepenseSheet::ajouterChamp(const QString& nom, const QString& libelle, bool lectureSeule) {
+  auto* bloc = new QWidget(_col->parentWidget());
+  bloc->setObjectName(QStringLiteral("ligne_") + nom);
+  auto* v = new QVBoxLayout(bloc);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(2);
+  auto* l = new QLabel(libelle, bloc);
+  v->addWidget(l);
+  auto* ligne = new QWidget(bloc);
+  auto* h = new QHBoxLayout(ligne);
+  h->setContentsMargins(0, 0, 0, 0);
+  auto* c = new QLineEdit(ligne);
+  c->setObjectName(nom);
+  c->setReadOnly(lectureSeule);
+  if (lectureSeule) c->setCursor(Qt::PointingHandCursor);
+  l->setBuddy(c);
+  h->addWidget(c, 1);
+  v->addWidget(ligne);
+  _col->addWidget(bloc);
+  ligne->setObjectName(QStringLiteral("rang_") + nom);
+  return c;
+}
+
+QLineEdit* AjoutDepenseSheet::champ(const QString& nom) const { return findChild<QLineEdit*>(nom); }
+
+bool AjoutDepenseSheet::travailleurVisible() const { return !_ligneTravailleur->isHidden(); }
+
+void AjoutDepenseSheet::ouvrir() {
+  if (QWidget* f = parentWidget() ? parentWidget()->window() : nullptr) {
+    const int largeur = std::min(f->width(), 640);
+    const int hauteur = std::min(f->height() - 40, 720);
+    resize(largeur, hauteur);
+    move(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)));
+  }
+  poserVoile(this);
+  show();
+}
+
+void AjoutDepenseSheet::choisirCategorie(const QString& libelle) {
+  champ(QStringLiteral("categorie"))->setText(libelle);
+  if (_ecran) _ecran->setCategorie(libelle);
+  _ligneTravailleur->setVisible(ds::categoriesPersonnel().contains(libelle));
+}
+
+void AjoutDepenseSheet::choisirTravailleur(const QString& nom, const QString& iu) {
+  champ(QStringLiteral("travailleur"))->setText(iu);
+  _travailleurIu = iu;
+  _beneficiaire->champ()->setText(nom);
+}
+
+void AjoutDepenseSheet::choisirMode(const QString& mode) {
+  champ(QStringLiteral("mode"))->setText(mode);
+  _bordereau->setMode(mode);
+}
+
+QCoro::Task<> AjoutDepenseSheet::choisirParmi(QString nomChamp, QString titre, QStringList valeurs) {
+  QPointer<AjoutDepenseSheet> self(this);
+  const auto i = co_await ed::choisir(this, QStringLiteral("choix_") + nomChamp, titre, valeurs);
+  if (self && i) champ(nomChamp)->setText(valeurs.at(*i));
+}
+
+QCoro::Task<> AjoutDepenseSheet::_ouvrirModes() {
+  QPointer<AjoutDepenseSheet> self(this);
+  if (!_ecran) co_return;
+  const QStringList modes = _ecran->modesPaiement();
+  QStringList soldes;
+  for (const QString& m : modes)
+    soldes << _ecran->sources()._soldeSourceTexte(m, champ(QStringLiteral("devise"))->text());
+  const auto i = co_await ed::choisir(this, QStringLiteral("choix_mode"), QStringLiteral("Mode de paiement"),
+                                      modes, soldes);
+  if (self && i) choisirMode(modes.at(*i));
+}
+
+QCoro::Task<> AjoutDepenseSheet::_ouvrirCategories() {
+  QPointer<AjoutDepenseSheet> self(this);
+  const bool admin = PreferencesStore::instance().texte(QStringLiteral("role")) == QLatin1String("Admin");
+  QPointer<QDialog> d = dialogueCategoriesADS(this, admin);
+  d->setProperty("admin", admin);
+  co_await remplirCategoriesADS(d, admin);
+  if (!d) co_return;
+  const int r = co_await dialogueDate::attendre(d);
+  const QString choix = d ? d->property("choix").toString() : QString();
+  if (d) d->deleteLater();
+  if (self && r == QDialog::Accepted && !choix.isEmpty()) choisirCategorie(choix);
+}
+
+QCoro::Task<> AjoutDepenseSheet::_ouvrirTravailleurs() {
+  QPointer<AjoutDepenseSheet> self(this);
+  const Rows t = co_await ds::_getTravailleursList();
+  if (!self) co_return;
+  QStringList noms;
+  for (const Row& r : t) noms << r.value(QStringLiteral("nom")).toString();
+  const auto i = co_await ed::choisir(this, QStringLiteral("choix_travailleur"),
+                                      QStringLiteral("Sélectionner un travailleur"), noms);
+  if (self && i) choisirTravailleur(noms.at(*i), t.at(*i).value(QStringLiteral("iu")).toString());
+}
+
+void AjoutDepenseSheet::occupe(bool oui) { _enregistrer->setOccupe(oui); }
+
+QCoro::Task<> AjoutDepenseSheet::enregistrer() {
+  QPointer<AjoutDepenseSheet> self(this);
+  QPointer<DepensesScreen> ecran = _ecran;
+  if (!ecran || _enregistrer->estOccupe()) co_return;
+  occupe(true);
+  const ContexteDepenses ctx = ecran->contexte();
+  const QString motif = _motif->champ()->text();
+  const QString categorie = champ(QStringLiteral("categorie"))->text();
+  const QString beneficiaire = _beneficiaire->champ()->text();
+  const QString date = champ(QStringLiteral("date"))->text();
+  const QString numero = champ(QStringLiteral("numero"))->text();
+  const QString mode = champ(QStringLiteral("mode"))->text();
+  if (motif.isEmpty() || categorie.isEmpty() || beneficiaire.isEmpty()) {
+    ed::erreur(ecran, QStringLiteral("Veuillez remplir tous les champs obligatoires"));
+    occupe(false);
+    co_return;
+  }
+  // The number is the row's merge key with the server: it cannot be empty.
+  if (numero.trimmed().isEmpty()) {
+    ed::erreur(ecran, QStringLiteral("Veuillez saisir le numéro de bon"));
+    occupe(false);
+    co_return;
+  }
+  const std::optional<double> montant = ds::lireMontant(champ(QStringLiteral("montant"))->text());
+  if (!montant) {
+    ed::erreur(ecran, QStringLiteral("Montant invalide"));
+    occupe(false);
+    co_return;
+  }
+  try {
+    if (!ctx.online && ds::numeroExiste(numero)) {
+      occupe(false);
+      co_await ed::informer(this, QStringLiteral("Numéro de bon existant"),
+                            QStringLiteral("Le numéro ") + numero + QStringLiteral(" existe déjà."));
+      co_return;
+    }
+    Row ligne{{QStringLiteral("motif"), motif},
+              {QStringLiteral("categorie"), categorie},
+              {QStringLiteral("montant"), *montant},
+              {QStringLiteral("date_operation"), date},
+              {QStringLiteral("beneficiaire"), beneficiaire},
+              {QStringLiteral("mois"), date.mid(5, 2)},
+              {QStringLiteral("annee"), date.left(4)},
+              {QStringLiteral("user"), ctx.nom},
+              {QStringLiteral("id_user"), _travailleurIu.isEmpty() ? ctx.email : _travailleurIu},
+              {QStringLiteral("idm"), ctx.idm},
+              {QStringLiteral("id_suc"), ctx.idsuc},
+              {QStringLiteral("iu"), numero},
+              {QStringLiteral("status"), QStringLiteral("0")},
+              {QStringLiteral("devise"), champ(QStringLiteral("devise"))->text()},
+              {QStringLiteral("type_depense"), champ(QStringLiteral("type"))->text()},
+              {QStringLiteral("mode_paiement"), mode}};
+    const QString bordereau = _bordereau->numero();
+    if (!bordereau.isEmpty()) ligne.insert(QStringLiteral("num_bordereau"), bordereau);
+    ligne.insert(QStringLiteral("numero_course"),
+                 PreferencesStore::instance().texte(QStringLiteral("numero_course")));
+    const QString compte = ecran->sources().charge() ? ecran->sources().compteDe(mode) : QString();
+
+    const IssueDepense issue = co_await ds::_saveDepense(ligne, compte);
+    if (!ecran) co_return;
+    if (!issue.ok()) ed::erreur(ecran, issue.message, issue.dureeMs);
+    if (issue.ok() && SourcesFonds::secteurChange()) co_await ecran->_chargerSourcesFonds();
+    if (!ecran) co_return;
+    if (self) {
+      occupe(false);
+      hide();
+      deleteLater();
+    }
+    ecran->fetchDepenses();
+    if (!ctx.online) ecran->envoiDepenses();
+    if (!issue.ok()) co_return;
+    if (ctx.online) {
+      ed::info(ecran, issue.message);
+      co_return;
+    }
+    if (const auto lue = ds::lireParIu(numero)) co_await bonCaisse::_printBonDeSortie(*lue);
+  } catch (const std::exception& e) {
+    const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
+    qInfo().noquote() << t;
+    if (ecran) ed::erreur(ecran, t);
+    if (self) occupe(false);
+  }
+}

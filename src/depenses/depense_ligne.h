@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include "core/types.h"
+
+class Executor;
+
+// The one definition of an expense row (table depenses): the writers of every sector insert through
+// here, and the expenses screen runs the table's upkeep before it works on it.
+namespace depenseLigne {
+inline const QString kTable = QStringLiteral("depenses");
+
+// The row restricted to the table's columns, as the table stands; the row unchanged when the table
+// is missing, when nothing would remain, or on any error.
+Row _colonnesConnues(Executor& executor, const Row& ligne);
+// Inserts on a caller's transaction (conflict rule "replace"); the caller tells the sync engine.
+qint64 inserer(Executor& executor, const Row& ligne);
+// Inserts on the database and tells the synchronisation engine.
+qint64 inserer(const Row& ligne);
+
+// Upkeep of older tables, in the order the screen runs it; each step ignores its own failures.
+void checkAnddepenses(Executor& executor);
+void modifierTableSoins(Executor& executor);
+void modifierTableSoins10(Executor& executor);
+// Adds type_depense and mode_paiement, then fills them through the database service so that the
+// filled rows are sent again.
+void modifierTablDep();
+void entretenir();
+}  // namespace depenseLigne

@@ -1,0 +1,436 @@
+#include "depenses/depenses_screen.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "depenses/ajout_depense_sheet.h"
+#include "depenses/bon_caisse.h"
+#include "depenses/depense_ligne.h"
+#include "depenses/elements_depenses.h"
+#include "impression/montants.h"
+#include "succursales/succursale_picker.h"
+#include "tresorerie/payment_mode_service.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace ed = elementsDepenses;
+
+namespace {
+QString texteDSc(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QLabel* etiquetteDSc(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+struct EntreeMenuDSc {
+  const char* texte;
+  bool adminSeul;
+};
+constexpr EntreeMenuDSc kMenuDSc[] = {{"Importer les dépenses", false}, {"Exporter les dépenses", false},
+                                      {"Choisir une succursale", true}, {"Budget des dépenses", true},
+                                      {"Catégories de dépenses", true}, {"Rapport des Dépenses", false}};
+}  // namespace
+
+DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DepensesScreen"));
+  const QDate j = horloge::maintenant().date();
+  std::tie(_debut, _fin) = depensesService::periodeRapide(_cleRapide, j);
+  _ctx = ContexteDepenses::lire();
+  _sucId = _ctx.idsuc;
+  _sucNom = _ctx.nomSuccursale;
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QWidget* barre = ed::barre(this, QStringLiteral("Dépenses"), &_sousTitre, &droite);
+  racine->addWidget(barre);
+  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, [this] {
+    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
+  });
+  _menu = new QToolButton(barre);
+  _menu->setObjectName(QStringLiteral("menu"));
+  _menu->setText(QStringLiteral("⋮"));
+  _menu->setToolTip(QStringLiteral("Menu"));
+  _menu->setAccessibleName(QStringLiteral("Menu"));
+  _menu->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(_menu);
+  menu->setObjectName(QStringLiteral("menuDepenses"));
+  _menu->setMenu(menu);
+  droite->addWidget(_menu);
+
+  auto* corps = new QWidget(this);
+  auto* col = new QVBoxLayout(corps);
+  col->setContentsMargins(16, 12, 16, 12);
+  col->setSpacing(10);
+  _champRecherche = new QLineEdit(corps);
+  _champRecherche->setObjectName(QStringLiteral("recherche"));
+  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _champRecherche->setClearButtonEnabled(true);
+  connect(_champRecherche, &QLineEdit::textChanged, this, &DepensesScreen::setRecherche);
+  col->addWidget(_champRecherche);
+
+  _periode = new QPushButton(corps);
+  _periode->setObjectName(QStringLiteral("periode"));
+  _periode->setProperty("role", "secondaire");
+  connect(_periode, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickDepRange(), QStringLiteral("Période")); });
+  col->addWidget(_periode);
+
+  auto* puces = new QHBoxLayout;
+  const QPair<const char*, const char*> cles[] = {
+      {"today", "Aujourd'hui"}, {"week", "Semaine"}, {"month", "Mois"}, {"year", "Année"}};
+  for (const auto& c : cles) {
+    auto* b = new QPushButton(QString::fromUtf8(c.second), corps);
+    b->setObjectName(QStringLiteral("puce_") + QLatin1String(c.first));
+    b->setProperty("role", "puce");
+    b->setCheckable(true);
+    const QString cle = QLatin1String(c.first);
+    connect(b, &QPushButton::clicked, this, [this, cle] { _applyDepQuick(cle); });
+    puces->addWidget(b);
+    _puces << b;
+  }
+  puces->addStretch();
+  col->addLayout(puces);
+
+  _pile = new QStackedWidget(corps);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("listeDepenses"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  _liste = new QVBoxLayout(contenu);
+  _liste->setContentsMargins(0, 0, 0, 72);
+  _liste->setSpacing(10);
+  defile->setWidget(contenu);
+  _pile->addWidget(defile);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  _pile->setCurrentIndex(1);
+  col->addWidget(_pile, 1);
+  racine->addWidget(corps, 1);
+
+  _voileEnvoi = new QWidget(this);
+  _voileEnvoi->setObjectName(QStringLiteral("envoiEnCours"));
+  auto* lv = new QVBoxLayout(_voileEnvoi);
+  lv->addWidget(new Anneau(40, _voileEnvoi), 0, Qt::AlignCenter);
+  _voileEnvoi->hide();
+
+  _ajouter = new QPushButton(QStringLiteral("+"), this);
+  _ajouter->setObjectName(QStringLiteral("ajouter"));
+  _ajouter->setProperty("role", "primaire");
+  _ajouter->setProperty("forme", "rond");
+  _ajouter->setFixedSize(52, 52);
+  _ajouter->setToolTip(QStringLiteral("Ajouter une dépense"));
+  _ajouter->setAccessibleName(QStringLiteral("Ajouter une dépense"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { showAddDepenseBottomSheet(); });
+
+  clavier::premierFocus(this, _champRecherche);
+  clavier::actionPrincipale(this, _ajouter);
+  clavier::retour(this, [this] {
+    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
+  });
+  majPeriode();
+  lancerTache(demarrer(), QStringLiteral("DepensesScreen"));
+}
+
+DepensesScreen::~DepensesScreen() = default;
+
+void DepensesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
+  _ajouter->raise();
+  if (_voileEnvoi->isVisible()) _voileEnvoi->setGeometry(rect());
+}
+
+QStringList DepensesScreen::entreesMenu() const {
+  QStringList l;
+  for (const auto& e : kMenuDSc)
+    if (!e.adminSeul || _ctx.admin()) l << QString::fromUtf8(e.texte);
+  return l;
+}
+
+QCoro::Task<> DepensesScreen::demarrer() {
+  QPointer<DepensesScreen> self(this);
+  // The menu follows the role read at opening.
+  auto* menu = _menu->menu();
+  for (const QString& e : entreesMenu()) {
+    QAction* a = menu->addAction(e);
+    a->setObjectName(e);
+    connect(a, &QAction::triggered, this, [this, e] {
+      auto* n = Navigateur::de(this);
+      if (e == QLatin1String("Importer les dépenses") || e == QLatin1String("Exporter les dépenses")) {
+        const int onglet = e.startsWith(QLatin1String("Importer")) ? 1 : 0;
+        if (n) n->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), onglet}});
+      } else if (e == QLatin1String("Choisir une succursale")) {
+        lancerTache(_chooseSuccursale(), QStringLiteral("Succursale"));
+      } else if (e == QLatin1String("Budget des dépenses")) {
+        if (n) n->push(QStringLiteral("BudgetDepensesScreen"));
+      } else if (e == QLatin1String("Catégories de dépenses")) {
+        if (n) n->push(QStringLiteral("CategoriesDepensesScreen"));
+      } else if (n) {
+        n->push(QStringLiteral("RapportDepenses"),
+                {{QStringLiteral("idSuc"), _sucId}, {QStringLiteral("nomSuc"), _sucNom}});
+      }
+    });
+  }
+  majPeriode();
+  if (!_ctx.online) {
+    try {
+      co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      depenseLigne::entretenir();
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Entretien des dépenses : ") + texteErreur(e);
+    }
+  }
+  const QStringList modes = co_await PaymentModeService::instance().getPaymentModes(_ctx.online);
+  if (!self) co_return;
+  _modes = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
+  _modeDefaut = QStringLiteral("Cash");
+  co_await _chargerSourcesFonds();
+  if (!self) co_return;
+  _demarre = true;
+  fetchDepenses();
+}
+
+QCoro::Task<> DepensesScreen::_chargerSourcesFonds() {
+  QPointer<DepensesScreen> self(this);
+  const bool avant = _sources.charge();
+  const bool charge = co_await _sources.charger();
+  if (!self) co_return;
+  if (charge) {
+    _modes = _sources.modes();
+    _modeDefaut = SourcesFonds::kEspeces;
+  } else if (avant) {
+    _modeDefaut = QStringLiteral("Cash");
+  }
+}
+
+void DepensesScreen::fetchDepenses() {
+  const QString idSuc = depensesService::filtreSuccursale(_ctx, _sucId);
+  lancerTache(charger(++_numeroCharge, idSuc, _debut, _fin), QStringLiteral("fetchDepenses"));
+}
+
+QCoro::Task<> DepensesScreen::charger(quint64 numero, QString idSuc, QDate debut, QDate fin) {
+  QPointer<DepensesScreen> self(this);
+  _chargement = true;
+  montrer();
+  try {
+    Rows r = co_await depensesService::fetchDepenses(idSuc, debut, fin);
+    if (!self || numero != _numeroCharge) co_return;  // a later load owns the list
+    _lignes = std::move(r);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur fetchDepenses: ") + texteErreur(e);
+    if (!self || numero != _numeroCharge) co_return;
+  }
+  _chargement = false;
+  montrer();
+  Q_EMIT listeChargee();
+}
+
+void DepensesScreen::envoiDepenses() { lancerTache(envoyer(), QStringLiteral("envoiDepenses")); }
+
+QCoro::Task<> DepensesScreen::envoyer() {
+  QPointer<DepensesScreen> self(this);
+  _occupe = true;
+  _voileEnvoi->setGeometry(rect());
+  _voileEnvoi->show();
+  _voileEnvoi->raise();
+  const ResultatEnvoiManuel r = co_await depensesService::envoiDepenses();
+  if (!self) co_return;
+  _occupe = false;
+  _voileEnvoi->hide();
+  if (r.envoye()) ed::info(this, QStringLiteral("Dépenses synchronisées"));
+  Q_EMIT envoiTermine();
+}
+
+QCoro::Task<> DepensesScreen::changeDepenseStatus(qint64 id) {
+  QPointer<DepensesScreen> self(this);
+  try {
+    co_await depensesService::changeDepenseStatus(id, _lignes);
+    if (!self) co_return;
+    if (SourcesFonds::secteurChange()) co_await _chargerSourcesFonds();
+    if (!self) co_return;
+  } catch (const std::exception& e) {
+    if (self) ed::erreur(this, QStringLiteral("Erreur suppression: ") + texteErreur(e));
+    co_return;
+  }
+  fetchDepenses();
+  if (!_ctx.online) envoiDepenses();
+}
+
+QCoro::Task<> DepensesScreen::confirmerSuppression(qint64 id) {
+  QPointer<DepensesScreen> self(this);
+  const bool oui =
+      co_await ed::confirmer(this, QStringLiteral("Confirmer"), QStringLiteral("Supprimer définitivement ?"),
+                             QStringLiteral("Confirmer"), true);
+  if (!self || !oui) co_return;
+  co_await changeDepenseStatus(id);
+}
+
+QCoro::Task<> DepensesScreen::imprimer(Row ligne) {
+  try {
+    co_await bonCaisse::_printBonDeSortie(ligne);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Impression du bon de sortie : ") + texteErreur(e);
+  }
+}
+
+void DepensesScreen::_applyDepQuick(const QString& cle) {
+  std::tie(_debut, _fin) = depensesService::periodeRapide(cle, horloge::maintenant().date());
+  _cleRapide = cle;
+  majPeriode();
+  fetchDepenses();
+}
+
+void DepensesScreen::appliquerPeriode(QDate debut, QDate fin) {
+  _debut = debut;
+  _fin = fin;
+  _cleRapide = QStringLiteral("custom");
+  majPeriode();
+  fetchDepenses();
+}
+
+QCoro::Task<> DepensesScreen::_pickDepRange() {
+  QPointer<DepensesScreen> self(this);
+  const auto p = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Sélectionnez une période"),
+                                                       QDate(2020, 1, 1), horloge::maintenant().date());
+  if (!self || !p) co_return;
+  appliquerPeriode(p->first, p->second);
+}
+
+QCoro::Task<> DepensesScreen::_chooseSuccursale() {
+  QPointer<DepensesScreen> self(this);
+  const auto c = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
+                                               _ctx.idm, _ctx.online);
+  if (!self || !c) co_return;
+  choisirSuccursale(c->id, c->nom);
+}
+
+void DepensesScreen::choisirSuccursale(const QString& id, const QString& nom) {
+  _sucId = id;
+  _sucNom = id.isEmpty() ? QStringLiteral("Toutes les succursales") : nom;
+  majPeriode();
+  fetchDepenses();
+}
+
+void DepensesScreen::setRecherche(const QString& texte) {
+  _recherche = texte.toLower();
+  montrer();
+}
+
+void DepensesScreen::majPeriode() {
+  _periode->setText(QStringLiteral("📅  ") + _debut.toString(QStringLiteral("dd/MM/yyyy")) +
+                    QStringLiteral(" - ") + _fin.toString(QStringLiteral("dd/MM/yyyy")) +
+                    QStringLiteral("  ▾"));
+  for (QPushButton* b : _puces) b->setChecked(b->objectName() == QStringLiteral("puce_") + _cleRapide);
+  if (_ctx.admin()) {
+    _sousTitre->setText(_sucId.isEmpty() ? QStringLiteral("Toutes les succursales") : _sucNom);
+    _sousTitre->show();
+  }
+}
+
+QWidget* DepensesScreen::carte(const Row& r) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("carteDepense"));
+  c->setProperty("role", "carte");
+  c->setProperty("idDepense", r.value(QStringLiteral("id")));
+  auto* g = new QGridLayout(c);
+  g->setContentsMargins(14, 10, 14, 10);
+  auto* motif = etiquetteDSc(texteDSc(r, "motif"), c);
+  QFont fm = motif->font();
+  fm.setBold(true);
+  fm.setPointSizeF(12);
+  motif->setFont(fm);
+  motif->setWordWrap(true);
+  motif->setMaximumHeight(QFontMetrics(fm).lineSpacing() * 2 + 2);
+  g->addWidget(motif, 0, 0);
+  g->addWidget(etiquetteDSc(texteDSc(r, "categorie"), c, "discret"), 1, 0);
+  auto* montant = etiquetteDSc(montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) +
+                                   QLatin1Char(' ') + texteDSc(r, "devise"),
+                               c, "succes");
+  montant->setObjectName(QStringLiteral("montant"));
+  montant->setFont(fm);
+  g->addWidget(montant, 0, 1, Qt::AlignRight);
+  g->addWidget(
+      etiquetteDSc(texteDSc(r, "date_operation") + QLatin1Char('\n') + texteDSc(r, "iu"), c, "petit"), 1, 1,
+      Qt::AlignRight);
+  auto* benef = etiquetteDSc(texteDSc(r, "beneficiaire") + QLatin1Char('\n') + texteDSc(r, "type_depense"), c,
+                             "discret");
+  benef->setWordWrap(true);
+  g->addWidget(benef, 2, 0);
+  auto* boutons = new QHBoxLayout;
+  auto* suppr = new QPushButton(QStringLiteral("Supprimer"), c);
+  suppr->setObjectName(QStringLiteral("supprimer"));
+  suppr->setProperty("role", "danger");
+  auto* impr = new QPushButton(QStringLiteral("Imprimer"), c);
+  impr->setObjectName(QStringLiteral("imprimer"));
+  impr->setProperty("role", "secondaire");
+  boutons->addWidget(suppr);
+  boutons->addWidget(impr);
+  g->addLayout(boutons, 2, 1, Qt::AlignRight | Qt::AlignBottom);
+  g->setColumnStretch(0, 1);
+  const qint64 id = r.value(QStringLiteral("id")).toLongLong();
+  connect(suppr, &QPushButton::clicked, this,
+          [this, id] { lancerTache(confirmerSuppression(id), QStringLiteral("Suppression")); });
+  connect(impr, &QPushButton::clicked, this,
+          [this, r] { lancerTache(imprimer(r), QStringLiteral("Bon de sortie")); });
+  return c;
+}
+
+void DepensesScreen::montrer() {
+  _pile->setCurrentIndex(_chargement ? 1 : 0);
+  while (QLayoutItem* it = _liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  if (_chargement) return;
+  for (const Row& r : _lignes) {
+    if (!_recherche.isEmpty() && !texteDSc(r, "motif").toLower().contains(_recherche) &&
+        !texteDSc(r, "categorie").toLower().contains(_recherche) &&
+        !texteDSc(r, "date_operation").toLower().contains(_recherche))
+      continue;
+    _liste->addWidget(carte(r));
+  }
+  _liste->addStretch();
+  _ajouter->raise();
+}
+
+AjoutDepenseSheet* DepensesScreen::showAddDepenseBottomSheet() {
+  if (_feuille && _feuille->isVisible()) return _feuille;
+  _feuille = new AjoutDepenseSheet(this);
+  _feuille->ouvrir();
+  return _feuille;
+}

@@ -1,0 +1,347 @@
+#include "depenses/depenses_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/journee_commerciale.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "depenses/depense_ligne.h"
+#include "depenses/sources_fonds.h"
+#include "secteurs/change/caisse_change_service.h"
+#include "sync/auto_sync_service.h"
+#include "tresorerie/tresorerie_service.h"
+
+ContexteDepenses ContexteDepenses::lire() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  ContexteDepenses c;
+  c.online = p.texte(QStringLiteral("internet_only")) == QLatin1String("oui");
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idsuc = p.texte(QStringLiteral("idsuc"));
+  c.nom = p.texte(QStringLiteral("nom"));
+  c.email = p.texte(QStringLiteral("email"));
+  c.nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  c.role = p.texte(QStringLiteral("role"));
+  return c;
+}
+
+namespace depensesService {
+namespace {
+QString texteDS(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// A number as the server reads it: a point and at least one decimal (12 gives "12.0").
+QString nombreServeurDS(double v) {
+  QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
+  return t;
+}
+
+QString valeurServeurDS(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return nombreServeurDS(v.toDouble());
+  return texteDS(v);
+}
+
+QCoro::Task<QJsonObject> posterDS(ChampsFormulaire champs, int delaiMs, QString erreurHttp) {
+  ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(delaiMs));
+  if (r.statutHttp != 0 && r.statutHttp != 200)
+    throw ErreurMeruva(erreurHttp.isEmpty() ? QStringLiteral("HTTP ") + QString::number(r.statutHttp)
+                                            : erreurHttp);
+  r.leverSiEchec();
+  const QJsonDocument d = QJsonDocument::fromJson(r.corps);
+  if (!d.isObject()) throw ErreurMeruva(QStringLiteral("Réponse illisible du serveur"));
+  co_return d.object();
+}
+}  // namespace
+
+const QStringList& categoriesPersonnel() {
+  static const QStringList c{QStringLiteral("Primes"),
+                             QStringLiteral("Frais de Mission"),
+                             QStringLiteral("Autres Charges du Personnel"),
+                             QStringLiteral("Soins médicaux"),
+                             QStringLiteral("Avance sur Salaire"),
+                             QStringLiteral("Salaires et Charges Sociales")};
+  return c;
+}
+
+const QStringList& devisesFormulaire() {
+  static const QStringList d{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"),
+                             QStringLiteral("FCFA")};
+  return d;
+}
+
+QString numeroBon() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+
+std::pair<QDate, QDate> periodeRapide(const QString& cle, QDate j) {
+  if (cle == QLatin1String("today")) return {j, j};
+  if (cle == QLatin1String("week")) return {j.addDays(-(j.dayOfWeek() - 1)), j};
+  if (cle == QLatin1String("year")) return {QDate(j.year(), 1, 1), j};
+  return {QDate(j.year(), j.month(), 1), j};
+}
+
+QString filtreSuccursale(const ContexteDepenses& ctx, const QString& idChoisi) {
+  if (!idChoisi.isEmpty()) return idChoisi;
+  return ctx.admin() ? QString() : ctx.idsuc;
+}
+
+QCoro::Task<Rows> fetchDepenses(QString idSuc, QDate debut, QDate fin) {
+  const ContexteDepenses ctx = ContexteDepenses::lire();
+  const QString d = debut.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString f = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  if (ctx.online) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_depenses")},
+                                  {QStringLiteral("idm"), ctx.idm},
+                                  {QStringLiteral("id_suc"), idSuc},
+                                  {QStringLiteral("date_debut"), d},
+                                  {QStringLiteral("date_fin"), f}};
+    ReponseServeur r =
+        co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(15000));
+    if (!r.lireJson() || r.statutHttp != 200 || !serveur::status(r.json))
+      throw ErreurMeruva(QStringLiteral("Erreur chargement distant"));
+    Rows lignes;
+    for (const QJsonValue& v : serveur::data(r.json).toArray()) {
+      Row l = v.toObject().toVariantMap();
+      if (l.value(QStringLiteral("montant")).typeId() == QMetaType::QString)
+        l.insert(QStringLiteral("montant"), l.value(QStringLiteral("montant")).toString().toDouble());
+      if (l.value(QStringLiteral("id")).typeId() == QMetaType::QString)
+        l.insert(QStringLiteral("id"), l.value(QStringLiteral("id")).toString().toLongLong());
+      else if (l.contains(QStringLiteral("id")))
+        l.insert(QStringLiteral("id"), l.value(QStringLiteral("id")).toLongLong());
+      lignes << l;
+    }
+    co_return lignes;
+  }
+  co_await DatabaseService::instance().database();
+  QString sql = QStringLiteral("SELECT * FROM depenses WHERE status = ? AND idm = ?");
+  QVariantList args;
+  args << QStringLiteral("0") << ctx.idm;
+  if (!idSuc.isEmpty()) {
+    sql += QStringLiteral(" AND id_suc = ?");
+    args << idSuc;
+  }
+  sql += QStringLiteral(" AND date(") + JourneeCommerciale::axeActuel() +
+         QStringLiteral(") BETWEEN date(?) AND date(?) ORDER BY id DESC");
+  args << d << f;
+  co_return DatabaseService::instance().rawQuery(sql, args);
+}
+
+QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {
+  try {
+    if (ContexteDepenses::lire().online) {
+      for (const Row& r : charges)
+        if (texteDS(r.value(QStringLiteral("id"))) == QString::number(id))
+          co_return texteDS(r.value(QStringLiteral("iu")));
+      co_return QString();
+    }
+    co_await DatabaseService::instance().database();
+    const QVariantList args{id};
+    const Rows r = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT iu FROM depenses WHERE id = ? LIMIT 1"), args);
+    co_return r.isEmpty() ? QString() : texteDS(r.first().value(QStringLiteral("iu")));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Référence de dépense illisible : ") + texteErreur(e);
+    co_return QString();
+  }
+}
+
+QCoro::Task<> _updateDepenseStatus(qint64 id, QString nom, QString moment) {
+  if (ContexteDepenses::lire().online) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
+                                  {QStringLiteral("id"), QString::number(id)},
+                                  {QStringLiteral("status"), QStringLiteral("1")},
+                                  {QStringLiteral("delete_user"), nom},
+                                  {QStringLiteral("delete_time"), moment}};
+    const QJsonObject r = co_await posterDS(champs, 10000, QStringLiteral("Erreur mise à jour"));
+    if (!serveur::status(r)) {
+      const QString m = serveur::message(r);
+      throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur") : m);
+    }
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
+                    {QStringLiteral("delete_user"), nom},
+                    {QStringLiteral("delete_time"), moment}};
+  const QVariantList args{id};
+  DatabaseService::instance().update(depenseLigne::kTable, valeurs, QStringLiteral("id = ?"), args);
+}
+
+QCoro::Task<> changeDepenseStatus(qint64 id, Rows charges) {
+  const ContexteDepenses ctx = ContexteDepenses::lire();
+  const QDateTime t = horloge::maintenant();
+  const QString moment =
+      t.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" à ") + t.toString(QStringLiteral("HH:mm"));
+  const QString reference = co_await _referenceDepense(id, charges);
+  co_await _updateDepenseStatus(id, ctx.nom, moment);
+  if (reference.isEmpty() || !SourcesFonds::secteurChange()) co_return;
+  co_await CaisseChangeService::annulerMouvement(reference);
+  try {
+    co_await TresorerieService::annuler(reference);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Annulation trésorerie ignorée : ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<ResultatEnvoiManuel> envoiDepenses() {
+  const ContexteDepenses ctx = ContexteDepenses::lire();
+  EnvoiManuel e;
+  e.table = depenseLigne::kTable;
+  e.selection = QStringLiteral("idm = ? AND id_suc = ? AND etat = 'no'");
+  e.arguments = {ctx.idm, ctx.idsuc};
+  e.chemin = kCheminEnvoi;
+  e.champ = QStringLiteral("depenses");
+  e.autresChamps = {{QStringLiteral("idm"), ctx.idm}, {QStringLiteral("idsuc"), ctx.idsuc}};
+  e.tranche = 500;
+  e.delaiMs = 60000;
+  const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(e);
+  switch (r.issue) {
+    case ResultatEnvoiManuel::Issue::Rien:
+      qInfo().noquote() << QStringLiteral("Aucune donnée à synchroniser");
+      break;
+    case ResultatEnvoiManuel::Issue::Refuse:
+      qInfo().noquote() << (r.statutHttp != 200
+                                ? QStringLiteral("Erreur serveur ") + QString::number(r.statutHttp)
+                                : (r.message.isEmpty() ? QStringLiteral("Échec de la synchronisation")
+                                                       : r.message));
+      break;
+    case ResultatEnvoiManuel::Issue::Echec:
+      qInfo().noquote() << QStringLiteral("Erreur envoi dépenses : ") + r.message;
+      break;
+    case ResultatEnvoiManuel::Issue::Envoye:
+      break;
+  }
+  co_return r;
+}
+
+std::optional<double> lireMontant(const QString& texte) { return lecteurNombre::lire(texte.trimmed()); }
+
+bool numeroExiste(const QString& iu) {
+  return !DatabaseService::instance()
+              .rawQuery(QStringLiteral("SELECT id FROM depenses WHERE iu = ? LIMIT 1"), {iu})
+              .isEmpty();
+}
+
+std::optional<Row> lireParIu(const QString& iu) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM depenses WHERE iu = ? ORDER BY id DESC LIMIT 1"), {iu});
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
+}
+
+QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
+  const ContexteDepenses ctx = ContexteDepenses::lire();
+  const bool change = SourcesFonds::secteurChange();
+  try {
+    const double montant = ligne.value(QStringLiteral("montant")).toDouble();
+    if (change) {
+      const auto refus =
+          co_await SourcesFonds::verifier(compteIu, texteDS(ligne.value(QStringLiteral("mode_paiement"))),
+                                          texteDS(ligne.value(QStringLiteral("devise"))),
+                                          texteDS(ligne.value(QStringLiteral("id_suc"))), montant);
+      if (refus) co_return IssueDepense{IssueDepense::Nature::Refusee, refus->texte, refus->dureeMs};
+    }
+    if (ctx.online) {
+      ChampsFormulaire champs;
+      for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
+        champs.append({it.key(), valeurServeurDS(it.value())});
+      champs.append({QStringLiteral("action"), QStringLiteral("add_depense")});
+      const QJsonObject r = co_await posterDS(champs, 15000, QString());
+      if (!serveur::status(r)) {
+        const QString m = serveur::message(r);
+        throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
+      }
+      if (change) co_await SourcesFonds::debiterEnLigne(compteIu, ligne);
+      co_return IssueDepense{IssueDepense::Nature::Enregistree,
+                             QStringLiteral("Dépense enregistrée sur le serveur")};
+    }
+    co_await DatabaseService::instance().database();
+    // The expense and its debit stand or fall together: an expense without its movement would
+    // overstate the cash.
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      depenseLigne::inserer(ex, ligne);
+      if (change) SourcesFonds::debiter(ex, compteIu, ligne);
+    });
+    AutoSyncService::instance().notifyWrite(depenseLigne::kTable);
+    if (change) AutoSyncService::instance().notifyWrite(QStringLiteral("caisse_change"));
+    co_return IssueDepense{};
+  } catch (const std::exception& e) {
+    co_return IssueDepense{IssueDepense::Nature::Erreur,
+                           QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e)};
+  }
+}
+
+QCoro::Task<Rows> _getTravailleursList() {
+  const ContexteDepenses ctx = ContexteDepenses::lire();
+  if (!ctx.online) {
+    try {
+      co_await DatabaseService::instance().database();
+      const QVariantList args{ctx.idm};
+      co_return DatabaseService::instance().rawQuery(
+          QStringLiteral(
+              "SELECT nom, iu FROM travailleurs WHERE status = '0' AND idm = ? ORDER BY nom COLLATE NOCASE"),
+          args);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Exception API travailleurs : ") + texteErreur(e);
+      co_return Rows{};
+    }
+  }
+  try {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_travailleurs")},
+                                  {QStringLiteral("idm"), ctx.idm},
+                                  {QStringLiteral("id_suc"), QString()}};
+    ReponseServeur r =
+        co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(12000));
+    if (r.statutHttp != 0 && r.statutHttp != 200) {
+      qInfo().noquote() << QStringLiteral("HTTP erreur travailleurs : ") + QString::number(r.statutHttp);
+      co_return Rows{};
+    }
+    r.leverSiEchec();
+    const QJsonObject o = QJsonDocument::fromJson(r.corps).object();
+    if (!serveur::status(o)) {
+      qInfo().noquote() << QStringLiteral("Erreur API travailleurs : ") + serveur::message(o);
+      co_return Rows{};
+    }
+    Rows lignes;
+    for (const QJsonValue& v : serveur::data(o).toArray()) {
+      const QJsonObject t = v.toObject();
+      lignes << Row{{QStringLiteral("nom"), serveur::texte(t.value(QStringLiteral("nom")))},
+                    {QStringLiteral("iu"), serveur::texte(t.value(QStringLiteral("iu")))}};
+    }
+    co_return lignes;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Exception API travailleurs : ") + texteErreur(e);
+    co_return Rows{};
+  }
+}
+
+QCoro::Task<QStringList> rechercher(QString colonne, QString texte) {
+  const ContexteDepenses ctx = ContexteDepenses::lire();
+  if (ctx.online || texte.isEmpty()) co_return QStringList{};
+  if (colonne != QLatin1String("beneficiaire") && colonne != QLatin1String("motif")) co_return QStringList{};
+  try {
+    co_await DatabaseService::instance().database();
+    const QVariantList args{QString(QLatin1Char('%') + texte + QLatin1Char('%')), ctx.idm, ctx.idsuc};
+    const Rows r = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM depenses WHERE ") + colonne +
+            QStringLiteral(" LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
+        args);
+    QStringList l;
+    for (const Row& x : r) {
+      if (x.value(QStringLiteral("v")).typeId() != QMetaType::QString) co_return QStringList{};
+      l << x.value(QStringLiteral("v")).toString();
+    }
+    co_return l;
+  } catch (...) {
+    co_return QStringList{};
+  }
+}
+
+}  // namespace depensesService

@@ -1,0 +1,153 @@
+#include "depenses/elements_depenses.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace elementsDepenses {
+
+QWidget* barre(QWidget* parent, const QString& titre, QLabel** sousTitre, QHBoxLayout** droite) {
+  auto* b = new QWidget(parent);
+  b->setObjectName(QStringLiteral("barreDepenses"));
+  b->setAttribute(Qt::WA_StyledBackground);
+  b->setProperty("role", "barre");
+  auto* l = new QHBoxLayout(b);
+  l->setContentsMargins(8, 6, 12, 6);
+  auto* retour = new QToolButton(b);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  retour->setAccessibleName(QStringLiteral("Retour"));
+  l->addWidget(retour);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(0);
+  auto* t = new QLabel(titre, b);
+  t->setObjectName(QStringLiteral("titre"));
+  t->setProperty("role", "titre");
+  textes->addWidget(t);
+  auto* s = new QLabel(b);
+  s->setObjectName(QStringLiteral("sousTitre"));
+  s->setTextFormat(Qt::PlainText);
+  s->hide();
+  textes->addWidget(s);
+  if (sousTitre) *sousTitre = s;
+  l->addLayout(textes, 1);
+  auto* d = new QHBoxLayout;
+  l->addLayout(d);
+  auto* logo = new QLabel(b);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(34, 34),
+                                 b->devicePixelRatioF()));
+  l->addWidget(logo);
+  if (droite) *droite = d;
+  return b;
+}
+
+QCoro::Task<bool> confirmer(QWidget* parent, QString titre, QString texte, QString libelleOk, bool danger) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("confirmerDepense"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  auto* t = new QLabel(titre, d);
+  t->setProperty("role", "sous-titre");
+  l->addWidget(t);
+  auto* m = new QLabel(texte, d);
+  m->setTextFormat(Qt::PlainText);
+  m->setWordWrap(true);
+  l->addWidget(m);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* non = new QPushButton(QStringLiteral("Annuler"), d);
+  non->setObjectName(QStringLiteral("annuler"));
+  non->setProperty("role", "discret");
+  auto* oui = new QPushButton(libelleOk, d);
+  oui->setObjectName(QStringLiteral("confirmer"));
+  oui->setProperty("role", danger ? "danger" : "primaire");
+  boutons->addWidget(non);
+  boutons->addWidget(oui);
+  l->addLayout(boutons);
+  QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::premierFocus(d, oui);
+  const int r = co_await dialogueDate::attendre(d);
+  co_return r == QDialog::Accepted;
+}
+
+QCoro::Task<> informer(QWidget* parent, QString titre, QString texte) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("informerDepense"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  auto* t = new QLabel(titre, d);
+  t->setProperty("role", "sous-titre");
+  l->addWidget(t);
+  auto* m = new QLabel(texte, d);
+  m->setObjectName(QStringLiteral("texte"));
+  m->setTextFormat(Qt::PlainText);
+  m->setWordWrap(true);
+  l->addWidget(m);
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setProperty("role", "primaire");
+  l->addWidget(ok, 0, Qt::AlignRight);
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::premierFocus(d, ok);
+  co_await dialogueDate::attendre(d);
+}
+
+QCoro::Task<std::optional<int>> choisir(QWidget* parent, QString nom, QString titre, QStringList lignes,
+                                        QStringList sousTitres) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(340);
+  auto* l = new QVBoxLayout(d);
+  auto* t = new QLabel(titre, d);
+  t->setProperty("role", "sous-titre");
+  l->addWidget(t);
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("liste"));
+  for (int i = 0; i < lignes.size(); ++i) {
+    const QString sous = sousTitres.value(i);
+    auto* item =
+        new QListWidgetItem(sous.isEmpty() ? lignes.at(i) : lignes.at(i) + QLatin1Char('\n') + sous, liste);
+    item->setData(Qt::UserRole, i);
+  }
+  l->addWidget(liste);
+  auto choix = std::make_shared<int>(-1);
+  QObject::connect(liste, &QListWidget::itemClicked, d, [d, choix](QListWidgetItem* it) {
+    *choix = it->data(Qt::UserRole).toInt();
+    d->accept();
+  });
+  QObject::connect(liste, &QListWidget::itemActivated, d, [d, choix](QListWidgetItem* it) {
+    *choix = it->data(Qt::UserRole).toInt();
+    d->accept();
+  });
+  clavier::premierFocus(d, liste);
+  const int r = co_await dialogueDate::attendre(d);
+  if (r != QDialog::Accepted || *choix < 0) co_return std::nullopt;
+  co_return *choix;
+}
+
+void erreur(QWidget* ecran, const QString& texte, int dureeMs) {
+  BarreMessage::montrer(ecran, texte, dureeMs, theme::kRougeErreur);
+}
+
+void info(QWidget* ecran, const QString& texte, int dureeMs) { BarreMessage::montrer(ecran, texte, dureeMs); }
+
+}  // namespace elementsDepenses

@@ -1,0 +1,11 @@
+#include "depenses/pages_depenses.h"
+
+#include "depenses/categories_depenses_screen.h"
+#include "depenses/depenses_screen.h"
+#include "ui/navigateur.h"
+
+void enregistrerPagesDepenses() {
+  Pages::enregistrer(QStringLiteral("DepensesScreen"), [](const QVariantMap&) { return new DepensesScreen; });
+  Pages::enregistrer(QStringLiteral("CategoriesDepensesScreen"),
+                     [](const QVariantMap&) { return new CategoriesDepensesScreen; });
+}

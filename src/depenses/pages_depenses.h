@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the expense screens in the page registry.
+void enregistrerPagesDepenses();

@@ -1,0 +1,143 @@
+#include "depenses/sources_fonds.h"
+
+#include <QDebug>
+
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "secteurs/change/caisse_change_service.h"
+#include "tresorerie/tresorerie_service.h"
+
+const QString SourcesFonds::kSecteur = QStringLiteral("CHANGE ET MOBILE MONEY");
+const QString SourcesFonds::kEspeces = QStringLiteral("Espèces (ma caisse)");
+
+namespace {
+QString texteSF(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+struct MouvementSF {
+  QString date, devise, idSuc, libelle, reference;
+  double montant = 0;
+};
+
+MouvementSF mouvementSF(const Row& d) {
+  MouvementSF m;
+  m.libelle = (QStringLiteral("Dépense ") + texteSF(d.value(QStringLiteral("motif")))).trimmed();
+  m.date = texteSF(d.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
+  m.devise = texteSF(d.value(QStringLiteral("devise")));
+  m.idSuc = texteSF(d.value(QStringLiteral("id_suc")));
+  m.reference = texteSF(d.value(QStringLiteral("iu")));
+  m.montant = d.value(QStringLiteral("montant")).toDouble();
+  return m;
+}
+}  // namespace
+
+bool SourcesFonds::secteurChange() {
+  return PreferencesStore::instance().texte(QStringLiteral("secteur")) == kSecteur;
+}
+
+QStringList SourcesFonds::devisesEspeces() {
+  QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("FCFA"), QStringLiteral("EUR")};
+  const QString firme = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed().toUpper();
+  if (!firme.isEmpty() && !d.contains(firme)) d << firme;
+  return d;
+}
+
+QCoro::Task<QMap<QString, double>> SourcesFonds::_soldesEspeces() {
+  QMap<QString, double> m;
+  try {
+    for (const QString& d : devisesEspeces()) m.insert(d, co_await CaisseChangeService::soldeDisponible(d));
+  } catch (...) {
+  }
+  co_return m;
+}
+
+QCoro::Task<bool> SourcesFonds::charger() {
+  if (!secteurChange()) {
+    _charge = false;
+    co_return false;
+  }
+  try {
+    const Rows comptes = co_await TresorerieService::comptes();
+    if (comptes.isEmpty()) {
+      _charge = false;
+      co_return false;
+    }
+    const SoldesTresorerie soldes = co_await TresorerieService::soldesParCompte();
+    QStringList modes{kEspeces};
+    QMap<QString, QString> parLibelle;
+    QMap<QString, QMap<QString, double>> soldesParLibelle;
+    for (const Row& c : comptes) {
+      const QString iu = texteSF(c.value(QStringLiteral("iu")));
+      const QString nom = texteSF(c.value(QStringLiteral("nom"))).trimmed();
+      if (iu.isEmpty() || nom.isEmpty()) continue;
+      const QString genre = texteSF(c.value(QStringLiteral("genre"))).trimmed();
+      const QString base = genre.isEmpty() ? nom : nom + QStringLiteral(" (") + genre + QLatin1Char(')');
+      // Two accounts of one name stay two sources: the later one shows a visible rank.
+      QString libelle = base;
+      for (int n = 2; modes.contains(libelle); ++n)
+        libelle = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+      modes << libelle;
+      parLibelle.insert(libelle, iu);
+      soldesParLibelle.insert(libelle, soldes.value(iu));
+    }
+    soldesParLibelle.insert(kEspeces, co_await _soldesEspeces());
+    _modes = modes;
+    _comptes = parLibelle;
+    _soldes = soldesParLibelle;
+    _charge = true;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Sources de fonds indisponibles : ") + texteErreur(e);
+    _charge = false;
+  }
+  co_return _charge;
+}
+
+QString SourcesFonds::_soldeSourceTexte(const QString& source, const QString& devise) const {
+  if (!_charge) return {};
+  QString d = devise.trimmed().toUpper();
+  if (d.isEmpty()) d = QStringLiteral("FC");
+  const QMap<QString, double> s = _soldes.value(source);
+  if (!s.contains(d)) return {};
+  return QStringLiteral("Disponible : ") + CaisseChangeService::diese(s.value(d)) + QLatin1Char(' ') + d;
+}
+
+QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString compteIu, QString mode,
+                                                                       QString devise, QString idSuc,
+                                                                       double montant) {
+  if (compteIu.isEmpty()) {
+    const QString refus = co_await CaisseChangeService::bloquerSiFondsInsuffisants(devise, idSuc, montant);
+    if (refus.isEmpty()) co_return std::nullopt;
+    co_return Refus{refus, 4000};
+  }
+  const double dispo = co_await TresorerieService::disponible(compteIu, devise);
+  if (montant <= dispo + TresorerieService::kTolerance) co_return std::nullopt;
+  co_return Refus{mode + QStringLiteral(" ne dispose que de ") + CaisseChangeService::diese(dispo) +
+                      QLatin1Char(' ') + devise + QStringLiteral(". Dépense non enregistrée."),
+                  6000};
+}
+
+void SourcesFonds::debiter(Executor& executor, const QString& compteIu, const Row& depense) {
+  const MouvementSF m = mouvementSF(depense);
+  if (compteIu.isEmpty())
+    CaisseChangeService::enregistrerMouvement(executor, m.date, m.devise, m.idSuc, m.libelle, m.reference,
+                                              QStringLiteral("sortie"), m.montant, QStringLiteral("DEPENSE"));
+  else
+    TresorerieService::depense(executor, compteIu, m.date, m.devise, m.idSuc, m.libelle, m.reference,
+                               m.montant);
+}
+
+QCoro::Task<> SourcesFonds::debiterEnLigne(QString compteIu, Row depense) {
+  const QString libelle =
+      (QStringLiteral("Dépense ") + texteSF(depense.value(QStringLiteral("motif")))).trimmed();
+  const QString date =
+      texteSF(depense.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
+  const QString devise = texteSF(depense.value(QStringLiteral("devise")));
+  const QString idSuc = texteSF(depense.value(QStringLiteral("id_suc")));
+  const QString reference = texteSF(depense.value(QStringLiteral("iu")));
+  const double montant = depense.value(QStringLiteral("montant")).toDouble();
+  if (compteIu.isEmpty())
+    co_await CaisseChangeService::enregistrerMouvement(date, devise, idSuc, libelle, reference,
+                                                       QStringLiteral("sortie"), montant,
+                                                       QStringLiteral("DEPENSE"));
+  else
+    co_await TresorerieService::depense(compteIu, date, devise, idSuc, libelle, reference, montant);
+}

@@ -1,0 +1,167 @@
+#include "secteurs/change/caisse_change_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+
+const QString CaisseChangeService::kChemin = QStringLiteral("/meruva/mob/api_caisse_change.php");
+
+namespace {
+QString prefCC(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+bool ouiCC(const char* cle) { return prefCC(cle) == QLatin1String("oui"); }
+bool enLigneCC() { return ouiCC("internet_only"); }
+QString succursaleCC(const QString& idSuc) { return idSuc.isEmpty() ? prefCC("idsuc") : idSuc; }
+
+// "#,##0.##" in French: grouped by three, the comma and at most two decimals.
+QString dieseCC(double v) {
+  const double arrondi = std::round(v * 100.0) / 100.0;
+  QString brut = QString::number(std::abs(arrondi), 'f', 2);
+  while (brut.endsWith(QLatin1Char('0'))) brut.chop(1);
+  if (brut.endsWith(QLatin1Char('.'))) brut.chop(1);
+  const qsizetype point = brut.indexOf(QLatin1Char('.'));
+  const QString entier = point < 0 ? brut : brut.left(point);
+  QString r;
+  for (qsizetype i = 0; i < entier.size(); ++i) {
+    if (i > 0 && (entier.size() - i) % 3 == 0) r += QChar(0x202F);
+    r += entier.at(i);
+  }
+  if (point >= 0) r += QLatin1Char(',') + brut.mid(point + 1);
+  return arrondi < 0 ? QLatin1Char('-') + r : r;
+}
+
+Row ligneCC(const QString& date, const QString& devise, const QString& idSuc, const QString& libelle,
+            const QString& reference, const QString& sens, double montant, const QString& type) {
+  const QDateTime t = horloge::maintenant();
+  return Row{
+      // The clock alone could repeat within a millisecond on two devices: the tail keeps it unique.
+      {QStringLiteral("iu"),
+       QStringLiteral("CC") + t.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + queueIu()},
+      {QStringLiteral("idm"), prefCC("idm")},
+      {QStringLiteral("id_suc"), succursaleCC(idSuc)},
+      {QStringLiteral("caissier_iu"), prefCC("email")},
+      {QStringLiteral("caissier_nom"), prefCC("nom")},
+      {QStringLiteral("user"), prefCC("nom")},
+      {QStringLiteral("devise"), devise},
+      {QStringLiteral("sens"), sens},
+      {QStringLiteral("montant"), montant},
+      {QStringLiteral("type"), type},
+      {QStringLiteral("reference"), reference},
+      {QStringLiteral("libelle"), libelle},
+      {QStringLiteral("date_operation"), date},
+      {QStringLiteral("heure"), t.toString(QStringLiteral("HH:mm:ss"))},
+      {QStringLiteral("status"), QStringLiteral("0")},
+  };
+}
+
+QCoro::Task<ReponseServeur> posterCC(ChampsFormulaire champs, int delaiMs) {
+  co_return co_await ServeurClient::instance().postFormulaire(CaisseChangeService::kChemin, champs,
+                                                              horloge::delaiMs(delaiMs));
+}
+}  // namespace
+
+QString CaisseChangeService::diese(double valeur) { return dieseCC(valeur); }
+
+bool CaisseChangeService::gestionActive() { return ouiCC("gestion_solde_caisse"); }
+
+QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString idSuc) {
+  try {
+    const QString suc = succursaleCC(idSuc);
+    if (enLigneCC()) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_soldes")},
+                                    {QStringLiteral("idm"), prefCC("idm")},
+                                    {QStringLiteral("id_suc"), suc},
+                                    {QStringLiteral("caissier_iu"), prefCC("email")}};
+      ReponseServeur r = co_await posterCC(champs, 15000);
+      if (!r.lireJson() || r.statutHttp != 200) co_return 0.0;
+      for (const QJsonValue& v : serveur::data(r.json).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (serveur::texte(o.value(QStringLiteral("devise"))) == devise)
+          co_return serveur::texte(o.value(QStringLiteral("solde"))).toDouble();
+      }
+      co_return 0.0;
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    const QVariantList args{prefCC("idm"), suc, prefCC("email"), devise};
+    const Rows r = db->rawQuery(
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - "
+                       "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde "
+                       "FROM caisse_change WHERE idm = ? AND id_suc = ? AND caissier_iu = ? AND devise = ? "
+                       "AND status = '0'"),
+        args);
+    co_return r.value(0).value(QStringLiteral("solde")).toDouble();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Solde de caisse illisible : ") + texteErreur(e);
+    co_return 0.0;
+  }
+}
+
+QCoro::Task<QString> CaisseChangeService::bloquerSiFondsInsuffisants(QString devise, QString idSuc,
+                                                                     double montant) {
+  if (!gestionActive() || !ouiCC("solde_conditionne_sortie")) co_return QString();
+  const double solde = co_await soldeDisponible(devise, idSuc);
+  if (montant <= solde + 0.0001) co_return QString();
+  co_return QStringLiteral("Fonds insuffisants : disponible ") + dieseCC(solde) + QLatin1Char(' ') + devise;
+}
+
+bool CaisseChangeService::enregistrerMouvement(Executor& executor, const QString& date, const QString& devise,
+                                               const QString& idSuc, const QString& libelle,
+                                               const QString& reference, const QString& sens, double montant,
+                                               const QString& type) {
+  if (!gestionActive() || !(montant > 0)) return false;
+  Row ligne = ligneCC(date, devise, idSuc, libelle, reference, sens, montant, type);
+  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  executor.insert(QStringLiteral("caisse_change"), ligne);
+  return true;
+}
+
+QCoro::Task<> CaisseChangeService::enregistrerMouvement(QString date, QString devise, QString idSuc,
+                                                        QString libelle, QString reference, QString sens,
+                                                        double montant, QString type) {
+  if (!gestionActive() || !(montant > 0)) co_return;
+  try {
+    const Row ligne = ligneCC(date, devise, idSuc, libelle, reference, sens, montant, type);
+    if (enLigneCC()) {
+      ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_mouvement")},
+                              {QStringLiteral("check_funds"), QStringLiteral("0")}};
+      for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
+        champs.append({it.key(), it.value().toString()});
+      co_await posterCC(champs, 20000);
+      co_return;
+    }
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      enregistrerMouvement(ex, date, devise, idSuc, libelle, reference, sens, montant, type);
+    });
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Mouvement de caisse ignoré : ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> CaisseChangeService::annulerMouvement(QString reference) {
+  reference = reference.trimmed();
+  if (reference.isEmpty() || !gestionActive()) co_return;
+  try {
+    if (enLigneCC()) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("delete_operation")},
+                                    {QStringLiteral("idm"), prefCC("idm")},
+                                    {QStringLiteral("reference"), reference}};
+      co_await posterCC(champs, 20000);
+      co_return;
+    }
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().update(
+        QStringLiteral("caisse_change"),
+        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+        QStringLiteral("idm = ? AND reference = ?"), {prefCC("idm"), reference});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Annulation de caisse ignorée : ") + texteErreur(e);
+  }
+}

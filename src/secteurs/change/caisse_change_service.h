@@ -1,0 +1,36 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+
+class Executor;
+
+// The signed-in cashier's exchange till (table caisse_change): its balance per currency, the
+// funds rule on money going out, and the rows an expense writes and cancels by its reference.
+// Rows are never deleted: cancelling sets `status` to "1".
+class CaisseChangeService {
+ public:
+  CaisseChangeService() = delete;
+  static const QString kChemin;  // "/meruva/mob/api_caisse_change.php"
+
+  // The till's balance in that currency (empty branch: the signed-in one); 0 on any error.
+  static QCoro::Task<double> soldeDisponible(QString devise, QString idSuc = {});
+  // The refusal text when the firm conditions money out on the till and the amount exceeds it;
+  // empty otherwise.
+  static QCoro::Task<QString> bloquerSiFondsInsuffisants(QString devise, QString idSuc, double montant);
+  // One till row for the signed-in cashier when the firm manages till balances and the amount is
+  // above 0; failures are ignored.
+  static QCoro::Task<> enregistrerMouvement(QString date, QString devise, QString idSuc, QString libelle,
+                                            QString reference, QString sens, double montant, QString type);
+  // The same row on a caller's transaction, local only; a failure throws so that the caller's
+  // other writes roll back with it. Gives whether a row was written.
+  static bool enregistrerMouvement(Executor& executor, const QString& date, const QString& devise,
+                                   const QString& idSuc, const QString& libelle, const QString& reference,
+                                   const QString& sens, double montant, const QString& type);
+  // Cancels every till row of the reference; failures are swallowed.
+  static QCoro::Task<> annulerMouvement(QString reference);
+
+  static bool gestionActive();  // preference gestion_solde_caisse is "oui"
+  // "#,##0.##" in French (narrow no-break space between thousands, decimal comma).
+  static QString diese(double valeur);
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QBuffer>
+
+#include <QDateTime>
+#include <QPdfDocument>
+#include "support/fixtures.h"
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "serveur_essai/endpoint_depenses.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
+
+// A migrated database, the stand-in server and a signed-in cashier of firm M1, branch S1, on a fixed
+// Wednesday.
+class DepensesTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    auto& p = PreferencesStore::instance();
+    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
+    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+    p.setString(QStringLiteral("email"), QStringLiteral("caisse@exemple.cd"));
+    p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
+    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma centre"));
+    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+    horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
+    // The push engine would send and mark the rows on its own pass; only the screens' uploads are
+    // under test here. It stays paused for the whole run.
+    attendre(AutoSyncService::pauserEnvoi());
+    ouvrirBasePrete();
+  }
+  void TearDown() override {
+    attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }, 30000);
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+
+  static void pref(const char* cle, const QString& valeur) {
+    PreferencesStore::instance().setString(QString::fromLatin1(cle), valeur);
+  }
+  static void enLigne(bool oui) {
+    pref("internet_only", oui ? QStringLiteral("oui") : QStringLiteral("non"));
+  }
+  static DatabaseService& base() { return DatabaseService::instance(); }
+  static QVariant valeur(const QString& sql, const QVariantList& args = {}) {
+    const Rows r = base().rawQuery(sql, args);
+    return r.isEmpty() ? QVariant() : r.first().first();
+  }
+  static int entier(const QString& sql, const QVariantList& args = {}) { return valeur(sql, args).toInt(); }
+  // A local expense row of firm M1 as the form writes it.
+  static Row depense(const QString& iu, double montant, const QString& date = QStringLiteral("2024-03-20"),
+                     const QString& suc = QStringLiteral("S1")) {
+    return {{QStringLiteral("motif"), QStringLiteral("Carburant groupe")},
+            {QStringLiteral("categorie"), QStringLiteral("Energie - Courant")},
+            {QStringLiteral("montant"), montant},
+            {QStringLiteral("date_operation"), date},
+            {QStringLiteral("beneficiaire"), QStringLiteral("Station Kivu")},
+            {QStringLiteral("mois"), date.mid(5, 2)},
+            {QStringLiteral("annee"), date.left(4)},
+            {QStringLiteral("user"), QStringLiteral("Awa")},
+            {QStringLiteral("id_user"), QStringLiteral("caisse@exemple.cd")},
+            {QStringLiteral("idm"), QStringLiteral("M1")},
+            {QStringLiteral("id_suc"), suc},
+            {QStringLiteral("iu"), iu},
+            {QStringLiteral("status"), QStringLiteral("0")},
+            {QStringLiteral("devise"), QStringLiteral("USD")},
+            {QStringLiteral("type_depense"), QStringLiteral("Charge")},
+            {QStringLiteral("mode_paiement"), QStringLiteral("Cash")}};
+  }
+  static QString textePdf(const QByteArray& pdf) {
+    QBuffer tampon;
+    tampon.setData(pdf);
+    tampon.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&tampon);
+    QString t;
+    for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text();
+    t.replace(QChar(0x202F), QLatin1Char(' '));
+    t.replace(QChar(0x00A0), QLatin1Char(' '));
+    return t;
+  }
+};

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include "core/taches.h"
+#include "depenses/ajout_depense_sheet.h"
+#include "depenses/bon_caisse.h"
+#include "depenses/categories_depenses_screen.h"
+#include "depenses/depense_ligne.h"
+#include "depenses/depenses_screen.h"
+#include "depenses/depenses_service.h"
+#include "depenses_fixture.h"
+#include "support/fixtures.h"
+#include "support/spool_impression.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/champ_bordereau.h"
+#include "ui/champ_suggestions.h"
+#include "ui/theme.h"
+
+namespace {
+
+class EcransDepensesTest : public DepensesTest {
+ protected:
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->deleteLater();
+    _fenetre.reset();
+    pomper(20);
+    theme::appliquer(false);
+    DepensesTest::TearDown();
+  }
+  template <class P>
+  P* ouvrir() {
+    _fenetre = std::make_unique<QWidget>();
+    _fenetre->resize(1024, 720);
+    auto* page = new P(_fenetre.get());
+    page->resize(1024, 720);
+    _fenetre->show();
+    return page;
+  }
+  DepensesScreen* ouvrirListe() {
+    auto* e = ouvrir<DepensesScreen>();
+    EXPECT_TRUE(attendreQue([&] { return e->demarre() && !e->chargement(); }));
+    pomper(20);
+    return e;
+  }
+  static QDialog* dialogue(const QString& nom) {
+    QDialog* d = nullptr;
+    attendreQue([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) d = x;
+      return d != nullptr;
+    });
+    return d;
+  }
+  static void cliquerLigne(QDialog* d, const QString& texte) {
+    auto* l = d->findChild<QListWidget*>(QStringLiteral("liste"));
+    ASSERT_TRUE(l);
+    const auto items = l->findItems(texte, Qt::MatchStartsWith);
+    ASSERT_FALSE(items.isEmpty()) << texte.toStdString();
+    Q_EMIT l->itemClicked(items.first());
+  }
+  static int cartes(QWidget* e) {
+    int n = 0;
+    for (QWidget* w : e->findChildren<QWidget*>(QStringLiteral("carteDepense")))
+      if (!w->property("idDepense").isNull() && w->parentWidget()) ++n;
+    return n;
+  }
+  static void capturer(QWidget* w, const QString& nom) {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty() || !w) return;
+    // The veils of closed pickers go at the next turn of the event loop, which the test does not reach.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir().mkpath(dossier);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      pomper(60);
+      w->grab().save(dossier + QStringLiteral("/depenses_") + nom +
+                     (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
+    }
+    theme::appliquer(false);
+    pomper(20);
+  }
+  std::unique_ptr<QWidget> _fenetre;
+};
+
+TEST_F(EcransDepensesTest, ListShowsTheBranchPeriodAndAdminMenu) {
+  depenseLigne::inserer(depense(QStringLiteral("L1"), 1234.5, QStringLiteral("2024-03-18")));
+  depenseLigne::inserer(
+      depense(QStringLiteral("L2"), 20, QStringLiteral("2024-03-20"), QStringLiteral("S2")));
+  depenseLigne::inserer(depense(QStringLiteral("L3"), 7, QStringLiteral("2024-02-10")));
+  auto* e = ouvrirListe();
+  EXPECT_EQ(e->debut(), QDate(2024, 3, 1));
+  EXPECT_EQ(e->cleRapide(), QStringLiteral("month"));
+  EXPECT_EQ(cartes(e), 1);
+  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("sousTitre"))->text(), QStringLiteral("Goma centre"));
+  EXPECT_EQ(e->entreesMenu().size(), 6);
+  EXPECT_TRUE(e->findChild<QLabel*>(QStringLiteral("montant"))
+                  ->text()
+                  .startsWith(QStringLiteral("1\u202F234,50 USD")));
+  capturer(e, QStringLiteral("liste"));
+
+  e->choisirSuccursale(QString(), QString());
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  pomper(20);
+  EXPECT_EQ(cartes(e), 2);
+  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("sousTitre"))->text(),
+            QStringLiteral("Toutes les succursales"));
+
+  QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("puce_year")), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  pomper(20);
+  EXPECT_EQ(cartes(e), 3);
+  EXPECT_TRUE(e->findChild<QPushButton*>(QStringLiteral("puce_year"))->isChecked());
+  e->findChild<QLineEdit*>(QStringLiteral("recherche"))->setText(QStringLiteral("2024-02"));
+  pomper(20);
+  EXPECT_EQ(cartes(e), 1);
+}
+
+TEST_F(EcransDepensesTest, ANonAdminSeesThreeEntriesAndOnlyTheirBranch) {
+  pref("role", QStringLiteral("Caissier"));
+  depenseLigne::inserer(depense(QStringLiteral("N1"), 1, QStringLiteral("2024-03-18"), QStringLiteral("S2")));
+  auto* e = ouvrirListe();
+  EXPECT_EQ(e->entreesMenu(),
+            (QStringList{QStringLiteral("Importer les dépenses"), QStringLiteral("Exporter les dépenses"),
+                         QStringLiteral("Rapport des Dépenses")}));
+  EXPECT_TRUE(e->findChild<QLabel*>(QStringLiteral("sousTitre"))->isHidden());
+  EXPECT_EQ(cartes(e), 0);
+}
+
+TEST_F(EcransDepensesTest, CancellingACardAsksThenWritesTheCancellationAndUploads) {
+  depenseLigne::inserer(depense(QStringLiteral("C1"), 5));
+  auto* e = ouvrirListe();
+  ASSERT_EQ(cartes(e), 1);
+  e->findChild<QPushButton*>(QStringLiteral("supprimer"))->click();
+  QDialog* d = dialogue(QStringLiteral("confirmerDepense"));
+  ASSERT_TRUE(d);
+  d->findChild<QPushButton*>(QStringLiteral("confirmer"))->click();
+  ASSERT_TRUE(attendreQue([&] { return e->chargement() == false && cartes(e) == 0; }));
+  ASSERT_TRUE(attendreQue([&] {
+    return valeur(QStringLiteral("SELECT etat FROM depenses WHERE iu = 'C1'")) == QStringLiteral("ok");
+  }));
+  EXPECT_EQ(valeur(QStringLiteral("SELECT status FROM depenses WHERE iu = 'C1'")), QStringLiteral("1"));
+  EXPECT_EQ(depenses_essai::depenses(serveurEssai()).value(0).value(QStringLiteral("delete_user")),
+            QStringLiteral("Awa"));
+}
+
+TEST_F(EcransDepensesTest, TheSheetSavesAWorkerExpensePrintsItsVoucherAndRefusesABadAmount) {
+  auto spool = SpoolImpression::installer();
+  base().execute(QStringLiteral(
+      "INSERT INTO travailleurs (nom, iu, idm, status) VALUES ('Kasongo Jean', 'TRV1', 'M1', '0')"));
+  auto* e = ouvrirListe();
+  AjoutDepenseSheet* f = e->showAddDepenseBottomSheet();
+  ASSERT_TRUE(f);
+  pomper(30);
+  EXPECT_FALSE(f->travailleurVisible());
+  f->motif()->champ()->setText(QStringLiteral("Avance mars"));
+  lancerTache(f->_ouvrirCategories(), QStringLiteral("test"));
+  QDialog* dc = dialogue(QStringLiteral("dialogueCategorie"));
+  ASSERT_TRUE(dc);
+  ASSERT_TRUE(
+      attendreQue([&] { return dc->findChild<QListWidget*>(QStringLiteral("liste"))->count() == 27; }));
+  cliquerLigne(dc, QStringLiteral("Avance sur Salaire"));
+  ASSERT_TRUE(attendreQue([&] { return f->travailleurVisible(); }));
+  lancerTache(f->_ouvrirTravailleurs(), QStringLiteral("test"));
+  QDialog* dt = dialogue(QStringLiteral("choix_travailleur"));
+  ASSERT_TRUE(dt);
+  cliquerLigne(dt, QStringLiteral("Kasongo Jean"));
+  ASSERT_TRUE(
+      attendreQue([&] { return f->beneficiaire()->champ()->text() == QStringLiteral("Kasongo Jean"); }));
+  // A worker stays attached when another category is chosen afterwards.
+  f->choisirCategorie(QStringLiteral("Frais Generaux"));
+  EXPECT_FALSE(f->travailleurVisible());
+  f->choisirMode(QStringLiteral("Virement bancaire"));
+  f->bordereau()->champ()->setText(QStringLiteral("  VB 778 "));
+  f->champ(QStringLiteral("devise"))->setText(QStringLiteral("EURO"));
+  capturer(f, QStringLiteral("feuille"));
+
+  for (const char* mauvais : {"", "douze"}) {
+    f->champ(QStringLiteral("montant"))->setText(QString::fromUtf8(mauvais));
+    f->bouton()->click();
+    ASSERT_TRUE(attendreQue([&] { return !f->bouton()->estOccupe(); }));
+    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Montant invalide"));
+    EXPECT_TRUE(f->isVisible());
+  }
+  const QString numero = f->champ(QStringLiteral("numero"))->text();
+  f->champ(QStringLiteral("montant"))->setText(QStringLiteral("1 234,50"));
+  f->bouton()->click();
+  ASSERT_TRUE(attendreQue([&] { return !spool->dialogues.empty(); }));
+  const Row r = base().rawQuery(QStringLiteral("SELECT * FROM depenses WHERE iu = ?"), {numero}).value(0);
+  EXPECT_EQ(r.value(QStringLiteral("id_user")), QStringLiteral("TRV1"));
+  EXPECT_EQ(r.value(QStringLiteral("beneficiaire")), QStringLiteral("Kasongo Jean"));
+  EXPECT_EQ(r.value(QStringLiteral("categorie")), QStringLiteral("Frais Generaux"));
+  EXPECT_DOUBLE_EQ(r.value(QStringLiteral("montant")).toDouble(), 1234.5);
+  EXPECT_EQ(r.value(QStringLiteral("devise")), QStringLiteral("EURO"));
+  EXPECT_EQ(r.value(QStringLiteral("num_bordereau")), QStringLiteral("VB 778"));
+  EXPECT_EQ(r.value(QStringLiteral("mode_paiement")), QStringLiteral("Virement bancaire"));
+  EXPECT_EQ(r.value(QStringLiteral("mois")), QStringLiteral("03"));
+  EXPECT_TRUE(textePdf(spool->dialogues.front().pdf).contains(QStringLiteral("1 234,50 EURO")));
+  EXPECT_EQ(e->categorie(), QStringLiteral("Frais Generaux"));
+
+  // The next opening keeps the category, hides the worker, and a cash mode writes no deposit number.
+  AjoutDepenseSheet* g = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return !e->feuille() || e->feuille()->isHidden(); }));
+  g = e->showAddDepenseBottomSheet();
+  EXPECT_EQ(g->champ(QStringLiteral("categorie"))->text(), QStringLiteral("Frais Generaux"));
+  EXPECT_FALSE(g->travailleurVisible());
+  g->choisirMode(QStringLiteral("Virement bancaire"));
+  g->bordereau()->champ()->setText(QStringLiteral("VB 1"));
+  g->choisirMode(QStringLiteral("Cash"));
+  g->motif()->champ()->setText(QStringLiteral("Eau"));
+  g->beneficiaire()->champ()->setText(QStringLiteral("Regideso"));
+  g->champ(QStringLiteral("montant"))->setText(QStringLiteral("12"));
+  g->champ(QStringLiteral("numero"))->setText(numero);
+  g->bouton()->click();
+  QDialog* existe = dialogue(QStringLiteral("informerDepense"));
+  ASSERT_TRUE(existe);
+  EXPECT_EQ(existe->findChild<QLabel*>(QStringLiteral("texte"))->text(),
+            QStringLiteral("Le numéro ") + numero + QStringLiteral(" existe déjà."));
+  existe->accept();
+  g->champ(QStringLiteral("numero"))->setText(QStringLiteral("B-200"));
+  g->bouton()->click();
+  ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 2; }));
+  const Row s = base().rawQuery(QStringLiteral("SELECT * FROM depenses WHERE iu = 'B-200'")).value(0);
+  EXPECT_EQ(s.value(QStringLiteral("num_bordereau")).toString(), QString());
+  EXPECT_EQ(s.value(QStringLiteral("id_user")), QStringLiteral("caisse@exemple.cd"));
+
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (!dossier.isEmpty()) {
+    QBuffer tampon;
+    tampon.setData(spool->dialogues.front().pdf);
+    tampon.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&tampon);
+    QImage page(doc.render(0, QSize(595 * 2, 842 * 2)));
+    QImage blanc(page.size(), QImage::Format_RGB32);
+    blanc.fill(Qt::white);
+    QPainter p(&blanc);
+    p.drawImage(0, 0, page);
+    p.end();
+    blanc.save(dossier + QStringLiteral("/depenses_bon_de_sortie.png"));
+  }
+}
+
+TEST_F(EcransDepensesTest, OnlineTheSheetShowsEachFailureAndNeverTheSuccess) {
+  enLigne(true);
+  auto* e = ouvrirListe();
+  ComportementEssai c;
+  c.statut = 500;
+  serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_depenses.php"), c);
+  AjoutDepenseSheet* f = e->showAddDepenseBottomSheet();
+  f->motif()->champ()->setText(QStringLiteral("Eau"));
+  f->choisirCategorie(QStringLiteral("Loyer"));
+  f->beneficiaire()->champ()->setText(QStringLiteral("Regideso"));
+  f->champ(QStringLiteral("montant"))->setText(QStringLiteral("12"));
+  f->bouton()->click();
+  ASSERT_TRUE(attendreQue([&] { return !e->feuille() || e->feuille()->isHidden(); }));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Erreur lors de la synchronisation : HTTP 500"));
+  EXPECT_TRUE(depenses_essai::depenses(serveurEssai()).isEmpty());
+}
+
+TEST_F(EcransDepensesTest, CategoriesScreenAddsRefusesADuplicateAndHidesToOthers) {
+  auto* e = ouvrir<CategoriesDepensesScreen>();
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  EXPECT_EQ(e->categories().size(), 27);
+  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("compte"))->text(), QStringLiteral("27 catégorie(s)"));
+  capturer(e, QStringLiteral("categories"));
+  e->findChild<QLineEdit*>(QStringLiteral("nouvelleCategorie"))->setText(QStringLiteral("loyer"));
+  attendre(e->_ajouter());
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Cette catégorie existe déjà."));
+  e->findChild<QLineEdit*>(QStringLiteral("nouvelleCategorie"))->setText(QStringLiteral("Gardiennage"));
+  attendre(e->_ajouter());
+  EXPECT_EQ(e->categories().size(), 28);
+  pref("role", QStringLiteral("Caissier"));
+  attendre(e->_charger());
+  EXPECT_FALSE(e->findChild<QLabel*>(QStringLiteral("reserve"))->isHidden());
+  EXPECT_TRUE(e->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^supprimer_"))).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+TEST_F(EcransDepensesTest, OnlineWithoutServerCategoriesTheDefaultsShowWithoutDeleteButtons) {
+  enLigne(true);
+  auto* e = ouvrir<CategoriesDepensesScreen>();
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  EXPECT_EQ(e->categories().size(), 27);
+  EXPECT_TRUE(e->admin());
+  EXPECT_TRUE(e->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^supprimer_"))).isEmpty());
+}
+}  // namespace
+
+namespace {
+// Two loads overlap: the slow answer to the earlier request must not replace the later list.
+TEST_F(EcransDepensesTest, TheListKeepsTheAnswerToItsLatestLoad) {
+  enLigne(true);
+  for (const auto& [iu, date] : {std::pair{"F1", "2024-02-10"}, std::pair{"M1", "2024-03-10"}})
+    ASSERT_TRUE(attendre(depensesService::_saveDepense(
+                             depense(QString::fromLatin1(iu), 5, QString::fromLatin1(date)), {}))
+                    .ok());
+  auto* e = ouvrirListe();
+  ComportementEssai lent;
+  lent.delaiMs = 1200;
+  lent.fois = 1;
+  serveurEssai().setComportement(depensesService::kChemin, lent);
+  e->appliquerPeriode(QDate(2024, 2, 1), QDate(2024, 2, 29));
+  e->_applyDepQuick(QStringLiteral("month"));
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  pomper(1500);
+  ASSERT_EQ(e->lignes().size(), 1);
+  EXPECT_EQ(e->lignes().first().value(QStringLiteral("iu")), QStringLiteral("M1"));
+}
+}  // namespace
