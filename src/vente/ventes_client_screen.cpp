@@ -486,11 +486,17 @@ void VentesClientScreen::recevoir(Rows produits) {
     _cles << p.value(QStringLiteral("produit")).toString().toLower() + QChar(u'\u0001') +
                  p.value(QStringLiteral("barcode")).toString().toLower();
   _listeRecue = true;
-  _filterProduits();
+  filtrer();
+  dessinerListe(_affichees);
   Q_EMIT publie();
 }
 
 void VentesClientScreen::_filterProduits() {
+  filtrer();
+  dessinerListe();
+}
+
+void VentesClientScreen::filtrer() {
   const QString texte = _recherche->text().toLower();
   _filtres.clear();
   for (int i = 0; i < _cles.size(); ++i) {
@@ -503,13 +509,12 @@ void VentesClientScreen::_filterProduits() {
     if (QStringView(cle).left(sep).contains(texte) || QStringView(cle).mid(sep + 1).contains(texte))
       _filtres << i;
   }
-  dessinerListe();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-void VentesClientScreen::dessinerListe() {
+void VentesClientScreen::dessinerListe(int auMoins) {
   _tuilesListe.clear();
   while (_listeTuiles->count() > 1) {
     QLayoutItem* it = _listeTuiles->takeAt(0);
@@ -531,7 +536,9 @@ void VentesClientScreen::dessinerListe() {
     _pile->setCurrentWidget(_vide);
   } else {
     _pile->setCurrentWidget(_defil);
-    ajouterTuiles();
+    do {
+      ajouterTuiles();
+    } while (_affichees < auMoins && _affichees < _filtres.size());
   }
   _voileChargement->setVisible(_chargement);
   _voileChargement->raise();
@@ -770,7 +777,7 @@ QCoro::Task<> VentesClientScreen::_toucherPanier(Row produit, double quantitePan
 QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
   QPointer<VentesClientScreen> self(this);
   _chargement = true;
-  dessinerListe();
+  dessinerListe(_affichees);
   const double pas = VentesServeurService::pasQuantite();
   const bool produitStocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
   const QString adresse = _adresse;
@@ -805,7 +812,7 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
   }
   if (!self) co_return;
   _chargement = false;
-  dessinerListe();
+  dessinerListe(_affichees);
   Q_EMIT ecritureFinie();
 }
 
@@ -849,7 +856,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
   QPointer<VentesClientScreen> self(this);
   if (_chargement) co_return;
   _chargement = true;
-  dessinerListe();
+  dessinerListe(_affichees);
   const QString adresse = _adresse;
   const bool sansStock = prefClientEcran("vendre_sans_stock") == QLatin1String("oui");
   try {
@@ -900,7 +907,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
   }
   if (!self) co_return;
   _chargement = false;
-  dessinerListe();
+  dessinerListe(_affichees);
   Q_EMIT ecritureFinie();
 }
 

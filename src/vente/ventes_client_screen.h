@@ -92,7 +92,9 @@ class VentesClientScreen : public QWidget {
   void planifierLecture();
   QCoro::Task<> lectureProgrammee();
   void recevoir(Rows produits);
-  void dessinerListe();
+  // Rebuilds the tiles; at least `auMoins` of them, so that a refresh keeps what was scrolled to.
+  void dessinerListe(int auMoins = 0);
+  void filtrer();
   void ajouterTuiles();
   void dessinerFigures();
   QWidget* _buildProductItem(int index);

@@ -32,6 +32,7 @@
 #include "vente/modify_product_dialog.h"
 #include "vente/ventes_client_screen.h"
 #include "vente/ventes_client_service.h"
+#include "vente/ventes_serveur_screen.h"
 
 namespace {
 constexpr char kVariableServeur[] = "MERUVA_VENTES_CLIENT_SERVEUR";
@@ -55,8 +56,26 @@ TEST_F(PosteServeur, Sert) {
               qPrintable(dossier()));
   std::fflush(stdout);
   const QString casser = dossier() + QStringLiteral("/casser");
+  const QString capturer = dossier() + QStringLiteral("/capturer");
+  // With captures asked for, the serving terminal shows its own sale screen beside the client's.
+  std::unique_ptr<Navigateur> nav;
+  if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
+    theme::appliquer(false);
+    PreferencesStore::instance().setString("reseau_local_serveur", "oui");
+    Pages::enregistrer("VentesServeurScreen", [](const QVariantMap&) { return new VentesServeurScreen; });
+    nav = std::make_unique<Navigateur>();
+    nav->resize(1000, 700);
+    nav->show();
+    nav->push(QStringLiteral("VentesServeurScreen"));
+  }
   for (;;) {
     pomper(30);
+    if (nav && QFile::exists(capturer)) {
+      QFile::remove(capturer);
+      nav->grab().save(qEnvironmentVariable("MERUVA_CAPTURES") + "/ventes_client_poste_serveur.png");
+      std::printf("CAPTURE\n");
+      std::fflush(stdout);
+    }
     if (QFile::exists(casser)) {
       QFile::remove(casser);
       db->execute(QStringLiteral("ALTER TABLE produits RENAME TO produits_casse"));
@@ -415,7 +434,7 @@ TEST_F(PosteClient, LEditeurRelitLeProduitSurLeServeurAvantDEcrire) {
   ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
   d->findChild<QLineEdit*>("champQuantite")->setText("3");
   d->findChild<QLineEdit*>("champRemise")->setText("1");
-  capturer(nav.window(), "editeur");
+  capturer(d, "editeur");
   QSignalSpy fin(e, &VentesClientScreen::ecritureFinie);
   d->valider();
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 10000));
@@ -493,10 +512,16 @@ TEST_F(PosteClient, EcransDansLesDeuxThemes) {
     }
     ASSERT_TRUE(attendreQue([&] { return e->nombreLignes() == 2; }));
     capturer(nav.window(), "liste");
+    if (!sombre && !qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
+      // The serving terminal's own screen after this client's sales: its stock is its own.
+      pomper(3500);
+      QFile(_dossierServeur + "/capturer").open(QIODevice::WriteOnly);
+      EXPECT_TRUE(attendreQue([&] { return _journalServeur.contains("CAPTURE"); }, 10000));
+    }
     e->menu()->actions().last()->trigger();
     QDialog* d = dialogueAdresse(e);
     ASSERT_NE(d, nullptr);
-    capturer(nav.window(), "adresse");
+    capturer(d, "adresse");
     d->reject();
     p.remove("server_url");
     Navigateur nav2;
@@ -505,6 +530,9 @@ TEST_F(PosteClient, EcransDansLesDeuxThemes) {
     ASSERT_NE(d, nullptr);
     d->reject();
     ASSERT_TRUE(attendreQue([&] { return e2->initialise(); }));
+    EXPECT_EQ(e2->findChild<QStackedWidget*>()->currentWidget()->objectName(),
+              QStringLiteral("nonConfigureClient"));
+    pomper(400);  // the backdrop fades out
     capturer(nav2.window(), "non_configure");
     p.setString("server_url", _base);
   }
