@@ -446,17 +446,13 @@ QCoro::Task<> VentesClientScreen::fetchProduitsFromServer() {
   ReponseServeur r = co_await rlc::get(adresse, route);
   if (!self) co_return;
   --_lecturesEnCours;
-  std::optional<Rows> lignes;
+  std::optional<QJsonArray> lignes;
   if (r.ok()) {
     QJsonParseError erreur{};
     const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
     const QJsonValue liste = doc.object().value(QStringLiteral("produits"));
     if (erreur.error == QJsonParseError::NoError && doc.isObject() && liste.isArray()) {
-      const QJsonArray tableau = liste.toArray();
-      Rows rows;
-      rows.reserve(tableau.size());
-      for (const QJsonValue& v : tableau) rows.append(v.toObject().toVariantMap());
-      lignes = std::move(rows);
+      lignes = liste.toArray();
     } else {
       r.echec = EchecServeur::ReponseIllisible;
       r.detail = erreur.error != QJsonParseError::NoError
@@ -478,13 +474,25 @@ QCoro::Task<> VentesClientScreen::fetchProduitsFromServer() {
   Q_EMIT lectureFinie();
 }
 
-void VentesClientScreen::recevoir(Rows produits) {
-  _produits = std::move(produits);
+Row VentesClientScreen::produitA(int index) const {
+  return index >= 0 && index < _liste.size() ? _liste.at(index).toObject().toVariantMap() : Row();
+}
+
+int VentesClientScreen::indexDe(qint64 id) const { return int(_ids.indexOf(id)); }
+
+void VentesClientScreen::recevoir(QJsonArray liste) {
+  _liste = std::move(liste);
   _cles.clear();
-  _cles.reserve(_produits.size());
-  for (const Row& p : _produits)
-    _cles << p.value(QStringLiteral("produit")).toString().toLower() + QChar(u'\u0001') +
-                 p.value(QStringLiteral("barcode")).toString().toLower();
+  _ids.clear();
+  _cles.reserve(_liste.size());
+  _ids.reserve(_liste.size());
+  const auto texteJson = [](const QJsonValue& v) { return v.isString() ? v.toString() : serveur::texte(v); };
+  for (const QJsonValue& v : std::as_const(_liste)) {
+    const QJsonObject p = v.toObject();
+    _ids << qint64(p.value(QStringLiteral("id")).toVariant().toLongLong());
+    _cles << texteJson(p.value(QStringLiteral("produit"))).toLower() + QChar(u'\u0001') +
+                 texteJson(p.value(QStringLiteral("barcode"))).toLower();
+  }
   _listeRecue = true;
   filtrer();
   dessinerListe(_affichees);
@@ -499,7 +507,7 @@ void VentesClientScreen::_filterProduits() {
 void VentesClientScreen::filtrer() {
   const QString texte = _recherche->text().toLower();
   _filtres.clear();
-  for (int i = 0; i < _cles.size(); ++i) {
+  for (int i = 0; i < int(_cles.size()); ++i) {
     if (texte.isEmpty()) {
       _filtres << i;
       continue;
@@ -532,7 +540,7 @@ void VentesClientScreen::dessinerListe(int auMoins) {
     _pile->setCurrentWidget(_nonConfigure);
   } else if (!_listeRecue) {
     _pile->setCurrentIndex(0);
-  } else if (_produits.isEmpty()) {
+  } else if (_liste.isEmpty()) {
     _pile->setCurrentWidget(_vide);
   } else {
     _pile->setCurrentWidget(_defil);
@@ -563,7 +571,7 @@ void VentesClientScreen::dessinerFigures() {
 }
 
 QWidget* VentesClientScreen::_buildProductItem(int index) {
-  const Row& produit = _produits[index];
+  const Row produit = produitA(index);
   const qint64 id = idClient(produit);
   const FiguresVente f = _getMontantEtNombreVentes(id);
   const bool dansPanier = f.totalCount > 0;
@@ -585,8 +593,10 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   ajouter->setFixedSize(44, 44);
   ajouter->setEnabled(!_chargement);
   connect(ajouter, &QToolButton::clicked, this, [this, index, id] {
-    if (index >= _produits.size() || idClient(_produits[index]) != id) return;
-    lancerTache(_toucherPanier(_produits[index], _getMontantEtNombreVentes(id).totalCount),
+    // The list may have been replaced since the tile was drawn.
+    const int i = index < _ids.size() && _ids[index] == id ? index : indexDe(id);
+    if (i < 0) return;
+    lancerTache(_toucherPanier(produitA(i), _getMontantEtNombreVentes(id).totalCount),
                 QStringLiteral("Ajout au panier client"));
   });
   l->addWidget(ajouter);
@@ -647,9 +657,8 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   connect(modifier, &QPushButton::clicked, this, [this, id, dansPanier] {
     ouvrirEditeurDepuisTuile(id, dansPanier);
     jouerSon(sons::kTape);
-    for (const Row& p : _produits)
-      if (idClient(p) == id)
-        journalClient(QStringLiteral("Bouton pressé pour ") + p.value("produit").toString());
+    if (const int i = indexDe(id); i >= 0)
+      journalClient(QStringLiteral("Bouton pressé pour ") + produitA(i).value("produit").toString());
   });
   droite->addWidget(modifier, 0, Qt::AlignRight);
   l->addLayout(droite);
@@ -680,12 +689,11 @@ bool VentesClientScreen::eventFilter(QObject* o, QEvent* e) {
 }
 
 void VentesClientScreen::ouvrirEditeurDepuisTuile(qint64 id, bool avecPanier) {
-  for (const Row& p : _produits)
-    if (idClient(p) == id) {
-      const FiguresVente f = avecPanier ? _getMontantEtNombreVentes(id) : FiguresVente{};
-      lancerTache(_showModifyModal(p, f.totalCount, f.Remise), QStringLiteral("Éditeur de ligne client"));
-      return;
-    }
+  const int i = indexDe(id);
+  if (i < 0) return;
+  const FiguresVente f = avecPanier ? _getMontantEtNombreVentes(id) : FiguresVente{};
+  lancerTache(_showModifyModal(produitA(i), f.totalCount, f.Remise),
+              QStringLiteral("Éditeur de ligne client"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QJsonArray>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -35,7 +36,9 @@ class VentesClientScreen : public QWidget {
   ~VentesClientScreen() override;
 
   // Tests read the state.
-  const Rows& produits() const { return _produits; }
+  int nombreProduits() const { return int(_liste.size()); }
+  // One row of the last list received, as a map of its columns.
+  Row produitA(int index) const;
   bool listeRecue() const { return _listeRecue; }
   bool configure() const { return _configure; }
   const QString& adresse() const { return _adresse; }
@@ -47,7 +50,7 @@ class VentesClientScreen : public QWidget {
   int lectures() const { return _lectures; }
   int lecturesEnCours() const { return _lecturesEnCours; }
   QMenu* menu() const { return _menu; }
-  // Indexes in produits() of the rows the search keeps, in the order received.
+  // Indexes in the received list of the rows the search keeps, in the order received.
   const QList<int>& lignesFiltrees() const { return _filtres; }
 
   QCoro::Task<> _showServerUrlDialog();
@@ -77,7 +80,7 @@ class VentesClientScreen : public QWidget {
  private:
   struct Tuile {
     qint64 id = 0;
-    int index = 0;  // in _produits
+    int index = 0;  // in the list received
     QFrame* cadre = nullptr;
   };
 
@@ -91,7 +94,8 @@ class VentesClientScreen : public QWidget {
   QCoro::Task<> inittt();
   void planifierLecture();
   QCoro::Task<> lectureProgrammee();
-  void recevoir(Rows produits);
+  void recevoir(QJsonArray liste);
+  int indexDe(qint64 id) const;
   // Rebuilds the tiles; at least `auMoins` of them, so that a refresh keeps what was scrolled to.
   void dessinerListe(int auMoins = 0);
   void filtrer();
@@ -105,7 +109,9 @@ class VentesClientScreen : public QWidget {
   void erreurRouge(const QString& texte);
 
   Executor* _db = nullptr;
-  Rows _produits;
+  // Kept as received: a branch's thousands of rows are turned into maps only when drawn or sold.
+  QJsonArray _liste;
+  QList<qint64> _ids;
   QStringList _cles;  // lower-case name and barcode of each row, for the search
   QList<int> _filtres;
   int _affichees = 0;

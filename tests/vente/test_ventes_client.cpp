@@ -275,7 +275,7 @@ TEST_F(PosteClient, SansAdresseLeDialogueSOuvreEtLAdresseSertTelleQueTapee) {
   EXPECT_EQ(d->findChild<QLineEdit*>("adresseServeurClient")->text(), _base + "/caisse");
   remplirEtEnregistrer(d, _base);
   ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }, 10000));
-  EXPECT_EQ(e->produits().size(), 4);
+  EXPECT_EQ(e->nombreProduits(), 4);
   EXPECT_EQ(pile->currentWidget()->objectName(), QStringLiteral("listeVentesClient"));
 }
 
@@ -301,21 +301,21 @@ TEST_F(PosteClient, LeRafraichissementNeSeChevauchePasEtSArreteALaFermeture) {
 TEST_F(PosteClient, UnEchecDeLectureLaisseLaListeEtDitPourquoi) {
   Navigateur nav;
   VentesClientScreen* e = ouvrirAvecListe(nav);
-  ASSERT_EQ(e->produits().size(), 4);
+  ASSERT_EQ(e->nombreProduits(), 4);
   // The serving terminal loses its product table: its routes answer 500.
   QFile(_dossierServeur + "/casser").open(QIODevice::WriteOnly);
   ASSERT_TRUE(
       attendreQue([&] { return Avis::dernier() == "Erreur: Exception: Erreur serveur: 500"; }, 10000));
-  EXPECT_EQ(e->produits().size(), 4);
+  EXPECT_EQ(e->nombreProduits(), 4);
   arreterServeur();
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Pas de connexion au serveur"; }, 10000));
-  EXPECT_EQ(e->produits().size(), 4);
+  EXPECT_EQ(e->nombreProduits(), 4);
   PairMuet muet;
   reseauLocalClient::setDelaiMs(300);
   e->menu()->actions().last()->trigger();
   remplirEtEnregistrer(dialogueAdresse(e), muet.adresse());
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Timeout - Serveur non joignable"; }, 10000));
-  EXPECT_EQ(e->produits().size(), 4);
+  EXPECT_EQ(e->nombreProduits(), 4);
 }
 
 TEST_F(PosteClient, LaTapeEcritLaLigneApresLaNoticeDuServeur) {
