@@ -23,6 +23,7 @@
 #include "core/preferences_store.h"
 #include "succursales/server_api.h"
 #include "vente/ventes_client_screen.h"
+#include "vente/ventes_client_service.h"
 
 namespace {
 constexpr int kProduitsPoste = 10000;
@@ -140,7 +141,16 @@ int main(int argc, char** argv) {
         e->resize(1000, 700);
         e->show();
         while (e && !e->initialise()) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        std::vector<double> lecture, touche, tuile;
+        std::vector<double> lecture, transfert, touche, tuile;
+        // The serving terminal's answer alone: its query, its JSON and the loopback transfer.
+        const QString adresse = PreferencesStore::instance().texte(QStringLiteral("server_url"));
+        for (int i = 0; i < kToursClient; ++i) {
+          const auto t0 = std::chrono::steady_clock::now();
+          const ReponseServeur r =
+              co_await reseauLocalClient::get(adresse, reseauLocalClient::routeProduits("M1", "S1"));
+          transfert.push_back(msDepuisBench(t0));
+          if (!r.ok()) co_return;
+        }
         for (int i = 0; i < kToursClient && e; ++i) {
           const auto t0 = std::chrono::steady_clock::now();
           co_await e->fetchProduitsFromServer();
@@ -176,6 +186,8 @@ int main(int argc, char** argv) {
             "Lecture des %d produits (transfert, analyse, liste et tuiles) : médiane %.1f ms, max %.1f ms, "
             "objectif < 300 ms\n",
             int(e->nombreProduits()), ml, *std::max_element(lecture.begin(), lecture.end()));
+        std::printf("  dont la réponse du poste serveur seule (requête, JSON, transfert) : médiane %.1f ms\n",
+                    medianeClient(transfert));
         std::printf("Frappe dans la recherche : médiane %.2f ms, max %.2f ms, objectif < 16 ms\n", mt,
                     *std::max_element(touche.begin(), touche.end()));
         std::printf(

@@ -30,7 +30,7 @@ class VentesClientScreen : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kRafraichissementMs = 3000;
-  static constexpr int kTuilesParLot = 30;
+  static constexpr int kTuilesParLot = 15;
 
   explicit VentesClientScreen(QWidget* parent = nullptr);
   ~VentesClientScreen() override;
