@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QToolButton>
 #include <cstdio>
 
@@ -536,4 +538,21 @@ TEST_F(PosteClient, EcransDansLesDeuxThemes) {
     capturer(nav2.window(), "non_configure");
     p.setString("server_url", _base);
   }
+}
+
+TEST_F(PosteClient, GlisserUneTuileOuvreLEditeurSurLePanierDuProduit) {
+  Navigateur nav;
+  VentesClientScreen* e = ouvrirAvecListe(nav);
+  auto* tuile = e->findChild<QFrame*>(QStringLiteral("tuile_%1").arg(_pagne));
+  ASSERT_NE(tuile, nullptr);
+  QTest::mousePress(tuile, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseRelease(tuile, Qt::LeftButton, {}, QPoint(140, 22));
+  ModifyProductDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) && d->isVisible(); }));
+  // No basket line yet: quantity 0, and the product's own discount per unit.
+  EXPECT_EQ(d->findChild<QLineEdit*>("champQuantite")->text(), QStringLiteral("0.0"));
+  EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), QStringLiteral("2.0"));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Glissez à gauche ou à droite pour modifier ou ajouter"));
+  d->reject();
+  EXPECT_EQ(lignes(_pagne).size(), 0);
 }
