@@ -77,6 +77,7 @@
 #include "tresorerie/rapport_caisse_screen.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
+#include "vente/ventes_client_screen.h"
 #include "vente/ventes_par_total_screen.h"
 #include "vente/ventes_screen.h"
 #include "vente/ventes_serveur_screen.h"
@@ -187,6 +188,8 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("GestionUniteMesureScreen"),
                      [](const QVariantMap&) { return new GestionUniteMesureScreen; });
   Pages::enregistrer(QStringLiteral("VentesScreen"), [](const QVariantMap&) { return new VentesScreen; });
+  Pages::enregistrer(QStringLiteral("VentesClientScreen"),
+                     [](const QVariantMap&) { return new VentesClientScreen; });
   Pages::enregistrer(QStringLiteral("VentesServeurScreen"),
                      [](const QVariantMap&) { return new VentesServeurScreen; });
   Pages::enregistrer(QStringLiteral("VentesParTotalScreen"),

@@ -48,11 +48,13 @@ void SchemaVentes::checkAndAddColumns(DatabaseService& db) {
   }
 }
 
-void SchemaVentes::ajouterColonneDevise(DatabaseService& db, const QString& prefixeErreur) {
+void SchemaVentes::ajouterColonneDevise(DatabaseService& db, const QString& prefixeErreur,
+                                        const QString& deviseParDefaut) {
   // Only the signed-in firm's rows take its currency; with no currency chosen, rows stay without one
   // rather than take a guess that every per-currency total would then carry.
   const auto& prefs = PreferencesStore::instance();
-  const QString devise = prefs.getString(QStringLiteral("devise")).value_or(QString()).trimmed();
+  QString devise = prefs.getString(QStringLiteral("devise")).value_or(QString()).trimmed();
+  if (devise.isEmpty()) devise = deviseParDefaut;
   const QString idm = prefs.getString(QStringLiteral("idm")).value_or(QString());
   try {
     for (const QString& table :
@@ -63,8 +65,12 @@ void SchemaVentes::ajouterColonneDevise(DatabaseService& db, const QString& pref
       }
       if (devise.isEmpty() || idm.isEmpty()) continue;
       // Through the service's update: the rows are marked to send and the engine is told.
-      db.update(table, {{QStringLiteral("devise"), devise}},
-                QStringLiteral("idm = ? AND (devise IS NULL OR devise = ?)"), {idm, QStringLiteral("")});
+      const int n =
+          db.update(table, {{QStringLiteral("devise"), devise}},
+                    QStringLiteral("idm = ? AND (devise IS NULL OR devise = ?)"), {idm, QStringLiteral("")});
+      if (n > 0)
+        qInfo().noquote() << QString::number(n) + QStringLiteral(" enregistrements mis à jour dans ") +
+                                 table + QStringLiteral(" avec la devise: ") + devise;
     }
   } catch (const std::exception& e) {
     svJournal(prefixeErreur, e);

@@ -13,9 +13,10 @@ class SchemaVentes {
 
   static void checkAndAddColumns(DatabaseService& db);
   // Adds `devise` where it lacks and gives the signed-in firm's rows without one the preference
-  // `devise`; nothing is filled while that preference or the firm is unknown.
+  // `devise`, else `deviseParDefaut`; nothing is filled while both, or the firm, are unknown.
   static void ajouterColonneDevise(
-      DatabaseService& db, const QString& prefixeErreur = QStringLiteral("Erreur ajouterColonneDevise: "));
+      DatabaseService& db, const QString& prefixeErreur = QStringLiteral("Erreur ajouterColonneDevise: "),
+      const QString& deviseParDefaut = {});
   static void ajouterColonnesUnitesVentes(DatabaseService& db);
   static void _createPerfIndexes(DatabaseService& db);
 };

@@ -1,0 +1,944 @@
+#include "vente/ventes_client_screen.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auth/admin_guard.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+#include "vente/modify_product_dialog.h"
+#include "vente/schema_ventes.h"
+#include "vente/ventes_client_service.h"
+#include "vente/ventes_serveur_service.h"
+
+namespace {
+using nombresVente::toDouble;
+namespace rlc = reseauLocalClient;
+
+constexpr int kDureeLongueClientMs = 5000;
+
+QString prefClientEcran(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
+
+QLabel* etiquetteClient(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QIcon iconeLoupeClient() {
+  QPixmap loupe(20, 20);
+  loupe.fill(Qt::transparent);
+  QPainter p(&loupe);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::texteDiscret(), 2));
+  p.drawEllipse(QRectF(3, 3, 10, 10));
+  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
+  return QIcon(loupe);
+}
+
+qint64 idClient(const Row& r) { return r.value(QStringLiteral("id")).toLongLong(); }
+QString deuxDecimales(double x) { return QString::number(x, 'f', 2); }
+
+void journalClient(const QString& ligne) { qInfo().noquote() << ligne; }
+}  // namespace
+
+VentesClientScreen::VentesClientScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("VentesClientScreen"));
+  setAutoFillBackground(true);
+  construire();
+  _minuterie = new QTimer(this);
+  _minuterie->setObjectName(QStringLiteral("minuterieClient"));
+  _minuterie->setSingleShot(true);
+  connect(_minuterie, &QTimer::timeout, this,
+          [this] { lancerTache(lectureProgrammee(), QStringLiteral("Produits du serveur local")); });
+  connect(_recherche, &QLineEdit::textChanged, this, &VentesClientScreen::_filterProduits);
+  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (_affichees < _filtres.size() && v >= _defil->verticalScrollBar()->maximum() - 200) ajouterTuiles();
+  });
+  lancerTache(demarrer(), QStringLiteral("Ouverture des ventes client"));
+}
+
+VentesClientScreen::~VentesClientScreen() {
+  // A read under way finds no timer to re-arm.
+  _minuterie->stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+QWidget* VentesClientScreen::construireBarre() {
+  auto* barre = new QWidget(this);
+  barre->setObjectName(QStringLiteral("barreVentesClient"));
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourVentesClient"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  lb->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  _titre = etiquetteClient(QStringLiteral("Ventes"), barre, "titre");
+  _titre->setObjectName(QStringLiteral("titreVentesClient"));
+  titres->addWidget(_titre);
+  _sousTitre = etiquetteClient(QString(), barre, "petit");
+  _sousTitre->setObjectName(QStringLiteral("dateVentesClient"));
+  titres->addWidget(_sousTitre);
+  lb->addLayout(titres, 1);
+
+  // The cart has no action here: the basket is seen at the checkout.
+  auto* panier = new QLabel(barre);
+  panier->setObjectName(QStringLiteral("panierVentesClient"));
+  panier->setText(QStringLiteral("🛒"));
+  panier->setAlignment(Qt::AlignCenter);
+  panier->setFixedSize(44, 40);
+  _badge = etiquetteClient(QStringLiteral("0"), panier, "badge");
+  _badge->setObjectName(QStringLiteral("badgePanierClient"));
+  _badge->setProperty("teinte", "stock");
+  _badge->setAlignment(Qt::AlignCenter);
+  _badge->setMinimumWidth(18);
+  _badge->move(24, 0);
+  _badge->hide();
+  lb->addWidget(panier);
+
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
+                                 devicePixelRatioF()));
+  lb->addWidget(logo);
+
+  auto* boutonMenu = new QToolButton(barre);
+  boutonMenu->setObjectName(QStringLiteral("menuVentesClient"));
+  boutonMenu->setText(QStringLiteral("⋮"));
+  boutonMenu->setToolTip(QStringLiteral("Menu"));
+  boutonMenu->setPopupMode(QToolButton::InstantPopup);
+  boutonMenu->setAutoRaise(true);
+  _menu = new QMenu(boutonMenu);
+  _menu->setObjectName(QStringLiteral("menuVentesClientListe"));
+  connect(_menu, &QMenu::triggered, this, [this](QAction* a) { choixMenu(a->data().toString()); });
+  boutonMenu->setMenu(_menu);
+  lb->addWidget(boutonMenu);
+  return barre;
+}
+
+void VentesClientScreen::remplirMenu() {
+  _menu->clear();
+  const auto ajouter = [this](const QString& texte, const QString& valeur) {
+    _menu->addAction(texte)->setData(valeur);
+  };
+  ajouter(QStringLiteral("Importer les ventes"), QStringLiteral("option1"));
+  ajouter(QStringLiteral("Exporter les ventes"), QStringLiteral("option2"));
+  ajouter(QStringLiteral("Ventes avec Codes-barres"), QStringLiteral("Ventes avec Codes-barres"));
+  if (_voirRapportVente == QLatin1String("oui")) {
+    ajouter(QStringLiteral("Historique des Ventes - Recettes"), QStringLiteral("Historique des Ventes"));
+    ajouter(QStringLiteral("Rapport des Ventes - Recettes"), QStringLiteral("Rapport des Ventes"));
+    ajouter(QStringLiteral("Factures"), QStringLiteral("Factures"));
+  }
+  ajouter(QStringLiteral("Configurer Serveur"), QStringLiteral("Configurer Serveur"));
+}
+
+void VentesClientScreen::choixMenu(const QString& valeur) {
+  Navigateur* nav = Navigateur::de(this);
+  if (valeur == QLatin1String("Ventes avec Codes-barres")) {
+    nav->push(QStringLiteral("Dashboard"));
+  } else if (valeur == QLatin1String("Historique des Ventes")) {
+    nav->push(QStringLiteral("HistoriqueVentes"));
+  } else if (valeur == QLatin1String("Factures")) {
+    nav->push(QStringLiteral("HistoriqueFactureScreen"));
+  } else if (valeur == QLatin1String("Configurer Serveur")) {
+    lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du serveur local"));
+  }
+}
+
+void VentesClientScreen::construire() {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(construireBarre());
+
+  auto* corps = new QWidget(this);
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(16, 12, 16, 8);
+  lc->setSpacing(10);
+  auto* ligneRecherche = new QHBoxLayout;
+  _recherche = new QLineEdit(corps);
+  _recherche->setObjectName(QStringLiteral("rechercheVentesClient"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
+  _recherche->addAction(iconeLoupeClient(), QLineEdit::LeadingPosition);
+  ligneRecherche->addWidget(_recherche, 1);
+  auto* camera = new QToolButton(corps);
+  camera->setObjectName(QStringLiteral("cameraVentesClient"));
+  camera->setText(QStringLiteral("📷"));
+  camera->setToolTip(QStringLiteral("Ventes avec Codes-barres"));
+  connect(camera, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replaceAll(QStringLiteral("Dashboard")); });
+  ligneRecherche->addWidget(camera);
+  lc->addLayout(ligneRecherche);
+
+  _pile = new QStackedWidget(corps);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+
+  _nonConfigure = new QWidget(_pile);
+  _nonConfigure->setObjectName(QStringLiteral("nonConfigureClient"));
+  auto* ln = new QVBoxLayout(_nonConfigure);
+  ln->addStretch(1);
+  auto* texteNon = etiquetteClient(QStringLiteral("Serveur non configuré"), _nonConfigure, "discret");
+  texteNon->setAlignment(Qt::AlignCenter);
+  ln->addWidget(texteNon);
+  auto* configurer = new QPushButton(QStringLiteral("Configurer le serveur"), _nonConfigure);
+  configurer->setObjectName(QStringLiteral("configurerServeurClient"));
+  configurer->setProperty("role", "primaire");
+  connect(configurer, &QPushButton::clicked, this,
+          [this] { lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du serveur local")); });
+  ln->addWidget(configurer, 0, Qt::AlignCenter);
+  ln->addStretch(1);
+  _pile->addWidget(_nonConfigure);
+
+  _vide = new QWidget(_pile);
+  _vide->setObjectName(QStringLiteral("videClient"));
+  auto* lv = new QVBoxLayout(_vide);
+  lv->addStretch(1);
+  auto* texteVide = etiquetteClient(QStringLiteral("Aucun produit trouvé."), _vide, "discret");
+  texteVide->setAlignment(Qt::AlignCenter);
+  lv->addWidget(texteVide);
+  auto* actualiser = new QPushButton(QStringLiteral("Actualiser"), _vide);
+  actualiser->setObjectName(QStringLiteral("actualiserClient"));
+  actualiser->setProperty("role", "secondaire");
+  connect(actualiser, &QPushButton::clicked, this,
+          [this] { lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local")); });
+  lv->addWidget(actualiser, 0, Qt::AlignCenter);
+  lv->addStretch(1);
+  _pile->addWidget(_vide);
+
+  _defil = new QScrollArea(_pile);
+  _defil->setObjectName(QStringLiteral("listeVentesClient"));
+  _defil->setWidgetResizable(true);
+  _defil->setFrameShape(QFrame::NoFrame);
+  _defil->setProperty("role", "transparent");
+  _tuiles = new QWidget(_defil);
+  _tuiles->setProperty("role", "transparent");
+  _listeTuiles = new QVBoxLayout(_tuiles);
+  _listeTuiles->setContentsMargins(0, 0, 0, 80);
+  _listeTuiles->setSpacing(8);
+  _listeTuiles->addStretch(1);
+  _defil->setWidget(_tuiles);
+  _pile->addWidget(_defil);
+  lc->addWidget(_pile, 1);
+  racine->addWidget(corps, 1);
+
+  _voileChargement = new QWidget(_pile);
+  _voileChargement->setObjectName(QStringLiteral("chargementClient"));
+  auto* lvc = new QVBoxLayout(_voileChargement);
+  lvc->addWidget(new Anneau(36, _voileChargement), 0, Qt::AlignCenter);
+  _voileChargement->hide();
+
+  _valider = new QPushButton(this);
+  _valider->setObjectName(QStringLiteral("validerVentesClient"));
+  _valider->setProperty("role", "succes");
+  connect(_valider, &QPushButton::clicked, this, &VentesClientScreen::validerTotal);
+
+  clavier::premierFocus(this, _recherche);
+  clavier::actionPrincipale(this, _valider);
+  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  remplirMenu();
+  dessinerListe();
+  dessinerFigures();
+}
+
+void VentesClientScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placerBoutonValider();
+}
+
+void VentesClientScreen::placerBoutonValider() {
+  const int h = std::max(50, _valider->sizeHint().height() + 8);
+  _valider->setGeometry(16, height() - h - 10, width() - 32, h);
+  _valider->raise();
+  _voileChargement->setGeometry(_pile->rect());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+QCoro::Task<> VentesClientScreen::demarrer() {
+  QPointer<VentesClientScreen> self(this);
+  co_await _loadServerUrl();
+  if (!self) co_return;
+  _loadBusinessName();
+  co_await inittt();
+}
+
+QCoro::Task<> VentesClientScreen::_loadServerUrl() {
+  QPointer<VentesClientScreen> self(this);
+  _adresse = prefClientEcran("server_url");
+  _configure = !_adresse.isEmpty();
+  dessinerListe();
+  if (_configure) co_return;
+  co_await _showServerUrlDialog();
+}
+
+void VentesClientScreen::_loadBusinessName() {
+  _secteur = prefClientEcran("secteur");
+  _voirRapportVente = prefClientEcran("voir_rapport_vente");
+  _scillageBois = prefClientEcran("scillage_bois");
+  _colonneEmplacement = prefClientEcran("colonne_emplacement_produit");
+  _date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  static const QStringList kSante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
+                                  QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
+  _titre->setText(kSante.contains(_secteur) ? QStringLiteral("Réception") : QStringLiteral("Ventes"));
+  _sousTitre->setText(_date);
+  remplirMenu();
+}
+
+QCoro::Task<> VentesClientScreen::inittt() {
+  QPointer<VentesClientScreen> self(this);
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    _db = db;
+    SchemaVentes::ajouterColonneDevise(
+        DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("FC"));
+    // The per-tile figures read a product's open lines at every redraw.
+    SchemaVentes::_createPerfIndexes(DatabaseService::instance());
+  } catch (const std::exception& e) {
+    journalClient(QStringLiteral("Erreur lors de la mise à jour: ") + texteErreur(e));
+  }
+  if (!self) co_return;
+  co_await _getSalesCount();
+  if (!self) co_return;
+  co_await _loadTotalVentes();
+  if (!self) co_return;
+  _initialise = true;
+  planifierLecture();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server address
+
+QCoro::Task<> VentesClientScreen::_showServerUrlDialog() {
+  QPointer<VentesClientScreen> self(this);
+  if (_dialogueAdresse) co_return;
+  QPointer<QDialog> d = new QDialog(this);
+  _dialogueAdresse = d;
+  d->setObjectName(QStringLiteral("dialogueServeurClient"));
+  d->setWindowTitle(QStringLiteral("Configuration du serveur"));
+  d->setModal(true);
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(12);
+  auto* titre = etiquetteClient(QStringLiteral("Configuration du serveur"), d, "titre");
+  l->addWidget(titre);
+  l->addWidget(etiquetteClient(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
+  auto* champ = new QLineEdit(d);
+  champ->setObjectName(QStringLiteral("adresseServeurClient"));
+  champ->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
+  champ->setText(prefClientEcran("server_url"));
+  champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+  l->addWidget(champ);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerServeurClient"));
+  annuler->setProperty("role", "lien");
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("enregistrerServeurClient"));
+  enregistrer->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(enregistrer);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(enregistrer, &QPushButton::clicked, d, [self, d, champ] {
+    const QString texte = champ->text();
+    if (texte.isEmpty()) {
+      Avis::info(QStringLiteral("Veuillez entrer une URL valide"), 3000, d);
+      return;
+    }
+    PreferencesStore::instance().setString(QStringLiteral("server_url"), texte);
+    if (self) {
+      self->_adresse = texte;
+      self->_configure = true;
+      self->dessinerListe();
+    }
+    d->accept();
+    if (self) lancerTache(self->checkServer(texte), QStringLiteral("Vérification du serveur local"));
+  });
+  clavier::premierFocus(d, champ);
+  clavier::actionPrincipale(d, enregistrer);
+  poserVoile(d);
+  d->open();
+  co_await qCoro(d.data(), &QDialog::finished);
+  if (d) d->deleteLater();
+}
+
+QCoro::Task<> VentesClientScreen::checkServer(QString adresse) {
+  QPointer<VentesClientScreen> self(this);
+  const ReponseServeur r = co_await rlc::get(adresse, QStringLiteral("/utilisateurs"));
+  if (r.ok()) {
+    journalClient(QStringLiteral("✅ Connexion réussie au serveur."));
+    if (self) lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local"));
+  } else if (r.echec == EchecServeur::ErreurHttp) {
+    journalClient(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statutHttp));
+  } else {
+    journalClient(QStringLiteral("❌ Erreur de connexion au serveur : ") + rlc::texteEchec(r));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Product list
+
+void VentesClientScreen::planifierLecture() {
+  if (_minuterie) _minuterie->start(horloge::delaiMs(kRafraichissementMs));
+}
+
+QCoro::Task<> VentesClientScreen::lectureProgrammee() {
+  QPointer<VentesClientScreen> self(this);
+  co_await fetchProduitsFromServer();
+  if (self) planifierLecture();
+}
+
+QCoro::Task<> VentesClientScreen::fetchProduitsFromServer() {
+  QPointer<VentesClientScreen> self(this);
+  if (!_configure) co_return;
+  const int demande = ++_demandeListe;
+  ++_lectures;
+  ++_lecturesEnCours;
+  const QString adresse = _adresse;
+  const QString route = rlc::routeProduits(prefClientEcran("idm"), prefClientEcran("idsuc"));
+  ReponseServeur r = co_await rlc::get(adresse, route);
+  if (!self) co_return;
+  --_lecturesEnCours;
+  std::optional<QJsonArray> lignes;
+  if (r.ok()) {
+    QJsonParseError erreur{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+    const QJsonValue liste = doc.object().value(QStringLiteral("produits"));
+    if (erreur.error == QJsonParseError::NoError && doc.isObject() && liste.isArray()) {
+      lignes = liste.toArray();
+    } else {
+      r.echec = EchecServeur::ReponseIllisible;
+      r.detail = erreur.error != QJsonParseError::NoError
+                     ? QStringLiteral("FormatException: ") + erreur.errorString()
+                     : QStringLiteral("Réponse inattendue du serveur");
+    }
+  }
+  // Only the latest read is shown: an older one may answer last.
+  if (demande == _demandeListe) {
+    if (lignes) {
+      recevoir(std::move(*lignes));
+    } else {
+      const QString texte = rlc::texteEchec(r);
+      const bool propre = rlc::genre(r) != rlc::Genre::Autre;
+      journalClient(propre ? texte : QStringLiteral("Erreur: ") + texte);
+      Avis::erreur(propre ? texte : QStringLiteral("Erreur: ") + texte, kDureeLongueClientMs, window());
+    }
+  }
+  Q_EMIT lectureFinie();
+}
+
+Row VentesClientScreen::produitA(int index) const {
+  return index >= 0 && index < _liste.size() ? _liste.at(index).toObject().toVariantMap() : Row();
+}
+
+int VentesClientScreen::indexDe(qint64 id) const { return int(_ids.indexOf(id)); }
+
+void VentesClientScreen::recevoir(QJsonArray liste) {
+  _liste = std::move(liste);
+  _cles.clear();
+  _ids.clear();
+  _cles.reserve(_liste.size());
+  _ids.reserve(_liste.size());
+  const auto texteJson = [](const QJsonValue& v) { return v.isString() ? v.toString() : serveur::texte(v); };
+  for (const QJsonValue& v : std::as_const(_liste)) {
+    const QJsonObject p = v.toObject();
+    _ids << qint64(p.value(QStringLiteral("id")).toVariant().toLongLong());
+    _cles << texteJson(p.value(QStringLiteral("produit"))).toLower() + QChar(u'\u0001') +
+                 texteJson(p.value(QStringLiteral("barcode"))).toLower();
+  }
+  _listeRecue = true;
+  filtrer();
+  dessinerListe(_affichees);
+  Q_EMIT publie();
+}
+
+void VentesClientScreen::_filterProduits() {
+  filtrer();
+  dessinerListe();
+}
+
+void VentesClientScreen::filtrer() {
+  const QString texte = _recherche->text().toLower();
+  _filtres.clear();
+  for (int i = 0; i < int(_cles.size()); ++i) {
+    if (texte.isEmpty()) {
+      _filtres << i;
+      continue;
+    }
+    const QString& cle = _cles[i];
+    const qsizetype sep = cle.indexOf(QChar(u'\u0001'));
+    if (QStringView(cle).left(sep).contains(texte) || QStringView(cle).mid(sep + 1).contains(texte))
+      _filtres << i;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void VentesClientScreen::dessinerListe(int auMoins) {
+  _tuilesListe.clear();
+  while (_listeTuiles->count() > 1) {
+    QLayoutItem* it = _listeTuiles->takeAt(0);
+    // Later: the click being handled may come from one of these tiles.
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setObjectName(QString());
+      for (QObject* o : w->findChildren<QObject*>()) o->setObjectName(QString());
+      w->deleteLater();
+    }
+    delete it;
+  }
+  _affichees = 0;
+  if (!_configure) {
+    _pile->setCurrentWidget(_nonConfigure);
+  } else if (!_listeRecue) {
+    _pile->setCurrentIndex(0);
+  } else if (_liste.isEmpty()) {
+    _pile->setCurrentWidget(_vide);
+  } else {
+    _pile->setCurrentWidget(_defil);
+    do {
+      ajouterTuiles();
+    } while (_affichees < auMoins && _affichees < _filtres.size());
+  }
+  _voileChargement->setVisible(_chargement);
+  _voileChargement->raise();
+  dessinerFigures();
+}
+
+void VentesClientScreen::ajouterTuiles() {
+  // Tiles are built as the list scrolls: a branch can hold thousands of products.
+  const int fin = std::min<int>(int(_filtres.size()), _affichees + kTuilesParLot);
+  for (int i = _affichees; i < fin; ++i)
+    _listeTuiles->insertWidget(_listeTuiles->count() - 1, _buildProductItem(_filtres[i]));
+  _affichees = fin;
+}
+
+void VentesClientScreen::dessinerFigures() {
+  _badge->setText(QString::number(_nombreLignes));
+  _badge->adjustSize();
+  _badge->setVisible(_nombreLignes > 0);
+  _valider->setText(_nombreDevises == 1 ? QStringLiteral("Valider Total : ") + deuxDecimales(_total)
+                                        : QStringLiteral("Valider Total"));
+  placerBoutonValider();
+}
+
+QWidget* VentesClientScreen::_buildProductItem(int index) {
+  const Row produit = produitA(index);
+  const qint64 id = idClient(produit);
+  const FiguresVente f = _getMontantEtNombreVentes(id);
+  const bool dansPanier = f.totalCount > 0;
+  Tuile t{id, index, new QFrame(_tuiles)};
+  t.cadre->setObjectName(QStringLiteral("tuile_%1").arg(id));
+  t.cadre->setProperty("idProduit", id);
+  theme::marquer(t.cadre, "genre", dansPanier ? QStringLiteral("attention") : QString());
+  theme::marquer(t.cadre, "role", dansPanier ? QStringLiteral("etat") : QStringLiteral("carte"));
+  t.cadre->installEventFilter(this);
+  auto* l = new QHBoxLayout(t.cadre);
+  l->setContentsMargins(10, 8, 12, 8);
+  l->setSpacing(12);
+
+  auto* ajouter = new QToolButton(t.cadre);
+  ajouter->setObjectName(QStringLiteral("ajouter_%1").arg(id));
+  ajouter->setText(QStringLiteral("🛒"));
+  ajouter->setToolTip(QStringLiteral("Ajouter au panier"));
+  ajouter->setProperty("role", "icone-accent");
+  ajouter->setFixedSize(44, 44);
+  ajouter->setEnabled(!_chargement);
+  connect(ajouter, &QToolButton::clicked, this, [this, index, id] {
+    // The list may have been replaced since the tile was drawn.
+    const int i = index < _ids.size() && _ids[index] == id ? index : indexDe(id);
+    if (i < 0) return;
+    lancerTache(_toucherPanier(produitA(i), _getMontantEtNombreVentes(id).totalCount),
+                QStringLiteral("Ajout au panier client"));
+  });
+  l->addWidget(ajouter);
+
+  auto* milieu = new QVBoxLayout;
+  milieu->setSpacing(2);
+  const QString nomTexte = produit.value(QStringLiteral("produit")).toString();
+  auto* nom = etiquetteClient(nomTexte.isEmpty() ? QStringLiteral("Sans nom") : nomTexte, t.cadre);
+  QFont fn = nom->font();
+  fn.setBold(true);
+  nom->setFont(fn);
+  nom->setMinimumWidth(80);
+  nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  nom->setToolTip(nom->text());
+  milieu->addWidget(nom);
+  auto* ligneFigures = new QHBoxLayout;
+  auto* quantite =
+      etiquetteClient(QStringLiteral("Quantité : ") + deuxDecimales(f.totalCount), t.cadre, "discret");
+  quantite->setObjectName(QStringLiteral("qteTuile_%1").arg(id));
+  auto* total = etiquetteClient(QStringLiteral("Total: ") + deuxDecimales(f.totalMontant), t.cadre, "succes");
+  total->setObjectName(QStringLiteral("totalTuile_%1").arg(id));
+  ligneFigures->addWidget(quantite);
+  ligneFigures->addSpacing(12);
+  ligneFigures->addWidget(total);
+  ligneFigures->addStretch(1);
+  milieu->addLayout(ligneFigures);
+  if (_colonneEmplacement == QLatin1String("oui"))
+    milieu->addWidget(etiquetteClient(QStringLiteral("Empl : ") +
+                                          produit.value(QStringLiteral("emplacement")).toString() +
+                                          QLatin1Char(' '),
+                                      t.cadre, "petit"));
+  l->addLayout(milieu, 1);
+
+  auto* droite = new QVBoxLayout;
+  droite->setSpacing(2);
+  const QVariant pv = produit.value(QStringLiteral("pv"));
+  // The price as the serving terminal sent it, the currency right after it.
+  auto* prix =
+      etiquetteClient(QStringLiteral("Prix: ") + (pv.isNull() ? QStringLiteral("0") : pv.toString()) +
+                          produit.value(QStringLiteral("devise")).toString(),
+                      t.cadre, "accent");
+  prix->setObjectName(QStringLiteral("prix_%1").arg(id));
+  QFont fp = prix->font();
+  fp.setBold(true);
+  prix->setFont(fp);
+  prix->setAlignment(Qt::AlignRight);
+  droite->addWidget(prix);
+  auto* stock = etiquetteClient(
+      QStringLiteral("En stock : ") + deuxDecimales(toDouble(produit.value(QStringLiteral("qte")))), t.cadre,
+      "petit");
+  stock->setObjectName(QStringLiteral("stock_%1").arg(id));
+  stock->setAlignment(Qt::AlignRight);
+  droite->addWidget(stock);
+  auto* modifier =
+      new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), t.cadre);
+  modifier->setObjectName(QStringLiteral("modifier_%1").arg(id));
+  modifier->setProperty("role", dansPanier ? "primaire" : "succes");
+  connect(modifier, &QPushButton::clicked, this, [this, id, dansPanier] {
+    ouvrirEditeurDepuisTuile(id, dansPanier);
+    jouerSon(sons::kTape);
+    if (const int i = indexDe(id); i >= 0)
+      journalClient(QStringLiteral("Bouton pressé pour ") + produitA(i).value("produit").toString());
+  });
+  droite->addWidget(modifier, 0, Qt::AlignRight);
+  l->addLayout(droite);
+  _tuilesListe << t;
+  return t.cadre;
+}
+
+bool VentesClientScreen::eventFilter(QObject* o, QEvent* e) {
+  // A horizontal drag over a tile opens its editor, as a swipe does on a touch screen.
+  auto* cadre = qobject_cast<QFrame*>(o);
+  if (cadre && cadre->property("idProduit").isValid()) {
+    if (e->type() == QEvent::MouseButtonPress) {
+      cadre->setProperty("departGlisse", static_cast<QMouseEvent*>(e)->position().x());
+    } else if (e->type() == QEvent::MouseButtonRelease && cadre->property("departGlisse").isValid()) {
+      const double dx =
+          static_cast<QMouseEvent*>(e)->position().x() - cadre->property("departGlisse").toDouble();
+      cadre->setProperty("departGlisse", QVariant());
+      if (std::abs(dx) > 60) {
+        BarreMessage::montrer(this, QStringLiteral("Glissez à gauche ou à droite pour modifier ou ajouter"),
+                              1500);
+        ouvrirEditeurDepuisTuile(cadre->property("idProduit").toLongLong(), true);
+        jouerSon(sons::kTape);
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+void VentesClientScreen::ouvrirEditeurDepuisTuile(qint64 id, bool avecPanier) {
+  const int i = indexDe(id);
+  if (i < 0) return;
+  const FiguresVente f = avecPanier ? _getMontantEtNombreVentes(id) : FiguresVente{};
+  lancerTache(_showModifyModal(produitA(i), f.totalCount, f.Remise),
+              QStringLiteral("Éditeur de ligne client"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Figures
+
+FiguresVente VentesClientScreen::_getMontantEtNombreVentes(qint64 idProduit) {
+  try {
+    if (!_db) return {};
+    return VentesClientService::figuresProduit(*_db, idProduit,
+                                               VentesClientService::Contexte::depuisPreferences());
+  } catch (const std::exception& e) {
+    journalClient(QStringLiteral("Erreur montant/nombre ventes: ") + texteErreur(e));
+    return {};
+  }
+}
+
+QCoro::Task<> VentesClientScreen::_getSalesCount() {
+  QPointer<VentesClientScreen> self(this);
+  if (prefClientEcran("id").isEmpty()) co_return;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    _nombreLignes = VentesClientService::nombreLignes(*db);
+    dessinerFigures();
+  } catch (const std::exception& e) {
+    journalClient(QStringLiteral("Erreur comptage ventes: ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<> VentesClientScreen::_loadTotalVentes() {
+  QPointer<VentesClientScreen> self(this);
+  double total = 0;
+  int devises = 0;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    total = VentesClientService::totalVentes(*db);
+    devises = VentesClientService::nombreDevises(*db);
+  } catch (const std::exception& e) {
+    journalClient(QStringLiteral("Erreur calcul total ventes: ") + texteErreur(e));
+  }
+  if (!self) co_return;
+  _total = total;
+  _nombreDevises = devises;
+  dessinerFigures();
+}
+
+void VentesClientScreen::rechargerFigures() {
+  lancerTache(_getSalesCount(), QStringLiteral("Lignes du panier client"));
+  lancerTache(_loadTotalVentes(), QStringLiteral("Total du panier client"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writes
+
+QCoro::Task<> VentesClientScreen::_toucherPanier(Row produit, double quantitePanier) {
+  QPointer<VentesClientScreen> self(this);
+  if (_chargement) co_return;
+  if (prefClientEcran("vente_par_total") == QLatin1String("oui")) {
+    QVariantMap args;
+    for (const char* c : {"nature", "id_categorie", "barcode", "id", "produit"})
+      args.insert(QLatin1String(c), produit.value(QLatin1String(c)));
+    for (const char* c : {"pa", "pv", "qte", "tva"})
+      args.insert(QLatin1String(c), toDouble(produit.value(QLatin1String(c))));
+    args.insert(QStringLiteral("quantite_panier"), quantitePanier);
+    Navigateur::de(this)->push(QStringLiteral("VentesParTotalScreen"), args);
+    co_return;
+  }
+  const bool produitStocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+  int pauseMs = 50;
+  if (produitStocke) {
+    if (prefClientEcran("vendre_sans_stock") == QLatin1String("oui")) {
+      pauseMs = 150;
+    } else if (toDouble(produit.value(QStringLiteral("qte"))) <= 0) {
+      BarreMessage::montrer(this, QStringLiteral("Quantité insuffisante dans le stock pour ce produit"),
+                            4000);
+      co_return;
+    }
+  } else if (_scillageBois == QLatin1String("oui")) {
+    journalClient(QStringLiteral("scillage des bois"));
+    co_return;
+  }
+  co_await _enregistrerVente(std::move(produit));
+  if (!self) co_return;
+  jouerSon(sons::kClic);
+  co_await QCoro::sleepFor(std::chrono::milliseconds(pauseMs));
+}
+
+QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
+  QPointer<VentesClientScreen> self(this);
+  _chargement = true;
+  dessinerListe(_affichees);
+  const double pas = VentesServeurService::pasQuantite();
+  const bool produitStocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+  const QString adresse = _adresse;
+  bool ecrire = true;
+  if (produitStocke) {
+    const double stock = toDouble(produit.value(QStringLiteral("qte")));
+    if (stock <= 0 && prefClientEcran("vendre_sans_stock") != QLatin1String("oui")) {
+      BarreMessage::montrer(this, QStringLiteral("Stock insuffisant pour cette vente."), 4000);
+      Avis::erreur(QStringLiteral("Stock insuffisant pour cette vente."), kDureeLongueClientMs, window());
+      ecrire = false;
+    } else {
+      const ReponseServeur r = co_await rlc::get(
+          adresse, rlc::routeUpdateStock(idClient(produit), stock - pas, toDouble(produit.value("pa")),
+                                         toDouble(produit.value("pv"))));
+      if (r.ok()) {
+        journalClient(QStringLiteral("✅ Update Server Success"));
+        if (self) lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local"));
+      } else {
+        const QString texte = rlc::texteEchec(r);
+        journalClient(rlc::genre(r) == rlc::Genre::Autre ? QStringLiteral("Erreur: ") + texte : texte);
+      }
+    }
+  }
+  // The line is written whatever the notice gave, even when the screen has gone meanwhile.
+  if (ecrire) {
+    try {
+      VentesClientService::gererVente(produit, pas, produitStocke ? QVariant() : QVariant(QString()));
+      if (self) rechargerFigures();
+    } catch (const std::exception& e) {
+      if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
+    }
+  }
+  if (!self) co_return;
+  _chargement = false;
+  dessinerListe(_affichees);
+  Q_EMIT ecritureFinie();
+}
+
+QCoro::Task<> VentesClientScreen::_showModifyModal(Row produit, double quantitePanier, double remisePanier) {
+  QPointer<VentesClientScreen> self(this);
+  const bool autorise = co_await AdminGuard::autoriser(
+      this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
+  if (!self || !autorise) co_return;
+  ModifyProductDialog::Entrees e;
+  e.produit = produit.value(QStringLiteral("produit")).toString();
+  e.qte = quantitePanier;
+  e.remise = remisePanier;
+  e.remiseProduit = toDouble(produit.value(QStringLiteral("remise")));
+  e.pv = toDouble(produit.value(QStringLiteral("pv")));
+  const QVariant gros = produit.value(QStringLiteral("prix_gros"));
+  e.prixGros = gros.isNull() ? e.pv : toDouble(gros);
+  e.stock = toDouble(produit.value(QStringLiteral("qte")));
+  e.nature = produit.value(QStringLiteral("nature")).toString();
+  e.qteParGros = toDouble(produit.value(QStringLiteral("qte_par_gros")));
+  e.prixModifiable = prefClientEcran("modifier_vente") == QLatin1String("oui");
+  e.venteSansStock = prefClientEcran("vendre_sans_stock") == QLatin1String("oui");
+  const qint64 id = idClient(produit);
+  const double stock = e.stock;
+  auto* d = new ModifyProductDialog(
+      e,
+      [self, id, stock, quantitePanier](double q, double remise, double prix, bool enGros) {
+        if (self)
+          lancerTache(self->enregistrerVente2(id, q, remise, prix, enGros, stock, quantitePanier),
+                      QStringLiteral("Ligne du panier client"));
+      },
+      {}, this);
+  d->setObjectName(QStringLiteral("editeurLigneClient"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  poserVoile(d);
+  d->open();
+}
+
+QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double quantite, double remise,
+                                                    double prix, bool gros, double stock,
+                                                    double quantitePanier) {
+  QPointer<VentesClientScreen> self(this);
+  if (_chargement) co_return;
+  _chargement = true;
+  dessinerListe(_affichees);
+  const QString adresse = _adresse;
+  const bool sansStock = prefClientEcran("vendre_sans_stock") == QLatin1String("oui");
+  try {
+    const ReponseServeur r = co_await rlc::get(adresse, rlc::routeSearchProduit(idProduit));
+    if (!r.ok()) {
+      const QString texte = rlc::texteEchec(r);
+      if (rlc::genre(r) != rlc::Genre::Autre)
+        journalClient(texte);
+      else
+        throw ErreurMeruva(texte.mid(QStringLiteral("Exception: ").size()));
+    } else {
+      QJsonParseError erreur{};
+      const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+      if (erreur.error != QJsonParseError::NoError)
+        throw ErreurMeruva(QStringLiteral("FormatException: ") + erreur.errorString());
+      if (!doc.isArray() || doc.array().isEmpty() || !doc.array().first().isObject()) {
+        if (self) erreurRouge(QStringLiteral("Produit non trouvé."));
+      } else {
+        const Row ligne = doc.array().first().toObject().toVariantMap();
+        const bool produitStocke =
+            ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+        const QVariant client = !produitStocke ? QVariant(QString())
+                                : sansStock    ? QVariant()
+                                               : QVariant(QStringLiteral(" "));
+        VentesClientService::handleVente(ligne, quantite, remise, prix, gros, client);
+        if (produitStocke && !sansStock) {
+          const double qpg = toDouble(ligne.value(QStringLiteral("qte_par_gros")));
+          const double detail = gros && qpg > 0 ? quantite * qpg : quantite;
+          const ReponseServeur n = co_await rlc::get(
+              adresse, rlc::routeActualiserStock(idProduit, stock + quantitePanier - detail,
+                                                 toDouble(ligne.value("pa")), toDouble(ligne.value("pv"))));
+          if (n.ok()) {
+            journalClient(QStringLiteral("✅ Serveur Updated"));
+          } else if (rlc::genre(n) != rlc::Genre::Autre) {
+            journalClient(rlc::texteEchec(n));
+          } else {
+            throw ErreurMeruva(rlc::texteEchec(n).mid(QStringLiteral("Exception: ").size()));
+          }
+        }
+        if (self) {
+          lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local"));
+          rechargerFigures();
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
+  }
+  if (!self) co_return;
+  _chargement = false;
+  dessinerListe(_affichees);
+  Q_EMIT ecritureFinie();
+}
+
+void VentesClientScreen::validerTotal() {
+  try {
+    VentesClientService::deleteZeroQuantityVentes();
+  } catch (const std::exception& e) {
+    qDebug().noquote() << QStringLiteral("Erreur suppression ventes zero: ") + texteErreur(e);
+  }
+  Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages and sounds
+
+void VentesClientScreen::erreurRouge(const QString& texte) {
+  Avis::erreur(texte, kDureeLongueClientMs, window());
+}
+
+void VentesClientScreen::jouerSon(const QString& nom) {
+  try {
+    LecteurSon::instance().jouer(nom);
+  } catch (const std::exception& e) {
+    erreurRouge(QStringLiteral("Erreur son : ") + texteErreur(e));
+  }
+}

@@ -1,0 +1,258 @@
+#include "vente/ventes_client_service.h"
+
+#include <QDate>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "vente/ligne_vente.h"
+
+namespace {
+using nombresVente::toDouble;
+
+int& delaiClient() {
+  static int ms = reseauLocalClient::kDelaiDefautMs;
+  return ms;
+}
+
+QString prefClient(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
+QString prefClientNo(const char* cle) {
+  const QString v = prefClient(cle);
+  return v.isEmpty() ? QStringLiteral("no") : v;
+}
+double nombreClient(const Row& r, const char* cle) { return toDouble(r.value(QLatin1String(cle))); }
+
+Rows ligneOuverteClient(Executor& tx, qint64 idProduit, const VentesClientService::Contexte& c) {
+  return tx.rawQuery(
+      QStringLiteral("SELECT id, qte, qte_vente FROM ventes WHERE id_produit = ? AND status = ? "
+                     "AND idm = ? AND id_suc = ? AND facture = ? LIMIT 1"),
+      {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
+}
+
+Row baseLigneClient(const VentesClientService::Contexte& c, const Row& produit, qint64 idProduit) {
+  return {{QStringLiteral("produit"), produit.value(QStringLiteral("produit"))},
+          {QStringLiteral("id_produit"), QString::number(idProduit)},
+          {QStringLiteral("mois"), c.mois},
+          {QStringLiteral("annee"), c.annee},
+          {QStringLiteral("id_categorie"), produit.value(QStringLiteral("id_categorie"))},
+          {QStringLiteral("date_operation"), c.date},
+          {QStringLiteral("facture"), c.facture},
+          {QStringLiteral("user"), c.nom},
+          {QStringLiteral("status"), LigneVente::kPanier},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+          {QStringLiteral("operation"), QStringLiteral("Sortie")},
+          {QStringLiteral("id_user"), c.email},
+          {QStringLiteral("iu"), newIu(c.idUser)},
+          {QStringLiteral("barcode"), produit.value(QStringLiteral("barcode"))},
+          {QStringLiteral("nature"), produit.value(QStringLiteral("nature"))},
+          {QStringLiteral("devise"), produit.value(QStringLiteral("devise"))},
+          {QStringLiteral("qte_par_gros"), nombreClient(produit, "qte_par_gros")},
+          {QStringLiteral("pv_gros"), produit.value(QStringLiteral("pv"))}};
+}
+
+void ecrireLigneClient(Executor& tx, const Rows& existante, Row ligne, const Row& maj) {
+  if (existante.isEmpty()) {
+    tx.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), ligne),
+              Conflit::Replace);
+  } else {
+    tx.update(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), maj),
+              QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
+  }
+}
+
+double sommeClient(Executor& db, const QString& sql, const QVariantList& args) {
+  const Rows r = db.rawQuery(sql, args);
+  return r.isEmpty() ? 0 : toDouble(r.first().value(QStringLiteral("v")));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Routes
+
+int reseauLocalClient::delaiMs() { return delaiClient(); }
+void reseauLocalClient::setDelaiMs(int ms) { delaiClient() = ms; }
+
+QCoro::Task<ReponseServeur> reseauLocalClient::get(QString adresse, QString route) {
+  const QString complete = adresse + route;
+  if (!complete.startsWith(QLatin1String("http://")) && !complete.startsWith(QLatin1String("https://"))) {
+    ReponseServeur r;
+    r.echec = EchecServeur::ReponseIllisible;
+    r.detail = QStringLiteral("Adresse du serveur invalide : ") + complete;
+    co_return r;
+  }
+  co_return co_await ServeurClient::instance().get(complete, {}, delaiClient());
+}
+
+reseauLocalClient::Genre reseauLocalClient::genre(const ReponseServeur& r) {
+  if (r.echec == EchecServeur::PasDeConnexion) return Genre::Connexion;
+  if (r.echec == EchecServeur::DelaiDepasse) return Genre::Delai;
+  return Genre::Autre;
+}
+
+QString reseauLocalClient::texteEchec(const ReponseServeur& r) {
+  switch (r.echec) {
+    case EchecServeur::Aucun:
+      return {};
+    case EchecServeur::PasDeConnexion:
+      return QStringLiteral("Pas de connexion au serveur");
+    case EchecServeur::DelaiDepasse:
+      return QStringLiteral("Timeout - Serveur non joignable");
+    case EchecServeur::ErreurHttp:
+      return QStringLiteral("Exception: Erreur serveur: ") + QString::number(r.statutHttp);
+    default:
+      return QStringLiteral("Exception: ") + (r.detail.isEmpty() ? r.texteEchec() : r.detail);
+  }
+}
+
+QString reseauLocalClient::routeProduits(const QString& idm, const QString& idSuc) {
+  return QStringLiteral("/produits/") + idm + QLatin1Char('/') + idSuc;
+}
+
+namespace {
+QString cheminNotice(const char* debut, qint64 id, double n, double pa, double pv) {
+  using nombresVente::texteDecimal;
+  return QLatin1String(debut) + QString::number(id) + QLatin1Char('/') + texteDecimal(n) + QLatin1Char('/') +
+         texteDecimal(pa * n) + QLatin1Char('/') + texteDecimal(pv * n);
+}
+}  // namespace
+
+QString reseauLocalClient::routeUpdateStock(qint64 id, double n, double pa, double pv) {
+  return cheminNotice("/produits/updateStock/", id, n, pa, pv);
+}
+QString reseauLocalClient::routeActualiserStock(qint64 id, double n, double pa, double pv) {
+  return cheminNotice("/actualiserStock/", id, n, pa, pv);
+}
+QString reseauLocalClient::routeSearchProduit(qint64 id) {
+  return QStringLiteral("/searchProduits/") + QString::number(id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Basket
+
+VentesClientService::Contexte VentesClientService::Contexte::depuisPreferences() {
+  Contexte c;
+  c.idUser = prefClient("id");
+  c.facture = prefClientNo("id");
+  c.nom = prefClientNo("nom");
+  c.email = prefClientNo("email");
+  c.idm = prefClientNo("idm");
+  c.idSuc = prefClientNo("idsuc");
+  c.vendreSansStock = prefClient("vendre_sans_stock") == QLatin1String("oui");
+  const QDate jour = horloge::maintenant().date();
+  c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
+  c.mois = jour.toString(QStringLiteral("MM"));
+  c.annee = QString::number(jour.year());
+  return c;
+}
+
+FiguresVente VentesClientService::figuresProduit(Executor& db, qint64 idProduit, const Contexte& c) {
+  const Rows r = db.rawQuery(
+      QStringLiteral("SELECT SUM(tot_pv + tva) AS m, SUM(qte) AS q, SUM(remise) AS r FROM ventes "
+                     "WHERE id_produit = ? AND status = ? AND idm = ? AND id_suc = ? AND facture = ?"),
+      {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
+  FiguresVente f;
+  if (r.isEmpty()) return f;
+  f.totalMontant = nombreClient(r.first(), "m");
+  f.totalCount = nombreClient(r.first(), "q");
+  f.Remise = nombreClient(r.first(), "r");
+  return f;
+}
+
+int VentesClientService::nombreLignes(Executor& db) {
+  return int(sommeClient(db,
+                         QStringLiteral("SELECT COUNT(*) AS v FROM ventes WHERE status = ? AND idm = ? AND "
+                                        "id_suc = ?"),
+                         {LigneVente::kPanier, prefClient("idm"), prefClient("idsuc")}));
+}
+
+double VentesClientService::totalVentes(Executor& db) {
+  return sommeClient(
+      db,
+      QStringLiteral("SELECT SUM(tot_pv + tva) AS v FROM ventes WHERE status = ? AND idm = ? AND id_suc = ?"),
+      {LigneVente::kPanier, prefClient("idm"), prefClient("idsuc")});
+}
+
+int VentesClientService::nombreDevises(Executor& db) {
+  return int(sommeClient(db,
+                         QStringLiteral("SELECT COUNT(DISTINCT devise) AS v FROM ventes WHERE status = ? AND "
+                                        "idm = ? AND id_suc = ?"),
+                         {LigneVente::kPanier, prefClientNo("idm"), prefClientNo("idsuc")}));
+}
+
+void VentesClientService::gererVente(const Row& produit, double pas, const QVariant& client) {
+  const Contexte c = Contexte::depuisPreferences();
+  const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
+  const double pa = nombreClient(produit, "pa"), pv = nombreClient(produit, "pv");
+  const double remise = nombreClient(produit, "remise"), tva = nombreClient(produit, "tva");
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    const Rows existante = ligneOuverteClient(tx, id, c);
+    const double q = existante.isEmpty() ? pas : nombreClient(existante.first(), "qte") + pas;
+    Row l = baseLigneClient(c, produit, id);
+    l.insert(QStringLiteral("qte"), q);
+    l.insert(QStringLiteral("pa"), pa);
+    l.insert(QStringLiteral("pv"), pv);
+    l.insert(QStringLiteral("client"), client);
+    l.insert(QStringLiteral("tel_client"), client);
+    l.insert(QStringLiteral("remise"), remise * q);
+    l.insert(QStringLiteral("tva"), q * pv * tva / 100.0);
+    l.insert(QStringLiteral("tot_pa"), pa * q);
+    l.insert(QStringLiteral("tot_pv"), pv * q);
+    l.insert(QStringLiteral("unite_vente"), QStringLiteral("detail"));
+    Row maj{{QStringLiteral("qte"), q},
+            {QStringLiteral("remise"), remise * q},
+            {QStringLiteral("tot_pa"), pa * q},
+            {QStringLiteral("tot_pv"), pv * q},
+            {QStringLiteral("tva"), q * pv * tva / 100.0},
+            {QStringLiteral("nature"), produit.value(QStringLiteral("nature"))},
+            {QStringLiteral("date_operation"), c.date}};
+    // A line the editor wrote in packs counts retail units from now on.
+    if (!existante.isEmpty() && !existante.first().value(QStringLiteral("qte_vente")).isNull()) {
+      maj.insert(QStringLiteral("qte_vente"), q);
+      maj.insert(QStringLiteral("unite_vente"), QStringLiteral("detail"));
+    }
+    ecrireLigneClient(tx, existante, l, maj);
+  });
+}
+
+void VentesClientService::handleVente(const Row& produit, double quantite, double remise, double prix,
+                                      bool gros, const QVariant& client) {
+  const Contexte c = Contexte::depuisPreferences();
+  const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
+  const double qteParGros = nombreClient(produit, "qte_par_gros");
+  const bool enGros = gros && qteParGros > 0;
+  const double detail = enGros ? quantite * qteParGros : quantite;
+  const double pa = enGros ? nombreClient(produit, "pa") * qteParGros : nombreClient(produit, "pa");
+  const double tauxTva = nombreClient(produit, "tva");
+  const double taxe = tauxTva > 0 ? prix * tauxTva / 100.0 : 0;
+  Row valeurs{{QStringLiteral("qte"), detail},
+              {QStringLiteral("qte_vente"), quantite},
+              {QStringLiteral("unite_vente"), enGros ? QStringLiteral("gros") : QStringLiteral("detail")},
+              {QStringLiteral("pa"), pa},
+              {QStringLiteral("pv"), prix},
+              {QStringLiteral("tot_pa"), pa * quantite},
+              {QStringLiteral("tot_pv"), prix * quantite},
+              {QStringLiteral("tva"), taxe * quantite},
+              {QStringLiteral("remise"), remise * quantite},
+              {QStringLiteral("nature"), produit.value(QStringLiteral("nature"))},
+              {QStringLiteral("date_operation"), c.date}};
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    const Rows existante = ligneOuverteClient(tx, id, c);
+    Row l = baseLigneClient(c, produit, id);
+    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) l.insert(it.key(), it.value());
+    l.insert(QStringLiteral("client"), client);
+    l.insert(QStringLiteral("tel_client"), client);
+    ecrireLigneClient(tx, existante, l, valeurs);
+  });
+}
+
+void VentesClientService::deleteZeroQuantityVentes() {
+  auto& db = DatabaseService::instance();
+  db.transaction([](Executor& tx) {
+    tx.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE qte = 0 AND status = ?"), {LigneVente::kPanier});
+    tx.rawUpdate(QStringLiteral("DELETE FROM proforma WHERE qte = 0"));
+  });
+}

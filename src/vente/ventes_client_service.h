@@ -1,0 +1,69 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <QVariant>
+
+#include "core/serveur_client.h"
+#include "core/types.h"
+#include "vente/panier_ventes.h"
+
+class Executor;
+
+// The serving terminal's routes as a client terminal calls them: the stored address as typed,
+// the route appended, one time-out for every call.
+namespace reseauLocalClient {
+
+inline constexpr int kDelaiDefautMs = 60000;
+int delaiMs();
+void setDelaiMs(int ms);  // tests shorten it
+
+// A GET of adresse + route. An address that is not http(s) fails as unreadable instead of going
+// to the firm's account server.
+QCoro::Task<ReponseServeur> get(QString adresse, QString route);
+
+// How a failed call is told: a lost connection and a time-out have their own texts, everything
+// else is the failure's text ("Exception: Erreur serveur: 500").
+enum class Genre { Connexion, Delai, Autre };
+Genre genre(const ReponseServeur& r);
+QString texteEchec(const ReponseServeur& r);
+
+QString routeProduits(const QString& idm, const QString& idSuc);
+// Stock notices: the id whole, the numbers in their shortest decimal form ("3.0", "-0.25").
+QString routeUpdateStock(qint64 id, double n, double pa, double pv);
+QString routeActualiserStock(qint64 id, double n, double pa, double pv);
+QString routeSearchProduit(qint64 id);
+
+}  // namespace reseauLocalClient
+
+// The client terminal's basket lines in its own database, without widgets. No stock step runs
+// here: the serving terminal keeps the stock. A line's lookup and a product's figures take the
+// signed-in user's open lines of the firm and branch; the badge and the total take every user's.
+class VentesClientService {
+ public:
+  // What a line written here takes from the preferences, each "no" when missing.
+  struct Contexte {
+    QString idUser;  // empty when missing: the prefix of iu
+    QString facture, nom, email, idm, idSuc;
+    bool vendreSansStock = false;
+    QString date, mois, annee;
+    static Contexte depuisPreferences();
+  };
+
+  static FiguresVente figuresProduit(Executor& db, qint64 idProduit, const Contexte& c);
+  // Every user's open lines of the branch (preferences idm and idsuc, empty when missing).
+  static int nombreLignes(Executor& db);
+  static double totalVentes(Executor& db);
+  // Distinct currencies of those lines (firm and branch "no" when missing).
+  static int nombreDevises(Executor& db);
+
+  // The tap: one step more on the user's line of the product, or a new line, from the product row
+  // as last received.
+  static void gererVente(const Row& produit, double pas, const QVariant& client);
+  // The editor: the line set to the quantity, discount and price entered, from the row the serving
+  // terminal has just answered. A wholesale quantity counts qte_par_gros retail units each.
+  static void handleVente(const Row& produit, double quantite, double remise, double prix, bool gros,
+                          const QVariant& client);
+  // Zero-quantity open lines of every user, then zero-quantity pro-forma rows.
+  static void deleteZeroQuantityVentes();
+};
