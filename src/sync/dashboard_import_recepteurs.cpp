@@ -298,6 +298,9 @@ void ecrireProduits(const Moteur& self, const QJsonArray& rows, const QString& i
           "stoc_risque")
           .split(QLatin1Char(' '));
   const QString table = QStringLiteral("produits");
+  // The checkout's index: each product is looked up and replaced by its barcode in the branch.
+  e.execute(QStringLiteral(
+      "CREATE INDEX IF NOT EXISTS idx_produits_idm_barcode_suc ON produits(idm, barcode, id_suc)"));
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject brut = v.toObject();
@@ -366,6 +369,10 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& ro
   QStringList cols;
   for (const QString& c : ventes ? colsVentes : colsEntrees)
     if (existantes.contains(c)) cols << c;
+  // Each line is looked up by its key before it is written: without an index on it, every line of
+  // a page reads the whole journal.
+  e.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_iu ON ") + table +
+            QStringLiteral(" (iu, idm, id_suc)"));
   std::unique_ptr<InsertionEnBloc> insertion = e.insertionEnBloc(table, cols, Conflit::Replace);
   const QString cle = QStringLiteral(" WHERE iu = ? AND idm = ? AND id_suc = ? AND COALESCE(barcode,'') = ?");
   const QString recherche = QStringLiteral("SELECT 1 FROM ") + table + cle + QStringLiteral(" LIMIT 1");
