@@ -42,7 +42,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerRapportCaisse,
            &enregistrerPostes,
            &enregistrerEntrees,
-           &enregistrerImportBranche})
+           &enregistrerImportBranche,
+           &enregistrerEchangeVentes})
     enregistrer(serveur);
   // clang-format on
 }

@@ -79,6 +79,8 @@ void enregistrerPagesWeb(ServeurEssai& serveur);  // /essai/pages/... (embedded 
 // api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
 void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);  // api_entrees.php, api_historique_entree.php
+// recuperer_ventes.php, recuperer_journaliers.php, restaurer*.php
+void enregistrerEchangeVentes(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

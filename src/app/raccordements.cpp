@@ -60,6 +60,8 @@
 #include "succursales/succursale_picker.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_service.h"
+#include "sync/echange_ventes.h"
+#include "sync/import_surcouche.h"
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
 #include "tresorerie/gestion_compte_screen.h"
@@ -142,7 +144,10 @@ void raccorderDomaines() {
     lancerTache(ReportService::showReportModal(w), QStringLiteral("RapportCategorie"));
   };
   VentesScreen::setRapports(rapportVentes, {}, rapportCategorie);
-  CaisseScreen::setActionsMenu({}, {}, rapportVentes);
+  CaisseScreen::setActionsMenu(&EchangeVentes::recevoirVentesEtJournaliers, &EchangeVentes::envoiVentesEtJournaliers,
+                               rapportVentes);
+  VentesServeurScreen::setImportExport(&EchangeVentes::recevoirVentesEtJournaliers,
+                                       &EchangeVentes::envoiVentesEtJournaliers);
   Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"),
                      [](const QVariantMap&) { return new DashboardVentesAnalytics; });
 
@@ -208,6 +213,7 @@ void raccorderDomaines() {
   AutoSyncService::instance().brancherTick();
   crochetsSync.viderPropagation = &ProduitPropagationService::vider;
   DashboardImportService::raccorder();
+  surcoucheImport::raccorder();
   // A loyalty settings save that did not reach the server goes again after the next clean pass.
   crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);
   // Every sale ends on the receipt screen; the duplicate also answers the pending-receipt offer.

@@ -17,6 +17,8 @@ namespace sons {
 inline const QString kClic = QStringLiteral("clic");  // a confirmed action (sign-in)
 inline const QString kTape = QStringLiteral("tape");  // a key or a tile touched
 inline const QString kBip = QStringLiteral("bip");    // a code read by the scanner
+inline const QString kSynchro = QStringLiteral("synchro");  // sales sent by hand
+inline const QString kIntro = QStringLiteral("intro");      // data wiped
 }  // namespace sons
 
 class LecteurSon {
