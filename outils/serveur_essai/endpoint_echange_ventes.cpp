@@ -11,6 +11,7 @@ void tableEchangeEssai(ConnexionSqlite& b) {
   b.execute(
       QStringLiteral("CREATE TABLE IF NOT EXISTS envois_recu_lignes (tbl TEXT NOT NULL, iu TEXT NOT NULL, "
                      "donnees TEXT, PRIMARY KEY (tbl, iu))"));
+  b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS purge_essai_cle (cle TEXT)"));
 }
 
 ReponseHttp recupererEchangeEssai(ServeurEssai& serveur, const RequeteHttp& r, const QString& table,

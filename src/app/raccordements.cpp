@@ -42,6 +42,7 @@
 #include "produits/produits_screen.h"
 #include "produits/releve_stock_pdf.h"
 #include "profil/profile_screen.h"
+#include "profil/restaurer_page.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
 #include "rapports/rapport_categorie.h"
@@ -144,8 +145,8 @@ void raccorderDomaines() {
     lancerTache(ReportService::showReportModal(w), QStringLiteral("RapportCategorie"));
   };
   VentesScreen::setRapports(rapportVentes, {}, rapportCategorie);
-  CaisseScreen::setActionsMenu(&EchangeVentes::recevoirVentesEtJournaliers, &EchangeVentes::envoiVentesEtJournaliers,
-                               rapportVentes);
+  CaisseScreen::setActionsMenu(&EchangeVentes::recevoirVentesEtJournaliers,
+                               &EchangeVentes::envoiVentesEtJournaliers, rapportVentes);
   VentesServeurScreen::setImportExport(&EchangeVentes::recevoirVentesEtJournaliers,
                                        &EchangeVentes::envoiVentesEtJournaliers);
   Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"),
@@ -205,6 +206,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("TresorerieComptesPage"),
                      [](const QVariantMap&) { return new TresorerieComptesPage; });
   Pages::enregistrer(QStringLiteral("DevisesPage"), [](const QVariantMap&) { return new DevisesPage; });
+  Pages::enregistrer(QStringLiteral("RestaurerPage"), [](const QVariantMap&) { return new RestaurerPage; });
   LogoutService::setMasquerBadgeImport([] { AutoSyncService::instance().masquerBadgeImport(); });
   NotificationBell::brancher();
 

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include "sync/import_badge.h"
 #include "sync/import_progress_banner.h"
 #include "sync/import_surcouche.h"
+#include "sync/periode_dialogs.h"
 #include "sync_fixture.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -246,6 +248,48 @@ TEST_F(DeclencheursImport, SansSuccursaleLaCleFinitParLaBarre) {
   p.setBool(QStringLiteral("import_suc_M1|"), true);
   attendre(moteur().evaluerImportInitial());
   EXPECT_FALSE(moteur().badgeImport());
+}
+
+QDialog* selecteurVisible(QWidget* dans) {
+  QDialog* d = nullptr;
+  attendreQue([&] {
+    for (QDialog* c : dans->findChildren<QDialog*>(QStringLiteral("selecteurDate")))
+      if (c->isVisible()) d = c;
+    return d != nullptr;
+  });
+  return d;
+}
+
+TEST_F(DeclencheursImport, PeriodeDuSelecteurTelleQueChoisie) {
+  horloge::fixer(QDateTime(QDate(2024, 3, 12), QTime(9, 0)));
+  ImportDateRangePicker picker;
+  picker.show();
+  EXPECT_EQ(picker.debut(), QDate(2024, 3, 1));
+  EXPECT_EQ(picker.fin(), QDate(2024, 3, 31));
+  // A start after the end leaves the end where it was.
+  picker.findChild<QPushButton*>(QStringLiteral("dateDebut"))->click();
+  QDialog* d = selecteurVisible(&picker);
+  ASSERT_NE(d, nullptr);
+  d->findChild<QCalendarWidget*>(QStringLiteral("calendrier"))->setSelectedDate(QDate(2024, 5, 2));
+  d->findChild<QPushButton*>(QStringLiteral("okDate"))->click();
+  ASSERT_TRUE(attendreQue([&] { return picker.debut() == QDate(2024, 5, 2); }));
+  EXPECT_EQ(picker.fin(), QDate(2024, 3, 31));
+  // The end picker then opens on the start, its first allowed day.
+  picker.findChild<QPushButton*>(QStringLiteral("dateFin"))->click();
+  pomper(30);
+  d = selecteurVisible(&picker);
+  ASSERT_NE(d, nullptr);
+  auto* cal = d->findChild<QCalendarWidget*>(QStringLiteral("calendrier"));
+  EXPECT_EQ(cal->selectedDate(), QDate(2024, 5, 2));
+  EXPECT_EQ(cal->minimumDate(), QDate(2024, 5, 2));
+  d->findChild<QPushButton*>(QStringLiteral("annulerDate"))->click();
+  pomper(30);
+  EXPECT_EQ(picker.fin(), QDate(2024, 3, 31));
+  EXPECT_EQ(picker.reponse().value(QStringLiteral("start")).toDateTime(),
+            QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
+  EXPECT_EQ(picker.reponse().value(QStringLiteral("end")).toDateTime(),
+            QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
+  horloge::reinitialiser();
 }
 
 TEST_F(DeclencheursImport, BadgeResteDansLaFenetre) {
