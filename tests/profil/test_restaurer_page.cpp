@@ -9,6 +9,7 @@
 #include "auth/mot_de_passe_local.h"
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "profil/purge_donnees.h"
 #include "profil/restaurer_page.h"
@@ -274,6 +275,22 @@ TEST_F(Restaurer, ProduitsPuisMouvementsEtRemiseAZero) {
   EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1'")), 0);
   EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE idm = 'M1'")), 0);
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Données des entrées/sorties supprimées avec succès!"));
+}
+
+TEST_F(Restaurer, RecalageImpossibleMontreApresLeSucces) {
+  peupler();
+  executer(
+      QStringLiteral("CREATE TRIGGER recalage_refuse BEFORE INSERT ON entre_sorties WHEN NEW.operation = "
+                     "'Report initial' BEGIN SELECT RAISE(ABORT, 'journal verrouillé'); END"));
+  horloge::setFacteurDelais(0.05);
+  CaptureJournal journal;
+  EXPECT_EQ(lancer(ActionPurge::Ventes), QStringLiteral("Données des ventes supprimées avec succès!"));
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE idm = 'M1'")), 0);
+  EXPECT_TRUE(journal.contient(QStringLiteral("rebaseline apres purge: ")));
+  attendreQue([] { return BarreMessage::dernier().startsWith(QStringLiteral("Recalage")); });
+  EXPECT_TRUE(BarreMessage::dernier().startsWith(QStringLiteral("Recalage du stock impossible : ")))
+      << BarreMessage::dernier().toStdString();
+  EXPECT_TRUE(BarreMessage::dernier().contains(QStringLiteral("journal verrouillé")));
 }
 
 void capturerPurge(QWidget* w, QDialog* d, const QString& nom) {
