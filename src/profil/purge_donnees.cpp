@@ -25,9 +25,21 @@ QStringList branchesPurge(Executor& db, const QString& idm, const QString& idsuc
   return b;
 }
 
+// A table that holds only the firm's rows (the usual device) is emptied whole: SQLite then drops
+// its pages instead of deleting row by row.
+void supprimerPurge(Executor& db, const QString& table, const QString& idm) {
+  const bool seule =
+      db.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE idm IS NOT ? LIMIT 1"),
+                  {idm})
+          .isEmpty();
+  if (seule)
+    db.rawUpdate(QStringLiteral("DELETE FROM ") + table);
+  else
+    db.rawUpdate(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE idm = ?"), {idm});
+}
+
 void supprimerPurge(Executor& db, const char* table, const QString& idm) {
-  db.rawUpdate(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table) + QStringLiteral(" WHERE idm = ?"),
-               {idm});
+  supprimerPurge(db, QString::fromLatin1(table), idm);
 }
 }  // namespace
 
@@ -181,7 +193,7 @@ QCoro::Task<ReponseServeur> PurgeDonnees::poster(ActionPurge action, QString idm
 void PurgeDonnees::_deleteLocalData(Executor& db, const QString& idm) {
   for (const QString& t : tablesToutes()) {
     try {
-      db.rawUpdate(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE idm = ?"), {idm});
+      supprimerPurge(db, t, idm);
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Erreur lors de la suppression dans ") + t + QStringLiteral(": ") +
                                texteErreur(e);

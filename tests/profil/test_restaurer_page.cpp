@@ -277,6 +277,18 @@ TEST_F(Restaurer, ProduitsPuisMouvementsEtRemiseAZero) {
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Données des entrées/sorties supprimées avec succès!"));
 }
 
+TEST_F(Restaurer, AppareilDUneSeuleEntreprise) {
+  // Emptied whole where only the firm's rows live; a row of no firm stays.
+  executer(
+      QStringLiteral("INSERT INTO ventes (idm, id_suc, etat, iu) VALUES ('M1', 'S1', 'ok', 'A'), "
+                     "('M1', 'S2', 'ok', 'B')"));
+  executer(QStringLiteral("INSERT INTO clients (idm, id_suc) VALUES ('M1', 'S1'), ('', 'S1')"));
+  EXPECT_EQ(lancer(ActionPurge::Tout), QStringLiteral("Données supprimées avec succès!"));
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM ventes")), 0);
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM clients")), 1);
+  EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM clients WHERE idm = ''")), 1);
+}
+
 TEST_F(Restaurer, RecalageImpossibleMontreApresLeSucces) {
   peupler();
   executer(
