@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "auth/mot_de_passe_local.h"
+#include "auth/preferences_protegees.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
@@ -180,8 +181,8 @@ QString PurgeDonnees::texteNonEnvoyes(const QList<QPair<QString, int>>& comptes)
 }
 
 QString PurgeDonnees::clePurge() {
-  const QString v = PreferencesStore::instance().texte(QStringLiteral("cle_purge"));
-  return v.isEmpty() ? qEnvironmentVariable("MERUVA_CLE_PURGE") : v;
+  const std::optional<QString> v = PreferencesProtegees::lire(QStringLiteral("cle_purge"));
+  return v && !v->isEmpty() ? *v : qEnvironmentVariable("MERUVA_CLE_PURGE");
 }
 
 QCoro::Task<ReponseServeur> PurgeDonnees::poster(ActionPurge action, QString idm) {

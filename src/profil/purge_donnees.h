@@ -39,7 +39,8 @@ class PurgeDonnees {
   static QList<QPair<QString, int>> nonEnvoyes(Executor& db, const QString& idm, const QStringList& tables);
   // The refusal's text; empty when nothing is left to send.
   static QString texteNonEnvoyes(const QList<QPair<QString, int>>& comptes);
-  // The firm's purge key: a protected setting, never logged or shown. Empty when not configured.
+  // The firm's purge key: the protected preference "cle_purge", else MERUVA_CLE_PURGE; never logged
+  // or shown. Empty when not configured.
   static QString clePurge();
   // The server's purge of that kind, with no time limit.
   static QCoro::Task<ReponseServeur> poster(ActionPurge action, QString idm);

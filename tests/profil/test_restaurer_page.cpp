@@ -1,5 +1,6 @@
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <QUuid>
 
 #include "auth/mot_de_passe_local.h"
+#include "auth/preferences_protegees.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -37,7 +39,7 @@ class Restaurer : public TestServeurEssai {
     p.setString(QStringLiteral("auto_sync_active"), QStringLiteral("non"));
     // A key of this run only: none is written in the sources.
     cle = QUuid::createUuid().toString(QUuid::Id128).left(20);
-    p.setString(QStringLiteral("cle_purge"), cle);
+    PreferencesProtegees::ecrire(QStringLiteral("cle_purge"), cle);
     echange_essai::setClePurge(serveurEssai(), cle);
     executer(QStringLiteral("INSERT INTO login (nom, role, password) VALUES ('Chef', 'Admin', ?), "
                             "('Vendeur', 'User', ?)"),
@@ -170,16 +172,20 @@ TEST_F(Restaurer, ReponsesDuServeur) {
 
   // A key the server does not know: refused, and the key shows nowhere.
   CaptureJournal journal;
-  PreferencesStore::instance().setString(QStringLiteral("cle_purge"), QStringLiteral("X").repeated(20));
+  PreferencesProtegees::ecrire(QStringLiteral("cle_purge"), QStringLiteral("X").repeated(20));
   EXPECT_EQ(lancer(ActionPurge::Tout),
             QStringLiteral("Erreur lors de la suppression des données: Accès refusé"));
-  PreferencesStore::instance().setString(QStringLiteral("cle_purge"), cle);
+  PreferencesProtegees::ecrire(QStringLiteral("cle_purge"), cle);
   EXPECT_EQ(lancer(ActionPurge::Tout), QStringLiteral("Données supprimées avec succès!"));
   const auto requete = serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/restaurer.php")).last();
   EXPECT_EQ(requete.champ(QStringLiteral("cle")), cle);
   EXPECT_EQ(requete.champ(QStringLiteral("idm")), QStringLiteral("M1"));
   for (const QString& l : journal.lignes()) EXPECT_FALSE(l.contains(cle)) << l.toStdString();
   EXPECT_FALSE(BarreMessage::dernier().contains(cle));
+  // Kept encrypted at rest.
+  QFile preferences(dossier() + QStringLiteral("/preferences.json"));
+  ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(preferences.readAll().contains(cle.toUtf8()));
 
   serveurEssai().arreter();
   const QString m = lancer(ActionPurge::Clients);
