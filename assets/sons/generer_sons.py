@@ -49,7 +49,23 @@ def bip():
     return [0.5 * min(1.0, i / bord, (n - i) / bord) * math.sin(2 * math.pi * 2400 * i / TAUX) for i in range(n)]
 
 
+def synchro():
+    # Data gone through: two rising notes.
+    n = int(TAUX * 0.11)
+    return [0.45 * enveloppe(i % n, n, 0.003, 4.0) *
+            math.sin(2 * math.pi * (880 if i < n else 1320) * i / TAUX) for i in range(2 * n)]
+
+
+def intro():
+    # A completed wipe: a low then a high soft tone.
+    n = int(TAUX * 0.14)
+    return [0.4 * enveloppe(i % n, n, 0.004, 3.5) *
+            math.sin(2 * math.pi * (523 if i < n else 784) * i / TAUX) for i in range(2 * n)]
+
+
 if __name__ == "__main__":
     ecrire("clic", clic())
     ecrire("tape", tape())
     ecrire("bip", bip())
+    ecrire("synchro", synchro())
+    ecrire("intro", intro())

@@ -45,7 +45,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerImportBranche,
            &enregistrerPush,
            &enregistrerProforma,
-           &enregistrerDepenses})
+           &enregistrerDepenses,
+           &enregistrerEchangeVentes})
     enregistrer(serveur);
   // clang-format on
 }

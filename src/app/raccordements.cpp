@@ -49,6 +49,7 @@
 #include "produits/produits_screen.h"
 #include "produits/releve_stock_pdf.h"
 #include "profil/profile_screen.h"
+#include "profil/restaurer_page.h"
 #include "proforma/pages_proforma.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
@@ -70,6 +71,8 @@
 #include "succursales/succursale_picker.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_service.h"
+#include "sync/echange_ventes.h"
+#include "sync/import_surcouche.h"
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
 #include "tresorerie/gestion_compte_screen.h"
@@ -155,7 +158,10 @@ void raccorderDomaines() {
     lancerTache(ReportService::showReportModal(w), QStringLiteral("RapportCategorie"));
   };
   VentesScreen::setRapports(rapportVentes, {}, rapportCategorie);
-  CaisseScreen::setActionsMenu({}, {}, rapportVentes);
+  CaisseScreen::setActionsMenu(&EchangeVentes::recevoirVentesEtJournaliers,
+                               &EchangeVentes::envoiVentesEtJournaliers, rapportVentes);
+  VentesServeurScreen::setImportExport(&EchangeVentes::recevoirVentesEtJournaliers,
+                                       &EchangeVentes::envoiVentesEtJournaliers);
   Pages::enregistrer(QStringLiteral("DashboardVentesAnalytics"),
                      [](const QVariantMap&) { return new DashboardVentesAnalytics; });
 
@@ -218,6 +224,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("TresorerieComptesPage"),
                      [](const QVariantMap&) { return new TresorerieComptesPage; });
   Pages::enregistrer(QStringLiteral("DevisesPage"), [](const QVariantMap&) { return new DevisesPage; });
+  Pages::enregistrer(QStringLiteral("RestaurerPage"), [](const QVariantMap&) { return new RestaurerPage; });
   LogoutService::setMasquerBadgeImport([] { AutoSyncService::instance().masquerBadgeImport(); });
   PushService::brancher();
   Pages::enregistrer(QStringLiteral("NotificationsScreen"),
@@ -237,6 +244,7 @@ void raccorderDomaines() {
   crochetsSync.alerteMatin = [](QString t) { LocalAlertsService::reprogrammerAlerteMatin(t); };
   crochetsSync.alerteRecettes = [](QString t) { LocalAlertsService::reprogrammerAlerteRecettes(t); };
   DashboardImportService::raccorder();
+  surcoucheImport::raccorder();
   // A loyalty settings save that did not reach the server goes again after the next clean pass.
   crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);
   // Every sale ends on the receipt screen; the duplicate also answers the pending-receipt offer.

@@ -1,9 +1,30 @@
 #include <QDebug>
+#include <QTimer>
 
 #include "core/database_service.h"
+#include "core/erreur.h"
 #include "core/executor.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/taches.h"
 #include "sync/auto_sync_service.h"
+#include "sync/dashboard_import_service.h"
+
+namespace {
+constexpr int kFinImportMs = 6000;
+constexpr int kFinInjoignableMs = 5000;
+
+// Built outside the coroutines: a lambda held in a coroutine frame has no linkage.
+std::function<void(int, int, QString)> progressionImport(AutoSyncService* moteur) {
+  return [moteur](int i, int n, QString etape) {
+    moteur->setImportProgress(ImportProgress{i, n, etape, false});
+  };
+}
+
+QString cleMarqueImport(const QString& idm, const QString& idsuc) {
+  return QStringLiteral("import_suc_") + idm + QStringLiteral("|") + idsuc;
+}
+}  // namespace
 
 void AutoSyncService::setImportProgress(std::optional<ImportProgress> p) {
   _importProgress = std::move(p);
@@ -35,7 +56,7 @@ QCoro::Task<> AutoSyncService::evaluerImportInitial(PreferencesStore* prefs) {
     try {
       const QString idm = p.getString(QStringLiteral("idm")).value_or(QString());
       const QString idsuc = p.getString(QStringLiteral("idsuc")).value_or(QString());
-      const QString marque = QStringLiteral("import_suc_") + idm + QStringLiteral("|") + idsuc;
+      const QString marque = cleMarqueImport(idm, idsuc);
       if (_actif(p) && !idm.isEmpty() && !p.valeur(marque).toBool()) {
         Executor* db = co_await DatabaseService::instance().database();
         montrer = !_aDonneesSuccursale(*db, idm, idsuc);
@@ -49,9 +70,131 @@ QCoro::Task<> AutoSyncService::evaluerImportInitial(PreferencesStore* prefs) {
 }
 
 void AutoSyncService::_afficherBadgeImport(bool visible) {
+  if (visible) Q_EMIT badgeImportDemande();
   if (visible == _badgeImport) return;
   _badgeImport = visible;
   if (visible)
     qInfo().noquote() << QStringLiteral("[AutoSync/import] succursale sans données → badge import affiché");
   Q_EMIT badgeImportChange(visible);
+}
+
+void AutoSyncService::_montrerBandeauImport() {
+  if (_bandeauImport) return;
+  _bandeauImport = true;
+  Q_EMIT bandeauImportChange(true);
+}
+
+void AutoSyncService::_retirerBandeauImport() {
+  if (!_bandeauImport) return;
+  _bandeauImport = false;
+  Q_EMIT bandeauImportChange(false);
+}
+
+void AutoSyncService::_finirImportApres(int msReels, bool reevaluer) {
+  _timerFinImport->stop();
+  disconnect(_timerFinImport, nullptr, this, nullptr);
+  connect(_timerFinImport, &QTimer::timeout, this, [this, reevaluer] {
+    setImportProgress(std::nullopt);
+    _retirerBandeauImport();
+    if (reevaluer) lancerTache(evaluerImportInitial(), QStringLiteral("[AutoSync/import] évaluation"));
+  });
+  _timerFinImport->start(horloge::delaiMs(msReels));
+}
+
+void AutoSyncService::_publierFinImport(const QString& message) {
+  setImportProgress(ImportProgress{1, 1, message, true});
+}
+
+QCoro::Task<> AutoSyncService::ouvrirFeuilleImportInitial() {
+  if (!_crochets.offreImportInitial) co_return;
+  const PreferencesStore& p = PreferencesStore::instance();
+  QString nom = p.texte(QStringLiteral("nomsuccursale"));
+  if (nom.isEmpty()) nom = p.texte(QStringLiteral("idsuc"));
+  const bool accepte = co_await _crochets.offreImportInitial(nom);
+  if (!accepte) co_return;
+  try {
+    co_await lancerImportInitial();
+  } catch (...) {
+    log(QStringLiteral("import initial: ") + texteErreurCourante(std::current_exception()));
+  }
+}
+
+QCoro::Task<bool> AutoSyncService::lancerImportInitial() {
+  if (_importEnCours) {
+    qInfo().noquote() << QStringLiteral("[AutoSync/import] déjà en cours → ignore");
+    co_return false;
+  }
+  PreferencesStore& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm"));
+  const QString idsuc = p.texte(QStringLiteral("idsuc"));
+  if (idm.isEmpty()) co_return false;
+  // Taken before the probe, so that a second run asked for meanwhile is refused.
+  _importEnCours = true;
+  _timerFinImport->stop();
+  _afficherBadgeImport(false);
+  if (!co_await _ping()) {
+    _importEnCours = false;
+    _publierFinImport(QStringLiteral("Serveur injoignable — vérifiez la connexion."));
+    _montrerBandeauImport();
+    _finirImportApres(kFinInjoignableMs, true);
+    co_return false;
+  }
+  qInfo().noquote() << QStringLiteral("[AutoSync/import] LANCEMENT EXPLICITE de l'import initial idm=") +
+                           idm + QStringLiteral(" idsuc=") + idsuc;
+  setImportProgress(ImportProgress{0, 0, QStringLiteral("Préparation…"), false});
+  _montrerBandeauImport();
+  const QDateTime debut = horloge::maintenant();
+  bool ok = false;
+  try {
+    auto moteurImport = DashboardImportService::creer();
+    ok = co_await moteurImport->importAllSilencieux(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                    horloge::maintenant(), progressionImport(this),
+                                                    p.texte(QStringLiteral("secteur")));
+    lancerTache(refreshCounts(), QStringLiteral("[AutoSync] refreshCounts"));
+    const QString duree = QString::number(debut.secsTo(horloge::maintenant()));
+    if (ok) {
+      p.ecrireEnLot([&] {
+        p.setBool(cleMarqueImport(idm, idsuc), true);
+        p.setString(QStringLiteral("import_initial_fait"), idm);
+      });
+      log(QStringLiteral("import initial OK en ") + duree + QStringLiteral("s (idsuc=") + idsuc +
+          QStringLiteral(")"));
+      _publierFinImport(QStringLiteral("Toutes vos données sont bien là."));
+    } else {
+      log(QStringLiteral("import initial PARTIEL en ") + duree + QStringLiteral("s (idsuc=") + idsuc +
+          QStringLiteral(")"));
+      _publierFinImport(QStringLiteral("Import incomplet — relancez depuis le badge."));
+    }
+  } catch (...) {
+    log(QStringLiteral("import initial: ") + texteErreurCourante(std::current_exception()));
+    setImportProgress(std::nullopt);
+    ok = false;
+  }
+  _importEnCours = false;
+  _finirImportApres(kFinImportMs, true);
+  co_return ok;
+}
+
+QCoro::Task<> AutoSyncService::importerManuel(QDateTime debut, QDateTime fin) {
+  if (_importEnCours) co_return;
+  _importEnCours = true;
+  _timerFinImport->stop();
+  setImportProgress(ImportProgress{0, 0, QStringLiteral("Préparation…"), false});
+  _montrerBandeauImport();
+  const QDateTime depart = horloge::maintenant();
+  try {
+    auto moteurImport = DashboardImportService::creer();
+    const bool ok = co_await moteurImport->importAllSilencieux(
+        debut, fin, progressionImport(this), PreferencesStore::instance().texte(QStringLiteral("secteur")));
+    lancerTache(refreshCounts(), QStringLiteral("[AutoSync] refreshCounts"));
+    log(QStringLiteral("import manuel ") + (ok ? QStringLiteral("OK") : QStringLiteral("partiel")) +
+        QStringLiteral(" en ") + QString::number(depart.secsTo(horloge::maintenant())) + QStringLiteral("s"));
+    _publierFinImport(ok ? QStringLiteral("Import terminé.")
+                         : QStringLiteral("Import partiel — reprise auto."));
+  } catch (...) {
+    log(QStringLiteral("import manuel: ") + texteErreurCourante(std::current_exception()));
+    setImportProgress(std::nullopt);
+  }
+  _importEnCours = false;
+  _finirImportApres(kFinImportMs, false);
 }

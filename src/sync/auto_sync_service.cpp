@@ -71,6 +71,7 @@ AutoSyncService::AutoSyncService()
     lancerTache(refreshCounts(), QStringLiteral("[AutoSync] refreshCounts"));
     lancerTick();
   });
+  _timerFinImport = minuterieUnique(this);
   _timerReparation = minuterieUnique(this);
   connect(_timerReparation, &QTimer::timeout, this, [this] {
     if (_crochets.reparationDemarrage)
@@ -80,7 +81,8 @@ AutoSyncService::AutoSyncService()
 }
 
 void AutoSyncService::reinitialiser() {
-  for (QTimer* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage, _timerReparation})
+  for (QTimer* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage, _timerReparation,
+                    _timerFinImport})
     t->stop();
   _status = SyncStatus();
   _demarre = _passeEnCours = _relanceDemandee = _arretDemande = false;

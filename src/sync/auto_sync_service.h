@@ -119,8 +119,11 @@ class AutoSyncService : public QObject {
     std::function<void(QString)> alerteRecettes;
     // Sends the queued product edits to the other branches; gives how many went.
     std::function<QCoro::Task<int>()> viderPropagation;
-    // The bulk import of a period (its progress shows in the import banner); unset until it lands.
+    // The bulk import of a period (its progress shows in the import banner).
     std::function<void(QDate debut, QDate fin)> importerManuel;
+    // The initial-import offer over the root window, for the branch name: true when accepted.
+    // Unset while no window can show it.
+    std::function<QCoro::Task<bool>(QString nomSuccursale)> offreImportInitial;
   };
   Crochets& crochets() { return _crochets; }
 
@@ -134,9 +137,23 @@ class AutoSyncService : public QObject {
   // and sending may run. Failures are logged and hide it.
   QCoro::Task<> evaluerImportInitial(PreferencesStore* prefs = nullptr);
   static bool _aDonneesSuccursale(Executor& db, const QString& idm, const QString& idsuc);
+  static bool _aDonneesLocales(Executor& db, const QString& idm) { return _aDonneesSuccursale(db, idm, {}); }
   void _afficherBadgeImport(bool visible);
   void masquerBadgeImport() { _afficherBadgeImport(false); }
   bool badgeImport() const { return _badgeImport; }
+
+  // The offer, then the initial import when it is accepted; failures are logged.
+  QCoro::Task<> ouvrirFeuilleImportInitial();
+  // The whole history of the branch, in the background: true when every step succeeded. Refused
+  // (false) while another import runs.
+  QCoro::Task<bool> lancerImportInitial();
+  // One period, in the background; ignored while another import runs.
+  QCoro::Task<> importerManuel(QDateTime debut, QDateTime fin);
+  bool importEnCours() const { return _importEnCours; }
+  // Whether the progress banner is wanted over the window; listen to bandeauImportChange.
+  void _montrerBandeauImport();
+  void _retirerBandeauImport();
+  bool bandeauImport() const { return _bandeauImport; }
 
   // Logs "[AutoSync yyyy-MM-dd HH:mm:ss] " + message.
   static void log(const QString& message);
@@ -157,6 +174,9 @@ class AutoSyncService : public QObject {
   void quarantaineChangee(int n);
   void importProgressChange();
   void badgeImportChange(bool visible);
+  // Every request to show the badge, changed or not: a window that could not take it may now.
+  void badgeImportDemande();
+  void bandeauImportChange(bool visible);
 
  private:
   AutoSyncService();
@@ -202,6 +222,11 @@ class AutoSyncService : public QObject {
   std::optional<ImportProgress> _importProgress;
   bool _importEnCours = false;
   bool _badgeImport = false;
+  bool _bandeauImport = false;
+  // The clean-up after a run's end; a new run cancels it, else it would take the new run's banner.
+  QTimer* _timerFinImport = nullptr;
+  void _finirImportApres(int msReels, bool reevaluer);
+  void _publierFinImport(const QString& message);
   // Batches are read on one connection while the answers to those before are written on another.
   std::unique_ptr<TravailleurBase> _lecteur;
   std::unique_ptr<TravailleurBase> _travailleur;

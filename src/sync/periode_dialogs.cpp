@@ -223,7 +223,8 @@ ImportDateRangePicker::ImportDateRangePicker(QWidget* parent) : QDialog(parent) 
 }
 
 QVariantMap ImportDateRangePicker::reponse() const {
-  return {{QStringLiteral("start"), _debut}, {QStringLiteral("end"), _fin}};
+  return {{QStringLiteral("start"), QDateTime(_debut, QTime(0, 0))},
+          {QStringLiteral("end"), QDateTime(_fin, QTime(0, 0))}};
 }
 
 void ImportDateRangePicker::afficher() {
@@ -236,15 +237,16 @@ QCoro::Task<> ImportDateRangePicker::choisirDebut() {
   const std::optional<QDate> d = co_await choisirDateSync(this, QStringLiteral("Date de début"), _debut,
                                                           QDate(2019, 1, 1), QDate(2100, 1, 1));
   if (!self || !d) co_return;
+  // The period is taken as chosen: an end before the start stays so.
   _debut = *d;
-  if (_debut > _fin) _fin = _debut;
   afficher();
 }
 
 QCoro::Task<> ImportDateRangePicker::choisirFin() {
   QPointer<ImportDateRangePicker> self(this);
-  const std::optional<QDate> d =
-      co_await choisirDateSync(this, QStringLiteral("Date de fin"), _fin, _debut, QDate(2100, 1, 1));
+  // An end before the start cannot be offered again: the picker then opens on the start.
+  const std::optional<QDate> d = co_await choisirDateSync(this, QStringLiteral("Date de fin"),
+                                                          std::max(_fin, _debut), _debut, QDate(2100, 1, 1));
   if (!self || !d) co_return;
   _fin = *d;
   afficher();

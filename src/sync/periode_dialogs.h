@@ -44,7 +44,7 @@ class ImportDateRangePicker : public QDialog {
   Q_OBJECT
  public:
   explicit ImportDateRangePicker(QWidget* parent = nullptr);
-  // {start, end} as QDate, or nothing when cancelled.
+  // {start, end} as QDateTime at midnight, or nothing when cancelled.
   static QCoro::Task<std::optional<QVariantMap>> demander(QWidget* parent);
   QDate debut() const { return _debut; }
   QDate fin() const { return _fin; }

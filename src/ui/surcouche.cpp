@@ -80,7 +80,7 @@ void Surcouche::relever() {
       QWidget* w = e.widget;
       if (e.place == Place::Plein) {
         w->setGeometry(r);
-      } else {
+      } else if (e.place != Place::Libre) {
         const int largeur = std::min(r.width() - 16, 720);
         const int hauteur = std::min(w->sizeHint().height(), r.height());
         const int x = (r.width() - largeur) / 2;

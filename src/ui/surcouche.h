@@ -16,6 +16,7 @@ class Surcouche : public QObject {
     Haut,   // a band across the top
     Bas,    // a band across the bottom
     Plein,  // the whole window; it alone takes the keyboard and the mouse while it is shown
+    Libre,  // where the entry places itself (a floating button, a draggable pill); only raised
   };
 
   // The layer of the root navigator; null while there is none.
