@@ -83,7 +83,6 @@ void enregistrerPush(ServeurEssai& serveur);      // api_push.php, sms.php
 void enregistrerProforma(ServeurEssai& serveur);  // api_proforma.php, sync_proformas.php
 // api_depenses.php, sync_depenses.php, api_categories_depenses.php, api_caisse_change.php
 void enregistrerDepenses(ServeurEssai& serveur);
-void enregistrerEntrees(ServeurEssai& serveur);  // api_entrees.php, api_historique_entree.php
 // recuperer_ventes.php, recuperer_journaliers.php, restaurer*.php
 void enregistrerEchangeVentes(ServeurEssai& serveur);
 
