@@ -17,6 +17,7 @@ namespace sons {
 inline const QString kClic = QStringLiteral("clic");  // a confirmed action (sign-in)
 inline const QString kTape = QStringLiteral("tape");  // a key or a tile touched
 inline const QString kBip = QStringLiteral("bip");    // a code read by the scanner
+inline const QString kLivechat = QStringLiteral("livechat");  // a subscription payment recorded
 }  // namespace sons
 
 class LecteurSon {
