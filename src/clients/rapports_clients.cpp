@@ -372,7 +372,7 @@ Cadre cadreCA(const EnteteCA& e, const RapportCA& r) {
   for (const QString& dv : r.devises) c.colonnes.append({dv, true, 1.2});
   c.colonnes.append({QStringLiteral("Total ") + e.devise, true, 1.4});
   c.colonnes.append(
-      {QStringLiteral("Remise ") + pct + QStringLiteral("% (") + e.devise + QLatin1Char(')'), true, 1.4});
+      {QStringLiteral("Remise ") + pct + QStringLiteral("% (") + e.devise + QLatin1Char(')'), true, 1.9});
   QHash<QString, double> parDevise;
   double totalConv = 0, totalRemise = 0;
   for (int i = 0; i < r.lignes.size(); ++i) {
