@@ -1,6 +1,5 @@
 #include "clients/rapport_ventes_client.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -140,7 +139,9 @@ QCoro::Task<> RapportVentesClient::show(QWidget* ecran) {
   QPointer<RapportVentesClient> d = new RapportVentesClient(ecran);
   d->open();
   lancerTache(d->_init(), QStringLiteral("Rapport des ventes par client"));
-  co_await qCoro(d.data(), &QDialog::finished);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject::connect(d, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
 }
 
 RapportVentesClient::RapportVentesClient(QWidget* ecran)

@@ -1,6 +1,5 @@
 #include "clients/rapports_gestion_clients.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -17,7 +16,6 @@
 #include "clients/feuilles_clients.h"
 #include "clients/gestion_clients.h"
 #include "clients/rapports_clients.h"
-#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -25,7 +23,6 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "core/travailleur_base.h"
 #include "rapports/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -42,23 +39,6 @@ namespace fc = feuillesClients;
 namespace rc = rapportsClients;
 
 namespace {
-
-TravailleurBase& travailleurRGC() {
-  static TravailleurBase fil;
-  return fil;
-}
-
-// Not coroutines: no coroutine frame may hold the jobs' lambda types.
-QCoro::Task<QHash<QString, double>> caAnneeRGC(const QString& idm) {
-  return travailleurRGC().executer(
-      [idm](ConnexionSqlite& c) { return rc::caAnnee(c, idm, rc::anneeUtcBase(c)); });
-}
-
-QCoro::Task<QList<rc::LigneSource>> sourcesRGC(const QString& idm, const QString& suc, const QString& debut,
-                                               const QString& fin, const QString& defaut) {
-  return travailleurRGC().executer(
-      [=](ConnexionSqlite& c) { return rc::sourcesLocales(c, idm, suc, debut, fin, defaut); });
-}
 
 QLabel* libelleRGC(const QString& t, const char* role, QWidget* parent) {
   auto* l = new QLabel(t, parent);
@@ -102,6 +82,14 @@ QPushButton* champDateRGC(QWidget* parent, const QString& nom, const QString& li
 }
 
 QJsonArray dataRGC(const ReponseServeur& rep) { return serveur::data(rep.json).toArray(); }
+
+// Ends when the sheet closes, or with it and its window.
+QCoro::Task<> attendreFermetureRGC(QPointer<QDialog> d) {
+  if (!d) co_return;
+  QPointer<QObject> jeton = new QObject(d);
+  QObject::connect(d, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+}
 
 QDialog* feuilleSuccursalesRGC(QWidget* ecran, const QList<QPair<QString, QString>>& branches,
                                std::shared_ptr<std::optional<QString>> choix) {
@@ -170,7 +158,7 @@ bool RapportsGestionClients::entreeCarte(const QString& e) {
 }
 
 void RapportsGestionClients::choisirMenuEcran(const QString& entree) {
-  if (entree == QLatin1String("Rapport Fidélité")) {
+  if (entree == QStringLiteral("Rapport Fidélité")) {
     _openRapportFideliteDialog();
     return;
   }
@@ -180,9 +168,9 @@ void RapportsGestionClients::choisirMenuEcran(const QString& entree) {
         if (!self || !self->_ecran || !suc) co_return;
         if (entree == QLatin1String("Liste des Clients")) {
           co_await self->_openClientsList(*suc);
-        } else if (entree == QLatin1String("Liste des Impayés")) {
+        } else if (entree == QStringLiteral("Liste des Impayés")) {
           co_await self->_openClientsList1(*suc);
-        } else if (entree == QLatin1String("Clients à Livrer")) {
+        } else if (entree == QStringLiteral("Clients à Livrer")) {
           const auto periode = co_await self->_selectDateRange();
           if (!self || !periode || !periode->first || !periode->second) co_return;
           co_await self->_openSalesReport(*periode->first, *periode->second, *suc);
@@ -194,9 +182,9 @@ void RapportsGestionClients::choisirMenuEcran(const QString& entree) {
 }
 
 void RapportsGestionClients::choisirMenuCarte(const QString& entree, const Row& r) {
-  if (entree == QLatin1String("Historique Fidélité"))
+  if (entree == QStringLiteral("Historique Fidélité"))
     _showHistoriqueFidelite(r);
-  else if (entree == QLatin1String("Souscrire à un Abonnement"))
+  else if (entree == QStringLiteral("Souscrire à un Abonnement"))
     _showSouscrireClientModal(texteRGC(r, "client"), texteRGC(r, "tel"), texteRGC(r, "iu"));
   else if (entree == QLatin1String("Payer un Abonnement"))
     _showSouscrireClientModalPaiement(r);
@@ -249,7 +237,7 @@ QCoro::Task<std::optional<QString>> RapportsGestionClients::_selectSuccursale() 
 
   auto choix = std::make_shared<std::optional<QString>>();
   QPointer<QDialog> d = feuilleSuccursalesRGC(_ecran, branches, choix);
-  co_await qCoro(d.data(), &QDialog::finished);
+  co_await attendreFermetureRGC(d);
   co_return *choix;
 }
 
@@ -289,9 +277,9 @@ QCoro::Task<> RapportsGestionClients::listeSimple(QString idSuc, bool dettes) {
   try {
     if (e.avecCA && !clients.isEmpty()) {
       if (_ecran) _ecran->setOccupe(true);
-      co_await DatabaseService::instance().database();
-      const QString idm = pref("idm");
-      ca = co_await caAnneeRGC(idm);
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      ca = rc::caAnnee(*db, pref("idm"), rc::anneeUtcBase(*db));
       if (self && _ecran) _ecran->setOccupe(false);
     }
     if (!self) co_return;
@@ -498,9 +486,9 @@ QCoro::Task<> RapportsGestionClients::_generateCaReport() {
       if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));
       sources = rc::sourcesEnLigne(dataRGC(rep), defaut);
     } else {
-      co_await DatabaseService::instance().database();
-      const QString idm = pref("idm"), suc = _sucCA;
-      sources = co_await sourcesRGC(idm, suc, debut, fin, defaut);
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      sources = rc::sourcesLocales(*db, pref("idm"), _sucCA, debut, fin, defaut);
     }
     if (!self) co_return;
     rc::RapportCA rapport = rc::grouper(sources, defaut);
@@ -734,7 +722,12 @@ class HistoriqueFideliteFeuille : public QObject {
   void remplir(int i) {
     QVBoxLayout* l = _pages[i];
     while (QLayoutItem* it = l->takeAt(0)) {
-      if (it->widget()) it->widget()->deleteLater();
+      // Out of the page at once; deleted later, as a click of its own may be under way.
+      if (QWidget* w = it->widget()) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+      }
       delete it;
     }
     QWidget* page = l->parentWidget();
