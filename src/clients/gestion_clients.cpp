@@ -588,7 +588,7 @@ void GestionClients::_handlePopupMenu(const QString& entree, const Row& r) {
   const QString tel = texteGC(r, "tel");
   if (RapportsGestionClients::entreeCarte(entree)) {
     _rapports->choisirMenuCarte(entree, r);
-  } else if (entree == QLatin1String("Voir détail")) {
+  } else if (entree == QStringLiteral("Voir détail")) {
     lancerTache(fc::informer(this, QStringLiteral("detailsClient"), QStringLiteral("Détails du client"),
                              QStringLiteral("Nom: ") + texteGC(r, "client") + QStringLiteral("\nTél: ") +
                                  tel + QStringLiteral("\nEmail: ") + texteGC(r, "email") +
@@ -619,9 +619,9 @@ void GestionClients::choisirMenuEcran(const QString& entree) {
     nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
   } else if (entree == QLatin1String("Exporter les Clients")) {
     nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
-  } else if (entree == QLatin1String("Points de Fidélité Clients")) {
+  } else if (entree == QStringLiteral("Points de Fidélité Clients")) {
     nav->push(QStringLiteral("FideliteClientScreen"));
-  } else if (entree == QLatin1String("Comptes de fidélité et parrainage")) {
+  } else if (entree == QStringLiteral("Comptes de fidélité et parrainage")) {
     nav->push(QStringLiteral("FideliteComptesScreen"));
   } else if (entree == QLatin1String("Journal de paiement en tranches")) {
     nav->push(QStringLiteral("JournaliersPage"));

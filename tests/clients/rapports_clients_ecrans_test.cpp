@@ -127,6 +127,13 @@ TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
   EXPECT_TRUE(e->entreesMenuCarte(Row{{"nature_garantie", ""}}).contains("Souscrire à un Abonnement"));
   EXPECT_TRUE(e->entreesMenuCarte(Row{{"nature_garantie", "souscrit"}}).contains("Payer un Abonnement"));
 
+  // Entries with accents are recognised.
+  e->_handlePopupMenu("Voir détail", e->tousClients().value(0));
+  QDialog* detail = attendreDialogueRCE("detailsClient");
+  ASSERT_NE(detail, nullptr);
+  detail->reject();
+  pomper(30);
+
   // An administrator chooses the branch; the sheet names the branches it read.
   e->choisirMenuEcran("Liste des Clients");
   QDialog* feuille = attendreDialogueRCE("choixSuccursale");
