@@ -63,9 +63,18 @@ def intro():
             math.sin(2 * math.pi * (523 if i < n else 784) * i / TAUX) for i in range(2 * n)]
 
 
+def livechat():
+    # A friendly two-note chime for a recorded payment.
+    n = int(TAUX * 0.32)
+    moitie = n // 2
+    return [0.45 * enveloppe(i % moitie, moitie, 0.003, 5.0) *
+            math.sin(2 * math.pi * (880 if i < moitie else 1320) * i / TAUX) for i in range(n)]
+
+
 if __name__ == "__main__":
     ecrire("clic", clic())
     ecrire("tape", tape())
     ecrire("bip", bip())
     ecrire("synchro", synchro())
     ecrire("intro", intro())
+    ecrire("livechat", livechat())

@@ -51,7 +51,18 @@ ReponseHttp rapportVentesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     sql = SalesReportService::_requetePaiements();
   else if (action == QLatin1String("totaux_moyens"))
     sql = SalesReportService::_requeteTotauxParMoyen(axe, caissier);
-  else if (action == QLatin1String("get_caissiers")) {
+  else if (action == QLatin1String("get_ventes_client")) {
+    // A customer's paid lines of the branch, as the device's own report selects them.
+    sql = QStringLiteral(
+        "SELECT produit, CASE WHEN qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE qte END AS "
+        "qte, pv, "
+        "remise, (CASE WHEN qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE qte END) * pv - "
+        "remise "
+        "AS total_pv, devise, date_operation FROM ventes WHERE CAST(status AS TEXT) = '0' AND idm = ? AND "
+        "id_suc = ? AND client = ? AND date_operation >= ? AND date_operation < date(?, '+1 day') "
+        "ORDER BY date_operation DESC");
+    params = {idm, champ("id_suc"), champ("client"), champ("date_debut"), champ("date_fin")};
+  } else if (action == QLatin1String("get_caissiers")) {
     sql = QStringLiteral("SELECT nom, email FROM login WHERE idm = ? ORDER BY id");
     params = {idm};
   } else {

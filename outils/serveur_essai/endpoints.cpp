@@ -38,6 +38,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerCatalogue,
            &enregistrerCredit,
            &enregistrerClients,
+           &enregistrerRapportsClients,
            &enregistrerPagesWeb,
            &enregistrerRapportCaisse,
            &enregistrerPostes,

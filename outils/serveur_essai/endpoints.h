@@ -73,6 +73,7 @@ ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
 void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerRapportVentes(ServeurEssai& serveur);  // api_rapport_ventes.php
 void enregistrerClients(ServeurEssai& serveur);   // api_get_clients.php, api_clients.php, sync_clients.php
+void enregistrerRapportsClients(ServeurEssai& serveur);  // api_fidelite_mobile.php, api_ca_clients.php
 void enregistrerCredit(ServeurEssai& serveur);    // api_credit.php
 void enregistrerRapports(ServeurEssai& serveur);  // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerPagesWeb(ServeurEssai& serveur);  // /essai/pages/... (embedded web views)

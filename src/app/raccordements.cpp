@@ -16,6 +16,7 @@
 #include "clients/credit_facture_detail_screen.h"
 #include "clients/credit_factures_screen.h"
 #include "clients/pages_clients.h"
+#include "clients/rapport_ventes_client.h"
 #include "core/database_service.h"
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
@@ -157,7 +158,10 @@ void raccorderDomaines() {
   const auto rapportCategorie = [](QWidget* w) {
     lancerTache(ReportService::showReportModal(w), QStringLiteral("RapportCategorie"));
   };
-  VentesScreen::setRapports(rapportVentes, {}, rapportCategorie);
+  const auto rapportClient = [](QWidget* w) {
+    lancerTache(RapportVentesClient::show(w), QStringLiteral("RapportVentesClient"));
+  };
+  VentesScreen::setRapports(rapportVentes, rapportClient, rapportCategorie);
   CaisseScreen::setActionsMenu(&EchangeVentes::recevoirVentesEtJournaliers,
                                &EchangeVentes::envoiVentesEtJournaliers, rapportVentes);
   VentesServeurScreen::setImportExport(&EchangeVentes::recevoirVentesEtJournaliers,

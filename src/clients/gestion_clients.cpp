@@ -1,4 +1,5 @@
 #include "clients/gestion_clients.h"
+#include "clients/rapports_gestion_clients.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -195,7 +196,8 @@ OptionsImpression optionsBordereauGC() {
 }
 }  // namespace
 
-GestionClients::GestionClients(QWidget* parent) : QWidget(parent) {
+GestionClients::GestionClients(QWidget* parent)
+    : QWidget(parent), _rapports(new RapportsGestionClients(this)) {
   setObjectName(QStringLiteral("GestionClients"));
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -317,6 +319,10 @@ void GestionClients::_loadPrefs() {
     _prefs.insert(QString::fromLatin1(cle), p.texte(QString::fromLatin1(cle)));
   _prefs.insert(QStringLiteral("internet_only"),
                 p.texte(QStringLiteral("internet_only"), QStringLiteral("non")));
+}
+
+void GestionClients::setOccupe(bool occupe) {
+  if (!_chargement) _pile->setCurrentIndex(occupe ? 0 : 1);
 }
 
 void GestionClients::_showSnack(const QString& texte, const QColor& couleur) {
@@ -561,7 +567,11 @@ QStringList GestionClients::entreesMenuCarte(const Row& r) const {
   const bool abonnement = pref("service_abonnement") == QLatin1String("oui");
   const bool souscrit = texteGC(r, "nature_garantie") == QLatin1String("souscrit");
   QStringList e{QStringLiteral("Voir détail"), QStringLiteral("Appeler"), QStringLiteral("WhatsApp")};
+  if (pref("fidelite_client") == QLatin1String("oui")) e << QStringLiteral("Historique Fidélité");
   if (libre) e << QStringLiteral("Modifier");
+  if (abonnement && !souscrit) e << QStringLiteral("Souscrire à un Abonnement");
+  if (abonnement && souscrit && pref("role") != QLatin1String("User"))
+    e << QStringLiteral("Payer un Abonnement");
   if (abonnement && souscrit) e << QStringLiteral("Enregistrer une Prestation");
   if (libre) e << QStringLiteral("Supprimer");
   return e;
@@ -569,17 +579,24 @@ QStringList GestionClients::entreesMenuCarte(const Row& r) const {
 
 QStringList GestionClients::entreesMenuEcran() const {
   QStringList e{QStringLiteral("Importer les Clients"), QStringLiteral("Exporter les Clients"),
-                QStringLiteral("Points de Fidélité Clients")};
+                QStringLiteral("Liste des Clients"), QStringLiteral("Points de Fidélité Clients")};
   if (pref("fidelite_reseau_active") == QLatin1String("oui"))
     e << QStringLiteral("Comptes de fidélité et parrainage");
-  e << QStringLiteral("Journal de paiement en tranches")
-    << QStringLiteral("Envoyer SMS ou Email aux Clients");
+  if (pref("fidelite_client") == QLatin1String("oui")) e << QStringLiteral("Rapport Fidélité");
+  e << QStringLiteral("Journal de paiement en tranches");
+  if (pref("secteur") == QLatin1String("IMPRIMERIE") || pref("secteur") == QLatin1String("PRESSING"))
+    e << QStringLiteral("Clients à Livrer");
+  e << QStringLiteral("Liste des Impayés");
+  if (pref("role") == QLatin1String("Admin")) e << QStringLiteral("Chiffre d'Affaire par Client");
+  e << QStringLiteral("Envoyer SMS ou Email aux Clients");
   return e;
 }
 
 void GestionClients::_handlePopupMenu(const QString& entree, const Row& r) {
   const QString tel = texteGC(r, "tel");
-  if (entree == QLatin1String("Voir détail")) {
+  if (RapportsGestionClients::entreeCarte(entree)) {
+    _rapports->choisirMenuCarte(entree, r);
+  } else if (entree == QStringLiteral("Voir détail")) {
     lancerTache(fc::informer(this, QStringLiteral("detailsClient"), QStringLiteral("Détails du client"),
                              QStringLiteral("Nom: ") + texteGC(r, "client") + QStringLiteral("\nTél: ") +
                                  tel + QStringLiteral("\nEmail: ") + texteGC(r, "email") +
@@ -604,13 +621,15 @@ void GestionClients::_handlePopupMenu(const QString& entree, const Row& r) {
 
 void GestionClients::choisirMenuEcran(const QString& entree) {
   Navigateur* nav = Navigateur::de(this);
-  if (entree == QLatin1String("Importer les Clients")) {
+  if (RapportsGestionClients::entreeEcran(entree)) {
+    _rapports->choisirMenuEcran(entree);
+  } else if (entree == QLatin1String("Importer les Clients")) {
     nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
   } else if (entree == QLatin1String("Exporter les Clients")) {
     nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
-  } else if (entree == QLatin1String("Points de Fidélité Clients")) {
+  } else if (entree == QStringLiteral("Points de Fidélité Clients")) {
     nav->push(QStringLiteral("FideliteClientScreen"));
-  } else if (entree == QLatin1String("Comptes de fidélité et parrainage")) {
+  } else if (entree == QStringLiteral("Comptes de fidélité et parrainage")) {
     nav->push(QStringLiteral("FideliteComptesScreen"));
   } else if (entree == QLatin1String("Journal de paiement en tranches")) {
     nav->push(QStringLiteral("JournaliersPage"));

@@ -20,6 +20,7 @@ class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
+class RapportsGestionClients;
 
 // The firm's customer register: cards with search, creation, editing and soft deletion, the debt
 // of open customers (payment, adjustment of the earlier debt, cancellation), and the way to the
@@ -34,6 +35,9 @@ class GestionClients : public QWidget {
   ~GestionClients() override;
 
   bool chargement() const { return _chargement; }
+  // The busy ring in place of the list while a report reads its figures.
+  void setOccupe(bool occupe);
+  RapportsGestionClients* rapports() const { return _rapports; }
   const Rows& tousClients() const { return _tous; }
   const Rows& clientsAffiches() const { return _affiches; }
   const QSet<QString>& clientsAvecCredit() const { return _avecCredit; }
@@ -85,6 +89,7 @@ class GestionClients : public QWidget {
   QString pref(const char* cle) const { return _prefs.value(QLatin1String(cle)); }
 
   ClientsService _service;
+  RapportsGestionClients* _rapports;
   QHash<QString, QString> _prefs;
   Rows _tous;
   Rows _affiches;

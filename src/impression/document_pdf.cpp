@@ -147,8 +147,7 @@ QByteArray DocumentPdf::produire() {
       p.setPen(QColor(0x55, 0x55, 0x55));
       const QRectF zone(_format.margeGauche, _taillePage.height() - _format.margeBas - hPied, largeurUtile,
                         hPied);
-      p.drawText(zone, Qt::AlignHCenter | Qt::AlignBottom,
-                 QStringLiteral("Page %1 / %2").arg(n + 1).arg(total));
+      p.drawText(zone, Qt::AlignHCenter | Qt::AlignBottom, _modelePagination.arg(n + 1).arg(total));
       p.restore();
     }
     if (_premierPlan) {

@@ -56,8 +56,11 @@ class DocumentPdf {
   void ajouterBloc(std::unique_ptr<BlocPdf> bloc);
   // A block drawn at the top of every page, inside the margins.
   void setEntete(std::unique_ptr<BlocPdf> bloc);
-  // "Page n / N" at the foot of every page.
-  void setPagination(bool oui) { _pagination = oui; }
+  // "Page n / N" at the foot of every page; `modele` takes n and N as %1 and %2.
+  void setPagination(bool oui, const QString& modele = QStringLiteral("Page %1 / %2")) {
+    _pagination = oui;
+    _modelePagination = modele;
+  }
   void setPremierPlan(CalquePdf calque) { _premierPlan = std::move(calque); }
   void setTitre(const QString& titre) { _titre = titre; }
 
@@ -75,6 +78,7 @@ class DocumentPdf {
   CalquePdf _premierPlan;
   QString _titre;
   bool _pagination = false;
+  QString _modelePagination;
   int _nombrePages = 0;
   QSizeF _taillePage;
 };

@@ -14,9 +14,9 @@ namespace {
 
 constexpr double kRayonRapport = 6;
 
-void boiteArrondieRapport(QPainter& p, const QRectF& r, const QColor& fond) {
+void boiteArrondieRapport(QPainter& p, const QRectF& r, const QColor& fond, double rayon = kRayonRapport) {
   QPainterPath chemin;
-  chemin.addRoundedRect(r, kRayonRapport, kRayonRapport);
+  chemin.addRoundedRect(r, rayon, rayon);
   p.fillPath(chemin, fond);
 }
 
@@ -46,22 +46,23 @@ class BarreTitreRapport : public BlocPdf {
     const QFont fe = policeRapport(18, true), fs = policeRapport(11, false), ft = policeRapport(12, true, 1);
     const double he = hauteurLigneRapport(fe), hs = _succursale.isEmpty() ? 0 : hauteurLigneRapport(fs),
                  ht = hauteurLigneRapport(ft);
-    const double h = 12 + he + hs + 6 + ht + 12;
+    const double h = 12 + he + hs + 3 + ht + 12;
     return uneTrancheRapport(h + 10, [=, this](QPainter& p, double x, double y, double l) {
       boiteArrondieRapport(p, QRectF(x, y, l, h), kMarine);
       p.setPen(Qt::white);
+      const double gx = x + 16, gl = l - 32;
       double cy = y + 12;
       p.setFont(fe);
-      p.drawText(QRectF(x, cy, l, he), Qt::AlignCenter, _entreprise);
+      p.drawText(QRectF(gx, cy, gl, he), Qt::AlignCenter, _entreprise);
       cy += he;
       if (!_succursale.isEmpty()) {
         p.setFont(fs);
-        p.drawText(QRectF(x, cy, l, hs), Qt::AlignCenter, _succursale);
+        p.drawText(QRectF(gx, cy, gl, hs), Qt::AlignCenter, _succursale);
         cy += hs;
       }
-      cy += 6;
+      cy += 3;
       p.setFont(ft);
-      p.drawText(QRectF(x, cy, l, ht), Qt::AlignCenter, _titre);
+      p.drawText(QRectF(gx, cy, gl, ht), Qt::AlignCenter, _titre);
     });
   }
 
@@ -79,7 +80,7 @@ class InfosRapport : public BlocPdf {
     if (_paires.isEmpty()) return {};
     const QFont gras = policeRapport(9, true), normal = policeRapport(9, false);
     const QFontMetricsF mg(gras, appareilMesurePdf()), mn(normal, appareilMesurePdf());
-    const double pad = 8, ecart = 16, hl = std::max(mg.height(), mn.height()) + 3;
+    const double pad = 8, ecart = 20, hl = std::max(mg.height(), mn.height()) + 3;
     struct Place {
       double x, y, wl;
       QString libelle, valeur;
@@ -99,8 +100,10 @@ class InfosRapport : public BlocPdf {
       cx += w + ecart;
     }
     const double h = cy + hl + 2 * pad;
-    return uneTrancheRapport(h + 10, [=](QPainter& p, double x, double y, double l) {
-      boiteArrondieRapport(p, QRectF(x, y, l, h), kBleuPale);
+    // 8 points above the band, 10 below.
+    return uneTrancheRapport(8 + h + 10, [=](QPainter& p, double x, double y0, double l) {
+      const double y = y0 + 8;
+      boiteArrondieRapport(p, QRectF(x, y, l, h), kBleuPale, 4);
       p.setPen(QColor(0x21, 0x21, 0x21));
       for (const Place& pl : places) {
         const double px = x + pad + pl.x, py = y + pad + pl.y;
@@ -120,8 +123,8 @@ class InfosRapport : public BlocPdf {
 
 class TableauRapport : public BlocPdf {
  public:
-  TableauRapport(QList<ColonneRapport> colonnes, QList<QStringList> lignes)
-      : _colonnes(std::move(colonnes)), _lignes(std::move(lignes)) {}
+  TableauRapport(QList<ColonneRapport> colonnes, QList<QStringList> lignes, double taillePolice)
+      : _colonnes(std::move(colonnes)), _lignes(std::move(lignes)), _taillePolice(taillePolice) {}
   DecoupePdf decouper(double largeur) const override {
     double poids = 0;
     for (const auto& c : _colonnes) poids += c.poids;
@@ -148,18 +151,18 @@ class TableauRapport : public BlocPdf {
       if (entete)
         p.fillRect(QRectF(x, y, l, h), kMarine);
       else if (rang % 2 == 1)
-        p.fillRect(QRectF(x, y, l, h), QColor(0xF2, 0xF2, 0xF2));
-      if (!entete) {
-        p.setPen(QPen(QColor(0xD0, 0xD0, 0xD0), 0.5));
+        p.fillRect(QRectF(x, y, l, h), QColor(0xF5, 0xF5, 0xF5));
+      else if (!entete) {
+        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 0.5));
         p.drawLine(QPointF(x, y + h), QPointF(x + l, y + h));
       }
-      const QFont f = policeRapport(9, entete);
+      const QFont f = policeRapport(entete ? 9 : _taillePolice, entete);
       const QFontMetricsF m(f, appareilMesurePdf());
       p.setFont(f);
       p.setPen(entete ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21));
       double cx = x;
       for (int i = 0; i < _colonnes.size(); ++i) {
-        const QRectF cellule(cx + 4, y, largeurs[i] - 8, h);
+        const QRectF cellule(cx + 5, y, largeurs[i] - 10, h);
         const QString texte = i < textes.size() ? textes[i] : QString();
         p.drawText(cellule, Qt::AlignVCenter | (_colonnes[i].droite ? Qt::AlignRight : Qt::AlignLeft),
                    m.elidedText(texte, Qt::ElideRight, cellule.width()));
@@ -171,6 +174,7 @@ class TableauRapport : public BlocPdf {
 
   QList<ColonneRapport> _colonnes;
   QList<QStringList> _lignes;
+  double _taillePolice;
 };
 
 class TotauxRapport : public BlocPdf {
@@ -178,8 +182,8 @@ class TotauxRapport : public BlocPdf {
   explicit TotauxRapport(Paires paires) : _paires(std::move(paires)) {}
   DecoupePdf decouper(double largeur) const override {
     if (_paires.isEmpty()) return {};
-    const double pad = 10, colonne = (largeur - 2 * pad) / _paires.size();
-    const StylePdf libelle{8, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre};
+    const double pad = 12, padV = 8, colonne = (largeur - 2 * pad) / _paires.size();
+    const StylePdf libelle{8, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre};
     const StylePdf montant{11, true, false, kMarine, AlignementPdf::centre};
     auto textes = std::make_shared<QList<QPair<TexteMesurePdf, TexteMesurePdf>>>();
     double hLibelle = 0, hMontant = 0;
@@ -188,13 +192,15 @@ class TotauxRapport : public BlocPdf {
       hLibelle = std::max(hLibelle, textes->back().first.hauteur);
       hMontant = std::max(hMontant, textes->back().second.hauteur);
     }
-    const double h = 2 * pad + hLibelle + 2 + hMontant;
-    return uneTrancheRapport(h + 8, [=](QPainter& p, double x, double y, double l) {
-      boiteArrondieRapport(p, QRectF(x, y, l, h), kBleuPale);
+    const double h = 2 * padV + hLibelle + 2 + hMontant;
+    // 8 points above the band.
+    return uneTrancheRapport(8 + h, [=](QPainter& p, double x, double y0, double l) {
+      const double y = y0 + 8;
+      boiteArrondieRapport(p, QRectF(x, y, l, h), kBleuPale, 4);
       for (int i = 0; i < textes->size(); ++i) {
         const double cx = x + pad + i * colonne + 2;
-        (*textes)[i].first.dessiner(p, cx, y + pad);
-        (*textes)[i].second.dessiner(p, cx, y + pad + hLibelle + 2);
+        (*textes)[i].first.dessiner(p, cx, y + padV);
+        (*textes)[i].second.dessiner(p, cx, y + padV + hLibelle + 2);
       }
     });
   }
@@ -205,9 +211,9 @@ class TotauxRapport : public BlocPdf {
 
 }  // namespace
 
-std::unique_ptr<DocumentPdf> document(const QString& titre) {
+std::unique_ptr<DocumentPdf> document(const QString& titre, const QString& modelePied) {
   auto d = std::make_unique<DocumentPdf>(FormatPdf::a4().avecMarge(20));
-  d->setPagination(true);
+  d->setPagination(true, modelePied);
   d->setTitre(titre);
   return d;
 }
@@ -219,8 +225,9 @@ std::unique_ptr<BlocPdf> barreTitre(const QString& entreprise, const QString& su
 
 std::unique_ptr<BlocPdf> infos(const Paires& paires) { return std::make_unique<InfosRapport>(paires); }
 
-std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes) {
-  return std::make_unique<TableauRapport>(std::move(colonnes), std::move(lignes));
+std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes,
+                                 double taillePolice) {
+  return std::make_unique<TableauRapport>(std::move(colonnes), std::move(lignes), taillePolice);
 }
 
 std::unique_ptr<BlocPdf> totaux(const Paires& paires) { return std::make_unique<TotauxRapport>(paires); }

@@ -13,12 +13,14 @@
 // table with a navy header band and zebra rows, a box of totals and "Page n / N" on every page.
 namespace rapportPdf {
 inline constexpr QColor kMarine{0x00, 0x20, 0x60};
-inline constexpr QColor kBleuPale{0xE8, 0xEE, 0xF6};
+inline constexpr QColor kBleuPale{0xEA, 0xF0, 0xF2};
 
 using Paires = QList<QPair<QString, QString>>;
 
-// A4 portrait, 20 points of margin on every side, numbered pages.
-std::unique_ptr<DocumentPdf> document(const QString& titre);
+// A4 portrait, 20 points of margin on every side, numbered pages ("Page n / N" unless the report
+// gives its own pattern with %1 and %2).
+std::unique_ptr<DocumentPdf> document(const QString& titre,
+                                      const QString& modelePied = QStringLiteral("Page %1 / %2"));
 
 // The firm ("MERUVA" when empty) in bold 18, the branch in 11 when it says something more, then
 // the report's title in capitals.
@@ -34,7 +36,8 @@ struct ColonneRapport {
 };
 // Header 22 high on a navy band (repeated on every page), rows 18 high, a light rule under every
 // row and every other row shaded.
-std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes);
+std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes,
+                                 double taillePolice = 9);
 // One row of pairs spread evenly: a small grey label above a bold navy amount.
 std::unique_ptr<BlocPdf> totaux(const Paires& paires);
 // A closing line in small grey print.

@@ -14,11 +14,12 @@
 // without an audio output, or a name without a file, makes jouer() throw an ErreurMeruva whose
 // French text the caller can show (for instance after "Erreur son : "); nothing else fails.
 namespace sons {
-inline const QString kClic = QStringLiteral("clic");        // a confirmed action (sign-in)
-inline const QString kTape = QStringLiteral("tape");        // a key or a tile touched
-inline const QString kBip = QStringLiteral("bip");          // a code read by the scanner
-inline const QString kSynchro = QStringLiteral("synchro");  // sales sent by hand
-inline const QString kIntro = QStringLiteral("intro");      // data wiped
+inline const QString kClic = QStringLiteral("clic");          // a confirmed action (sign-in)
+inline const QString kTape = QStringLiteral("tape");          // a key or a tile touched
+inline const QString kBip = QStringLiteral("bip");            // a code read by the scanner
+inline const QString kSynchro = QStringLiteral("synchro");    // sales sent by hand
+inline const QString kIntro = QStringLiteral("intro");        // data wiped
+inline const QString kLivechat = QStringLiteral("livechat");  // a subscription payment recorded
 }  // namespace sons
 
 class LecteurSon {

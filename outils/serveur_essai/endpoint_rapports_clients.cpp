@@ -1,0 +1,95 @@
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+#include "core/erreur.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// The customer reports' endpoints, on tables of their own that the tests fill:
+//   api_fidelite_mobile.php  get_historique_client, delete_fidelite (a line whose facture is "VERROU"
+//                            is refused), get_rapport_fidelite  -> fidelite_essai
+//   api_ca_clients.php       get_ca_report: one element per row of ca_clients_essai, with `montant`,
+//                            `ca` and `devise` only where the row holds them
+namespace {
+ReponseHttp refusRCE(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp succesRCE(const QJsonArray& data = {}) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
+}
+
+QJsonArray lignesRCE(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& r : rows) {
+    QJsonObject o;
+    for (auto it = r.begin(); it != r.end(); ++it)
+      if (!it->isNull()) o.insert(it.key(), QJsonValue::fromVariant(*it));
+    a.append(o);
+  }
+  return a;
+}
+
+ReponseHttp fideliteRCE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const auto v = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
+  if (v("idm").isEmpty()) return refusRCE(QStringLiteral("Identifiant de l'entreprise manquant"));
+  const QString action = v("action");
+  if (action == QLatin1String("get_historique_client"))
+    return succesRCE(lignesRCE(b.rawQuery(
+        QStringLiteral(
+            "SELECT id, date_operation, facture, user, point FROM fidelite_essai WHERE idm = ? AND "
+            "id_suc = ? AND client = ? AND type = ? AND status <> '1' AND date_operation BETWEEN ? AND ? "
+            "ORDER BY date_operation DESC"),
+        {v("idm"), v("id_suc"), v("client"), v("type"), v("date_debut"), v("date_fin")})));
+  if (action == QLatin1String("delete_fidelite")) {
+    const Rows ligne = b.rawQuery(
+        QStringLiteral("SELECT facture FROM fidelite_essai WHERE id = ? AND idm = ?"), {v("id"), v("idm")});
+    if (ligne.isEmpty()) return refusRCE(QStringLiteral("Enregistrement introuvable"));
+    if (ligne[0].value(QStringLiteral("facture")).toString() == QLatin1String("VERROU"))
+      return refusRCE(QStringLiteral("Ligne verrouillée"));
+    b.rawUpdate(QStringLiteral("UPDATE fidelite_essai SET status = '1' WHERE id = ?"), {v("id")});
+    return succesRCE();
+  }
+  if (action == QLatin1String("get_rapport_fidelite"))
+    return succesRCE(lignesRCE(b.rawQuery(
+        QStringLiteral(
+            "SELECT client, SUM(CASE WHEN type = 'Entree' THEN point ELSE 0 END) AS pts_cumul, "
+            "SUM(CASE WHEN type = 'Sortie' THEN point ELSE 0 END) AS pts_utilise FROM fidelite_essai "
+            "WHERE idm = ? AND id_suc = ? AND status <> '1' AND date_operation BETWEEN ? AND ? "
+            "GROUP BY client ORDER BY pts_cumul DESC"),
+        {v("idm"), v("id_suc"), v("date_debut"), v("date_fin")})));
+  return refusRCE(QStringLiteral("Action inconnue"));
+}
+
+ReponseHttp caClientsRCE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const auto v = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
+  if (v("action") != QLatin1String("get_ca_report")) return refusRCE(QStringLiteral("Action inconnue"));
+  if (v("idm").isEmpty()) return refusRCE(QStringLiteral("Identifiant de l'entreprise manquant"));
+  return succesRCE(lignesRCE(b.rawQuery(
+      QStringLiteral("SELECT client, devise, montant, ca FROM ca_clients_essai WHERE idm = ? AND (? = '' OR "
+                     "id_suc = ?) AND date_operation BETWEEN ? AND ? ORDER BY id"),
+      {v("idm"), v("id_suc"), v("id_suc"), v("date_debut"), v("date_fin")})));
+}
+}  // namespace
+
+void enregistrerRapportsClients(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS fidelite_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "idm TEXT, id_suc TEXT, client TEXT, type TEXT, point REAL, date_operation TEXT, "
+                       "facture TEXT, user TEXT, status TEXT DEFAULT '0')"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ca_clients_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "idm TEXT, id_suc TEXT, client TEXT, devise TEXT, montant REAL, ca REAL, "
+                       "date_operation TEXT)"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_fidelite_mobile.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return fideliteRCE(b, r); });
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_ca_clients.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return caClientsRCE(b, r); });
+  });
+}

@@ -1,0 +1,154 @@
+#include "clients/abonnements_clients.h"
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "sync/envoi_manuel.h"
+
+namespace abonnementsClients {
+
+QDate calculateDateFin(const QDate& base, int n, const QString& frequence) {
+  const QString f = frequence.toLower();
+  // Built from the first of the month, then the day added: an overflowing day carries over.
+  const auto mois = [&](int m) {
+    return QDate(base.year(), 1, 1).addMonths(base.month() - 1 + m).addDays(base.day() - 1);
+  };
+  if (f == QLatin1String("semaine")) return base.addDays(7LL * n);
+  if (f == QLatin1String("mois") || f == QLatin1String("mensuel")) return mois(n);
+  if (f == QLatin1String("trimestre")) return mois(3 * n);
+  if (f == QLatin1String("semestre")) return mois(6 * n);
+  if (f == QLatin1String("annuel")) return QDate(base.year() + n, base.month(), 1).addDays(base.day() - 1);
+  return base.addDays(n);
+}
+
+int nombreDeFois(const QString& texte) {
+  bool ok = false;
+  const int n = texte.trimmed().toInt(&ok);
+  return ok ? n : 1;
+}
+
+Rows formules(Executor& db, const QString& idm, const QString& idSuc) {
+  return db.rawQuery(
+      QStringLiteral("SELECT iu, description, prix, devise, frequence FROM formules "
+                     "WHERE CAST(status AS TEXT) = '0' AND idm = ? AND id_suc = ? ORDER BY iu DESC"),
+      {idm, idSuc});
+}
+
+void souscrire(DatabaseService& db, const Souscription& s) {
+  db.update(QStringLiteral("clients"),
+            {{QStringLiteral("nature_garantie"), QStringLiteral("souscrit")},
+             {QStringLiteral("iutable"), s.iuFormule},
+             {QStringLiteral("description_garantie"), s.formule},
+             {QStringLiteral("prix_loyer"), s.montant},
+             {QStringLiteral("bien"), s.devise},
+             {QStringLiteral("frequence"), s.frequence},
+             {QStringLiteral("garantie"), s.nombreFois},
+             {QStringLiteral("date_debut"), s.datePremier}},
+            QStringLiteral("iu = ?"), {s.iuClient});
+}
+
+PreferencesPaiement PreferencesPaiement::lire() {
+  const auto& p = PreferencesStore::instance();
+  PreferencesPaiement r;
+  r.nom = p.texte(QStringLiteral("nom"));
+  r.idm = p.texte(QStringLiteral("idm"));
+  r.idsuc = p.texte(QStringLiteral("idsuc"));
+  r.email = p.texte(QStringLiteral("email"));
+  r.id = p.texte(QStringLiteral("id"));
+  r.dateStricte =
+      p.texte(QStringLiteral("payer_abonnement_date_stricte"), QStringLiteral("no")) == QLatin1String("oui");
+  return r;
+}
+
+namespace {
+// "FS" + stamp, with "-2", "-3"... when this branch already holds that number.
+QString factureUniqueAB(Executor& db, const QString& idm, const QString& idSuc, const QString& tampon) {
+  static QString dernier;
+  const QString base = QStringLiteral("FS") + tampon;
+  QString n = base;
+  for (int i = 2;; ++i) {
+    const bool pris = !db.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE facture = ? AND idm = ? AND "
+                                                  "id_suc = ? LIMIT 1"),
+                                   {n, idm, idSuc})
+                           .isEmpty();
+    if (!pris && n != dernier) break;
+    n = base + QLatin1Char('-') + QString::number(i);
+  }
+  dernier = n;
+  return n;
+}
+}  // namespace
+
+ResultatPaiement payer(DatabaseService& db, const Paiement& p, const PreferencesPaiement& prefs,
+                       const QDateTime& quand) {
+  ResultatPaiement r;
+  r.n = nombreDeFois(p.nombre);
+  const QString texteBase = prefs.dateStricte ? p.dateDebutActuelle : p.datePaiement;
+  const QDate base = QDate::fromString(texteBase.left(10), Qt::ISODate);
+  if (!base.isValid())
+    throw ErreurMeruva(QStringLiteral("date d'échéance invalide (") + texteBase + QLatin1Char(')'));
+  r.nouvelleEcheance = calculateDateFin(base, r.n, p.frequence).toString(Qt::ISODate);
+  const QString tampon = quand.toString(QStringLiteral("yyyyMMddHHmmss"));
+  db.transaction([&](Executor& e) {
+    r.facture = factureUniqueAB(e, prefs.idm, prefs.idsuc, tampon);
+    r.iu = QStringLiteral("C") + prefs.id + tampon + queueIu();
+    const Row ligne{{QStringLiteral("produit"), p.description},
+                    {QStringLiteral("id_produit"), QStringLiteral("AB2025AFMMC")},
+                    {QStringLiteral("id_categorie"), QStringLiteral("IAB2025AFMMC")},
+                    {QStringLiteral("barcode"), p.iuFormule},
+                    {QStringLiteral("nature"), QStringLiteral("Abonnement")},
+                    {QStringLiteral("qte"), QString::number(r.n)},
+                    {QStringLiteral("pa"), p.prix},
+                    {QStringLiteral("pv"), p.prix},
+                    {QStringLiteral("tot_pa"), p.prix * r.n},
+                    {QStringLiteral("tot_pv"), p.prix * r.n},
+                    {QStringLiteral("remise"), 0.0},
+                    {QStringLiteral("tva"), 0.0},
+                    {QStringLiteral("mois"), quand.toString(QStringLiteral("MM"))},
+                    {QStringLiteral("annee"), quand.toString(QStringLiteral("yyyy"))},
+                    {QStringLiteral("date_operation"), quand.toString(QStringLiteral("yyyy-MM-dd"))},
+                    {QStringLiteral("facture"), r.facture},
+                    {QStringLiteral("iu"), r.iu},
+                    {QStringLiteral("client"), p.client},
+                    {QStringLiteral("tel_client"), p.tel},
+                    {QStringLiteral("user"), prefs.nom},
+                    {QStringLiteral("id_user"), prefs.email},
+                    {QStringLiteral("idm"), prefs.idm},
+                    {QStringLiteral("id_suc"), prefs.idsuc},
+                    {QStringLiteral("status"), QStringLiteral("0")},
+                    {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                    {QStringLiteral("operation"), QStringLiteral("Sortie")},
+                    // Without it every report would count the price in the firm's own currency.
+                    {QStringLiteral("devise"), p.devise}};
+    e.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), ligne),
+             Conflit::Replace);
+    e.update(
+        QStringLiteral("clients"),
+        {{QStringLiteral("date_debut"), r.nouvelleEcheance}, {QStringLiteral("etat"), QStringLiteral("no")}},
+        QStringLiteral("iu = ?"), {p.iuClient});
+  });
+  return r;
+}
+
+QCoro::Task<> syncVentesBackground(QString idm, QString idSuc) {
+  EnvoiManuel envoi;
+  envoi.table = QStringLiteral("ventes");
+  envoi.selection = QStringLiteral("idm = ? AND id_suc = ? AND etat = 'no'");
+  envoi.arguments = {idm, idSuc};
+  envoi.chemin = QStringLiteral("/meruva/mob/sync_ventes.php");
+  envoi.champ = QStringLiteral("ventes");
+  envoi.autresChamps = {{QStringLiteral("idm"), idm}};
+  envoi.tranche = 0;
+  envoi.delaiMs = 10000;
+  // Credit lines stay for the synchronisation engine.
+  envoi.extraMarquage = QStringLiteral("COALESCE(CAST(status AS TEXT), '') <> '5'");
+  try {
+    co_await envoiManuel::envoyer(std::move(envoi));
+  } catch (const std::exception&) {
+    // A failed upload leaves the rows to send; the engine takes them later.
+  }
+}
+
+}  // namespace abonnementsClients

@@ -1,0 +1,481 @@
+#include "clients/rapport_ventes_client.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "clients/rapports_clients.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "rapports/rapport_genere.h"
+#include "rapports/rapport_pdf.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/champ_suggestions.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/voile.h"
+
+namespace rapportVentesClient {
+namespace {
+QString texteRVC(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QString jourRVC(const QString& iso) {
+  const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
+  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+}
+
+void assurerIndexRVC(Executor& db) {
+  static bool fait = false;
+  if (fait) return;
+  db.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_client_date "
+                     "ON ventes (client, idm, id_suc, date_operation)"));
+  fait = true;
+}
+}  // namespace
+
+Rows lignes(Executor& db, const QString& idm, const QString& idSuc, const QString& client, const QDate& debut,
+            const QDate& fin) {
+  assurerIndexRVC(db);
+  const Rows brutes = db.rawQuery(
+      QStringLiteral(
+          "SELECT produit, qte, qte_vente, pv, remise, devise, date_operation FROM ventes "
+          "WHERE client = ? AND idm = ? AND id_suc = ? AND date_operation >= ? AND date_operation < ? "
+          "AND CAST(status AS TEXT) = '0' ORDER BY date_operation DESC"),
+      {client, idm, idSuc, debut.toString(Qt::ISODate), fin.addDays(1).toString(Qt::ISODate)});
+  Rows r;
+  r.reserve(brutes.size());
+  for (const Row& b : brutes) {
+    const double qv = rapportsClients::nombre(b.value(QStringLiteral("qte_vente")));
+    const double qte = qv != 0 ? qv : rapportsClients::nombre(b.value(QStringLiteral("qte")));
+    const double pv = rapportsClients::nombre(b.value(QStringLiteral("pv")));
+    const double remise = rapportsClients::nombre(b.value(QStringLiteral("remise")));
+    r.append(Row{{QStringLiteral("produit"), texteRVC(b, "produit")},
+                 {QStringLiteral("qte"), qte},
+                 {QStringLiteral("pv"), pv},
+                 {QStringLiteral("remise"), remise},
+                 {QStringLiteral("total_pv"), qte * pv - remise},
+                 {QStringLiteral("devise"), texteRVC(b, "devise")},
+                 {QStringLiteral("date_operation"), texteRVC(b, "date_operation")}});
+  }
+  return r;
+}
+
+Rows normaliser(const Rows& rows) {
+  Rows r = rows;
+  for (Row& l : r)
+    for (const char* cle : {"qte", "pv", "remise", "total_pv"})
+      l.insert(QString::fromLatin1(cle), rapportsClients::nombre(l.value(QString::fromLatin1(cle))));
+  return r;
+}
+
+QMap<QString, double> totaux(const Rows& rows, const QString& deviseAppareil) {
+  QMap<QString, double> t;
+  for (const Row& r : rows) {
+    const QString dv = texteRVC(r, "devise");
+    t[dv.trimmed().isEmpty() ? deviseAppareil : dv] +=
+        rapportsClients::nombre(r.value(QStringLiteral("total_pv")));
+  }
+  return t;
+}
+
+QString montant(double v) { return rapportsClients::montantFr(v); }
+
+QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>& totaux) {
+  rapportsClients::Cadre c{e.entreprise, e.nomSuccursale, QStringLiteral("Rapport des ventes par client")};
+  c.infos = {
+      {QStringLiteral("Adresse"), e.adresse},
+      {QStringLiteral("Tél"), e.telephone},
+      {QStringLiteral("Agent"), e.agent},
+      {QStringLiteral("Date"), e.maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+      {QStringLiteral("Client"), e.client.trimmed()},
+      {QStringLiteral("Période"), e.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
+                                      e.fin.toString(QStringLiteral("dd/MM/yyyy"))},
+      {QStringLiteral("Ventes"), QString::number(rows.size())}};
+  c.colonnes = {{QStringLiteral("#"), false, 0.4},      {QStringLiteral("Produit"), false, 2.2},
+                {QStringLiteral("Qté"), true, 0.9},     {QStringLiteral("PV"), true, 1.1},
+                {QStringLiteral("Remise"), true, 1},    {QStringLiteral("Total"), true, 1.2},
+                {QStringLiteral("Devise"), false, 0.8}, {QStringLiteral("Date"), false, 1.1}};
+  for (int i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    const QString dv = texteRVC(r, "devise");
+    c.lignes.append({QString::number(i + 1), texteRVC(r, "produit"),
+                     montant(rapportsClients::nombre(r.value(QStringLiteral("qte")))),
+                     montant(rapportsClients::nombre(r.value(QStringLiteral("pv")))),
+                     montant(rapportsClients::nombre(r.value(QStringLiteral("remise")))),
+                     montant(rapportsClients::nombre(r.value(QStringLiteral("total_pv")))),
+                     dv.trimmed().isEmpty() ? e.deviseAppareil : dv, jourRVC(texteRVC(r, "date_operation"))});
+  }
+  if (totaux.isEmpty()) c.totaux = {{QStringLiteral("Total"), QStringLiteral("0.00")}};
+  for (auto it = totaux.begin(); it != totaux.end(); ++it)
+    c.totaux.append({it.key(), montant(it.value()) + QLatin1Char(' ') + it.key()});
+  return rapportsClients::produire(c);
+}
+}  // namespace rapportVentesClient
+
+namespace rvc = rapportVentesClient;
+
+QCoro::Task<> RapportVentesClient::show(QWidget* ecran) {
+  if (!ecran) co_return;
+  QPointer<RapportVentesClient> d = new RapportVentesClient(ecran);
+  d->open();
+  lancerTache(d->_init(), QStringLiteral("Rapport des ventes par client"));
+  QPointer<QObject> jeton = new QObject(d);
+  QObject::connect(d, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+}
+
+RapportVentesClient::RapportVentesClient(QWidget* ecran)
+    : QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+  setObjectName(QStringLiteral("RapportVentesClient"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", "feuille");
+  setModal(true);
+  const QDate aujourdhui = horloge::maintenant().date();
+  _startDate = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+  _endDate = aujourdhui;
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(20, 8, 20, 16);
+  racine->setSpacing(10);
+  auto* poignee = new QLabel(this);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* entete = new QHBoxLayout;
+  entete->addWidget(new QLabel(QStringLiteral("🧾"), this));
+  auto* titre = new QLabel(QStringLiteral("Rapport des ventes par client"), this);
+  titre->setProperty("role", "titre");
+  entete->addWidget(titre, 1);
+  auto* fermer = new QPushButton(QStringLiteral("✕"), this);
+  fermer->setObjectName(QStringLiteral("fermer"));
+  fermer->setAccessibleName(QStringLiteral("Fermer"));
+  fermer->setProperty("role", "discret");
+  connect(fermer, &QPushButton::clicked, this, &QDialog::close);
+  entete->addWidget(fermer);
+  racine->addLayout(entete);
+
+  auto* dates = new QHBoxLayout;
+  const auto champDate = [&](const QString& nom, bool debut) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(nom);
+    b->setProperty("role", "secondaire");
+    b->setMinimumHeight(46);
+    connect(b, &QPushButton::clicked, this, [this, debut] {
+      lancerTache(
+          [](QPointer<RapportVentesClient> self, bool debut) -> QCoro::Task<> {
+            const auto jour = co_await dialogueDate::choisir(
+                self, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                debut ? self->_startDate : self->_endDate, QDate(2020, 1, 1), QDate(2100, 1, 1));
+            if (self && jour) self->_pickDate(debut, *jour);
+          }(this, debut),
+          QStringLiteral("Choix de date"));
+    });
+    dates->addWidget(b);
+    return b;
+  };
+  _du = champDate(QStringLiteral("du"), true);
+  _au = champDate(QStringLiteral("au"), false);
+  racine->addLayout(dates);
+
+  _champ = new ChampSuggestions(
+      [this](QString texte) -> QCoro::Task<QStringList> {
+        QStringList r;
+        const QString q = texte.toLower();
+        if (!q.isEmpty())
+          for (const QString& n : _noms)
+            if (n.toLower().contains(q)) r << n;
+        co_return r;
+      },
+      {QStringLiteral("Client"), QStringLiteral("Rechercher un client...")}, this);
+  _champ->champ()->setObjectName(QStringLiteral("client"));
+  racine->addWidget(_champ);
+
+  _generer = new QPushButton(QStringLiteral("🔍  Générer"), this);
+  _generer->setObjectName(QStringLiteral("generer"));
+  _generer->setProperty("role", "primaire");
+  _generer->setMinimumHeight(44);
+  connect(_generer, &QPushButton::clicked, this,
+          [this] { lancerTache(_generate(), QStringLiteral("Rapport client")); });
+  racine->addWidget(_generer);
+  _anneau = new Anneau(28, this);
+  racine->addWidget(_anneau, 0, Qt::AlignCenter);
+
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(porteur);
+  _cartes->setContentsMargins(0, 0, 0, 0);
+  defile->setWidget(porteur);
+  _compte = new QLabel(this);
+  _compte->setObjectName(QStringLiteral("compte"));
+  racine->addWidget(_compte);
+  racine->addWidget(defile, 1);
+  auto* pied = new QWidget(this);
+  _pied = new QVBoxLayout(pied);
+  _pied->setContentsMargins(0, 0, 0, 0);
+  racine->addWidget(pied);
+  _exporter = new QPushButton(QStringLiteral("Exporter PDF"), this);
+  _exporter->setObjectName(QStringLiteral("exporterPdf"));
+  _exporter->setProperty("role", "danger");
+  _exporter->setMinimumHeight(44);
+  connect(_exporter, &QPushButton::clicked, this,
+          [this] { lancerTache(_exportPdf(), QStringLiteral("PDF client")); });
+  racine->addWidget(_exporter);
+
+  clavier::premierFocus(this, _champ->champ());
+  clavier::actionPrincipale(this, _generer);
+  clavier::retour(this);
+  if (QWidget* fen = ecran->window()) {
+    const int largeur = std::min(fen->width(), 640);
+    setFixedSize(largeur, fen->height() * 92 / 100);
+    move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - height())));
+  }
+  poserVoile(this);
+  afficher();
+}
+
+RapportVentesClient::~RapportVentesClient() = default;
+
+void RapportVentesClient::message(const QString& texte) {
+  if (_ecran) BarreMessage::montrer(_ecran, texte, 4000);
+}
+
+QCoro::Task<> RapportVentesClient::_init() {
+  QPointer<RapportVentesClient> self(this);
+  const auto& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"));
+  _idSuc = p.texte(QStringLiteral("idsuc"));
+  _role = p.texte(QStringLiteral("role"));
+  _enLigne = p.texte(QStringLiteral("internet_only")) == QLatin1String("oui");
+  _devise = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+  co_await _loadClients();
+}
+
+QCoro::Task<> RapportVentesClient::_loadClients() {
+  QPointer<RapportVentesClient> self(this);
+  QStringList noms;
+  try {
+    if (_enLigne) {
+      auto envoi = ServeurClient::instance().postFormulaire(
+          QStringLiteral("/meruva/mob/api_get_clients.php"),
+          {{QStringLiteral("action"), QStringLiteral("get_clients")},
+           {QStringLiteral("idm"), _idm},
+           {QStringLiteral("id_suc"), _role == QLatin1String("Admin") ? QString() : _idSuc},
+           {QStringLiteral("role"), _role}},
+          15000);
+      ReponseServeur rep = co_await std::move(envoi);
+      if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+      if (serveur::status(rep.json))
+        for (const QJsonValue& v : serveur::data(rep.json).toArray())
+          noms << serveur::texte(v.toObject().value(QStringLiteral("client")));
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      for (const Row& r : db->rawQuery(
+               QStringLiteral("SELECT client FROM clients WHERE idm = ? AND CAST(status AS TEXT) = '0'"),
+               {_idm}))
+        noms << r.value(QStringLiteral("client")).toString();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("rapport_ventes_client _loadClients: ") + texteErreur(e);
+    co_return;
+  }
+  QSet<QString> vus;
+  QStringList propres;
+  for (const QString& n : noms) {
+    const QString t = n.trimmed();
+    if (!t.isEmpty() && !vus.contains(t)) {
+      vus.insert(t);
+      propres << t;
+    }
+  }
+  std::sort(propres.begin(), propres.end());
+  if (self) _noms = propres;
+}
+
+void RapportVentesClient::_pickDate(bool debut, const QDate& jour) {
+  if (debut) {
+    _startDate = jour;
+    if (_startDate > _endDate) _endDate = jour;
+  } else {
+    _endDate = jour;
+    if (_endDate < _startDate) _startDate = jour;
+  }
+  afficher();
+}
+
+QCoro::Task<Rows> RapportVentesClient::_runQuery(QString client, QDate debut, QDate fin) {
+  if (_enLigne) {
+    auto envoi = ServeurClient::instance().postFormulaire(
+        QStringLiteral("/meruva/mob/api_rapport_ventes.php"),
+        {{QStringLiteral("action"), QStringLiteral("get_ventes_client")},
+         {QStringLiteral("idm"), _idm},
+         {QStringLiteral("id_suc"), _idSuc},
+         {QStringLiteral("client"), client},
+         {QStringLiteral("date_debut"), debut.toString(Qt::ISODate)},
+         {QStringLiteral("date_fin"), fin.toString(Qt::ISODate)}},
+        25000);
+    ReponseServeur rep = co_await std::move(envoi);
+    if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+    if (!serveur::status(rep.json)) {
+      const QString m = serveur::message(rep.json);
+      throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur requête") : m);
+    }
+    Rows rows;
+    for (const QJsonValue& v : serveur::data(rep.json).toArray()) rows.append(v.toObject().toVariantMap());
+    co_return rvc::normaliser(rows);
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return rvc::lignes(*db, _idm, _idSuc, client, debut, fin);
+}
+
+QCoro::Task<> RapportVentesClient::_generate() {
+  QPointer<RapportVentesClient> self(this);
+  const QString client = _champ->champ()->text().trimmed();
+  if (client.isEmpty()) {
+    message(QStringLiteral("Veuillez choisir un client."));
+    co_return;
+  }
+  _generating = true;
+  afficher();
+  try {
+    const Rows rows = co_await _runQuery(client, _startDate, _endDate);
+    if (!self) co_return;
+    _records = rows;
+    _totaux = rvc::totaux(rows, _devise);
+    _generated = true;
+    _generating = false;
+    afficher();
+    if (rows.isEmpty()) message(QStringLiteral("Aucune vente pour ce client sur cette période."));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _generating = false;
+    afficher();
+    message(QStringLiteral("Erreur: ") + texteErreur(e));
+  }
+}
+
+QWidget* RapportVentesClient::_buildRecordCard(const Row& r, QWidget* parent) {
+  auto* carte = new QFrame(parent);
+  carte->setObjectName(QStringLiteral("carteVente"));
+  carte->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(carte);
+  l->setContentsMargins(12, 8, 12, 8);
+  l->setSpacing(2);
+  auto* haut = new QHBoxLayout;
+  auto* produit = new QLabel(carte);
+  produit->setTextFormat(Qt::PlainText);
+  produit->setProperty("role", "gras");
+  const QString nomProduit = r.value(QStringLiteral("produit")).toString();
+  produit->setText(produit->fontMetrics().elidedText(nomProduit, Qt::ElideRight, 320));
+  produit->setToolTip(nomProduit);
+  haut->addWidget(produit, 1);
+  QString dv = r.value(QStringLiteral("devise")).toString();
+  if (dv.trimmed().isEmpty()) dv = _devise;
+  auto* total = new QLabel(
+      rvc::montant(rapportsClients::nombre(r.value(QStringLiteral("total_pv")))) + QLatin1Char(' ') + dv,
+      carte);
+  total->setProperty("role", "succes");
+  haut->addWidget(total);
+  l->addLayout(haut);
+  const auto n = [&r](const char* c) {
+    return rvc::montant(rapportsClients::nombre(r.value(QString::fromLatin1(c))));
+  };
+  auto* detail = new QLabel(QStringLiteral("Qté: ") + n("qte") + QStringLiteral("   •   PV: ") + n("pv") +
+                                QStringLiteral("   •   Remise: ") + n("remise"),
+                            carte);
+  detail->setProperty("role", "petit");
+  l->addWidget(detail);
+  const QDate jour =
+      QDate::fromString(r.value(QStringLiteral("date_operation")).toString().left(10), Qt::ISODate);
+  if (jour.isValid()) {
+    auto* date = new QLabel(jour.toString(QStringLiteral("dd/MM/yyyy")), carte);
+    date->setProperty("role", "petit");
+    l->addWidget(date);
+  }
+  return carte;
+}
+
+void RapportVentesClient::afficher() {
+  _du->setText(QStringLiteral("Du\n") + _startDate.toString(QStringLiteral("dd/MM/yyyy")));
+  _au->setText(QStringLiteral("Au\n") + _endDate.toString(QStringLiteral("dd/MM/yyyy")));
+  _generer->setEnabled(!_generating);
+  _generer->setText(_generating ? QStringLiteral("Génération...") : QStringLiteral("🔍  Générer"));
+  _anneau->setVisible(_generating);
+  while (QLayoutItem* it = _cartes->takeAt(0)) {
+    delete it->widget();
+    delete it;
+  }
+  while (QLayoutItem* it = _pied->takeAt(0)) {
+    delete it->widget();
+    delete it;
+  }
+  const bool montrer = _generated && !_generating;
+  _compte->setVisible(montrer);
+  _compte->setText(QString::number(_records.size()) + QStringLiteral(" vente(s)"));
+  if (montrer)
+    for (const Row& r : _records) _cartes->addWidget(_buildRecordCard(r, _cartes->parentWidget()));
+  _cartes->addStretch(1);
+  _exporter->setVisible(montrer && !_records.isEmpty());
+  if (montrer && !_records.isEmpty())
+    for (auto it = _totaux.begin(); it != _totaux.end(); ++it) {
+      auto* ligne = new QWidget(_pied->parentWidget());
+      ligne->setObjectName(QStringLiteral("total_") + it.key());
+      auto* h = new QHBoxLayout(ligne);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addWidget(new QLabel(QStringLiteral("Total ") + it.key(), ligne), 1);
+      auto* v = new QLabel(rvc::montant(it.value()) + QLatin1Char(' ') + it.key(), ligne);
+      v->setProperty("role", "gras");
+      h->addWidget(v);
+      _pied->addWidget(ligne);
+    }
+}
+
+QCoro::Task<> RapportVentesClient::_exportPdf() {
+  QPointer<RapportVentesClient> self(this);
+  if (_records.isEmpty()) {
+    message(QStringLiteral("Aucune donnée à exporter."));
+    co_return;
+  }
+  const auto& p = PreferencesStore::instance();
+  rvc::EntetePdf e{p.texte(QStringLiteral("entreprise")),
+                   p.texte(QStringLiteral("nomsuccursale")),
+                   p.texte(QStringLiteral("adresse")),
+                   p.texte(QStringLiteral("telephone")),
+                   p.texte(QStringLiteral("nom")),
+                   _champ->champ()->text().trimmed(),
+                   _devise,
+                   _startDate,
+                   _endDate,
+                   horloge::maintenant()};
+  try {
+    const QString copie = rapportGenere::ecrireCopieTravail(rvc::pdf(e, _records, _totaux),
+                                                            QStringLiteral("rapportVentesClient"));
+    if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Le fichier PDF n'a pas pu être écrit."));
+    co_await rapportGenere::proposer(_ecran, copie, QStringLiteral("rapportVentesClient"));
+  } catch (const std::exception& ex) {
+    if (self) message(QStringLiteral("Erreur: ") + texteErreur(ex));
+  }
+}

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "clients/gestion_clients.h"
+#include "clients/rapport_ventes_client.h"
+#include "clients/rapports_gestion_clients.h"
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/champ_suggestions.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QDialog* visibleRCE(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
+  return nullptr;
+}
+
+QDialog* attendreDialogueRCE(const QString& nom) {
+  QDialog* d = nullptr;
+  attendreQue([&] { return (d = visibleRCE(nom)) != nullptr; }, 8000);
+  return d;
+}
+
+void capturerRCE(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty() || !w) return;
+  QDir().mkpath(dossier);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(80);
+    w->grab().save(dossier + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
+  }
+  theme::appliquer(false);
+}
+
+// Picks a day in the date picker the field opens.
+void choisirJourRCE(QPushButton* champ, const QDate& jour) {
+  champ->click();
+  QDialog* d = attendreDialogueRCE("selecteurDate");
+  ASSERT_NE(d, nullptr);
+  d->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(jour);
+  d->findChild<QPushButton*>("okDate")->click();
+  pomper(30);
+}
+}  // namespace
+
+class EcransRapportsClients : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("role", "Admin");
+    p.setString("nom", "Ali");
+    p.setString("entreprise", "Boutique Kivu");
+    p.setString("nomsuccursale", "Gombe");
+    p.setString("fidelite_client", "oui");
+    p.setString("service_abonnement", "oui");
+    p.setString("credit_backfill_v1", "M1");
+    p.setString("journaliers_date_fix_v1", "1");
+    Pages::enregistrer("ImprimerScreen", [this](const QVariantMap& a) {
+      argsRecu = a;
+      auto* w = new QWidget;
+      w->setObjectName("ImprimerScreen");
+      return w;
+    });
+    nav = std::make_unique<Navigateur>();
+    nav->resize(900, 680);
+    nav->push(new QWidget);
+    nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    pomper(30);
+    nav.reset();
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+  GestionClients* ouvrir() {
+    auto* e = new GestionClients;
+    nav->push(e);
+    EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    pomper(20);
+    return e;
+  }
+  void client(const QString& nom, const QVariantMap& champs = {}) {
+    Row r{{"client", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "C" + nom}};
+    for (auto it = champs.begin(); it != champs.end(); ++it) r[it.key()] = it.value();
+    DatabaseService::instance().insert("clients", r);
+  }
+  std::unique_ptr<Navigateur> nav;
+  QVariantMap argsRecu;
+};
+
+TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
+  PreferencesStore::instance().setString("secteur", "PRESSING");
+  client("bob", {{"id_suc", "S2"}});
+  client("Alice");
+  DatabaseService::instance().insert("succursal",
+                                     {{"idm", "M1"}, {"id_suc", "S2"}, {"nom_succursal", "Limete"}});
+  GestionClients* e = ouvrir();
+  EXPECT_EQ(e->entreesMenuEcran(),
+            QStringList({"Importer les Clients", "Exporter les Clients", "Liste des Clients",
+                         "Points de Fidélité Clients", "Rapport Fidélité", "Journal de paiement en tranches",
+                         "Clients à Livrer", "Liste des Impayés", "Chiffre d'Affaire par Client",
+                         "Envoyer SMS ou Email aux Clients"}));
+  EXPECT_TRUE(e->entreesMenuCarte(Row{{"nature_garantie", ""}}).contains("Souscrire à un Abonnement"));
+  EXPECT_TRUE(e->entreesMenuCarte(Row{{"nature_garantie", "souscrit"}}).contains("Payer un Abonnement"));
+
+  // Entries with accents are recognised.
+  e->_handlePopupMenu("Voir détail", e->tousClients().value(0));
+  QDialog* detail = attendreDialogueRCE("detailsClient");
+  ASSERT_NE(detail, nullptr);
+  detail->reject();
+  pomper(30);
+
+  // An administrator chooses the branch; the sheet names the branches it read.
+  e->choisirMenuEcran("Liste des Clients");
+  QDialog* feuille = attendreDialogueRCE("choixSuccursale");
+  ASSERT_NE(feuille, nullptr);
+  capturerRCE(feuille, "feuille_choix_succursale");
+  EXPECT_TRUE(feuille->findChild<QPushButton*>("succursale_0")->text().contains("Limete"));
+  feuille->findChild<QPushButton*>("toutesSuccursales")->click();
+  QDialog* genere = attendreDialogueRCE("RapportGenere");
+  ASSERT_NE(genere, nullptr);
+  capturerRCE(genere, "dialogue_rapport_genere");
+  genere->findChild<QPushButton*>("fermer") ? genere->findChild<QPushButton*>("fermer")->click()
+                                            : genere->reject();
+  pomper(50);
+  EXPECT_EQ(e->rapports()->_sucLabel("S2"), "Limete");
+
+  // Another role gets its own branch at once, without a sheet.
+  PreferencesStore::instance().setString("role", "Caissier");
+  e->choisirMenuEcran("Liste des Impayés");
+  pomper(300);
+  EXPECT_EQ(visibleRCE("choixSuccursale"), nullptr);
+  EXPECT_EQ(BarreMessage::dernier(), "Aucun client avec un solde impayé.");
+
+  // The pickup list asks for a period; one date alone opens nothing.
+  e->choisirMenuEcran("Clients à Livrer");
+  QDialog* periode = attendreDialogueRCE("selectionPeriode");
+  ASSERT_NE(periode, nullptr);
+  choisirJourRCE(periode->findChild<QPushButton*>("dateDebut"), QDate(2025, 4, 1));
+  capturerRCE(periode, "dialogue_selection_periode");
+  const QString avant = BarreMessage::dernier();
+  periode->findChild<QPushButton*>("valider")->click();
+  pomper(200);
+  EXPECT_EQ(visibleRCE("RapportGenere"), nullptr);
+  EXPECT_EQ(BarreMessage::dernier(), avant);
+}
+
+TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
+  auto& p = PreferencesStore::instance();
+  p.setString("internet_only", "oui");
+  p.setString("taux", "abc");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        "INSERT INTO ca_clients_essai (idm, id_suc, client, devise, montant, ca, date_operation) VALUES "
+        "('M1', 'S1', 'Kasongo', 'USD', NULL, 100, '2025-03-05'), "
+        "('M1', 'S1', 'Kasongo', NULL, 46000, NULL, '2025-03-06')");
+  });
+  GestionClients* e = ouvrir();
+  RapportsGestionClients* r = e->rapports();
+  r->_openCaReportDialog("");
+  QDialog* feuille = attendreDialogueRCE("rapportCA");
+  ASSERT_NE(feuille, nullptr);
+  EXPECT_TRUE(feuille->findChild<QLabel*>("succursaleCA")->text().endsWith("Toutes"));
+  choisirJourRCE(feuille->findChild<QPushButton*>("dateDebut"), QDate(2025, 3, 1));
+  choisirJourRCE(feuille->findChild<QPushButton*>("dateFin"), QDate(2025, 3, 31));
+  capturerRCE(feuille, "feuille_rapport_ca");
+  EXPECT_EQ(r->debutCA, QDate(2025, 3, 1));
+  feuille->findChild<QPushButton*>("genererRapport")->click();
+
+  QDialog* prompt = attendreDialogueRCE("remisePct");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_TRUE(prompt->findChild<QLabel*>("texteRemise")->text().contains("converti en FC (taux 2300)"));
+  auto* champ = prompt->findChild<QLineEdit*>("pourcentage");
+  champ->setText("abc");
+  prompt->findChild<QPushButton*>("generer")->click();
+  pomper(50);
+  EXPECT_TRUE(prompt->isVisible());  // letters are refused, not read as 0
+  champ->setText("2,75");
+  capturerRCE(prompt, "dialogue_remise_pourcentage");
+  prompt->findChild<QPushButton*>("generer")->click();
+  ASSERT_NE(attendreDialogueRCE("RapportGenere"), nullptr);
+  EXPECT_DOUBLE_EQ(r->pourcentageCA, 2.75);
+  const auto envoi = serveurEssai().requetesRecues("/meruva/mob/api_ca_clients.php").value(0);
+  EXPECT_EQ(envoi.valeur("id_suc"), "");
+  EXPECT_EQ(envoi.valeur("date_fin"), "2025-03-31");
+
+  // A refusal is reported with the server's message.
+  visibleRCE("RapportGenere")->reject();
+  serveurEssai().setComportement(
+      "/meruva/mob/api_ca_clients.php",
+      {0, 200, R"({"status":"error","message":"Refus essai"})", "application/json"});
+  lancerTache(r->_generateCaReport(), "essai");
+  ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Erreur rapport CA: Refus essai"; }));
+  EXPECT_FALSE(e->chargement());
+}
+
+TEST_F(EcransRapportsClients, HistoriqueFideliteLocal) {
+  client("Marie", {{"tel", "0810"}});
+  const QString jour = horloge::maintenant().date().toString(Qt::ISODate);
+  auto& db = DatabaseService::instance();
+  db.insert("gestion_fidelite", {{"client", "Marie"},
+                                 {"type", "Entree"},
+                                 {"point", 120},
+                                 {"date_operation", jour},
+                                 {"facture", "FS1"},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"status", "0"}});
+  const qint64 sortie = db.insert("gestion_fidelite", {{"client", "Marie"},
+                                                       {"type", "Sortie"},
+                                                       {"point", 150},
+                                                       {"date_operation", jour},
+                                                       {"facture", "inconnu"},
+                                                       {"idm", "M1"},
+                                                       {"id_suc", "S1"},
+                                                       {"status", "0"}});
+  GestionClients* e = ouvrir();
+  e->_handlePopupMenu("Historique Fidélité", e->tousClients().value(0));
+  QDialog* f = attendreDialogueRCE("historiqueFidelite");
+  ASSERT_NE(f, nullptr);
+  auto* onglets = f->findChild<QTabWidget*>("onglets");
+  ASSERT_TRUE(attendreQue([&] { return onglets->tabText(1) == "Utilisation (1)"; }));
+  EXPECT_EQ(onglets->tabText(0), "Cumul (1)");
+  EXPECT_EQ(f->findChild<QLabel*>("solde")->text(), "0,00");
+  EXPECT_TRUE(f->findChild<QLabel*>("equivalent")->text().startsWith("0,00"));
+  capturerRCE(f, "feuille_historique_fidelite");
+
+  onglets->setCurrentIndex(1);
+  auto* supprimer = onglets->widget(1)->findChild<QPushButton*>("supprimer");
+  ASSERT_NE(supprimer, nullptr);
+  supprimer->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Enregistrement supprimé."; }));
+  EXPECT_EQ(db.rawQuery("SELECT status, etat FROM gestion_fidelite WHERE id = ?", {sortie})
+                .value(0)["status"]
+                .toString(),
+            "1");
+  ASSERT_TRUE(
+      attendreQue([&] { return onglets->widget(1)->findChild<QPushButton*>("supprimer") == nullptr; }));
+}
+
+TEST_F(EcransRapportsClients, AnnulationEnLigneRefuseeGardeLaLigne) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  const QString jour = horloge::maintenant().date().toString(Qt::ISODate);
+  serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    b.execute(
+        "INSERT INTO fidelite_essai (idm, id_suc, client, type, point, date_operation, facture) VALUES "
+        "('M1', 'S1', 'Marie', 'Entree', 10, ?, 'VERROU')",
+        {jour});
+  });
+  GestionClients* e = ouvrir();
+  e->_handlePopupMenu("Historique Fidélité", Row{{"client", "Marie"}});
+  QDialog* f = attendreDialogueRCE("historiqueFidelite");
+  ASSERT_NE(f, nullptr);
+  auto* onglets = f->findChild<QTabWidget*>("onglets");
+  QPushButton* supprimer = nullptr;
+  ASSERT_TRUE(
+      attendreQue([&] { return (supprimer = onglets->widget(0)->findChild<QPushButton*>("supprimer")); }));
+  supprimer->click();
+  ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Erreur suppression: Ligne verrouillée"; }));
+  pomper(50);
+  EXPECT_NE(onglets->widget(0)->findChild<QPushButton*>("supprimer"), nullptr);
+}
+
+TEST_F(EcransRapportsClients, SouscriptionEtPaiement) {
+  client("Kasa", {{"tel", "0810"}});
+  DatabaseService::instance().insert("formules", {{"iu", "F1"},
+                                                  {"description", "Gym"},
+                                                  {"prix", 50},
+                                                  {"devise", "USD"},
+                                                  {"frequence", "Mois"},
+                                                  {"status", "0"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"}});
+  GestionClients* e = ouvrir();
+  e->_handlePopupMenu("Souscrire à un Abonnement", e->tousClients().value(0));
+  QDialog* f = attendreDialogueRCE("souscrireClient");
+  ASSERT_NE(f, nullptr);
+  f->findChild<QPushButton*>("enregistrer")->click();
+  pomper(50);
+  EXPECT_EQ(Avis::dernier(), "Veuillez sélectionner une formule et une date.");
+  f->findChild<QPushButton*>("choisirFormule")->click();
+  QDialog* choix = attendreDialogueRCE("choixFormule");
+  ASSERT_NE(choix, nullptr);
+  capturerRCE(choix, "feuille_choix_formule");
+  choix->findChild<QPushButton*>("formule_0")->click();
+  pomper(30);
+  EXPECT_EQ(f->findChild<QLineEdit*>("devise")->text(), "USD");
+  choisirJourRCE(f->findChild<QPushButton*>("datePremier"), QDate(2025, 1, 31));
+  f->findChild<QLineEdit*>("nombreFois")->setText("12");
+  capturerRCE(f, "feuille_souscription");
+  f->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Souscription enregistrée!"; }));
+  const Row c = e->tousClients().value(0);
+  EXPECT_EQ(c["nature_garantie"].toString(), "souscrit");
+  EXPECT_EQ(c["date_debut"].toString(), "2025-01-31");
+
+  horloge::fixer(QDateTime(QDate(2025, 2, 3), QTime(9, 15, 0)));
+  e->_handlePopupMenu("Payer un Abonnement", c);
+  QDialog* paie = attendreDialogueRCE("paiementAbonnement");
+  ASSERT_NE(paie, nullptr);
+  choisirJourRCE(paie->findChild<QPushButton*>("datePaiement"), QDate(2025, 1, 31));
+  paie->findChild<QLineEdit*>("nombre")->setText("3");
+  capturerRCE(paie, "feuille_paiement_abonnement");
+  paie->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }, 8000));
+  EXPECT_EQ(argsRecu.value("facture").toString(), "FS20250203091500");
+  EXPECT_EQ(argsRecu.value("client").toString(), "Kasa");
+  EXPECT_EQ(PreferencesStore::instance().texte("facture"), "FS20250203091500");
+  const Row ligne = DatabaseService::instance()
+                        .rawQuery("SELECT * FROM ventes WHERE facture = 'FS20250203091500'")
+                        .value(0);
+  EXPECT_EQ(ligne["devise"].toString(), "USD");
+  EXPECT_DOUBLE_EQ(ligne["tot_pv"].toDouble(), 150);
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery("SELECT date_debut FROM clients WHERE iu = 'CKasa'")
+                .value(0)["date_debut"]
+                .toString(),
+            "2025-05-01");
+  ASSERT_TRUE(
+      attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_ventes.php").isEmpty(); }));
+}
+
+TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
+  auto& p = PreferencesStore::instance();
+  p.setString("internet_only", "oui");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        "INSERT INTO clients_essai (idm, id_suc, client, status) VALUES ('M1', 'S2', ' Zoe ', '0'), "
+        "('M1', 'S1', 'alain', '0'), ('M1', 'S1', 'Bruno', '0')");
+    b.execute(
+        "CREATE TABLE IF NOT EXISTS ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, qte REAL, "
+        "qte_vente REAL, pv REAL, remise REAL, devise TEXT, date_operation TEXT, status TEXT, idm TEXT, "
+        "id_suc TEXT, client TEXT)");
+    b.execute(
+        "INSERT INTO ventes (produit, qte, pv, remise, devise, date_operation, status, idm, id_suc, client) "
+        "VALUES ('Savon', 2, 5, 0, 'USD', '2025-04-30', '0', 'M1', 'S1', 'Bruno'), "
+        "('Riz', 1, 9000, 0, '', '2025-04-02', '0', 'M1', 'S1', 'Bruno')");
+  });
+  QWidget* ecran = new QWidget;
+  ecran->setObjectName("VentesScreen");
+  nav->push(ecran);
+  horloge::fixer(QDateTime(QDate(2025, 4, 30), QTime(9, 0)));
+  lancerTache(RapportVentesClient::show(ecran), "essai");
+  auto* f = qobject_cast<RapportVentesClient*>(attendreDialogueRCE("RapportVentesClient"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->_startDate, QDate(2025, 4, 1));
+  ASSERT_TRUE(attendreQue([&] { return f->nomsClients().size() == 3; }));
+  EXPECT_EQ(f->nomsClients(), QStringList({"Bruno", "Zoe", "alain"}));
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/api_get_clients.php").value(0).valeur("id_suc"), "");
+
+  f->_pickDate(true, QDate(2025, 5, 2));
+  EXPECT_EQ(f->_endDate, QDate(2025, 5, 2));
+  f->_pickDate(false, QDate(2025, 4, 1));
+  EXPECT_EQ(f->_startDate, QDate(2025, 4, 1));
+  f->_pickDate(false, QDate(2025, 4, 30));
+
+  f->findChild<QPushButton*>("generer")->click();
+  pomper(30);
+  EXPECT_EQ(BarreMessage::dernier(), "Veuillez choisir un client.");
+  f->champClient()->choisir("Bruno");
+  f->findChild<QPushButton*>("generer")->click();
+  ASSERT_TRUE(attendreQue([&] { return f->generated(); }));
+  ASSERT_EQ(f->records().size(), 2);
+  EXPECT_EQ(f->records()[0]["pv"].typeId(), QMetaType::Double);
+  EXPECT_EQ(f->totals().keys(), QStringList({"FC", "USD"}));
+  const auto req = serveurEssai().requetesRecues("/meruva/mob/api_rapport_ventes.php").value(0);
+  EXPECT_EQ(req.valeur("id_suc"), "S1");
+  EXPECT_EQ(req.valeur("date_fin"), "2025-04-30");
+  pomper(50);
+  capturerRCE(f, "feuille_rapport_ventes_client");
+
+  // A refusal keeps the last report.
+  serveurEssai().setComportement("/meruva/mob/api_rapport_ventes.php", {0, 500, "panne", "text/plain"});
+  f->findChild<QPushButton*>("generer")->click();
+  ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier().startsWith("Erreur: "); }));
+  EXPECT_EQ(f->records().size(), 2);
+  EXPECT_FALSE(f->generating());
+  f->findChild<QPushButton*>("exporterPdf")->click();
+  ASSERT_NE(attendreDialogueRCE("RapportGenere"), nullptr);
+}
