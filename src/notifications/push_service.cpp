@@ -258,6 +258,8 @@ QCoro::Task<> PushService::unregister() {
   }
 }
 
+bool PushService::pullEnCours() { return instance()._pullEnCours; }
+
 void PushService::reinitialiser() {
   auto& s = instance();
   s._unread = 0;

@@ -57,6 +57,7 @@ class PushService : public QObject {
 
   // Tests: forget the observed values and the pull in progress.
   static void reinitialiser();
+  static bool pullEnCours();
 
  Q_SIGNALS:
   void unreadChange(int valeur);

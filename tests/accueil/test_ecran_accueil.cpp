@@ -19,6 +19,18 @@
 #include "ui/theme.h"
 
 namespace {
+// The home screen's bell pulls the inbox when shown: the last pull ends before the program does.
+class FinPullsAccueil : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    attendreQue([] { return !PushService::pullEnCours(); }, 30000);
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kFinPullsAccueil =
+    ::testing::AddGlobalTestEnvironment(new FinPullsAccueil);
+}  // namespace
+
+namespace {
 
 QStringList titresCartes(const ReglagesDashboard& r) {
   QStringList t;

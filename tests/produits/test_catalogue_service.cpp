@@ -253,7 +253,11 @@ TEST_F(MiseANiveau, VieilleBaseMiseAJourUneSeuleFois) {
   EXPECT_EQ(valeur("SELECT devise FROM ventes WHERE produit = 'd'"), QStringLiteral("FC"));
   EXPECT_EQ(valeur("SELECT devise FROM produits WHERE produit = 'Riz'"), QStringLiteral("USD"));
   EXPECT_EQ(valeur("SELECT devise FROM produits WHERE produit = 'Sel'"), QString());
-  EXPECT_TRUE(journal.lignes().isEmpty()) << journal.lignes().join('\n').toStdString();
+  // Only the currency backfill's count lines, nothing else (no failure) is logged.
+  QStringList autres;
+  for (const QString& l : journal.lignes())
+    if (!l.contains(QStringLiteral(" enregistrements mis à jour dans "))) autres << l;
+  EXPECT_TRUE(autres.isEmpty()) << autres.join('\n').toStdString();
 
   // A second opening changes nothing.
   DatabaseService::instance().execute(QStringLiteral("UPDATE ventes SET etat = 'ok'"));
