@@ -19,6 +19,7 @@
 #include "produits/categories_screen.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 
@@ -100,6 +101,11 @@ class Categories : public TestServeurEssai {
 };
 
 TEST_F(Categories, UnNomDejaPrisParUneCategorieVivanteDeLaFirmeEstRefuse) {
+  // The push engine would mark the new rows sent: only the immediate send is under test.
+  attendre(AutoSyncService::pauserEnvoi());
+  struct Reprise {
+    ~Reprise() { AutoSyncService::reprendreEnvoi(); }
+  } reprise;
   ligne(QStringLiteral("Boissons"), QStringLiteral("F1"), QStringLiteral("0"), QStringLiteral("R1"));
   ligne(QStringLiteral("Eaux"), QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("R2"));
   ligne(QStringLiteral("Sucres"), QStringLiteral("F2"), QStringLiteral("0"), QStringLiteral("R3"));
