@@ -72,11 +72,11 @@ void enregistrerHistorique(ServeurEssai& serveur);  // api_historique.php, api_f
 ReponseHttp infoFactureEssai(ConnexionSqlite& b, const RequeteHttp& r);
 void enregistrerRapports(ServeurEssai& serveur);       // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerRapportVentes(ServeurEssai& serveur);  // api_rapport_ventes.php
-void enregistrerClients(ServeurEssai& serveur);   // api_get_clients.php, api_clients.php, sync_clients.php
+void enregistrerClients(ServeurEssai& serveur);  // api_get_clients.php, api_clients.php, sync_clients.php
 void enregistrerRapportsClients(ServeurEssai& serveur);  // api_fidelite_mobile.php, api_ca_clients.php
-void enregistrerCredit(ServeurEssai& serveur);    // api_credit.php
-void enregistrerRapports(ServeurEssai& serveur);  // api_dashboard_analytics.php, api_chartprofit.php
-void enregistrerPagesWeb(ServeurEssai& serveur);  // /essai/pages/... (embedded web views)
+void enregistrerCredit(ServeurEssai& serveur);           // api_credit.php
+void enregistrerRapports(ServeurEssai& serveur);         // api_dashboard_analytics.php, api_chartprofit.php
+void enregistrerPagesWeb(ServeurEssai& serveur);         // /essai/pages/... (embedded web views)
 // api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
 void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);   // api_entrees.php, api_historique_entree.php

@@ -2,8 +2,8 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFrame>
 #include <QDebug>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
