@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,12 +12,14 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/images.h"
 #include "ui/theme.h"
 
 namespace elementsTreso {
@@ -61,6 +64,64 @@ QFrame* barre(QWidget* ecran, const QString& titre) {
   t->setFont(f);
   ligne->addWidget(t, 1);
   return b;
+}
+
+namespace {
+class ChampCliquableET : public QLineEdit {
+ public:
+  ChampCliquableET(const QString& nom, std::function<void()> action, QWidget* parent)
+      : QLineEdit(parent), _action(std::move(action)) {
+    setObjectName(nom);
+    setReadOnly(true);
+    setMinimumHeight(40);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QLineEdit::mouseReleaseEvent(e);
+    if (_action) _action();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (_action && (e->key() == Qt::Key_Space || e->key() == Qt::Key_F4)) {
+      _action();
+      return;
+    }
+    QLineEdit::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+}  // namespace
+
+QFrame* barreRapportCaisse(QWidget* ecran, const QString& nomRetour, std::function<void()> retour) {
+  auto* b = new QFrame(ecran);
+  b->setProperty("role", "barre");
+  b->setFixedHeight(60);
+  auto* lb = new QHBoxLayout(b);
+  auto* fleche = new QToolButton(b);
+  fleche->setObjectName(nomRetour);
+  fleche->setProperty("role", "retour");
+  fleche->setIcon(ecran->style()->standardIcon(QStyle::SP_ArrowBack));
+  QObject::connect(fleche, &QToolButton::clicked, ecran, std::move(retour));
+  lb->addWidget(fleche);
+  auto* titre = new QLabel(QStringLiteral("Rapport de Trésorerie"), b);
+  titre->setProperty("role", "titre");
+  lb->addWidget(titre, 1);
+  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 36), b));
+  return b;
+}
+
+QLineEdit* champCliquable(QVBoxLayout* col, QWidget* parent, const QString& libelle, const QString& nom,
+                          const QIcon& icone, std::function<void()> action) {
+  auto* l = new QLabel(libelle, parent);
+  l->setProperty("role", "sous-titre");
+  col->addWidget(l);
+  auto* c = new ChampCliquableET(nom, std::move(action), parent);
+  c->addAction(icone, QLineEdit::TrailingPosition);
+  col->addWidget(c);
+  return c;
 }
 
 QToolButton* boutonIcone(const QString& t, const QString& bulle, const QString& nom, QWidget* parent) {

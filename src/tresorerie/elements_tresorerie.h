@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "core/types.h"
 
 class QComboBox;
 class QFrame;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -20,6 +22,11 @@ class QVBoxLayout;
 namespace elementsTreso {
 
 QFrame* barre(QWidget* ecran, const QString& titre);
+// The cash reports' bar: back arrow named `nomRetour` running `retour`, "Rapport de Trésorerie", logo.
+QFrame* barreRapportCaisse(QWidget* ecran, const QString& nomRetour, std::function<void()> retour);
+// A read-only field under its label that runs `action` on a click, Space or F4 (the report filters).
+QLineEdit* champCliquable(QVBoxLayout* col, QWidget* parent, const QString& libelle, const QString& nom,
+                          const QIcon& icone, std::function<void()> action);
 QToolButton* boutonIcone(const QString& texte, const QString& bulle, const QString& nom, QWidget* parent);
 QFrame* carte(QWidget* parent, const QString& nom);
 QLabel* texte(const QString& texte, const char* role, QWidget* parent);

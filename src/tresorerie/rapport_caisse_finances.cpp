@@ -24,6 +24,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/dialogues_caisse.h"
+#include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
@@ -96,30 +97,6 @@ Rows avecTousFin(const Rows& recus) {
   liste.append(recus);
   return liste;
 }
-
-class ChampCliquableFin : public QLineEdit {
- public:
-  ChampCliquableFin(const QString& nom, QWidget* parent) : QLineEdit(parent) {
-    setObjectName(nom);
-    setReadOnly(true);
-    setMinimumHeight(40);
-    setCursor(Qt::PointingHandCursor);
-  }
-  std::function<void()> action;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    QLineEdit::mouseReleaseEvent(e);
-    if (action) action();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (action && (e->key() == Qt::Key_Space || e->key() == Qt::Key_F4)) {
-      action();
-      return;
-    }
-    QLineEdit::keyPressEvent(e);
-  }
-};
 
 }  // namespace
 
@@ -398,23 +375,10 @@ RapportCaisseScreenFinances::RapportCaisseScreenFinances(QWidget* parent) : QWid
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QFrame(this);
-  barre->setProperty("role", "barre");
-  barre->setFixedHeight(60);
-  auto* lb = new QHBoxLayout(barre);
-  auto* fleche = new QToolButton(barre);
-  fleche->setObjectName(QStringLiteral("retourRapportFinances"));
-  fleche->setProperty("role", "retour");
-  fleche->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
   auto versAccueil = [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(QStringLiteral("DashboardPage")));
   };
-  connect(fleche, &QToolButton::clicked, this, versAccueil);
-  lb->addWidget(fleche);
-  auto* titre = new QLabel(QStringLiteral("Rapport de Trésorerie"), barre);
-  titre->setProperty("role", "titre");
-  lb->addWidget(titre, 1);
-  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 36), barre));
+  auto* barre = elementsTreso::barreRapportCaisse(this, QStringLiteral("retourRapportFinances"), versAccueil);
   racine->addWidget(barre);
 
   auto* zone = new QScrollArea(this);
@@ -424,31 +388,26 @@ RapportCaisseScreenFinances::RapportCaisseScreenFinances(QWidget* parent) : QWid
   auto* col = new QVBoxLayout(corps);
   col->setContentsMargins(24, 20, 24, 20);
   col->setSpacing(8);
-  auto champ = [&](const QString& libelle, const QString& nom, QStyle::StandardPixmap icone) {
-    auto* l = new QLabel(libelle, corps);
-    l->setProperty("role", "sous-titre");
-    col->addWidget(l);
-    auto* c = new ChampCliquableFin(nom, corps);
-    c->addAction(style()->standardIcon(icone), QLineEdit::TrailingPosition);
-    col->addWidget(c);
-    return c;
+  auto champ = [&](const QString& libelle, const QString& nom, QStyle::StandardPixmap icone,
+                   std::function<void()> action) {
+    return elementsTreso::champCliquable(col, corps, libelle, nom, style()->standardIcon(icone),
+                                         std::move(action));
   };
   auto* debut =
-      champ(QStringLiteral("Date de début"), QStringLiteral("champDebut"), QStyle::SP_FileDialogDetailedView);
+      champ(QStringLiteral("Date de début"), QStringLiteral("champDebut"), QStyle::SP_FileDialogDetailedView,
+            [this] { lancerTache(_selectDateDebut(), QStringLiteral("date de début")); });
   auto* fin =
-      champ(QStringLiteral("Date de fin"), QStringLiteral("champFin"), QStyle::SP_FileDialogDetailedView);
-  auto* mode = champ(QStringLiteral("Mode de paiement"), QStringLiteral("champMode"), QStyle::SP_DirIcon);
+      champ(QStringLiteral("Date de fin"), QStringLiteral("champFin"), QStyle::SP_FileDialogDetailedView,
+            [this] { lancerTache(_selectDateFin(), QStringLiteral("date de fin")); });
+  auto* mode = champ(QStringLiteral("Mode de paiement"), QStringLiteral("champMode"), QStyle::SP_DirIcon,
+                     [this] { _showPaymentModeModal(); });
   mode->setPlaceholderText(QStringLiteral("Sélectionnez le mode de paiement"));
-  auto* usr =
-      champ(QStringLiteral("Utilisateur"), QStringLiteral("champUtilisateur"), QStyle::SP_DirHomeIcon);
+  auto* usr = champ(QStringLiteral("Utilisateur"), QStringLiteral("champUtilisateur"), QStyle::SP_DirHomeIcon,
+                    [this] { _showUserSelectionDialog(); });
   _champDebut = debut;
   _champFin = fin;
   _champMode = mode;
   _champUtilisateur = usr;
-  debut->action = [this] { lancerTache(_selectDateDebut(), QStringLiteral("date de début")); };
-  fin->action = [this] { lancerTache(_selectDateFin(), QStringLiteral("date de fin")); };
-  mode->action = [this] { _showPaymentModeModal(); };
-  usr->action = [this] { _showUserSelectionDialog(); };
 
   col->addSpacing(12);
   _pdf = new BoutonOccupe(QStringLiteral("Générer le Rapport PDF"), corps);

@@ -27,6 +27,7 @@
 #include "succursales/succursale_picker.h"
 #include "tableur/export_excel_service.h"
 #include "tresorerie/dialogues_caisse.h"
+#include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
@@ -41,29 +42,6 @@ constexpr auto kManqueCaisse = "Veuillez sélectionner les dates et un utilisate
 constexpr auto kFinAvantDebutCaisse = "La date de fin ne peut pas être avant la date de début";
 
 // A read-only field that runs its action when clicked anywhere.
-class ChampCliquableCaisse : public QLineEdit {
- public:
-  ChampCliquableCaisse(const QString& nom, QWidget* parent) : QLineEdit(parent) {
-    setObjectName(nom);
-    setReadOnly(true);
-    setMinimumHeight(40);
-    setCursor(Qt::PointingHandCursor);
-  }
-  std::function<void()> action;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    QLineEdit::mouseReleaseEvent(e);
-    if (action) action();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (action && (e->key() == Qt::Key_Space || e->key() == Qt::Key_F4)) {
-      action();
-      return;
-    }
-    QLineEdit::keyPressEvent(e);
-  }
-};
 
 QString deuxDecimalesCaisse(double v) { return QString::number(v, 'f', 2); }
 
@@ -87,23 +65,11 @@ RapportCaisseScreen::RapportCaisseScreen(QWidget* parent) : QWidget(parent) {
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QFrame(this);
-  barre->setProperty("role", "barre");
-  barre->setFixedHeight(60);
-  auto* lb = new QHBoxLayout(barre);
-  auto* fleche = new QToolButton(barre);
-  fleche->setObjectName(QStringLiteral("retourRapportCaisse"));
-  fleche->setProperty("role", "retour");
-  fleche->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
   auto versTableauDeBord = [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(QStringLiteral("Dashboard")));
   };
-  connect(fleche, &QToolButton::clicked, this, versTableauDeBord);
-  lb->addWidget(fleche);
-  auto* titre = new QLabel(QStringLiteral("Rapport de Trésorerie"), barre);
-  titre->setProperty("role", "titre");
-  lb->addWidget(titre, 1);
-  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 36), barre));
+  auto* barre =
+      elementsTreso::barreRapportCaisse(this, QStringLiteral("retourRapportCaisse"), versTableauDeBord);
   racine->addWidget(barre);
 
   auto* zone = new QScrollArea(this);
@@ -113,37 +79,31 @@ RapportCaisseScreen::RapportCaisseScreen(QWidget* parent) : QWidget(parent) {
   auto* col = new QVBoxLayout(corps);
   col->setContentsMargins(24, 20, 24, 20);
   col->setSpacing(8);
-  auto champ = [&](const QString& libelle, const QString& nom, QStyle::StandardPixmap icone) {
-    auto* l = new QLabel(libelle, corps);
-    l->setProperty("role", "sous-titre");
-    col->addWidget(l);
-    auto* c = new ChampCliquableCaisse(nom, corps);
-    c->addAction(style()->standardIcon(icone), QLineEdit::TrailingPosition);
-    col->addWidget(c);
-    return c;
+  auto champ = [&](const QString& libelle, const QString& nom, QStyle::StandardPixmap icone,
+                   std::function<void()> action) {
+    return elementsTreso::champCliquable(col, corps, libelle, nom, style()->standardIcon(icone),
+                                         std::move(action));
   };
   auto* debut =
-      champ(QStringLiteral("Date de début"), QStringLiteral("champDebut"), QStyle::SP_FileDialogDetailedView);
+      champ(QStringLiteral("Date de début"), QStringLiteral("champDebut"), QStyle::SP_FileDialogDetailedView,
+            [this] { lancerTache(_selectDateDebut(), QStringLiteral("date de début")); });
   auto* fin =
-      champ(QStringLiteral("Date de fin"), QStringLiteral("champFin"), QStyle::SP_FileDialogDetailedView);
-  auto* suc = champ(QStringLiteral("Succursale"), QStringLiteral("champSuccursale"), QStyle::SP_ArrowDown);
-  auto* cpt =
-      champ(QStringLiteral("Compte de Trésorerie"), QStringLiteral("champCompte"), QStyle::SP_DirIcon);
+      champ(QStringLiteral("Date de fin"), QStringLiteral("champFin"), QStyle::SP_FileDialogDetailedView,
+            [this] { lancerTache(_selectDateFin(), QStringLiteral("date de fin")); });
+  auto* suc =
+      champ(QStringLiteral("Succursale"), QStringLiteral("champSuccursale"), QStyle::SP_ArrowDown, [this] {
+        if (_etat._isAdmin()) lancerTache(_chooseSuccursale(), QStringLiteral("succursale"));
+      });
+  auto* cpt = champ(QStringLiteral("Compte de Trésorerie"), QStringLiteral("champCompte"), QStyle::SP_DirIcon,
+                    [this] { _showPaymentModeModal(); });
   cpt->setPlaceholderText(QStringLiteral("Sélectionnez le compte"));
-  auto* usr =
-      champ(QStringLiteral("Utilisateur"), QStringLiteral("champUtilisateur"), QStyle::SP_DirHomeIcon);
+  auto* usr = champ(QStringLiteral("Utilisateur"), QStringLiteral("champUtilisateur"), QStyle::SP_DirHomeIcon,
+                    [this] { _showUserSelectionDialog(); });
   _champDebut = debut;
   _champFin = fin;
   _champSuccursale = suc;
   _champCompte = cpt;
   _champUtilisateur = usr;
-  debut->action = [this] { lancerTache(_selectDateDebut(), QStringLiteral("date de début")); };
-  fin->action = [this] { lancerTache(_selectDateFin(), QStringLiteral("date de fin")); };
-  suc->action = [this] {
-    if (_etat._isAdmin()) lancerTache(_chooseSuccursale(), QStringLiteral("succursale"));
-  };
-  cpt->action = [this] { _showPaymentModeModal(); };
-  usr->action = [this] { _showUserSelectionDialog(); };
 
   col->addSpacing(12);
   _pdf = new QPushButton(QStringLiteral("Générer le Rapport PDF"), corps);
