@@ -190,7 +190,19 @@ QCoro::Task<> changeDepenseStatus(qint64 id, Rows charges) {
   }
 }
 
+// Outside an anonymous namespace: a coroutine frame holds it.
+struct CompteEnvoiDepenses {
+  static inline int enCours = 0;
+  CompteEnvoiDepenses() { ++enCours; }
+  ~CompteEnvoiDepenses() { --enCours; }
+  CompteEnvoiDepenses(const CompteEnvoiDepenses&) = delete;
+  CompteEnvoiDepenses& operator=(const CompteEnvoiDepenses&) = delete;
+};
+
+int envoisEnCours() { return CompteEnvoiDepenses::enCours; }
+
 QCoro::Task<ResultatEnvoiManuel> envoiDepenses() {
+  const CompteEnvoiDepenses compte;
   const ContexteDepenses ctx = ContexteDepenses::lire();
   EnvoiManuel e;
   e.table = depenseLigne::kTable;

@@ -51,6 +51,8 @@ QCoro::Task<> _updateDepenseStatus(qint64 id, QString nom, QString moment);
 QCoro::Task<> changeDepenseStatus(qint64 id, Rows charges);
 // Waiting rows of this device's branch, in slices of 500.
 QCoro::Task<ResultatEnvoiManuel> envoiDepenses();
+// Uploads under way (tests wait for them before the program ends).
+int envoisEnCours();
 
 // The amount as typed: a decimal comma or point; nothing for an empty or unreadable text.
 std::optional<double> lireMontant(const QString& texte);
