@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -74,8 +75,13 @@ void remplirClients(const QString& chemin) {
   sqlite3_close(db);
 }
 
-QCoro::Task<> mesurerClients(int& code) {
+QCoro::Task<> indexerBase(int& code) {
   // Builds the read indexes the fill left out, as a device does once.
+  co_await DatabaseService::instance().init();
+  code = 0;
+}
+
+QCoro::Task<> mesurerClients(int& code) {
   co_await DatabaseService::instance().init();
   QElapsedTimer chrono;
   chrono.start();
@@ -100,6 +106,9 @@ QCoro::Task<> mesurerClients(int& code) {
   while (ecran->chargement() || ecran->tousClients().isEmpty())
     if (!co_await attendreTantQueVit(ecran, std::chrono::milliseconds(1))) co_return;
   const double chargement = double(chrono.nsecsElapsed()) / 1e6;
+  while (ecran->creditEnLecture())
+    if (!co_await attendreTantQueVit(ecran, std::chrono::milliseconds(1))) co_return;
+  const double boutonsAjuster = double(chrono.nsecsElapsed()) / 1e6;
 
   // Keystrokes narrowing then widening the list.
   auto* recherche = ecran->findChild<QLineEdit*>(QStringLiteral("recherche"));
@@ -129,6 +138,7 @@ QCoro::Task<> mesurerClients(int& code) {
       "Chargement du registre, %d clients : %.1f ms (objectif < 300), dont construction de l'écran "
       "%.1f ms\n",
       kClients, chargement, construction);
+  std::printf("Boutons « Ajuster » posés après la lecture des clients à crédit : %.1f ms\n", boutonsAjuster);
   std::printf("Frappe de recherche, la pire : %.1f ms (objectif < 50)\n", pireFrappe);
   std::printf("Plus long arrêt du fil d'interface pendant les reprises : %lld ms (objectif < 100)%s\n",
               static_cast<long long>(pireEcart), finis ? "" : " — REPRISES NON TERMINÉES");
@@ -140,12 +150,21 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   silencerJournalBench();
+  // The fill and the index build run in a process of their own: the measured one starts as the
+  // application does on a device whose database is already there, not after half a gigabyte of
+  // allocations of its own.
+  if (argc > 1 && qstrcmp(argv[1], "--remplir") == 0) {
+    remplirClients(baseMigreeSansIndexBench());
+    return executerMesureBench(app, indexerBase, QStringLiteral("bench_clients_remplissage"));
+  }
   QTemporaryDir dossier;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
+  if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--remplir")}) != 0) {
+    std::fprintf(stderr, "Remplissage de la base impossible\n");
+    return 2;
+  }
   auto& p = PreferencesStore::instance();
   p.ouvrir();
-  const QString chemin = baseMigreeSansIndexBench();
-  remplirClients(chemin);
   p.ecrireEnLot([&] {
     p.setString("idm", "M1");
     p.setString("idsuc", "S1");

@@ -348,9 +348,11 @@ QCoro::Task<> GestionClients::_fetchClients() {
   QPointer<GestionClients> self(this);
   const int generation = ++_generation;
   _chargement = true;
+  _creditEnLecture = true;
   _pile->setCurrentIndex(0);
-  // The credit customers are read beside the list, not after it; that read reports its own
-  // failures and answers an empty set.
+  // The credit customers are read beside the list; on a large firm that scan ends after the list,
+  // which is shown first. Only "Ajuster" waits for it: the cards gain it when the set is known.
+  // That read reports its own failures and answers an empty set.
   CreditService credit;
   auto lectureCredit = credit.clientsAvecCreditParFacture();
   std::optional<Rows> rows;
@@ -360,24 +362,38 @@ QCoro::Task<> GestionClients::_fetchClients() {
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
   }
-  QSet<QString> avecCredit = co_await std::move(lectureCredit);
   if (!self) co_return;
-  if (rows) {
-    if (generation == _generation) {
+  if (generation == _generation) {
+    if (rows) {
       _tous = std::move(*rows);
-      _affiches = _tous;
-      _avecCredit = std::move(avecCredit);
-    }
-  } else {
-    qInfo().noquote() << QStringLiteral("_fetchClients: ") + erreur;
-    if (generation == _generation)
+      _affiches = ClientsService::filtrer(_tous, _recherche->text());
+    } else {
+      qInfo().noquote() << QStringLiteral("_fetchClients: ") + erreur;
       _showSnack(QStringLiteral("Erreur chargement: ") + erreur, theme::kRougeErreur);
+    }
+    _chargement = false;
+    montrerListe();
+    _pile->setCurrentIndex(1);
   }
-  if (generation != _generation) co_return;
-  _chargement = false;
-  montrerListe();
-  _pile->setCurrentIndex(1);
+  QSet<QString> avecCredit = co_await std::move(lectureCredit);
+  if (!self || generation != _generation) co_return;
+  if (rows) _avecCredit = std::move(avecCredit);
+  _creditEnLecture = false;
+  const bool ajusterPossible =
+      pref("role") == QLatin1String("Admin") &&
+      std::any_of(_affiches.cbegin(), _affiches.cbegin() + std::min<qsizetype>(_montres, _affiches.size()),
+                  [](const Row& r) { return texteGC(r, "status_commande") == QLatin1String("encours"); });
+  if (ajusterPossible) rafraichirCartes();
   Q_EMIT charge();
+}
+
+// Rebuilds the cards already shown, keeping the reader's place.
+void GestionClients::rafraichirCartes() {
+  const int montres = _montres;
+  const int position = _defile->verticalScrollBar()->value();
+  montrerListe();
+  while (_montres < std::min<int>(montres, _affiches.size())) ajouterPage();
+  _defile->verticalScrollBar()->setValue(position);
 }
 
 void GestionClients::_filterClients() {
@@ -554,7 +570,8 @@ QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, doub
   if (solde > 0)
     connect(bouton(QStringLiteral("Payer"), "payer", "primaire"), &QPushButton::clicked, this,
             [this, r] { lancerTache(_ouvrirEncaissement(r, true), QStringLiteral("Paiement de la dette")); });
-  if (encours && pref("role") == QLatin1String("Admin") && !_avecCredit.contains(texteGC(r, "client")))
+  if (encours && !_creditEnLecture && pref("role") == QLatin1String("Admin") &&
+      !_avecCredit.contains(texteGC(r, "client")))
     connect(bouton(QStringLiteral("Ajuster"), "ajuster", "attention"), &QPushButton::clicked, this,
             [this, r, solde] {
               lancerTache(_ouvrirAjuster(r, solde), QStringLiteral("Ajustement de la dette"));

@@ -35,6 +35,8 @@ class GestionClients : public QWidget {
   ~GestionClients() override;
 
   bool chargement() const { return _chargement; }
+  // The credit customers are still being read: "Ajuster" is not offered yet.
+  bool creditEnLecture() const { return _creditEnLecture; }
   // The busy ring in place of the list while a report reads its figures.
   void setOccupe(bool occupe);
   RapportsGestionClients* rapports() const { return _rapports; }
@@ -83,6 +85,7 @@ class GestionClients : public QWidget {
   void _showSnack(const QString& texte, const QColor& couleur = QColor());
   void montrerListe();
   void ajouterPage();
+  void rafraichirCartes();
   QWidget* _buildCard(const Row& r);
   QWidget* _buildActionButtons(QWidget* parent, const Row& r, double solde);
   void majBadges();
@@ -95,6 +98,7 @@ class GestionClients : public QWidget {
   Rows _affiches;
   QSet<QString> _avecCredit;
   bool _chargement = false;
+  bool _creditEnLecture = false;
   int _generation = 0;
   int _montres = 0;
   struct Badge {

@@ -3,6 +3,11 @@
 #include <sqlite3.h>
 
 #include <QStringEncoder>
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 #include "core/erreur.h"
 
@@ -35,6 +40,48 @@ QVariant lireColonne(sqlite3_stmt* st, int i) {
     default:
       return QVariant();
   }
+}
+
+// A result's short texts repeat from row to row ("inconnu", "0", a firm id...): a repeated one
+// shares the previous row's string instead of allocating its own, which keeps a read of
+// thousands of rows small.
+class LecteurColonnes {
+ public:
+  explicit LecteurColonnes(int n) : _precedents(std::size_t(n)) {}
+  QVariant lire(sqlite3_stmt* st, int i) {
+    if (sqlite3_column_type(st, i) != SQLITE_TEXT) return lireColonne(st, i);
+    const char* texte = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    const int n = sqlite3_column_bytes(st, i);
+    Precedent& p = _precedents[std::size_t(i)];
+    if (n == p.taille && std::memcmp(texte, p.octets, std::size_t(n)) == 0) return p.valeur;
+    QVariant v(QString::fromUtf8(texte, n));
+    if (n <= kCourt) {
+      std::memcpy(p.octets, texte, std::size_t(n));
+      p.taille = n;
+      p.valeur = v;
+    } else {
+      p.taille = -1;
+    }
+    return v;
+  }
+
+ private:
+  static constexpr int kCourt = 32;
+  struct Precedent {
+    char octets[kCourt];
+    int taille = -1;
+    QVariant valeur;
+  };
+  std::vector<Precedent> _precedents;
+};
+
+// Column positions by name, for rows built in key order (each insert then lands at the end); equal
+// names keep their order, so the last one wins as with plain inserts.
+std::vector<int> ordreParNom(const QStringList& noms) {
+  std::vector<int> ordre(std::size_t(noms.size()));
+  std::iota(ordre.begin(), ordre.end(), 0);
+  std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) { return noms.at(a) < noms.at(b); });
+  return ordre;
 }
 
 int lierValeur(sqlite3_stmt* st, int position, const QVariant& v) {
@@ -222,16 +269,19 @@ Rows ConnexionSqlite::rawQuery(const QString& sql, const QVariantList& args) {
   // Names are read after the first step: a cached statement is re-prepared there when the
   // table changed since (a column added), and only then reports the new columns.
   QStringList noms;
-  int n = 0;
+  std::vector<int> ordre;
+  std::optional<LecteurColonnes> lecteur;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    if (noms.isEmpty()) {
-      n = sqlite3_column_count(st);
+    if (!lecteur) {
+      const int n = sqlite3_column_count(st);
       noms.reserve(n);
       for (int i = 0; i < n; ++i) noms << QString::fromUtf8(sqlite3_column_name(st, i));
+      ordre = ordreParNom(noms);
+      lecteur.emplace(n);
     }
     Row r;
-    for (int i = 0; i < n; ++i) r.insert(noms.at(i), lireColonne(st, i));
+    for (const int i : ordre) r.insert(r.cend(), noms.at(i), lecteur->lire(st, i));
     lignes.append(std::move(r));
   }
   sqlite3_reset(st);
@@ -243,16 +293,18 @@ LignesBrutes ConnexionSqlite::rawQueryListes(const QString& sql, const QVariantL
   sqlite3_stmt* st = preparer(sql, args);
   LignesBrutes brut;
   int n = -1;
+  std::optional<LecteurColonnes> lecteur;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     if (n < 0) {  // after the first step, as in rawQuery
       n = sqlite3_column_count(st);
       brut.colonnes.reserve(n);
       for (int i = 0; i < n; ++i) brut.colonnes << QString::fromUtf8(sqlite3_column_name(st, i));
+      lecteur.emplace(n);
     }
     QVariantList valeurs;
     valeurs.reserve(n);
-    for (int i = 0; i < n; ++i) valeurs.append(lireColonne(st, i));
+    for (int i = 0; i < n; ++i) valeurs.append(lecteur->lire(st, i));
     brut.lignes.append(std::move(valeurs));
   }
   sqlite3_reset(st);

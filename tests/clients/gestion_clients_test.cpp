@@ -110,7 +110,7 @@ class RegistreClients : public TestServeurEssai {
   GestionClients* ouvrir() {
     auto* e = new GestionClients;
     nav->push(e);
-    EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    EXPECT_TRUE(attendreQue([e] { return !e->chargement() && !e->creditEnLecture(); }));
     pomper(20);
     return e;
   }
