@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -300,6 +301,24 @@ TEST_F(RapportDepensesTest, MenuPageAsksThePeriodThenOffersTheFile) {
     QTest::mouseClick(d->findChild<QPushButton*>(QString::fromLatin1(p.puce)), Qt::LeftButton);
     EXPECT_EQ(periode->text(), QString::fromUtf8(p.texte)) << p.puce;
   }
+  // The range picker: cancelled keeps the period, a chosen range replaces it.
+  for (bool choisir : {false, true}) {
+    d->findChild<QPushButton*>(QStringLiteral("choisirPlage"))->click();
+    QDialog* plage = dialogue(QStringLiteral("selecteurPeriode"));
+    ASSERT_TRUE(plage);
+    auto* cal = plage->findChild<QCalendarWidget*>(QStringLiteral("calendrier"));
+    EXPECT_EQ(cal->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(cal->maximumDate(), QDate(3100, 1, 1));
+    Q_EMIT cal->clicked(QDate(2024, 2, 5));
+    Q_EMIT cal->clicked(QDate(2024, 2, 9));
+    plage->findChild<QPushButton*>(choisir ? QStringLiteral("okDate") : QStringLiteral("annulerDate"))
+        ->click();
+    ASSERT_TRUE(attendreQue([&] { return !present(QStringLiteral("selecteurPeriode")); }));
+    pomper(20);
+    EXPECT_EQ(periode->text(), choisir ? QStringLiteral("05/02/2024  →  09/02/2024")
+                                       : QStringLiteral("01/03/2024  →  20/03/2024"));
+  }
+  QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("puce_month")), Qt::LeftButton);
   if (const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES"); !dossier.isEmpty()) {
     QDir().mkpath(dossier);
     for (bool sombre : {false, true}) {
@@ -348,6 +367,18 @@ TEST_F(RapportDepensesTest, MenuPageAsksThePeriodThenOffersTheFile) {
   ASSERT_TRUE(attendreQue([&] { return partages.size() == 1; }));
   EXPECT_EQ(partages[0].texte, QStringLiteral("Rapport des dépenses 20/03/2024 - 20/03/2024"));
   EXPECT_TRUE(QFileInfo(partages[0].fichier).fileName().startsWith(QStringLiteral("depenses_")));
+
+  // A report that fails opens nothing and is only logged.
+  enLigne(true);
+  ComportementEssai panne;
+  panne.statut = 500;
+  serveurEssai().setComportement(QString::fromLatin1(rd::kChemin), panne);
+  CaptureJournal journal;
+  ouvrirRapport()->findChild<QPushButton*>(QStringLiteral("generer"))->click();
+  ASSERT_TRUE(attendreQue([&] { return journal.contient(QStringLiteral("Erreur rapport dépenses : ")); }));
+  pomper(50);
+  EXPECT_FALSE(present(QStringLiteral("RapportDepensesGenere")));
+  EXPECT_EQ(nav->courant(), ecran);
   fenetre.reset();
   pomper(20);
 }
