@@ -23,6 +23,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/rapport_depenses.h"
+#include "impression/polices_pdf.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -257,7 +258,9 @@ QCoro::Task<QString> _openDepensesReport(QPointer<QWidget> ecran, QDate debut, Q
       co_await DatabaseService::instance().database();
       lignes = lireLocal(debut, fin, idm, idSuc);
     }
-    // Thousands of rows take seconds to lay out: the screen stays in use meanwhile.
+    // Thousands of rows take seconds to lay out: the screen stays in use meanwhile. The font is
+    // registered here first, on the UI thread.
+    polices_pdf::famille();
     const ResultatPdfRD r = co_await produireRD(entete, std::move(lignes), idSuc.isEmpty());
     if (!r.erreur.isEmpty()) throw ErreurMeruva(r.erreur);
     copie = ecrireTemporaire(r.octets, QStringLiteral("depenses"));
