@@ -1,5 +1,5 @@
 // The expense report and the budget on a large firm: 100,000 expenses of 2024 in two branches, 5,000
-// of them branch S1's March. Times the March report of S1 (read, about 140 landscape pages, written)
+// of them branch S1's March. Times the March report of S1 (read, about 120 landscape pages, written)
 // beside the bare read in sqlite3, then the budget of the whole year over every branch beside its
 // bare grouped query. Exits non-zero when the report takes 5 s or more or the budget 200 ms or more
 // (medians).
@@ -45,11 +45,12 @@ void remplirBRD(const QString& chemin) {
   const char* devises[] = {"FC", "USD", "FC", ""};
   for (int i = 0; i < kLignesBRD; ++i) {
     QByteArray date;
+    const int mois = 1 + (i / 7) % 11;
     if (i < kMarsBRD)
       date = QByteArray("2024-03-") + QByteArray::number(1 + i % 31).rightJustified(2, '0');
-    else
+    else  // any month but March, which holds S1's report
       date = QStringLiteral("2024-%1-%2")
-                 .arg(1 + (i / 7) % 12, 2, 10, QLatin1Char('0'))
+                 .arg(mois < 3 ? mois : mois + 1, 2, 10, QLatin1Char('0'))
                  .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
                  .toUtf8();
     const QByteArray motif = "Achat fournitures lot " + QByteArray::number(i % 900);

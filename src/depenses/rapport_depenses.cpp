@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -191,10 +192,15 @@ std::unique_ptr<BlocPdf> tableauRD(const Rows& lignes, const QList<QPair<QString
                    AlignementPdf::droite, AlignementPdf::gauche, AlignementPdf::gauche};
   s.bordure = kGrisBordureRD;
   s.epaisseurBordure = 0.5;
-  s.marge = 3;
-  s.largeurs = [toutes](double largeur, const std::vector<double>&) {
-    std::vector<std::pair<double, double>> fp{{20, 0}, {60, 0}, {0, 1.2}, {0, 1.5},
-                                              {0, 1},  {0, 1},  {70, 0},  {0, 1.2}};
+  s.marge = 2;
+  s.largeurs = [toutes, marge = s.marge](double largeur, const std::vector<double>& plusLarges) {
+    // A fixed column grows to its widest text: row 1000 or a large amount would wrap and double
+    // the height of every row.
+    const auto fixe = [&](size_t i, double w) {
+      return i < plusLarges.size() ? std::max(w, std::ceil(plusLarges[i]) + 2 * marge) : w;
+    };
+    std::vector<std::pair<double, double>> fp{{fixe(0, 20), 0}, {fixe(1, 60), 0}, {0, 1.2},         {0, 1.5},
+                                              {0, 1},           {0, 1},           {fixe(6, 70), 0}, {0, 1.2}};
     if (toutes) fp.emplace_back(0, 1);
     return largeursColonnesPdf(fp, largeur, 0);
   };
