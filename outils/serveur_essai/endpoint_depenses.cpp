@@ -88,7 +88,40 @@ ReponseHttp apiDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
         {idm, suc, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
     return succesDE({{QStringLiteral("data"), tableauDE(lignes)}});
   }
+  if (action == QLatin1String("get_report")) {
+    const QString suc = r.valeur(QStringLiteral("id_suc"));
+    const Rows lignes = b.rawQuery(
+        QStringLiteral(
+            "SELECT date_operation, categorie, motif, montant, beneficiaire, devise, type_depense, "
+            "mode_paiement, id_suc FROM depenses_essai WHERE idm = ? AND status = '0' AND "
+            "(? = '' OR id_suc = ?) AND substr(date_operation, 1, 10) BETWEEN ? AND ? ORDER BY "
+            "devise, id"),
+        {idm, suc, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
+    return succesDE({{QStringLiteral("data"), tableauDE(lignes)}});
+  }
   return refusDE(QStringLiteral("Action inconnue."));
+}
+
+// Spending per category and currency; `total` as text once the test asked for it.
+ReponseHttp budgetDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
+  if (r.valeur(QStringLiteral("action")) != QLatin1String("get_budget"))
+    return refusDE(QStringLiteral("Action inconnue."));
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  const Rows lignes = b.rawQuery(
+      QStringLiteral("SELECT categorie, devise, SUM(montant) AS total FROM depenses_essai WHERE idm = ? AND "
+                     "status = '0' AND (? = '' OR id_suc = ?) AND substr(date_operation, 1, 10) BETWEEN ? "
+                     "AND ? GROUP BY categorie, devise"),
+      {idm, suc, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))});
+  const bool enTexte = reglageDE(b, QStringLiteral("budget_texte")) == QLatin1String("oui");
+  QJsonArray data;
+  for (const Row& l : lignes) {
+    QJsonObject o = QJsonObject::fromVariantMap(l);
+    if (enTexte) o.insert(QStringLiteral("total"), l.value(QStringLiteral("total")).toString());
+    data.append(o);
+  }
+  return succesDE({{QStringLiteral("data"), data}});
 }
 
 ReponseHttp syncDepensesDE(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -223,6 +256,12 @@ void refuserEnvoi(ServeurEssai& serveur, int n) {
   });
 }
 
+void budgetTotalEnTexte(ServeurEssai& serveur, bool oui) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    poserReglageDE(b, QStringLiteral("budget_texte"), oui ? QStringLiteral("oui") : QStringLiteral("non"));
+  });
+}
+
 int lotsRecus(ServeurEssai& serveur) {
   return serveur.avecBase([](ConnexionSqlite& b) { return reglageDE(b, QStringLiteral("lots")).toInt(); });
 }
@@ -261,4 +300,5 @@ void enregistrerDepenses(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_depenses.php"), avec(&syncDepensesDE));
   serveur.endpoint(QStringLiteral("/meruva/mob/api_categories_depenses.php"), avec(&categoriesDE));
   serveur.endpoint(QStringLiteral("/meruva/mob/api_caisse_change.php"), avec(&caisseChangeDE));
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_budget_depenses.php"), avec(&budgetDepensesDE));
 }

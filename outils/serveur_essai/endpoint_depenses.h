@@ -8,7 +8,9 @@ class ServeurEssai;
 
 // The expenses' server, on the stand-in's own tables:
 //   api_depenses.php  add_depense (every field posted is kept), get_travailleurs, get_depenses
-//                     (empty id_suc: every branch; `montant` and `id` sent as text), update_status
+//                     (empty id_suc: every branch; `montant` and `id` sent as text), update_status,
+//                     get_report (the rows of the expense report, by currency)
+//   api_budget_depenses.php  get_budget: sums per category and currency
 //   sync_depenses.php  rows merged by iu; the n-th post can be refused (refuserEnvoi)
 //   api_categories_depenses.php  get (an empty list when the firm has none), add, delete
 //   api_caisse_change.php  get_soldes, add_mouvement, delete_operation
@@ -22,4 +24,6 @@ Rows mouvementsCaisse(ServeurEssai& serveur);
 // The n-th post to sync_depenses.php from now on (1 = the next) is refused; 0: none.
 void refuserEnvoi(ServeurEssai& serveur, int n);
 int lotsRecus(ServeurEssai& serveur);  // posts to sync_depenses.php accepted or refused since started
+// get_budget answers each `total` as text instead of a number.
+void budgetTotalEnTexte(ServeurEssai& serveur, bool oui);
 }  // namespace depenses_essai

@@ -1,11 +1,16 @@
 #include "depenses/pages_depenses.h"
 
+#include "depenses/budget_depenses_screen.h"
 #include "depenses/categories_depenses_screen.h"
 #include "depenses/depenses_screen.h"
+#include "depenses/rapport_depenses_dialogue.h"
 #include "ui/navigateur.h"
 
 void enregistrerPagesDepenses() {
   Pages::enregistrer(QStringLiteral("DepensesScreen"), [](const QVariantMap&) { return new DepensesScreen; });
   Pages::enregistrer(QStringLiteral("CategoriesDepensesScreen"),
                      [](const QVariantMap&) { return new CategoriesDepensesScreen; });
+  Pages::enregistrer(QStringLiteral("BudgetDepensesScreen"),
+                     [](const QVariantMap&) { return new BudgetDepensesScreen; });
+  rapportDepenses::enregistrerPage();
 }
