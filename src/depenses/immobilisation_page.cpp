@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -25,6 +26,7 @@
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
+#include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace ed = elementsDepenses;
@@ -35,6 +37,32 @@ QLabel* etiquetteImmoP(const QString& texte, QWidget* parent, const char* role =
   l->setTextFormat(Qt::PlainText);
   if (role) l->setProperty("role", role);
   return l;
+}
+
+QIcon iconeLoupeImmoP() {
+  QPixmap loupe(20, 20);
+  loupe.fill(Qt::transparent);
+  QPainter p(&loupe);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::texteDiscret(), 2));
+  p.drawEllipse(QRectF(3, 3, 10, 10));
+  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
+  p.end();
+  return QIcon(loupe);
+}
+
+QIcon iconeCalendrierImmoP() {
+  QPixmap image(20, 20);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::texteDiscret(), 1.6));
+  p.drawRoundedRect(QRectF(3, 4.5, 14, 12.5), 2, 2);
+  p.drawLine(QPointF(3, 8.5), QPointF(17, 8.5));
+  p.drawLine(QPointF(7, 2.5), QPointF(7, 6));
+  p.drawLine(QPointF(13, 2.5), QPointF(13, 6));
+  p.end();
+  return QIcon(image);
 }
 
 QString deuxDecimalesImmoP(double v) { return QString::number(v, 'f', 2); }
@@ -121,7 +149,7 @@ ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
   _recherche->setObjectName(QStringLiteral("recherche"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
   _recherche->setClearButtonEnabled(true);
-  _recherche->addAction(new QAction(QStringLiteral("🔍"), _recherche), QLineEdit::LeadingPosition);
+  _recherche->addAction(iconeLoupeImmoP(), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::textChanged, this, &ImmobilisationPage::_filterImmobilisations);
   col->addWidget(_recherche);
 
@@ -291,7 +319,7 @@ QDialog* ImmobilisationPage::_showImmobilisationForm() {
   }));
   QLineEdit* date = champ(QStringLiteral("Date Acquisition"), "dateAcquisition");
   date->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
-  auto* calendrier = new QAction(QStringLiteral("📅"), date);
+  auto* calendrier = new QAction(iconeCalendrierImmoP(), QStringLiteral("Choisir la date"), date);
   calendrier->setObjectName(QStringLiteral("calendrier"));
   calendrier->setToolTip(QStringLiteral("Choisir la date"));
   date->addAction(calendrier, QLineEdit::TrailingPosition);
@@ -313,6 +341,8 @@ QDialog* ImmobilisationPage::_showImmobilisationForm() {
   duree->setInputMethodHints(Qt::ImhDigitsOnly);
   champs->addStretch();
   defile->setWidget(contenu);
+  // Room for every field and a message under each; smaller windows scroll.
+  defile->setMinimumHeight(qMin(contenu->sizeHint().height() + 4 * 22, 480));
   l->addWidget(defile, 1);
 
   auto* boutons = new QHBoxLayout;
@@ -330,6 +360,7 @@ QDialog* ImmobilisationPage::_showImmobilisationForm() {
   connect(ok, &QPushButton::clicked, d, [this, d, nom, categorie, date, valeur, duree] {
     const immobilisations::Saisie s = immobilisations::lireSaisie(
         nom->text(), categorie->text(), date->text(), valeur->text(), duree->text());
+    for (QLineEdit* e : {nom, date, valeur, duree}) erreurChamp::effacer(e);
     if (!s.erreurs.isEmpty()) {
       const QHash<QString, QLineEdit*> parNom{{QStringLiteral("nom"), nom},
                                               {QStringLiteral("date"), date},

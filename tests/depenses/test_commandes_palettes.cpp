@@ -165,6 +165,7 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
   EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("description"))->text(),
             QStringLiteral("120 palettes EUR"));
   remplir(d, "client", QStringLiteral("Brasserie du Lac"));
+  capturer(page, QStringLiteral("nouvelle"), d);
   cliquer(d, "ok");
   EXPECT_FALSE(d->isVisible());
   ASSERT_EQ(cartes(page).size(), 1);
@@ -180,12 +181,12 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
   EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 200.5"));
   EXPECT_TRUE(reserver(page, iu, QStringLiteral("  "), QStringLiteral("12,5")));  // blanks are a reason
   EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 213.0"));
+  capturer(page, QStringLiteral("liste"));
   for (const char* montant : {"abc", "0", "-3", ""}) {
     EXPECT_FALSE(reserver(page, iu, QStringLiteral("Planches"), QString::fromLatin1(montant))) << montant;
     EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Motif et montant valide requis"));
   }
   EXPECT_FALSE(reserver(page, iu, QString(), QStringLiteral("10")));
-  capturer(page, QStringLiteral("liste"));
 
   QPointer<QDialog> liste = page->_showDepensesList(iu);
   EXPECT_EQ(liste->findChild<QLabel*>(QStringLiteral("total"))->text(), QStringLiteral("Total: 213.0"));

@@ -241,10 +241,13 @@ TEST_F(ImmobilisationTest, FormSavesWithThePickedCategoryAndDeletesAfterConfirmi
   pomper(20);
   EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("categorie"))->text(),
             QStringLiteral("Matériel informatique"));
-  nom->setText(QStringLiteral("Serveur de fichiers"));
-  date->setText(QStringLiteral("2023-07-01"));
-  valeur->setText(QStringLiteral("4500,75"));
-  duree->setText(QStringLiteral("3"));
+  // Typing clears each field's message.
+  QTest::keyClicks(nom, QStringLiteral("Serveur de fichiers"));
+  QTest::keyClicks(date, QStringLiteral("2023-07-01"));
+  QTest::keyClicks(valeur, QStringLiteral("4500,75"));
+  QTest::keyClicks(duree, QStringLiteral("3"));
+  for (QLineEdit* e : {nom, date, valeur, duree})
+    EXPECT_FALSE(erreurChamp::etiquette(e) && erreurChamp::etiquette(e)->isVisible());
   capturer(page, QStringLiteral("formulaire"), d);
   QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
   pomper(20);
