@@ -146,6 +146,21 @@ TEST_F(ImmobilisationTest, RowsThatBreakTheRuleShowNoBookValueAndCountZero) {
                          QStringLiteral("Valeur Comptable: —"), QStringLiteral("Valeur Comptable: —")}));
 }
 
+TEST_F(ImmobilisationTest, TableGetsItsColumnsAndACreationFailureIsOnlyLogged) {
+  QStringList colonnes;
+  for (const Row& c : base().rawQuery(QStringLiteral("PRAGMA table_info(immobilisations)")))
+    colonnes << c.value(QStringLiteral("name")).toString();
+  EXPECT_EQ(colonnes.join(QLatin1Char(' ')),
+            QStringLiteral("id nom_bien categorie date_acquisition type_amortissement duree_amortissement "
+                           "valeur_acquisition valeur_residuelle amortissement_annuel valeur_comptable idm "
+                           "id_suc status etat iu"));
+  base().execute(QStringLiteral("DROP TABLE immobilisations"));
+  base().execute(QStringLiteral("CREATE VIEW immobilisations AS SELECT 1 AS id"));
+  CaptureJournal journal;
+  immobilisations::checkAndCreateProduitsTable();
+  EXPECT_TRUE(journal.contient(QStringLiteral("Erreur lors de la création de la table 'immobilisations': ")));
+}
+
 TEST_F(ImmobilisationTest, FormRefusesWhatTheRuleCannotUse) {
   const struct {
     const char *nom, *date, *valeur, *duree, *refus;
