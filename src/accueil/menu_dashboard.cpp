@@ -163,6 +163,7 @@ QString pagePour(const QString& cle, const QString& secteur) {
       {QStringLiteral("Bon des Commandes"), QStringLiteral("BonEntreesScreen")},
       {QStringLiteral("Facture Pro Forma"), QStringLiteral("ProformaScreen")},
       {QStringLiteral("Dépenses"), QStringLiteral("DepensesScreen")},
+      {QStringLiteral("Immobilisations"), QStringLiteral("ImmobilisationPage")},
       {QStringLiteral("Transactions Mobile Money"), QStringLiteral("TransactionMobileMoneyScreen")},
       {QStringLiteral("Succursales"), QStringLiteral("SuccursalPage")},
       {QStringLiteral("Bureau Change"), QStringLiteral("BureauChangeScreen")},

@@ -21,6 +21,8 @@
 #include "core/journee_commerciale.h"
 #include "core/options_tenant.h"
 #include "core/taches.h"
+#include "depenses/commandes_palettes_page.h"
+#include "depenses/immobilisation_page.h"
 #include "depenses/pages_depenses.h"
 #include "documents/pages_documents.h"
 #include "fidelite/fidelite_comptes_screen.h"
@@ -147,6 +149,10 @@ void raccorderDomaines() {
   enregistrerPagesClients();
   enregistrerPagesProforma();
   enregistrerPagesDepenses();
+  Pages::enregistrer(QStringLiteral("ImmobilisationPage"),
+                     [](const QVariantMap&) { return new ImmobilisationPage; });
+  Pages::enregistrer(QStringLiteral("GererCommandesPage"),
+                     [](const QVariantMap& a) { return new GererCommandesPage(a); });
   Pages::enregistrer(QStringLiteral("CreditFactureDetailScreen"),
                      [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
 

@@ -1,0 +1,144 @@
+#include "depenses/commandes_palettes.h"
+
+#include <QUuid>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "depenses/depense_ligne.h"
+
+namespace {
+QString texteCP(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+std::function<QString()>& fabriqueUuidCP() {
+  static std::function<QString()> f;
+  return f;
+}
+
+// The order's own expenses: those under its prefix, and those that carry its bare UUID.
+const QString kConditionCP = QStringLiteral("iu = ? OR substr(iu, 1, ?) = ?");
+QVariantList argumentsCP(const QString& iuCommande) {
+  const QString prefixe = iuCommande + QLatin1Char('-');
+  return {iuCommande, prefixe.size(), prefixe};
+}
+}  // namespace
+
+CommandePalette CommandePalette::fromMap(const Row& r) {
+  CommandePalette c;
+  if (const QVariant id = r.value(QStringLiteral("id")); !id.isNull()) c.id = id.toLongLong();
+  c.description = texteCP(r, "description");
+  c.client = texteCP(r, "client");
+  c.iu = texteCP(r, "iu");
+  c.idm = texteCP(r, "idm");
+  c.id_suc = texteCP(r, "id_suc");
+  c.user = texteCP(r, "user");
+  c.status = r.value(QStringLiteral("status")).isNull() ? QStringLiteral("active") : texteCP(r, "status");
+  return c;
+}
+
+Row CommandePalette::toMap() const {
+  Row r{{QStringLiteral("description"), description},
+        {QStringLiteral("client"), client},
+        {QStringLiteral("iu"), iu},
+        {QStringLiteral("idm"), idm},
+        {QStringLiteral("id_suc"), id_suc},
+        {QStringLiteral("user"), user},
+        {QStringLiteral("status"), status}};
+  if (id) r.insert(QStringLiteral("id"), *id);
+  return r;
+}
+
+namespace commandesPalettes {
+
+void checkAndCreatesoldecaisseTable() {
+  auto& db = DatabaseService::instance();
+  if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                   {kTable})
+           .isEmpty())
+    return;
+  db.execute(
+      QStringLiteral("CREATE TABLE commandes_palettes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                     "description TEXT, client TEXT, iu TEXT, idm TEXT, id_suc TEXT, user TEXT, "
+                     "status TEXT)"));
+  DatabaseService::viderCacheColonnes();
+}
+
+QList<CommandePalette> lire() {
+  QList<CommandePalette> l;
+  for (const Row& r : DatabaseService::instance().query(kTable, {.orderBy = QStringLiteral("id")}))
+    l << CommandePalette::fromMap(r);
+  return l;
+}
+
+std::optional<CommandePalette> nouvelle(const QString& description, const QString& client,
+                                        const QString& user, const QString& idm, const QString& idSuc) {
+  CommandePalette c;
+  c.description = description.trimmed();
+  c.client = client.trimmed();
+  if (c.description.isEmpty() || c.client.isEmpty()) return std::nullopt;
+  const auto& f = fabriqueUuidCP();
+  c.iu = f ? f() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+  c.idm = idm;
+  c.id_suc = idSuc;
+  c.user = user;
+  return c;
+}
+
+qint64 inserer(const CommandePalette& c) {
+  return DatabaseService::instance().insert(kTable, c.toMap(), Conflit::Replace);
+}
+
+void supprimer(qint64 id) { DatabaseService::instance().deleteRows(kTable, QStringLiteral("id = ?"), {id}); }
+
+QString iuDepense(const QString& iuCommande) { return iuCommande + QLatin1Char('-') + newIu(); }
+
+double totalDepenses(const QString& iuCommande) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS total FROM depenses WHERE ") + kConditionCP,
+      argumentsCP(iuCommande));
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("total")).toDouble();
+}
+
+Rows depenses(const QString& iuCommande) {
+  return DatabaseService::instance().query(
+      depenseLigne::kTable,
+      {.where = kConditionCP, .whereArgs = argumentsCP(iuCommande), .orderBy = QStringLiteral("id")});
+}
+
+std::optional<Row> depense(const QString& iuCommande, const QString& motif, const QString& montant,
+                           const QString& beneficiaire, const QString& user, const QString& idm,
+                           const QString& idSuc) {
+  const std::optional<double> m = lecteurNombre::lire(montant);
+  if (motif.isEmpty() || !m || !(*m > 0)) return std::nullopt;
+  const QDateTime t = horloge::maintenant();
+  return Row{{QStringLiteral("motif"), motif},
+             {QStringLiteral("categorie"), QStringLiteral("Frais Generaux")},
+             {QStringLiteral("montant"), *m},
+             {QStringLiteral("mois"), QString::number(t.date().month())},
+             {QStringLiteral("annee"), QString::number(t.date().year())},
+             {QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))},
+             {QStringLiteral("beneficiaire"), beneficiaire},
+             {QStringLiteral("user"), user},
+             {QStringLiteral("id_user"), user},
+             {QStringLiteral("status"), QStringLiteral("0")},
+             {QStringLiteral("idm"), idm},
+             {QStringLiteral("id_suc"), idSuc},
+             {QStringLiteral("iu"), iuDepense(iuCommande)},
+             {QStringLiteral("devise"), QStringLiteral("USD")}};
+}
+
+qint64 insererDepense(const Row& ligne) { return depenseLigne::inserer(ligne); }
+
+QString texteDecimal(double v) {
+  QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
+  return t;
+}
+
+void setFabriqueUuid(std::function<QString()> fabrique) { fabriqueUuidCP() = std::move(fabrique); }
+
+}  // namespace commandesPalettes

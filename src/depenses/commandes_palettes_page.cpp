@@ -1,0 +1,392 @@
+#include "depenses/commandes_palettes_page.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/taches.h"
+#include "depenses/elements_depenses.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
+
+namespace ed = elementsDepenses;
+namespace cp = commandesPalettes;
+
+namespace {
+QLabel* etiquetteCPP(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QString texteCPP(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+// A dialog with its title, its fields' column and a row of buttons at the bottom.
+QDialog* dialogueCPP(QWidget* parent, const char* nom, const QString& titre, QVBoxLayout** champs,
+                     QHBoxLayout** boutons) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QLatin1String(nom));
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(400);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(etiquetteCPP(titre, d, "sous-titre"));
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  *champs = new QVBoxLayout(contenu);
+  (*champs)->setContentsMargins(0, 0, 0, 0);
+  (*champs)->setSpacing(4);
+  defile->setWidget(contenu);
+  l->addWidget(defile, 1);
+  *boutons = new QHBoxLayout;
+  (*boutons)->addStretch();
+  l->addLayout(*boutons);
+  return d;
+}
+
+QLineEdit* champCPP(QVBoxLayout* champs, const QString& libelle, const char* nom) {
+  QWidget* parent = champs->parentWidget();
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(nom));
+  auto* lib = new QLabel(libelle, parent);
+  lib->setBuddy(e);
+  champs->addWidget(lib);
+  champs->addWidget(e);
+  champs->addSpacing(6);
+  return e;
+}
+
+QPushButton* boutonCPP(QHBoxLayout* boutons, const QString& texte, const char* nom, const char* role) {
+  auto* b = new QPushButton(texte);
+  b->setObjectName(QLatin1String(nom));
+  b->setProperty("role", role);
+  boutons->addWidget(b);
+  return b;
+}
+
+// The total as the cards write it; a total that cannot be read counts 0.
+QString totalCPP(const QString& iu) {
+  try {
+    return cp::texteDecimal(cp::totalDepenses(iu));
+  } catch (const std::exception&) {
+    return cp::texteDecimal(0);
+  }
+}
+}  // namespace
+
+GererCommandesPage::GererCommandesPage(const QVariantMap& args, QWidget* parent)
+    : QWidget(parent),
+      _user(args.value(QStringLiteral("email")).toString()),
+      _idm(args.value(QStringLiteral("idm")).toString()),
+      _idSuc(args.value(QStringLiteral("idsuc")).toString()) {
+  setObjectName(QStringLiteral("GererCommandesPage"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QWidget* barre = ed::barre(this, QStringLiteral("Gérer les commandes"), nullptr, nullptr);
+  racine->addWidget(barre);
+  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, [this] {
+    if (auto* n = Navigateur::de(this)) n->back();
+  });
+
+  _pile = new QStackedWidget(this);
+  auto* vide = etiquetteCPP(QStringLiteral("Aucune commande enregistrée"), _pile, "discret");
+  vide->setObjectName(QStringLiteral("vide"));
+  vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(vide);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("listeCommandes"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  _liste = new QVBoxLayout(contenu);
+  _liste->setContentsMargins(16, 12, 16, 84);
+  _liste->setSpacing(10);
+  defile->setWidget(contenu);
+  _pile->addWidget(defile);
+  racine->addWidget(_pile, 1);
+
+  _ajouter = new QPushButton(QStringLiteral("+"), this);
+  _ajouter->setObjectName(QStringLiteral("ajouter"));
+  _ajouter->setProperty("role", "primaire");
+  _ajouter->setProperty("forme", "rond");
+  _ajouter->setFixedSize(52, 52);
+  _ajouter->setToolTip(QStringLiteral("Nouvelle Commande"));
+  _ajouter->setAccessibleName(QStringLiteral("Nouvelle Commande"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { _showAddCommandeDialog(); });
+
+  clavier::premierFocus(this, _ajouter);
+  clavier::actionPrincipale(this, _ajouter);
+  clavier::retour(this);
+  lancerTache(demarrer(), QStringLiteral("GererCommandesPage"));
+}
+
+void GererCommandesPage::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
+  _ajouter->raise();
+}
+
+QCoro::Task<> GererCommandesPage::demarrer() {
+  QPointer<GererCommandesPage> self(this);
+  co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  try {
+    cp::checkAndCreatesoldecaisseTable();
+  } catch (const std::exception&) {
+  }
+  _loadCommandes();
+}
+
+void GererCommandesPage::_loadCommandes() {
+  try {
+    _commandes = cp::lire();
+  } catch (const std::exception&) {
+    return;
+  }
+  _charge = true;
+  montrer();
+}
+
+void GererCommandesPage::montrer() {
+  while (QLayoutItem* it = _liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  for (const CommandePalette& c : _commandes) _liste->addWidget(carte(c));
+  _liste->addStretch();
+  _pile->setCurrentIndex(_commandes.isEmpty() ? 0 : 1);
+  _ajouter->raise();
+}
+
+QWidget* GererCommandesPage::carte(const CommandePalette& c) {
+  auto* w = new QFrame;
+  w->setObjectName(QStringLiteral("carteCommande"));
+  w->setProperty("role", "carte");
+  w->setProperty("iuCommande", c.iu);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(14, 10, 14, 10);
+  l->setSpacing(4);
+  auto* description = etiquetteCPP(c.description, w);
+  description->setObjectName(QStringLiteral("description"));
+  description->setWordWrap(true);
+  QFont fd = description->font();
+  fd.setBold(true);
+  fd.setPointSizeF(14);
+  description->setFont(fd);
+  l->addWidget(description);
+  l->addWidget(etiquetteCPP(QStringLiteral("Client: ") + c.client, w, "discret"));
+  auto* total = etiquetteCPP(QStringLiteral("Total: ") + totalCPP(c.iu), w);
+  total->setObjectName(QStringLiteral("total"));
+  QFont ft = total->font();
+  ft.setBold(true);
+  total->setFont(ft);
+  l->addWidget(total);
+  auto* boutons = new QHBoxLayout;
+  boutons->setSpacing(8);
+  auto* depense = new QPushButton(QStringLiteral("Ajouter Dépense"), w);
+  depense->setObjectName(QStringLiteral("ajouterDepense"));
+  depense->setProperty("role", "primaire");
+  auto* afficher = new QPushButton(QStringLiteral("Afficher"), w);
+  afficher->setObjectName(QStringLiteral("afficher"));
+  afficher->setProperty("role", "secondaire");
+  auto* suppr = new QPushButton(QStringLiteral("🗑"), w);
+  suppr->setObjectName(QStringLiteral("supprimer"));
+  suppr->setProperty("role", "danger");
+  suppr->setToolTip(QStringLiteral("Supprimer"));
+  suppr->setAccessibleName(QStringLiteral("Supprimer"));
+  boutons->addWidget(depense);
+  boutons->addWidget(afficher);
+  boutons->addStretch();
+  boutons->addWidget(suppr);
+  l->addLayout(boutons);
+  const QString iu = c.iu;
+  connect(depense, &QPushButton::clicked, this, [this, iu] { _showAddDepenseDialog(iu); });
+  connect(afficher, &QPushButton::clicked, this, [this, iu] { _showDepensesList(iu); });
+  if (c.id) {
+    const qint64 id = *c.id;
+    connect(suppr, &QPushButton::clicked, this,
+            [this, id] { lancerTache(_confirmerSuppression(id), QStringLiteral("GererCommandesPage")); });
+  }
+  return w;
+}
+
+QDialog* GererCommandesPage::_showAddCommandeDialog() {
+  if (!_dialogueCommande) {
+    QVBoxLayout* champs = nullptr;
+    QHBoxLayout* boutons = nullptr;
+    _dialogueCommande =
+        dialogueCPP(this, "nouvelleCommande", QStringLiteral("Nouvelle Commande"), &champs, &boutons);
+    _description = champCPP(champs, QStringLiteral("Description"), "description");
+    _client = champCPP(champs, QStringLiteral("Client"), "client");
+    champs->addStretch();
+    auto* annuler = boutonCPP(boutons, QStringLiteral("Annuler"), "annuler", "discret");
+    auto* ok = boutonCPP(boutons, QStringLiteral("Enregistrer"), "ok", "primaire");
+    connect(annuler, &QPushButton::clicked, _dialogueCommande, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, [this] {
+      if (_addCommande()) _dialogueCommande->accept();
+    });
+    clavier::premierFocus(_dialogueCommande, _description);
+    clavier::actionPrincipale(_dialogueCommande, ok);
+  }
+  poserVoile(_dialogueCommande);
+  _dialogueCommande->open();
+  return _dialogueCommande;
+}
+
+bool GererCommandesPage::_addCommande() {
+  const auto c = cp::nouvelle(_description->text(), _client->text(), _user, _idm, _idSuc);
+  if (!c) {
+    ed::erreur(this, QStringLiteral("Veuillez remplir tous les champs"));
+    return false;
+  }
+  try {
+    cp::inserer(*c);
+  } catch (const std::exception&) {
+    return false;
+  }
+  _description->clear();
+  _client->clear();
+  _loadCommandes();
+  return true;
+}
+
+QDialog* GererCommandesPage::_showAddDepenseDialog(const QString& iuCommande) {
+  QVBoxLayout* champs = nullptr;
+  QHBoxLayout* boutons = nullptr;
+  QDialog* d = dialogueCPP(this, "ajouterDepense", QStringLiteral("Ajouter une Dépense"), &champs, &boutons);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  QLineEdit* motif = champCPP(champs, QStringLiteral("Motif"), "motif");
+  QLineEdit* montant = champCPP(champs, QStringLiteral("Montant"), "montant");
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  QLineEdit* beneficiaire = champCPP(champs, QStringLiteral("Bénéficiaire"), "beneficiaire");
+  champs->addStretch();
+  auto* annuler = boutonCPP(boutons, QStringLiteral("Annuler"), "annuler", "discret");
+  auto* ok = boutonCPP(boutons, QStringLiteral("Ajouter"), "ok", "primaire");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(ok, &QPushButton::clicked, d, [this, d, iuCommande, motif, montant, beneficiaire] {
+    const auto ligne =
+        cp::depense(iuCommande, motif->text(), montant->text(), beneficiaire->text(), _user, _idm, _idSuc);
+    if (!ligne) {
+      ed::erreur(this, QStringLiteral("Motif et montant valide requis"));
+      return;
+    }
+    try {
+      cp::insererDepense(*ligne);
+    } catch (const std::exception&) {
+      return;  // the dialog stays open
+    }
+    d->accept();
+    montrer();
+  });
+  clavier::premierFocus(d, motif);
+  clavier::actionPrincipale(d, ok);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
+  Rows lignes;
+  try {
+    lignes = cp::depenses(iuCommande);
+  } catch (const std::exception&) {
+  }
+  QVBoxLayout* champs = nullptr;
+  QHBoxLayout* boutons = nullptr;
+  QDialog* d =
+      dialogueCPP(this, "depensesCommande", QStringLiteral("Dépenses de la Commande"), &champs, &boutons);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setMinimumSize(460, 360);
+  auto* total = etiquetteCPP(QStringLiteral("Total: ") + totalCPP(iuCommande), d);
+  total->setObjectName(QStringLiteral("total"));
+  QFont ft = total->font();
+  ft.setBold(true);
+  ft.setPointSizeF(16);
+  total->setFont(ft);
+  champs->addWidget(total);
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("liste"));
+  liste->setSelectionMode(QAbstractItemView::NoSelection);
+  for (const Row& r : lignes) {
+    auto* ligne = new QWidget(liste);
+    auto* h = new QHBoxLayout(ligne);
+    h->setContentsMargins(8, 6, 8, 6);
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(0);
+    auto* titre = etiquetteCPP(texteCPP(r, "motif"), ligne);
+    titre->setObjectName(QStringLiteral("motif"));
+    textes->addWidget(titre);
+    auto* sous = etiquetteCPP(cp::texteDecimal(r.value(QStringLiteral("montant")).toDouble()) +
+                                  QLatin1Char(' ') + texteCPP(r, "devise"),
+                              ligne, "discret");
+    sous->setObjectName(QStringLiteral("montant"));
+    textes->addWidget(sous);
+    h->addLayout(textes, 1);
+    auto* date = etiquetteCPP(texteCPP(r, "date_operation").left(10), ligne, "discret");
+    date->setObjectName(QStringLiteral("date"));
+    h->addWidget(date);
+    auto* item = new QListWidgetItem(liste);
+    item->setSizeHint(ligne->sizeHint());
+    liste->setItemWidget(item, ligne);
+  }
+  champs->addWidget(liste, 1);
+  auto* fermer = boutonCPP(boutons, QStringLiteral("Fermer"), "fermer", "primaire");
+  connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::premierFocus(d, fermer);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QCoro::Task<> GererCommandesPage::_confirmerSuppression(qint64 id) {
+  QPointer<GererCommandesPage> self(this);
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("confirmerSuppression"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(etiquetteCPP(QStringLiteral("Confirmer la suppression"), d, "sous-titre"));
+  auto* m = etiquetteCPP(QStringLiteral("Voulez-vous vraiment supprimer cette commande ?"), d);
+  m->setWordWrap(true);
+  l->addWidget(m);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  l->addLayout(boutons);
+  auto* non = boutonCPP(boutons, QStringLiteral("Non"), "non", "discret");
+  auto* oui = boutonCPP(boutons, QStringLiteral("Oui"), "oui", "danger");
+  connect(non, &QPushButton::clicked, d, &QDialog::reject);
+  connect(oui, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::premierFocus(d, non);
+  const int r = co_await dialogueDate::attendre(d);
+  if (!self || r != QDialog::Accepted) co_return;
+  try {
+    cp::supprimer(id);
+  } catch (const std::exception&) {
+    co_return;
+  }
+  _loadCommandes();
+}

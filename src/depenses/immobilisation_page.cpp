@@ -1,0 +1,409 @@
+#include "depenses/immobilisation_page.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "depenses/elements_depenses.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace ed = elementsDepenses;
+
+namespace {
+QLabel* etiquetteImmoP(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QIcon iconeLoupeImmoP() {
+  QPixmap loupe(20, 20);
+  loupe.fill(Qt::transparent);
+  QPainter p(&loupe);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::texteDiscret(), 2));
+  p.drawEllipse(QRectF(3, 3, 10, 10));
+  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
+  p.end();
+  return QIcon(loupe);
+}
+
+QIcon iconeCalendrierImmoP() {
+  QPixmap image(20, 20);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::texteDiscret(), 1.6));
+  p.drawRoundedRect(QRectF(3, 4.5, 14, 12.5), 2, 2);
+  p.drawLine(QPointF(3, 8.5), QPointF(17, 8.5));
+  p.drawLine(QPointF(7, 2.5), QPointF(7, 6));
+  p.drawLine(QPointF(13, 2.5), QPointF(13, 6));
+  p.end();
+  return QIcon(image);
+}
+
+QString deuxDecimalesImmoP(double v) { return QString::number(v, 'f', 2); }
+
+// The category field is read-only: a click, Space or Enter opens the picker instead.
+class OuvreurCategorieImmoP : public QObject {
+ public:
+  OuvreurCategorieImmoP(QObject* parent, std::function<void()> ouvrir)
+      : QObject(parent), _ouvrir(std::move(ouvrir)) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) {
+      _ouvrir();
+      return true;
+    }
+    if (e->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Space || k == Qt::Key_Down) {
+        _ouvrir();
+        return true;
+      }
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _ouvrir;
+};
+
+constexpr const char* kMenuImmoP[] = {"Importer les dépenses", "Exporter les dépenses",
+                                      "Rapport des Dépenses"};
+}  // namespace
+
+ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ImmobilisationPage"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QWidget* barre = ed::barre(this, QStringLiteral("Immobilisations"), &_sousTitre, &droite);
+  _sousTitre->setText(QStringLiteral("Total: ") + deuxDecimalesImmoP(0));
+  _sousTitre->show();
+  racine->addWidget(barre);
+  const auto versAccueil = [this] {
+    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
+  };
+  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, versAccueil);
+
+  auto* bouton = new QToolButton(barre);
+  bouton->setObjectName(QStringLiteral("menu"));
+  bouton->setText(QStringLiteral("⋮"));
+  bouton->setToolTip(QStringLiteral("Menu"));
+  bouton->setAccessibleName(QStringLiteral("Menu"));
+  bouton->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(bouton);
+  menu->setObjectName(QStringLiteral("menuImmobilisations"));
+  for (const char* e : kMenuImmoP) {
+    const QString texte = QString::fromUtf8(e);
+    QAction* a = menu->addAction(texte);
+    a->setObjectName(texte);
+    connect(a, &QAction::triggered, this, [this, texte] {
+      auto* n = Navigateur::de(this);
+      if (!n) return;
+      if (texte == QStringLiteral("Rapport des Dépenses")) {
+        const auto& p = PreferencesStore::instance();
+        n->push(QStringLiteral("RapportDepenses"),
+                {{QStringLiteral("idSuc"), p.texte(QStringLiteral("idsuc"))},
+                 {QStringLiteral("nomSuc"), p.texte(QStringLiteral("nomsuccursale"))}});
+      } else {
+        const int onglet = texte.startsWith(QLatin1String("Importer")) ? 1 : 0;
+        n->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), onglet}});
+      }
+    });
+  }
+  bouton->setMenu(menu);
+  droite->addWidget(bouton);
+
+  auto* corps = new QWidget(this);
+  auto* col = new QVBoxLayout(corps);
+  col->setContentsMargins(16, 12, 16, 12);
+  col->setSpacing(10);
+  _recherche = new QLineEdit(corps);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _recherche->setClearButtonEnabled(true);
+  _recherche->addAction(iconeLoupeImmoP(), QLineEdit::LeadingPosition);
+  connect(_recherche, &QLineEdit::textChanged, this, &ImmobilisationPage::_filterImmobilisations);
+  col->addWidget(_recherche);
+
+  auto* defile = new QScrollArea(corps);
+  defile->setObjectName(QStringLiteral("listeImmobilisations"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  _liste = new QVBoxLayout(contenu);
+  _liste->setContentsMargins(0, 0, 0, 72);
+  _liste->setSpacing(10);
+  defile->setWidget(contenu);
+  col->addWidget(defile, 1);
+  _vide = etiquetteImmoP(QStringLiteral("Aucune immobilisation"), corps, "discret");
+  _vide->setObjectName(QStringLiteral("vide"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _vide->hide();
+  col->addWidget(_vide);
+  racine->addWidget(corps, 1);
+
+  _ajouter = new QPushButton(QStringLiteral("+"), this);
+  _ajouter->setObjectName(QStringLiteral("ajouter"));
+  _ajouter->setProperty("role", "primaire");
+  _ajouter->setProperty("forme", "rond");
+  _ajouter->setFixedSize(52, 52);
+  _ajouter->setToolTip(QStringLiteral("Ajouter Immobilisation"));
+  _ajouter->setAccessibleName(QStringLiteral("Ajouter Immobilisation"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { _showImmobilisationForm(); });
+
+  clavier::premierFocus(this, _recherche);
+  clavier::actionPrincipale(this, _ajouter);
+  clavier::retour(this, versAccueil);
+  lancerTache(demarrer(), QStringLiteral("Immobilisations"));
+}
+
+QStringList ImmobilisationPage::entreesMenu() const {
+  QStringList l;
+  for (const char* e : kMenuImmoP) l << QString::fromUtf8(e);
+  return l;
+}
+
+void ImmobilisationPage::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
+  _ajouter->raise();
+}
+
+QCoro::Task<> ImmobilisationPage::demarrer() {
+  QPointer<ImmobilisationPage> self(this);
+  co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  immobilisations::checkAndCreateProduitsTable();
+  _loadImmobilisations();
+}
+
+void ImmobilisationPage::_loadImmobilisations() {
+  QList<Immobilisation> tous;
+  try {
+    tous = immobilisations::lire();
+  } catch (const std::exception&) {
+    return;  // a failed read leaves the register as shown
+  }
+  _immobilisations = tous;
+  _filtrees = tous;
+  _total = immobilisations::total(tous);
+  _charge = true;
+  _sousTitre->setText(QStringLiteral("Total: ") + deuxDecimalesImmoP(_total));
+  montrer();
+  Q_EMIT lu();
+}
+
+void ImmobilisationPage::_filterImmobilisations() {
+  _filtrees = immobilisations::filtrer(_immobilisations, _recherche->text());
+  montrer();
+}
+
+void ImmobilisationPage::montrer() {
+  while (QLayoutItem* it = _liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  for (const Immobilisation& i : _filtrees) _liste->addWidget(_buildImmobilisationCard(i));
+  _liste->addStretch();
+  _vide->setVisible(_charge && _filtrees.isEmpty());
+  _ajouter->raise();
+}
+
+QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("carteImmobilisation"));
+  c->setProperty("role", "carte");
+  c->setProperty("idImmobilisation", i.id);
+  auto* h = new QHBoxLayout(c);
+  h->setContentsMargins(14, 10, 8, 10);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* nom = etiquetteImmoP(i.nomBien, c);
+  nom->setObjectName(QStringLiteral("nomBien"));
+  QFont f = nom->font();
+  f.setBold(true);
+  f.setPointSizeF(12);
+  nom->setFont(f);
+  nom->setWordWrap(true);
+  textes->addWidget(nom);
+  textes->addWidget(etiquetteImmoP(QStringLiteral("Catégorie: ") + i.categorie, c, "discret"));
+  textes->addWidget(etiquetteImmoP(QStringLiteral("Date d'acquisition: ") + i.dateAcquisition, c, "discret"));
+  textes->addWidget(etiquetteImmoP(
+      QStringLiteral("Amortissement Annuel: ") + deuxDecimalesImmoP(i.amortissementAnnuel), c, "discret"));
+  auto* valeur = etiquetteImmoP(
+      QStringLiteral("Valeur Comptable: ") +
+          (i.calculable() ? deuxDecimalesImmoP(i.calculValeurComptable()) : QStringLiteral("—")),
+      c, "accent");
+  valeur->setObjectName(QStringLiteral("valeurComptable"));
+  textes->addWidget(valeur);
+  h->addLayout(textes, 1);
+  auto* suppr = new QToolButton(c);
+  suppr->setObjectName(QStringLiteral("supprimer"));
+  suppr->setProperty("role", "icone");
+  suppr->setText(QStringLiteral("🗑"));
+  suppr->setToolTip(QStringLiteral("Supprimer"));
+  suppr->setAccessibleName(QStringLiteral("Supprimer"));
+  h->addWidget(suppr, 0, Qt::AlignTop);
+  const qint64 id = i.id;
+  connect(suppr, &QToolButton::clicked, this,
+          [this, id] { lancerTache(_confirmDelete(id), QStringLiteral("Immobilisations")); });
+  return c;
+}
+
+QDialog* ImmobilisationPage::_showImmobilisationForm() {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("formImmobilisation"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Ajouter Immobilisation"));
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  auto* titre = etiquetteImmoP(QStringLiteral("Ajouter Immobilisation"), d, "sous-titre");
+  l->addWidget(titre);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  auto* champs = new QVBoxLayout(contenu);
+  champs->setContentsMargins(0, 0, 0, 0);
+  champs->setSpacing(4);
+  const auto champ = [&](const QString& libelle, const char* nom) {
+    auto* e = new QLineEdit(contenu);
+    e->setObjectName(QLatin1String(nom));
+    auto* lib = new QLabel(libelle, contenu);
+    lib->setBuddy(e);
+    champs->addWidget(lib);
+    champs->addWidget(e);
+    champs->addSpacing(6);
+    return e;
+  };
+  QLineEdit* nom = champ(QStringLiteral("Nom Bien"), "nomBien");
+  QLineEdit* categorie = champ(QStringLiteral("Catégorie"), "categorie");
+  categorie->setReadOnly(true);
+  categorie->setPlaceholderText(QStringLiteral("Sélectionnez une catégorie"));
+  categorie->installEventFilter(new OuvreurCategorieImmoP(categorie, [this, categorie] {
+    lancerTache(_showCategoryDialog(categorie), QStringLiteral("Immobilisations"));
+  }));
+  QLineEdit* date = champ(QStringLiteral("Date Acquisition"), "dateAcquisition");
+  date->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
+  auto* calendrier = new QAction(iconeCalendrierImmoP(), QStringLiteral("Choisir la date"), date);
+  calendrier->setObjectName(QStringLiteral("calendrier"));
+  calendrier->setToolTip(QStringLiteral("Choisir la date"));
+  date->addAction(calendrier, QLineEdit::TrailingPosition);
+  QPointer<QLineEdit> dateP(date);
+  connect(calendrier, &QAction::triggered, date, [d, dateP] {
+    const QDate aujourdhui = horloge::maintenant().date();
+    const QDate lue = QDate::fromString(dateP->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    lancerTache(
+        [](QWidget* parent, QPointer<QLineEdit> cible, QDate initiale, QDate max) -> QCoro::Task<> {
+          const auto choisie = co_await dialogueDate::choisir(parent, QStringLiteral("Date Acquisition"),
+                                                              initiale, QDate(1900, 1, 1), max);
+          if (choisie && cible) cible->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+        }(d, dateP, lue.isValid() ? lue : aujourdhui, aujourdhui),
+        QStringLiteral("Immobilisations"));
+  });
+  QLineEdit* valeur = champ(QStringLiteral("Valeur Acquisition"), "valeurAcquisition");
+  valeur->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  QLineEdit* duree = champ(QStringLiteral("Durée Amortissement (années)"), "dureeAmortissement");
+  duree->setInputMethodHints(Qt::ImhDigitsOnly);
+  champs->addStretch();
+  defile->setWidget(contenu);
+  // Room for every field and a message under each; smaller windows scroll.
+  defile->setMinimumHeight(qMin(contenu->sizeHint().height() + 4 * 22, 480));
+  l->addWidget(defile, 1);
+
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* ok = new QPushButton(QStringLiteral("Ajouter"), d);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(ok);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(ok, &QPushButton::clicked, d, [this, d, nom, categorie, date, valeur, duree] {
+    const immobilisations::Saisie s = immobilisations::lireSaisie(
+        nom->text(), categorie->text(), date->text(), valeur->text(), duree->text());
+    for (QLineEdit* e : {nom, date, valeur, duree}) erreurChamp::effacer(e);
+    if (!s.erreurs.isEmpty()) {
+      const QHash<QString, QLineEdit*> parNom{{QStringLiteral("nom"), nom},
+                                              {QStringLiteral("date"), date},
+                                              {QStringLiteral("valeur"), valeur},
+                                              {QStringLiteral("duree"), duree}};
+      for (const auto& [cle, message] : s.erreurs) erreurChamp::montrer(parNom.value(cle), message);
+      parNom.value(s.erreurs.first().first)->setFocus();
+      return;
+    }
+    d->accept();
+    try {
+      immobilisations::enregistrer(s);
+    } catch (const std::exception&) {
+      return;  // no message of its own: the register shows what is stored
+    }
+    _loadImmobilisations();
+  });
+  clavier::premierFocus(d, nom);
+  clavier::actionPrincipale(d, ok);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QCoro::Task<> ImmobilisationPage::_showCategoryDialog(QLineEdit* champ) {
+  QPointer<QLineEdit> cible(champ);
+  const QStringList liste = immobilisations::categories();
+  const auto choix = co_await ed::choisir(champ->window(), QStringLiteral("choixCategorie"),
+                                          QStringLiteral("Sélectionnez une catégorie"), liste);
+  if (choix && cible) cible->setText(liste.at(*choix));
+}
+
+QCoro::Task<> ImmobilisationPage::_confirmDelete(qint64 id) {
+  QPointer<ImmobilisationPage> self(this);
+  const bool oui =
+      co_await ed::confirmer(this, QStringLiteral("Confirmer"),
+                             QStringLiteral("Êtes-vous sûr de vouloir supprimer cette immobilisation ?"),
+                             QStringLiteral("Supprimer"), true);
+  if (!self || !oui) co_return;
+  try {
+    immobilisations::supprimer(id);
+  } catch (const std::exception&) {
+    co_return;
+  }
+  _loadImmobilisations();
+}
