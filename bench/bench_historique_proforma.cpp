@@ -79,19 +79,14 @@ double lectureNueHPB(const QString& chemin) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(
       brut,
-      "SELECT d.client, d.facture, d.date_operation, COALESCE(t.total, 0) FROM (SELECT client, facture, "
-      "date_operation, MIN(id) AS premier FROM proforma WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' "
-      "GROUP BY client, facture, date_operation) d LEFT JOIN (SELECT facture, TOTAL(pv * qte) - "
-      "TOTAL(remise) + "
-      "TOTAL(tva) AS total FROM proforma WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' GROUP BY "
-      "facture) t "
-      "ON t.facture = d.facture ORDER BY d.premier",
+      "SELECT facture, client, date_operation, MIN(id), TOTAL(pv * qte), TOTAL(remise), TOTAL(tva) FROM "
+      "proforma WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' GROUP BY facture, client, date_operation",
       -1, &st, nullptr);
   const auto t0 = std::chrono::steady_clock::now();
   int n = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
     for (int c = 0; c < 3; ++c) sqlite3_column_text(st, c);
-    sqlite3_column_double(st, 3);
+    for (int c = 3; c < 7; ++c) sqlite3_column_double(st, c);
     ++n;
   }
   const double ms = msDepuisBench(t0);

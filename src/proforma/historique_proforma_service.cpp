@@ -1,6 +1,10 @@
 #include "proforma/historique_proforma_service.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -12,21 +16,30 @@
 namespace historiqueProforma {
 
 QList<EntreeHistoriqueProforma> lireLocal(Executor& db, const QString& idm, const QString& idSuc) {
-  // One grouped pass instead of a total query per entry: with thousands of pro-formas the history
-  // must still open at once. Entries keep the order of their first line.
-  const QString sql = QStringLiteral(
-      "SELECT d.client, d.facture, d.date_operation, COALESCE(t.total, 0) AS total FROM "
-      "(SELECT client, facture, date_operation, MIN(id) AS premier FROM proforma "
-      "WHERE status = '0' AND idm = ? AND id_suc = ? GROUP BY client, facture, date_operation) d "
-      "LEFT JOIN (SELECT facture, TOTAL(pv * qte) - TOTAL(remise) + TOTAL(tva) AS total FROM proforma "
-      "WHERE status = '0' AND idm = ? AND id_suc = ? GROUP BY facture) t ON t.facture = d.facture "
-      "ORDER BY d.premier");
-  const LignesBrutes r = db.rawQueryListes(sql, {idm, idSuc, idm, idSuc});
+  // One pass in the listing index's order instead of a total query per entry: with thousands of
+  // pro-formas the history must still open at once. Each group brings its share of its number's
+  // sums; entries keep the order of their first line.
+  const LignesBrutes r = db.rawQueryListes(
+      QStringLiteral("SELECT facture, client, date_operation, MIN(id), TOTAL(pv * qte), TOTAL(remise), "
+                     "TOTAL(tva) FROM proforma WHERE status = '0' AND idm = ? AND id_suc = ? "
+                     "GROUP BY facture, client, date_operation"),
+      {idm, idSuc});
+  QHash<QString, double> totaux;
+  for (const QVariantList& l : r.lignes)
+    if (!l.value(0).isNull())
+      totaux[l.value(0).toString()] += l.value(4).toDouble() - l.value(5).toDouble() + l.value(6).toDouble();
+  std::vector<std::pair<qint64, qsizetype>> ordre;
+  ordre.reserve(size_t(r.lignes.size()));
+  for (qsizetype i = 0; i < r.lignes.size(); ++i) ordre.emplace_back(r.lignes[i].value(3).toLongLong(), i);
+  std::sort(ordre.begin(), ordre.end());
   QList<EntreeHistoriqueProforma> entrees;
   entrees.reserve(r.lignes.size());
-  for (const QVariantList& l : r.lignes)
-    entrees.append(
-        {l.value(1).toString(), l.value(0).toString(), l.value(2).toString(), l.value(3).toDouble()});
+  for (const auto& [premier, i] : ordre) {
+    const QVariantList& l = r.lignes[i];
+    // A line without a number has no total: nothing matches it.
+    const double total = l.value(0).isNull() ? 0 : totaux.value(l.value(0).toString());
+    entrees.append({l.value(0).toString(), l.value(1).toString(), l.value(2).toString(), total});
+  }
   return entrees;
 }
 
@@ -78,7 +91,7 @@ void indexHistorique(Executor& db) {
   try {
     db.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_historique ON proforma (idm, id_suc, status, "
-                       "facture)"));
+                       "facture, client, date_operation)"));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Index de l'historique pro forma impossible : ") + texteErreur(e);
   }
