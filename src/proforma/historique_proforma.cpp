@@ -214,11 +214,6 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
   connect(b.retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterBons(); });
   clavier::premierFocus(this, _recherche);
-  // Enter opens the duplicate of the card under the keyboard.
-  clavier::actionPrincipale(this, [this] {
-    if (const auto* e = _modele.entree(_liste->currentIndex().row()); e && _liste->hasFocus())
-      _redirectToPrintScreen(*e);
-  });
   clavier::retour(this);
 
   lancerTache(ouvrir(), QStringLiteral("Historique pro forma : ouverture"));
@@ -350,10 +345,16 @@ bool HistoriqueProformaScreen::eventFilter(QObject* objet, QEvent* evenement) {
       }
     }
   }
-  if (objet == _liste && evenement->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Delete) {
-    if (const auto* e = _modele.entree(_liste->currentIndex().row())) {
+  // From the keyboard, the card under the focus: Enter opens its duplicate, Delete deletes it.
+  if (objet == _liste && evenement->type() == QEvent::KeyPress) {
+    const int touche = static_cast<QKeyEvent*>(evenement)->key();
+    const EntreeHistoriqueProforma* e = _modele.entree(_liste->currentIndex().row());
+    if (e && touche == Qt::Key_Delete) {
       lancerTache(_deleteBon(e->facture), QStringLiteral("Historique pro forma : suppression"));
+      return true;
+    }
+    if (e && (touche == Qt::Key_Return || touche == Qt::Key_Enter)) {
+      _redirectToPrintScreen(EntreeHistoriqueProforma(*e));
       return true;
     }
   }

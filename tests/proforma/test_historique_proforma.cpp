@@ -186,6 +186,20 @@ TEST_F(HistoriqueProformaTest, OuvertureDuDuplicata) {
   EXPECT_EQ(d->facture(), "P-2");
   EXPECT_EQ(d->client(), "Kalala");
   ASSERT_TRUE(attendreQue([&] { return d->impressionsTerminees() == 1; }));
+
+  // The same from the keyboard, then Delete on the focused card.
+  nav.back();
+  e->liste()->setFocus();
+  e->liste()->setCurrentIndex(e->liste()->model()->index(0, 0));
+  QTest::keyClick(e->liste(), Qt::Key_Return);
+  d = qobject_cast<ImprimerProformaEncoreScreen*>(nav.courant());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->facture(), "P-2");
+  ASSERT_TRUE(attendreQue([&] { return d->impressionsTerminees() == 1; }));
+  nav.back();
+  QTest::keyClick(e->liste(), Qt::Key_Delete);
+  ASSERT_TRUE(attendreQue([&] { return e->affichees().size() == 1 && e->envoisTermines() == 1; }));
+  EXPECT_EQ(lignes("facture = 'P-2'")[0]["status"], "1");
 }
 
 TEST_F(HistoriqueProformaTest, EnLigne) {
