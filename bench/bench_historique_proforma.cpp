@@ -72,7 +72,7 @@ double medianeHPB(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The same grouped read with nothing around it.
+// The same grouped read with nothing around it, on a warm connection (median of 7).
 double lectureNueHPB(const QString& chemin) {
   sqlite3* brut = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &brut);
@@ -82,17 +82,19 @@ double lectureNueHPB(const QString& chemin) {
       "SELECT facture, client, date_operation, MIN(id), TOTAL(pv * qte), TOTAL(remise), TOTAL(tva) FROM "
       "proforma WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' GROUP BY facture, client, date_operation",
       -1, &st, nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  int n = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    for (int c = 0; c < 3; ++c) sqlite3_column_text(st, c);
-    for (int c = 3; c < 7; ++c) sqlite3_column_double(st, c);
-    ++n;
+  std::vector<double> mesures;
+  for (int i = 0; i < 7; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < 3; ++c) sqlite3_column_text(st, c);
+      for (int c = 3; c < 7; ++c) sqlite3_column_double(st, c);
+    }
+    mesures.push_back(msDepuisBench(t0));
+    sqlite3_reset(st);
   }
-  const double ms = msDepuisBench(t0);
   sqlite3_finalize(st);
   sqlite3_close(brut);
-  return ms;
+  return medianeHPB(mesures);
 }
 
 // The entries first, then one total query per entry.

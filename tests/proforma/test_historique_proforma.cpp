@@ -230,6 +230,19 @@ TEST_F(HistoriqueProformaTest, EnLigne) {
   EXPECT_EQ(Avis::dernier(), "Erreur suppression : Pro forma introuvable");
   EXPECT_EQ(e->chargementsTermines(), avant + 1);
 
+  // A slow answer to an older request never replaces the latest one.
+  ComportementEssai lent;
+  lent.delaiMs = 400;
+  lent.fois = 1;
+  lent.statut = 200;
+  lent.typeContenu = "application/json";
+  lent.corps = R"({"status":"success","data":[{"facture":"ANCIEN"}]})";
+  serveurEssai().setComportement("/meruva/mob/api_proforma.php", lent);
+  auto ancien = e->_loadBons();
+  attendre(e->_loadBons());
+  attendre(std::move(ancien));
+  EXPECT_EQ(numerosHP(e->affichees()), QStringList({"P-2|2026-12-01"}));
+
   // Totals read leniently; a failed load keeps the previous lists.
   ComportementEssai k;
   k.statut = 200;
