@@ -10,7 +10,8 @@
 // Pro-forma lines of an online-only firm, on the stand-in's own tables:
 //   api_proforma.php   action=get_produits|get_proforma_count|get_proforma_total|
 //                      get_proforma_stats_batch|add_proforma|update_proforma|get_proforma_list|
-//                      search_clients|validate_proforma|get_proforma_facture
+//                      search_clients|validate_proforma|get_proforma_facture|
+//                      get_proforma_historique|delete_proforma_bon
 //   sync_proformas.php proformas (JSON array), idm, idsuc
 // "search_clients" answers a bare JSON list, as the peer does for that action. Tests lay products
 // in proforma_produits_essai and customers in proforma_clients_essai; failures are scripted with
@@ -122,7 +123,8 @@ ReponseHttp validerPE(ConnexionSqlite& b, const RequeteHttp& r) {
         {idm, idSuc, client, r.valeur(QStringLiteral("tel"))});
   b.rawUpdate(
       QStringLiteral("UPDATE proforma_essai SET status = '0', facture = ?, client = ?, tel_client = ?, "
-                     "mode_paiement = ?, operation = ? WHERE status = '3' AND idm = ? AND id_suc = ?"),
+                     "mode_paiement = ?, operation = ?, date_operation = date('now', 'localtime') WHERE "
+                     "status = '3' AND idm = ? AND id_suc = ?"),
       {numero, client, r.valeur(QStringLiteral("tel")), r.valeur(QStringLiteral("detail")),
        r.valeur(QStringLiteral("devise")), idm, idSuc});
   return succesPE();
@@ -194,9 +196,31 @@ ReponseHttp proformaPE(ConnexionSqlite& b, const RequeteHttp& r) {
         QStringLiteral("SELECT COALESCE(SUM(remise), 0) AS r, COALESCE(SUM(tva), 0) AS t") + ou, args);
     return succesPE({{QStringLiteral("data"),
                       tableauPE(b.rawQuery(
-                          QStringLiteral("SELECT nature, produit, qte, pv, qte * pv AS total") + ou, args))},
+                          QStringLiteral("SELECT nature, produit, qte, pv, qte * pv AS total, remise, tva, "
+                                         "devise") +
+                              ou + QStringLiteral(" ORDER BY id"),
+                          args))},
                      {QStringLiteral("totalRemise"), s.first().value(QStringLiteral("r")).toDouble()},
                      {QStringLiteral("totalTva"), s.first().value(QStringLiteral("t")).toDouble()}});
+  }
+  if (action == QLatin1String("get_proforma_historique"))
+    // Newest first; each entry carries its number's whole total.
+    return succesPE(
+        {{QStringLiteral("data"),
+          tableauPE(b.rawQuery(
+              QStringLiteral(
+                  "SELECT d.facture, d.client, d.date_operation, (SELECT SUM(qte * pv) - SUM(remise) + "
+                  "SUM(tva) FROM proforma_essai t WHERE t.facture = d.facture AND t.status = '0' AND "
+                  "t.idm = d.idm AND t.id_suc = d.id_suc) AS total FROM proforma_essai d WHERE "
+                  "d.status = '0' AND d.idm = ? AND d.id_suc = ? GROUP BY d.facture, d.client, "
+                  "d.date_operation ORDER BY MIN(d.id) DESC"),
+              {idm, idSuc}))}});
+  if (action == QLatin1String("delete_proforma_bon")) {
+    if (b.rawUpdate(QStringLiteral("UPDATE proforma_essai SET status = '1' WHERE facture = ? AND idm = ? AND "
+                                   "id_suc = ? AND status = '0'"),
+                    {r.valeur(QStringLiteral("facture")), idm, idSuc}) == 0)
+      return refusPE(QStringLiteral("Pro forma introuvable"));
+    return succesPE({{QStringLiteral("message"), QStringLiteral("Pro forma supprimé")}});
   }
   return refusPE(QStringLiteral("Action inconnue"));
 }
@@ -229,7 +253,12 @@ void enregistrerProforma(ServeurEssai& serveur) {
         "remise REAL DEFAULT 0, tva REAL DEFAULT 0, tot_pa REAL DEFAULT 0, tot_pv REAL DEFAULT 0, nature "
         "TEXT, "
         "user TEXT, id_user TEXT, iu TEXT, devise TEXT, client TEXT, tel_client TEXT, mode_paiement TEXT "
-        "DEFAULT 'Cash', operation TEXT DEFAULT 'Sortie', status TEXT)"));
+        "DEFAULT 'Cash', operation TEXT DEFAULT 'Sortie', status TEXT, date_operation TEXT)"));
+    // A trial database made before the history lacks the date.
+    if (b.rawQuery(QStringLiteral(
+                       "SELECT 1 FROM pragma_table_info('proforma_essai') WHERE name = 'date_operation'"))
+            .isEmpty())
+      b.execute(QStringLiteral("ALTER TABLE proforma_essai ADD COLUMN date_operation TEXT"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS proforma_clients_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
         "id_suc TEXT, client TEXT, tel TEXT, adresse TEXT)"));

@@ -1,0 +1,362 @@
+#include "proforma/historique_proforma.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "proforma/elements_proforma.h"
+#include "proforma/envoi_proformas.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/icone_theme.h"
+#include "ui/liste_responsive.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+constexpr int kHauteurCarteHP = 104;
+constexpr int kIconeHP = 34;
+
+QString prefHP(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+
+QRect carteHP(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
+
+// "yyyy-MM-dd" when the stored date reads as one; otherwise the stored text, so the entry still shows.
+QString dateHP(const QString& stockee) {
+  QDate d = QDate::fromString(stockee.left(10), Qt::ISODate);
+  if (!d.isValid()) d = QDateTime::fromString(stockee, Qt::ISODate).date();
+  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
+}
+
+void corbeilleHP(QPainter& p, const QRectF& r, const QColor& c) {
+  p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  const double w = r.width(), h = r.height();
+  p.drawLine(QPointF(r.left() + w * 0.2, r.top() + h * 0.28),
+             QPointF(r.left() + w * 0.8, r.top() + h * 0.28));
+  p.drawLine(QPointF(r.left() + w * 0.4, r.top() + h * 0.18),
+             QPointF(r.left() + w * 0.6, r.top() + h * 0.18));
+  QPainterPath corps;
+  corps.moveTo(r.left() + w * 0.27, r.top() + h * 0.28);
+  corps.lineTo(r.left() + w * 0.32, r.top() + h * 0.82);
+  corps.lineTo(r.left() + w * 0.68, r.top() + h * 0.82);
+  corps.lineTo(r.left() + w * 0.73, r.top() + h * 0.28);
+  p.drawPath(corps);
+  for (double x : {0.43, 0.57})
+    p.drawLine(QPointF(r.left() + w * x, r.top() + h * 0.4), QPointF(r.left() + w * x, r.top() + h * 0.7));
+}
+
+void imprimanteHP(QPainter& p, const QRectF& r, const QColor& c) {
+  p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  const double w = r.width(), h = r.height();
+  p.drawRect(QRectF(r.left() + w * 0.32, r.top() + h * 0.18, w * 0.36, h * 0.2));
+  p.drawRoundedRect(QRectF(r.left() + w * 0.18, r.top() + h * 0.38, w * 0.64, h * 0.3), 2, 2);
+  p.drawRect(QRectF(r.left() + w * 0.32, r.top() + h * 0.56, w * 0.36, h * 0.26));
+}
+
+class DelegueHistoriqueProforma : public QStyledItemDelegate {
+ public:
+  DelegueHistoriqueProforma(ModeleHistoriqueProforma* modele, QObject* parent)
+      : QStyledItemDelegate(parent), _modele(modele) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
+    return {std::max(0, o.rect.width() - 2), kHauteurCarteHP};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    const EntreeHistoriqueProforma* e = _modele->entree(i.row());
+    if (!e) return;
+    const auto& c = theme::couleurs();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect carte = carteHP(o.rect);
+    QPainterPath chemin;
+    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
+    const bool courant = (o.state & QStyle::State_HasFocus) && _modele->rowCount() > 0;
+    p->setPen(QPen(courant ? c.anneau : c.separateur, courant ? 2 : 1));
+    p->drawPath(chemin);
+
+    const QRect texte(carte.left() + 14, carte.top() + 8, carte.width() - kIconeHP - 40, carte.height() - 16);
+    QFont gras = o.font;
+    gras.setBold(true);
+    const QFontMetrics mg(gras), mf(o.font);
+    int y = texte.top();
+    const auto ligne = [&](const QString& t, const QFont& police, const QFontMetrics& m,
+                           const QColor& couleur) {
+      p->setFont(police);
+      p->setPen(couleur);
+      p->drawText(QRect(texte.left(), y, texte.width(), m.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                  m.elidedText(t, Qt::ElideRight, texte.width()));
+      y += m.height() + 3;
+    };
+    QFont numero = gras;
+    numero.setPointSizeF(gras.pointSizeF() + 1);
+    ligne(e->facture, numero, QFontMetrics(numero), c.texte);
+    ligne(e->client, gras, mg, c.discret);
+    ligne(QStringLiteral("Date: ") + dateHP(e->dateOperation), o.font, mf, c.texte);
+    ligne(QStringLiteral("Total: ") + elementsProforma::deuxDecimales(e->total), o.font, mf, c.texte);
+
+    corbeilleHP(*p, HistoriqueProformaScreen::zoneSuppression(o.rect), c.erreur);
+    imprimanteHP(*p, HistoriqueProformaScreen::zoneImpression(o.rect), theme::accent());
+    p->restore();
+  }
+
+ private:
+  ModeleHistoriqueProforma* _modele;
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Model
+
+void ModeleHistoriqueProforma::remplacer(QList<EntreeHistoriqueProforma> entrees) {
+  beginResetModel();
+  _entrees = std::move(entrees);
+  endResetModel();
+}
+
+const EntreeHistoriqueProforma* ModeleHistoriqueProforma::entree(int rang) const {
+  return rang >= 0 && rang < _entrees.size() ? &_entrees[rang] : nullptr;
+}
+
+int ModeleHistoriqueProforma::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(_entrees.size());
+}
+
+QVariant ModeleHistoriqueProforma::data(const QModelIndex& index, int role) const {
+  const EntreeHistoriqueProforma* e = entree(index.row());
+  if (!e) return {};
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    return e->facture + QStringLiteral(" — ") + e->client;
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen
+
+HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HistoriqueProformaScreen"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+
+  // The search field belongs to the title bar.
+  auto* entete = new QWidget(this);
+  entete->setAttribute(Qt::WA_StyledBackground);
+  entete->setProperty("role", "barre");
+  auto* le = new QVBoxLayout(entete);
+  le->setContentsMargins(0, 0, 0, 10);
+  le->setSpacing(0);
+  BarreProforma b = elementsProforma::barre(this, QStringLiteral("HistoriqueProforma"),
+                                            QStringLiteral("Historique des Proformas"), true, false);
+  b.barre->setParent(entete);
+  le->addWidget(b.barre);
+  _recherche = new QLineEdit(entete);
+  _recherche->setObjectName(QStringLiteral("rechercheHistoriqueProforma"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher par numéro, client ou date"));
+  _recherche->setClearButtonEnabled(true);
+  _recherche->setMinimumHeight(38);
+  _recherche->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+                          p.setRenderHint(QPainter::Antialiasing);
+                          p.setPen(QPen(c, 1.8));
+                          const double d = t.width() * 0.55;
+                          p.drawEllipse(QRectF(t.width() * 0.12, t.height() * 0.12, d, d));
+                          p.drawLine(QPointF(t.width() * 0.6, t.height() * 0.6),
+                                     QPointF(t.width() * 0.88, t.height() * 0.88));
+                        }),
+                        QLineEdit::LeadingPosition);
+  auto* lr = new QHBoxLayout;
+  lr->setContentsMargins(12, 0, 12, 0);
+  lr->addWidget(_recherche);
+  le->addLayout(lr);
+  l->addWidget(entete);
+
+  _pile = new QStackedWidget(this);
+  auto* vide = elementsProforma::etiquette(QStringLiteral("Aucun pro forma trouvé"), _pile, "discret");
+  vide->setObjectName(QStringLiteral("videHistoriqueProforma"));
+  vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(vide);
+  _liste = new QListView;
+  _liste->setObjectName(QStringLiteral("listeHistoriqueProforma"));
+  _liste->setModel(&_modele);
+  _liste->setItemDelegate(new DelegueHistoriqueProforma(&_modele, _liste));
+  _liste->setUniformItemSizes(true);
+  _liste->setMouseTracking(true);
+  _liste->setFrameShape(QFrame::NoFrame);
+  _liste->setProperty("role", "transparent");
+  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _liste->setSelectionMode(QAbstractItemView::NoSelection);
+  _liste->viewport()->installEventFilter(this);
+  _liste->installEventFilter(this);
+  _pile->addWidget(new ListeResponsive(_liste, _pile));
+  l->addWidget(_pile, 1);
+
+  connect(b.retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterBons(); });
+  clavier::premierFocus(this, _recherche);
+  clavier::retour(this);
+
+  lancerTache(ouvrir(), QStringLiteral("Historique pro forma : ouverture"));
+}
+
+HistoriqueProformaScreen::~HistoriqueProformaScreen() = default;
+
+QRect HistoriqueProformaScreen::zoneSuppression(const QRect& cellule) {
+  const QRect c = carteHP(cellule);
+  return {c.right() - 12 - kIconeHP, c.top() + c.height() / 2 - kIconeHP - 2, kIconeHP, kIconeHP};
+}
+
+QRect HistoriqueProformaScreen::zoneImpression(const QRect& cellule) {
+  const QRect c = carteHP(cellule);
+  return {c.right() - 12 - kIconeHP, c.top() + c.height() / 2 + 2, kIconeHP, kIconeHP};
+}
+
+void HistoriqueProformaScreen::_getOperationDetails() {
+  _enLigne = prefHP("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+}
+
+QCoro::Task<> HistoriqueProformaScreen::ouvrir() {
+  QPointer<HistoriqueProformaScreen> self(this);
+  _getOperationDetails();
+  if (!_enLigne) {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      historiqueProforma::indexHistorique(*db);
+    } catch (const std::exception& e) {
+      if (!self) co_return;
+      Avis::erreur(QStringLiteral("Erreur initialistion bdd ") + texteErreur(e), Avis::kDureeLongueMs, this);
+    }
+  }
+  co_await _loadBons();
+}
+
+void HistoriqueProformaScreen::montrer(QList<EntreeHistoriqueProforma> entrees) {
+  _affichees = std::move(entrees);
+  _modele.remplacer(_affichees);
+  _pile->setCurrentIndex(_affichees.isEmpty() ? 0 : 1);
+}
+
+QCoro::Task<> HistoriqueProformaScreen::_loadBons() {
+  QPointer<HistoriqueProformaScreen> self(this);
+  const int requete = ++_requete;
+  try {
+    QList<EntreeHistoriqueProforma> entrees =
+        co_await historiqueProforma::_loadBons(_enLigne, prefHP("idm"), prefHP("idsuc"));
+    // Only the latest request's answer is shown.
+    if (!self || requete != _requete) co_return;
+    _entrees = entrees;
+    montrer(std::move(entrees));
+  } catch (const std::exception& e) {
+    if (!self || requete != _requete) co_return;
+    Avis::erreur(QStringLiteral("Erreur lors du chargement des proformas : ") + texteErreur(e),
+                 Avis::kDureeLongueMs, this);
+  }
+  ++_chargements;
+  Q_EMIT etatChange();
+}
+
+void HistoriqueProformaScreen::_filterBons() {
+  montrer(historiqueProforma::filtrer(_entrees, _recherche->text()));
+}
+
+QCoro::Task<> HistoriqueProformaScreen::_deleteBon(QString facture) {
+  QPointer<HistoriqueProformaScreen> self(this);
+  const QString idm = prefHP("idm"), idSuc = prefHP("idsuc");
+  if (_enLigne) {
+    try {
+      co_await historiqueProforma::supprimerEnLigne(facture, idm, idSuc);
+    } catch (const std::exception& e) {
+      if (self)
+        Avis::erreur(QStringLiteral("Erreur suppression : ") + texteErreur(e), Avis::kDureeLongueMs, this);
+    }
+    // The list then shows what the server holds, whatever the outcome.
+    if (self) co_await _loadBons();
+    co_return;
+  }
+  try {
+    co_await historiqueProforma::supprimerLocal(facture, idm, idSuc);
+  } catch (const std::exception& e) {
+    if (self)
+      Avis::erreur(QStringLiteral("Erreur suppression : ") + texteErreur(e), Avis::kDureeLongueMs, this);
+    co_return;
+  }
+  if (!self) co_return;
+  lancerTache(_loadBons(), QStringLiteral("Historique pro forma : chargement"));
+  lancerTache(envoiProformas(), QStringLiteral("Historique pro forma : envoi"));
+}
+
+QCoro::Task<> HistoriqueProformaScreen::envoiProformas() {
+  QPointer<HistoriqueProformaScreen> self(this);
+  const ResultatEnvoiManuel r = co_await envoiProformas::envoiProformas();
+  if (!self) co_return;
+  if (r.envoye())
+    BarreMessage::montrer(this, QStringLiteral("Proformas synchronisées en ligne avec succès !"), 4000);
+  ++_envois;
+  Q_EMIT etatChange();
+}
+
+void HistoriqueProformaScreen::_redirectToPrintScreen(const EntreeHistoriqueProforma& entree) {
+  if (entree.facture.isEmpty()) {
+    Avis::erreur(QStringLiteral("Le numéro de facture est vide."), Avis::kDureeLongueMs, this);
+    return;
+  }
+  Navigateur::de(this)->push(
+      QStringLiteral("ImprimerProformaEncoreScreen"),
+      {{QStringLiteral("facture"), entree.facture}, {QStringLiteral("client"), entree.client}});
+}
+
+bool HistoriqueProformaScreen::eventFilter(QObject* objet, QEvent* evenement) {
+  if (objet == _liste->viewport() && evenement->type() == QEvent::MouseButtonRelease) {
+    auto* m = static_cast<QMouseEvent*>(evenement);
+    const QPoint pos = m->position().toPoint();
+    const QModelIndex i = _liste->indexAt(pos);
+    const EntreeHistoriqueProforma* e = _modele.entree(i.row());
+    if (e && m->button() == Qt::LeftButton) {
+      const QRect cellule = _liste->visualRect(i);
+      const EntreeHistoriqueProforma copie = *e;
+      if (zoneSuppression(cellule).adjusted(-4, -4, 4, 4).contains(pos)) {
+        lancerTache(_deleteBon(copie.facture), QStringLiteral("Historique pro forma : suppression"));
+        return true;
+      }
+      if (zoneImpression(cellule).adjusted(-4, -4, 4, 4).contains(pos)) {
+        _redirectToPrintScreen(copie);
+        return true;
+      }
+    }
+  }
+  // From the keyboard, the card under the focus: Enter opens its duplicate, Delete deletes it.
+  if (objet == _liste && evenement->type() == QEvent::KeyPress) {
+    const int touche = static_cast<QKeyEvent*>(evenement)->key();
+    const EntreeHistoriqueProforma* e = _modele.entree(_liste->currentIndex().row());
+    if (e && touche == Qt::Key_Delete) {
+      lancerTache(_deleteBon(e->facture), QStringLiteral("Historique pro forma : suppression"));
+      return true;
+    }
+    if (e && (touche == Qt::Key_Return || touche == Qt::Key_Enter)) {
+      _redirectToPrintScreen(EntreeHistoriqueProforma(*e));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(objet, evenement);
+}

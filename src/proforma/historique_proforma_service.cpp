@@ -1,0 +1,99 @@
+#include "proforma/historique_proforma_service.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "proforma/panier_proforma.h"
+
+namespace historiqueProforma {
+
+QList<EntreeHistoriqueProforma> lireLocal(Executor& db, const QString& idm, const QString& idSuc) {
+  // One pass in the listing index's order instead of a total query per entry: with thousands of
+  // pro-formas the history must still open at once. Each group brings its share of its number's
+  // sums; entries keep the order of their first line.
+  const LignesBrutes r = db.rawQueryListes(
+      QStringLiteral("SELECT facture, client, date_operation, MIN(id), TOTAL(pv * qte), TOTAL(remise), "
+                     "TOTAL(tva) FROM proforma WHERE status = '0' AND idm = ? AND id_suc = ? "
+                     "GROUP BY facture, client, date_operation"),
+      {idm, idSuc});
+  QHash<QString, double> totaux;
+  for (const QVariantList& l : r.lignes)
+    if (!l.value(0).isNull())
+      totaux[l.value(0).toString()] += l.value(4).toDouble() - l.value(5).toDouble() + l.value(6).toDouble();
+  std::vector<std::pair<qint64, qsizetype>> ordre;
+  ordre.reserve(size_t(r.lignes.size()));
+  for (qsizetype i = 0; i < r.lignes.size(); ++i) ordre.emplace_back(r.lignes[i].value(3).toLongLong(), i);
+  std::sort(ordre.begin(), ordre.end());
+  QList<EntreeHistoriqueProforma> entrees;
+  entrees.reserve(r.lignes.size());
+  for (const auto& [premier, i] : ordre) {
+    const QVariantList& l = r.lignes[i];
+    // A line without a number has no total: nothing matches it.
+    const double total = l.value(0).isNull() ? 0 : totaux.value(l.value(0).toString());
+    entrees.append({l.value(0).toString(), l.value(1).toString(), l.value(2).toString(), total});
+  }
+  return entrees;
+}
+
+QCoro::Task<QList<EntreeHistoriqueProforma>> _loadBons(bool enLigne, QString idm, QString idSuc) {
+  if (!enLigne) {
+    Executor* db = co_await DatabaseService::instance().database();
+    co_return lireLocal(*db, idm, idSuc);
+  }
+  const ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+  const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_historique"), champs);
+  QList<EntreeHistoriqueProforma> entrees;
+  for (const QJsonValue& e : v.toObject().value(QStringLiteral("data")).toArray()) {
+    const QJsonObject o = e.toObject();
+    entrees.append({serveur::texte(o.value(QStringLiteral("facture"))),
+                    serveur::texte(o.value(QStringLiteral("client"))),
+                    serveur::texte(o.value(QStringLiteral("date_operation"))),
+                    proformaApi::toDouble(o.value(QStringLiteral("total")))});
+  }
+  co_return entrees;
+}
+
+QList<EntreeHistoriqueProforma> filtrer(const QList<EntreeHistoriqueProforma>& entrees,
+                                        const QString& texte) {
+  const QString t = texte.toLower();
+  if (t.isEmpty()) return entrees;
+  QList<EntreeHistoriqueProforma> gardees;
+  for (const EntreeHistoriqueProforma& e : entrees)
+    if (e.facture.toLower().contains(t) || e.client.toLower().contains(t) ||
+        e.dateOperation.toLower().contains(t))
+      gardees.append(e);
+  return gardees;
+}
+
+QCoro::Task<int> supprimerLocal(QString facture, QString idm, QString idSuc) {
+  co_await DatabaseService::instance().database();
+  co_return DatabaseService::instance().update(
+      QStringLiteral("proforma"),
+      {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      QStringLiteral("facture = ? AND idm = ? AND id_suc = ?"), {facture, idm, idSuc});
+}
+
+QCoro::Task<> supprimerEnLigne(QString facture, QString idm, QString idSuc) {
+  const ChampsFormulaire champs{
+      {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}, {QStringLiteral("facture"), facture}};
+  co_await proformaApi::_callApi(QStringLiteral("delete_proforma_bon"), champs);
+}
+
+void indexHistorique(Executor& db) {
+  try {
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_historique ON proforma (idm, id_suc, status, "
+                       "facture, client, date_operation)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Index de l'historique pro forma impossible : ") + texteErreur(e);
+  }
+}
+}  // namespace historiqueProforma

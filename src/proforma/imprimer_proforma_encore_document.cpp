@@ -1,0 +1,247 @@
+#include "proforma/imprimer_proforma_encore_document.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "proforma/panier_proforma.h"
+#include "recus/totaux_facture.h"
+
+namespace {
+constexpr double kMargeDPE = 10;
+const QString kUsdDPE = QStringLiteral("USD");
+const QString kFcDPE = QStringLiteral("FC");
+
+QString prefDPE(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+
+StylePdf styleDPE(double taille, bool gras = false, AlignementPdf alignement = AlignementPdf::gauche) {
+  StylePdf s;
+  s.taille = taille;
+  s.gras = gras;
+  s.alignement = alignement;
+  return s;
+}
+
+// A number of a line as either source gives it.
+double nombreDPE(const QJsonObject& l, const char* cle) {
+  return proformaApi::toDouble(l.value(QLatin1String(cle)));
+}
+double nombreDPE(const Row& l, const char* cle) { return proformaApi::toDouble(l.value(QLatin1String(cle))); }
+
+Rows lignesTotauxDPE(const FactureDuplicataProforma& f) {
+  Rows r;
+  r.reserve(f.lignes.size());
+  for (const LigneDuplicataProforma& l : f.lignes)
+    r.append({{QStringLiteral("devise"), l.devise},
+              {QStringLiteral("total"), l.total},
+              {QStringLiteral("remise"), l.remise},
+              {QStringLiteral("tva"), l.tva}});
+  return r;
+}
+
+double sommeDPE(const QMap<QString, double>& m) {
+  double s = 0;
+  for (double v : m) s += v;
+  return s;
+}
+
+// The suffix of a line's price and total.
+QString suffixeLigneDPE(const TotauxFacture& t, const LigneDuplicataProforma& l) {
+  if (t.dollarsEnFc) return kFcDPE;
+  if (!t.plusieursDevises) return {};
+  QString code = l.devise.trimmed();
+  if (code.isEmpty()) code = t.deviseDefaut;
+  return code.isEmpty() ? kFcDPE : TotauxFacture::suffixeDe(code);
+}
+
+void totauxParDeviseDPE(DocumentPdf& doc, const TotauxFacture& t) {
+  for (const QString& code : t.devises) {
+    const QString s = TotauxFacture::suffixeDe(code);
+    doc.ajouter<TextePdf>(QStringLiteral("Devise: ") + code, styleDPE(14, true));
+    const double ht = t.totaux.value(code), remise = t.remises.value(code);
+    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + formatMontantFacture(ht, s), styleDPE(14));
+    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + formatMontantFacture(remise, s), styleDPE(14));
+    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + formatMontantFacture(ht - remise, s),
+                          styleDPE(14));
+    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + formatMontantFacture(t.tvas.value(code), s),
+                          styleDPE(14));
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + formatMontantFacture(t.ttcs.value(code), s),
+                          styleDPE(15, true));
+    doc.ajouter<EspacePdf>(8);
+  }
+  if (const auto recap = t.recap()) {
+    doc.ajouter<TextePdf>(
+        QStringLiteral("TOTAL GENERAL (taux ") + formatMontantSouple(recap->taux) + QLatin1Char(')'),
+        styleDPE(14, true));
+    doc.ajouter<TextePdf>(
+        QStringLiteral("Equiv. USD : ") + formatMontantFacture(recap->totalUsd, QStringLiteral("$")),
+        styleDPE(15, true));
+    doc.ajouter<TextePdf>(QStringLiteral("Equiv. FC : ") + formatMontantFacture(recap->totalFc, kFcDPE),
+                          styleDPE(15, true));
+  }
+}
+
+void totauxUniquesDPE(DocumentPdf& doc, const TotauxFacture& t, const FactureDuplicataProforma& f) {
+  const double facteur = t.dollarsEnFc ? t.taux : 1;
+  // An older pro-forma may carry its sums only in the stored totals.
+  double remise = sommeDPE(t.remises);
+  if (remise == 0) remise = f.totalRemise;
+  double tva = sommeDPE(t.tvas);
+  if (tva == 0) tva = f.totalTva;
+  const QString code = t.deviseUnique();
+  const double ht = (code.isEmpty() ? 0 : t.totaux.value(code)) * facteur;
+  remise *= facteur;
+  tva *= facteur;
+  const QString s = t.suffixeAffichage();
+  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + formatMontantFacture(ht, s), styleDPE(15));
+  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + formatMontantFacture(remise, s), styleDPE(15));
+  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + formatMontantFacture(ht - remise, s),
+                        styleDPE(15));
+  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + formatMontantFacture(tva, s), styleDPE(15));
+  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + formatMontantFacture(ht - remise + tva, s),
+                        styleDPE(16, true));
+  QString equivalence;
+  if (code == kUsdDPE && t.dollarsEnFc)
+    equivalence = QStringLiteral("Soit USD : ") + formatMontantFacture(t.ttcs.value(kUsdDPE));
+  else if (code == kUsdDPE)
+    equivalence = QStringLiteral("Equiv. FC : ") + formatMontantFacture(t.ttcs.value(kUsdDPE) * t.taux);
+  else if (code == kFcDPE)
+    equivalence = QStringLiteral("Equiv. USD : ") + formatMontantFacture(t.ttcs.value(kFcDPE) / t.taux);
+  if (!equivalence.isEmpty()) doc.ajouter<TextePdf>(equivalence, styleDPE(13, true));
+}
+}  // namespace
+
+EnteteDuplicataProforma EnteteDuplicataProforma::depuisPreferences(const QString& numero,
+                                                                   const QString& client) {
+  EnteteDuplicataProforma e;
+  e.nomSuccursale = prefDPE("nomsuccursale");
+  e.info = prefDPE("info");
+  e.adresse = prefDPE("adresse");
+  e.telephone = prefDPE("telephone");
+  e.agent = prefDPE("nom");
+  e.numero = numero;
+  e.client = client;
+  e.qteDansProforma = prefDPE("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
+  e.deviseDefaut = prefDPE("devise");
+  e.convertirEnFc = prefDPE("convertir_enfc") == QLatin1String("oui");
+  e.taux = prefDPE("taux");
+  return e;
+}
+
+namespace duplicataProforma {
+
+QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+
+QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc,
+                                                           bool enLigne) {
+  FactureDuplicataProforma f;
+  if (enLigne) {
+    const ChampsFormulaire champs{
+        {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}, {QStringLiteral("facture"), numero}};
+    const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_facture"), champs);
+    const QJsonObject o = v.toObject();
+    for (const QJsonValue& e : o.value(QStringLiteral("data")).toArray()) {
+      const QJsonObject l = e.toObject();
+      f.lignes << LigneDuplicataProforma{serveur::texte(l.value(QStringLiteral("produit"))),
+                                         nombreDPE(l, "qte"),
+                                         nombreDPE(l, "pv"),
+                                         nombreDPE(l, "total"),
+                                         nombreDPE(l, "remise"),
+                                         nombreDPE(l, "tva"),
+                                         serveur::texte(l.value(QStringLiteral("devise"))),
+                                         serveur::texte(l.value(QStringLiteral("nature")))};
+    }
+    f.totalRemise = proformaApi::toDouble(o.value(QStringLiteral("totalRemise")));
+    f.totalTva = proformaApi::toDouble(o.value(QStringLiteral("totalTva")));
+    co_return f;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  bool avecDevise = false;
+  for (const Row& c : db->rawQuery(QStringLiteral("PRAGMA table_info(proforma)")))
+    avecDevise =
+        avecDevise ||
+        c.value(QStringLiteral("name")).toString().compare(QLatin1String("devise"), Qt::CaseInsensitive) == 0;
+  const QVariantList args{numero, idm, idSuc};
+  const QString ou = QStringLiteral(" FROM proforma WHERE facture = ? AND idm = ? AND id_suc = ?");
+  const QString devise = avecDevise ? QStringLiteral("COALESCE(devise, '')") : QStringLiteral("''");
+  for (const Row& l :
+       db->rawQuery(QStringLiteral("SELECT produit, qte, pv, qte * pv AS total, remise, tva, nature, ") +
+                        devise + QStringLiteral(" AS devise") + ou + QStringLiteral(" ORDER BY id"),
+                    args)) {
+    f.lignes << LigneDuplicataProforma{l.value(QStringLiteral("produit")).toString(),
+                                       nombreDPE(l, "qte"),
+                                       nombreDPE(l, "pv"),
+                                       nombreDPE(l, "total"),
+                                       nombreDPE(l, "remise"),
+                                       nombreDPE(l, "tva"),
+                                       l.value(QStringLiteral("devise")).toString(),
+                                       l.value(QStringLiteral("nature")).toString()};
+  }
+  const Rows s = db->rawQuery(QStringLiteral("SELECT TOTAL(remise) AS r, TOTAL(tva) AS t") + ou, args);
+  if (!s.isEmpty()) {
+    f.totalRemise = proformaApi::toDouble(s.first().value(QStringLiteral("r")));
+    f.totalTva = proformaApi::toDouble(s.first().value(QStringLiteral("t")));
+  }
+  co_return f;
+}
+
+QByteArray construire(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f, FormatPdf format,
+                      const QString& date) {
+  const TotauxFacture t =
+      TotauxFacture::depuisLignes(lignesTotauxDPE(f), e.deviseDefaut, e.convertirEnFc, e.taux);
+  const double facteur = t.dollarsEnFc ? t.taux : 1;
+
+  DocumentPdf doc(format.avecMarge(kMargeDPE));
+  doc.setTitre(QStringLiteral("Facture ") + e.numero + QStringLiteral(" - Duplicata"));
+  doc.ajouter<TextePdf>(e.nomSuccursale, styleDPE(18, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("Facture"), styleDPE(14, true, AlignementPdf::centre));
+  doc.ajouter<FiletPdf>();
+  for (const QString& ligne :
+       {e.info, QStringLiteral("Adresse : ") + e.adresse, QStringLiteral("Téléphone : ") + e.telephone,
+        QStringLiteral("Agent : ") + e.agent, QStringLiteral("Client : ") + e.client,
+        QStringLiteral("Date : ") + date, QStringLiteral("Numéro : ") + e.numero})
+    doc.ajouter<TextePdf>(ligne, styleDPE(15));
+  StylePdf duplicata = styleDPE(12);
+  duplicata.couleur = QColor(0x75, 0x75, 0x75);
+  doc.ajouter<TextePdf>(QStringLiteral("Duplicata"), duplicata);
+  doc.ajouter<EspacePdf>(10);
+
+  std::vector<ColonnePdf> colonnes;
+  if (e.qteDansProforma)
+    colonnes = {{QStringLiteral("Article")},
+                {QStringLiteral("Qté")},
+                {QStringLiteral("P.U")},
+                {QStringLiteral("Total")}};
+  else
+    colonnes = {{QStringLiteral("Désignation")}, {QStringLiteral("Total")}, {QStringLiteral("Observation")}};
+  auto& table = doc.ajouter<TableauPdf>(colonnes);
+  table.styleEntete = styleDPE(12, true);
+  table.styleCorps = styleDPE(12);
+  table.fondEntete = QColor(0xEE, 0xEE, 0xEE);
+  table.couleurBordure = Qt::black;
+  for (const LigneDuplicataProforma& l : f.lignes) {
+    const QString s = suffixeLigneDPE(t, l);
+    const QString total = QString::number(l.total * facteur, 'f', 2) + s;
+    if (e.qteDansProforma)
+      table.ajouterLigne(
+          {l.produit, QString::number(l.qte, 'g', 15), QString::number(l.pv * facteur, 'f', 2) + s, total});
+    else
+      table.ajouterLigne({l.produit, total, l.nature});
+  }
+
+  doc.ajouter<EspacePdf>(10);
+  if (t.plusieursDevises)
+    totauxParDeviseDPE(doc, t);
+  else
+    totauxUniquesDPE(doc, t, f);
+  doc.ajouter<EspacePdf>(10);
+  return doc.produire();
+}
+
+}  // namespace duplicataProforma

@@ -1,0 +1,101 @@
+#include "proforma/imprimer_proforma_encore_screen.h"
+
+#include <QBoxLayout>
+#include <QDebug>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "proforma/elements_proforma.h"
+#include "proforma/imprimer_proforma_encore_document.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+
+namespace {
+QString prefIPE(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+
+QCoro::Task<QByteArray> documentIPE(FormatPdf format, QString facture, QString client, bool enLigne) {
+  const FactureDuplicataProforma f =
+      co_await duplicataProforma::_loadProformaFacture(facture, prefIPE("idm"), prefIPE("idsuc"), enLigne);
+  co_return duplicataProforma::construire(EnteteDuplicataProforma::depuisPreferences(facture, client), f,
+                                          format, duplicataProforma::dateImpression());
+}
+ConstructeurPdf constructeurIPE(QString facture, QString client, bool enLigne) {
+  return
+      [facture, client, enLigne](FormatPdf format) { return documentIPE(format, facture, client, enLigne); };
+}
+}  // namespace
+
+ImprimerProformaEncoreScreen::ImprimerProformaEncoreScreen(QString facture, QString client, QWidget* parent)
+    : QWidget(parent), _facture(std::move(facture)), _client(std::move(client)) {
+  setObjectName(QStringLiteral("ImprimerProformaEncoreScreen"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  l->addWidget(elementsProforma::barre(this, QStringLiteral("ImprimerProformaEncore"),
+                                       QStringLiteral("Impression Pro forma"), false, false)
+                   .barre);
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(24, 24, 24, 24);
+  corps->addStretch();
+  auto* texte = elementsProforma::etiquette(
+      QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), this);
+  texte->setObjectName(QStringLiteral("texteImprimerProformaEncore"));
+  texte->setAlignment(Qt::AlignCenter);
+  texte->setWordWrap(true);
+  QFont f = texte->font();
+  f.setPointSize(18);
+  texte->setFont(f);
+  corps->addWidget(texte);
+  corps->addStretch();
+  const auto bouton = [&](const QString& titre, const char* nom, const char* role) {
+    auto* b = new QPushButton(titre, this);
+    b->setObjectName(QLatin1String(nom));
+    b->setProperty("role", role);
+    b->setMinimumHeight(50);
+    corps->addWidget(b);
+    corps->addSpacing(8);
+    return b;
+  };
+  _imprimer = bouton(QStringLiteral("Imprimer"), "imprimerProformaEncore", "danger");
+  _retour = bouton(QStringLiteral("Retour"), "retourImprimerProformaEncore", "secondaire");
+  l->addLayout(corps, 1);
+
+  connect(_imprimer, &QPushButton::clicked, this,
+          [this] { lancerTache(_openPrintDialog(), QStringLiteral("Pro forma : duplicata")); });
+  connect(_retour, &QPushButton::clicked, this,
+          [this] { Navigateur::de(this)->replaceAll(QStringLiteral("VentesScreen")); });
+  clavier::premierFocus(this, _imprimer);
+  clavier::actionPrincipale(this, _imprimer);
+  clavier::retour(this, [this] { _retour->click(); });
+
+  // The lines are read in the mode, so it is known before the first print.
+  _getOperationDetails();
+  lancerTache(_openPrintDialog(), QStringLiteral("Pro forma : duplicata"));
+}
+
+ImprimerProformaEncoreScreen::~ImprimerProformaEncoreScreen() = default;
+
+void ImprimerProformaEncoreScreen::_getOperationDetails() {
+  _enLigne = prefIPE("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+}
+
+QCoro::Task<> ImprimerProformaEncoreScreen::_openPrintDialog() {
+  QPointer<ImprimerProformaEncoreScreen> self(this);
+  try {
+    co_await ImpressionRoutee::layoutPdf(constructeurIPE(_facture, _client, _enLigne),
+                                         UsageImpression::document);
+  } catch (const std::exception& e) {
+    // The screen stays usable: "Imprimer" tries again.
+    qInfo().noquote() << QStringLiteral("Erreur impression duplicata proforma : ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  ++_impressions;
+  Q_EMIT impressionTerminee();
+}
