@@ -81,6 +81,8 @@ void enregistrerPagesWeb(ServeurEssai& serveur);         // /essai/pages/... (em
 void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);   // api_entrees.php, api_historique_entree.php
 void enregistrerPush(ServeurEssai& serveur);      // api_push.php, sms.php
+void enregistrerSaasNotifications(ServeurEssai& serveur);  // api_saas_notifications.php
+std::optional<ReponseHttp> pushParentsEssai(ServeurEssai& serveur, const RequeteHttp& r);  // api_push.php
 void enregistrerProforma(ServeurEssai& serveur);  // api_proforma.php, sync_proformas.php
 // api_depenses.php, sync_depenses.php, api_categories_depenses.php, api_caisse_change.php
 void enregistrerDepenses(ServeurEssai& serveur);
