@@ -72,6 +72,15 @@ QPushButton* puceSaas(QWidget* parent, QButtonGroup* groupe, const QString& text
   return b;
 }
 
+// The divider under a sheet's heading.
+class TraitSaas : public QWidget {
+ public:
+  explicit TraitSaas(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), theme::couleurs().separateur); }
+};
+
 // A send's outcome on the console, which outlives the sheet: a success closes the sheet.
 void conclureEnvoiSaas(QPointer<SaasNotificationsScreen> console, QPointer<QDialog> feuille,
                        const saasConsole::ResultatEnvoi& r) {
@@ -196,9 +205,8 @@ FeuilleSaas::FeuilleSaas(SaasNotificationsScreen* console, IconeSaas icone, cons
   auto* entete = new QHBoxLayout;
   entete->setContentsMargins(18, 8, 10, 4);
   entete->setSpacing(10);
-  auto* ic = new QLabel(this);
-  ic->setPixmap(iconeSaas(icone, [] { return theme::accent(); }).pixmap(24, 24));
-  entete->addWidget(ic);
+  entete->addWidget(new IconeVueSaas(
+      icone, 24, [] { return theme::accent(); }, this));
   _titre = new QLabel(titre, this);
   _titre->setObjectName(QStringLiteral("titreFeuille"));
   _titre->setTextFormat(Qt::PlainText);
@@ -222,12 +230,12 @@ FeuilleSaas::FeuilleSaas(SaasNotificationsScreen* console, IconeSaas icone, cons
   auto* defile = new QScrollArea(this);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
-  auto* page = new QWidget(defile);
-  page->setProperty("role", "transparent");
-  _contenu = new QVBoxLayout(page);
+  _page = new QWidget(defile);
+  _page->setProperty("role", "transparent");
+  _contenu = new QVBoxLayout(_page);
   _contenu->setContentsMargins(18, 10, 18, 18);
   _contenu->setSpacing(12);
-  defile->setWidget(page);
+  defile->setWidget(_page);
   racine->addWidget(defile, 1);
   clavier::retour(this);
 }
@@ -261,7 +269,9 @@ void FeuilleSaas::placer() {
   QWidget* fenetre = _console ? _console->window() : nullptr;
   if (!fenetre) return;
   const int w = qMin(fenetre->width(), 640);
-  const int h = qMin(fenetre->height(), qMax(sizeHint().height(), 200) + 40);
+  // As tall as the content, the header and the handle; it scrolls beyond the window's height.
+  const int h =
+      qMin(fenetre->height(), _page->sizeHint().height() + qMax(_titre->sizeHint().height(), 32) + 40);
   setGeometry(
       QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
 }
@@ -280,10 +290,8 @@ FeuilleDetailSaas::FeuilleDetailSaas(SaasNotificationsScreen* console, const QVa
     : FeuilleSaas(console, IconeSaas::Info, QString(), QStringLiteral("feuilleDetail")) {
   const QString nom = row.value(QStringLiteral("entreprise")).toString();
   _titre->setText(nom.isEmpty() ? QStringLiteral("Entreprise") : nom);
-  _titre->setProperty("role", "accent");
-  auto* trait = new QFrame(this);
-  trait->setFrameShape(QFrame::HLine);
-  contenu()->addWidget(trait);
+  theme::marquer(_titre, "role", "accent");
+  contenu()->addWidget(new TraitSaas(this));
   auto* grille = new QWidget(this);
   _grille = new QGridLayout(grille);
   _grille->setContentsMargins(0, 0, 0, 0);
@@ -323,6 +331,7 @@ FeuilleDetailSaas::FeuilleDetailSaas(SaasNotificationsScreen* console, const QVa
     if (c) c->_envoyer(idm, entreprise);
   });
   clavier::actionPrincipale(this, notifier);
+  clavier::premierFocus(this, notifier);
 }
 
 void FeuilleDetailSaas::_kv(const QString& label, const QVariant& valeur) {
@@ -398,6 +407,7 @@ void FeuilleMessageSaas::setLienType(const QString& type) {
   _lienType = type;
   for (auto* b : _puces->buttons()) b->setChecked(b->property("valeur").toString() == type);
   _lienBloc->setVisible(type == QLatin1String("free"));
+  if (isVisible()) placer();
 }
 
 QCoro::Task<> FeuilleMessageSaas::verifier(ChampsFormulaire filtres, ChampsFormulaire extra) {
@@ -509,6 +519,7 @@ void FeuilleParentsSaas::setMode(const QString& mode) {
   _mode = mode;
   for (auto* b : _puces->buttons()) b->setChecked(b->property("valeur").toString() == mode);
   _numeroBloc->setVisible(mode == QLatin1String("one"));
+  if (isVisible()) placer();
   reloadJoi();
 }
 

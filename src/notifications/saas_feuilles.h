@@ -55,12 +55,13 @@ class FeuilleSaas : public QDialog {
   QPushButton* boutonEnvoyer();
   void setEnvoi(bool envoi);
   void showEvent(QShowEvent* e) override;
+  void placer();
 
   QPointer<SaasNotificationsScreen> _console;
   QLabel* _titre;
 
  private:
-  void placer();
+  QWidget* _page;
   QVBoxLayout* _contenu;
   QPushButton* _envoyer = nullptr;
   Anneau* _anneauEnvoi = nullptr;

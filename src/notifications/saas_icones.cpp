@@ -5,6 +5,7 @@
 
 #include "notifications/icones_notifications.h"
 #include "ui/icone_theme.h"
+#include "ui/theme.h"
 
 namespace {
 void personneSaas(QPainter& p, double x, double y, double r) {
@@ -106,4 +107,14 @@ QIcon iconeSaas(IconeSaas icone, std::function<QColor()> couleur) {
   return iconeTheme(
       [icone](QPainter& p, const QSizeF& t, const QColor& c) { dessinerIconeSaas(p, icone, t, c); },
       std::move(couleur));
+}
+
+IconeVueSaas::IconeVueSaas(IconeSaas icone, int taille, std::function<QColor()> couleur, QWidget* parent)
+    : QWidget(parent), _icone(icone), _couleur(std::move(couleur)) {
+  setFixedSize(taille, taille);
+}
+
+void IconeVueSaas::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  dessinerIconeSaas(p, _icone, QSizeF(size()), _couleur ? _couleur() : theme::texteDiscret());
 }

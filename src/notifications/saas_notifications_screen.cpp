@@ -325,7 +325,7 @@ QWidget* SaasNotificationsScreen::_filtersBar() {
   _listePresets = new QComboBox(barre);
   _listePresets->setObjectName(QStringLiteral("preset"));
   _listePresets->setAccessibleName(QStringLiteral("Enregistré"));
-  _listePresets->setPlaceholderText(QStringLiteral("Enregistré"));
+  _listePresets->setPlaceholderText(QStringLiteral("Toutes dates"));
   _listePresets->setProperty("fleche", "propre");
   _listePresets->setMinimumHeight(36);
   for (const auto& [valeur, label] : kPresetsSaas)
@@ -359,9 +359,8 @@ QWidget* SaasNotificationsScreen::_filtersBar() {
 
   auto* ligneStatut = new QHBoxLayout;
   ligneStatut->setSpacing(6);
-  auto* icone = new QLabel(barre);
-  icone->setPixmap(iconeSaas(IconeSaas::Groupe, [] { return theme::accent(); }).pixmap(18, 18));
-  ligneStatut->addWidget(icone);
+  ligneStatut->addWidget(new IconeVueSaas(
+      IconeSaas::Groupe, 18, [] { return theme::accent(); }, barre));
   _statut = new QLabel(barre);
   _statut->setObjectName(QStringLiteral("statut"));
   _statut->setProperty("role", "accent");
@@ -374,7 +373,7 @@ QComboBox* SaasNotificationsScreen::_dropdown(const QString& label, const QStrin
   auto* liste = new QComboBox(this);
   liste->setObjectName(nom);
   liste->setAccessibleName(label);
-  liste->setPlaceholderText(label);
+  liste->setPlaceholderText(QStringLiteral("Tous"));
   liste->setProperty("fleche", "propre");
   liste->setMinimumHeight(36);
   liste->setMinimumWidth(60);
