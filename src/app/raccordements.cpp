@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include "accueil/dashboard.h"
+#include "accueil/menu_dashboard.h"
 #include "app/demarrage.h"
 #include "app/home_screen.h"
 #include "app/service_locator.h"
@@ -37,6 +38,7 @@
 #include "impression/ticket_en_attente_rappel.h"
 #include "notifications/local_alerts_service.h"
 #include "notifications/notifications_screen.h"
+#include "notifications/saas_notifications_screen.h"
 #include "notifications/push_service.h"
 #include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
@@ -233,6 +235,8 @@ void raccorderDomaines() {
   PushService::brancher();
   Pages::enregistrer(QStringLiteral("NotificationsScreen"),
                      [](const QVariantMap&) { return new NotificationsScreen; });
+  Pages::enregistrer(QStringLiteral("SaasNotificationsScreen"),
+                     [](const QVariantMap&) { return new SaasNotificationsScreen(menuDashboard::idmEditeur()); });
   QObject::connect(&PushService::instance(), &PushService::majAnnoncee, [] {
     lancerTache(AppUpdateService::instance().surNotificationMaj(), QStringLiteral("[AppUpdate] "));
   });

@@ -257,6 +257,8 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   connect(_boutonFlottant, &QPushButton::clicked, this, [this] { _envoyer(); });
 
   clavier::retour(this);
+  // Enter reloads at once, without waiting for the search delay.
+  clavier::actionPrincipale(this, [this] { _onFilterChanged(); });
   clavier::premierFocus(this, _searchCtrl);
   _enTable = width() >= kLargeurTable;
   _afficher();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <atomic>
 
 #include "core/horloge.h"
 #include "notifications/saas_console.h"
@@ -346,6 +348,53 @@ TEST_F(SaasConsoleTest, ChangementDeFiltrePendantUnChargement) {
   EXPECT_EQ(e->cibles(), e->total());
 }
 
+TEST_F(SaasConsoleTest, DatePriseALaMainEtPageEchouee) {
+  auto* e = ouvrir();
+  const QDate aujourdhui = horloge::maintenant().date();
+  e->_appliquerPresetSys(QStringLiteral("month"));
+  ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("list")).size() == 2 && !e->loading(); }));
+  bouton(e, "du")->click();
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->objectName() == QLatin1String("selecteurDate") && w->isVisible()) d = qobject_cast<QDialog*>(w);
+    return d != nullptr;
+  }));
+  auto* cal = d->findChild<QCalendarWidget*>(QStringLiteral("calendrier"));
+  EXPECT_EQ(cal->selectedDate(), QDate(aujourdhui.year(), aujourdhui.month(), 1));
+  EXPECT_EQ(cal->minimumDate(), QDate(2018, 1, 1));
+  EXPECT_EQ(cal->maximumDate(), QDate(aujourdhui.year() + 1, 12, 31));
+  const QDate choisie = aujourdhui.addDays(-40);
+  cal->setSelectedDate(choisie);
+  emit cal->activated(choisie);
+  ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("list")).size() == 3 && !e->loading(); }));
+  EXPECT_EQ(e->presetSys(), QString());
+  EXPECT_EQ(e->sysDebut(), choisie.toString(QStringLiteral("yyyy-MM-dd")));
+  EXPECT_EQ(e->sysFin(), aujourdhui.toString(QStringLiteral("yyyy-MM-dd")));
+  EXPECT_EQ(requetes(QStringLiteral("list")).last().champ(QStringLiteral("sys_debut")), e->sysDebut());
+
+  // A next page that fails is asked for again, not skipped.
+  e->_appliquerPresetSys(QString());
+  ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("list")).size() == 4 && !e->loading(); }));
+  auto echecs = std::make_shared<std::atomic<int>>(1);
+  serveurEssai().setIntercepteur([echecs](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.champ(QStringLiteral("page")) != QLatin1String("2") || echecs->fetch_sub(1) <= 0)
+      return std::nullopt;
+    return ReponseHttp::texte(QStringLiteral("Fatal error"));
+  });
+  bouton(e, "chargerPlus")->click();
+  ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("list")).size() == 5 && !e->loadingMore(); }));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Chargement impossible."));
+  EXPECT_EQ(e->items().size(), 20);
+  EXPECT_EQ(e->page(), 1);
+  bouton(e, "chargerPlus")->click();
+  ASSERT_TRUE(attendreQue([&] { return e->items().size() == 40 && !e->loadingMore(); }));
+  QStringList pages;
+  for (const RequeteHttp& r : requetes(QStringLiteral("list")).mid(4))
+    pages << r.champ(QStringLiteral("page"));
+  EXPECT_EQ(pages, (QStringList{"2", "2"}));
+}
+
 TEST_F(SaasConsoleTest, ReponsesDeListeImparfaites) {
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (r.champ(QStringLiteral("action")) == QLatin1String("list"))
@@ -371,9 +420,9 @@ TEST_F(SaasConsoleTest, ReponsesDeListeImparfaites) {
     return rep;
   });
   e->_onFilterChanged();
-  ASSERT_TRUE(
-      attendreQue([&] { return BarreMessage::dernier() == QStringLiteral("Chargement impossible."); }));
-  EXPECT_FALSE(e->loading());
+  ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("list")).size() == 2 && !e->loading(); }));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Chargement impossible."));
+  EXPECT_EQ(e->total(), 0);  // the 500's body is not read
 }
 
 TEST_F(SaasConsoleTest, DetailEtMessageAUneEntreprise) {
