@@ -38,8 +38,8 @@
 #include "impression/ticket_en_attente_rappel.h"
 #include "notifications/local_alerts_service.h"
 #include "notifications/notifications_screen.h"
-#include "notifications/saas_notifications_screen.h"
 #include "notifications/push_service.h"
+#include "notifications/saas_notifications_screen.h"
 #include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
 #include "produits/delete_screen.h"
@@ -235,8 +235,9 @@ void raccorderDomaines() {
   PushService::brancher();
   Pages::enregistrer(QStringLiteral("NotificationsScreen"),
                      [](const QVariantMap&) { return new NotificationsScreen; });
-  Pages::enregistrer(QStringLiteral("SaasNotificationsScreen"),
-                     [](const QVariantMap&) { return new SaasNotificationsScreen(menuDashboard::idmEditeur()); });
+  Pages::enregistrer(QStringLiteral("SaasNotificationsScreen"), [](const QVariantMap&) {
+    return new SaasNotificationsScreen(menuDashboard::idmEditeur());
+  });
   QObject::connect(&PushService::instance(), &PushService::majAnnoncee, [] {
     lancerTache(AppUpdateService::instance().surNotificationMaj(), QStringLiteral("[AppUpdate] "));
   });
