@@ -413,7 +413,9 @@ void FeuilleMessageSaas::setLienType(const QString& type) {
 QCoro::Task<> FeuilleMessageSaas::verifier(ChampsFormulaire filtres, ChampsFormulaire extra) {
   QPointer<FeuilleMessageSaas> self(this);
   const saasConsole::Joignables j = co_await saasConsole::joignables(std::move(filtres), std::move(extra));
-  if (self) _joi->setLigne(saasConsole::ligneJoi(j));
+  if (!self) co_return;
+  _joi->setLigne(saasConsole::ligneJoi(j));
+  if (isVisible()) placer();
 }
 
 void FeuilleMessageSaas::envoyer() {
@@ -553,6 +555,8 @@ void FeuilleParentsSaas::afficherJoi() {
     _joi->setLigne(saasConsole::ligneAttente());
   else if (_recipients)
     _joi->setLigne(saasConsole::ligneJoi(*_recipients));
+  // The line's first appearance and a longer text make the sheet taller.
+  if (isVisible()) placer();
 }
 
 void FeuilleParentsSaas::envoyer() {
