@@ -10,6 +10,8 @@
 //                 the firm, the parent or the user whose rang is above since_id, in the order stored;
 //                 each id written as push_messages_essai.id_json gives it (a number, a text, "abc"...)
 //                 action=delete_token (token) -> recorded in push_jetons_essai
+//                 action=push_tel, push_all_parents -> the staff console's group
+//                 (endpoint_saas_notifications.cpp)
 //   sms.php       type=paiement (idm, telephone, message) -> recorded in sms_essai; the answer follows
 //                 the number's row in sms_modes_essai: none -> blanks then a success object,
 //                 "erreur" -> status error, "liste" -> a JSON list, "texte" -> text before the brace,
@@ -19,6 +21,7 @@ namespace {
 QJsonObject statutPushEssai(const QString& statut) { return QJsonObject{{QStringLiteral("status"), statut}}; }
 
 ReponseHttp pushEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  if (auto parents = pushParentsEssai(serveur, r)) return *parents;
   const QString action = r.valeur(QStringLiteral("action"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
     if (action == QLatin1String("delete_token")) {

@@ -82,6 +82,9 @@ void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);   // api_entrees.php, api_historique_entree.php
 void enregistrerPush(ServeurEssai& serveur);      // api_push.php, sms.php
 void enregistrerProforma(ServeurEssai& serveur);  // api_proforma.php, sync_proformas.php
+// api_saas_notifications.php; pushParentsEssai answers api_push.php's push_tel and push_all_parents
+void enregistrerSaasNotifications(ServeurEssai& serveur);
+std::optional<ReponseHttp> pushParentsEssai(ServeurEssai& serveur, const RequeteHttp& r);
 // api_depenses.php, sync_depenses.php, api_categories_depenses.php, api_caisse_change.php
 void enregistrerDepenses(ServeurEssai& serveur);
 // recuperer_ventes.php, recuperer_journaliers.php, restaurer*.php

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include "accueil/dashboard.h"
+#include "accueil/menu_dashboard.h"
 #include "app/demarrage.h"
 #include "app/home_screen.h"
 #include "app/service_locator.h"
@@ -40,6 +41,7 @@
 #include "notifications/local_alerts_service.h"
 #include "notifications/notifications_screen.h"
 #include "notifications/push_service.h"
+#include "notifications/saas_notifications_screen.h"
 #include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
 #include "produits/delete_screen.h"
@@ -239,6 +241,9 @@ void raccorderDomaines() {
   PushService::brancher();
   Pages::enregistrer(QStringLiteral("NotificationsScreen"),
                      [](const QVariantMap&) { return new NotificationsScreen; });
+  Pages::enregistrer(QStringLiteral("SaasNotificationsScreen"), [](const QVariantMap&) {
+    return new SaasNotificationsScreen(menuDashboard::idmEditeur());
+  });
   QObject::connect(&PushService::instance(), &PushService::majAnnoncee, [] {
     lancerTache(AppUpdateService::instance().surNotificationMaj(), QStringLiteral("[AppUpdate] "));
   });
