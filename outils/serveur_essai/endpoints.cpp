@@ -47,7 +47,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPush,
            &enregistrerProforma,
            &enregistrerDepenses,
-           &enregistrerEchangeVentes})
+           &enregistrerEchangeVentes,
+           &enregistrerAnnonces})
     enregistrer(serveur);
   // clang-format on
 }
