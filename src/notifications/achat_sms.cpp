@@ -111,9 +111,8 @@ AchatSmsSheet::AchatSmsSheet(QWidget* contexte, std::function<void()> onSuccess,
   col->setSpacing(8);
 
   auto* titre = new QHBoxLayout;
-  auto* panier = new QLabel(this);
-  panier->setPixmap(iconeAchatSms(IconeAchatSms::Panier, theme::accent(), 24).pixmap(24, 24));
-  titre->addWidget(panier);
+  _panier = new QLabel(this);
+  titre->addWidget(_panier);
   auto* texteTitre = new QLabel(QStringLiteral("Acheter des SMS"), this);
   texteTitre->setProperty("role", "titre");
   titre->addWidget(texteTitre, 1);
@@ -227,6 +226,7 @@ void AchatSmsSheet::redessiner() {
                                              : QStringLiteral("discret");
   theme::marquer(_texteStatus, "role", role);
   _anneau->setCouleur(theme::accent());
+  _panier->setPixmap(iconeAchatSms(IconeAchatSms::Panier, theme::accent(), 24).pixmap(24, 24));
   _payeur->setReadOnly(_occupe);
   _montant->setReadOnly(_occupe || !_options.amountEditable);
   _bouton->setText(_termine  ? QStringLiteral("Fermer")
@@ -313,6 +313,12 @@ void AchatSmsSheet::suivre() {
 void AchatSmsSheet::fermer() {
   _suivi->abandonner();
   done(_termine ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void AchatSmsSheet::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  // The drawn icons follow a theme switch.
+  if (e->type() == QEvent::PaletteChange && _suivi) redessiner();
 }
 
 void AchatSmsSheet::showEvent(QShowEvent* e) {

@@ -46,6 +46,7 @@ class AchatSmsSheet : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
@@ -59,15 +60,16 @@ class AchatSmsSheet : public QDialog {
   double _prix;
   OptionsAchatSms _options;
   QLineEdit* _montant;
+  QLabel* _panier;
   QLabel* _libelleMontant;
   QLabel* _estimation;
   QLineEdit* _payeur;
   QWidget* _ligneStatus;
   Anneau* _anneau;
   QLabel* _texteStatus;
-  QPushButton* _bouton;
+  QPushButton* _bouton = nullptr;
   QToolButton* _fermer;
-  SuiviPaiementSms* _suivi;
+  SuiviPaiementSms* _suivi = nullptr;
   QString _status;
   QColor _couleur;
   bool _occupe = false;

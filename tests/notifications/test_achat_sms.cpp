@@ -176,8 +176,10 @@ TEST_F(AchatSms, RefusEtEchecsDeLaDemande) {
   EXPECT_EQ(feuille->status(), "Paiement refusé : solde insuffisant.");
   EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kRouge);
   EXPECT_EQ(bouton()->text(), "Fermer");
-  theme::appliquer(true);
-  capturer("achat_sms_refuse");
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    capturer("achat_sms_refuse");
+  }
   theme::appliquer(false);
   EXPECT_EQ(succes, 0);
   delete feuille;

@@ -154,6 +154,13 @@ TEST_F(Annonces, SeulsLesLiensWebCourrielEtTelephoneSOuvrent) {
     }
   }
   EXPECT_EQ(ouverts.first(), "https://wa.me/243810000001");
+  ASSERT_TRUE(attendreQue([&] { return c[0]->imageVerifiee(); }));
+  EXPECT_FALSE(c[0]->imageVisible());
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    capturer("annonces_sans_image");
+  }
+  theme::appliquer(false);
   // A link no application takes gives the banner as well.
   ouvrirReussit = false;
   c[2]->findChild<QPushButton*>("actionAnnonce")->click();

@@ -154,8 +154,10 @@ TEST(WhatsappPhoneField, ErreursEtChampDesactive) {
   inactif.champ.pickCountry();
   pomper(20);
   EXPECT_EQ(inactif.champ.findChild<CountryPickerSheet*>(), nullptr);
-  theme::appliquer(true);
-  capturerChamp(&inactif.champ, QStringLiteral("telephone_desactive"));
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    capturerChamp(&inactif.champ, QStringLiteral("telephone_desactive"));
+  }
   theme::appliquer(false);
 }
 
