@@ -148,6 +148,12 @@ TEST(WhatsappPhoneField, ErreursEtChampDesactive) {
   EXPECT_EQ(vide.rapports.first().numero, QString());
   EXPECT_FALSE(vide.rapports.first().valide);
 
+  // The form's own note shows while the number is not valid.
+  vide.champ.setNote(QStringLiteral("Utilisé pour WhatsApp"));
+  EXPECT_EQ(vide.champ.note(), QStringLiteral("Utilisé pour WhatsApp"));
+  vide.taper(QStringLiteral("0812345678"));
+  EXPECT_EQ(vide.champ.note(), QStringLiteral("Sera enregistré : 243812345678"));
+
   ChampEssai inactif(QStringLiteral("0812"), false);
   EXPECT_TRUE(inactif.champ.valider().isEmpty());
   EXPECT_TRUE(inactif.champ.erreur().isEmpty());
