@@ -112,16 +112,20 @@ ReponseHttp sessionPaiement(ServeurEssai& s, const RequeteHttp& r) {
       return ReponseHttp::json(QJsonObject{{"ResponseStatus", "Failed"},
                                            {"ResponseError", "Numéro Mobile Money non pris en charge."}});
     const QString telephone = corps.value("Telephone").toString();
-    if (telephone.isEmpty() || corps.value("Amount").toDouble() != 1.5)
+    const double montant = corps.value("Amount").toDouble();
+    if (telephone.isEmpty() || !(montant > 0) || (!corps.value("Amount").isDouble()))
       return ReponseHttp::json(
           QJsonObject{{"ResponseStatus", "Failed"}, {"ResponseError", "Demande incomplète."}});
+    // The gateway accepted the request but gave no transaction to follow.
+    if (issue == QLatin1String("sans_id"))
+      return ReponseHttp::json(QJsonObject{{"ResponseStatus", "Success"}});
     const Rows n = b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM session_paiements"));
     const QString id = QStringLiteral("TX%1").arg(n.first().value("n").toInt() + 1001);
     b.rawUpdate(
-        QStringLiteral("INSERT INTO session_paiements (transaction_id, idm, telephone, issue, attentes) "
-                       "VALUES (?, ?, ?, ?, ?)"),
-        {id, corps.value("idm_sms").toString(), telephone, issue,
-         sessionReglage(b, "attentes", "1").toInt()});
+        QStringLiteral("INSERT INTO session_paiements (transaction_id, idm, telephone, issue, attentes, "
+                       "montant, tel_parent) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id, corps.value("idm_sms").toString(), telephone, issue, sessionReglage(b, "attentes", "1").toInt(),
+         montant, corps.value("tel_parent").toString()});
     return ReponseHttp::json(QJsonObject{{"ResponseStatus", "Success"}, {"TransactionID", id}});
   });
 }
@@ -146,8 +150,11 @@ ReponseHttp sessionStatutPaiement(ServeurEssai& s, const RequeteHttp& r) {
       return ReponseHttp::json(
           QJsonObject{{"code", "1"}, {"message", "Paiement refusé : solde insuffisant."}});
     if (!p.value("credite").toBool()) {
-      const QString idm = p.value("idm").toString();
-      const int pack = int(1.5 / sessionReglage(b, "prix_sms", "0.05").toDouble() + 1e-9);
+      // A parent's purchase credits the parent's telephone, a firm's its account.
+      const QString tel = p.value("tel_parent").toString();
+      const QString idm = tel.isEmpty() ? p.value("idm").toString() : QStringLiteral("tel:") + tel;
+      const int pack =
+          int(p.value("montant").toDouble() / sessionReglage(b, "prix_sms", "0.05").toDouble() + 1e-9);
       b.rawUpdate(QStringLiteral("INSERT OR IGNORE INTO session_credit_sms (idm, solde) VALUES (?, 0)"),
                   {idm});
       b.rawUpdate(QStringLiteral("UPDATE session_credit_sms SET solde = solde + ? WHERE idm = ?"),
@@ -169,10 +176,10 @@ void enregistrerSession(ServeurEssai& serveur) {
         "CREATE TABLE IF NOT EXISTS session_credit_sms (idm TEXT PRIMARY KEY, solde INTEGER)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS session_demandes (nom TEXT, entreprise TEXT, telephone TEXT)"));
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS session_paiements (transaction_id TEXT PRIMARY KEY, idm "
-                       "TEXT, telephone TEXT, "
-                       "issue TEXT, attentes INTEGER, credite INTEGER DEFAULT 0)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS session_paiements (transaction_id TEXT PRIMARY KEY, idm "
+        "TEXT, telephone TEXT, "
+        "issue TEXT, attentes INTEGER, credite INTEGER DEFAULT 0, montant REAL, tel_parent TEXT)"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS session_reglages (cle TEXT PRIMARY KEY, valeur TEXT)"));
   });

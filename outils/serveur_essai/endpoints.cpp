@@ -48,7 +48,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerProforma,
            &enregistrerDepenses,
            &enregistrerEchangeVentes,
-           &enregistrerSaasNotifications})
+           &enregistrerSaasNotifications,
+           &enregistrerAnnonces})
     enregistrer(serveur);
   // clang-format on
 }

@@ -89,6 +89,7 @@ std::optional<ReponseHttp> pushParentsEssai(ServeurEssai& serveur, const Requete
 void enregistrerDepenses(ServeurEssai& serveur);
 // recuperer_ventes.php, recuperer_journaliers.php, restaurer*.php
 void enregistrerEchangeVentes(ServeurEssai& serveur);
+void enregistrerAnnonces(ServeurEssai& serveur);  // /prelk/mob/publicite.php and its pictures
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

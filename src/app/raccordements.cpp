@@ -38,6 +38,7 @@
 #include "impression/police_recu.h"
 #include "impression/printer_services_screen.h"
 #include "impression/ticket_en_attente_rappel.h"
+#include "notifications/annonces.h"
 #include "notifications/local_alerts_service.h"
 #include "notifications/notifications_screen.h"
 #include "notifications/push_service.h"
@@ -244,6 +245,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("SaasNotificationsScreen"), [](const QVariantMap&) {
     return new SaasNotificationsScreen(menuDashboard::idmEditeur());
   });
+  Pages::enregistrer(QStringLiteral("AnnoncesScreen"), [](const QVariantMap&) { return new AnnoncesScreen; });
   QObject::connect(&PushService::instance(), &PushService::majAnnoncee, [] {
     lancerTache(AppUpdateService::instance().surNotificationMaj(), QStringLiteral("[AppUpdate] "));
   });

@@ -15,6 +15,7 @@
 #include "auth/mot_de_passe_oublie_screen.h"
 #include "auth/recuperation_icones.h"
 #include "auth/recuperation_service.h"
+#include "auth/suivi_paiement_sms.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
@@ -139,6 +140,8 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   defile->setWidget(contenu);
   racine->addWidget(defile, 1);
 
+  _suivi = new SuiviPaiementSms(this);
+  suivre();
   connect(_payer, &QPushButton::clicked, this, &CreditSmsSheet::payer);
   connect(_annuler, &QPushButton::clicked, this, &CreditSmsSheet::annuler);
   connect(_renvoyer, &QPushButton::clicked, this, [this] {
@@ -178,9 +181,9 @@ void CreditSmsSheet::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
-bool CreditSmsSheet::timersActifs() const {
-  return (_timerStatus && _timerStatus->isActive()) || (_timerCompte && _timerCompte->isActive());
-}
+bool CreditSmsSheet::timersActifs() const { return _suivi->timersActifs(); }
+QString CreditSmsSheet::transactionId() const { return _suivi->transactionId(); }
+int CreditSmsSheet::compteARebours() const { return _suivi->secondesRestantes(); }
 
 void CreditSmsSheet::setStatus(const QString& texte, const QColor& couleur) {
   _status = texte;
@@ -214,13 +217,10 @@ void CreditSmsSheet::redessiner() {
   _statusIcone->setPixmap(iconeRecuperation(IconeRecuperation::Info, c, 18).pixmap(18, 18));
 }
 
-void CreditSmsSheet::stopTimers() {
-  if (_timerStatus) _timerStatus->stop();
-  if (_timerCompte) _timerCompte->stop();
-}
+void CreditSmsSheet::stopTimers() { _suivi->arreter(); }
 
 void CreditSmsSheet::annuler() {
-  stopTimers();
+  _suivi->abandonner();
   ++_generation;
   close();
 }
@@ -233,19 +233,13 @@ void CreditSmsSheet::payer() {
     redessiner();
     return;
   }
-  stopTimers();
   _occupe = true;
   _termine = false;
   _envoiEchoue = false;
-  _transaction.clear();
   setStatus(QString::fromUtf8("Envoi de la demande de paiement…"), kSmsBleu);
   redessiner();
-  lancerTache(demanderPaiement(++_generation, numero), QString::fromUtf8("Paiement du crédit SMS"));
-}
-
-QCoro::Task<> CreditSmsSheet::demanderPaiement(quint64 generation, QString numero) {
-  QPointer<CreditSmsSheet> self(this);
-  QJsonObject corps{
+  ++_generation;
+  _suivi->demander(QJsonObject{
       {QString::fromUtf8("Amount"), recuperation::kMontantPack},
       {QString::fromUtf8("Telephone"), numero},
       {QString::fromUtf8("PayType"), QString::fromUtf8("1")},
@@ -253,99 +247,58 @@ QCoro::Task<> CreditSmsSheet::demanderPaiement(quint64 generation, QString numer
       {QString::fromUtf8("email"), QString()},
       {QString::fromUtf8("nom"), QString::fromUtf8("Achat SMS")},
       {QString::fromUtf8("produit"), QString::fromUtf8("SMS") + QString::number(horloge::epochMs())},
-      {QString::fromUtf8("idm_sms"), _idm}};
-  ReponseServeur r = co_await ServeurClient::instance().postJson(recuperation::kCheminPaiement, corps,
-                                                                 horloge::delaiMs(30000));
-  if (!self || generation != _generation) co_return;
-  if (!r.lireJson()) {
-    _occupe = false;
-    setStatus(QString::fromUtf8("Erreur réseau. Vérifiez votre connexion puis réessayez."),
-              theme::kRougeErreur);
-    redessiner();
-    co_return;
-  }
-  if (serveur::texte(r.json.value(QString::fromUtf8("ResponseStatus"))) != QLatin1String("Success")) {
-    _occupe = false;
-    const QString erreur = serveur::texte(r.json.value(QString::fromUtf8("ResponseError")));
-    setStatus(erreur.isEmpty() ? QString::fromUtf8("Échec de l'envoi du paiement.") : erreur,
-              theme::kRougeErreur);
-    redessiner();
-    co_return;
-  }
-  _transaction = serveur::texte(r.json.value(QString::fromUtf8("TransactionID")));
-  if (_transaction.isEmpty()) {
-    _occupe = false;
-    setStatus(QString::fromUtf8("Transaction non initialisée."), theme::kRougeErreur);
-    redessiner();
-    co_return;
-  }
-  setStatus(QString::fromUtf8("En attente du PIN — validez le paiement sur votre téléphone."), kSmsOrange);
-  redessiner();
-  _compte = kCompteARebours;
-  if (!_timerCompte) {
-    _timerCompte = new QTimer(this);
-    connect(_timerCompte, &QTimer::timeout, this, &CreditSmsSheet::tic);
-  }
-  _timerCompte->start(horloge::delaiMs(1000));
-  startPoll();
+      {QString::fromUtf8("idm_sms"), _idm}});
 }
 
-void CreditSmsSheet::tic() {
-  if (--_compte > 0) return;
-  stopTimers();
-  if (_termine) return;
-  _occupe = false;
-  setStatus(kTexteDelai, kSmsBleuGris);
-  redessiner();
-}
-
-void CreditSmsSheet::startPoll() {
-  if (!_timerStatus) {
-    _timerStatus = new QTimer(this);
-    connect(_timerStatus, &QTimer::timeout, this, [this] {
-      if (_termine) {
-        _timerStatus->stop();
-        return;
-      }
-      // A request still under way makes this tick skip rather than overlap it.
-      if (_interrogation) return;
-      lancerTache(interroger(_generation), QString::fromUtf8("Statut du paiement SMS"));
-    });
-  }
-  _timerStatus->stop();
-  _timerStatus->start(horloge::delaiMs(5000));
-}
-
-QCoro::Task<> CreditSmsSheet::interroger(quint64 generation) {
-  QPointer<CreditSmsSheet> self(this);
-  _interrogation = true;
-  // Built before the wait: GCC 12 rejects a braced list inside a co_await expression.
-  const ChampsFormulaire champs{{QString::fromUtf8("transactionId"), _transaction}};
-  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(recuperation::kCheminStatut, champs,
-                                                                       horloge::delaiMs(10000));
-  if (!self) co_return;
-  _interrogation = false;
-  // A failed or unreadable status is tried again at the next tick; an older payment's answer is dropped.
-  if (generation != _generation || _termine || !r.lireJson()) co_return;
-  const QJsonValue code = r.json.value(QString::fromUtf8("code"));
-  const QString message = serveur::texte(r.json.value(QString::fromUtf8("message")));
-  if (code.isString() && code.toString() == QLatin1String("0")) {
-    stopTimers();
-    _termine = true;
-    _paye = true;
+// The follower's events in this sheet's words.
+void CreditSmsSheet::suivre() {
+  connect(_suivi, &SuiviPaiementSms::echec, this,
+          [this](SuiviPaiementSms::Echec genre, const QString& raison) {
+            _occupe = false;
+            if (genre == SuiviPaiementSms::Echec::Connexion)
+              setStatus(QString::fromUtf8("Erreur réseau. Vérifiez votre connexion puis réessayez."),
+                        theme::kRougeErreur);
+            else if (genre == SuiviPaiementSms::Echec::SansTransaction)
+              setStatus(QString::fromUtf8("Transaction non initialisée."), theme::kRougeErreur);
+            else
+              setStatus(raison.isEmpty() ? QString::fromUtf8("Échec de l'envoi du paiement.") : raison,
+                        theme::kRougeErreur);
+            redessiner();
+          });
+  connect(_suivi, &SuiviPaiementSms::attente, this, [this] {
+    setStatus(QString::fromUtf8("En attente du PIN — validez le paiement sur votre téléphone."), kSmsOrange);
     redessiner();
-    const bool envoye = co_await verifierApresPaiement();
-    if (!self || generation != _generation) co_return;
-    montrerEnvoiIdentifiants(envoye);
-  } else if (code.isString() && code.toString() == QLatin1String("1")) {
-    stopTimers();
+  });
+  connect(_suivi, &SuiviPaiementSms::delaiDepasse, this, [this] {
+    if (_termine) return;
+    _occupe = false;
+    setStatus(kTexteDelai, kSmsBleuGris);
+    redessiner();
+  });
+  connect(_suivi, &SuiviPaiementSms::enCours, this, [this](const QString& message) {
+    setStatus(message.isEmpty() ? QString::fromUtf8("Validation par le réseau en cours…") : message,
+              kSmsOrange);
+    redessiner();
+  });
+  connect(_suivi, &SuiviPaiementSms::refuse, this, [this](const QString& message) {
     _termine = true;
     _occupe = false;
     setStatus(message.isEmpty() ? QString::fromUtf8("Paiement échoué.") : message, theme::kRougeErreur);
-  } else {
-    setStatus(message.isEmpty() ? QString::fromUtf8("Validation par le réseau en cours…") : message,
-              kSmsOrange);
-  }
+    redessiner();
+  });
+  connect(_suivi, &SuiviPaiementSms::paye, this, [this] {
+    _termine = true;
+    _paye = true;
+    redessiner();
+    lancerTache(apresPaiement(_generation), QString::fromUtf8("Envoi des identifiants"));
+  });
+}
+
+QCoro::Task<> CreditSmsSheet::apresPaiement(quint64 generation) {
+  QPointer<CreditSmsSheet> self(this);
+  const bool envoye = co_await verifierApresPaiement();
+  if (!self || generation != _generation) co_return;
+  montrerEnvoiIdentifiants(envoye);
   redessiner();
 }
 

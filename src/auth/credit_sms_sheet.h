@@ -12,13 +12,13 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class Anneau;
+class SuiviPaiementSms;
 
 // The SMS credit purchase sheet over the lost-password screen: a 1.5 $ pack paid by mobile money,
 // the payment followed on the gateway every 5 s for 90 s, then the credentials asked for again.
 class CreditSmsSheet : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kCompteARebours = 90;
   static const QString kTexteDelai;
 
   CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm, const QString& telephone, double prixSms);
@@ -26,7 +26,6 @@ class CreditSmsSheet : public QWidget {
   void ouvrir();
 
   void payer();
-  void startPoll();
   void stopTimers();
   // Closes the sheet ("Annuler").
   void annuler();
@@ -37,8 +36,8 @@ class CreditSmsSheet : public QWidget {
   bool occupe() const { return _occupe; }
   bool termine() const { return _termine; }
   bool paye() const { return _paye; }
-  QString transactionId() const { return _transaction; }
-  int compteARebours() const { return _compte; }
+  QString transactionId() const;
+  int compteARebours() const;
   bool timersActifs() const;
 
  protected:
@@ -46,13 +45,12 @@ class CreditSmsSheet : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  QCoro::Task<> demanderPaiement(quint64 generation, QString numero);
-  QCoro::Task<> interroger(quint64 generation);
+  void suivre();
+  QCoro::Task<> apresPaiement(quint64 generation);
   // Asks the server to send the credentials; true when it confirmed the sending.
   QCoro::Task<bool> verifierApresPaiement();
   QCoro::Task<> renvoyerIdentifiants(quint64 generation);
   void montrerEnvoiIdentifiants(bool envoye);
-  void tic();
   void setStatus(const QString& texte, const QColor& couleur);
   void redessiner();
   void placer();
@@ -70,16 +68,12 @@ class CreditSmsSheet : public QWidget {
   BoutonOccupe* _payer;
   QPushButton* _renvoyer;
   QPushButton* _annuler;
-  QTimer* _timerStatus = nullptr;
-  QTimer* _timerCompte = nullptr;
+  SuiviPaiementSms* _suivi;
   QString _status;
   QColor _couleur;
   bool _occupe = false;
   bool _termine = false;
   bool _paye = false;
-  bool _interrogation = false;
   bool _envoiEchoue = false;
-  QString _transaction;
-  int _compte = kCompteARebours;
-  quint64 _generation = 0;  // answers of an older payment are dropped
+  quint64 _generation = 0;  // the credentials' answers of an older payment are dropped
 };

@@ -23,7 +23,7 @@
 
 #include "auth/permissions_utilisateur.h"
 #include "auth/roles_utilisateur.h"
-#include "auth/telephone_international.h"
+#include "ui/whatsapp_phone_field.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"

@@ -21,7 +21,7 @@
 
 #include "auth/code_inscription_dialog.h"
 #include "auth/position_service.h"
-#include "auth/telephone_international.h"
+#include "ui/whatsapp_phone_field.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"

@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "auth/telephone_international.h"
+#include "ui/whatsapp_phone_field.h"
 #include "core/preferences_store.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"

@@ -9,9 +9,9 @@
 
 #include "auth/code_inscription_dialog.h"
 #include "auth/inscription.h"
-#include "auth/telephone_international.h"
 #include "core/database_service.h"
 #include "support/fixtures.h"
+#include "ui/whatsapp_phone_field.h"
 
 TEST(InscriptionTelephone, NormalisationEtValidite) {
   struct Cas {
@@ -36,7 +36,7 @@ TEST(InscriptionTelephone, NormalisationEtValidite) {
       {"2025550123", "1", "12025550123", true},
   };
   for (const auto& c : cas) {
-    const QString n = telephone::normaliser(QString::fromUtf8(c.saisie), QString::fromLatin1(c.indicatif));
+    const QString n = normalizeWhatsappNumber(QString::fromLatin1(c.indicatif), QString::fromUtf8(c.saisie));
     EXPECT_EQ(n, QString::fromLatin1(c.attendu)) << c.saisie;
     EXPECT_EQ(telephone::estValide(n, QString::fromLatin1(c.indicatif)), c.valide) << c.saisie;
   }
@@ -56,8 +56,8 @@ TEST(InscriptionTelephone, NumeroInitial) {
       {"12345", "CD", "12345"},  // too short for a code: kept as digits
   };
   for (const auto& c : cas) {
-    const auto r = telephone::lireNumeroInitial(QString::fromLatin1(c.numero));
-    EXPECT_EQ(r.codePays, QString::fromLatin1(c.pays)) << c.numero;
+    const auto r = telephone::applyInitial(QString::fromLatin1(c.numero), *telephone::paysDeCode("CD"));
+    EXPECT_EQ(r.pays.iso, QString::fromLatin1(c.pays)) << c.numero;
     EXPECT_EQ(r.saisie, QString::fromLatin1(c.saisie)) << c.numero;
   }
 }

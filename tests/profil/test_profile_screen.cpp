@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "auth/preferences_protegees.h"
-#include "auth/telephone_international.h"
+#include "ui/whatsapp_phone_field.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"

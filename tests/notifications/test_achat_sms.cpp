@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+
+#include "auth/suivi_paiement_sms.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "notifications/achat_sms.h"
+#include "serveur_essai/endpoint_session.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/theme.h"
+
+namespace {
+const QString kPaiementAchat = QStringLiteral("/meruva/mob/process_payment_sms.php");
+const QString kStatutAchat = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
+
+class AchatSms : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    // 5 s polls every 100 ms, the 90 s limit in 1.8 s.
+    horloge::setFacteurDelais(0.02);
+    theme::appliquer(false);
+    fenetre = std::make_unique<QWidget>();
+    fenetre->resize(900, 720);
+    fenetre->show();
+  }
+  void TearDown() override {
+    delete feuille;
+    fenetre.reset();
+    horloge::setFacteurDelais(1);
+    TestServeurEssai::TearDown();
+  }
+  AchatSmsSheet* ouvrir(double montant, double prix, OptionsAchatSms options = {},
+                        const QString& payeur = QStringLiteral("0810000009")) {
+    feuille = new AchatSmsSheet(
+        fenetre.get(), [this] { ++succes; }, payeur, montant, prix, std::move(options));
+    feuille->open();
+    pomper(20);
+    return feuille;
+  }
+  QLineEdit* champ(const char* nom) { return feuille->findChild<QLineEdit*>(QString::fromLatin1(nom)); }
+  QString texte(const char* nom) { return feuille->findChild<QLabel*>(QString::fromLatin1(nom))->text(); }
+  QPushButton* bouton() { return feuille->findChild<QPushButton*>(QStringLiteral("achatSmsPayer")); }
+  int statuts() { return serveurEssai().requetesRecues(kStatutAchat).size(); }
+  int demandes() { return serveurEssai().requetesRecues(kPaiementAchat).size(); }
+  void capturer(const QString& nom) {
+    if (!qEnvironmentVariableIsSet("MERUVA_CAPTURES")) return;
+    const QDir dossier(qEnvironmentVariable("MERUVA_CAPTURES"));
+    dossier.mkpath(QStringLiteral("."));
+    pomper(40);
+    feuille->grab().save(dossier.filePath(
+        nom + (theme::estSombre() ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
+  }
+
+  std::unique_ptr<QWidget> fenetre;
+  QPointer<AchatSmsSheet> feuille;
+  int succes = 0;
+};
+
+TEST_F(AchatSms, EstimationLibellesEtRefusAvantEnvoi) {
+  ouvrir(2, 0.05);
+  EXPECT_EQ(champ("achatSmsMontant")->text(), "2.0");
+  champ("achatSmsMontant")->setText("2,5");
+  EXPECT_EQ(feuille->estimation(), 50);
+  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 50 SMS (prix unitaire : 0.050 $).");
+  delete feuille;
+
+  // A price of 0 counts as 0.05; text that is no number buys nothing.
+  ouvrir(1.5, 0);
+  EXPECT_EQ(feuille->prixUnitaire(), 0.05);
+  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 30 SMS (prix unitaire : 0.050 $).");
+  champ("achatSmsMontant")->setText("..");
+  EXPECT_EQ(feuille->estimation(), 0);
+  delete feuille;
+
+  struct Cas {
+    double montant;
+    bool modifiable;
+    double minimum;
+    const char* saisie;  // null: the amount as given
+    const char* payeur;
+    const char* libelle;
+    const char* status;  // null: the request goes out
+  };
+  const Cas cas[] = {
+      {2, true, 2, "1.5", "0810000009", "Montant (USD, min 2 $)", "Montant minimum : 2 USD."},
+      {2, true, 2, "", "", "Montant (USD, min 2 $)", "Veuillez saisir votre numéro."},  // number first
+      {2, true, 0, "0", "0810000009", "Montant (USD)", "Montant invalide."},
+      {2, true, 0, "abc", "0810000009", "Montant (USD)", "Montant invalide."},
+      {1.5, false, 2, nullptr, "0810000009", "Montant (USD) — fixe", nullptr},  // never compared
+  };
+  for (const Cas& c : cas) {
+    ouvrir(c.montant, 0.05, {c.modifiable, {}, c.minimum, {}}, QString::fromLatin1(c.payeur));
+    const QList<QLabel*> libelles = feuille->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(libelles.begin(), libelles.end(), [&](QLabel* l) {
+      return l->text() == QString::fromUtf8(c.libelle);
+    })) << c.libelle;
+    EXPECT_EQ(champ("achatSmsMontant")->isReadOnly(), !c.modifiable);
+    if (c.saisie) champ("achatSmsMontant")->setText(QString::fromLatin1(c.saisie));
+    const int avant = demandes();
+    bouton()->click();
+    if (c.status) {
+      EXPECT_EQ(feuille->status(), QString::fromUtf8(c.status));
+      EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kOrange);
+      EXPECT_FALSE(feuille->occupe());
+      pomper(30);
+      EXPECT_EQ(demandes(), avant);
+    } else {
+      EXPECT_EQ(feuille->status(), "Envoi de la demande de paiement…");
+      ASSERT_TRUE(attendreQue([&] { return demandes() == avant + 1; }));
+    }
+    delete feuille;
+  }
+}
+
+TEST_F(AchatSms, EnAttentePuisPayeUneSeuleFois) {
+  scenarioPaiementSms(serveurEssai(), "accepte", 1);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    succes = 0;
+    serveurEssai().oublierRequetes();
+    ouvrir(2, 0.05, {true, {}, 2, QStringLiteral("0990000001")});
+    champ("achatSmsPayeur")->setText(" 0970000009 ");
+    capturer("achat_sms_pret");
+    bouton()->click();
+    EXPECT_EQ(bouton()->text(), "Paiement en cours…");
+    EXPECT_FALSE(bouton()->isEnabled());
+    ASSERT_TRUE(attendreQue([&] { return feuille->status() == "Paiement en attente de validation…"; }));
+    EXPECT_TRUE(texte("achatSmsStatus").endsWith("s)"));
+    capturer("achat_sms_attente");
+    ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }));
+    EXPECT_EQ(feuille->status(), "Paiement réussi. 40 SMS crédités sur votre compte.");
+    EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kVert);
+    EXPECT_EQ(bouton()->text(), "Fermer");
+    EXPECT_FALSE(feuille->suivi()->timersActifs());
+    capturer("achat_sms_paye");
+    pomper(300);
+    EXPECT_EQ(succes, 1);
+    EXPECT_EQ(statuts(), 2);  // "2" then "0"
+
+    const QJsonObject corps =
+        QJsonDocument::fromJson(serveurEssai().requetesRecues(kPaiementAchat).first().corps).object();
+    EXPECT_EQ(corps.value("Amount").toDouble(), 2.0);
+    EXPECT_EQ(corps.value("Telephone").toString(), "0970000009");
+    EXPECT_EQ(corps.value("PayType").toString(), "1");
+    EXPECT_EQ(corps.value("CurrencyCode").toString(), "USD");
+    EXPECT_EQ(corps.value("email").toString(), "");
+    EXPECT_EQ(corps.value("nom").toString(), "Achat SMS");
+    EXPECT_TRUE(corps.value("produit").toString().startsWith("SMS"));
+    EXPECT_EQ(corps.value("idm_sms").toString(), "");
+    EXPECT_EQ(corps.value("tel_parent").toString(), "0990000001");
+    bouton()->click();  // "Fermer"
+    ASSERT_TRUE(attendreQue([&] { return feuille.isNull() || !feuille->isVisible(); }));
+    delete feuille;
+  }
+  EXPECT_EQ(soldeSmsSession(serveurEssai(), "tel:0990000001"), 80);
+  theme::appliquer(false);
+}
+
+TEST_F(AchatSms, RefusEtEchecsDeLaDemande) {
+  scenarioPaiementSms(serveurEssai(), "refuse", 0);
+  ouvrir(2, 0.05, {true, QStringLiteral("77"), 0, {}});
+  bouton()->click();
+  ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }));
+  EXPECT_EQ(feuille->status(), "Paiement refusé : solde insuffisant.");
+  EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kRouge);
+  EXPECT_EQ(bouton()->text(), "Fermer");
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    capturer("achat_sms_refuse");
+  }
+  theme::appliquer(false);
+  EXPECT_EQ(succes, 0);
+  delete feuille;
+
+  struct Cas {
+    ComportementEssai comportement;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {{0, 200, "{\"ResponseStatus\":\"Success\"}", "application/json", 1}, "Transaction non initialisée."},
+      {{0, 200, "{\"ResponseStatus\":\"Success\",\"TransactionID\":\"\"}", "application/json", 1},
+       "Transaction non initialisée."},
+      {{0, 200, "{\"ResponseStatus\":\"Failed\",\"ResponseError\":\"Solde du compte insuffisant\"}",
+        "application/json", 1},
+       "Solde du compte insuffisant"},
+      {{0, 200, "{\"ResponseStatus\":\"Failed\"}", "application/json", 1},
+       "Échec de l'initialisation du paiement."},
+      {{0, 500, "Erreur interne", "text/plain", 1}, "Connexion impossible. Réessayez."},
+      {{0, 200, "<html>", "text/html", 1}, "Connexion impossible. Réessayez."},
+      {{40000, 0, {}, {}, 1}, "Connexion impossible. Réessayez."},  // past the 30 s time-out
+  };
+  ouvrir(2, 0.05);
+  for (const Cas& c : cas) {
+    serveurEssai().oublierRequetes();
+    serveurEssai().setComportement(kPaiementAchat, c.comportement);
+    bouton()->click();
+    ASSERT_TRUE(attendreQue([&] { return !feuille->occupe(); }, 8000)) << c.attendu;
+    EXPECT_EQ(feuille->status(), QString::fromUtf8(c.attendu));
+    EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kRouge);
+    EXPECT_EQ(bouton()->text(), "Payer");
+    EXPECT_FALSE(feuille->suivi()->timersActifs());
+    pomper(150);
+    EXPECT_EQ(statuts(), 0) << c.attendu;
+  }
+  // "sans_id" of the stand-in itself.
+  serveurEssai().setComportement(kPaiementAchat, {});
+  scenarioPaiementSms(serveurEssai(), "sans_id");
+  bouton()->click();
+  ASSERT_TRUE(attendreQue([&] { return !feuille->occupe(); }));
+  EXPECT_EQ(feuille->status(), "Transaction non initialisée.");
+}
+
+// The timers are driven by hand; each status request answers "pending" with its number.
+TEST_F(AchatSms, UnStatutALaFoisPuisLaLimiteDe90s) {
+  horloge::setFacteurDelais(1000);  // the timers never fire by themselves
+  scenarioPaiementSms(serveurEssai(), "silence");
+  struct Script {
+    std::atomic<int> recus{0};
+    std::atomic<bool> retenir{false};
+  };
+  auto script = std::make_shared<Script>();
+  ServeurEssai* serveur = &serveurEssai();
+  serveurEssai().setIntercepteur([script, serveur](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.chemin != kStatutAchat) return std::nullopt;
+    const int n = ++script->recus;
+    while (script->retenir && serveur->http().patienter(5)) {
+    }
+    return ReponseHttp::json(QJsonObject{{"code", "2"}, {"message", QString("Attente %1").arg(n)}});
+  });
+  ouvrir(2, 0.05);
+  bouton()->click();
+  ASSERT_TRUE(attendreQue([&] { return feuille->status().startsWith("En attente du PIN"); }));
+  QTimer *seconde = nullptr, *sondage = nullptr;
+  for (QTimer* t : feuille->findChildren<QTimer*>()) {
+    if (t->interval() == horloge::delaiMs(1000)) seconde = t;
+    if (t->interval() == horloge::delaiMs(5000)) sondage = t;
+  }
+  ASSERT_TRUE(seconde && sondage);
+  auto tic = [](QTimer* t) { QMetaObject::invokeMethod(t, "timeout"); };
+
+  // Ticks while a request is under way are skipped.
+  script->retenir = true;
+  tic(sondage);
+  ASSERT_TRUE(attendreQue([&] { return script->recus == 1; }));
+  for (int i = 0; i < 3; ++i) {
+    tic(sondage);
+    pomper(20);
+  }
+  EXPECT_EQ(script->recus, 1);
+  script->retenir = false;
+  ASSERT_TRUE(attendreQue([&] { return feuille->status() == "Attente 1"; }));
+  tic(sondage);
+  ASSERT_TRUE(attendreQue([&] { return feuille->status() == "Attente 2"; }));
+
+  for (int s = 1; s < 90; ++s) tic(seconde);
+  EXPECT_TRUE(feuille->occupe());
+  EXPECT_EQ(texte("achatSmsStatus"), "Attente 2 (1s)");
+  tic(seconde);
+  EXPECT_EQ(feuille->status(), "Délai dépassé. Si vous avez payé, patientez puis réessayez.");
+  EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kBleuGris);
+  EXPECT_FALSE(feuille->occupe());
+  EXPECT_FALSE(feuille->suivi()->timersActifs());
+  EXPECT_EQ(bouton()->text(), "Payer");
+  capturer("achat_sms_delai");
+  theme::appliquer(true);
+  capturer("achat_sms_delai");
+  theme::appliquer(false);
+
+  // "Payer" again starts a new payment.
+  bouton()->click();
+  ASSERT_TRUE(
+      attendreQue([&] { return demandes() == 2 && feuille->status().startsWith("En attente du PIN"); }));
+  EXPECT_EQ(feuille->suivi()->secondesRestantes(), 90);
+  serveurEssai().setIntercepteur(nullptr);
+}
+
+TEST_F(AchatSms, LaFonctionSeTermineALaFermeture) {
+  bool fini = false;
+  auto tache = [](QWidget* w, bool* f) -> QCoro::Task<> {
+    co_await showSmsPurchaseSheet(
+        w, [] {}, QStringLiteral("0810000009"), 2, 0.05);
+    *f = true;
+  };
+  lancerTache(tache(fenetre.get(), &fini), QStringLiteral("essai"));
+  AchatSmsSheet* f = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (f = fenetre->findChild<AchatSmsSheet*>()) != nullptr; }));
+  pomper(20);
+  EXPECT_FALSE(fini);
+  f->findChild<QToolButton*>(QStringLiteral("achatSmsFermer"))->click();
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+}
+}  // namespace
