@@ -78,6 +78,7 @@ FeuilleValidationBon::FeuilleValidationBon(AppercuBonVentes* ecran)
   _suggestions = new QListWidget(contenu());
   _suggestions->setObjectName(QStringLiteral("suggestionsBon"));
   _suggestions->setFixedHeight(200);
+  _suggestions->setSpacing(3);
   _suggestions->hide();
   colonne()->addWidget(_suggestions);
   _tel = champAB(this, QStringLiteral("Téléphone"), QStringLiteral("telFournisseurBon"), ecran->_texteTel);

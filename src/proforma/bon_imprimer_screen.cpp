@@ -54,6 +54,11 @@ ImprimerBonScreen::ImprimerBonScreen(std::optional<Commande> commande, const QSt
   retour->setMinimumHeight(50);
   corps->addWidget(retour);
   l->addLayout(corps, 1);
+  for (QPushButton* bouton : {static_cast<QPushButton*>(_imprimer), retour}) {
+    QFont fb = bouton->font();
+    fb.setPointSize(18);
+    bouton->setFont(fb);
+  }
 
   connect(_imprimer, &QPushButton::clicked, this,
           [this] { lancerTache(_openPrintDialog(), QStringLiteral("Bon de commande : impression")); });

@@ -63,6 +63,7 @@ TEST_F(DocumentBons, Contenu) {
   ASSERT_EQ(lignes.size(), 2);
   const QByteArray pdf = documentBon::construire(e, lignes, FormatPdf::a4(), "2024-03-05 9:7:3");
   capturerPdf(pdf, "bon_commande");
+  capturer(rendrePagesPdf(pdf, 100).at(0), "bon_commande");
   const QString t = texteBD(pdf);
   for (const char* attendu :
        {"Quincaillerie Amani", "Succursale : Dépôt Limete", "Bon des Commandes", "Matériaux de construction",
