@@ -208,4 +208,17 @@ TEST_F(DocumentBons, Historique) {
   EXPECT_EQ(h->entrees().size(), 2);
 }
 
+TEST_F(DocumentBons, EchecDeChargementDeLHistorique) {
+  db->execute("DROP TABLE bons_commandes");
+  Navigateur nav;
+  nav.resize(900, 680);
+  nav.show();
+  auto* h = qobject_cast<HistoriqueBonScreen*>(nav.push("HistoriqueBonScreen"));
+  ASSERT_TRUE(attendreQue([&] {
+    return Avis::dernier().startsWith("Erreur lors du chargement des bons : ");
+  })) << Avis::dernier().toStdString();
+  EXPECT_TRUE(h->entrees().isEmpty());
+  EXPECT_TRUE(h->findChild<QWidget*>("videHistoriqueBon")->isVisible());
+}
+
 }  // namespace

@@ -197,4 +197,17 @@ TEST_F(PanierBons, SuccursaleSansProduit) {
   EXPECT_EQ(vide->text(), "Aucun produit trouvé.");
 }
 
+TEST_F(PanierBons, EchecDEcritureGardeLaFeuille) {
+  produit("Ciment", 10);
+  Navigateur nav;
+  BonEntreesScreen* e = ouvrir(nav);
+  db->execute("DROP TABLE bons_commandes");
+  taper(e, 0);
+  CaptureJournal journal;
+  EXPECT_FALSE(remplir(e, "4", "2"));
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur lors de l'ajout.");
+  EXPECT_TRUE(journal.contient("Erreur : "));
+  EXPECT_EQ(e->figures().nbLignes, 0);
+}
+
 }  // namespace
