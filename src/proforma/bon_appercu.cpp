@@ -99,6 +99,8 @@ FeuilleValidationBon::FeuilleValidationBon(AppercuBonVentes* ecran)
   connect(_tel, &QLineEdit::textChanged, ecran, [ecran](const QString& t) { ecran->_texteTel = t; });
   connect(_email, &QLineEdit::textChanged, ecran, [ecran](const QString& t) { ecran->_texteEmail = t; });
   connect(_nom, &QLineEdit::textEdited, ecran, &AppercuBonVentes::searchClients);
+  for (QLineEdit* c : {_nom, _tel, _email})
+    connect(c, &QLineEdit::returnPressed, _enregistrer, &QPushButton::click);
   connect(_suggestions, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* it) { _ecran->selectClient(it->data(Qt::UserRole).toMap()); });
   connect(_enregistrer, &QPushButton::clicked, this, [this] {
