@@ -56,6 +56,7 @@
 #include "produits/releve_stock_pdf.h"
 #include "profil/profile_screen.h"
 #include "profil/restaurer_page.h"
+#include "proforma/bon_pages.h"
 #include "proforma/pages_proforma.h"
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
@@ -151,6 +152,7 @@ void raccorderDomaines() {
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
   enregistrerPagesClients();
   enregistrerPagesProforma();
+  enregistrerPagesBons();
   enregistrerPagesDepenses();
   Pages::enregistrer(QStringLiteral("ImmobilisationPage"),
                      [](const QVariantMap&) { return new ImmobilisationPage; });

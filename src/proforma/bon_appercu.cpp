@@ -1,0 +1,281 @@
+#include "proforma/bon_appercu.h"
+
+#include <QBoxLayout>
+#include <QDebug>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "proforma/elements_proforma.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QString texteAB(const Row& l, const char* c) {
+  const QVariant v = l.value(QLatin1String(c));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QWidget* carteLigneAB(const Row& l, QWidget* parent) {
+  using elementsProforma::etiquette;
+  auto* carte = new QFrame(parent);
+  carte->setObjectName(QStringLiteral("ligneBon"));
+  carte->setAttribute(Qt::WA_StyledBackground);
+  carte->setProperty("role", "carte");
+  auto* g = new QGridLayout(carte);
+  g->setContentsMargins(14, 10, 14, 10);
+  g->setHorizontalSpacing(12);
+  g->setVerticalSpacing(4);
+  auto* nom = etiquette(texteAB(l, "produit"), carte);
+  QFont f = nom->font();
+  f.setBold(true);
+  nom->setFont(f);
+  g->addWidget(nom, 0, 0);
+  g->addWidget(
+      etiquette(QStringLiteral("Qté : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("qte"))), carte),
+      0, 1, Qt::AlignRight);
+  g->addWidget(
+      etiquette(QStringLiteral("Prix : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("pa"))), carte,
+                "discret"),
+      1, 0);
+  auto* total = etiquette(
+      QStringLiteral("Total : ") + bonsCommandes::commeStocke(QVariant(bonsCommandes::totalLigne(l))), carte);
+  total->setObjectName(QStringLiteral("totalLigneBon"));
+  total->setFont(f);
+  g->addWidget(total, 1, 1, Qt::AlignRight);
+  g->setColumnStretch(0, 1);
+  return carte;
+}
+
+QLineEdit* champAB(FeuilleBon* f, const QString& libelle, const QString& nom, const QString& texte) {
+  f->colonne()->addWidget(elementsProforma::etiquette(libelle, f->contenu()));
+  auto* c = new QLineEdit(texte, f->contenu());
+  c->setObjectName(nom);
+  f->colonne()->addWidget(c);
+  return c;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Sheet
+
+FeuilleValidationBon::FeuilleValidationBon(AppercuBonVentes* ecran)
+    : FeuilleBon(ecran, QStringLiteral("feuilleValidationBon"), 560), _ecran(ecran) {
+  _nom = champAB(this, QStringLiteral("Nom du Fournisseur"), QStringLiteral("nomFournisseurBon"),
+                 ecran->_texteNom);
+  _suggestions = new QListWidget(contenu());
+  _suggestions->setObjectName(QStringLiteral("suggestionsBon"));
+  _suggestions->setFixedHeight(200);
+  _suggestions->setSpacing(3);
+  _suggestions->hide();
+  colonne()->addWidget(_suggestions);
+  _tel = champAB(this, QStringLiteral("Téléphone"), QStringLiteral("telFournisseurBon"), ecran->_texteTel);
+  _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  colonne()->addSpacing(20);
+  _email = champAB(this, QStringLiteral("Email"), QStringLiteral("emailFournisseurBon"), ecran->_texteEmail);
+  _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  colonne()->addSpacing(20);
+  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu());
+  _enregistrer->setObjectName(QStringLiteral("enregistrerFournisseurBon"));
+  _enregistrer->setProperty("role", "succes");
+  _enregistrer->setMinimumHeight(46);
+  colonne()->addWidget(_enregistrer);
+  colonne()->addStretch();
+
+  // The fields keep their texts for the next sheet.
+  connect(_nom, &QLineEdit::textChanged, ecran, [ecran](const QString& t) { ecran->_texteNom = t; });
+  connect(_tel, &QLineEdit::textChanged, ecran, [ecran](const QString& t) { ecran->_texteTel = t; });
+  connect(_email, &QLineEdit::textChanged, ecran, [ecran](const QString& t) { ecran->_texteEmail = t; });
+  connect(_nom, &QLineEdit::textEdited, ecran, &AppercuBonVentes::searchClients);
+  for (QLineEdit* c : {_nom, _tel, _email})
+    connect(c, &QLineEdit::returnPressed, _enregistrer, &QPushButton::click);
+  connect(_suggestions, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* it) { _ecran->selectClient(it->data(Qt::UserRole).toMap()); });
+  connect(_enregistrer, &QPushButton::clicked, this, [this] {
+    lancerTache(_ecran->_handleSave(_nom->text().trimmed(), _tel->text().trimmed(), _email->text().trimmed()),
+                QStringLiteral("Validation du bon de commande"));
+  });
+}
+
+void FeuilleValidationBon::montrerSuggestions(const Rows& fournisseurs) {
+  _suggestions->clear();
+  for (const Row& f : fournisseurs) {
+    const QString tel = texteAB(f, "tel");
+    auto* it = new QListWidgetItem(
+        texteAB(f, "nom") + QLatin1Char('\n') + (tel.isEmpty() ? QStringLiteral("Sans téléphone") : tel),
+        _suggestions);
+    it->setData(Qt::UserRole, f);
+  }
+  _suggestions->setVisible(!fournisseurs.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen
+
+AppercuBonVentes::AppercuBonVentes(QWidget* parent) : QWidget(parent), _r(ReglagesBon::depuisPreferences()) {
+  setObjectName(QStringLiteral("AppercuBonVentes"));
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  BarreProforma b = elementsProforma::barre(this, QStringLiteral("AppercuBon"),
+                                            QStringLiteral("Bon des Commandes"), true, false);
+  connect(b.retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
+  l->addWidget(b.barre);
+  _contenu = new QWidget(this);
+  _corps = new QVBoxLayout(_contenu);
+  _corps->setContentsMargins(12, 12, 12, 12);
+  l->addWidget(_contenu, 1);
+  clavier::retour(this, [this] {
+    if (_feuille && _feuille->isVisible())
+      _feuille->fermer();
+    else
+      Navigateur::de(this)->back();
+  });
+  dessiner();
+  lancerTache(_initDatabaseAndData(), QStringLiteral("Bons : lignes"));
+}
+
+AppercuBonVentes::~AppercuBonVentes() = default;
+
+QCoro::Task<> AppercuBonVentes::_initDatabaseAndData() {
+  QPointer<AppercuBonVentes> self(this);
+  if (!_r.idUser.isEmpty()) {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      _lignes = bonsCommandes::lignesOuvertes(*db, _r);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur _fetchVentes : ") + texteErreur(e);
+      if (!self) co_return;
+    }
+  }
+  _chargement = false;
+  dessiner();
+}
+
+void AppercuBonVentes::dessiner() {
+  while (QLayoutItem* it = _corps->takeAt(0)) {
+    delete it->widget();
+    delete it;
+  }
+  if (_lignes.isEmpty()) {
+    auto* vide = elementsProforma::etiquette(_chargement ? QString() : QStringLiteral("Aucun bon trouvé."),
+                                             _contenu, "discret");
+    vide->setObjectName(QStringLiteral("videAppercuBon"));
+    vide->setAlignment(Qt::AlignCenter);
+    _corps->addWidget(vide, 1);
+    return;
+  }
+  auto* defile = new QScrollArea(_contenu);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* liste = new QWidget(defile);
+  liste->setProperty("role", "transparent");
+  auto* ll = new QVBoxLayout(liste);
+  ll->setContentsMargins(0, 0, 0, 0);
+  ll->setSpacing(8);
+  for (const Row& l : _lignes) ll->addWidget(carteLigneAB(l, liste));
+  ll->addStretch();
+  defile->setWidget(liste);
+  _corps->addWidget(defile, 1);
+
+  auto* pied = new QFrame(_contenu);
+  pied->setProperty("role", "carte");
+  auto* lp = new QHBoxLayout(pied);
+  lp->setContentsMargins(14, 10, 14, 10);
+  auto* total = elementsProforma::etiquette(
+      QStringLiteral("Total général: ") + elementsBon::deuxDecimales(_calculateTotalGeneral()), pied);
+  total->setObjectName(QStringLiteral("totalGeneralBon"));
+  QFont f = total->font();
+  f.setBold(true);
+  f.setPointSize(16);
+  total->setFont(f);
+  lp->addWidget(total, 1);
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), pied);
+  enregistrer->setObjectName(QStringLiteral("enregistrerBon"));
+  enregistrer->setProperty("role", "danger");
+  enregistrer->setMinimumHeight(46);
+  enregistrer->setMinimumWidth(160);
+  connect(enregistrer, &QPushButton::clicked, this, [this] { _showModal(); });
+  lp->addWidget(enregistrer);
+  _corps->addWidget(pied);
+  clavier::actionPrincipale(this, enregistrer);
+  clavier::premierFocus(this, enregistrer);
+}
+
+FeuilleValidationBon* AppercuBonVentes::_showModal() {
+  if (_feuille && _feuille->isVisible()) return _feuille;
+  auto* f = new FeuilleValidationBon(this);
+  _feuille = f;
+  f->montrerSuggestions(_suggestions);
+  f->show();
+  f->raise();
+  f->nom()->setFocus();
+  return f;
+}
+
+void AppercuBonVentes::searchClients(const QString& texte) {
+  lancerTache(rechercher(texte, ++_requete), QStringLiteral("Bons : fournisseurs"));
+}
+
+QCoro::Task<> AppercuBonVentes::rechercher(QString texte, quint64 numero) {
+  QPointer<AppercuBonVentes> self(this);
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    // Only the latest keystroke's answer applies.
+    if (!self || numero != _requete) co_return;
+    _suggestions = bonsCommandes::searchClients(*db, _r, texte);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur searchClients : ") + texteErreur(e);
+    co_return;
+  }
+  if (_feuille) _feuille->montrerSuggestions(_suggestions);
+  Q_EMIT suggestionsChangees();
+}
+
+void AppercuBonVentes::selectClient(const Row& fournisseur) {
+  _texteNom = texteAB(fournisseur, "nom");
+  _texteTel = texteAB(fournisseur, "tel");
+  _texteEmail = texteAB(fournisseur, "email");
+  if (_feuille) {
+    _feuille->nom()->setText(_texteNom);
+    _feuille->tel()->setText(_texteTel);
+    _feuille->email()->setText(_texteEmail);
+  }
+  ++_requete;  // a search still under way no longer applies
+  _suggestions.clear();
+  if (_feuille) _feuille->montrerSuggestions(_suggestions);
+}
+
+QCoro::Task<> AppercuBonVentes::_handleSave(QString nom, QString tel, QString email) {
+  if (_enCours) co_return;
+  QPointer<AppercuBonVentes> self(this);
+  _enCours = true;
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    const ResultatValidationBon r = bonsCommandes::_handleSave(_r, nom, tel, email, horloge::maintenant());
+    if (!r.message.isEmpty()) BarreMessage::montrer(this, r.message, 4000);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _enCours = false;
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    Q_EMIT validationTerminee(false);
+    co_return;
+  }
+  _enCours = false;
+  Navigateur::de(this)->push(QStringLiteral("ImprimerBonScreen"));
+  Q_EMIT validationTerminee(true);
+}

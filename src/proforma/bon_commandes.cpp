@@ -1,0 +1,294 @@
+#include "proforma/bon_commandes.h"
+
+#include <QDebug>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+QString prefBC(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
+
+const QString& tableBC() {
+  static const QString t = QString::fromLatin1(bonsCommandes::kTable);
+  return t;
+}
+
+bool estNombreBC(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString deuxDecimalesBC(const QVariant& v) {
+  if (!estNombreBC(v) || !std::isfinite(v.toDouble())) return QStringLiteral("0.00");
+  return QString::number(v.toDouble(), 'f', 2);
+}
+
+// The open basket: this user's lines without supplier in the firm and branch.
+const QString& conditionOuverteBC() {
+  static const QString c =
+      QStringLiteral("num = ? AND status = '0' AND idm = ? AND id_suc = ? AND fournisseur IS NULL");
+  return c;
+}
+}  // namespace
+
+ReglagesBon ReglagesBon::depuisPreferences() {
+  return {prefBC("idm"), prefBC("idsuc"), prefBC("id"), prefBC("nom"), prefBC("email")};
+}
+
+namespace bonsCommandes {
+
+void checkAndCreabons(Executor& db) {
+  try {
+    const Rows t = db.rawQuery(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'bons_commandes'"));
+    if (!t.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("La table 'bons_commandes' existe déjà.");
+    } else {
+      db.execute(QStringLiteral(
+          "CREATE TABLE IF NOT EXISTS bons_commandes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, "
+          "id_produit TEXT, operation TEXT, qte INTEGER, user TEXT, date_operation TEXT, pa REAL, pv REAL, "
+          "provenance TEXT, destination TEXT, barcode TEXT, status TEXT, id_user TEXT, "
+          "idm TEXT DEFAULT NULL, id_suc TEXT DEFAULT NULL, num TEXT DEFAULT NULL, etat TEXT DEFAULT 'no', "
+          "id_enligne INTEGER NOT NULL DEFAULT 0, iu TEXT DEFAULT NULL, fournisseur TEXT DEFAULT NULL)"));
+      qInfo().noquote() << QStringLiteral("La table 'bons_commandes' a été créée avec succès.");
+    }
+    // Orders and baskets are found by number within a branch: the history, the documents and a
+    // new number's check read a few rows instead of the whole table.
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_bons_commandes_num ON bons_commandes (idm, id_suc, num)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'bons_commandes': ") +
+                             texteErreur(e);
+  }
+}
+
+QString commeStocke(const QVariant& v, const QString& siVide) {
+  if (!v.isValid() || v.isNull()) return siVide;
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      QString t = QString::number(v.toDouble(), 'g', 15);
+      if (std::isfinite(v.toDouble()) && !t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')))
+        t += QStringLiteral(".0");
+      return t;
+    }
+    default:
+      return v.toString();
+  }
+}
+
+FiguresBon _getProductCount(Executor& db, const ReglagesBon& r) {
+  const Rows rows =
+      db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, SUM(pa * qte) AS total FROM bons_commandes WHERE ") +
+                      conditionOuverteBC(),
+                  {r.idUser, r.idm, r.idSuc});
+  FiguresBon f;
+  if (!rows.isEmpty()) {
+    f.nbLignes = rows.first().value(QStringLiteral("n")).toInt();
+    f.total = proformaApi::toDouble(rows.first().value(QStringLiteral("total")));
+  }
+  return f;
+}
+
+std::vector<ProduitBon> fetchProduits(Executor& db, const QString& idm, const QString& idSuc) {
+  const LignesBrutes b =
+      db.rawQueryListes(QStringLiteral("SELECT id, produit, barcode, pa, pv, qte FROM produits "
+                                       "WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id"),
+                        {idm, idSuc});
+  std::vector<ProduitBon> liste;
+  liste.reserve(size_t(b.lignes.size()));
+  for (const QVariantList& l : b.lignes) {
+    ProduitBon p;
+    bool ok = false;
+    p.p.id = l.value(0).toString().toLongLong(&ok);
+    if (!ok) p.p.id = -1;
+    p.p.produit = l.value(1).toString();
+    p.p.barcode = l.value(2).toString();
+    p.paStocke = l.value(3);
+    p.pvStocke = l.value(4);
+    p.qteStocke = l.value(5);
+    p.p.pa = proformaApi::toDouble(p.paStocke);
+    p.p.pv = proformaApi::toDouble(p.pvStocke);
+    p.p.qte = proformaApi::toDouble(p.qteStocke);
+    p.p.cle = p.p.produit.toLower() + QChar(0x1F) + p.p.barcode.toLower();
+    liste.push_back(std::move(p));
+  }
+  return liste;
+}
+
+qint64 ajouterLigne(const ReglagesBon& r, const ProduitBon& produit, const SaisieBon& s,
+                    const QDateTime& moment) {
+  // The clock to the second is shared by lines added together on every device: the random tail
+  // keeps the branch import from merging them.
+  return DatabaseService::instance().insert(
+      tableBC(),
+      {{QStringLiteral("produit"), produit.p.produit},
+       {QStringLiteral("id_produit"), QString::number(produit.p.id)},
+       {QStringLiteral("operation"), QStringLiteral("Entree")},
+       {QStringLiteral("qte"), s.qte},
+       {QStringLiteral("user"), r.nom},
+       {QStringLiteral("date_operation"), moment.toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("destination"), r.idSuc},
+       {QStringLiteral("barcode"), produit.p.barcode},
+       {QStringLiteral("pa"), s.pa},
+       {QStringLiteral("pv"), s.pv},
+       {QStringLiteral("status"), QStringLiteral("0")},
+       {QStringLiteral("id_user"), r.email},
+       {QStringLiteral("idm"), r.idm},
+       {QStringLiteral("id_suc"), r.idSuc},
+       {QStringLiteral("iu"), moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu()},
+       {QStringLiteral("num"), r.idUser}},
+      Conflit::Replace);
+}
+
+int deleteZeroQuantityVentes(const ReglagesBon& r) {
+  return DatabaseService::instance().deleteRows(
+      tableBC(), QStringLiteral("qte = 0 AND ") + conditionOuverteBC(), {r.idUser, r.idm, r.idSuc});
+}
+
+Rows lignesOuvertes(Executor& db, const ReglagesBon& r) {
+  return db.rawQuery(QStringLiteral("SELECT * FROM bons_commandes WHERE ") + conditionOuverteBC() +
+                         QStringLiteral(" ORDER BY id"),
+                     {r.idUser, r.idm, r.idSuc});
+}
+
+double totalLigne(const Row& l) {
+  return proformaApi::toDouble(l.value(QStringLiteral("pa"))) *
+         proformaApi::toDouble(l.value(QStringLiteral("qte")));
+}
+
+double _calculateTotalGeneral(const Rows& lignes) {
+  double t = 0;
+  for (const Row& l : lignes) t += totalLigne(l);
+  return t;
+}
+
+Rows searchClients(Executor& db, const ReglagesBon& r, const QString& texte) {
+  return db.rawQuery(QStringLiteral("SELECT * FROM fournisseurs WHERE nom LIKE ? AND idm = ? AND id_suc = ? "
+                                    "ORDER BY id"),
+                     {QLatin1Char('%') + texte + QLatin1Char('%'), r.idm, r.idSuc});
+}
+
+QString numeroLibre(Executor& db, const ReglagesBon& r, QDateTime moment) {
+  for (;;) {
+    const QString n = moment.toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (db.rawQuery(QStringLiteral("SELECT 1 FROM bons_commandes WHERE idm = ? AND id_suc = ? AND num = ? "
+                                   "LIMIT 1"),
+                    {r.idm, r.idSuc, n})
+            .isEmpty())
+      return n;
+    moment = moment.addSecs(1);
+  }
+}
+
+ResultatValidationBon _handleSave(const ReglagesBon& r, const QString& nom, const QString& tel,
+                                  const QString& email, const QDateTime& moment) {
+  auto& db = DatabaseService::instance();
+  ResultatValidationBon res;
+  db.transaction([&](Executor& tx) {
+    res.numero = numeroLibre(tx, r, moment);
+    const auto compte = [&](const char* colonne, const QString& valeur) {
+      const Rows n = tx.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM fournisseurs WHERE ") +
+                                     QLatin1String(colonne) + QStringLiteral(" = ?"),
+                                 {valeur});
+      return n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
+    };
+    if (compte("tel", tel) > 0) {
+      res.message = kMessageTel;
+    } else if (compte("nom", nom) > 0) {
+      res.message = kMessageNom;
+    } else {
+      tx.insert(QStringLiteral("fournisseurs"),
+                {{QStringLiteral("nom"), nom},
+                 {QStringLiteral("tel"), tel},
+                 {QStringLiteral("email"), email},
+                 {QStringLiteral("adresse"), QString(QLatin1String(""))},
+                 {QStringLiteral("idm"), r.idm},
+                 {QStringLiteral("iu"), res.numero + queueIu()},
+                 {QStringLiteral("id_suc"), r.idSuc}},
+                Conflit::Replace);
+    }
+    tx.rawUpdate(QStringLiteral("UPDATE bons_commandes SET fournisseur = ?, num = ?, etat = 'no' WHERE ") +
+                     conditionOuverteBC(),
+                 {nom, res.numero, r.idUser, r.idm, r.idSuc});
+  });
+  if (res.message.isEmpty()) AutoSyncService::instance().notifyWrite(QStringLiteral("fournisseurs"));
+  AutoSyncService::instance().notifyWrite(tableBC());
+  auto& prefs = PreferencesStore::instance();
+  prefs.ecrireEnLot([&] {
+    prefs.setString(QStringLiteral("facture"), res.numero);
+    prefs.setString(QStringLiteral("fournisseur"), nom);
+  });
+  return res;
+}
+
+QList<LigneDocumentBon> lignesDocument(Executor& db, const QString& num, const QString& idm,
+                                       const QString& idSuc) {
+  QList<LigneDocumentBon> lignes;
+  const LignesBrutes b =
+      db.rawQueryListes(QStringLiteral("SELECT produit, qte, pa, qte * pa AS total FROM bons_commandes "
+                                       "WHERE idm = ? AND id_suc = ? AND num = ? ORDER BY id"),
+                        {idm, idSuc, num});
+  for (const QVariantList& l : b.lignes) {
+    LigneDocumentBon d;
+    const QVariant produit = l.value(0), qte = l.value(1), pa = l.value(2), total = l.value(3);
+    d.produit = produit.isNull() ? QStringLiteral("Inconnu") : produit.toString();
+    d.qte = qte.isNull() ? QStringLiteral("0")
+                         : (estNombreBC(qte) ? QString::number(qte.toDouble(), 'g', 15) : qte.toString());
+    d.pu = deuxDecimalesBC(pa);
+    d.total = deuxDecimalesBC(total);
+    d.montant = estNombreBC(total) && std::isfinite(total.toDouble()) ? total.toDouble() : 0;
+    lignes << d;
+  }
+  return lignes;
+}
+
+QList<EntreeHistoriqueBon> _loadBons(Executor& db, const QString& idm, const QString& idSuc) {
+  // The totals come from one grouped pass rather than one query per entry.
+  const LignesBrutes b = db.rawQueryListes(
+      QStringLiteral("SELECT e.fournisseur, e.num, e.date_operation, t.total FROM "
+                     "(SELECT fournisseur, num, date_operation, MIN(id) AS premier FROM bons_commandes "
+                     " WHERE idm = ? AND id_suc = ? AND fournisseur IS NOT NULL "
+                     " GROUP BY fournisseur, num, date_operation) e "
+                     "LEFT JOIN (SELECT num, SUM(pa * qte) AS total FROM bons_commandes "
+                     " WHERE idm = ? AND id_suc = ? GROUP BY num) t ON t.num IS e.num "
+                     "ORDER BY e.premier"),
+      {idm, idSuc, idm, idSuc});
+  QList<EntreeHistoriqueBon> entrees;
+  entrees.reserve(b.lignes.size());
+  for (const QVariantList& l : b.lignes)
+    entrees << EntreeHistoriqueBon{l.value(1).toString(), l.value(0).toString(), l.value(2).toString(),
+                                   proformaApi::toDouble(l.value(3))};
+  return entrees;
+}
+
+QList<EntreeHistoriqueBon> filtrer(const QList<EntreeHistoriqueBon>& entrees, const QString& texte) {
+  const QString t = texte.toLower();
+  if (t.isEmpty()) return entrees;
+  QList<EntreeHistoriqueBon> r;
+  for (const EntreeHistoriqueBon& e : entrees)
+    if (e.num.toLower().contains(t) || e.fournisseur.toLower().contains(t) ||
+        e.date_operation.toLower().contains(t))
+      r << e;
+  return r;
+}
+
+int _deleteBon(Executor& db, const QString& num, const QString& idm, const QString& idSuc) {
+  return db.deleteRows(tableBC(), QStringLiteral("num = ? AND idm = ? AND id_suc = ?"), {num, idm, idSuc});
+}
+
+}  // namespace bonsCommandes

@@ -1,0 +1,88 @@
+#include "proforma/bon_document.h"
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+
+namespace {
+constexpr double kMargeBD = 10;
+
+QString prefBD(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
+
+StylePdf styleBD(double taille, bool gras, AlignementPdf alignement = AlignementPdf::gauche) {
+  StylePdf s{taille, gras};
+  s.alignement = alignement;
+  return s;
+}
+}  // namespace
+
+EnteteBon EnteteBon::depuisPreferences() {
+  EnteteBon e;
+  e.entreprise = prefBD("entreprise");
+  e.nomSuccursale = prefBD("nomsuccursale");
+  e.info = prefBD("info");
+  e.adresse = prefBD("adresse");
+  e.telephone = prefBD("telephone");
+  e.agent = prefBD("nom");
+  e.fournisseur = prefBD("fournisseur");
+  e.numero = prefBD("facture");
+  return e;
+}
+
+namespace documentBon {
+
+QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+
+QByteArray construire(const EnteteBon& e, const QList<LigneDocumentBon>& lignes, FormatPdf format,
+                      const QString& date) {
+  DocumentPdf doc(format.avecMarge(kMargeBD));
+  doc.setTitre(QStringLiteral("Bon des Commandes"));
+  doc.ajouter<TextePdf>(e.entreprise, styleBD(18, true, AlignementPdf::centre));
+  if (e.nomSuccursale != e.entreprise)
+    doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + e.nomSuccursale,
+                          styleBD(16, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("Bon des Commandes"), styleBD(14, true, AlignementPdf::centre));
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
+  for (const QString& t :
+       {e.info, QStringLiteral("Adresse : ") + e.adresse, QStringLiteral("Téléphone : ") + e.telephone,
+        QStringLiteral("Agent : ") + e.agent, QStringLiteral("Fournisseur : ") + e.fournisseur,
+        QStringLiteral("Date : ") + date, QStringLiteral("Numéro : ") + e.numero})
+    doc.ajouter<TextePdf>(t, styleBD(15, false));
+  doc.ajouter<EspacePdf>(10);
+
+  auto& table = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Article"), 0, 4},
+                                                                {QStringLiteral("Qté"), 0, 1},
+                                                                {QStringLiteral("P.U"), 0, 1.5},
+                                                                {QStringLiteral("Total"), 0, 1.5}});
+  table.styleEntete = styleBD(12, true);
+  table.styleCorps = styleBD(12, false);
+  table.fondEntete = Qt::white;
+  table.couleurBordure = Qt::black;
+  double total = 0;
+  for (const LigneDocumentBon& l : lignes) {
+    table.ajouterLigne({l.produit, l.qte, l.pu, l.total});
+    total += l.montant;
+  }
+  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<TextePdf>(QStringLiteral("Total: ") + QString::number(total, 'f', 2) + QStringLiteral("\n\n"),
+                        styleBD(16, true));
+  doc.ajouter<TextePdf>(QStringLiteral("\nApplication: MERUVA\npar Quovane"),
+                        styleBD(12, false, AlignementPdf::centre));
+  return doc.produire();
+}
+
+QCoro::Task<QByteArray> document(QString numero, QString fournisseur, FormatPdf format) {
+  EnteteBon e = EnteteBon::depuisPreferences();
+  e.numero = numero;
+  e.fournisseur = fournisseur;
+  const QString date = dateImpression();
+  Executor* db = co_await DatabaseService::instance().database();
+  const QList<LigneDocumentBon> lignes =
+      bonsCommandes::lignesDocument(*db, numero, prefBD("idm"), prefBD("idsuc"));
+  co_return construire(e, lignes, format, date);
+}
+
+}  // namespace documentBon

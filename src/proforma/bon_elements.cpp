@@ -1,0 +1,90 @@
+#include "proforma/bon_elements.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+#include "ui/icone_theme.h"
+
+namespace elementsBon {
+
+QIcon iconeRecherche() {
+  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.8));
+    const double d = t.width() * 0.55;
+    p.drawEllipse(QRectF(t.width() * 0.12, t.height() * 0.12, d, d));
+    p.drawLine(QPointF(t.width() * 0.6, t.height() * 0.6), QPointF(t.width() * 0.88, t.height() * 0.88));
+  });
+}
+
+QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& indication) {
+  auto* c = new QLineEdit(parent);
+  c->setObjectName(nom);
+  c->setPlaceholderText(indication);
+  c->setClearButtonEnabled(true);
+  c->addAction(iconeRecherche(), QLineEdit::LeadingPosition);
+  return c;
+}
+
+QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
+
+}  // namespace elementsBon
+
+FeuilleBon::FeuilleBon(QWidget* ecran, const QString& nom, int hauteurMax)
+    : QWidget(ecran), _hauteurMax(hauteurMax) {
+  setObjectName(nom);
+  _panneau = new QWidget(this);
+  _panneau->setAttribute(Qt::WA_StyledBackground);
+  _panneau->setProperty("role", "feuille");
+  auto* racine = new QVBoxLayout(_panneau);
+  racine->setContentsMargins(0, 10, 0, 0);
+  auto* poignee = new QWidget(_panneau);
+  poignee->setFixedSize(44, 5);
+  poignee->setAttribute(Qt::WA_StyledBackground);
+  poignee->setProperty("role", "poignee");
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(_panneau);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  _contenu = new QWidget(defile);
+  _contenu->setProperty("role", "transparent");
+  _colonne = new QVBoxLayout(_contenu);
+  _colonne->setContentsMargins(20, 12, 20, 20);
+  _colonne->setSpacing(6);
+  defile->setWidget(_contenu);
+  racine->addWidget(defile);
+  ecran->installEventFilter(this);
+  placer();
+}
+
+void FeuilleBon::fermer() {
+  if (isHidden() && !parentWidget()) return;
+  hide();
+  Q_EMIT fermee();
+  deleteLater();
+}
+
+void FeuilleBon::placer() {
+  if (!parentWidget()) return;
+  setGeometry(parentWidget()->rect());
+  const int h = std::min(height() - 40, _hauteurMax);
+  _panneau->setGeometry(0, height() - h, width(), h);
+}
+
+bool FeuilleBon::eventFilter(QObject* objet, QEvent* evenement) {
+  if (objet == parentWidget() && evenement->type() == QEvent::Resize) placer();
+  return QWidget::eventFilter(objet, evenement);
+}
+
+void FeuilleBon::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void FeuilleBon::mousePressEvent(QMouseEvent* e) {
+  if (!_panneau->geometry().contains(e->position().toPoint())) fermer();
+}

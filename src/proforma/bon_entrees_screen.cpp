@@ -1,0 +1,412 @@
+#include "proforma/bon_entrees_screen.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "proforma/elements_proforma.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/icone_theme.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+constexpr int kHauteurCarteBE = 76;
+
+QString nomBE(const ProduitBon& p) {
+  return p.p.produit.isEmpty() ? QStringLiteral("Sans nom") : p.p.produit;
+}
+
+class DelegueBE : public QStyledItemDelegate {
+ public:
+  DelegueBE(ModeleProduitsBon* modele, QObject* parent) : QStyledItemDelegate(parent), _modele(modele) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
+    return {std::max(0, o.rect.width() - 2), kHauteurCarteBE};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    const ProduitBon* prod = _modele->produitA(i.row());
+    if (!prod) return;
+    const auto& c = theme::couleurs();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect carte = o.rect.adjusted(10, 5, -10, -5);
+    QPainterPath chemin;
+    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
+    p->setPen(QPen(c.separateur, 1));
+    p->drawPath(chemin);
+
+    QFont gras = o.font;
+    gras.setBold(true);
+    gras.setPointSizeF(o.font.pointSizeF() + 2);
+    QFont petit = o.font;
+    petit.setPointSizeF(std::max(7.0, o.font.pointSizeF() - 1));
+    const QFontMetrics mg(gras), mp(petit), mf(o.font);
+    const int droite = 170;
+    const QRect gauche(carte.left() + 14, carte.top() + 10, carte.width() - droite - 28, carte.height() - 20);
+    const QRect zoneDroite(carte.right() - 12 - droite, carte.top() + 10, droite, carte.height() - 20);
+    const QString code = prod->p.barcode.isEmpty() ? QStringLiteral("Sans code-barres") : prod->p.barcode;
+
+    p->setFont(gras);
+    p->setPen(c.texte);
+    p->drawText(QRect(gauche.left(), gauche.top(), gauche.width(), mg.height()),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                mg.elidedText(nomBE(*prod), Qt::ElideRight, gauche.width()));
+    p->drawText(QRect(zoneDroite.left(), zoneDroite.top(), zoneDroite.width(), mg.height()),
+                Qt::AlignRight | Qt::AlignVCenter,
+                QStringLiteral("Prix: ") + bonsCommandes::commeStocke(prod->pvStocke));
+    const int y = gauche.top() + mg.height() + 4;
+    p->setFont(petit);
+    p->setPen(c.discret);
+    p->drawText(QRect(gauche.left(), y, gauche.width(), mp.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                mp.elidedText(code, Qt::ElideRight, gauche.width()));
+    p->setFont(o.font);
+    p->setPen(c.texte);
+    p->drawText(QRect(zoneDroite.left(), y, zoneDroite.width(), mf.height()),
+                Qt::AlignRight | Qt::AlignVCenter,
+                QStringLiteral("Qté: ") + bonsCommandes::commeStocke(prod->qteStocke));
+    p->restore();
+  }
+
+ private:
+  ModeleProduitsBon* _modele;
+};
+
+QLineEdit* champBE(FeuilleBon* f, const QString& libelle, const QString& nom, const QString& valeur) {
+  f->colonne()->addWidget(elementsProforma::etiquette(libelle, f->contenu()));
+  auto* c = new QLineEdit(valeur, f->contenu());
+  c->setObjectName(nom);
+  c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  f->colonne()->addWidget(c);
+  return c;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Model
+
+void ModeleProduitsBon::filtrer(const QString& texte) {
+  beginResetModel();
+  const QString t = texte.toLower();
+  _visibles.clear();
+  if (_produits) {
+    _visibles.reserve(_produits->size());
+    for (qsizetype i = 0; i < qsizetype(_produits->size()); ++i)
+      if (t.isEmpty() || (*_produits)[size_t(i)].p.cle.contains(t)) _visibles.push_back(i);
+  }
+  endResetModel();
+}
+
+const ProduitBon* ModeleProduitsBon::produitA(int rang) const {
+  if (!_produits || rang < 0 || size_t(rang) >= _visibles.size()) return nullptr;
+  return &(*_produits)[size_t(_visibles[size_t(rang)])];
+}
+
+int ModeleProduitsBon::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(_visibles.size());
+}
+
+QVariant ModeleProduitsBon::data(const QModelIndex& index, int role) const {
+  const ProduitBon* p = produitA(index.row());
+  if (!p) return {};
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return nomBE(*p);
+  if (role == Qt::UserRole) return p->p.id;
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Add sheet
+
+FeuilleAjoutBon::FeuilleAjoutBon(BonEntreesScreen* ecran, const ProduitBon& produit)
+    : FeuilleBon(ecran, QStringLiteral("feuilleAjoutBon"), 420), _ecran(ecran), _produit(produit) {
+  auto* titre = elementsProforma::etiquette(nomBE(produit), contenu());
+  titre->setObjectName(QStringLiteral("produitAjoutBon"));
+  QFont f = titre->font();
+  f.setBold(true);
+  f.setPointSize(20);
+  titre->setFont(f);
+  titre->setWordWrap(true);
+  colonne()->addWidget(titre);
+  colonne()->addSpacing(6);
+  // A price the record lacks shows an empty field, which the user must then fill.
+  _pa = champBE(this, QStringLiteral("Prix d'achat"), QStringLiteral("prixAchatBon"),
+                bonsCommandes::commeStocke(produit.paStocke, QString()));
+  _pv = champBE(this, QStringLiteral("Prix de vente"), QStringLiteral("prixVenteBon"),
+                bonsCommandes::commeStocke(produit.pvStocke, QString()));
+  _qte = champBE(this, QStringLiteral("Quantité"), QStringLiteral("quantiteBon"), QString());
+  colonne()->addSpacing(16);
+  _ajouter = new QPushButton(QStringLiteral("Ajouter"), contenu());
+  _ajouter->setObjectName(QStringLiteral("ajouterBon"));
+  _ajouter->setProperty("role", "primaire");
+  _ajouter->setMinimumHeight(46);
+  colonne()->addWidget(_ajouter);
+  colonne()->addStretch();
+  connect(_ajouter, &QPushButton::clicked, this, &FeuilleAjoutBon::ajouterLigne);
+  for (QLineEdit* c : {_pa, _pv, _qte}) connect(c, &QLineEdit::returnPressed, _ajouter, &QPushButton::click);
+}
+
+void FeuilleAjoutBon::ajouterLigne() {
+  const auto pa = lecteurNombre::lire(_pa->text());
+  const auto pv = lecteurNombre::lire(_pv->text());
+  const auto qte = lecteurNombre::lire(_qte->text());
+  if (!pa || !pv || !qte || *qte <= 0) {
+    BarreMessage::montrer(_ecran, QStringLiteral("Veuillez remplir les champs correctement."), 4000,
+                          theme::kRougeErreur);
+    return;
+  }
+  try {
+    bonsCommandes::ajouterLigne(ReglagesBon::depuisPreferences(), _produit, SaisieBon{*pa, *pv, *qte},
+                                horloge::maintenant());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
+    BarreMessage::montrer(_ecran, QStringLiteral("Erreur lors de l'ajout."), 4000, theme::kRougeErreur);
+    return;
+  }
+  lancerTache(_ecran->_initializeDatabase(), QStringLiteral("Bons : rechargement"));
+  fermer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen
+
+BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(this) {
+  setObjectName(QStringLiteral("BonEntreesScreen"));
+  _modele.definir(&_produits);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+
+  BarreProforma b = elementsProforma::barre(this, QStringLiteral("BonEntrees"),
+                                            QStringLiteral("Bons des Commandes"), true, true);
+  _sousTitre = b.sousTitre;
+  connect(b.retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  auto* menu = new QToolButton(b.barre);
+  menu->setObjectName(QStringLiteral("menuBonEntrees"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  menu->setAutoRaise(true);
+  _menu = new QMenu(menu);
+  _menu->setObjectName(QStringLiteral("menuBonEntreesListe"));
+  const auto entree = [this](const QString& texte, const QString& valeur, const QString& page,
+                             const QVariantMap& args) {
+    QAction* a = _menu->addAction(texte);
+    a->setData(valeur);
+    connect(a, &QAction::triggered, this, [this, page, args] { Navigateur::de(this)->push(page, args); });
+  };
+  entree(QStringLiteral("Importer les Bons"), QStringLiteral("Importer"), QStringLiteral("SyncStatsScreen"),
+         {{QStringLiteral("initialTab"), 1}});
+  entree(QStringLiteral("Exporter les Bons"), QStringLiteral("Exporter"), QStringLiteral("SyncStatsScreen"),
+         {{QStringLiteral("initialTab"), 0}});
+  entree(QStringLiteral("Historique des Bons"), QStringLiteral("Historique"),
+         QStringLiteral("HistoriqueBonScreen"), {});
+  menu->setMenu(_menu);
+  static_cast<QHBoxLayout*>(b.barre->layout())->addWidget(menu);
+  l->addWidget(b.barre);
+
+  auto* zoneRecherche = new QWidget(this);
+  auto* lr = new QHBoxLayout(zoneRecherche);
+  lr->setContentsMargins(12, 10, 12, 6);
+  _recherche = elementsBon::champRecherche(zoneRecherche, QStringLiteral("rechercheBonEntrees"),
+                                           QStringLiteral("Rechercher un produit..."));
+  // The camera has nothing to start here: it only marks the field as the one a scanner types into.
+  QAction* camera = _recherche->addAction(
+      iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c, 1.6));
+        p.drawRoundedRect(QRectF(t.width() * 0.1, t.height() * 0.3, t.width() * 0.8, t.height() * 0.52), 2,
+                          2);
+        p.drawEllipse(QPointF(t.width() * 0.5, t.height() * 0.56), t.width() * 0.15, t.width() * 0.15);
+        p.drawLine(QPointF(t.width() * 0.36, t.height() * 0.3), QPointF(t.width() * 0.42, t.height() * 0.2));
+        p.drawLine(QPointF(t.width() * 0.42, t.height() * 0.2), QPointF(t.width() * 0.58, t.height() * 0.2));
+        p.drawLine(QPointF(t.width() * 0.58, t.height() * 0.2), QPointF(t.width() * 0.64, t.height() * 0.3));
+      }),
+      QLineEdit::TrailingPosition);
+  camera->setObjectName(QStringLiteral("cameraBonEntrees"));
+  lr->addWidget(_recherche, 1);
+  l->addWidget(zoneRecherche);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* vide = elementsProforma::etiquette(QStringLiteral("Aucun produit trouvé."), _pile, "discret");
+  vide->setObjectName(QStringLiteral("videBonEntrees"));
+  vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(vide);
+  _liste = new QListView(_pile);
+  _liste->setObjectName(QStringLiteral("listeBonEntrees"));
+  _liste->setModel(&_modele);
+  _liste->setItemDelegate(new DelegueBE(&_modele, _liste));
+  _liste->setUniformItemSizes(true);
+  _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _liste->setMouseTracking(true);
+  _liste->setFrameShape(QFrame::NoFrame);
+  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _liste->setSelectionMode(QAbstractItemView::NoSelection);
+  _liste->viewport()->setAttribute(Qt::WA_Hover);
+  _pile->addWidget(_liste);
+  l->addWidget(_pile, 1);
+
+  auto* pied = new QWidget(this);
+  auto* lp = new QHBoxLayout(pied);
+  lp->setContentsMargins(12, 8, 12, 12);
+  _valider = new QPushButton(pied);
+  _valider->setObjectName(QStringLiteral("validerBonEntrees"));
+  _valider->setProperty("role", "danger");
+  _valider->setMinimumHeight(60);
+  QFont fv = _valider->font();
+  fv.setBold(true);
+  fv.setPointSize(20);
+  _valider->setFont(fv);
+  connect(_valider, &QPushButton::clicked, this, &BonEntreesScreen::valider);
+  lp->addWidget(_valider);
+  l->addWidget(pied);
+
+  connect(_liste, &QListView::clicked, this, [this](const QModelIndex& i) {
+    if (const ProduitBon* p = _modele.produitA(i.row())) _showAddQuantityModal(p->p.id);
+  });
+  connect(_liste, &QListView::activated, this, [this](const QModelIndex& i) {
+    if (const ProduitBon* p = _modele.produitA(i.row()); p && !(_feuille && _feuille->isVisible()))
+      _showAddQuantityModal(p->p.id);
+  });
+  clavier::premierFocus(this, _recherche);
+  clavier::actionPrincipale(this, _valider);
+  clavier::retour(this, [this] {
+    if (_feuille && _feuille->isVisible())
+      _feuille->fermer();
+    else
+      Navigateur::de(this)->replace(QStringLiteral("Dashboard"));
+  });
+
+  _getRole();
+  dessiner();
+  lancerTache(ouvrir(), QStringLiteral("Bons : ouverture"));
+  connect(_recherche, &QLineEdit::textChanged, this, &BonEntreesScreen::_filterProduits);
+}
+
+BonEntreesScreen::~BonEntreesScreen() = default;
+
+QCoro::Task<> BonEntreesScreen::ouvrir() {
+  QPointer<BonEntreesScreen> self(this);
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    // The table first: the figures and the list read it.
+    bonsCommandes::checkAndCreabons(*db);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'bons_commandes': ") +
+                             texteErreur(e);
+    if (!self) co_return;
+  }
+  co_await _initializeDatabase();
+}
+
+void BonEntreesScreen::_getRole() {
+  _devise = PreferencesStore::instance().texte(QStringLiteral("devise"));
+  dessiner();
+}
+
+QCoro::Task<> BonEntreesScreen::_initializeDatabase() {
+  QPointer<BonEntreesScreen> self(this);
+  auto& prefs = PreferencesStore::instance();
+  const ReglagesBon r = ReglagesBon::depuisPreferences();
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    try {
+      _figures = bonsCommandes::_getProductCount(*db, r);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des statistiques des produits : ") +
+                               texteErreur(e);
+    }
+    if (!prefs.containsKey(QStringLiteral("idm")) || !prefs.containsKey(QStringLiteral("idsuc"))) {
+      qInfo().noquote() << QStringLiteral("Entreprise (idm) ou succursale (idsuc) absente des préférences");
+    } else {
+      try {
+        _produits = bonsCommandes::fetchProduits(*db, r.idm, r.idSuc);
+        _publie = true;
+        _modele.filtrer(_recherche->text());
+      } catch (const std::exception& e) {
+        qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des produits : ") +
+                                 texteErreur(e);
+      }
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    BarreMessage::montrer(this, QStringLiteral("Erreur : ") + texteErreur(e), 4000, theme::kRougeErreur);
+  }
+  ++_chargements;
+  dessiner();
+  Q_EMIT charge();
+}
+
+void BonEntreesScreen::_filterProduits() {
+  _modele.filtrer(_recherche->text());
+  dessiner();
+}
+
+void BonEntreesScreen::dessiner() {
+  // The raw sum as the table gives it: 150.0 for a whole total, 0 for an empty basket.
+  const QString total =
+      _figures.nbLignes == 0 ? QStringLiteral("0") : bonsCommandes::commeStocke(QVariant(_figures.total));
+  _sousTitre->setText(total + _devise + QStringLiteral(" (") + QString::number(_figures.nbLignes) +
+                      QLatin1Char(')'));
+  _valider->setText(QStringLiteral("Valider Total : ") + elementsBon::deuxDecimales(_figures.total));
+  if (!_publie)
+    _pile->setCurrentIndex(0);
+  else if (_produits.empty())
+    _pile->setCurrentIndex(1);
+  else
+    _pile->setCurrentIndex(2);
+}
+
+FeuilleAjoutBon* BonEntreesScreen::_showAddQuantityModal(qint64 idProduit) {
+  const ProduitBon* produit = nullptr;
+  for (const ProduitBon& p : _produits)
+    if (p.p.id == idProduit) {
+      produit = &p;
+      break;
+    }
+  if (!produit) return nullptr;
+  if (_feuille) _feuille->fermer();
+  auto* f = new FeuilleAjoutBon(this, *produit);
+  _feuille = f;
+  f->show();
+  f->raise();
+  f->quantite()->setFocus();
+  return f;
+}
+
+void BonEntreesScreen::valider() {
+  // Only this basket's zero lines, and before the validation screen reads the basket.
+  try {
+    bonsCommandes::deleteZeroQuantityVentes(ReglagesBon::depuisPreferences());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur deleteZeroQuantityVentes : ") + texteErreur(e);
+  }
+  Navigateur::de(this)->push(QStringLiteral("AppercuBonVentes"));
+}

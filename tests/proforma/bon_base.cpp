@@ -1,0 +1,58 @@
+#include "bon_base.h"
+
+#include "core/executor.h"
+#include "proforma/bon_pages.h"
+#include "support/fixtures.h"
+
+void BaseBons::SetUp() {
+  BaseProforma::SetUp();
+  enregistrerPagesBons();
+}
+
+void BaseBons::TearDown() {
+  for (const char* n : {"BonEntreesScreen", "AppercuBonVentes", "ImprimerBonScreen", "HistoriqueBonScreen",
+                        "ImprimerBonEncoreScreen"})
+    Pages::retirer(n);
+  theme::appliquer(false);
+  BaseProforma::TearDown();
+}
+
+qint64 BaseBons::ligneBon(const QString& produit, double qte, double pa, const QString& num,
+                          const QVariant& fournisseur, const QString& idm, const QString& idSuc,
+                          const QString& date) {
+  return db->insert(QStringLiteral("bons_commandes"), {{"produit", produit},
+                                                       {"id_produit", "1"},
+                                                       {"operation", "Entree"},
+                                                       {"qte", qte},
+                                                       {"pa", pa},
+                                                       {"pv", pa * 2},
+                                                       {"status", "0"},
+                                                       {"idm", idm},
+                                                       {"id_suc", idSuc},
+                                                       {"num", num},
+                                                       {"fournisseur", fournisseur},
+                                                       {"date_operation", date}});
+}
+
+Rows BaseBons::bons(const QString& where, const QVariantList& args) {
+  return db->rawQuery(
+      QStringLiteral("SELECT * FROM bons_commandes WHERE ") + where + QStringLiteral(" ORDER BY id"), args);
+}
+
+Rows BaseBons::fournisseurs(const QString& where, const QVariantList& args) {
+  return db->rawQuery(
+      QStringLiteral("SELECT * FROM fournisseurs WHERE ") + where + QStringLiteral(" ORDER BY id"), args);
+}
+
+void capturerBon(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(150);
+    w->grab().save(dossier + QStringLiteral("/bon_") + nom +
+                   (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) + QStringLiteral(".png"));
+  }
+  theme::appliquer(false);
+}
