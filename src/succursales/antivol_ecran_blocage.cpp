@@ -12,6 +12,7 @@
 #include "core/taches.h"
 #include "succursales/antivol_service.h"
 #include "ui/clavier.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ class BouclierAlerteEb : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawPath(b);
-    // The exclamation mark is cut out of the shield, showing the page's red through it.
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    // The exclamation mark in the page's own red, as if cut out of the shield.
+    p.setBrush(theme::couleurs().fondErreur);
     p.drawRoundedRect(QRectF(r.center().x() - 3.5, r.top() + 16, 7, 24), 3, 3);
     p.drawEllipse(QPointF(r.center().x(), r.top() + 48), 4.5, 4.5);
   }
