@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,8 +36,18 @@ ReponseHttp antivolEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       const Rows l =
           b.rawQuery(QStringLiteral("SELECT vole, demande FROM antivol_essai WHERE serie = ?"), {serie});
       if (l.isEmpty()) return refusPostesEssai(QStringLiteral("Terminal inconnu."));
-      b.rawUpdate(QStringLiteral("UPDATE antivol_essai SET demande = 0, appareil = ? WHERE serie = ?"),
-                  {r.valeur(QStringLiteral("appareil")), serie});
+      const qint64 maintenant = QDateTime::currentMSecsSinceEpoch();
+      const QString lat = r.valeur(QStringLiteral("lat"));
+      const QString toujours = r.valeur(QStringLiteral("toujours"));
+      b.rawUpdate(
+          QStringLiteral("UPDATE antivol_essai SET demande = 0, appareil = ?, trace_le = ?, toujours = "
+                         "COALESCE(?, toujours) WHERE serie = ?"),
+          {r.valeur(QStringLiteral("appareil")), maintenant,
+           toujours.isEmpty() ? QVariant() : QVariant(toujours == QLatin1String("1") ? 1 : 0), serie});
+      if (!lat.isEmpty())
+        b.rawUpdate(
+            QStringLiteral("UPDATE antivol_essai SET lat = ?, lng = ?, position_le = ? WHERE serie = ?"),
+            {lat.toDouble(), r.valeur(QStringLiteral("lng")).toDouble(), maintenant, serie});
       QJsonObject o = succesPostesEssai();
       o.insert(QStringLiteral("bloquer"), l.first().value(QStringLiteral("vole")).toInt() == 1);
       o.insert(QStringLiteral("demande"), l.first().value(QStringLiteral("demande")).toInt() == 1);
@@ -59,14 +70,37 @@ ReponseHttp antivolEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       return refusPostesEssai(QStringLiteral("Accès refusé."));
     if (action == QLatin1String("liste")) {
       QJsonArray appareils;
-      for (const Row& a :
-           b.rawQuery(QStringLiteral("SELECT serie, appareil, vole, product_id FROM antivol_essai "
-                                     "WHERE idm = ? ORDER BY serie"),
+      for (const Row& a : b.rawQuery(
+               QStringLiteral("SELECT a.serie, a.appareil, a.vole, a.toujours, a.lat, a.lng, a.position_le, "
+                              "a.trace_le, p.nom FROM antivol_essai a LEFT JOIN antivol_produits_essai p ON "
+                              "p.id = a.product_id AND p.idm = a.idm WHERE a.idm = ? ORDER BY a.serie"),
+               {idm})) {
+        QJsonObject o{{QStringLiteral("serie"), a.value(QStringLiteral("serie")).toString()},
+                      {QStringLiteral("vole"), a.value(QStringLiteral("vole")).toInt() == 1},
+                      {QStringLiteral("appaire"), !a.value(QStringLiteral("appareil")).toString().isEmpty()},
+                      {QStringLiteral("toujours"), a.value(QStringLiteral("toujours")).toInt() == 1}};
+        if (!a.value(QStringLiteral("nom")).isNull())
+          o.insert(QStringLiteral("produit"), a.value(QStringLiteral("nom")).toString());
+        if (!a.value(QStringLiteral("lat")).isNull()) {
+          QJsonObject position{{QStringLiteral("lat"), a.value(QStringLiteral("lat")).toDouble()},
+                               {QStringLiteral("lng"), a.value(QStringLiteral("lng")).toDouble()}};
+          if (!a.value(QStringLiteral("position_le")).isNull())
+            position.insert(QStringLiteral("le"), a.value(QStringLiteral("position_le")).toDouble());
+          o.insert(QStringLiteral("position"), position);
+        }
+        if (!a.value(QStringLiteral("trace_le")).isNull())
+          o.insert(QStringLiteral("derniereTraceLe"), a.value(QStringLiteral("trace_le")).toDouble());
+        appareils.append(o);
+      }
+      QJsonArray produits;
+      for (const Row& p :
+           b.rawQuery(QStringLiteral("SELECT id, nom FROM antivol_produits_essai WHERE idm = ? ORDER BY nom"),
                       {idm}))
-        appareils.append(QJsonObject::fromVariantMap(a));
+        produits.append(QJsonObject{{QStringLiteral("id"), p.value(QStringLiteral("id")).toString()},
+                                    {QStringLiteral("nom"), p.value(QStringLiteral("nom")).toString()}});
       QJsonObject o = succesPostesEssai();
       o.insert(QStringLiteral("appareils"), appareils);
-      o.insert(QStringLiteral("produitsLocalisables"), QJsonArray());
+      o.insert(QStringLiteral("produitsLocalisables"), produits);
       return ReponseHttp::json(o);
     }
     QString sql;
@@ -224,6 +258,25 @@ void scripterAntivol(ServeurEssai& serveur, const QString& serie, bool bloquer, 
   });
 }
 
+void produitAntivol(ServeurEssai& serveur, const QString& idm, const QString& id, const QString& nom) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(
+        QStringLiteral("INSERT OR REPLACE INTO antivol_produits_essai (id, idm, nom) VALUES (?, ?, ?)"),
+        {id, idm, nom});
+  });
+}
+
+void appareilAntivol(ServeurEssai& serveur, const QString& idm, const AppareilAntivolEssai& a) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    const auto ou = [](const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); };
+    b.rawUpdate(
+        QStringLiteral("INSERT OR REPLACE INTO antivol_essai (serie, idm, appareil, product_id, vole, "
+                       "toujours, lat, lng, position_le, trace_le) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {a.serie, idm, a.appareil, a.produitId, a.vole ? 1 : 0, a.toujours ? 1 : 0, ou(a.lat), ou(a.lng),
+         ou(a.positionLe), ou(a.traceLe)});
+  });
+}
+
 }  // namespace installeursEssai
 
 ReponseHttp positionsEnvoyeesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
@@ -246,7 +299,11 @@ void enregistrerPostes(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS antivol_essai (serie TEXT PRIMARY KEY, idm TEXT, appareil "
                        "TEXT, fcm TEXT, product_id TEXT, vole INTEGER DEFAULT 0, demande INTEGER DEFAULT 0, "
-                       "motif_vol TEXT)"));
+                       "motif_vol TEXT, toujours INTEGER, lat REAL, lng REAL, position_le INTEGER, trace_le "
+                       "INTEGER)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS antivol_produits_essai (id TEXT, idm TEXT, nom TEXT, "
+                       "PRIMARY KEY (id, idm))"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS positions_recues_essai (id INTEGER PRIMARY KEY "
                        "AUTOINCREMENT, idm TEXT, id_suc TEXT, email TEXT, ligne TEXT)"));

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 #include "core/serveur_http.h"
 
@@ -22,4 +23,16 @@ void publier(ServeurEssai& serveur, const QString& nom, qint64 taille,
              const QString& mode = QStringLiteral("longueur"));
 void publierVersion(ServeurEssai& serveur, const QJsonObject& version);
 void scripterAntivol(ServeurEssai& serveur, const QString& serie, bool bloquer, bool demande);
+// The owner's side of the anti-theft list: a locatable product and a terminal as its last traces
+// left it (times in milliseconds since the epoch).
+struct AppareilAntivolEssai {
+  QString serie{};
+  QString produitId{};
+  QString appareil{};  // empty: never registered on its terminal
+  bool vole = false;
+  bool toujours = false;
+  std::optional<double> lat{}, lng{}, positionLe{}, traceLe{};
+};
+void produitAntivol(ServeurEssai& serveur, const QString& idm, const QString& id, const QString& nom);
+void appareilAntivol(ServeurEssai& serveur, const QString& idm, const AppareilAntivolEssai& a);
 }  // namespace installeursEssai

@@ -72,6 +72,7 @@
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
+#include "succursales/antivol_screen.h"
 #include "succursales/antivol_service.h"
 #include "succursales/app_update_service.h"
 #include "succursales/position_poste_service.h"
@@ -217,6 +218,7 @@ void raccorderDomaines() {
                      [](const QVariantMap& a) { return new VentesParTotalScreen(a); });
   Pages::enregistrer(QStringLiteral("Dashboard"), [](const QVariantMap&) { return new Dashboard; });
   enregistrerPagesDocuments();
+  enregistrerPagesAntivol();
   enregistrerPagesFidelite();
   FideliteComptesScreen::setGardeAdmin(&AdminGuard::autoriser);
   FideliteReseauScreen::setJetonCarte(&PositionPosteService::jetonCarte);

@@ -8,6 +8,7 @@
 #include "profil/interrupteur_appareil.h"
 #include "profil/reglages_profil.h"
 #include "profil/tuile_reglage.h"
+#include "succursales/mise_a_jour_section.h"
 #include "succursales/server_manager.h"
 
 namespace {
@@ -79,9 +80,7 @@ QWidget* miseAJour(QWidget* parent) {
   QVBoxLayout* l = nullptr;
   QWidget* w = colonneOutils(parent, &l);
   l->addSpacing(10);
-  l->addWidget(tuileReglage::panneau(
-      w, QStringLiteral("MiseAJourSection"), QStringLiteral("Mise à jour de l'application"),
-      QStringLiteral("La recherche et l'installation des mises à jour se feront ici.")));
+  l->addWidget(new MiseAJourSection(w));
   return w;
 }
 

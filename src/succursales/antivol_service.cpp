@@ -9,8 +9,8 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "succursales/antivol_ecran_blocage.h"
 #include "succursales/plateforme_poste.h"
-#include "succursales/vue_blocage.h"
 #include "ui/surcouche.h"
 
 namespace {
@@ -108,8 +108,8 @@ QCoro::Task<QJsonObject> AntivolService::appeler(QString action, ChampsFormulair
   if (r.statutHttp == 0) throw ErreurServeur(r.echec, r.texteEchec());
   QJsonParseError e;
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &e);
-  if (e.error != QJsonParseError::NoError) throw ErreurMeruva(e.errorString());
-  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse illisible du serveur"));
+  if (e.error != QJsonParseError::NoError || !doc.isObject())
+    throw ErreurMeruva(QStringLiteral("Réponse illisible du serveur"));
   const QJsonObject o = doc.object();
   if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) co_return o;
   QString message = serveur::texte(o.value(QStringLiteral("message")));

@@ -314,7 +314,7 @@ void AppUpdateService::_montrerBandeau() {
     return;
   }
   _entreeBandeau = creerBandeauMaj();
-  couche->inserer(_entreeBandeau, Surcouche::Place::Bas);
+  couche->inserer(_entreeBandeau, Surcouche::Place::Libre);
 }
 
 void AppUpdateService::_cacherBandeau() {

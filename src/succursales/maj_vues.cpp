@@ -1,10 +1,8 @@
 #include "succursales/maj_vues.h"
 
 #include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -31,115 +29,6 @@ QPushButton* boutonMaj(const QString& texte, const QString& nom, const char* rol
   b->setProperty("role", QString::fromLatin1(role));
   return b;
 }
-
-class BandeauMaj : public QFrame {
- public:
-  BandeauMaj() {
-    setObjectName(QStringLiteral("MajBandeau"));
-    setProperty("role", QStringLiteral("carte"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(16, 12, 16, 12);
-    l->setSpacing(8);
-    _titre = texteMaj({}, this, "sous-titre");
-    _titre->setObjectName(QStringLiteral("titreBandeauMaj"));
-    _message = texteMaj({}, this);
-    _message->setObjectName(QStringLiteral("messageBandeauMaj"));
-    _barre = new QProgressBar(this);
-    _barre->setObjectName(QStringLiteral("progressionMaj"));
-    _barre->setTextVisible(false);
-    _barre->setFixedHeight(6);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    _plusTard = boutonMaj(QStringLiteral("Plus tard"), QStringLiteral("boutonPlusTardMaj"), "discret", this);
-    _annuler = boutonMaj(QStringLiteral("Annuler"), QStringLiteral("boutonAnnulerMaj"), "discret", this);
-    _action = boutonMaj({}, QStringLiteral("boutonActionMaj"), "primaire", this);
-    boutons->addWidget(_plusTard);
-    boutons->addWidget(_annuler);
-    boutons->addWidget(_action);
-    l->addWidget(_titre);
-    l->addWidget(_message);
-    l->addWidget(_barre);
-    l->addLayout(boutons);
-    auto& s = AppUpdateService::instance();
-    connect(&s, &AppUpdateService::bandeauChange, this, [this] { afficher(); });
-    connect(_plusTard, &QPushButton::clicked, this, [] { AppUpdateService::instance().reporter(); });
-    connect(_annuler, &QPushButton::clicked, this,
-            [] { AppUpdateService::instance().annulerTelechargement(); });
-    connect(_action, &QPushButton::clicked, this, [this] { agir(); });
-    afficher();
-  }
-
- private:
-  void agir() {
-    auto& s = AppUpdateService::instance();
-    const auto& b = s.bandeau();
-    if (!b || !b->distante) return;
-    QPointer<QWidget> contexte = window();
-    if (b->phase == MajPhase::pret)
-      lancerTache(
-          [](VersionDistante d, QPointer<QWidget> c) -> QCoro::Task<> {
-            co_await AppUpdateService::instance().installerPaquetPret(d, c);
-          }(*b->distante, contexte),
-          QStringLiteral("Mise à jour"));
-    else
-      lancerTache(s.telechargerEtInstaller(*b->distante, contexte), QStringLiteral("Mise à jour"));
-  }
-
-  void afficher() {
-    const auto& b = AppUpdateService::instance().bandeau();
-    if (!b) return;
-    const QString version = b->distante ? b->distante->version : QString();
-    QString titre;
-    switch (b->phase) {
-      case MajPhase::proposition:
-        titre = QStringLiteral("Nouvelle version ") + version + QStringLiteral(" disponible");
-        break;
-      case MajPhase::telechargement:
-        titre = QStringLiteral("Téléchargement de la version ") + version;
-        break;
-      case MajPhase::verification:
-        titre = QStringLiteral("Vérification de la version ") + version;
-        break;
-      case MajPhase::pret:
-        titre = QStringLiteral("Version ") + version + QStringLiteral(" prête à installer");
-        break;
-      case MajPhase::info:
-        titre = QStringLiteral("Mise à jour");
-        break;
-    }
-    if (b->obligatoire && b->phase != MajPhase::info) titre += QStringLiteral(" · obligatoire");
-    _titre->setText(titre);
-    QString message = b->message;
-    if (message.isEmpty() && b->distante && b->phase == MajPhase::proposition) message = b->distante->notes;
-    _message->setText(message);
-    _message->setVisible(!message.isEmpty());
-    const bool progres = b->phase == MajPhase::telechargement || b->phase == MajPhase::verification;
-    _barre->setVisible(progres);
-    if (progres) {
-      if (b->progression && b->phase == MajPhase::telechargement) {
-        _barre->setRange(0, 1000);
-        _barre->setValue(qRound(*b->progression * 1000));
-      } else {
-        _barre->setRange(0, 0);
-      }
-    }
-    const bool offre = b->phase == MajPhase::proposition || b->phase == MajPhase::pret;
-    _plusTard->setVisible(offre);
-    _annuler->setVisible(b->phase == MajPhase::telechargement);
-    _action->setVisible(offre);
-    _action->setText(b->phase == MajPhase::pret ? QStringLiteral("Installer")
-                                                : QStringLiteral("Mettre à jour"));
-    adjustSize();
-    if (parentWidget()) parentWidget()->update();
-  }
-
-  QLabel* _titre;
-  QLabel* _message;
-  QProgressBar* _barre;
-  QPushButton* _plusTard;
-  QPushButton* _annuler;
-  QPushButton* _action;
-};
 
 // A modal dialog awaited without a nested event loop; gives the index of the button pressed, -1
 // when closed otherwise.
@@ -187,8 +76,6 @@ QCoro::Task<int> attendreDialogueMaj(QPointer<QWidget> parent, QString nom, QStr
 }
 
 }  // namespace
-
-QWidget* creerBandeauMaj() { return new BandeauMaj; }
 
 QCoro::Task<bool> dialogueConfirmationMaj(QPointer<QWidget> parent, VersionDistante distante) {
   QString ligne = QStringLiteral("Version ") + distante.version + QStringLiteral(" (build ") +

@@ -7,7 +7,8 @@
 
 class QWidget;
 
-// The floating update banner: it redraws itself from AppUpdateService::bandeau().
+// The floating update banner (mise_a_jour_bandeau.cpp): it redraws itself from
+// AppUpdateService::bandeau().
 QWidget* creerBandeauMaj();
 
 // "Installer la mise à jour maintenant ?": true on "Télécharger et installer" only.

@@ -364,7 +364,7 @@ TEST_F(ReglagesAppareil, EntreesVersLesAutresEcransPourTousLesRoles) {
     nav->back();
     Pages::retirer(page);
   }
-  // The panels of later parts stand in their place until they exist.
+  // The update section sits in its place.
   ouvrirSur<QWidget>(QStringLiteral("Mise à jour"));
   EXPECT_NE(ecran->findChild<QWidget*>(QStringLiteral("MiseAJourSection")), nullptr);
 }

@@ -167,6 +167,7 @@ TEST_F(Antivol, LesReponsesDuServeurDonnentLeursTextesDErreur) {
       {200, R"({"status":"error","raison":"Terminal volé"})", "Terminal volé"},
       {403, R"({"status":"error","message":"Accès refusé.","raison":"x"})", "Accès refusé."},
       {200, R"(["success"])", "Réponse illisible du serveur"},
+      {500, "<html>Erreur interne</html>", "Réponse illisible du serveur"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.corps.toStdString());

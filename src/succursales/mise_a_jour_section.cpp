@@ -1,0 +1,330 @@
+#include "succursales/mise_a_jour_section.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/taches.h"
+#include "succursales/mise_a_jour_pictos.h"
+#include "ui/anneau.h"
+#include "ui/clavier.h"
+#include "ui/voile.h"
+
+namespace {
+
+std::optional<std::pair<bool, bool>>& magasinForceMs() {
+  static std::optional<std::pair<bool, bool>> r;
+  return r;
+}
+
+QLabel* texteMs(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLabel* grasMs(const QString& texte, QWidget* parent) {
+  auto* l = texteMs(texte, parent);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  return l;
+}
+
+QPushButton* boutonMs(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(nom);
+  if (role) b->setProperty("role", role);
+  return b;
+}
+
+void viderMs(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      // Out of the tree at once: nothing finds the old rows while they wait for deletion.
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    } else if (QLayout* sous = it->layout()) {
+      viderMs(sous);
+    }
+    delete it;
+  }
+}
+
+QString versionBuildMs(const VersionDistante& v) {
+  return v.version + QStringLiteral(" (build ") + QString::number(v.build) + QLatin1Char(')');
+}
+
+// The bottom sheet's place: the window's foot, as tall as its content allows.
+void placerFeuilleMs(QDialog* feuille, QWidget* fenetre) {
+  if (!fenetre) return;
+  const int largeur = std::min(fenetre->width(), 680);
+  const int hauteur = std::min(feuille->sizeHint().height(), int(fenetre->height() * 0.85));
+  feuille->setGeometry(
+      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - largeur) / 2, fenetre->height() - hauteur)),
+            QSize(largeur, hauteur)));
+}
+
+}  // namespace
+
+void MiseAJourSection::forcerMagasin(std::optional<std::pair<bool, bool>> reponses) {
+  magasinForceMs() = reponses;
+}
+
+QString MiseAJourSection::_fmt(const QDateTime& moment) {
+  return moment.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("MiseAJourSection"));
+  setProperty("role", "carte");
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(16, 14, 16, 12);
+  _corps = l;
+  build();
+  // The service answers these at once on this platform; the section reads them as it opens.
+  auto& s = AppUpdateService::instance();
+  _info = s.infoLocale();
+  const auto magasin = magasinForceMs();
+  _installeeParPlay = magasin ? magasin->first : s.installeeParPlay();
+  _modePlay = magasin ? magasin->second : s.modePlay();
+  _distante = s.derniereVersion;
+  build();
+}
+
+void MiseAJourSection::build() {
+  viderMs(_corps);
+  _corps->setSpacing(8);
+  auto* entete = new QHBoxLayout;
+  entete->setSpacing(10);
+  entete->addWidget(new PictoMaj(PictoMaj::Sorte::MiseAJour, this));
+  entete->addWidget(texteMs(QStringLiteral("Mise à jour de l'application"), this, "sous-titre"), 1);
+  _corps->addLayout(entete);
+
+  auto* version = texteMs(_info ? QStringLiteral("Version installée : ") + _info->version +
+                                      QStringLiteral(" (build ") + _info->buildNumber + QLatin1Char(')')
+                                : QStringLiteral("Version installée : …"),
+                          this);
+  version->setObjectName(QStringLiteral("versionInstallee"));
+  _corps->addWidget(version);
+  if (_modePlay) {
+    auto* magasin = texteMs(
+        _installeeParPlay ? QStringLiteral("Installée depuis Google Play : la mise à jour recommandée passe "
+                                           "par le Play Store. Vos données sont conservées dans tous les "
+                                           "cas.")
+                          : QStringLiteral("Ce build passe par le Play Store pour ses mises à jour."),
+        this, "discret");
+    magasin->setObjectName(QStringLiteral("ligneMagasin"));
+    _corps->addWidget(magasin);
+  }
+
+  auto* etat = new QHBoxLayout;
+  etat->setSpacing(8);
+  QLabel* ligne = nullptr;
+  QString marque;
+  if (_enCours) {
+    etat->addWidget(new Anneau(18, this));
+    ligne = texteMs(QStringLiteral("Interrogation du serveur…"), this);
+    marque = QStringLiteral("enCours");
+  } else if (!_etat) {
+    ligne = texteMs(QStringLiteral("Appuyez sur « Vérifier » pour interroger le serveur."), this, "discret");
+    marque = QStringLiteral("aucun");
+  } else if (*_etat == EtatMaj::aJour) {
+    etat->addWidget(new PictoMaj(PictoMaj::Sorte::Coche, this, 20));
+    ligne = grasMs(QStringLiteral("Votre application est à jour."), this);
+    marque = QStringLiteral("aJour");
+  } else if (*_etat == EtatMaj::injoignable) {
+    etat->addWidget(new PictoMaj(PictoMaj::Sorte::NuageCoupe, this, 20));
+    ligne =
+        texteMs(QStringLiteral("Serveur injoignable. Vérifiez la connexion internet et réessayez."), this);
+    marque = QStringLiteral("injoignable");
+  } else {
+    etat->addWidget(new PictoMaj(PictoMaj::Sorte::Nouveau, this, 20), 0, Qt::AlignTop);
+    QString t = QStringLiteral("Nouvelle version ");
+    if (_distante) {
+      t += versionBuildMs(*_distante);
+      if (_distante->taille >= 1) t += QStringLiteral(" · ") + _distante->tailleLisible();
+      if (!_distante->date.isEmpty()) t += QStringLiteral(" · ") + _distante->date;
+    }
+    ligne = grasMs(t, this);
+    marque = QStringLiteral("disponible");
+  }
+  ligne->setObjectName(QStringLiteral("ligneEtatMaj"));
+  ligne->setProperty("etat", marque);
+  etat->addWidget(ligne, 1);
+  _corps->addLayout(etat);
+  if (_etat == EtatMaj::disponible && !_enCours && _distante && !_distante->notes.trimmed().isEmpty()) {
+    auto* notes = texteMs(_distante->notes.trimmed(), this, "discret");
+    notes->setObjectName(QStringLiteral("notesMaj"));
+    _corps->addWidget(notes);
+  }
+
+  auto* boutons = new QHBoxLayout;
+  boutons->setSpacing(6);
+  boutons->addStretch();
+  auto* historique =
+      boutonMs(QStringLiteral("Historique"), QStringLiteral("boutonHistoriqueMaj"), "lien", this);
+  connect(historique, &QPushButton::clicked, this, &MiseAJourSection::_voirHistorique);
+  boutons->addWidget(historique);
+  auto* verifier =
+      boutonMs(QStringLiteral("⟳  Vérifier"), QStringLiteral("boutonVerifierMaj"), "secondaire", this);
+  verifier->setEnabled(!_enCours);
+  connect(verifier, &QPushButton::clicked, this, &MiseAJourSection::_verifier);
+  boutons->addWidget(verifier);
+  if (_modePlay) {
+    auto* store =
+        boutonMs(QStringLiteral("Play Store"), QStringLiteral("boutonPlayStoreSection"), "secondaire", this);
+    // This platform has no application store to open.
+    store->setEnabled(false);
+    boutons->addWidget(store);
+  }
+  if (_etat == EtatMaj::disponible) {
+    const QString texte = _modePlay          ? QStringLiteral("Mettre à jour…")
+                          : _dejaTelechargee ? QStringLiteral("Installer (déjà téléchargée)")
+                                             : QStringLiteral("Mettre à jour");
+    auto* maj =
+        boutonMs(QStringLiteral("⤓  ") + texte, QStringLiteral("boutonMettreAJour"), "primaire", this);
+    maj->setEnabled(!_enCours);
+    connect(maj, &QPushButton::clicked, this, &MiseAJourSection::_mettreAJour);
+    boutons->addWidget(maj);
+  }
+  _corps->addLayout(boutons);
+
+  const QDateTime derniere = AppUpdateService::instance().derniereVerification;
+  QString pied;
+  if (derniere.isValid())
+    pied = QStringLiteral("Dernière vérification : ") + _fmt(derniere) + QStringLiteral(" · ");
+  pied += QStringLiteral("contrôle automatique en arrière-plan toutes les 6 h avec internet.");
+  auto* basDePage = texteMs(pied, this, "petit");
+  basDePage->setObjectName(QStringLiteral("derniereVerification"));
+  _corps->addWidget(basDePage);
+}
+
+void MiseAJourSection::_verifier() {
+  if (_enCours) return;
+  lancerTache(verifier(), QStringLiteral("Mise à jour"));
+}
+
+QCoro::Task<> MiseAJourSection::verifier() {
+  QPointer<MiseAJourSection> self(this);
+  _enCours = true;
+  build();
+  auto& s = AppUpdateService::instance();
+  const EtatMaj etat = co_await s.verifierManuel();
+  const std::optional<VersionDistante> distante = s.derniereVersion;
+  bool deja = false;
+  if (distante) deja = (co_await s.paquetPret(*distante)).has_value();
+  if (!self) co_return;
+  _etat = etat;
+  _distante = distante;
+  _dejaTelechargee = deja;
+  _enCours = false;
+  build();
+}
+
+void MiseAJourSection::_mettreAJour() {
+  if (!_distante) return;
+  auto& s = AppUpdateService::instance();
+  QPointer<QWidget> contexte(this);
+  if (_dejaTelechargee && !_modePlay)
+    lancerTache(
+        [](VersionDistante v, QPointer<QWidget> c) -> QCoro::Task<> {
+          co_await AppUpdateService::instance().installerPaquetPret(v, c);
+        }(*_distante, contexte),
+        QStringLiteral("Mise à jour"));
+  else
+    // In the store variant the knowing install outside the store is the same download.
+    lancerTache(s.telechargerEtInstaller(*_distante, contexte), QStringLiteral("Mise à jour"));
+}
+
+void MiseAJourSection::_voirHistorique() { lancerTache(voirHistorique(), QStringLiteral("Mise à jour")); }
+
+QCoro::Task<> MiseAJourSection::voirHistorique() {
+  QPointer<MiseAJourSection> self(this);
+  const QList<VersionDistante> versions = co_await AppUpdateService::instance().historique();
+  if (!self) co_return;
+  ouvrirHistorique(versions);
+}
+
+void MiseAJourSection::ouvrirHistorique(const QList<VersionDistante>& versions) {
+  const qint64 installe = _info ? AppUpdateService::buildDe(*_info) : 0;
+  QWidget* fenetre = window();
+  auto* d = new QDialog(fenetre);
+  d->setObjectName(QStringLiteral("FeuilleHistoriqueMaj"));
+  d->setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setProperty("role", "feuille");
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 10, 20, 20);
+  l->setSpacing(8);
+  auto* poignee = new QFrame(d);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(40, 4);
+  l->addWidget(poignee, 0, Qt::AlignHCenter);
+  l->addWidget(texteMs(QStringLiteral("Historique des versions"), d, "titre"));
+  if (versions.isEmpty()) {
+    auto* vide = texteMs(QStringLiteral("Aucune version publiée (ou serveur injoignable)."), d, "discret");
+    vide->setObjectName(QStringLiteral("videHistoriqueMaj"));
+    l->addWidget(vide);
+  } else {
+    auto* zone = new QScrollArea(d);
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    auto* liste = new QWidget(zone);
+    auto* ll = new QVBoxLayout(liste);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->setSpacing(6);
+    for (int i = 0; i < versions.size(); ++i) {
+      const VersionDistante& v = versions[i];
+      if (i > 0) {
+        auto* trait = new QFrame(liste);
+        trait->setProperty("role", "separateur");
+        trait->setFixedHeight(1);
+        ll->addWidget(trait);
+      }
+      auto* rangee = new QWidget(liste);
+      rangee->setObjectName(QStringLiteral("ligneVersion"));
+      auto* lr = new QHBoxLayout(rangee);
+      lr->setContentsMargins(0, 2, 0, 2);
+      lr->setSpacing(12);
+      const PictoMaj::Sorte sorte = v.build == installe  ? PictoMaj::Sorte::Coche
+                                    : v.build > installe ? PictoMaj::Sorte::Nouveau
+                                                         : PictoMaj::Sorte::Historique;
+      auto* picto = new PictoMaj(sorte, rangee);
+      picto->setObjectName(QStringLiteral("pictoVersion"));
+      lr->addWidget(picto, 0, Qt::AlignTop);
+      auto* textes = new QVBoxLayout;
+      textes->setSpacing(2);
+      QString titre = versionBuildMs(v);
+      if (v.canal == QLatin1String("beta")) titre += QStringLiteral(" · beta");
+      if (v.build == installe) titre += QStringLiteral(" · installée");
+      auto* t = grasMs(titre, rangee);
+      t->setObjectName(QStringLiteral("titreVersion"));
+      textes->addWidget(t);
+      QStringList details;
+      for (const QString& x : {v.date, v.tailleLisible(), v.notes.trimmed()})
+        if (!x.isEmpty()) details << x;
+      if (!details.isEmpty())
+        textes->addWidget(texteMs(details.join(QStringLiteral(" · ")), rangee, "discret"));
+      lr->addLayout(textes, 1);
+      ll->addWidget(rangee);
+    }
+    zone->setWidget(liste);
+    zone->setMinimumHeight(std::min(liste->sizeHint().height(), 420));
+    l->addWidget(zone, 1);
+  }
+  clavier::retour(d);
+  poserVoile(d);
+  d->adjustSize();
+  placerFeuilleMs(d, fenetre);
+  d->open();
+}
