@@ -70,6 +70,7 @@
 #include "succursales/app_update_service.h"
 #include "succursales/position_poste_service.h"
 #include "succursales/succursale_picker.h"
+#include "succursales/succursal_page_pages.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_service.h"
 #include "sync/echange_ventes.h"
@@ -147,6 +148,7 @@ void raccorderDomaines() {
   enregistrerPagesClients();
   enregistrerPagesProforma();
   enregistrerPagesDepenses();
+  succursalPage::enregistrerPages();
   Pages::enregistrer(QStringLiteral("CreditFactureDetailScreen"),
                      [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
 
