@@ -228,7 +228,11 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
       [] { return theme::couleurs().surAccent; }, barre);
   connect(_boutonRecherche, &QToolButton::clicked, this, &SuccursalPage::_toggleSearch);
   lb->addWidget(_boutonRecherche);
-  _logo = new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(32, 32), barre);
+  auto* logo = new QLabel(barre);
+  // The light variant of the logo reads on the brand-blue bar.
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
+                                 devicePixelRatioF()));
+  _logo = logo;
   lb->addWidget(_logo);
   _menu = new QToolButton(barre);
   _menu->setObjectName(QStringLiteral("menuSuccursales"));

@@ -503,6 +503,9 @@ void SuccursalesStatusModal::_buildBody() {
     lh->addWidget(label);
     _listeLignes->addWidget(ligne);
   }
+  // Shown now rather than at the next event loop pass, so that the board's height counts them.
+  for (int i = 0; i < _listeLignes->count(); ++i)
+    if (QWidget* w = _listeLignes->itemAt(i)->widget()) w->show();
   _bandePerimee->setVisible(_message.has_value());
   if (_message) _textePerime->setText(QStringLiteral("Données périmées — ") + *_message);
   _etats->setCurrentIndex(3);

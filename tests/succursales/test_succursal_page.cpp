@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QToolButton>
 
 #include "captures_succursales.h"
@@ -47,9 +46,10 @@ class PageSuccursales : public TestServeurEssai {
     nav.resize(760, 600);
     nav.show();
     auto* p = new SuccursalPage;
-    QSignalSpy ouvert(p, &SuccursalPage::ouvertureTerminee);
+    bool ouvert = false;
+    QObject::connect(p, &SuccursalPage::ouvertureTerminee, [&ouvert] { ouvert = true; });
     nav.push(p);
-    EXPECT_TRUE(ouvert.wait(5000));
+    EXPECT_TRUE(attendreQue([&] { return ouvert; }));
     return p;
   }
   QStringList noms(SuccursalPage* p) {
