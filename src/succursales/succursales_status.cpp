@@ -517,6 +517,11 @@ void SuccursalesStatusModal::placerCarte() {
   const int x = (width() - largeur) / 2;
   auto* defilement = _carte->findChild<QScrollArea*>(QStringLiteral("corpsStatut"));
   QWidget* page = _etats->currentWidget();
+  // Only the shown state counts towards the body's height, else a scroll bar shows beside a short one.
+  for (int i = 0; i < _etats->count(); ++i)
+    _etats->widget(i)->setSizePolicy(
+        QSizePolicy::Preferred, _etats->widget(i) == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  _etats->updateGeometry();
   page->adjustSize();
   const int contenu = page->sizeHint().height();
   defilement->setFixedHeight(std::max(80, std::min(contenu, int(height() * 0.58))));
