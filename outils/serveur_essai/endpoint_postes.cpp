@@ -14,7 +14,6 @@
 //   api_antivol_wumio.php       action=signal|appairer (serie, appareil...) -> bloquer, demande;
 //                               liste|declarer|vol|retrouve|localiser: an Admin of the firm and his password
 //   api_fidelite_positions.php  action=envoyer (idm, id_suc, email, data: JSON rows) -> stored
-//   api_succursales_status.php  action=status, idm -> data: [{id_suc, nom_succursal, secteur, en_ligne}]
 //   app_update.php              action=derniere|installee|historique -> status "ok", version / versions
 //   /meruva/app/version.json    {"windows": the latest stable version}
 //   /meruva/app/maj/<fichier>   installers made of known bytes (installeurs_essai: taille, mode)
@@ -123,28 +122,6 @@ ReponseHttp antivolEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     if (b.rawUpdate(sql, args) < 1) return refusPostesEssai(QStringLiteral("Terminal inconnu."));
     return ReponseHttp::json(succesPostesEssai());
   });
-}
-
-ReponseHttp statutSuccursalesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
-  if (r.valeur(QStringLiteral("action")) != QLatin1String("status"))
-    return refusPostesEssai(QStringLiteral("Action inconnue."));
-  const Rows l = serveur.avecBase([&](ConnexionSqlite& b) {
-    return b.rawQuery(
-        QStringLiteral("SELECT s.idsuc, s.nomsuccursale, COALESCE(e.secteur, '') AS secteur FROM "
-                       "succursales s LEFT JOIN entreprises e ON e.idm = s.idm WHERE s.idm = ? "
-                       "ORDER BY s.nomsuccursale"),
-        {r.valeur(QStringLiteral("idm"))});
-  });
-  QJsonArray data;
-  for (const Row& s : l)
-    data.append(
-        QJsonObject{{QStringLiteral("id_suc"), s.value(QStringLiteral("idsuc")).toString()},
-                    {QStringLiteral("nom_succursal"), s.value(QStringLiteral("nomsuccursale")).toString()},
-                    {QStringLiteral("secteur"), s.value(QStringLiteral("secteur")).toString()},
-                    {QStringLiteral("en_ligne"), false}});
-  QJsonObject o = succesPostesEssai();
-  o.insert(QStringLiteral("data"), data);
-  return ReponseHttp::json(o);
 }
 
 QList<QJsonObject> versionsEssai(ServeurEssai& serveur, const QString& canal, int limite) {
@@ -320,8 +297,6 @@ void enregistrerPostes(ServeurEssai& serveur) {
   const QString racine = QStringLiteral("/meruva/mob/");
   serveur.endpoint(racine + QStringLiteral("api_antivol_wumio.php"),
                    [&serveur](const RequeteHttp& r) { return antivolEssai(serveur, r); });
-  serveur.endpoint(racine + QStringLiteral("api_succursales_status.php"),
-                   [&serveur](const RequeteHttp& r) { return statutSuccursalesEssai(serveur, r); });
   serveur.endpoint(racine + QStringLiteral("app_update.php"),
                    [&serveur](const RequeteHttp& r) { return majEssai(serveur, r); });
   serveur.endpoint(QStringLiteral("/meruva/app/version.json"),

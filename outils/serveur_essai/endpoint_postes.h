@@ -8,7 +8,7 @@
 
 class ServeurEssai;
 
-// api_antivol_wumio.php, api_succursales_status.php, app_update.php, version.json, installers
+// api_antivol_wumio.php, app_update.php, version.json, installers
 void enregistrerPostes(ServeurEssai& serveur);
 // api_fidelite_positions.php "envoyer", answered through the map token's handler.
 ReponseHttp positionsEnvoyeesEssai(ServeurEssai& serveur, const RequeteHttp& r);

@@ -33,7 +33,7 @@ void enregistrerAccueil(ServeurEssai& serveur);  // /meruva/mob/api_dashboard_st
 void enregistrerAjoutProduit(
     ServeurEssai& serveur);  // api_ajout_produit.php, api_fournisseurs.php, api_produits.php
 
-void enregistrerSuccursales(ServeurEssai& serveur);  // api_succursal.php, api_liste_succursale.php
+void enregistrerSuccursales(ServeurEssai& serveur);  // api_succursal.php, ..._liste_, ..._status
 void enregistrerVentes(ServeurEssai& serveur);       // api_ventes.php
 // api_produits.php "get_lots": one path served by several groups, answered through the add-product one.
 class ConnexionSqlite;

@@ -77,6 +77,7 @@
 #include "succursales/app_update_service.h"
 #include "succursales/position_poste_service.h"
 #include "succursales/succursale_picker.h"
+#include "succursales/succursal_page_pages.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_service.h"
 #include "sync/echange_ventes.h"
@@ -159,6 +160,7 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new ImmobilisationPage; });
   Pages::enregistrer(QStringLiteral("GererCommandesPage"),
                      [](const QVariantMap& a) { return new GererCommandesPage(a); });
+  succursalPage::enregistrerPages();
   Pages::enregistrer(QStringLiteral("CreditFactureDetailScreen"),
                      [](const QVariantMap& a) { return new CreditFactureDetailScreen(a); });
 

@@ -1,0 +1,788 @@
+#include "succursales/succursal_page.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "succursales/succursal_page_service.h"
+#include "succursales/succursales_status_icones.h"
+#include "sync/auto_sync_service.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "ui/icone_theme.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+
+void journalSP(const QString& ligne) { qInfo().noquote() << ligne; }
+
+QString texteSP(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
+
+QString texteErreurSP(const std::exception& e) {
+  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
+  return QString::fromUtf8(e.what());
+}
+
+// The answer as a JSON object; none when no answer came or its body is not one.
+std::optional<QJsonObject> objetSP(const ReponseServeur& rep) {
+  if (rep.statutHttp == 0) return std::nullopt;
+  const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
+  if (!doc.isObject()) return std::nullopt;
+  return doc.object();
+}
+
+QString messageOuSP(const QJsonObject& o, const QString& defaut) {
+  const QString m = serveur::message(o);
+  return m.isEmpty() ? defaut : m;
+}
+
+// Dims the body while something runs, a light ring at its centre.
+class VoileSP : public QWidget {
+ public:
+  explicit VoileSP(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("voileSuccursales"));
+    auto* l = new QVBoxLayout(this);
+    auto* a = new Anneau(40, this);
+    a->setCouleur(Qt::white);
+    l->addWidget(a, 0, Qt::AlignCenter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 110));
+  }
+};
+
+QToolButton* boutonIconeSP(const QString& nom, const QString& bulle, DessinIcone dessin,
+                           std::function<QColor()> couleur, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(nom);
+  b->setToolTip(bulle);
+  b->setAccessibleName(bulle);
+  b->setAutoRaise(true);
+  b->setIcon(iconeTheme(std::move(dessin), std::move(couleur)));
+  b->setIconSize(QSize(22, 22));
+  return b;
+}
+
+// A dialog that the click beside it does not close; Escape closes it unless it is saving.
+struct DialogueSP {
+  QDialog* d;
+  QVBoxLayout* corps;
+  QPushButton* annuler;
+  QPushButton* valider;
+  QStackedWidget* pileValider;
+  std::shared_ptr<bool> enregistrement;
+};
+
+DialogueSP dialogueSP(QWidget* parent, const QString& nom, const QString& titre,
+                      const QString& texteValider) {
+  DialogueSP r;
+  r.enregistrement = std::make_shared<bool>(false);
+  r.d = new QDialog(parent);
+  r.d->setObjectName(nom);
+  r.d->setAttribute(Qt::WA_DeleteOnClose);
+  r.d->setWindowTitle(titre);
+  r.d->setModal(true);
+  r.d->setMinimumWidth(400);
+  r.corps = new QVBoxLayout(r.d);
+  r.corps->setContentsMargins(24, 20, 24, 16);
+  r.corps->setSpacing(12);
+  auto* t = new QLabel(titre, r.d);
+  t->setObjectName(QStringLiteral("titreDialogue"));
+  t->setTextFormat(Qt::PlainText);
+  t->setProperty("role", QStringLiteral("titre"));
+  r.corps->addWidget(t);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  r.annuler = new QPushButton(QStringLiteral("Annuler"), r.d);
+  r.annuler->setObjectName(QStringLiteral("annuler"));
+  r.annuler->setProperty("role", QStringLiteral("discret"));
+  QObject::connect(r.annuler, &QPushButton::clicked, r.d, &QDialog::reject);
+  r.pileValider = new QStackedWidget(r.d);
+  r.valider = new QPushButton(texteValider, r.pileValider);
+  r.valider->setObjectName(QStringLiteral("valider"));
+  r.valider->setProperty("role", QStringLiteral("primaire"));
+  r.pileValider->addWidget(r.valider);
+  auto* attente = new QWidget(r.pileValider);
+  auto* la = new QHBoxLayout(attente);
+  la->setContentsMargins(0, 0, 0, 0);
+  la->addWidget(new Anneau(22, attente), 0, Qt::AlignCenter);
+  r.pileValider->addWidget(attente);
+  r.pileValider->setFixedSize(r.valider->sizeHint().expandedTo(QSize(110, 36)));
+  boutons->addWidget(r.annuler);
+  boutons->addWidget(r.pileValider);
+  r.corps->addSpacing(4);
+  r.corps->insertLayout(-1, boutons);
+  clavier::actionPrincipale(r.d, r.valider);
+  const auto enr = r.enregistrement;
+  QDialog* d = r.d;
+  clavier::retour(d, [d, enr] {
+    if (!*enr) d->reject();
+  });
+  poserVoile(d);
+  return r;
+}
+
+QComboBox* choixSecteurSP(QWidget* parent, const QString& secteur) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QStringLiteral("secteur"));
+  c->setProperty("fleche", QStringLiteral("propre"));
+  // A sector outside the list stays what the branch has until another is chosen.
+  if (!secteur.isEmpty() && !succursalPage::secteurs().contains(secteur)) c->addItem(secteur);
+  c->addItems(succursalPage::secteurs());
+  c->setCurrentText(secteur.isEmpty() ? QString::fromLatin1(succursalPage::kSecteurDefaut) : secteur);
+  return c;
+}
+
+void saisieSP(DialogueSP& dlg, QLineEdit* nom, QComboBox* secteur) {
+  *dlg.enregistrement = true;
+  nom->setReadOnly(true);
+  secteur->setEnabled(false);
+  dlg.annuler->setEnabled(false);
+  dlg.pileValider->setCurrentIndex(1);
+}
+
+}  // namespace
+
+std::function<void(const QString&)>& SuccursalPage::notifieurEcriture() {
+  static std::function<void(const QString&)> f = [](const QString& t) {
+    AutoSyncService::instance().notifyWrite(t);
+  };
+  return f;
+}
+
+SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("SuccursalPage"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QWidget(this);
+  barre->setObjectName(QStringLiteral("barreSuccursales"));
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", QStringLiteral("barre"));
+  barre->setMinimumHeight(60);
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 6, 12, 6);
+  lb->setSpacing(6);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourSuccursales"));
+  retour->setProperty("role", QStringLiteral("retour"));
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this, &SuccursalPage::retourAccueil);
+  lb->addWidget(retour);
+  _titres = new QWidget(barre);
+  auto* lt = new QVBoxLayout(_titres);
+  lt->setContentsMargins(0, 0, 0, 0);
+  lt->setSpacing(0);
+  auto* titre = new QLabel(QStringLiteral("Succursales"), _titres);
+  titre->setProperty("role", QStringLiteral("titre"));
+  lt->addWidget(titre);
+  _sousTitre = new QLabel(QStringLiteral("0 enregistrée·s"), _titres);
+  _sousTitre->setObjectName(QStringLiteral("compteSuccursales"));
+  lt->addWidget(_sousTitre);
+  lb->addWidget(_titres, 1);
+  _recherche = new QLineEdit(barre);
+  _recherche->setObjectName(QStringLiteral("rechercheSuccursales"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _recherche->hide();
+  lb->addWidget(_recherche, 1);
+  _fermerRecherche = boutonIconeSP(
+      QStringLiteral("fermerRecherche"), QStringLiteral("Fermer la recherche"), iconesSuc::fermer,
+      [] { return theme::couleurs().surAccent; }, barre);
+  _fermerRecherche->hide();
+  connect(_fermerRecherche, &QToolButton::clicked, this, &SuccursalPage::_toggleSearch);
+  lb->addWidget(_fermerRecherche);
+  _boutonRecherche = boutonIconeSP(
+      QStringLiteral("boutonRecherche"), QStringLiteral("Rechercher"), iconesSuc::loupe,
+      [] { return theme::couleurs().surAccent; }, barre);
+  connect(_boutonRecherche, &QToolButton::clicked, this, &SuccursalPage::_toggleSearch);
+  lb->addWidget(_boutonRecherche);
+  auto* logo = new QLabel(barre);
+  // The light variant of the logo reads on the brand-blue bar.
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
+                                 devicePixelRatioF()));
+  _logo = logo;
+  lb->addWidget(_logo);
+  _menu = new QToolButton(barre);
+  _menu->setObjectName(QStringLiteral("menuSuccursales"));
+  _menu->setText(QStringLiteral("⋮"));
+  _menu->setToolTip(QStringLiteral("Menu"));
+  _menu->setPopupMode(QToolButton::InstantPopup);
+  _menu->setAutoRaise(true);
+  auto* m = new QMenu(_menu);
+  m->setObjectName(QStringLiteral("menuSuccursalesListe"));
+  m->addAction(QStringLiteral("Importer les Succursales"))->setObjectName(QStringLiteral("menuImporter"));
+  m->addAction(QStringLiteral("Copier les produits"))->setObjectName(QStringLiteral("menuCopier"));
+  connect(m, &QMenu::triggered, this, [this](QAction* a) {
+    if (a->objectName() == QLatin1String("menuImporter"))
+      lancerTache(synchroniserCategories(), QStringLiteral("Importer les Succursales"));
+    else
+      _showCopyProductsDialog();
+  });
+  _menu->setMenu(m);
+  lb->addWidget(_menu);
+  racine->addWidget(barre);
+
+  _corps = new QWidget(this);
+  auto* lc = new QVBoxLayout(_corps);
+  lc->setContentsMargins(0, 0, 0, 0);
+  _pile = new QStackedWidget(_corps);
+  auto* chargement = new QWidget(_pile);
+  auto* lch = new QVBoxLayout(chargement);
+  lch->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
+  _pile->addWidget(chargement);
+  _vide = new QLabel(QStringLiteral("Aucune succursale"), _pile);
+  _vide->setObjectName(QStringLiteral("videSuccursales"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _vide->setWordWrap(true);
+  _vide->setProperty("role", QStringLiteral("discret"));
+  _pile->addWidget(_vide);
+  auto* defilement = new QScrollArea(_pile);
+  defilement->setObjectName(QStringLiteral("listeSuccursales"));
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", QStringLiteral("transparent"));
+  _cartes = new QVBoxLayout(contenu);
+  _cartes->setContentsMargins(16, 12, 16, 88);
+  _cartes->setSpacing(10);
+  _cartes->addStretch();
+  defilement->setWidget(contenu);
+  _pile->addWidget(defilement);
+  lc->addWidget(_pile);
+  racine->addWidget(_corps, 1);
+  _voile = new VoileSP(_corps);
+  _voile->hide();
+
+  _plus = new QPushButton(QStringLiteral("+"), this);
+  _plus->setObjectName(QStringLiteral("ajouterSuccursale"));
+  _plus->setToolTip(QStringLiteral("Ajouter une succursale"));
+  _plus->setProperty("role", QStringLiteral("primaire"));
+  _plus->setProperty("forme", QStringLiteral("rond"));
+  _plus->setFixedSize(56, 56);
+  connect(_plus, &QPushButton::clicked, this, &SuccursalPage::_showAddSuccursalDialog);
+
+  connect(_recherche, &QLineEdit::textChanged, this, &SuccursalPage::_filterSuccursals);
+  clavier::premierFocus(this, _plus);
+  clavier::actionPrincipale(this, _plus);
+  clavier::retour(this, [this] {
+    if (_recherchant)
+      _toggleSearch();
+    else
+      retourAccueil();
+  });
+
+  // The home menu offers it to an Admin only; the page still opens by name.
+  if (PreferencesStore::instance().texte(QStringLiteral("role")) != QLatin1String("Admin")) {
+    _refuse = true;
+    _vide->setText(QStringLiteral("Accès réservé à l'administrateur de l'entreprise."));
+    _plus->hide();
+    _menu->setEnabled(false);
+    _boutonRecherche->setEnabled(false);
+    _pile->setCurrentWidget(_vide);
+    clavier::premierFocus(this, retour);
+    QTimer::singleShot(0, this, [this] { Q_EMIT ouvertureTerminee(); });
+    return;
+  }
+  afficher();
+  // Once built, so that whoever opens it can listen to its opening.
+  QTimer::singleShot(0, this, [this] { lancerTache(_initializeData(), QStringLiteral("Succursales")); });
+}
+
+SuccursalPage::~SuccursalPage() = default;
+
+void SuccursalPage::retourAccueil() {
+  if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
+}
+
+void SuccursalPage::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _plus->move(width() - _plus->width() - 24, height() - _plus->height() - 24);
+  _plus->raise();
+  _voile->setGeometry(_corps->rect());
+}
+
+QCoro::Task<> SuccursalPage::_initializeData() {
+  QPointer<SuccursalPage> self(this);
+  co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  // Before the list is read, so that no invalid row reaches it.
+  _cleanInvalidSuccursals();
+  const auto& p = PreferencesStore::instance();
+  _enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  _aIdm = p.containsKey(QStringLiteral("idm"));
+  _idm = p.texte(QStringLiteral("idm"));
+  _idsuc = p.texte(QStringLiteral("idsuc"));
+  co_await _loadSuccursals();
+  if (!self) co_return;
+  Q_EMIT ouvertureTerminee();
+}
+
+void SuccursalPage::_cleanInvalidSuccursals() {
+  try {
+    DatabaseService::instance().transaction([](Executor& db) { succursalPage::nettoyerInvalides(db); });
+    journalSP(QStringLiteral("Succursales invalides supprimées"));
+  } catch (const std::exception& e) {
+    journalSP(QStringLiteral("Erreur lors du nettoyage: ") + texteErreurSP(e));
+  }
+}
+
+QCoro::Task<> SuccursalPage::_loadSuccursals() {
+  if (!_aIdm) co_return;
+  QPointer<SuccursalPage> self(this);
+  const quint64 demande = ++_chargement;
+  setOccupe(true);
+  Rows liste;
+  try {
+    if (_enLigne) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get")},
+                                    {QStringLiteral("idm"), _idm}};
+      const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+      if (!self) co_return;
+      journalSP(QStringLiteral("Réponse serveur get: ") + rep.texte());
+      const auto o = objetSP(rep);
+      if (rep.statutHttp == 200 && o && serveur::status(*o)) {
+        for (const QJsonValue& v : serveur::data(*o).toArray()) {
+          Row r = v.toObject().toVariantMap();
+          r.insert(QStringLiteral("id_suc"), serveur::texte(v.toObject().value(QStringLiteral("id"))));
+          liste << r;
+        }
+        DatabaseService::instance().transaction([&](Executor& db) {
+          for (const Row& r : liste)
+            succursalPage::refleter(db, _idm, texteSP(r, "id_suc"), texteSP(r, "nom_succursal"),
+                                    texteSP(r, "secteur"));
+        });
+      } else if (rep.statutHttp == 200 && o) {
+        journalSP(QStringLiteral("Erreur API: ") + serveur::message(*o));
+      }
+    } else {
+      liste = DatabaseService::instance().rawQuery(
+          QStringLiteral("SELECT * FROM succursal WHERE idm = ? ORDER BY nom_succursal"), {_idm});
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    journalSP(QStringLiteral("Erreur chargement succursales: ") + texteErreurSP(e));
+    Avis::erreur(QStringLiteral("Erreur de chargement: ") + texteErreurSP(e), Avis::kDureeLongueMs, window());
+  }
+  // A later load has the newer list.
+  if (demande == _chargement) {
+    _liste = liste;
+    _filtres = succursalPage::filtrer(_liste, _recherche->text());
+  }
+  setOccupe(false);
+}
+
+void SuccursalPage::_filterSuccursals() {
+  _filtres = succursalPage::filtrer(_liste, _recherche->text());
+  afficher();
+}
+
+void SuccursalPage::_toggleSearch() {
+  _recherchant = !_recherchant;
+  _titres->setVisible(!_recherchant);
+  _boutonRecherche->setVisible(!_recherchant);
+  _logo->setVisible(!_recherchant);
+  _menu->setVisible(!_recherchant);
+  _recherche->setVisible(_recherchant);
+  _fermerRecherche->setVisible(_recherchant);
+  if (_recherchant)
+    _recherche->setFocus();
+  else
+    _recherche->clear();
+}
+
+void SuccursalPage::setOccupe(bool occupe) {
+  _occupe = occupe;
+  afficher();
+  if (!occupe) Q_EMIT operationTerminee();
+}
+
+void SuccursalPage::setCopie(bool copie) {
+  _copie = copie;
+  afficher();
+  if (!copie) Q_EMIT operationTerminee();
+}
+
+void SuccursalPage::afficher() {
+  if (_refuse) return;
+  _sousTitre->setText(QString::number(_liste.size()) + QStringLiteral(" enregistrée·s"));
+  _plus->setEnabled(!occupe());
+  _voile->setVisible(occupe());
+  _voile->setGeometry(_corps->rect());
+  _voile->raise();
+  if (occupe()) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  if (_filtres.isEmpty()) {
+    _vide->setText(_recherche->text().isEmpty() ? QStringLiteral("Aucune succursale")
+                                                : QStringLiteral("Aucun résultat"));
+    _pile->setCurrentWidget(_vide);
+    return;
+  }
+  while (_cartes->count() > 1) {
+    QLayoutItem* item = _cartes->takeAt(0);
+    delete item->widget();
+    delete item;
+  }
+  for (int i = 0; i < _filtres.size(); ++i) _cartes->insertWidget(i, carte(_filtres[i]));
+  _pile->setCurrentIndex(2);
+}
+
+QWidget* SuccursalPage::carte(const Row& s) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("carte_") + texteSP(s, "id_suc"));
+  c->setProperty("role", QStringLiteral("carte"));
+  auto* l = new QHBoxLayout(c);
+  l->setContentsMargins(18, 14, 12, 14);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(4);
+  const QVariant nomV = s.value(QStringLiteral("nom_succursal"));
+  auto* nom = new QLabel(nomV.isNull() ? QStringLiteral("Sans nom") : nomV.toString(), c);
+  nom->setObjectName(QStringLiteral("nomSuccursale"));
+  nom->setTextFormat(Qt::PlainText);
+  nom->setProperty("role", QStringLiteral("accent"));
+  QFont f = nom->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.25);
+  nom->setFont(f);
+  textes->addWidget(nom);
+  auto* detail = new QLabel(texteSP(s, "secteur") + QLatin1Char('\n') + texteSP(s, "id_suc"), c);
+  detail->setObjectName(QStringLiteral("detailSuccursale"));
+  detail->setTextFormat(Qt::PlainText);
+  detail->setProperty("role", QStringLiteral("discret"));
+  textes->addWidget(detail);
+  l->addLayout(textes, 1);
+  auto* modifier = boutonIconeSP(QStringLiteral("modifierSuccursale"), QStringLiteral("Modifier"),
+                                 iconesSuc::crayon, theme::accent, c);
+  connect(modifier, &QToolButton::clicked, this, [this, s] { _showEditSuccursalDialog(s); });
+  l->addWidget(modifier);
+  if (texteSP(s, "id_suc") != _idsuc) {
+    auto* basculerB = boutonIconeSP(
+        QStringLiteral("basculerSuccursale"), QStringLiteral("Basculer vers cette succursale"),
+        iconesSuc::bascule, [] { return theme::couleurs().attention; }, c);
+    connect(basculerB, &QToolButton::clicked, this, [this, s] { _showSwitchSuccursalDialog(s); });
+    l->addWidget(basculerB);
+  }
+  return c;
+}
+
+// ---- add ----
+
+void SuccursalPage::_showAddSuccursalDialog() {
+  if (occupe() || _refuse) return;
+  auto dlg = dialogueSP(this, QStringLiteral("dialogueAjoutSuccursale"),
+                        QStringLiteral("Ajouter une succursale"), QStringLiteral("Enregistrer"));
+  auto* nom = new QLineEdit(dlg.d);
+  nom->setObjectName(QStringLiteral("nom"));
+  nom->setPlaceholderText(QStringLiteral("Nom de la succursale"));
+  auto* secteur = choixSecteurSP(dlg.d, {});
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Nom de la succursale"), nom);
+  form->addRow(QStringLiteral("Secteur"), secteur);
+  dlg.corps->insertLayout(1, form);
+  clavier::premierFocus(dlg.d, nom);
+  QPointer<QDialog> d = dlg.d;
+  connect(dlg.valider, &QPushButton::clicked, dlg.d, [this, dlg, d, nom, secteur]() mutable {
+    if (nom->text().isEmpty()) {
+      erreurChamp::montrer(nom, QStringLiteral("Champ requis"));
+      return;
+    }
+    saisieSP(dlg, nom, secteur);
+    lancerTache(
+        [](QPointer<SuccursalPage> self, QPointer<QDialog> d, QString n, QString s) -> QCoro::Task<> {
+          if (!self) co_return;
+          co_await self->_addSuccursal(n, s);
+          if (d) d->accept();
+        }(this, d, nom->text(), secteur->currentText()),
+        QStringLiteral("Ajouter une succursale"));
+  });
+  dlg.d->open();
+}
+
+QCoro::Task<bool> SuccursalPage::_addSuccursal(QString nom, QString secteur) {
+  QPointer<SuccursalPage> self(this);
+  setOccupe(true);
+  bool ok = false;
+  if (!_aIdm) {
+    Avis::erreur(QStringLiteral("Erreur de connexion au serveur. Vérifier votre connexion internet."),
+                 Avis::kDureeLongueMs, window());
+    setOccupe(false);
+    co_return false;
+  }
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add")},
+                                {QStringLiteral("nom_succursal"), nom},
+                                {QStringLiteral("secteur"), secteur},
+                                {QStringLiteral("idm"), _idm}};
+  const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+  if (!self) co_return false;
+  journalSP(QStringLiteral("Réponse add: ") + rep.texte());
+  const auto o = objetSP(rep);
+  if (!o) {
+    Avis::erreur(QStringLiteral("Erreur de connexion au serveur. Vérifier votre connexion internet."),
+                 Avis::kDureeLongueMs, window());
+  } else if (rep.statutHttp != 200) {
+    Avis::erreur(QStringLiteral("Erreur serveur (") + QString::number(rep.statutHttp) + QLatin1Char(')'),
+                 Avis::kDureeLongueMs, window());
+  } else if (!serveur::status(*o)) {
+    Avis::erreur(messageOuSP(*o, QStringLiteral("Erreur inconnue")), Avis::kDureeLongueMs, window());
+  } else {
+    ok = true;
+    co_await synchroniserCategories();
+    if (!self) co_return true;
+    co_await _loadSuccursals();
+    if (!self) co_return true;
+    Avis::succes(QStringLiteral("Succursale ajoutée avec succès"), Avis::kDureeCourteMs, window());
+  }
+  setOccupe(false);
+  co_return ok;
+}
+
+// ---- edit ----
+
+void SuccursalPage::_showEditSuccursalDialog(const Row& s) {
+  const QString id = texteSP(s, "id_suc");
+  auto dlg = dialogueSP(this, QStringLiteral("dialogueModifierSuccursale"),
+                        QStringLiteral("Modifier la succursale \n") + id, QStringLiteral("Modifier"));
+  auto* nom = new QLineEdit(texteSP(s, "nom_succursal"), dlg.d);
+  nom->setObjectName(QStringLiteral("nom"));
+  auto* secteur = choixSecteurSP(dlg.d, texteSP(s, "secteur"));
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Nom"), nom);
+  form->addRow(QStringLiteral("Secteur"), secteur);
+  dlg.corps->insertLayout(1, form);
+  clavier::premierFocus(dlg.d, nom);
+  QPointer<QDialog> d = dlg.d;
+  connect(dlg.valider, &QPushButton::clicked, dlg.d, [this, dlg, d, nom, secteur, id]() mutable {
+    saisieSP(dlg, nom, secteur);
+    lancerTache(
+        [](QPointer<SuccursalPage> self, QPointer<QDialog> d, QString id, QString n,
+           QString s) -> QCoro::Task<> {
+          if (!self) co_return;
+          co_await self->_updateSuccursal(id, n, s);
+          if (d) d->accept();
+        }(this, d, id, nom->text(), secteur->currentText()),
+        QStringLiteral("Modifier la succursale"));
+  });
+  dlg.d->open();
+}
+
+QCoro::Task<bool> SuccursalPage::_updateSuccursal(QString id, QString nom, QString secteur) {
+  QPointer<SuccursalPage> self(this);
+  setOccupe(true);
+  bool ok = false;
+  // The firm's id lets the server refuse another firm's branch.
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update")},
+                                {QStringLiteral("id"), id},
+                                {QStringLiteral("nom_succursal"), nom},
+                                {QStringLiteral("secteur"), secteur},
+                                {QStringLiteral("idm"), _idm}};
+  const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+  if (!self) co_return false;
+  journalSP(QStringLiteral("Réponse update: ") + rep.texte());
+  const auto o = objetSP(rep);
+  if (!o) {
+    Avis::erreur(QStringLiteral("Erreur de connexion au serveur"), Avis::kDureeLongueMs, window());
+  } else if (rep.statutHttp != 200) {
+    Avis::erreur(QStringLiteral("Erreur serveur (") + QString::number(rep.statutHttp) + QLatin1Char(')'),
+                 Avis::kDureeLongueMs, window());
+  } else if (!serveur::status(*o)) {
+    Avis::erreur(messageOuSP(*o, QStringLiteral("Erreur mise à jour")), Avis::kDureeLongueMs, window());
+  } else {
+    ok = true;
+    try {
+      DatabaseService::instance().rawUpdate(
+          QStringLiteral("UPDATE succursal SET nom_succursal = ?, secteur = ? WHERE id_suc = ?"),
+          {nom, secteur, id});
+    } catch (const std::exception& e) {
+      journalSP(QStringLiteral("Erreur mise à jour locale: ") + texteErreurSP(e));
+    }
+    if (id == _idsuc) {
+      auto& p = PreferencesStore::instance();
+      p.ecrireEnLot([&] {
+        p.setString(QStringLiteral("nomsuccursale"), nom);
+        p.setString(QStringLiteral("secteur"), secteur);
+      });
+    }
+    Avis::succes(QStringLiteral("Succursale modifiée"), Avis::kDureeCourteMs, window());
+    co_await _loadSuccursals();
+    if (!self) co_return true;
+  }
+  setOccupe(false);
+  co_return ok;
+}
+
+// ---- switch ----
+
+void SuccursalPage::_showSwitchSuccursalDialog(const Row& s) {
+  auto dlg = dialogueSP(this, QStringLiteral("dialogueBasculerSuccursale"),
+                        QStringLiteral("Basculer vers cette succursale"), QStringLiteral("Confirmer"));
+  auto* question = new QLabel(QStringLiteral("Voulez-vous basculer vers \"") + texteSP(s, "nom_succursal") +
+                                  QStringLiteral("\" ?\nSecteur : ") + texteSP(s, "secteur"),
+                              dlg.d);
+  question->setObjectName(QStringLiteral("question"));
+  question->setTextFormat(Qt::PlainText);
+  question->setWordWrap(true);
+  dlg.corps->insertWidget(1, question);
+  QDialog* d = dlg.d;
+  connect(dlg.valider, &QPushButton::clicked, d, [this, d, s] {
+    basculer(s);
+    d->accept();
+  });
+  d->open();
+}
+
+void SuccursalPage::basculer(const Row& s) {
+  const QString id = texteSP(s, "id_suc");
+  const QString nom = texteSP(s, "nom_succursal");
+  const QString secteur = texteSP(s, "secteur");
+  auto& p = PreferencesStore::instance();
+  p.ecrireEnLot([&] {
+    p.setString(QStringLiteral("idsuc"), id);
+    if (!nom.isEmpty()) p.setString(QStringLiteral("nomsuccursale"), nom);
+    if (!secteur.isEmpty()) p.setString(QStringLiteral("secteur"), secteur);
+  });
+  _idsuc = id;
+  Avis::succes(QStringLiteral("Succursale changée"), Avis::kDureeCourteMs, window());
+  afficher();
+}
+
+// ---- import ----
+
+QCoro::Task<> SuccursalPage::synchroniserCategories() {
+  QPointer<SuccursalPage> self(this);
+  setOccupe(true);
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get")},
+                                {QStringLiteral("idm"), _idm}};
+  const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+  if (!self) co_return;
+  journalSP(QStringLiteral("Réponse serveur get: ") + rep.texte());
+  const auto o = objetSP(rep);
+  if (!o) {
+    Avis::erreur(QStringLiteral("Erreur de connexion"), Avis::kDureeLongueMs, window());
+  } else if (rep.statutHttp == 200) {
+    const QJsonValue data = serveur::data(*o);
+    if (serveur::status(*o) && data.isArray()) {
+      try {
+        DatabaseService::instance().transaction([&](Executor& db) {
+          for (const QJsonValue& v : data.toArray()) {
+            const QJsonObject s = v.toObject();
+            succursalPage::refleter(db, _idm, serveur::texte(s.value(QStringLiteral("id"))),
+                                    serveur::texte(s.value(QStringLiteral("nom_succursal"))),
+                                    serveur::texte(s.value(QStringLiteral("secteur"))));
+          }
+        });
+        Avis::succes(QStringLiteral("Synchronisation terminée"), Avis::kDureeCourteMs, window());
+      } catch (const std::exception& e) {
+        Avis::erreur(QStringLiteral("Erreur: ") + texteErreurSP(e), Avis::kDureeLongueMs, window());
+      }
+      co_await _loadSuccursals();
+      if (!self) co_return;
+    } else {
+      Avis::erreur(messageOuSP(*o, QStringLiteral("Aucune donnée")), Avis::kDureeLongueMs, window());
+    }
+  }
+  setOccupe(false);
+}
+
+// ---- copy ----
+
+void SuccursalPage::_showCopyProductsDialog() {
+  auto dlg = dialogueSP(this, QStringLiteral("dialogueCopierProduits"), QStringLiteral("Copier les produits"),
+                        QStringLiteral("Copier"));
+  auto* aide = new QLabel(QStringLiteral("Sélectionnez la source et la cible"), dlg.d);
+  aide->setProperty("role", QStringLiteral("discret"));
+  dlg.corps->insertWidget(1, aide);
+  auto* form = new QFormLayout;
+  QComboBox* choix[2];
+  const char* noms[2] = {"source", "cible"};
+  const QString libelles[2] = {QStringLiteral("Succursale source"), QStringLiteral("Succursale cible")};
+  for (int i = 0; i < 2; ++i) {
+    choix[i] = new QComboBox(dlg.d);
+    choix[i]->setObjectName(QLatin1String(noms[i]));
+    choix[i]->setProperty("fleche", QStringLiteral("propre"));
+    choix[i]->setPlaceholderText(libelles[i]);
+    for (const Row& s : _liste) choix[i]->addItem(texteSP(s, "nom_succursal"), texteSP(s, "id_suc"));
+    choix[i]->setCurrentIndex(-1);
+    form->addRow(libelles[i], choix[i]);
+  }
+  dlg.corps->insertLayout(2, form);
+  dlg.valider->setEnabled(false);
+  QComboBox* source = choix[0];
+  QComboBox* cible = choix[1];
+  QPushButton* valider = dlg.valider;
+  for (QComboBox* c : choix)
+    connect(c, &QComboBox::currentIndexChanged, dlg.d, [source, cible, valider] {
+      valider->setEnabled(source->currentIndex() >= 0 && cible->currentIndex() >= 0);
+    });
+  clavier::premierFocus(dlg.d, source);
+  QDialog* d = dlg.d;
+  connect(valider, &QPushButton::clicked, d, [this, d, source, cible] {
+    lancerTache(
+        _copyProductsBetweenSuccursals(source->currentData().toString(), cible->currentData().toString()),
+        QStringLiteral("Copier les produits"));
+    d->accept();
+  });
+  d->open();
+}
+
+QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QString cible) {
+  QPointer<SuccursalPage> self(this);
+  setCopie(true);
+  if (source == cible) {
+    Avis::erreur(QStringLiteral("Les succursales doivent être différentes"), Avis::kDureeLongueMs, window());
+    setCopie(false);
+    co_return;
+  }
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    const QString utilisateur = PreferencesStore::instance().texte(QStringLiteral("id"));
+    const auto r = DatabaseService::instance().transaction(
+        [&](Executor& db) { return succursalPage::copierProduits(db, source, cible, utilisateur); });
+    if (r.sources == 0) {
+      Avis::info(QStringLiteral("Aucun produit trouvé dans la source"), Avis::kDureeLongueMs, window());
+    } else {
+      if (r.copies > 0 && notifieurEcriture()) notifieurEcriture()(QStringLiteral("produits"));
+      Avis::succes(QStringLiteral("Copie terminée: ") + QString::number(r.copies) +
+                       QStringLiteral(" copiés, ") + QString::number(r.ignores) + QStringLiteral(" ignorés"),
+                   Avis::kDureeLongueMs, window());
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreurSP(e), Avis::kDureeLongueMs, window());
+  }
+  setCopie(false);
+}

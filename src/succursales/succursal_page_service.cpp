@@ -1,0 +1,137 @@
+#include "succursales/succursal_page_service.h"
+
+#include <QSet>
+
+#include "core/executor.h"
+#include "core/iu_util.h"
+
+namespace succursalPage {
+
+const QStringList& secteurs() {
+  static const QStringList liste{QStringLiteral("VENTE EN GROS ET DETAIL"),
+                                 QStringLiteral("SALON DE BEAUTE"),
+                                 QStringLiteral("SALON DE COIFFURE MIXTE"),
+                                 QStringLiteral("SUPERMARCHE"),
+                                 QStringLiteral("PRESSING"),
+                                 QStringLiteral("PHARMACIE"),
+                                 QStringLiteral("HOPITAL"),
+                                 QStringLiteral("CLINIQUE"),
+                                 QStringLiteral("CENTRE DE SANTE"),
+                                 QStringLiteral("CABINET MEDICAL"),
+                                 QStringLiteral("FAST-FOOD"),
+                                 QStringLiteral("RESTAURANT"),
+                                 QStringLiteral("HOTEL"),
+                                 QStringLiteral("APPARTEMENTS"),
+                                 QStringLiteral("BAR ET TERASSE"),
+                                 QStringLiteral("LOCATION DES BIENS"),
+                                 QStringLiteral("IMPRIMERIE"),
+                                 QStringLiteral("ECOLE"),
+                                 QStringLiteral("SALLE DE JEUX"),
+                                 QStringLiteral("CYBERCAFE ET BUREAUTIQUE"),
+                                 QStringLiteral("CENTRE DE FORMATION"),
+                                 QStringLiteral("PHOTOGRAPHIE"),
+                                 QStringLiteral("AGENCE DE VOYAGE"),
+                                 QStringLiteral("PME"),
+                                 QStringLiteral("BOULANGERIE / PATISSERIE"),
+                                 QStringLiteral("EPARGNE ET CREDIT"),
+                                 QStringLiteral("ONG"),
+                                 QStringLiteral("TRANSPORT ET LOGISTIQUE"),
+                                 QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
+                                 QStringLiteral("AGENCE DE FRET"),
+                                 QStringLiteral("CHANGE ET MOBILE MONEY"),
+                                 QStringLiteral("LOCATION BUS AUX ENTREPRISES"),
+                                 QStringLiteral("STATION SERVICE"),
+                                 QStringLiteral("SERVICE ABONNEMENT"),
+                                 QStringLiteral("SALLE DE SPORT"),
+                                 QStringLiteral("UNIVERSITE"),
+                                 QStringLiteral("EPARGNE A LA CARTE"),
+                                 QStringLiteral("PARKING")};
+  return liste;
+}
+
+int nettoyerInvalides(Executor& db) {
+  return db.rawUpdate(QStringLiteral(
+      "DELETE FROM succursal WHERE id_suc IS NULL OR id_suc = '' OR id_suc = '0' OR id_suc = 'null'"));
+}
+
+void refleter(Executor& db, const QString& idm, const QString& idSuc, const QString& nom,
+              const QString& secteur) {
+  const int n = db.rawUpdate(
+      QStringLiteral("UPDATE succursal SET nom_succursal = ?, secteur = ? WHERE id_suc = ? AND idm = ?"),
+      {nom, secteur, idSuc, idm});
+  if (n == 0)
+    db.insert(QStringLiteral("succursal"),
+              {{QStringLiteral("nom_succursal"), nom},
+               {QStringLiteral("secteur"), secteur},
+               {QStringLiteral("idm"), idm},
+               {QStringLiteral("id_suc"), idSuc}},
+              Conflit::Replace);
+}
+
+Rows filtrer(const Rows& liste, const QString& recherche) {
+  const QString q = recherche.toLower();
+  if (q.isEmpty()) return liste;
+  Rows r;
+  for (const Row& s : liste)
+    if (s.value(QStringLiteral("nom_succursal")).toString().toLower().contains(q) ||
+        s.value(QStringLiteral("secteur")).toString().toLower().contains(q))
+      r << s;
+  return r;
+}
+
+ResultatCopie copierProduits(Executor& db, const QString& source, const QString& cible,
+                             const QString& idUtilisateur) {
+  ResultatCopie r;
+  const LignesBrutes lignes =
+      db.rawQueryListes(QStringLiteral("SELECT * FROM produits WHERE id_suc = ?"), {source});
+  r.sources = int(lignes.lignes.size());
+  if (r.sources == 0) return r;
+
+  QSet<QString> presents;
+  for (const Row& p :
+       db.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id_suc = ? AND barcode IS NOT "
+                                  "NULL AND barcode <> ''"),
+                   {cible}))
+    presents.insert(p.value(QStringLiteral("barcode")).toString());
+
+  QStringList colonnes;
+  QList<int> rangs;
+  int rangBarcode = -1, rangQte = -1, rangPa = -1, rangPv = -1, rangSuc = -1, rangIu = -1, rangEtat = -1;
+  for (int i = 0; i < lignes.colonnes.size(); ++i) {
+    const QString& c = lignes.colonnes[i];
+    if (c == QLatin1String("id")) continue;
+    const int rang = int(colonnes.size());
+    colonnes << verifierIdentifiant(c);
+    rangs << i;
+    if (c == QLatin1String("barcode")) rangBarcode = i;
+    if (c == QLatin1String("qte")) rangQte = rang;
+    if (c == QLatin1String("tot_pa")) rangPa = rang;
+    if (c == QLatin1String("tot_pv")) rangPv = rang;
+    if (c == QLatin1String("id_suc")) rangSuc = rang;
+    if (c == QLatin1String("iu")) rangIu = rang;
+    if (c == QLatin1String("etat")) rangEtat = rang;
+  }
+  auto insertion = db.insertionEnBloc(QStringLiteral("produits"), colonnes, Conflit::Replace);
+  QVariantList valeurs;
+  for (const QVariantList& ligne : lignes.lignes) {
+    const QString barcode = rangBarcode < 0 ? QString() : ligne[rangBarcode].toString();
+    // A row without a barcode cannot be told apart from an earlier copy of it.
+    if (barcode.isEmpty() || presents.contains(barcode)) {
+      ++r.ignores;
+      continue;
+    }
+    valeurs.clear();
+    for (int i : rangs) valeurs << ligne[i];
+    for (int rang : {rangQte, rangPa, rangPv})
+      if (rang >= 0) valeurs[rang] = 0;
+    if (rangSuc >= 0) valeurs[rangSuc] = cible;
+    if (rangIu >= 0) valeurs[rangIu] = newIu(idUtilisateur);
+    if (rangEtat >= 0) valeurs[rangEtat] = QStringLiteral("no");
+    insertion->ajouter(valeurs);
+    presents.insert(barcode);
+    ++r.copies;
+  }
+  return r;
+}
+
+}  // namespace succursalPage

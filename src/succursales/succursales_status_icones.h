@@ -1,0 +1,18 @@
+#pragma once
+
+class QPainter;
+class QSizeF;
+class QColor;
+
+// Line icons of the branch screens, drawn in a box of the given size.
+namespace iconesSuc {
+void boutique(QPainter& p, const QSizeF& t, const QColor& c);
+void actualiser(QPainter& p, const QSizeF& t, const QColor& c);
+void fermer(QPainter& p, const QSizeF& t, const QColor& c);
+void nuageBarre(QPainter& p, const QSizeF& t, const QColor& c);
+void attention(QPainter& p, const QSizeF& t, const QColor& c);
+void crayon(QPainter& p, const QSizeF& t, const QColor& c);
+void bascule(QPainter& p, const QSizeF& t, const QColor& c);
+void loupe(QPainter& p, const QSizeF& t, const QColor& c);
+void coche(QPainter& p, const QSizeF& t, const QColor& c);
+}  // namespace iconesSuc
