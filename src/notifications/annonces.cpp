@@ -166,6 +166,8 @@ AdCard::AdCard(const QJsonObject& annonce, QNetworkAccessManager* reseau, QWidge
 AdCard::~AdCard() {
   // Its own requests end here, while the card can still tell them it is going.
   _fin = true;
+  if (_propre)
+    for (QNetworkReply* r : _propre->findChildren<QNetworkReply*>()) r->abort();
   delete _propre;
 }
 
@@ -325,7 +327,9 @@ AnnoncesScreen::AnnoncesScreen(QWidget* parent) : QWidget(parent) {
 }
 
 AnnoncesScreen::~AnnoncesScreen() {
-  // The cards go before the network, so that the requests it cancels find them gone.
+  // A deleted request never finishes, and the picture load awaiting it would wait for ever:
+  // requests are cancelled (which finishes them) while the cards still stand.
+  for (QNetworkReply* r : _reseau->findChildren<QNetworkReply*>()) r->abort();
   delete _corps;
 }
 
