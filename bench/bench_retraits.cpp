@@ -76,12 +76,14 @@ QCoro::Task<> mesurerRB(int& code) {
   vue.setItemDelegate(new RetraitsDelegue(&vue));
   vue.setModel(&modele);
   vue.show();
-  std::vector<double> liste, recherche;
+  std::vector<double> liste, lecture, recherche;
   int lignes = 0, trouvees = 0;
   for (int i = 0; i < kPassesRB; ++i) {
     modele.setRecherche({});
     const auto t0 = std::chrono::steady_clock::now();
-    modele.setLignes(retraitService::fetchDepenses(QStringLiteral("M1"), QStringLiteral("S1")));
+    LignesBrutes lues = retraitService::fetchDepenses(QStringLiteral("M1"), QStringLiteral("S1"));
+    lecture.push_back(msDepuisBench(t0));
+    modele.setLignes(std::move(lues));
     vue.viewport()->repaint();
     liste.push_back(msDepuisBench(t0));
     lignes = modele.rowCount();
@@ -92,6 +94,7 @@ QCoro::Task<> mesurerRB(int& code) {
     trouvees = modele.rowCount();
   }
   const double ml = medianeRB(liste), mr = medianeRB(recherche);
+  std::printf("  dont la lecture dans la base : médiane %.1f ms\n", medianeRB(lecture));
   std::printf(
       "liste des retraits (%d lignes vivantes sur %d, sans période ni limite) lue et affichée : "
       "médiane %.1f ms sur %d passes\n",

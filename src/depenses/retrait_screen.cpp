@@ -29,6 +29,7 @@
 #include "depenses/depense_ligne.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/rapport_depenses_dialogue.h"
+#include "depenses/retrait_icones.h"
 #include "depenses/retrait_service.h"
 #include "depenses/retrait_sheet.h"
 #include "impression/montants.h"
@@ -51,7 +52,7 @@ struct ResultatPdfRetraits {
 };
 
 namespace {
-constexpr int kHauteurCarteRS = 124;
+constexpr int kHauteurCarteRS = 116;
 constexpr int kEcartRS = 6;
 
 struct EntreeMenuRS {
@@ -236,9 +237,11 @@ void RetraitsDelegue::paint(QPainter* p, const QStyleOptionViewItem& option, con
       l2 += (l2.isEmpty() ? QString() : QStringLiteral(" ")) + m;
   }
   int y = gauche.top();
-  p->drawText(QRect(gauche.left(), y, gauche.width(), fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
-              fmg.elidedText(l1, Qt::ElideRight, gauche.width()));
-  y += fmg.height();
+  if (!l1.isEmpty()) {
+    p->drawText(QRect(gauche.left(), y, gauche.width(), fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fmg.elidedText(l1, Qt::ElideRight, gauche.width()));
+    y += fmg.height();
+  }
   if (!l2.isEmpty()) {
     p->drawText(QRect(gauche.left(), y, gauche.width(), fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 fmg.elidedText(l2, Qt::ElideRight, gauche.width()));
@@ -346,8 +349,7 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
   _champRecherche->setObjectName(QStringLiteral("recherche"));
   _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
   _champRecherche->setClearButtonEnabled(true);
-  _champRecherche->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                             QLineEdit::LeadingPosition);
+  _champRecherche->addAction(retraitIcones::loupe(), QLineEdit::LeadingPosition);
   connect(_champRecherche, &QLineEdit::textChanged, this, &RetraitScreen::setRecherche);
   col->addWidget(_champRecherche);
 
@@ -548,7 +550,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRa
     c->setReadOnly(true);
     c->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
     c->setCursor(Qt::PointingHandCursor);
-    c->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+    c->addAction(retraitIcones::calendrier(), QLineEdit::TrailingPosition);
     e->setBuddy(c);
     const QString titre = QString::fromUtf8(libelle);
     c->installEventFilter(new OuvreurRS(c, [c, titre] {

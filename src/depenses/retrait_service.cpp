@@ -74,8 +74,8 @@ const QStringList& reseaux() {
 LignesBrutes fetchDepenses(const QString& idm, const QString& idSuc) {
   return DatabaseService::instance().transaction([&](Executor& ex) {
     return ex.rawQueryListes(
-        QStringLiteral(
-            "SELECT * FROM depenses WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id DESC"),
+        QStringLiteral("SELECT id, motif, categorie, montant, devise, date_operation, iu, beneficiaire, user "
+                       "FROM depenses WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id DESC"),
         {idm, idSuc});
   });
 }

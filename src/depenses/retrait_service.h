@@ -21,8 +21,8 @@ inline constexpr int kDelaiEnvoiMs = 10000;
 // The networks offered by the form, in its order.
 const QStringList& reseaux();
 
-// Every live row of the branch (every column), newest first; no period, no limit. Kept as lists:
-// a branch holds tens of thousands. Throws on a database failure.
+// Every live row of the branch, newest first; no period, no limit. Only the columns the card and
+// the voucher show, kept as lists: a branch holds tens of thousands. Throws on a database failure.
 LignesBrutes fetchDepenses(const QString& idm, const QString& idSuc);
 Row ligne(const LignesBrutes& lignes, qsizetype i);
 // `recherche` is already in lower case; the network counts only for a row without a motif.

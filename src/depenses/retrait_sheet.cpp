@@ -15,6 +15,7 @@
 #include "core/taches.h"
 #include "depenses/depenses_service.h"
 #include "depenses/elements_depenses.h"
+#include "depenses/retrait_icones.h"
 #include "depenses/retrait_screen.h"
 #include "depenses/retrait_service.h"
 #include "ui/bouton_occupe.h"
@@ -76,7 +77,7 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
   date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
-  date->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::LeadingPosition);
+  date->addAction(retraitIcones::calendrier(), QLineEdit::LeadingPosition);
   date->installEventFilter(new OuvreurRSh(date, [this] {
     lancerTache(
         [](QPointer<RetraitSheet> self) -> QCoro::Task<> {

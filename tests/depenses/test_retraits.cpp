@@ -370,6 +370,26 @@ TEST_F(RetraitsTest, ACashierLeavesOtherRowsWithoutCurrencyAsTheyAre) {
   EXPECT_EQ(rs::updateMissingDeviseInDepenses(), -1);
 }
 
+// The withdrawal is recorded once its row is written: a failing print says so and closes the form,
+// which a retry would only refuse as a used number.
+TEST_F(RetraitsTest, APrintFailureAfterTheRowIsWrittenShowsTheErrorAndClosesTheForm) {
+  auto spool = SpoolImpression::installer();
+  spool->dialogueRepond = SpoolImpression::Dialogue::leve;
+  depenses_essai::refuserEnvoi(serveurEssai(), 1);  // no success message over the error
+  auto* e = ouvrirEcran();
+  RetraitSheet* f = e->showAddDepenseBottomSheet();
+  f->motif()->champ()->setText(QStringLiteral("Retrait"));
+  f->beneficiaire()->champ()->setText(QStringLiteral("Kabila Marie"));
+  f->choisirReseau(QStringLiteral("RIA"));
+  f->champ(QStringLiteral("montant"))->setText(QStringLiteral("10"));
+  const QString numero = f->champ(QStringLiteral("numero"))->text();
+  f->bouton()->click();
+  ASSERT_TRUE(attendreQue([&] { return (!e->feuille() || e->feuille()->isHidden()) && !e->occupe(); }));
+  EXPECT_TRUE(BarreMessage::dernier().startsWith(QStringLiteral("Erreur: ")))
+      << BarreMessage::dernier().toStdString();
+  EXPECT_EQ(ius(e), QStringList{numero});
+}
+
 TEST_F(RetraitsTest, TheReportIncludesItsEndDayAndTotalsRowsWithoutCurrencyAsFC) {
   const auto ajouter = [&](const char* iu, const QVariant& devise, double montant, const char* date) {
     depenseLigne::inserer(retrait(QString::fromLatin1(iu), QStringLiteral("Retrait"), QStringLiteral("RIA"),
