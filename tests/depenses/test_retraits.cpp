@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/taches.h"
 #include "depenses/depense_ligne.h"
+#include "depenses/depenses_screen.h"
+#include "depenses/pages_depenses.h"
 #include "depenses/retrait_screen.h"
 #include "depenses/retrait_service.h"
 #include "depenses/retrait_sheet.h"
@@ -26,6 +29,7 @@
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_suggestions.h"
+#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace rs = retraitService;
@@ -182,6 +186,50 @@ TEST_F(RetraitsTest, TheListHoldsEveryLiveRowOfTheBranchAndSearchesTheMotifThenT
   EXPECT_TRUE(ius(e).isEmpty());
   e->findChild<QLineEdit*>(QStringLiteral("recherche"))->clear();
   EXPECT_EQ(e->modele()->rowCount(), 4);
+}
+
+// The registry holds the screen; its menu and back arrow open the others through it.
+TEST_F(RetraitsTest, TheMenuAndTheBackArrowOpenTheOtherScreensByName) {
+  enregistrerPagesDepenses();
+  for (const char* nom : {"Dashboard", "SyncStatsScreen"})
+    Pages::enregistrer(QString::fromLatin1(nom), [nom](const QVariantMap& a) {
+      auto* l = new QLabel(QString::fromLatin1(nom));
+      l->setProperty("onglet", a.value(QStringLiteral("initialTab")));
+      return l;
+    });
+  _fenetre = std::make_unique<QWidget>();
+  _fenetre->resize(900, 720);
+  auto* nav = new Navigateur(_fenetre.get());
+  nav->resize(900, 720);
+  auto* e = qobject_cast<RetraitScreen*>(nav->push(QStringLiteral("RetraitScreen")));
+  _fenetre->show();
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(attendreQue([&] { return e->demarre(); }));
+  const auto declencher = [&](const char* valeur) {
+    e->findChild<QAction*>(QString::fromUtf8(valeur))->trigger();
+    pomper(20);
+  };
+  for (const auto& [valeur, onglet] : {std::pair{"Importer", 1}, std::pair{"Envoi", 0}}) {
+    declencher(valeur);
+    ASSERT_EQ(nav->courant()->objectName(), QStringLiteral("SyncStatsScreen")) << valeur;
+    EXPECT_EQ(nav->courant()->property("onglet"), onglet) << valeur;
+    EXPECT_EQ(nav->profondeur(), 2);
+    nav->back();
+  }
+  ASSERT_EQ(nav->courant(), e);
+  e->findChild<QToolButton*>(QStringLiteral("retour"))->click();
+  pomper(20);
+  EXPECT_EQ(nav->courant()->objectName(), QStringLiteral("Dashboard"));
+  EXPECT_EQ(nav->profondeur(), 1);
+
+  auto* r = qobject_cast<RetraitScreen*>(nav->replace(QStringLiteral("RetraitScreen")));
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(attendreQue([&] { return r->demarre(); }));
+  r->findChild<QAction*>(QStringLiteral("Depenses"))->trigger();
+  pomper(20);
+  EXPECT_TRUE(qobject_cast<DepensesScreen*>(nav->courant()));
+  EXPECT_EQ(nav->profondeur(), 1);
+  for (const char* nom : {"Dashboard", "SyncStatsScreen"}) Pages::retirer(QString::fromLatin1(nom));
 }
 
 TEST_F(RetraitsTest, DeletingAsksThenMarksTheRowAndSendsTheDeletion) {
