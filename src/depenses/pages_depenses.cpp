@@ -4,6 +4,7 @@
 #include "depenses/categories_depenses_screen.h"
 #include "depenses/depenses_screen.h"
 #include "depenses/rapport_depenses_dialogue.h"
+#include "depenses/retrait_screen.h"
 #include "ui/navigateur.h"
 
 void enregistrerPagesDepenses() {
@@ -13,4 +14,5 @@ void enregistrerPagesDepenses() {
   Pages::enregistrer(QStringLiteral("BudgetDepensesScreen"),
                      [](const QVariantMap&) { return new BudgetDepensesScreen; });
   rapportDepenses::enregistrerPage();
+  Pages::enregistrer(QStringLiteral("RetraitScreen"), [](const QVariantMap&) { return new RetraitScreen; });
 }

@@ -1,0 +1,646 @@
+#include "depenses/retrait_screen.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/autorisations.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "depenses/depense_ligne.h"
+#include "depenses/elements_depenses.h"
+#include "depenses/rapport_depenses_dialogue.h"
+#include "depenses/retrait_icones.h"
+#include "depenses/retrait_service.h"
+#include "depenses/retrait_sheet.h"
+#include "impression/montants.h"
+#include "impression/polices_pdf.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+
+namespace ed = elementsDepenses;
+namespace rs = retraitService;
+
+// What the report's worker hands back.
+struct ResultatPdfRetraits {
+  QByteArray octets;
+  QString erreur;
+};
+
+namespace {
+constexpr int kHauteurCarteRS = 116;
+constexpr int kEcartRS = 6;
+
+struct EntreeMenuRS {
+  const char* texte;
+  const char* valeur;
+};
+constexpr EntreeMenuRS kMenuRS[] = {{"Dépenses", "Depenses"},
+                                    {"Importer les Sorties", "Importer"},
+                                    {"Exporter les Sorties", "Envoi"},
+                                    {"Rapport des Sorties", "Rapport des Dépenses"}};
+
+// Opens its chooser on a click anywhere in a read-only field.
+class OuvreurRS : public QObject {
+ public:
+  OuvreurRS(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) {
+      _action();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+QFuture<ResultatPdfRetraits> produireRS(rs::EnteteRapportRetraits entete, Rows lignes) {
+  return QtConcurrent::run([entete = std::move(entete), lignes = std::move(lignes)]() -> ResultatPdfRetraits {
+    try {
+      return {rs::pdfRapport(entete, lignes), {}};
+    } catch (const std::exception& ex) {
+      return {{}, texteErreur(ex)};
+    }
+  });
+}
+
+QList<rapportDepenses::ActionFichier> actionsRS() {
+  using A = rapportDepenses::ActionFichier;
+  return {A::Partager, A::Afficher, A::Sauvegarder};
+}
+}  // namespace
+
+// ---- model
+
+RetraitsModele::RetraitsModele(QObject* parent) : QAbstractListModel(parent) {}
+
+void RetraitsModele::setLignes(LignesBrutes lignes) {
+  beginResetModel();
+  _lignes = std::move(lignes);
+  const auto& c = _lignes.colonnes;
+  _cId = c.indexOf(QStringLiteral("id"));
+  _cMotif = c.indexOf(QStringLiteral("motif"));
+  _cReseau = c.indexOf(QStringLiteral("categorie"));
+  _cMontant = c.indexOf(QStringLiteral("montant"));
+  _cDevise = c.indexOf(QStringLiteral("devise"));
+  _cDate = c.indexOf(QStringLiteral("date_operation"));
+  _cIu = c.indexOf(QStringLiteral("iu"));
+  _cBenef = c.indexOf(QStringLiteral("beneficiaire"));
+  filtrer();
+  endResetModel();
+}
+
+void RetraitsModele::setRecherche(const QString& texteMinuscule) {
+  if (texteMinuscule == _recherche) return;
+  beginResetModel();
+  _recherche = texteMinuscule;
+  filtrer();
+  endResetModel();
+}
+
+void RetraitsModele::filtrer() {
+  _visibles.clear();
+  const qsizetype n = _lignes.lignes.size();
+  _visibles.reserve(n);
+  for (qsizetype i = 0; i < n; ++i)
+    if (rs::correspond(texte(i, _cMotif), texte(i, _cReseau), _recherche)) _visibles.append(int(i));
+}
+
+QString RetraitsModele::texte(qsizetype i, int colonne) const {
+  if (colonne < 0) return {};
+  const QVariant& v = _lignes.lignes.at(i).at(colonne);
+  return v.isNull() ? QString() : v.toString();
+}
+
+int RetraitsModele::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(_visibles.size());
+}
+
+QVariant RetraitsModele::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= _visibles.size()) return {};
+  const qsizetype i = _visibles.at(index.row());
+  switch (role) {
+    case IdRole:
+      return _cId < 0 ? QVariant() : _lignes.lignes.at(i).at(_cId);
+    case Qt::DisplayRole:
+    case MotifRole:
+      return texte(i, _cMotif);
+    case ReseauRole:
+      return texte(i, _cReseau);
+    case MontantRole: {
+      // An amount no writer stored as a number shows as it is rather than as 0.
+      const QVariant v = _cMontant < 0 ? QVariant() : _lignes.lignes.at(i).at(_cMontant);
+      QString m;
+      if (const auto n = lecteurNombre::nombreNatif(v))
+        m = montants::formatFr(*n, 2);
+      else if (const auto t = lecteurNombre::lire(v.toString()))
+        m = montants::formatFr(*t, 2);
+      else
+        m = v.isNull() ? QString() : v.toString();
+      return m + QLatin1Char(' ') + texte(i, _cDevise);
+    }
+    case DateIuRole: {
+      const QString iu = texte(i, _cIu);
+      return texte(i, _cDate) + (iu.isEmpty() ? QString() : QLatin1Char('\n') + iu);
+    }
+    case BeneficiaireRole:
+      return texte(i, _cBenef);
+    case Qt::AccessibleTextRole:
+      return texte(i, _cMotif) + QStringLiteral(", ") + data(index, MontantRole).toString();
+    default:
+      return {};
+  }
+}
+
+Row RetraitsModele::ligne(int rang) const {
+  if (rang < 0 || rang >= _visibles.size()) return {};
+  return rs::ligne(_lignes, _visibles.at(rang));
+}
+
+// ---- card
+
+QSize RetraitsDelegue::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width(), kHauteurCarteRS + kEcartRS};
+}
+
+std::pair<QRect, QRect> RetraitsDelegue::boutons(const QRect& rect) {
+  const QRect carte = rect.adjusted(0, 0, 0, -kEcartRS);
+  constexpr int w = 96, h = 28;
+  const QRect imprimer(carte.right() - 14 - w, carte.bottom() - 10 - h, w, h);
+  const QRect supprimer(imprimer.left() - 8 - w, imprimer.top(), w, h);
+  return {supprimer, imprimer};
+}
+
+void RetraitsDelegue::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const theme::Couleurs& c = theme::couleurs();
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  const QRect carte = option.rect.adjusted(0, 0, 0, -kEcartRS);
+  QPainterPath chemin;
+  chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  p->fillPath(chemin, c.surface);
+  p->setPen(QPen((option.state & QStyle::State_HasFocus) ? c.anneau : c.separateur, 1));
+  p->drawPath(chemin);
+
+  const QRect interieur = carte.adjusted(14, 10, -14, -10);
+  QFont base = option.font;
+  QFont gras = base;
+  gras.setBold(true);
+  gras.setPointSizeF(base.pointSizeF() * 1.25);
+  QFont petit = base;
+  petit.setPointSizeF(base.pointSizeF() * 0.9);
+
+  const QString montant = index.data(RetraitsModele::MontantRole).toString();
+  const QFontMetrics fmg(gras), fmp(petit), fmb(base);
+  const int largeurDroite = std::max(fmg.horizontalAdvance(montant), 150);
+  const QRect droite(interieur.right() - largeurDroite, interieur.top(), largeurDroite, interieur.height());
+  const QRect gauche(interieur.left(), interieur.top(), interieur.width() - largeurDroite - 16,
+                     interieur.height());
+
+  // Motif on at most two lines, cut with an ellipsis.
+  p->setFont(gras);
+  p->setPen(c.texte);
+  const QString motif = index.data(RetraitsModele::MotifRole).toString();
+  const QStringList mots = motif.split(QLatin1Char(' '));
+  QString l1, l2;
+  for (const QString& m : mots) {
+    const QString essai = l1.isEmpty() ? m : l1 + QLatin1Char(' ') + m;
+    if (l2.isEmpty() && fmg.horizontalAdvance(essai) <= gauche.width())
+      l1 = essai;
+    else
+      l2 += (l2.isEmpty() ? QString() : QStringLiteral(" ")) + m;
+  }
+  int y = gauche.top();
+  if (!l1.isEmpty()) {
+    p->drawText(QRect(gauche.left(), y, gauche.width(), fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fmg.elidedText(l1, Qt::ElideRight, gauche.width()));
+    y += fmg.height();
+  }
+  if (!l2.isEmpty()) {
+    p->drawText(QRect(gauche.left(), y, gauche.width(), fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fmg.elidedText(l2, Qt::ElideRight, gauche.width()));
+    y += fmg.height();
+  }
+  p->setFont(base);
+  p->setPen(c.discret);
+  p->drawText(
+      QRect(gauche.left(), y + 2, gauche.width(), fmb.height()), Qt::AlignLeft | Qt::AlignVCenter,
+      fmb.elidedText(index.data(RetraitsModele::ReseauRole).toString(), Qt::ElideRight, gauche.width()));
+
+  p->setFont(gras);
+  p->setPen(c.succes);
+  p->drawText(QRect(droite.left(), droite.top(), droite.width(), fmg.height()),
+              Qt::AlignRight | Qt::AlignVCenter, montant);
+  p->setFont(petit);
+  p->setPen(c.discret);
+  p->drawText(QRect(droite.left(), droite.top() + fmg.height() + 2, droite.width(), fmp.height() * 2),
+              Qt::AlignRight | Qt::AlignTop, index.data(RetraitsModele::DateIuRole).toString());
+
+  const auto [rSuppr, rImpr] = boutons(option.rect);
+  p->setFont(base);
+  p->setPen(c.discret);
+  const int largeurBenef = rSuppr.left() - 12 - interieur.left();
+  p->drawText(
+      QRect(interieur.left(), rSuppr.top(), largeurBenef, rSuppr.height()), Qt::AlignLeft | Qt::AlignVCenter,
+      fmb.elidedText(index.data(RetraitsModele::BeneficiaireRole).toString(), Qt::ElideRight, largeurBenef));
+  const auto bouton = [&](const QRect& r, const QColor& fond, const QColor& texte, const QString& libelle) {
+    QPainterPath b;
+    b.addRoundedRect(QRectF(r), 6, 6);
+    p->fillPath(b, fond);
+    p->setPen(texte);
+    p->drawText(r, Qt::AlignCenter, libelle);
+  };
+  p->setFont(petit);
+  bouton(rSuppr, c.fondErreur, Qt::white, QStringLiteral("Supprimer"));
+  bouton(rImpr, c.accent, c.surAccent, QStringLiteral("Imprimer"));
+  p->restore();
+}
+
+bool RetraitsDelegue::editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+  if (e->type() == QEvent::MouseButtonRelease) {
+    const auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() == Qt::LeftButton) {
+      const auto [rSuppr, rImpr] = boutons(option.rect);
+      if (rSuppr.contains(me->position().toPoint())) {
+        Q_EMIT supprimer(index);
+        return true;
+      }
+      if (rImpr.contains(me->position().toPoint())) {
+        Q_EMIT imprimer(index);
+        return true;
+      }
+    }
+  }
+  return QStyledItemDelegate::editorEvent(e, m, option, index);
+}
+
+// ---- screen
+
+RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("RetraitScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QWidget* barre = ed::barre(this, QStringLiteral("Retraits"), nullptr, &droite);
+  racine->addWidget(barre);
+  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, [this] {
+    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
+  });
+  _menu = new QToolButton(barre);
+  _menu->setObjectName(QStringLiteral("menu"));
+  _menu->setText(QStringLiteral("⋮"));
+  _menu->setToolTip(QStringLiteral("Menu"));
+  _menu->setAccessibleName(QStringLiteral("Menu"));
+  _menu->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(_menu);
+  menu->setObjectName(QStringLiteral("menuRetraits"));
+  for (const auto& e : kMenuRS) {
+    QAction* a = menu->addAction(QString::fromUtf8(e.texte));
+    const QString valeur = QString::fromUtf8(e.valeur);
+    a->setObjectName(valeur);
+    connect(a, &QAction::triggered, this, [this, valeur] {
+      auto* n = Navigateur::de(this);
+      if (valeur == QLatin1String("Depenses")) {
+        if (n) n->replace(QStringLiteral("DepensesScreen"));
+      } else if (valeur == QLatin1String("Importer") || valeur == QLatin1String("Envoi")) {
+        const int onglet = valeur == QLatin1String("Importer") ? 1 : 0;
+        if (n) n->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), onglet}});
+      } else {
+        lancerTache(rapport(), QStringLiteral("Rapport des Sorties"));
+      }
+    });
+  }
+  _menu->setMenu(menu);
+  droite->addWidget(_menu);
+
+  auto* corps = new QWidget(this);
+  auto* col = new QVBoxLayout(corps);
+  col->setContentsMargins(16, 12, 16, 0);
+  col->setSpacing(10);
+  _champRecherche = new QLineEdit(corps);
+  _champRecherche->setObjectName(QStringLiteral("recherche"));
+  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _champRecherche->setClearButtonEnabled(true);
+  _champRecherche->addAction(retraitIcones::loupe(), QLineEdit::LeadingPosition);
+  connect(_champRecherche, &QLineEdit::textChanged, this, &RetraitScreen::setRecherche);
+  col->addWidget(_champRecherche);
+
+  _pile = new QStackedWidget(corps);
+  _modele = new RetraitsModele(this);
+  _vue = new QListView(_pile);
+  _vue->setObjectName(QStringLiteral("listeRetraits"));
+  _vue->setProperty("role", "transparent");
+  _vue->setFrameShape(QFrame::NoFrame);
+  _vue->setUniformItemSizes(true);
+  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _vue->setSelectionMode(QAbstractItemView::SingleSelection);
+  _vue->setModel(_modele);
+  auto* delegue = new RetraitsDelegue(_vue);
+  _vue->setItemDelegate(delegue);
+  _vue->viewport()->setAttribute(Qt::WA_Hover);
+  connect(delegue, &RetraitsDelegue::supprimer, this, [this](const QModelIndex& i) {
+    lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong(), false),
+                QStringLiteral("Suppression"));
+  });
+  connect(delegue, &RetraitsDelegue::imprimer, this, [this](const QModelIndex& i) {
+    lancerTache(imprimer(_modele->ligne(i.row())), QStringLiteral("Bon de sortie"));
+  });
+  _vue->installEventFilter(this);
+  _pile->addWidget(_vue);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  _pile->setCurrentIndex(1);
+  col->addWidget(_pile, 1);
+  racine->addWidget(corps, 1);
+
+  _voileEnvoi = new QWidget(this);
+  _voileEnvoi->setObjectName(QStringLiteral("envoiEnCours"));
+  auto* lv = new QVBoxLayout(_voileEnvoi);
+  lv->addWidget(new Anneau(40, _voileEnvoi), 0, Qt::AlignCenter);
+  _voileEnvoi->hide();
+
+  _ajouter = new QPushButton(QStringLiteral("+"), this);
+  _ajouter->setObjectName(QStringLiteral("ajouter"));
+  _ajouter->setProperty("role", "primaire");
+  _ajouter->setProperty("forme", "rond");
+  _ajouter->setFixedSize(52, 52);
+  _ajouter->setToolTip(QStringLiteral("Nouveau Retrait"));
+  _ajouter->setAccessibleName(QStringLiteral("Nouveau Retrait"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { showAddDepenseBottomSheet(); });
+
+  clavier::premierFocus(this, _champRecherche);
+  clavier::actionPrincipale(this, _ajouter);
+  clavier::retour(this, [this] {
+    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
+  });
+
+  auto& p = PreferencesStore::instance();
+  _ctx.idsuc = p.texte(QStringLiteral("idsuc"));
+  _ctx.idm = p.texte(QStringLiteral("idm"));
+  _ctx.nom = p.texte(QStringLiteral("nom"));
+  _ctx.caissier = p.texte(QStringLiteral("caissier"));
+  lancerTache(demarrer(), QStringLiteral("RetraitScreen"));
+}
+
+RetraitScreen::~RetraitScreen() = default;
+
+RetraitSheet* RetraitScreen::feuille() const { return _feuille; }
+
+bool RetraitScreen::eventFilter(QObject* objet, QEvent* e) {
+  // The keyboard's stand-in for swiping a card away.
+  if (objet == _vue && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+    const QModelIndex i = _vue->currentIndex();
+    if (i.isValid())
+      lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong(), true),
+                  QStringLiteral("Suppression"));
+    return true;
+  }
+  return QWidget::eventFilter(objet, e);
+}
+
+void RetraitScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
+  _ajouter->raise();
+  if (_voileEnvoi->isVisible()) _voileEnvoi->setGeometry(rect());
+}
+
+QStringList RetraitScreen::entreesMenu() const {
+  QStringList l;
+  for (const auto& e : kMenuRS) l << QString::fromUtf8(e.texte);
+  return l;
+}
+
+QCoro::Task<> RetraitScreen::demarrer() {
+  QPointer<RetraitScreen> self(this);
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    DatabaseService::instance().transaction([](Executor& ex) {
+      depenseLigne::checkAnddepenses(ex);
+      depenseLigne::modifierTableSoins(ex);
+      depenseLigne::modifierTableSoins10(ex);
+    });
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Entretien des retraits : ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  _demarre = true;
+  fetchDepenses();
+}
+
+void RetraitScreen::fetchDepenses() {
+  try {
+    _modele->setLignes(rs::fetchDepenses(_ctx.idm, _ctx.idsuc));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des dépenses: ") + texteErreur(e);
+    return;
+  }
+  _chargement = false;
+  montrer();
+  Q_EMIT listeChargee();
+}
+
+void RetraitScreen::montrer() {
+  _pile->setCurrentIndex(_chargement ? 1 : 0);
+  _ajouter->raise();
+}
+
+void RetraitScreen::setRecherche(const QString& texte) { _modele->setRecherche(texte.toLower()); }
+
+QCoro::Task<> RetraitScreen::confirmerSuppression(qint64 id, bool parClavier) {
+  QPointer<RetraitScreen> self(this);
+  const bool oui = co_await ed::confirmer(
+      this, parClavier ? QStringLiteral("Confirmer l'action") : QStringLiteral("Confirmer la suppression"),
+      QStringLiteral("Voulez-vous vraiment supprimer cette dépense ?"), QStringLiteral("Confirmer"), true);
+  if (!self || !oui) co_return;
+  co_await changeDepenseStatus(id);
+}
+
+QCoro::Task<> RetraitScreen::changeDepenseStatus(qint64 id) {
+  const QString nom = PreferencesStore::instance().texte(QStringLiteral("nom"));
+  if (!rs::changeDepenseStatus(id, nom)) co_return;
+  fetchDepenses();
+  envoiDepenses();
+}
+
+void RetraitScreen::envoiDepenses() { lancerTache(envoyer(), QStringLiteral("envoiDepenses")); }
+
+QCoro::Task<> RetraitScreen::envoyer() {
+  QPointer<RetraitScreen> self(this);
+  auto& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
+  _occupe = true;
+  _voileEnvoi->setGeometry(rect());
+  _voileEnvoi->show();
+  _voileEnvoi->raise();
+  const ResultatEnvoiManuel r = co_await rs::envoiDepenses(idm, idSuc);
+  if (!self) co_return;
+  _occupe = false;
+  _voileEnvoi->hide();
+  if (r.envoye())
+    BarreMessage::montrer(this, QStringLiteral("Dépenses synchronisées en ligne avec succès !"), 4000);
+  Q_EMIT envoiTermine();
+}
+
+QCoro::Task<> RetraitScreen::imprimer(Row ligne) {
+  try {
+    co_await rs::_printBonDeSortie(ligne);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Impression du bon de sortie : ") + texteErreur(e);
+  }
+}
+
+RetraitSheet* RetraitScreen::showAddDepenseBottomSheet() {
+  if (_feuille && _feuille->isVisible()) return _feuille;
+  _feuille = new RetraitSheet(this);
+  _feuille->ouvrir();
+  return _feuille;
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRange() {
+  QPointer<QDialog> d = new QDialog(window());
+  d->setObjectName(QStringLiteral("periodeRetraits"));
+  d->setWindowTitle(QStringLiteral("Rapport des dépenses"));
+  d->setModal(true);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(10);
+  auto* t = new QLabel(QStringLiteral("Rapport des dépenses"), d);
+  t->setProperty("role", "titre");
+  l->addWidget(t);
+  QList<QLineEdit*> champs;
+  for (const auto& [nom, libelle] :
+       {std::pair{"dateDebut", "Date de début"}, std::pair{"dateFin", "Date de fin"}}) {
+    auto* e = new QLabel(QString::fromUtf8(libelle), d);
+    l->addWidget(e);
+    auto* c = new QLineEdit(d);
+    c->setObjectName(QString::fromLatin1(nom));
+    c->setReadOnly(true);
+    c->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+    c->setCursor(Qt::PointingHandCursor);
+    c->addAction(retraitIcones::calendrier(), QLineEdit::TrailingPosition);
+    e->setBuddy(c);
+    const QString titre = QString::fromUtf8(libelle);
+    c->installEventFilter(new OuvreurRS(c, [c, titre] {
+      lancerTache(
+          [](QPointer<QLineEdit> champ, QString titreDate) -> QCoro::Task<> {
+            const auto j = co_await dialogueDate::choisir(champ, titreDate, horloge::maintenant().date(),
+                                                          QDate(2020, 1, 1), QDate(3100, 1, 1));
+            if (champ && j) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+          }(c, titre),
+          QStringLiteral("Date"));
+    }));
+    l->addWidget(c);
+    champs << c;
+  }
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
+  valider->setObjectName(QStringLiteral("valider"));
+  valider->setProperty("role", "primaire");
+  connect(valider, &QPushButton::clicked, d, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  l->addLayout(boutons);
+  clavier::premierFocus(d, champs.first());
+  clavier::actionPrincipale(d, valider);
+  clavier::retour(d);
+  const int code = co_await dialogueDate::attendre(d);
+  if (!d) co_return std::nullopt;
+  const QDate debut = QDate::fromString(champs.at(0)->text(), QStringLiteral("yyyy-MM-dd"));
+  const QDate fin = QDate::fromString(champs.at(1)->text(), QStringLiteral("yyyy-MM-dd"));
+  d->deleteLater();
+  if (code != QDialog::Accepted || !debut.isValid() || !fin.isValid()) co_return std::nullopt;
+  co_return std::make_pair(debut, fin);
+}
+
+QCoro::Task<QString> RetraitScreen::_openSalesReport(QDate debut, QDate fin) {
+  QPointer<RetraitScreen> self(this);
+  QString copie;
+  rs::EnteteRapportRetraits entete;
+  try {
+    entete = rs::enteteCourante(debut, fin);
+    auto& p = PreferencesStore::instance();
+    Rows lignes =
+        rs::lireRapport(debut, fin, p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")));
+    // The font is registered on the UI thread before the worker lays the pages out.
+    polices_pdf::famille();
+    const ResultatPdfRetraits r = co_await produireRS(entete, std::move(lignes));
+    if (!r.erreur.isEmpty()) throw ErreurMeruva(r.erreur);
+    copie = rapportDepenses::ecrireTemporaire(r.octets, QStringLiteral("depenses"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur rapport des sorties : ") + texteErreur(e);
+    co_return QString();
+  }
+  if (!self) co_return copie;
+  using A = rapportDepenses::ActionFichier;
+  const A a = co_await rapportDepenses::choisirAction(
+      QPointer<QWidget>(this), QStringLiteral("RapportRetraitsGenere"), QStringLiteral("PDF généré"),
+      QStringLiteral("Choisissez une action pour ce fichier"), actionsRS());
+  if (!self) co_return copie;
+  if (a == A::Partager) {
+    partage::partager(Partage{copie, QStringLiteral("Rapport des dépenses"),
+                              QStringLiteral("Rapport des dépenses ") + entete.periode});
+  } else if (a == A::Afficher) {
+    if (auto* n = Navigateur::de(this))
+      n->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
+  } else if (a == A::Sauvegarder) {
+    const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
+    if (!self) co_return copie;
+    if (!accordee) {
+      BarreMessage::montrer(this, QStringLiteral("Permission de stockage refusée"), 4000,
+                            theme::kRougeErreur);
+      co_return copie;
+    }
+    const QString sauvee = rapportDepenses::sauvegarderCopie(copie, QStringLiteral("rapport_depenses"));
+    if (sauvee.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("Rapport des sorties : copie impossible de ") + copie;
+    } else if (auto* n = Navigateur::de(this)) {
+      n->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), sauvee}});
+    }
+  }
+  co_return copie;
+}
+
+QCoro::Task<> RetraitScreen::rapport() {
+  QPointer<RetraitScreen> self(this);
+  const auto periode = co_await _selectDateRange();
+  if (!self || !periode) co_return;
+  co_await _openSalesReport(periode->first, periode->second);
+}

@@ -1,0 +1,328 @@
+#include "depenses/retrait_service.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "depenses/bon_caisse.h"
+#include "depenses/depense_ligne.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/impression_routee.h"
+#include "impression/polices_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
+
+namespace retraitService {
+// Held in a coroutine frame: named outside the anonymous namespace.
+struct CompteEnvoiRS {
+  static inline int enCours = 0;
+  CompteEnvoiRS() { ++enCours; }
+  ~CompteEnvoiRS() { --enCours; }
+  CompteEnvoiRS(const CompteEnvoiRS&) = delete;
+  CompteEnvoiRS& operator=(const CompteEnvoiRS&) = delete;
+};
+
+namespace {
+
+QString texteRS(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QString prefRS(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+QCoro::Task<QByteArray> octetsRS(QByteArray pdf) { co_return pdf; }
+// Whatever format the receipt printer asks for, the voucher stays the A4 page.
+ConstructeurPdf constructeurRS(const QByteArray& pdf) {
+  return [pdf](FormatPdf) { return octetsRS(pdf); };
+}
+
+double montantRS(const Row& l) {
+  const QVariant v = l.value(QStringLiteral("montant"));
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
+  return lecteurNombre::lire(v.toString()).value_or(0.0);
+}
+
+QString formatRS(double v) {
+  static const QLocale fr(QLocale::French, QLocale::France);
+  return fr.toString(v, 'f', 2);
+}
+
+QString deviseTotalRS(const Row& l) {
+  const QString d = texteRS(l, "devise");
+  return d.isEmpty() ? QStringLiteral("FC") : d;
+}
+
+}  // namespace
+
+const QStringList& reseaux() {
+  static const QStringList r{
+      QStringLiteral("Orange Money"),        QStringLiteral("Airtel Money"),     QStringLiteral("MPESA"),
+      QStringLiteral("AFriMoney"),           QStringLiteral("WesternUnion"),     QStringLiteral("MoneyGram"),
+      QStringLiteral("EquityBCDC Express"),  QStringLiteral("CashExpress"),      QStringLiteral("RIA"),
+      QStringLiteral("Illico Cash RawBank"), QStringLiteral("FirstBank EXPRESS")};
+  return r;
+}
+
+LignesBrutes fetchDepenses(const QString& idm, const QString& idSuc) {
+  return DatabaseService::instance().transaction([&](Executor& ex) {
+    return ex.rawQueryListes(
+        QStringLiteral("SELECT id, motif, categorie, montant, devise, date_operation, iu, beneficiaire, user "
+                       "FROM depenses WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id DESC"),
+        {idm, idSuc});
+  });
+}
+
+Row ligne(const LignesBrutes& lignes, qsizetype i) {
+  Row r;
+  const QVariantList& v = lignes.lignes.at(i);
+  for (qsizetype c = 0; c < lignes.colonnes.size() && c < v.size(); ++c)
+    r.insert(lignes.colonnes.at(c), v.at(c));
+  return r;
+}
+
+bool correspond(const QString& motif, const QString& reseau, const QString& recherche) {
+  if (recherche.isEmpty()) return true;
+  if (!motif.isEmpty()) return motif.contains(recherche, Qt::CaseInsensitive);
+  return !reseau.isEmpty() && reseau.contains(recherche, Qt::CaseInsensitive);
+}
+
+bool changeDepenseStatus(qint64 id, const QString& nom) {
+  const QDateTime t = horloge::maintenant();
+  try {
+    return DatabaseService::instance().update(
+               depenseLigne::kTable,
+               {{QStringLiteral("status"), QStringLiteral("1")},
+                {QStringLiteral("etat"), QStringLiteral("no")},
+                {QStringLiteral("delete_user"), nom},
+                {QStringLiteral("delete_time"), t.toString(QStringLiteral("yyyy-MM-dd")) +
+                                                    QStringLiteral(" à ") +
+                                                    t.toString(QStringLiteral("HH:mm"))}},
+               QStringLiteral("id = ?"), {id}) > 0;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur suppression retrait : ") + texteErreur(e);
+    return false;
+  }
+}
+
+QString generateIU() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+
+QStringList rechercher(const QString& colonne, const QString& texte, const QString& idm,
+                       const QString& idSuc) {
+  if (texte.isEmpty()) return {};
+  if (colonne != QLatin1String("beneficiaire") && colonne != QLatin1String("motif")) return {};
+  try {
+    const Rows r = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM depenses WHERE ") + colonne +
+            QStringLiteral(" LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
+        {QString(QLatin1Char('%') + texte + QLatin1Char('%')), idm, idSuc});
+    QStringList l;
+    for (const Row& x : r) l << texteRS(x, "v");
+    return l;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur recherche provenances: ") + texteErreur(e);
+    return {};
+  }
+}
+
+IssueRetrait enregistrer(const SaisieRetrait& s) {
+  using N = IssueRetrait::Nature;
+  if (s.motif.isEmpty() || s.reseau.isEmpty() || s.beneficiaire.isEmpty()) return {N::Incomplet, {}};
+  // The number is the row's merge key with the server.
+  if (s.numero.trimmed().isEmpty()) return {N::NumeroVide, {}};
+  const std::optional<double> montant = lecteurNombre::lire(s.montant.trimmed());
+  if (!montant) return {N::MontantInvalide, {}};
+  auto& db = DatabaseService::instance();
+  Requete parIu;
+  parIu.where = QStringLiteral("iu = ?");
+  parIu.whereArgs = {s.numero};
+  parIu.limit = 1;
+  if (!db.query(depenseLigne::kTable, parIu).isEmpty()) return {N::NumeroExistant, {}};
+  const Row ligne{{QStringLiteral("motif"), s.motif},
+                  {QStringLiteral("categorie"), s.reseau},
+                  {QStringLiteral("montant"), *montant},
+                  {QStringLiteral("date_operation"), s.date},
+                  {QStringLiteral("beneficiaire"), s.beneficiaire},
+                  {QStringLiteral("mois"), s.date.mid(5, 2)},
+                  {QStringLiteral("annee"), s.date.left(4)},
+                  {QStringLiteral("user"), s.nom},
+                  {QStringLiteral("id_user"), QVariant()},
+                  {QStringLiteral("idm"), s.idm},
+                  {QStringLiteral("id_suc"), s.idSuc},
+                  {QStringLiteral("iu"), s.numero},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("devise"), s.devise}};
+  depenseLigne::inserer(ligne);
+  const Rows lue = db.query(depenseLigne::kTable, parIu);
+  if (lue.isEmpty()) throw ErreurMeruva(QStringLiteral("Retrait introuvable après l'enregistrement"));
+  return {N::Enregistre, lue.first()};
+}
+
+int updateMissingDeviseInDepenses() {
+  const QString devise = prefRS("devise"), idm = prefRS("idm"), idSuc = prefRS("idsuc");
+  if (devise.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("Devise, entreprise ou succursale absente des préférences");
+    return -1;
+  }
+  try {
+    const int n = DatabaseService::instance().update(
+        depenseLigne::kTable,
+        {{QStringLiteral("devise"), devise}, {QStringLiteral("etat"), QStringLiteral("no")}},
+        QStringLiteral("(devise IS NULL OR devise = ?) AND idm = ? AND id_suc = ?"), {QString(), idm, idSuc});
+    qInfo().noquote() << QString::number(n) +
+                             QStringLiteral(" enregistrement(s) mis à jour avec la devise: ") + devise;
+    return n;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la mise à jour des devises: ") + texteErreur(e);
+    return 0;
+  }
+}
+
+QCoro::Task<ResultatEnvoiManuel> envoiDepenses(QString idm, QString idSuc) {
+  const CompteEnvoiRS compte;
+  EnvoiManuel e;
+  e.table = depenseLigne::kTable;
+  e.selection = QStringLiteral("idm = ? AND id_suc = ? AND etat = 'no'");
+  e.arguments = {idm, idSuc};
+  e.chemin = kCheminEnvoi;
+  e.champ = QStringLiteral("depenses");
+  e.autresChamps = {{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
+  e.tranche = 0;
+  e.delaiMs = kDelaiEnvoiMs;
+  const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(e);
+  switch (r.issue) {
+    case ResultatEnvoiManuel::Issue::Rien:
+      qInfo().noquote() << QStringLiteral("Aucune donnée à synchroniser !");
+      break;
+    case ResultatEnvoiManuel::Issue::Refuse:
+      qInfo().noquote() << (r.statutHttp != 200
+                                ? QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp)
+                                : r.message);
+      break;
+    case ResultatEnvoiManuel::Issue::Echec:
+      qInfo().noquote() << QStringLiteral("Erreur envoi retraits : ") + r.message;
+      break;
+    case ResultatEnvoiManuel::Issue::Envoye:
+      break;
+  }
+  co_return r;
+}
+
+int envoisEnCours() { return CompteEnvoiRS::enCours; }
+
+QByteArray bonDeSortie(const Row& ligne) {
+  return bonCaisse::produire(bonCaisse::_buildBonDeSortieContent(ligne));
+}
+
+QCoro::Task<bool> _printBonDeSortie(Row ligne) {
+  co_return co_await ImpressionRoutee::layoutPdf(constructeurRS(bonDeSortie(ligne)), UsageImpression::recu);
+}
+
+EnteteRapportRetraits enteteCourante(QDate debut, QDate fin) {
+  EnteteRapportRetraits e;
+  e.entreprise = prefRS("entreprise");
+  e.succursale = prefRS("nomsuccursale");
+  e.adresse = prefRS("adresse");
+  e.telephone = prefRS("telephone");
+  e.agent = prefRS("nom");
+  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  e.periode = debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
+              fin.toString(QStringLiteral("yyyy-MM-dd"));
+  return e;
+}
+
+Rows lireRapport(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
+  // The first ten characters: a date stored with its time still belongs to its day.
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT date_operation, categorie, motif, montant, beneficiaire, devise FROM depenses "
+                     "WHERE status = '0' AND idm = ? AND id_suc = ? AND substr(date_operation, 1, 10) "
+                     "BETWEEN ? AND ? ORDER BY devise, id"),
+      {idm, idSuc, debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))});
+}
+
+QList<QPair<QString, double>> totaux(const Rows& lignes) {
+  QList<QPair<QString, double>> t;
+  for (const Row& l : lignes) {
+    const QString dv = deviseTotalRS(l);
+    auto it = std::find_if(t.begin(), t.end(), [&](const auto& p) { return p.first == dv; });
+    if (it == t.end())
+      t.append({dv, montantRS(l)});
+    else
+      it->second += montantRS(l);
+  }
+  return t;
+}
+
+QByteArray pdfRapport(const EnteteRapportRetraits& e, const Rows& lignes, int* pages) {
+  DocumentPdf doc(FormatPdf::a4().avecMarge(10));
+  doc.setTitre(QStringLiteral("Rapport des Dépenses"));
+  doc.ajouter<TextePdf>(e.entreprise, StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRapport des Dépenses"),
+      StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<FiletPdf>(0.8, Qt::black, false, 4);
+  for (const QString& t :
+       {QStringLiteral("Adresse: ") + e.adresse, QStringLiteral("Téléphone: ") + e.telephone,
+        QStringLiteral("Agent: ") + e.agent, QStringLiteral("Date: ") + e.dateImpression,
+        QStringLiteral("Période: ") + e.periode})
+    doc.ajouter<TextePdf>(t, StylePdf{10});
+  doc.ajouter<EspacePdf>(10);
+
+  const QList<QPair<QString, double>> sommes = totaux(lignes);
+  QList<LigneTableauRapidePdf> t;
+  t.reserve(lignes.size() + sommes.size() + 1);
+  LigneTableauRapidePdf entete;
+  entete.cellules = {QStringLiteral("#"),     QStringLiteral("Date"),    QStringLiteral("Catégorie"),
+                     QStringLiteral("Motif"), QStringLiteral("Montant"), QStringLiteral("Bénéficiaire")};
+  entete.police = 1;
+  entete.fond = QColor(0xEE, 0xEE, 0xEE);
+  entete.lieeALaSuivante = true;
+  t.append(std::move(entete));
+  int rang = 0;
+  for (const Row& l : lignes) {
+    LigneTableauRapidePdf r;
+    const QVariant m = l.value(QStringLiteral("montant"));
+    const QString montant =
+        (m.isNull() ? QString() : formatRS(montantRS(l))) + QLatin1Char(' ') + texteRS(l, "devise");
+    r.cellules = {QString::number(++rang),
+                  texteRS(l, "date_operation"),
+                  texteRS(l, "categorie"),
+                  texteRS(l, "motif"),
+                  montant,
+                  texteRS(l, "beneficiaire")};
+    t.append(std::move(r));
+  }
+  for (const auto& [dv, somme] : sommes) {
+    LigneTableauRapidePdf r;
+    r.cellules = {QString(), QString(), QString(), QStringLiteral("Total ") + dv, formatRS(somme), QString()};
+    r.police = 1;
+    t.append(std::move(r));
+  }
+  StyleTableauRapidePdf s;
+  s.polices = {polices_pdf::police(12), polices_pdf::police(12, true)};
+  s.alignements = {AlignementPdf::droite, AlignementPdf::gauche, AlignementPdf::gauche,
+                   AlignementPdf::gauche, AlignementPdf::droite, AlignementPdf::gauche};
+  s.bordure = Qt::black;
+  s.epaisseurBordure = 1;
+  s.marge = 3;
+  s.largeurs = [marge = s.marge](double largeur, const std::vector<double>& plusLarges) {
+    // A fixed column grows to its widest text, so that row 1000 or a large amount does not wrap.
+    const auto fixe = [&](size_t i, double w) {
+      return i < plusLarges.size() ? std::max(w, std::ceil(plusLarges[i]) + 2 * marge) : w;
+    };
+    return largeursColonnesPdf({{fixe(0, 30), 0}, {0, 1.5}, {0, 1.5}, {0, 2}, {fixe(4, 80), 0}, {0, 1.5}},
+                               largeur, 0);
+  };
+  doc.ajouterBloc(tableauRapidePdf(std::move(t), std::move(s)));
+  QByteArray octets = doc.produire();
+  if (pages) *pages = doc.nombrePages();
+  return octets;
+}
+}  // namespace retraitService

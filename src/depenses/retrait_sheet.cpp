@@ -1,0 +1,273 @@
+#include "depenses/retrait_sheet.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "depenses/depenses_service.h"
+#include "depenses/elements_depenses.h"
+#include "depenses/retrait_icones.h"
+#include "depenses/retrait_screen.h"
+#include "depenses/retrait_service.h"
+#include "ui/bouton_occupe.h"
+#include "ui/champ_suggestions.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/voile.h"
+
+namespace ed = elementsDepenses;
+namespace rs = retraitService;
+
+namespace {
+class OuvreurRSh : public QObject {
+ public:
+  OuvreurRSh(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) {
+      _action();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+QCoro::Task<QStringList> suggestionsRSh(QString colonne, QString texte, QString idm, QString idSuc) {
+  co_return rs::rechercher(colonne, texte, idm, idSuc);
+}
+}  // namespace
+
+RetraitSheet::RetraitSheet(RetraitScreen* ecran)
+    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+  setObjectName(QStringLiteral("RetraitSheet"));
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", QStringLiteral("feuille"));
+  setWindowTitle(QStringLiteral("Nouveau Retrait"));
+  setModal(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 8, 0, 0);
+  auto* poignee = new QLabel(this);
+  poignee->setProperty("role", QStringLiteral("poignee"));
+  poignee->setFixedSize(48, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  _col = new QVBoxLayout(contenu);
+  _col->setContentsMargins(24, 8, 24, 16);
+  _col->setSpacing(8);
+  defile->setWidget(contenu);
+  racine->addWidget(defile);
+
+  auto* titre = new QLabel(QStringLiteral("Nouveau Retrait"), contenu);
+  titre->setProperty("role", "titre");
+  _col->addWidget(titre);
+
+  QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
+  date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
+  date->addAction(retraitIcones::calendrier(), QLineEdit::LeadingPosition);
+  date->installEventFilter(new OuvreurRSh(date, [this] {
+    lancerTache(
+        [](QPointer<RetraitSheet> self) -> QCoro::Task<> {
+          const auto c = co_await dialogueDate::choisir(self, QStringLiteral("Date de l'opération"),
+                                                        horloge::maintenant().date(), QDate(2000, 1, 1),
+                                                        QDate(2101, 1, 1));
+          if (self && c)
+            self->champ(QStringLiteral("date"))->setText(c->toString(QStringLiteral("yyyy-MM-dd")));
+        }(this),
+        QStringLiteral("Date"));
+  }));
+
+  QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
+  auto* generer = new QToolButton(numero->parentWidget());
+  generer->setObjectName(QStringLiteral("genererNumero"));
+  generer->setText(QStringLiteral("⟳"));
+  generer->setToolTip(QStringLiteral("Générer un numéro automatique"));
+  generer->setAccessibleName(QStringLiteral("Générer un numéro automatique"));
+  numero->parentWidget()->layout()->addWidget(generer);
+  connect(generer, &QToolButton::clicked, this, &RetraitSheet::generateIU);
+  generateIU();
+
+  const QString idm = ecran->contexte().idm, idSuc = ecran->contexte().idsuc;
+  _motif = new ChampSuggestions(
+      [idm, idSuc](QString t) { return suggestionsRSh(QStringLiteral("motif"), t, idm, idSuc); },
+      {QStringLiteral("Motif"), QStringLiteral("Rechercher un Motif")}, contenu);
+  _motif->setObjectName(QStringLiteral("motif"));
+  _col->addWidget(_motif);
+
+  QLineEdit* reseau = ajouterChamp(QStringLiteral("reseau"), QStringLiteral("Réseau"), true);
+  reseau->setText(ecran->reseau());
+  reseau->installEventFilter(
+      new OuvreurRSh(reseau, [this] { lancerTache(_ouvrirReseaux(), QStringLiteral("Réseau")); }));
+
+  QLineEdit* montant = ajouterChamp(QStringLiteral("montant"), QStringLiteral("Montant"), false);
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+
+  auto* blocDevise = new QWidget(contenu);
+  auto* vd = new QVBoxLayout(blocDevise);
+  vd->setContentsMargins(0, 0, 0, 0);
+  vd->setSpacing(2);
+  auto* ld = new QLabel(QStringLiteral("Devise"), blocDevise);
+  vd->addWidget(ld);
+  _devise = new QComboBox(blocDevise);
+  _devise->setObjectName(QStringLiteral("devise"));
+  _devise->addItems(depensesService::devisesFormulaire());
+  _devise->setCurrentText(QStringLiteral("FC"));
+  ld->setBuddy(_devise);
+  vd->addWidget(_devise);
+  _col->addWidget(blocDevise);
+
+  _beneficiaire = new ChampSuggestions(
+      [idm, idSuc](QString t) { return suggestionsRSh(QStringLiteral("beneficiaire"), t, idm, idSuc); },
+      {QStringLiteral("Bénéficiaire"), QStringLiteral("Rechercher un bénéficiaire")}, contenu);
+  _beneficiaire->setObjectName(QStringLiteral("beneficiaire"));
+  _col->addWidget(_beneficiaire);
+
+  _col->addSpacing(6);
+  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer et Imprimer"), contenu);
+  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
+  _enregistrer->setProperty("role", "primaire");
+  _enregistrer->setAutoDefault(false);
+  _col->addWidget(_enregistrer);
+  _col->addStretch();
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("Retrait")); });
+
+  clavier::premierFocus(this, _motif->champ());
+  clavier::actionPrincipale(this, _enregistrer);
+  clavier::retour(this);
+}
+
+QLineEdit* RetraitSheet::ajouterChamp(const QString& nom, const QString& libelle, bool lectureSeule) {
+  auto* bloc = new QWidget(_col->parentWidget());
+  bloc->setObjectName(QStringLiteral("ligne_") + nom);
+  auto* v = new QVBoxLayout(bloc);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(2);
+  auto* l = new QLabel(libelle, bloc);
+  v->addWidget(l);
+  auto* ligne = new QWidget(bloc);
+  auto* h = new QHBoxLayout(ligne);
+  h->setContentsMargins(0, 0, 0, 0);
+  auto* c = new QLineEdit(ligne);
+  c->setObjectName(nom);
+  c->setReadOnly(lectureSeule);
+  if (lectureSeule) c->setCursor(Qt::PointingHandCursor);
+  l->setBuddy(c);
+  h->addWidget(c, 1);
+  v->addWidget(ligne);
+  _col->addWidget(bloc);
+  return c;
+}
+
+QLineEdit* RetraitSheet::champ(const QString& nom) const { return findChild<QLineEdit*>(nom); }
+
+void RetraitSheet::ouvrir() {
+  if (QWidget* f = parentWidget() ? parentWidget()->window() : nullptr) {
+    const int largeur = std::min(f->width(), 640);
+    const int hauteur = std::min(f->height() - 40, 660);
+    resize(largeur, hauteur);
+    move(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)));
+  }
+  poserVoile(this);
+  show();
+}
+
+void RetraitSheet::generateIU() { champ(QStringLiteral("numero"))->setText(rs::generateIU()); }
+
+void RetraitSheet::choisirReseau(const QString& reseau) {
+  champ(QStringLiteral("reseau"))->setText(reseau);
+  if (_ecran) _ecran->setReseau(reseau);
+}
+
+QCoro::Task<> RetraitSheet::_ouvrirReseaux() {
+  QPointer<RetraitSheet> self(this);
+  const auto i =
+      co_await ed::choisir(this, QStringLiteral("choix_reseau"), QStringLiteral("Réseau"), rs::reseaux());
+  if (self && i) choisirReseau(rs::reseaux().at(*i));
+}
+
+void RetraitSheet::terminer() {
+  QPointer<RetraitScreen> ecran = _ecran;
+  _enregistrer->setOccupe(false);
+  hide();
+  deleteLater();
+  if (!ecran) return;
+  ecran->fetchDepenses();
+  if (ecran->contexte().caissier != QLatin1String("oui")) rs::updateMissingDeviseInDepenses();
+  ecran->envoiDepenses();
+}
+
+QCoro::Task<> RetraitSheet::enregistrer() {
+  QPointer<RetraitSheet> self(this);
+  QPointer<RetraitScreen> ecran = _ecran;
+  if (!ecran || _enregistrer->estOccupe()) co_return;
+  _enregistrer->setOccupe(true);
+  rs::SaisieRetrait s;
+  s.date = champ(QStringLiteral("date"))->text();
+  s.numero = champ(QStringLiteral("numero"))->text();
+  s.motif = _motif->champ()->text();
+  s.reseau = champ(QStringLiteral("reseau"))->text();
+  s.montant = champ(QStringLiteral("montant"))->text();
+  s.devise = _devise->currentText();
+  s.beneficiaire = _beneficiaire->champ()->text();
+  s.nom = ecran->contexte().nom;
+  s.idm = ecran->contexte().idm;
+  s.idSuc = ecran->contexte().idsuc;
+  rs::IssueRetrait issue{};
+  try {
+    issue = rs::enregistrer(s);
+  } catch (const std::exception& e) {
+    const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
+    qInfo().noquote() << t;
+    ed::erreur(ecran, t);
+    // Once the row is written the withdrawal is recorded: a retry would be refused as a used number.
+    if (depensesService::numeroExiste(s.numero))
+      terminer();
+    else
+      _enregistrer->setOccupe(false);
+    co_return;
+  }
+  using N = rs::IssueRetrait::Nature;
+  switch (issue.nature) {
+    case N::Incomplet:
+      ed::erreur(ecran, QStringLiteral("Veuillez remplir tous les champs obligatoires"));
+      break;
+    case N::NumeroVide:
+      ed::erreur(ecran, QStringLiteral("Veuillez saisir le numéro de bon"));
+      break;
+    case N::MontantInvalide:
+      ed::erreur(ecran, QStringLiteral("Montant invalide"));
+      break;
+    case N::NumeroExistant:
+      _enregistrer->setOccupe(false);
+      co_await ed::informer(
+          this, QStringLiteral("Numéro de bon existant"),
+          QStringLiteral("Le numéro de bon ") + s.numero +
+              QStringLiteral(" existe déjà. Veuillez en générer un nouveau ou saisir un autre."));
+      co_return;
+    case N::Enregistre:
+      try {
+        co_await rs::_printBonDeSortie(issue.ligne);
+      } catch (const std::exception& e) {
+        const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
+        qInfo().noquote() << t;
+        if (ecran) ed::erreur(ecran, t);
+      }
+      if (self) terminer();
+      co_return;
+  }
+  if (self) _enregistrer->setOccupe(false);
+}
