@@ -47,6 +47,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPush,
            &enregistrerProforma,
            &enregistrerDepenses,
+           &enregistrerApprovisionCaisse,
            &enregistrerEchangeVentes})
     enregistrer(serveur);
   // clang-format on

@@ -84,6 +84,7 @@ void enregistrerPush(ServeurEssai& serveur);      // api_push.php, sms.php
 void enregistrerProforma(ServeurEssai& serveur);  // api_proforma.php, sync_proformas.php
 // api_depenses.php, sync_depenses.php, api_categories_depenses.php, api_caisse_change.php
 void enregistrerDepenses(ServeurEssai& serveur);
+void enregistrerApprovisionCaisse(ServeurEssai& serveur);  // api_approvision_caisse.php, sync_*_caisse.php
 // recuperer_ventes.php, recuperer_journaliers.php, restaurer*.php
 void enregistrerEchangeVentes(ServeurEssai& serveur);
 
