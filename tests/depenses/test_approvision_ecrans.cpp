@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/horloge.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse.h"
 #include "depenses/approvision_caisse_page.h"
@@ -346,5 +347,60 @@ TEST_F(EcransEntreesTest, OpeningBalancesShowLiveRowsNewestFirstAndDeletionMarks
   auto* vide = ouvrir<SoldeCaisseScreen>();
   ASSERT_TRUE(attendreQue([&] { return !vide->occupe(); }));
   EXPECT_TRUE(vide->soldes().isEmpty());
+}
+TEST_F(EcransEntreesTest, OnlineTheListAndTheFormUseTheServerAndAFailedPrintStillClosesTheForm) {
+  auto spool = SpoolImpression::installer();
+  ImprimantesChoisies::choisirDocument(QStringLiteral("Bureau"));
+  enLigne(true);
+  approvision_essai::ajouterEntree(serveurEssai(),
+                                   {{QStringLiteral("iu"), QStringLiteral("SRV1")},
+                                    {QStringLiteral("idm"), QStringLiteral("M1")},
+                                    {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                    {QStringLiteral("libelle"), QStringLiteral("Apport serveur")},
+                                    {QStringLiteral("montant"), 75.5},
+                                    {QStringLiteral("devise"), QStringLiteral("USD")},
+                                    {QStringLiteral("date_operation"), QStringLiteral("2024-03-19")},
+                                    {QStringLiteral("status"), QStringLiteral("0")}});
+  auto* e = ouvrirPage();
+  ASSERT_EQ(e->modele()->rowCount(), 1);
+  EXPECT_DOUBLE_EQ(e->modele()->ligne(0).value(QStringLiteral("montant")).toDouble(), 75.5);
+
+  // The server refuses a number it holds: the form stays open with the message.
+  ApprovisionCaisseSheet* f = attendre(e->_showAddApprovisionBottomSheet());
+  ASSERT_TRUE(f);
+  EXPECT_EQ(e->categories().size(), 3);
+  f->champ(QStringLiteral("numero"))->setText(QStringLiteral("SRV1"));
+  f->champ(QStringLiteral("montant"))->setText(QStringLiteral("12"));
+  f->client()->champ()->setText(QStringLiteral("Nouveau client"));
+  f->bouton()->click();
+  ASSERT_TRUE(attendreQue(
+      [&] { return BarreMessage::dernier() == QStringLiteral("Erreur: Numéro de bon déjà utilisé"); }));
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_FALSE(f->bouton()->estOccupe());
+
+  // Recorded on the server, then the printer fails: said, the form closes, no upload starts.
+  spool->echouent.insert(QStringLiteral("Bureau"));
+  spool->dialogueRepond = SpoolImpression::Dialogue::leve;
+  QPointer<ApprovisionCaisseSheet> pf(f);
+  BarreMessage::montrer(e, QStringLiteral("-"));
+  f->champ(QStringLiteral("numero"))->setText(QStringLiteral("SRV2"));
+  f->bouton()->click();
+  ASSERT_TRUE(attendreQue([&] {
+    return BarreMessage::dernier().startsWith(QStringLiteral("Erreur: ")) && (!pf || !pf->isVisible());
+  }));
+  EXPECT_EQ(approvision_essai::entrees(serveurEssai()).size(), 2u);
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM clients")), 0);
+  ASSERT_TRUE(attendreQue([&] { return !e->occupe() && e->modele()->rowCount() == 2; }));
+  EXPECT_TRUE(
+      serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/sync_approvisionner_caisse.php")).isEmpty());
+
+  // A server that never answers ends the load with its message once the wait is over.
+  horloge::setFacteurDelais(0.02);
+  serveurEssai().setComportement(approvisionCaisse::kChemin, {20000, 0, {}});
+  e->_fetchApprovisionnements();
+  ASSERT_TRUE(
+      attendreQue([&] { return BarreMessage::dernier().startsWith(QStringLiteral("Erreur chargement: ")); }));
+  horloge::setFacteurDelais(1);
+  serveurEssai().effacerComportements();
 }
 }  // namespace
