@@ -106,8 +106,11 @@ Rows lignesEnLigneAC(const QJsonObject& o) {
 
 Rows lireLocalAC(const ContexteApprovision& ctx) {
   return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT * FROM approvisionner_caisse WHERE idm = ? AND id_suc = ? AND status = ? "
-                     "ORDER BY date_operation DESC"),
+      // What the cards, the search and the voucher read: a branch may hold tens of thousands of rows.
+      QStringLiteral(
+          "SELECT id, date_operation, montant, devise, caisse, nom_caissier, provenance, nom_provenance, "
+          "libelle, client, iu, mode_paiement FROM approvisionner_caisse WHERE idm = ? AND id_suc = ? "
+          "AND status = ? ORDER BY date_operation DESC"),
       {ctx.idm, ctx.idsuc, QStringLiteral("0")});
 }
 
@@ -185,6 +188,13 @@ void entretenir() {
                    QStringLiteral("Erreur création table solde: "));
   ajouterModePaiementAC(kTable);
   ajouterModePaiementAC(QStringLiteral("solde_caisse"));
+  try {
+    DatabaseService::instance().execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_approvisionner_caisse_liste ON approvisionner_caisse "
+                       "(idm, id_suc, status, date_operation)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Index des entrées : ") + texteErreur(e);
+  }
   auto& p = PreferencesStore::instance();
   if (p.getBool(QStringLiteral("rename_libelle")).value_or(false)) return;
   try {
@@ -270,10 +280,14 @@ QString montantBrut(const QVariant& montant) {
 QString texteRecherche(const Row& l) {
   // The separator keeps a text from matching across two fields.
   const QChar sep(0x1F);
-  return texteAC(l.value(QStringLiteral("libelle"))).toLower() + sep +
-         texteAC(l.value(QStringLiteral("date_operation"))).toLower() + sep +
-         montantBrut(l.value(QStringLiteral("montant"))) + sep +
-         texteAC(l.value(QStringLiteral("devise"))).toLower();
+  QString t = texteAC(l.value(QStringLiteral("libelle")));
+  t += sep;
+  t += texteAC(l.value(QStringLiteral("date_operation")));
+  t += sep;
+  t += montantBrut(l.value(QStringLiteral("montant")));
+  t += sep;
+  t += texteAC(l.value(QStringLiteral("devise")));
+  return t.toLower();
 }
 
 bool correspond(const Row& ligne, const QString& recherche) {

@@ -125,9 +125,8 @@ class DelegueEntreeACP : public QStyledItemDelegate {
 void ModeleEntreesCaisse::setLignes(Rows lignes) {
   beginResetModel();
   _lignes = std::move(lignes);
+  // Built at the first search: most openings never search.
   _textes.clear();
-  _textes.reserve(_lignes.size());
-  for (const Row& r : std::as_const(_lignes)) _textes << ac::texteRecherche(r);
   _visibles.clear();
   _visibles.reserve(_lignes.size());
   for (int i = 0; i < _lignes.size(); ++i) _visibles << i;
@@ -136,6 +135,11 @@ void ModeleEntreesCaisse::setLignes(Rows lignes) {
 
 void ModeleEntreesCaisse::filtrer(const QString& recherche) {
   beginResetModel();
+  if (!recherche.isEmpty() && _textes.size() != _lignes.size()) {
+    _textes.clear();
+    _textes.reserve(_lignes.size());
+    for (const Row& r : std::as_const(_lignes)) _textes << ac::texteRecherche(r);
+  }
   _visibles.clear();
   for (int i = 0; i < _lignes.size(); ++i)
     if (recherche.isEmpty() || _textes.at(i).contains(recherche)) _visibles << i;

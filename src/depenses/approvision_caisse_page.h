@@ -15,8 +15,8 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
-// The shown cash entries: each row's search text is built once, so a search over tens of thousands
-// of rows only scans strings.
+// The shown cash entries: each row's search text is built once, at the first search, so that a
+// search over tens of thousands of rows only scans strings.
 class ModeleEntreesCaisse : public QAbstractListModel {
   Q_OBJECT
  public:

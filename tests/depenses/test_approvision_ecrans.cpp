@@ -270,6 +270,8 @@ TEST_F(EcransEntreesTest, TheReportSaysWhenThePeriodIsEmptyAndOffersTheFileOther
   EXPECT_TRUE(fichier.isEmpty());
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Aucune donnée pour cette période"));
 
+  pref("entreprise", QStringLiteral("Kivu Mart"));
+  pref("adresse", QStringLiteral("Av. du Lac 12, Goma"));
   entree(QStringLiteral("P1"), 1500, QStringLiteral("2024-03-18"), QStringLiteral("Apport gérant"));
   entree(QStringLiteral("P2"), 320.75, QStringLiteral("2024-03-20"), QStringLiteral("Versement"));
   lancerTache(
