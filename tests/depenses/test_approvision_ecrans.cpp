@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -19,6 +20,7 @@
 #include "depenses/approvision_caisse_page.h"
 #include "depenses/approvision_caisse_sheet.h"
 #include "depenses/entree_caisse_documents.h"
+#include "depenses/pages_depenses.h"
 #include "depenses/solde_caisse_screen.h"
 #include "depenses_fixture.h"
 #include "impression/imprimantes_choisies.h"
@@ -28,6 +30,7 @@
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_suggestions.h"
+#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace ecd = entreeCaisseDocuments;
@@ -404,5 +407,43 @@ TEST_F(EcransEntreesTest, OnlineTheListAndTheFormUseTheServerAndAFailedPrintStil
       attendreQue([&] { return BarreMessage::dernier().startsWith(QStringLiteral("Erreur chargement: ")); }));
   horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();
+}
+TEST_F(EcransEntreesTest, TheRegisteredPagesAndTheMenuOpenTheirScreensAndOnlineNoUpkeepRuns) {
+  enregistrerPagesDepenses();
+  QVariantMap recu;
+  Pages::enregistrer(QStringLiteral("SyncStatsScreen"), [&recu](const QVariantMap& a) {
+    recu = a;
+    return new QWidget;
+  });
+  enLigne(true);
+  Navigateur nav;
+  nav.resize(820, 720);
+  nav.show();
+  nav.push(QStringLiteral("Dashboard"));
+  auto* e = qobject_cast<ApprovisionCaissePage*>(nav.push(QStringLiteral("ApprovisionCaissePage")));
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(attendreQue([&] { return e->demarre() && !e->occupe(); }));
+  // Online, the upkeep leaves the device alone.
+  EXPECT_FALSE(PreferencesStore::instance().containsKey(QStringLiteral("rename_libelle")));
+  const QStringList attendues{
+      QStringLiteral("Importer les Entrées Trésorerie"), QStringLiteral("Exporter les Entrées Trésorerie"),
+      QStringLiteral("Rapport des Entrées Trésorerie"), QStringLiteral("Historique des Soldes Trésorerie")};
+  QStringList menu;
+  for (QAction* a : e->findChild<QMenu*>(QStringLiteral("menuEntrees"))->actions()) menu << a->text();
+  EXPECT_EQ(menu, attendues);
+
+  e->choisirMenu(QStringLiteral("Importer"));
+  EXPECT_EQ(recu.value(QStringLiteral("initialTab")).toInt(), 1);
+  nav.back();
+  e->choisirMenu(QStringLiteral("Envoi"));
+  EXPECT_EQ(recu.value(QStringLiteral("initialTab")).toInt(), 0);
+  nav.back();
+  EXPECT_EQ(nav.courant(), e);
+  e->choisirMenu(QStringLiteral("Historique des Soldes"));
+  ASSERT_TRUE(attendreQue([&] { return qobject_cast<SoldeCaisseScreen*>(nav.courant()) != nullptr; }));
+  // The balances took the entries' place: back leads to the screen below them.
+  nav.back();
+  EXPECT_EQ(nav.courant()->objectName(), QStringLiteral("Dashboard"));
+  Pages::retirer(QStringLiteral("SyncStatsScreen"));
 }
 }  // namespace
