@@ -49,7 +49,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerDepenses,
            &enregistrerEchangeVentes,
            &enregistrerSaasNotifications,
-           &enregistrerAnnonces})
+           &enregistrerAnnonces,
+           &enregistrerApprovisionCaisse})
     enregistrer(serveur);
   // clang-format on
 }

@@ -1,0 +1,234 @@
+#include "serveur_essai/endpoint_approvision_caisse.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+const QStringList kColonnesAE{
+    QStringLiteral("date_operation"), QStringLiteral("montant"),      QStringLiteral("devise"),
+    QStringLiteral("caisse"),         QStringLiteral("nom_caissier"), QStringLiteral("provenance"),
+    QStringLiteral("nom_provenance"), QStringLiteral("libelle"),      QStringLiteral("idm"),
+    QStringLiteral("id_suc"),         QStringLiteral("client"),       QStringLiteral("iu"),
+    QStringLiteral("status"),         QStringLiteral("mode_paiement")};
+const QStringList kColonnesSoldesAE{QStringLiteral("montant"),      QStringLiteral("devise"),
+                                    QStringLiteral("caisse"),       QStringLiteral("date_operation"),
+                                    QStringLiteral("idm"),          QStringLiteral("id_suc"),
+                                    QStringLiteral("iu"),           QStringLiteral("status"),
+                                    QStringLiteral("mode_paiement")};
+
+ReponseHttp refusAE(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp succesAE(QJsonObject reponse = {}) {
+  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(reponse);
+}
+
+QJsonArray tableauAE(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
+  return a;
+}
+
+QJsonArray textesAE(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& r : rows) a.append(r.value(QStringLiteral("v")).toString());
+  return a;
+}
+
+// Replaces the row of the same firm and number, as a merge by key would.
+void garderAE(ConnexionSqlite& b, const QString& table, const QStringList& colonnes, const QJsonObject& o) {
+  QVariantList valeurs;
+  for (const QString& c : colonnes) valeurs << o.value(c).toVariant();
+  const QString idm = o.value(QStringLiteral("idm")).toVariant().toString();
+  const QString iu = o.value(QStringLiteral("iu")).toVariant().toString();
+  b.rawUpdate(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE idm = ? AND iu = ?"),
+              {idm, iu});
+  QStringList marques;
+  for (qsizetype i = 0; i < colonnes.size(); ++i) marques << QStringLiteral("?");
+  valeurs << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+  b.rawUpdate(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                  colonnes.join(QStringLiteral(", ")) + QStringLiteral(", champs) VALUES (") +
+                  marques.join(QStringLiteral(", ")) + QStringLiteral(", ?)"),
+              valeurs);
+}
+
+QString reglageAE(ConnexionSqlite& b, const QString& cle) {
+  return b.rawQuery(QStringLiteral("SELECT valeur FROM approvision_reglages_essai WHERE cle = ?"), {cle})
+      .value(0)
+      .value(QStringLiteral("valeur"))
+      .toString();
+}
+
+void poserReglageAE(ConnexionSqlite& b, const QString& cle, const QString& valeur) {
+  b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO approvision_reglages_essai (cle, valeur) VALUES (?, ?)"),
+              {cle, valeur});
+}
+
+ReponseHttp apiAE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  if (action == QLatin1String("get_libelles"))
+    return succesAE({{QStringLiteral("data"),
+                      QJsonArray{QStringLiteral("Apport associé"), QStringLiteral("Paiement Facture"),
+                                 QStringLiteral("Remboursement")}}});
+  if (action == QLatin1String("delete_approvision")) {
+    const int n = b.rawUpdate(QStringLiteral("UPDATE approvision_essai SET status = '1' WHERE id = ?"),
+                              {r.valeur(QStringLiteral("id")).toLongLong()});
+    return n > 0 ? succesAE() : refusAE(QStringLiteral("Entrée introuvable"));
+  }
+  if (action == QLatin1String("add_approvision")) {
+    const QJsonObject o = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8()).object();
+    const QString idmLigne = o.value(QStringLiteral("idm")).toVariant().toString();
+    if (idmLigne.isEmpty()) return refusAE(QStringLiteral("Compte introuvable"));
+    if (!b.rawQuery(
+              QStringLiteral("SELECT 1 FROM approvision_essai WHERE idm = ? AND iu = ? AND status = '0'"),
+              {idmLigne, o.value(QStringLiteral("iu")).toVariant().toString()})
+             .isEmpty())
+      return refusAE(QStringLiteral("Numéro de bon déjà utilisé"));
+    garderAE(b, QStringLiteral("approvision_essai"), kColonnesAE, o);
+    return succesAE({{QStringLiteral("message"), QStringLiteral("Entrée enregistrée")}});
+  }
+  if (idm.isEmpty()) return refusAE(QStringLiteral("Compte introuvable"));
+  if (action == QLatin1String("get_payment_modes"))
+    return succesAE(
+        {{QStringLiteral("data"),
+          tableauAE(b.rawQuery(
+              QStringLiteral("SELECT compte FROM approvision_comptes_essai WHERE idm = ? ORDER BY rowid"),
+              {idm}))}});
+  if (action == QLatin1String("get_approvisionnements"))
+    return succesAE(
+        {{QStringLiteral("data"),
+          tableauAE(b.rawQuery(
+              QStringLiteral(
+                  "SELECT CAST(id AS TEXT) AS id, date_operation, CAST(montant AS TEXT) AS montant, "
+                  "devise, caisse, nom_caissier, provenance, nom_provenance, libelle, idm, id_suc, "
+                  "client, iu, status, mode_paiement FROM approvision_essai WHERE idm = ? AND "
+                  "id_suc = ? AND status = '0' ORDER BY date_operation DESC, id DESC"),
+              {idm, suc}))}});
+  if (action == QLatin1String("search_clients") || action == QLatin1String("search_provenances")) {
+    const QString col = action == QLatin1String("search_clients") ? QStringLiteral("client")
+                                                                  : QStringLiteral("nom_provenance");
+    return succesAE(
+        {{QStringLiteral("data"),
+          textesAE(b.rawQuery(
+              QStringLiteral("SELECT DISTINCT ") + col +
+                  QStringLiteral(" AS v FROM "
+                                 "approvision_essai "
+                                 "WHERE ") +
+                  col + QStringLiteral(" LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
+              {QStringLiteral("%") + r.valeur(QStringLiteral("query")) + QStringLiteral("%"), idm, suc}))}});
+  }
+  if (action == QLatin1String("get_rapport"))
+    // The server's own order: by entry, not by currency.
+    return succesAE(
+        {{QStringLiteral("data"),
+          tableauAE(b.rawQuery(
+              QStringLiteral("SELECT date_operation, CAST(montant AS TEXT) AS montant, devise, nom_caissier, "
+                             "libelle, client FROM approvision_essai WHERE idm = ? AND id_suc = ? AND "
+                             "status = '0' AND date_operation BETWEEN ? AND ? ORDER BY id"),
+              {idm, suc, r.valeur(QStringLiteral("startDate")), r.valeur(QStringLiteral("endDate"))}))}});
+  return refusAE(QStringLiteral("Action inconnue."));
+}
+
+ReponseHttp syncAE(ConnexionSqlite& b, const RequeteHttp& r, const QString& champ, const QString& table,
+                   const QStringList& colonnes) {
+  const int rang = reglageAE(b, QStringLiteral("lots")).toInt() + 1;
+  poserReglageAE(b, QStringLiteral("lots"), QString::number(rang));
+  const int refus = reglageAE(b, QStringLiteral("refus")).toInt();
+  if (refus > 0 && rang == refus) return refusAE(QStringLiteral("Lot refusé"));
+  if (r.valeur(QStringLiteral("idm")).isEmpty()) return refusAE(QStringLiteral("Compte introuvable"));
+  const QJsonArray lignes = QJsonDocument::fromJson(r.valeur(champ).toUtf8()).array();
+  b.commencer();
+  try {
+    for (const QJsonValue& v : lignes) garderAE(b, table, colonnes, v.toObject());
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+  return succesAE({{QStringLiteral("message"), QString::number(lignes.size()) + QStringLiteral(" lignes")}});
+}
+
+QString colonnesSqlAE(const QStringList& colonnes) {
+  QStringList l;
+  for (const QString& c : colonnes)
+    l << c + (c == QLatin1String("montant") ? QStringLiteral(" REAL") : QStringLiteral(" TEXT"));
+  return l.join(QStringLiteral(", "));
+}
+}  // namespace
+
+namespace approvision_essai {
+Rows entrees(ServeurEssai& serveur) {
+  return serveur.avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT * FROM approvision_essai ORDER BY id"));
+  });
+}
+
+Rows soldes(ServeurEssai& serveur) {
+  return serveur.avecBase([](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT * FROM approvision_soldes_essai ORDER BY id"));
+  });
+}
+
+void ajouterEntree(ServeurEssai& serveur, const Row& ligne) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    garderAE(b, QStringLiteral("approvision_essai"), kColonnesAE, QJsonObject::fromVariantMap(ligne));
+  });
+}
+
+void ajouterCompte(ServeurEssai& serveur, const QString& idm, const QString& compte) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("INSERT INTO approvision_comptes_essai (idm, compte) VALUES (?, ?)"),
+                {idm, compte});
+  });
+}
+
+void refuserEnvoi(ServeurEssai& serveur, int n) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    const int rang = reglageAE(b, QStringLiteral("lots")).toInt();
+    poserReglageAE(b, QStringLiteral("refus"), QString::number(n > 0 ? rang + n : 0));
+  });
+}
+}  // namespace approvision_essai
+
+void enregistrerApprovisionCaisse(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral(
+                  "CREATE TABLE IF NOT EXISTS approvision_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, ") +
+              colonnesSqlAE(kColonnesAE) + QStringLiteral(", champs TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS approvision_essai_iu ON approvision_essai (idm, iu)"));
+    b.execute(
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS approvision_soldes_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, ") +
+        colonnesSqlAE(kColonnesSoldesAE) + QStringLiteral(", champs TEXT)"));
+    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS approvision_comptes_essai (idm TEXT, compte TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS approvision_reglages_essai (cle TEXT PRIMARY KEY, valeur TEXT)"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_approvision_caisse.php"),
+                   [&serveur](const RequeteHttp& r) {
+                     return serveur.avecBase([&](ConnexionSqlite& b) { return apiAE(b, r); });
+                   });
+  serveur.endpoint(QStringLiteral("/meruva/mob/sync_approvisionner_caisse.php"),
+                   [&serveur](const RequeteHttp& r) {
+                     return serveur.avecBase([&](ConnexionSqlite& b) {
+                       return syncAE(b, r, QStringLiteral("approvisionnements"),
+                                     QStringLiteral("approvision_essai"), kColonnesAE);
+                     });
+                   });
+  serveur.endpoint(QStringLiteral("/meruva/mob/sync_solde_caisse.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) {
+      return syncAE(b, r, QStringLiteral("soldes"), QStringLiteral("approvision_soldes_essai"),
+                    kColonnesSoldesAE);
+    });
+  });
+}

@@ -1,0 +1,341 @@
+#include "depenses/approvision_caisse.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "sync/auto_sync_service.h"
+
+ContexteApprovision ContexteApprovision::lire() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  ContexteApprovision c;
+  c.online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  c.email = p.texte(QStringLiteral("email"));
+  c.nom = p.texte(QStringLiteral("nom"));
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idsuc = p.texte(QStringLiteral("idsuc"));
+  return c;
+}
+
+namespace approvisionCaisse {
+namespace {
+QString texteAC(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+const char* const kCreationEntreesAC =
+    "CREATE TABLE approvisionner_caisse (id INTEGER PRIMARY KEY AUTOINCREMENT, date_operation TEXT, "
+    "montant REAL, devise TEXT, caisse TEXT, nom_caissier TEXT, provenance TEXT, nom_provenance TEXT, "
+    "libelle TEXT, idm TEXT, id_suc TEXT, client TEXT, iu TEXT, status TEXT, etat TEXT, mode_paiement TEXT, "
+    "sys TIMESTAMP DEFAULT CURRENT_TIMESTAMP)";
+const char* const kCreationSoldesAC =
+    "CREATE TABLE solde_caisse (id INTEGER PRIMARY KEY AUTOINCREMENT, montant REAL, devise TEXT, caisse "
+    "TEXT, "
+    "date_operation TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT, etat TEXT, mode_paiement TEXT, "
+    "sys TIMESTAMP DEFAULT CURRENT_TIMESTAMP)";
+
+void creerSiAbsenteAC(const QString& table, const char* ddl, const QString& cree, const QString& erreur) {
+  auto& db = DatabaseService::instance();
+  try {
+    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                     {table})
+             .isEmpty())
+      return;
+    db.execute(QString::fromLatin1(ddl));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_sync ON ") +
+               table + QStringLiteral(" (idm, id_suc, etat)"));
+    qInfo().noquote() << cree;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << erreur + texteErreur(e);
+  }
+}
+
+// The fill runs only when the column is new: once it exists, an empty account is the writer's choice.
+void ajouterModePaiementAC(const QString& table) {
+  auto& db = DatabaseService::instance();
+  try {
+    db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN mode_paiement TEXT;"));
+    db.update(table, {{QStringLiteral("mode_paiement"), QStringLiteral("Cash")}},
+              QStringLiteral("mode_paiement IS NULL OR mode_paiement = ''"));
+  } catch (const std::exception&) {
+  }
+}
+
+QStringList textesAC(const QJsonValue& data) {
+  QStringList l;
+  for (const QJsonValue& v : data.toArray()) l << serveur::texte(v);
+  return l;
+}
+
+QStringList suggestionsLocalesAC(const QString& sql, const QString& texte, const ContexteApprovision& ctx) {
+  QStringList l;
+  for (const Row& r : DatabaseService::instance().rawQuery(
+           sql, {QString(QLatin1Char('%') + texte + QLatin1Char('%')), ctx.idm, ctx.idsuc}))
+    l << texteAC(r.value(QStringLiteral("v")));
+  return l;
+}
+
+QStringList modesLocauxAC(const QString& idm) {
+  QStringList modes;
+  for (const Row& r : DatabaseService::instance().rawQuery(
+           QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
+           {idm, QStringLiteral("0")}))
+    modes << texteAC(r.value(QStringLiteral("compte")));
+  return modes;
+}
+
+ChampsFormulaire champsAC(const QString& cle, const QString& valeur) { return {{cle, valeur}}; }
+
+Rows lignesEnLigneAC(const QJsonObject& o) {
+  Rows lignes;
+  for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
+    Row l = v.toObject().toVariantMap();
+    bool ok = false;
+    const qint64 id = l.value(QStringLiteral("id")).toString().toLongLong(&ok);
+    l.insert(QStringLiteral("id"), ok ? id : 0);
+    const double m = l.value(QStringLiteral("montant")).toString().toDouble(&ok);
+    l.insert(QStringLiteral("montant"), ok ? m : 0.0);
+    lignes << l;
+  }
+  return lignes;
+}
+
+Rows lireLocalAC(const ContexteApprovision& ctx) {
+  return DatabaseService::instance().rawQuery(
+      // What the cards, the search and the voucher read: a branch may hold tens of thousands of rows.
+      QStringLiteral(
+          "SELECT id, date_operation, montant, devise, caisse, nom_caissier, provenance, nom_provenance, "
+          "libelle, client, iu, mode_paiement FROM approvisionner_caisse WHERE idm = ? AND id_suc = ? "
+          "AND status = ? ORDER BY date_operation DESC"),
+      {ctx.idm, ctx.idsuc, QStringLiteral("0")});
+}
+
+void marquerSupprimeeAC(qint64 id) {
+  DatabaseService::instance().update(
+      kTable,
+      {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      QStringLiteral("id = ?"), {id});
+}
+
+// True when the customer was new to the branch.
+bool enregistrerLocalAC(const ContexteApprovision& ctx, Row ligne) {
+  auto& db = DatabaseService::instance();
+  const QString client = texteAC(ligne.value(QStringLiteral("client")));
+  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  bool clientAjoute = false;
+  db.transaction([&](Executor& ex) {
+    if (!client.isEmpty() &&
+        ex.rawQuery(
+              QStringLiteral("SELECT 1 FROM clients WHERE client = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+              {client, ctx.idm, ctx.idsuc})
+            .isEmpty()) {
+      // Its own merge key: the table's default would be shared by every such customer.
+      ex.insert(QStringLiteral("clients"),
+                {{QStringLiteral("client"), client},
+                 {QStringLiteral("idm"), ctx.idm},
+                 {QStringLiteral("id_suc"), ctx.idsuc},
+                 {QStringLiteral("iu"), newIu()},
+                 {QStringLiteral("status"), 0}},
+                Conflit::Replace);
+      clientAjoute = true;
+    }
+    ex.insert(kTable, DatabaseService::filtrerColonnes(ex, kTable, ligne), Conflit::Replace);
+  });
+  return clientAjoute;
+}
+
+QCoro::Task<QStringList> suggestionsAC(QString action, QString sql, QString texte, QString erreur) {
+  if (texte.isEmpty()) co_return QStringList{};
+  const ContexteApprovision ctx = ContexteApprovision::lire();
+  try {
+    if (ctx.online) {
+      const ChampsFormulaire champs{{QStringLiteral("idm"), ctx.idm},
+                                    {QStringLiteral("id_suc"), ctx.idsuc},
+                                    {QStringLiteral("query"), texte}};
+      const QJsonObject o = co_await _callApi(action, champs);
+      co_return textesAC(o.value(QStringLiteral("data")));
+    }
+    co_await DatabaseService::instance().database();
+    co_return suggestionsLocalesAC(sql, texte, ctx);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << erreur + texteErreur(e);
+    co_return QStringList{};
+  }
+}
+}  // namespace
+
+const QStringList& devises() {
+  static const QStringList d{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"),
+                             QStringLiteral("FCFA")};
+  return d;
+}
+
+const QStringList& categoriesLocales() {
+  static const QStringList c{QStringLiteral("Entrée"), QStringLiteral("Solde"),
+                             QStringLiteral("Paiement Facture")};
+  return c;
+}
+
+void entretenir() {
+  creerSiAbsenteAC(kTable, kCreationEntreesAC, QStringLiteral("Table approvisionner_caisse créée"),
+                   QStringLiteral("Erreur création table entrée: "));
+  creerSiAbsenteAC(QStringLiteral("solde_caisse"), kCreationSoldesAC,
+                   QStringLiteral("Table solde_caisse créée"),
+                   QStringLiteral("Erreur création table solde: "));
+  ajouterModePaiementAC(kTable);
+  ajouterModePaiementAC(QStringLiteral("solde_caisse"));
+  try {
+    DatabaseService::instance().execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_approvisionner_caisse_liste ON approvisionner_caisse "
+                       "(idm, id_suc, status, date_operation)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Index des entrées : ") + texteErreur(e);
+  }
+  auto& p = PreferencesStore::instance();
+  if (p.getBool(QStringLiteral("rename_libelle")).value_or(false)) return;
+  try {
+    DatabaseService::instance().rawUpdate(
+        QStringLiteral("UPDATE approvisionner_caisse SET nom_provenance = libelle"));
+    p.setBool(QStringLiteral("rename_libelle"), true);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Copie des libellés : ") + texteErreur(e);
+  }
+}
+
+QString generateIU() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+
+QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire parametres) {
+  parametres.prepend({QStringLiteral("action"), action});
+  ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(kChemin, parametres, horloge::delaiMs(kDelaiMs));
+  if (r.statutHttp != 0 && r.statutHttp != 200)
+    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+  r.leverSiEchec();
+  const QJsonDocument d = QJsonDocument::fromJson(r.corps);
+  if (!d.isObject()) throw ErreurMeruva(QStringLiteral("Erreur API"));
+  const QJsonObject o = d.object();
+  if (!serveur::status(o)) {
+    const QString m = serveur::message(o);
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API") : m);
+  }
+  co_return o;
+}
+
+QCoro::Task<QStringList> _loadPaymentModes(ContexteApprovision ctx) {
+  QStringList modes;
+  try {
+    if (ctx.online) {
+      const QJsonObject o =
+          co_await _callApi(QStringLiteral("get_payment_modes"), champsAC(QStringLiteral("idm"), ctx.idm));
+      for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray())
+        modes << serveur::texte(v.toObject().value(QStringLiteral("compte")));
+    } else {
+      co_await DatabaseService::instance().database();
+      modes = modesLocauxAC(ctx.idm);
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    modes.clear();
+  }
+  if (modes.isEmpty()) modes << QStringLiteral("Cash");
+  co_return modes;
+}
+
+QCoro::Task<QStringList> _loadLibelles(ContexteApprovision ctx) {
+  if (!ctx.online) co_return categoriesLocales();
+  try {
+    const QJsonObject o = co_await _callApi(QStringLiteral("get_libelles"), ChampsFormulaire());
+    co_return textesAC(o.value(QStringLiteral("data")));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement libelles: ") + texteErreur(e);
+    co_return categoriesLocales();
+  }
+}
+
+QCoro::Task<Rows> _fetchApprovisionnements(ContexteApprovision ctx) {
+  if (ctx.online) {
+    ChampsFormulaire champs = champsAC(QStringLiteral("idm"), ctx.idm);
+    champs.append({QStringLiteral("id_suc"), ctx.idsuc});
+    const QJsonObject o = co_await _callApi(QStringLiteral("get_approvisionnements"), champs);
+    co_return lignesEnLigneAC(o);
+  }
+  co_await DatabaseService::instance().database();
+  co_return lireLocalAC(ctx);
+}
+
+QString montantBrut(const QVariant& montant) {
+  if (montant.isNull() || !montant.isValid()) return QString();
+  bool ok = false;
+  const double v = montant.toDouble(&ok);
+  if (!ok) return montant.toString();
+  QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))) t += QStringLiteral(".0");
+  return t;
+}
+
+QString texteRecherche(const Row& l) {
+  // The separator keeps a text from matching across two fields.
+  const QChar sep(0x1F);
+  QString t = texteAC(l.value(QStringLiteral("libelle")));
+  t += sep;
+  t += texteAC(l.value(QStringLiteral("date_operation")));
+  t += sep;
+  t += montantBrut(l.value(QStringLiteral("montant")));
+  t += sep;
+  t += texteAC(l.value(QStringLiteral("devise")));
+  return t.toLower();
+}
+
+bool correspond(const Row& ligne, const QString& recherche) {
+  return recherche.isEmpty() || texteRecherche(ligne).contains(recherche);
+}
+
+QCoro::Task<> supprimer(ContexteApprovision ctx, qint64 id) {
+  if (ctx.online) {
+    co_await _callApi(QStringLiteral("delete_approvision"),
+                      champsAC(QStringLiteral("id"), QString::number(id)));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  marquerSupprimeeAC(id);
+}
+
+QCoro::Task<QStringList> _searchClients(QString texte) {
+  return suggestionsAC(
+      QStringLiteral("search_clients"),
+      QStringLiteral("SELECT client AS v FROM clients WHERE client LIKE ? AND idm = ? AND id_suc = ? "
+                     "LIMIT 5"),
+      texte, QStringLiteral("Erreur recherche clients: "));
+}
+
+QCoro::Task<QStringList> _searchProvenances(QString texte) {
+  return suggestionsAC(QStringLiteral("search_provenances"),
+                       QStringLiteral("SELECT DISTINCT nom_provenance AS v FROM approvisionner_caisse WHERE "
+                                      "nom_provenance LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
+                       texte, QStringLiteral("Erreur recherche provenances: "));
+}
+
+bool numeroExiste(const QString& iu) {
+  return !DatabaseService::instance()
+              .rawQuery(QStringLiteral("SELECT id FROM approvisionner_caisse WHERE iu = ? LIMIT 1"), {iu})
+              .isEmpty();
+}
+
+QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne) {
+  if (ctx.online) {
+    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact);
+    co_await _callApi(QStringLiteral("add_approvision"),
+                      champsAC(QStringLiteral("data"), QString::fromUtf8(json)));
+    co_return;
+  }
+  auto& db = DatabaseService::instance();
+  co_await db.database();
+  const bool clientAjoute = enregistrerLocalAC(ctx, ligne);
+  AutoSyncService::instance().notifyWrite(kTable);
+  if (clientAjoute) AutoSyncService::instance().notifyWrite(QStringLiteral("clients"));
+}
+}  // namespace approvisionCaisse

@@ -1,0 +1,294 @@
+#include "depenses/approvision_caisse_sheet.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/taches.h"
+#include "depenses/approvision_caisse.h"
+#include "depenses/approvision_caisse_page.h"
+#include "depenses/elements_depenses.h"
+#include "depenses/entree_caisse_documents.h"
+#include "ui/bouton_occupe.h"
+#include "ui/champ_suggestions.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/voile.h"
+
+namespace ed = elementsDepenses;
+namespace ac = approvisionCaisse;
+
+namespace {
+// Opens its chooser on a click anywhere in a read-only field.
+class OuvreurACS : public QObject {
+ public:
+  OuvreurACS(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) {
+      _action();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+const QString kPaiementFactureACS = QStringLiteral("Paiement Facture");
+
+Row ligneACS(const ContexteApprovision& ctx, const QString& date, double montant, const QString& devise,
+             const QString& libelle, const QString& client, const QString& numero, const QString& mode,
+             const QString& categorie) {
+  return {{QStringLiteral("date_operation"), date},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("caisse"), ctx.email},
+          {QStringLiteral("nom_caissier"), ctx.nom},
+          {QStringLiteral("libelle"), libelle},
+          {QStringLiteral("nom_provenance"), libelle},
+          {QStringLiteral("client"), client},
+          {QStringLiteral("idm"), ctx.idm},
+          {QStringLiteral("id_suc"), ctx.idsuc},
+          {QStringLiteral("iu"), numero},
+          {QStringLiteral("mode_paiement"), mode},
+          // The category of this form only: an earlier form's choice does not carry over.
+          {QStringLiteral("provenance"), categorie.isEmpty() ? QVariant() : QVariant(categorie)},
+          {QStringLiteral("status"), QStringLiteral("0")}};
+}
+}  // namespace
+
+ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
+    : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+  setObjectName(QStringLiteral("ApprovisionCaisseSheet"));
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", QStringLiteral("feuille"));
+  setWindowTitle(QStringLiteral("Nouvelle Entrée"));
+  setModal(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 8, 0, 0);
+  auto* poignee = new QLabel(this);
+  poignee->setProperty("role", QStringLiteral("poignee"));
+  poignee->setFixedSize(48, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  _col = new QVBoxLayout(contenu);
+  _col->setContentsMargins(24, 8, 24, 16);
+  _col->setSpacing(8);
+  defile->setWidget(contenu);
+  racine->addWidget(defile);
+
+  auto* titre = new QLabel(QStringLiteral("Nouvelle Entrée"), contenu);
+  titre->setProperty("role", "titre");
+  _col->addWidget(titre);
+
+  QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
+  numero->setText(ac::generateIU());
+  auto* renouveler = new QToolButton(numero->parentWidget());
+  renouveler->setObjectName(QStringLiteral("renouvelerNumero"));
+  renouveler->setText(QStringLiteral("⟳"));
+  renouveler->setToolTip(QStringLiteral("Nouveau numéro"));
+  renouveler->setAccessibleName(QStringLiteral("Nouveau numéro"));
+  numero->parentWidget()->layout()->addWidget(renouveler);
+  connect(renouveler, &QToolButton::clicked, this, [numero] { numero->setText(ac::generateIU()); });
+
+  QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date"), false);
+  date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
+  auto* calendrier = new QToolButton(date->parentWidget());
+  calendrier->setObjectName(QStringLiteral("calendrier"));
+  calendrier->setText(QStringLiteral("📅"));
+  calendrier->setToolTip(QStringLiteral("Choisir la date"));
+  calendrier->setAccessibleName(QStringLiteral("Choisir la date"));
+  date->parentWidget()->layout()->addWidget(calendrier);
+  connect(calendrier, &QToolButton::clicked, this, [this] {
+    lancerTache(
+        [](QPointer<ApprovisionCaisseSheet> self) -> QCoro::Task<> {
+          const auto j =
+              co_await dialogueDate::choisir(self, QStringLiteral("Date"), horloge::maintenant().date(),
+                                             QDate(2000, 1, 1), QDate(2100, 1, 1));
+          if (self && j)
+            self->champ(QStringLiteral("date"))->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+        }(this),
+        QStringLiteral("Date"));
+  });
+
+  QLineEdit* montant = ajouterChamp(QStringLiteral("montant"), QStringLiteral("Montant"), false);
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+
+  QLineEdit* devise = ajouterChamp(QStringLiteral("devise"), QStringLiteral("Devise"), true);
+  devise->setText(QStringLiteral("FC"));
+  devise->installEventFilter(new OuvreurACS(devise, [this] {
+    lancerTache(choisirParmi(QStringLiteral("devise"), QStringLiteral("Devise"), ac::devises()),
+                QStringLiteral("Devise"));
+  }));
+  QLineEdit* mode = ajouterChamp(QStringLiteral("mode"), QStringLiteral("Mode de paiement"), true);
+  mode->installEventFilter(new OuvreurACS(mode, [this] {
+    if (_ecran)
+      lancerTache(
+          choisirParmi(QStringLiteral("mode"), QStringLiteral("Mode de paiement"), _ecran->modesPaiement()),
+          QStringLiteral("Mode"));
+  }));
+  QLineEdit* categorie = ajouterChamp(QStringLiteral("categorie"), QStringLiteral("Catégorie"), true);
+  categorie->installEventFilter(new OuvreurACS(categorie, [this] {
+    if (_ecran)
+      lancerTache(
+          choisirParmi(QStringLiteral("categorie"), QStringLiteral("Catégorie"), _ecran->categories()),
+          QStringLiteral("Catégorie"));
+  }));
+  ajouterChamp(QStringLiteral("facture"), QStringLiteral("Numéro de facture"), false);
+  _ligneFacture = findChild<QWidget*>(QStringLiteral("ligne_facture"));
+  _ligneFacture->hide();
+
+  _client = new ChampSuggestions(
+      [](QString t) { return ac::_searchClients(t); },
+      {QStringLiteral("Client ou Apporteur"), QStringLiteral("Client ou Apporteur")}, contenu);
+  _client->setObjectName(QStringLiteral("client"));
+  _col->addWidget(_client);
+  _libelle = new ChampSuggestions([](QString t) { return ac::_searchProvenances(t); },
+                                  {QStringLiteral("Libellé"), QStringLiteral("Libellé")}, contenu);
+  _libelle->setObjectName(QStringLiteral("libelle"));
+  _col->addWidget(_libelle);
+
+  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), contenu);
+  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
+  _enregistrer->setProperty("role", "primaire");
+  _enregistrer->setAutoDefault(false);
+  _col->addWidget(_enregistrer);
+  _col->addStretch();
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("Entrée caisse")); });
+
+  clavier::premierFocus(this, montant);
+  clavier::actionPrincipale(this, _enregistrer);
+  clavier::retour(this);
+}
+
+QLineEdit* ApprovisionCaisseSheet::ajouterChamp(const QString& nom, const QString& libelle,
+                                                bool lectureSeule) {
+  auto* bloc = new QWidget(_col->parentWidget());
+  bloc->setObjectName(QStringLiteral("ligne_") + nom);
+  auto* v = new QVBoxLayout(bloc);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(2);
+  auto* l = new QLabel(libelle, bloc);
+  v->addWidget(l);
+  auto* ligne = new QWidget(bloc);
+  auto* h = new QHBoxLayout(ligne);
+  h->setContentsMargins(0, 0, 0, 0);
+  auto* c = new QLineEdit(ligne);
+  c->setObjectName(nom);
+  c->setReadOnly(lectureSeule);
+  if (lectureSeule) c->setCursor(Qt::PointingHandCursor);
+  l->setBuddy(c);
+  h->addWidget(c, 1);
+  v->addWidget(ligne);
+  _col->addWidget(bloc);
+  return c;
+}
+
+QLineEdit* ApprovisionCaisseSheet::champ(const QString& nom) const { return findChild<QLineEdit*>(nom); }
+
+bool ApprovisionCaisseSheet::factureVisible() const { return !_ligneFacture->isHidden(); }
+
+void ApprovisionCaisseSheet::ouvrir() {
+  if (QWidget* f = parentWidget() ? parentWidget()->window() : nullptr) {
+    const int largeur = std::min(f->width(), 640);
+    const int hauteur = std::min(f->height() - 40, 760);
+    resize(largeur, hauteur);
+    move(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)));
+  }
+  poserVoile(this);
+  show();
+}
+
+void ApprovisionCaisseSheet::choisirCategorie(const QString& categorie) {
+  champ(QStringLiteral("categorie"))->setText(categorie);
+  if (_ecran) _ecran->retenirCategorie(categorie);
+  _ligneFacture->setVisible(categorie == kPaiementFactureACS);
+}
+
+QCoro::Task<> ApprovisionCaisseSheet::choisirParmi(QString nomChamp, QString titre, QStringList valeurs) {
+  QPointer<ApprovisionCaisseSheet> self(this);
+  const auto i = co_await ed::choisir(this, QStringLiteral("choix_") + nomChamp, titre, valeurs);
+  if (!self || !i) co_return;
+  if (nomChamp == QLatin1String("categorie"))
+    choisirCategorie(valeurs.at(*i));
+  else
+    champ(nomChamp)->setText(valeurs.at(*i));
+}
+
+QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
+  QPointer<ApprovisionCaisseSheet> self(this);
+  QPointer<ApprovisionCaissePage> ecran = _ecran;
+  if (!ecran || _enregistrer->estOccupe()) co_return;
+  const QString facture = champ(QStringLiteral("facture"))->text().trimmed();
+  if (factureVisible() && facture.isEmpty()) {
+    ed::erreur(ecran, QStringLiteral("Veuillez saisir le numéro de facture"));
+    co_return;
+  }
+  // The number is the entry's merge key with the server.
+  const QString numero = champ(QStringLiteral("numero"))->text().trimmed();
+  if (numero.isEmpty()) {
+    ed::erreur(ecran, QStringLiteral("Veuillez saisir le numéro de bon"));
+    co_return;
+  }
+  const std::optional<double> montant =
+      lecteurNombre::lire(champ(QStringLiteral("montant"))->text().trimmed());
+  if (!montant) {
+    ed::erreur(ecran, QStringLiteral("Montant invalide"));
+    co_return;
+  }
+  _enregistrer->setOccupe(true);
+  const ContexteApprovision ctx = ecran->contexte();
+  Row ligne;
+  try {
+    if (!ctx.online && ac::numeroExiste(numero)) {
+      ed::erreur(ecran, QStringLiteral("Numéro de bon déjà utilisé"));
+      _enregistrer->setOccupe(false);
+      co_return;
+    }
+    const QString categorie = champ(QStringLiteral("categorie"))->text();
+    const QString texteLibelle = _libelle->champ()->text();
+    ligne = ligneACS(ctx, champ(QStringLiteral("date"))->text(), *montant,
+                     champ(QStringLiteral("devise"))->text(), texteLibelle, _client->champ()->text(), numero,
+                     champ(QStringLiteral("mode"))->text(), categorie);
+    co_await ac::enregistrer(ctx, ligne);
+  } catch (const std::exception& e) {
+    const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
+    qInfo().noquote() << t;
+    if (ecran) ed::erreur(ecran, t);
+    if (self) _enregistrer->setOccupe(false);
+    co_return;
+  }
+  const bool facturee = factureVisible();
+  if (self) {
+    _enregistrer->setOccupe(false);
+    hide();
+    deleteLater();
+  }
+  if (!ecran) co_return;
+  ecran->_fetchApprovisionnements();
+  Row copie = ligne;
+  copie.insert(QStringLiteral("num_facture"), facturee ? QVariant(facture) : QVariant());
+  try {
+    co_await entreeCaisseDocuments::_printBonEntree(copie);
+  } catch (const std::exception& e) {
+    // The entry is recorded: the failure is told, and the uploads wait for the next save or push.
+    const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
+    qInfo().noquote() << t;
+    if (ecran) ed::erreur(ecran, t);
+    co_return;
+  }
+  if (ecran) ecran->lancerEnvois();
+}

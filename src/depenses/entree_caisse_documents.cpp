@@ -1,0 +1,308 @@
+#include "depenses/entree_caisse_documents.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "depenses/approvision_caisse.h"
+#include "depenses/rapport_depenses.h"
+#include "depenses/rapport_depenses_dialogue.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/impression_routee.h"
+#include "impression/polices_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+
+namespace entreeCaisseDocuments {
+namespace {
+QString texteECD(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QCoro::Task<QByteArray> octetsECD(QByteArray pdf) { co_return pdf; }
+ConstructeurPdf constructeurECD(const QByteArray& pdf) {
+  return [pdf](FormatPdf) { return octetsECD(pdf); };
+}
+
+ChampsFormulaire champsRapportECD(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
+  return {{QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("startDate"), debut.toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("endDate"), fin.toString(QStringLiteral("yyyy-MM-dd"))}};
+}
+
+Rows lignesRapportECD(const QJsonObject& o) {
+  Rows lignes;
+  for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
+    Row l = v.toObject().toVariantMap();
+    bool ok = false;
+    const double m = l.value(QStringLiteral("montant")).toString().toDouble(&ok);
+    l.insert(QStringLiteral("montant"), ok ? m : 0.0);
+    lignes << l;
+  }
+  return lignes;
+}
+
+QList<rapportDepenses::ActionFichier> actionsECD() {
+  using rapportDepenses::ActionFichier;
+  return {ActionFichier::Partager, ActionFichier::Afficher, ActionFichier::Sauvegarder};
+}
+
+// What the user chose in the dialog; failures there show nothing.
+void agirECD(QWidget* ecran, rapportDepenses::ActionFichier a, const QString& fichier) {
+  using rapportDepenses::ActionFichier;
+  if (a == ActionFichier::Partager) {
+    partage::partager(Partage{fichier, QStringLiteral("Rapport des entrées Trésorerie"),
+                              QStringLiteral("Rapport des entrées Trésorerie")});
+  } else if (a == ActionFichier::Afficher || a == ActionFichier::Sauvegarder) {
+    const QString chemin = a == ActionFichier::Afficher ? fichier
+                                                        : rapportDepenses::sauvegarderCopie(
+                                                              fichier, QStringLiteral("rapport_entrees"));
+    if (!chemin.isEmpty())
+      if (auto* n = Navigateur::de(ecran))
+        n->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  }
+}
+
+// Opens the date picker on a click anywhere in the read-only field.
+class OuvreurECD : public QObject {
+ public:
+  OuvreurECD(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) {
+      _action();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+}  // namespace
+
+BonCaisse _buildBonEntreeContent(const Row& e) {
+  BonCaisse b = bonCaisse::avecEntete();
+  b.info.clear();
+  b.succursale = b.succursale.toUpper();
+  b.telephone = QStringLiteral("Tél: ") + b.telephone;
+  b.titre = QStringLiteral("BON D'ENTRÉE CAISSE");
+  b.numero = texteECD(e, "iu");
+  b.date = texteECD(e, "date_operation");
+  b.details = {{QStringLiteral("Libellé:"), texteECD(e, "nom_provenance")},
+               {QStringLiteral("Client:"), texteECD(e, "client")},
+               {QStringLiteral("Caissier(ère):"), texteECD(e, "nom_caissier")}};
+  b.montant = bonCaisse::montantDevise(e.value(QStringLiteral("montant")), e.value(QStringLiteral("devise")));
+  b.signatures = {QStringLiteral("Caissier"), QStringLiteral("Client")};
+  return b;
+}
+
+QCoro::Task<bool> _printBonEntree(Row entree) {
+  const QByteArray pdf = bonCaisse::produire(_buildBonEntreeContent(entree));
+  // Whatever format the printer asks for, the voucher stays the A4 page.
+  co_return co_await ImpressionRoutee::layoutPdf(constructeurECD(pdf), UsageImpression::document);
+}
+
+EnteteRapportEntrees enteteCourante(QDate debut, QDate fin) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  EnteteRapportEntrees e;
+  e.entreprise = p.texte(QStringLiteral("entreprise"));
+  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  e.adresse = p.texte(QStringLiteral("adresse"));
+  e.telephone = p.texte(QStringLiteral("telephone"));
+  e.agent = p.texte(QStringLiteral("nom"));
+  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  e.periode = debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
+              fin.toString(QStringLiteral("yyyy-MM-dd"));
+  return e;
+}
+
+Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM approvisionner_caisse WHERE idm = ? AND id_suc = ? AND status = '0' AND "
+                     "date_operation BETWEEN ? AND ? ORDER BY devise, date_operation"),
+      {idm, idSuc, debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))});
+}
+
+QCoro::Task<Rows> lireEnLigne(QDate debut, QDate fin, QString idm, QString idSuc) {
+  const QJsonObject o = co_await approvisionCaisse::_callApi(QStringLiteral("get_rapport"),
+                                                             champsRapportECD(debut, fin, idm, idSuc));
+  co_return lignesRapportECD(o);
+}
+
+QByteArray pdfRapport(const EnteteRapportEntrees& e, const Rows& lignes, int* pages) {
+  DocumentPdf doc(FormatPdf::a4(10));
+  doc.setTitre(QStringLiteral("Rapport des Entrées Caisse"));
+  doc.ajouter<TextePdf>(e.entreprise, StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRapport des Entrées Caisse"),
+      StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<FiletPdf>();
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse: ") + e.adresse);
+  doc.ajouter<TextePdf>(QStringLiteral("Téléphone: ") + e.telephone);
+  doc.ajouter<TextePdf>(QStringLiteral("Agent: ") + e.agent);
+  doc.ajouter<TextePdf>(QStringLiteral("Date: ") + e.dateImpression);
+  doc.ajouter<TextePdf>(QStringLiteral("Période: ") + e.periode);
+  doc.ajouter<EspacePdf>(10);
+
+  QList<LigneTableauRapidePdf> t;
+  LigneTableauRapidePdf entete;
+  entete.cellules = {QStringLiteral("#"),       QStringLiteral("Date"),    QStringLiteral("Caissier"),
+                     QStringLiteral("Libellé"), QStringLiteral("Montant"), QStringLiteral("Client")};
+  entete.police = 1;
+  entete.lieeALaSuivante = true;
+  t.append(std::move(entete));
+  int rang = 0;
+  for (const Row& l : lignes) {
+    LigneTableauRapidePdf r;
+    r.cellules = {QString::number(++rang),
+                  texteECD(l, "date_operation"),
+                  texteECD(l, "nom_caissier"),
+                  texteECD(l, "libelle"),
+                  rapportDepenses::formatMontant(rapportDepenses::montant(l)) + QLatin1Char(' ') +
+                      texteECD(l, "devise"),
+                  texteECD(l, "client")};
+    t.append(std::move(r));
+  }
+  for (const auto& [devise, somme] : rapportDepenses::totaux(lignes)) {
+    LigneTableauRapidePdf r;
+    r.cellules = {QString(),
+                  QString(),
+                  QString(),
+                  QStringLiteral("Total ") + devise,
+                  rapportDepenses::formatMontant(somme),
+                  QString()};
+    r.police = 1;
+    t.append(std::move(r));
+  }
+  StyleTableauRapidePdf s;
+  s.polices = {polices_pdf::police(12), polices_pdf::police(12, true)};
+  s.alignements = {AlignementPdf::droite, AlignementPdf::gauche, AlignementPdf::gauche,
+                   AlignementPdf::gauche, AlignementPdf::droite, AlignementPdf::gauche};
+  s.epaisseurBordure = 0.5;
+  s.marge = 3;
+  doc.ajouterBloc(tableauRapidePdf(std::move(t), std::move(s)));
+  QByteArray octets = doc.produire();
+  if (pages) *pages = doc.nombrePages();
+  return octets;
+}
+
+namespace {
+QDialog* dialoguePeriodeECD(QWidget* parent) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("periodeEntrees"));
+  d->setWindowTitle(QStringLiteral("Rapport des entrées Trésorerie"));
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(8);
+  auto* titre = new QLabel(QStringLiteral("Rapport des entrées Trésorerie"), d);
+  titre->setProperty("role", "titre");
+  l->addWidget(titre);
+  const auto ajouterChamp = [&](const QString& nom, const QString& libelle) {
+    auto* etiquette = new QLabel(libelle, d);
+    l->addWidget(etiquette);
+    auto* champ = new QLineEdit(d);
+    champ->setObjectName(nom);
+    champ->setReadOnly(true);
+    champ->setPlaceholderText(QStringLiteral("📅"));
+    champ->setCursor(Qt::PointingHandCursor);
+    etiquette->setBuddy(champ);
+    l->addWidget(champ);
+    QPointer<QLineEdit> pc(champ);
+    champ->installEventFilter(new OuvreurECD(champ, [pc, libelle] {
+      lancerTache(
+          [](QPointer<QLineEdit> c, QString t) -> QCoro::Task<> {
+            const QDate actuelle = QDate::fromString(c->text(), QStringLiteral("yyyy-MM-dd"));
+            const auto j = co_await dialogueDate::choisir(
+                c, t, actuelle.isValid() ? actuelle : horloge::maintenant().date(), QDate(2020, 1, 1),
+                QDate(3100, 1, 1));
+            if (c && j) c->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+          }(pc, libelle),
+          QStringLiteral("Date"));
+    }));
+    return champ;
+  };
+  ajouterChamp(QStringLiteral("debut"), QStringLiteral("Date de début"));
+  ajouterChamp(QStringLiteral("fin"), QStringLiteral("Date de fin"));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "secondaire");
+  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
+  valider->setObjectName(QStringLiteral("valider"));
+  valider->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  l->addLayout(boutons);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(valider, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::premierFocus(d, valider);
+  clavier::actionPrincipale(d, valider);
+  clavier::retour(d);
+  return d;
+}
+}  // namespace
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange(QPointer<QWidget> ecran) {
+  if (!ecran) co_return std::nullopt;
+  QPointer<QDialog> d = dialoguePeriodeECD(ecran->window());
+  const int code = co_await dialogueDate::attendre(d);
+  if (!d) co_return std::nullopt;
+  const QDate a = QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("debut"))->text(),
+                                    QStringLiteral("yyyy-MM-dd"));
+  const QDate b = QDate::fromString(d->findChild<QLineEdit*>(QStringLiteral("fin"))->text(),
+                                    QStringLiteral("yyyy-MM-dd"));
+  d->deleteLater();
+  if (code != QDialog::Accepted || !a.isValid() || !b.isValid()) co_return std::nullopt;
+  co_return std::pair{a, b};
+}
+
+QCoro::Task<QString> _openApprovisionnementReport(QPointer<QWidget> ecran, QDate debut, QDate fin) {
+  QString fichier;
+  try {
+    const PreferencesStore& p = PreferencesStore::instance();
+    const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
+    Rows lignes;
+    if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")) {
+      lignes = co_await lireEnLigne(debut, fin, idm, idsuc);
+    } else {
+      co_await DatabaseService::instance().database();
+      lignes = lireLocal(debut, fin, idm, idsuc);
+    }
+    if (lignes.isEmpty()) {
+      Avis::toast(QStringLiteral("Aucune donnée pour cette période"));
+      co_return QString();
+    }
+    fichier = rapportDepenses::ecrireTemporaire(pdfRapport(enteteCourante(debut, fin), lignes),
+                                                QStringLiteral("rapport_entrees"));
+  } catch (const std::exception& e) {
+    Avis::toast(QStringLiteral("Erreur rapport: ") + texteErreur(e));
+    qInfo().noquote() << QStringLiteral("Rapport error: ") + texteErreur(e);
+    co_return QString();
+  }
+  const rapportDepenses::ActionFichier a = co_await rapportDepenses::choisirAction(
+      ecran, QStringLiteral("RapportEntreesGenere"), QStringLiteral("Rapport généré"),
+      QStringLiteral("Choisissez une action"), actionsECD());
+  if (ecran) agirECD(ecran, a, fichier);
+  co_return fichier;
+}
+}  // namespace entreeCaisseDocuments

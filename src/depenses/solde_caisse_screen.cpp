@@ -1,0 +1,181 @@
+#include "depenses/solde_caisse_screen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "depenses/approvision_caisse.h"
+#include "depenses/elements_depenses.h"
+#include "ui/anneau.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+
+namespace ed = elementsDepenses;
+
+namespace {
+QString texteSCS(const Row& r, const char* cle) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QLabel* etiquetteSCS(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+Rows soldesVivantsSCS(const QString& idm, const QString& idsuc) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM solde_caisse WHERE idm = ? AND id_suc = ? AND status = ? ORDER BY "
+                     "date_operation DESC"),
+      {idm, idsuc, QStringLiteral("0")});
+}
+}  // namespace
+
+SoldeCaisseScreen::SoldeCaisseScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("SoldeCaisseScreen"));
+  const PreferencesStore& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"));
+  _idsuc = p.texte(QStringLiteral("idsuc"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QWidget* barre = ed::barre(this, QStringLiteral("Historique des Soldes Caisse"), nullptr, &droite);
+  racine->addWidget(barre);
+  // This screen took the place of the cash entries: back goes to the screen that had opened them.
+  const auto retour = [this] {
+    if (auto* n = Navigateur::de(this)) n->back();
+  };
+  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, retour);
+
+  _pile = new QStackedWidget(this);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("listeSoldes"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  _liste = new QVBoxLayout(contenu);
+  _liste->setContentsMargins(16, 12, 16, 12);
+  _liste->setSpacing(10);
+  defile->setWidget(contenu);
+  _pile->addWidget(defile);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* vide = etiquetteSCS(QStringLiteral("Aucun enregistrement trouvé"), _pile, "discret");
+  vide->setObjectName(QStringLiteral("vide"));
+  vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(vide);
+  _pile->setCurrentIndex(1);
+  racine->addWidget(_pile, 1);
+
+  clavier::premierFocus(this, defile);
+  clavier::retour(this, retour);
+  _fetchSoldes();
+}
+
+void SoldeCaisseScreen::_fetchSoldes() {
+  _occupe = true;
+  montrer();
+  lancerTache(
+      [](QPointer<SoldeCaisseScreen> self) -> QCoro::Task<> {
+        Rows r;
+        try {
+          co_await DatabaseService::instance().database();
+          if (!self) co_return;
+          r = soldesVivantsSCS(self->_idm, self->_idsuc);
+        } catch (const std::exception& e) {
+          qInfo().noquote() << QStringLiteral("Erreur chargement soldes: ") + texteErreur(e);
+        }
+        if (!self) co_return;
+        self->_soldes = std::move(r);
+        self->_occupe = false;
+        self->montrer();
+        Q_EMIT self->listeChargee();
+      }(this),
+      QStringLiteral("_fetchSoldes"));
+}
+
+void SoldeCaisseScreen::_updateStatus(qint64 id) {
+  DatabaseService::instance().update(
+      QStringLiteral("solde_caisse"),
+      {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      QStringLiteral("id = ?"), {id});
+}
+
+QCoro::Task<> SoldeCaisseScreen::_confirmDelete(qint64 id) {
+  QPointer<SoldeCaisseScreen> self(this);
+  const bool oui =
+      co_await ed::confirmer(this, QStringLiteral("Confirmation"),
+                             QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement?"),
+                             QStringLiteral("Confirmer"), true);
+  if (!self || !oui) co_return;
+  try {
+    _updateStatus(id);
+  } catch (const std::exception& e) {
+    ed::erreur(this, QStringLiteral("Erreur: ") + texteErreur(e));
+    co_return;
+  }
+  ed::info(this, QStringLiteral("Enregistrement supprimé"));
+  _fetchSoldes();
+}
+
+QWidget* SoldeCaisseScreen::carte(const Row& r) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("carteSolde"));
+  c->setProperty("role", "carte");
+  auto* g = new QGridLayout(c);
+  g->setContentsMargins(14, 10, 14, 10);
+  auto* montant = etiquetteSCS(approvisionCaisse::montantBrut(r.value(QStringLiteral("montant"))) +
+                                   QLatin1Char(' ') + texteSCS(r, "devise"),
+                               c, "lien");
+  montant->setObjectName(QStringLiteral("montant"));
+  QFont f = montant->font();
+  f.setBold(true);
+  f.setPointSizeF(14);
+  montant->setFont(f);
+  g->addWidget(montant, 0, 0);
+  g->addWidget(etiquetteSCS(texteSCS(r, "date_operation"), c, "discret"), 0, 1, Qt::AlignRight);
+  g->addWidget(etiquetteSCS(QStringLiteral("Caissier: ") + texteSCS(r, "caisse"), c), 1, 0);
+  g->addWidget(etiquetteSCS(QStringLiteral("N° Bon: ") + texteSCS(r, "iu"), c), 2, 0);
+  auto* suppr = new QToolButton(c);
+  suppr->setObjectName(QStringLiteral("supprimer"));
+  suppr->setText(QStringLiteral("🗑"));
+  suppr->setProperty("role", "danger");
+  suppr->setToolTip(QStringLiteral("Supprimer"));
+  suppr->setAccessibleName(QStringLiteral("Supprimer"));
+  g->addWidget(suppr, 1, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+  g->setColumnStretch(0, 1);
+  const qint64 id = r.value(QStringLiteral("id")).toLongLong();
+  connect(suppr, &QToolButton::clicked, this,
+          [this, id] { lancerTache(_confirmDelete(id), QStringLiteral("Suppression solde")); });
+  return c;
+}
+
+void SoldeCaisseScreen::montrer() {
+  _pile->setCurrentIndex(_occupe ? 1 : _soldes.isEmpty() ? 2 : 0);
+  while (QLayoutItem* it = _liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  if (_occupe) return;
+  for (const Row& r : _soldes) _liste->addWidget(carte(r));
+  _liste->addStretch();
+}
