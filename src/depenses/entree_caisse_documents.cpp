@@ -198,6 +198,7 @@ QByteArray pdfRapport(const EnteteRapportEntrees& e, const Rows& lignes, int* pa
                    AlignementPdf::gauche, AlignementPdf::droite, AlignementPdf::gauche};
   s.epaisseurBordure = 0.5;
   s.marge = 3;
+  s.repeterPremiereLigne = true;
   doc.ajouterBloc(tableauRapidePdf(std::move(t), std::move(s)));
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();

@@ -238,6 +238,7 @@ class TableauRapidePdf : public BlocPdf {
       t.dessiner = [g, k](QPainter& p, double x, double y, double) { dessinerLigneTR(p, *g, k, x, y); };
       d.tranches.push_back(std::move(t));
     }
+    if (_style.repeterPremiereLigne && !d.tranches.empty()) d.enteteRepete = d.tranches.front();
     return d;
   }
 

@@ -26,7 +26,8 @@ struct StyleTableauRapidePdf {
   std::vector<AlignementPdf> alignements;  // per column; missing: left
   QColor bordure = Qt::black;
   double epaisseurBordure = 0.5;
-  double marge = 4;  // inside a cell, on every side
+  double marge = 4;                   // inside a cell, on every side
+  bool repeterPremiereLigne = false;  // the first row (a header) again at the top of every page
   // Column widths for the table's width; given the widest text of each column. Empty: by content.
   std::function<std::vector<double>(double largeur, const std::vector<double>& plusLarges)> largeurs;
 };

@@ -307,6 +307,18 @@ TEST_F(ApprovisionCaisseTest, TheReportTotalsPerCurrencyFcFirstLocallyAndAnEntry
   EXPECT_TRUE(t.contains(QStringLiteral("1 000,00 USD")));
 }
 
+TEST_F(ApprovisionCaisseTest, TheReportRepeatsItsHeaderRowOnEveryPage) {
+  Rows lignes;
+  for (int i = 0; i < 150; ++i)
+    lignes << entree(QStringLiteral("R%1").arg(i), 10 + i, QStringLiteral("FC"),
+                     QStringLiteral("2024-03-19"));
+  int pages = 0;
+  const QString t =
+      textePdf(ecd::pdfRapport(ecd::enteteCourante(QDate(2024, 3, 18), QDate(2024, 3, 20)), lignes, &pages));
+  ASSERT_GE(pages, 2);
+  EXPECT_EQ(t.count(QStringLiteral("Caissier")), pages);
+}
+
 TEST_F(ApprovisionCaisseTest, TheEntryVoucherGoesToTheDocumentPrinterWithItsLabelCustomerAndAmount) {
   auto spool = SpoolImpression::installer();
   pref("nomsuccursale", QStringLiteral("Goma centre"));
