@@ -62,7 +62,8 @@ Rows lignesRapportECD(const QJsonObject& o) {
 
 QList<rapportDepenses::ActionFichier> actionsECD() {
   using rapportDepenses::ActionFichier;
-  return {ActionFichier::Partager, ActionFichier::Afficher, ActionFichier::Sauvegarder};
+  return {ActionFichier::Partager, ActionFichier::Afficher, ActionFichier::Sauvegarder,
+          ActionFichier::Fermer};
 }
 
 // What the user chose in the dialog; failures there show nothing.

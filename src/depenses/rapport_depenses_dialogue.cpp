@@ -102,6 +102,7 @@ QCoro::Task<> agirRD(QPointer<QWidget> ecran, QString copie, QString periode) {
       break;
     }
     case ActionFichier::Aucune:
+    case ActionFichier::Fermer:
       break;
   }
 }
@@ -318,9 +319,11 @@ QCoro::Task<ActionFichier> choisirAction(QPointer<QWidget> ecran, QString nom, Q
   for (const ActionFichier a : actions) {
     const char* nomBouton = a == ActionFichier::Partager   ? "partager"
                             : a == ActionFichier::Afficher ? "afficher"
+                            : a == ActionFichier::Fermer   ? "fermer"
                                                            : "sauvegarder";
     auto* bouton = new QPushButton(a == ActionFichier::Partager   ? QStringLiteral("Partager")
                                    : a == ActionFichier::Afficher ? QStringLiteral("Afficher")
+                                   : a == ActionFichier::Fermer   ? QStringLiteral("Fermer")
                                                                   : QStringLiteral("Sauvegarder"),
                                    d);
     bouton->setObjectName(QString::fromLatin1(nomBouton));

@@ -41,7 +41,7 @@ QCoro::Task<QString> _openDepensesReport(QPointer<QWidget> ecran, QDate debut, Q
 QCoro::Task<> lancer(QPointer<QWidget> ecran, QString idSuc, QString nomSuc);
 
 // What the dialog offered once a report is written lets the user do with the file.
-enum class ActionFichier { Aucune, Partager, Afficher, Sauvegarder };
+enum class ActionFichier { Aucune, Partager, Afficher, Sauvegarder, Fermer };
 // The dialog `nom` over the screen with `titre`, `texte` and one button per action, in that order;
 // each button closes it first. Aucune when it is dismissed.
 QCoro::Task<ActionFichier> choisirAction(QPointer<QWidget> ecran, QString nom, QString titre, QString texte,

@@ -286,7 +286,11 @@ TEST_F(EcransEntreesTest, TheReportSaysWhenThePeriodIsEmptyAndOffersTheFileOther
   ASSERT_TRUE(d);
   EXPECT_EQ(d->windowTitle(), QStringLiteral("Rapport généré"));
   capturer(d, QStringLiteral("rapport_dialogue"));
-  d->reject();
+  QStringList boutons;
+  for (auto* b : d->findChildren<QPushButton*>()) boutons << b->text();
+  EXPECT_EQ(boutons, (QStringList{QStringLiteral("Partager"), QStringLiteral("Afficher"),
+                                  QStringLiteral("Sauvegarder"), QStringLiteral("Fermer")}));
+  d->findChild<QPushButton*>(QStringLiteral("fermer"))->click();
   ASSERT_TRUE(attendreQue([&] { return !fichier.isEmpty(); }));
   EXPECT_TRUE(QFileInfo(fichier).fileName().startsWith(QStringLiteral("rapport_entrees_")));
   QFile f(fichier);
