@@ -23,7 +23,6 @@
 
 #include "auth/permissions_utilisateur.h"
 #include "auth/roles_utilisateur.h"
-#include "ui/whatsapp_phone_field.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
@@ -35,6 +34,7 @@
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
+#include "ui/whatsapp_phone_field.h"
 
 namespace {
 std::function<void(const QUrl&)>& ouvreurCarteUtilisateurs() {

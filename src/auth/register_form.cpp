@@ -21,7 +21,6 @@
 
 #include "auth/code_inscription_dialog.h"
 #include "auth/position_service.h"
-#include "ui/whatsapp_phone_field.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -37,6 +36,7 @@
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 #include "ui/voile.h"
+#include "ui/whatsapp_phone_field.h"
 
 namespace {
 QIcon iconeOeilInscription(bool barre) {

@@ -20,6 +20,7 @@
 #include "depenses/depenses_screen.h"
 #include "depenses/depenses_service.h"
 #include "depenses/elements_depenses.h"
+#include "depenses/feuille_saisie.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_bordereau.h"
 #include "ui/champ_suggestions.h"
@@ -140,30 +141,9 @@ QCoro::Task<> remplirCategoriesADS(QPointer<QDialog> d, bool admin) {
 
 AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
     : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
-  setObjectName(QStringLiteral("AjoutDepenseSheet"));
-  setAttribute(Qt::WA_StyledBackground);
-  setProperty("role", QStringLiteral("feuille"));
-  setWindowTitle(QStringLiteral("Ajouter une dépense"));
-  setModal(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 8, 0, 0);
-  auto* poignee = new QLabel(this);
-  poignee->setProperty("role", QStringLiteral("poignee"));
-  poignee->setFixedSize(48, 5);
-  racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  _col = new QVBoxLayout(contenu);
-  _col->setContentsMargins(24, 8, 24, 16);
-  _col->setSpacing(8);
-  defile->setWidget(contenu);
-  racine->addWidget(defile);
-
-  auto* titre = new QLabel(QStringLiteral("Ajouter une dépense"), contenu);
-  titre->setProperty("role", "titre");
-  _col->addWidget(titre);
+  _col = feuilleSaisie::charpente(this, QStringLiteral("AjoutDepenseSheet"),
+                                  QStringLiteral("Ajouter une dépense"));
+  QWidget* contenu = _col->parentWidget();
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
   date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
@@ -251,42 +231,14 @@ AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
 }
 
 QLineEdit* AjoutDepenseSheet::ajouterChamp(const QString& nom, const QString& libelle, bool lectureSeule) {
-  auto* bloc = new QWidget(_col->parentWidget());
-  bloc->setObjectName(QStringLiteral("ligne_") + nom);
-  auto* v = new QVBoxLayout(bloc);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(2);
-  auto* l = new QLabel(libelle, bloc);
-  v->addWidget(l);
-  auto* ligne = new QWidget(bloc);
-  auto* h = new QHBoxLayout(ligne);
-  h->setContentsMargins(0, 0, 0, 0);
-  auto* c = new QLineEdit(ligne);
-  c->setObjectName(nom);
-  c->setReadOnly(lectureSeule);
-  if (lectureSeule) c->setCursor(Qt::PointingHandCursor);
-  l->setBuddy(c);
-  h->addWidget(c, 1);
-  v->addWidget(ligne);
-  _col->addWidget(bloc);
-  ligne->setObjectName(QStringLiteral("rang_") + nom);
-  return c;
+  return feuilleSaisie::champ(_col, nom, libelle, lectureSeule);
 }
 
 QLineEdit* AjoutDepenseSheet::champ(const QString& nom) const { return findChild<QLineEdit*>(nom); }
 
 bool AjoutDepenseSheet::travailleurVisible() const { return !_ligneTravailleur->isHidden(); }
 
-void AjoutDepenseSheet::ouvrir() {
-  if (QWidget* f = parentWidget() ? parentWidget()->window() : nullptr) {
-    const int largeur = std::min(f->width(), 640);
-    const int hauteur = std::min(f->height() - 40, 720);
-    resize(largeur, hauteur);
-    move(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)));
-  }
-  poserVoile(this);
-  show();
-}
+void AjoutDepenseSheet::ouvrir() { feuilleSaisie::ouvrir(this, 720); }
 
 void AjoutDepenseSheet::choisirCategorie(const QString& libelle) {
   champ(QStringLiteral("categorie"))->setText(libelle);

@@ -17,6 +17,7 @@
 #include "depenses/approvision_caisse_page.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/entree_caisse_documents.h"
+#include "depenses/feuille_saisie.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
@@ -68,30 +69,9 @@ Row ligneACS(const ContexteApprovision& ctx, const QString& date, double montant
 
 ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
     : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
-  setObjectName(QStringLiteral("ApprovisionCaisseSheet"));
-  setAttribute(Qt::WA_StyledBackground);
-  setProperty("role", QStringLiteral("feuille"));
-  setWindowTitle(QStringLiteral("Nouvelle Entrée"));
-  setModal(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 8, 0, 0);
-  auto* poignee = new QLabel(this);
-  poignee->setProperty("role", QStringLiteral("poignee"));
-  poignee->setFixedSize(48, 5);
-  racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  _col = new QVBoxLayout(contenu);
-  _col->setContentsMargins(24, 8, 24, 16);
-  _col->setSpacing(8);
-  defile->setWidget(contenu);
-  racine->addWidget(defile);
-
-  auto* titre = new QLabel(QStringLiteral("Nouvelle Entrée"), contenu);
-  titre->setProperty("role", "titre");
-  _col->addWidget(titre);
+  _col = feuilleSaisie::charpente(this, QStringLiteral("ApprovisionCaisseSheet"),
+                                  QStringLiteral("Nouvelle Entrée"));
+  QWidget* contenu = _col->parentWidget();
 
   QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
   numero->setText(ac::generateIU());
@@ -176,41 +156,14 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
 
 QLineEdit* ApprovisionCaisseSheet::ajouterChamp(const QString& nom, const QString& libelle,
                                                 bool lectureSeule) {
-  auto* bloc = new QWidget(_col->parentWidget());
-  bloc->setObjectName(QStringLiteral("ligne_") + nom);
-  auto* v = new QVBoxLayout(bloc);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(2);
-  auto* l = new QLabel(libelle, bloc);
-  v->addWidget(l);
-  auto* ligne = new QWidget(bloc);
-  auto* h = new QHBoxLayout(ligne);
-  h->setContentsMargins(0, 0, 0, 0);
-  auto* c = new QLineEdit(ligne);
-  c->setObjectName(nom);
-  c->setReadOnly(lectureSeule);
-  if (lectureSeule) c->setCursor(Qt::PointingHandCursor);
-  l->setBuddy(c);
-  h->addWidget(c, 1);
-  v->addWidget(ligne);
-  _col->addWidget(bloc);
-  return c;
+  return feuilleSaisie::champ(_col, nom, libelle, lectureSeule);
 }
 
 QLineEdit* ApprovisionCaisseSheet::champ(const QString& nom) const { return findChild<QLineEdit*>(nom); }
 
 bool ApprovisionCaisseSheet::factureVisible() const { return !_ligneFacture->isHidden(); }
 
-void ApprovisionCaisseSheet::ouvrir() {
-  if (QWidget* f = parentWidget() ? parentWidget()->window() : nullptr) {
-    const int largeur = std::min(f->width(), 640);
-    const int hauteur = std::min(f->height() - 40, 760);
-    resize(largeur, hauteur);
-    move(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)));
-  }
-  poserVoile(this);
-  show();
-}
+void ApprovisionCaisseSheet::ouvrir() { feuilleSaisie::ouvrir(this, 760); }
 
 void ApprovisionCaisseSheet::choisirCategorie(const QString& categorie) {
   champ(QStringLiteral("categorie"))->setText(categorie);

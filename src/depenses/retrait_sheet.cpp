@@ -15,6 +15,7 @@
 #include "core/taches.h"
 #include "depenses/depenses_service.h"
 #include "depenses/elements_depenses.h"
+#include "depenses/feuille_saisie.h"
 #include "depenses/retrait_icones.h"
 #include "depenses/retrait_screen.h"
 #include "depenses/retrait_service.h"
@@ -50,30 +51,8 @@ QCoro::Task<QStringList> suggestionsRSh(QString colonne, QString texte, QString 
 
 RetraitSheet::RetraitSheet(RetraitScreen* ecran)
     : QDialog(ecran, Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
-  setObjectName(QStringLiteral("RetraitSheet"));
-  setAttribute(Qt::WA_StyledBackground);
-  setProperty("role", QStringLiteral("feuille"));
-  setWindowTitle(QStringLiteral("Nouveau Retrait"));
-  setModal(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 8, 0, 0);
-  auto* poignee = new QLabel(this);
-  poignee->setProperty("role", QStringLiteral("poignee"));
-  poignee->setFixedSize(48, 5);
-  racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  _col = new QVBoxLayout(contenu);
-  _col->setContentsMargins(24, 8, 24, 16);
-  _col->setSpacing(8);
-  defile->setWidget(contenu);
-  racine->addWidget(defile);
-
-  auto* titre = new QLabel(QStringLiteral("Nouveau Retrait"), contenu);
-  titre->setProperty("role", "titre");
-  _col->addWidget(titre);
+  _col = feuilleSaisie::charpente(this, QStringLiteral("RetraitSheet"), QStringLiteral("Nouveau Retrait"));
+  QWidget* contenu = _col->parentWidget();
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
   date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
@@ -151,39 +130,12 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
 }
 
 QLineEdit* RetraitSheet::ajouterChamp(const QString& nom, const QString& libelle, bool lectureSeule) {
-  auto* bloc = new QWidget(_col->parentWidget());
-  bloc->setObjectName(QStringLiteral("ligne_") + nom);
-  auto* v = new QVBoxLayout(bloc);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(2);
-  auto* l = new QLabel(libelle, bloc);
-  v->addWidget(l);
-  auto* ligne = new QWidget(bloc);
-  auto* h = new QHBoxLayout(ligne);
-  h->setContentsMargins(0, 0, 0, 0);
-  auto* c = new QLineEdit(ligne);
-  c->setObjectName(nom);
-  c->setReadOnly(lectureSeule);
-  if (lectureSeule) c->setCursor(Qt::PointingHandCursor);
-  l->setBuddy(c);
-  h->addWidget(c, 1);
-  v->addWidget(ligne);
-  _col->addWidget(bloc);
-  return c;
+  return feuilleSaisie::champ(_col, nom, libelle, lectureSeule);
 }
 
 QLineEdit* RetraitSheet::champ(const QString& nom) const { return findChild<QLineEdit*>(nom); }
 
-void RetraitSheet::ouvrir() {
-  if (QWidget* f = parentWidget() ? parentWidget()->window() : nullptr) {
-    const int largeur = std::min(f->width(), 640);
-    const int hauteur = std::min(f->height() - 40, 660);
-    resize(largeur, hauteur);
-    move(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)));
-  }
-  poserVoile(this);
-  show();
-}
+void RetraitSheet::ouvrir() { feuilleSaisie::ouvrir(this, 660); }
 
 void RetraitSheet::generateIU() { champ(QStringLiteral("numero"))->setText(rs::generateIU()); }
 

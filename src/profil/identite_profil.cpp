@@ -13,12 +13,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/whatsapp_phone_field.h"
 #include "core/preferences_store.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/voile.h"
+#include "ui/whatsapp_phone_field.h"
 
 namespace {
 // Opens its dialog when the read-only field is clicked or activated from the keyboard.

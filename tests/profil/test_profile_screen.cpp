@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include "auth/preferences_protegees.h"
-#include "ui/whatsapp_phone_field.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -22,6 +21,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
+#include "ui/whatsapp_phone_field.h"
 
 namespace {
 
