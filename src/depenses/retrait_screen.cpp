@@ -41,6 +41,7 @@
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
+#include "ui/voile.h"
 
 namespace ed = elementsDepenses;
 namespace rs = retraitService;
@@ -383,11 +384,8 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
   col->addWidget(_pile, 1);
   racine->addWidget(corps, 1);
 
-  _voileEnvoi = new QWidget(this);
+  _voileEnvoi = creerVoileOccupe(this);
   _voileEnvoi->setObjectName(QStringLiteral("envoiEnCours"));
-  auto* lv = new QVBoxLayout(_voileEnvoi);
-  lv->addWidget(new Anneau(40, _voileEnvoi), 0, Qt::AlignCenter);
-  _voileEnvoi->hide();
 
   _ajouter = new QPushButton(QStringLiteral("+"), this);
   _ajouter->setObjectName(QStringLiteral("ajouter"));
