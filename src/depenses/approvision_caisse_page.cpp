@@ -25,6 +25,7 @@
 #include "depenses/entree_caisse_envoi.h"
 #include "impression/montants.h"
 #include "ui/anneau.h"
+#include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -239,13 +240,7 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
   col->addWidget(_pile, 1);
   racine->addWidget(corps, 1);
 
-  _ajouter = new QPushButton(QStringLiteral("+"), this);
-  _ajouter->setObjectName(QStringLiteral("ajouter"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setProperty("forme", "rond");
-  _ajouter->setFixedSize(52, 52);
-  _ajouter->setToolTip(QStringLiteral("Nouvelle Entrée"));
-  _ajouter->setAccessibleName(QStringLiteral("Nouvelle Entrée"));
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouvelle Entrée"));
   connect(_ajouter, &QPushButton::clicked, this, [this] {
     lancerTache(
         [](QPointer<ApprovisionCaissePage> p) -> QCoro::Task<> {

@@ -16,6 +16,7 @@
 #include "core/database_service.h"
 #include "core/taches.h"
 #include "depenses/elements_depenses.h"
+#include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
@@ -125,13 +126,7 @@ GererCommandesPage::GererCommandesPage(const QVariantMap& args, QWidget* parent)
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
 
-  _ajouter = new QPushButton(QStringLiteral("+"), this);
-  _ajouter->setObjectName(QStringLiteral("ajouter"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setProperty("forme", "rond");
-  _ajouter->setFixedSize(52, 52);
-  _ajouter->setToolTip(QStringLiteral("Nouvelle Commande"));
-  _ajouter->setAccessibleName(QStringLiteral("Nouvelle Commande"));
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouvelle Commande"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { _showAddCommandeDialog(); });
 
   clavier::premierFocus(this, _ajouter);

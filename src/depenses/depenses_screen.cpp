@@ -26,6 +26,7 @@
 #include "tresorerie/payment_mode_service.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
+#include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
@@ -141,13 +142,7 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   _voileEnvoi = creerVoileOccupe(this);
   _voileEnvoi->setObjectName(QStringLiteral("envoiEnCours"));
 
-  _ajouter = new QPushButton(QStringLiteral("+"), this);
-  _ajouter->setObjectName(QStringLiteral("ajouter"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setProperty("forme", "rond");
-  _ajouter->setFixedSize(52, 52);
-  _ajouter->setToolTip(QStringLiteral("Ajouter une dépense"));
-  _ajouter->setAccessibleName(QStringLiteral("Ajouter une dépense"));
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter une dépense"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { showAddDepenseBottomSheet(); });
 
   clavier::premierFocus(this, _champRecherche);

@@ -22,6 +22,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/elements_depenses.h"
+#include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
@@ -171,13 +172,7 @@ ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
   col->addWidget(_vide);
   racine->addWidget(corps, 1);
 
-  _ajouter = new QPushButton(QStringLiteral("+"), this);
-  _ajouter->setObjectName(QStringLiteral("ajouter"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setProperty("forme", "rond");
-  _ajouter->setFixedSize(52, 52);
-  _ajouter->setToolTip(QStringLiteral("Ajouter Immobilisation"));
-  _ajouter->setAccessibleName(QStringLiteral("Ajouter Immobilisation"));
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter Immobilisation"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { _showImmobilisationForm(); });
 
   clavier::premierFocus(this, _recherche);

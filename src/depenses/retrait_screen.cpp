@@ -36,6 +36,7 @@
 #include "impression/polices_pdf.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
@@ -387,13 +388,7 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
   _voileEnvoi = creerVoileOccupe(this);
   _voileEnvoi->setObjectName(QStringLiteral("envoiEnCours"));
 
-  _ajouter = new QPushButton(QStringLiteral("+"), this);
-  _ajouter->setObjectName(QStringLiteral("ajouter"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setProperty("forme", "rond");
-  _ajouter->setFixedSize(52, 52);
-  _ajouter->setToolTip(QStringLiteral("Nouveau Retrait"));
-  _ajouter->setAccessibleName(QStringLiteral("Nouveau Retrait"));
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouveau Retrait"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { showAddDepenseBottomSheet(); });
 
   clavier::premierFocus(this, _champRecherche);
