@@ -1,5 +1,6 @@
 #include "clients/clients_service.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -164,18 +165,29 @@ QCoro::Task<QJsonObject> ClientsService::post(QString chemin, ChampsFormulaire c
 
 namespace {
 // A firm's thousands of customers are read on a worker: the screen keeps its frames meanwhile.
-QCoro::Task<Rows> clientsSurLecteurCL(const ContexteClients& ctx) {
+QCoro::Task<Rows> clientsSurLecteurCL(const ContexteClients& ctx, std::function<void(Rows)> premiers, int n) {
   static TravailleurBase lecteur;
-  return lecteur.executer([ctx](ConnexionSqlite& c) {
-    if (ctx.admin())
-      return c.rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'"), {ctx.idm});
-    return c.rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0' AND id_suc = ?"),
-                      {ctx.idm, ctx.idSuc});
+  return lecteur.executer([ctx, premiers = std::move(premiers), n](ConnexionSqlite& c) {
+    QString sql = QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'");
+    QVariantList args{ctx.idm};
+    if (!ctx.admin()) {
+      sql += QStringLiteral(" AND id_suc = ?");
+      args << ctx.idSuc;
+    }
+    // The same scan stopped early: its rows are the first ones of the whole read below.
+    if (premiers && n > 0)
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [premiers, debut = c.rawQuery(sql + QStringLiteral(" LIMIT ") + QString::number(n), args)] {
+            premiers(debut);
+          },
+          Qt::QueuedConnection);
+    return c.rawQuery(sql, args);
   });
 }
 }  // namespace
 
-QCoro::Task<Rows> ClientsService::charger() {
+QCoro::Task<Rows> ClientsService::charger(std::function<void(Rows)> premiers, int n) {
   const ContexteClients ctx = ContexteClients::lire();
   if (ctx.enLigne) {
     const ChampsFormulaire champs = champsCL(
@@ -187,7 +199,7 @@ QCoro::Task<Rows> ClientsService::charger() {
     co_return rows;
   }
   co_await DatabaseService::instance().database();
-  co_return co_await clientsSurLecteurCL(ctx);
+  co_return co_await clientsSurLecteurCL(ctx, std::move(premiers), n);
 }
 
 QCoro::Task<ClientsService::Ajout> ClientsService::ajouter(Saisie s) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "core/serveur_client.h"
 #include "core/types.h"
@@ -58,8 +59,10 @@ class ClientsService {
   // The rows whose name, telephone or detail holds `texte`, lower-cased, in their order.
   static Rows filtrer(const Rows& rows, const QString& texte);
 
-  // Throws on a database or server failure.
-  QCoro::Task<Rows> charger();
+  // Throws on a database or server failure. On the local database, `premiers` (when given) receives
+  // on the UI thread the list's first `n` rows, read before the rest: a large firm sees its first
+  // customers while the others are read.
+  QCoro::Task<Rows> charger(std::function<void(Rows)> premiers = {}, int n = 0);
   QCoro::Task<Ajout> ajouter(Saisie s);
   QCoro::Task<Modification> modifier(QVariant id, Saisie s);
   QCoro::Task<> supprimer(QVariant id);

@@ -358,21 +358,31 @@ QCoro::Task<> GestionClients::_fetchClients() {
   std::optional<Rows> rows;
   QString erreur;
   try {
-    rows = co_await _service.charger();
+    rows = co_await _service.charger(surPremiers(generation), kCartesParPage);
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
   }
   if (!self) co_return;
   if (generation == _generation) {
+    bool garderCartes = false;
     if (rows) {
+      Rows affiches = ClientsService::filtrer(*rows, _recherche->text());
+      // The cards of the first page stay when the whole list starts with the same rows.
+      garderCartes = _pile->currentIndex() == 1 && _montres > 0 && _montres <= affiches.size() &&
+                     std::equal(_affiches.cbegin(), _affiches.cbegin() + _montres, affiches.cbegin());
       _tous = std::move(*rows);
-      _affiches = ClientsService::filtrer(_tous, _recherche->text());
+      _affiches = std::move(affiches);
     } else {
       qInfo().noquote() << QStringLiteral("_fetchClients: ") + erreur;
       _showSnack(QStringLiteral("Erreur chargement: ") + erreur, theme::kRougeErreur);
     }
     _chargement = false;
-    montrerListe();
+    if (garderCartes) {
+      const QScrollBar* barre = _defile->verticalScrollBar();
+      if (barre->value() >= barre->maximum() - 200) ajouterPage();
+    } else {
+      montrerListe();
+    }
     _pile->setCurrentIndex(1);
   }
   QSet<QString> avecCredit = co_await std::move(lectureCredit);
@@ -385,6 +395,20 @@ QCoro::Task<> GestionClients::_fetchClients() {
                   [](const Row& r) { return texteGC(r, "status_commande") == QLatin1String("encours"); });
   if (ajusterPossible) rafraichirCartes();
   Q_EMIT charge();
+}
+
+// The first page is shown as soon as it is read, unless a search is typed: a page of the list
+// would then show too few matches, or none. Not a lambda in the coroutine, whose frame cannot hold it.
+std::function<void(Rows)> GestionClients::surPremiers(int generation) {
+  QPointer<GestionClients> self(this);
+  return [self, generation](Rows debut) {
+    if (!self || generation != self->_generation || !self->_chargement || !self->_recherche->text().isEmpty())
+      return;
+    self->_tous = std::move(debut);
+    self->_affiches = self->_tous;
+    self->montrerListe();
+    self->_pile->setCurrentIndex(1);
+  };
 }
 
 // Rebuilds the cards already shown, keeping the reader's place.
@@ -639,7 +663,13 @@ void GestionClients::_handlePopupMenu(const QString& entree, const Row& r) {
 void GestionClients::choisirMenuEcran(const QString& entree) {
   Navigateur* nav = Navigateur::de(this);
   if (RapportsGestionClients::entreeEcran(entree)) {
-    _rapports->choisirMenuEcran(entree);
+    // The reports cover every customer: while the list is still read, they start once it is.
+    if (_chargement)
+      connect(
+          this, &GestionClients::charge, this, [this, entree] { _rapports->choisirMenuEcran(entree); },
+          Qt::SingleShotConnection);
+    else
+      _rapports->choisirMenuEcran(entree);
   } else if (entree == QLatin1String("Importer les Clients")) {
     nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
   } else if (entree == QLatin1String("Exporter les Clients")) {

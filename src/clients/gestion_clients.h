@@ -84,6 +84,7 @@ class GestionClients : public QWidget {
   void _loadPrefs();
   void _showSnack(const QString& texte, const QColor& couleur = QColor());
   void montrerListe();
+  std::function<void(Rows)> surPremiers(int generation);
   void ajouterPage();
   void rafraichirCartes();
   QWidget* _buildCard(const Row& r);

@@ -152,6 +152,39 @@ TEST_F(RegistreClients, ChargementParBrancheEtRecherche) {
   EXPECT_EQ(noms(e), QStringList{"Amani"});
 }
 
+TEST_F(RegistreClients, PremierePageAvantLaListeEntiere) {
+  const int n = GestionClients::kCartesParPage + 5;
+  for (int i = 0; i < n; ++i) clientGC(QStringLiteral("Client %1").arg(i, 3, 10, QLatin1Char('0')));
+
+  // The service hands the first rows over before it answers the whole list, which starts with them.
+  ClientsService service;
+  Rows premiers;
+  const Rows tous = attendre(service.charger([&](Rows debut) { premiers = std::move(debut); }, 3));
+  ASSERT_EQ(tous.size(), n);
+  ASSERT_EQ(premiers.size(), 3);
+  EXPECT_TRUE(std::equal(premiers.cbegin(), premiers.cend(), tous.cbegin()));
+
+  // The screen shows one page of cards and keeps every customer for the search.
+  auto* e = ouvrir();
+  EXPECT_EQ(e->tousClients().size(), n);
+  EXPECT_EQ(e->findChildren<QWidget*>("carteClient").size(), GestionClients::kCartesParPage);
+  e->findChild<QLineEdit*>("recherche")->setText("client 04");
+  EXPECT_EQ(noms(e), (QStringList{"Client 040", "Client 041", "Client 042", "Client 043", "Client 044"}));
+}
+
+TEST_F(RegistreClients, UnRapportChoisiPendantLaLectureCouvreToutLeRegistre) {
+  PreferencesStore::instance().setString("role", "Caissier");
+  for (int i = 0; i < GestionClients::kCartesParPage + 5; ++i) clientGC(QStringLiteral("Client %1").arg(i));
+  // Only the last customer, beyond the first page, owes something.
+  clientGC("Zola", {{"montant", 500}, {"montant_restant", 500}, {"status_commande", "encours"}});
+  auto* e = new GestionClients;
+  nav->push(e);
+  ASSERT_TRUE(e->chargement());
+  e->choisirMenuEcran("Liste des Impayés");
+  EXPECT_TRUE(attendreQue([] { return dialogueGC("RapportGenere") != nullptr; }));
+  EXPECT_NE(BarreMessage::dernier(), "Aucun client avec un solde impayé.");
+}
+
 TEST_F(RegistreClients, EnLigneUnAdminDemandeToutesLesBranches) {
   PreferencesStore::instance().setString("internet_only", "oui");
   serveurEssai().avecBase([](ConnexionSqlite& b) {
