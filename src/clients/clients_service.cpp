@@ -21,6 +21,10 @@ const QString ClientsService::kCheminListe = QStringLiteral("/meruva/mob/api_get
 const QString ClientsService::kCheminClients = QStringLiteral("/meruva/mob/api_clients.php");
 const QString ClientsService::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_clients.php");
 
+const QString ClientsService::kColonnesListe = QStringLiteral(
+    "id, client, tel, email, adresse, iu, idm, id_suc, status, montant, montant_paye, montant_restant, "
+    "status_commande, date_depot, date_retrait, description, nature_garantie");
+
 namespace {
 // Fields as name, value, name, value...: built outside the coroutines, whose frames cannot hold
 // nested brace lists.
@@ -133,6 +137,19 @@ QString ClientsService::decimal(double v) {
 
 double ClientsService::montant(const QVariant& v) { return CreditService::nombre(v); }
 
+Row ClientsService::ligneComplete(const Row& r) {
+  const QVariant id = r.value(QStringLiteral("id"));
+  if (ContexteClients::lire().enLigne || id.isNull()) return r;
+  try {
+    const Rows lues =
+        DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
+    if (!lues.isEmpty()) return lues.first();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Relecture du client impossible: ") + texteErreur(e);
+  }
+  return r;
+}
+
 bool ClientsService::ouvert(const Row& r) {
   return montant(r.value(QStringLiteral("montant_restant"))) > 0 ||
          texteCL(r.value(QStringLiteral("status_commande"))) == QLatin1String("encours");
@@ -168,7 +185,8 @@ namespace {
 QCoro::Task<Rows> clientsSurLecteurCL(const ContexteClients& ctx, std::function<void(Rows)> premiers, int n) {
   static TravailleurBase lecteur;
   return lecteur.executer([ctx, premiers = std::move(premiers), n](ConnexionSqlite& c) {
-    QString sql = QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'");
+    QString sql = QStringLiteral("SELECT ") + ClientsService::kColonnesListe +
+                  QStringLiteral(" FROM clients WHERE idm = ? AND status = '0'");
     QVariantList args{ctx.idm};
     if (!ctx.admin()) {
       sql += QStringLiteral(" AND id_suc = ?");

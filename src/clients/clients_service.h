@@ -54,6 +54,13 @@ class ClientsService {
   static double montant(const QVariant& v);
   // 150 reads "150.0": the decimal form the server and the dialogs use.
   static QString decimal(double v);
+  // The local list reads the columns its cards, search, debt actions and customer lists use:
+  // half the row, which a firm's thousands of customers make worth it. An action on one customer
+  // starts from its whole row (ligneComplete).
+  static const QString kColonnesListe;
+  // The customer's whole row as stored, read again by id; the row as given on an online-only device
+  // (the server's rows are whole) or when it is gone.
+  static Row ligneComplete(const Row& r);
   // Something is due or the order runs.
   static bool ouvert(const Row& r);
   // The rows whose name, telephone or detail holds `texte`, lower-cased, in their order.

@@ -633,7 +633,8 @@ QStringList GestionClients::entreesMenuEcran() const {
   return e;
 }
 
-void GestionClients::_handlePopupMenu(const QString& entree, const Row& r) {
+void GestionClients::_handlePopupMenu(const QString& entree, const Row& carte) {
+  const Row r = ClientsService::ligneComplete(carte);
   const QString tel = texteGC(r, "tel");
   if (RapportsGestionClients::entreeCarte(entree)) {
     _rapports->choisirMenuCarte(entree, r);

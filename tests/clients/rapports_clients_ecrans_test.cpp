@@ -314,12 +314,14 @@ TEST_F(EcransRapportsClients, SouscriptionEtPaiement) {
   capturerRCE(f, "feuille_souscription");
   f->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Souscription enregistrée!"; }));
-  const Row c = e->tousClients().value(0);
+  // The list holds what its cards show; the subscription is in the whole row.
+  const Row c = ClientsService::ligneComplete(e->tousClients().value(0));
   EXPECT_EQ(c["nature_garantie"].toString(), "souscrit");
   EXPECT_EQ(c["date_debut"].toString(), "2025-01-31");
 
   horloge::fixer(QDateTime(QDate(2025, 2, 3), QTime(9, 15, 0)));
-  e->_handlePopupMenu("Payer un Abonnement", c);
+  // From the card's row: the price and frequency come from the whole row read again.
+  e->_handlePopupMenu("Payer un Abonnement", e->tousClients().value(0));
   QDialog* paie = attendreDialogueRCE("paiementAbonnement");
   ASSERT_NE(paie, nullptr);
   choisirJourRCE(paie->findChild<QPushButton*>("datePaiement"), QDate(2025, 1, 31));
