@@ -1,6 +1,5 @@
 #include "clients/credit_facture_detail_screen.h"
 
-#include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,10 +13,9 @@
 #include <QVBoxLayout>
 
 #include "clients/credit_documents.h"
+#include "clients/ecran_credit.h"
 #include "clients/elements_credit.h"
 #include "core/erreur.h"
-#include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "ui/anneau.h"
@@ -135,12 +133,8 @@ QCoro::Task<> CreditFactureDetailScreen::_load() {
 }
 
 FactureCreditDoc CreditFactureDetailScreen::document() const {
-  const auto& p = PreferencesStore::instance();
   FactureCreditDoc d;
-  d.entreprise = p.texte(QStringLiteral("entreprise"));
-  d.succursale = p.texte(QStringLiteral("nomsuccursale"));
-  d.agent = p.texte(QStringLiteral("nom"));
-  d.edition = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  ecranCredit::enteteDocument(d.entreprise, d.succursale, d.agent, d.edition);
   d.facture = _facture;
   d.client = _client;
   d.articles = _articles;
@@ -153,18 +147,7 @@ FactureCreditDoc CreditFactureDetailScreen::document() const {
 }
 
 void CreditFactureDetailScreen::montrer() {
-  if (_contenu) {
-    // Out of the tree at once; deleted once the event that may come from it is over.
-    _conteneur->removeWidget(_contenu);
-    _contenu->hide();
-    _contenu->setParent(nullptr);
-    _contenu->deleteLater();
-  }
-  _contenu = new QWidget;
-  _contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(_contenu);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  QVBoxLayout* l = ecranCredit::renouvelerContenu(_conteneur, _contenu);
 
   double total = 0, paye = 0, reste = 0;
   document().totaux(total, paye, reste);

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "clients/credit_documents.h"
+#include "clients/ecran_credit.h"
 #include "clients/elements_credit.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -253,18 +254,7 @@ QString CreditFacturesScreen::_dev() const {
 }
 
 void CreditFacturesScreen::montrer() {
-  if (_contenu) {
-    // Out of the tree at once; deleted once the event that may come from it is over.
-    _conteneur->removeWidget(_contenu);
-    _contenu->hide();
-    _contenu->setParent(nullptr);
-    _contenu->deleteLater();
-  }
-  _contenu = new QWidget;
-  _contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(_contenu);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  QVBoxLayout* l = ecranCredit::renouvelerContenu(_conteneur, _contenu);
 
   auto* nombre = ec::libelle(QString::number(_lignes.size()) + QStringLiteral(" facture(s) non soldée(s)"),
                              "sous-titre", _contenu);
@@ -567,12 +557,8 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
 }
 
 QCoro::Task<> CreditFacturesScreen::_recuPaiement(QString mode, QString devise, double montant) {
-  const auto& p = PreferencesStore::instance();
   RecuDetteDoc r;
-  r.entreprise = p.texte(QStringLiteral("entreprise"));
-  r.succursale = p.texte(QStringLiteral("nomsuccursale"));
-  r.agent = p.texte(QStringLiteral("nom"));
-  r.date = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  ecranCredit::enteteDocument(r.entreprise, r.succursale, r.agent, r.date);
   r.client = _client;
   r.montant = montant;
   r.devise = devise;

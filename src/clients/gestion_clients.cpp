@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "clients/bordereau_client.h"
+#include "clients/cadre_registre.h"
 #include "clients/credit_documents.h"
 #include "clients/credit_service.h"
 #include "clients/feuilles_clients.h"
@@ -34,11 +35,10 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
-#include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
+#include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -203,84 +203,40 @@ GestionClients::GestionClients(QWidget* parent)
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  barre->setMinimumHeight(56);
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  // The register is reached from several dashboards: back always lands on the home one.
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  lb->addWidget(retour);
-  _recherche = new QLineEdit(barre);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher Client..."));
-  _recherche->setClearButtonEnabled(true);
-  _recherche->setMinimumHeight(36);
-  lb->addWidget(_recherche, 1);
-  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), barre));
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuEcran"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  auto* m = new QMenu(menu);
+  QMenu* m = nullptr;
+  racine->addWidget(cadreRegistre::barre(this, QStringLiteral("Rechercher Client..."), &_recherche, &m));
   connect(m, &QMenu::aboutToShow, this, [this, m] {
     m->clear();
     for (const QString& e : entreesMenuEcran()) m->addAction(e, this, [this, e] { choisirMenuEcran(e); });
   });
-  menu->setMenu(m);
-  lb->addWidget(menu);
-  racine->addWidget(barre);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  _defile = new QScrollArea(_pile);
-  _defile->setObjectName(QStringLiteral("defilement"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(_defile);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(16, 12, 16, 90);
-  lp->setSpacing(10);
-  _liste = new QVBoxLayout;
-  _liste->setSpacing(10);
-  lp->addLayout(_liste);
-  _vide = new QWidget(porteur);
-  _vide->setObjectName(QStringLiteral("aucunClient"));
-  auto* lv = new QVBoxLayout(_vide);
-  lv->setContentsMargins(0, 120, 0, 0);
-  auto* icone = libelleGC(QStringLiteral("👥"), "discret", _vide);
-  QFont fi = icone->font();
-  fi.setPointSize(40);
-  icone->setFont(fi);
-  lv->addWidget(icone, 0, Qt::AlignHCenter);
-  lv->addWidget(libelleGC(QStringLiteral("Aucun client"), "discret", _vide), 0, Qt::AlignHCenter);
-  lp->addWidget(_vide);
-  lp->addStretch(1);
-  _defile->setWidget(porteur);
-  _pile->addWidget(_defile);
+  const cadreRegistre::Liste liste = cadreRegistre::liste(
+      this,
+      [](QWidget* porteur) {
+        auto* vide = new QWidget(porteur);
+        vide->setObjectName(QStringLiteral("aucunClient"));
+        auto* lv = new QVBoxLayout(vide);
+        lv->setContentsMargins(0, 120, 0, 0);
+        auto* icone = libelleGC(QStringLiteral("👥"), "discret", vide);
+        QFont fi = icone->font();
+        fi.setPointSize(40);
+        icone->setFont(fi);
+        lv->addWidget(icone, 0, Qt::AlignHCenter);
+        lv->addWidget(libelleGC(QStringLiteral("Aucun client"), "discret", vide), 0, Qt::AlignHCenter);
+        return vide;
+      },
+      {});
+  _pile = liste.pile;
+  _defile = liste.defile;
+  _liste = liste.cartes;
+  _vide = liste.vide;
   racine->addWidget(_pile, 1);
   connect(_defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (v >= _defile->verticalScrollBar()->maximum() - 200) ajouterPage();
   });
 
-  _ajouter = new QPushButton(QStringLiteral("+"), this);
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un Client"));
   _ajouter->setObjectName(QStringLiteral("ajouterClient"));
-  _ajouter->setToolTip(QStringLiteral("Ajouter un Client"));
-  _ajouter->setAccessibleName(QStringLiteral("Ajouter un Client"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setProperty("forme", "rond");
   connect(_ajouter, &QPushButton::clicked, this, &GestionClients::_showAddClientModal);
 
   _minuterie = new QTimer(this);
@@ -308,8 +264,7 @@ GestionClients::~GestionClients() = default;
 
 void GestionClients::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->setGeometry(width() - 52 - 24, height() - 52 - 24, 52, 52);
-  _ajouter->raise();
+  cadreRegistre::placerAjouter(_ajouter, this);
 }
 
 void GestionClients::_loadPrefs() {
@@ -426,14 +381,7 @@ void GestionClients::_filterClients() {
 }
 
 void GestionClients::montrerListe() {
-  while (QLayoutItem* it = _liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  cadreRegistre::vider(_liste);
   _badges.clear();
   _montres = 0;
   _vide->setVisible(_affiches.isEmpty());

@@ -8,21 +8,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/navigateur.h"
 
 namespace fc = feuillesClients;
@@ -47,76 +46,32 @@ GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent) {
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  barre->setMinimumHeight(56);
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  lb->addWidget(retour);
-  _recherche = new QLineEdit(barre);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher Fournisseur..."));
-  _recherche->setClearButtonEnabled(true);
-  _recherche->setMinimumHeight(36);
-  lb->addWidget(_recherche, 1);
-  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), barre));
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuEcran"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  auto* m = new QMenu(menu);
+  QMenu* m = nullptr;
+  racine->addWidget(cadreRegistre::barre(this, QStringLiteral("Rechercher Fournisseur..."), &_recherche, &m));
   m->addAction(QStringLiteral("Importer les Fournisseurs"), this, [this] {
     Navigateur::de(this)->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
   });
   m->addAction(QStringLiteral("Exporter les Fournisseurs"), this, [this] {
     Navigateur::de(this)->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
   });
-  menu->setMenu(m);
-  lb->addWidget(menu);
-  racine->addWidget(barre);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("defilement"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(16, 12, 16, 90);
-  lp->setSpacing(10);
-  _liste = new QVBoxLayout;
-  _liste->setSpacing(10);
-  lp->addLayout(_liste);
-  _vide = libelleGF(QStringLiteral("Aucun fournisseur trouvé"), "discret", porteur);
-  _vide->setObjectName(QStringLiteral("aucunFournisseur"));
-  _vide->setContentsMargins(0, 120, 0, 0);
-  lp->addWidget(_vide, 0, Qt::AlignHCenter);
-  lp->addStretch(1);
-  defile->setWidget(porteur);
-  _pile->addWidget(defile);
+  const cadreRegistre::Liste liste = cadreRegistre::liste(
+      this,
+      [](QWidget* porteur) {
+        QLabel* vide = libelleGF(QStringLiteral("Aucun fournisseur trouvé"), "discret", porteur);
+        vide->setObjectName(QStringLiteral("aucunFournisseur"));
+        vide->setContentsMargins(0, 120, 0, 0);
+        return vide;
+      },
+      Qt::AlignHCenter);
+  _pile = liste.pile;
+  _liste = liste.cartes;
+  _vide = liste.vide;
   _pile->setCurrentIndex(1);
   racine->addWidget(_pile, 1);
 
-  _ajouter = new QPushButton(QStringLiteral("+"), this);
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un fournisseur"));
   _ajouter->setObjectName(QStringLiteral("ajouterFournisseur"));
-  _ajouter->setToolTip(QStringLiteral("Ajouter un fournisseur"));
-  _ajouter->setAccessibleName(QStringLiteral("Ajouter un fournisseur"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setProperty("forme", "rond");
   connect(_ajouter, &QPushButton::clicked, this, &GestionFournisseurs::_showAddClientModal);
 
   connect(_recherche, &QLineEdit::textChanged, this, &GestionFournisseurs::_filterClients);
@@ -131,8 +86,7 @@ GestionFournisseurs::~GestionFournisseurs() = default;
 
 void GestionFournisseurs::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->setGeometry(width() - 52 - 24, height() - 52 - 24, 52, 52);
-  _ajouter->raise();
+  cadreRegistre::placerAjouter(_ajouter, this);
 }
 
 QCoro::Task<> GestionFournisseurs::_initialize() {
@@ -189,14 +143,7 @@ void GestionFournisseurs::_filterClients() {
 }
 
 void GestionFournisseurs::montrer() {
-  while (QLayoutItem* it = _liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  cadreRegistre::vider(_liste);
   _vide->setVisible(_affiches.isEmpty());
   for (const Row& r : std::as_const(_affiches)) _liste->addWidget(carte(r));
 }

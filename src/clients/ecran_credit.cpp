@@ -1,0 +1,35 @@
+#include "clients/ecran_credit.h"
+
+#include <QDateTime>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+
+namespace ecranCredit {
+
+QVBoxLayout* renouvelerContenu(QVBoxLayout* conteneur, QWidget*& contenu) {
+  if (contenu) {
+    conteneur->removeWidget(contenu);
+    contenu->hide();
+    contenu->setParent(nullptr);
+    contenu->deleteLater();
+  }
+  contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(contenu);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(10);
+  return l;
+}
+
+void enteteDocument(QString& entreprise, QString& succursale, QString& agent, QString& moment) {
+  const auto& p = PreferencesStore::instance();
+  entreprise = p.texte(QStringLiteral("entreprise"));
+  succursale = p.texte(QStringLiteral("nomsuccursale"));
+  agent = p.texte(QStringLiteral("nom"));
+  moment = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+}  // namespace ecranCredit
