@@ -37,21 +37,27 @@ QString erreurLocaleFeuille(const std::exception& e) {
   return QStringLiteral("Erreur locale : ") + QString::fromUtf8(e.what());
 }
 
-// The sheet's column inside a scroll area, so it still fits over a short window.
-QVBoxLayout* colonneDefilanteFeuille(QDialog* feuille) {
-  auto* racine = new QVBoxLayout(feuille);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* defile = new QScrollArea(feuille);
+// A frameless, see-through scroll area; its page's column is handed back through `col`.
+QScrollArea* defilementFeuille(QVBoxLayout** col, const QMargins& marges, int espacement) {
+  auto* defile = new QScrollArea;
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
   defile->setProperty("role", "transparent");
   auto* page = new QWidget;
   page->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(page);
-  col->setContentsMargins(20, 16, 20, 16);
-  col->setSpacing(10);
+  *col = new QVBoxLayout(page);
+  (*col)->setContentsMargins(marges);
+  (*col)->setSpacing(espacement);
   defile->setWidget(page);
-  racine->addWidget(defile);
+  return defile;
+}
+
+// The sheet's column inside a scroll area, so it still fits over a short window.
+QVBoxLayout* colonneDefilanteFeuille(QDialog* feuille) {
+  auto* racine = new QVBoxLayout(feuille);
+  racine->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* col = nullptr;
+  racine->addWidget(defilementFeuille(&col, QMargins(20, 16, 20, 16), 10));
   return col;
 }
 
@@ -66,6 +72,16 @@ QLineEdit* champTexteFeuille(QVBoxLayout* col, const QString& libelle, const QSt
   col->addWidget(l);
   col->addWidget(c);
   return c;
+}
+
+// Annuler does nothing while a request runs: the sheet stays to show its answer.
+QPushButton* boutonAnnulerFeuille(QDialog* feuille, const bool& occupe) {
+  auto* b = new QPushButton(QStringLiteral("Annuler"));
+  b->setObjectName(QStringLiteral("annuler"));
+  QObject::connect(b, &QPushButton::clicked, feuille, [feuille, &occupe] {
+    if (!occupe) feuille->reject();
+  });
+  return b;
 }
 
 QHBoxLayout* rangeeBoutonsFeuille(QPushButton* annuler, QPushButton* valider) {
@@ -84,6 +100,58 @@ QString noteParrain2Feuille(const CompteFidelite& parrain, const QString& debut)
   return parrain.parrainIu.isEmpty()
              ? QStringLiteral("Ce parrain n'a pas lui-même de parrain : il n'y aura pas de parrain 2.")
              : debut + parrain.parrainNom;
+}
+
+// The sponsor's title, the button that opens the picker and, under it, the note on the second sponsor.
+QPushButton* boutonParrainFeuille(QVBoxLayout* col, const QString& titre, QLabel** noteParrain2) {
+  col->addWidget(ef::libelle(titre));
+  auto* b = new QPushButton;
+  b->setObjectName(QStringLiteral("boutonParrain"));
+  b->setProperty("role", "secondaire");
+  b->setAutoDefault(false);
+  b->setMinimumHeight(40);
+  col->addWidget(b);
+  *noteParrain2 = ef::libelle(QString(), "petit");
+  (*noteParrain2)->setObjectName(QStringLiteral("noteParrain2"));
+  col->addWidget(*noteParrain2);
+  return b;
+}
+
+// The picker's answer: a refusal is shown on the screen under the sheet, a pick or "no sponsor" taken.
+void prendreChoixFeuille(const ChoixParrain& choix, const RetourFormulaire& retour,
+                         const std::function<void()>& prendre) {
+  if (choix.refus)
+    retour.echec(*choix.refus);
+  else if (choix.compte || choix.aucunParrain)
+    prendre();
+}
+
+// A sheet's request, its thrown error read as a refusal. Empty when the sheet was closed meanwhile or
+// the request was refused; a refusal frees the sheet and is shown on the screen under it.
+template <class Resultat, class Feuille>
+QCoro::Task<std::optional<Resultat>> demandeFeuille(Feuille* feuille, RetourFormulaire retour,
+                                                    void (Feuille::*occupe)(bool),
+                                                    QCoro::Task<Resultat> requete) {
+  QPointer<QDialog> garde(feuille);
+  Resultat r;
+  try {
+    r = co_await std::move(requete);
+  } catch (const std::exception& e) {
+    r.message = erreurLocaleFeuille(e);
+  }
+  if (!garde || !garde->isVisible()) co_return std::nullopt;
+  if (r.message) {
+    (feuille->*occupe)(false);
+    retour.echec(*r.message);
+    co_return std::nullopt;
+  }
+  co_return r;
+}
+
+// The form is done: it closes, then the screen under it shows the result (the sheet may be gone by then).
+void reussiteFeuille(QDialog* feuille, RetourFormulaire retour, const QString& message) {
+  feuille->accept();
+  retour.succes(message);
 }
 }  // namespace
 
@@ -138,16 +206,7 @@ FeuilleHistorique::FeuilleHistorique(QWidget* parent, CompteFidelite compte)
   colAttente->addStretch();
   colAttente->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
   colAttente->addStretch();
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setProperty("role", "transparent");
-  auto* page = new QWidget;
-  page->setProperty("role", "transparent");
-  _contenu = new QVBoxLayout(page);
-  _contenu->setContentsMargins(0, 8, 0, 16);
-  _contenu->setSpacing(6);
-  defile->setWidget(page);
+  QScrollArea* defile = defilementFeuille(&_contenu, QMargins(0, 8, 0, 16), 6);
   _zone->addWidget(attente);
   _zone->addWidget(defile);
   col->addWidget(_zone, 1);
@@ -327,16 +386,7 @@ FeuilleNouveauCompte::FeuilleNouveauCompte(QWidget* parent, RetourFormulaire ret
           "C'est lui qui retrouve le compte à la caisse, qui distingue deux clients du même nom, et "
           "qui sert à vérifier l'identité avant de remplacer un code secret."),
       "petit"));
-  col->addWidget(ef::libelle(QStringLiteral("Parrain direct")));
-  _parrain = new QPushButton;
-  _parrain->setObjectName(QStringLiteral("boutonParrain"));
-  _parrain->setProperty("role", "secondaire");
-  _parrain->setAutoDefault(false);
-  _parrain->setMinimumHeight(40);
-  col->addWidget(_parrain);
-  _noteParrain2 = ef::libelle(QString(), "petit");
-  _noteParrain2->setObjectName(QStringLiteral("noteParrain2"));
-  col->addWidget(_noteParrain2);
+  _parrain = boutonParrainFeuille(col, QStringLiteral("Parrain direct"), &_noteParrain2);
   auto* note = ef::libelle(
       QStringLiteral(
           "Tendez l'appareil au client : le code secret se saisit à l'abri du regard du vendeur. Il "
@@ -347,16 +397,12 @@ FeuilleNouveauCompte::FeuilleNouveauCompte(QWidget* parent, RetourFormulaire ret
   col->addWidget(ef::champCode(&_confirmation, QStringLiteral("Confirmer le code secret"),
                                QStringLiteral("confirmationCode")));
   col->addStretch();
-  _annuler = new QPushButton(QStringLiteral("Annuler"));
-  _annuler->setObjectName(QStringLiteral("annuler"));
+  _annuler = boutonAnnulerFeuille(this, _occupe);
   _ouvrir = new BoutonOccupe(QStringLiteral("Ouvrir le compte"));
   _ouvrir->setObjectName(QStringLiteral("ouvrirCompte"));
   col->addLayout(rangeeBoutonsFeuille(_annuler, _ouvrir));
   prendre(std::nullopt);
 
-  connect(_annuler, &QPushButton::clicked, this, [this] {
-    if (!_occupe) reject();
-  });
   connect(_ouvrir, &QPushButton::clicked, this, [this] {
     if (!_occupe) lancerTache(ouvrir(), QStringLiteral("Ouverture d'un compte de fidélité"));
   });
@@ -378,12 +424,7 @@ void FeuilleNouveauCompte::prendre(const std::optional<CompteFidelite>& parrain)
 QCoro::Task<> FeuilleNouveauCompte::choisirParrain() {
   QPointer<FeuilleNouveauCompte> self(this);
   const ChoixParrain choix = co_await ::choisirParrain(this);
-  if (!self) co_return;
-  if (choix.refus) {
-    _retour.echec(*choix.refus);
-  } else if (choix.compte || choix.aucunParrain) {
-    prendre(choix.compte);
-  }
+  if (self) prendreChoixFeuille(choix, _retour, [&] { prendre(choix.compte); });
 }
 
 void FeuilleNouveauCompte::setOccupe(bool occupe) {
@@ -394,25 +435,15 @@ void FeuilleNouveauCompte::setOccupe(bool occupe) {
 }
 
 QCoro::Task<> FeuilleNouveauCompte::ouvrir() {
-  QPointer<FeuilleNouveauCompte> self(this);
   setOccupe(true);
-  ResultatFidelite r;
-  try {
-    r = co_await FideliteService::creerCompte(_code->text(), _confirmation->text(), _nom->text(), _choisi,
-                                              _telephone->text());
-  } catch (const std::exception& e) {
-    r.message = erreurLocaleFeuille(e);
-  }
-  if (!self || !isVisible()) co_return;
-  if (!r.ok()) {
-    setOccupe(false);
-    _retour.echec(*r.message);
-    co_return;
-  }
-  const RetourFormulaire retour = _retour;
-  const QString numero = r.compte ? r.compte->numero : QString();
-  accept();
-  retour.succes(QStringLiteral("Compte ouvert. Numéro ") + numero + QLatin1Char('.'));
+  const auto r =
+      co_await demandeFeuille(this, _retour, &FeuilleNouveauCompte::setOccupe,
+                              FideliteService::creerCompte(_code->text(), _confirmation->text(), _nom->text(),
+                                                           _choisi, _telephone->text()));
+  if (!r) co_return;
+  reussiteFeuille(this, _retour,
+                  QStringLiteral("Compte ouvert. Numéro ") + (r->compte ? r->compte->numero : QString()) +
+                      QLatin1Char('.'));
 }
 
 // ---------------------------------------------------------------- correction
@@ -426,31 +457,13 @@ DialogueCorrection::DialogueCorrection(QWidget* parent, CompteFidelite compte, R
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(20, 16, 20, 14);
   racine->addWidget(ef::libelle(QStringLiteral("Corriger le compte"), "titre"));
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setProperty("role", "transparent");
-  auto* page = new QWidget;
-  page->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(page);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(8);
-  defile->setWidget(page);
-  racine->addWidget(defile, 1);
+  QVBoxLayout* col = nullptr;
+  racine->addWidget(defilementFeuille(&col, QMargins(0, 0, 0, 0), 8), 1);
   _nom = champTexteFeuille(col, QStringLiteral("Nom complet"), QStringLiteral("nomClient"), _compte.client);
   _telephone = champTexteFeuille(col, QStringLiteral("Téléphone"), QStringLiteral("telephoneClient"),
                                  _compte.telephone);
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  col->addWidget(ef::libelle(QStringLiteral("Parrain")));
-  _parrain = new QPushButton;
-  _parrain->setObjectName(QStringLiteral("boutonParrain"));
-  _parrain->setProperty("role", "secondaire");
-  _parrain->setAutoDefault(false);
-  _parrain->setMinimumHeight(40);
-  col->addWidget(_parrain);
-  _noteParrain2 = ef::libelle(QString(), "petit");
-  _noteParrain2->setObjectName(QStringLiteral("noteParrain2"));
-  col->addWidget(_noteParrain2);
+  _parrain = boutonParrainFeuille(col, QStringLiteral("Parrain"), &_noteParrain2);
   col->addWidget(
       ef::libelle(QStringLiteral("Le numéro ") + _compte.numero +
                       QStringLiteral(" ne change pas. Un parrain désigné aujourd'hui touche à partir "
@@ -459,16 +472,12 @@ DialogueCorrection::DialogueCorrection(QWidget* parent, CompteFidelite compte, R
                                      "un relevé."),
                   "petit"));
   col->addStretch();
-  _annuler = new QPushButton(QStringLiteral("Annuler"));
-  _annuler->setObjectName(QStringLiteral("annuler"));
+  _annuler = boutonAnnulerFeuille(this, _occupe);
   _enregistrer = new QPushButton(QStringLiteral("Enregistrer"));
   _enregistrer->setObjectName(QStringLiteral("enregistrer"));
   racine->addLayout(rangeeBoutonsFeuille(_annuler, _enregistrer));
   afficherParrain();
 
-  connect(_annuler, &QPushButton::clicked, this, [this] {
-    if (!_occupe) reject();
-  });
   connect(_enregistrer, &QPushButton::clicked, this, [this] {
     if (!_occupe) lancerTache(enregistrer(), QStringLiteral("Correction d'un compte de fidélité"));
   });
@@ -503,12 +512,7 @@ QCoro::Task<> DialogueCorrection::choisirParrain() {
   QPointer<DialogueCorrection> self(this);
   const ChoixParrain choix =
       co_await ::choisirParrain(this, _compte.iu, QStringLiteral("Parrain de ") + _compte.client);
-  if (!self) co_return;
-  if (choix.refus) {
-    _retour.echec(*choix.refus);
-  } else if (choix.compte || choix.aucunParrain) {
-    prendre(choix.compte, choix.aucunParrain);
-  }
+  if (self) prendreChoixFeuille(choix, _retour, [&] { prendre(choix.compte, choix.aucunParrain); });
 }
 
 void DialogueCorrection::setOccupe(bool occupe) {
@@ -519,38 +523,18 @@ void DialogueCorrection::setOccupe(bool occupe) {
 }
 
 QCoro::Task<> DialogueCorrection::enregistrer() {
-  QPointer<DialogueCorrection> self(this);
   setOccupe(true);
-  ResultatFidelite r;
-  try {
-    r = co_await FideliteService::modifierCompte(_compte, _nom->text(), _telephone->text());
-  } catch (const std::exception& e) {
-    r.message = erreurLocaleFeuille(e);
-  }
-  if (!self || !isVisible()) co_return;
-  if (!r.ok()) {
-    setOccupe(false);
-    _retour.echec(*r.message);
-    co_return;
-  }
-  if (r.compte) _compte = *r.compte;
+  const auto r =
+      co_await demandeFeuille(this, _retour, &DialogueCorrection::setOccupe,
+                              FideliteService::modifierCompte(_compte, _nom->text(), _telephone->text()));
+  if (!r) co_return;
+  if (r->compte) _compte = *r->compte;
   if (_choisi || _aucun) {
-    ResultatFidelite p;
-    try {
-      p = co_await FideliteService::changerParrain(_compte, _choisi);
-    } catch (const std::exception& e) {
-      p.message = erreurLocaleFeuille(e);
-    }
-    if (!self || !isVisible()) co_return;
-    if (!p.ok()) {
-      setOccupe(false);
-      _retour.echec(*p.message);
-      co_return;
-    }
+    const auto p = co_await demandeFeuille(this, _retour, &DialogueCorrection::setOccupe,
+                                           FideliteService::changerParrain(_compte, _choisi));
+    if (!p) co_return;
   }
-  const RetourFormulaire retour = _retour;
-  accept();
-  retour.succes(QStringLiteral("Compte corrigé."));
+  reussiteFeuille(this, _retour, QStringLiteral("Compte corrigé."));
 }
 
 // ---------------------------------------------------------------- secret code
@@ -602,14 +586,10 @@ FeuilleCode::FeuilleCode(QWidget* parent, CompteFidelite compte, RetourFormulair
       _premier ? QStringLiteral("Confirmer le code") : QStringLiteral("Confirmer le nouveau code"),
       QStringLiteral("confirmationCode")));
   col->addStretch();
-  _annuler = new QPushButton(QStringLiteral("Annuler"));
-  _annuler->setObjectName(QStringLiteral("annuler"));
+  _annuler = boutonAnnulerFeuille(this, _occupe);
   _valider = new BoutonOccupe(QStringLiteral("Remplacer le code"));
   _valider->setObjectName(QStringLiteral("remplacerCode"));
   col->addLayout(rangeeBoutonsFeuille(_annuler, _valider));
-  connect(_annuler, &QPushButton::clicked, this, [this] {
-    if (!_occupe) reject();
-  });
   connect(_valider, &QPushButton::clicked, this, [this] {
     if (!_occupe) lancerTache(remplacer(), QStringLiteral("Code secret de fidélité"));
   });
@@ -624,27 +604,16 @@ void FeuilleCode::setOccupe(bool occupe) {
 }
 
 QCoro::Task<> FeuilleCode::remplacer() {
-  QPointer<FeuilleCode> self(this);
   if (!_premier && !_telephoneAttendu.isEmpty() && _telephone->text().trimmed() != _telephoneAttendu) {
     _retour.echec(QStringLiteral("Le téléphone annoncé ne correspond pas à celui du compte."));
     co_return;
   }
   setOccupe(true);
-  ResultatFidelite r;
-  try {
-    r = co_await FideliteService::reinitialiserCode(_code->text(), _compte, _confirmation->text());
-  } catch (const std::exception& e) {
-    r.message = erreurLocaleFeuille(e);
-  }
-  if (!self || !isVisible()) co_return;
-  if (!r.ok()) {
-    setOccupe(false);
-    _retour.echec(*r.message);
-    co_return;
-  }
-  const RetourFormulaire retour = _retour;
-  accept();
-  retour.succes(QStringLiteral("Code secret remplacé."));
+  const auto r = co_await demandeFeuille(
+      this, _retour, &FeuilleCode::setOccupe,
+      FideliteService::reinitialiserCode(_code->text(), _compte, _confirmation->text()));
+  if (!r) co_return;
+  reussiteFeuille(this, _retour, QStringLiteral("Code secret remplacé."));
 }
 
 // ---------------------------------------------------------------- bought points
@@ -687,16 +656,12 @@ FeuilleAchatPoints::FeuilleAchatPoints(QWidget* parent, CompteFidelite compte, d
           "pas enregistré comme une vente : votre chiffre d'affaires ne bouge pas."),
       "petit"));
   col->addStretch();
-  _annuler = new QPushButton(QStringLiteral("Annuler"));
-  _annuler->setObjectName(QStringLiteral("annuler"));
+  _annuler = boutonAnnulerFeuille(this, _occupe);
   _crediter = new BoutonOccupe(QStringLiteral("Créditer"));
   _crediter->setObjectName(QStringLiteral("crediter"));
   col->addLayout(rangeeBoutonsFeuille(_annuler, _crediter));
   redessiner();
   connect(_montant, &QLineEdit::textChanged, this, &FeuilleAchatPoints::redessiner);
-  connect(_annuler, &QPushButton::clicked, this, [this] {
-    if (!_occupe) reject();
-  });
   connect(_crediter, &QPushButton::clicked, this, [this] {
     if (!_occupe && points() > 0) lancerTache(crediter(), QStringLiteral("Achat de points"));
   });
@@ -732,24 +697,12 @@ void FeuilleAchatPoints::setOccupe(bool occupe) {
 }
 
 QCoro::Task<> FeuilleAchatPoints::crediter() {
-  QPointer<FeuilleAchatPoints> self(this);
   setOccupe(true);
-  ResultatAchatPoints r;
-  try {
-    r = co_await FideliteService::acheterPoints(_compte, _mode->currentText(), montant());
-  } catch (const std::exception& e) {
-    r.message = erreurLocaleFeuille(e);
-  }
-  if (!self || !isVisible()) co_return;
-  if (r.message) {
-    setOccupe(false);
-    _retour.echec(*r.message);
-    co_return;
-  }
-  const RetourFormulaire retour = _retour;
-  const QString client = _compte.client;
-  const double credites = r.points;
-  accept();
-  retour.succes(formatPoints::deuxDecimales(credites) + QStringLiteral(" point(s) crédités à ") + client +
-                QLatin1Char('.'));
+  const auto r =
+      co_await demandeFeuille(this, _retour, &FeuilleAchatPoints::setOccupe,
+                              FideliteService::acheterPoints(_compte, _mode->currentText(), montant()));
+  if (!r) co_return;
+  reussiteFeuille(this, _retour,
+                  formatPoints::deuxDecimales(r->points) + QStringLiteral(" point(s) crédités à ") +
+                      _compte.client + QLatin1Char('.'));
 }

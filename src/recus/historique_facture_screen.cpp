@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -22,8 +21,8 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "recus/elements_historique.h"
+#include "recus/pile_historique.h"
 #include "succursales/succursale_picker.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
@@ -32,10 +31,9 @@
 
 namespace hf = historiqueFactures;
 namespace eh = elementsHistorique;
+namespace ph = pileHistorique;
 
 namespace {
-constexpr int kFacturesParPage = 60;
-
 QString prefFactures(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
 }
@@ -85,18 +83,11 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
           [this] { lancerTache(_selectDateRange(), QStringLiteral("Factures: période")); });
   corps->addWidget(_periode);
   auto* lignePuces = new QHBoxLayout;
-  const QList<QPair<QString, QString>> puces = {{QStringLiteral("Aujourd'hui"), QStringLiteral("today")},
-                                                {QStringLiteral("Cette semaine"), QStringLiteral("week")},
-                                                {QStringLiteral("Ce mois"), QStringLiteral("month")},
-                                                {QStringLiteral("Cette année"), QStringLiteral("year")}};
-  for (const auto& [libelle, cle] : puces) {
-    QPushButton* p = eh::puce(libelle, QStringLiteral("puce_") + cle, this);
-    p->setProperty("cle", cle);
-    connect(p, &QPushButton::clicked, this,
-            [this, cle] { lancerTache(_applyQuickRange(cle), QStringLiteral("Factures: plage")); });
-    _puces << p;
-    lignePuces->addWidget(p);
-  }
+  const QStringList libellesPuces = {QStringLiteral("Aujourd'hui"), QStringLiteral("Cette semaine"),
+                                     QStringLiteral("Ce mois"), QStringLiteral("Cette année")};
+  _puces = ph::puces(this, lignePuces, libellesPuces, [this](const QString& cle) {
+    lancerTache(_applyQuickRange(cle), QStringLiteral("Factures: plage"));
+  });
   lignePuces->addStretch(1);
   corps->addLayout(lignePuces);
   _barre = new QProgressBar(this);
@@ -107,12 +98,7 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   corps->addWidget(_barre);
 
   _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addStretch();
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  la->addStretch();
-  _pile->addWidget(attente);
+  ph::ajouterAttente(_pile);
   auto* vide = new QWidget(_pile);
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch();
@@ -125,23 +111,8 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   lv->addWidget(texteVide);
   lv->addStretch();
   _pile->addWidget(vide);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("liste"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(contenu);
-  _cartes->setContentsMargins(0, 4, 0, 12);
-  _cartes->setSpacing(8);
-  _plus = new QPushButton(QStringLiteral("Afficher plus"), contenu);
-  _plus->setObjectName(QStringLiteral("afficherPlus"));
-  _plus->setProperty("role", "lien");
+  ph::ajouterListe(_pile, &_cartes, &_plus);
   connect(_plus, &QPushButton::clicked, this, &HistoriqueFactureScreen::ajouterCartes);
-  _cartes->addWidget(_plus, 0, Qt::AlignHCenter);
-  _cartes->addStretch(1);
-  defile->setWidget(contenu);
-  _pile->addWidget(defile);
   corps->addWidget(_pile, 1);
   racine->addLayout(corps, 1);
 
@@ -271,29 +242,14 @@ void HistoriqueFactureScreen::majEntete() {
 
 void HistoriqueFactureScreen::majListe() {
   _barre->setVisible(_chargement);
-  while (_cartes->count() > 2) {
-    QLayoutItem* item = _cartes->takeAt(0);
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
   _cartesMontrees = 0;
-  if (_chargement) {
-    _pile->setCurrentIndex(0);
-    return;
-  }
-  _pile->setCurrentIndex(_affichees.isEmpty() ? 1 : 2);
-  ajouterCartes();
+  if (ph::remettre(_pile, _cartes, _chargement, _affichees.isEmpty())) ajouterCartes();
 }
 
 void HistoriqueFactureScreen::ajouterCartes() {
-  const int fin = std::min(int(_affichees.size()), _cartesMontrees + kFacturesParPage);
-  for (int i = _cartesMontrees; i < fin; ++i)
-    _cartes->insertWidget(i, carte(_affichees.at(i), int(_affichees.size()) - i));
-  _cartesMontrees = fin;
-  _plus->setVisible(_cartesMontrees < _affichees.size());
+  const int total = int(_affichees.size());
+  _cartesMontrees = ph::ajouterPage(_cartes, _plus, _cartesMontrees, total,
+                                    [&](int i) { return carte(_affichees.at(i), total - i); });
 }
 
 QWidget* HistoriqueFactureScreen::carte(const EntreeFacture& e, int rang) {

@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -28,6 +27,7 @@
 #include "core/taches.h"
 #include "recus/elements_historique.h"
 #include "recus/historique_ventes_service.h"
+#include "recus/pile_historique.h"
 #include "succursales/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
@@ -39,10 +39,9 @@
 
 namespace hv = historiqueVentes;
 namespace eh = elementsHistorique;
+namespace ph = pileHistorique;
 
 namespace {
-constexpr int kCartesParPage = 60;
-
 QString prefVentesHist(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
 }
@@ -212,18 +211,11 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   connect(_minuterie, &QTimer::timeout, this, &HistoriqueVentes::_applyFilters);
 
   auto* ligneFiltres = new QHBoxLayout;
-  const QList<QPair<QString, QString>> puces = {{QStringLiteral("Aujourd'hui"), QStringLiteral("today")},
-                                                {QStringLiteral("Semaine"), QStringLiteral("week")},
-                                                {QStringLiteral("Mois"), QStringLiteral("month")},
-                                                {QStringLiteral("Année"), QStringLiteral("year")}};
-  for (const auto& [libelle, cle] : puces) {
-    QPushButton* p = eh::puce(libelle, QStringLiteral("puce_") + cle, this);
-    p->setProperty("cle", cle);
-    connect(p, &QPushButton::clicked, this,
-            [this, cle] { lancerTache(_applyQuick(cle), QStringLiteral("Historique: plage")); });
-    _puces << p;
-    ligneFiltres->addWidget(p);
-  }
+  const QStringList libellesPuces = {QStringLiteral("Aujourd'hui"), QStringLiteral("Semaine"),
+                                     QStringLiteral("Mois"), QStringLiteral("Année")};
+  _puces = ph::puces(this, ligneFiltres, libellesPuces, [this](const QString& cle) {
+    lancerTache(_applyQuick(cle), QStringLiteral("Historique: plage"));
+  });
   ligneFiltres->addStretch(1);
   _choixDevise = new QComboBox(this);
   _choixDevise->setObjectName(QStringLiteral("devise"));
@@ -237,33 +229,13 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   corps->addLayout(ligneFiltres);
 
   _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addStretch();
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  la->addStretch();
-  _pile->addWidget(attente);
+  ph::ajouterAttente(_pile);
   _vide = eh::etiquette(QStringLiteral("Aucune vente trouvée"), "discret", _pile);
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_vide);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("liste"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(contenu);
-  _cartes->setContentsMargins(0, 4, 0, 12);
-  _cartes->setSpacing(8);
-  _plus = new QPushButton(QStringLiteral("Afficher plus"), contenu);
-  _plus->setObjectName(QStringLiteral("afficherPlus"));
-  _plus->setProperty("role", "lien");
+  ph::ajouterListe(_pile, &_cartes, &_plus);
   connect(_plus, &QPushButton::clicked, this, &HistoriqueVentes::ajouterCartes);
-  _cartes->addWidget(_plus, 0, Qt::AlignHCenter);
-  _cartes->addStretch(1);
-  defile->setWidget(contenu);
-  _pile->addWidget(defile);
   corps->addWidget(_pile, 1);
   racine->addLayout(corps, 1);
 
@@ -486,29 +458,13 @@ void HistoriqueVentes::majListe() {
   _choixDevise->setVisible(!_devises.isEmpty());
   _choixDevise->blockSignals(false);
 
-  while (_cartes->count() > 2) {
-    QLayoutItem* item = _cartes->takeAt(0);
-    if (item->widget()) {
-      item->widget()->hide();
-      item->widget()->deleteLater();
-    }
-    delete item;
-  }
   _cartesMontrees = 0;
-  if (_chargement) {
-    _pile->setCurrentIndex(0);
-    return;
-  }
-  _pile->setCurrentIndex(_affichees.isEmpty() ? 1 : 2);
-  ajouterCartes();
+  if (ph::remettre(_pile, _cartes, _chargement, _affichees.isEmpty())) ajouterCartes();
 }
 
 void HistoriqueVentes::ajouterCartes() {
-  // Cards come in pages: a year of lines would be thousands of widgets.
-  const int fin = std::min(int(_affichees.size()), _cartesMontrees + kCartesParPage);
-  for (int i = _cartesMontrees; i < fin; ++i) _cartes->insertWidget(i, _buildVenteItem(_affichees.at(i)));
-  _cartesMontrees = fin;
-  _plus->setVisible(_cartesMontrees < _affichees.size());
+  _cartesMontrees = ph::ajouterPage(_cartes, _plus, _cartesMontrees, int(_affichees.size()),
+                                    [this](int i) { return _buildVenteItem(_affichees.at(i)); });
 }
 
 QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {

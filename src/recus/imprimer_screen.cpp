@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +22,8 @@
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "recus/dialogue_options.h"
+#include "recus/elements_historique.h"
+#include "recus/elements_impression.h"
 #include "recus/envois_ouverture.h"
 #include "recus/icone_recu.h"
 #include "recus/recu_a4.h"
@@ -36,22 +37,11 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace eh = elementsHistorique;
+namespace ei = elementsImpression;
+
 namespace {
 QString prefImprimer(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-
-QLabel* etiquetteImprimer(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-// Written whole or not at all, replacing a file of that name.
-void ecrireFichierImprimer(const QString& chemin, const QByteArray& octets) {
-  QSaveFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
-    throw ErreurMeruva(QStringLiteral("écriture impossible de ") + chemin);
-}
 
 // The sector's main screen, the rows tried from the top.
 QString ecranDuSecteur(const QString& s) {
@@ -95,25 +85,16 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  barre->setFixedHeight(60);
-  auto* ligneBarre = new QHBoxLayout(barre);
-  ligneBarre->setContentsMargins(8, 0, 12, 0);
-  auto* fleche = new QToolButton(barre);
-  fleche->setObjectName(QStringLiteral("flecheImprimer"));
-  fleche->setProperty("role", "retour");
-  fleche->setText(QStringLiteral("←"));
-  fleche->setToolTip(QStringLiteral("Retour"));
+  QToolButton* fleche = nullptr;
+  QHBoxLayout* ligneBarre = nullptr;
+  QFrame* barre = ei::barre(this, QStringLiteral("flecheImprimer"), &fleche, &ligneBarre);
   connect(fleche, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
   });
-  ligneBarre->addWidget(fleche);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(etiquetteImprimer(QStringLiteral("Imprimer ou Envoyer"), "titre", barre));
-  _sousTitre = etiquetteImprimer(_client + QStringLiteral(" - ") + _facture, "petit", barre);
+  titres->addWidget(eh::etiquette(QStringLiteral("Imprimer ou Envoyer"), "titre", barre));
+  _sousTitre = eh::etiquette(_client + QStringLiteral(" - ") + _facture, "petit", barre);
   _sousTitre->setObjectName(QStringLiteral("sousTitreImprimer"));
   titres->addWidget(_sousTitre);
   ligneBarre->addLayout(titres);
@@ -121,10 +102,7 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   ligneBarre->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 36), barre));
   racine->addWidget(barre);
 
-  auto* centre = new QVBoxLayout;
-  centre->setContentsMargins(24, 24, 24, 24);
-  centre->setSpacing(8);
-  centre->addStretch();
+  QVBoxLayout* centre = ei::colonneCentre();
   loadLogo();
   QPixmap logo;
   if (!_logo.isEmpty()) logo.loadFromData(_logo);
@@ -143,43 +121,28 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
     centre->addWidget(icone, 0, Qt::AlignHCenter);
   }
   centre->addSpacing(8);
-  auto* pret = etiquetteImprimer(QStringLiteral("La facture (recu) est pret.e"), "sous-titre", this);
-  pret->setAlignment(Qt::AlignCenter);
-  centre->addWidget(pret);
-  auto* aide = etiquetteImprimer(QStringLiteral("Imprimer, envoyer, partager, sauvegarder"), "discret", this);
-  aide->setAlignment(Qt::AlignCenter);
-  centre->addWidget(aide);
+  ei::textesPret(centre, this, QStringLiteral("La facture (recu) est pret.e"));
   centre->addStretch();
   racine->addLayout(centre, 1);
 
-  auto* bas = new QVBoxLayout;
-  bas->setContentsMargins(24, 0, 24, 24);
-  bas->setSpacing(10);
-  _imprimer = new QPushButton(QStringLiteral("Imprimer"), this);
-  _imprimer->setObjectName(QStringLiteral("imprimer"));
-  _imprimer->setProperty("role", "primaire");
-  _imprimer->setFixedHeight(50);
+  QVBoxLayout* bas = ei::colonneBas();
+  _imprimer = ei::boutonBas(new QPushButton(QStringLiteral("Imprimer"), this), QStringLiteral("imprimer"),
+                            "primaire");
   connect(_imprimer, &QPushButton::clicked, this,
           [this] { lancerTache(_showPrintDialog(), QStringLiteral("Imprimer")); });
   _envoyer = new BoutonOccupe(QStringLiteral("Envoyer"), this);
-  _envoyer->setObjectName(QStringLiteral("envoyer"));
-  _envoyer->setProperty("role", "secondaire");
-  _envoyer->setFixedHeight(50);
+  ei::boutonBas(_envoyer, QStringLiteral("envoyer"), "secondaire");
   connect(_envoyer, &QPushButton::clicked, this,
           [this] { lancerTache(_sharePdf(), QStringLiteral("Envoyer")); });
-  _retour = new QPushButton(QStringLiteral("Retour"), this);
-  _retour->setObjectName(QStringLiteral("retour"));
-  _retour->setProperty("role", "secondaire");
-  _retour->setFixedHeight(50);
+  _retour =
+      ei::boutonBas(new QPushButton(QStringLiteral("Retour"), this), QStringLiteral("retour"), "secondaire");
   connect(_retour, &QPushButton::clicked, this, [this] { retourSecteur(); });
   bas->addWidget(_imprimer);
   bas->addWidget(_envoyer);
   bas->addWidget(_retour);
   racine->addLayout(bas);
 
-  _anneau = new Anneau(48, this);
-  _anneau->setObjectName(QStringLiteral("anneauEnvoi"));
-  _anneau->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _anneau = ei::anneau(this, QStringLiteral("anneauEnvoi"));
 
   clavier::premierFocus(this, _imprimer);
   clavier::actionPrincipale(this, _imprimer);
@@ -271,11 +234,7 @@ void ImprimerScreen::resizeEvent(QResizeEvent* e) {
   placerAnneau();
 }
 
-void ImprimerScreen::placerAnneau() {
-  const QSize t = _anneau->sizeHint();
-  _anneau->setGeometry(QRect(QPoint((width() - t.width()) / 2, (height() - t.height()) / 2), t));
-  _anneau->raise();
-}
+void ImprimerScreen::placerAnneau() { ei::centrerAnneau(_anneau); }
 
 void ImprimerScreen::majEtat() {
   _anneau->setVisible(_envoi);
@@ -363,7 +322,7 @@ QCoro::Task<> ImprimerScreen::_savePdf() {
       if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane introuvable"));
       const QString nom = chemins::nomFichierSur(QStringLiteral("fac_") + facture + QStringLiteral(".pdf"));
       const QString chemin = QDir(dossier).filePath(nom);
-      ecrireFichierImprimer(chemin, pdf);
+      ei::ecrireFichier(chemin, pdf);
       BarreMessage::montrer(this, QStringLiteral("Facture sauvegardee: ") + nom, 3000, theme::kVertSucces);
       if (auto* nav = Navigateur::de(this))
         nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
@@ -389,7 +348,7 @@ QCoro::Task<> ImprimerScreen::_sharePdf() {
     const QByteArray pdf = co_await RecuA4::_generatePdfA4(_logo);
     if (!self) co_return;
     const QString chemin = QDir(QDir::tempPath()).filePath(QStringLiteral("facture_a4.pdf"));
-    ecrireFichierImprimer(chemin, pdf);
+    ei::ecrireFichier(chemin, pdf);
     if (!partage::partager({chemin, QStringLiteral("Facture - ") + entreprise,
                             QStringLiteral("Voici votre facture de ") + entreprise}))
       throw ErreurMeruva(QStringLiteral("partage impossible"));

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +26,8 @@
 #include "impression/impression_routee.h"
 #include "impression/service_impression.h"
 #include "recus/dialogue_options.h"
+#include "recus/elements_historique.h"
+#include "recus/elements_impression.h"
 #include "recus/icone_recu.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
@@ -36,22 +37,12 @@
 #include "ui/partage.h"
 #include "ui/theme.h"
 
+namespace eh = elementsHistorique;
+namespace ei = elementsImpression;
+
 namespace {
 QString prefEncore(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
-QLabel* etiquetteEncore(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-void ecrireFichierEncore(const QString& chemin, const QByteArray& octets) {
-  QSaveFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
-    throw ErreurMeruva(QStringLiteral("écriture impossible de ") + chemin);
 }
 
 // A builder that hands out bytes already made.
@@ -93,28 +84,19 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  barre->setFixedHeight(60);
-  auto* ligneBarre = new QHBoxLayout(barre);
-  ligneBarre->setContentsMargins(8, 0, 12, 0);
-  auto* fleche = new QToolButton(barre);
-  fleche->setObjectName(QStringLiteral("flecheEncore"));
-  fleche->setProperty("role", "retour");
-  fleche->setText(QStringLiteral("←"));
-  fleche->setToolTip(QStringLiteral("Retour"));
+  QToolButton* fleche = nullptr;
+  QHBoxLayout* ligneBarre = nullptr;
+  QFrame* barre = ei::barre(this, QStringLiteral("flecheEncore"), &fleche, &ligneBarre);
   auto versHistorique = [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("HistoriqueVentes"));
   };
   connect(fleche, &QToolButton::clicked, this, versHistorique);
-  ligneBarre->addWidget(fleche);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  auto* titre = etiquetteEncore(QStringLiteral("Réimprimer"), "titre", barre);
+  auto* titre = eh::etiquette(QStringLiteral("Réimprimer"), "titre", barre);
   titre->setAlignment(Qt::AlignCenter);
   titres->addWidget(titre);
-  auto* sousTitre = etiquetteEncore(client + QStringLiteral(" - ") + facture, "petit", barre);
+  auto* sousTitre = eh::etiquette(client + QStringLiteral(" - ") + facture, "petit", barre);
   sousTitre->setObjectName(QStringLiteral("sousTitreEncore"));
   sousTitre->setAlignment(Qt::AlignCenter);
   titres->addWidget(sousTitre);
@@ -124,20 +106,12 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   ligneBarre->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 35), barre));
   racine->addWidget(barre);
 
-  auto* centre = new QVBoxLayout;
-  centre->setContentsMargins(24, 24, 24, 24);
-  centre->setSpacing(8);
-  centre->addStretch();
+  QVBoxLayout* centre = ei::colonneCentre();
   centre->addWidget(new IconeRecu(96, this), 0, Qt::AlignHCenter);
   centre->addSpacing(8);
-  auto* prete = etiquetteEncore(QStringLiteral("La facture (reçu) duplicata est prête"), "sous-titre", this);
-  prete->setAlignment(Qt::AlignCenter);
-  centre->addWidget(prete);
-  auto* aide = etiquetteEncore(QStringLiteral("Imprimer, envoyer, partager, sauvegarder"), "discret", this);
-  aide->setAlignment(Qt::AlignCenter);
-  centre->addWidget(aide);
+  ei::textesPret(centre, this, QStringLiteral("La facture (reçu) duplicata est prête"));
   centre->addSpacing(6);
-  auto* badge = etiquetteEncore(QStringLiteral("DUPLICATA"), "erreur", this);
+  auto* badge = eh::etiquette(QStringLiteral("DUPLICATA"), "erreur", this);
   badge->setObjectName(QStringLiteral("badgeDuplicata"));
   QFont gras = badge->font();
   gras.setBold(true);
@@ -147,21 +121,15 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   centre->addStretch();
   racine->addLayout(centre, 1);
 
-  auto* bas = new QVBoxLayout;
-  bas->setContentsMargins(24, 0, 24, 24);
-  bas->setSpacing(10);
-  _imprimer = new QPushButton(QStringLiteral("Imprimer"), this);
-  _imprimer->setObjectName(QStringLiteral("imprimer"));
-  _imprimer->setProperty("role", "primaire");
-  _imprimer->setFixedHeight(50);
+  QVBoxLayout* bas = ei::colonneBas();
+  _imprimer = ei::boutonBas(new QPushButton(QStringLiteral("Imprimer"), this), QStringLiteral("imprimer"),
+                            "primaire");
   _imprimer->setIcon(
       images::avecEcart(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QSize(16, 16)));
   connect(_imprimer, &QPushButton::clicked, this,
           [this] { lancerTache(_showPrintOptionsDialog(), QStringLiteral("Options du duplicata")); });
-  auto* retour = new QPushButton(QStringLiteral("Retour"), this);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "secondaire");
-  retour->setFixedHeight(50);
+  QPushButton* retour =
+      ei::boutonBas(new QPushButton(QStringLiteral("Retour"), this), QStringLiteral("retour"), "secondaire");
   retour->setIcon(images::avecEcart(style()->standardIcon(QStyle::SP_ArrowBack), QSize(16, 16)));
   connect(retour, &QPushButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->replaceAll(QStringLiteral("VentesScreen"));
@@ -170,9 +138,7 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   bas->addWidget(retour);
   racine->addLayout(bas);
 
-  _anneau = new Anneau(48, this);
-  _anneau->setObjectName(QStringLiteral("anneauDuplicata"));
-  _anneau->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _anneau = ei::anneau(this, QStringLiteral("anneauDuplicata"));
 
   clavier::premierFocus(this, _imprimer);
   clavier::actionPrincipale(this, _imprimer);
@@ -191,9 +157,7 @@ ImprimerVentesEncoreScreen::~ImprimerVentesEncoreScreen() = default;
 void ImprimerVentesEncoreScreen::majEtat() {
   _imprimer->setEnabled(_charge && !_chargementEchoue);
   _anneau->setVisible(!_charge || _occupe > 0);
-  const QSize t = _anneau->sizeHint();
-  _anneau->setGeometry(QRect(QPoint((width() - t.width()) / 2, (height() - t.height()) / 2), t));
-  _anneau->raise();
+  ei::centrerAnneau(_anneau);
 }
 
 void ImprimerVentesEncoreScreen::erreurRouge(const QString& texte) {
@@ -384,7 +348,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_savePdf() {
         QStringLiteral("Facture_") + _entrees.facture + QLatin1Char('_') +
         horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf"));
     const QString chemin = dossier + QLatin1Char('/') + nom;
-    ecrireFichierEncore(chemin, pdf);
+    ei::ecrireFichier(chemin, pdf);
     if (auto* nav = Navigateur::de(this))
       nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
     BarreMessage::montrer(this, QStringLiteral("Facture sauvegardée avec succès"), 4000);
@@ -401,7 +365,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_sharePdf() {
         chemins::nomFichierSur(QStringLiteral("facture_") + _entrees.facture + QLatin1Char('_') +
                                QString::number(horloge::epochMs()) + QStringLiteral(".pdf"));
     const QString chemin = QDir(QDir::tempPath()).filePath(nom);
-    ecrireFichierEncore(chemin, pdf);
+    ei::ecrireFichier(chemin, pdf);
     if (!partage::partager({chemin,
                             QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" - Duplicata"),
                             QStringLiteral("Facture ") + _entrees.facture + QStringLiteral(" du ") +

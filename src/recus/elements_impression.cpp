@@ -1,0 +1,83 @@
+#include "recus/elements_impression.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "recus/elements_historique.h"
+#include "ui/anneau.h"
+
+namespace elementsImpression {
+QFrame* barre(QWidget* ecran, const QString& nomFleche, QToolButton** fleche, QHBoxLayout** ligne) {
+  auto* b = new QFrame(ecran);
+  b->setObjectName(QStringLiteral("barreTitre"));
+  b->setProperty("role", "barre");
+  b->setFixedHeight(60);
+  *ligne = new QHBoxLayout(b);
+  (*ligne)->setContentsMargins(8, 0, 12, 0);
+  *fleche = new QToolButton(b);
+  (*fleche)->setObjectName(nomFleche);
+  (*fleche)->setProperty("role", "retour");
+  (*fleche)->setText(QStringLiteral("←"));
+  (*fleche)->setToolTip(QStringLiteral("Retour"));
+  (*ligne)->addWidget(*fleche);
+  return b;
+}
+
+QVBoxLayout* colonneCentre() {
+  auto* centre = new QVBoxLayout;
+  centre->setContentsMargins(24, 24, 24, 24);
+  centre->setSpacing(8);
+  centre->addStretch();
+  return centre;
+}
+
+void textesPret(QVBoxLayout* centre, QWidget* ecran, const QString& pret) {
+  auto* l = elementsHistorique::etiquette(pret, "sous-titre", ecran);
+  l->setAlignment(Qt::AlignCenter);
+  centre->addWidget(l);
+  auto* aide = elementsHistorique::etiquette(QStringLiteral("Imprimer, envoyer, partager, sauvegarder"),
+                                             "discret", ecran);
+  aide->setAlignment(Qt::AlignCenter);
+  centre->addWidget(aide);
+}
+
+QVBoxLayout* colonneBas() {
+  auto* bas = new QVBoxLayout;
+  bas->setContentsMargins(24, 0, 24, 24);
+  bas->setSpacing(10);
+  return bas;
+}
+
+QPushButton* boutonBas(QPushButton* b, const QString& nom, const char* role) {
+  b->setObjectName(nom);
+  b->setProperty("role", role);
+  b->setFixedHeight(50);
+  return b;
+}
+
+Anneau* anneau(QWidget* ecran, const QString& nom) {
+  auto* a = new Anneau(48, ecran);
+  a->setObjectName(nom);
+  a->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return a;
+}
+
+void centrerAnneau(Anneau* a) {
+  const QWidget* ecran = a->parentWidget();
+  const QSize t = a->sizeHint();
+  a->setGeometry(QRect(QPoint((ecran->width() - t.width()) / 2, (ecran->height() - t.height()) / 2), t));
+  a->raise();
+}
+
+void ecrireFichier(const QString& chemin, const QByteArray& octets) {
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
+    throw ErreurMeruva(QStringLiteral("écriture impossible de ") + chemin);
+}
+}  // namespace elementsImpression
