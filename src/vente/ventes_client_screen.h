@@ -7,19 +7,18 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
 
 class Executor;
 class QDialog;
 class QFrame;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
-class QToolButton;
 class QVBoxLayout;
 
 // Sale entry on a client terminal of the shop's network: the serving terminal's products read
@@ -49,7 +48,7 @@ class VentesClientScreen : public QWidget {
   double total() const { return _total; }
   int lectures() const { return _lectures; }
   int lecturesEnCours() const { return _lecturesEnCours; }
-  QMenu* menu() const { return _menu; }
+  QMenu* menu() const { return _barre.menu; }
   // Indexes in the received list of the rows the search keeps, in the order received.
   const QList<int>& lignesFiltrees() const { return _filtres; }
 
@@ -85,7 +84,6 @@ class VentesClientScreen : public QWidget {
   };
 
   void construire();
-  QWidget* construireBarre();
   void remplirMenu();
   void choixMenu(const QString& valeur);
   QCoro::Task<> demarrer();
@@ -127,17 +125,10 @@ class VentesClientScreen : public QWidget {
   int _nombreDevises = 0;
   double _total = 0;
 
-  QString _secteur;
-  QString _voirRapportVente;
-  QString _scillageBois;
-  QString _colonneEmplacement;
-  QString _date;
+  elementsVentes::Reglages _reglages;
 
   QList<Tuile> _tuilesListe;
-  QLabel* _titre = nullptr;
-  QLabel* _sousTitre = nullptr;
-  QLabel* _badge = nullptr;
-  QMenu* _menu = nullptr;
+  elementsVentes::Barre _barre;
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QWidget* _nonConfigure = nullptr;

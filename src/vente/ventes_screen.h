@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
 
 class QLabel;
@@ -16,7 +17,6 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
-class QToolButton;
 class QVBoxLayout;
 class QMenu;
 
@@ -41,7 +41,7 @@ class VentesScreen : public QWidget {
   bool resteAcharger() const { return _resteAcharger; }
   bool enRecherche() const { return _enRecherche; }
   PanierVentes& panier() { return *_panier; }
-  QMenu* menu() const { return _menu; }
+  QMenu* menu() const { return _barre.menu; }
   int recherchesLancees() const { return _recherches; }
 
   void _performSearch(const QString& texte);
@@ -62,7 +62,6 @@ class VentesScreen : public QWidget {
 
  private:
   void construire();
-  QWidget* construireBarre();
   QCoro::Task<> _loadSettingsAndData();
   QCoro::Task<> _loadInitialData();
   QCoro::Task<> chargerSuite();
@@ -98,18 +97,10 @@ class VentesScreen : public QWidget {
   int _demandeListe = 0;  // answers of an older load or search are dropped
   int _recherches = 0;
 
-  QString _secteur;
-  QString _voirRapportVente;
-  QString _scillageBois;
+  elementsVentes::Reglages _reglages;
   QString _venteParTotal;
-  QString _colonneEmplacement;
-  QString _date;
 
-  QLabel* _titre = nullptr;
-  QLabel* _sousTitre = nullptr;
-  QLabel* _badge = nullptr;
-  QToolButton* _boutonMenu = nullptr;
-  QMenu* _menu = nullptr;
+  elementsVentes::Barre _barre;
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _message = nullptr;

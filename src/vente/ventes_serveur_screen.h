@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
 
 class Executor;
@@ -52,7 +53,7 @@ class VentesServeurScreen : public QWidget {
   int recherchesLancees() const { return _recherches; }
   int publications() const { return _publications; }
   int page() const { return _page; }
-  QMenu* menu() const { return _menu; }
+  QMenu* menu() const { return _barre.menu; }
 
   static bool _areListsEqual(const Rows& a, const Rows& b);
   FiguresVente _getMontantEtNombreVentes(qint64 idProduit);
@@ -98,7 +99,6 @@ class VentesServeurScreen : public QWidget {
   };
 
   void construire();
-  QWidget* construireBarre();
   void remplirMenu();
   void choixMenu(const QString& valeur);
   QCoro::Task<> _initializeData();
@@ -133,17 +133,10 @@ class VentesServeurScreen : public QWidget {
   int _nombreLignes = 0;
   QMap<QString, double> _totaux;
 
-  QString _secteur;
-  QString _voirRapportVente;
-  QString _scillageBois;
-  QString _colonneEmplacement;
-  QString _date;
+  elementsVentes::Reglages _reglages;
 
   QList<Tuile> _tuilesListe;
-  QLabel* _titre = nullptr;
-  QLabel* _sousTitre = nullptr;
-  QLabel* _badge = nullptr;
-  QMenu* _menu = nullptr;
+  elementsVentes::Barre _barre;
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _message = nullptr;
