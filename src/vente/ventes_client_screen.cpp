@@ -81,8 +81,9 @@ VentesClientScreen::VentesClientScreen(QWidget* parent) : QWidget(parent) {
   connect(_minuterie, &QTimer::timeout, this,
           [this] { lancerTache(lectureProgrammee(), QStringLiteral("Produits du serveur local")); });
   connect(_recherche, &QLineEdit::textChanged, this, &VentesClientScreen::_filterProduits);
-  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (_affichees < _filtres.size() && v >= _defil->verticalScrollBar()->maximum() - 200) ajouterTuiles();
+  connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (_affichees < _filtres.size() && v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200)
+      ajouterTuiles();
   });
   lancerTache(demarrer(), QStringLiteral("Ouverture des ventes client"));
 }
@@ -162,13 +163,9 @@ void VentesClientScreen::construire() {
   connect(actualiser, &QPushButton::clicked, this,
           [this] { lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local")); });
 
-  const elementsVentes::ListeTuiles liste =
-      elementsVentes::construireListe(_pile, QStringLiteral("listeVentesClient"), 80);
-  _defil = liste.defil;
-  _tuiles = liste.tuiles;
-  _listeTuiles = liste.lignes;
+  _zoneListe = elementsVentes::construireListe(_pile, QStringLiteral("listeVentesClient"), 80);
   // Kept last: tiles are inserted above it as the list scrolls.
-  _listeTuiles->addStretch(1);
+  _zoneListe.lignes->addStretch(1);
   corps.lignes->addWidget(_pile, 1);
 
   _voileChargement = new QWidget(_pile);
@@ -417,7 +414,7 @@ void VentesClientScreen::filtrer() {
 
 void VentesClientScreen::dessinerListe(int auMoins) {
   _tuilesListe.clear();
-  elementsVentes::viderListe(_listeTuiles, 1);
+  elementsVentes::viderListe(_zoneListe.lignes, 1);
   _affichees = 0;
   if (!_configure) {
     _pile->setCurrentWidget(_nonConfigure);
@@ -426,7 +423,7 @@ void VentesClientScreen::dessinerListe(int auMoins) {
   } else if (_liste.isEmpty()) {
     _pile->setCurrentWidget(_vide);
   } else {
-    _pile->setCurrentWidget(_defil);
+    _pile->setCurrentWidget(_zoneListe.defil);
     do {
       ajouterTuiles();
     } while (_affichees < auMoins && _affichees < _filtres.size());
@@ -440,7 +437,7 @@ void VentesClientScreen::ajouterTuiles() {
   // Tiles are built as the list scrolls: a branch can hold thousands of products.
   const int fin = std::min<int>(int(_filtres.size()), _affichees + kTuilesParLot);
   for (int i = _affichees; i < fin; ++i)
-    _listeTuiles->insertWidget(_listeTuiles->count() - 1, _buildProductItem(_filtres[i]));
+    _zoneListe.lignes->insertWidget(_zoneListe.lignes->count() - 1, _buildProductItem(_filtres[i]));
   _affichees = fin;
 }
 
@@ -456,7 +453,7 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   const qint64 id = idClient(produit);
   const FiguresVente f = _getMontantEtNombreVentes(id);
   const bool dansPanier = f.totalCount > 0;
-  Tuile t{id, index, new QFrame(_tuiles)};
+  Tuile t{id, index, new QFrame(_zoneListe.tuiles)};
   t.cadre->setObjectName(QStringLiteral("tuile_%1").arg(id));
   t.cadre->setProperty("idProduit", id);
   theme::marquer(t.cadre, "genre", dansPanier ? QStringLiteral("attention") : QString());

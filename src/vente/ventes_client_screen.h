@@ -16,10 +16,8 @@ class QFrame;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QTimer;
-class QVBoxLayout;
 
 // Sale entry on a client terminal of the shop's network: the serving terminal's products read
 // over HTTP every 3 s (counted from the end of the previous read, so reads never overlap), the
@@ -133,9 +131,7 @@ class VentesClientScreen : public QWidget {
   QStackedWidget* _pile = nullptr;
   QWidget* _nonConfigure = nullptr;
   QWidget* _vide = nullptr;
-  QScrollArea* _defil = nullptr;
-  QWidget* _tuiles = nullptr;
-  QVBoxLayout* _listeTuiles = nullptr;
+  elementsVentes::ListeTuiles _zoneListe;
   QWidget* _voileChargement = nullptr;
   QPushButton* _valider = nullptr;
   QPointer<QDialog> _dialogueAdresse;

@@ -120,8 +120,8 @@ VentesScreen::VentesScreen(QWidget* parent)
     _performSearch(_dernierTexte);
   });
   connect(_recherche, &QLineEdit::textChanged, this, &VentesScreen::_onSearchChanged);
-  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (v >= _defil->verticalScrollBar()->maximum() - 200 && !_chargementSuite && _resteAcharger &&
+  connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200 && !_chargementSuite && _resteAcharger &&
         !_enRecherche)
       _loadMoreData();
   });
@@ -215,11 +215,7 @@ void VentesScreen::construire() {
   _message->setAlignment(Qt::AlignCenter);
   _message->setWordWrap(true);
   _pile->addWidget(_message);
-  const elementsVentes::ListeTuiles liste =
-      elementsVentes::construireListe(_pile, QStringLiteral("listeVentes"), 96);
-  _defil = liste.defil;
-  _tuiles = liste.tuiles;
-  _listeTuiles = liste.lignes;
+  _zoneListe = elementsVentes::construireListe(_pile, QStringLiteral("listeVentes"), 96);
   corps.lignes->addWidget(_pile, 1);
 
   _valider = elementsVentes::boutonValider(this, QStringLiteral("validerTotal"));
@@ -264,7 +260,7 @@ void VentesScreen::dessinerFigures() {
 }
 
 void VentesScreen::dessinerListe() {
-  elementsVentes::viderListe(_listeTuiles);
+  elementsVentes::viderListe(_zoneListe.lignes);
   if (_erreurFlux) {
     _message->setText(QStringLiteral("Erreur lors de la récupération des produits"));
     _pile->setCurrentWidget(_message);
@@ -280,9 +276,9 @@ void VentesScreen::dessinerListe() {
     }
     return;
   }
-  for (const Row& p : _produitsAffiches) _listeTuiles->addWidget(_buildProductItem(p));
+  for (const Row& p : _produitsAffiches) _zoneListe.lignes->addWidget(_buildProductItem(p));
   if (_resteAcharger && !_enRecherche) {
-    auto* fin = new QWidget(_tuiles);
+    auto* fin = new QWidget(_zoneListe.tuiles);
     fin->setObjectName(QStringLiteral("finListeVentes"));
     auto* lf = new QHBoxLayout(fin);
     lf->addStretch(1);
@@ -291,10 +287,10 @@ void VentesScreen::dessinerListe() {
         _chargementSuite ? QStringLiteral("Chargement...") : QStringLiteral("Plus de données"), fin,
         "discret"));
     lf->addStretch(1);
-    _listeTuiles->addWidget(fin);
+    _zoneListe.lignes->addWidget(fin);
   }
-  _listeTuiles->addStretch(1);
-  _pile->setCurrentWidget(_defil);
+  _zoneListe.lignes->addStretch(1);
+  _pile->setCurrentWidget(_zoneListe.defil);
 }
 
 QWidget* VentesScreen::_buildProductItem(const Row& produit) {
@@ -302,7 +298,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   const FiguresVente f = _panier->_statsFor(id);
   const bool dansPanier = f.totalCount > 0;
   const bool occupe = _panier->occupe();
-  auto* tuile = new QFrame(_tuiles);
+  auto* tuile = new QFrame(_zoneListe.tuiles);
   tuile->setObjectName(QStringLiteral("tuile_%1").arg(id));
   tuile->setProperty("dansPanier", dansPanier);
   if (dansPanier) {

@@ -14,10 +14,8 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QTimer;
-class QVBoxLayout;
 class QMenu;
 
 // The main sale entry screen of a standalone device: the branch's products, paged and searchable,
@@ -104,9 +102,7 @@ class VentesScreen : public QWidget {
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _message = nullptr;
-  QScrollArea* _defil = nullptr;
-  QWidget* _tuiles = nullptr;
-  QVBoxLayout* _listeTuiles = nullptr;
+  elementsVentes::ListeTuiles _zoneListe;
   QPushButton* _valider = nullptr;
   QTimer* _minuterieRecherche = nullptr;
   QTimer* _minuterieDelta = nullptr;

@@ -90,8 +90,8 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
   _minuterieFigures->setObjectName(QStringLiteral("minuterieFigures"));
   connect(_minuterieFigures, &QTimer::timeout, this,
           [this] { lancerTache(_refreshStatsSilently(), QStringLiteral("Figures des ventes serveur")); });
-  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (!_chargementSuite && _resteAcharger && v >= _defil->verticalScrollBar()->maximum() - 200)
+  connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (!_chargementSuite && _resteAcharger && v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200)
       lancerTache(_loadMoreProduits(), QStringLiteral("Page suivante des ventes serveur"));
   });
 
@@ -165,11 +165,7 @@ void VentesServeurScreen::construire() {
   _message->setObjectName(QStringLiteral("messageListeServeur"));
   _message->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_message);
-  const elementsVentes::ListeTuiles liste =
-      elementsVentes::construireListe(_pile, QStringLiteral("listeVentesServeur"), 80);
-  _defil = liste.defil;
-  _tuiles = liste.tuiles;
-  _listeTuiles = liste.lignes;
+  _zoneListe = elementsVentes::construireListe(_pile, QStringLiteral("listeVentesServeur"), 80);
   corps.lignes->addWidget(_pile, 1);
 
   _valider = elementsVentes::boutonValider(this, QStringLiteral("validerVentesServeur"));
@@ -417,7 +413,7 @@ QCoro::Task<> VentesServeurScreen::_refreshStatsSilently() {
 
 void VentesServeurScreen::dessinerListe() {
   _tuilesListe.clear();
-  elementsVentes::viderListe(_listeTuiles);
+  elementsVentes::viderListe(_zoneListe.lignes);
   _finListe = nullptr;
   if (_produits.isEmpty()) {
     if (_chargement) {
@@ -428,18 +424,18 @@ void VentesServeurScreen::dessinerListe() {
     }
     return;
   }
-  for (const Row& p : _produits) _listeTuiles->addWidget(_buildProductItem(p));
+  for (const Row& p : _produits) _zoneListe.lignes->addWidget(_buildProductItem(p));
   if (_chargementSuite) {
-    _finListe = new QWidget(_tuiles);
+    _finListe = new QWidget(_zoneListe.tuiles);
     _finListe->setObjectName(QStringLiteral("finListeServeur"));
     auto* lf = new QHBoxLayout(_finListe);
     lf->addStretch(1);
     lf->addWidget(new Anneau(18, _finListe));
     lf->addStretch(1);
-    _listeTuiles->addWidget(_finListe);
+    _zoneListe.lignes->addWidget(_finListe);
   }
-  _listeTuiles->addStretch(1);
-  _pile->setCurrentWidget(_defil);
+  _zoneListe.lignes->addStretch(1);
+  _pile->setCurrentWidget(_zoneListe.defil);
 }
 
 void VentesServeurScreen::dessinerFigures() {
@@ -463,7 +459,7 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   const qint64 id = idDe(produit);
   Tuile t;
   t.id = id;
-  t.cadre = new QFrame(_tuiles);
+  t.cadre = new QFrame(_zoneListe.tuiles);
   t.cadre->setObjectName(QStringLiteral("tuile_%1").arg(id));
   QHBoxLayout* l = elementsVentes::rangeeTuile(t.cadre);
 

@@ -18,11 +18,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
-class QVBoxLayout;
 
 // Sale entry on the terminal that serves the shop's network: its own database only, a product list
 // re-read every 3 s and basket figures every 5 s because stock and baskets also change through the
@@ -140,9 +138,7 @@ class VentesServeurScreen : public QWidget {
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _message = nullptr;
-  QScrollArea* _defil = nullptr;
-  QWidget* _tuiles = nullptr;
-  QVBoxLayout* _listeTuiles = nullptr;
+  elementsVentes::ListeTuiles _zoneListe;
   QWidget* _finListe = nullptr;
   QPushButton* _valider = nullptr;
   QPointer<QDialog> _feuille;
