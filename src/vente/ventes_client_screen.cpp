@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,11 +30,11 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
+#include "vente/elements_ventes.h"
 #include "vente/modify_product_dialog.h"
 #include "vente/schema_ventes.h"
 #include "vente/ventes_client_service.h"
@@ -49,22 +48,21 @@ constexpr int kDureeLongueClientMs = 5000;
 
 QString prefClientEcran(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
 
-QLabel* etiquetteClient(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-QIcon iconeLoupeClient() {
-  QPixmap loupe(20, 20);
-  loupe.fill(Qt::transparent);
-  QPainter p(&loupe);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::texteDiscret(), 2));
-  p.drawEllipse(QRectF(3, 3, 10, 10));
-  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-  return QIcon(loupe);
+// A page of the stack: a centred message and the one button that leads out of it.
+QWidget* pageMessageClient(QStackedWidget* pile, const QString& nom, const QString& texte,
+                           const QString& libelle, QPushButton*& bouton) {
+  auto* page = new QWidget(pile);
+  page->setObjectName(nom);
+  auto* l = new QVBoxLayout(page);
+  l->addStretch(1);
+  auto* message = elementsVentes::etiquette(texte, page, "discret");
+  message->setAlignment(Qt::AlignCenter);
+  l->addWidget(message);
+  bouton = new QPushButton(libelle, page);
+  l->addWidget(bouton, 0, Qt::AlignCenter);
+  l->addStretch(1);
+  pile->addWidget(page);
+  return page;
 }
 
 qint64 idClient(const Row& r) { return r.value(QStringLiteral("id")).toLongLong(); }
@@ -83,8 +81,9 @@ VentesClientScreen::VentesClientScreen(QWidget* parent) : QWidget(parent) {
   connect(_minuterie, &QTimer::timeout, this,
           [this] { lancerTache(lectureProgrammee(), QStringLiteral("Produits du serveur local")); });
   connect(_recherche, &QLineEdit::textChanged, this, &VentesClientScreen::_filterProduits);
-  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (_affichees < _filtres.size() && v >= _defil->verticalScrollBar()->maximum() - 200) ajouterTuiles();
+  connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (_affichees < _filtres.size() && v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200)
+      ajouterTuiles();
   });
   lancerTache(demarrer(), QStringLiteral("Ouverture des ventes client"));
 }
@@ -97,74 +96,15 @@ VentesClientScreen::~VentesClientScreen() {
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-QWidget* VentesClientScreen::construireBarre() {
-  auto* barre = new QWidget(this);
-  barre->setObjectName(QStringLiteral("barreVentesClient"));
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourVentesClient"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  lb->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = etiquetteClient(QStringLiteral("Ventes"), barre, "titre");
-  _titre->setObjectName(QStringLiteral("titreVentesClient"));
-  titres->addWidget(_titre);
-  _sousTitre = etiquetteClient(QString(), barre, "petit");
-  _sousTitre->setObjectName(QStringLiteral("dateVentesClient"));
-  titres->addWidget(_sousTitre);
-  lb->addLayout(titres, 1);
-
-  // The cart has no action here: the basket is seen at the checkout.
-  auto* panier = new QLabel(barre);
-  panier->setObjectName(QStringLiteral("panierVentesClient"));
-  panier->setText(QStringLiteral("🛒"));
-  panier->setAlignment(Qt::AlignCenter);
-  panier->setFixedSize(44, 40);
-  _badge = etiquetteClient(QStringLiteral("0"), panier, "badge");
-  _badge->setObjectName(QStringLiteral("badgePanierClient"));
-  _badge->setProperty("teinte", "stock");
-  _badge->setAlignment(Qt::AlignCenter);
-  _badge->setMinimumWidth(18);
-  _badge->move(24, 0);
-  _badge->hide();
-  lb->addWidget(panier);
-
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
-                                 devicePixelRatioF()));
-  lb->addWidget(logo);
-
-  auto* boutonMenu = new QToolButton(barre);
-  boutonMenu->setObjectName(QStringLiteral("menuVentesClient"));
-  boutonMenu->setText(QStringLiteral("⋮"));
-  boutonMenu->setToolTip(QStringLiteral("Menu"));
-  boutonMenu->setPopupMode(QToolButton::InstantPopup);
-  boutonMenu->setAutoRaise(true);
-  _menu = new QMenu(boutonMenu);
-  _menu->setObjectName(QStringLiteral("menuVentesClientListe"));
-  connect(_menu, &QMenu::triggered, this, [this](QAction* a) { choixMenu(a->data().toString()); });
-  boutonMenu->setMenu(_menu);
-  lb->addWidget(boutonMenu);
-  return barre;
-}
-
 void VentesClientScreen::remplirMenu() {
-  _menu->clear();
+  _barre.menu->clear();
   const auto ajouter = [this](const QString& texte, const QString& valeur) {
-    _menu->addAction(texte)->setData(valeur);
+    _barre.menu->addAction(texte)->setData(valeur);
   };
   ajouter(QStringLiteral("Importer les ventes"), QStringLiteral("option1"));
   ajouter(QStringLiteral("Exporter les ventes"), QStringLiteral("option2"));
   ajouter(QStringLiteral("Ventes avec Codes-barres"), QStringLiteral("Ventes avec Codes-barres"));
-  if (_voirRapportVente == QLatin1String("oui")) {
+  if (_reglages.voirRapportVente == QLatin1String("oui")) {
     ajouter(QStringLiteral("Historique des Ventes - Recettes"), QStringLiteral("Historique des Ventes"));
     ajouter(QStringLiteral("Rapport des Ventes - Recettes"), QStringLiteral("Rapport des Ventes"));
     ajouter(QStringLiteral("Factures"), QStringLiteral("Factures"));
@@ -186,83 +126,47 @@ void VentesClientScreen::choixMenu(const QString& valeur) {
 }
 
 void VentesClientScreen::construire() {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(construireBarre());
+  elementsVentes::OptionsBarre o;
+  o.nom = QStringLiteral("VentesClient");
+  o.nomBadge = QStringLiteral("badgePanierClient");
+  o.roleDate = "petit";
+  // The cart has no action here: the basket is seen at the checkout.
+  o.choix = [this](const QString& valeur) { choixMenu(valeur); };
+  _barre = elementsVentes::construireBarre(this, o);
+  const elementsVentes::Corps corps = elementsVentes::construireCorps(this, _barre.widget, 8);
 
-  auto* corps = new QWidget(this);
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 12, 16, 8);
-  lc->setSpacing(10);
   auto* ligneRecherche = new QHBoxLayout;
-  _recherche = new QLineEdit(corps);
-  _recherche->setObjectName(QStringLiteral("rechercheVentesClient"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
-  _recherche->addAction(iconeLoupeClient(), QLineEdit::LeadingPosition);
+  _recherche = elementsVentes::champRecherche(corps.widget, QStringLiteral("rechercheVentesClient"));
   ligneRecherche->addWidget(_recherche, 1);
-  auto* camera = new QToolButton(corps);
-  camera->setObjectName(QStringLiteral("cameraVentesClient"));
-  camera->setText(QStringLiteral("📷"));
-  camera->setToolTip(QStringLiteral("Ventes avec Codes-barres"));
-  connect(camera, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replaceAll(QStringLiteral("Dashboard")); });
-  ligneRecherche->addWidget(camera);
-  lc->addLayout(ligneRecherche);
+  ligneRecherche->addWidget(
+      elementsVentes::boutonCamera(this, corps.widget, QStringLiteral("cameraVentesClient"),
+                                   QStringLiteral("Ventes avec Codes-barres"), QStringLiteral("Dashboard")));
+  corps.lignes->addLayout(ligneRecherche);
 
-  _pile = new QStackedWidget(corps);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  _pile = new QStackedWidget(corps.widget);
+  elementsVentes::pageAttente(_pile);
 
-  _nonConfigure = new QWidget(_pile);
-  _nonConfigure->setObjectName(QStringLiteral("nonConfigureClient"));
-  auto* ln = new QVBoxLayout(_nonConfigure);
-  ln->addStretch(1);
-  auto* texteNon = etiquetteClient(QStringLiteral("Serveur non configuré"), _nonConfigure, "discret");
-  texteNon->setAlignment(Qt::AlignCenter);
-  ln->addWidget(texteNon);
-  auto* configurer = new QPushButton(QStringLiteral("Configurer le serveur"), _nonConfigure);
+  QPushButton* configurer = nullptr;
+  _nonConfigure =
+      pageMessageClient(_pile, QStringLiteral("nonConfigureClient"), QStringLiteral("Serveur non configuré"),
+                        QStringLiteral("Configurer le serveur"), configurer);
   configurer->setObjectName(QStringLiteral("configurerServeurClient"));
   configurer->setProperty("role", "primaire");
   connect(configurer, &QPushButton::clicked, this,
           [this] { lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du serveur local")); });
-  ln->addWidget(configurer, 0, Qt::AlignCenter);
-  ln->addStretch(1);
-  _pile->addWidget(_nonConfigure);
 
-  _vide = new QWidget(_pile);
-  _vide->setObjectName(QStringLiteral("videClient"));
-  auto* lv = new QVBoxLayout(_vide);
-  lv->addStretch(1);
-  auto* texteVide = etiquetteClient(QStringLiteral("Aucun produit trouvé."), _vide, "discret");
-  texteVide->setAlignment(Qt::AlignCenter);
-  lv->addWidget(texteVide);
-  auto* actualiser = new QPushButton(QStringLiteral("Actualiser"), _vide);
+  QPushButton* actualiser = nullptr;
+  _vide = pageMessageClient(_pile, QStringLiteral("videClient"), QStringLiteral("Aucun produit trouvé."),
+                            QStringLiteral("Actualiser"), actualiser);
   actualiser->setObjectName(QStringLiteral("actualiserClient"));
   actualiser->setProperty("role", "secondaire");
   connect(actualiser, &QPushButton::clicked, this,
           [this] { lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local")); });
-  lv->addWidget(actualiser, 0, Qt::AlignCenter);
-  lv->addStretch(1);
-  _pile->addWidget(_vide);
 
-  _defil = new QScrollArea(_pile);
-  _defil->setObjectName(QStringLiteral("listeVentesClient"));
-  _defil->setWidgetResizable(true);
-  _defil->setFrameShape(QFrame::NoFrame);
-  _defil->setProperty("role", "transparent");
-  _tuiles = new QWidget(_defil);
-  _tuiles->setProperty("role", "transparent");
-  _listeTuiles = new QVBoxLayout(_tuiles);
-  _listeTuiles->setContentsMargins(0, 0, 0, 80);
-  _listeTuiles->setSpacing(8);
-  _listeTuiles->addStretch(1);
-  _defil->setWidget(_tuiles);
-  _pile->addWidget(_defil);
-  lc->addWidget(_pile, 1);
-  racine->addWidget(corps, 1);
+  _zoneListe = elementsVentes::construireListe(_pile, QStringLiteral("listeVentesClient"), 80);
+  // Kept last: tiles are inserted above it as the list scrolls.
+  _zoneListe.lignes->addStretch(1);
+  corps.lignes->addWidget(_pile, 1);
 
   _voileChargement = new QWidget(_pile);
   _voileChargement->setObjectName(QStringLiteral("chargementClient"));
@@ -270,14 +174,9 @@ void VentesClientScreen::construire() {
   lvc->addWidget(new Anneau(36, _voileChargement), 0, Qt::AlignCenter);
   _voileChargement->hide();
 
-  _valider = new QPushButton(this);
-  _valider->setObjectName(QStringLiteral("validerVentesClient"));
-  _valider->setProperty("role", "succes");
+  _valider = elementsVentes::boutonValider(this, QStringLiteral("validerVentesClient"));
   connect(_valider, &QPushButton::clicked, this, &VentesClientScreen::validerTotal);
-
-  clavier::premierFocus(this, _recherche);
-  clavier::actionPrincipale(this, _valider);
-  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  elementsVentes::raccourcis(this, _recherche, _valider);
   remplirMenu();
   dessinerListe();
   dessinerFigures();
@@ -289,9 +188,7 @@ void VentesClientScreen::resizeEvent(QResizeEvent* e) {
 }
 
 void VentesClientScreen::placerBoutonValider() {
-  const int h = std::max(50, _valider->sizeHint().height() + 8);
-  _valider->setGeometry(16, height() - h - 10, width() - 32, h);
-  _valider->raise();
+  elementsVentes::placerEnBas(_valider, this);
   _voileChargement->setGeometry(_pile->rect());
 }
 
@@ -316,15 +213,8 @@ QCoro::Task<> VentesClientScreen::_loadServerUrl() {
 }
 
 void VentesClientScreen::_loadBusinessName() {
-  _secteur = prefClientEcran("secteur");
-  _voirRapportVente = prefClientEcran("voir_rapport_vente");
-  _scillageBois = prefClientEcran("scillage_bois");
-  _colonneEmplacement = prefClientEcran("colonne_emplacement_produit");
-  _date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
-  static const QStringList kSante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
-                                  QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  _titre->setText(kSante.contains(_secteur) ? QStringLiteral("Réception") : QStringLiteral("Ventes"));
-  _sousTitre->setText(_date);
+  _reglages = elementsVentes::lireReglages();
+  elementsVentes::afficherTitres(_barre, _reglages);
   remplirMenu();
 }
 
@@ -365,9 +255,9 @@ QCoro::Task<> VentesClientScreen::_showServerUrlDialog() {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  auto* titre = etiquetteClient(QStringLiteral("Configuration du serveur"), d, "titre");
+  auto* titre = elementsVentes::etiquette(QStringLiteral("Configuration du serveur"), d, "titre");
   l->addWidget(titre);
-  l->addWidget(etiquetteClient(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("adresseServeurClient"));
   champ->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
@@ -524,17 +414,7 @@ void VentesClientScreen::filtrer() {
 
 void VentesClientScreen::dessinerListe(int auMoins) {
   _tuilesListe.clear();
-  while (_listeTuiles->count() > 1) {
-    QLayoutItem* it = _listeTuiles->takeAt(0);
-    // Later: the click being handled may come from one of these tiles.
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setObjectName(QString());
-      for (QObject* o : w->findChildren<QObject*>()) o->setObjectName(QString());
-      w->deleteLater();
-    }
-    delete it;
-  }
+  elementsVentes::viderListe(_zoneListe.lignes, 1);
   _affichees = 0;
   if (!_configure) {
     _pile->setCurrentWidget(_nonConfigure);
@@ -543,7 +423,7 @@ void VentesClientScreen::dessinerListe(int auMoins) {
   } else if (_liste.isEmpty()) {
     _pile->setCurrentWidget(_vide);
   } else {
-    _pile->setCurrentWidget(_defil);
+    _pile->setCurrentWidget(_zoneListe.defil);
     do {
       ajouterTuiles();
     } while (_affichees < auMoins && _affichees < _filtres.size());
@@ -557,14 +437,12 @@ void VentesClientScreen::ajouterTuiles() {
   // Tiles are built as the list scrolls: a branch can hold thousands of products.
   const int fin = std::min<int>(int(_filtres.size()), _affichees + kTuilesParLot);
   for (int i = _affichees; i < fin; ++i)
-    _listeTuiles->insertWidget(_listeTuiles->count() - 1, _buildProductItem(_filtres[i]));
+    _zoneListe.lignes->insertWidget(_zoneListe.lignes->count() - 1, _buildProductItem(_filtres[i]));
   _affichees = fin;
 }
 
 void VentesClientScreen::dessinerFigures() {
-  _badge->setText(QString::number(_nombreLignes));
-  _badge->adjustSize();
-  _badge->setVisible(_nombreLignes > 0);
+  elementsVentes::afficherNombre(_barre.badge, _nombreLignes);
   _valider->setText(_nombreDevises == 1 ? QStringLiteral("Valider Total : ") + deuxDecimales(_total)
                                         : QStringLiteral("Valider Total"));
   placerBoutonValider();
@@ -575,22 +453,15 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   const qint64 id = idClient(produit);
   const FiguresVente f = _getMontantEtNombreVentes(id);
   const bool dansPanier = f.totalCount > 0;
-  Tuile t{id, index, new QFrame(_tuiles)};
+  Tuile t{id, index, new QFrame(_zoneListe.tuiles)};
   t.cadre->setObjectName(QStringLiteral("tuile_%1").arg(id));
   t.cadre->setProperty("idProduit", id);
   theme::marquer(t.cadre, "genre", dansPanier ? QStringLiteral("attention") : QString());
   theme::marquer(t.cadre, "role", dansPanier ? QStringLiteral("etat") : QStringLiteral("carte"));
   t.cadre->installEventFilter(this);
-  auto* l = new QHBoxLayout(t.cadre);
-  l->setContentsMargins(10, 8, 12, 8);
-  l->setSpacing(12);
+  QHBoxLayout* l = elementsVentes::rangeeTuile(t.cadre);
 
-  auto* ajouter = new QToolButton(t.cadre);
-  ajouter->setObjectName(QStringLiteral("ajouter_%1").arg(id));
-  ajouter->setText(QStringLiteral("🛒"));
-  ajouter->setToolTip(QStringLiteral("Ajouter au panier"));
-  ajouter->setProperty("role", "icone-accent");
-  ajouter->setFixedSize(44, 44);
+  QToolButton* ajouter = elementsVentes::boutonAjouter(t.cadre, id);
   ajouter->setEnabled(!_chargement);
   connect(ajouter, &QToolButton::clicked, this, [this, index, id] {
     // The list may have been replaced since the tile was drawn.
@@ -603,53 +474,29 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
 
   auto* milieu = new QVBoxLayout;
   milieu->setSpacing(2);
-  const QString nomTexte = produit.value(QStringLiteral("produit")).toString();
-  auto* nom = etiquetteClient(nomTexte.isEmpty() ? QStringLiteral("Sans nom") : nomTexte, t.cadre);
-  QFont fn = nom->font();
-  fn.setBold(true);
-  nom->setFont(fn);
-  nom->setMinimumWidth(80);
-  nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  nom->setToolTip(nom->text());
-  milieu->addWidget(nom);
-  auto* ligneFigures = new QHBoxLayout;
-  auto* quantite =
-      etiquetteClient(QStringLiteral("Quantité : ") + deuxDecimales(f.totalCount), t.cadre, "discret");
-  quantite->setObjectName(QStringLiteral("qteTuile_%1").arg(id));
-  auto* total = etiquetteClient(QStringLiteral("Total: ") + deuxDecimales(f.totalMontant), t.cadre, "succes");
-  total->setObjectName(QStringLiteral("totalTuile_%1").arg(id));
-  ligneFigures->addWidget(quantite);
-  ligneFigures->addSpacing(12);
-  ligneFigures->addWidget(total);
-  ligneFigures->addStretch(1);
-  milieu->addLayout(ligneFigures);
-  if (_colonneEmplacement == QLatin1String("oui"))
-    milieu->addWidget(etiquetteClient(QStringLiteral("Empl : ") +
-                                          produit.value(QStringLiteral("emplacement")).toString() +
-                                          QLatin1Char(' '),
-                                      t.cadre, "petit"));
+  milieu->addWidget(
+      elementsVentes::nomProduitEtroit(produit.value(QStringLiteral("produit")).toString(), t.cadre));
+  const elementsVentes::Figures figures = elementsVentes::ligneFigures(milieu, t.cadre, id);
+  figures.quantite->setText(QStringLiteral("Quantité : ") + deuxDecimales(f.totalCount));
+  figures.total->setText(QStringLiteral("Total: ") + deuxDecimales(f.totalMontant));
+  if (_reglages.colonneEmplacement == QLatin1String("oui"))
+    milieu->addWidget(elementsVentes::etiquette(QStringLiteral("Empl : ") +
+                                                    produit.value(QStringLiteral("emplacement")).toString() +
+                                                    QLatin1Char(' '),
+                                                t.cadre, "petit"));
   l->addLayout(milieu, 1);
 
   auto* droite = new QVBoxLayout;
   droite->setSpacing(2);
   const QVariant pv = produit.value(QStringLiteral("pv"));
   // The price as the serving terminal sent it, the currency right after it.
-  auto* prix =
-      etiquetteClient(QStringLiteral("Prix: ") + (pv.isNull() ? QStringLiteral("0") : pv.toString()) +
-                          produit.value(QStringLiteral("devise")).toString(),
-                      t.cadre, "accent");
-  prix->setObjectName(QStringLiteral("prix_%1").arg(id));
-  QFont fp = prix->font();
-  fp.setBold(true);
-  prix->setFont(fp);
-  prix->setAlignment(Qt::AlignRight);
-  droite->addWidget(prix);
-  auto* stock = etiquetteClient(
+  droite->addWidget(elementsVentes::etiquettePrix(QStringLiteral("Prix: ") +
+                                                      (pv.isNull() ? QStringLiteral("0") : pv.toString()) +
+                                                      produit.value(QStringLiteral("devise")).toString(),
+                                                  t.cadre, id));
+  droite->addWidget(elementsVentes::etiquetteStock(
       QStringLiteral("En stock : ") + deuxDecimales(toDouble(produit.value(QStringLiteral("qte")))), t.cadre,
-      "petit");
-  stock->setObjectName(QStringLiteral("stock_%1").arg(id));
-  stock->setAlignment(Qt::AlignRight);
-  droite->addWidget(stock);
+      id));
   auto* modifier =
       new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), t.cadre);
   modifier->setObjectName(QStringLiteral("modifier_%1").arg(id));
@@ -772,7 +619,7 @@ QCoro::Task<> VentesClientScreen::_toucherPanier(Row produit, double quantitePan
                             4000);
       co_return;
     }
-  } else if (_scillageBois == QLatin1String("oui")) {
+  } else if (_reglages.scillageBois == QLatin1String("oui")) {
     journalClient(QStringLiteral("scillage des bois"));
     co_return;
   }

@@ -7,20 +7,17 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
 
 class Executor;
 class QDialog;
 class QFrame;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QTimer;
-class QToolButton;
-class QVBoxLayout;
 
 // Sale entry on a client terminal of the shop's network: the serving terminal's products read
 // over HTTP every 3 s (counted from the end of the previous read, so reads never overlap), the
@@ -49,7 +46,7 @@ class VentesClientScreen : public QWidget {
   double total() const { return _total; }
   int lectures() const { return _lectures; }
   int lecturesEnCours() const { return _lecturesEnCours; }
-  QMenu* menu() const { return _menu; }
+  QMenu* menu() const { return _barre.menu; }
   // Indexes in the received list of the rows the search keeps, in the order received.
   const QList<int>& lignesFiltrees() const { return _filtres; }
 
@@ -85,7 +82,6 @@ class VentesClientScreen : public QWidget {
   };
 
   void construire();
-  QWidget* construireBarre();
   void remplirMenu();
   void choixMenu(const QString& valeur);
   QCoro::Task<> demarrer();
@@ -127,24 +123,15 @@ class VentesClientScreen : public QWidget {
   int _nombreDevises = 0;
   double _total = 0;
 
-  QString _secteur;
-  QString _voirRapportVente;
-  QString _scillageBois;
-  QString _colonneEmplacement;
-  QString _date;
+  elementsVentes::Reglages _reglages;
 
   QList<Tuile> _tuilesListe;
-  QLabel* _titre = nullptr;
-  QLabel* _sousTitre = nullptr;
-  QLabel* _badge = nullptr;
-  QMenu* _menu = nullptr;
+  elementsVentes::Barre _barre;
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QWidget* _nonConfigure = nullptr;
   QWidget* _vide = nullptr;
-  QScrollArea* _defil = nullptr;
-  QWidget* _tuiles = nullptr;
-  QVBoxLayout* _listeTuiles = nullptr;
+  elementsVentes::ListeTuiles _zoneListe;
   QWidget* _voileChargement = nullptr;
   QPushButton* _valider = nullptr;
   QPointer<QDialog> _dialogueAdresse;

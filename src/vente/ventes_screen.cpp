@@ -37,11 +37,11 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
+#include "vente/elements_ventes.h"
 #include "vente/modify_product_dialog.h"
 #include "vente/schema_ventes.h"
 #include "vente/vente_par_total_sheet.h"
@@ -71,14 +71,6 @@ QString montantFr(double v) {
   return fr.toString(v, 'f', 2);
 }
 
-// A text from outside the system, shown as is.
-QLabel* etiquetteVentes(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 // The green disc of an accepted tap; touches go through it.
 class CocheAjout : public QWidget {
  public:
@@ -106,16 +98,6 @@ class CocheAjout : public QWidget {
   }
 };
 
-QIcon iconeLoupeVentes() {
-  QPixmap loupe(20, 20);
-  loupe.fill(Qt::transparent);
-  QPainter p(&loupe);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::texteDiscret(), 2));
-  p.drawEllipse(QRectF(3, 3, 10, 10));
-  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-  return QIcon(loupe);
-}
 }  // namespace
 
 void VentesScreen::setRapports(Rapport ventes, Rapport client, Rapport categorie) {
@@ -138,8 +120,8 @@ VentesScreen::VentesScreen(QWidget* parent)
     _performSearch(_dernierTexte);
   });
   connect(_recherche, &QLineEdit::textChanged, this, &VentesScreen::_onSearchChanged);
-  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (v >= _defil->verticalScrollBar()->maximum() - 200 && !_chargementSuite && _resteAcharger &&
+  connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200 && !_chargementSuite && _resteAcharger &&
         !_enRecherche)
       _loadMoreData();
   });
@@ -159,75 +141,10 @@ VentesScreen::~VentesScreen() = default;
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-QWidget* VentesScreen::construireBarre() {
-  auto* barre = new QWidget(this);
-  barre->setObjectName(QStringLiteral("barreVentes"));
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourVentes"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  lb->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = etiquetteVentes(QStringLiteral("Ventes"), barre, "titre");
-  _titre->setObjectName(QStringLiteral("titreVentes"));
-  titres->addWidget(_titre);
-  _sousTitre = etiquetteVentes(QString(), barre);
-  _sousTitre->setObjectName(QStringLiteral("dateVentes"));
-  titres->addWidget(_sousTitre);
-  lb->addLayout(titres, 1);
-
-  auto* panier = new QToolButton(barre);
-  panier->setObjectName(QStringLiteral("panierVentes"));
-  panier->setText(QStringLiteral("🛒"));
-  panier->setToolTip(QStringLiteral("Panier"));
-  panier->setProperty("role", "icone");
-  panier->setFixedSize(44, 40);
-  connect(panier, &QToolButton::clicked, this,
-          [this] { lancerTache(afficherArticlesVentes(), QStringLiteral("Panier des ventes")); });
-  _badge = etiquetteVentes(QStringLiteral("0"), panier, "badge");
-  _badge->setObjectName(QStringLiteral("badgePanier"));
-  _badge->setProperty("teinte", "stock");
-  _badge->setAlignment(Qt::AlignCenter);
-  _badge->setMinimumWidth(18);
-  _badge->move(24, 0);
-  _badge->hide();
-  lb->addWidget(panier);
-
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
-                                 devicePixelRatioF()));
-  lb->addWidget(logo);
-
-  _boutonMenu = new QToolButton(barre);
-  _boutonMenu->setObjectName(QStringLiteral("menuVentes"));
-  _boutonMenu->setText(QStringLiteral("⋮"));
-  _boutonMenu->setToolTip(QStringLiteral("Menu"));
-  _boutonMenu->setPopupMode(QToolButton::InstantPopup);
-  _boutonMenu->setAutoRaise(true);
-  _menu = new QMenu(_boutonMenu);
-  _menu->setObjectName(QStringLiteral("menuVentesListe"));
-  connect(_menu, &QMenu::aboutToShow, this, [this] {
-    _voirRapportVente = prefEcran("voir_rapport_vente");
-    entreeVenteParTotal();
-  });
-  connect(_menu, &QMenu::triggered, this, [this](QAction* a) { choixMenu(a->data().toString()); });
-  _boutonMenu->setMenu(_menu);
-  lb->addWidget(_boutonMenu);
-  return barre;
-}
-
 // The menu's entries, with the report entries only for those allowed to see them.
 void VentesScreen::entreeVenteParTotal() {
-  _menu->clear();
-  const bool rapports = _voirRapportVente == QLatin1String("oui");
+  _barre.menu->clear();
+  const bool rapports = _reglages.voirRapportVente == QLatin1String("oui");
   const struct {
     const char* valeur;
     const char* libelle;
@@ -245,33 +162,33 @@ void VentesScreen::entreeVenteParTotal() {
       {"category", "Ventes par Catégorie", true},
   };
   for (const auto& e : entrees)
-    if (e.montre) _menu->addAction(QString::fromUtf8(e.libelle))->setData(QString::fromUtf8(e.valeur));
+    if (e.montre) _barre.menu->addAction(QString::fromUtf8(e.libelle))->setData(QString::fromUtf8(e.valeur));
   const bool actif = _venteParTotal == QLatin1String("oui");
-  QAction* bascule = _menu->addAction(actif ? QStringLiteral("Vente par total : activée")
-                                            : QStringLiteral("Vente par total : désactivée"));
+  QAction* bascule = _barre.menu->addAction(actif ? QStringLiteral("Vente par total : activée")
+                                                  : QStringLiteral("Vente par total : désactivée"));
   bascule->setData(QStringLiteral("toggle_vente_par_total"));
   bascule->setCheckable(true);
   bascule->setChecked(actif);
-  _menu->addAction(QStringLiteral("Chercher une facture"))->setData(QStringLiteral("chercher_facture"));
+  _barre.menu->addAction(QStringLiteral("Chercher une facture"))->setData(QStringLiteral("chercher_facture"));
 }
 
 void VentesScreen::construire() {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(construireBarre());
+  elementsVentes::OptionsBarre o;
+  o.nom = QStringLiteral("Ventes");
+  o.nomBadge = QStringLiteral("badgePanier");
+  o.panier = [this] { lancerTache(afficherArticlesVentes(), QStringLiteral("Panier des ventes")); };
+  o.choix = [this](const QString& valeur) { choixMenu(valeur); };
+  _barre = elementsVentes::construireBarre(this, o);
+  connect(_barre.menu, &QMenu::aboutToShow, this, [this] {
+    _reglages.voirRapportVente = prefEcran("voir_rapport_vente");
+    entreeVenteParTotal();
+  });
+  const elementsVentes::Corps corps = elementsVentes::construireCorps(this, _barre.widget, 12);
 
-  auto* corps = new QWidget(this);
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 12, 16, 12);
-  lc->setSpacing(10);
   auto* ligneRecherche = new QHBoxLayout;
-  _recherche = new QLineEdit(corps);
-  _recherche->setObjectName(QStringLiteral("rechercheVentes"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
-  _recherche->addAction(iconeLoupeVentes(), QLineEdit::LeadingPosition);
+  _recherche = elementsVentes::champRecherche(corps.widget, QStringLiteral("rechercheVentes"));
   ligneRecherche->addWidget(_recherche, 1);
-  auto* effacer = new QToolButton(corps);
+  auto* effacer = new QToolButton(corps.widget);
   effacer->setObjectName(QStringLiteral("effacerRechercheVentes"));
   effacer->setText(QStringLiteral("✕"));
   effacer->setToolTip(QStringLiteral("Effacer"));
@@ -286,50 +203,26 @@ void VentesScreen::construire() {
     _performSearch(QString());
   });
   ligneRecherche->addWidget(effacer);
-  auto* camera = new QToolButton(corps);
-  camera->setObjectName(QStringLiteral("cameraVentes"));
-  camera->setText(QStringLiteral("📷"));
-  camera->setToolTip(QStringLiteral("Ventes avec Code barre"));
-  connect(camera, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replaceAll(QStringLiteral("CaisseScreen")); });
-  ligneRecherche->addWidget(camera);
-  lc->addLayout(ligneRecherche);
+  ligneRecherche->addWidget(elementsVentes::boutonCamera(this, corps.widget, QStringLiteral("cameraVentes"),
+                                                         QStringLiteral("Ventes avec Code barre"),
+                                                         QStringLiteral("CaisseScreen")));
+  corps.lignes->addLayout(ligneRecherche);
 
-  _pile = new QStackedWidget(corps);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  _message = etiquetteVentes(QString(), _pile, "discret");
+  _pile = new QStackedWidget(corps.widget);
+  elementsVentes::pageAttente(_pile);
+  _message = elementsVentes::etiquette(QString(), _pile, "discret");
   _message->setObjectName(QStringLiteral("messageListeVentes"));
   _message->setAlignment(Qt::AlignCenter);
   _message->setWordWrap(true);
   _pile->addWidget(_message);
-  _defil = new QScrollArea(_pile);
-  _defil->setObjectName(QStringLiteral("listeVentes"));
-  _defil->setWidgetResizable(true);
-  _defil->setFrameShape(QFrame::NoFrame);
-  _defil->setProperty("role", "transparent");
-  _tuiles = new QWidget(_defil);
-  _tuiles->setProperty("role", "transparent");
-  _listeTuiles = new QVBoxLayout(_tuiles);
-  _listeTuiles->setContentsMargins(0, 0, 0, 96);
-  _listeTuiles->setSpacing(8);
-  _defil->setWidget(_tuiles);
-  _pile->addWidget(_defil);
-  lc->addWidget(_pile, 1);
-  racine->addWidget(corps, 1);
+  _zoneListe = elementsVentes::construireListe(_pile, QStringLiteral("listeVentes"), 96);
+  corps.lignes->addWidget(_pile, 1);
 
-  _valider = new QPushButton(this);
-  _valider->setObjectName(QStringLiteral("validerTotal"));
-  _valider->setProperty("role", "succes");
+  _valider = elementsVentes::boutonValider(this, QStringLiteral("validerTotal"));
   _valider->setProperty("forme", "pilule");
   connect(_valider, &QPushButton::clicked, this,
           [this] { Navigateur::de(this)->push(QStringLiteral("AppercuVentes")); });
-
-  clavier::premierFocus(this, _recherche);
-  clavier::actionPrincipale(this, _valider);
-  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  elementsVentes::raccourcis(this, _recherche, _valider);
   dessinerFigures();
   dessinerListe();
 }
@@ -358,9 +251,7 @@ void VentesScreen::emettre() {
 
 void VentesScreen::dessinerFigures() {
   const int n = _panier->nbLignesPanier();
-  _badge->setText(QString::number(n));
-  _badge->adjustSize();
-  _badge->setVisible(n > 0);
+  elementsVentes::afficherNombre(_barre.badge, n);
   QStringList lignes{QStringLiteral("Valider le total")};
   const auto& totaux = _panier->totauxParDevise();
   for (auto it = totaux.cbegin(); it != totaux.cend(); ++it) lignes << montantFr(it.value()) + it.key();
@@ -369,16 +260,7 @@ void VentesScreen::dessinerFigures() {
 }
 
 void VentesScreen::dessinerListe() {
-  while (QLayoutItem* it = _listeTuiles->takeAt(0)) {
-    // Later: the tap being handled may come from one of these tiles.
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setObjectName(QString());
-      for (QObject* o : w->findChildren<QObject*>()) o->setObjectName(QString());
-      w->deleteLater();
-    }
-    delete it;
-  }
+  elementsVentes::viderListe(_zoneListe.lignes);
   if (_erreurFlux) {
     _message->setText(QStringLiteral("Erreur lors de la récupération des produits"));
     _pile->setCurrentWidget(_message);
@@ -394,21 +276,21 @@ void VentesScreen::dessinerListe() {
     }
     return;
   }
-  for (const Row& p : _produitsAffiches) _listeTuiles->addWidget(_buildProductItem(p));
+  for (const Row& p : _produitsAffiches) _zoneListe.lignes->addWidget(_buildProductItem(p));
   if (_resteAcharger && !_enRecherche) {
-    auto* fin = new QWidget(_tuiles);
+    auto* fin = new QWidget(_zoneListe.tuiles);
     fin->setObjectName(QStringLiteral("finListeVentes"));
     auto* lf = new QHBoxLayout(fin);
     lf->addStretch(1);
     if (_chargementSuite) lf->addWidget(new Anneau(18, fin));
-    lf->addWidget(etiquetteVentes(
+    lf->addWidget(elementsVentes::etiquette(
         _chargementSuite ? QStringLiteral("Chargement...") : QStringLiteral("Plus de données"), fin,
         "discret"));
     lf->addStretch(1);
-    _listeTuiles->addWidget(fin);
+    _zoneListe.lignes->addWidget(fin);
   }
-  _listeTuiles->addStretch(1);
-  _pile->setCurrentWidget(_defil);
+  _zoneListe.lignes->addStretch(1);
+  _pile->setCurrentWidget(_zoneListe.defil);
 }
 
 QWidget* VentesScreen::_buildProductItem(const Row& produit) {
@@ -416,7 +298,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   const FiguresVente f = _panier->_statsFor(id);
   const bool dansPanier = f.totalCount > 0;
   const bool occupe = _panier->occupe();
-  auto* tuile = new QFrame(_tuiles);
+  auto* tuile = new QFrame(_zoneListe.tuiles);
   tuile->setObjectName(QStringLiteral("tuile_%1").arg(id));
   tuile->setProperty("dansPanier", dansPanier);
   if (dansPanier) {
@@ -425,32 +307,22 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   } else {
     tuile->setProperty("role", "carte");
   }
-  auto* l = new QHBoxLayout(tuile);
-  l->setContentsMargins(10, 8, 12, 8);
-  l->setSpacing(12);
+  QHBoxLayout* l = elementsVentes::rangeeTuile(tuile);
 
-  auto* ajouter = new QToolButton(tuile);
-  ajouter->setObjectName(QStringLiteral("ajouter_%1").arg(id));
-  ajouter->setText(occupe ? QStringLiteral("…") : QStringLiteral("🛒"));
-  ajouter->setToolTip(QStringLiteral("Ajouter au panier"));
-  ajouter->setProperty("role", "icone-accent");
-  ajouter->setFixedSize(44, 44);
+  QToolButton* ajouter = elementsVentes::boutonAjouter(tuile, id);
+  if (occupe) ajouter->setText(QStringLiteral("…"));
   ajouter->setEnabled(!occupe);
   connect(ajouter, &QToolButton::clicked, this, [this, produit] { toucherProduit(produit); });
   l->addWidget(ajouter);
 
   auto* milieu = new QVBoxLayout;
   milieu->setSpacing(2);
-  const QString nomTexte = produit.value(QStringLiteral("produit")).toString();
-  auto* nom = etiquetteVentes(nomTexte.isEmpty() ? QStringLiteral("Sans nom") : nomTexte, tuile);
-  QFont fn = nom->font();
-  fn.setBold(true);
-  nom->setFont(fn);
-  milieu->addWidget(nom);
+  milieu->addWidget(elementsVentes::nomProduit(produit.value(QStringLiteral("produit")).toString(), tuile));
   const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
-  milieu->addWidget(etiquetteVentes(bc.isEmpty() ? QStringLiteral("Sans code-barres") : bc, tuile, "petit"));
-  if (_colonneEmplacement == QLatin1String("oui")) {
-    auto* empl = etiquetteVentes(
+  milieu->addWidget(
+      elementsVentes::etiquette(bc.isEmpty() ? QStringLiteral("Sans code-barres") : bc, tuile, "petit"));
+  if (_reglages.colonneEmplacement == QLatin1String("oui")) {
+    auto* empl = elementsVentes::etiquette(
         QStringLiteral("Empl: ") + produit.value(QStringLiteral("emplacement")).toString(), tuile, "discret");
     QFont fe = empl->font();
     fe.setItalic(true);
@@ -459,8 +331,8 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   }
   if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service")) {
     const double stock = toDouble(produit.value(QStringLiteral("qte")));
-    auto* s = etiquetteVentes(QStringLiteral("Stock: ") + QString::number(stock, 'f', 2), tuile,
-                              stock > 0 ? "accent" : "erreur");
+    auto* s = elementsVentes::etiquette(QStringLiteral("Stock: ") + QString::number(stock, 'f', 2), tuile,
+                                        stock > 0 ? "accent" : "erreur");
     s->setObjectName(QStringLiteral("stock_%1").arg(id));
     if (stock <= 0) {
       QFont fs = s->font();
@@ -470,8 +342,8 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
     milieu->addWidget(s);
   }
   if (dansPanier) {
-    auto* vendu =
-        etiquetteVentes(QStringLiteral("Vendu: ") + QString::number(f.totalCount, 'f', 2), tuile, "badge");
+    auto* vendu = elementsVentes::etiquette(QStringLiteral("Vendu: ") + QString::number(f.totalCount, 'f', 2),
+                                            tuile, "badge");
     vendu->setObjectName(QStringLiteral("vendu_%1").arg(id));
     vendu->setProperty("teinte", "stock");
     milieu->addWidget(vendu, 0, Qt::AlignLeft);
@@ -479,9 +351,10 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   l->addLayout(milieu, 1);
 
   auto* droite = new QVBoxLayout;
-  auto* prix = etiquetteVentes(QString::number(toDouble(produit.value(QStringLiteral("pv"))), 'f', 2) +
-                                   produit.value(QStringLiteral("devise")).toString(),
-                               tuile, "encadre");
+  auto* prix =
+      elementsVentes::etiquette(QString::number(toDouble(produit.value(QStringLiteral("pv"))), 'f', 2) +
+                                    produit.value(QStringLiteral("devise")).toString(),
+                                tuile, "encadre");
   prix->setAlignment(Qt::AlignCenter);
   droite->addWidget(prix);
   auto* modifier = new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), tuile);
@@ -509,16 +382,9 @@ QCoro::Task<> VentesScreen::_loadSettingsAndData() {
   QPointer<VentesScreen> self(this);
   const QString internetOnly = prefEcran("internet_only", QStringLiteral("non"));
   qInfo().noquote() << QStringLiteral("🌐 VentesScreen - internet_only = ") + internetOnly;
-  _secteur = prefEcran("secteur");
-  _voirRapportVente = prefEcran("voir_rapport_vente");
-  _scillageBois = prefEcran("scillage_bois");
+  _reglages = elementsVentes::lireReglages();
   _venteParTotal = prefEcran("vente_par_total");
-  _colonneEmplacement = prefEcran("colonne_emplacement_produit");
-  _date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
-  static const QStringList kSante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
-                                  QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  _titre->setText(kSante.contains(_secteur) ? QStringLiteral("Réception") : QStringLiteral("Ventes"));
-  _sousTitre->setText(_date);
+  elementsVentes::afficherTitres(_barre, _reglages);
   entreeVenteParTotal();
 
   // The server terminal's preference wins when both are set.
@@ -758,7 +624,7 @@ void VentesScreen::toucherProduit(const Row& produit) {
   }
   // A sawmill sells its cut goods at the server terminal's calculator, not by the tap.
   if (nature != QLatin1String("Produit") && nature != QLatin1String("Service") &&
-      _scillageBois == QLatin1String("oui"))
+      _reglages.scillageBois == QLatin1String("oui"))
     return;
   _showIconClickAnimation();
   lancerTache(_enregistrerVente(produit, std::nullopt), QStringLiteral("Ajout au panier"));
@@ -1021,7 +887,7 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
     }
     delete it;
   }
-  auto* titre = etiquetteVentes(QStringLiteral("TOTAL GÉNÉRAL"), feuille, "sous-titre");
+  auto* titre = elementsVentes::etiquette(QStringLiteral("TOTAL GÉNÉRAL"), feuille, "sous-titre");
   pied->addWidget(titre);
   QList<QPair<QString, double>> totaux;
   for (const Row& l : lignes) {
@@ -1035,7 +901,7 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
       it->second += net;
   }
   if (totaux.isEmpty()) {
-    auto* zero = etiquetteVentes(QStringLiteral("0.00"), feuille);
+    auto* zero = elementsVentes::etiquette(QStringLiteral("0.00"), feuille);
     zero->setObjectName(QStringLiteral("totalGeneral_vide"));
     zero->setAlignment(Qt::AlignRight);
     pied->addWidget(zero);
@@ -1046,9 +912,9 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
                          (devise.isEmpty() ? QStringLiteral("aucune") : devise));
     auto* lh = new QHBoxLayout(ligne);
     lh->setContentsMargins(0, 0, 0, 0);
-    lh->addWidget(etiquetteVentes(devise.isEmpty() ? QStringLiteral("—") : devise, ligne));
+    lh->addWidget(elementsVentes::etiquette(devise.isEmpty() ? QStringLiteral("—") : devise, ligne));
     lh->addStretch(1);
-    lh->addWidget(etiquetteVentes(montantFr(total), ligne));
+    lh->addWidget(elementsVentes::etiquette(montantFr(total), ligne));
     pied->addWidget(ligne);
   }
 }
@@ -1077,7 +943,7 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
   auto* l = new QVBoxLayout(feuille);
   l->setContentsMargins(20, 14, 20, 16);
   auto* entete = new QHBoxLayout;
-  auto* titre = etiquetteVentes(QStringLiteral("Liste des Articles"), feuille, "titre");
+  auto* titre = elementsVentes::etiquette(QStringLiteral("Liste des Articles"), feuille, "titre");
   entete->addWidget(titre, 1);
   auto* fermer = new QToolButton(feuille);
   fermer->setObjectName(QStringLiteral("fermerArticles"));
@@ -1145,10 +1011,11 @@ QCoro::Task<bool> VentesScreen::_supprimerArticle(Row ligne) {
   dlg->setObjectName(QStringLiteral("confirmerSuppression"));
   dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
   auto* l = new QVBoxLayout(dlg);
-  l->addWidget(etiquetteVentes(QStringLiteral("Confirmer suppression"), dlg, "titre"));
-  l->addWidget(etiquetteVentes(QStringLiteral("Supprimer \"") +
-                                   ligne.value(QStringLiteral("produit")).toString() + QStringLiteral("\" ?"),
-                               dlg));
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Confirmer suppression"), dlg, "titre"));
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Supprimer \"") +
+                                             ligne.value(QStringLiteral("produit")).toString() +
+                                             QStringLiteral("\" ?"),
+                                         dlg));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);

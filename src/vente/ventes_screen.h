@@ -8,16 +8,14 @@
 #include <optional>
 
 #include "core/types.h"
+#include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QTimer;
-class QToolButton;
-class QVBoxLayout;
 class QMenu;
 
 // The main sale entry screen of a standalone device: the branch's products, paged and searchable,
@@ -41,7 +39,7 @@ class VentesScreen : public QWidget {
   bool resteAcharger() const { return _resteAcharger; }
   bool enRecherche() const { return _enRecherche; }
   PanierVentes& panier() { return *_panier; }
-  QMenu* menu() const { return _menu; }
+  QMenu* menu() const { return _barre.menu; }
   int recherchesLancees() const { return _recherches; }
 
   void _performSearch(const QString& texte);
@@ -62,7 +60,6 @@ class VentesScreen : public QWidget {
 
  private:
   void construire();
-  QWidget* construireBarre();
   QCoro::Task<> _loadSettingsAndData();
   QCoro::Task<> _loadInitialData();
   QCoro::Task<> chargerSuite();
@@ -98,24 +95,14 @@ class VentesScreen : public QWidget {
   int _demandeListe = 0;  // answers of an older load or search are dropped
   int _recherches = 0;
 
-  QString _secteur;
-  QString _voirRapportVente;
-  QString _scillageBois;
+  elementsVentes::Reglages _reglages;
   QString _venteParTotal;
-  QString _colonneEmplacement;
-  QString _date;
 
-  QLabel* _titre = nullptr;
-  QLabel* _sousTitre = nullptr;
-  QLabel* _badge = nullptr;
-  QToolButton* _boutonMenu = nullptr;
-  QMenu* _menu = nullptr;
+  elementsVentes::Barre _barre;
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _message = nullptr;
-  QScrollArea* _defil = nullptr;
-  QWidget* _tuiles = nullptr;
-  QVBoxLayout* _listeTuiles = nullptr;
+  elementsVentes::ListeTuiles _zoneListe;
   QPushButton* _valider = nullptr;
   QTimer* _minuterieRecherche = nullptr;
   QTimer* _minuterieDelta = nullptr;

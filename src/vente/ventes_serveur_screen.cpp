@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,13 +29,12 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
-#include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/calculateur_sciage.h"
+#include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
 #include "vente/modify_product_dialog.h"
 #include "vente/schema_ventes.h"
@@ -59,24 +57,6 @@ VentesServeurScreen::Action& actionEnvoyer() {
 
 QString prefServeurEcran(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
-
-QLabel* etiquetteServeur(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-QIcon iconeLoupeServeur() {
-  QPixmap loupe(20, 20);
-  loupe.fill(Qt::transparent);
-  QPainter p(&loupe);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(theme::texteDiscret(), 2));
-  p.drawEllipse(QRectF(3, 3, 10, 10));
-  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-  return QIcon(loupe);
 }
 
 TravailleurBase& travailleurServeur() {
@@ -110,8 +90,8 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
   _minuterieFigures->setObjectName(QStringLiteral("minuterieFigures"));
   connect(_minuterieFigures, &QTimer::timeout, this,
           [this] { lancerTache(_refreshStatsSilently(), QStringLiteral("Figures des ventes serveur")); });
-  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (!_chargementSuite && _resteAcharger && v >= _defil->verticalScrollBar()->maximum() - 200)
+  connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (!_chargementSuite && _resteAcharger && v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200)
       lancerTache(_loadMoreProduits(), QStringLiteral("Page suivante des ventes serveur"));
   });
 
@@ -130,74 +110,13 @@ VentesServeurScreen::~VentesServeurScreen() {
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-QWidget* VentesServeurScreen::construireBarre() {
-  auto* barre = new QWidget(this);
-  barre->setObjectName(QStringLiteral("barreVentesServeur"));
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourVentesServeur"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  lb->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = etiquetteServeur(QStringLiteral("Ventes"), barre, "titre");
-  _titre->setObjectName(QStringLiteral("titreVentesServeur"));
-  titres->addWidget(_titre);
-  _sousTitre = etiquetteServeur(QString(), barre, "petit");
-  _sousTitre->setObjectName(QStringLiteral("dateVentesServeur"));
-  titres->addWidget(_sousTitre);
-  lb->addLayout(titres, 1);
-
-  auto* panier = new QToolButton(barre);
-  panier->setObjectName(QStringLiteral("panierVentesServeur"));
-  panier->setText(QStringLiteral("🛒"));
-  panier->setToolTip(QStringLiteral("Panier"));
-  panier->setProperty("role", "icone");
-  panier->setFixedSize(44, 40);
-  connect(panier, &QToolButton::clicked, this,
-          [this] { lancerTache(afficherArticlesVentes(), QStringLiteral("Panier des ventes serveur")); });
-  _badge = etiquetteServeur(QStringLiteral("0"), panier, "badge");
-  _badge->setObjectName(QStringLiteral("badgePanierServeur"));
-  _badge->setProperty("teinte", "stock");
-  _badge->setAlignment(Qt::AlignCenter);
-  _badge->setMinimumWidth(18);
-  _badge->move(24, 0);
-  _badge->hide();
-  lb->addWidget(panier);
-
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(30, 30),
-                                 devicePixelRatioF()));
-  lb->addWidget(logo);
-
-  auto* boutonMenu = new QToolButton(barre);
-  boutonMenu->setObjectName(QStringLiteral("menuVentesServeur"));
-  boutonMenu->setText(QStringLiteral("⋮"));
-  boutonMenu->setToolTip(QStringLiteral("Menu"));
-  boutonMenu->setPopupMode(QToolButton::InstantPopup);
-  boutonMenu->setAutoRaise(true);
-  _menu = new QMenu(boutonMenu);
-  _menu->setObjectName(QStringLiteral("menuVentesServeurListe"));
-  connect(_menu, &QMenu::triggered, this, [this](QAction* a) { choixMenu(a->data().toString()); });
-  boutonMenu->setMenu(_menu);
-  lb->addWidget(boutonMenu);
-  return barre;
-}
-
 void VentesServeurScreen::remplirMenu() {
-  _menu->clear();
+  _barre.menu->clear();
   QStringList entrees{QStringLiteral("Importer les ventes"), QStringLiteral("Exporter les ventes"),
                       QStringLiteral("Ventes avec Codes-barres")};
-  if (_voirRapportVente == QLatin1String("oui"))
+  if (_reglages.voirRapportVente == QLatin1String("oui"))
     entrees << QStringLiteral("Historique des Ventes") << QStringLiteral("Factures");
-  for (const QString& e : entrees) _menu->addAction(e)->setData(e);
+  for (const QString& e : entrees) _barre.menu->addAction(e)->setData(e);
 }
 
 void VentesServeurScreen::choixMenu(const QString& valeur) {
@@ -222,63 +141,37 @@ void VentesServeurScreen::choixMenu(const QString& valeur) {
 }
 
 void VentesServeurScreen::construire() {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(construireBarre());
+  elementsVentes::OptionsBarre o;
+  o.nom = QStringLiteral("VentesServeur");
+  o.nomBadge = QStringLiteral("badgePanierServeur");
+  o.roleDate = "petit";
+  o.logo = 30;
+  o.panier = [this] { lancerTache(afficherArticlesVentes(), QStringLiteral("Panier des ventes serveur")); };
+  o.choix = [this](const QString& valeur) { choixMenu(valeur); };
+  _barre = elementsVentes::construireBarre(this, o);
+  const elementsVentes::Corps corps = elementsVentes::construireCorps(this, _barre.widget, 8);
 
-  auto* corps = new QWidget(this);
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 12, 16, 8);
-  lc->setSpacing(10);
   auto* ligneRecherche = new QHBoxLayout;
-  _recherche = new QLineEdit(corps);
-  _recherche->setObjectName(QStringLiteral("rechercheVentesServeur"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
-  _recherche->addAction(iconeLoupeServeur(), QLineEdit::LeadingPosition);
+  _recherche = elementsVentes::champRecherche(corps.widget, QStringLiteral("rechercheVentesServeur"));
   ligneRecherche->addWidget(_recherche, 1);
-  auto* camera = new QToolButton(corps);
-  camera->setObjectName(QStringLiteral("cameraVentesServeur"));
-  camera->setText(QStringLiteral("📷"));
-  camera->setToolTip(QStringLiteral("Ventes avec Codes-barres"));
-  connect(camera, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replaceAll(QStringLiteral("CaisseScreen")); });
-  ligneRecherche->addWidget(camera);
-  lc->addLayout(ligneRecherche);
+  ligneRecherche->addWidget(elementsVentes::boutonCamera(
+      this, corps.widget, QStringLiteral("cameraVentesServeur"), QStringLiteral("Ventes avec Codes-barres"),
+      QStringLiteral("CaisseScreen")));
+  corps.lignes->addLayout(ligneRecherche);
 
-  _pile = new QStackedWidget(corps);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  _message = etiquetteServeur(QString(), _pile, "discret");
+  _pile = new QStackedWidget(corps.widget);
+  elementsVentes::pageAttente(_pile);
+  _message = elementsVentes::etiquette(QString(), _pile, "discret");
   _message->setObjectName(QStringLiteral("messageListeServeur"));
   _message->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_message);
-  _defil = new QScrollArea(_pile);
-  _defil->setObjectName(QStringLiteral("listeVentesServeur"));
-  _defil->setWidgetResizable(true);
-  _defil->setFrameShape(QFrame::NoFrame);
-  _defil->setProperty("role", "transparent");
-  _tuiles = new QWidget(_defil);
-  _tuiles->setProperty("role", "transparent");
-  _listeTuiles = new QVBoxLayout(_tuiles);
-  _listeTuiles->setContentsMargins(0, 0, 0, 80);
-  _listeTuiles->setSpacing(8);
-  _defil->setWidget(_tuiles);
-  _pile->addWidget(_defil);
-  lc->addWidget(_pile, 1);
-  racine->addWidget(corps, 1);
+  _zoneListe = elementsVentes::construireListe(_pile, QStringLiteral("listeVentesServeur"), 80);
+  corps.lignes->addWidget(_pile, 1);
 
-  _valider = new QPushButton(this);
-  _valider->setObjectName(QStringLiteral("validerVentesServeur"));
-  _valider->setProperty("role", "succes");
+  _valider = elementsVentes::boutonValider(this, QStringLiteral("validerVentesServeur"));
   connect(_valider, &QPushButton::clicked, this,
           [this] { Navigateur::de(this)->push(QStringLiteral("AppercuVentes")); });
-
-  clavier::premierFocus(this, _recherche);
-  clavier::actionPrincipale(this, _valider);
-  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  elementsVentes::raccourcis(this, _recherche, _valider);
   remplirMenu();
   dessinerListe();
   dessinerFigures();
@@ -289,25 +182,14 @@ void VentesServeurScreen::resizeEvent(QResizeEvent* e) {
   placerBoutonValider();
 }
 
-void VentesServeurScreen::placerBoutonValider() {
-  const int h = std::max(50, _valider->sizeHint().height() + 8);
-  _valider->setGeometry(16, height() - h - 10, width() - 32, h);
-  _valider->raise();
-}
+void VentesServeurScreen::placerBoutonValider() { elementsVentes::placerEnBas(_valider, this); }
 
 // ---------------------------------------------------------------------------------------------
 // Opening
 
 void VentesServeurScreen::_loadBusinessName() {
-  _secteur = prefServeurEcran("secteur", QStringLiteral("secteur"));
-  _voirRapportVente = prefServeurEcran("voir_rapport_vente");
-  _scillageBois = prefServeurEcran("scillage_bois");
-  _colonneEmplacement = prefServeurEcran("colonne_emplacement_produit");
-  _date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
-  static const QStringList kSante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
-                                  QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  _titre->setText(kSante.contains(_secteur) ? QStringLiteral("Réception") : QStringLiteral("Ventes"));
-  _sousTitre->setText(_date);
+  _reglages = elementsVentes::lireReglages(QStringLiteral("secteur"));
+  elementsVentes::afficherTitres(_barre, _reglages);
   remplirMenu();
 }
 
@@ -531,16 +413,7 @@ QCoro::Task<> VentesServeurScreen::_refreshStatsSilently() {
 
 void VentesServeurScreen::dessinerListe() {
   _tuilesListe.clear();
-  while (QLayoutItem* it = _listeTuiles->takeAt(0)) {
-    // Later: the click being handled may come from one of these tiles.
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setObjectName(QString());
-      for (QObject* o : w->findChildren<QObject*>()) o->setObjectName(QString());
-      w->deleteLater();
-    }
-    delete it;
-  }
+  elementsVentes::viderListe(_zoneListe.lignes);
   _finListe = nullptr;
   if (_produits.isEmpty()) {
     if (_chargement) {
@@ -551,24 +424,22 @@ void VentesServeurScreen::dessinerListe() {
     }
     return;
   }
-  for (const Row& p : _produits) _listeTuiles->addWidget(_buildProductItem(p));
+  for (const Row& p : _produits) _zoneListe.lignes->addWidget(_buildProductItem(p));
   if (_chargementSuite) {
-    _finListe = new QWidget(_tuiles);
+    _finListe = new QWidget(_zoneListe.tuiles);
     _finListe->setObjectName(QStringLiteral("finListeServeur"));
     auto* lf = new QHBoxLayout(_finListe);
     lf->addStretch(1);
     lf->addWidget(new Anneau(18, _finListe));
     lf->addStretch(1);
-    _listeTuiles->addWidget(_finListe);
+    _zoneListe.lignes->addWidget(_finListe);
   }
-  _listeTuiles->addStretch(1);
-  _pile->setCurrentWidget(_defil);
+  _zoneListe.lignes->addStretch(1);
+  _pile->setCurrentWidget(_zoneListe.defil);
 }
 
 void VentesServeurScreen::dessinerFigures() {
-  _badge->setText(QString::number(_nombreLignes));
-  _badge->adjustSize();
-  _badge->setVisible(_nombreLignes > 0);
+  elementsVentes::afficherNombre(_barre.badge, _nombreLignes);
   static const QLocale fr(QLocale::French, QLocale::France);
   QStringList lignes{QStringLiteral("Valider")};
   for (auto it = _totaux.cbegin(); it != _totaux.cend(); ++it)
@@ -588,20 +459,13 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   const qint64 id = idDe(produit);
   Tuile t;
   t.id = id;
-  t.cadre = new QFrame(_tuiles);
+  t.cadre = new QFrame(_zoneListe.tuiles);
   t.cadre->setObjectName(QStringLiteral("tuile_%1").arg(id));
-  auto* l = new QHBoxLayout(t.cadre);
-  l->setContentsMargins(10, 8, 12, 8);
-  l->setSpacing(12);
+  QHBoxLayout* l = elementsVentes::rangeeTuile(t.cadre);
 
   auto* zoneAjout = new QStackedWidget(t.cadre);
   zoneAjout->setFixedSize(44, 44);
-  t.ajouter = new QToolButton(zoneAjout);
-  t.ajouter->setObjectName(QStringLiteral("ajouter_%1").arg(id));
-  t.ajouter->setText(QStringLiteral("🛒"));
-  t.ajouter->setToolTip(QStringLiteral("Ajouter au panier"));
-  t.ajouter->setProperty("role", "icone-accent");
-  t.ajouter->setFixedSize(44, 44);
+  t.ajouter = elementsVentes::boutonAjouter(zoneAjout, id);
   connect(t.ajouter, &QToolButton::clicked, this, [this, id] {
     for (const Row& p : _produits)
       if (idDe(p) == id) {
@@ -617,50 +481,28 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
 
   auto* milieu = new QVBoxLayout;
   milieu->setSpacing(2);
-  const QString nomTexte = produit.value(QStringLiteral("produit")).toString();
-  auto* nom = etiquetteServeur(nomTexte.isEmpty() ? QStringLiteral("Sans nom") : nomTexte, t.cadre);
-  QFont fn = nom->font();
-  fn.setBold(true);
-  nom->setFont(fn);
-  nom->setMinimumWidth(80);
-  nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  nom->setToolTip(nom->text());
-  milieu->addWidget(nom);
-  auto* ligneFigures = new QHBoxLayout;
-  t.quantite = etiquetteServeur(QString(), t.cadre, "discret");
-  t.quantite->setObjectName(QStringLiteral("qteTuile_%1").arg(id));
-  t.total = etiquetteServeur(QString(), t.cadre, "succes");
-  t.total->setObjectName(QStringLiteral("totalTuile_%1").arg(id));
-  ligneFigures->addWidget(t.quantite);
-  ligneFigures->addSpacing(12);
-  ligneFigures->addWidget(t.total);
-  ligneFigures->addStretch(1);
-  milieu->addLayout(ligneFigures);
+  milieu->addWidget(
+      elementsVentes::nomProduitEtroit(produit.value(QStringLiteral("produit")).toString(), t.cadre));
+  const elementsVentes::Figures figures = elementsVentes::ligneFigures(milieu, t.cadre, id);
+  t.quantite = figures.quantite;
+  t.total = figures.total;
   const QString emplacement = produit.value(QStringLiteral("emplacement")).toString();
-  if (_colonneEmplacement == QLatin1String("oui") && !emplacement.isEmpty())
-    milieu->addWidget(etiquetteServeur(QStringLiteral("Empl: ") + emplacement, t.cadre, "petit"));
+  if (_reglages.colonneEmplacement == QLatin1String("oui") && !emplacement.isEmpty())
+    milieu->addWidget(elementsVentes::etiquette(QStringLiteral("Empl: ") + emplacement, t.cadre, "petit"));
   l->addLayout(milieu, 1);
 
   auto* droite = new QVBoxLayout;
   droite->setSpacing(2);
   const QVariant pv = produit.value(QStringLiteral("pv"));
-  auto* prix = etiquetteServeur((pv.isNull() ? QStringLiteral("0") : QString::number(toDouble(pv), 'f', 2)) +
-                                    produit.value(QStringLiteral("devise")).toString(),
-                                t.cadre, "accent");
-  prix->setObjectName(QStringLiteral("prix_%1").arg(id));
-  QFont fp = prix->font();
-  fp.setBold(true);
-  prix->setFont(fp);
-  prix->setAlignment(Qt::AlignRight);
-  droite->addWidget(prix);
+  droite->addWidget(elementsVentes::etiquettePrix(
+      (pv.isNull() ? QStringLiteral("0") : QString::number(toDouble(pv), 'f', 2)) +
+          produit.value(QStringLiteral("devise")).toString(),
+      t.cadre, id));
   const QVariant qte = produit.value(QStringLiteral("qte"));
-  auto* stock =
-      etiquetteServeur(QStringLiteral("Stock: ") +
-                           (qte.isNull() ? QStringLiteral("0") : QString::number(toDouble(qte), 'f', 2)),
-                       t.cadre, "petit");
-  stock->setObjectName(QStringLiteral("stock_%1").arg(id));
-  stock->setAlignment(Qt::AlignRight);
-  droite->addWidget(stock);
+  droite->addWidget(elementsVentes::etiquetteStock(
+      QStringLiteral("Stock: ") +
+          (qte.isNull() ? QStringLiteral("0") : QString::number(toDouble(qte), 'f', 2)),
+      t.cadre, id));
   t.modifier = new QPushButton(t.cadre);
   t.modifier->setObjectName(QStringLiteral("modifier_%1").arg(id));
   connect(t.modifier, &QPushButton::clicked, this, [this, id] {
@@ -719,7 +561,7 @@ void VentesServeurScreen::_handleProductTap(const Row& produit, double quantiteP
       return;
     }
     lancerTache(_enregistrerVente(produit), QStringLiteral("Ajout au panier serveur"));
-  } else if (_scillageBois == QLatin1String("oui")) {
+  } else if (_reglages.scillageBois == QLatin1String("oui")) {
     // The calculator plays the click once it closes.
     lancerTache(_affichermodalScillage(produit), QStringLiteral("Calculateur de sciage"));
     return;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "vente/elements_ventes.h"
 #include "vente/panier_ventes.h"
 
 class Executor;
@@ -17,11 +18,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
-class QVBoxLayout;
 
 // Sale entry on the terminal that serves the shop's network: its own database only, a product list
 // re-read every 3 s and basket figures every 5 s because stock and baskets also change through the
@@ -52,7 +51,7 @@ class VentesServeurScreen : public QWidget {
   int recherchesLancees() const { return _recherches; }
   int publications() const { return _publications; }
   int page() const { return _page; }
-  QMenu* menu() const { return _menu; }
+  QMenu* menu() const { return _barre.menu; }
 
   static bool _areListsEqual(const Rows& a, const Rows& b);
   FiguresVente _getMontantEtNombreVentes(qint64 idProduit);
@@ -98,7 +97,6 @@ class VentesServeurScreen : public QWidget {
   };
 
   void construire();
-  QWidget* construireBarre();
   void remplirMenu();
   void choixMenu(const QString& valeur);
   QCoro::Task<> _initializeData();
@@ -133,23 +131,14 @@ class VentesServeurScreen : public QWidget {
   int _nombreLignes = 0;
   QMap<QString, double> _totaux;
 
-  QString _secteur;
-  QString _voirRapportVente;
-  QString _scillageBois;
-  QString _colonneEmplacement;
-  QString _date;
+  elementsVentes::Reglages _reglages;
 
   QList<Tuile> _tuilesListe;
-  QLabel* _titre = nullptr;
-  QLabel* _sousTitre = nullptr;
-  QLabel* _badge = nullptr;
-  QMenu* _menu = nullptr;
+  elementsVentes::Barre _barre;
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _message = nullptr;
-  QScrollArea* _defil = nullptr;
-  QWidget* _tuiles = nullptr;
-  QVBoxLayout* _listeTuiles = nullptr;
+  elementsVentes::ListeTuiles _zoneListe;
   QWidget* _finListe = nullptr;
   QPushButton* _valider = nullptr;
   QPointer<QDialog> _feuille;

@@ -1,0 +1,300 @@
+#include "vente/elements_ventes.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "ui/anneau.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace elementsVentes {
+
+namespace {
+QString prefElements(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
+}
+
+QIcon iconeLoupeElements() {
+  QPixmap loupe(20, 20);
+  loupe.fill(Qt::transparent);
+  QPainter p(&loupe);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::texteDiscret(), 2));
+  p.drawEllipse(QRectF(3, 3, 10, 10));
+  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
+  return QIcon(loupe);
+}
+
+void retourTableauDeBord(QWidget* ecran) { Navigateur::de(ecran)->replace(QStringLiteral("Dashboard")); }
+
+QWidget* panierBarre(QWidget* ecran, QWidget* barre, const OptionsBarre& o) {
+  if (!o.panier) {
+    auto* panier = new QLabel(barre);
+    panier->setText(QStringLiteral("🛒"));
+    panier->setAlignment(Qt::AlignCenter);
+    return panier;
+  }
+  auto* panier = new QToolButton(barre);
+  panier->setText(QStringLiteral("🛒"));
+  panier->setToolTip(QStringLiteral("Panier"));
+  panier->setProperty("role", "icone");
+  QObject::connect(panier, &QToolButton::clicked, ecran, [f = o.panier] { f(); });
+  return panier;
+}
+}  // namespace
+
+QLabel* etiquette(const QString& texte, QWidget* parent, const char* role) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+Reglages lireReglages(const QString& secteurParDefaut) {
+  Reglages r;
+  r.secteur = prefElements("secteur", secteurParDefaut);
+  r.voirRapportVente = prefElements("voir_rapport_vente");
+  r.scillageBois = prefElements("scillage_bois");
+  r.colonneEmplacement = prefElements("colonne_emplacement_produit");
+  r.date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  return r;
+}
+
+Barre construireBarre(QWidget* ecran, const OptionsBarre& o) {
+  Barre b;
+  b.widget = new QWidget(ecran);
+  b.widget->setObjectName(QStringLiteral("barre") + o.nom);
+  b.widget->setAttribute(Qt::WA_StyledBackground);
+  b.widget->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(b.widget);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* retour = new QToolButton(b.widget);
+  retour->setObjectName(QStringLiteral("retour") + o.nom);
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] { retourTableauDeBord(ecran); });
+  lb->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  b.titre = etiquette(QStringLiteral("Ventes"), b.widget, "titre");
+  b.titre->setObjectName(QStringLiteral("titre") + o.nom);
+  titres->addWidget(b.titre);
+  b.sousTitre = etiquette(QString(), b.widget, o.roleDate);
+  b.sousTitre->setObjectName(QStringLiteral("date") + o.nom);
+  titres->addWidget(b.sousTitre);
+  lb->addLayout(titres, 1);
+
+  QWidget* panier = panierBarre(ecran, b.widget, o);
+  panier->setObjectName(QStringLiteral("panier") + o.nom);
+  panier->setFixedSize(44, 40);
+  b.badge = etiquette(QStringLiteral("0"), panier, "badge");
+  b.badge->setObjectName(o.nomBadge);
+  b.badge->setProperty("teinte", "stock");
+  b.badge->setAlignment(Qt::AlignCenter);
+  b.badge->setMinimumWidth(18);
+  b.badge->move(24, 0);
+  b.badge->hide();
+  lb->addWidget(panier);
+
+  auto* logo = new QLabel(b.widget);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(o.logo, o.logo),
+                                 ecran->devicePixelRatioF()));
+  lb->addWidget(logo);
+
+  b.boutonMenu = new QToolButton(b.widget);
+  b.boutonMenu->setObjectName(QStringLiteral("menu") + o.nom);
+  b.boutonMenu->setText(QStringLiteral("⋮"));
+  b.boutonMenu->setToolTip(QStringLiteral("Menu"));
+  b.boutonMenu->setPopupMode(QToolButton::InstantPopup);
+  b.boutonMenu->setAutoRaise(true);
+  b.menu = new QMenu(b.boutonMenu);
+  b.menu->setObjectName(QStringLiteral("menu") + o.nom + QStringLiteral("Liste"));
+  QObject::connect(b.menu, &QMenu::triggered, ecran, [f = o.choix](QAction* a) { f(a->data().toString()); });
+  b.boutonMenu->setMenu(b.menu);
+  lb->addWidget(b.boutonMenu);
+  return b;
+}
+
+void afficherTitres(const Barre& barre, const Reglages& reglages) {
+  static const QStringList kSante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"),
+                                  QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
+  barre.titre->setText(kSante.contains(reglages.secteur) ? QStringLiteral("Réception")
+                                                         : QStringLiteral("Ventes"));
+  barre.sousTitre->setText(reglages.date);
+}
+
+void afficherNombre(QLabel* badge, int nombre) {
+  badge->setText(QString::number(nombre));
+  badge->adjustSize();
+  badge->setVisible(nombre > 0);
+}
+
+Corps construireCorps(QWidget* ecran, QWidget* barre, int margeBas) {
+  auto* racine = new QVBoxLayout(ecran);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barre);
+  Corps c;
+  c.widget = new QWidget(ecran);
+  c.lignes = new QVBoxLayout(c.widget);
+  c.lignes->setContentsMargins(16, 12, 16, margeBas);
+  c.lignes->setSpacing(10);
+  racine->addWidget(c.widget, 1);
+  return c;
+}
+
+QLineEdit* champRecherche(QWidget* parent, const QString& nom) {
+  auto* champ = new QLineEdit(parent);
+  champ->setObjectName(nom);
+  champ->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
+  champ->addAction(iconeLoupeElements(), QLineEdit::LeadingPosition);
+  return champ;
+}
+
+QToolButton* boutonCamera(QWidget* ecran, QWidget* parent, const QString& nom, const QString& bulle,
+                          const QString& cible) {
+  auto* camera = new QToolButton(parent);
+  camera->setObjectName(nom);
+  camera->setText(QStringLiteral("📷"));
+  camera->setToolTip(bulle);
+  QObject::connect(camera, &QToolButton::clicked, ecran,
+                   [ecran, cible] { Navigateur::de(ecran)->replaceAll(cible); });
+  return camera;
+}
+
+void pageAttente(QStackedWidget* pile) {
+  auto* attente = new QWidget(pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  pile->addWidget(attente);
+}
+
+ListeTuiles construireListe(QStackedWidget* pile, const QString& nom, int margeBas) {
+  ListeTuiles l;
+  l.defil = new QScrollArea(pile);
+  l.defil->setObjectName(nom);
+  l.defil->setWidgetResizable(true);
+  l.defil->setFrameShape(QFrame::NoFrame);
+  l.defil->setProperty("role", "transparent");
+  l.tuiles = new QWidget(l.defil);
+  l.tuiles->setProperty("role", "transparent");
+  l.lignes = new QVBoxLayout(l.tuiles);
+  l.lignes->setContentsMargins(0, 0, 0, margeBas);
+  l.lignes->setSpacing(8);
+  l.defil->setWidget(l.tuiles);
+  pile->addWidget(l.defil);
+  return l;
+}
+
+void viderListe(QVBoxLayout* lignes, int garder) {
+  while (lignes->count() > garder) {
+    QLayoutItem* it = lignes->takeAt(0);
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setObjectName(QString());
+      for (QObject* o : w->findChildren<QObject*>()) o->setObjectName(QString());
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
+
+QPushButton* boutonValider(QWidget* ecran, const QString& nom) {
+  auto* b = new QPushButton(ecran);
+  b->setObjectName(nom);
+  b->setProperty("role", "succes");
+  return b;
+}
+
+void placerEnBas(QPushButton* bouton, const QWidget* ecran) {
+  const int h = std::max(50, bouton->sizeHint().height() + 8);
+  bouton->setGeometry(16, ecran->height() - h - 10, ecran->width() - 32, h);
+  bouton->raise();
+}
+
+void raccourcis(QWidget* ecran, QWidget* recherche, QPushButton* valider) {
+  clavier::premierFocus(ecran, recherche);
+  clavier::actionPrincipale(ecran, valider);
+  clavier::retour(ecran, [ecran] { retourTableauDeBord(ecran); });
+}
+
+QHBoxLayout* rangeeTuile(QFrame* cadre) {
+  auto* l = new QHBoxLayout(cadre);
+  l->setContentsMargins(10, 8, 12, 8);
+  l->setSpacing(12);
+  return l;
+}
+
+QToolButton* boutonAjouter(QWidget* parent, qint64 id) {
+  auto* ajouter = new QToolButton(parent);
+  ajouter->setObjectName(QStringLiteral("ajouter_%1").arg(id));
+  ajouter->setText(QStringLiteral("🛒"));
+  ajouter->setToolTip(QStringLiteral("Ajouter au panier"));
+  ajouter->setProperty("role", "icone-accent");
+  ajouter->setFixedSize(44, 44);
+  return ajouter;
+}
+
+QLabel* nomProduit(const QString& nom, QWidget* parent) {
+  auto* l = etiquette(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, parent);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  return l;
+}
+
+QLabel* nomProduitEtroit(const QString& nom, QWidget* parent) {
+  QLabel* l = nomProduit(nom, parent);
+  l->setMinimumWidth(80);
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  l->setToolTip(l->text());
+  return l;
+}
+
+Figures ligneFigures(QVBoxLayout* milieu, QWidget* cadre, qint64 id) {
+  Figures f;
+  auto* ligne = new QHBoxLayout;
+  f.quantite = etiquette(QString(), cadre, "discret");
+  f.quantite->setObjectName(QStringLiteral("qteTuile_%1").arg(id));
+  f.total = etiquette(QString(), cadre, "succes");
+  f.total->setObjectName(QStringLiteral("totalTuile_%1").arg(id));
+  ligne->addWidget(f.quantite);
+  ligne->addSpacing(12);
+  ligne->addWidget(f.total);
+  ligne->addStretch(1);
+  milieu->addLayout(ligne);
+  return f;
+}
+
+QLabel* etiquettePrix(const QString& texte, QWidget* cadre, qint64 id) {
+  auto* prix = etiquette(texte, cadre, "accent");
+  prix->setObjectName(QStringLiteral("prix_%1").arg(id));
+  QFont f = prix->font();
+  f.setBold(true);
+  prix->setFont(f);
+  prix->setAlignment(Qt::AlignRight);
+  return prix;
+}
+
+QLabel* etiquetteStock(const QString& texte, QWidget* cadre, qint64 id) {
+  auto* stock = etiquette(texte, cadre, "petit");
+  stock->setObjectName(QStringLiteral("stock_%1").arg(id));
+  stock->setAlignment(Qt::AlignRight);
+  return stock;
+}
+
+}  // namespace elementsVentes
