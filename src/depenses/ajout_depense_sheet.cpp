@@ -1,7 +1,5 @@
 #include "depenses/ajout_depense_sheet.h"
 
-#include <QDebug>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +9,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -19,6 +16,7 @@
 #include "depenses/categories_depenses_service.h"
 #include "depenses/depenses_screen.h"
 #include "depenses/depenses_service.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/feuille_saisie.h"
 #include "ui/bouton_occupe.h"
@@ -30,25 +28,10 @@
 #include "ui/voile.h"
 
 namespace ed = elementsDepenses;
+namespace edc = ecranDepenses;
 namespace ds = depensesService;
 
 namespace {
-// Opens its chooser on a click anywhere in a read-only field.
-class OuvreurADS : public QObject {
- public:
-  OuvreurADS(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      _action();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> _action;
-};
-
 QCoro::Task<> remplirCategoriesADS(QPointer<QDialog> d, bool admin);
 
 // The category dialog of the form: the list, and for the administrator adding and removing.
@@ -147,7 +130,7 @@ AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
   date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
-  date->installEventFilter(new OuvreurADS(date, [this] {
+  edc::ouvrirAuClic(date, [this] {
     lancerTache(
         [](QPointer<AjoutDepenseSheet> self) -> QCoro::Task<> {
           const QDate j = horloge::maintenant().date();
@@ -157,17 +140,11 @@ AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
             self->champ(QStringLiteral("date"))->setText(c->toString(QStringLiteral("yyyy-MM-dd")));
         }(this),
         QStringLiteral("Date"));
-  }));
+  });
 
   QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
   numero->setText(ds::numeroBon());
-  auto* renouveler = new QToolButton(numero->parentWidget());
-  renouveler->setObjectName(QStringLiteral("renouvelerNumero"));
-  renouveler->setText(QStringLiteral("⟳"));
-  renouveler->setToolTip(QStringLiteral("Nouveau numéro"));
-  renouveler->setAccessibleName(QStringLiteral("Nouveau numéro"));
-  numero->parentWidget()->layout()->addWidget(renouveler);
-  connect(renouveler, &QToolButton::clicked, this, [numero] { numero->setText(ds::numeroBon()); });
+  edc::boutonRenouveler(numero, ds::numeroBon);
 
   _motif = new ChampSuggestions([](QString t) { return ds::rechercher(QStringLiteral("motif"), t); },
                                 {QStringLiteral("Motif"), QStringLiteral("Rechercher un Motif")}, contenu);
@@ -176,28 +153,26 @@ AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
 
   QLineEdit* categorie = ajouterChamp(QStringLiteral("categorie"), QStringLiteral("Catégorie"), true);
   categorie->setText(ecran->categorie());
-  categorie->installEventFilter(
-      new OuvreurADS(categorie, [this] { lancerTache(_ouvrirCategories(), QStringLiteral("Catégorie")); }));
+  edc::ouvrirAuClic(categorie, [this] { lancerTache(_ouvrirCategories(), QStringLiteral("Catégorie")); });
 
   QLineEdit* travailleur = ajouterChamp(QStringLiteral("travailleur"), QStringLiteral("Travailleur"), true);
   _ligneTravailleur = findChild<QWidget*>(QStringLiteral("ligne_travailleur"));
   _ligneTravailleur->hide();
-  travailleur->installEventFilter(new OuvreurADS(
-      travailleur, [this] { lancerTache(_ouvrirTravailleurs(), QStringLiteral("Travailleur")); }));
+  edc::ouvrirAuClic(travailleur,
+                    [this] { lancerTache(_ouvrirTravailleurs(), QStringLiteral("Travailleur")); });
 
   QLineEdit* montant = ajouterChamp(QStringLiteral("montant"), QStringLiteral("Montant"), false);
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
   QLineEdit* devise = ajouterChamp(QStringLiteral("devise"), QStringLiteral("Devise"), true);
   devise->setText(QStringLiteral("FC"));
-  devise->installEventFilter(new OuvreurADS(devise, [this] {
+  edc::ouvrirAuClic(devise, [this] {
     lancerTache(choisirParmi(QStringLiteral("devise"), QStringLiteral("Devise"), ds::devisesFormulaire()),
                 QStringLiteral("Devise"));
-  }));
+  });
 
   QLineEdit* mode = ajouterChamp(QStringLiteral("mode"), QStringLiteral("Mode de paiement"), true);
-  mode->installEventFilter(
-      new OuvreurADS(mode, [this] { lancerTache(_ouvrirModes(), QStringLiteral("Mode")); }));
+  edc::ouvrirAuClic(mode, [this] { lancerTache(_ouvrirModes(), QStringLiteral("Mode")); });
   _bordereau = new ChampBordereau(false, true, contenu);
   _bordereau->setObjectName(QStringLiteral("bordereau"));
   _col->addWidget(_bordereau);
@@ -205,11 +180,11 @@ AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
 
   QLineEdit* type = ajouterChamp(QStringLiteral("type"), QStringLiteral("Type de dépense"), true);
   type->setText(QStringLiteral("Charge"));
-  type->installEventFilter(new OuvreurADS(type, [this] {
+  edc::ouvrirAuClic(type, [this] {
     lancerTache(choisirParmi(QStringLiteral("type"), QStringLiteral("Type de dépense"),
                              {QStringLiteral("Charge"), QStringLiteral("Investissement")}),
                 QStringLiteral("Type"));
-  }));
+  });
 
   _beneficiaire = new ChampSuggestions(
       [](QString t) { return ds::rechercher(QStringLiteral("beneficiaire"), t); },
@@ -217,11 +192,7 @@ AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
   _beneficiaire->setObjectName(QStringLiteral("beneficiaire"));
   _col->addWidget(_beneficiaire);
 
-  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer et Imprimer"), contenu);
-  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  _enregistrer->setProperty("role", "primaire");
-  _enregistrer->setAutoDefault(false);
-  _col->addWidget(_enregistrer);
+  _enregistrer = edc::boutonEnregistrer(_col, QStringLiteral("Enregistrer et Imprimer"));
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Dépense")); });
 
@@ -378,9 +349,7 @@ QCoro::Task<> AjoutDepenseSheet::enregistrer() {
     }
     if (const auto lue = ds::lireParIu(numero)) co_await bonCaisse::_printBonDeSortie(*lue);
   } catch (const std::exception& e) {
-    const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
-    qInfo().noquote() << t;
-    if (ecran) ed::erreur(ecran, t);
+    edc::signalerErreur(ecran, e);
     if (self) occupe(false);
   }
 }

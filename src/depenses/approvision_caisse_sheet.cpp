@@ -1,7 +1,5 @@
 #include "depenses/approvision_caisse_sheet.h"
 
-#include <QDebug>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,12 +7,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse.h"
 #include "depenses/approvision_caisse_page.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/entree_caisse_documents.h"
 #include "depenses/feuille_saisie.h"
@@ -25,25 +23,10 @@
 #include "ui/voile.h"
 
 namespace ed = elementsDepenses;
+namespace edc = ecranDepenses;
 namespace ac = approvisionCaisse;
 
 namespace {
-// Opens its chooser on a click anywhere in a read-only field.
-class OuvreurACS : public QObject {
- public:
-  OuvreurACS(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      _action();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> _action;
-};
-
 const QString kPaiementFactureACS = QStringLiteral("Paiement Facture");
 
 Row ligneACS(const ContexteApprovision& ctx, const QString& date, double montant, const QString& devise,
@@ -75,13 +58,7 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
 
   QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
   numero->setText(ac::generateIU());
-  auto* renouveler = new QToolButton(numero->parentWidget());
-  renouveler->setObjectName(QStringLiteral("renouvelerNumero"));
-  renouveler->setText(QStringLiteral("⟳"));
-  renouveler->setToolTip(QStringLiteral("Nouveau numéro"));
-  renouveler->setAccessibleName(QStringLiteral("Nouveau numéro"));
-  numero->parentWidget()->layout()->addWidget(renouveler);
-  connect(renouveler, &QToolButton::clicked, this, [numero] { numero->setText(ac::generateIU()); });
+  edc::boutonRenouveler(numero, ac::generateIU);
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date"), false);
   date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
@@ -108,24 +85,24 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
 
   QLineEdit* devise = ajouterChamp(QStringLiteral("devise"), QStringLiteral("Devise"), true);
   devise->setText(QStringLiteral("FC"));
-  devise->installEventFilter(new OuvreurACS(devise, [this] {
+  edc::ouvrirAuClic(devise, [this] {
     lancerTache(choisirParmi(QStringLiteral("devise"), QStringLiteral("Devise"), ac::devises()),
                 QStringLiteral("Devise"));
-  }));
+  });
   QLineEdit* mode = ajouterChamp(QStringLiteral("mode"), QStringLiteral("Mode de paiement"), true);
-  mode->installEventFilter(new OuvreurACS(mode, [this] {
+  edc::ouvrirAuClic(mode, [this] {
     if (_ecran)
       lancerTache(
           choisirParmi(QStringLiteral("mode"), QStringLiteral("Mode de paiement"), _ecran->modesPaiement()),
           QStringLiteral("Mode"));
-  }));
+  });
   QLineEdit* categorie = ajouterChamp(QStringLiteral("categorie"), QStringLiteral("Catégorie"), true);
-  categorie->installEventFilter(new OuvreurACS(categorie, [this] {
+  edc::ouvrirAuClic(categorie, [this] {
     if (_ecran)
       lancerTache(
           choisirParmi(QStringLiteral("categorie"), QStringLiteral("Catégorie"), _ecran->categories()),
           QStringLiteral("Catégorie"));
-  }));
+  });
   ajouterChamp(QStringLiteral("facture"), QStringLiteral("Numéro de facture"), false);
   _ligneFacture = findChild<QWidget*>(QStringLiteral("ligne_facture"));
   _ligneFacture->hide();
@@ -140,11 +117,7 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
   _libelle->setObjectName(QStringLiteral("libelle"));
   _col->addWidget(_libelle);
 
-  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), contenu);
-  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  _enregistrer->setProperty("role", "primaire");
-  _enregistrer->setAutoDefault(false);
-  _col->addWidget(_enregistrer);
+  _enregistrer = edc::boutonEnregistrer(_col, QStringLiteral("Enregistrer"));
   _col->addStretch();
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Entrée caisse")); });
@@ -218,9 +191,7 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
                      champ(QStringLiteral("mode"))->text(), categorie);
     co_await ac::enregistrer(ctx, ligne);
   } catch (const std::exception& e) {
-    const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
-    qInfo().noquote() << t;
-    if (ecran) ed::erreur(ecran, t);
+    edc::signalerErreur(ecran, e);
     if (self) _enregistrer->setOccupe(false);
     co_return;
   }
@@ -238,9 +209,7 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
     co_await entreeCaisseDocuments::_printBonEntree(copie);
   } catch (const std::exception& e) {
     // The entry is recorded: the failure is told, and the uploads wait for the next save or push.
-    const QString t = QStringLiteral("Erreur: ") + texteErreur(e);
-    qInfo().noquote() << t;
-    if (ecran) ed::erreur(ecran, t);
+    edc::signalerErreur(ecran, e);
     co_return;
   }
   if (ecran) ecran->lancerEnvois();

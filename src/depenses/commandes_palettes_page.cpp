@@ -8,13 +8,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
 #include "core/taches.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
@@ -23,66 +23,10 @@
 #include "ui/voile.h"
 
 namespace ed = elementsDepenses;
+namespace edc = ecranDepenses;
 namespace cp = commandesPalettes;
 
 namespace {
-QLabel* etiquetteCPP(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-QString texteCPP(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-
-// A dialog with its title, its fields' column and a row of buttons at the bottom.
-QDialog* dialogueCPP(QWidget* parent, const char* nom, const QString& titre, QVBoxLayout** champs,
-                     QHBoxLayout** boutons) {
-  auto* d = new QDialog(parent);
-  d->setObjectName(QLatin1String(nom));
-  d->setWindowTitle(titre);
-  d->setMinimumWidth(400);
-  auto* l = new QVBoxLayout(d);
-  l->addWidget(etiquetteCPP(titre, d, "sous-titre"));
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  *champs = new QVBoxLayout(contenu);
-  (*champs)->setContentsMargins(0, 0, 0, 0);
-  (*champs)->setSpacing(4);
-  defile->setWidget(contenu);
-  l->addWidget(defile, 1);
-  *boutons = new QHBoxLayout;
-  (*boutons)->addStretch();
-  l->addLayout(*boutons);
-  return d;
-}
-
-QLineEdit* champCPP(QVBoxLayout* champs, const QString& libelle, const char* nom) {
-  QWidget* parent = champs->parentWidget();
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(nom));
-  auto* lib = new QLabel(libelle, parent);
-  lib->setBuddy(e);
-  champs->addWidget(lib);
-  champs->addWidget(e);
-  champs->addSpacing(6);
-  return e;
-}
-
-QPushButton* boutonCPP(QHBoxLayout* boutons, const QString& texte, const char* nom, const char* role) {
-  auto* b = new QPushButton(texte);
-  b->setObjectName(QLatin1String(nom));
-  b->setProperty("role", role);
-  boutons->addWidget(b);
-  return b;
-}
-
 // The total as the cards write it; a total that cannot be read counts 0.
 QString totalCPP(const QString& iu) {
   try {
@@ -109,21 +53,11 @@ GererCommandesPage::GererCommandesPage(const QVariantMap& args, QWidget* parent)
   });
 
   _pile = new QStackedWidget(this);
-  auto* vide = etiquetteCPP(QStringLiteral("Aucune commande enregistrée"), _pile, "discret");
+  auto* vide = edc::etiquette(QStringLiteral("Aucune commande enregistrée"), _pile, "discret");
   vide->setObjectName(QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("listeCommandes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _liste = new QVBoxLayout(contenu);
-  _liste->setContentsMargins(16, 12, 16, 84);
-  _liste->setSpacing(10);
-  defile->setWidget(contenu);
-  _pile->addWidget(defile);
+  _pile->addWidget(edc::listeDefilante(_pile, QStringLiteral("listeCommandes"), {16, 12, 16, 84}, &_liste));
   racine->addWidget(_pile, 1);
 
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouvelle Commande"));
@@ -137,8 +71,7 @@ GererCommandesPage::GererCommandesPage(const QVariantMap& args, QWidget* parent)
 
 void GererCommandesPage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
-  _ajouter->raise();
+  edc::placerFlottants(this, _ajouter);
 }
 
 QCoro::Task<> GererCommandesPage::demarrer() {
@@ -163,14 +96,7 @@ void GererCommandesPage::_loadCommandes() {
 }
 
 void GererCommandesPage::montrer() {
-  while (QLayoutItem* it = _liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  edc::viderListe(_liste);
   for (const CommandePalette& c : _commandes) _liste->addWidget(carte(c));
   _liste->addStretch();
   _pile->setCurrentIndex(_commandes.isEmpty() ? 0 : 1);
@@ -185,7 +111,7 @@ QWidget* GererCommandesPage::carte(const CommandePalette& c) {
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(14, 10, 14, 10);
   l->setSpacing(4);
-  auto* description = etiquetteCPP(c.description, w);
+  auto* description = edc::etiquette(c.description, w);
   description->setObjectName(QStringLiteral("description"));
   description->setWordWrap(true);
   QFont fd = description->font();
@@ -193,8 +119,8 @@ QWidget* GererCommandesPage::carte(const CommandePalette& c) {
   fd.setPointSizeF(14);
   description->setFont(fd);
   l->addWidget(description);
-  l->addWidget(etiquetteCPP(QStringLiteral("Client: ") + c.client, w, "discret"));
-  auto* total = etiquetteCPP(QStringLiteral("Total: ") + totalCPP(c.iu), w);
+  l->addWidget(edc::etiquette(QStringLiteral("Client: ") + c.client, w, "discret"));
+  auto* total = edc::etiquette(QStringLiteral("Total: ") + totalCPP(c.iu), w);
   total->setObjectName(QStringLiteral("total"));
   QFont ft = total->font();
   ft.setBold(true);
@@ -234,12 +160,12 @@ QDialog* GererCommandesPage::_showAddCommandeDialog() {
     QVBoxLayout* champs = nullptr;
     QHBoxLayout* boutons = nullptr;
     _dialogueCommande =
-        dialogueCPP(this, "nouvelleCommande", QStringLiteral("Nouvelle Commande"), &champs, &boutons);
-    _description = champCPP(champs, QStringLiteral("Description"), "description");
-    _client = champCPP(champs, QStringLiteral("Client"), "client");
+        edc::dialogue(this, "nouvelleCommande", QStringLiteral("Nouvelle Commande"), 400, &champs, &boutons);
+    _description = edc::champ(champs, QStringLiteral("Description"), "description");
+    _client = edc::champ(champs, QStringLiteral("Client"), "client");
     champs->addStretch();
-    auto* annuler = boutonCPP(boutons, QStringLiteral("Annuler"), "annuler", "discret");
-    auto* ok = boutonCPP(boutons, QStringLiteral("Enregistrer"), "ok", "primaire");
+    auto* annuler = edc::bouton(boutons, QStringLiteral("Annuler"), "annuler", "discret");
+    auto* ok = edc::bouton(boutons, QStringLiteral("Enregistrer"), "ok", "primaire");
     connect(annuler, &QPushButton::clicked, _dialogueCommande, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
       if (_addCommande()) _dialogueCommande->accept();
@@ -272,15 +198,16 @@ bool GererCommandesPage::_addCommande() {
 QDialog* GererCommandesPage::_showAddDepenseDialog(const QString& iuCommande) {
   QVBoxLayout* champs = nullptr;
   QHBoxLayout* boutons = nullptr;
-  QDialog* d = dialogueCPP(this, "ajouterDepense", QStringLiteral("Ajouter une Dépense"), &champs, &boutons);
+  QDialog* d =
+      edc::dialogue(this, "ajouterDepense", QStringLiteral("Ajouter une Dépense"), 400, &champs, &boutons);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  QLineEdit* motif = champCPP(champs, QStringLiteral("Motif"), "motif");
-  QLineEdit* montant = champCPP(champs, QStringLiteral("Montant"), "montant");
+  QLineEdit* motif = edc::champ(champs, QStringLiteral("Motif"), "motif");
+  QLineEdit* montant = edc::champ(champs, QStringLiteral("Montant"), "montant");
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  QLineEdit* beneficiaire = champCPP(champs, QStringLiteral("Bénéficiaire"), "beneficiaire");
+  QLineEdit* beneficiaire = edc::champ(champs, QStringLiteral("Bénéficiaire"), "beneficiaire");
   champs->addStretch();
-  auto* annuler = boutonCPP(boutons, QStringLiteral("Annuler"), "annuler", "discret");
-  auto* ok = boutonCPP(boutons, QStringLiteral("Ajouter"), "ok", "primaire");
+  auto* annuler = edc::bouton(boutons, QStringLiteral("Annuler"), "annuler", "discret");
+  auto* ok = edc::bouton(boutons, QStringLiteral("Ajouter"), "ok", "primaire");
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(ok, &QPushButton::clicked, d, [this, d, iuCommande, motif, montant, beneficiaire] {
     const auto ligne =
@@ -312,11 +239,11 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
   }
   QVBoxLayout* champs = nullptr;
   QHBoxLayout* boutons = nullptr;
-  QDialog* d =
-      dialogueCPP(this, "depensesCommande", QStringLiteral("Dépenses de la Commande"), &champs, &boutons);
+  QDialog* d = edc::dialogue(this, "depensesCommande", QStringLiteral("Dépenses de la Commande"), 400,
+                             &champs, &boutons);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumSize(460, 360);
-  auto* total = etiquetteCPP(QStringLiteral("Total: ") + totalCPP(iuCommande), d);
+  auto* total = edc::etiquette(QStringLiteral("Total: ") + totalCPP(iuCommande), d);
   total->setObjectName(QStringLiteral("total"));
   QFont ft = total->font();
   ft.setBold(true);
@@ -332,16 +259,16 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
     h->setContentsMargins(8, 6, 8, 6);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(0);
-    auto* titre = etiquetteCPP(texteCPP(r, "motif"), ligne);
+    auto* titre = edc::etiquette(edc::texte(r, "motif"), ligne);
     titre->setObjectName(QStringLiteral("motif"));
     textes->addWidget(titre);
-    auto* sous = etiquetteCPP(cp::texteDecimal(r.value(QStringLiteral("montant")).toDouble()) +
-                                  QLatin1Char(' ') + texteCPP(r, "devise"),
-                              ligne, "discret");
+    auto* sous = edc::etiquette(cp::texteDecimal(r.value(QStringLiteral("montant")).toDouble()) +
+                                    QLatin1Char(' ') + edc::texte(r, "devise"),
+                                ligne, "discret");
     sous->setObjectName(QStringLiteral("montant"));
     textes->addWidget(sous);
     h->addLayout(textes, 1);
-    auto* date = etiquetteCPP(texteCPP(r, "date_operation").left(10), ligne, "discret");
+    auto* date = edc::etiquette(edc::texte(r, "date_operation").left(10), ligne, "discret");
     date->setObjectName(QStringLiteral("date"));
     h->addWidget(date);
     auto* item = new QListWidgetItem(liste);
@@ -349,7 +276,7 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
     liste->setItemWidget(item, ligne);
   }
   champs->addWidget(liste, 1);
-  auto* fermer = boutonCPP(boutons, QStringLiteral("Fermer"), "fermer", "primaire");
+  auto* fermer = edc::bouton(boutons, QStringLiteral("Fermer"), "fermer", "primaire");
   connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
   clavier::premierFocus(d, fermer);
   poserVoile(d);
@@ -364,15 +291,15 @@ QCoro::Task<> GererCommandesPage::_confirmerSuppression(qint64 id) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
   auto* l = new QVBoxLayout(d);
-  l->addWidget(etiquetteCPP(QStringLiteral("Confirmer la suppression"), d, "sous-titre"));
-  auto* m = etiquetteCPP(QStringLiteral("Voulez-vous vraiment supprimer cette commande ?"), d);
+  l->addWidget(edc::etiquette(QStringLiteral("Confirmer la suppression"), d, "sous-titre"));
+  auto* m = edc::etiquette(QStringLiteral("Voulez-vous vraiment supprimer cette commande ?"), d);
   m->setWordWrap(true);
   l->addWidget(m);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   l->addLayout(boutons);
-  auto* non = boutonCPP(boutons, QStringLiteral("Non"), "non", "discret");
-  auto* oui = boutonCPP(boutons, QStringLiteral("Oui"), "oui", "danger");
+  auto* non = edc::bouton(boutons, QStringLiteral("Non"), "non", "discret");
+  auto* oui = edc::bouton(boutons, QStringLiteral("Oui"), "oui", "danger");
   connect(non, &QPushButton::clicked, d, &QDialog::reject);
   connect(oui, &QPushButton::clicked, d, &QDialog::accept);
   clavier::premierFocus(d, non);

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,34 +19,21 @@
 #include "depenses/ajout_depense_sheet.h"
 #include "depenses/bon_caisse.h"
 #include "depenses/depense_ligne.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "impression/montants.h"
 #include "succursales/succursale_picker.h"
 #include "tresorerie/payment_mode_service.h"
-#include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/bouton_ajouter.h"
-#include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace ed = elementsDepenses;
+namespace edc = ecranDepenses;
 
 namespace {
-QString texteDSc(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-
-QLabel* etiquetteDSc(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 struct EntreeMenuDSc {
   const char* texte;
   bool adminSeul;
@@ -65,34 +51,11 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   _sucId = _ctx.idsuc;
   _sucNom = _ctx.nomSuccursale;
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  QWidget* barre = ed::barre(this, QStringLiteral("Dépenses"), &_sousTitre, &droite);
-  racine->addWidget(barre);
-  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, [this] {
-    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
-  });
-  _menu = new QToolButton(barre);
-  _menu->setObjectName(QStringLiteral("menu"));
-  _menu->setText(QStringLiteral("⋮"));
-  _menu->setToolTip(QStringLiteral("Menu"));
-  _menu->setAccessibleName(QStringLiteral("Menu"));
-  _menu->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(_menu);
-  menu->setObjectName(QStringLiteral("menuDepenses"));
-  _menu->setMenu(menu);
-  droite->addWidget(_menu);
-
-  auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(16, 12, 16, 12);
-  col->setSpacing(10);
-  _champRecherche = new QLineEdit(corps);
-  _champRecherche->setObjectName(QStringLiteral("recherche"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
-  _champRecherche->setClearButtonEnabled(true);
+  QVBoxLayout* racine =
+      edc::entete(this, QStringLiteral("Dépenses"), &_sousTitre, &_menu, QStringLiteral("menuDepenses"));
+  QVBoxLayout* col = edc::corps(racine, 12);
+  QWidget* corps = col->parentWidget();
+  _champRecherche = edc::champRecherche(corps);
   connect(_champRecherche, &QLineEdit::textChanged, this, &DepensesScreen::setRecherche);
   col->addWidget(_champRecherche);
 
@@ -120,36 +83,16 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   col->addLayout(puces);
 
   _pile = new QStackedWidget(corps);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("listeDepenses"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _liste = new QVBoxLayout(contenu);
-  _liste->setContentsMargins(0, 0, 0, 72);
-  _liste->setSpacing(10);
-  defile->setWidget(contenu);
-  _pile->addWidget(defile);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  _pile->setCurrentIndex(1);
+  _pile->addWidget(edc::listeDefilante(_pile, QStringLiteral("listeDepenses"), {0, 0, 0, 72}, &_liste));
+  edc::ajouterAttente(_pile);
   col->addWidget(_pile, 1);
-  racine->addWidget(corps, 1);
 
-  _voileEnvoi = creerVoileOccupe(this);
-  _voileEnvoi->setObjectName(QStringLiteral("envoiEnCours"));
+  _voileEnvoi = edc::voileEnvoi(this);
 
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter une dépense"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { showAddDepenseBottomSheet(); });
 
-  clavier::premierFocus(this, _champRecherche);
-  clavier::actionPrincipale(this, _ajouter);
-  clavier::retour(this, [this] {
-    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
-  });
+  edc::raccourcis(this, _champRecherche, _ajouter);
   majPeriode();
   lancerTache(demarrer(), QStringLiteral("DepensesScreen"));
 }
@@ -158,9 +101,7 @@ DepensesScreen::~DepensesScreen() = default;
 
 void DepensesScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
-  _ajouter->raise();
-  if (_voileEnvoi->isVisible()) _voileEnvoi->setGeometry(rect());
+  edc::placerFlottants(this, _ajouter, _voileEnvoi);
 }
 
 QStringList DepensesScreen::entreesMenu() const {
@@ -358,7 +299,7 @@ QWidget* DepensesScreen::carte(const Row& r) {
   c->setProperty("idDepense", r.value(QStringLiteral("id")));
   auto* g = new QGridLayout(c);
   g->setContentsMargins(14, 10, 14, 10);
-  auto* motif = etiquetteDSc(texteDSc(r, "motif"), c);
+  auto* motif = edc::etiquette(edc::texte(r, "motif"), c);
   QFont fm = motif->font();
   fm.setBold(true);
   fm.setPointSizeF(12);
@@ -366,18 +307,18 @@ QWidget* DepensesScreen::carte(const Row& r) {
   motif->setWordWrap(true);
   motif->setMaximumHeight(QFontMetrics(fm).lineSpacing() * 2 + 2);
   g->addWidget(motif, 0, 0);
-  g->addWidget(etiquetteDSc(texteDSc(r, "categorie"), c, "discret"), 1, 0);
-  auto* montant = etiquetteDSc(montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) +
-                                   QLatin1Char(' ') + texteDSc(r, "devise"),
-                               c, "succes");
+  g->addWidget(edc::etiquette(edc::texte(r, "categorie"), c, "discret"), 1, 0);
+  auto* montant = edc::etiquette(montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) +
+                                     QLatin1Char(' ') + edc::texte(r, "devise"),
+                                 c, "succes");
   montant->setObjectName(QStringLiteral("montant"));
   montant->setFont(fm);
   g->addWidget(montant, 0, 1, Qt::AlignRight);
   g->addWidget(
-      etiquetteDSc(texteDSc(r, "date_operation") + QLatin1Char('\n') + texteDSc(r, "iu"), c, "petit"), 1, 1,
-      Qt::AlignRight);
-  auto* benef = etiquetteDSc(texteDSc(r, "beneficiaire") + QLatin1Char('\n') + texteDSc(r, "type_depense"), c,
-                             "discret");
+      edc::etiquette(edc::texte(r, "date_operation") + QLatin1Char('\n') + edc::texte(r, "iu"), c, "petit"),
+      1, 1, Qt::AlignRight);
+  auto* benef = edc::etiquette(
+      edc::texte(r, "beneficiaire") + QLatin1Char('\n') + edc::texte(r, "type_depense"), c, "discret");
   benef->setWordWrap(true);
   g->addWidget(benef, 2, 0);
   auto* boutons = new QHBoxLayout;
@@ -401,19 +342,12 @@ QWidget* DepensesScreen::carte(const Row& r) {
 
 void DepensesScreen::montrer() {
   _pile->setCurrentIndex(_chargement ? 1 : 0);
-  while (QLayoutItem* it = _liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  edc::viderListe(_liste);
   if (_chargement) return;
   for (const Row& r : _lignes) {
-    if (!_recherche.isEmpty() && !texteDSc(r, "motif").toLower().contains(_recherche) &&
-        !texteDSc(r, "categorie").toLower().contains(_recherche) &&
-        !texteDSc(r, "date_operation").toLower().contains(_recherche))
+    if (!_recherche.isEmpty() && !edc::texte(r, "motif").toLower().contains(_recherche) &&
+        !edc::texte(r, "categorie").toLower().contains(_recherche) &&
+        !edc::texte(r, "date_operation").toLower().contains(_recherche))
       continue;
     _liste->addWidget(carte(r));
   }

@@ -21,6 +21,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
@@ -31,15 +32,9 @@
 #include "ui/voile.h"
 
 namespace ed = elementsDepenses;
+namespace edc = ecranDepenses;
 
 namespace {
-QLabel* etiquetteImmoP(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QIcon iconeLoupeImmoP() {
   QPixmap loupe(20, 20);
   loupe.fill(Qt::transparent);
@@ -100,27 +95,12 @@ constexpr const char* kMenuImmoP[] = {"Importer les dépenses", "Exporter les d�
 
 ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ImmobilisationPage"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  QWidget* barre = ed::barre(this, QStringLiteral("Immobilisations"), &_sousTitre, &droite);
+  QToolButton* bouton = nullptr;
+  QVBoxLayout* racine = edc::entete(this, QStringLiteral("Immobilisations"), &_sousTitre, &bouton,
+                                    QStringLiteral("menuImmobilisations"));
   _sousTitre->setText(QStringLiteral("Total: ") + deuxDecimalesImmoP(0));
   _sousTitre->show();
-  racine->addWidget(barre);
-  const auto versAccueil = [this] {
-    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
-  };
-  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, versAccueil);
-
-  auto* bouton = new QToolButton(barre);
-  bouton->setObjectName(QStringLiteral("menu"));
-  bouton->setText(QStringLiteral("⋮"));
-  bouton->setToolTip(QStringLiteral("Menu"));
-  bouton->setAccessibleName(QStringLiteral("Menu"));
-  bouton->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(bouton);
-  menu->setObjectName(QStringLiteral("menuImmobilisations"));
+  QMenu* menu = bouton->menu();
   for (const char* e : kMenuImmoP) {
     const QString texte = QString::fromUtf8(e);
     QAction* a = menu->addAction(texte);
@@ -139,45 +119,26 @@ ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
       }
     });
   }
-  bouton->setMenu(menu);
-  droite->addWidget(bouton);
 
-  auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(16, 12, 16, 12);
-  col->setSpacing(10);
-  _recherche = new QLineEdit(corps);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
-  _recherche->setClearButtonEnabled(true);
+  QVBoxLayout* col = edc::corps(racine, 12);
+  QWidget* corps = col->parentWidget();
+  _recherche = edc::champRecherche(corps);
   _recherche->addAction(iconeLoupeImmoP(), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::textChanged, this, &ImmobilisationPage::_filterImmobilisations);
   col->addWidget(_recherche);
 
-  auto* defile = new QScrollArea(corps);
-  defile->setObjectName(QStringLiteral("listeImmobilisations"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _liste = new QVBoxLayout(contenu);
-  _liste->setContentsMargins(0, 0, 0, 72);
-  _liste->setSpacing(10);
-  defile->setWidget(contenu);
-  col->addWidget(defile, 1);
-  _vide = etiquetteImmoP(QStringLiteral("Aucune immobilisation"), corps, "discret");
+  col->addWidget(edc::listeDefilante(corps, QStringLiteral("listeImmobilisations"), {0, 0, 0, 72}, &_liste),
+                 1);
+  _vide = edc::etiquette(QStringLiteral("Aucune immobilisation"), corps, "discret");
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->hide();
   col->addWidget(_vide);
-  racine->addWidget(corps, 1);
 
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter Immobilisation"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { _showImmobilisationForm(); });
 
-  clavier::premierFocus(this, _recherche);
-  clavier::actionPrincipale(this, _ajouter);
-  clavier::retour(this, versAccueil);
+  edc::raccourcis(this, _recherche, _ajouter);
   lancerTache(demarrer(), QStringLiteral("Immobilisations"));
 }
 
@@ -189,8 +150,7 @@ QStringList ImmobilisationPage::entreesMenu() const {
 
 void ImmobilisationPage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
-  _ajouter->raise();
+  edc::placerFlottants(this, _ajouter);
 }
 
 QCoro::Task<> ImmobilisationPage::demarrer() {
@@ -223,14 +183,7 @@ void ImmobilisationPage::_filterImmobilisations() {
 }
 
 void ImmobilisationPage::montrer() {
-  while (QLayoutItem* it = _liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  edc::viderListe(_liste);
   for (const Immobilisation& i : _filtrees) _liste->addWidget(_buildImmobilisationCard(i));
   _liste->addStretch();
   _vide->setVisible(_charge && _filtrees.isEmpty());
@@ -246,7 +199,7 @@ QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
   h->setContentsMargins(14, 10, 8, 10);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* nom = etiquetteImmoP(i.nomBien, c);
+  auto* nom = edc::etiquette(i.nomBien, c);
   nom->setObjectName(QStringLiteral("nomBien"));
   QFont f = nom->font();
   f.setBold(true);
@@ -254,11 +207,11 @@ QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
   nom->setFont(f);
   nom->setWordWrap(true);
   textes->addWidget(nom);
-  textes->addWidget(etiquetteImmoP(QStringLiteral("Catégorie: ") + i.categorie, c, "discret"));
-  textes->addWidget(etiquetteImmoP(QStringLiteral("Date d'acquisition: ") + i.dateAcquisition, c, "discret"));
-  textes->addWidget(etiquetteImmoP(
+  textes->addWidget(edc::etiquette(QStringLiteral("Catégorie: ") + i.categorie, c, "discret"));
+  textes->addWidget(edc::etiquette(QStringLiteral("Date d'acquisition: ") + i.dateAcquisition, c, "discret"));
+  textes->addWidget(edc::etiquette(
       QStringLiteral("Amortissement Annuel: ") + deuxDecimalesImmoP(i.amortissementAnnuel), c, "discret"));
-  auto* valeur = etiquetteImmoP(
+  auto* valeur = edc::etiquette(
       QStringLiteral("Valeur Comptable: ") +
           (i.calculable() ? deuxDecimalesImmoP(i.calculValeurComptable()) : QStringLiteral("—")),
       c, "accent");
@@ -279,31 +232,13 @@ QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
 }
 
 QDialog* ImmobilisationPage::_showImmobilisationForm() {
-  auto* d = new QDialog(this);
-  d->setObjectName(QStringLiteral("formImmobilisation"));
+  QVBoxLayout* champs = nullptr;
+  QHBoxLayout* boutons = nullptr;
+  QDialog* d = edc::dialogue(this, "formImmobilisation", QStringLiteral("Ajouter Immobilisation"), 420,
+                             &champs, &boutons);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(QStringLiteral("Ajouter Immobilisation"));
-  d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  auto* titre = etiquetteImmoP(QStringLiteral("Ajouter Immobilisation"), d, "sous-titre");
-  l->addWidget(titre);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  auto* champs = new QVBoxLayout(contenu);
-  champs->setContentsMargins(0, 0, 0, 0);
-  champs->setSpacing(4);
-  const auto champ = [&](const QString& libelle, const char* nom) {
-    auto* e = new QLineEdit(contenu);
-    e->setObjectName(QLatin1String(nom));
-    auto* lib = new QLabel(libelle, contenu);
-    lib->setBuddy(e);
-    champs->addWidget(lib);
-    champs->addWidget(e);
-    champs->addSpacing(6);
-    return e;
+  const auto champ = [champs](const QString& libelle, const char* nom) {
+    return edc::champ(champs, libelle, nom);
   };
   QLineEdit* nom = champ(QStringLiteral("Nom Bien"), "nomBien");
   QLineEdit* categorie = champ(QStringLiteral("Catégorie"), "categorie");
@@ -335,22 +270,12 @@ QDialog* ImmobilisationPage::_showImmobilisationForm() {
   QLineEdit* duree = champ(QStringLiteral("Durée Amortissement (années)"), "dureeAmortissement");
   duree->setInputMethodHints(Qt::ImhDigitsOnly);
   champs->addStretch();
-  defile->setWidget(contenu);
   // Room for every field and a message under each; smaller windows scroll.
-  defile->setMinimumHeight(qMin(contenu->sizeHint().height() + 4 * 22, 480));
-  l->addWidget(defile, 1);
+  d->findChild<QScrollArea*>()->setMinimumHeight(
+      qMin(champs->parentWidget()->sizeHint().height() + 4 * 22, 480));
 
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("Ajouter"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(ok);
-  l->addLayout(boutons);
+  auto* annuler = edc::bouton(boutons, QStringLiteral("Annuler"), "annuler", "discret");
+  auto* ok = edc::bouton(boutons, QStringLiteral("Ajouter"), "ok", "primaire");
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(ok, &QPushButton::clicked, d, [this, d, nom, categorie, date, valeur, duree] {
     const immobilisations::Saisie s = immobilisations::lireSaisie(

@@ -27,6 +27,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/depense_ligne.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/rapport_depenses_dialogue.h"
 #include "depenses/retrait_icones.h"
@@ -34,7 +35,6 @@
 #include "depenses/retrait_sheet.h"
 #include "impression/montants.h"
 #include "impression/polices_pdf.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
@@ -42,9 +42,9 @@
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace ed = elementsDepenses;
+namespace edc = ecranDepenses;
 namespace rs = retraitService;
 
 // What the report's worker hands back.
@@ -65,22 +65,6 @@ constexpr EntreeMenuRS kMenuRS[] = {{"Dépenses", "Depenses"},
                                     {"Importer les Sorties", "Importer"},
                                     {"Exporter les Sorties", "Envoi"},
                                     {"Rapport des Sorties", "Rapport des Dépenses"}};
-
-// Opens its chooser on a click anywhere in a read-only field.
-class OuvreurRS : public QObject {
- public:
-  OuvreurRS(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      _action();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> _action;
-};
 
 QFuture<ResultatPdfRetraits> produireRS(rs::EnteteRapportRetraits entete, Rows lignes) {
   return QtConcurrent::run([entete = std::move(entete), lignes = std::move(lignes)]() -> ResultatPdfRetraits {
@@ -307,23 +291,9 @@ bool RetraitsDelegue::editorEvent(QEvent* e, QAbstractItemModel* m, const QStyle
 
 RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("RetraitScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  QWidget* barre = ed::barre(this, QStringLiteral("Retraits"), nullptr, &droite);
-  racine->addWidget(barre);
-  connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, [this] {
-    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
-  });
-  _menu = new QToolButton(barre);
-  _menu->setObjectName(QStringLiteral("menu"));
-  _menu->setText(QStringLiteral("⋮"));
-  _menu->setToolTip(QStringLiteral("Menu"));
-  _menu->setAccessibleName(QStringLiteral("Menu"));
-  _menu->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(_menu);
-  menu->setObjectName(QStringLiteral("menuRetraits"));
+  QVBoxLayout* racine =
+      edc::entete(this, QStringLiteral("Retraits"), nullptr, &_menu, QStringLiteral("menuRetraits"));
+  QMenu* menu = _menu->menu();
   for (const auto& e : kMenuRS) {
     QAction* a = menu->addAction(QString::fromUtf8(e.texte));
     const QString valeur = QString::fromUtf8(e.valeur);
@@ -340,17 +310,10 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
       }
     });
   }
-  _menu->setMenu(menu);
-  droite->addWidget(_menu);
 
-  auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(16, 12, 16, 0);
-  col->setSpacing(10);
-  _champRecherche = new QLineEdit(corps);
-  _champRecherche->setObjectName(QStringLiteral("recherche"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
-  _champRecherche->setClearButtonEnabled(true);
+  QVBoxLayout* col = edc::corps(racine, 0);
+  QWidget* corps = col->parentWidget();
+  _champRecherche = edc::champRecherche(corps);
   _champRecherche->addAction(retraitIcones::loupe(), QLineEdit::LeadingPosition);
   connect(_champRecherche, &QLineEdit::textChanged, this, &RetraitScreen::setRecherche);
   col->addWidget(_champRecherche);
@@ -377,25 +340,15 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
   });
   _vue->installEventFilter(this);
   _pile->addWidget(_vue);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  _pile->setCurrentIndex(1);
+  edc::ajouterAttente(_pile);
   col->addWidget(_pile, 1);
-  racine->addWidget(corps, 1);
 
-  _voileEnvoi = creerVoileOccupe(this);
-  _voileEnvoi->setObjectName(QStringLiteral("envoiEnCours"));
+  _voileEnvoi = edc::voileEnvoi(this);
 
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouveau Retrait"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { showAddDepenseBottomSheet(); });
 
-  clavier::premierFocus(this, _champRecherche);
-  clavier::actionPrincipale(this, _ajouter);
-  clavier::retour(this, [this] {
-    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
-  });
+  edc::raccourcis(this, _champRecherche, _ajouter);
 
   auto& p = PreferencesStore::instance();
   _ctx.idsuc = p.texte(QStringLiteral("idsuc"));
@@ -423,9 +376,7 @@ bool RetraitScreen::eventFilter(QObject* objet, QEvent* e) {
 
 void RetraitScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
-  _ajouter->raise();
-  if (_voileEnvoi->isVisible()) _voileEnvoi->setGeometry(rect());
+  edc::placerFlottants(this, _ajouter, _voileEnvoi);
 }
 
 QStringList RetraitScreen::entreesMenu() const {
@@ -546,7 +497,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRa
     c->addAction(retraitIcones::calendrier(), QLineEdit::TrailingPosition);
     e->setBuddy(c);
     const QString titre = QString::fromUtf8(libelle);
-    c->installEventFilter(new OuvreurRS(c, [c, titre] {
+    edc::ouvrirAuClic(c, [c, titre] {
       lancerTache(
           [](QPointer<QLineEdit> champ, QString titreDate) -> QCoro::Task<> {
             const auto j = co_await dialogueDate::choisir(champ, titreDate, horloge::maintenant().date(),
@@ -554,7 +505,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRa
             if (champ && j) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
           }(c, titre),
           QStringLiteral("Date"));
-    }));
+    });
     l->addWidget(c);
     champs << c;
   }

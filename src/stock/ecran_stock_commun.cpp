@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -153,7 +156,8 @@ QCoro::Task<> optionsPdf(QPointer<QWidget> ecran, QString fichier, QString prefi
     nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), cible}});
 }
 
-QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre, QString corps, QString oui) {
+QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre, QString corps, QString oui,
+                            bool titreReplie) {
   if (!ecran) co_return false;
   QPointer<QDialog> d = new QDialog(ecran->window());
   d->setObjectName(nom);
@@ -163,7 +167,9 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(texte(titre, d, "titre"));
+  auto* t = texte(titre, d, "titre");
+  if (titreReplie) t->setWordWrap(true);
+  l->addWidget(t);
   auto* c = texte(corps, d);
   c->setWordWrap(true);
   c->setObjectName(QStringLiteral("texte"));
@@ -184,6 +190,7 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
   l->addLayout(rangee);
   clavier::premierFocus(d, ok);
   poserVoile(d);
+  // The token dies when the dialog closes or with its window: either ends the wait.
   QPointer<QObject> jeton = new QObject(d);
   QObject* const dialogue = d;
   bool ferme = false;
@@ -197,6 +204,37 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
   co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
   if (ferme) dialogue->deleteLater();
   co_return accepte;
+}
+
+void ajouterAttente(QStackedWidget* pile) {
+  auto* attente = new QWidget(pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  pile->addWidget(attente);
+}
+
+QVBoxLayout* ajouterListe(QStackedWidget* pile, QWidget** liste) {
+  auto* defilement = new QScrollArea(pile);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  *liste = new QWidget(defilement);
+  (*liste)->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(*liste);
+  l->setContentsMargins(16, 12, 16, 12);
+  l->setSpacing(8);
+  defilement->setWidget(*liste);
+  pile->addWidget(defilement);
+  return l;
+}
+
+void viderListe(QVBoxLayout* liste) {
+  while (QLayoutItem* it = liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
 }
 
 QColor rougeFonce() { return theme::estSombre() ? QColor(0xEF, 0x9A, 0x9A) : QColor(0x8E, 0x00, 0x00); }

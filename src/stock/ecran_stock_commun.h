@@ -8,6 +8,8 @@
 #include <functional>
 
 class QHBoxLayout;
+class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 // Pieces shared by the inventory and stock-report screens.
@@ -27,9 +29,16 @@ QString nombre(double x);
 // number), then opens in the viewer.
 QCoro::Task<> optionsPdf(QPointer<QWidget> ecran, QString fichier, QString prefixe);
 
-// A modal question; true only for the confirming button.
+// A modal question; true only for the confirming button (closing it is no choice).
 QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre, QString texte,
-                            QString confirmer);
+                            QString confirmer, bool titreReplie = false);
+
+// The pages of a list screen's stack: the ring while it loads, the scrolling list whose cards go
+// into `liste` (the layout given back).
+void ajouterAttente(QStackedWidget* pile);
+QVBoxLayout* ajouterListe(QStackedWidget* pile, QWidget** liste);
+// Drops every card of a list before it is filled again.
+void viderListe(QVBoxLayout* liste);
 
 // Status colours of the expiry lists, readable in both themes.
 QColor rougeFonce();

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,7 +16,6 @@
 #include "stock/ecran_stock_commun.h"
 #include "stock/listes_stock_service.h"
 #include "stock/stock_service.h"
-#include "ui/anneau.h"
 
 namespace {
 
@@ -91,10 +89,7 @@ ExpiredProductsScreen::ExpiredProductsScreen(QWidget* parent) : QWidget(parent) 
   actions->addWidget(_choixFenetre);
 
   _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  ecranStock::ajouterAttente(_pile);
   auto* videPage = new QWidget(_pile);
   auto* lv = new QVBoxLayout(videPage);
   lv->addStretch();
@@ -112,16 +107,7 @@ ExpiredProductsScreen::ExpiredProductsScreen(QWidget* parent) : QWidget(parent) 
   lv->addWidget(_vide);
   lv->addStretch();
   _pile->addWidget(videPage);
-  auto* defilement = new QScrollArea(_pile);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(defilement);
-  _liste->setProperty("role", "transparent");
-  _listeLayout = new QVBoxLayout(_liste);
-  _listeLayout->setContentsMargins(16, 12, 16, 12);
-  _listeLayout->setSpacing(8);
-  defilement->setWidget(_liste);
-  _pile->addWidget(defilement);
+  _listeLayout = ecranStock::ajouterListe(_pile, &_liste);
   racine->addWidget(_pile, 1);
   lancerTache(_charger(), QStringLiteral("Péremptions"));
 }
@@ -145,13 +131,7 @@ QCoro::Task<> ExpiredProductsScreen::_charger() {
 }
 
 void ExpiredProductsScreen::afficher() {
-  while (QLayoutItem* it = _listeLayout->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete it;
-  }
+  ecranStock::viderListe(_listeLayout);
   _vide->setText(QStringLiteral("Aucun lot n'expire dans les ") + QString::number(_fenetre) +
                  QStringLiteral(" prochains jours."));
   _pile->setCurrentIndex(_lignes.isEmpty() ? 1 : 2);

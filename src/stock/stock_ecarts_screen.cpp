@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDebug>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +18,7 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "stock/ecran_stock_commun.h"
 #include "stock/stock_reconciliation_service.h"
 #include "stock/stock_service.h"
 #include "ui/anneau.h"
@@ -27,7 +27,6 @@
 #include "ui/icone_theme.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace {
 
@@ -96,54 +95,6 @@ class TitreEcart : public QWidget {
 
   QString _texte;
 };
-
-// Modal over the screen; true only for the confirming button (closing it is no choice).
-QCoro::Task<bool> confirmerEcarts(QPointer<QWidget> ecran, QString nom, QString titre, QString texte,
-                                  QString confirmer) {
-  if (!ecran) co_return false;
-  QPointer<QDialog> d = new QDialog(ecran->window());
-  d->setObjectName(nom);
-  d->setWindowTitle(titre);
-  d->setModal(true);
-  d->setMinimumWidth(440);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
-  l->addWidget(texteEcarts(titre, d, "titre"));
-  auto* corps = texteEcarts(texte, d);
-  corps->setObjectName(QStringLiteral("texte"));
-  l->addWidget(corps);
-  auto* rangee = new QHBoxLayout;
-  rangee->addStretch();
-  auto* non = new QPushButton(QStringLiteral("Annuler"), d);
-  non->setObjectName(QStringLiteral("annuler"));
-  non->setProperty("role", "discret");
-  auto* oui = new QPushButton(confirmer, d);
-  oui->setObjectName(QStringLiteral("confirmer"));
-  oui->setProperty("role", "primaire");
-  oui->setDefault(true);
-  QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-  rangee->addWidget(non);
-  rangee->addWidget(oui);
-  l->addLayout(rangee);
-  clavier::premierFocus(d, oui);
-  poserVoile(d);
-  // The token dies when the dialog closes or with its window: either ends the wait.
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  bool ferme = false;
-  bool accepte = false;
-  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme, &accepte](int r) {
-    ferme = true;
-    accepte = r == QDialog::Accepted;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (ferme) dialogue->deleteLater();
-  co_return accepte;
-}
 
 // Line icons drawn here: desktops often lack an icon theme.
 QIcon iconeNuage() {
@@ -419,7 +370,7 @@ QCoro::Task<> StockEcartsScreen::_garder() {
   QPointer<StockEcartsScreen> self(this);
   const QStringList c = cible();
   if (c.isEmpty() || _occupe || !peutDecider()) co_return;
-  const bool oui = co_await confirmerEcarts(
+  const bool oui = co_await ecranStock::confirmer(
       this, QStringLiteral("dialogueGarder"), QStringLiteral("Garder mon calcul ?"),
       QStringLiteral("Pour ") + QString::number(c.size()) +
           QStringLiteral(
@@ -427,7 +378,7 @@ QCoro::Task<> StockEcartsScreen::_garder() {
               "l'entreprise : un mouvement d'inventaire tracé (écart signé, motif « Réconciliation ») "
               "est envoyé au serveur, puis reçu par vos autres appareils. Sur cet appareil, rien ne "
               "change."),
-      QStringLiteral("Confirmer"));
+      QStringLiteral("Confirmer"), true);
   if (!self || !oui || _occupe) co_return;
   setOccupe(true);
   try {
@@ -447,14 +398,14 @@ QCoro::Task<> StockEcartsScreen::_prendreServeur() {
   QPointer<StockEcartsScreen> self(this);
   const QStringList c = cible();
   if (c.isEmpty() || _occupe || !peutDecider()) co_return;
-  const bool oui = co_await confirmerEcarts(
+  const bool oui = co_await ecranStock::confirmer(
       this, QStringLiteral("dialoguePrendre"), QStringLiteral("Prendre la quantité du serveur ?"),
       QStringLiteral("Pour ") + QString::number(c.size()) +
           QStringLiteral(
               " produit(s), la quantité affichée sur cet appareil sera remplacée par celle du serveur "
               "(les mouvements non encore envoyés restent comptés). Cette action est tracée par un "
               "Report initial."),
-      QStringLiteral("Confirmer"));
+      QStringLiteral("Confirmer"), true);
   if (!self || !oui || _occupe) co_return;
   setOccupe(true);
   try {
@@ -473,14 +424,14 @@ QCoro::Task<> StockEcartsScreen::_plusTard() {
   QPointer<StockEcartsScreen> self(this);
   const QStringList c = cible();
   if (c.isEmpty() || _occupe || !peutDecider()) co_return;
-  const bool oui = co_await confirmerEcarts(
+  const bool oui = co_await ecranStock::confirmer(
       this, QStringLiteral("dialogueRetirer"), QStringLiteral("Retirer de la liste ?"),
       QString::number(c.size()) +
           QStringLiteral(
               " écart(s) seront retirés de la liste sans rien changer (cet appareil garde son calcul, "
               "le serveur et les autres appareils restent tels quels). Ils réapparaîtront au "
               "prochain recalcul s'ils existent encore."),
-      QStringLiteral("Retirer"));
+      QStringLiteral("Retirer"), true);
   if (!self || !oui || _occupe) co_return;
   setOccupe(true);
   try {

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -14,7 +13,6 @@
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/listes_stock_service.h"
-#include "ui/anneau.h"
 
 namespace {
 
@@ -53,25 +51,13 @@ StockRuptureScreen::StockRuptureScreen(QWidget* parent) : QWidget(parent) {
   racine->setSpacing(0);
   racine->addWidget(ecranStock::barreTitre(this, QStringLiteral("Produits en rupture de Stock")));
   _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  ecranStock::ajouterAttente(_pile);
   auto* vide =
       ecranStock::texte(QStringLiteral("Aucun produit en rupture de stock trouvé."), _pile, "discret");
   vide->setObjectName(QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
-  auto* defilement = new QScrollArea(_pile);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(defilement);
-  _liste->setProperty("role", "transparent");
-  _listeLayout = new QVBoxLayout(_liste);
-  _listeLayout->setContentsMargins(16, 12, 16, 12);
-  _listeLayout->setSpacing(8);
-  defilement->setWidget(_liste);
-  _pile->addWidget(defilement);
+  _listeLayout = ecranStock::ajouterListe(_pile, &_liste);
   racine->addWidget(_pile, 1);
   lancerTache(_loadStockRuptureProducts(), QStringLiteral("Produits en rupture"));
 }
@@ -94,13 +80,7 @@ QCoro::Task<> StockRuptureScreen::_loadStockRuptureProducts() {
 }
 
 void StockRuptureScreen::afficher() {
-  while (QLayoutItem* it = _listeLayout->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete it;
-  }
+  ecranStock::viderListe(_listeLayout);
   _pile->setCurrentIndex(_lignes.isEmpty() ? 1 : 2);
   for (const Row& r : _lignes) {
     auto* c = new QFrame(_liste);
