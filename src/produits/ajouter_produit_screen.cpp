@@ -1,7 +1,6 @@
 #include "produits/ajouter_produit_screen.h"
 
 #include <qcoro/qcorosignal.h>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -29,14 +28,13 @@
 #include "guide/fiche_aide.h"
 #include "produits/cout_revient_sheet.h"
 #include "produits/selecteurs_produit.h"
-#include "ui/anneau.h"
+#include "produits/vue_produits.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
-#include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -58,46 +56,11 @@ QString texteErreurAP(const std::exception& e) {
 
 ErreurMeruva refusAP(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
 
-QLabel* texteAP(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLineEdit* champAP(const char* nom, QWidget* parent, const QString& indice = {}) {
   auto* c = new QLineEdit(parent);
   c->setObjectName(QString::fromLatin1(nom));
   c->setPlaceholderText(indice);
   return c;
-}
-
-// A field under its label, with an optional button at its right.
-QWidget* blocAP(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* bouton = nullptr) {
-  auto* w = new QWidget(parent);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
-  auto* t = texteAP(libelle, w);
-  t->setBuddy(champ);
-  l->addWidget(t);
-  auto* ligne = new QHBoxLayout;
-  ligne->setSpacing(6);
-  ligne->addWidget(champ, 1);
-  if (bouton) ligne->addWidget(bouton);
-  l->addLayout(ligne);
-  champ->setAccessibleName(libelle);
-  return w;
-}
-
-QToolButton* boutonAP(const char* nom, const QString& texte, const QString& info, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(texte);
-  b->setToolTip(info);
-  b->setProperty("role", "icone-accent");
-  return b;
 }
 
 QString nombreCourtAP(double v) {
@@ -161,7 +124,7 @@ class ItemOptionAP : public QWidget {
     setCursor(Qt::PointingHandCursor);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(12, 8, 12, 8);
-    _icone = texteAP({}, this, "accent");
+    _icone = vueProduits::texte({}, this, "accent");
     QFont fi = _icone->font();
     fi.setPixelSize(22);
     _icone->setFont(fi);
@@ -169,12 +132,12 @@ class ItemOptionAP : public QWidget {
     l->addWidget(_icone);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(2);
-    auto* t = texteAP(titre, this);
+    auto* t = vueProduits::texte(titre, this);
     QFont ft = t->font();
     ft.setBold(true);
     t->setFont(ft);
     textes->addWidget(t);
-    _sousTitre = texteAP({}, this, "petit");
+    _sousTitre = vueProduits::texte({}, this, "petit");
     _sousTitre->setMaximumWidth(320);
     textes->addWidget(_sousTitre);
     l->addLayout(textes, 1);
@@ -226,104 +189,63 @@ const QList<OptionAP>& optionsAP() {
 
 AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
     : QWidget(parent), _charges(std::make_shared<QList<ChargeRevient>>()) {
-  setObjectName(QStringLiteral("AjouterProduitScreen"));
-  setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourAjoutProduit"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* racine = vueProduits::racine(this, QStringLiteral("AjouterProduitScreen"));
   const auto revenir = [this] { Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen")); };
-  connect(retour, &QToolButton::clicked, this, revenir);
-  lb->addWidget(retour);
-  lb->addWidget(texteAP(QStringLiteral("Nouveau produit ou service"), barre, "titre"), 1);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
-                                 devicePixelRatioF()));
-  lb->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuAjoutProduit"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  menu->setAutoRaise(true);
-  _menu = new QMenu(menu);
-  _menu->setObjectName(QStringLiteral("menuAjoutProduitListe"));
-  menu->setMenu(_menu);
-  lb->addWidget(menu);
-  racine->addWidget(barre);
+  const vueProduits::Barre barre =
+      vueProduits::ouvrirBarre(this, QStringLiteral("retourAjoutProduit"), revenir);
+  barre.rangee->addWidget(
+      vueProduits::texte(QStringLiteral("Nouveau produit ou service"), barre.widget, "titre"), 1);
+  vueProduits::fermerBarre(this, barre, racine);
+  _menu = vueProduits::menuBarre(barre, QStringLiteral("menuAjoutProduit"),
+                                 QStringLiteral("menuAjoutProduitListe"));
 
-  auto* defil = new QScrollArea(this);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defil);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QHBoxLayout(porteur);
-  lp->setContentsMargins(16, 16, 16, 24);
-  auto* form = new QWidget(porteur);
-  form->setObjectName(QStringLiteral("formulaireProduit"));
-  form->setProperty("role", "transparent");
-  form->setMaximumWidth(720);
-  auto* l = new QVBoxLayout(form);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
-  lp->addStretch(1);
-  lp->addWidget(form, 100);
-  lp->addStretch(1);
-  defil->setWidget(porteur);
-  racine->addWidget(defil, 1);
+  const vueProduits::Formulaire f = vueProduits::formulaire(this, QStringLiteral("formulaireProduit"));
+  racine->addWidget(f.defil, 1);
+  QWidget* form = f.form;
+  QVBoxLayout* l = f.colonne;
 
   _nom = champAP("champNom", form, QStringLiteral("Eau minérale 50 cl"));
-  l->addWidget(blocAP(QStringLiteral("Nom du produit ou service"), _nom, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Nom du produit ou service"), _nom, form));
   _nature = new QComboBox(form);
   _nature->setObjectName(QStringLiteral("choixNature"));
   _nature->addItems({QStringLiteral("Produit"), QStringLiteral("Service"), QStringLiteral("Consommable")});
   connect(_nature, &QComboBox::currentTextChanged, this, [this] { majNature(); });
-  l->addWidget(blocAP(QStringLiteral("Nature"), _nature, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Nature"), _nature, form));
 
   _categorie = new QComboBox(form);
   _categorie->setObjectName(QStringLiteral("choixCategorie"));
   _categorie->setPlaceholderText(QStringLiteral("Choisir la catégorie"));
-  auto* plusCat =
-      boutonAP("creerCategorie", QStringLiteral("+"), QStringLiteral("Créer une catégorie"), form);
+  auto* plusCat = vueProduits::boutonChamp("creerCategorie", QStringLiteral("+"),
+                                           QStringLiteral("Créer une catégorie"), form);
   connect(plusCat, &QToolButton::clicked, this,
           [this] { lancerTache(_creerCategorieRapide(), QStringLiteral("Création d'une catégorie")); });
-  l->addWidget(blocAP(QStringLiteral("Catégorie"), _categorie, form, plusCat));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Catégorie"), _categorie, form, plusCat));
 
   _emplacement = new QComboBox(form);
   _emplacement->setObjectName(QStringLiteral("choixEmplacement"));
   _emplacement->setPlaceholderText(QStringLiteral("Choisir l'emplacement"));
-  auto* plusEmp =
-      boutonAP("creerEmplacement", QStringLiteral("+"), QStringLiteral("Créer un emplacement"), form);
+  auto* plusEmp = vueProduits::boutonChamp("creerEmplacement", QStringLiteral("+"),
+                                           QStringLiteral("Créer un emplacement"), form);
   connect(plusEmp, &QToolButton::clicked, this,
           [this] { lancerTache(_creerEmplacementRapide(), QStringLiteral("Création d'un emplacement")); });
-  _blocEmplacement = blocAP(QStringLiteral("Emplacement"), _emplacement, form, plusEmp);
+  _blocEmplacement = vueProduits::bloc(QStringLiteral("Emplacement"), _emplacement, form, plusEmp);
   l->addWidget(_blocEmplacement);
 
   _fournisseur = new QComboBox(form);
   _fournisseur->setObjectName(QStringLiteral("choixFournisseur"));
   _fournisseur->setPlaceholderText(QStringLiteral("Choisir le fournisseur"));
-  auto* plusFour =
-      boutonAP("creerFournisseur", QStringLiteral("+"), QStringLiteral("Créer un fournisseur"), form);
+  auto* plusFour = vueProduits::boutonChamp("creerFournisseur", QStringLiteral("+"),
+                                            QStringLiteral("Créer un fournisseur"), form);
   connect(plusFour, &QToolButton::clicked, this,
           [this] { lancerTache(_creerFournisseurRapide(), QStringLiteral("Création d'un fournisseur")); });
-  _blocFournisseur = blocAP(QStringLiteral("Fournisseur"), _fournisseur, form, plusFour);
+  _blocFournisseur = vueProduits::bloc(QStringLiteral("Fournisseur"), _fournisseur, form, plusFour);
   l->addWidget(_blocFournisseur);
 
   _pa = champAP("champCoutRevient", form);
-  auto* calc = boutonAP("composerCoutRevient", QStringLiteral("🧮"),
-                        QStringLiteral("Composer le coût de revient"), form);
+  auto* calc = vueProduits::boutonChamp("composerCoutRevient", QStringLiteral("🧮"),
+                                        QStringLiteral("Composer le coût de revient"), form);
   connect(calc, &QToolButton::clicked, this, &AjouterProduitScreen::_composerCoutRevient);
-  l->addWidget(blocAP(QStringLiteral("Coût de revient"), _pa, form, calc));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Coût de revient"), _pa, form, calc));
 
   _pv = champAP("champPrixVente", form);
   auto* generer = new QPushButton(QStringLiteral("Générer le prix"), form);
@@ -333,24 +255,24 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
     selecteursProduit::_showPercentageDialog(this, selecteursProduit::Formulaire::Ajout, _pa, _pv, _prixGros);
   });
   connect(_pv, &QLineEdit::textChanged, this, &AjouterProduitScreen::_updatePrixGros);
-  l->addWidget(blocAP(QStringLiteral("Prix de vente"), _pv, form, generer));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Prix de vente"), _pv, form, generer));
 
   _blocGros = new QWidget(form);
   auto* lg = new QVBoxLayout(_blocGros);
   lg->setContentsMargins(0, 0, 0, 0);
   lg->setSpacing(12);
   _prixGros = champAP("champPrixGros", _blocGros);
-  lg->addWidget(blocAP(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
+  lg->addWidget(vueProduits::bloc(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
   _uniteBase = champAP("champUniteBase", _blocGros, QStringLiteral("Toucher pour choisir"));
   _uniteBase->setReadOnly(true);
   _uniteBase->installEventFilter(this);
-  lg->addWidget(blocAP(QStringLiteral("Unité de base"), _uniteBase, _blocGros));
+  lg->addWidget(vueProduits::bloc(QStringLiteral("Unité de base"), _uniteBase, _blocGros));
   _contenant = champAP("champContenant", _blocGros, QStringLiteral("Toucher pour choisir"));
   _contenant->setReadOnly(true);
   _contenant->installEventFilter(this);
-  lg->addWidget(blocAP(QStringLiteral("Contenant"), _contenant, _blocGros));
+  lg->addWidget(vueProduits::bloc(QStringLiteral("Contenant"), _contenant, _blocGros));
   _qteParGros = champAP("champQteParGros", _blocGros);
-  lg->addWidget(blocAP(QStringLiteral("Nombre d'unités par gros"), _qteParGros, _blocGros));
+  lg->addWidget(vueProduits::bloc(QStringLiteral("Nombre d'unités par gros"), _qteParGros, _blocGros));
   l->addWidget(_blocGros);
 
   _devise = new QComboBox(form);
@@ -359,52 +281,57 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
       {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
   _devise->setCurrentIndex(-1);
   _devise->setPlaceholderText(QStringLiteral("Choisir la devise"));
-  l->addWidget(blocAP(QStringLiteral("Devise"), _devise, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Devise"), _devise, form));
 
   _qte = champAP("champQuantite", form);
-  l->addWidget(blocAP(QStringLiteral("Quantité actuelle"), _qte, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Quantité actuelle"), _qte, form));
   _barcode = champAP("champCodeBarres", form, QStringLiteral("Vide : MERUVA en fabrique un"));
-  auto* camera = boutonAP("scannerCode", QStringLiteral("📷"), QStringLiteral("Scanner un code"), form);
+  auto* camera =
+      vueProduits::boutonChamp("scannerCode", QStringLiteral("📷"), QStringLiteral("Scanner un code"), form);
   connect(camera, &QToolButton::clicked, this, &AjouterProduitScreen::_openScanner);
-  l->addWidget(blocAP(QStringLiteral("Code-barres"), _barcode, form, camera));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Code-barres"), _barcode, form, camera));
   _tva = champAP("champTva", form);
-  l->addWidget(blocAP(QStringLiteral("% TVA"), _tva, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("% TVA"), _tva, form));
   _stocRisque = champAP("champStockMinimum", form);
-  l->addWidget(blocAP(QStringLiteral("Stock minimum (facultatif)"), _stocRisque, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Stock minimum (facultatif)"), _stocRisque, form));
   _dateExp = champAP("champDateExpiration", form, QStringLiteral("aaaa-mm-jj"));
   _dateExp->setReadOnly(true);
   _dateExp->installEventFilter(this);
-  auto* calendrier = boutonAP("choisirDate", QStringLiteral("📅"), QStringLiteral("Choisir la date"), form);
+  auto* calendrier =
+      vueProduits::boutonChamp("choisirDate", QStringLiteral("📅"), QStringLiteral("Choisir la date"), form);
   connect(calendrier, &QToolButton::clicked, this, &AjouterProduitScreen::choisirDate);
-  l->addWidget(blocAP(QStringLiteral("Date d'expiration"), _dateExp, form, calendrier));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Date d'expiration"), _dateExp, form, calendrier));
   _remise = champAP("champRemise", form);
-  l->addWidget(blocAP(QStringLiteral("Remise programmée"), _remise, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Remise programmée"), _remise, form));
 
   _blocFidelite = new QWidget(form);
   auto* lf = new QVBoxLayout(_blocFidelite);
   lf->setContentsMargins(0, 0, 0, 0);
   lf->setSpacing(8);
   _point = champAP("champPoints", _blocFidelite);
-  _blocPoint = blocAP(QStringLiteral("Points de fidélité"), _point, _blocFidelite);
+  _blocPoint = vueProduits::bloc(QStringLiteral("Points de fidélité"), _point, _blocFidelite);
   lf->addWidget(_blocPoint);
   _blocParrainage = new QFrame(_blocFidelite);
   _blocParrainage->setProperty("role", "carte");
   auto* lpar = new QVBoxLayout(_blocParrainage);
   lpar->setContentsMargins(14, 12, 14, 12);
   lpar->setSpacing(8);
-  lpar->addWidget(texteAP(QStringLiteral("🎁 Points de fidélité rapportés par ce produit"), _blocParrainage,
-                          "sous-titre"));
-  _notePoints = texteAP({}, _blocParrainage, "discret");
+  lpar->addWidget(vueProduits::texte(QStringLiteral("🎁 Points de fidélité rapportés par ce produit"),
+                                     _blocParrainage, "sous-titre"));
+  _notePoints = vueProduits::texte({}, _blocParrainage, "discret");
   lpar->addWidget(_notePoints);
   _pointAcheteur =
       champAP("champPointsAcheteur", _blocParrainage, QStringLiteral("Le client qui passe à la caisse"));
-  lpar->addWidget(blocAP(QStringLiteral("Points pour celui qui achète"), _pointAcheteur, _blocParrainage));
+  lpar->addWidget(
+      vueProduits::bloc(QStringLiteral("Points pour celui qui achète"), _pointAcheteur, _blocParrainage));
   _pointParrain1 = champAP("champPointsParrain1", _blocParrainage,
                            QStringLiteral("Rien n'est versé si l'acheteur n'en a pas"));
-  lpar->addWidget(blocAP(QStringLiteral("Points pour le premier parrain"), _pointParrain1, _blocParrainage));
+  lpar->addWidget(
+      vueProduits::bloc(QStringLiteral("Points pour le premier parrain"), _pointParrain1, _blocParrainage));
   _pointParrain2 = champAP("champPointsParrain2", _blocParrainage, QStringLiteral("Le parrain du parrain"));
-  lpar->addWidget(blocAP(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
-  _equivalence = texteAP({}, _blocParrainage, "encadre");
+  lpar->addWidget(
+      vueProduits::bloc(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
+  _equivalence = vueProduits::texte({}, _blocParrainage, "encadre");
   _equivalence->setObjectName(QStringLiteral("equivalencePoints"));
   lpar->addWidget(_equivalence);
   for (QLineEdit* c : {_pointAcheteur, _pointParrain1, _pointParrain2})
@@ -618,32 +545,7 @@ void AjouterProduitScreen::majFidelite() {
   _equivalence->setVisible(!e.isEmpty());
 }
 
-void AjouterProduitScreen::choisirDate() {
-  auto* d = new QDialog(this);
-  d->setObjectName(QStringLiteral("dialogueDate"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(QStringLiteral("Date d'expiration"));
-  auto* l = new QVBoxLayout(d);
-  auto* cal = new QCalendarWidget(d);
-  cal->setObjectName(QStringLiteral("calendrierExpiration"));
-  cal->setMinimumDate(QDate(2000, 1, 1));
-  cal->setMaximumDate(QDate(2100, 1, 1));
-  cal->setSelectedDate(horloge::maintenant().date());
-  l->addWidget(cal);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setProperty("role", "primaire");
-  l->addWidget(ok, 0, Qt::AlignRight);
-  QPointer<QLineEdit> champ(_dateExp);
-  const auto choisir = [d, cal, champ] {
-    if (champ) champ->setText(cal->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
-    d->accept();
-  };
-  connect(ok, &QPushButton::clicked, d, choisir);
-  connect(cal, &QCalendarWidget::activated, d, choisir);
-  clavier::retour(d);
-  poserVoile(d);
-  d->open();
-}
+void AjouterProduitScreen::choisirDate() { vueProduits::choisirDateExpiration(this, _dateExp); }
 
 void AjouterProduitScreen::remplirListe(QComboBox* liste, const QStringList& valeurs, const QString& vide,
                                         const QString& choix) {
@@ -704,22 +606,6 @@ std::optional<SaisieProduit> AjouterProduitScreen::lireSaisie() {
 
 namespace {
 
-// The progress circle of a save: the user cannot dismiss it.
-class ProgressionAP : public QDialog {
- public:
-  explicit ProgressionAP(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
-    setObjectName(QStringLiteral("progressionProduit"));
-    setAttribute(Qt::WA_StyledBackground);
-    setProperty("role", "carte");
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(28, 28, 28, 28);
-    l->addWidget(new Anneau(36, this), 0, Qt::AlignCenter);
-    poserVoile(this);
-    open();
-  }
-  void reject() override {}
-};
-
 QString quantiteDialogueAP(double q) {
   if (q == std::floor(q) && std::abs(q) < 1e15) return QString::number(qint64(q)) + QStringLiteral(".0");
   return QString::number(q, 'g', 15);
@@ -734,33 +620,24 @@ QCoro::Task<bool> AjouterProduitScreen::demanderRestauration(ProduitSupprime sup
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(texteAP(QStringLiteral("Code-barres déjà utilisé"), d, "titre"));
-  auto* texte =
-      texteAP(QStringLiteral("Ce code-barres appartient au produit supprimé « ") + supprime.produit +
-                  QStringLiteral(
-                      " ». Créer une nouvelle fiche lui ferait hériter de tout son historique de stock.\n\n"
-                      "Restaurer cette fiche ? Elle reprendra ses ventes et mouvements, avec ") +
-                  (qte > 0 ? QStringLiteral("une nouvelle entrée de ") + quantiteDialogueAP(qte)
-                           : QStringLiteral("un stock à 0")) +
-                  QLatin1Char('.'),
-              d);
+  l->addWidget(vueProduits::texte(QStringLiteral("Code-barres déjà utilisé"), d, "titre"));
+  auto* texte = vueProduits::texte(
+      QStringLiteral("Ce code-barres appartient au produit supprimé « ") + supprime.produit +
+          QStringLiteral(
+              " ». Créer une nouvelle fiche lui ferait hériter de tout son historique de stock.\n\n"
+              "Restaurer cette fiche ? Elle reprendra ses ventes et mouvements, avec ") +
+          (qte > 0 ? QStringLiteral("une nouvelle entrée de ") + quantiteDialogueAP(qte)
+                   : QStringLiteral("un stock à 0")) +
+          QLatin1Char('.'),
+      d);
   texte->setObjectName(QStringLiteral("texteRestauration"));
   l->addWidget(texte);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerRestauration"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* restaurer = new QPushButton(QStringLiteral("Restaurer la fiche"), d);
-  restaurer->setObjectName(QStringLiteral("confirmerRestauration"));
-  restaurer->setProperty("role", "primaire");
-  connect(restaurer, &QPushButton::clicked, d, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(restaurer);
-  l->addLayout(boutons);
+  const vueProduits::Boutons boutons = vueProduits::boutonsDialogue(
+      d, l, QStringLiteral("annulerRestauration"), QStringLiteral("Restaurer la fiche"),
+      QStringLiteral("confirmerRestauration"), "primaire");
+  connect(boutons.action, &QPushButton::clicked, d, &QDialog::accept);
   clavier::retour(d);
-  clavier::premierFocus(d, annuler);
+  clavier::premierFocus(d, boutons.annuler);
   // Wrapped text needs its width before the dialog can know its height.
   d->setFixedWidth(500);
   texte->setMinimumHeight(texte->heightForWidth(500 - 48));
@@ -790,7 +667,8 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit() {
   QPointer<AjouterProduitScreen> self(this);
   _saving = true;
   _enregistrer->setOccupe(true);
-  QPointer<QDialog> progression = new ProgressionAP(this);
+  QPointer<QDialog> progression =
+      vueProduits::progressionBloquante(this, QStringLiteral("progressionProduit"));
   try {
     const ContexteCreation c = ContexteCreation::courant();
     const QString bc =
@@ -893,26 +771,18 @@ QCoro::Task<std::optional<QString>> AjouterProduitScreen::_demanderNom(QString t
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(10);
-  l->addWidget(texteAP(titre, d, "titre"));
-  l->addWidget(texteAP(libelle, d));
+  l->addWidget(vueProduits::texte(titre, d, "titre"));
+  l->addWidget(vueProduits::texte(libelle, d));
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("champNomRapide"));
   champ->setPlaceholderText(indice);
   champ->setAccessibleName(libelle);
   l->addWidget(champ);
-  l->addWidget(texteAP(aide, d, "petit"));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerCreationRapide"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* creer = new QPushButton(QStringLiteral("Créer"), d);
-  creer->setObjectName(QStringLiteral("creerCreationRapide"));
-  creer->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(creer);
-  l->addLayout(boutons);
+  l->addWidget(vueProduits::texte(aide, d, "petit"));
+  QPushButton* creer =
+      vueProduits::boutonsDialogue(d, l, QStringLiteral("annulerCreationRapide"), QStringLiteral("Créer"),
+                                   QStringLiteral("creerCreationRapide"), "primaire")
+          .action;
   auto resultat = std::make_shared<std::optional<QString>>();
   connect(creer, &QPushButton::clicked, d, [d, champ, resultat] {
     *resultat = champ->text().trimmed();
@@ -928,18 +798,6 @@ QCoro::Task<std::optional<QString>> AjouterProduitScreen::_demanderNom(QString t
   co_return *resultat;
 }
 
-QCoro::Task<QJsonObject> AjouterProduitScreen::_callUrl(QString chemin, ChampsFormulaire champs) {
-  champs.prepend(qMakePair(QStringLiteral("action"), QStringLiteral("add")));
-  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
-      chemin, champs, horloge::delaiMs(kDelaiAjoutRapideMs));
-  if (rep.statutHttp != 0 && rep.statutHttp != 200)
-    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
-  if (!rep.ok()) throw ErreurMeruva(rep.texteEchec());
-  // An answer that is no JSON object counts as empty: a refusal.
-  const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
-  co_return doc.isObject() ? doc.object() : QJsonObject();
-}
-
 namespace {
 bool accepteAP(const QJsonObject& o) {
   const QString s = o.value(QStringLiteral("status")).toString();
@@ -952,147 +810,159 @@ QString refusRapideAP(const QJsonObject& o) {
 }
 }  // namespace
 
-QCoro::Task<> AjouterProduitScreen::_creerCategorieRapide() {
+QCoro::Task<> AjouterProduitScreen::_callUrl(QString chemin, ChampsFormulaire champs) {
+  champs.prepend(qMakePair(QStringLiteral("action"), QStringLiteral("add")));
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      chemin, champs, horloge::delaiMs(kDelaiAjoutRapideMs));
+  if (rep.statutHttp != 0 && rep.statutHttp != 200)
+    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  if (!rep.ok()) throw ErreurMeruva(rep.texteEchec());
+  // An answer that is no JSON object counts as empty: a refusal.
+  const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
+  const QJsonObject o = doc.isObject() ? doc.object() : QJsonObject();
+  if (!accepteAP(o)) throw ErreurMeruva(refusRapideAP(o));
+}
+
+struct AjouterProduitScreen::CreationRapide {
+  QString titre, libelle, indice, aide;
+  // "%1" stands for the name.
+  QString succes;
+  QString echec;
+};
+
+QCoro::Task<> AjouterProduitScreen::_creationRapide(CreationRapide c, QComboBox* liste,
+                                                    std::function<QCoro::Task<QString>(QString)> creer,
+                                                    std::function<QStringList()> valeurs) {
   QPointer<AjouterProduitScreen> self(this);
-  const std::optional<QString> nom = co_await _demanderNom(
-      QStringLiteral("Nouvelle catégorie"), QStringLiteral("Nom de la catégorie"),
-      QStringLiteral("Boissons, Lubrifiants, Papeterie…"),
-      QStringLiteral(
-          "Une catégorie est une famille de produits. Elle sert à retrouver vos articles et à lire vos "
-          "rapports par famille."));
+  const std::optional<QString> nom = co_await _demanderNom(c.titre, c.libelle, c.indice, c.aide);
   if (!self) co_return;
   if (!nom || nom->isEmpty()) {
     Q_EMIT creationRapideTerminee();
     co_return;
   }
-  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
-  const QString iu = _nouvelIu();
-  QString choisi = *nom;
   try {
-    if (_online) {
-      co_await CreationProduit::_callApi(
-          QStringLiteral("add_categorie"),
-          champAP2("idm", idm) + champAP2("categorie", *nom) + champAP2("iu", iu));
-      if (!self) co_return;
-    } else {
-      auto& db = DatabaseService::instance();
-      const Rows existe =
-          db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE upper(categorie) = ? AND "
-                                     "idm = ? AND status = '0' LIMIT 1"),
-                      {nom->toUpper(), idm});
-      // The existing entry is the one selected, so that the product names it by its reference.
-      if (existe.isEmpty())
-        db.insert(QStringLiteral("categories"), ligneCategorieAP(*nom, iu, idm), Conflit::Replace);
-      else
-        choisi = existe.first().value(QStringLiteral("categorie")).toString();
-    }
-    co_await fetchCategories();
+    const QString choisi = co_await creer(*nom);
     if (!self) co_return;
-    if (_categorie->findText(choisi) < 0)
-      remplirListe(_categorie, listeCategoriesAP(_categories) << choisi, {}, choisi);
-    _categorie->setCurrentIndex(_categorie->findText(choisi));
-    _direResultat(QStringLiteral("Catégorie « ") + choisi + QStringLiteral(" » créée et sélectionnée."),
-                  false);
+    if (liste->findText(choisi) < 0) remplirListe(liste, valeurs() << choisi, {}, choisi);
+    liste->setCurrentIndex(liste->findText(choisi));
+    _direResultat(c.succes.arg(choisi), false);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    _direResultat(QStringLiteral("Catégorie non créée : ") + texteErreurAP(e), true);
+    _direResultat(c.echec + texteErreurAP(e), true);
   }
   Q_EMIT creationRapideTerminee();
+}
+
+QCoro::Task<> AjouterProduitScreen::_creerCategorieRapide() {
+  return _creationRapide(
+      {QStringLiteral("Nouvelle catégorie"), QStringLiteral("Nom de la catégorie"),
+       QStringLiteral("Boissons, Lubrifiants, Papeterie…"),
+       QStringLiteral(
+           "Une catégorie est une famille de produits. Elle sert à retrouver vos articles et à lire vos "
+           "rapports par famille."),
+       QStringLiteral("Catégorie « %1 » créée et sélectionnée."), QStringLiteral("Catégorie non créée : ")},
+      _categorie, [this](QString nom) { return _ajouterCategorie(nom); },
+      [this] { return listeCategoriesAP(_categories); });
 }
 
 QCoro::Task<> AjouterProduitScreen::_creerFournisseurRapide() {
-  QPointer<AjouterProduitScreen> self(this);
-  const std::optional<QString> nom = co_await _demanderNom(
-      QStringLiteral("Nouveau fournisseur"), QStringLiteral("Nom du fournisseur"),
-      QStringLiteral("Dépôt Central, Kin Boissons, Grossiste Lemba…"),
-      QStringLiteral(
-          "Vous pourrez compléter son téléphone et son adresse plus tard, dans l'écran Fournisseurs."));
-  if (!self) co_return;
-  if (!nom || nom->isEmpty()) {
-    Q_EMIT creationRapideTerminee();
-    co_return;
-  }
-  auto& p = PreferencesStore::instance();
-  const QString idm = p.texte(QStringLiteral("idm"));
-  const QString suc = p.texte(QStringLiteral("idsuc"));
-  const QString iu = _nouvelIu();
-  try {
-    if (_online) {
-      const QJsonObject rep = co_await _callUrl(
-          QStringLiteral("/meruva/mob/api_fournisseurs.php"),
-          champAP2("nom", *nom) + champAP2("tel", {}) + champAP2("email", {}) + champAP2("adresse", {}) +
-              champAP2("idm", idm) + champAP2("id_suc", suc) + champAP2("iu", iu));
-      if (!self) co_return;
-      if (!accepteAP(rep)) throw ErreurMeruva(refusRapideAP(rep));
-    } else {
-      auto& db = DatabaseService::instance();
-      if (db.rawQuery(QStringLiteral(
-                          "SELECT id FROM fournisseurs WHERE nom = ? AND idm = ? AND status = '0' LIMIT 1"),
-                      {*nom, idm})
-              .isEmpty())
-        db.insert(QStringLiteral("fournisseurs"), ligneFournisseurAP(*nom, idm, suc, iu), Conflit::Replace);
-    }
-    co_await fetchFournisseur();
-    if (!self) co_return;
-    if (_fournisseur->findText(*nom) < 0)
-      remplirListe(_fournisseur, _listeFournisseurs + QStringList{*nom}, {}, *nom);
-    _fournisseur->setCurrentIndex(_fournisseur->findText(*nom));
-    _direResultat(QStringLiteral("Fournisseur « ") + *nom + QStringLiteral(" » créé et sélectionné."), false);
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    _direResultat(QStringLiteral("Fournisseur non créé : ") + texteErreurAP(e), true);
-  }
-  Q_EMIT creationRapideTerminee();
+  return _creationRapide(
+      {QStringLiteral("Nouveau fournisseur"), QStringLiteral("Nom du fournisseur"),
+       QStringLiteral("Dépôt Central, Kin Boissons, Grossiste Lemba…"),
+       QStringLiteral(
+           "Vous pourrez compléter son téléphone et son adresse plus tard, dans l'écran Fournisseurs."),
+       QStringLiteral("Fournisseur « %1 » créé et sélectionné."), QStringLiteral("Fournisseur non créé : ")},
+      _fournisseur, [this](QString nom) { return _ajouterFournisseur(nom); },
+      [this] { return _listeFournisseurs; });
 }
 
 QCoro::Task<> AjouterProduitScreen::_creerEmplacementRapide() {
+  return _creationRapide(
+      {QStringLiteral("Nouvel emplacement"), QStringLiteral("Code de l'emplacement"),
+       QStringLiteral("Rayon 3, Dépôt, Réserve, Vitrine…"),
+       QStringLiteral(
+           "Indiquez où la marchandise se range. Dans un grand local, c'est ce qui vous évite de chercher."),
+       QStringLiteral("Emplacement « %1 » créé et sélectionné."), QStringLiteral("Emplacement non créé : ")},
+      _emplacement, [this](QString code) { return _ajouterEmplacement(code); },
+      [this] { return _listeEmplacements; });
+}
+
+QCoro::Task<QString> AjouterProduitScreen::_ajouterCategorie(QString nom) {
   QPointer<AjouterProduitScreen> self(this);
-  const std::optional<QString> code = co_await _demanderNom(
-      QStringLiteral("Nouvel emplacement"), QStringLiteral("Code de l'emplacement"),
-      QStringLiteral("Rayon 3, Dépôt, Réserve, Vitrine…"),
-      QStringLiteral(
-          "Indiquez où la marchandise se range. Dans un grand local, c'est ce qui vous évite de chercher."));
-  if (!self) co_return;
-  if (!code || code->isEmpty()) {
-    Q_EMIT creationRapideTerminee();
-    co_return;
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  const QString iu = _nouvelIu();
+  QString choisi = nom;
+  if (_online) {
+    co_await CreationProduit::_callApi(
+        QStringLiteral("add_categorie"),
+        champAP2("idm", idm) + champAP2("categorie", nom) + champAP2("iu", iu));
+    if (!self) co_return choisi;
+  } else {
+    auto& db = DatabaseService::instance();
+    const Rows existe =
+        db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE upper(categorie) = ? AND "
+                                   "idm = ? AND status = '0' LIMIT 1"),
+                    {nom.toUpper(), idm});
+    // The existing entry is the one selected, so that the product names it by its reference.
+    if (existe.isEmpty())
+      db.insert(QStringLiteral("categories"), ligneCategorieAP(nom, iu, idm), Conflit::Replace);
+    else
+      choisi = existe.first().value(QStringLiteral("categorie")).toString();
   }
+  co_await fetchCategories();
+  co_return choisi;
+}
+
+QCoro::Task<QString> AjouterProduitScreen::_ajouterFournisseur(QString nom) {
+  QPointer<AjouterProduitScreen> self(this);
   auto& p = PreferencesStore::instance();
   const QString idm = p.texte(QStringLiteral("idm"));
   const QString suc = p.texte(QStringLiteral("idsuc"));
   const QString iu = _nouvelIu();
-  QString choisi = *code;
-  try {
-    if (_online) {
-      const QJsonObject rep = co_await _callUrl(
-          QStringLiteral("/meruva/mob/api_emplacement.php"),
-          champAP2("code", *code) + champAP2("idm", idm) + champAP2("id_suc", suc) + champAP2("iu", iu));
-      if (!self) co_return;
-      if (!accepteAP(rep)) throw ErreurMeruva(refusRapideAP(rep));
-    } else {
-      auto& db = DatabaseService::instance();
-      const Rows existe =
-          db.rawQuery(QStringLiteral("SELECT code FROM emplacement_produits WHERE upper(code) = ? AND "
-                                     "idm = ? AND id_suc = ? AND status = '0' LIMIT 1"),
-                      {code->toUpper(), idm, suc});
-      if (existe.isEmpty())
-        db.insert(QStringLiteral("emplacement_produits"), ligneEmplacementAP(*code, idm, suc, iu),
-                  Conflit::Replace);
-      else
-        choisi = existe.first().value(QStringLiteral("code")).toString();
-    }
-    co_await fetchEmplacement();
-    if (!self) co_return;
-    if (_emplacement->findText(choisi) < 0)
-      remplirListe(_emplacement, _listeEmplacements + QStringList{choisi}, {}, choisi);
-    _emplacement->setCurrentIndex(_emplacement->findText(choisi));
-    _direResultat(QStringLiteral("Emplacement « ") + choisi + QStringLiteral(" » créé et sélectionné."),
-                  false);
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    _direResultat(QStringLiteral("Emplacement non créé : ") + texteErreurAP(e), true);
+  if (_online) {
+    co_await _callUrl(QStringLiteral("/meruva/mob/api_fournisseurs.php"),
+                      champAP2("nom", nom) + champAP2("tel", {}) + champAP2("email", {}) +
+                          champAP2("adresse", {}) + champAP2("idm", idm) + champAP2("id_suc", suc) +
+                          champAP2("iu", iu));
+    if (!self) co_return nom;
+  } else {
+    auto& db = DatabaseService::instance();
+    if (db.rawQuery(QStringLiteral(
+                        "SELECT id FROM fournisseurs WHERE nom = ? AND idm = ? AND status = '0' LIMIT 1"),
+                    {nom, idm})
+            .isEmpty())
+      db.insert(QStringLiteral("fournisseurs"), ligneFournisseurAP(nom, idm, suc, iu), Conflit::Replace);
   }
-  Q_EMIT creationRapideTerminee();
+  co_await fetchFournisseur();
+  co_return nom;
+}
+
+QCoro::Task<QString> AjouterProduitScreen::_ajouterEmplacement(QString code) {
+  QPointer<AjouterProduitScreen> self(this);
+  auto& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm"));
+  const QString suc = p.texte(QStringLiteral("idsuc"));
+  const QString iu = _nouvelIu();
+  QString choisi = code;
+  if (_online) {
+    co_await _callUrl(
+        QStringLiteral("/meruva/mob/api_emplacement.php"),
+        champAP2("code", code) + champAP2("idm", idm) + champAP2("id_suc", suc) + champAP2("iu", iu));
+    if (!self) co_return choisi;
+  } else {
+    auto& db = DatabaseService::instance();
+    const Rows existe =
+        db.rawQuery(QStringLiteral("SELECT code FROM emplacement_produits WHERE upper(code) = ? AND "
+                                   "idm = ? AND id_suc = ? AND status = '0' LIMIT 1"),
+                    {code.toUpper(), idm, suc});
+    if (existe.isEmpty())
+      db.insert(QStringLiteral("emplacement_produits"), ligneEmplacementAP(code, idm, suc, iu),
+                Conflit::Replace);
+    else
+      choisi = existe.first().value(QStringLiteral("code")).toString();
+  }
+  co_await fetchEmplacement();
+  co_return choisi;
 }
 
 QCoro::Task<> AjouterProduitScreen::fetchCategories() {

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,7 +77,17 @@ class AjouterProduitScreen : public QWidget {
   // Reads the number fields: nothing when one holds a non-number, which it marks.
   std::optional<SaisieProduit> lireSaisie();
   QCoro::Task<bool> demanderRestauration(ProduitSupprime supprime, double qte);
-  QCoro::Task<QJsonObject> _callUrl(QString chemin, ChampsFormulaire champs);
+  // Throws unless the server accepts the addition.
+  QCoro::Task<> _callUrl(QString chemin, ChampsFormulaire champs);
+  // Asks a name, has `creer` make the entry (it gives the name to select once `liste` is read again),
+  // selects it and says how it went.
+  struct CreationRapide;
+  QCoro::Task<> _creationRapide(CreationRapide c, QComboBox* liste,
+                                std::function<QCoro::Task<QString>(QString)> creer,
+                                std::function<QStringList()> valeurs);
+  QCoro::Task<QString> _ajouterCategorie(QString nom);
+  QCoro::Task<QString> _ajouterFournisseur(QString nom);
+  QCoro::Task<QString> _ajouterEmplacement(QString code);
   QCoro::Task<std::optional<QString>> _demanderNom(QString titre, QString libelle, QString indice,
                                                    QString aide);
   QString _nouvelIu() const;

@@ -21,12 +21,12 @@
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "produits/vue_produits.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
-#include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -48,14 +48,6 @@ QString texteErreurEmp(const std::exception& e) {
 }
 
 void journalEmp(const QString& ligne) { qInfo().noquote() << ligne; }
-
-QLabel* texteEmp(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // Built outside the coroutines: GCC 12 cannot compile a QStringLiteral in a braced list inside one.
 ChampsFormulaire champEmp(const char* cle, const QString& valeur) {
@@ -103,51 +95,24 @@ void snackEmp(QWidget* ecran, const QString& texte) { BarreMessage::montrer(ecra
 }  // namespace
 
 EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("EmplacementPage"));
-  setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourEmplacements"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  lb->addWidget(retour);
+  auto* racine = vueProduits::racine(this, QStringLiteral("EmplacementPage"));
+  const vueProduits::Barre barre =
+      vueProduits::ouvrirBarre(this, QStringLiteral("retourEmplacements"),
+                               [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(texteEmp(QStringLiteral("Emplacement"), barre, "titre"));
-  titres->addWidget(texteEmp(QStringLiteral("Produits"), barre));
-  lb->addLayout(titres, 1);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
-                                 devicePixelRatioF()));
-  lb->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuEmplacements"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  menu->setAutoRaise(true);
-  auto* m = new QMenu(menu);
-  m->setObjectName(QStringLiteral("menuEmplacementsListe"));
+  titres->addWidget(vueProduits::texte(QStringLiteral("Emplacement"), barre.widget, "titre"));
+  titres->addWidget(vueProduits::texte(QStringLiteral("Produits"), barre.widget));
+  barre.rangee->addLayout(titres, 1);
+  vueProduits::fermerBarre(this, barre, racine);
+  QMenu* m = vueProduits::menuBarre(barre, QStringLiteral("menuEmplacements"),
+                                    QStringLiteral("menuEmplacementsListe"));
   m->addAction(QStringLiteral("Importer les emplacements"), this, [this] {
      lancerTache(recevoirEmplacements(), QStringLiteral("Import des emplacements"));
    })->setData(QStringLiteral("Importer"));
   m->addAction(QStringLiteral("Exporter les emplacements"), this, [this] {
      lancerTache(envoiEmplacements(), QStringLiteral("Export des emplacements"));
    })->setData(QStringLiteral("Exporter"));
-  menu->setMenu(m);
-  lb->addWidget(menu);
-  racine->addWidget(barre);
 
   _pile = new QStackedWidget(this);
   auto* chargement = new QWidget(_pile);
@@ -162,12 +127,13 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
   vide->setObjectName(QStringLiteral("videEmplacements"));
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch();
-  auto* icone = texteEmp(QStringLiteral("📦"), vide, "discret");
+  auto* icone = vueProduits::texte(QStringLiteral("📦"), vide, "discret");
   QFont fi = icone->font();
   fi.setPixelSize(56);
   icone->setFont(fi);
   lv->addWidget(icone, 0, Qt::AlignCenter);
-  lv->addWidget(texteEmp(QStringLiteral("Aucun emplacement trouvé"), vide, "sous-titre"), 0, Qt::AlignCenter);
+  lv->addWidget(vueProduits::texte(QStringLiteral("Aucun emplacement trouvé"), vide, "sous-titre"), 0,
+                Qt::AlignCenter);
   lv->addSpacing(8);
   auto* ajouterVide = new QPushButton(QStringLiteral("Ajouter un emplacement"), vide);
   ajouterVide->setObjectName(QStringLiteral("ajouterEmplacementVide"));
@@ -201,12 +167,8 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
   _pile->addWidget(defilement);
   racine->addWidget(_pile, 1);
 
-  auto* plus = new QPushButton(QStringLiteral("+"), this);
-  plus->setObjectName(QStringLiteral("ajouterEmplacement"));
-  plus->setToolTip(QStringLiteral("Ajouter un emplacement"));
-  plus->setProperty("role", "primaire");
-  plus->setProperty("forme", "rond");
-  plus->setFixedSize(56, 56);
+  auto* plus = vueProduits::boutonRond(this, QStringLiteral("ajouterEmplacement"),
+                                       QStringLiteral("Ajouter un emplacement"));
   connect(plus, &QPushButton::clicked, this, &EmplacementPage::_showAddEmplacementBottomSheet);
 
   clavier::premierFocus(this, plus);
@@ -222,10 +184,7 @@ EmplacementPage::~EmplacementPage() {
 
 void EmplacementPage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (auto* plus = findChild<QPushButton*>(QStringLiteral("ajouterEmplacement"))) {
-    plus->move(width() - plus->width() - 24, height() - plus->height() - 24);
-    plus->raise();
-  }
+  vueProduits::placerBoutonRond(this, QStringLiteral("ajouterEmplacement"));
   afficher();
 }
 
@@ -363,7 +322,7 @@ QWidget* EmplacementPage::carte(const Row& e) {
   });
   haut->addWidget(supprimer);
   l->addLayout(haut);
-  auto* titre = texteEmp(code, c);
+  auto* titre = vueProduits::texte(code, c);
   titre->setObjectName(QStringLiteral("codeEmplacement"));
   titre->setAlignment(Qt::AlignCenter);
   QFont f = titre->font();
@@ -392,8 +351,8 @@ void EmplacementPage::_showAddEmplacementBottomSheet() {
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  l->addWidget(texteEmp(QStringLiteral("Ajouter un nouvel emplacement"), feuille, "titre"));
-  l->addWidget(texteEmp(QStringLiteral("Code de l'emplacement"), feuille));
+  l->addWidget(vueProduits::texte(QStringLiteral("Ajouter un nouvel emplacement"), feuille, "titre"));
+  l->addWidget(vueProduits::texte(QStringLiteral("Code de l'emplacement"), feuille));
   auto* champ = new QLineEdit(feuille);
   champ->setObjectName(QStringLiteral("codeEmplacementChamp"));
   champ->setAccessibleName(QStringLiteral("Code de l'emplacement"));

@@ -18,10 +18,10 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "produits/vue_produits.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -42,14 +42,6 @@ ChampsFormulaire champUM(const char* cle, const QString& valeur) {
   return {{QString::fromLatin1(cle), valeur}};
 }
 
-QLabel* texteUM(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QDialog* dialogueUM(QWidget* parent, const QString& titre, QVBoxLayout*& corps) {
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("dialogueUnite"));
@@ -59,11 +51,23 @@ QDialog* dialogueUM(QWidget* parent, const QString& titre, QVBoxLayout*& corps) 
   corps = new QVBoxLayout(d);
   corps->setContentsMargins(24, 20, 24, 16);
   corps->setSpacing(10);
-  corps->addWidget(texteUM(titre, d, "titre"));
+  corps->addWidget(vueProduits::texte(titre, d, "titre"));
   poserVoile(d);
   return d;
 }
 
+QDialog* progressionUM(QWidget* parent) {
+  auto* d = new QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(QStringLiteral("progressionUnites"));
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(28, 28, 28, 28);
+  l->addWidget(new Anneau(36, d), 0, Qt::AlignCenter);
+  poserVoile(d);
+  d->open();
+  return d;
+}
 }  // namespace
 
 const QStringList& GestionUniteMesureScreen::unitesSysteme() {
@@ -74,59 +78,31 @@ const QStringList& GestionUniteMesureScreen::unitesSysteme() {
 bool GestionUniteMesureScreen::_isDefaultUnite(const QString& nom) { return unitesSysteme().contains(nom); }
 
 GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("GestionUniteMesureScreen"));
-  setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourUnites"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
-  lb->addWidget(retour);
+  auto* racine = vueProduits::racine(this, QStringLiteral("GestionUniteMesureScreen"));
+  const vueProduits::Barre barre = vueProduits::ouvrirBarre(this, QStringLiteral("retourUnites"),
+                                                            [this] { Navigateur::de(this)->back(); });
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(texteUM(QStringLiteral("Unités de Mesure"), barre, "titre"));
-  _sousTitre = texteUM(QStringLiteral("0 unités"), barre);
+  titres->addWidget(vueProduits::texte(QStringLiteral("Unités de Mesure"), barre.widget, "titre"));
+  _sousTitre = vueProduits::texte(QStringLiteral("0 unités"), barre.widget);
   _sousTitre->setObjectName(QStringLiteral("compteUnites"));
   titres->addWidget(_sousTitre);
-  lb->addLayout(titres, 1);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
-                                 devicePixelRatioF()));
-  lb->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuUnites"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  menu->setAutoRaise(true);
-  auto* m = new QMenu(menu);
-  m->setObjectName(QStringLiteral("menuUnitesListe"));
+  barre.rangee->addLayout(titres, 1);
+  vueProduits::fermerBarre(this, barre, racine);
+  QMenu* m = vueProduits::menuBarre(barre, QStringLiteral("menuUnites"), QStringLiteral("menuUnitesListe"));
   m->addAction(QStringLiteral("Importer les Unités"), this, [this] {
      lancerTache(_importerUnites(), QStringLiteral("Import des unités"));
    })->setData(QStringLiteral("Importer"));
   m->addAction(QStringLiteral("Exporter les Unités"), this, [this] {
      lancerTache(_exporterUnites(), QStringLiteral("Export des unités"));
    })->setData(QStringLiteral("Exporter"));
-  menu->setMenu(m);
-  lb->addWidget(menu);
-  racine->addWidget(barre);
 
   _pile = new QStackedWidget(this);
   auto* chargement = new QWidget(_pile);
   auto* lc = new QVBoxLayout(chargement);
   lc->addStretch();
   lc->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
-  lc->addWidget(texteUM(QStringLiteral("Chargement des unités..."), chargement, "discret"), 0,
+  lc->addWidget(vueProduits::texte(QStringLiteral("Chargement des unités..."), chargement, "discret"), 0,
                 Qt::AlignCenter);
   lc->addStretch();
   _pile->addWidget(chargement);
@@ -135,14 +111,14 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
   vide->setObjectName(QStringLiteral("videUnites"));
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch();
-  auto* regle = texteUM(QStringLiteral("📏"), vide);
+  auto* regle = vueProduits::texte(QStringLiteral("📏"), vide);
   QFont fr = regle->font();
   fr.setPixelSize(48);
   regle->setFont(fr);
   lv->addWidget(regle, 0, Qt::AlignCenter);
-  auto* aucune = texteUM(QStringLiteral("Aucune unité trouvée"), vide, "sous-titre");
+  auto* aucune = vueProduits::texte(QStringLiteral("Aucune unité trouvée"), vide, "sous-titre");
   lv->addWidget(aucune, 0, Qt::AlignCenter);
-  lv->addWidget(texteUM(QStringLiteral("Ajoutez votre première unité !"), vide, "discret"), 0,
+  lv->addWidget(vueProduits::texte(QStringLiteral("Ajoutez votre première unité !"), vide, "discret"), 0,
                 Qt::AlignCenter);
   lv->addStretch();
   _pile->addWidget(vide);
@@ -160,12 +136,8 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
   _pile->addWidget(defilement);
   racine->addWidget(_pile, 1);
 
-  auto* plus = new QPushButton(QStringLiteral("+"), this);
-  plus->setObjectName(QStringLiteral("ajouterUnite"));
-  plus->setToolTip(QStringLiteral("Ajouter une unité"));
-  plus->setProperty("role", "primaire");
-  plus->setProperty("forme", "rond");
-  plus->setFixedSize(56, 56);
+  auto* plus =
+      vueProduits::boutonRond(this, QStringLiteral("ajouterUnite"), QStringLiteral("Ajouter une unité"));
   connect(plus, &QPushButton::clicked, this, &GestionUniteMesureScreen::_showAddUniteDialog);
 
   // The refresh a pull gives on a touch screen.
@@ -182,10 +154,7 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
 
 void GestionUniteMesureScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (auto* plus = findChild<QPushButton*>(QStringLiteral("ajouterUnite"))) {
-    plus->move(width() - plus->width() - 24, height() - plus->height() - 24);
-    plus->raise();
-  }
+  vueProduits::placerBoutonRond(this, QStringLiteral("ajouterUnite"));
 }
 
 QCoro::Task<> GestionUniteMesureScreen::_loadSettings() {
@@ -328,7 +297,7 @@ QWidget* GestionUniteMesureScreen::carte(const Row& u) {
   auto* l = new QHBoxLayout(c);
   l->setContentsMargins(14, 10, 10, 10);
   l->setSpacing(12);
-  auto* icone = texteUM(QStringLiteral("📏"), c, "accent");
+  auto* icone = vueProduits::texte(QStringLiteral("📏"), c, "accent");
   QFont fi = icone->font();
   fi.setPixelSize(22);
   icone->setFont(fi);
@@ -337,14 +306,14 @@ QWidget* GestionUniteMesureScreen::carte(const Row& u) {
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
   const QString nom = u.value(QStringLiteral("unite")).toString();
-  auto* titre = texteUM(nom, c);
+  auto* titre = vueProduits::texte(nom, c);
   titre->setObjectName(QStringLiteral("nomUnite"));
   QFont ft = titre->font();
   ft.setBold(true);
   titre->setFont(ft);
   textes->addWidget(titre);
-  textes->addWidget(
-      texteUM(QStringLiteral("Contenant: ") + u.value(QStringLiteral("contenant")).toString(), c, "discret"));
+  textes->addWidget(vueProduits::texte(
+      QStringLiteral("Contenant: ") + u.value(QStringLiteral("contenant")).toString(), c, "discret"));
   l->addLayout(textes, 1);
   auto* bouton = new QToolButton(c);
   bouton->setProperty("role", "icone-accent");
@@ -371,31 +340,24 @@ QWidget* GestionUniteMesureScreen::carte(const Row& u) {
 void GestionUniteMesureScreen::_showAddUniteDialog() {
   QVBoxLayout* corps = nullptr;
   QDialog* d = dialogueUM(this, QStringLiteral("Nouvelle Unité de Mesure"), corps);
-  corps->addWidget(texteUM(QStringLiteral("Nom de l'unité"), d));
+  corps->addWidget(vueProduits::texte(QStringLiteral("Nom de l'unité"), d));
   auto* nom = new QLineEdit(d);
   nom->setObjectName(QStringLiteral("nomUniteChamp"));
   nom->setPlaceholderText(QStringLiteral("Ex: Kg, L, pièce, ..."));
   corps->addWidget(nom);
-  corps->addWidget(texteUM(QStringLiteral("Contenant"), d));
+  corps->addWidget(vueProduits::texte(QStringLiteral("Contenant"), d));
   auto* contenant = new QLineEdit(d);
   contenant->setObjectName(QStringLiteral("contenantChamp"));
   contenant->setPlaceholderText(QStringLiteral("Ex : carton, sac, ..."));
   corps->addWidget(contenant);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerUnite"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerUnite"));
-  enregistrer->setProperty("role", "primaire");
+  const vueProduits::Boutons boutons =
+      vueProduits::boutonsDialogue(d, corps, QStringLiteral("annulerUnite"), QStringLiteral("Enregistrer"),
+                                   QStringLiteral("enregistrerUnite"), "primaire");
+  QPushButton* annuler = boutons.annuler;
+  QPushButton* enregistrer = boutons.action;
   auto* attente = new Anneau(22, d);
   attente->hide();
-  boutons->addWidget(annuler);
-  boutons->addWidget(enregistrer);
-  boutons->addWidget(attente);
-  corps->addLayout(boutons);
+  boutons.rangee->addWidget(attente);
   connect(enregistrer, &QPushButton::clicked, this, [this, d, nom, contenant, annuler, enregistrer, attente] {
     const QString n = nom->text().trimmed();
     if (n.isEmpty()) {
@@ -421,35 +383,49 @@ void GestionUniteMesureScreen::_showAddUniteDialog() {
 }
 
 QCoro::Task<> GestionUniteMesureScreen::_addUnite(QString nom, QString contenant) {
+  return _operation([this, nom, contenant] { return _ecrireUnite(nom, contenant); },
+                    QStringLiteral("Unité ajoutée avec succès"), true, false);
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_ecrireUnite(QString nom, QString contenant) {
+  if (_online) {
+    const ChampsFormulaire champs =
+        champUM("idm", _idm) + champUM("unite", nom) + champUM("contenant", contenant);
+    co_await _callApi(QStringLiteral("add"), champs);
+    co_return;
+  }
+  auto& db = DatabaseService::instance();
+  if (!db.rawQuery(QStringLiteral("SELECT id FROM unite_mesure WHERE unite = ? AND idm = ? LIMIT 1"),
+                   {nom, _idm})
+           .isEmpty())
+    throw refusUM(QStringLiteral("Cette unité existe déjà"));
+  db.insert(kTableUM, {{QStringLiteral("unite"), nom},
+                       {QStringLiteral("contenant"), contenant},
+                       {QStringLiteral("idm"), _idm},
+                       {QStringLiteral("status"), 0}});
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_operation(std::function<QCoro::Task<>()> changement, QString succes,
+                                                   bool relire, bool progression) {
   if (_busy) co_return;
   QPointer<GestionUniteMesureScreen> self(this);
   _busy = true;
+  QPointer<QDialog> attente = progression ? progressionUM(this) : nullptr;
   try {
-    if (_online) {
-      const ChampsFormulaire champs =
-          champUM("idm", _idm) + champUM("unite", nom) + champUM("contenant", contenant);
-      co_await _callApi(QStringLiteral("add"), champs);
+    co_await changement();
+    if (!self) co_return;
+    if (relire) {
+      co_await _loadUnites();
       if (!self) co_return;
-    } else {
-      auto& db = DatabaseService::instance();
-      if (!db.rawQuery(QStringLiteral("SELECT id FROM unite_mesure WHERE unite = ? AND idm = ? LIMIT 1"),
-                       {nom, _idm})
-               .isEmpty())
-        throw refusUM(QStringLiteral("Cette unité existe déjà"));
-      db.insert(kTableUM, {{QStringLiteral("unite"), nom},
-                           {QStringLiteral("contenant"), contenant},
-                           {QStringLiteral("idm"), _idm},
-                           {QStringLiteral("status"), 0}});
+      co_await _getUniteCount();
+      if (!self) co_return;
     }
-    co_await _loadUnites();
-    if (!self) co_return;
-    co_await _getUniteCount();
-    if (!self) co_return;
-    _showSuccess(QStringLiteral("Unité ajoutée avec succès"));
+    _showSuccess(succes);
   } catch (const std::exception& e) {
     if (!self) co_return;
     _showError(texteErreurUM(e));
   }
+  if (attente) attente->deleteLater();
   _busy = false;
   Q_EMIT operationTerminee();
 }
@@ -457,57 +433,36 @@ QCoro::Task<> GestionUniteMesureScreen::_addUnite(QString nom, QString contenant
 void GestionUniteMesureScreen::_confirmDelete(qint64 id, const QString& nom) {
   QVBoxLayout* corps = nullptr;
   QDialog* d = dialogueUM(this, QStringLiteral("Confirmation"), corps);
-  corps->addWidget(
-      texteUM(QStringLiteral("Voulez-vous vraiment supprimer l'unité \"") + nom + QStringLiteral("\" ?"), d));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerUnite"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-  supprimer->setObjectName(QStringLiteral("confirmerSuppressionUnite"));
-  supprimer->setProperty("role", "danger");
-  connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(supprimer);
-  corps->addLayout(boutons);
+  corps->addWidget(vueProduits::texte(
+      QStringLiteral("Voulez-vous vraiment supprimer l'unité \"") + nom + QStringLiteral("\" ?"), d));
+  const vueProduits::Boutons boutons =
+      vueProduits::boutonsDialogue(d, corps, QStringLiteral("annulerUnite"), QStringLiteral("Supprimer"),
+                                   QStringLiteral("confirmerSuppressionUnite"), "danger");
+  connect(boutons.action, &QPushButton::clicked, d, &QDialog::accept);
   connect(d, &QDialog::accepted, this,
           [this, id] { lancerTache(_deleteUnite(id), QStringLiteral("Suppression d'une unité")); });
   clavier::retour(d);
-  clavier::premierFocus(d, annuler);
+  clavier::premierFocus(d, boutons.annuler);
   d->open();
 }
 
 QCoro::Task<> GestionUniteMesureScreen::_deleteUnite(qint64 id) {
-  if (_busy) co_return;
-  QPointer<GestionUniteMesureScreen> self(this);
-  _busy = true;
-  try {
-    if (_online) {
-      co_await _callApi(QStringLiteral("delete"), champUM("id", QString::number(id)));
-      if (!self) co_return;
-    } else {
-      DatabaseService::instance().update(kTableUM, {{QStringLiteral("status"), 1}}, QStringLiteral("id = ?"),
-                                         {id});
-    }
-    co_await _loadUnites();
-    if (!self) co_return;
-    co_await _getUniteCount();
-    if (!self) co_return;
-    _showSuccess(QStringLiteral("Unité supprimée"));
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    _showError(texteErreurUM(e));
+  return _operation([this, id] { return _retirerUnite(id); }, QStringLiteral("Unité supprimée"), true, false);
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_retirerUnite(qint64 id) {
+  if (_online) {
+    co_await _callApi(QStringLiteral("delete"), champUM("id", QString::number(id)));
+    co_return;
   }
-  _busy = false;
-  Q_EMIT operationTerminee();
+  DatabaseService::instance().update(kTableUM, {{QStringLiteral("status"), 1}}, QStringLiteral("id = ?"),
+                                     {id});
 }
 
 void GestionUniteMesureScreen::_showInfoDialog(const QString& nom) {
   QVBoxLayout* corps = nullptr;
   QDialog* d = dialogueUM(this, QStringLiteral("Information"), corps);
-  corps->addWidget(texteUM(
+  corps->addWidget(vueProduits::texte(
       QStringLiteral("\"") + nom + QStringLiteral("\" est une unité système et ne peut pas être supprimée."),
       d));
   auto* ok = new QPushButton(QStringLiteral("OK"), d);
@@ -520,90 +475,56 @@ void GestionUniteMesureScreen::_showInfoDialog(const QString& nom) {
   d->open();
 }
 
-namespace {
-QDialog* progressionUM(QWidget* parent) {
-  auto* d = new QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog);
-  d->setObjectName(QStringLiteral("progressionUnites"));
-  d->setAttribute(Qt::WA_StyledBackground);
-  d->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(28, 28, 28, 28);
-  l->addWidget(new Anneau(36, d), 0, Qt::AlignCenter);
-  poserVoile(d);
-  d->open();
-  return d;
-}
-}  // namespace
-
 QCoro::Task<> GestionUniteMesureScreen::_exporterUnites() {
-  if (_busy) co_return;
+  return _operation([this] { return _envoyerUnites(); }, QStringLiteral("Export réussi"), false, true);
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_envoyerUnites() {
   QPointer<GestionUniteMesureScreen> self(this);
-  _busy = true;
-  QPointer<QDialog> progression = progressionUM(this);
-  try {
-    Requete r;
-    r.where = QStringLiteral("idm = ?");
-    r.whereArgs = {_idm};
-    const Rows lignes = DatabaseService::instance().query(kTableUM, r);
-    if (lignes.isEmpty()) throw refusUM(QStringLiteral("Aucune donnée"));
-    for (const Row& l : lignes) {
-      const ChampsFormulaire champs = champUM("idm", _idm) +
-                                      champUM("unite", l.value(QStringLiteral("unite")).toString()) +
-                                      champUM("contenant", l.value(QStringLiteral("contenant")).toString());
-      co_await _callApi(QStringLiteral("add"), champs);
-      if (!self) co_return;
-    }
-    _showSuccess(QStringLiteral("Export réussi"));
-  } catch (const std::exception& e) {
+  Requete r;
+  r.where = QStringLiteral("idm = ?");
+  r.whereArgs = {_idm};
+  const Rows lignes = DatabaseService::instance().query(kTableUM, r);
+  if (lignes.isEmpty()) throw refusUM(QStringLiteral("Aucune donnée"));
+  for (const Row& l : lignes) {
+    const ChampsFormulaire champs = champUM("idm", _idm) +
+                                    champUM("unite", l.value(QStringLiteral("unite")).toString()) +
+                                    champUM("contenant", l.value(QStringLiteral("contenant")).toString());
+    co_await _callApi(QStringLiteral("add"), champs);
     if (!self) co_return;
-    _showError(texteErreurUM(e));
   }
-  if (progression) progression->deleteLater();
-  _busy = false;
-  Q_EMIT operationTerminee();
 }
 
 QCoro::Task<> GestionUniteMesureScreen::_importerUnites() {
-  if (_busy) co_return;
+  return _operation([this] { return _recevoirUnites(); }, QStringLiteral("Synchronisation terminée"), true,
+                    true);
+}
+
+QCoro::Task<> GestionUniteMesureScreen::_recevoirUnites() {
   QPointer<GestionUniteMesureScreen> self(this);
-  _busy = true;
-  QPointer<QDialog> progression = progressionUM(this);
-  try {
-    const QJsonObject rep = co_await _callApi(QStringLiteral("sync"), champUM("idm", _idm));
-    if (!self) co_return;
-    auto& db = DatabaseService::instance();
-    const QJsonArray donnees = rep.value(QStringLiteral("data")).toArray();
-    // One import is one change of the list: all of it or nothing.
-    db.transaction([&](Executor& ex) {
-      for (const QJsonValue& v : donnees) {
-        const QJsonObject o = v.toObject();
-        const QString unite = serveur::texte(o.value(QStringLiteral("unite")));
-        const QString contenant = serveur::texte(o.value(QStringLiteral("contenant")));
-        const QJsonValue st = o.value(QStringLiteral("status"));
-        const int status = st.isUndefined() || st.isNull() ? 0 : serveur::texte(st).toInt();
-        const Rows locales = ex.rawQuery(
-            QStringLiteral("SELECT id FROM unite_mesure WHERE idm = ? AND unite = ? LIMIT 1"), {_idm, unite});
-        if (!locales.isEmpty())
-          ex.rawUpdate(QStringLiteral("UPDATE unite_mesure SET contenant = ?, status = ? WHERE id = ?"),
-                       {contenant, status, locales.first().value(QStringLiteral("id"))});
-        else
-          ex.rawInsert(
-              QStringLiteral("INSERT INTO unite_mesure (unite, contenant, idm, status) VALUES (?, ?, ?, ?)"),
-              {unite, contenant, _idm, status});
-      }
-    });
-    co_await _loadUnites();
-    if (!self) co_return;
-    co_await _getUniteCount();
-    if (!self) co_return;
-    _showSuccess(QStringLiteral("Synchronisation terminée"));
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    _showError(texteErreurUM(e));
-  }
-  if (progression) progression->deleteLater();
-  _busy = false;
-  Q_EMIT operationTerminee();
+  const QJsonObject rep = co_await _callApi(QStringLiteral("sync"), champUM("idm", _idm));
+  if (!self) co_return;
+  auto& db = DatabaseService::instance();
+  const QJsonArray donnees = rep.value(QStringLiteral("data")).toArray();
+  // One import is one change of the list: all of it or nothing.
+  db.transaction([&](Executor& ex) {
+    for (const QJsonValue& v : donnees) {
+      const QJsonObject o = v.toObject();
+      const QString unite = serveur::texte(o.value(QStringLiteral("unite")));
+      const QString contenant = serveur::texte(o.value(QStringLiteral("contenant")));
+      const QJsonValue st = o.value(QStringLiteral("status"));
+      const int status = st.isUndefined() || st.isNull() ? 0 : serveur::texte(st).toInt();
+      const Rows locales = ex.rawQuery(
+          QStringLiteral("SELECT id FROM unite_mesure WHERE idm = ? AND unite = ? LIMIT 1"), {_idm, unite});
+      if (!locales.isEmpty())
+        ex.rawUpdate(QStringLiteral("UPDATE unite_mesure SET contenant = ?, status = ? WHERE id = ?"),
+                     {contenant, status, locales.first().value(QStringLiteral("id"))});
+      else
+        ex.rawInsert(
+            QStringLiteral("INSERT INTO unite_mesure (unite, contenant, idm, status) VALUES (?, ?, ?, ?)"),
+            {unite, contenant, _idm, status});
+    }
+  });
 }
 
 void GestionUniteMesureScreen::_showSuccess(const QString& message) {

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QJsonObject>
 #include <QWidget>
+#include <functional>
 
 #include "core/serveur_client.h"
 #include "core/types.h"
@@ -51,6 +52,14 @@ class GestionUniteMesureScreen : public QWidget {
   QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire champs);
   QCoro::Task<> _addUnite(QString nom, QString contenant);
   QCoro::Task<> _deleteUnite(qint64 id);
+  // One change of the list at a time: `changement` runs, the list and its count are read again when
+  // `relire` asks, and the outcome is said.
+  QCoro::Task<> _operation(std::function<QCoro::Task<>()> changement, QString succes, bool relire,
+                           bool progression);
+  QCoro::Task<> _ecrireUnite(QString nom, QString contenant);
+  QCoro::Task<> _retirerUnite(qint64 id);
+  QCoro::Task<> _envoyerUnites();
+  QCoro::Task<> _recevoirUnites();
   void _showSuccess(const QString& message);
   void _showError(const QString& message);
 

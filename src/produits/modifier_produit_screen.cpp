@@ -1,7 +1,6 @@
 #include "produits/modifier_produit_screen.h"
 
 #include <qcoro/qcorosignal.h>
-#include <QCalendarWidget>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,6 +23,7 @@
 #include "produits/cout_revient_sheet.h"
 #include "produits/modification_produit.h"
 #include "produits/selecteurs_produit.h"
+#include "produits/vue_produits.h"
 #include "stock/stock_service.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -31,7 +31,6 @@
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
-#include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -40,46 +39,12 @@ namespace {
 
 void journalMPS(const QString& ligne) { qInfo().noquote() << ligne; }
 
-QLabel* texteMPS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLineEdit* champMPS(const char* nom, QWidget* parent, bool lectureSeule = false) {
   auto* c = new QLineEdit(parent);
   c->setObjectName(QString::fromLatin1(nom));
   c->setReadOnly(lectureSeule);
   if (lectureSeule) c->setPlaceholderText(QStringLiteral("Toucher pour choisir"));
   return c;
-}
-
-QWidget* blocMPS(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* bouton = nullptr) {
-  auto* w = new QWidget(parent);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
-  auto* t = texteMPS(libelle, w);
-  t->setBuddy(champ);
-  l->addWidget(t);
-  auto* ligne = new QHBoxLayout;
-  ligne->setSpacing(6);
-  ligne->addWidget(champ, 1);
-  if (bouton) ligne->addWidget(bouton);
-  l->addLayout(ligne);
-  champ->setAccessibleName(libelle);
-  return w;
-}
-
-QToolButton* boutonMPS(const char* nom, const QString& texte, const QString& info, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(texte);
-  b->setToolTip(info);
-  b->setProperty("role", "icone-accent");
-  return b;
 }
 
 QString courtMPS(double v) {
@@ -117,53 +82,20 @@ double lireChampMPS(QLineEdit* c, bool& lisible) {
   return v.value_or(0);
 }
 
-class ProgressionMPS : public QDialog {
- public:
-  explicit ProgressionMPS(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
-    setObjectName(QStringLiteral("progressionModification"));
-    setAttribute(Qt::WA_StyledBackground);
-    setProperty("role", "carte");
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(28, 28, 28, 28);
-    l->addWidget(new Anneau(36, this), 0, Qt::AlignCenter);
-    poserVoile(this);
-    open();
-  }
-  void reject() override {}
-};
-
 }  // namespace
 
 ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget* parent)
     : QWidget(parent), _produit(produit), _charges(std::make_shared<QList<ChargeRevient>>()) {
-  setObjectName(QStringLiteral("ModifierProduitScreen"));
-  setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourModifierProduit"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* racine = vueProduits::racine(this, QStringLiteral("ModifierProduitScreen"));
   // A fresh catalogue: it reads the products again.
   const auto revenir = [this] { Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen")); };
-  connect(retour, &QToolButton::clicked, this, revenir);
-  lb->addWidget(retour);
-  auto* titre = texteMPS(_produit.value(QStringLiteral("produit")).toString(), barre, "titre");
+  const vueProduits::Barre barre =
+      vueProduits::ouvrirBarre(this, QStringLiteral("retourModifierProduit"), revenir);
+  auto* titre =
+      vueProduits::texte(_produit.value(QStringLiteral("produit")).toString(), barre.widget, "titre");
   titre->setObjectName(QStringLiteral("titreModifierProduit"));
-  lb->addWidget(titre, 1);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
-                                 devicePixelRatioF()));
-  lb->addWidget(logo);
-  racine->addWidget(barre);
+  barre.rangee->addWidget(titre, 1);
+  vueProduits::fermerBarre(this, barre, racine);
 
   auto* corps = new QWidget(this);
   _pile = new QStackedLayout(corps);
@@ -175,31 +107,16 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
   _pile->addWidget(attente);
   racine->addWidget(corps, 1);
 
-  auto* defil = new QScrollArea(corps);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defil);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QHBoxLayout(porteur);
-  lp->setContentsMargins(16, 16, 16, 24);
-  auto* form = new QWidget(porteur);
-  form->setObjectName(QStringLiteral("formulaireModification"));
-  form->setProperty("role", "transparent");
-  form->setMaximumWidth(720);
-  auto* l = new QVBoxLayout(form);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
-  lp->addStretch(1);
-  lp->addWidget(form, 100);
-  lp->addStretch(1);
-  defil->setWidget(porteur);
-  _pile->addWidget(defil);
+  const vueProduits::Formulaire f = vueProduits::formulaire(corps, QStringLiteral("formulaireModification"));
+  _pile->addWidget(f.defil);
+  QWidget* form = f.form;
+  QVBoxLayout* l = f.colonne;
 
   _nom = champMPS("champNom", form);
-  l->addWidget(blocMPS(QStringLiteral("Nom du Produit ou Service"), _nom, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Nom du Produit ou Service"), _nom, form));
   _pa = champMPS("champCoutRevient", form);
-  auto* calc = boutonMPS("composerCoutRevient", QStringLiteral("🧮"),
-                         QStringLiteral("Composer le coût de revient"), form);
+  auto* calc = vueProduits::boutonChamp("composerCoutRevient", QStringLiteral("🧮"),
+                                        QStringLiteral("Composer le coût de revient"), form);
   connect(calc, &QToolButton::clicked, this, [this] {
     QPointer<QLineEdit> champ(_pa);
     ouvrirCoutRevient(this, StockService::bcStr(_produit.value(QStringLiteral("barcode"))), _devise->text(),
@@ -207,42 +124,43 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
                         if (champ) champ->setText(courtMPS(total));
                       });
   });
-  l->addWidget(blocMPS(QStringLiteral("Coût de Revient"), _pa, form, calc));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Coût de Revient"), _pa, form, calc));
   _pv = champMPS("champPrixVente", form);
   _pv->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  auto* marge = boutonMPS("margePourcentage", QStringLiteral("%"), QStringLiteral("Prix par marge"), form);
+  auto* marge = vueProduits::boutonChamp("margePourcentage", QStringLiteral("%"),
+                                         QStringLiteral("Prix par marge"), form);
   connect(marge, &QToolButton::clicked, this, [this] {
     selecteursProduit::_showPercentageDialog(this, selecteursProduit::Formulaire::Modification, _pa, _pv,
                                              _prixGros);
   });
-  l->addWidget(blocMPS(QStringLiteral("Prix de Vente"), _pv, form, marge));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Prix de Vente"), _pv, form, marge));
 
   _blocGros = new QWidget(form);
   auto* lg = new QVBoxLayout(_blocGros);
   lg->setContentsMargins(0, 0, 0, 0);
   lg->setSpacing(12);
   _prixGros = champMPS("champPrixGros", _blocGros);
-  lg->addWidget(blocMPS(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
+  lg->addWidget(vueProduits::bloc(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
   _uniteBase = champMPS("champUniteBase", _blocGros, true);
-  lg->addWidget(blocMPS(QStringLiteral("Unité de base"), _uniteBase, _blocGros));
+  lg->addWidget(vueProduits::bloc(QStringLiteral("Unité de base"), _uniteBase, _blocGros));
   _contenant = champMPS("champContenant", _blocGros, true);
-  lg->addWidget(blocMPS(QStringLiteral("Contenant (Unité de gros)"), _contenant, _blocGros));
+  lg->addWidget(vueProduits::bloc(QStringLiteral("Contenant (Unité de gros)"), _contenant, _blocGros));
   _qteParGros = champMPS("champQteParGros", _blocGros);
-  lg->addWidget(blocMPS(QStringLiteral("Nombre contenu en gros"), _qteParGros, _blocGros));
+  lg->addWidget(vueProduits::bloc(QStringLiteral("Nombre contenu en gros"), _qteParGros, _blocGros));
   l->addWidget(_blocGros);
 
   _qte = champMPS("champQuantite", form);
   _qte->setReadOnly(true);
   _qte->setToolTip(QStringLiteral("Ce champ affiche uniquement la quantité actuelle."));
-  l->addWidget(blocMPS(QStringLiteral("Quantité Actuelle en Stock"), _qte, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Quantité Actuelle en Stock"), _qte, form));
   _barcode = champMPS("champCodeBarres", form);
-  l->addWidget(blocMPS(QStringLiteral("Code-barres"), _barcode, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Code-barres"), _barcode, form));
   _stocRisque = champMPS("champStockMinimum", form);
-  l->addWidget(blocMPS(QStringLiteral("Stock Minimum"), _stocRisque, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Stock Minimum"), _stocRisque, form));
   _categorie = champMPS("champCategorie", form, true);
-  l->addWidget(blocMPS(QStringLiteral("Catégorie"), _categorie, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Catégorie"), _categorie, form));
   _emplacement = champMPS("champEmplacement", form, true);
-  _blocEmplacement = blocMPS(QStringLiteral("Emplacement"), _emplacement, form);
+  _blocEmplacement = vueProduits::bloc(QStringLiteral("Emplacement"), _emplacement, form);
   l->addWidget(_blocEmplacement);
 
   _blocParrainage = new QFrame(form);
@@ -251,32 +169,34 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
   lpar->setContentsMargins(14, 12, 14, 12);
   lpar->setSpacing(8);
   _pointAcheteur = champMPS("champPointsAcheteur", _blocParrainage);
-  lpar->addWidget(blocMPS(QStringLiteral("Points pour celui qui achète"), _pointAcheteur, _blocParrainage));
+  lpar->addWidget(
+      vueProduits::bloc(QStringLiteral("Points pour celui qui achète"), _pointAcheteur, _blocParrainage));
   _pointParrain1 = champMPS("champPointsParrain1", _blocParrainage);
-  lpar->addWidget(blocMPS(QStringLiteral("Points pour le premier parrain"), _pointParrain1, _blocParrainage));
+  lpar->addWidget(
+      vueProduits::bloc(QStringLiteral("Points pour le premier parrain"), _pointParrain1, _blocParrainage));
   _pointParrain2 = champMPS("champPointsParrain2", _blocParrainage);
   lpar->addWidget(
-      blocMPS(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
-  _notePoints = texteMPS({}, _blocParrainage, "discret");
+      vueProduits::bloc(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
+  _notePoints = vueProduits::texte({}, _blocParrainage, "discret");
   _notePoints->setObjectName(QStringLiteral("notePoints"));
   lpar->addWidget(_notePoints);
   l->addWidget(_blocParrainage);
   _point = champMPS("champPoint", form);
-  _blocPoint = blocMPS(QStringLiteral("Point de fidélité"), _point, form);
+  _blocPoint = vueProduits::bloc(QStringLiteral("Point de fidélité"), _point, form);
   l->addWidget(_blocPoint);
   _fournisseur = champMPS("champFournisseur", form, true);
-  _blocFournisseur = blocMPS(QStringLiteral("Fournisseur"), _fournisseur, form);
+  _blocFournisseur = vueProduits::bloc(QStringLiteral("Fournisseur"), _fournisseur, form);
   l->addWidget(_blocFournisseur);
   _nature = champMPS("champNature", form, true);
-  l->addWidget(blocMPS(QStringLiteral("Nature"), _nature, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Nature"), _nature, form));
   _devise = champMPS("champDevise", form, true);
-  l->addWidget(blocMPS(QStringLiteral("Devise"), _devise, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Devise"), _devise, form));
   _remise = champMPS("champRemise", form);
-  l->addWidget(blocMPS(QStringLiteral("Remise programmée"), _remise, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Remise programmée"), _remise, form));
   _tva = champMPS("champTva", form);
-  l->addWidget(blocMPS(QStringLiteral("TVA"), _tva, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("TVA"), _tva, form));
   _dateExp = champMPS("champDateExpiration", form, true);
-  l->addWidget(blocMPS(QStringLiteral("Date d'expiration"), _dateExp, form));
+  l->addWidget(vueProduits::bloc(QStringLiteral("Date d'expiration"), _dateExp, form));
 
   _modifier = new BoutonOccupe(QStringLiteral("Modifier"), form);
   _modifier->setObjectName(QStringLiteral("modifierProduit"));
@@ -434,31 +354,7 @@ void ModifierProduitScreen::_updatePrixGros() {
 }
 
 void ModifierProduitScreen::choisirDate() {
-  auto* d = new QDialog(this);
-  d->setObjectName(QStringLiteral("dialogueDate"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(QStringLiteral("Date d'expiration"));
-  auto* l = new QVBoxLayout(d);
-  auto* cal = new QCalendarWidget(d);
-  cal->setObjectName(QStringLiteral("calendrierExpiration"));
-  cal->setMinimumDate(QDate(2000, 1, 1));
-  cal->setMaximumDate(QDate(2100, 1, 1));
-  cal->setSelectedDate(horloge::maintenant().date());
-  l->addWidget(cal);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("validerDate"));
-  ok->setProperty("role", "primaire");
-  l->addWidget(ok, 0, Qt::AlignRight);
-  QPointer<QLineEdit> champ(_dateExp);
-  const auto choisir = [d, cal, champ] {
-    if (champ) champ->setText(cal->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
-    d->accept();
-  };
-  connect(ok, &QPushButton::clicked, d, choisir);
-  connect(cal, &QCalendarWidget::activated, d, choisir);
-  clavier::retour(d);
-  poserVoile(d);
-  d->open();
+  vueProduits::choisirDateExpiration(this, _dateExp, QStringLiteral("validerDate"));
 }
 
 QDialog* ModifierProduitScreen::_showInfoQuantite() {
@@ -469,22 +365,16 @@ QDialog* ModifierProduitScreen::_showInfoQuantite() {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(texteMPS(QStringLiteral("Information"), d, "titre"));
-  l->addWidget(texteMPS(
+  l->addWidget(vueProduits::texte(QStringLiteral("Information"), d, "titre"));
+  l->addWidget(vueProduits::texte(
       QStringLiteral("Ce champ affiche uniquement la quantité actuelle.\nPour la modifier, allez dans "
                      "\"Opérations Stock\"."),
       d));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerInformation"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* aller = new QPushButton(QStringLiteral("Aller dans Opérations Stock"), d);
-  aller->setObjectName(QStringLiteral("allerOperationsStock"));
-  aller->setProperty("role", "primaire");
+  const vueProduits::Boutons boutons = vueProduits::boutonsDialogue(
+      d, l, QStringLiteral("annulerInformation"), QStringLiteral("Aller dans Opérations Stock"),
+      QStringLiteral("allerOperationsStock"), "primaire");
   QPointer<QDialog> dialogue(d);
-  connect(aller, &QPushButton::clicked, this, [this, dialogue] {
+  connect(boutons.action, &QPushButton::clicked, this, [this, dialogue] {
     // The page goes on top; the dialog waits beneath and comes back with this screen.
     if (dialogue) dialogue->hide();
     Navigateur* nav = Navigateur::de(this);
@@ -496,11 +386,8 @@ QDialog* ModifierProduitScreen::_showInfoQuantite() {
       if (dialogue) dialogue->open();
     });
   });
-  boutons->addWidget(annuler);
-  boutons->addWidget(aller);
-  l->addLayout(boutons);
   clavier::retour(d);
-  clavier::premierFocus(d, annuler);
+  clavier::premierFocus(d, boutons.annuler);
   d->setMinimumWidth(440);
   poserVoile(d);
   d->open();
@@ -516,8 +403,8 @@ QDialog* dialoguePorteeMPS(QWidget* parent, std::shared_ptr<ModifierProduitScree
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(texteMPS(QStringLiteral("Modification de prix"), d, "titre"));
-  auto* texte = texteMPS(
+  l->addWidget(vueProduits::texte(QStringLiteral("Modification de prix"), d, "titre"));
+  auto* texte = vueProduits::texte(
       QStringLiteral(
           "Vous avez modifié un prix (coût, prix de vente, prix de gros, remise ou TVA).\n\nAppliquer ce "
           "nouveau prix seulement à la succursale en cours, ou à toutes vos succursales ?"),
@@ -612,7 +499,8 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit() {
 
   _saving = true;
   _modifier->setOccupe(true);
-  QPointer<QDialog> progression = new ProgressionMPS(this);
+  QPointer<QDialog> progression =
+      vueProduits::progressionBloquante(this, QStringLiteral("progressionModification"));
   try {
     const QString categorie =
         _online ? _categorie->text() : ModificationProduit::idCategorie(_categorie->text(), _idm);

@@ -32,6 +32,7 @@
 #include "produits/outils_catalogue.h"
 #include "produits/releve_stock_sheet.h"
 #include "produits/suppression_produit.h"
+#include "produits/vue_produits.h"
 #include "stock/stock_service.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
@@ -133,6 +134,14 @@ QLabel* grasPS(const QString& t, QWidget* parent) {
   f.setBold(true);
   l->setFont(f);
   return l;
+}
+
+// "Annuler" then "Supprimer", which confirms; gives "Annuler", the safe first focus.
+QPushButton* boutonsSuppressionPS(QDialog* d, QVBoxLayout* l) {
+  const vueProduits::Boutons b = vueProduits::boutonsDialogue(
+      d, l, QStringLiteral("annuler"), QStringLiteral("Supprimer"), QStringLiteral("supprimer"), "danger");
+  QObject::connect(b.action, &QPushButton::clicked, d, &QDialog::accept);
+  return b.annuler;
 }
 
 }  // namespace
@@ -684,20 +693,7 @@ void ProduitsScreen::_confirmerSuppressionProduit(const Row& produit, std::funct
     l->setSpacing(12);
     l->addWidget(outilsCatalogue::texte(QStringLiteral("Confirmation"), d, "titre"));
     l->addWidget(outilsCatalogue::texte(QStringLiteral("Voulez-vous vraiment supprimer ce produit ?"), d));
-    auto* rangee = new QHBoxLayout;
-    rangee->addStretch();
-    auto* non = new QPushButton(QStringLiteral("Annuler"), d);
-    non->setObjectName(QStringLiteral("annuler"));
-    non->setProperty("role", "discret");
-    auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
-    oui->setObjectName(QStringLiteral("supprimer"));
-    oui->setProperty("role", "danger");
-    QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-    rangee->addWidget(non);
-    rangee->addWidget(oui);
-    l->addLayout(rangee);
-    clavier::premierFocus(d, non);
+    clavier::premierFocus(d, boutonsSuppressionPS(d, l));
     const int r = co_await outilsCatalogue::attendreDialogue(d);
     if (!s || r != QDialog::Accepted) co_return;
     if (av) av();
@@ -801,19 +797,7 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
   vc->addStretch();
   defile->setWidget(colonne);
   l->addWidget(defile, 1);
-  auto* rangee = new QHBoxLayout;
-  rangee->addStretch();
-  auto* non = new QPushButton(QStringLiteral("Annuler"), d);
-  non->setObjectName(QStringLiteral("annuler"));
-  non->setProperty("role", "discret");
-  auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
-  oui->setObjectName(QStringLiteral("supprimer"));
-  oui->setProperty("role", "danger");
-  QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-  rangee->addWidget(non);
-  rangee->addWidget(oui);
-  l->addLayout(rangee);
+  QPushButton* non = boutonsSuppressionPS(d, l);
   d->resize(520, 440);
   clavier::premierFocus(d, non);
   const int reponse = co_await outilsCatalogue::attendreDialogue(d);
@@ -851,6 +835,29 @@ QToolButton* ProduitsScreen::_miniActionButton(const QString& icone, const QStri
   b->setProperty("genre", genre);
   connect(b, &QToolButton::clicked, this, [action = std::move(action)] { action(); });
   return b;
+}
+
+void ProduitsScreen::_ajouterActionsLigne(QLayout* rangee, const Row& row, bool service,
+                                          const QString& infoEtiquette, QWidget* parent) {
+  if (_ctx.admin() && !service) {
+    auto* b = _miniActionButton(
+        QStringLiteral("🔍"), QStringLiteral("stock"), QStringLiteral("Inventorier"),
+        [this, row] { _afficherMouvementsStock(row); }, parent);
+    b->setObjectName(QStringLiteral("inventorier"));
+    rangee->addWidget(b);
+  }
+  auto* etiquette = _miniActionButton(
+      QStringLiteral("🏷"), QStringLiteral("etiquette"), infoEtiquette,
+      [this, row] { ouvrirEtiquette(row); }, parent);
+  etiquette->setObjectName(QStringLiteral("etiquette"));
+  rangee->addWidget(etiquette);
+  if (_ctx.admin()) {
+    auto* b = _miniActionButton(
+        QStringLiteral("🗑"), QStringLiteral("danger"), QStringLiteral("Supprimer"),
+        [this, row] { _confirmerSuppressionProduit(row); }, parent);
+    b->setObjectName(QStringLiteral("supprimer"));
+    rangee->addWidget(b);
+  }
 }
 
 QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
@@ -901,25 +908,7 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   auto* actions = new QHBoxLayout;
   actions->setSpacing(2);
   actions->addStretch();
-  if (_ctx.admin() && !service) {
-    auto* b = _miniActionButton(
-        QStringLiteral("🔍"), QStringLiteral("stock"), QStringLiteral("Inventorier"),
-        [this, row] { _afficherMouvementsStock(row); }, carte);
-    b->setObjectName(QStringLiteral("inventorier"));
-    actions->addWidget(b);
-  }
-  auto* etiquette = _miniActionButton(
-      QStringLiteral("🏷"), QStringLiteral("etiquette"), QStringLiteral("Étiquette"),
-      [this, row] { ouvrirEtiquette(row); }, carte);
-  etiquette->setObjectName(QStringLiteral("etiquette"));
-  actions->addWidget(etiquette);
-  if (_ctx.admin()) {
-    auto* b = _miniActionButton(
-        QStringLiteral("🗑"), QStringLiteral("danger"), QStringLiteral("Supprimer"),
-        [this, row] { _confirmerSuppressionProduit(row); }, carte);
-    b->setObjectName(QStringLiteral("supprimer"));
-    actions->addWidget(b);
-  }
+  _ajouterActionsLigne(actions, row, service, QStringLiteral("Étiquette"), carte);
   droite->addLayout(actions);
   h->addLayout(droite);
   return carte;
@@ -981,25 +970,7 @@ QWidget* ProduitsScreen::_buildProductsTable() {
       b->setObjectName(QStringLiteral("modifier"));
       h->addWidget(b);
     }
-    if (_ctx.admin() && !service) {
-      auto* b = _miniActionButton(
-          QStringLiteral("🔍"), QStringLiteral("stock"), QStringLiteral("Inventorier"),
-          [this, row] { _afficherMouvementsStock(row); }, actions);
-      b->setObjectName(QStringLiteral("inventorier"));
-      h->addWidget(b);
-    }
-    auto* etiquette = _miniActionButton(
-        QStringLiteral("🏷"), QStringLiteral("etiquette"), QStringLiteral("Étiquette code-barres"),
-        [this, row] { ouvrirEtiquette(row); }, actions);
-    etiquette->setObjectName(QStringLiteral("etiquette"));
-    h->addWidget(etiquette);
-    if (_ctx.admin()) {
-      auto* b = _miniActionButton(
-          QStringLiteral("🗑"), QStringLiteral("danger"), QStringLiteral("Supprimer"),
-          [this, row] { _confirmerSuppressionProduit(row); }, actions);
-      b->setObjectName(QStringLiteral("supprimer"));
-      h->addWidget(b);
-    }
+    _ajouterActionsLigne(h, row, service, QStringLiteral("Étiquette code-barres"), actions);
     h->addStretch();
     table->setCellWidget(i, 5, actions);
   }

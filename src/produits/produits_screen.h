@@ -8,6 +8,7 @@
 #include "produits/catalogue_service.h"
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -91,6 +92,9 @@ class ProduitsScreen : public QWidget {
   QWidget* _buildLoadingIndicator();
   QToolButton* _miniActionButton(const QString& icone, const QString& genre, const QString& infobulle,
                                  std::function<void()> action, QWidget* parent);
+  // The stock, label and delete actions of a row, as the user's role allows them.
+  void _ajouterActionsLigne(QLayout* rangee, const Row& row, bool service, const QString& infoEtiquette,
+                            QWidget* parent);
   void _buildPaginationIndicator();
   void rafraichir();
   void placerBoutonAjout();

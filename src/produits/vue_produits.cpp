@@ -1,0 +1,209 @@
+#include "produits/vue_produits.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/horloge.h"
+#include "ui/anneau.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/voile.h"
+
+namespace vueProduits {
+
+namespace {
+
+class ProgressionVP : public QDialog {
+ public:
+  ProgressionVP(QWidget* parent, const QString& nom) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    setObjectName(nom);
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("role", "carte");
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(28, 28, 28, 28);
+    l->addWidget(new Anneau(36, this), 0, Qt::AlignCenter);
+    poserVoile(this);
+    open();
+  }
+  void reject() override {}
+};
+
+}  // namespace
+
+QLabel* texte(const QString& t, QWidget* parent, const char* role) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QWidget* bloc(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* bouton) {
+  auto* w = new QWidget(parent);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  auto* t = texte(libelle, w);
+  t->setBuddy(champ);
+  l->addWidget(t);
+  auto* ligne = new QHBoxLayout;
+  ligne->setSpacing(6);
+  ligne->addWidget(champ, 1);
+  if (bouton) ligne->addWidget(bouton);
+  l->addLayout(ligne);
+  champ->setAccessibleName(libelle);
+  return w;
+}
+
+QToolButton* boutonChamp(const char* nom, const QString& texte, const QString& info, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setText(texte);
+  b->setToolTip(info);
+  b->setProperty("role", "icone-accent");
+  return b;
+}
+
+QVBoxLayout* racine(QWidget* ecran, const QString& nom) {
+  ecran->setObjectName(nom);
+  ecran->setAutoFillBackground(true);
+  auto* r = new QVBoxLayout(ecran);
+  r->setContentsMargins(0, 0, 0, 0);
+  r->setSpacing(0);
+  return r;
+}
+
+Barre ouvrirBarre(QWidget* ecran, const QString& nomRetour, std::function<void()> retour) {
+  auto* barre = new QWidget(ecran);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 8, 12, 8);
+  auto* b = new QToolButton(barre);
+  b->setObjectName(nomRetour);
+  b->setProperty("role", "retour");
+  b->setText(QStringLiteral("←"));
+  b->setToolTip(QStringLiteral("Retour"));
+  QObject::connect(b, &QToolButton::clicked, ecran, std::move(retour));
+  lb->addWidget(b);
+  return {barre, lb};
+}
+
+void fermerBarre(QWidget* ecran, const Barre& b, QVBoxLayout* racine) {
+  auto* logo = new QLabel(b.widget);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
+                                 ecran->devicePixelRatioF()));
+  b.rangee->addWidget(logo);
+  racine->addWidget(b.widget);
+}
+
+QMenu* menuBarre(const Barre& b, const QString& nom, const QString& nomListe) {
+  auto* bouton = new QToolButton(b.widget);
+  bouton->setObjectName(nom);
+  bouton->setText(QStringLiteral("⋮"));
+  bouton->setToolTip(QStringLiteral("Menu"));
+  bouton->setPopupMode(QToolButton::InstantPopup);
+  bouton->setAutoRaise(true);
+  auto* m = new QMenu(bouton);
+  m->setObjectName(nomListe);
+  bouton->setMenu(m);
+  b.rangee->addWidget(bouton);
+  return m;
+}
+
+Formulaire formulaire(QWidget* parent, const QString& nom) {
+  auto* defil = new QScrollArea(parent);
+  defil->setWidgetResizable(true);
+  defil->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defil);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QHBoxLayout(porteur);
+  lp->setContentsMargins(16, 16, 16, 24);
+  auto* form = new QWidget(porteur);
+  form->setObjectName(nom);
+  form->setProperty("role", "transparent");
+  form->setMaximumWidth(720);
+  auto* l = new QVBoxLayout(form);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(12);
+  lp->addStretch(1);
+  lp->addWidget(form, 100);
+  lp->addStretch(1);
+  defil->setWidget(porteur);
+  return {defil, form, l};
+}
+
+QPushButton* boutonRond(QWidget* ecran, const QString& nom, const QString& info) {
+  auto* plus = new QPushButton(QStringLiteral("+"), ecran);
+  plus->setObjectName(nom);
+  plus->setToolTip(info);
+  plus->setProperty("role", "primaire");
+  plus->setProperty("forme", "rond");
+  plus->setFixedSize(56, 56);
+  return plus;
+}
+
+void placerBoutonRond(QWidget* ecran, const QString& nom) {
+  if (auto* plus = ecran->findChild<QPushButton*>(nom)) {
+    plus->move(ecran->width() - plus->width() - 24, ecran->height() - plus->height() - 24);
+    plus->raise();
+  }
+}
+
+Boutons boutonsDialogue(QDialog* d, QVBoxLayout* col, const QString& nomAnnuler, const QString& texteAction,
+                        const QString& nomAction, const char* role) {
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(nomAnnuler);
+  annuler->setProperty("role", "discret");
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* action = new QPushButton(texteAction, d);
+  action->setObjectName(nomAction);
+  action->setProperty("role", role);
+  rangee->addWidget(annuler);
+  rangee->addWidget(action);
+  col->addLayout(rangee);
+  return {rangee, annuler, action};
+}
+
+QDialog* progressionBloquante(QWidget* parent, const QString& nom) { return new ProgressionVP(parent, nom); }
+
+void choisirDateExpiration(QWidget* ecran, QLineEdit* champ, const QString& nomOk) {
+  auto* d = new QDialog(ecran);
+  d->setObjectName(QStringLiteral("dialogueDate"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Date d'expiration"));
+  auto* l = new QVBoxLayout(d);
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrierExpiration"));
+  cal->setMinimumDate(QDate(2000, 1, 1));
+  cal->setMaximumDate(QDate(2100, 1, 1));
+  cal->setSelectedDate(horloge::maintenant().date());
+  l->addWidget(cal);
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(nomOk);
+  ok->setProperty("role", "primaire");
+  l->addWidget(ok, 0, Qt::AlignRight);
+  QPointer<QLineEdit> cible(champ);
+  const auto choisir = [d, cal, cible] {
+    if (cible) cible->setText(cal->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    d->accept();
+  };
+  QObject::connect(ok, &QPushButton::clicked, d, choisir);
+  QObject::connect(cal, &QCalendarWidget::activated, d, choisir);
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+}
+
+}  // namespace vueProduits
