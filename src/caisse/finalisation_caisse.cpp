@@ -5,47 +5,15 @@
 #include <QStringList>
 #include <cmath>
 
+#include "caisse/finalisation_commune.h"
 #include "core/database_service.h"
-#include "core/erreur.h"
 #include "core/iu_util.h"
-#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
-#include "recus/receipt_handover.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
-
-const QStringList& listeTFC() {
-  static const QStringList l = {QStringLiteral("PRESSING"),
-                                QStringLiteral("IMPRIMERIE"),
-                                QStringLiteral("CYBERCAFE ET BUREAUTIQUE"),
-                                QStringLiteral("VENTE EN GROS ET DETAIL"),
-                                QStringLiteral("PHARMACIE"),
-                                QStringLiteral("BAR ET TERASSE"),
-                                QStringLiteral("HOTEL"),
-                                QStringLiteral("APPARTEMENTS"),
-                                QStringLiteral("LOCATION DES BIENS"),
-                                QStringLiteral("PHOTOGRAPHIE"),
-                                QStringLiteral("CENTRE DE FORMATION"),
-                                QStringLiteral("SALON DE BEAUTE"),
-                                QStringLiteral("AGENCE DE VOYAGE"),
-                                QStringLiteral("AGENCE DE FRET"),
-                                QStringLiteral("CENTRE DE SANTE"),
-                                QStringLiteral("HOPITAL"),
-                                QStringLiteral("CLINIQUE"),
-                                QStringLiteral("CABINET MEDICAL")};
-  return l;
-}
-
-// An empty field is 0; anything else must be a number.
-double montantFC(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return 0;
-  const auto v = lecteurNombre::lire(texte);
-  if (!v) throw ErreurMeruva(lecteurNombre::messageInvalide());
-  return *v;
-}
 
 QString ouNo(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
 
@@ -65,12 +33,9 @@ void inserer(Executor& t, const QString& table, const Row& valeurs, QSet<QString
 }  // namespace
 
 namespace secteursTill {
-bool listeT(const QString& s) { return listeTFC().contains(s); }
-bool medical(const QString& s) { return listeTFC().indexOf(s) >= 14; }
-bool clientele(const QString& s) {
-  const qsizetype i = listeTFC().indexOf(s);
-  return i >= 0 && i < 14;
-}
+bool listeT(const QString& s) { return clientele(s) || medical(s); }
+bool medical(const QString& s) { return finalisations::secteursMedicaux().contains(s); }
+bool clientele(const QString& s) { return finalisations::secteursClientele().contains(s); }
 }  // namespace secteursTill
 
 PreferencesCaisse PreferencesCaisse::depuisStore() {
@@ -94,12 +59,12 @@ MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCa
                         const QString& secteur) {
   MontantsCaisse m;
   m.total = totalTTC;
-  m.remise = montantFC(s.remise);
+  m.remise = finalisations::montantSaisi(s.remise);
   m.net = m.total - m.remise;
-  m.saisi = montantFC(s.montant);
+  m.saisi = finalisations::montantSaisi(s.montant);
   m.recu = m.saisi;
   // Dollars become francs only when the totals are in francs, as the change computation does.
-  if (s.payerEnUSD && r.totauxEnFc()) m.recu = r.tauxUSD * m.saisi + montantFC(s.montantFc);
+  if (s.payerEnUSD && r.totauxEnFc()) m.recu = r.tauxUSD * m.saisi + finalisations::montantSaisi(s.montantFc);
   m.sousPaye = m.recu < m.net - 0.01;
   m.credit = m.sousPaye && secteurVendACredit(secteur);
   m.reste = m.sousPaye && secteursTill::listeT(secteur) ? m.net - m.recu : 0;
@@ -385,15 +350,7 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
   for (const QString& table : touchees) AutoSyncService::instance().notifyWrite(table);
   res.enregistre = true;
   res.cleVente = cle;
-  ReceiptHandover h;
-  h.facture = res.facture;
-  h.client = s.client;
-  h.telClient = s.telephone;
-  h.modepai = s.modePaiement;
-  h.iup = res.iup;
-  h.pointFacture = QStringLiteral("0");
-  h.soldePointsRestant = QStringLiteral("0");
-  h.ecrire();
+  finalisations::remettreRecu(res.facture, s.client, s.telephone, s.modePaiement, res.iup);
   return res;
 }
 

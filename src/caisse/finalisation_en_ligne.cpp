@@ -5,13 +5,12 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "caisse/finalisation_commune.h"
 #include "core/bordereau.h"
-#include "core/conversion_devise.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "recus/receipt_handover.h"
 
 namespace {
 
@@ -22,22 +21,6 @@ QString ligneJsonEnLigne(const ChampsAppercu& colonnes) {
   for (const auto& [nom, valeur] : colonnes) j.membre(nom, valeur);
   j.finObjet();
   return QString::fromUtf8(j.texte());
-}
-
-void ecrireRemiseEnLigne(ReceiptHandover& h, const ResultatFinalisation& r, const SaisieFinalisation& s) {
-  h.facture = r.facture;
-  h.client = s.client;
-  h.telClient = s.telephone;
-  h.modepai = s.modePaiement;
-  h.iup = r.iup;
-  h.pointFacture = QStringLiteral("0");
-  h.soldePointsRestant = QStringLiteral("0");
-  h.ecrire();
-}
-
-// An amount written into a client record, in the client's currency.
-double detteEnLigne(const MontantsFinalisation& m, const QString& deviseClient, double x, double taux) {
-  return panierCaisse::round2(convertirVersDeviseTotal(m.deviseAffichage, deviseClient, x, taux));
 }
 
 }  // namespace
@@ -67,47 +50,25 @@ void FinalisationEnLigne::leverErreurEnsemble() {
 QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFinalisation p, Rows ventes,
                                                                    TotauxPanier totaux, SaisieFinalisation s,
                                                                    std::shared_ptr<EtatFinalisation> etat) {
-  using panierCaisse::round2;
   const MontantsFinalisation m = FinalisationVente::montants(ventes, totaux, p, s);
-  const QDateTime maintenant = horloge::maintenant();
-  const QString horodatage = maintenant.toString(QStringLiteral("yyyyMMddHHmmss"));
-  const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
-  const QString jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
-  const QString cleVente = QStringLiteral("C") + p.id + horodatage + queueIu();
-  const QString idPatient = QStringLiteral("PMRV") + p.id + horodatage + queueIu();
-  const QString idConsultation = QStringLiteral("IUhOP") + p.id + horodatage;
+  const CadreFinalisation f = CadreFinalisation::pour(p, m, s);
   const QString facture = etat->numeroFacture;
   etat->factureCourante = facture;
 
-  const bool listeA = secteursCaisse::listeA(p.secteur);
-  const bool listeC = secteursCaisse::listeC(p.secteur);
-  const bool medical = secteursCaisse::medical(p.secteur);
-  const bool parTable = panierCaisse::secteurParTable(p.secteur);
-  const bool credit = listeC && m.net - m.recu >= 0.01;
-  double resteDette = 0;
-  if (listeA) {
-    resteDette = round2(std::max(m.net - m.recu, 0.0));
-    if (resteDette < 0.01) resteDette = 0;
-  }
-  const QString etatCommande = listeA ? QStringLiteral("encours") : QStringLiteral("clos");
-  const QString dateRetrait = listeA ? s.dateRetrait : jour;
-  const QString deviseClient = p.devise.isEmpty() ? m.deviseAffichage : p.devise;
-  const QString mois = maintenant.toString(QStringLiteral("MM"));
-  const QString annee = maintenant.toString(QStringLiteral("yyyy"));
-
   ResultatFinalisation res;
   res.facture = facture;
-  res.cleVente = cleVente;
+  res.cleVente = f.cleVente;
 
   if (m.remise > 0 && etat->factureRemiseEcrite != facture) {
-    auto tache1 = _api(QStringLiteral("add_vente"),
-                       {{QStringLiteral("data"),
-                         ligneJsonEnLigne(ligneRemiseFinalisation(m, s, p, facture, maintenant, cleVente))}});
+    auto tache1 =
+        _api(QStringLiteral("add_vente"),
+             {{QStringLiteral("data"),
+               ligneJsonEnLigne(ligneRemiseFinalisation(m, s, p, facture, f.maintenant, f.cleVente))}});
     co_await std::move(tache1);
     etat->factureRemiseEcrite = facture;
   }
 
-  if (medical) {
+  if (f.medical) {
     auto tache2 = _api(QStringLiteral("get_ventes"), {{"idm", p.idm}, {"idsuc", p.idSuc}, {"facture", p.id}});
     const QJsonValue panier = co_await std::move(tache2);
     QStringList produits;
@@ -121,39 +82,14 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
     co_await std::move(tache3);
     auto tache4 =
         _api(QStringLiteral("add_vente"),
-             {{QStringLiteral("data"), ligneJsonEnLigne({{"produit", produits.join(QLatin1Char(','))},
-                                                         {"id_produit", idConsultation},
-                                                         {"qte", 1},
-                                                         {"pa", 0},
-                                                         {"remise", 0},
-                                                         {"tva", 0},
-                                                         {"tot_pa", 0},
-                                                         {"pv", m.recu},
-                                                         {"tot_pv", m.recu},
-                                                         {"mois", mois},
-                                                         {"annee", annee},
-                                                         {"id_categorie", "CONSULTATION"},
-                                                         {"nature", "CONSULTATION"},
-                                                         {"date_operation", jour},
-                                                         {"user", p.nom},
-                                                         {"id_user", p.email},
-                                                         {"status", 0},
-                                                         {"idm", p.idm},
-                                                         {"id_suc", p.idSuc},
-                                                         {"mode_paiement", s.modePaiement},
-                                                         {"client", s.client},
-                                                         {"tel_client", s.telephone},
-                                                         {"facture", facture},
-                                                         {"heure", heure},
-                                                         {"operation", "Sortie"},
-                                                         {"iu", idPatient},
-                                                         {"barcode", idPatient},
-                                                         {"devise", p.devise}})}});
+             {{QStringLiteral("data"),
+               ligneJsonEnLigne(ligneConsultationFinalisation(m, s, p, produits, facture, f.maintenant,
+                                                              f.heure, f.idPatient, f.idConsultation))}});
     co_await std::move(tache4);
-    auto tache5 =
-        _api(QStringLiteral("insert_patient"), fichePatientFinalisation(m, s, p, idPatient, idConsultation));
+    auto tache5 = _api(QStringLiteral("insert_patient"),
+                       fichePatientFinalisation(m, s, p, f.idPatient, f.idConsultation));
     co_await std::move(tache5);
-    res.iup = idPatient;
+    res.iup = f.idPatient;
   } else if (secteursCaisse::listeB(p.secteur)) {
     auto tache6 = _api(QStringLiteral("upsert_client_vente"),
                        {{"client", s.client},
@@ -161,16 +97,16 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
                         {"id_suc", p.idSuc},
                         {"clients_pre", p.clientsPre},
                         {"regle_en_totalite", std::abs(m.recu - m.net) < 0.01 ? "1" : "0"},
-                        {"montant_facture", detteEnLigne(m, deviseClient, m.net, p.taux)},
-                        {"montant_paye_facture", detteEnLigne(m, deviseClient, m.recu, p.taux)},
-                        {"montant_restant", detteEnLigne(m, deviseClient, resteDette, p.taux)},
-                        {"date_depot", jour},
-                        {"status_commande", etatCommande},
+                        {"montant_facture", f.enDeviseClient(m, m.net, p.taux)},
+                        {"montant_paye_facture", f.enDeviseClient(m, m.recu, p.taux)},
+                        {"montant_restant", f.enDeviseClient(m, f.resteDette, p.taux)},
+                        {"date_depot", f.jour},
+                        {"status_commande", f.etatCommande},
                         {"numero_ticket", facture},
-                        {"date_retrait", dateRetrait},
+                        {"date_retrait", f.dateRetrait},
                         {"description", s.detail},
                         {"tel", s.telephone},
-                        {"iu", cleVente}});
+                        {"iu", f.cleVente}});
     const QJsonValue r = co_await std::move(tache6);
     if (p.clientsPre == QLatin1String("oui") &&
         panierCaisse::toInt(r.toObject().value(QStringLiteral("existait")).toVariant()) == 0) {
@@ -180,9 +116,9 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
   }
 
   const ChampsAppercu liberer{{"serveur", "no"}, {"idm", p.idm}, {"idsuc", p.idSuc}, {"iu", p.tableIu}};
-  const QPair<QString, QVariant> proprietaire = parTable ? QPair<QString, QVariant>{"tableid", p.tableIu}
-                                                         : QPair<QString, QVariant>{"facture_owner", p.id};
-  if (listeC && credit) {
+  const QPair<QString, QVariant> proprietaire = f.parTable ? QPair<QString, QVariant>{"tableid", p.tableIu}
+                                                           : QPair<QString, QVariant>{"facture_owner", p.id};
+  if (f.listeC && f.credit) {
     QList<QPair<QString, ChampsAppercu>> requetes{{QStringLiteral("update_vente_status"),
                                                    {{"status", 5},
                                                     {"mode_paiement", s.modePaiement},
@@ -198,37 +134,27 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
     int indexJournalier = -1;
     if (etat->factureJournalierEcrit != facture) {
       indexJournalier = int(requetes.size());
-      requetes.append({QStringLiteral("insert_journalier"),
-                       {{"client", s.client},
-                        {"date_operation", jour},
-                        {"montant", m.recu},
-                        {"facture", facture},
-                        {"iu", cleVente},
-                        {"idm", p.idm},
-                        {"devise", m.deviseAffichage},
-                        {"iduser", p.email},
-                        {"user", p.nom},
-                        {"mode_paiement", s.modePaiement},
-                        {"id_suc", p.idSuc}}});
+      requetes.append(
+          {QStringLiteral("insert_journalier"), ligneJournalierFinalisation(m, s, p, f, facture)});
     }
-    if (parTable) requetes.append({QStringLiteral("update_tbl_serveur"), liberer});
+    if (f.parTable) requetes.append({QStringLiteral("update_tbl_serveur"), liberer});
     const QList<bool> reussies = co_await ensemble(requetes);
     if (indexJournalier >= 0 && reussies.value(indexJournalier)) etat->factureJournalierEcrit = facture;
     leverErreurEnsemble();
-  } else if (!medical) {
+  } else if (!f.medical) {
     ChampsAppercu paye{{"status", 0}, {"mode_paiement", s.modePaiement}};
-    if (listeC && parTable)
+    if (f.listeC && f.parTable)
       paye << QPair<QString, QVariant>{"tel_client", s.telephone}
-           << QPair<QString, QVariant>{"facture", facture} << QPair<QString, QVariant>{"heure", heure}
+           << QPair<QString, QVariant>{"facture", facture} << QPair<QString, QVariant>{"heure", f.heure}
            << QPair<QString, QVariant>{"client", s.client};
     else
       paye << QPair<QString, QVariant>{"client", s.client}
            << QPair<QString, QVariant>{"tel_client", s.telephone}
-           << QPair<QString, QVariant>{"facture", facture} << QPair<QString, QVariant>{"heure", heure};
+           << QPair<QString, QVariant>{"facture", facture} << QPair<QString, QVariant>{"heure", f.heure};
     paye << QPair<QString, QVariant>{"idm", p.idm} << QPair<QString, QVariant>{"idsuc", p.idSuc}
          << QPair<QString, QVariant>{"user", p.nom} << QPair<QString, QVariant>{"iduser", p.email}
          << QPair<QString, QVariant>{"old_status", 3} << proprietaire;
-    if (listeC && parTable) {
+    if (f.listeC && f.parTable) {
       const QList<QPair<QString, ChampsAppercu>> requetes{{QStringLiteral("update_tbl_serveur"), liberer},
                                                           {QStringLiteral("update_vente_status"), paye}};
       co_await ensemble(requetes);
@@ -251,8 +177,7 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
     }
   }
   res.enregistre = true;
-  ReceiptHandover h;
-  ecrireRemiseEnLigne(h, res, s);
+  finalisations::remettreRecu(res.facture, s.client, s.telephone, s.modePaiement, res.iup);
   co_return res;
 }
 
@@ -310,7 +235,6 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::ignorer(PreferencesFinali
   res.enregistre = true;
   res.facture = facture;
   res.cleVente = cleVente;
-  ReceiptHandover h;
-  ecrireRemiseEnLigne(h, res, s);
+  finalisations::remettreRecu(res.facture, s.client, s.telephone, s.modePaiement, res.iup);
   co_return res;
 }

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <cmath>
 
+#include "caisse/finalisation_commune.h"
 #include "core/bordereau.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
@@ -11,10 +12,8 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "recus/receipt_handover.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 #include "vente/service_produit_en_attente.h"
@@ -22,43 +21,14 @@
 namespace {
 
 const QStringList& secteursListeB() {
-  static const QStringList l = {
-      QStringLiteral("PRESSING"),
-      QStringLiteral("IMPRIMERIE"),
-      QStringLiteral("CYBERCAFE ET BUREAUTIQUE"),
-      QStringLiteral("VENTE EN GROS ET DETAIL"),
-      QStringLiteral("PHARMACIE"),
-      QStringLiteral("BAR ET TERASSE"),
-      QStringLiteral("HOTEL"),
-      QStringLiteral("APPARTEMENTS"),
-      QStringLiteral("LOCATION DES BIENS"),
-      QStringLiteral("PHOTOGRAPHIE"),
-      QStringLiteral("CENTRE DE FORMATION"),
-      QStringLiteral("SALON DE BEAUTE"),
-      QStringLiteral("AGENCE DE VOYAGE"),
-      QStringLiteral("AGENCE DE FRET"),
-      QStringLiteral("RESTAURANT"),
-      QStringLiteral("SALON DE COIFFURE MIXTE"),
-      QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
-      QStringLiteral("EPARGNE ET CREDIT"),
-      QStringLiteral("BUREAU DE TRANSFERT ET CHANGE"),
-      QStringLiteral("BOULANGERIE / PATISSERIE"),
-  };
+  static const QStringList l =
+      finalisations::secteursClientele() + QStringList{QStringLiteral("RESTAURANT"),
+                                                       QStringLiteral("SALON DE COIFFURE MIXTE"),
+                                                       QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
+                                                       QStringLiteral("EPARGNE ET CREDIT"),
+                                                       QStringLiteral("BUREAU DE TRANSFERT ET CHANGE"),
+                                                       QStringLiteral("BOULANGERIE / PATISSERIE")};
   return l;
-}
-
-const QStringList& secteursMedicaux() {
-  static const QStringList l = {QStringLiteral("CENTRE DE SANTE"), QStringLiteral("HOPITAL"),
-                                QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
-  return l;
-}
-
-// An empty field is 0; anything else must be a number.
-double montantSaisi(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return 0;
-  const auto v = lecteurNombre::lire(texte);
-  if (!v) throw ErreurMeruva(lecteurNombre::messageInvalide());
-  return *v;
 }
 
 double remiseAffichee(const QString& devise, double montant, const QString& affichage, double taux) {
@@ -92,6 +62,17 @@ QCoro::Task<> marquerClientDuJour(QString client) {
                                : QStringLiteral("Barcode existe déjà ou erreur"));
 }
 
+QPair<QString, QVariant> colonneFinalisation(const char* nom, const QVariant& v) {
+  return qMakePair(QString::fromLatin1(nom), v);
+}
+
+// The run of columns every line of the invoice carries alike: seller, status, firm, branch, payment.
+ColonnesFinalisation vendeurFinalisation(const PreferencesFinalisation& p, const SaisieFinalisation& s) {
+  const auto c = colonneFinalisation;
+  return {c("user", p.nom), c("id_user", p.email), c("status", 0),
+          c("idm", p.idm),  c("id_suc", p.idSuc),  c("mode_paiement", s.modePaiement)};
+}
+
 void notifierTables(const QSet<QString>& tables) {
   for (const QString& table : tables) AutoSyncService::instance().notifyWrite(table);
 }
@@ -105,7 +86,7 @@ QString numeroDeLaTentative(Executor& t, EtatFinalisation& etat, const Preferenc
 
 namespace secteursCaisse {
 bool listeB(const QString& s) { return secteursListeB().contains(s); }
-bool medical(const QString& s) { return secteursMedicaux().contains(s); }
+bool medical(const QString& s) { return finalisations::secteursMedicaux().contains(s); }
 bool listeA(const QString& s) { return listeB(s) || medical(s); }
 bool listeC(const QString& s) { return listeB(s) || s == QLatin1String("SUPERMARCHE"); }
 }  // namespace secteursCaisse
@@ -126,48 +107,39 @@ PreferencesFinalisation PreferencesFinalisation::depuisStore() {
   return p;
 }
 
-QList<QPair<QString, QVariant>> ligneRemiseFinalisation(const MontantsFinalisation& m,
-                                                        const SaisieFinalisation& s,
-                                                        const PreferencesFinalisation& p,
-                                                        const QString& facture, const QDateTime& quand,
-                                                        const QString& cleVente) {
-  const auto c = [](const char* nom, const QVariant& v) { return qMakePair(QString::fromLatin1(nom), v); };
-  return {c("produit", QStringLiteral("Remise")),
-          c("id_produit", QStringLiteral("R88SIR1")),
-          c("qte", 0),
-          c("pa", 0.0),
-          c("pv", 0.0),
-          c("mois", quand.toString(QStringLiteral("MM"))),
-          c("annee", quand.toString(QStringLiteral("yyyy"))),
-          c("id_categorie", QStringLiteral("IDC9040")),
-          c("facture", facture),
-          c("client", s.client),
-          c("date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))),
-          c("remise", m.remise),
-          c("tva", 0),
-          c("tot_pa", 0),
-          c("tot_pv", 0),
-          c("user", p.nom),
-          c("id_user", p.email),
-          c("status", 0),
-          c("idm", p.idm),
-          c("id_suc", p.idSuc),
-          c("mode_paiement", s.modePaiement),
-          c("tel_client", QString()),
-          c("operation", QStringLiteral("Sortie")),
-          c("devise", m.deviseAffichage),
-          c("iu", cleVente),
-          c("heure", quand.toString(QStringLiteral("HH:mm"))),
-          c("barcode", QStringLiteral("BC9030SQ")),
-          c("nature", QStringLiteral("Remise"))};
+ColonnesFinalisation ligneRemiseFinalisation(const MontantsFinalisation& m, const SaisieFinalisation& s,
+                                             const PreferencesFinalisation& p, const QString& facture,
+                                             const QDateTime& quand, const QString& cleVente) {
+  const auto c = colonneFinalisation;
+  return ColonnesFinalisation{c("produit", QStringLiteral("Remise")),
+                              c("id_produit", QStringLiteral("R88SIR1")),
+                              c("qte", 0),
+                              c("pa", 0.0),
+                              c("pv", 0.0),
+                              c("mois", quand.toString(QStringLiteral("MM"))),
+                              c("annee", quand.toString(QStringLiteral("yyyy"))),
+                              c("id_categorie", QStringLiteral("IDC9040")),
+                              c("facture", facture),
+                              c("client", s.client),
+                              c("date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd"))),
+                              c("remise", m.remise),
+                              c("tva", 0),
+                              c("tot_pa", 0),
+                              c("tot_pv", 0)} +
+         vendeurFinalisation(p, s) +
+         ColonnesFinalisation{c("tel_client", QString()),
+                              c("operation", QStringLiteral("Sortie")),
+                              c("devise", m.deviseAffichage),
+                              c("iu", cleVente),
+                              c("heure", quand.toString(QStringLiteral("HH:mm"))),
+                              c("barcode", QStringLiteral("BC9030SQ")),
+                              c("nature", QStringLiteral("Remise"))};
 }
 
-QList<QPair<QString, QVariant>> fichePatientFinalisation(const MontantsFinalisation& m,
-                                                         const SaisieFinalisation& s,
-                                                         const PreferencesFinalisation& p,
-                                                         const QString& idPatient,
-                                                         const QString& idConsultation) {
-  const auto c = [](const char* nom, const QVariant& v) { return qMakePair(QString::fromLatin1(nom), v); };
+ColonnesFinalisation fichePatientFinalisation(const MontantsFinalisation& m, const SaisieFinalisation& s,
+                                              const PreferencesFinalisation& p, const QString& idPatient,
+                                              const QString& idConsultation) {
+  const auto c = colonneFinalisation;
   const QString vide = QStringLiteral(" ");
   return {c("nom", s.client),
           c("prenom", vide),
@@ -198,6 +170,54 @@ QList<QPair<QString, QVariant>> fichePatientFinalisation(const MontantsFinalisat
           c("status", 0)};
 }
 
+ColonnesFinalisation ligneConsultationFinalisation(const MontantsFinalisation& m, const SaisieFinalisation& s,
+                                                   const PreferencesFinalisation& p,
+                                                   const QStringList& produits, const QString& facture,
+                                                   const QDateTime& quand, const QString& heure,
+                                                   const QString& idPatient, const QString& idConsultation) {
+  const auto c = colonneFinalisation;
+  return ColonnesFinalisation{c("produit", produits.join(QLatin1Char(','))),
+                              c("id_produit", idConsultation),
+                              c("qte", 1),
+                              c("pa", 0),
+                              c("remise", 0),
+                              c("tva", 0),
+                              c("tot_pa", 0),
+                              c("pv", m.recu),
+                              c("tot_pv", m.recu),
+                              c("mois", quand.toString(QStringLiteral("MM"))),
+                              c("annee", quand.toString(QStringLiteral("yyyy"))),
+                              c("id_categorie", QStringLiteral("CONSULTATION")),
+                              c("nature", QStringLiteral("CONSULTATION")),
+                              c("date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd")))} +
+         vendeurFinalisation(p, s) +
+         ColonnesFinalisation{c("client", s.client),
+                              c("tel_client", s.telephone),
+                              c("facture", facture),
+                              c("heure", heure),
+                              c("operation", QStringLiteral("Sortie")),
+                              c("iu", idPatient),
+                              c("barcode", idPatient),
+                              c("devise", p.devise)};
+}
+
+ColonnesFinalisation ligneJournalierFinalisation(const MontantsFinalisation& m, const SaisieFinalisation& s,
+                                                 const PreferencesFinalisation& p, const CadreFinalisation& f,
+                                                 const QString& facture) {
+  const auto c = colonneFinalisation;
+  return {c("client", s.client),
+          c("date_operation", f.jour),
+          c("montant", m.recu),
+          c("facture", facture),
+          c("iu", f.cleVente),
+          c("idm", p.idm),
+          c("devise", m.deviseAffichage),
+          c("iduser", p.email),
+          c("user", p.nom),
+          c("mode_paiement", s.modePaiement),
+          c("id_suc", p.idSuc)};
+}
+
 namespace {
 // Written locally, a row of sent fields is marked as not yet sent.
 Row rowDe(const QList<QPair<QString, QVariant>>& champs) {
@@ -208,6 +228,37 @@ Row rowDe(const QList<QPair<QString, QVariant>>& champs) {
 }
 }  // namespace
 
+CadreFinalisation CadreFinalisation::pour(const PreferencesFinalisation& p, const MontantsFinalisation& m,
+                                          const SaisieFinalisation& s) {
+  using panierCaisse::round2;
+  CadreFinalisation f;
+  f.maintenant = horloge::maintenant();
+  const QString horodatage = f.maintenant.toString(QStringLiteral("yyyyMMddHHmmss"));
+  f.heure = f.maintenant.toString(QStringLiteral("HH:mm"));
+  f.jour = f.maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+  f.cleVente = cleHorodatee(QStringLiteral("C"), p.id, horodatage);
+  f.idPatient = cleHorodatee(QStringLiteral("PMRV"), p.id, horodatage);
+  f.idConsultation = QStringLiteral("IUhOP") + p.id + horodatage;
+
+  f.listeA = secteursCaisse::listeA(p.secteur);
+  f.listeC = secteursCaisse::listeC(p.secteur);
+  f.medical = secteursCaisse::medical(p.secteur);
+  f.parTable = panierCaisse::secteurParTable(p.secteur);
+  f.credit = f.listeC && m.net - m.recu >= 0.01;
+  if (f.listeA) {
+    f.resteDette = round2(std::max(m.net - m.recu, 0.0));
+    if (f.resteDette < 0.01) f.resteDette = 0;
+  }
+  f.etatCommande = f.listeA ? QStringLiteral("encours") : QStringLiteral("clos");
+  f.dateRetrait = f.listeA ? s.dateRetrait : f.jour;
+  f.deviseClient = p.devise.isEmpty() ? m.deviseAffichage : p.devise;
+  return f;
+}
+
+double CadreFinalisation::enDeviseClient(const MontantsFinalisation& m, double x, double taux) const {
+  return panierCaisse::round2(convertirVersDeviseTotal(m.deviseAffichage, deviseClient, x, taux));
+}
+
 MontantsFinalisation FinalisationVente::montants(const Rows& ventes, const TotauxPanier& totaux,
                                                  const PreferencesFinalisation& p,
                                                  const SaisieFinalisation& s) {
@@ -216,9 +267,9 @@ MontantsFinalisation FinalisationVente::montants(const Rows& ventes, const Totau
   m.deviseAffichage = panierCaisse::deviseAffichage(totaux, p.devise);
   m.total = round2(panierCaisse::montantAPayer(ventes, totaux));
   const QString deviseRecu = deviseSaisieEffective(s.deviseMontant, m.deviseAffichage, p.secteur);
-  m.recu = round2(
-      convertirVersDeviseTotal(deviseRecu, m.deviseAffichage, round2(montantSaisi(s.montant)), p.taux));
-  m.remise = remiseAffichee(s.deviseRemise, montantSaisi(s.remise), m.deviseAffichage, p.taux);
+  m.recu = round2(convertirVersDeviseTotal(deviseRecu, m.deviseAffichage,
+                                           round2(finalisations::montantSaisi(s.montant)), p.taux));
+  m.remise = remiseAffichee(s.deviseRemise, finalisations::montantSaisi(s.remise), m.deviseAffichage, p.taux);
   m.net = round2(std::max(m.total - m.remise, 0.0));
   return m;
 }
@@ -228,32 +279,8 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
                                                     EtatFinalisation& etat, const QString& prefixeFacture) {
   using panierCaisse::round2;
   const MontantsFinalisation m = montants(ventes, totaux, p, s);
-  const QDateTime maintenant = horloge::maintenant();
-  const QString horodatage = maintenant.toString(QStringLiteral("yyyyMMddHHmmss"));
-  const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
-  const QString jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
-  const QString cleVente = cleHorodatee(QStringLiteral("C"), p.id, horodatage);
-  const QString idPatient = cleHorodatee(QStringLiteral("PMRV"), p.id, horodatage);
-  const QString idConsultation = QStringLiteral("IUhOP") + p.id + horodatage;
-
-  const bool listeA = secteursCaisse::listeA(p.secteur);
-  const bool listeC = secteursCaisse::listeC(p.secteur);
-  const bool medical = secteursCaisse::medical(p.secteur);
-  const bool parTable = panierCaisse::secteurParTable(p.secteur);
-  const bool credit = listeC && m.net - m.recu >= 0.01;
-  double resteDette = 0;
-  if (listeA) {
-    resteDette = round2(std::max(m.net - m.recu, 0.0));
-    if (resteDette < 0.01) resteDette = 0;
-  }
-  const QString etatCommande = listeA ? QStringLiteral("encours") : QStringLiteral("clos");
-  const QString dateRetrait = listeA ? s.dateRetrait : jour;
-  const QString deviseClient = p.devise.isEmpty() ? m.deviseAffichage : p.devise;
-  const auto dette = [&](double x) {
-    return round2(convertirVersDeviseTotal(m.deviseAffichage, deviseClient, x, p.taux));
-  };
-  const QString mois = maintenant.toString(QStringLiteral("MM"));
-  const QString annee = maintenant.toString(QStringLiteral("yyyy"));
+  const CadreFinalisation f = CadreFinalisation::pour(p, m, s);
+  const auto dette = [&](double x) { return f.enDeviseClient(m, x, p.taux); };
 
   ResultatFinalisation res;
   QSet<QString> touchees;
@@ -276,13 +303,13 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
     if (m.remise > 0 && etat.factureRemiseEcrite != facture) {
       t.insert(ventesT,
                DatabaseService::filtrerColonnes(
-                   t, ventesT, rowDe(ligneRemiseFinalisation(m, s, p, facture, maintenant, cleVente))),
+                   t, ventesT, rowDe(ligneRemiseFinalisation(m, s, p, facture, f.maintenant, f.cleVente))),
                Conflit::Replace);
       remiseEcrite = true;
       touchees << ventesT;
     }
 
-    if (medical) {
+    if (f.medical) {
       const Rows panier =
           t.query(ventesT, {.where = QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND facture = ?"),
                             .whereArgs = {p.idm, p.idSuc, 3, p.id}});
@@ -308,7 +335,7 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
                       {"qte", qte},
                       {"status", "0"},
                       {"barcode", bc},
-                      {"date_operation", jour},
+                      {"date_operation", f.jour},
                       {"num", cle},
                       {"iu", cle},
                       {"id_produit", l.value(QStringLiteral("id_produit")).isNull()
@@ -340,46 +367,21 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
       t.deleteRows(ventesT, QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND facture = ?"),
                    {p.idm, p.idSuc, 3, p.id});
       for (const QString& bc : barcodes) StockService::recomputeProduit(t, bc, p.idSuc, p.idm);
+      // Stamped with the clock as it is written, not as the finalisation began.
+      const QString heureConsultation = horloge::maintenant().toString(QStringLiteral("HH:mm"));
       t.insert(ventesT,
                DatabaseService::filtrerColonnes(
                    t, ventesT,
-                   {{"produit", produits.join(QLatin1Char(','))},
-                    {"id_produit", idConsultation},
-                    {"qte", 1},
-                    {"pa", 0},
-                    {"remise", 0},
-                    {"tva", 0},
-                    {"tot_pa", 0},
-                    {"pv", m.recu},
-                    {"tot_pv", m.recu},
-                    {"mois", mois},
-                    {"annee", annee},
-                    {"id_categorie", "CONSULTATION"},
-                    {"nature", "CONSULTATION"},
-                    {"date_operation", jour},
-                    {"user", p.nom},
-                    {"id_user", p.email},
-                    {"status", 0},
-                    {"idm", p.idm},
-                    {"id_suc", p.idSuc},
-                    {"mode_paiement", s.modePaiement},
-                    {"client", s.client},
-                    {"tel_client", s.telephone},
-                    {"facture", facture},
-                    {"heure", horloge::maintenant().toString(QStringLiteral("HH:mm"))},
-                    {"operation", "Sortie"},
-                    {"iu", idPatient},
-                    {"barcode", idPatient},
-                    {"devise", p.devise},
-                    {"etat", "no"}}),
+                   rowDe(ligneConsultationFinalisation(m, s, p, produits, facture, f.maintenant,
+                                                       heureConsultation, f.idPatient, f.idConsultation))),
                Conflit::Replace);
       const QString patients = QStringLiteral("patients");
       t.insert(patients,
                DatabaseService::filtrerColonnes(
-                   t, patients, rowDe(fichePatientFinalisation(m, s, p, idPatient, idConsultation))),
+                   t, patients, rowDe(fichePatientFinalisation(m, s, p, f.idPatient, f.idConsultation))),
                Conflit::Replace);
       touchees << ventesT << patients;
-      res.iup = idPatient;
+      res.iup = f.idPatient;
     } else if (secteursCaisse::listeB(p.secteur)) {
       const QString clients = QStringLiteral("clients");
       if (clientsVivants == 0) {
@@ -390,18 +392,18 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
                                                    {"tel", s.telephone},
                                                    {"email", QString()},
                                                    {"adresse", QString()},
-                                                   {"date_depot", jour},
+                                                   {"date_depot", f.jour},
                                                    {"montant", dette(solde ? 0 : m.total)},
                                                    {"montant_paye", dette(solde ? 0 : m.recu)},
-                                                   {"montant_restant", dette(resteDette)},
-                                                   {"status_commande", etatCommande},
+                                                   {"montant_restant", dette(f.resteDette)},
+                                                   {"status_commande", f.etatCommande},
                                                    {"numero_ticket", facture},
-                                                   {"date_retrait", dateRetrait},
+                                                   {"date_retrait", f.dateRetrait},
                                                    {"description", s.detail},
                                                    {"status", 0},
                                                    {"idm", p.idm},
                                                    {"id_suc", p.idSuc},
-                                                   {"iu", cleVente},
+                                                   {"iu", f.cleVente},
                                                    {"etat", "no"}}),
                  Conflit::Replace);
       } else {
@@ -419,10 +421,10 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
                                                     {{"montant", montant},
                                                      {"montant_paye", paye},
                                                      {"montant_restant", reste},
-                                                     {"date_depot", jour},
-                                                     {"status_commande", etatCommande},
+                                                     {"date_depot", f.jour},
+                                                     {"status_commande", f.etatCommande},
                                                      {"numero_ticket", facture},
-                                                     {"date_retrait", dateRetrait},
+                                                     {"date_retrait", f.dateRetrait},
                                                      {"description", s.detail},
                                                      {"status", 0},
                                                      {"idm", p.idm},
@@ -434,9 +436,9 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
       touchees << clients;
     }
 
-    const QString cleColonne = parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
-    const QString cleValeur = parTable ? p.tableIu : p.id;
-    if (listeC && credit) {
+    const QString cleColonne = f.parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
+    const QString cleValeur = f.parTable ? p.tableIu : p.id;
+    if (f.listeC && f.credit) {
       t.rawUpdate(QStringLiteral("UPDATE ventes SET status = 5, mode_paiement=?, client = ?, tel_client = ?, "
                                  "facture = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND ") +
                       cleColonne + QStringLiteral(" = ?"),
@@ -444,41 +446,28 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
       touchees << ventesT;
       if (etat.factureJournalierEcrit != facture) {
         const QString journaliers = QStringLiteral("journaliers");
-        t.insert(journaliers,
-                 DatabaseService::filtrerColonnes(t, journaliers,
-                                                  {{"client", s.client},
-                                                   {"date_operation", jour},
-                                                   {"montant", m.recu},
-                                                   {"facture", facture},
-                                                   {"status", "0"},
-                                                   {"iu", cleVente},
-                                                   {"idm", p.idm},
-                                                   {"devise", m.deviseAffichage},
-                                                   {"iduser", p.email},
-                                                   {"user", p.nom},
-                                                   {"mode_paiement", s.modePaiement},
-                                                   {"id_suc", p.idSuc},
-                                                   {"etat", "no"}}),
-                 Conflit::Replace);
+        Row journalier = rowDe(ligneJournalierFinalisation(m, s, p, f, facture));
+        journalier.insert(QStringLiteral("status"), QStringLiteral("0"));
+        t.insert(journaliers, DatabaseService::filtrerColonnes(t, journaliers, journalier), Conflit::Replace);
         journalierEcrit = true;
         touchees << journaliers;
       }
-      if (parTable) {
+      if (f.parTable) {
         libererTable(t, p);
         touchees << QStringLiteral("tbl");
       }
-    } else if (listeC && parTable) {
+    } else if (f.listeC && f.parTable) {
       libererTable(t, p);
       t.rawUpdate(QStringLiteral(
                       "UPDATE ventes SET status = 0, mode_paiement=?, tel_client = ?, facture = ?, heure = "
                       "?, client = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND tableid = ?"),
-                  {s.modePaiement, s.telephone, facture, heure, s.client, p.idm, p.idSuc, 3, p.tableIu});
+                  {s.modePaiement, s.telephone, facture, f.heure, s.client, p.idm, p.idSuc, 3, p.tableIu});
       touchees << ventesT << QStringLiteral("tbl");
-    } else if (!medical) {
+    } else if (!f.medical) {
       t.rawUpdate(QStringLiteral(
                       "UPDATE ventes SET status = 0, mode_paiement=?, client = ?, tel_client = ?, facture = "
                       "?, heure = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
-                  {s.modePaiement, s.client, s.telephone, facture, heure, p.idm, p.idSuc, 3, p.id});
+                  {s.modePaiement, s.client, s.telephone, facture, f.heure, p.idm, p.idSuc, 3, p.id});
       touchees << ventesT;
     }
     return true;
@@ -489,19 +478,10 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
   if (remiseEcrite) etat.factureRemiseEcrite = res.facture;
   if (journalierEcrit) etat.factureJournalierEcrit = res.facture;
   etat.numeroFacture = res.facture;
-  res.cleVente = cleVente;
+  res.cleVente = f.cleVente;
   res.enregistre = true;
 
-  ReceiptHandover h;
-  h.facture = res.facture;
-  h.client = s.client;
-  h.telClient = s.telephone;
-  h.modepai = s.modePaiement;
-  h.iup = res.iup;
-  h.pointFacture = QStringLiteral("0");
-  h.soldePointsRestant = QStringLiteral("0");
-  h.ecrire();
-
+  finalisations::remettreRecu(res.facture, s.client, s.telephone, s.modePaiement, res.iup);
   lancerTache(marquerClientDuJour(s.client), QStringLiteral("fonctionVerification"));
   poserBordereau(res.facture, s.modePaiement, s.bordereau, p.idm, p.idSuc);
   return res;
@@ -564,14 +544,7 @@ ResultatFinalisation FinalisationVente::ignorer(const PreferencesFinalisation& p
   res.enregistre = true;
   res.cleVente = cleVente;
 
-  ReceiptHandover h;
-  h.facture = res.facture;
-  h.client = client;
-  h.telClient = s.telephone.trimmed();
-  h.modepai = s.modePaiement;
-  h.pointFacture = QStringLiteral("0");
-  h.soldePointsRestant = QStringLiteral("0");
-  h.ecrire();
+  finalisations::remettreRecu(res.facture, client, s.telephone.trimmed(), s.modePaiement, QString());
   return res;
 }
 

@@ -70,6 +70,34 @@ struct MontantsFinalisation {
   double net = 0;
 };
 
+// What a full finalisation works out before it writes, locally and online alike: its moment, the
+// keys it mints and the path that the sector and the amounts choose.
+struct CadreFinalisation {
+  QDateTime maintenant;
+  QString heure;
+  QString jour;
+  QString cleVente;
+  QString idPatient;
+  QString idConsultation;
+  bool listeA = false;
+  bool listeC = false;
+  bool medical = false;
+  bool parTable = false;
+  bool credit = false;
+  double resteDette = 0;
+  QString etatCommande;
+  QString dateRetrait;
+  QString deviseClient;
+
+  static CadreFinalisation pour(const PreferencesFinalisation& p, const MontantsFinalisation& m,
+                                const SaisieFinalisation& s);
+  // An amount of the sale as a client record holds it, in the client's currency.
+  double enDeviseClient(const MontantsFinalisation& m, double x, double taux) const;
+};
+
+// Columns in the order they are sent: written locally as a row, posted online as ordered JSON.
+using ColonnesFinalisation = QList<QPair<QString, QVariant>>;
+
 namespace secteursCaisse {
 bool listeA(const QString& secteur);
 bool listeB(const QString& secteur);
@@ -81,18 +109,26 @@ bool medical(const QString& secteur);
 // till runs the same. Each runs in one transaction: on an error nothing stays written.
 // The invoice's discount line, its columns in the order they are sent: written locally and, on an
 // online-only device, posted as ordered JSON.
-QList<QPair<QString, QVariant>> ligneRemiseFinalisation(const MontantsFinalisation& m,
-                                                        const SaisieFinalisation& s,
-                                                        const PreferencesFinalisation& p,
-                                                        const QString& facture, const QDateTime& quand,
-                                                        const QString& cleVente);
+ColonnesFinalisation ligneRemiseFinalisation(const MontantsFinalisation& m, const SaisieFinalisation& s,
+                                             const PreferencesFinalisation& p, const QString& facture,
+                                             const QDateTime& quand, const QString& cleVente);
 
 // The consultation's patient record, in the order its fields are sent.
-QList<QPair<QString, QVariant>> fichePatientFinalisation(const MontantsFinalisation& m,
-                                                         const SaisieFinalisation& s,
-                                                         const PreferencesFinalisation& p,
-                                                         const QString& idPatient,
-                                                         const QString& idConsultation);
+ColonnesFinalisation fichePatientFinalisation(const MontantsFinalisation& m, const SaisieFinalisation& s,
+                                              const PreferencesFinalisation& p, const QString& idPatient,
+                                              const QString& idConsultation);
+
+// The consultation line that replaces a medical basket, in the order its columns are sent.
+ColonnesFinalisation ligneConsultationFinalisation(const MontantsFinalisation& m, const SaisieFinalisation& s,
+                                                   const PreferencesFinalisation& p,
+                                                   const QStringList& produits, const QString& facture,
+                                                   const QDateTime& quand, const QString& heure,
+                                                   const QString& idPatient, const QString& idConsultation);
+
+// The day-book line of a sale left on credit, in the order its columns are sent.
+ColonnesFinalisation ligneJournalierFinalisation(const MontantsFinalisation& m, const SaisieFinalisation& s,
+                                                 const PreferencesFinalisation& p, const CadreFinalisation& f,
+                                                 const QString& facture);
 
 class FinalisationVente {
  public:

@@ -1,9 +1,6 @@
 #include "tresorerie/rapport_caisse_finances.h"
 
-#include <QDateTime>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,32 +8,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "tresorerie/dialogues_caisse.h"
-#include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
-#include "ui/partage.h"
 
 namespace {
-
-constexpr auto kManqueFin = "Veuillez sélectionner les dates et un utilisateur";
-constexpr auto kFinAvantDebutFin = "La date de fin ne peut pas être avant la date de début";
 
 QString texteFin(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -369,59 +357,21 @@ QList<double> RapportCaisseScreenFinancesState::soldesCourants(const Rows& ligne
 
 // ---- Screen ----
 
-RapportCaisseScreenFinances::RapportCaisseScreenFinances(QWidget* parent) : QWidget(parent) {
+RapportCaisseScreenFinances::RapportCaisseScreenFinances(QWidget* parent) : EcranRapportCaisse(parent) {
   setObjectName(QStringLiteral("RapportCaisseScreenFinances"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
   auto versAccueil = [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(QStringLiteral("DashboardPage")));
   };
-  auto* barre = elementsTreso::barreRapportCaisse(this, QStringLiteral("retourRapportFinances"), versAccueil);
-  racine->addWidget(barre);
-
-  auto* zone = new QScrollArea(this);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(zone);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(24, 20, 24, 20);
-  col->setSpacing(8);
-  auto champ = [&](const QString& libelle, const QString& nom, QStyle::StandardPixmap icone,
-                   std::function<void()> action) {
-    return elementsTreso::champCliquable(col, corps, libelle, nom, style()->standardIcon(icone),
-                                         std::move(action));
-  };
-  auto* debut =
-      champ(QStringLiteral("Date de début"), QStringLiteral("champDebut"), QStyle::SP_FileDialogDetailedView,
-            [this] { lancerTache(_selectDateDebut(), QStringLiteral("date de début")); });
-  auto* fin =
-      champ(QStringLiteral("Date de fin"), QStringLiteral("champFin"), QStyle::SP_FileDialogDetailedView,
-            [this] { lancerTache(_selectDateFin(), QStringLiteral("date de fin")); });
-  auto* mode = champ(QStringLiteral("Mode de paiement"), QStringLiteral("champMode"), QStyle::SP_DirIcon,
-                     [this] { _showPaymentModeModal(); });
-  mode->setPlaceholderText(QStringLiteral("Sélectionnez le mode de paiement"));
-  auto* usr = champ(QStringLiteral("Utilisateur"), QStringLiteral("champUtilisateur"), QStyle::SP_DirHomeIcon,
-                    [this] { _showUserSelectionDialog(); });
-  _champDebut = debut;
-  _champFin = fin;
-  _champMode = mode;
-  _champUtilisateur = usr;
-
-  col->addSpacing(12);
-  _pdf = new BoutonOccupe(QStringLiteral("Générer le Rapport PDF"), corps);
-  _pdf->setObjectName(QStringLiteral("genererPdf"));
-  _pdf->setProperty("role", "primaire");
-  _pdf->setMinimumHeight(48);
-  col->addWidget(_pdf);
-  col->addStretch();
-  zone->setWidget(corps);
-  racine->addWidget(zone, 1);
+  const Corps c = ouvrirCorps(QStringLiteral("retourRapportFinances"), versAccueil);
+  _champMode = filtre(c, QStringLiteral("Mode de paiement"), QStringLiteral("champMode"), QStyle::SP_DirIcon,
+                      [this] { _showPaymentModeModal(); });
+  _champMode->setPlaceholderText(QStringLiteral("Sélectionnez le mode de paiement"));
+  _pdf = filtreUtilisateurEtPdf<BoutonOccupe>(c, [this] { _showUserSelectionDialog(_etat.utilisateurs); });
+  fermerCorps(c);
 
   connect(_pdf, &QPushButton::clicked, this,
           [this] { lancerTache(_generateAndShowPdf(), QStringLiteral("rapport PDF")); });
-  clavier::premierFocus(this, debut);
+  clavier::premierFocus(this, _champDebut);
   clavier::actionPrincipale(this, _pdf);
   clavier::retour(this, versAccueil);
   lancerTache(chargement(), QStringLiteral("rapport de trésorerie"));
@@ -436,92 +386,19 @@ QCoro::Task<> RapportCaisseScreenFinances::chargement() {
   _charge = true;
 }
 
-void RapportCaisseScreenFinances::choisirDebut(QDate jour) {
-  _debut = jour;
-  _champDebut->setText(jour.toString(QStringLiteral("yyyy-MM-dd")));
-  if (_fin && *_fin < jour) {
-    Avis::erreur(QString::fromUtf8(kFinAvantDebutFin), 4000, window());
-    _fin.reset();
-    _champFin->clear();
-  }
-}
-
-bool RapportCaisseScreenFinances::choisirFin(QDate jour) {
-  if (_debut && jour < *_debut) {
-    Avis::erreur(QString::fromUtf8(kFinAvantDebutFin), 4000, window());
-    return false;
-  }
-  _fin = jour;
-  _champFin->setText(jour.toString(QStringLiteral("yyyy-MM-dd")));
-  return true;
-}
-
 void RapportCaisseScreenFinances::choisirModePaiement(const QString& mode) {
   _etat.modePaiement = mode;
   _champMode->setText(mode);
 }
 
-void RapportCaisseScreenFinances::choisirUtilisateur(const QString& email) {
-  _champUtilisateur->setText(email);
-}
-
-QCoro::Task<> RapportCaisseScreenFinances::_selectDateDebut() {
-  QPointer<RapportCaisseScreenFinances> self(this);
-  const auto jour = co_await dialoguesCaisse::choisirDate(this, QStringLiteral("Date de début"),
-                                                          _debut.value_or(QDate::currentDate()),
-                                                          QDate(2000, 1, 1), QDate(2101, 1, 1));
-  if (self && jour) choisirDebut(*jour);
-}
-
-QCoro::Task<> RapportCaisseScreenFinances::_selectDateFin() {
-  QPointer<RapportCaisseScreenFinances> self(this);
-  const QDate min = _debut.value_or(QDate(2000, 1, 1));
-  const auto jour = co_await dialoguesCaisse::choisirDate(this, QStringLiteral("Date de fin"),
-                                                          _fin.value_or(min), min, QDate(2101, 1, 1));
-  if (self && jour) choisirFin(*jour);
-}
-
 void RapportCaisseScreenFinances::_showPaymentModeModal() {
-  QPointer<RapportCaisseScreenFinances> self(this);
-  lancerTache(
-      [](QPointer<RapportCaisseScreenFinances> self, QStringList comptes) -> QCoro::Task<> {
-        const auto i = co_await dialoguesCaisse::choisirDansListe(
-            self, QStringLiteral("dialogueComptes"), QStringLiteral("Sélectionner le compte de trésorerie"),
-            comptes, true);
-        if (self && i) self->choisirModePaiement(comptes[*i]);
-      }(self, _etat.comptes),
-      QStringLiteral("mode de paiement"));
-}
-
-void RapportCaisseScreenFinances::_showUserSelectionDialog() {
-  QPointer<RapportCaisseScreenFinances> self(this);
-  const Rows users = _etat.utilisateurs;
-  QStringList noms;
-  for (const Row& u : users)
-    noms << (u.value(QStringLiteral("id")).toInt() == 0 ? QStringLiteral("Tous les utilisateurs")
-                                                        : u.value(QStringLiteral("nom")).toString());
-  lancerTache(
-      [](QPointer<RapportCaisseScreenFinances> self, Rows users, QStringList noms) -> QCoro::Task<> {
-        const auto i = co_await dialoguesCaisse::choisirDansListe(
-            self, QStringLiteral("dialogueUtilisateurs"), QStringLiteral("Sélectionner un utilisateur"), noms,
-            false);
-        if (!self || !i) co_return;
-        const Row& u = users[*i];
-        self->choisirUtilisateur(u.value(QStringLiteral("id")).toInt() == 0
-                                     ? QStringLiteral("Tous")
-                                     : u.value(QStringLiteral("email")).toString());
-      }(self, users, noms),
-      QStringLiteral("utilisateur"));
+  choisirCompteDansListe(_etat.comptes, QStringLiteral("mode de paiement"),
+                         [this](const QString& mode) { choisirModePaiement(mode); });
 }
 
 void RapportCaisseScreenFinances::setOccupe(bool oui) {
   _occupe = oui;
   _pdf->setOccupe(oui);
-}
-
-QString RapportCaisseScreenFinances::cheminPdf() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-      .filePath(QStringLiteral("rapport_caisse.pdf"));
 }
 
 QString RapportCaisseScreenFinances::nomCaissier(const CriteresFinances& c) const {
@@ -566,13 +443,7 @@ QCoro::Task<RapportCaisseScreenFinances::Rapport> RapportCaisseScreenFinances::r
 }
 
 QByteArray RapportCaisseScreenFinances::pdf(const Rapport& r, int* pages) const {
-  auto& p = PreferencesStore::instance();
-  pdfCaisse::Entete e;
-  e.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Entreprise"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
-  e.periode = r.criteres.debut + QStringLiteral(" - ") + r.criteres.fin;
-  e.caissier = r.caissier;
+  pdfCaisse::Entete e = entetePdf(r.criteres.debut + QStringLiteral(" - ") + r.criteres.fin, r.caissier);
   if (!r.criteres.modePaiement.isEmpty() && r.criteres.modePaiement != QLatin1String("Tous"))
     e.lignes << QStringLiteral("Mode de paiement : ") + r.criteres.modePaiement;
 
@@ -580,12 +451,7 @@ QByteArray RapportCaisseScreenFinances::pdf(const Rapport& r, int* pages) const 
                                      {QStringLiteral("Libellé"), 0, 2},
                                      {QStringLiteral("Client/Bénéficiaire"), 0, 2}};
   QStringList entetes{QStringLiteral("N°"), QStringLiteral("Libellé"), QStringLiteral("Client/Bénéficiaire")};
-  for (const QString& c : r.devises)
-    for (const QString& t :
-         {QStringLiteral("Entrée "), QStringLiteral("Sortie "), QStringLiteral("Solde ")}) {
-      colonnes.append({t + c, 0, 1.5, true});
-      entetes << t + c;
-    }
+  colonnesDevises(r.devises, colonnes, entetes);
   QList<QStringList> lignes{entetes};
   QList<QList<double>> soldes;
   for (const QString& c : r.devises)
@@ -605,31 +471,20 @@ QByteArray RapportCaisseScreenFinances::pdf(const Rapport& r, int* pages) const 
     lignes << cells;
   }
   QStringList totaux{QStringLiteral("TOTAUX"), {}, {}};
-  for (const QString& c : r.devises) {
-    const TotauxCaisseDevise t = r.totaux.value(c);
-    totaux << pdfCaisse::montant(t.entree) << pdfCaisse::montant(t.sortie) << pdfCaisse::montant(t.solde);
-  }
+  totauxDevises(r.devises, r.totaux, totaux);
   lignes << totaux;
   return pdfCaisse::produire(e, colonnes, lignes, pages);
 }
 
 QCoro::Task<> RapportCaisseScreenFinances::_generateAndShowPdf() {
-  if (_champDebut->text().isEmpty() || _champFin->text().isEmpty() || _champUtilisateur->text().isEmpty()) {
-    Avis::info(QString::fromUtf8(kManqueFin), 4000, window());
-    co_return;
-  }
-  if (_occupe) co_return;
+  if (criteresManquants() || _occupe) co_return;
   QPointer<RapportCaisseScreenFinances> self(this);
   setOccupe(true);
   _etat.rapportServeur.reset();
   try {
     const Rapport r = co_await rassembler();
     if (!self) co_return;
-    const QByteArray octets = pdf(r);
-    QFile f(cheminPdf());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
-      throw ErreurMeruva(f.errorString());
-    f.close();
+    ecrirePdf(pdf(r));
     co_await _showPdfOptionsDialog(cheminPdf(), r.criteres.debut + QStringLiteral(" - ") + r.criteres.fin);
   } catch (const std::exception& e) {
     if (self)
@@ -641,33 +496,11 @@ QCoro::Task<> RapportCaisseScreenFinances::_generateAndShowPdf() {
   setOccupe(false);
 }
 
-QCoro::Task<> RapportCaisseScreenFinances::_showPdfOptionsDialog(QString fichier, QString periode) {
-  QPointer<RapportCaisseScreenFinances> self(this);
-  const QString choix = co_await dialoguesCaisse::optionsPdf(this);
-  if (!self) co_return;
-  if (choix == QLatin1String("Sauvegarder")) {
-    co_await _savePdfToAppDirectory(fichier);
-  } else if (choix == QLatin1String("Afficher")) {
-    if (auto* nav = Navigateur::de(this))
-      nav->push(Pages::creer(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), fichier}}));
-  } else if (choix == QLatin1String("Partager")) {
-    partage::partager({fichier, QStringLiteral("Rapport de trésorerie"),
-                       QStringLiteral("Rapport de trésorerie - ") + periode});
-  }
-}
-
 QCoro::Task<> RapportCaisseScreenFinances::_savePdfToAppDirectory(QString fichier) {
   try {
-    const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
-    if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane inaccessible"));
-    const QString copie = QDir(dossier).filePath(
-        QStringLiteral("rapport_caisse_") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
-    QFile::remove(copie);
-    if (!QFile::copy(fichier, copie)) throw ErreurMeruva(QStringLiteral("copie impossible"));
+    const QString copie = copierDansDocuments(fichier);
     Avis::succes(QStringLiteral("PDF sauvegardé dans Quovane"), 3000, window());
-    if (auto* nav = Navigateur::de(this))
-      nav->push(Pages::creer(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}}));
+    afficherPdf(copie);
   } catch (const std::exception& e) {
     Avis::erreur(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(e), 4000, window());
   }

@@ -5,11 +5,11 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QStringList>
-#include <QWidget>
 #include <optional>
 
 #include "core/serveur_client.h"
 #include "core/types.h"
+#include "tresorerie/ecran_rapport_caisse.h"
 #include "tresorerie/rapport_caisse_donnees.h"
 
 class BoutonOccupe;
@@ -70,7 +70,7 @@ class RapportCaisseScreenFinancesState {
 
 // "Rapport de Trésorerie" of the savings-and-credit co-operatives: a period, a payment mode and a
 // user, then the report as a PDF shown, saved or shared.
-class RapportCaisseScreenFinances : public QWidget {
+class RapportCaisseScreenFinances : public EcranRapportCaisse {
   Q_OBJECT
  public:
   explicit RapportCaisseScreenFinances(QWidget* parent = nullptr);
@@ -80,10 +80,7 @@ class RapportCaisseScreenFinances : public QWidget {
   QCoro::Task<> chargement();
   bool charge() const { return _charge; }
 
-  void choisirDebut(QDate jour);
-  bool choisirFin(QDate jour);
   void choisirModePaiement(const QString& mode);
-  void choisirUtilisateur(const QString& email);
 
   struct Rapport {
     CriteresFinances criteres;
@@ -96,27 +93,15 @@ class RapportCaisseScreenFinances : public QWidget {
   QCoro::Task<Rapport> rassembler();
   QByteArray pdf(const Rapport& r, int* pages = nullptr) const;
   QCoro::Task<> _generateAndShowPdf();
-  QCoro::Task<> _savePdfToAppDirectory(QString fichier);
-  bool occupe() const { return _occupe; }
-  static QString cheminPdf();
+  QCoro::Task<> _savePdfToAppDirectory(QString fichier) override;
 
  private:
-  QCoro::Task<> _selectDateDebut();
-  QCoro::Task<> _selectDateFin();
   void _showPaymentModeModal();
-  void _showUserSelectionDialog();
-  QCoro::Task<> _showPdfOptionsDialog(QString fichier, QString periode);
   QString nomCaissier(const CriteresFinances& c) const;
   void setOccupe(bool oui);
 
   RapportCaisseScreenFinancesState _etat;
-  std::optional<QDate> _debut;
-  std::optional<QDate> _fin;
-  bool _occupe = false;
   bool _charge = false;
-  QLineEdit* _champDebut;
-  QLineEdit* _champFin;
   QLineEdit* _champMode;
-  QLineEdit* _champUtilisateur;
   BoutonOccupe* _pdf;
 };

@@ -1,10 +1,7 @@
 #include "tresorerie/rapport_caisse_screen.h"
 
-#include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,36 +9,25 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/autorisations.h"
-#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "succursales/succursale_picker.h"
 #include "tableur/export_excel_service.h"
-#include "tresorerie/dialogues_caisse.h"
-#include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
-#include "ui/partage.h"
 
 namespace {
-
-constexpr auto kManqueCaisse = "Veuillez sélectionner les dates et un utilisateur";
-constexpr auto kFinAvantDebutCaisse = "La date de fin ne peut pas être avant la date de début";
-
-// A read-only field that runs its action when clicked anywhere.
 
 QString deuxDecimalesCaisse(double v) { return QString::number(v, 'f', 2); }
 
@@ -59,73 +45,34 @@ QIcon iconeCadenasCaisse() {
 
 }  // namespace
 
-RapportCaisseScreen::RapportCaisseScreen(QWidget* parent) : QWidget(parent) {
+RapportCaisseScreen::RapportCaisseScreen(QWidget* parent) : EcranRapportCaisse(parent) {
   setObjectName(QStringLiteral("RapportCaisseScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
   auto versTableauDeBord = [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(QStringLiteral("Dashboard")));
   };
-  auto* barre =
-      elementsTreso::barreRapportCaisse(this, QStringLiteral("retourRapportCaisse"), versTableauDeBord);
-  racine->addWidget(barre);
-
-  auto* zone = new QScrollArea(this);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(zone);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(24, 20, 24, 20);
-  col->setSpacing(8);
-  auto champ = [&](const QString& libelle, const QString& nom, QStyle::StandardPixmap icone,
-                   std::function<void()> action) {
-    return elementsTreso::champCliquable(col, corps, libelle, nom, style()->standardIcon(icone),
-                                         std::move(action));
-  };
-  auto* debut =
-      champ(QStringLiteral("Date de début"), QStringLiteral("champDebut"), QStyle::SP_FileDialogDetailedView,
-            [this] { lancerTache(_selectDateDebut(), QStringLiteral("date de début")); });
-  auto* fin =
-      champ(QStringLiteral("Date de fin"), QStringLiteral("champFin"), QStyle::SP_FileDialogDetailedView,
-            [this] { lancerTache(_selectDateFin(), QStringLiteral("date de fin")); });
-  auto* suc =
-      champ(QStringLiteral("Succursale"), QStringLiteral("champSuccursale"), QStyle::SP_ArrowDown, [this] {
-        if (_etat._isAdmin()) lancerTache(_chooseSuccursale(), QStringLiteral("succursale"));
-      });
-  auto* cpt = champ(QStringLiteral("Compte de Trésorerie"), QStringLiteral("champCompte"), QStyle::SP_DirIcon,
-                    [this] { _showPaymentModeModal(); });
-  cpt->setPlaceholderText(QStringLiteral("Sélectionnez le compte"));
-  auto* usr = champ(QStringLiteral("Utilisateur"), QStringLiteral("champUtilisateur"), QStyle::SP_DirHomeIcon,
-                    [this] { _showUserSelectionDialog(); });
-  _champDebut = debut;
-  _champFin = fin;
-  _champSuccursale = suc;
-  _champCompte = cpt;
-  _champUtilisateur = usr;
-
-  col->addSpacing(12);
-  _pdf = new QPushButton(QStringLiteral("Générer le Rapport PDF"), corps);
-  _pdf->setObjectName(QStringLiteral("genererPdf"));
-  _pdf->setProperty("role", "primaire");
-  _pdf->setMinimumHeight(48);
-  col->addWidget(_pdf);
-  _excel = new QPushButton(QStringLiteral("Exporter en Excel"), corps);
+  const Corps c = ouvrirCorps(QStringLiteral("retourRapportCaisse"), versTableauDeBord);
+  _champSuccursale = filtre(c, QStringLiteral("Succursale"), QStringLiteral("champSuccursale"),
+                            QStyle::SP_ArrowDown, [this] {
+                              if (_etat._isAdmin())
+                                lancerTache(_chooseSuccursale(), QStringLiteral("succursale"));
+                            });
+  _champCompte = filtre(c, QStringLiteral("Compte de Trésorerie"), QStringLiteral("champCompte"),
+                        QStyle::SP_DirIcon, [this] { _showPaymentModeModal(); });
+  _champCompte->setPlaceholderText(QStringLiteral("Sélectionnez le compte"));
+  _pdf = filtreUtilisateurEtPdf<QPushButton>(c, [this] { _showUserSelectionDialog(_etat.utilisateurs); });
+  _excel = new QPushButton(QStringLiteral("Exporter en Excel"), c.widget);
   _excel->setObjectName(QStringLiteral("exporterExcel"));
   _excel->setProperty("role", "secondaire");
   _excel->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
   _excel->setMinimumHeight(48);
-  col->addWidget(_excel);
-  col->addStretch();
-  zone->setWidget(corps);
-  racine->addWidget(zone, 1);
+  c.col->addWidget(_excel);
+  fermerCorps(c);
 
   connect(_pdf, &QPushButton::clicked, this,
           [this] { lancerTache(_generateAndShowPdf(), QStringLiteral("rapport PDF")); });
   connect(_excel, &QPushButton::clicked, this,
           [this] { lancerTache(_generateAndShowExcel(), QStringLiteral("rapport Excel")); });
-  clavier::premierFocus(this, debut);
+  clavier::premierFocus(this, _champDebut);
   clavier::actionPrincipale(this, _pdf);
   clavier::retour(this, versTableauDeBord);
   majSuccursale();
@@ -150,47 +97,9 @@ void RapportCaisseScreen::majSuccursale() {
                                               : iconeCadenasCaisse());
 }
 
-void RapportCaisseScreen::choisirDebut(QDate jour) {
-  _debut = jour;
-  _champDebut->setText(jour.toString(QStringLiteral("yyyy-MM-dd")));
-  if (_fin && *_fin < jour) {
-    Avis::erreur(QString::fromUtf8(kFinAvantDebutCaisse), 4000, window());
-    _fin.reset();
-    _champFin->clear();
-  }
-}
-
-bool RapportCaisseScreen::choisirFin(QDate jour) {
-  if (_debut && jour < *_debut) {
-    Avis::erreur(QString::fromUtf8(kFinAvantDebutCaisse), 4000, window());
-    return false;
-  }
-  _fin = jour;
-  _champFin->setText(jour.toString(QStringLiteral("yyyy-MM-dd")));
-  return true;
-}
-
 void RapportCaisseScreen::choisirCompte(const QString& compte) {
   _etat.compte = compte;
   _champCompte->setText(compte);
-}
-
-void RapportCaisseScreen::choisirUtilisateur(const QString& email) { _champUtilisateur->setText(email); }
-
-QCoro::Task<> RapportCaisseScreen::_selectDateDebut() {
-  QPointer<RapportCaisseScreen> self(this);
-  const auto jour = co_await dialoguesCaisse::choisirDate(this, QStringLiteral("Date de début"),
-                                                          _debut.value_or(QDate::currentDate()),
-                                                          QDate(2000, 1, 1), QDate(2101, 1, 1));
-  if (self && jour) choisirDebut(*jour);
-}
-
-QCoro::Task<> RapportCaisseScreen::_selectDateFin() {
-  QPointer<RapportCaisseScreen> self(this);
-  const QDate min = _debut.value_or(QDate(2000, 1, 1));
-  const auto jour = co_await dialoguesCaisse::choisirDate(this, QStringLiteral("Date de fin"),
-                                                          _fin.value_or(min), min, QDate(2101, 1, 1));
-  if (self && jour) choisirFin(*jour);
 }
 
 QCoro::Task<> RapportCaisseScreen::_chooseSuccursale() {
@@ -204,37 +113,8 @@ QCoro::Task<> RapportCaisseScreen::_chooseSuccursale() {
 }
 
 void RapportCaisseScreen::_showPaymentModeModal() {
-  QPointer<RapportCaisseScreen> self(this);
-  const QStringList comptes = _etat.comptes;
-  lancerTache(
-      [](QPointer<RapportCaisseScreen> self, QStringList comptes) -> QCoro::Task<> {
-        const auto i = co_await dialoguesCaisse::choisirDansListe(
-            self, QStringLiteral("dialogueComptes"), QStringLiteral("Sélectionner le compte de trésorerie"),
-            comptes, true);
-        if (self && i) self->choisirCompte(comptes[*i]);
-      }(self, comptes),
-      QStringLiteral("compte"));
-}
-
-void RapportCaisseScreen::_showUserSelectionDialog() {
-  QPointer<RapportCaisseScreen> self(this);
-  const Rows users = _etat.utilisateurs;
-  QStringList noms;
-  for (const Row& u : users)
-    noms << (u.value(QStringLiteral("id")).toInt() == 0 ? QStringLiteral("Tous les utilisateurs")
-                                                        : u.value(QStringLiteral("nom")).toString());
-  lancerTache(
-      [](QPointer<RapportCaisseScreen> self, Rows users, QStringList noms) -> QCoro::Task<> {
-        const auto i = co_await dialoguesCaisse::choisirDansListe(
-            self, QStringLiteral("dialogueUtilisateurs"), QStringLiteral("Sélectionner un utilisateur"), noms,
-            false);
-        if (!self || !i) co_return;
-        const Row& u = users[*i];
-        self->choisirUtilisateur(u.value(QStringLiteral("id")).toInt() == 0
-                                     ? QStringLiteral("Tous")
-                                     : u.value(QStringLiteral("email")).toString());
-      }(self, users, noms),
-      QStringLiteral("utilisateur"));
+  choisirCompteDansListe(_etat.comptes, QStringLiteral("compte"),
+                         [this](const QString& compte) { choisirCompte(compte); });
 }
 
 void RapportCaisseScreen::setOccupe(bool oui) {
@@ -242,11 +122,6 @@ void RapportCaisseScreen::setOccupe(bool oui) {
   _pdf->setEnabled(!oui);
   _excel->setEnabled(!oui);
   _pdf->setText(oui ? QStringLiteral("Veuillez patienter...") : QStringLiteral("Générer le Rapport PDF"));
-}
-
-QString RapportCaisseScreen::cheminPdf() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-      .filePath(QStringLiteral("rapport_caisse.pdf"));
 }
 
 QCoro::Task<RapportCaisseScreen::Rapport> RapportCaisseScreen::rassembler() {
@@ -262,13 +137,8 @@ QCoro::Task<RapportCaisseScreen::Rapport> RapportCaisseScreen::rassembler() {
 }
 
 QByteArray RapportCaisseScreen::pdf(const Rapport& r, int* pages) const {
-  auto& p = PreferencesStore::instance();
-  pdfCaisse::Entete e;
-  e.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Entreprise"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
-  e.periode = _champDebut->text() + QStringLiteral(" - ") + _champFin->text();
-  e.caissier = r.caissier;
+  pdfCaisse::Entete e =
+      entetePdf(_champDebut->text() + QStringLiteral(" - ") + _champFin->text(), r.caissier);
   e.lignes << QStringLiteral("Succursale: ") + (_etat.succursale.isEmpty()
                                                     ? QString::fromUtf8(succursales::kToutes)
                                                     : _etat.nomSuccursale);
@@ -281,12 +151,7 @@ QByteArray RapportCaisseScreen::pdf(const Rapport& r, int* pages) const {
                                      {QStringLiteral("Client/Bénéficiaire"), 0, 2}};
   QStringList entetes{QStringLiteral("N°"), QStringLiteral("Date"), QStringLiteral("Libellé"),
                       QStringLiteral("Client/Bénéficiaire")};
-  for (const QString& c : r.donnees.devises)
-    for (const QString& t :
-         {QStringLiteral("Entrée "), QStringLiteral("Sortie "), QStringLiteral("Solde ")}) {
-      colonnes.append({t + c, 0, 1.5, true});
-      entetes << t + c;
-    }
+  colonnesDevises(r.donnees.devises, colonnes, entetes);
   QList<QStringList> lignes{entetes};
   QList<QList<double>> soldes;
   for (const QString& c : r.donnees.devises)
@@ -305,10 +170,7 @@ QByteArray RapportCaisseScreen::pdf(const Rapport& r, int* pages) const {
     lignes << cells;
   }
   QStringList totaux{QStringLiteral("TOTAUX"), {}, {}, {}};
-  for (const QString& c : r.donnees.devises) {
-    const TotauxCaisseDevise t = r.totaux.value(c);
-    totaux << pdfCaisse::montant(t.entree) << pdfCaisse::montant(t.sortie) << pdfCaisse::montant(t.solde);
-  }
+  totauxDevises(r.donnees.devises, r.totaux, totaux);
   lignes << totaux;
   return pdfCaisse::produire(e, colonnes, lignes, pages);
 }
@@ -364,21 +226,13 @@ LignesTableur RapportCaisseScreen::lignesClasseur(const Rapport& r) const {
 }
 
 QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf() {
-  if (_champDebut->text().isEmpty() || _champFin->text().isEmpty() || _champUtilisateur->text().isEmpty()) {
-    Avis::info(QString::fromUtf8(kManqueCaisse), 4000, window());
-    co_return;
-  }
-  if (_occupe) co_return;
+  if (criteresManquants() || _occupe) co_return;
   QPointer<RapportCaisseScreen> self(this);
   setOccupe(true);
   try {
     const Rapport r = co_await rassembler();
     if (!self) co_return;
-    const QByteArray octets = pdf(r);
-    QFile f(cheminPdf());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
-      throw ErreurMeruva(f.errorString());
-    f.close();
+    ecrirePdf(pdf(r));
     co_await _showPdfOptionsDialog(cheminPdf(),
                                    _champDebut->text() + QStringLiteral(" - ") + _champFin->text());
   } catch (const std::exception& e) {
@@ -386,21 +240,6 @@ QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf() {
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
   }
   if (self) setOccupe(false);
-}
-
-QCoro::Task<> RapportCaisseScreen::_showPdfOptionsDialog(QString fichier, QString periode) {
-  QPointer<RapportCaisseScreen> self(this);
-  const QString choix = co_await dialoguesCaisse::optionsPdf(this);
-  if (!self) co_return;
-  if (choix == QLatin1String("Sauvegarder")) {
-    co_await _savePdfToAppDirectory(fichier);
-  } else if (choix == QLatin1String("Afficher")) {
-    if (auto* nav = Navigateur::de(this))
-      nav->push(Pages::creer(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), fichier}}));
-  } else if (choix == QLatin1String("Partager")) {
-    partage::partager({fichier, QStringLiteral("Rapport de trésorerie"),
-                       QStringLiteral("Rapport de trésorerie - ") + periode});
-  }
 }
 
 QCoro::Task<> RapportCaisseScreen::_savePdfToAppDirectory(QString fichier) {
@@ -412,26 +251,14 @@ QCoro::Task<> RapportCaisseScreen::_savePdfToAppDirectory(QString fichier) {
     co_return;
   }
   try {
-    const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
-    if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane inaccessible"));
-    const QString copie = QDir(dossier).filePath(
-        QStringLiteral("rapport_caisse_") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
-    QFile::remove(copie);
-    if (!QFile::copy(fichier, copie)) throw ErreurMeruva(QStringLiteral("copie impossible"));
-    if (auto* nav = Navigateur::de(this))
-      nav->push(Pages::creer(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}}));
+    afficherPdf(copierDansDocuments(fichier));
   } catch (const std::exception& e) {
     Avis::erreur(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(e), 4000, window());
   }
 }
 
 QCoro::Task<> RapportCaisseScreen::_generateAndShowExcel() {
-  if (_champDebut->text().isEmpty() || _champFin->text().isEmpty() || _champUtilisateur->text().isEmpty()) {
-    Avis::info(QString::fromUtf8(kManqueCaisse), 4000, window());
-    co_return;
-  }
-  if (_occupe) co_return;
+  if (criteresManquants() || _occupe) co_return;
   QPointer<RapportCaisseScreen> self(this);
   setOccupe(true);
   try {

@@ -1,0 +1,55 @@
+#include "caisse/finalisation_commune.h"
+
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "recus/receipt_handover.h"
+
+namespace finalisations {
+
+const QStringList& secteursClientele() {
+  static const QStringList l = {
+      QStringLiteral("PRESSING"),
+      QStringLiteral("IMPRIMERIE"),
+      QStringLiteral("CYBERCAFE ET BUREAUTIQUE"),
+      QStringLiteral("VENTE EN GROS ET DETAIL"),
+      QStringLiteral("PHARMACIE"),
+      QStringLiteral("BAR ET TERASSE"),
+      QStringLiteral("HOTEL"),
+      QStringLiteral("APPARTEMENTS"),
+      QStringLiteral("LOCATION DES BIENS"),
+      QStringLiteral("PHOTOGRAPHIE"),
+      QStringLiteral("CENTRE DE FORMATION"),
+      QStringLiteral("SALON DE BEAUTE"),
+      QStringLiteral("AGENCE DE VOYAGE"),
+      QStringLiteral("AGENCE DE FRET"),
+  };
+  return l;
+}
+
+const QStringList& secteursMedicaux() {
+  static const QStringList l = {QStringLiteral("CENTRE DE SANTE"), QStringLiteral("HOPITAL"),
+                                QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
+  return l;
+}
+
+double montantSaisi(const QString& texte) {
+  if (texte.trimmed().isEmpty()) return 0;
+  const auto v = lecteurNombre::lire(texte);
+  if (!v) throw ErreurMeruva(lecteurNombre::messageInvalide());
+  return *v;
+}
+
+void remettreRecu(const QString& facture, const QString& client, const QString& telephone,
+                  const QString& modePaiement, const QString& iup) {
+  ReceiptHandover h;
+  h.facture = facture;
+  h.client = client;
+  h.telClient = telephone;
+  h.modepai = modePaiement;
+  h.iup = iup;
+  h.pointFacture = QStringLiteral("0");
+  h.soldePointsRestant = QStringLiteral("0");
+  h.ecrire();
+}
+
+}  // namespace finalisations

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the till's finalisation and the checkout's share.
+namespace finalisations {
+// The sectors that keep a client record in both.
+const QStringList& secteursClientele();
+// The sectors whose sale becomes a consultation.
+const QStringList& secteursMedicaux();
+// An empty field is 0; anything else must be a number (ErreurMeruva with the field message).
+double montantSaisi(const QString& texte);
+// The keys the receipt screen reads once a sale is closed; no loyalty points are given here.
+void remettreRecu(const QString& facture, const QString& client, const QString& telephone,
+                  const QString& modePaiement, const QString& iup);
+}  // namespace finalisations
