@@ -19,6 +19,7 @@
 
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "notifications/elements_notifications.h"
 #include "notifications/saas_feuilles.h"
 #include "notifications/saas_icones.h"
 #include "ui/anneau.h"
@@ -136,36 +137,10 @@ QToolButton* boutonIconeSaas(QWidget* parent, IconeSaas icone, const QString& ai
 SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* parent)
     : QWidget(parent), _idmAdmin(std::move(idmAdmin)) {
   setObjectName(QStringLiteral("SaasNotificationsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreSaas"));
-  barre->setProperty("role", "barre");
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setFixedHeight(56);
-  auto* ligne = new QHBoxLayout(barre);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  ligne->setSpacing(4);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* n = Navigateur::de(this)) n->back();
-  });
-  ligne->addWidget(retour);
-  auto* titre = new QLabel(QStringLiteral("Notifications clients SaaS"), barre);
-  titre->setObjectName(QStringLiteral("titre"));
-  QFont f = titre->font();
-  f.setPointSizeF(13);
-  f.setBold(true);
-  titre->setFont(f);
-  ligne->addWidget(titre, 1);
-  auto* parents = new QToolButton(barre);
+  const BarreNotifs barre =
+      barreNotifs(this, QStringLiteral("barreSaas"), QStringLiteral("Notifications clients SaaS"));
+  barre.ligne->setSpacing(4);
+  auto* parents = new QToolButton(barre.barre);
   parents->setObjectName(QStringLiteral("notifierParents"));
   parents->setIcon(iconeSaas(IconeSaas::Parents, [] { return QColor(Qt::white); }));
   parents->setIconSize(QSize(24, 24));
@@ -173,15 +148,10 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   parents->setAccessibleName(QStringLiteral("Notifier des parents"));
   parents->setAutoRaise(true);
   connect(parents, &QToolButton::clicked, this, &SaasNotificationsScreen::_envoyerParents);
-  ligne->addWidget(parents);
-  const QString cheminLogo = QStringLiteral("assets/images/logomeruva.png");
-  const QSizeF n = images::tailleNaturelle(cheminLogo);
-  auto* logo =
-      new ImageTheme(cheminLogo, QSize(n.height() > 0 ? int(34 * n.width() / n.height()) : 34, 34), barre);
-  logo->setObjectName(QStringLiteral("logo"));
-  ligne->addSpacing(6);
-  ligne->addWidget(logo);
-  racine->addWidget(barre);
+  barre.ligne->addWidget(parents);
+  barre.ligne->addSpacing(6);
+  logoBarreNotifs(barre, 34);
+  auto* racine = barre.racine;
 
   _debounce = new QTimer(this);
   _debounce->setSingleShot(true);
