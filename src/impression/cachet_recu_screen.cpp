@@ -17,7 +17,6 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -28,7 +27,6 @@
 #include "impression/elements_impression.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
@@ -169,12 +167,8 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   auto* racine = colonneSousBarreImpression(this, QStringLiteral("retourCachet"),
                                             QStringLiteral("Cachet sur les reçus"));
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
+  const auto [defile, contenu] = defilementImpression(this);
   contenu->setObjectName(QStringLiteral("contenuCachet"));
-  contenu->setProperty("role", "transparent");
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(24, 16, 24, 90);
   col->setSpacing(8);

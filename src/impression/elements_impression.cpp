@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,6 +62,15 @@ QVBoxLayout* colonneSousBarreImpression(QWidget* ecran, const QString& nomRetour
   }
   racine->addWidget(barre);
   return racine;
+}
+
+DefilementImpression defilementImpression(QWidget* parent) {
+  auto* zone = new QScrollArea(parent);
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget;
+  page->setProperty("role", "transparent");
+  return {zone, page};
 }
 
 QPushButton* piedDialogueImpression(QDialog* dialogue, QWidget* parent, QBoxLayout* colonne,

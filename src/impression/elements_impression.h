@@ -9,6 +9,7 @@ class QDialog;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -19,6 +20,13 @@ QLabel* grasImpression(const QString& texte, QWidget* parent);
 
 // The screen's column under the brand bar: back arrow (named `nomRetour`), title and logo.
 QVBoxLayout* colonneSousBarreImpression(QWidget* ecran, const QString& nomRetour, const QString& titre);
+
+// A frameless scroll area and its transparent page, not yet in it: the caller fills the page first.
+struct DefilementImpression {
+  QScrollArea* zone;
+  QWidget* page;
+};
+DefilementImpression defilementImpression(QWidget* parent);
 
 // "Annuler" then the main action at the right of a dialog's foot; gives the main action.
 QPushButton* piedDialogueImpression(QDialog* dialogue, QWidget* parent, QBoxLayout* colonne,

@@ -29,7 +29,6 @@
 #include "impression/test_document.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -106,11 +105,8 @@ DialogueInstallation::DialogueInstallation(EtatImprimantes etat, QString portPro
   racine->setContentsMargins(20, 18, 20, 14);
   racine->setSpacing(10);
   racine->addWidget(texteImpression(QStringLiteral("Ajouter une BrivexPrinter"), "titre", this));
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _contenu = new QWidget;
-  _contenu->setProperty("role", "transparent");
+  const auto [defile, page] = defilementImpression(this);
+  _contenu = page;
   _colonne = new QVBoxLayout(_contenu);
   _colonne->setContentsMargins(0, 0, 8, 0);
   _colonne->setSpacing(8);
@@ -276,11 +272,7 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(40, 4);
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(feuille);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
+  const auto [defile, contenu] = defilementImpression(feuille);
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(0, 4, 0, 4);
   col->setSpacing(8);
@@ -367,12 +359,8 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   auto* racine = colonneSousBarreImpression(this, QStringLiteral("retourImprimantes"),
                                             QStringLiteral("MERUVA Printer Services"));
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
+  const auto [defile, contenu] = defilementImpression(this);
   contenu->setObjectName(QStringLiteral("contenuImprimantes"));
-  contenu->setProperty("role", "transparent");
   contenu->setMaximumWidth(880);
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(24, 16, 24, 40);

@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -23,8 +22,6 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {

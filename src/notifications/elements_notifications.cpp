@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -74,4 +75,19 @@ QVBoxLayout* colonneCentreeNotifs(QStackedWidget* corps, const QString& nom, int
   defilement->setWidget(contenu);
   corps->addWidget(defilement);
   return liste;
+}
+
+CarteActionNotifs::CarteActionNotifs(std::function<void()> action, QWidget* parent)
+    : QFrame(parent), _action(std::move(action)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void CarteActionNotifs::mouseReleaseEvent(QMouseEvent*) { _action(); }
+
+void CarteActionNotifs::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+    _action();
+  else
+    QFrame::keyPressEvent(e);
 }

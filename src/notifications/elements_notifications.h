@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QFrame>
 #include <QString>
+#include <functional>
 
-class QFrame;
 class QHBoxLayout;
 class QStackedWidget;
 class QToolButton;
@@ -23,3 +24,16 @@ void logoBarreNotifs(const BarreNotifs& barre, int hauteur);
 
 // A scrolling page of `corps` whose cards stand in a centred column at most `largeurMax` wide.
 QVBoxLayout* colonneCentreeNotifs(QStackedWidget* corps, const QString& nom, int largeurMax, int espacement);
+
+// A card a click, Enter or Space acts on.
+class CarteActionNotifs : public QFrame {
+ public:
+  CarteActionNotifs(std::function<void()> action, QWidget* parent);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  std::function<void()> _action;
+};

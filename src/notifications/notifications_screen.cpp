@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextLayout>
 #include <QTimer>
@@ -25,7 +24,6 @@
 #include "notifications/icones_notifications.h"
 #include "notifications/push_service.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -109,13 +107,11 @@ class DeuxLignesNotif : public QWidget {
 };
 
 // Light blue with a blue border; a press or Enter opens the verification dialog.
-class CarteEmailNotif : public QFrame {
+class CarteEmailNotif : public CarteActionNotifs {
  public:
   CarteEmailNotif(std::function<void()> action, QWidget* parent)
-      : QFrame(parent), _action(std::move(action)) {
+      : CarteActionNotifs(std::move(action), parent) {
     setObjectName(QStringLiteral("carteEmail"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
   }
 
  protected:
@@ -127,16 +123,6 @@ class CarteEmailNotif : public QFrame {
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     QFrame::paintEvent(e);
   }
-  void mouseReleaseEvent(QMouseEvent*) override { _action(); }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-      _action();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _action;
 };
 
 // Drawn at each paint, so a theme switch reaches it.

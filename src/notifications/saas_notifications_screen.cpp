@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -26,8 +25,6 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
-#include "ui/images.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
@@ -59,27 +56,6 @@ QLabel* grasSaas(const QString& texte, QWidget* parent) {
   l->setFont(f);
   return l;
 }
-
-// A firm card: a click or Enter opens its details.
-class CarteSaas : public QFrame {
- public:
-  CarteSaas(std::function<void()> ouvrir, QWidget* parent) : QFrame(parent), _ouvrir(std::move(ouvrir)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent*) override { _ouvrir(); }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-      _ouvrir();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _ouvrir;
-};
 
 // The name cell of the table, which opens the details.
 class CelluleSaas : public QLabel {
@@ -582,7 +558,7 @@ void SaasNotificationsScreen::_afficherLignes(bool reconstruire) {
 }
 
 QWidget* SaasNotificationsScreen::_carte(const QVariantMap& row) {
-  auto* carte = new CarteSaas([this, row] { _detail(row); }, _lignes);
+  auto* carte = new CarteActionNotifs([this, row] { _detail(row); }, _lignes);
   carte->setObjectName(QStringLiteral("carte"));
   carte->setProperty("role", "carte");
   carte->setAttribute(Qt::WA_StyledBackground);
