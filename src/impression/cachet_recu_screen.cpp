@@ -17,7 +17,6 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -25,20 +24,12 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
+#include "impression/elements_impression.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
-QLabel* etiquetteCachet(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QFont policeApercu(double taille, bool gras = false) {
   QFont f = QWidget().font();
   f.setPointSizeF(taille);
@@ -173,45 +164,11 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
                                         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                                         QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
   };
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = colonneSousBarreImpression(this, QStringLiteral("retourCachet"),
+                                            QStringLiteral("Cachet sur les reçus"));
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  barre->setFixedHeight(52);
-  auto* ligneBarre = new QHBoxLayout(barre);
-  ligneBarre->setContentsMargins(8, 0, 12, 0);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourCachet"));
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setCursor(Qt::PointingHandCursor);
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
-  });
-  ligneBarre->addWidget(retour);
-  auto* titre = etiquetteCachet(QStringLiteral("Cachet sur les reçus"), "titre", barre);
-  titre->setWordWrap(false);
-  ligneBarre->addWidget(titre);
-  ligneBarre->addStretch();
-  // The light variant of the logo reads on the brand-coloured bar.
-  const QPixmap logo = images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(40, 36),
-                                      devicePixelRatioF());
-  if (!logo.isNull()) {
-    auto* l = new QLabel(barre);
-    l->setPixmap(logo);
-    ligneBarre->addWidget(l);
-  }
-  racine->addWidget(barre);
-
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
+  const auto [defile, contenu] = defilementImpression(this);
   contenu->setObjectName(QStringLiteral("contenuCachet"));
-  contenu->setProperty("role", "transparent");
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(24, 16, 24, 90);
   col->setSpacing(8);
@@ -224,12 +181,12 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   fi.setBold(true);
   _interrupteur->setFont(fi);
   col->addWidget(_interrupteur, 0, Qt::AlignLeft);
-  col->addWidget(etiquetteCachet(QStringLiteral("Reçus de transaction : change, mobile money, opérations."),
+  col->addWidget(texteImpression(QStringLiteral("Reçus de transaction : change, mobile money, opérations."),
                                  styleAide, contenu));
   col->addSpacing(10);
-  col->addWidget(etiquetteCachet(QStringLiteral("Aperçu"), styleTitre, contenu));
+  col->addWidget(texteImpression(QStringLiteral("Aperçu"), styleTitre, contenu));
   col->addWidget(
-      etiquetteCachet(QStringLiteral("Le ticket se redessine à chaque réglage."), styleAide, contenu));
+      texteImpression(QStringLiteral("Le ticket se redessine à chaque réglage."), styleAide, contenu));
   _apercu = new ApercuCachet(contenu);
   col->addWidget(_apercu, 0, Qt::AlignHCenter);
   col->addSpacing(6);
@@ -241,31 +198,31 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   _boutonImage->setProperty("role", "secondaire");
   col->addWidget(_boutonImage, 0, Qt::AlignLeft);
   col->addWidget(
-      etiquetteCachet(QStringLiteral("Un PNG à fond transparent donne le meilleur rendu — le tampon se "
+      texteImpression(QStringLiteral("Un PNG à fond transparent donne le meilleur rendu — le tampon se "
                                      "pose alors sans son carré blanc. Un JPEG fonctionne aussi."),
                       styleAide, contenu));
   col->addSpacing(8);
 
-  col->addWidget(etiquetteCachet(QStringLiteral("Taille"), styleTitre, contenu));
+  col->addWidget(texteImpression(QStringLiteral("Taille"), styleTitre, contenu));
   _curseurTaille = new QSlider(Qt::Horizontal, contenu);
   _curseurTaille->setObjectName(QStringLiteral("curseurTaille"));
   _curseurTaille->setRange(10, 80);
   col->addWidget(_curseurTaille);
-  _legendeTaille = etiquetteCachet(QString(), styleAide, contenu);
+  _legendeTaille = texteImpression(QString(), styleAide, contenu);
   _legendeTaille->setObjectName(QStringLiteral("legendeTaille"));
   col->addWidget(_legendeTaille);
 
-  col->addWidget(etiquetteCachet(QStringLiteral("Opacité"), styleTitre, contenu));
+  col->addWidget(texteImpression(QStringLiteral("Opacité"), styleTitre, contenu));
   _curseurOpacite = new QSlider(Qt::Horizontal, contenu);
   _curseurOpacite->setObjectName(QStringLiteral("curseurOpacite"));
   _curseurOpacite->setRange(20, 100);
   col->addWidget(_curseurOpacite);
-  _legendeOpacite = etiquetteCachet(QString(), styleAide, contenu);
+  _legendeOpacite = texteImpression(QString(), styleAide, contenu);
   _legendeOpacite->setObjectName(QStringLiteral("legendeOpacite"));
   col->addWidget(_legendeOpacite);
 
   col->addSpacing(6);
-  col->addWidget(etiquetteCachet(QStringLiteral("Position"), styleTitre, contenu));
+  col->addWidget(texteImpression(QStringLiteral("Position"), styleTitre, contenu));
   _positions = new QButtonGroup(this);
   _positions->setExclusive(true);
   auto* puces = new QGridLayout;
@@ -288,7 +245,7 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   _barreMessage->setProperty("role", "message");
   auto* ligneMessage = new QHBoxLayout(_barreMessage);
   ligneMessage->setContentsMargins(16, 8, 8, 8);
-  _texteMessage = etiquetteCachet(QString(), nullptr, _barreMessage);
+  _texteMessage = texteImpression(QString(), nullptr, _barreMessage);
   _texteMessage->setObjectName(QStringLiteral("texteMessage"));
   auto* fermer = new QPushButton(QStringLiteral("✕"), _barreMessage);
   fermer->setObjectName(QStringLiteral("fermerMessage"));

@@ -13,6 +13,7 @@
 #include "core/taches.h"
 #include "impression/bandeau_imprimantes.h"
 #include "impression/dialogue_imprimantes.h"
+#include "impression/elements_impression.h"
 #include "impression/icones_imprimantes.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/printer_services.h"
@@ -26,22 +27,6 @@
 namespace {
 constexpr int kDureeBureauMs = 9000;
 
-QLabel* texteBureau(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-QLabel* nomGras(const QString& t, QWidget* parent) {
-  auto* l = texteBureau(t, nullptr, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  return l;
-}
-
 QString texteReponse(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
 }  // namespace
 
@@ -51,24 +36,24 @@ BlocBureauWindows::BlocBureauWindows(EtatImprimantes etat, Redetection redetecte
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 12, 0, 0);
   col->setSpacing(8);
-  auto* titre = texteBureau(QStringLiteral("Imprimantes de documents (A4, A5, A3)"), "sous-titre", this);
+  auto* titre = texteImpression(QStringLiteral("Imprimantes de documents (A4, A5, A3)"), "sous-titre", this);
   QFont f = titre->font();
   f.setPixelSize(16);
   f.setWeight(QFont::Black);
   titre->setFont(f);
   col->addWidget(titre);
   col->addWidget(
-      texteBureau(QStringLiteral("HP, Canon, Epson, Brother… en USB ou en réseau. L'imprimante choisie "
-                                 "pour les documents reçoit les factures A4, les proformas et les bons "
-                                 "directement, sans fenêtre."),
-                  "discret", this));
+      texteImpression(QStringLiteral("HP, Canon, Epson, Brother… en USB ou en réseau. L'imprimante choisie "
+                                     "pour les documents reçoit les factures A4, les proformas et les bons "
+                                     "directement, sans fenêtre."),
+                      "discret", this));
   _cartes = new QWidget(this);
   _cartes->setProperty("role", "transparent");
   _colonneCartes = new QVBoxLayout(_cartes);
   _colonneCartes->setContentsMargins(0, 0, 0, 0);
   _colonneCartes->setSpacing(8);
   col->addWidget(_cartes);
-  _vide = texteBureau(
+  _vide = texteImpression(
       QStringLiteral("Aucune imprimante de bureau sur ce poste. Branchez-la en USB puis « Rechercher », "
                      "ou ajoutez-la en réseau."),
       "discret", this);
@@ -127,72 +112,31 @@ void BlocBureauWindows::redessiner() {
 }
 
 QWidget* BlocBureauWindows::carteUsb(const PortUsb& p) {
-  auto* carte = new QFrame(_cartes);
-  carte->setObjectName(QStringLiteral("port_") + p.port);
-  carte->setProperty("role", "etat");
-  carte->setProperty("genre", "attention");
-  auto* ligne = new QHBoxLayout(carte);
-  ligne->setContentsMargins(14, 10, 12, 10);
-  ligne->setSpacing(12);
-  ligne->addWidget(new IconeCarte(IconeImprimante::imprimanteBarree, TeinteIcone::orange, carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* titre = nomGras(titrePort(p), carte);
-  titre->setObjectName(QStringLiteral("titrePort"));
-  textes->addWidget(titre);
-  auto* sous = texteBureau(
+  const auto c = cartePortImpression(
+      _cartes, p.port, IconeImprimante::imprimanteBarree, titrePort(p),
       QStringLiteral("Port ") + p.port + (p.marque.isEmpty() ? QString() : QStringLiteral(" · ") + p.marque),
-      "discret", carte);
-  sous->setObjectName(QStringLiteral("sousTitrePort"));
-  textes->addWidget(sous);
-  ligne->addLayout(textes, 1);
-  auto* installer = new QPushButton(
-      _occupe == p.port ? QStringLiteral("Installation…") : QStringLiteral("Installer"), carte);
-  installer->setObjectName(QStringLiteral("boutonInstaller"));
-  installer->setProperty("role", "primaire");
-  installer->setEnabled(_occupe.isEmpty());
-  installer->setCursor(Qt::PointingHandCursor);
-  connect(installer, &QPushButton::clicked, this,
+      _occupe == p.port ? QStringLiteral("Installation…") : QStringLiteral("Installer"), _occupe.isEmpty());
+  c.sousTitre->setObjectName(QStringLiteral("sousTitrePort"));
+  c.installer->setCursor(Qt::PointingHandCursor);
+  connect(c.installer, &QPushButton::clicked, this,
           [this, p] { lancerTache(_installerUsb(p), QStringLiteral("installation USB")); });
-  ligne->addWidget(installer);
-  return carte;
+  return c.carte;
 }
 
 QWidget* BlocBureauWindows::_carte(const ImprimanteWindows& w) {
   const bool document = !w.nom.isEmpty() && ImprimantesChoisies::document() == w.nom;
-  auto* carte = new QFrame(_cartes);
-  carte->setObjectName(QStringLiteral("carte_") + w.nom);
-  carte->setProperty("role", "carte");
-  auto* col = new QVBoxLayout(carte);
-  col->setContentsMargins(14, 10, 10, 10);
-  col->setSpacing(8);
-  auto* haut = new QHBoxLayout;
-  haut->setSpacing(12);
-  haut->addWidget(new IconeCarte(w.reseau ? IconeImprimante::wifi : IconeImprimante::imprimante,
-                                 document ? TeinteIcone::vert : TeinteIcone::discret, carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  textes->addWidget(nomGras(w.nom, carte));
   QStringList parts;
   if (!w.pilote.isEmpty()) parts << w.pilote;
   const QString ou = w.adresse.isEmpty() ? w.port : w.adresse;
   if (!ou.isEmpty()) parts << ou;
   if (document) parts << QStringLiteral("utilisée pour les documents");
-  auto* sous = texteBureau(parts.join(QStringLiteral(" · ")), "petit", carte);
-  sous->setObjectName(QStringLiteral("sousTitreCarte"));
-  textes->addWidget(sous);
-  haut->addLayout(textes, 1);
-  auto* retirer = new QToolButton(carte);
-  retirer->setObjectName(QStringLiteral("boutonRetirer"));
-  retirer->setToolTip(QStringLiteral("Retirer"));
-  retirer->setIcon(iconeImprimante(IconeImprimante::retirer));
-  retirer->setIconSize(QSize(20, 20));
-  retirer->setAutoRaise(true);
-  retirer->setEnabled(_occupe.isEmpty());
-  connect(retirer, &QToolButton::clicked, this,
+  const auto c = carteImprimanteImpression(_cartes, w.nom,
+                                           w.reseau ? IconeImprimante::wifi : IconeImprimante::imprimante,
+                                           document ? TeinteIcone::vert : TeinteIcone::discret,
+                                           parts.join(QStringLiteral(" · ")), _occupe.isEmpty());
+  auto* carte = c.carte;
+  connect(c.retirer, &QToolButton::clicked, this,
           [this, nom = w.nom] { lancerTache(_supprimer(nom), QStringLiteral("retrait d'imprimante")); });
-  haut->addWidget(retirer, 0, Qt::AlignTop);
-  col->addLayout(haut);
 
   auto* boutons = new QHBoxLayout;
   boutons->setSpacing(8);
@@ -217,7 +161,7 @@ QWidget* BlocBureauWindows::_carte(const ImprimanteWindows& w) {
           [document, nom = w.nom] { ImprimantesChoisies::choisirDocument(document ? QString() : nom); });
   boutons->addWidget(usage);
   boutons->addStretch();
-  col->addLayout(boutons);
+  c.colonne->addLayout(boutons);
   return carte;
 }
 
@@ -231,11 +175,12 @@ QCoro::Task<> BlocBureauWindows::_installerUsb(PortUsb port) {
   auto* col = new QVBoxLayout(d);
   col->setContentsMargins(24, 20, 24, 16);
   col->setSpacing(8);
-  col->addWidget(texteBureau(QStringLiteral("Installer ") + nom, "titre", d));
-  col->addWidget(texteBureau(QStringLiteral("Port ") + port.port +
-                                 (port.marque.isEmpty() ? QString() : QStringLiteral(" · ") + port.marque),
-                             "discret", d));
-  col->addWidget(texteBureau(QStringLiteral("Pilote"), "sous-titre", d));
+  col->addWidget(texteImpression(QStringLiteral("Installer ") + nom, "titre", d));
+  col->addWidget(
+      texteImpression(QStringLiteral("Port ") + port.port +
+                          (port.marque.isEmpty() ? QString() : QStringLiteral(" · ") + port.marque),
+                      "discret", d));
+  col->addWidget(texteImpression(QStringLiteral("Pilote"), "sous-titre", d));
   struct ChoixPilote {
     const char* valeur;
     const char* titre;
@@ -255,23 +200,12 @@ QCoro::Task<> BlocBureauWindows::_installerUsb(PortUsb port) {
     r->setChecked(i == 0);
     groupe->addButton(r, i);
     col->addWidget(r);
-    auto* e = texteBureau(QString::fromUtf8(choix[i].explication), "petit", d);
+    auto* e = texteImpression(QString::fromUtf8(choix[i].explication), "petit", d);
     e->setContentsMargins(26, 0, 0, 6);
     col->addWidget(e);
   }
-  auto* ligne = new QHBoxLayout;
-  ligne->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerPilote"));
-  annuler->setProperty("role", "discret");
-  auto* installer = new QPushButton(QStringLiteral("Installer"), d);
-  installer->setObjectName(QStringLiteral("installerPilote"));
-  installer->setProperty("role", "primaire");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  connect(installer, &QPushButton::clicked, d, &QDialog::accept);
-  ligne->addWidget(annuler);
-  ligne->addWidget(installer);
-  col->addLayout(ligne);
+  auto* installer = piedDialogueImpression(d, d, col, QStringLiteral("annulerPilote"),
+                                           QStringLiteral("Installer"), QStringLiteral("installerPilote"));
   clavier::premierFocus(d, groupe->button(0));
   clavier::actionPrincipale(d, installer);
   clavier::retour(d);

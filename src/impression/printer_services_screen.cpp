@@ -17,6 +17,7 @@
 #include "core/taches.h"
 #include "impression/bandeau_imprimantes.h"
 #include "impression/dialogue_imprimantes.h"
+#include "impression/elements_impression.h"
 #include "impression/icones_imprimantes.h"
 #include "impression/impression_routee.h"
 #include "impression/imprimantes_bureau.h"
@@ -28,28 +29,11 @@
 #include "impression/test_document.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
 constexpr int kDureeEcranMs = 7000;
-
-QLabel* texteEcranImp(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-QLabel* grasEcranImp(const QString& t, QWidget* parent) {
-  auto* l = texteEcranImp(t, nullptr, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  return l;
-}
 
 QPushButton* boutonIconeImp(const QString& texte, IconeImprimante icone, const char* role, QWidget* parent) {
   auto* b = new QPushButton(texte, parent);
@@ -120,30 +104,16 @@ DialogueInstallation::DialogueInstallation(EtatImprimantes etat, QString portPro
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(20, 18, 20, 14);
   racine->setSpacing(10);
-  racine->addWidget(texteEcranImp(QStringLiteral("Ajouter une BrivexPrinter"), "titre", this));
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _contenu = new QWidget;
-  _contenu->setProperty("role", "transparent");
+  racine->addWidget(texteImpression(QStringLiteral("Ajouter une BrivexPrinter"), "titre", this));
+  const auto [defile, page] = defilementImpression(this);
+  _contenu = page;
   _colonne = new QVBoxLayout(_contenu);
   _colonne->setContentsMargins(0, 0, 8, 0);
   _colonne->setSpacing(8);
   defile->setWidget(_contenu);
   racine->addWidget(defile, 1);
-  auto* ligne = new QHBoxLayout;
-  ligne->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annulerInstallation"));
-  annuler->setProperty("role", "discret");
-  _installer = new QPushButton(QStringLiteral("Installer"), this);
-  _installer->setObjectName(QStringLiteral("confirmerInstallation"));
-  _installer->setProperty("role", "primaire");
-  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  connect(_installer, &QPushButton::clicked, this, &QDialog::accept);
-  ligne->addWidget(annuler);
-  ligne->addWidget(_installer);
-  racine->addLayout(ligne);
+  _installer = piedDialogueImpression(this, this, racine, QStringLiteral("annulerInstallation"),
+                                      QStringLiteral("Installer"), QStringLiteral("confirmerInstallation"));
   clavier::actionPrincipale(this, _installer);
   clavier::retour(this);
   resize(560, 560);
@@ -170,7 +140,7 @@ void DialogueInstallation::redessiner() {
         _modele = m;
         break;
       }
-  _colonne->addWidget(texteEcranImp(QStringLiteral("1. Pour quel usage ?"), "sous-titre", _contenu));
+  _colonne->addWidget(texteImpression(QStringLiteral("1. Pour quel usage ?"), "sous-titre", _contenu));
   auto* usages = new QHBoxLayout;
   usages->setSpacing(8);
   const std::pair<UsageModele, const char*> choixUsages[] = {{UsageModele::recus, "Reçus"},
@@ -198,7 +168,7 @@ void DialogueInstallation::redessiner() {
                                  ? "2. Taille des étiquettes"
                                  : "2. Format du papier (thermique pleine page)";
   _colonne->addSpacing(6);
-  _colonne->addWidget(texteEcranImp(QString::fromUtf8(titreModeles), "sous-titre", _contenu));
+  _colonne->addWidget(texteImpression(QString::fromUtf8(titreModeles), "sous-titre", _contenu));
   auto* modeles = new QHBoxLayout;
   modeles->setSpacing(8);
   for (const auto& m : ModeleBrivex::modeles()) {
@@ -218,15 +188,15 @@ void DialogueInstallation::redessiner() {
   modeles->addStretch();
   _colonne->addLayout(modeles);
   auto* nomWindows =
-      texteEcranImp(QStringLiteral("Nom dans Windows : ") + _modele.nom(), "discret", _contenu);
+      texteImpression(QStringLiteral("Nom dans Windows : ") + _modele.nom(), "discret", _contenu);
   nomWindows->setObjectName(QStringLiteral("nomWindows"));
   _colonne->addWidget(nomWindows);
 
   _colonne->addSpacing(6);
-  _colonne->addWidget(texteEcranImp(QStringLiteral("3. Port USB de l'imprimante"), "sous-titre", _contenu));
+  _colonne->addWidget(texteImpression(QStringLiteral("3. Port USB de l'imprimante"), "sous-titre", _contenu));
   const auto ports = portsListes();
   if (ports.empty()) {
-    auto* aucun = texteEcranImp(
+    auto* aucun = texteImpression(
         QStringLiteral("Aucun port libre : branchez l'imprimante, allumez-la, puis « Rechercher »."),
         "erreur", _contenu);
     aucun->setObjectName(QStringLiteral("aucunPort"));
@@ -256,11 +226,11 @@ void DialogueInstallation::redessiner() {
         this, [this] { redessiner(); }, Qt::QueuedConnection);
   });
   _colonne->addWidget(tous);
-  _colonne->addWidget(texteEcranImp(
+  _colonne->addWidget(texteImpression(
       QStringLiteral("Si l'imprimante a déjà été installée avec un autre pilote."), "petit", _contenu));
   for (const auto& p : ports)
     if (p.port == _port && !p.libre && !p.estBrivex) {
-      auto* partage = texteEcranImp(
+      auto* partage = texteImpression(
           QStringLiteral("⚠️ Ce port sert déjà à : ") + p.imprimantes.join(QStringLiteral(", ")) +
               QStringLiteral(". Ces imprimantes resteront, mais l'imprimante physique sera partagée."),
           "avertissement", _contenu);
@@ -302,21 +272,17 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(40, 4);
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(feuille);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
+  const auto [defile, contenu] = defilementImpression(feuille);
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(0, 4, 0, 4);
   col->setSpacing(8);
-  col->addWidget(texteEcranImp(QStringLiteral("Avance des étiquettes"), "titre", contenu));
-  col->addWidget(texteEcranImp(nom, "petit", contenu));
-  col->addWidget(grasEcranImp(QStringLiteral("Écart entre deux étiquettes"), contenu));
-  col->addWidget(
-      texteEcranImp(QStringLiteral("L'espace de papier support qu'on voit entre deux étiquettes. Mesurez-le "
-                                   "sur dix étiquettes et divisez : c'est plus juste que sur une seule."),
-                    "discret", contenu));
+  col->addWidget(texteImpression(QStringLiteral("Avance des étiquettes"), "titre", contenu));
+  col->addWidget(texteImpression(nom, "petit", contenu));
+  col->addWidget(grasImpression(QStringLiteral("Écart entre deux étiquettes"), contenu));
+  col->addWidget(texteImpression(
+      QStringLiteral("L'espace de papier support qu'on voit entre deux étiquettes. Mesurez-le "
+                     "sur dix étiquettes et divisez : c'est plus juste que sur une seule."),
+      "discret", contenu));
   _puces = new QButtonGroup(this);
   _puces->setExclusive(true);
   auto* puces = new QHBoxLayout;
@@ -340,9 +306,9 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
   boite->setProperty("genre", "info");
   auto* colBoite = new QVBoxLayout(boite);
   colBoite->setContentsMargins(14, 10, 14, 10);
-  _pas = grasEcranImp(QString(), boite);
+  _pas = grasImpression(QString(), boite);
   _pas->setObjectName(QStringLiteral("pasObtenu"));
-  _detail = texteEcranImp(QString(), "discret", boite);
+  _detail = texteImpression(QString(), "discret", boite);
   _detail->setObjectName(QStringLiteral("detailPas"));
   colBoite->addWidget(_pas);
   colBoite->addWidget(_detail);
@@ -350,19 +316,9 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
   col->addStretch();
   defile->setWidget(contenu);
   racine->addWidget(defile, 1);
-  auto* ligne = new QHBoxLayout;
-  ligne->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), feuille);
-  annuler->setObjectName(QStringLiteral("annulerAvance"));
-  annuler->setProperty("role", "discret");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), feuille);
-  enregistrer->setObjectName(QStringLiteral("enregistrerAvance"));
-  enregistrer->setProperty("role", "primaire");
-  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  connect(enregistrer, &QPushButton::clicked, this, &QDialog::accept);
-  ligne->addWidget(annuler);
-  ligne->addWidget(enregistrer);
-  racine->addLayout(ligne);
+  auto* enregistrer =
+      piedDialogueImpression(this, feuille, racine, QStringLiteral("annulerAvance"),
+                             QStringLiteral("Enregistrer"), QStringLiteral("enregistrerAvance"));
   clavier::premierFocus(this, _puces->button(_ecart));
   clavier::actionPrincipale(this, enregistrer);
   clavier::retour(this);
@@ -400,50 +356,17 @@ QCoro::Task<std::optional<int>> FeuilleAvance::demander(QWidget* parent, QString
 
 PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PrinterServicesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = colonneSousBarreImpression(this, QStringLiteral("retourImprimantes"),
+                                            QStringLiteral("MERUVA Printer Services"));
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  barre->setFixedHeight(52);
-  auto* ligneBarre = new QHBoxLayout(barre);
-  ligneBarre->setContentsMargins(8, 0, 12, 0);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourImprimantes"));
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setCursor(Qt::PointingHandCursor);
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
-  });
-  ligneBarre->addWidget(retour);
-  auto* titre = texteEcranImp(QStringLiteral("MERUVA Printer Services"), "titre", barre);
-  titre->setWordWrap(false);
-  ligneBarre->addWidget(titre);
-  ligneBarre->addStretch();
-  const QPixmap logo = images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(40, 36),
-                                      devicePixelRatioF());
-  if (!logo.isNull()) {
-    auto* l = new QLabel(barre);
-    l->setPixmap(logo);
-    ligneBarre->addWidget(l);
-  }
-  racine->addWidget(barre);
-
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
+  const auto [defile, contenu] = defilementImpression(this);
   contenu->setObjectName(QStringLiteral("contenuImprimantes"));
-  contenu->setProperty("role", "transparent");
   contenu->setMaximumWidth(880);
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(24, 16, 24, 40);
   col->setSpacing(12);
 
-  col->addWidget(texteEcranImp(
+  col->addWidget(texteImpression(
       QStringLiteral(
           "Installez votre imprimante BrivexPrinter en quelques secondes, sans pilote de marque — pour les "
           "reçus, pour les étiquettes, ou les deux. Une fois installée, elle est proposée par toutes vos "
@@ -457,14 +380,14 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   auto* colChoisies = new QVBoxLayout(_choisies);
   colChoisies->setContentsMargins(16, 12, 12, 12);
   colChoisies->setSpacing(6);
-  colChoisies->addWidget(grasEcranImp(QStringLiteral("Imprimantes de ce poste"), _choisies));
+  colChoisies->addWidget(grasImpression(QStringLiteral("Imprimantes de ce poste"), _choisies));
   _colonneChoisies = new QVBoxLayout;
   _colonneChoisies->setSpacing(4);
   colChoisies->addLayout(_colonneChoisies);
   col->addWidget(_choisies);
 
   auto* entete = new QHBoxLayout;
-  auto* titreSection = grasEcranImp(QStringLiteral("Vos imprimantes BrivexPrinter"), contenu);
+  auto* titreSection = grasImpression(QStringLiteral("Vos imprimantes BrivexPrinter"), contenu);
   titreSection->setProperty("role", "sous-titre");
   entete->addWidget(titreSection, 1);
   _boutonRechercher =
@@ -491,8 +414,8 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   auto* colLargeur = new QVBoxLayout(carteLargeur);
   colLargeur->setContentsMargins(16, 12, 16, 12);
   colLargeur->setSpacing(8);
-  colLargeur->addWidget(grasEcranImp(QStringLiteral("Largeur du rouleau des reçus"), carteLargeur));
-  colLargeur->addWidget(texteEcranImp(
+  colLargeur->addWidget(grasImpression(QStringLiteral("Largeur du rouleau des reçus"), carteLargeur));
+  colLargeur->addWidget(texteImpression(
       QStringLiteral(
           "Les tickets de MERUVA se dessinent à cette largeur : choisissez celle de votre papier pour que "
           "rien ne soit coupé. « Format habituel » garde le ticket MERUVA de toujours."),
@@ -533,7 +456,7 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   connect(_largeurs, &QButtonGroup::idClicked, this, [](int mm) {
     LargeurTicket::choisir(mm == 0 ? std::nullopt : std::optional<LargeurTicket>(LargeurTicket::de(mm)));
   });
-  _libelleLargeur = texteEcranImp(QString(), "discret", carteLargeur);
+  _libelleLargeur = texteImpression(QString(), "discret", carteLargeur);
   _libelleLargeur->setObjectName(QStringLiteral("libelleLargeur"));
   colLargeur->addWidget(_libelleLargeur);
   col->addWidget(carteLargeur);
@@ -613,7 +536,7 @@ void PrinterServicesScreen::redessinerChoisies() {
     h->addWidget(new IconeCarte(l.icone, choisie ? TeinteIcone::vert : TeinteIcone::discret, ligne, 26));
     auto* textes = new QVBoxLayout;
     textes->setSpacing(0);
-    textes->addWidget(grasEcranImp(QString::fromUtf8(l.titre), ligne));
+    textes->addWidget(grasImpression(QString::fromUtf8(l.titre), ligne));
     QString sous = QStringLiteral("Fenêtre d'impression du système (comme avant)");
     if (choisie) {
       QString cible = l.nom;
@@ -623,7 +546,7 @@ void PrinterServicesScreen::redessinerChoisies() {
       }
       sous = QStringLiteral("En direct : ") + cible;
     }
-    auto* s = texteEcranImp(sous, "petit", ligne);
+    auto* s = texteImpression(sous, "petit", ligne);
     s->setObjectName(QStringLiteral("sousTitre"));
     textes->addWidget(s);
     h->addLayout(textes, 1);
@@ -667,7 +590,7 @@ void PrinterServicesScreen::redessiner() {
   }
   if (!_etat) return;
   if (!_etat->erreur.isEmpty()) {
-    auto* e = texteEcranImp(_etat->erreur, "erreur", _section);
+    auto* e = texteImpression(_etat->erreur, "erreur", _section);
     e->setObjectName(QStringLiteral("erreurDetection"));
     _colonneSection->addWidget(e);
     return;
@@ -679,7 +602,7 @@ void PrinterServicesScreen::redessiner() {
     a->setProperty("genre", "erreur");
     auto* h = new QHBoxLayout(a);
     h->setContentsMargins(14, 10, 14, 10);
-    auto* t = texteEcranImp(texte, "etat-texte", a);
+    auto* t = texteImpression(texte, "etat-texte", a);
     t->setProperty("genre", "erreur");
     h->addWidget(t);
     _colonneSection->addWidget(a);
@@ -701,9 +624,10 @@ void PrinterServicesScreen::redessiner() {
     }
   for (const auto& i : _etat->installees) _colonneSection->addWidget(carteImprimante(i));
   if (_etat->installees.empty() && !portLibre) {
-    auto* aucune = texteEcranImp(QStringLiteral("Aucune imprimante USB détectée. Branchez le câble, allumez "
-                                                "l'imprimante, puis touchez « Rechercher »."),
-                                 "discret", _section);
+    auto* aucune =
+        texteImpression(QStringLiteral("Aucune imprimante USB détectée. Branchez le câble, allumez "
+                                       "l'imprimante, puis touchez « Rechercher »."),
+                        "discret", _section);
     aucune->setObjectName(QStringLiteral("aucuneImprimanteUsb"));
     _colonneSection->addWidget(aucune);
   }
@@ -717,71 +641,33 @@ void PrinterServicesScreen::redessiner() {
 }
 
 QWidget* PrinterServicesScreen::cartePort(const PortUsb& p) {
-  auto* carte = new QFrame(_section);
-  carte->setObjectName(QStringLiteral("port_") + p.port);
-  carte->setProperty("role", "etat");
-  carte->setProperty("genre", "attention");
-  auto* h = new QHBoxLayout(carte);
-  h->setContentsMargins(14, 10, 12, 10);
-  h->setSpacing(12);
-  h->addWidget(new IconeCarte(IconeImprimante::imprimante, TeinteIcone::orange, carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* titre = grasEcranImp(contientUnknown(p) ? QStringLiteral("Imprimante branchée, non installée")
-                                                : QStringLiteral("Port d'imprimante libre"),
-                             carte);
-  titre->setObjectName(QStringLiteral("titrePort"));
-  textes->addWidget(titre);
-  textes->addWidget(texteEcranImp(QStringLiteral("Port ") + p.port, "discret", carte));
-  h->addLayout(textes, 1);
-  auto* installer = new QPushButton(QStringLiteral("Installer"), carte);
-  installer->setObjectName(QStringLiteral("boutonInstaller"));
-  installer->setProperty("role", "primaire");
-  installer->setEnabled(_occupe.isEmpty());
-  connect(installer, &QPushButton::clicked, this,
+  const auto c =
+      cartePortImpression(_section, p.port, IconeImprimante::imprimante,
+                          contientUnknown(p) ? QStringLiteral("Imprimante branchée, non installée")
+                                             : QStringLiteral("Port d'imprimante libre"),
+                          QStringLiteral("Port ") + p.port, QStringLiteral("Installer"), _occupe.isEmpty());
+  connect(c.installer, &QPushButton::clicked, this,
           [this, port = p.port] { lancerTache(_ajouter(port), QStringLiteral("ajout d'imprimante")); });
-  h->addWidget(installer);
-  return carte;
+  return c.carte;
 }
 
 QWidget* PrinterServicesScreen::carteImprimante(const ImprimanteBrivex& i) {
   const auto m = i.modele();
-  auto* carte = new QFrame(_section);
-  carte->setObjectName(QStringLiteral("carte_") + i.nom);
-  carte->setProperty("role", "carte");
-  auto* col = new QVBoxLayout(carte);
-  col->setContentsMargins(14, 10, 10, 10);
-  col->setSpacing(8);
-  auto* haut = new QHBoxLayout;
-  haut->setSpacing(12);
   const IconeImprimante icone = m && m->etiquette    ? IconeImprimante::qr
                                 : m && m->pleinePage ? IconeImprimante::document
                                                      : IconeImprimante::recu;
-  haut->addWidget(new IconeCarte(icone, TeinteIcone::vert, carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  textes->addWidget(grasEcranImp(i.nom, carte));
   QString ligne = (m ? m->libelle + QStringLiteral(" · ") : QString()) + QStringLiteral("port ") + i.port;
   if (!i.nom.isEmpty()) {
     if (ImprimantesChoisies::recu() == i.nom) ligne += QStringLiteral(" · utilisée pour les reçus");
     if (ImprimantesChoisies::etiquette() == i.nom) ligne += QStringLiteral(" · utilisée pour les étiquettes");
     if (ImprimantesChoisies::document() == i.nom) ligne += QStringLiteral(" · utilisée pour les documents");
   }
-  auto* sous = texteEcranImp(ligne, "petit", carte);
-  sous->setObjectName(QStringLiteral("sousTitreCarte"));
-  textes->addWidget(sous);
-  haut->addLayout(textes, 1);
-  auto* retirer = new QToolButton(carte);
-  retirer->setObjectName(QStringLiteral("boutonRetirer"));
-  retirer->setToolTip(QStringLiteral("Retirer"));
-  retirer->setIcon(iconeImprimante(IconeImprimante::retirer));
-  retirer->setIconSize(QSize(20, 20));
-  retirer->setAutoRaise(true);
-  retirer->setEnabled(_occupe.isEmpty());
-  connect(retirer, &QToolButton::clicked, this,
+  const auto c =
+      carteImprimanteImpression(_section, i.nom, icone, TeinteIcone::vert, ligne, _occupe.isEmpty());
+  auto* carte = c.carte;
+  auto* col = c.colonne;
+  connect(c.retirer, &QToolButton::clicked, this,
           [this, nom = i.nom] { lancerTache(_supprimerWin(nom), QStringLiteral("retrait d'imprimante")); });
-  haut->addWidget(retirer, 0, Qt::AlignTop);
-  col->addLayout(haut);
   if (!m) return carte;
 
   auto* boutons = new QHBoxLayout;

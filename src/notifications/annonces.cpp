@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -19,11 +18,10 @@
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "notifications/elements_notifications.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
@@ -247,44 +245,11 @@ QCoro::Task<> AdCard::checkImageExists() {
 AnnoncesScreen::AnnoncesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AnnoncesScreen"));
   _reseau = new QNetworkAccessManager(this);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreAnnonces"));
-  barre->setProperty("role", "barre");
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setFixedHeight(56);
-  auto* ligne = new QHBoxLayout(barre);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* n = Navigateur::de(this)) n->back();
-  });
-  ligne->addWidget(retour);
-  auto* titre = new QLabel(QStringLiteral("Annonces"), barre);
-  titre->setObjectName(QStringLiteral("titre"));
-  QFont f = titre->font();
-  f.setPointSizeF(13);
-  f.setBold(true);
-  titre->setFont(f);
-  ligne->addWidget(titre, 1);
-  const QString cheminLogo = QStringLiteral("assets/images/logomeruva.png");
-  const QSizeF n = images::tailleNaturelle(cheminLogo);
-  auto* logo =
-      new ImageTheme(cheminLogo, QSize(n.height() > 0 ? int(35 * n.width() / n.height()) : 35, 35), barre);
-  logo->setObjectName(QStringLiteral("logo"));
-  ligne->addWidget(logo);
-  racine->addWidget(barre);
+  const BarreNotifs barre = barreNotifs(this, QStringLiteral("barreAnnonces"), QStringLiteral("Annonces"));
+  logoBarreNotifs(barre, 35);
 
   _corps = new QStackedWidget(this);
-  racine->addWidget(_corps, 1);
+  barre.racine->addWidget(_corps, 1);
   auto* attente = new QWidget(_corps);
   auto* colAttente = new QVBoxLayout(attente);
   auto* anneau = new Anneau(36, attente);
@@ -300,28 +265,10 @@ AnnoncesScreen::AnnoncesScreen(QWidget* parent) : QWidget(parent) {
   _etat->setMargin(24);
   _corps->addWidget(_etat);
 
-  auto* defilement = new QScrollArea(_corps);
-  defilement->setObjectName(QStringLiteral("listeAnnonces"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defilement);
-  contenu->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(contenu);
-  centre->setContentsMargins(16, 16, 16, 16);
-  auto* colonne = new QWidget(contenu);
-  colonne->setMaximumWidth(640);
-  colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  _liste = new QVBoxLayout(colonne);
-  _liste->setContentsMargins(0, 0, 0, 0);
-  _liste->setSpacing(14);
+  _liste = colonneCentreeNotifs(_corps, QStringLiteral("listeAnnonces"), 640, 14);
   _liste->addStretch();
-  centre->addStretch();
-  centre->addWidget(colonne, 100);
-  centre->addStretch();
-  defilement->setWidget(contenu);
-  _corps->addWidget(defilement);
 
-  clavier::premierFocus(this, retour);
+  clavier::premierFocus(this, barre.retour);
   clavier::retour(this);
   lancerTache(charger(), QStringLiteral("Annonces"));
 }

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextLayout>
 #include <QTimer>
@@ -21,10 +20,10 @@
 #include "auth/email_verification_service.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "notifications/elements_notifications.h"
 #include "notifications/icones_notifications.h"
 #include "notifications/push_service.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -108,13 +107,11 @@ class DeuxLignesNotif : public QWidget {
 };
 
 // Light blue with a blue border; a press or Enter opens the verification dialog.
-class CarteEmailNotif : public QFrame {
+class CarteEmailNotif : public CarteActionNotifs {
  public:
   CarteEmailNotif(std::function<void()> action, QWidget* parent)
-      : QFrame(parent), _action(std::move(action)) {
+      : CarteActionNotifs(std::move(action), parent) {
     setObjectName(QStringLiteral("carteEmail"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
   }
 
  protected:
@@ -126,16 +123,6 @@ class CarteEmailNotif : public QFrame {
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     QFrame::paintEvent(e);
   }
-  void mouseReleaseEvent(QMouseEvent*) override { _action(); }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-      _action();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _action;
 };
 
 // Drawn at each paint, so a theme switch reaches it.
@@ -193,54 +180,22 @@ void NotificationsScreen::setOuvreurLien(std::function<void(const QString&)> ouv
 
 NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("NotificationsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreNotifications"));
-  barre->setProperty("role", "barre");
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setFixedHeight(56);
-  auto* ligne = new QHBoxLayout(barre);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  ligne->setSpacing(4);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* n = Navigateur::de(this)) n->back();
-  });
-  ligne->addWidget(retour);
-  auto* titre = new QLabel(QStringLiteral("Notifications"), barre);
-  titre->setObjectName(QStringLiteral("titre"));
-  QFont f = titre->font();
-  f.setPointSizeF(13);
-  f.setBold(true);
-  titre->setFont(f);
-  ligne->addWidget(titre, 1);
-  auto* actualiser = boutonBarreNotifs(barre, QStringLiteral("actualiser"), IconeNotif::Actualiser,
+  const BarreNotifs barre =
+      barreNotifs(this, QStringLiteral("barreNotifications"), QStringLiteral("Notifications"));
+  barre.ligne->setSpacing(4);
+  auto* actualiser = boutonBarreNotifs(barre.barre, QStringLiteral("actualiser"), IconeNotif::Actualiser,
                                        QStringLiteral("Actualiser"));
   connect(actualiser, &QToolButton::clicked, this, &NotificationsScreen::_load);
-  ligne->addWidget(actualiser);
-  _effacer = boutonBarreNotifs(barre, QStringLiteral("toutEffacer"), IconeNotif::Balai,
+  barre.ligne->addWidget(actualiser);
+  _effacer = boutonBarreNotifs(barre.barre, QStringLiteral("toutEffacer"), IconeNotif::Balai,
                                QStringLiteral("Tout effacer"));
   connect(_effacer, &QToolButton::clicked, this, &NotificationsScreen::_vider);
-  ligne->addWidget(_effacer);
-  const QString cheminLogo = QStringLiteral("assets/images/logomeruva.png");
-  const QSizeF n = images::tailleNaturelle(cheminLogo);
-  auto* logo =
-      new ImageTheme(cheminLogo, QSize(n.height() > 0 ? int(34 * n.width() / n.height()) : 34, 34), barre);
-  logo->setObjectName(QStringLiteral("logo"));
-  ligne->addSpacing(6);
-  ligne->addWidget(logo);
-  racine->addWidget(barre);
+  barre.ligne->addWidget(_effacer);
+  barre.ligne->addSpacing(6);
+  logoBarreNotifs(barre, 34);
 
   _corps = new QStackedWidget(this);
-  racine->addWidget(_corps, 1);
+  barre.racine->addWidget(_corps, 1);
 
   auto* attente = new QWidget(_corps);
   auto* colAttente = new QVBoxLayout(attente);
@@ -254,25 +209,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent) {
   colAttente->addStretch();
   _corps->addWidget(attente);
 
-  auto* defilement = new QScrollArea(_corps);
-  defilement->setObjectName(QStringLiteral("liste"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defilement);
-  contenu->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(contenu);
-  centre->setContentsMargins(16, 16, 16, 16);
-  auto* colonne = new QWidget(contenu);
-  colonne->setMaximumWidth(760);
-  colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  _liste = new QVBoxLayout(colonne);
-  _liste->setContentsMargins(0, 0, 0, 0);
-  _liste->setSpacing(10);
-  centre->addStretch();
-  centre->addWidget(colonne, 100);
-  centre->addStretch();
-  defilement->setWidget(contenu);
-  _corps->addWidget(defilement);
+  _liste = colonneCentreeNotifs(_corps, QStringLiteral("liste"), 760, 10);
 
   auto* vide = new QWidget(_corps);
   vide->setObjectName(QStringLiteral("vide"));

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -19,14 +18,13 @@
 
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "notifications/elements_notifications.h"
 #include "notifications/saas_feuilles.h"
 #include "notifications/saas_icones.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
-#include "ui/images.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
@@ -58,27 +56,6 @@ QLabel* grasSaas(const QString& texte, QWidget* parent) {
   l->setFont(f);
   return l;
 }
-
-// A firm card: a click or Enter opens its details.
-class CarteSaas : public QFrame {
- public:
-  CarteSaas(std::function<void()> ouvrir, QWidget* parent) : QFrame(parent), _ouvrir(std::move(ouvrir)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent*) override { _ouvrir(); }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-      _ouvrir();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _ouvrir;
-};
 
 // The name cell of the table, which opens the details.
 class CelluleSaas : public QLabel {
@@ -136,36 +113,10 @@ QToolButton* boutonIconeSaas(QWidget* parent, IconeSaas icone, const QString& ai
 SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* parent)
     : QWidget(parent), _idmAdmin(std::move(idmAdmin)) {
   setObjectName(QStringLiteral("SaasNotificationsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreSaas"));
-  barre->setProperty("role", "barre");
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setFixedHeight(56);
-  auto* ligne = new QHBoxLayout(barre);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  ligne->setSpacing(4);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* n = Navigateur::de(this)) n->back();
-  });
-  ligne->addWidget(retour);
-  auto* titre = new QLabel(QStringLiteral("Notifications clients SaaS"), barre);
-  titre->setObjectName(QStringLiteral("titre"));
-  QFont f = titre->font();
-  f.setPointSizeF(13);
-  f.setBold(true);
-  titre->setFont(f);
-  ligne->addWidget(titre, 1);
-  auto* parents = new QToolButton(barre);
+  const BarreNotifs barre =
+      barreNotifs(this, QStringLiteral("barreSaas"), QStringLiteral("Notifications clients SaaS"));
+  barre.ligne->setSpacing(4);
+  auto* parents = new QToolButton(barre.barre);
   parents->setObjectName(QStringLiteral("notifierParents"));
   parents->setIcon(iconeSaas(IconeSaas::Parents, [] { return QColor(Qt::white); }));
   parents->setIconSize(QSize(24, 24));
@@ -173,15 +124,10 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   parents->setAccessibleName(QStringLiteral("Notifier des parents"));
   parents->setAutoRaise(true);
   connect(parents, &QToolButton::clicked, this, &SaasNotificationsScreen::_envoyerParents);
-  ligne->addWidget(parents);
-  const QString cheminLogo = QStringLiteral("assets/images/logomeruva.png");
-  const QSizeF n = images::tailleNaturelle(cheminLogo);
-  auto* logo =
-      new ImageTheme(cheminLogo, QSize(n.height() > 0 ? int(34 * n.width() / n.height()) : 34, 34), barre);
-  logo->setObjectName(QStringLiteral("logo"));
-  ligne->addSpacing(6);
-  ligne->addWidget(logo);
-  racine->addWidget(barre);
+  barre.ligne->addWidget(parents);
+  barre.ligne->addSpacing(6);
+  logoBarreNotifs(barre, 34);
+  auto* racine = barre.racine;
 
   _debounce = new QTimer(this);
   _debounce->setSingleShot(true);
@@ -612,7 +558,7 @@ void SaasNotificationsScreen::_afficherLignes(bool reconstruire) {
 }
 
 QWidget* SaasNotificationsScreen::_carte(const QVariantMap& row) {
-  auto* carte = new CarteSaas([this, row] { _detail(row); }, _lignes);
+  auto* carte = new CarteActionNotifs([this, row] { _detail(row); }, _lignes);
   carte->setObjectName(QStringLiteral("carte"));
   carte->setProperty("role", "carte");
   carte->setAttribute(Qt::WA_StyledBackground);

@@ -1,0 +1,93 @@
+#include "notifications/elements_notifications.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/images.h"
+#include "ui/navigateur.h"
+
+BarreNotifs barreNotifs(QWidget* ecran, const QString& nomBarre, const QString& titre) {
+  auto* racine = new QVBoxLayout(ecran);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(ecran);
+  barre->setObjectName(nomBarre);
+  barre->setProperty("role", "barre");
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setFixedHeight(56);
+  auto* ligne = new QHBoxLayout(barre);
+  ligne->setContentsMargins(8, 4, 12, 4);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  retour->setAccessibleName(QStringLiteral("Retour"));
+  QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
+    if (auto* n = Navigateur::de(ecran)) n->back();
+  });
+  ligne->addWidget(retour);
+  auto* libelle = new QLabel(titre, barre);
+  libelle->setObjectName(QStringLiteral("titre"));
+  QFont f = libelle->font();
+  f.setPointSizeF(13);
+  f.setBold(true);
+  libelle->setFont(f);
+  ligne->addWidget(libelle, 1);
+  racine->addWidget(barre);
+  return {racine, barre, ligne, retour};
+}
+
+void logoBarreNotifs(const BarreNotifs& barre, int hauteur) {
+  const QString chemin = QStringLiteral("assets/images/logomeruva.png");
+  const QSizeF n = images::tailleNaturelle(chemin);
+  auto* logo = new ImageTheme(
+      chemin, QSize(n.height() > 0 ? int(hauteur * n.width() / n.height()) : hauteur, hauteur), barre.barre);
+  logo->setObjectName(QStringLiteral("logo"));
+  barre.ligne->addWidget(logo);
+}
+
+QVBoxLayout* colonneCentreeNotifs(QStackedWidget* corps, const QString& nom, int largeurMax, int espacement) {
+  auto* defilement = new QScrollArea(corps);
+  defilement->setObjectName(nom);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defilement);
+  contenu->setProperty("role", "transparent");
+  auto* centre = new QHBoxLayout(contenu);
+  centre->setContentsMargins(16, 16, 16, 16);
+  auto* colonne = new QWidget(contenu);
+  colonne->setMaximumWidth(largeurMax);
+  colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* liste = new QVBoxLayout(colonne);
+  liste->setContentsMargins(0, 0, 0, 0);
+  liste->setSpacing(espacement);
+  centre->addStretch();
+  centre->addWidget(colonne, 100);
+  centre->addStretch();
+  defilement->setWidget(contenu);
+  corps->addWidget(defilement);
+  return liste;
+}
+
+CarteActionNotifs::CarteActionNotifs(std::function<void()> action, QWidget* parent)
+    : QFrame(parent), _action(std::move(action)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void CarteActionNotifs::mouseReleaseEvent(QMouseEvent*) { _action(); }
+
+void CarteActionNotifs::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+    _action();
+  else
+    QFrame::keyPressEvent(e);
+}
