@@ -1,4 +1,4 @@
-#include "recus/elements_impression.h"
+#include "recus/elements_ecran_impression.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
