@@ -1,13 +1,20 @@
 #include "proforma/bon_elements.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 
+#include "proforma/elements_proforma.h"
 #include "ui/icone_theme.h"
+#include "ui/navigateur.h"
 
 namespace elementsBon {
 
@@ -31,6 +38,57 @@ QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& in
 }
 
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
+
+QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
+                 const QList<EntreeMenu>& entrees) {
+  auto* bouton = new QToolButton(b.barre);
+  bouton->setObjectName(nom);
+  bouton->setText(QStringLiteral("⋮"));
+  bouton->setToolTip(QStringLiteral("Menu"));
+  bouton->setPopupMode(QToolButton::InstantPopup);
+  bouton->setAutoRaise(true);
+  auto* menu = new QMenu(bouton);
+  menu->setObjectName(nom + QStringLiteral("Liste"));
+  for (const EntreeMenu& e : entrees) {
+    QAction* a = menu->addAction(e.texte);
+    a->setData(e.valeur);
+    QObject::connect(a, &QAction::triggered, ecran,
+                     [ecran, page = e.page, args = e.args] { Navigateur::de(ecran)->push(page, args); });
+  }
+  bouton->setMenu(menu);
+  static_cast<QHBoxLayout*>(b.barre->layout())->addWidget(bouton);
+  return menu;
+}
+
+QVBoxLayout* corpsImpression(QWidget* ecran, const QString& nomBarre, const QString& titre,
+                             const QString& nomTexte, int taillePolice) {
+  auto* l = new QVBoxLayout(ecran);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  l->addWidget(elementsProforma::barre(ecran, nomBarre, titre, false, false).barre);
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(24, 24, 24, 24);
+  corps->addStretch();
+  auto* texte = elementsProforma::etiquette(
+      QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), ecran);
+  texte->setObjectName(nomTexte);
+  texte->setAlignment(Qt::AlignCenter);
+  texte->setWordWrap(true);
+  QFont f = texte->font();
+  f.setPointSize(taillePolice);
+  texte->setFont(f);
+  corps->addWidget(texte);
+  corps->addStretch();
+  l->addLayout(corps, 1);
+  return corps;
+}
+
+void boutonImpression(QVBoxLayout* corps, QPushButton* b, const QString& nom, const char* role) {
+  b->setObjectName(nom);
+  b->setProperty("role", role);
+  b->setMinimumHeight(50);
+  corps->addWidget(b);
+}
 
 }  // namespace elementsBon
 

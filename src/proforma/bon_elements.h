@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
+struct BarreProforma;
 class QLineEdit;
+class QMenu;
+class QPushButton;
 class QVBoxLayout;
 
 // A sheet risen from the bottom of a screen over a dimmed backdrop; a press on the backdrop closes
@@ -33,11 +38,28 @@ class FeuilleBon : public QWidget {
   int _hauteurMax;
 };
 
-// Small pieces the purchase-order screens share.
+// Small pieces the purchase-order and pro-forma screens share.
 namespace elementsBon {
 QIcon iconeRecherche();
 // The filled search field under a title bar, with its icon before the text.
 QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& indication);
 // An amount with two decimals and a point (150.00).
 QString deuxDecimales(double v);
+
+struct EntreeMenu {
+  QString texte;
+  QString page;
+  QVariantMap args;
+  QVariant valeur = {};
+};
+// The "⋮" menu at the right of a title bar; each entry opens its page with its arguments.
+QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
+                 const QList<EntreeMenu>& entrees);
+
+// A print screen's body under its title bar (no back arrow): the reprint hint centred between two
+// stretches. The caller adds its buttons below it.
+QVBoxLayout* corpsImpression(QWidget* ecran, const QString& nomBarre, const QString& titre,
+                             const QString& nomTexte, int taillePolice);
+// One of a print screen's tall buttons.
+void boutonImpression(QVBoxLayout* corps, QPushButton* b, const QString& nom, const char* role);
 }  // namespace elementsBon

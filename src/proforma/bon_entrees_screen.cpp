@@ -202,28 +202,19 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   _sousTitre = b.sousTitre;
   connect(b.retour, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  auto* menu = new QToolButton(b.barre);
-  menu->setObjectName(QStringLiteral("menuBonEntrees"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  menu->setAutoRaise(true);
-  _menu = new QMenu(menu);
-  _menu->setObjectName(QStringLiteral("menuBonEntreesListe"));
-  const auto entree = [this](const QString& texte, const QString& valeur, const QString& page,
-                             const QVariantMap& args) {
-    QAction* a = _menu->addAction(texte);
-    a->setData(valeur);
-    connect(a, &QAction::triggered, this, [this, page, args] { Navigateur::de(this)->push(page, args); });
-  };
-  entree(QStringLiteral("Importer les Bons"), QStringLiteral("Importer"), QStringLiteral("SyncStatsScreen"),
-         {{QStringLiteral("initialTab"), 1}});
-  entree(QStringLiteral("Exporter les Bons"), QStringLiteral("Exporter"), QStringLiteral("SyncStatsScreen"),
-         {{QStringLiteral("initialTab"), 0}});
-  entree(QStringLiteral("Historique des Bons"), QStringLiteral("Historique"),
-         QStringLiteral("HistoriqueBonScreen"), {});
-  menu->setMenu(_menu);
-  static_cast<QHBoxLayout*>(b.barre->layout())->addWidget(menu);
+  _menu = elementsBon::menuBarre(this, b, QStringLiteral("menuBonEntrees"),
+                                 {{QStringLiteral("Importer les Bons"),
+                                   QStringLiteral("SyncStatsScreen"),
+                                   {{QStringLiteral("initialTab"), 1}},
+                                   QStringLiteral("Importer")},
+                                  {QStringLiteral("Exporter les Bons"),
+                                   QStringLiteral("SyncStatsScreen"),
+                                   {{QStringLiteral("initialTab"), 0}},
+                                   QStringLiteral("Exporter")},
+                                  {QStringLiteral("Historique des Bons"),
+                                   QStringLiteral("HistoriqueBonScreen"),
+                                   {},
+                                   QStringLiteral("Historique")}});
   l->addWidget(b.barre);
 
   auto* zoneRecherche = new QWidget(this);

@@ -19,12 +19,12 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
 #include "proforma/envoi_proformas.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/icone_theme.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -171,20 +171,9 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
                                             QStringLiteral("Historique des Proformas"), true, false);
   b.barre->setParent(entete);
   le->addWidget(b.barre);
-  _recherche = new QLineEdit(entete);
-  _recherche->setObjectName(QStringLiteral("rechercheHistoriqueProforma"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher par numéro, client ou date"));
-  _recherche->setClearButtonEnabled(true);
+  _recherche = elementsBon::champRecherche(entete, QStringLiteral("rechercheHistoriqueProforma"),
+                                           QStringLiteral("Rechercher par numéro, client ou date"));
   _recherche->setMinimumHeight(38);
-  _recherche->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-                          p.setRenderHint(QPainter::Antialiasing);
-                          p.setPen(QPen(c, 1.8));
-                          const double d = t.width() * 0.55;
-                          p.drawEllipse(QRectF(t.width() * 0.12, t.height() * 0.12, d, d));
-                          p.drawLine(QPointF(t.width() * 0.6, t.height() * 0.6),
-                                     QPointF(t.width() * 0.88, t.height() * 0.88));
-                        }),
-                        QLineEdit::LeadingPosition);
   auto* lr = new QHBoxLayout;
   lr->setContentsMargins(12, 0, 12, 0);
   lr->addWidget(_recherche);

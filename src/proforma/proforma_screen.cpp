@@ -22,13 +22,13 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
 #include "proforma/modifier_proforma_dialog.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/icone_theme.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -230,43 +230,23 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   _sousTitre = b.sousTitre;
   connect(b.retour, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  auto* menu = new QToolButton(b.barre);
-  menu->setObjectName(QStringLiteral("menuProforma"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  menu->setAutoRaise(true);
-  _menu = new QMenu(menu);
-  _menu->setObjectName(QStringLiteral("menuProformaListe"));
-  const auto entree = [this](const QString& texte, const QString& page, const QVariantMap& args) {
-    QAction* a = _menu->addAction(texte);
-    connect(a, &QAction::triggered, this, [this, page, args] { Navigateur::de(this)->push(page, args); });
-  };
-  entree(QStringLiteral("Importer les Factures proforma"), QStringLiteral("SyncStatsScreen"),
-         {{QStringLiteral("initialTab"), 1}});
-  entree(QStringLiteral("Exporter les Factures proforma"), QStringLiteral("SyncStatsScreen"),
-         {{QStringLiteral("initialTab"), 0}});
-  entree(QStringLiteral("Historique des factures Pro Forma"), QStringLiteral("HistoriqueProformaScreen"), {});
-  menu->setMenu(_menu);
-  static_cast<QHBoxLayout*>(b.barre->layout())->addWidget(menu);
+  _menu = elementsBon::menuBarre(this, b, QStringLiteral("menuProforma"),
+                                 {{QStringLiteral("Importer les Factures proforma"),
+                                   QStringLiteral("SyncStatsScreen"),
+                                   {{QStringLiteral("initialTab"), 1}}},
+                                  {QStringLiteral("Exporter les Factures proforma"),
+                                   QStringLiteral("SyncStatsScreen"),
+                                   {{QStringLiteral("initialTab"), 0}}},
+                                  {QStringLiteral("Historique des factures Pro Forma"),
+                                   QStringLiteral("HistoriqueProformaScreen"),
+                                   {}}});
   l->addWidget(b.barre);
 
   auto* zoneRecherche = new QWidget(this);
   auto* lr = new QHBoxLayout(zoneRecherche);
   lr->setContentsMargins(12, 10, 12, 6);
-  _recherche = new QLineEdit(zoneRecherche);
-  _recherche->setObjectName(QStringLiteral("rechercheProforma"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
-  _recherche->setClearButtonEnabled(true);
-  _recherche->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-                          p.setRenderHint(QPainter::Antialiasing);
-                          p.setPen(QPen(c, 1.8));
-                          const double d = t.width() * 0.55;
-                          p.drawEllipse(QRectF(t.width() * 0.12, t.height() * 0.12, d, d));
-                          p.drawLine(QPointF(t.width() * 0.6, t.height() * 0.6),
-                                     QPointF(t.width() * 0.88, t.height() * 0.88));
-                        }),
-                        QLineEdit::LeadingPosition);
+  _recherche = elementsBon::champRecherche(zoneRecherche, QStringLiteral("rechercheProforma"),
+                                           QStringLiteral("Rechercher un produit..."));
   lr->addWidget(_recherche, 1);
   auto* scanner = new QToolButton(zoneRecherche);
   scanner->setObjectName(QStringLiteral("scannerProforma"));
