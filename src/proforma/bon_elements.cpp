@@ -5,14 +5,17 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include "proforma/elements_proforma.h"
+#include "ui/anneau.h"
 #include "ui/icone_theme.h"
 #include "ui/navigateur.h"
 
@@ -58,6 +61,29 @@ QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
   bouton->setMenu(menu);
   static_cast<QHBoxLayout*>(b.barre->layout())->addWidget(bouton);
   return menu;
+}
+
+QStackedWidget* pileChargement(QWidget* parent) {
+  auto* pile = new QStackedWidget(parent);
+  auto* attente = new QWidget(pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
+  pile->addWidget(attente);
+  return pile;
+}
+
+QListView* listeProduits(QWidget* parent, const QString& nom, QAbstractItemModel* modele) {
+  auto* liste = new QListView(parent);
+  liste->setObjectName(nom);
+  liste->setModel(modele);
+  liste->setUniformItemSizes(true);
+  liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  liste->setMouseTracking(true);
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  liste->setSelectionMode(QAbstractItemView::NoSelection);
+  liste->viewport()->setAttribute(Qt::WA_Hover);
+  return liste;
 }
 
 QVBoxLayout* corpsImpression(QWidget* ecran, const QString& nomBarre, const QString& titre,

@@ -7,9 +7,12 @@
 #include <QWidget>
 
 struct BarreProforma;
+class QAbstractItemModel;
 class QLineEdit;
+class QListView;
 class QMenu;
 class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 
 // A sheet risen from the bottom of a screen over a dimmed backdrop; a press on the backdrop closes
@@ -55,6 +58,11 @@ struct EntreeMenu {
 // The "⋮" menu at the right of a title bar; each entry opens its page with its arguments.
 QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
                  const QList<EntreeMenu>& entrees);
+
+// A basket screen's page stack, its loading ring as the first page.
+QStackedWidget* pileChargement(QWidget* parent);
+// A basket screen's product list: scrolled by the pixel, hovered rows, no selection.
+QListView* listeProduits(QWidget* parent, const QString& nom, QAbstractItemModel* modele);
 
 // A print screen's body under its title bar (no back arrow): the reprint hint centred between two
 // stretches. The caller adds its buttons below it.

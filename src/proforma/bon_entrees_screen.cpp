@@ -22,7 +22,6 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "proforma/elements_proforma.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
@@ -239,26 +238,13 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   lr->addWidget(_recherche, 1);
   l->addWidget(zoneRecherche);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  _pile = elementsBon::pileChargement(this);
   auto* vide = elementsProforma::etiquette(QStringLiteral("Aucun produit trouvé."), _pile, "discret");
   vide->setObjectName(QStringLiteral("videBonEntrees"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
-  _liste = new QListView(_pile);
-  _liste->setObjectName(QStringLiteral("listeBonEntrees"));
-  _liste->setModel(&_modele);
+  _liste = elementsBon::listeProduits(_pile, QStringLiteral("listeBonEntrees"), &_modele);
   _liste->setItemDelegate(new DelegueBE(&_modele, _liste));
-  _liste->setUniformItemSizes(true);
-  _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _liste->setMouseTracking(true);
-  _liste->setFrameShape(QFrame::NoFrame);
-  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _liste->setSelectionMode(QAbstractItemView::NoSelection);
-  _liste->viewport()->setAttribute(Qt::WA_Hover);
   _pile->addWidget(_liste);
   l->addWidget(_pile, 1);
 

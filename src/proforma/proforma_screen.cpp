@@ -256,28 +256,15 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   lr->addWidget(scanner);
   l->addWidget(zoneRecherche);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  _pile = elementsBon::pileChargement(this);
   _message = elementsProforma::etiquette(QString(), _pile, "discret");
   _message->setObjectName(QStringLiteral("messageProforma"));
   _message->setAlignment(Qt::AlignCenter);
   _message->setWordWrap(true);
   _pile->addWidget(_message);
-  _liste = new QListView(_pile);
-  _liste->setObjectName(QStringLiteral("listeProforma"));
-  _liste->setModel(&_modele);
+  _liste = elementsBon::listeProduits(_pile, QStringLiteral("listeProforma"), &_modele);
   _liste->setItemDelegate(new DelegueProforma(
       &_modele, [this](int rang) { return rang == _rangGlisse ? _decalage : 0; }, _liste));
-  _liste->setUniformItemSizes(true);
-  _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _liste->setMouseTracking(true);
-  _liste->setFrameShape(QFrame::NoFrame);
-  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _liste->setSelectionMode(QAbstractItemView::NoSelection);
-  _liste->viewport()->setAttribute(Qt::WA_Hover);
   _liste->viewport()->installEventFilter(this);
   _pile->addWidget(_liste);
   l->addWidget(_pile, 1);
