@@ -118,20 +118,6 @@ class DelegueHB : public QStyledItemDelegate {
 
 // ---------------------------------------------------------------------------------------------
 
-void ModeleHistoriqueBons::definir(QList<EntreeHistoriqueBon> entrees) {
-  beginResetModel();
-  _entrees = std::move(entrees);
-  endResetModel();
-}
-
-const EntreeHistoriqueBon* ModeleHistoriqueBons::entree(int rang) const {
-  return rang >= 0 && rang < _entrees.size() ? &_entrees[rang] : nullptr;
-}
-
-int ModeleHistoriqueBons::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_entrees.size());
-}
-
 QVariant ModeleHistoriqueBons::data(const QModelIndex& index, int role) const {
   const EntreeHistoriqueBon* e = entree(index.row());
   if (!e) return {};

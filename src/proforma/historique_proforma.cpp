@@ -129,20 +129,6 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
 // ---------------------------------------------------------------------------------------------
 // Model
 
-void ModeleHistoriqueProforma::remplacer(QList<EntreeHistoriqueProforma> entrees) {
-  beginResetModel();
-  _entrees = std::move(entrees);
-  endResetModel();
-}
-
-const EntreeHistoriqueProforma* ModeleHistoriqueProforma::entree(int rang) const {
-  return rang >= 0 && rang < _entrees.size() ? &_entrees[rang] : nullptr;
-}
-
-int ModeleHistoriqueProforma::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_entrees.size());
-}
-
 QVariant ModeleHistoriqueProforma::data(const QModelIndex& index, int role) const {
   const EntreeHistoriqueProforma* e = entree(index.row());
   if (!e) return {};
