@@ -122,7 +122,7 @@ QString texte(const QVariant& v) {
   }
 }
 
-double toDouble(const QVariant& v) {
+bool estNombre(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -130,15 +130,18 @@ double toDouble(const QVariant& v) {
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-      return v.toDouble();
-    case QMetaType::QString: {
-      bool ok = false;
-      const double d = v.toString().trimmed().toDouble(&ok);
-      return ok && std::isfinite(d) ? d : 0;
-    }
+      return true;
     default:
-      return 0;
+      return false;
   }
+}
+
+double toDouble(const QVariant& v) {
+  if (estNombre(v)) return v.toDouble();
+  if (v.typeId() != QMetaType::QString) return 0;
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok && std::isfinite(d) ? d : 0;
 }
 
 double toDouble(const QJsonValue& v) {
