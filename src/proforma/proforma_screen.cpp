@@ -372,11 +372,26 @@ void ProformaScreen::jouer(const QString& son) {
 
 QCoro::Task<> ProformaScreen::_enregistrerVente(qint64 idProduit) {
   if (_enregistrement) co_return;
+  std::function<QCoro::Task<>()> ecriture = [panier = _panier, idProduit] {
+    return panier->_enregistrerVente(idProduit);
+  };
+  co_await ecrireLigne(idProduit, std::move(ecriture));
+}
+
+QCoro::Task<> ProformaScreen::enregistrerVente2(SaisieProforma s) {
+  const qint64 idProduit = s.idProduit;
+  std::function<QCoro::Task<>()> ecriture = [panier = _panier, s = std::move(s)] {
+    return panier->enregistrerVente2(s);
+  };
+  co_await ecrireLigne(idProduit, std::move(ecriture));
+}
+
+// The busy layer covers the list while the line is written; its card and the totals follow.
+QCoro::Task<> ProformaScreen::ecrireLigne(qint64 idProduit, std::function<QCoro::Task<>()> ecriture) {
   QPointer<ProformaScreen> self(this);
-  auto panier = _panier;
   afficherEnregistrement(true);
   try {
-    co_await panier->_enregistrerVente(idProduit);
+    co_await ecriture();
   } catch (const std::exception& e) {
     if (self)
       BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 8000, theme::kRougeErreur);
@@ -384,23 +399,6 @@ QCoro::Task<> ProformaScreen::_enregistrerVente(qint64 idProduit) {
   if (!self) co_return;
   afficherEnregistrement(false);
   _modele.rafraichir(idProduit);
-  dessiner();
-  Q_EMIT ecrit();
-}
-
-QCoro::Task<> ProformaScreen::enregistrerVente2(SaisieProforma s) {
-  QPointer<ProformaScreen> self(this);
-  auto panier = _panier;
-  afficherEnregistrement(true);
-  try {
-    co_await panier->enregistrerVente2(s);
-  } catch (const std::exception& e) {
-    if (self)
-      BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 8000, theme::kRougeErreur);
-  }
-  if (!self) co_return;
-  afficherEnregistrement(false);
-  _modele.rafraichir(s.idProduit);
   dessiner();
   Q_EMIT ecrit();
 }
