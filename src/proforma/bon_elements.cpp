@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -18,6 +19,7 @@
 #include "ui/anneau.h"
 #include "ui/icone_theme.h"
 #include "ui/navigateur.h"
+#include "ui/theme.h"
 
 namespace elementsBon {
 
@@ -61,6 +63,15 @@ QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
   bouton->setMenu(menu);
   static_cast<QHBoxLayout*>(b.barre->layout())->addWidget(bouton);
   return menu;
+}
+
+void peindreCarte(QPainter* p, const QRect& carte, bool survol, const QPen& bord) {
+  const auto& c = theme::couleurs();
+  QPainterPath chemin;
+  chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  p->fillPath(chemin, survol ? c.survol : c.surface);
+  p->setPen(bord);
+  p->drawPath(chemin);
 }
 
 QStackedWidget* pileChargement(QWidget* parent) {

@@ -11,7 +11,10 @@ class QAbstractItemModel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QPainter;
+class QPen;
 class QPushButton;
+class QRect;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -58,6 +61,9 @@ struct EntreeMenu {
 // The "⋮" menu at the right of a title bar; each entry opens its page with its arguments.
 QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
                  const QList<EntreeMenu>& entrees);
+
+// A list card's rounded face, lighter under the mouse, with its border.
+void peindreCarte(QPainter* p, const QRect& carte, bool survol, const QPen& bord);
 
 // A basket screen's page stack, its loading ring as the first page.
 QStackedWidget* pileChargement(QWidget* parent);

@@ -8,7 +8,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -50,11 +49,7 @@ class DelegueBE : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect carte = o.rect.adjusted(10, 5, -10, -5);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
-    p->setPen(QPen(c.separateur, 1));
-    p->drawPath(chemin);
+    elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver, QPen(c.separateur, 1));
 
     QFont gras = o.font;
     gras.setBold(true);

@@ -89,12 +89,9 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect carte = carteHP(o.rect);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
     const bool courant = (o.state & QStyle::State_HasFocus) && _modele->rowCount() > 0;
-    p->setPen(QPen(courant ? c.anneau : c.separateur, courant ? 2 : 1));
-    p->drawPath(chemin);
+    elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver,
+                              QPen(courant ? c.anneau : c.separateur, courant ? 2 : 1));
 
     const QRect texte(carte.left() + 14, carte.top() + 8, carte.width() - kIconeHP - 40, carte.height() - 16);
     QFont gras = o.font;

@@ -77,8 +77,6 @@ class DelegueProforma : public QStyledItemDelegate {
       p->translate(dx, 0);
     }
     const QRect carte = carteDe(o.rect);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     if (choisi) {
       // A card in the basket stands out: a soft shadow and a strong border.
       QPainterPath ombre;
@@ -87,9 +85,8 @@ class DelegueProforma : public QStyledItemDelegate {
       co.setAlpha(theme::estSombre() ? 90 : 40);
       p->fillPath(ombre, co);
     }
-    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
-    p->setPen(QPen(choisi ? theme::accent() : c.separateur, choisi ? 2 : 1));
-    p->drawPath(chemin);
+    elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver,
+                              QPen(choisi ? theme::accent() : c.separateur, choisi ? 2 : 1));
 
     const int droiteLargeur = 150;
     const QRect gauche(carte.left() + 14, carte.top() + 10, carte.width() - droiteLargeur - 28,
