@@ -103,11 +103,7 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
     _devise->addItem(QString::fromUtf8(libelle), QString::fromUtf8(code));
   col->addWidget(_devise);
   col->addSpacing(10);
-  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu);
-  _enregistrer->setObjectName(QStringLiteral("enregistrerProforma"));
-  _enregistrer->setProperty("role", "succes");
-  _enregistrer->setMinimumHeight(46);
-  col->addWidget(_enregistrer);
+  _enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerProforma"), "succes");
 
   connect(_suggestions, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* it) { _ecran->selectClient(it->data(Qt::UserRole).toMap()); });

@@ -48,13 +48,6 @@ QWidget* carteLigneAB(const Row& l, QWidget* parent) {
   return c.carte;
 }
 
-QLineEdit* champAB(FeuilleBon* f, const QString& libelle, const QString& nom, const QString& texte) {
-  f->colonne()->addWidget(elementsProforma::etiquette(libelle, f->contenu()));
-  auto* c = new QLineEdit(texte, f->contenu());
-  c->setObjectName(nom);
-  f->colonne()->addWidget(c);
-  return c;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -62,25 +55,20 @@ QLineEdit* champAB(FeuilleBon* f, const QString& libelle, const QString& nom, co
 
 FeuilleValidationBon::FeuilleValidationBon(AppercuBonVentes* ecran)
     : FeuilleBon(ecran, QStringLiteral("feuilleValidationBon"), 560), _ecran(ecran) {
-  _nom = champAB(this, QStringLiteral("Nom du Fournisseur"), QStringLiteral("nomFournisseurBon"),
-                 ecran->_texteNom);
+  _nom = champ(QStringLiteral("Nom du Fournisseur"), QStringLiteral("nomFournisseurBon"), ecran->_texteNom);
   _suggestions = new QListWidget(contenu());
   _suggestions->setObjectName(QStringLiteral("suggestionsBon"));
   _suggestions->setFixedHeight(200);
   _suggestions->setSpacing(3);
   _suggestions->hide();
   colonne()->addWidget(_suggestions);
-  _tel = champAB(this, QStringLiteral("Téléphone"), QStringLiteral("telFournisseurBon"), ecran->_texteTel);
+  _tel = champ(QStringLiteral("Téléphone"), QStringLiteral("telFournisseurBon"), ecran->_texteTel);
   _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   colonne()->addSpacing(20);
-  _email = champAB(this, QStringLiteral("Email"), QStringLiteral("emailFournisseurBon"), ecran->_texteEmail);
+  _email = champ(QStringLiteral("Email"), QStringLiteral("emailFournisseurBon"), ecran->_texteEmail);
   _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   colonne()->addSpacing(20);
-  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu());
-  _enregistrer->setObjectName(QStringLiteral("enregistrerFournisseurBon"));
-  _enregistrer->setProperty("role", "succes");
-  _enregistrer->setMinimumHeight(46);
-  colonne()->addWidget(_enregistrer);
+  _enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerFournisseurBon"), "succes");
   colonne()->addStretch();
 
   // The fields keep their texts for the next sheet.

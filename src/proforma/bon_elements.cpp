@@ -156,6 +156,23 @@ FeuilleBon::FeuilleBon(QWidget* ecran, const QString& nom, int hauteurMax)
   placer();
 }
 
+QLineEdit* FeuilleBon::champ(const QString& libelle, const QString& nom, const QString& texte) {
+  _colonne->addWidget(elementsProforma::etiquette(libelle, _contenu));
+  auto* c = new QLineEdit(texte, _contenu);
+  c->setObjectName(nom);
+  _colonne->addWidget(c);
+  return c;
+}
+
+QPushButton* FeuilleBon::bouton(const QString& texte, const QString& nom, const char* role) {
+  auto* b = new QPushButton(texte, _contenu);
+  b->setObjectName(nom);
+  b->setProperty("role", role);
+  b->setMinimumHeight(46);
+  _colonne->addWidget(b);
+  return b;
+}
+
 void FeuilleBon::fermer() {
   if (isHidden() && !parentWidget()) return;
   hide();

@@ -27,6 +27,10 @@ class FeuilleBon : public QWidget {
   QWidget* contenu() const { return _contenu; }
   QVBoxLayout* colonne() const { return _colonne; }
   void fermer();
+  // A labelled line field added to the column.
+  QLineEdit* champ(const QString& libelle, const QString& nom, const QString& texte);
+  // The sheet's tall action button, added to the column.
+  QPushButton* bouton(const QString& texte, const QString& nom, const char* role);
 
  Q_SIGNALS:
   void fermee();

@@ -87,14 +87,6 @@ class DelegueBE : public QStyledItemDelegate {
   ModeleProduitsBon* _modele;
 };
 
-QLineEdit* champBE(FeuilleBon* f, const QString& libelle, const QString& nom, const QString& valeur) {
-  f->colonne()->addWidget(elementsProforma::etiquette(libelle, f->contenu()));
-  auto* c = new QLineEdit(valeur, f->contenu());
-  c->setObjectName(nom);
-  c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  f->colonne()->addWidget(c);
-  return c;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -144,20 +136,19 @@ FeuilleAjoutBon::FeuilleAjoutBon(BonEntreesScreen* ecran, const ProduitBon& prod
   colonne()->addWidget(titre);
   colonne()->addSpacing(6);
   // A price the record lacks shows an empty field, which the user must then fill.
-  _pa = champBE(this, QStringLiteral("Prix d'achat"), QStringLiteral("prixAchatBon"),
-                bonsCommandes::commeStocke(produit.paStocke, QString()));
-  _pv = champBE(this, QStringLiteral("Prix de vente"), QStringLiteral("prixVenteBon"),
-                bonsCommandes::commeStocke(produit.pvStocke, QString()));
-  _qte = champBE(this, QStringLiteral("Quantité"), QStringLiteral("quantiteBon"), QString());
+  _pa = champ(QStringLiteral("Prix d'achat"), QStringLiteral("prixAchatBon"),
+              bonsCommandes::commeStocke(produit.paStocke, QString()));
+  _pv = champ(QStringLiteral("Prix de vente"), QStringLiteral("prixVenteBon"),
+              bonsCommandes::commeStocke(produit.pvStocke, QString()));
+  _qte = champ(QStringLiteral("Quantité"), QStringLiteral("quantiteBon"), QString());
   colonne()->addSpacing(16);
-  _ajouter = new QPushButton(QStringLiteral("Ajouter"), contenu());
-  _ajouter->setObjectName(QStringLiteral("ajouterBon"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setMinimumHeight(46);
-  colonne()->addWidget(_ajouter);
+  _ajouter = bouton(QStringLiteral("Ajouter"), QStringLiteral("ajouterBon"), "primaire");
   colonne()->addStretch();
   connect(_ajouter, &QPushButton::clicked, this, &FeuilleAjoutBon::ajouterLigne);
-  for (QLineEdit* c : {_pa, _pv, _qte}) connect(c, &QLineEdit::returnPressed, _ajouter, &QPushButton::click);
+  for (QLineEdit* c : {_pa, _pv, _qte}) {
+    c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(c, &QLineEdit::returnPressed, _ajouter, &QPushButton::click);
+  }
 }
 
 void FeuilleAjoutBon::ajouterLigne() {
