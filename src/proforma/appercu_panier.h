@@ -25,14 +25,14 @@ struct Cadre {
 Cadre cadre(QWidget* ecran, const QString& nomBarre, const QString& titre,
             std::function<FeuilleBon*()> feuilleOuverte);
 
+// The centred line of an empty basket; blank while it still loads.
+void montrerVide(const Cadre& c, const QString& texte, const QString& nom);
+
 struct CarteLigne {
   QFrame* carte = nullptr;
   QGridLayout* grille = nullptr;
   QFont gras;
 };
-// The centred line of an empty basket; blank while it still loads.
-void montrerVide(const Cadre& c, const QString& texte, const QString& nom);
-
 // A basket line's card with its product in bold at the top left; the caller fills the rest.
 CarteLigne carteLigne(QWidget* parent, const QString& nom, const QString& produit);
 

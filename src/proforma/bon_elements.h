@@ -60,7 +60,7 @@ struct EntreeMenu {
   QString texte;
   QString page;
   QVariantMap args;
-  QVariant valeur = {};
+  QVariant valeur = {};  // the action's data
 };
 // The "⋮" menu at the right of a title bar; each entry opens its page with its arguments.
 QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
