@@ -8,17 +8,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "proforma/appercu_panier.h"
 #include "proforma/elements_proforma.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
@@ -32,34 +30,23 @@ QString texteAP(const Row& l, const char* c) { return l.value(QLatin1String(c)).
 QWidget* carteLigneAP(const Row& l, QWidget* parent) {
   using elementsProforma::deuxDecimales;
   using elementsProforma::etiquette;
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(QStringLiteral("ligneProforma"));
-  carte->setAttribute(Qt::WA_StyledBackground);
-  carte->setProperty("role", "carte");
-  auto* g = new QGridLayout(carte);
-  g->setContentsMargins(14, 10, 14, 10);
-  g->setHorizontalSpacing(12);
-  g->setVerticalSpacing(4);
   const QString nomProduit = texteAP(l, "produit");
-  auto* nom = etiquette(nomProduit.isEmpty() ? QStringLiteral("Sans nom") : nomProduit, carte);
-  QFont f = nom->font();
-  f.setBold(true);
-  nom->setFont(f);
-  g->addWidget(nom, 0, 0);
-  const auto n = [&](const char* c) { return proformaApi::toDouble(l.value(QLatin1String(c))); };
-  g->addWidget(etiquette(QStringLiteral("Quantité: ") + elementsProforma::simple(n("qte")), carte), 0, 1,
-               Qt::AlignRight);
-  g->addWidget(etiquette(QStringLiteral("Prix: ") + deuxDecimales(n("pv")), carte, "discret"), 1, 0);
-  g->addWidget(etiquette(QStringLiteral("Remise: ") + deuxDecimales(n("remise")), carte, "discret"), 1, 1,
-               Qt::AlignRight);
-  g->addWidget(etiquette(QStringLiteral("TVA: ") + deuxDecimales(n("tva")), carte, "discret"), 2, 0);
-  auto* total = etiquette(QStringLiteral("Total: ") + deuxDecimales(validationProforma::totalLigne(l)), carte,
-                          "succes");
+  const appercuPanier::CarteLigne c =
+      appercuPanier::carteLigne(parent, QStringLiteral("ligneProforma"),
+                                nomProduit.isEmpty() ? QStringLiteral("Sans nom") : nomProduit);
+  const auto n = [&](const char* col) { return proformaApi::toDouble(l.value(QLatin1String(col))); };
+  c.grille->addWidget(etiquette(QStringLiteral("Quantité: ") + elementsProforma::simple(n("qte")), c.carte),
+                      0, 1, Qt::AlignRight);
+  c.grille->addWidget(etiquette(QStringLiteral("Prix: ") + deuxDecimales(n("pv")), c.carte, "discret"), 1, 0);
+  c.grille->addWidget(etiquette(QStringLiteral("Remise: ") + deuxDecimales(n("remise")), c.carte, "discret"),
+                      1, 1, Qt::AlignRight);
+  c.grille->addWidget(etiquette(QStringLiteral("TVA: ") + deuxDecimales(n("tva")), c.carte, "discret"), 2, 0);
+  auto* total = etiquette(QStringLiteral("Total: ") + deuxDecimales(validationProforma::totalLigne(l)),
+                          c.carte, "succes");
   total->setObjectName(QStringLiteral("totalLigneProforma"));
-  total->setFont(f);
-  g->addWidget(total, 2, 1, Qt::AlignRight);
-  g->setColumnStretch(0, 1);
-  return carte;
+  total->setFont(c.gras);
+  c.grille->addWidget(total, 2, 1, Qt::AlignRight);
+  return c.carte;
 }
 
 void dialogueAP(QWidget* parent, const QString& titre, const QString& texte) {
@@ -77,28 +64,10 @@ void dialogueAP(QWidget* parent, const QString& titre, const QString& texte) {
 
 FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecran, QLineEdit* nom,
                                                      QLineEdit* tel, QPlainTextEdit* detail)
-    : QWidget(ecran), _ecran(ecran), _champs{nom, tel, detail} {
+    : FeuilleBon(ecran, QStringLiteral("feuilleValidationProforma"), 620), _ecran(ecran) {
   using elementsProforma::etiquette;
-  setObjectName(QStringLiteral("feuilleValidationProforma"));
-  _panneau = new QWidget(this);
-  _panneau->setAttribute(Qt::WA_StyledBackground);
-  _panneau->setProperty("role", "feuille");
-  auto* racine = new QVBoxLayout(_panneau);
-  racine->setContentsMargins(0, 10, 0, 0);
-  auto* poignee = new QWidget(_panneau);
-  poignee->setFixedSize(44, 5);
-  poignee->setAttribute(Qt::WA_StyledBackground);
-  poignee->setProperty("role", "poignee");
-  racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(_panneau);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(20, 12, 20, 20);
-  col->setSpacing(6);
-
+  QWidget* contenu = this->contenu();
+  QVBoxLayout* col = colonne();
   col->addWidget(etiquette(QStringLiteral("Nom du client"), contenu));
   nom->setParent(contenu);
   col->addWidget(nom);
@@ -134,13 +103,7 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
     _devise->addItem(QString::fromUtf8(libelle), QString::fromUtf8(code));
   col->addWidget(_devise);
   col->addSpacing(10);
-  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu);
-  _enregistrer->setObjectName(QStringLiteral("enregistrerProforma"));
-  _enregistrer->setProperty("role", "succes");
-  _enregistrer->setMinimumHeight(46);
-  col->addWidget(_enregistrer);
-  defile->setWidget(contenu);
-  racine->addWidget(defile);
+  _enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerProforma"), "succes");
 
   connect(_suggestions, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* it) { _ecran->selectClient(it->data(Qt::UserRole).toMap()); });
@@ -149,7 +112,13 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
                        _numero->text().trimmed(), _devise->currentData().toString()};
     lancerTache(_ecran->_handleSave(s), QStringLiteral("Validation pro forma"));
   });
-  placer();
+  // The client fields outlive the sheet: they keep their text for the next one.
+  connect(this, &FeuilleBon::fermee, ecran, [ecran, champs = QList<QWidget*>{nom, tel, detail}] {
+    for (QWidget* w : champs) {
+      w->hide();
+      w->setParent(ecran);
+    }
+  });
 }
 
 void FeuilleValidationProforma::montrerSuggestions(const Rows& clients) {
@@ -165,51 +134,16 @@ void FeuilleValidationProforma::montrerSuggestions(const Rows& clients) {
   _suggestions->setVisible(!clients.isEmpty());
 }
 
-void FeuilleValidationProforma::fermer() {
-  // The client fields outlive the sheet: they keep their text for the next one.
-  for (QWidget* w : _champs) {
-    w->hide();
-    w->setParent(_ecran);
-  }
-  hide();
-  deleteLater();
-}
-
-void FeuilleValidationProforma::placer() {
-  if (!parentWidget()) return;
-  setGeometry(parentWidget()->rect());
-  const int h = std::min(height() - 40, 620);
-  _panneau->setGeometry(0, height() - h, width(), h);
-}
-
-void FeuilleValidationProforma::resizeEvent(QResizeEvent*) { placer(); }
-
-void FeuilleValidationProforma::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 110));
-}
-
-void FeuilleValidationProforma::mousePressEvent(QMouseEvent* e) {
-  if (!_panneau->geometry().contains(e->position().toPoint())) fermer();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Screen
 
 AppercuProformaVentes::AppercuProformaVentes(QWidget* parent)
     : QWidget(parent), _r(ReglagesProforma::depuisPreferences()) {
   setObjectName(QStringLiteral("AppercuProformaVentes"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  BarreProforma b = elementsProforma::barre(this, QStringLiteral("AppercuProforma"),
-                                            QStringLiteral("Facture"), true, false);
-  connect(b.retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
-  l->addWidget(b.barre);
-  _contenu = new QWidget(this);
-  _corps = new QVBoxLayout(_contenu);
-  _corps->setContentsMargins(12, 12, 12, 12);
-  l->addWidget(_contenu, 1);
+  const appercuPanier::Cadre c = appercuPanier::cadre(
+      this, QStringLiteral("AppercuProforma"), QStringLiteral("Facture"), [this] { return _feuille.data(); });
+  _contenu = c.contenu;
+  _corps = c.corps;
 
   // The client fields keep what was typed from one sheet to the next.
   _nom = new QLineEdit(this);
@@ -224,12 +158,6 @@ AppercuProformaVentes::AppercuProformaVentes(QWidget* parent)
        {static_cast<QWidget*>(_nom), static_cast<QWidget*>(_tel), static_cast<QWidget*>(_detail)})
     w->hide();
   connect(_nom, &QLineEdit::textEdited, this, &AppercuProformaVentes::searchClients);
-  clavier::retour(this, [this] {
-    if (_feuille && _feuille->isVisible())
-      _feuille->fermer();
-    else
-      Navigateur::de(this)->back();
-  });
   dessiner();
   lancerTache(_initDatabaseAndData(), QStringLiteral("Pro forma : lignes"));
 }
@@ -258,25 +186,12 @@ void AppercuProformaVentes::dessiner() {
     delete it;
   }
   if (_lignes.isEmpty()) {
-    auto* vide = elementsProforma::etiquette(
-        _chargement ? QString() : QStringLiteral("Aucune vente trouvée."), _contenu, "discret");
-    vide->setObjectName(QStringLiteral("videProforma"));
-    vide->setAlignment(Qt::AlignCenter);
-    _corps->addWidget(vide, 1);
+    appercuPanier::montrerVide({_contenu, _corps},
+                               _chargement ? QString() : QStringLiteral("Aucune vente trouvée."),
+                               QStringLiteral("videProforma"));
     return;
   }
-  auto* defile = new QScrollArea(_contenu);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* liste = new QWidget(defile);
-  liste->setProperty("role", "transparent");
-  auto* ll = new QVBoxLayout(liste);
-  ll->setContentsMargins(0, 0, 0, 0);
-  ll->setSpacing(8);
-  for (const Row& l : _lignes) ll->addWidget(carteLigneAP(l, liste));
-  ll->addStretch();
-  defile->setWidget(liste);
-  _corps->addWidget(defile, 1);
+  _corps->addWidget(appercuPanier::listeCartes(_contenu, _lignes, carteLigneAP), 1);
 
   auto* pied = new QFrame(_contenu);
   pied->setProperty("role", "carte");

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "proforma/bon_elements.h"
 #include "proforma/validation_proforma.h"
 
 class QComboBox;
@@ -16,7 +17,7 @@ class QVBoxLayout;
 
 // The validation sheet: client (with suggestions from the register), telephone, detail, number and
 // currency, over the review screen.
-class FeuilleValidationProforma : public QWidget {
+class FeuilleValidationProforma : public FeuilleBon {
   Q_OBJECT
  public:
   FeuilleValidationProforma(class AppercuProformaVentes* ecran, QLineEdit* nom, QLineEdit* tel,
@@ -26,18 +27,9 @@ class FeuilleValidationProforma : public QWidget {
   QPushButton* enregistrer() const { return _enregistrer; }
   QListWidget* suggestions() const { return _suggestions; }
   void montrerSuggestions(const Rows& clients);
-  void fermer();
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void resizeEvent(QResizeEvent*) override;
 
  private:
-  void placer();
   AppercuProformaVentes* _ecran;
-  QList<QWidget*> _champs;
-  QWidget* _panneau;
   QLineEdit* _numero;
   QComboBox* _devise;
   QPushButton* _enregistrer;

@@ -7,14 +7,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "proforma/appercu_panier.h"
 #include "proforma/elements_proforma.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -30,42 +29,25 @@ QString texteAB(const Row& l, const char* c) {
 
 QWidget* carteLigneAB(const Row& l, QWidget* parent) {
   using elementsProforma::etiquette;
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(QStringLiteral("ligneBon"));
-  carte->setAttribute(Qt::WA_StyledBackground);
-  carte->setProperty("role", "carte");
-  auto* g = new QGridLayout(carte);
-  g->setContentsMargins(14, 10, 14, 10);
-  g->setHorizontalSpacing(12);
-  g->setVerticalSpacing(4);
-  auto* nom = etiquette(texteAB(l, "produit"), carte);
-  QFont f = nom->font();
-  f.setBold(true);
-  nom->setFont(f);
-  g->addWidget(nom, 0, 0);
-  g->addWidget(
-      etiquette(QStringLiteral("Qté : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("qte"))), carte),
+  const appercuPanier::CarteLigne c =
+      appercuPanier::carteLigne(parent, QStringLiteral("ligneBon"), texteAB(l, "produit"));
+  c.grille->addWidget(
+      etiquette(QStringLiteral("Qté : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("qte"))),
+                c.carte),
       0, 1, Qt::AlignRight);
-  g->addWidget(
-      etiquette(QStringLiteral("Prix : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("pa"))), carte,
-                "discret"),
+  c.grille->addWidget(
+      etiquette(QStringLiteral("Prix : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("pa"))),
+                c.carte, "discret"),
       1, 0);
   auto* total = etiquette(
-      QStringLiteral("Total : ") + bonsCommandes::commeStocke(QVariant(bonsCommandes::totalLigne(l))), carte);
+      QStringLiteral("Total : ") + bonsCommandes::commeStocke(QVariant(bonsCommandes::totalLigne(l))),
+      c.carte);
   total->setObjectName(QStringLiteral("totalLigneBon"));
-  total->setFont(f);
-  g->addWidget(total, 1, 1, Qt::AlignRight);
-  g->setColumnStretch(0, 1);
-  return carte;
+  total->setFont(c.gras);
+  c.grille->addWidget(total, 1, 1, Qt::AlignRight);
+  return c.carte;
 }
 
-QLineEdit* champAB(FeuilleBon* f, const QString& libelle, const QString& nom, const QString& texte) {
-  f->colonne()->addWidget(elementsProforma::etiquette(libelle, f->contenu()));
-  auto* c = new QLineEdit(texte, f->contenu());
-  c->setObjectName(nom);
-  f->colonne()->addWidget(c);
-  return c;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -73,25 +55,20 @@ QLineEdit* champAB(FeuilleBon* f, const QString& libelle, const QString& nom, co
 
 FeuilleValidationBon::FeuilleValidationBon(AppercuBonVentes* ecran)
     : FeuilleBon(ecran, QStringLiteral("feuilleValidationBon"), 560), _ecran(ecran) {
-  _nom = champAB(this, QStringLiteral("Nom du Fournisseur"), QStringLiteral("nomFournisseurBon"),
-                 ecran->_texteNom);
+  _nom = champ(QStringLiteral("Nom du Fournisseur"), QStringLiteral("nomFournisseurBon"), ecran->_texteNom);
   _suggestions = new QListWidget(contenu());
   _suggestions->setObjectName(QStringLiteral("suggestionsBon"));
   _suggestions->setFixedHeight(200);
   _suggestions->setSpacing(3);
   _suggestions->hide();
   colonne()->addWidget(_suggestions);
-  _tel = champAB(this, QStringLiteral("Téléphone"), QStringLiteral("telFournisseurBon"), ecran->_texteTel);
+  _tel = champ(QStringLiteral("Téléphone"), QStringLiteral("telFournisseurBon"), ecran->_texteTel);
   _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   colonne()->addSpacing(20);
-  _email = champAB(this, QStringLiteral("Email"), QStringLiteral("emailFournisseurBon"), ecran->_texteEmail);
+  _email = champ(QStringLiteral("Email"), QStringLiteral("emailFournisseurBon"), ecran->_texteEmail);
   _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   colonne()->addSpacing(20);
-  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), contenu());
-  _enregistrer->setObjectName(QStringLiteral("enregistrerFournisseurBon"));
-  _enregistrer->setProperty("role", "succes");
-  _enregistrer->setMinimumHeight(46);
-  colonne()->addWidget(_enregistrer);
+  _enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerFournisseurBon"), "succes");
   colonne()->addStretch();
 
   // The fields keep their texts for the next sheet.
@@ -126,23 +103,11 @@ void FeuilleValidationBon::montrerSuggestions(const Rows& fournisseurs) {
 
 AppercuBonVentes::AppercuBonVentes(QWidget* parent) : QWidget(parent), _r(ReglagesBon::depuisPreferences()) {
   setObjectName(QStringLiteral("AppercuBonVentes"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  BarreProforma b = elementsProforma::barre(this, QStringLiteral("AppercuBon"),
-                                            QStringLiteral("Bon des Commandes"), true, false);
-  connect(b.retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
-  l->addWidget(b.barre);
-  _contenu = new QWidget(this);
-  _corps = new QVBoxLayout(_contenu);
-  _corps->setContentsMargins(12, 12, 12, 12);
-  l->addWidget(_contenu, 1);
-  clavier::retour(this, [this] {
-    if (_feuille && _feuille->isVisible())
-      _feuille->fermer();
-    else
-      Navigateur::de(this)->back();
-  });
+  const appercuPanier::Cadre c =
+      appercuPanier::cadre(this, QStringLiteral("AppercuBon"), QStringLiteral("Bon des Commandes"),
+                           [this] { return _feuille.data(); });
+  _contenu = c.contenu;
+  _corps = c.corps;
   dessiner();
   lancerTache(_initDatabaseAndData(), QStringLiteral("Bons : lignes"));
 }
@@ -171,25 +136,12 @@ void AppercuBonVentes::dessiner() {
     delete it;
   }
   if (_lignes.isEmpty()) {
-    auto* vide = elementsProforma::etiquette(_chargement ? QString() : QStringLiteral("Aucun bon trouvé."),
-                                             _contenu, "discret");
-    vide->setObjectName(QStringLiteral("videAppercuBon"));
-    vide->setAlignment(Qt::AlignCenter);
-    _corps->addWidget(vide, 1);
+    appercuPanier::montrerVide({_contenu, _corps},
+                               _chargement ? QString() : QStringLiteral("Aucun bon trouvé."),
+                               QStringLiteral("videAppercuBon"));
     return;
   }
-  auto* defile = new QScrollArea(_contenu);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* liste = new QWidget(defile);
-  liste->setProperty("role", "transparent");
-  auto* ll = new QVBoxLayout(liste);
-  ll->setContentsMargins(0, 0, 0, 0);
-  ll->setSpacing(8);
-  for (const Row& l : _lignes) ll->addWidget(carteLigneAB(l, liste));
-  ll->addStretch();
-  defile->setWidget(liste);
-  _corps->addWidget(defile, 1);
+  _corps->addWidget(appercuPanier::listeCartes(_contenu, _lignes, carteLigneAB), 1);
 
   auto* pied = new QFrame(_contenu);
   pied->setProperty("role", "carte");

@@ -18,22 +18,8 @@ const QString& tableBC() {
   return t;
 }
 
-bool estNombreBC(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return true;
-    default:
-      return false;
-  }
-}
-
 QString deuxDecimalesBC(const QVariant& v) {
-  if (!estNombreBC(v) || !std::isfinite(v.toDouble())) return QStringLiteral("0.00");
+  if (!proformaApi::estNombre(v) || !std::isfinite(v.toDouble())) return QStringLiteral("0.00");
   return QString::number(v.toDouble(), 'f', 2);
 }
 
@@ -247,11 +233,12 @@ QList<LigneDocumentBon> lignesDocument(Executor& db, const QString& num, const Q
     LigneDocumentBon d;
     const QVariant produit = l.value(0), qte = l.value(1), pa = l.value(2), total = l.value(3);
     d.produit = produit.isNull() ? QStringLiteral("Inconnu") : produit.toString();
-    d.qte = qte.isNull() ? QStringLiteral("0")
-                         : (estNombreBC(qte) ? QString::number(qte.toDouble(), 'g', 15) : qte.toString());
+    d.qte = qte.isNull()
+                ? QStringLiteral("0")
+                : (proformaApi::estNombre(qte) ? QString::number(qte.toDouble(), 'g', 15) : qte.toString());
     d.pu = deuxDecimalesBC(pa);
     d.total = deuxDecimalesBC(total);
-    d.montant = estNombreBC(total) && std::isfinite(total.toDouble()) ? total.toDouble() : 0;
+    d.montant = proformaApi::estNombre(total) && std::isfinite(total.toDouble()) ? total.toDouble() : 0;
     lignes << d;
   }
   return lignes;

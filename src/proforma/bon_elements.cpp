@@ -1,13 +1,25 @@
 #include "proforma/bon_elements.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
 
+#include "proforma/elements_proforma.h"
+#include "ui/anneau.h"
 #include "ui/icone_theme.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
 
 namespace elementsBon {
 
@@ -31,6 +43,89 @@ QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& in
 }
 
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
+
+QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
+                 const QList<EntreeMenu>& entrees) {
+  auto* bouton = new QToolButton(b.barre);
+  bouton->setObjectName(nom);
+  bouton->setText(QStringLiteral("⋮"));
+  bouton->setToolTip(QStringLiteral("Menu"));
+  bouton->setPopupMode(QToolButton::InstantPopup);
+  bouton->setAutoRaise(true);
+  auto* menu = new QMenu(bouton);
+  menu->setObjectName(nom + QStringLiteral("Liste"));
+  for (const EntreeMenu& e : entrees) {
+    QAction* a = menu->addAction(e.texte);
+    a->setData(e.valeur);
+    QObject::connect(a, &QAction::triggered, ecran,
+                     [ecran, page = e.page, args = e.args] { Navigateur::de(ecran)->push(page, args); });
+  }
+  bouton->setMenu(menu);
+  static_cast<QHBoxLayout*>(b.barre->layout())->addWidget(bouton);
+  return menu;
+}
+
+void peindreCarte(QPainter* p, const QRect& carte, bool survol, const QPen& bord) {
+  const auto& c = theme::couleurs();
+  QPainterPath chemin;
+  chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  p->fillPath(chemin, survol ? c.survol : c.surface);
+  p->setPen(bord);
+  p->drawPath(chemin);
+}
+
+QStackedWidget* pileChargement(QWidget* parent) {
+  auto* pile = new QStackedWidget(parent);
+  auto* attente = new QWidget(pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
+  pile->addWidget(attente);
+  return pile;
+}
+
+QListView* listeProduits(QWidget* parent, const QString& nom, QAbstractItemModel* modele) {
+  auto* liste = new QListView(parent);
+  liste->setObjectName(nom);
+  liste->setModel(modele);
+  liste->setUniformItemSizes(true);
+  liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  liste->setMouseTracking(true);
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  liste->setSelectionMode(QAbstractItemView::NoSelection);
+  liste->viewport()->setAttribute(Qt::WA_Hover);
+  return liste;
+}
+
+QVBoxLayout* corpsImpression(QWidget* ecran, const QString& nomBarre, const QString& titre,
+                             const QString& nomTexte, int taillePolice) {
+  auto* l = new QVBoxLayout(ecran);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  l->addWidget(elementsProforma::barre(ecran, nomBarre, titre, false, false).barre);
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(24, 24, 24, 24);
+  corps->addStretch();
+  auto* texte = elementsProforma::etiquette(
+      QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), ecran);
+  texte->setObjectName(nomTexte);
+  texte->setAlignment(Qt::AlignCenter);
+  texte->setWordWrap(true);
+  QFont f = texte->font();
+  f.setPointSize(taillePolice);
+  texte->setFont(f);
+  corps->addWidget(texte);
+  corps->addStretch();
+  l->addLayout(corps, 1);
+  return corps;
+}
+
+void boutonImpression(QVBoxLayout* corps, QPushButton* b, const QString& nom, const char* role) {
+  b->setObjectName(nom);
+  b->setProperty("role", role);
+  b->setMinimumHeight(50);
+  corps->addWidget(b);
+}
 
 }  // namespace elementsBon
 
@@ -59,6 +154,23 @@ FeuilleBon::FeuilleBon(QWidget* ecran, const QString& nom, int hauteurMax)
   racine->addWidget(defile);
   ecran->installEventFilter(this);
   placer();
+}
+
+QLineEdit* FeuilleBon::champ(const QString& libelle, const QString& nom, const QString& texte) {
+  _colonne->addWidget(elementsProforma::etiquette(libelle, _contenu));
+  auto* c = new QLineEdit(texte, _contenu);
+  c->setObjectName(nom);
+  _colonne->addWidget(c);
+  return c;
+}
+
+QPushButton* FeuilleBon::bouton(const QString& texte, const QString& nom, const char* role) {
+  auto* b = new QPushButton(texte, _contenu);
+  b->setObjectName(nom);
+  b->setProperty("role", role);
+  b->setMinimumHeight(46);
+  _colonne->addWidget(b);
+  return b;
 }
 
 void FeuilleBon::fermer() {

@@ -8,7 +8,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -22,7 +21,6 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "proforma/elements_proforma.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
@@ -51,11 +49,7 @@ class DelegueBE : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect carte = o.rect.adjusted(10, 5, -10, -5);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
-    p->setPen(QPen(c.separateur, 1));
-    p->drawPath(chemin);
+    elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver, QPen(c.separateur, 1));
 
     QFont gras = o.font;
     gras.setBold(true);
@@ -93,14 +87,6 @@ class DelegueBE : public QStyledItemDelegate {
   ModeleProduitsBon* _modele;
 };
 
-QLineEdit* champBE(FeuilleBon* f, const QString& libelle, const QString& nom, const QString& valeur) {
-  f->colonne()->addWidget(elementsProforma::etiquette(libelle, f->contenu()));
-  auto* c = new QLineEdit(valeur, f->contenu());
-  c->setObjectName(nom);
-  c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  f->colonne()->addWidget(c);
-  return c;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -150,20 +136,19 @@ FeuilleAjoutBon::FeuilleAjoutBon(BonEntreesScreen* ecran, const ProduitBon& prod
   colonne()->addWidget(titre);
   colonne()->addSpacing(6);
   // A price the record lacks shows an empty field, which the user must then fill.
-  _pa = champBE(this, QStringLiteral("Prix d'achat"), QStringLiteral("prixAchatBon"),
-                bonsCommandes::commeStocke(produit.paStocke, QString()));
-  _pv = champBE(this, QStringLiteral("Prix de vente"), QStringLiteral("prixVenteBon"),
-                bonsCommandes::commeStocke(produit.pvStocke, QString()));
-  _qte = champBE(this, QStringLiteral("Quantité"), QStringLiteral("quantiteBon"), QString());
+  _pa = champ(QStringLiteral("Prix d'achat"), QStringLiteral("prixAchatBon"),
+              bonsCommandes::commeStocke(produit.paStocke, QString()));
+  _pv = champ(QStringLiteral("Prix de vente"), QStringLiteral("prixVenteBon"),
+              bonsCommandes::commeStocke(produit.pvStocke, QString()));
+  _qte = champ(QStringLiteral("Quantité"), QStringLiteral("quantiteBon"), QString());
   colonne()->addSpacing(16);
-  _ajouter = new QPushButton(QStringLiteral("Ajouter"), contenu());
-  _ajouter->setObjectName(QStringLiteral("ajouterBon"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setMinimumHeight(46);
-  colonne()->addWidget(_ajouter);
+  _ajouter = bouton(QStringLiteral("Ajouter"), QStringLiteral("ajouterBon"), "primaire");
   colonne()->addStretch();
   connect(_ajouter, &QPushButton::clicked, this, &FeuilleAjoutBon::ajouterLigne);
-  for (QLineEdit* c : {_pa, _pv, _qte}) connect(c, &QLineEdit::returnPressed, _ajouter, &QPushButton::click);
+  for (QLineEdit* c : {_pa, _pv, _qte}) {
+    c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(c, &QLineEdit::returnPressed, _ajouter, &QPushButton::click);
+  }
 }
 
 void FeuilleAjoutBon::ajouterLigne() {
@@ -202,28 +187,19 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   _sousTitre = b.sousTitre;
   connect(b.retour, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  auto* menu = new QToolButton(b.barre);
-  menu->setObjectName(QStringLiteral("menuBonEntrees"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  menu->setAutoRaise(true);
-  _menu = new QMenu(menu);
-  _menu->setObjectName(QStringLiteral("menuBonEntreesListe"));
-  const auto entree = [this](const QString& texte, const QString& valeur, const QString& page,
-                             const QVariantMap& args) {
-    QAction* a = _menu->addAction(texte);
-    a->setData(valeur);
-    connect(a, &QAction::triggered, this, [this, page, args] { Navigateur::de(this)->push(page, args); });
-  };
-  entree(QStringLiteral("Importer les Bons"), QStringLiteral("Importer"), QStringLiteral("SyncStatsScreen"),
-         {{QStringLiteral("initialTab"), 1}});
-  entree(QStringLiteral("Exporter les Bons"), QStringLiteral("Exporter"), QStringLiteral("SyncStatsScreen"),
-         {{QStringLiteral("initialTab"), 0}});
-  entree(QStringLiteral("Historique des Bons"), QStringLiteral("Historique"),
-         QStringLiteral("HistoriqueBonScreen"), {});
-  menu->setMenu(_menu);
-  static_cast<QHBoxLayout*>(b.barre->layout())->addWidget(menu);
+  _menu = elementsBon::menuBarre(this, b, QStringLiteral("menuBonEntrees"),
+                                 {{QStringLiteral("Importer les Bons"),
+                                   QStringLiteral("SyncStatsScreen"),
+                                   {{QStringLiteral("initialTab"), 1}},
+                                   QStringLiteral("Importer")},
+                                  {QStringLiteral("Exporter les Bons"),
+                                   QStringLiteral("SyncStatsScreen"),
+                                   {{QStringLiteral("initialTab"), 0}},
+                                   QStringLiteral("Exporter")},
+                                  {QStringLiteral("Historique des Bons"),
+                                   QStringLiteral("HistoriqueBonScreen"),
+                                   {},
+                                   QStringLiteral("Historique")}});
   l->addWidget(b.barre);
 
   auto* zoneRecherche = new QWidget(this);
@@ -248,26 +224,13 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   lr->addWidget(_recherche, 1);
   l->addWidget(zoneRecherche);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  _pile = elementsBon::pileChargement(this);
   auto* vide = elementsProforma::etiquette(QStringLiteral("Aucun produit trouvé."), _pile, "discret");
   vide->setObjectName(QStringLiteral("videBonEntrees"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
-  _liste = new QListView(_pile);
-  _liste->setObjectName(QStringLiteral("listeBonEntrees"));
-  _liste->setModel(&_modele);
+  _liste = elementsBon::listeProduits(_pile, QStringLiteral("listeBonEntrees"), &_modele);
   _liste->setItemDelegate(new DelegueBE(&_modele, _liste));
-  _liste->setUniformItemSizes(true);
-  _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _liste->setMouseTracking(true);
-  _liste->setFrameShape(QFrame::NoFrame);
-  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _liste->setSelectionMode(QAbstractItemView::NoSelection);
-  _liste->viewport()->setAttribute(Qt::WA_Hover);
   _pile->addWidget(_liste);
   l->addWidget(_pile, 1);
 

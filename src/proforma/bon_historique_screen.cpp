@@ -83,11 +83,7 @@ class DelegueHB : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect carte = carteHB(o.rect);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
-    p->setPen(QPen(c.separateur, 1));
-    p->drawPath(chemin);
+    elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver, QPen(c.separateur, 1));
 
     const QRect texte(carte.left() + 14, carte.top() + 8, carte.width() - kIconeHB - 40, carte.height() - 16);
     QFont gras = o.font;
@@ -117,20 +113,6 @@ class DelegueHB : public QStyledItemDelegate {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-
-void ModeleHistoriqueBons::definir(QList<EntreeHistoriqueBon> entrees) {
-  beginResetModel();
-  _entrees = std::move(entrees);
-  endResetModel();
-}
-
-const EntreeHistoriqueBon* ModeleHistoriqueBons::entree(int rang) const {
-  return rang >= 0 && rang < _entrees.size() ? &_entrees[rang] : nullptr;
-}
-
-int ModeleHistoriqueBons::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_entrees.size());
-}
 
 QVariant ModeleHistoriqueBons::data(const QModelIndex& index, int role) const {
   const EntreeHistoriqueBon* e = entree(index.row());

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QAbstractListModel>
 #include <QList>
 #include <QWidget>
 
 #include "proforma/bon_commandes.h"
+#include "proforma/modele_entrees.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,17 +13,12 @@ class QListView;
 class QStackedWidget;
 
 // The shown entries of the purchase-order history.
-class ModeleHistoriqueBons : public QAbstractListModel {
+class ModeleHistoriqueBons : public ModeleEntrees<EntreeHistoriqueBon> {
   Q_OBJECT
  public:
-  using QAbstractListModel::QAbstractListModel;
-  void definir(QList<EntreeHistoriqueBon> entrees);
-  const EntreeHistoriqueBon* entree(int rang) const;
-  int rowCount(const QModelIndex& parent = {}) const override;
+  using ModeleEntrees::ModeleEntrees;
+  void definir(QList<EntreeHistoriqueBon> entrees) { remplacerEntrees(std::move(entrees)); }
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<EntreeHistoriqueBon> _entrees;
 };
 
 // The validated purchase orders of the signed-in firm and branch: search, delete an order,

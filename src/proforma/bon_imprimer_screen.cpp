@@ -11,7 +11,7 @@
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "proforma/bon_document.h"
-#include "proforma/elements_proforma.h"
+#include "proforma/bon_elements.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
@@ -23,37 +23,13 @@ ImprimerBonScreen::ImprimerBonScreen(QWidget* parent)
 ImprimerBonScreen::ImprimerBonScreen(std::optional<Commande> commande, const QString& nom, QWidget* parent)
     : QWidget(parent), _commande(std::move(commande)) {
   setObjectName(nom);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  BarreProforma b =
-      elementsProforma::barre(this, nom, QStringLiteral("Impression Bon de Commande"), false, false);
-  l->addWidget(b.barre);
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(24, 24, 24, 24);
-  corps->addStretch();
-  auto* texte = elementsProforma::etiquette(
-      QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), this);
-  texte->setObjectName(QStringLiteral("texteImprimerBon"));
-  texte->setAlignment(Qt::AlignCenter);
-  texte->setWordWrap(true);
-  QFont f = texte->font();
-  f.setPointSize(18);
-  texte->setFont(f);
-  corps->addWidget(texte);
-  corps->addStretch();
+  QVBoxLayout* corps = elementsBon::corpsImpression(this, nom, QStringLiteral("Impression Bon de Commande"),
+                                                    QStringLiteral("texteImprimerBon"), 18);
   _imprimer = new BoutonOccupe(QStringLiteral("Imprimer"), this);
-  _imprimer->setObjectName(QStringLiteral("imprimerBon"));
-  _imprimer->setProperty("role", "danger");
-  _imprimer->setMinimumHeight(50);
-  corps->addWidget(_imprimer);
+  elementsBon::boutonImpression(corps, _imprimer, QStringLiteral("imprimerBon"), "danger");
   corps->addSpacing(8);
   auto* retour = new QPushButton(QStringLiteral("Retour"), this);
-  retour->setObjectName(QStringLiteral("retourImprimerBon"));
-  retour->setProperty("role", "secondaire");
-  retour->setMinimumHeight(50);
-  corps->addWidget(retour);
-  l->addLayout(corps, 1);
+  elementsBon::boutonImpression(corps, retour, QStringLiteral("retourImprimerBon"), "secondaire");
   for (QPushButton* bouton : {static_cast<QPushButton*>(_imprimer), retour}) {
     QFont fb = bouton->font();
     fb.setPointSize(18);

@@ -19,12 +19,12 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
 #include "proforma/envoi_proformas.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/icone_theme.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -89,12 +89,9 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect carte = carteHP(o.rect);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
     const bool courant = (o.state & QStyle::State_HasFocus) && _modele->rowCount() > 0;
-    p->setPen(QPen(courant ? c.anneau : c.separateur, courant ? 2 : 1));
-    p->drawPath(chemin);
+    elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver,
+                              QPen(courant ? c.anneau : c.separateur, courant ? 2 : 1));
 
     const QRect texte(carte.left() + 14, carte.top() + 8, carte.width() - kIconeHP - 40, carte.height() - 16);
     QFont gras = o.font;
@@ -129,20 +126,6 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
 // ---------------------------------------------------------------------------------------------
 // Model
 
-void ModeleHistoriqueProforma::remplacer(QList<EntreeHistoriqueProforma> entrees) {
-  beginResetModel();
-  _entrees = std::move(entrees);
-  endResetModel();
-}
-
-const EntreeHistoriqueProforma* ModeleHistoriqueProforma::entree(int rang) const {
-  return rang >= 0 && rang < _entrees.size() ? &_entrees[rang] : nullptr;
-}
-
-int ModeleHistoriqueProforma::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_entrees.size());
-}
-
 QVariant ModeleHistoriqueProforma::data(const QModelIndex& index, int role) const {
   const EntreeHistoriqueProforma* e = entree(index.row());
   if (!e) return {};
@@ -171,20 +154,9 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
                                             QStringLiteral("Historique des Proformas"), true, false);
   b.barre->setParent(entete);
   le->addWidget(b.barre);
-  _recherche = new QLineEdit(entete);
-  _recherche->setObjectName(QStringLiteral("rechercheHistoriqueProforma"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher par numéro, client ou date"));
-  _recherche->setClearButtonEnabled(true);
+  _recherche = elementsBon::champRecherche(entete, QStringLiteral("rechercheHistoriqueProforma"),
+                                           QStringLiteral("Rechercher par numéro, client ou date"));
   _recherche->setMinimumHeight(38);
-  _recherche->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-                          p.setRenderHint(QPainter::Antialiasing);
-                          p.setPen(QPen(c, 1.8));
-                          const double d = t.width() * 0.55;
-                          p.drawEllipse(QRectF(t.width() * 0.12, t.height() * 0.12, d, d));
-                          p.drawLine(QPointF(t.width() * 0.6, t.height() * 0.6),
-                                     QPointF(t.width() * 0.88, t.height() * 0.88));
-                        }),
-                        QLineEdit::LeadingPosition);
   auto* lr = new QHBoxLayout;
   lr->setContentsMargins(12, 0, 12, 0);
   lr->addWidget(_recherche);

@@ -1,26 +1,21 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QAbstractListModel>
 #include <QWidget>
 
 #include "proforma/historique_proforma_service.h"
+#include "proforma/modele_entrees.h"
 
 class QLineEdit;
 class QListView;
 class QStackedWidget;
 
 // The shown entries of the pro-forma history.
-class ModeleHistoriqueProforma : public QAbstractListModel {
+class ModeleHistoriqueProforma : public ModeleEntrees<EntreeHistoriqueProforma> {
  public:
-  using QAbstractListModel::QAbstractListModel;
-  void remplacer(QList<EntreeHistoriqueProforma> entrees);
-  const EntreeHistoriqueProforma* entree(int rang) const;
-  int rowCount(const QModelIndex& parent = {}) const override;
+  using ModeleEntrees::ModeleEntrees;
+  void remplacer(QList<EntreeHistoriqueProforma> entrees) { remplacerEntrees(std::move(entrees)); }
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  QList<EntreeHistoriqueProforma> _entrees;
 };
 
 // The validated pro-formas of the firm and branch, one card per number and date, with a search

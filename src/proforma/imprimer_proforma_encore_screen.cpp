@@ -10,7 +10,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
-#include "proforma/elements_proforma.h"
+#include "proforma/bon_elements.h"
 #include "proforma/imprimer_proforma_encore_document.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
@@ -35,37 +35,17 @@ ConstructeurPdf constructeurIPE(QString facture, QString client, bool enLigne) {
 ImprimerProformaEncoreScreen::ImprimerProformaEncoreScreen(QString facture, QString client, QWidget* parent)
     : QWidget(parent), _facture(std::move(facture)), _client(std::move(client)) {
   setObjectName(QStringLiteral("ImprimerProformaEncoreScreen"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(elementsProforma::barre(this, QStringLiteral("ImprimerProformaEncore"),
-                                       QStringLiteral("Impression Pro forma"), false, false)
-                   .barre);
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(24, 24, 24, 24);
-  corps->addStretch();
-  auto* texte = elementsProforma::etiquette(
-      QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), this);
-  texte->setObjectName(QStringLiteral("texteImprimerProformaEncore"));
-  texte->setAlignment(Qt::AlignCenter);
-  texte->setWordWrap(true);
-  QFont f = texte->font();
-  f.setPointSize(18);
-  texte->setFont(f);
-  corps->addWidget(texte);
-  corps->addStretch();
-  const auto bouton = [&](const QString& titre, const char* nom, const char* role) {
+  QVBoxLayout* corps = elementsBon::corpsImpression(this, QStringLiteral("ImprimerProformaEncore"),
+                                                    QStringLiteral("Impression Pro forma"),
+                                                    QStringLiteral("texteImprimerProformaEncore"), 18);
+  const auto bouton = [&](const QString& titre, const QString& nom, const char* role) {
     auto* b = new QPushButton(titre, this);
-    b->setObjectName(QLatin1String(nom));
-    b->setProperty("role", role);
-    b->setMinimumHeight(50);
-    corps->addWidget(b);
+    elementsBon::boutonImpression(corps, b, nom, role);
     corps->addSpacing(8);
     return b;
   };
-  _imprimer = bouton(QStringLiteral("Imprimer"), "imprimerProformaEncore", "danger");
-  _retour = bouton(QStringLiteral("Retour"), "retourImprimerProformaEncore", "secondaire");
-  l->addLayout(corps, 1);
+  _imprimer = bouton(QStringLiteral("Imprimer"), QStringLiteral("imprimerProformaEncore"), "danger");
+  _retour = bouton(QStringLiteral("Retour"), QStringLiteral("retourImprimerProformaEncore"), "secondaire");
 
   connect(_imprimer, &QPushButton::clicked, this,
           [this] { lancerTache(_openPrintDialog(), QStringLiteral("Pro forma : duplicata")); });

@@ -15,8 +15,8 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
+#include "proforma/bon_elements.h"
 #include "proforma/document_proforma.h"
-#include "proforma/elements_proforma.h"
 #include "proforma/envoi_proformas.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
@@ -79,42 +79,17 @@ class VoileIP : public QWidget {
 
 ImprimerProformaScreen::ImprimerProformaScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ImprimerProformaScreen"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  BarreProforma b = elementsProforma::barre(this, QStringLiteral("ImprimerProforma"),
-                                            QStringLiteral("Impression Facture"), false, false);
-  l->addWidget(b.barre);
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(24, 24, 24, 24);
-  corps->addStretch();
-  auto* texte = elementsProforma::etiquette(
-      QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), this);
-  texte->setObjectName(QStringLiteral("texteImprimerProforma"));
-  texte->setAlignment(Qt::AlignCenter);
-  texte->setWordWrap(true);
-  QFont f = texte->font();
-  f.setPointSize(16);
-  texte->setFont(f);
-  corps->addWidget(texte);
-  corps->addStretch();
-  const auto bouton = [&](BoutonOccupe* btn, const char* nom, const char* role) {
-    btn->setObjectName(QLatin1String(nom));
-    btn->setProperty("role", role);
-    btn->setMinimumHeight(50);
-    corps->addWidget(btn);
-    corps->addSpacing(8);
-  };
+  QVBoxLayout* corps = elementsBon::corpsImpression(this, QStringLiteral("ImprimerProforma"),
+                                                    QStringLiteral("Impression Facture"),
+                                                    QStringLiteral("texteImprimerProforma"), 16);
   _imprimer = new BoutonOccupe(QStringLiteral("Imprimer"), this);
-  bouton(_imprimer, "imprimerProforma", "danger");
+  elementsBon::boutonImpression(corps, _imprimer, QStringLiteral("imprimerProforma"), "danger");
+  corps->addSpacing(8);
   _envoyer = new BoutonOccupe(QStringLiteral("Envoyer au Client"), this);
-  bouton(_envoyer, "envoyerProforma", "primaire");
+  elementsBon::boutonImpression(corps, _envoyer, QStringLiteral("envoyerProforma"), "primaire");
+  corps->addSpacing(8);
   _retour = new QPushButton(QStringLiteral("Retour"), this);
-  _retour->setObjectName(QStringLiteral("retourImprimerProforma"));
-  _retour->setProperty("role", "secondaire");
-  _retour->setMinimumHeight(50);
-  corps->addWidget(_retour);
-  l->addLayout(corps, 1);
+  elementsBon::boutonImpression(corps, _retour, QStringLiteral("retourImprimerProforma"), "secondaire");
   _voile = new VoileIP(this);
   _voile->hide();
 

@@ -63,6 +63,29 @@ struct MomentProforma {
   }
 };
 
+// What a new basket line takes from its product, the moment and the signed-in user, whichever way
+// it was added.
+Row ligneNouvellePF(const ProduitProforma& p, const MomentProforma& m, const QString& iu) {
+  return {{"id_produit", QString::number(p.id)},
+          {"pa", p.pa},
+          {"mois", m.mois},
+          {"annee", m.annee},
+          {"id_categorie", p.idCategorie},
+          {"facture", ReglagesProforma::prefOuNo("id")},
+          {"date_operation", m.date},
+          {"user", ReglagesProforma::prefOuNo("nom")},
+          {"status", QStringLiteral("3")},
+          {"idm", ReglagesProforma::prefOuNo("idm")},
+          {"id_suc", ReglagesProforma::prefOuNo("idsuc")},
+          {"mode_paiement", QStringLiteral("Cash")},
+          {"tel_client", QVariant()},
+          {"operation", QStringLiteral("Sortie")},
+          {"id_user", ReglagesProforma::prefOuNo("email")},
+          {"barcode", p.barcode},
+          {"iu", iu},
+          {"devise", p.devise}};
+}
+
 // ---------------------------------------------------------------------------------------------
 
 ReglagesProforma ReglagesProforma::depuisPreferences() {
@@ -122,7 +145,7 @@ QString texte(const QVariant& v) {
   }
 }
 
-double toDouble(const QVariant& v) {
+bool estNombre(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -130,15 +153,18 @@ double toDouble(const QVariant& v) {
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-      return v.toDouble();
-    case QMetaType::QString: {
-      bool ok = false;
-      const double d = v.toString().trimmed().toDouble(&ok);
-      return ok && std::isfinite(d) ? d : 0;
-    }
+      return true;
     default:
-      return 0;
+      return false;
   }
+}
+
+double toDouble(const QVariant& v) {
+  if (estNombre(v)) return v.toDouble();
+  if (v.typeId() != QMetaType::QString) return 0;
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok && std::isfinite(d) ? d : 0;
 }
 
 double toDouble(const QJsonValue& v) {
@@ -460,35 +486,17 @@ QCoro::Task<> PanierProforma::_enregistrerVente(qint64 idProduit) {
                                       conditionPanier() + QStringLiteral(" AND id_produit = ? LIMIT 1"),
                                   argsPanier() << QString::number(p.id));
   if (existe.isEmpty()) {
-    db.insert(QStringLiteral("proforma"),
-              {{"produit", p.produit},
-               {"id_produit", QString::number(p.id)},
-               {"qte", 1.0},
-               {"pa", p.pa},
-               {"pv", p.pv},
-               {"mois", m.mois},
-               {"annee", m.annee},
-               {"id_categorie", p.idCategorie},
-               {"facture", ReglagesProforma::prefOuNo("id")},
-               {"client", QVariant()},
-               {"date_operation", m.date},
-               {"remise", 0.0},
-               {"tva", p.pv * p.tva / 100},
-               {"user", ReglagesProforma::prefOuNo("nom")},
-               {"status", QStringLiteral("3")},
-               {"idm", ReglagesProforma::prefOuNo("idm")},
-               {"id_suc", ReglagesProforma::prefOuNo("idsuc")},
-               {"tot_pa", p.pa},
-               {"tot_pv", p.pv},
-               {"mode_paiement", QStringLiteral("Cash")},
-               {"tel_client", QVariant()},
-               {"operation", QStringLiteral("Sortie")},
-               {"id_user", ReglagesProforma::prefOuNo("email")},
-               {"barcode", p.barcode},
-               {"iu", iu},
-               {"nature", QString()},
-               {"devise", p.devise}},
-              Conflit::Replace);
+    Row ligne = ligneNouvellePF(p, m, iu);
+    ligne.insert(Row{{"produit", p.produit},
+                     {"qte", 1.0},
+                     {"pv", p.pv},
+                     {"client", QVariant()},
+                     {"remise", 0.0},
+                     {"tva", p.pv * p.tva / 100},
+                     {"tot_pa", p.pa},
+                     {"tot_pv", p.pv},
+                     {"nature", QString()}});
+    db.insert(QStringLiteral("proforma"), ligne, Conflit::Replace);
   } else {
     const Row& l = existe.first();
     const double qte = std::floor(proformaApi::toDouble(l.value(QStringLiteral("qte")))) + 1;
@@ -533,35 +541,17 @@ QCoro::Task<> PanierProforma::enregistrerVente2(SaisieProforma s) {
                                       QStringLiteral(" AND id_produit = ? LIMIT 1"),
                                   argsPanier() << QString::number(s.idProduit));
   if (existe.isEmpty()) {
-    db.insert(QStringLiteral("proforma"),
-              {{"produit", s.produit},
-               {"id_produit", QString::number(p.id)},
-               {"qte", s.quantite},
-               {"pa", p.pa},
-               {"pv", s.prix},
-               {"mois", m.mois},
-               {"annee", m.annee},
-               {"id_categorie", p.idCategorie},
-               {"facture", ReglagesProforma::prefOuNo("id")},
-               {"client", QString()},
-               {"date_operation", m.date},
-               {"remise", s.quantite * s.remise},
-               {"tva", tvaUnite * s.quantite},
-               {"user", ReglagesProforma::prefOuNo("nom")},
-               {"status", QStringLiteral("3")},
-               {"idm", ReglagesProforma::prefOuNo("idm")},
-               {"id_suc", ReglagesProforma::prefOuNo("idsuc")},
-               {"tot_pa", p.pa * s.quantite},
-               {"tot_pv", s.prix * s.quantite},
-               {"mode_paiement", QStringLiteral("Cash")},
-               {"tel_client", QVariant()},
-               {"operation", QStringLiteral("Sortie")},
-               {"id_user", ReglagesProforma::prefOuNo("email")},
-               {"iu", iu},
-               {"barcode", p.barcode},
-               {"nature", s.nature},
-               {"devise", p.devise}},
-              Conflit::Replace);
+    Row ligne = ligneNouvellePF(p, m, iu);
+    ligne.insert(Row{{"produit", s.produit},
+                     {"qte", s.quantite},
+                     {"pv", s.prix},
+                     {"client", QString()},
+                     {"remise", s.quantite * s.remise},
+                     {"tva", tvaUnite * s.quantite},
+                     {"tot_pa", p.pa * s.quantite},
+                     {"tot_pv", s.prix * s.quantite},
+                     {"nature", s.nature}});
+    db.insert(QStringLiteral("proforma"), ligne, Conflit::Replace);
   } else {
     db.update(QStringLiteral("proforma"),
               {{"qte", s.quantite},

@@ -22,13 +22,13 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
 #include "proforma/modifier_proforma_dialog.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/icone_theme.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -77,8 +77,6 @@ class DelegueProforma : public QStyledItemDelegate {
       p->translate(dx, 0);
     }
     const QRect carte = carteDe(o.rect);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     if (choisi) {
       // A card in the basket stands out: a soft shadow and a strong border.
       QPainterPath ombre;
@@ -87,9 +85,8 @@ class DelegueProforma : public QStyledItemDelegate {
       co.setAlpha(theme::estSombre() ? 90 : 40);
       p->fillPath(ombre, co);
     }
-    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
-    p->setPen(QPen(choisi ? theme::accent() : c.separateur, choisi ? 2 : 1));
-    p->drawPath(chemin);
+    elementsBon::peindreCarte(p, carte, o.state & QStyle::State_MouseOver,
+                              QPen(choisi ? theme::accent() : c.separateur, choisi ? 2 : 1));
 
     const int droiteLargeur = 150;
     const QRect gauche(carte.left() + 14, carte.top() + 10, carte.width() - droiteLargeur - 28,
@@ -230,43 +227,23 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   _sousTitre = b.sousTitre;
   connect(b.retour, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  auto* menu = new QToolButton(b.barre);
-  menu->setObjectName(QStringLiteral("menuProforma"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  menu->setAutoRaise(true);
-  _menu = new QMenu(menu);
-  _menu->setObjectName(QStringLiteral("menuProformaListe"));
-  const auto entree = [this](const QString& texte, const QString& page, const QVariantMap& args) {
-    QAction* a = _menu->addAction(texte);
-    connect(a, &QAction::triggered, this, [this, page, args] { Navigateur::de(this)->push(page, args); });
-  };
-  entree(QStringLiteral("Importer les Factures proforma"), QStringLiteral("SyncStatsScreen"),
-         {{QStringLiteral("initialTab"), 1}});
-  entree(QStringLiteral("Exporter les Factures proforma"), QStringLiteral("SyncStatsScreen"),
-         {{QStringLiteral("initialTab"), 0}});
-  entree(QStringLiteral("Historique des factures Pro Forma"), QStringLiteral("HistoriqueProformaScreen"), {});
-  menu->setMenu(_menu);
-  static_cast<QHBoxLayout*>(b.barre->layout())->addWidget(menu);
+  _menu = elementsBon::menuBarre(this, b, QStringLiteral("menuProforma"),
+                                 {{QStringLiteral("Importer les Factures proforma"),
+                                   QStringLiteral("SyncStatsScreen"),
+                                   {{QStringLiteral("initialTab"), 1}}},
+                                  {QStringLiteral("Exporter les Factures proforma"),
+                                   QStringLiteral("SyncStatsScreen"),
+                                   {{QStringLiteral("initialTab"), 0}}},
+                                  {QStringLiteral("Historique des factures Pro Forma"),
+                                   QStringLiteral("HistoriqueProformaScreen"),
+                                   {}}});
   l->addWidget(b.barre);
 
   auto* zoneRecherche = new QWidget(this);
   auto* lr = new QHBoxLayout(zoneRecherche);
   lr->setContentsMargins(12, 10, 12, 6);
-  _recherche = new QLineEdit(zoneRecherche);
-  _recherche->setObjectName(QStringLiteral("rechercheProforma"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
-  _recherche->setClearButtonEnabled(true);
-  _recherche->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-                          p.setRenderHint(QPainter::Antialiasing);
-                          p.setPen(QPen(c, 1.8));
-                          const double d = t.width() * 0.55;
-                          p.drawEllipse(QRectF(t.width() * 0.12, t.height() * 0.12, d, d));
-                          p.drawLine(QPointF(t.width() * 0.6, t.height() * 0.6),
-                                     QPointF(t.width() * 0.88, t.height() * 0.88));
-                        }),
-                        QLineEdit::LeadingPosition);
+  _recherche = elementsBon::champRecherche(zoneRecherche, QStringLiteral("rechercheProforma"),
+                                           QStringLiteral("Rechercher un produit..."));
   lr->addWidget(_recherche, 1);
   auto* scanner = new QToolButton(zoneRecherche);
   scanner->setObjectName(QStringLiteral("scannerProforma"));
@@ -276,28 +253,15 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   lr->addWidget(scanner);
   l->addWidget(zoneRecherche);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  _pile = elementsBon::pileChargement(this);
   _message = elementsProforma::etiquette(QString(), _pile, "discret");
   _message->setObjectName(QStringLiteral("messageProforma"));
   _message->setAlignment(Qt::AlignCenter);
   _message->setWordWrap(true);
   _pile->addWidget(_message);
-  _liste = new QListView(_pile);
-  _liste->setObjectName(QStringLiteral("listeProforma"));
-  _liste->setModel(&_modele);
+  _liste = elementsBon::listeProduits(_pile, QStringLiteral("listeProforma"), &_modele);
   _liste->setItemDelegate(new DelegueProforma(
       &_modele, [this](int rang) { return rang == _rangGlisse ? _decalage : 0; }, _liste));
-  _liste->setUniformItemSizes(true);
-  _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _liste->setMouseTracking(true);
-  _liste->setFrameShape(QFrame::NoFrame);
-  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _liste->setSelectionMode(QAbstractItemView::NoSelection);
-  _liste->viewport()->setAttribute(Qt::WA_Hover);
   _liste->viewport()->installEventFilter(this);
   _pile->addWidget(_liste);
   l->addWidget(_pile, 1);
@@ -405,11 +369,26 @@ void ProformaScreen::jouer(const QString& son) {
 
 QCoro::Task<> ProformaScreen::_enregistrerVente(qint64 idProduit) {
   if (_enregistrement) co_return;
+  std::function<QCoro::Task<>()> ecriture = [panier = _panier, idProduit] {
+    return panier->_enregistrerVente(idProduit);
+  };
+  co_await ecrireLigne(idProduit, std::move(ecriture));
+}
+
+QCoro::Task<> ProformaScreen::enregistrerVente2(SaisieProforma s) {
+  const qint64 idProduit = s.idProduit;
+  std::function<QCoro::Task<>()> ecriture = [panier = _panier, s = std::move(s)] {
+    return panier->enregistrerVente2(s);
+  };
+  co_await ecrireLigne(idProduit, std::move(ecriture));
+}
+
+// The busy layer covers the list while the line is written; its card and the totals follow.
+QCoro::Task<> ProformaScreen::ecrireLigne(qint64 idProduit, std::function<QCoro::Task<>()> ecriture) {
   QPointer<ProformaScreen> self(this);
-  auto panier = _panier;
   afficherEnregistrement(true);
   try {
-    co_await panier->_enregistrerVente(idProduit);
+    co_await ecriture();
   } catch (const std::exception& e) {
     if (self)
       BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 8000, theme::kRougeErreur);
@@ -417,23 +396,6 @@ QCoro::Task<> ProformaScreen::_enregistrerVente(qint64 idProduit) {
   if (!self) co_return;
   afficherEnregistrement(false);
   _modele.rafraichir(idProduit);
-  dessiner();
-  Q_EMIT ecrit();
-}
-
-QCoro::Task<> ProformaScreen::enregistrerVente2(SaisieProforma s) {
-  QPointer<ProformaScreen> self(this);
-  auto panier = _panier;
-  afficherEnregistrement(true);
-  try {
-    co_await panier->enregistrerVente2(s);
-  } catch (const std::exception& e) {
-    if (self)
-      BarreMessage::montrer(this, QStringLiteral("Erreur: ") + texteErreur(e), 8000, theme::kRougeErreur);
-  }
-  if (!self) co_return;
-  afficherEnregistrement(false);
-  _modele.rafraichir(s.idProduit);
   dessiner();
   Q_EMIT ecrit();
 }

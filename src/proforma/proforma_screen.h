@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QAbstractListModel>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,7 @@ class ProformaScreen : public QWidget {
  private:
   QCoro::Task<> _init();
   QCoro::Task<> enregistrerVente2(SaisieProforma s);
+  QCoro::Task<> ecrireLigne(qint64 idProduit, std::function<QCoro::Task<>()> ecriture);
   void dessiner();
   void afficherEnregistrement(bool oui);
   void jouer(const QString& son);
