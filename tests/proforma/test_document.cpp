@@ -13,6 +13,7 @@
 #include "proforma/document_proforma.h"
 #include "proforma/envoi_proformas.h"
 #include "serveur_essai/serveur_essai.h"
+#include "sync/auto_sync_service.h"
 
 namespace {
 
@@ -157,6 +158,11 @@ TEST_F(DocumentProformaTest, LectureLocaleEtEnLigne) {
 }
 
 TEST_F(DocumentProformaTest, EnvoiDesLignes) {
+  // The push engine would send the changed line itself and mark it: this test is about the manual send.
+  attendre(AutoSyncService::pauserEnvoi());
+  struct Reprise {
+    ~Reprise() { AutoSyncService::reprendreEnvoi(); }
+  } reprise;
   const qint64 a = produit("Ciment");
   ligne(a, 1);              // open
   ligne(a, 2, "P-1");       // validated elsewhere
