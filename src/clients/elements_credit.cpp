@@ -17,6 +17,7 @@
 #include "core/chemins.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
+#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -32,30 +33,7 @@ QLabel* libelle(const QString& texte, const char* role, QWidget* parent) {
 }
 
 QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite) {
-  auto* b = new QFrame(ecran);
-  b->setObjectName(QStringLiteral("barreTitre"));
-  b->setProperty("role", "barre");
-  b->setMinimumHeight(56);
-  auto* ligne = new QHBoxLayout(b);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  auto* fleche = new QToolButton(b);
-  fleche->setObjectName(QStringLiteral("retour"));
-  fleche->setProperty("role", "retour");
-  fleche->setText(QStringLiteral("←"));
-  fleche->setToolTip(QStringLiteral("Retour"));
-  QObject::connect(fleche, &QToolButton::clicked, ecran, [ecran] {
-    if (auto* nav = Navigateur::de(ecran)) nav->back();
-  });
-  ligne->addWidget(fleche);
-  auto* t = libelle(titre, "titre", b);
-  t->setObjectName(QStringLiteral("titreEcran"));
-  ligne->addWidget(t, 1);
-  auto* d = new QHBoxLayout;
-  d->setSpacing(6);
-  ligne->addLayout(d);
-  ligne->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), b));
-  if (droite) *droite = d;
-  return b;
+  return barreTitre(ecran, titre, droite, QSize(34, 30));
 }
 
 BandeauErreur bandeauErreur(QWidget* ecran) {

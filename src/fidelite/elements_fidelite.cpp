@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "ui/barre_message.h"
+#include "ui/barre_titre.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -92,37 +93,7 @@ QLabel* libelle(const QString& texte, const char* role, QWidget* parent) {
 }
 
 QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite) {
-  auto* b = new QFrame(ecran);
-  b->setObjectName(QStringLiteral("barreTitre"));
-  b->setProperty("role", "barre");
-  b->setMinimumHeight(56);
-  auto* ligne = new QHBoxLayout(b);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  auto* fleche = new QToolButton(b);
-  fleche->setObjectName(QStringLiteral("retour"));
-  fleche->setProperty("role", "retour");
-  fleche->setText(QStringLiteral("←"));
-  fleche->setToolTip(QStringLiteral("Retour"));
-  QObject::connect(fleche, &QToolButton::clicked, ecran, [ecran] {
-    if (auto* nav = Navigateur::de(ecran)) nav->back();
-  });
-  ligne->addWidget(fleche);
-  auto* t = new QLabel(titre, b);
-  t->setTextFormat(Qt::PlainText);
-  t->setProperty("role", "titre");
-  t->setObjectName(QStringLiteral("titreEcran"));
-  ligne->addWidget(t, 1);
-  auto* d = new QHBoxLayout;
-  d->setSpacing(6);
-  ligne->addLayout(d);
-  const QString logo = QStringLiteral("assets/images/logomeruva.png");
-  if (images::existe(logo)) {
-    const QSizeF n = images::tailleNaturelle(logo);
-    const int largeur = n.height() > 0 ? qRound(35 * n.width() / n.height()) : 35;
-    ligne->addWidget(new ImageTheme(logo, QSize(std::min(largeur, 120), 35), b));
-  }
-  if (droite) *droite = d;
-  return b;
+  return barreTitre(ecran, titre, droite);
 }
 
 void resultat(QWidget* ecran, const QString& texte, bool succes) {

@@ -27,6 +27,7 @@
 #include "succursales/antivol_service.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -136,36 +137,7 @@ class PuceAv : public QWidget {
 };
 
 QFrame* barreAv(QWidget* ecran, const QString& titre, QHBoxLayout** droite) {
-  auto* b = new QFrame(ecran);
-  b->setObjectName(QStringLiteral("barreTitre"));
-  b->setProperty("role", "barre");
-  b->setMinimumHeight(56);
-  auto* ligne = new QHBoxLayout(b);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  auto* fleche = new QToolButton(b);
-  fleche->setObjectName(QStringLiteral("retour"));
-  fleche->setProperty("role", "retour");
-  fleche->setText(QStringLiteral("←"));
-  fleche->setToolTip(QStringLiteral("Retour"));
-  QObject::connect(fleche, &QToolButton::clicked, ecran, [ecran] {
-    if (auto* nav = Navigateur::de(ecran)) nav->back();
-  });
-  ligne->addWidget(fleche);
-  auto* t = texteAv(titre, b, "titre");
-  t->setWordWrap(false);
-  t->setObjectName(QStringLiteral("titreEcran"));
-  ligne->addWidget(t, 1);
-  auto* d = new QHBoxLayout;
-  d->setSpacing(6);
-  ligne->addLayout(d);
-  const QString logo = QStringLiteral("assets/images/logomeruva.png");
-  if (images::existe(logo)) {
-    const QSizeF n = images::tailleNaturelle(logo);
-    const int largeur = n.height() > 0 ? qRound(35 * n.width() / n.height()) : 35;
-    ligne->addWidget(new ImageTheme(logo, QSize(std::min(largeur, 120), 35), b));
-  }
-  if (droite) *droite = d;
-  return b;
+  return barreTitre(ecran, titre, droite);
 }
 
 QFrame* carteAv(QWidget* parent, const QString& nom) {

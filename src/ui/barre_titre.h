@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+class QFrame;
+class QHBoxLayout;
+class QWidget;
+
+// The title bar of a pushed screen: back arrow (back one page), title, a row for the screen's own
+// buttons (handed back in `droite`) and the logo, 35 px high at its natural width unless
+// `logoFixe` gives its size.
+QFrame* barreTitre(QWidget* ecran, const QString& titre, QHBoxLayout** droite = nullptr,
+                   QSize logoFixe = QSize());
