@@ -16,6 +16,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/rapport_depenses.h"
 #include "depenses/rapport_depenses_dialogue.h"
 #include "impression/blocs_pdf.h"
@@ -82,21 +83,6 @@ void agirECD(QWidget* ecran, rapportDepenses::ActionFichier a, const QString& fi
   }
 }
 
-// Opens the date picker on a click anywhere in the read-only field.
-class OuvreurECD : public QObject {
- public:
-  OuvreurECD(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      _action();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> _action;
-};
 }  // namespace
 
 BonCaisse _buildBonEntreeContent(const Row& e) {
@@ -229,7 +215,7 @@ QDialog* dialoguePeriodeECD(QWidget* parent) {
     etiquette->setBuddy(champ);
     l->addWidget(champ);
     QPointer<QLineEdit> pc(champ);
-    champ->installEventFilter(new OuvreurECD(champ, [pc, libelle] {
+    ecranDepenses::ouvrirAuClic(champ, [pc, libelle] {
       lancerTache(
           [](QPointer<QLineEdit> c, QString t) -> QCoro::Task<> {
             const QDate actuelle = QDate::fromString(c->text(), QStringLiteral("yyyy-MM-dd"));
@@ -239,7 +225,7 @@ QDialog* dialoguePeriodeECD(QWidget* parent) {
             if (c && j) c->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
           }(pc, libelle),
           QStringLiteral("Date"));
-    }));
+    });
     return champ;
   };
   ajouterChamp(QStringLiteral("debut"), QStringLiteral("Date de début"));

@@ -14,6 +14,7 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "depenses/depenses_service.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/feuille_saisie.h"
 #include "depenses/retrait_icones.h"
@@ -29,21 +30,6 @@ namespace ed = elementsDepenses;
 namespace rs = retraitService;
 
 namespace {
-class OuvreurRSh : public QObject {
- public:
-  OuvreurRSh(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      _action();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> _action;
-};
-
 QCoro::Task<QStringList> suggestionsRSh(QString colonne, QString texte, QString idm, QString idSuc) {
   co_return rs::rechercher(colonne, texte, idm, idSuc);
 }
@@ -57,7 +43,7 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date de l'opération"), true);
   date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
   date->addAction(retraitIcones::calendrier(), QLineEdit::LeadingPosition);
-  date->installEventFilter(new OuvreurRSh(date, [this] {
+  ecranDepenses::ouvrirAuClic(date, [this] {
     lancerTache(
         [](QPointer<RetraitSheet> self) -> QCoro::Task<> {
           const auto c = co_await dialogueDate::choisir(self, QStringLiteral("Date de l'opération"),
@@ -67,7 +53,7 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
             self->champ(QStringLiteral("date"))->setText(c->toString(QStringLiteral("yyyy-MM-dd")));
         }(this),
         QStringLiteral("Date"));
-  }));
+  });
 
   QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
   auto* generer = new QToolButton(numero->parentWidget());
@@ -88,8 +74,7 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
 
   QLineEdit* reseau = ajouterChamp(QStringLiteral("reseau"), QStringLiteral("Réseau"), true);
   reseau->setText(ecran->reseau());
-  reseau->installEventFilter(
-      new OuvreurRSh(reseau, [this] { lancerTache(_ouvrirReseaux(), QStringLiteral("Réseau")); }));
+  ecranDepenses::ouvrirAuClic(reseau, [this] { lancerTache(_ouvrirReseaux(), QStringLiteral("Réseau")); });
 
   QLineEdit* montant = ajouterChamp(QStringLiteral("montant"), QStringLiteral("Montant"), false);
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

@@ -16,7 +16,7 @@ namespace {
 const QString kSourceVenteRS = QStringLiteral("vente");
 
 // A number from its text form; absent or unreadable: 0.
-double nombreRS(const QVariant& v) {
+double nombreRLS(const QVariant& v) {
   bool ok = false;
   const double x = v.toString().trimmed().toDouble(&ok);
   return ok ? x : 0.0;
@@ -75,7 +75,7 @@ QList<LigneReleve> ReleveStock::construire(const Rows& mouvements, double report
     LigneReleve l;
     l.date = cle.date;
     l.motif = QString();
-    const double q = nombreRS(r.value(QStringLiteral("qte")));
+    const double q = nombreRLS(r.value(QStringLiteral("qte")));
     const QString op = r.value(QStringLiteral("operation")).toString();
     if (estVenteRS(r)) {
       l.libelle = QStringLiteral("Vente");
@@ -168,9 +168,9 @@ QCoro::Task<QList<LigneReleve>> ReleveStock::charger(ContexteCatalogue c, QStrin
                                   {QStringLiteral("endDate"), fin}};
     const QJsonObject rep =
         co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("get_mouvements"), champs);
-    const double report = nombreRS(serveur::texte(rep.value(QStringLiteral("report"))));
+    const double report = nombreRLS(serveur::texte(rep.value(QStringLiteral("report"))));
     Rows rows = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
-    for (Row& r : rows) r.insert(QStringLiteral("qte"), nombreRS(r.value(QStringLiteral("qte"))));
+    for (Row& r : rows) r.insert(QStringLiteral("qte"), nombreRLS(r.value(QStringLiteral("qte"))));
     co_return construire(rows, report, debut);
   }
   Executor* db = co_await DatabaseService::instance().database();
