@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QApplication>
 #include <QBuffer>
-
 #include <QDateTime>
+#include <QDialog>
+#include <QListWidget>
 #include <QPdfDocument>
+#include <memory>
+
 #include "support/fixtures.h"
 
 #include "core/database_service.h"
@@ -13,6 +17,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
+#include "ui/theme.h"
 
 // A migrated database, the stand-in server and a signed-in cashier of firm M1, branch S1, on a fixed
 // Wednesday.
@@ -84,4 +89,39 @@ class DepensesTest : public TestServeurEssai {
     t.replace(QChar(0x00A0), QLatin1Char(' '));
     return t;
   }
+};
+
+// The screens' tests: the window holding the page under test, and the dialogs the page opens.
+class EcranDepensesTest : public DepensesTest {
+ protected:
+  void TearDown() override {
+    fermerEcrans();
+    DepensesTest::TearDown();
+  }
+  void fermerEcrans() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->deleteLater();
+    _fenetre.reset();
+    pomper(20);
+    theme::appliquer(false);
+  }
+  // The visible dialog of that name, once it shows.
+  static QDialog* dialogue(const QString& nom) {
+    QDialog* d = nullptr;
+    attendreQue([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) d = x;
+      return d != nullptr;
+    });
+    return d;
+  }
+  // Picks the picker's first line that starts with `texte`.
+  static void cliquerLigne(QDialog* d, const QString& texte) {
+    auto* l = d->findChild<QListWidget*>(QStringLiteral("liste"));
+    ASSERT_TRUE(l);
+    const auto items = l->findItems(texte, Qt::MatchStartsWith);
+    ASSERT_FALSE(items.isEmpty()) << texte.toStdString();
+    Q_EMIT l->itemClicked(items.first());
+  }
+  std::unique_ptr<QWidget> _fenetre;
 };

@@ -36,16 +36,8 @@
 namespace ecd = entreeCaisseDocuments;
 
 namespace {
-class EcransEntreesTest : public DepensesTest {
+class EcransEntreesTest : public EcranDepensesTest {
  protected:
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->deleteLater();
-    _fenetre.reset();
-    pomper(20);
-    theme::appliquer(false);
-    DepensesTest::TearDown();
-  }
   template <class P>
   P* ouvrir() {
     _fenetre = std::make_unique<QWidget>();
@@ -60,22 +52,6 @@ class EcransEntreesTest : public DepensesTest {
     EXPECT_TRUE(attendreQue([&] { return e->demarre() && !e->occupe(); }));
     pomper(20);
     return e;
-  }
-  static QDialog* dialogue(const QString& nom) {
-    QDialog* d = nullptr;
-    attendreQue([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) d = x;
-      return d != nullptr;
-    });
-    return d;
-  }
-  static void cliquerLigne(QDialog* d, const QString& texte) {
-    auto* l = d->findChild<QListWidget*>(QStringLiteral("liste"));
-    ASSERT_TRUE(l);
-    const auto items = l->findItems(texte, Qt::MatchStartsWith);
-    ASSERT_FALSE(items.isEmpty()) << texte.toStdString();
-    Q_EMIT l->itemClicked(items.first());
   }
   static QString dossierCaptures() {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -117,7 +93,6 @@ class EcransEntreesTest : public DepensesTest {
                        "'Mme Bahati', ?, ?, 'ok', 'Cash')"),
         {date, montant, libelle, libelle, suc, iu, status});
   }
-  std::unique_ptr<QWidget> _fenetre;
 };
 
 TEST_F(EcransEntreesTest, TheListShowsLiveEntriesOfTheBranchNewestFirstAndSearchesThem) {

@@ -26,19 +26,11 @@ namespace {
 
 namespace bd = budgetDepenses;
 
-class BudgetDepensesTest : public DepensesTest {
+class BudgetDepensesTest : public EcranDepensesTest {
  protected:
   void SetUp() override {
     DepensesTest::SetUp();
     enregistrerPagesDepenses();
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->deleteLater();
-    _fenetre.reset();
-    pomper(20);
-    theme::appliquer(false);
-    DepensesTest::TearDown();
   }
   // An expense of M1; an invalid QVariant stores NULL.
   static void ajouterBudget(const QString& iu, double montant, const QVariant& categorie,
@@ -94,7 +86,6 @@ class BudgetDepensesTest : public DepensesTest {
     theme::appliquer(false);
     pomper(20);
   }
-  std::unique_ptr<QWidget> _fenetre;
 };
 
 TEST_F(BudgetDepensesTest, LocalSumsKeysOrderAndPeriodBounds) {

@@ -26,7 +26,7 @@ namespace cp = commandesPalettes;
 
 namespace {
 
-class CommandesPalettesTest : public DepensesTest {
+class CommandesPalettesTest : public EcranDepensesTest {
  protected:
   void SetUp() override {
     DepensesTest::SetUp();
@@ -37,12 +37,7 @@ class CommandesPalettesTest : public DepensesTest {
   }
   void TearDown() override {
     cp::setFabriqueUuid(nullptr);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->deleteLater();
-    _fenetre.reset();
-    pomper(20);
-    theme::appliquer(false);
-    DepensesTest::TearDown();
+    EcranDepensesTest::TearDown();
   }
   GererCommandesPage* ouvrirPage() {
     _fenetre = std::make_unique<QWidget>();
@@ -73,15 +68,6 @@ class CommandesPalettesTest : public DepensesTest {
   }
   static void remplir(QWidget* dans, const char* nom, const QString& texte) {
     dans->findChild<QLineEdit*>(QLatin1String(nom))->setText(texte);
-  }
-  static QDialog* dialogue(const QString& nom) {
-    QDialog* d = nullptr;
-    attendreQue([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) d = x;
-      return d != nullptr;
-    });
-    return d;
   }
   // Books an expense through the card's dialog; gives whether the dialog closed.
   bool reserver(GererCommandesPage* page, const QString& iu, const QString& motif, const QString& montant) {
@@ -115,7 +101,6 @@ class CommandesPalettesTest : public DepensesTest {
     pomper(20);
   }
   int _uuids = 0;
-  std::unique_ptr<QWidget> _fenetre;
 };
 
 TEST_F(CommandesPalettesTest, OrderRecordTrimsRefusesBlanksAndReadsBack) {

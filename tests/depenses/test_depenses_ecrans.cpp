@@ -29,16 +29,8 @@
 
 namespace {
 
-class EcransDepensesTest : public DepensesTest {
+class EcransDepensesTest : public EcranDepensesTest {
  protected:
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->deleteLater();
-    _fenetre.reset();
-    pomper(20);
-    theme::appliquer(false);
-    DepensesTest::TearDown();
-  }
   template <class P>
   P* ouvrir() {
     _fenetre = std::make_unique<QWidget>();
@@ -53,22 +45,6 @@ class EcransDepensesTest : public DepensesTest {
     EXPECT_TRUE(attendreQue([&] { return e->demarre() && !e->chargement(); }));
     pomper(20);
     return e;
-  }
-  static QDialog* dialogue(const QString& nom) {
-    QDialog* d = nullptr;
-    attendreQue([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) d = x;
-      return d != nullptr;
-    });
-    return d;
-  }
-  static void cliquerLigne(QDialog* d, const QString& texte) {
-    auto* l = d->findChild<QListWidget*>(QStringLiteral("liste"));
-    ASSERT_TRUE(l);
-    const auto items = l->findItems(texte, Qt::MatchStartsWith);
-    ASSERT_FALSE(items.isEmpty()) << texte.toStdString();
-    Q_EMIT l->itemClicked(items.first());
   }
   static int cartes(QWidget* e) {
     int n = 0;
@@ -91,7 +67,6 @@ class EcransDepensesTest : public DepensesTest {
     theme::appliquer(false);
     pomper(20);
   }
-  std::unique_ptr<QWidget> _fenetre;
 };
 
 TEST_F(EcransDepensesTest, ListShowsTheBranchPeriodAndAdminMenu) {

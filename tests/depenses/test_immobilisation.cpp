@@ -24,20 +24,12 @@
 
 namespace {
 
-class ImmobilisationTest : public DepensesTest {
+class ImmobilisationTest : public EcranDepensesTest {
  protected:
   void SetUp() override {
     DepensesTest::SetUp();
     if (HasFatalFailure()) return;
     immobilisations::checkAndCreateProduitsTable();
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->deleteLater();
-    _fenetre.reset();
-    pomper(20);
-    theme::appliquer(false);
-    DepensesTest::TearDown();
   }
   // An asset row as stored, of firm M1 and branch S1 unless told.
   static void stocker(const QString& nom, const QString& date, double valeur, int duree,
@@ -63,15 +55,6 @@ class ImmobilisationTest : public DepensesTest {
     EXPECT_TRUE(attendreQue([&] { return page->charge(); }));
     pomper(20);
     return page;
-  }
-  static QDialog* dialogue(const QString& nom) {
-    QDialog* d = nullptr;
-    attendreQue([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) d = x;
-      return d != nullptr;
-    });
-    return d;
   }
   static QStringList noms(QWidget* page) {
     QStringList l;
@@ -103,7 +86,6 @@ class ImmobilisationTest : public DepensesTest {
     theme::appliquer(false);
     pomper(20);
   }
-  std::unique_ptr<QWidget> _fenetre;
 };
 
 TEST_F(ImmobilisationTest, BookValueDepreciatesByWholeCalendarYears) {

@@ -58,15 +58,11 @@ std::shared_ptr<std::optional<T>> demarrer(QCoro::Task<T>&& t) {
   return r;
 }
 
-class RetraitsTest : public DepensesTest {
+class RetraitsTest : public EcranDepensesTest {
  protected:
   void TearDown() override {
     attendreQue([] { return rs::envoisEnCours() == 0; }, 30000);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->deleteLater();
-    _fenetre.reset();
-    pomper(20);
-    theme::appliquer(false);
+    fermerEcrans();
     ImprimantesChoisies::choisirRecu({});
     DepensesTest::TearDown();
   }
@@ -92,15 +88,6 @@ class RetraitsTest : public DepensesTest {
     EXPECT_TRUE(attendreQue([&] { return e->demarre() && !e->chargement(); }));
     pomper(20);
     return e;
-  }
-  static QDialog* dialogue(const QString& nom) {
-    QDialog* d = nullptr;
-    attendreQue([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) d = x;
-      return d != nullptr;
-    });
-    return d;
   }
   static QStringList ius(RetraitScreen* e) {
     QStringList l;
@@ -145,7 +132,6 @@ class RetraitsTest : public DepensesTest {
     p.end();
     blanc.save(dossier + QStringLiteral("/retraits_") + nom + QStringLiteral(".png"));
   }
-  std::unique_ptr<QWidget> _fenetre;
 };
 
 TEST_F(RetraitsTest, TheListHoldsEveryLiveRowOfTheBranchAndSearchesTheMotifThenTheNetwork) {
