@@ -119,11 +119,9 @@ void placerFeuilleSuccursales(QDialog* d, QWidget* fenetre, int hauteurVoulue) {
 
 namespace succursales {
 
-QCoro::Task<std::optional<LigneSuccursale>> feuille(QPointer<QWidget> ecran, QList<LigneSuccursale> lignes,
-                                                    std::optional<QString> courant) {
-  if (!ecran) co_return std::nullopt;
-  QPointer<QDialog> d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
-  d->setObjectName(QStringLiteral("feuilleSuccursales"));
+CadreFeuille cadreFeuille(QWidget* fenetre, const QString& nom, const QString& nomListe) {
+  auto* d = new QDialog(fenetre, Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(nom);
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", QStringLiteral("feuille"));
   d->setWindowTitle(QStringLiteral("Choisir une succursale"));
@@ -140,14 +138,25 @@ QCoro::Task<std::optional<LigneSuccursale>> feuille(QPointer<QWidget> ecran, QLi
   titre->setProperty("role", QStringLiteral("titre"));
   titre->setContentsMargins(20, 4, 20, 4);
   l->addWidget(titre);
-
   auto* liste = new QListWidget(d);
-  liste->setObjectName(QStringLiteral("listeSuccursales"));
+  liste->setObjectName(nomListe);
   liste->setProperty("role", QStringLiteral("transparent"));
   liste->setFrameShape(QFrame::NoFrame);
   liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The lines draw their own texts: a selection fill would hide them; hover and focus still show.
   liste->setSelectionMode(QAbstractItemView::NoSelection);
+  return {d, l, titre, liste};
+}
+
+QCoro::Task<std::optional<LigneSuccursale>> feuille(QPointer<QWidget> ecran, QList<LigneSuccursale> lignes,
+                                                    std::optional<QString> courant) {
+  if (!ecran) co_return std::nullopt;
+  const CadreFeuille cadre =
+      cadreFeuille(ecran->window(), QStringLiteral("feuilleSuccursales"), QStringLiteral("listeSuccursales"));
+  QPointer<QDialog> d = cadre.dialogue;
+  QVBoxLayout* l = cadre.colonne;
+  QLabel* titre = cadre.titre;
+  QListWidget* liste = cadre.liste;
   ajouterLigneSuccursale(
       liste,
       ligneFeuilleSuccursale(QString::fromUtf8(kToutes), {}, true, courant.has_value() && courant->isEmpty()),

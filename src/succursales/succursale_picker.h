@@ -7,6 +7,10 @@
 #include <optional>
 
 class DatabaseService;
+class QDialog;
+class QLabel;
+class QListWidget;
+class QVBoxLayout;
 class QWidget;
 
 // A chosen branch; an empty id stands for every branch of the firm.
@@ -32,6 +36,16 @@ inline constexpr auto kToutes = "Toutes les succursales";
 // screen is gone.
 QCoro::Task<std::optional<LigneSuccursale>> feuille(QPointer<QWidget> ecran, QList<LigneSuccursale> lignes,
                                                     std::optional<QString> courant);
+
+// The frame of a branch sheet: handle, the title "Choisir une succursale" and an empty list named
+// `nomListe`, in a modal dialog named `nom` over `fenetre`.
+struct CadreFeuille {
+  QDialog* dialogue;
+  QVBoxLayout* colonne;
+  QLabel* titre;
+  QListWidget* liste;
+};
+CadreFeuille cadreFeuille(QWidget* fenetre, const QString& nom, const QString& nomListe);
 
 // The firm's branches: the local table ordered by name regardless of case, or, online only, the
 // server's list. Any failure gives an empty list.

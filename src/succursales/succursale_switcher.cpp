@@ -17,6 +17,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "succursales/succursale_picker.h"
 #include "succursales/succursales_status_icones.h"
 #include "sync/auto_sync_service.h"
 #include "ui/clavier.h"
@@ -161,29 +162,12 @@ QCoro::Task<Rows> SuccursaleSwitcher::_loadSuccursalesList() {
 
 QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur() {
   QPointer<SuccursaleSwitcher> self(this);
-  QPointer<QDialog> d = new QDialog(window(), Qt::FramelessWindowHint | Qt::Dialog);
-  d->setObjectName(QStringLiteral("feuilleSwitcher"));
-  d->setAttribute(Qt::WA_StyledBackground);
-  d->setProperty("role", QStringLiteral("feuille"));
-  d->setWindowTitle(QStringLiteral("Choisir une succursale"));
-  d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(0, 8, 0, 12);
-  l->setSpacing(8);
-  auto* poignee = new QLabel(d);
-  poignee->setProperty("role", QStringLiteral("poignee"));
-  poignee->setFixedSize(48, 5);
-  l->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* titre = new QLabel(QStringLiteral("Choisir une succursale"), d);
-  titre->setProperty("role", QStringLiteral("titre"));
-  titre->setContentsMargins(20, 4, 20, 4);
-  l->addWidget(titre);
-  auto* liste = new QListWidget(d);
-  liste->setObjectName(QStringLiteral("listeSwitcher"));
-  liste->setProperty("role", QStringLiteral("transparent"));
-  liste->setFrameShape(QFrame::NoFrame);
-  liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  liste->setSelectionMode(QAbstractItemView::NoSelection);
+  const succursales::CadreFeuille cadre =
+      succursales::cadreFeuille(window(), QStringLiteral("feuilleSwitcher"), QStringLiteral("listeSwitcher"));
+  QPointer<QDialog> d = cadre.dialogue;
+  QVBoxLayout* l = cadre.colonne;
+  QLabel* titre = cadre.titre;
+  QListWidget* liste = cadre.liste;
   int hauteur = 8 + 5 + 8 + titre->sizeHint().height() + 8 + 12 + 16;
   const Rows lignes = _succursales;
   for (int i = 0; i < lignes.size(); ++i) {
