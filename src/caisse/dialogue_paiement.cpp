@@ -25,7 +25,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "secteurs/mobile_money/action_paiement_mobile.h"
+#include "paiements/action_paiement_mobile.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_bordereau.h"

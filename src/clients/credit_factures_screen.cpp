@@ -29,7 +29,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/service_impression.h"
-#include "secteurs/mobile_money/action_paiement_mobile.h"
+#include "paiements/action_paiement_mobile.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"

@@ -21,7 +21,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "secteurs/mobile_money/paiement_mobile_screen.h"
+#include "paiements/paiement_mobile_screen.h"
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"

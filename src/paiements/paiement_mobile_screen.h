@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "secteurs/mobile_money/action_paiement_mobile.h"
+#include "paiements/action_paiement_mobile.h"
 
 class BandeauMobileMoney;
 class BoutonOccupe;

@@ -1,4 +1,4 @@
-#include "secteurs/mobile_money/passerelle_mobile_money.h"
+#include "paiements/passerelle_mobile_money.h"
 
 #include "core/ecrivain_json.h"
 #include "core/horloge.h"

@@ -1,4 +1,4 @@
-#include "secteurs/mobile_money/paiement_mobile_screen.h"
+#include "paiements/paiement_mobile_screen.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -18,7 +18,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "secteurs/mobile_money/passerelle_mobile_money.h"
+#include "paiements/passerelle_mobile_money.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"

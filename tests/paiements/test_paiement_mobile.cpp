@@ -8,8 +8,8 @@
 
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "secteurs/mobile_money/paiement_mobile_screen.h"
-#include "secteurs/mobile_money/passerelle_mobile_money.h"
+#include "paiements/paiement_mobile_screen.h"
+#include "paiements/passerelle_mobile_money.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
