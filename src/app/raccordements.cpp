@@ -68,6 +68,8 @@
 #include "recus/historique_ventes.h"
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
+#include "secteurs/change/raccordement_change.h"
+#include "secteurs/ecole/raccordement_ecole.h"
 #include "stock/ecrans_stock.h"
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
@@ -287,4 +289,8 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new HistoriqueFactureScreen; });
   Pages::enregistrer(QStringLiteral("ChercherFactureScreen"),
                      [](const QVariantMap&) { return new ChercherFactureScreen; });
+
+  // The sectors plug into the shop's hooks from their own folders.
+  raccorderChange();
+  raccorderEcole();
 }

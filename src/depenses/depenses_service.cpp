@@ -16,7 +16,6 @@
 #include "core/serveur_client.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/sources_fonds.h"
-#include "secteurs/change/caisse_change_service.h"
 #include "sync/auto_sync_service.h"
 #include "tresorerie/tresorerie_service.h"
 
@@ -182,7 +181,7 @@ QCoro::Task<> changeDepenseStatus(qint64 id, Rows charges) {
   const QString reference = co_await _referenceDepense(id, charges);
   co_await _updateDepenseStatus(id, ctx.nom, moment);
   if (reference.isEmpty() || !SourcesFonds::secteurChange()) co_return;
-  co_await CaisseChangeService::annulerMouvement(reference);
+  co_await SourcesFonds::annuler(reference);
   try {
     co_await TresorerieService::annuler(reference);
   } catch (const std::exception& e) {

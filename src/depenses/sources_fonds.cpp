@@ -4,7 +4,8 @@
 
 #include "core/erreur.h"
 #include "core/preferences_store.h"
-#include "secteurs/change/caisse_change_service.h"
+#include "depenses/caisse_especes.h"
+#include "tresorerie/releve_tresorerie.h"
 #include "tresorerie/tresorerie_service.h"
 
 const QString SourcesFonds::kSecteur = QStringLiteral("CHANGE ET MOBILE MONEY");
@@ -13,18 +14,14 @@ const QString SourcesFonds::kEspeces = QStringLiteral("Espèces (ma caisse)");
 namespace {
 QString texteSF(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-struct MouvementSF {
-  QString date, devise, idSuc, libelle, reference;
-  double montant = 0;
-};
-
-MouvementSF mouvementSF(const Row& d) {
-  MouvementSF m;
+MouvementCaisse mouvementSF(const Row& d) {
+  MouvementCaisse m;
   m.libelle = (QStringLiteral("Dépense ") + texteSF(d.value(QStringLiteral("motif")))).trimmed();
   m.date = texteSF(d.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
   m.devise = texteSF(d.value(QStringLiteral("devise")));
   m.idSuc = texteSF(d.value(QStringLiteral("id_suc")));
   m.reference = texteSF(d.value(QStringLiteral("iu")));
+  m.type = QStringLiteral("DEPENSE");
   m.montant = d.value(QStringLiteral("montant")).toDouble();
   return m;
 }
@@ -43,8 +40,12 @@ QStringList SourcesFonds::devisesEspeces() {
 
 QCoro::Task<QMap<QString, double>> SourcesFonds::_soldesEspeces() {
   QMap<QString, double> m;
+  const CaisseEspeces* caisse = CaisseEspeces::active();
+  if (!caisse) co_return m;
+  // A copy: the frame keeps it for as long as the balances are read.
+  const auto solde = caisse->solde;
   try {
-    for (const QString& d : devisesEspeces()) m.insert(d, co_await CaisseChangeService::soldeDisponible(d));
+    for (const QString& d : devisesEspeces()) m.insert(d, co_await solde(d));
   } catch (...) {
   }
   co_return m;
@@ -97,47 +98,50 @@ QString SourcesFonds::_soldeSourceTexte(const QString& source, const QString& de
   if (d.isEmpty()) d = QStringLiteral("FC");
   const QMap<QString, double> s = _soldes.value(source);
   if (!s.contains(d)) return {};
-  return QStringLiteral("Disponible : ") + CaisseChangeService::diese(s.value(d)) + QLatin1Char(' ') + d;
+  return QStringLiteral("Disponible : ") + montantTreso(s.value(d)) + QLatin1Char(' ') + d;
 }
 
 QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString compteIu, QString mode,
                                                                        QString devise, QString idSuc,
                                                                        double montant) {
   if (compteIu.isEmpty()) {
-    const QString refus = co_await CaisseChangeService::bloquerSiFondsInsuffisants(devise, idSuc, montant);
+    const CaisseEspeces* caisse = CaisseEspeces::active();
+    if (!caisse) co_return std::nullopt;
+    const auto refuser = caisse->refus;
+    const QString refus = co_await refuser(devise, idSuc, montant);
     if (refus.isEmpty()) co_return std::nullopt;
     co_return Refus{refus, 4000};
   }
   const double dispo = co_await TresorerieService::disponible(compteIu, devise);
   if (montant <= dispo + TresorerieService::kTolerance) co_return std::nullopt;
-  co_return Refus{mode + QStringLiteral(" ne dispose que de ") + CaisseChangeService::diese(dispo) +
-                      QLatin1Char(' ') + devise + QStringLiteral(". Dépense non enregistrée."),
+  co_return Refus{mode + QStringLiteral(" ne dispose que de ") + montantTreso(dispo) + QLatin1Char(' ') +
+                      devise + QStringLiteral(". Dépense non enregistrée."),
                   6000};
 }
 
 void SourcesFonds::debiter(Executor& executor, const QString& compteIu, const Row& depense) {
-  const MouvementSF m = mouvementSF(depense);
-  if (compteIu.isEmpty())
-    CaisseChangeService::enregistrerMouvement(executor, m.date, m.devise, m.idSuc, m.libelle, m.reference,
-                                              QStringLiteral("sortie"), m.montant, QStringLiteral("DEPENSE"));
-  else
+  const MouvementCaisse m = mouvementSF(depense);
+  if (!compteIu.isEmpty())
     TresorerieService::depense(executor, compteIu, m.date, m.devise, m.idSuc, m.libelle, m.reference,
                                m.montant);
+  else if (const CaisseEspeces* caisse = CaisseEspeces::active())
+    caisse->debiter(executor, m);
 }
 
 QCoro::Task<> SourcesFonds::debiterEnLigne(QString compteIu, Row depense) {
-  const QString libelle =
-      (QStringLiteral("Dépense ") + texteSF(depense.value(QStringLiteral("motif")))).trimmed();
-  const QString date =
-      texteSF(depense.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
-  const QString devise = texteSF(depense.value(QStringLiteral("devise")));
-  const QString idSuc = texteSF(depense.value(QStringLiteral("id_suc")));
-  const QString reference = texteSF(depense.value(QStringLiteral("iu")));
-  const double montant = depense.value(QStringLiteral("montant")).toDouble();
-  if (compteIu.isEmpty())
-    co_await CaisseChangeService::enregistrerMouvement(date, devise, idSuc, libelle, reference,
-                                                       QStringLiteral("sortie"), montant,
-                                                       QStringLiteral("DEPENSE"));
-  else
-    co_await TresorerieService::depense(compteIu, date, devise, idSuc, libelle, reference, montant);
+  const MouvementCaisse m = mouvementSF(depense);
+  if (!compteIu.isEmpty()) {
+    co_await TresorerieService::depense(compteIu, m.date, m.devise, m.idSuc, m.libelle, m.reference,
+                                        m.montant);
+  } else if (const CaisseEspeces* caisse = CaisseEspeces::active()) {
+    const auto debiter = caisse->debiterEnLigne;
+    co_await debiter(m);
+  }
+}
+
+QCoro::Task<> SourcesFonds::annuler(QString reference) {
+  const CaisseEspeces* caisse = CaisseEspeces::active();
+  if (!caisse) co_return;
+  const auto annulerCaisse = caisse->annuler;
+  co_await annulerCaisse(reference);
 }

@@ -42,6 +42,8 @@ class SourcesFonds {
   // The debit of a recorded expense: its iu as reference, the label "Dépense <motif>".
   static void debiter(Executor& executor, const QString& compteIu, const Row& depense);
   static QCoro::Task<> debiterEnLigne(QString compteIu, Row depense);
+  // Cancels the till's movements of a cancelled expense.
+  static QCoro::Task<> annuler(QString reference);
 
  private:
   bool _charge = false;

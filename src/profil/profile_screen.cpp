@@ -35,7 +35,6 @@
 #include "profil/identite_profil.h"
 #include "profil/logo_profil.h"
 #include "profil/profil_local_service.h"
-#include "profil/section_change_mobile_money.h"
 #include "profil/section_donnees_sync.h"
 #include "profil/section_ecole.h"
 #include "profil/section_entreprise_securite.h"
@@ -53,6 +52,7 @@
 #include "profil/section_serveur_local.h"
 #include "profil/section_taux_change.h"
 #include "profil/section_ventes_stock.h"
+#include "profil/sections_secteurs.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
@@ -454,8 +454,6 @@ QWidget* ProfileScreen::corpsSection(const QString& titre, QWidget* parent) {
   if (titre == QStringLiteral("Facture et reçu")) return new SectionFactureRecu(_reglages, parent);
   if (titre == QStringLiteral("Journée d'exploitation"))
     return new SectionJourneeExploitation(_reglages, _role, parent);
-  if (titre == QStringLiteral("Change et mobile money"))
-    return new SectionChangeMobileMoney(_reglages, _role, parent);
   if (titre == QStringLiteral("Fidélité des clients")) return new SectionFidelite(_reglages, _role, parent);
   if (titre == QStringLiteral("Marge commerciale")) {
     auto* m = new SectionMargeCommerciale(
@@ -481,7 +479,7 @@ QWidget* ProfileScreen::corpsSection(const QString& titre, QWidget* parent) {
   if (titre == QStringLiteral("Outils")) return sectionsOutils::outils(parent);
   if (titre == QStringLiteral("Serveur local")) return new SectionServeurLocal(_reglages, parent);
   if (titre == QStringLiteral("Taux de change")) return new SectionTauxChange(_reglages, parent);
-  return nullptr;
+  return sectionsSecteurs::creer(titre, _reglages, _role, parent);
 }
 
 void ProfileScreen::rechargerReglages() {

@@ -9,17 +9,11 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/sector_terms.h"
 #include "core/serveur_client.h"
+#include "recus/contexte_secteurs.h"
 #include "recus/totaux_facture.h"
-#include "secteurs/ecole/inscription_ecole_service.h"
 
 const QString FactureContext::kCheminImprimer = QStringLiteral("/meruva/mob/api_imprimer.php");
-
-// The fee a school invoice paid, for a local-network client to ask the serving terminal.
-struct FraisPaye {
-  QString code, annee, matricule;
-};
 
 namespace {
 QString texteCtx(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
@@ -44,82 +38,6 @@ void ajouterParDevise(QMap<QString, double>& cumul, const Rows& lignes) {
   }
 }
 
-std::optional<FraisPaye> chargerEcole(FactureContext& c, const QString& facture, const QString& idm,
-                                      const QString& idSuc) {
-  const Row v = premiereLigne(
-      QStringLiteral("SELECT id_categorie, operation, barcode, print_rired, tableid FROM ventes "
-                     "WHERE facture = ? AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1"),
-      {facture, idm, idSuc});
-  if (v.isEmpty()) return std::nullopt;
-  const QString code = texteCtx(v, "id_categorie");
-  const QString annee = texteCtx(v, "operation");
-  const QString matricule = texteCtx(v, "barcode");
-  c.classeApprenant = texteCtx(premiereLigne(QStringLiteral("SELECT nom FROM classes WHERE code = ? LIMIT 1"),
-                                             {texteCtx(v, "print_rired")}),
-                               "nom");
-  c.sectionApprenant =
-      texteCtx(premiereLigne(QStringLiteral("SELECT nom FROM sections WHERE code = ? LIMIT 1"),
-                             {texteCtx(v, "tableid")}),
-               "nom");
-  const QString option = texteCtx(
-      premiereLigne(QStringLiteral("SELECT optiona FROM apprenants WHERE code = ? LIMIT 1"), {matricule}),
-      "optiona");
-  c.optionApprenant = texteCtx(
-      premiereLigne(QStringLiteral("SELECT nom FROM optionsEcole WHERE code = ? LIMIT 1"), {option}), "nom");
-
-  QString deviseFrais;
-  bool dansBareme = false;
-  try {
-    const Row ins =
-        premiereLigne(QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
-                                     "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
-                                     "ORDER BY id DESC LIMIT 1"),
-                      {matricule, annee, idm, idSuc});
-    const Rows bareme = InscriptionEcoleService::decoderBareme(texteCtx(ins, "frais_detail"));
-    if (const auto net = InscriptionEcoleService::netDansBareme(bareme, code)) {
-      c.totalAPayer = *net;
-      deviseFrais = InscriptionEcoleService::deviseDansBareme(bareme, code);
-      dansBareme = true;
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Bareme illisible: ") + texteErreur(e);
-  }
-  if (!dansBareme) {
-    if (code == QLatin1String("FRSC")) {
-      c.totalAPayer =
-          nombreCtx(premiereLigne(QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? "
-                                                 "AND idm = ? AND id_suc = ? LIMIT 1"),
-                                  {matricule, idm, idSuc}),
-                    "tot_frais");
-    } else {
-      Row frais =
-          premiereLigne(QStringLiteral("SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? "
-                                       "AND id_suc = ? LIMIT 1"),
-                        {code, idm, idSuc});
-      if (frais.isEmpty())
-        frais = premiereLigne(
-            QStringLiteral(
-                "SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
-            {code, idm});
-      c.totalAPayer = nombreCtx(frais, "montant");
-      deviseFrais = texteCtx(frais, "devise");
-    }
-  }
-  deviseFrais = deviseFrais.trimmed().toUpper();
-  c.deviseFrais = deviseFrais.isEmpty() ? deviseTravail() : deviseFrais;
-  c.totalPaye = nombreCtx(
-      premiereLigne(
-          QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
-                         "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "
-                         "AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
-          {code, annee, matricule, idm, idSuc, c.deviseFrais}),
-      "s");
-  c.soldeFrais = c.totalAPayer - c.totalPaye;
-  return FraisPaye{code, annee, matricule};
-}
-}  // namespace
-
-namespace {
 void chargerTotalMois(FactureContext& c, const QString& client, const QString& idm, const QString& idSuc) {
   const QDate jour = horloge::maintenant().date();
   const QString debut = QDate(jour.year(), jour.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
@@ -275,8 +193,7 @@ std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, 
                       {QStringLiteral("remise"), l.value(QStringLiteral("remise"))},
                       {QStringLiteral("tva"), l.value(QStringLiteral("tva"))}};
   }
-  std::optional<FraisPaye> frais;
-  if (isEcoleSector(secteur)) frais = chargerEcole(c, facture, idm, idSuc);
+  const std::optional<FraisPaye> frais = contexteSecteurs::lire(secteur, c, facture, idm, idSuc);
   if (totCa == QLatin1String("oui") && !client.isEmpty()) chargerTotalMois(c, client, idm, idSuc);
   if (FactureContext::estSecteurMedical(secteur)) chargerPatient(c, iup, idm, idSuc);
   const bool location = FactureContext::estSecteurLocation(secteur);

@@ -8,6 +8,7 @@
 #include "depenses/sources_fonds.h"
 #include "depenses_fixture.h"
 #include "secteurs/change/caisse_change_service.h"
+#include "secteurs/change/raccordement_change.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "tresorerie/tresorerie_service.h"
@@ -239,6 +240,7 @@ class SourcesFondsTest : public DepensesServiceTest {
   void SetUp() override {
     DepensesServiceTest::SetUp();
     if (HasFatalFailure()) return;
+    raccorderChange();
     pref("secteur", SourcesFonds::kSecteur);
     pref("gestion_solde_caisse", QStringLiteral("oui"));
     pref("solde_conditionne_sortie", QStringLiteral("oui"));

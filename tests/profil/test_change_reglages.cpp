@@ -5,9 +5,10 @@
 #include "auth/admin_guard_dialog.h"
 #include "core/database_service.h"
 #include "core/executor.h"
-#include "profil/section_change_mobile_money.h"
 #include "reglages_fixture.h"
 #include "secteurs/change/change_reglages.h"
+#include "secteurs/change/raccordement_change.h"
+#include "secteurs/change/section_change_mobile_money.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ const QString kChangeReglages = QStringLiteral("/meruva/mob/api_change_reglages.
 
 class Change : public TestReglagesEntreprise {
  protected:
+  void SetUp() override {
+    TestReglagesEntreprise::SetUp();
+    raccorderChange();
+  }
   SectionChangeMobileMoney* ouvrirChange(const QString& role, const std::function<void()>& avant = {}) {
     auto* s =
         ouvrirSection<SectionChangeMobileMoney>(QStringLiteral("Change et mobile money"), role, [avant] {

@@ -12,6 +12,7 @@
 #include "core/serveur_client.h"
 #include "core/serveur_http.h"
 #include "recus/facture_context.h"
+#include "secteurs/ecole/raccordement_ecole.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -38,6 +39,7 @@ class ContexteFacture : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
+    raccorderEcole();
     ouvrirBasePrete();
     auto& p = PreferencesStore::instance();
     p.setString("idm", "M1");

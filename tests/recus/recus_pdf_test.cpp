@@ -12,6 +12,7 @@
 #include "recus/receipt_handover.h"
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
+#include "secteurs/ecole/raccordement_ecole.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -61,6 +62,7 @@ class RecusPdf : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext manquant";
+    raccorderEcole();
     ouvrirBasePrete();
     auto& p = PreferencesStore::instance();
     p.ecrireEnLot([&] {

@@ -1,4 +1,4 @@
-#include "profil/section_change_mobile_money.h"
+#include "secteurs/change/section_change_mobile_money.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,0 +1,74 @@
+# The sectors' rule: src/secteurs/<sector>/ may include the shop, core and ui; no file of the shop
+# includes a sector, and no sector includes another. The application's start-up alone includes
+# each sector's entry point, src/secteurs/<sector>/raccordement_<sector>.h, to plug it in.
+#   cmake -DRACINE=<source folder> -P RegleSecteurs.cmake
+# Fails listing every include that breaks the rule.
+cmake_minimum_required(VERSION 3.25)
+if(NOT RACINE)
+  message(FATAL_ERROR "RACINE manquant : cmake -DRACINE=<dossier des sources> -P RegleSecteurs.cmake")
+endif()
+get_filename_component(regle_src "${RACINE}/src" ABSOLUTE)
+
+# The sector a path under src/ belongs to, or empty.
+function(regle_secteur_de chemin_relatif sortie)
+  if(chemin_relatif MATCHES "^secteurs/([^/]+)/")
+    set(${sortie} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${sortie} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE regle_fichiers LIST_DIRECTORIES false
+     "${regle_src}/*.h" "${regle_src}/*.hpp" "${regle_src}/*.cpp" "${regle_src}/*.cc" "${regle_src}/*.cxx"
+     "${regle_src}/*.inl")
+set(regle_fautes "")
+foreach(fichier IN LISTS regle_fichiers)
+  file(RELATIVE_PATH rel "${regle_src}" "${fichier}")
+  regle_secteur_de("${rel}" secteur_inclus_par)
+  get_filename_component(dossier "${fichier}" DIRECTORY)
+  file(STRINGS "${fichier}" lignes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(ligne IN LISTS lignes)
+    if(NOT ligne MATCHES "#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(forme "${CMAKE_MATCH_1}")
+    set(inclus "${CMAKE_MATCH_2}")
+    # A quoted include is looked for beside the file first, then from src/ as the compiler does.
+    if(forme STREQUAL "\"" AND (EXISTS "${dossier}/${inclus}" OR inclus MATCHES "^\\.\\.?/"))
+      get_filename_component(cible "${dossier}/${inclus}" ABSOLUTE)
+    else()
+      get_filename_component(cible "${regle_src}/${inclus}" ABSOLUTE)
+    endif()
+    file(RELATIVE_PATH cible_rel "${regle_src}" "${cible}")
+    regle_secteur_de("${cible_rel}" secteur_inclus)
+    if(secteur_inclus STREQUAL "" OR secteur_inclus STREQUAL secteur_inclus_par)
+      continue()
+    endif()
+    if(secteur_inclus_par STREQUAL "" AND rel MATCHES "^app/"
+       AND cible_rel STREQUAL "secteurs/${secteur_inclus}/raccordement_${secteur_inclus}.h")
+      continue()
+    endif()
+    # The line number, for the message.
+    file(READ "${fichier}" texte_fichier)
+    string(FIND "${texte_fichier}" "${ligne}" position)
+    string(SUBSTRING "${texte_fichier}" 0 ${position} avant)
+    string(REGEX MATCHALL "\n" sauts "${avant}")
+    list(LENGTH sauts numero)
+    math(EXPR numero "${numero} + 1")
+    if(secteur_inclus_par STREQUAL "")
+      set(pourquoi "la boutique n'inclut aucun secteur")
+    else()
+      set(pourquoi "le secteur ${secteur_inclus_par} n'inclut pas le secteur ${secteur_inclus}")
+    endif()
+    list(APPEND regle_fautes "src/${rel}:${numero}: ${inclus} (${pourquoi})")
+  endforeach()
+endforeach()
+
+if(regle_fautes)
+  list(LENGTH regle_fautes n)
+  list(JOIN regle_fautes "\n  " texte)
+  message(FATAL_ERROR "Règle des secteurs enfreinte (${n}) :\n  ${texte}\n"
+                      "Un secteur se branche sur la boutique par ses crochets, depuis son propre dossier.")
+endif()
+list(LENGTH regle_fichiers n)
+message(STATUS "Règle des secteurs respectée (${n} fichiers)")

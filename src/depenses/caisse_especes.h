@@ -1,0 +1,39 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <functional>
+
+class Executor;
+
+// One movement out of the cashier's till: what an expense or a withdrawal paid from it writes, by
+// its own iu as reference.
+struct MouvementCaisse {
+  QString date;
+  QString devise;
+  QString idSuc;
+  QString libelle;
+  QString reference;
+  QString type;  // "DEPENSE" for an expense
+  double montant = 0;
+};
+
+// The cashier's own till as a source of funds of expenses and withdrawals. The sector that keeps a
+// till (the exchange desk) sets it at start-up from its own folder; until then the till shows no
+// balance, refuses nothing and records nothing.
+struct CaisseEspeces {
+  // The till's balance in that currency, for the signed-in branch.
+  std::function<QCoro::Task<double>(QString devise)> solde;
+  // The refusal text when the till may not give that amount; empty when it may.
+  std::function<QCoro::Task<QString>(QString devise, QString idSuc, double montant)> refus;
+  // On the caller's transaction: a failure throws, so that the expense rolls back with it.
+  std::function<void(Executor& executor, const MouvementCaisse& m)> debiter;
+  std::function<QCoro::Task<>(MouvementCaisse m)> debiterEnLigne;
+  // Cancels every movement of the reference.
+  std::function<QCoro::Task<>(QString reference)> annuler;
+
+  static void poser(CaisseEspeces caisse);
+  static void retirer();
+  // Null while no sector has set one.
+  static const CaisseEspeces* active();
+};

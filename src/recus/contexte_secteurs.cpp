@@ -1,0 +1,43 @@
+#include "recus/contexte_secteurs.h"
+
+#include <QList>
+
+namespace {
+struct LecteurSecteur {
+  QString nom;
+  contexteSecteurs::Concerne concerne;
+  contexteSecteurs::Lecteur lecteur;
+};
+
+QList<LecteurSecteur>& lecteursContexteSecteurs() {
+  static QList<LecteurSecteur> l;
+  return l;
+}
+}  // namespace
+
+namespace contexteSecteurs {
+void enregistrer(const QString& nom, Concerne concerne, Lecteur lecteur) {
+  for (LecteurSecteur& l : lecteursContexteSecteurs())
+    if (l.nom == nom) {
+      l.concerne = std::move(concerne);
+      l.lecteur = std::move(lecteur);
+      return;
+    }
+  lecteursContexteSecteurs().append({nom, std::move(concerne), std::move(lecteur)});
+}
+
+void retirer(const QString& nom) {
+  lecteursContexteSecteurs().removeIf([&](const LecteurSecteur& l) { return l.nom == nom; });
+}
+
+std::optional<FraisPaye> lire(const QString& secteur, FactureContext& c, const QString& facture,
+                              const QString& idm, const QString& idSuc) {
+  std::optional<FraisPaye> frais;
+  for (const LecteurSecteur& l : lecteursContexteSecteurs()) {
+    if (!l.concerne(secteur)) continue;
+    const std::optional<FraisPaye> f = l.lecteur(c, facture, idm, idSuc);
+    if (!frais) frais = f;
+  }
+  return frais;
+}
+}  // namespace contexteSecteurs

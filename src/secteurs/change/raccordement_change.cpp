@@ -1,0 +1,29 @@
+#include "secteurs/change/raccordement_change.h"
+
+#include "depenses/caisse_especes.h"
+#include "profil/sections_secteurs.h"
+#include "secteurs/change/caisse_change_service.h"
+#include "secteurs/change/section_change_mobile_money.h"
+
+void raccorderChange() {
+  CaisseEspeces caisse;
+  caisse.solde = [](QString devise) { return CaisseChangeService::soldeDisponible(devise); };
+  caisse.refus = [](QString devise, QString idSuc, double montant) {
+    return CaisseChangeService::bloquerSiFondsInsuffisants(devise, idSuc, montant);
+  };
+  caisse.debiter = [](Executor& executor, const MouvementCaisse& m) {
+    CaisseChangeService::enregistrerMouvement(executor, m.date, m.devise, m.idSuc, m.libelle, m.reference,
+                                              QStringLiteral("sortie"), m.montant, m.type);
+  };
+  caisse.debiterEnLigne = [](MouvementCaisse m) {
+    return CaisseChangeService::enregistrerMouvement(m.date, m.devise, m.idSuc, m.libelle, m.reference,
+                                                     QStringLiteral("sortie"), m.montant, m.type);
+  };
+  caisse.annuler = [](QString reference) { return CaisseChangeService::annulerMouvement(reference); };
+  CaisseEspeces::poser(std::move(caisse));
+
+  sectionsSecteurs::enregistrer(QStringLiteral("Change et mobile money"),
+                                [](ReglagesProfil& reglages, const QString& role, QWidget* parent) {
+                                  return new SectionChangeMobileMoney(reglages, role, parent);
+                                });
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Plugs the school into the shop at start-up: the fee lines of an invoice's context (the pupil's
+// class, the fee's due, paid and balance). Calling it again changes nothing.
+void raccorderEcole();
