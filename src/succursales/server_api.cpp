@@ -16,6 +16,11 @@ std::unique_ptr<ServeurHttp>& serveurReseauLocal() {
   return s;
 }
 
+QList<QPair<QString, serverApi::RoutesSecteur>>& routesSecteursReseauLocal() {
+  static QList<QPair<QString, serverApi::RoutesSecteur>> r;
+  return r;
+}
+
 // With its charset named the HTTP library leaves the answer uncompressed: compressing a
 // branch's product list took seconds, far more than sending it over the shop's network.
 ReponseHttp jsonBrutReseauLocal(QByteArray corps) {
@@ -167,6 +172,7 @@ void routesReseauLocal(ServeurHttp& s) {
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("Modifié")); });
   s.route(QStringLiteral("DELETE"), QStringLiteral("/utilisateur/:id"),
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("Supprimé")); });
+  for (const auto& [nom, routes] : routesSecteursReseauLocal()) routes(s);
   s.route(QStringLiteral("*"), QStringLiteral("/*"),
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("Route not found"), 404); });
 }
@@ -199,6 +205,19 @@ void stopServer() {
 }
 
 bool enMarche() { return serveurReseauLocal() && serveurReseauLocal()->enMarche(); }
+
+void enregistrerRoutes(const QString& nom, RoutesSecteur routes) {
+  for (auto& [n, r] : routesSecteursReseauLocal())
+    if (n == nom) {
+      r = std::move(routes);
+      return;
+    }
+  routesSecteursReseauLocal().append({nom, std::move(routes)});
+}
+
+void retirerRoutes(const QString& nom) {
+  routesSecteursReseauLocal().removeIf([&](const auto& p) { return p.first == nom; });
+}
 
 int port() { return enMarche() ? serveurReseauLocal()->port() : 0; }
 

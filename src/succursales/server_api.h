@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class ServeurHttp;
 
 // The local-network product service: one terminal of the shop (the server post) serves its
 // products and recomputes its stock for the shop's other terminals. One service per process,
@@ -15,6 +18,13 @@ void startServer(const QString& adresse, int port = kPort);
 void stopServer();
 bool enMarche();
 int port();
+
+// The routes a sector brings to the service, registered at start-up from the sector's folder under a
+// name (registering it again replaces them). Added when the service starts, after the shop's own
+// routes and before the catch-all that answers 404.
+using RoutesSecteur = std::function<void(ServeurHttp& serveur)>;
+void enregistrerRoutes(const QString& nom, RoutesSecteur routes);
+void retirerRoutes(const QString& nom);
 
 // Recomputes one product's stock from this post's journal: 1 when done, 0 when there was nothing
 // to recompute (unknown id, empty barcode, a service).

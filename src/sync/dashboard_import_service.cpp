@@ -426,6 +426,11 @@ bool parmi(const QString& s, std::initializer_list<const char*> noms) {
     if (s == QLatin1String(n)) return true;
   return false;
 }
+
+QList<QPair<QString, DashboardImportService::EtapesSecteur>>& etapesSecteurs() {
+  static QList<QPair<QString, DashboardImportService::EtapesSecteur>> e;
+  return e;
+}
 }  // namespace
 
 QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc, QString idm,
@@ -590,9 +595,23 @@ QList<ImportStep> DashboardImportService::_buildSteps(QString fin, QString idSuc
                                     {"Zones abonnés", "get_zones", "zones_abonnes", "api_zones.php"}})
       generique(g);
   }
+  for (const auto& [nom, etapes] : etapesSecteurs()) s += etapes(self, idm, idSuc, secteur, debut, fin);
   s.append(
       {QStringLiteral("Recalage du stock"), [self, idm, idSuc] { return self->_recalerStock(idm, idSuc); }});
   return s;
+}
+
+void DashboardImportService::enregistrerEtapesSecteur(const QString& nom, EtapesSecteur etapes) {
+  for (auto& [n, e] : etapesSecteurs())
+    if (n == nom) {
+      e = std::move(etapes);
+      return;
+    }
+  etapesSecteurs().append({nom, std::move(etapes)});
+}
+
+void DashboardImportService::retirerEtapesSecteur(const QString& nom) {
+  etapesSecteurs().removeIf([&](const auto& p) { return p.first == nom; });
 }
 
 // ---- runners -----------------------------------------------------------------------------------

@@ -69,6 +69,15 @@ class DashboardImportService : public std::enable_shared_from_this<DashboardImpo
   // The device settings' "import the last days" entry.
   static void raccorder();
 
+  // The steps a sector brings for its own tables, registered at start-up from the sector's folder:
+  // they run after the built-in steps, before the stock is realigned, in the order registered. The
+  // sector decides from `secteur` whether it has any. Registering a name again replaces its steps.
+  using EtapesSecteur =
+      std::function<QList<ImportStep>(std::shared_ptr<DashboardImportService> moteur, QString idm,
+                                      QString idSuc, QString secteur, QString debut, QString fin)>;
+  static void enregistrerEtapesSecteur(const QString& nom, EtapesSecteur etapes);
+  static void retirerEtapesSecteur(const QString& nom);
+
   QList<ImportStep> _buildSteps(QString fin, QString idSuc, QString idm, QString secteur, QString debut);
 
   // Every outcome as an answer object; never raises.

@@ -10,6 +10,7 @@
 #include "captures_succursales.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "core/serveur_http.h"
 #include "succursales/plateforme_poste.h"
 #include "succursales/server_api.h"
 #include "succursales/server_manager.h"
@@ -102,6 +103,28 @@ class ServeurLocal : public TestServeurEssai {
  protected:
   qint64 _stocke = 0, _service = 0, _sansCode = 0;
 };
+
+TEST_F(ServeurLocal, UnSecteurAjouteSesRoutesAuDemarrage) {
+  serverApi::enregistrerRoutes(QStringLiteral("essai"), [](ServeurHttp& s) {
+    s.route(QStringLiteral("GET"), QStringLiteral("/essai/:id"), [](const RequeteHttp& r) {
+      return ReponseHttp::texte(QStringLiteral("essai ") + r.captures.value(QStringLiteral("id")));
+    });
+  });
+  const auto redemarrer = [this] {
+    serverApi::stopServer();
+    serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
+    _base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
+  };
+  // Routes are laid when the service starts.
+  EXPECT_EQ(appel("GET", "/essai/7").statut, 404);
+  redemarrer();
+  EXPECT_EQ(appel("GET", "/essai/7").corps, "essai 7");
+  EXPECT_EQ(appel("GET", "/utilisateurs").corps, "ok");
+  EXPECT_EQ(appel("GET", "/autre/7").statut, 404);
+  serverApi::retirerRoutes(QStringLiteral("essai"));
+  redemarrer();
+  EXPECT_EQ(appel("GET", "/essai/7").statut, 404);
+}
 
 TEST_F(ServeurLocal, ChaqueRouteRepondCommeSesClientsLAttendent) {
   const QString s = QString::number(_stocke);

@@ -145,6 +145,40 @@ TEST_F(ImportBranche, ListeDesEtapesSelonLeSecteur) {
   }
 }
 
+TEST_F(ImportBranche, UnSecteurAjouteSesEtapesAvantLeRecalage) {
+  static int lancees = 0;
+  lancees = 0;
+  DashboardImportService::enregistrerEtapesSecteur(
+      QStringLiteral("essai"), [](std::shared_ptr<DashboardImportService>, QString idm, QString idSuc,
+                                  QString secteur, QString debut, QString fin) {
+        QList<ImportStep> e;
+        if (secteur == QLatin1String("PARKING"))
+          e.append({QStringList{QStringLiteral("Essai"), idm, idSuc, debut, fin}.join(QLatin1Char(' ')),
+                    []() -> QCoro::Task<> {
+                      ++lancees;
+                      co_return;
+                    }});
+        return e;
+      });
+  const QString label = QStringLiteral("Essai M1 S1 2024-03-01 2024-03-15");
+  auto labels = [this](const char* secteur) {
+    QStringList l;
+    for (const ImportStep& e :
+         moteurImport->_buildSteps(kFinImport, "S1", "M1", QString::fromUtf8(secteur), kDebutImport))
+      l << e.label;
+    return l;
+  };
+  const QStringList parking = labels("PARKING");
+  ASSERT_GE(parking.size(), 2);
+  EXPECT_EQ(parking.at(parking.size() - 2), label);
+  EXPECT_EQ(parking.last(), "Recalage du stock");
+  EXPECT_EQ(etape(label, QStringLiteral("PARKING")), "");
+  EXPECT_EQ(lancees, 1);
+  EXPECT_FALSE(labels("BOUTIQUE").contains(label));
+  DashboardImportService::retirerEtapesSecteur(QStringLiteral("essai"));
+  EXPECT_FALSE(labels("PARKING").contains(label));
+}
+
 TEST_F(ImportBranche, PagesDeDeuxMilleEtReprise) {
   const struct {
     int lignes;
