@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+
 namespace {
 struct LecteurSecteur {
   QString nom;
@@ -39,5 +42,15 @@ std::optional<FraisPaye> lire(const QString& secteur, FactureContext& c, const Q
     if (!frais) frais = f;
   }
   return frais;
+}
+
+Row premiereLigne(const QString& sql, const QVariantList& args) {
+  const Rows r = DatabaseService::instance().rawQuery(sql, args);
+  return r.isEmpty() ? Row{} : r.first();
+}
+
+QString deviseTravail() {
+  const QString d = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed().toUpper();
+  return d.isEmpty() ? QStringLiteral("FC") : d;
 }
 }  // namespace contexteSecteurs

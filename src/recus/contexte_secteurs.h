@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/types.h"
+
 struct FactureContext;
 
 // The fee an invoice paid, for a local-network client to ask the serving terminal its total.
@@ -24,4 +26,9 @@ void retirer(const QString& nom);
 // Runs the readers of the firm's sector in their order; the first fee paid one gives.
 std::optional<FraisPaye> lire(const QString& secteur, FactureContext& c, const QString& facture,
                               const QString& idm, const QString& idSuc);
+
+// What the readers share with the context's own reading: the first row of a query (an empty row
+// when there is none) and the firm's working currency ("FC" when unset).
+Row premiereLigne(const QString& sql, const QVariantList& args);
+QString deviseTravail();
 }  // namespace contexteSecteurs

@@ -19,21 +19,10 @@ namespace {
 QString texteCtx(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 double nombreCtx(const Row& r, const char* cle) { return nombreFacture(r.value(QString::fromLatin1(cle))); }
 
-// The first row of a query, or an empty row.
-Row premiereLigne(const QString& sql, const QVariantList& args) {
-  const Rows r = DatabaseService::instance().rawQuery(sql, args);
-  return r.isEmpty() ? Row{} : r.first();
-}
-
-QString deviseTravail() {
-  const QString d = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed().toUpper();
-  return d.isEmpty() ? QStringLiteral("FC") : d;
-}
-
 void ajouterParDevise(QMap<QString, double>& cumul, const Rows& lignes) {
   for (const Row& l : lignes) {
     QString d = texteCtx(l, "devise").trimmed().toUpper();
-    if (d.isEmpty()) d = deviseTravail();
+    if (d.isEmpty()) d = contexteSecteurs::deviseTravail();
     cumul[d] += nombreCtx(l, "somme");
   }
 }
@@ -63,7 +52,7 @@ void chargerTotalMois(FactureContext& c, const QString& client, const QString& i
 }
 
 void chargerPatient(FactureContext& c, const QString& iup, const QString& idm, const QString& idSuc) {
-  const Row p = premiereLigne(
+  const Row p = contexteSecteurs::premiereLigne(
       QStringLiteral("SELECT nom, date_naissance, adresse, historique, total_facture, "
                      "total_paye FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
       {iup, idm, idSuc});
@@ -77,7 +66,7 @@ void chargerPatient(FactureContext& c, const QString& iup, const QString& idm, c
 }
 
 Row ligneClientTicket(const QString& facture, const QString& idm, const QString& idSuc) {
-  return premiereLigne(
+  return contexteSecteurs::premiereLigne(
       QStringLiteral("SELECT date_debut, montant, montant_paye, montant_restant, date_retrait, "
                      "description FROM clients WHERE numero_ticket = ? AND idm = ? AND id_suc = ? "
                      "LIMIT 1"),
@@ -202,7 +191,7 @@ std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, 
     const Row ticket = ligneClientTicket(facture, idm, idSuc);
     if (location) {
       c.datedebut1 = texteCtx(ticket, "date_debut");
-      const Row loyer = premiereLigne(
+      const Row loyer = contexteSecteurs::premiereLigne(
           QStringLiteral(
               "SELECT mois, annee FROM paiementloyer WHERE facture = ? AND idm = ? AND id_suc = ? LIMIT 1"),
           {facture, idm, idSuc});

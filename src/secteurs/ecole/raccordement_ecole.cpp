@@ -2,9 +2,7 @@
 
 #include <QDebug>
 
-#include "core/database_service.h"
 #include "core/erreur.h"
-#include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/facture_context.h"
@@ -15,50 +13,43 @@ namespace {
 QString texteEcole(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 double nombreEcole(const Row& r, const char* cle) { return nombreFacture(r.value(QString::fromLatin1(cle))); }
 
-// The first row of a query, or an empty row.
-Row ligneEcole(const QString& sql, const QVariantList& args) {
-  const Rows r = DatabaseService::instance().rawQuery(sql, args);
-  return r.isEmpty() ? Row{} : r.first();
-}
-
-QString deviseEcole() {
-  const QString d = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed().toUpper();
-  return d.isEmpty() ? QStringLiteral("FC") : d;
-}
-
 // The pupil's class, section and option, and the fee's due, paid and balance in its currency: the
 // frozen scale of the enrolment first, else the pupil's school fee or the firm's other fees.
 std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& facture, const QString& idm,
                                            const QString& idSuc) {
-  const Row v =
-      ligneEcole(QStringLiteral("SELECT id_categorie, operation, barcode, print_rired, tableid FROM ventes "
-                                "WHERE facture = ? AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1"),
-                 {facture, idm, idSuc});
+  const Row v = contexteSecteurs::premiereLigne(
+      QStringLiteral("SELECT id_categorie, operation, barcode, print_rired, tableid FROM ventes "
+                     "WHERE facture = ? AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1"),
+      {facture, idm, idSuc});
   if (v.isEmpty()) return std::nullopt;
   const QString code = texteEcole(v, "id_categorie");
   const QString annee = texteEcole(v, "operation");
   const QString matricule = texteEcole(v, "barcode");
-  c.classeApprenant = texteEcole(ligneEcole(QStringLiteral("SELECT nom FROM classes WHERE code = ? LIMIT 1"),
-                                            {texteEcole(v, "print_rired")}),
-                                 "nom");
-  c.sectionApprenant =
-      texteEcole(ligneEcole(QStringLiteral("SELECT nom FROM sections WHERE code = ? LIMIT 1"),
-                            {texteEcole(v, "tableid")}),
+  c.classeApprenant = texteEcole(
+      contexteSecteurs::premiereLigne(QStringLiteral("SELECT nom FROM classes WHERE code = ? LIMIT 1"),
+                                      {texteEcole(v, "print_rired")}),
+      "nom");
+  c.sectionApprenant = texteEcole(
+      contexteSecteurs::premiereLigne(QStringLiteral("SELECT nom FROM sections WHERE code = ? LIMIT 1"),
+                                      {texteEcole(v, "tableid")}),
+      "nom");
+  const QString option =
+      texteEcole(contexteSecteurs::premiereLigne(
+                     QStringLiteral("SELECT optiona FROM apprenants WHERE code = ? LIMIT 1"), {matricule}),
+                 "optiona");
+  c.optionApprenant =
+      texteEcole(contexteSecteurs::premiereLigne(
+                     QStringLiteral("SELECT nom FROM optionsEcole WHERE code = ? LIMIT 1"), {option}),
                  "nom");
-  const QString option = texteEcole(
-      ligneEcole(QStringLiteral("SELECT optiona FROM apprenants WHERE code = ? LIMIT 1"), {matricule}),
-      "optiona");
-  c.optionApprenant = texteEcole(
-      ligneEcole(QStringLiteral("SELECT nom FROM optionsEcole WHERE code = ? LIMIT 1"), {option}), "nom");
 
   QString deviseFrais;
   bool dansBareme = false;
   try {
-    const Row ins =
-        ligneEcole(QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
-                                  "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
-                                  "ORDER BY id DESC LIMIT 1"),
-                   {matricule, annee, idm, idSuc});
+    const Row ins = contexteSecteurs::premiereLigne(
+        QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
+                       "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                       "ORDER BY id DESC LIMIT 1"),
+        {matricule, annee, idm, idSuc});
     const Rows bareme = InscriptionEcoleService::decoderBareme(texteEcole(ins, "frais_detail"));
     if (const auto net = InscriptionEcoleService::netDansBareme(bareme, code)) {
       c.totalAPayer = *net;
@@ -70,17 +61,18 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
   }
   if (!dansBareme) {
     if (code == QLatin1String("FRSC")) {
-      c.totalAPayer = nombreEcole(ligneEcole(QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? "
-                                                            "AND idm = ? AND id_suc = ? LIMIT 1"),
-                                             {matricule, idm, idSuc}),
-                                  "tot_frais");
+      c.totalAPayer = nombreEcole(
+          contexteSecteurs::premiereLigne(QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? "
+                                                         "AND idm = ? AND id_suc = ? LIMIT 1"),
+                                          {matricule, idm, idSuc}),
+          "tot_frais");
     } else {
-      Row frais =
-          ligneEcole(QStringLiteral("SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? "
-                                    "AND id_suc = ? LIMIT 1"),
-                     {code, idm, idSuc});
+      Row frais = contexteSecteurs::premiereLigne(
+          QStringLiteral("SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? "
+                         "AND id_suc = ? LIMIT 1"),
+          {code, idm, idSuc});
       if (frais.isEmpty())
-        frais = ligneEcole(
+        frais = contexteSecteurs::premiereLigne(
             QStringLiteral(
                 "SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
             {code, idm});
@@ -89,9 +81,9 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
     }
   }
   deviseFrais = deviseFrais.trimmed().toUpper();
-  c.deviseFrais = deviseFrais.isEmpty() ? deviseEcole() : deviseFrais;
+  c.deviseFrais = deviseFrais.isEmpty() ? contexteSecteurs::deviseTravail() : deviseFrais;
   c.totalPaye = nombreEcole(
-      ligneEcole(
+      contexteSecteurs::premiereLigne(
           QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
                          "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "
                          "AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
