@@ -1,6 +1,15 @@
+#include <QWidget>
+#include <memory>
 #include "app/demarrage.h"
+
 #include "auth/logout_service.h"
+#include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "depenses/caisse_especes.h"
+#include "profil/reglages_profil.h"
+#include "profil/sections_secteurs.h"
+#include "recus/contexte_secteurs.h"
+#include "recus/facture_context.h"
 #include "support/fixtures.h"
 #include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
@@ -19,6 +28,28 @@ TEST_F(RaccordementsAccueil, DeconnexionMasqueLeBadgeEtPagesPartagees) {
   EXPECT_FALSE(PreferencesStore::instance().getString(QStringLiteral("role")).has_value());
   for (const char* nom : {"ScannerScreen", "LirePDF", "AnnoncesScreen"})
     EXPECT_TRUE(Pages::existe(QString::fromLatin1(nom))) << nom;
+}
+
+// Without their start-up call the sectors' hooks stay empty and the shop silently loses their parts.
+TEST_F(RaccordementsAccueil, LesSecteursSeBranchentAuDemarrage) {
+  raccorderDomaines();
+  ouvrirBasePrete();
+  EXPECT_NE(CaisseEspeces::active(), nullptr);
+  ReglagesProfil reglages = ReglagesProfil::lire(PreferencesStore::instance());
+  const std::unique_ptr<QWidget> section(sectionsSecteurs::creer(QStringLiteral("Change et mobile money"),
+                                                                 reglages, QStringLiteral("User"), nullptr));
+  EXPECT_NE(section, nullptr);
+  DatabaseService::instance().insert(QStringLiteral("ventes"),
+                                     {{QStringLiteral("facture"), QStringLiteral("E1")},
+                                      {QStringLiteral("idm"), QStringLiteral("M1")},
+                                      {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                                      {QStringLiteral("id_categorie"), QStringLiteral("FRSC")},
+                                      {QStringLiteral("barcode"), QStringLiteral("MAT1")}});
+  FactureContext c;
+  const auto frais = contexteSecteurs::lire(QStringLiteral("ECOLE"), c, QStringLiteral("E1"),
+                                            QStringLiteral("M1"), QStringLiteral("S1"));
+  ASSERT_TRUE(frais.has_value());
+  EXPECT_EQ(frais->matricule, QStringLiteral("MAT1"));
 }
 
 }  // namespace
