@@ -17,19 +17,14 @@
 namespace {
 
 // One described entry: drawn highlighted while the menu has it active, triggers on click.
+// Hover moves are left to the menu (no mouse tracking here), which makes the entry under the pointer
+// active without scrolling; QMenu::setActiveAction would centre the entry and slide another one under
+// the pointer.
 class LigneMenuDecrit : public QWidget {
  public:
-  LigneMenuDecrit(QMenu* menu, QAction* action) : QWidget(menu), _menu(menu), _action(action) {
-    setAttribute(Qt::WA_Hover);
-    setMouseTracking(true);
-  }
+  LigneMenuDecrit(QMenu* menu, QAction* action) : QWidget(menu), _menu(menu), _action(action) {}
 
  protected:
-  void enterEvent(QEnterEvent*) override {
-    if (_menu) _menu->setActiveAction(_action);
-    update();
-  }
-  void leaveEvent(QEvent*) override { update(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton || !_action) return;
     QPointer<QMenu> menu = _menu;
