@@ -6,8 +6,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "auth/contexte_connexion.h"
+#include "auth/inscription.h"
 #include "captures_succursales.h"
 #include "core/database_service.h"
+#include "core/executor.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/endpoint_succursales.h"
 #include "serveur_essai/serveur_essai.h"
@@ -72,15 +75,58 @@ class PageSuccursales : public TestServeurEssai {
   QStringList notices;
 };
 
-TEST_F(PageSuccursales, UnRoleAutreQuAdminEstRefuse) {
-  PreferencesStore::instance().setString("role", "User");
-  local("0", "Invalide", "");
+// A new firm finds its main branch under the id the server gave it, after sign-up and again after
+// a sign-in: the screen's purge of invalid rows has nothing to remove.
+TEST_F(PageSuccursales, LaSuccursalePrincipaleDeLInscriptionEstListee) {
+  inscription::Saisie s;
+  s.nom = "Awa";
+  s.entreprise = "Kivu Boutique";
+  s.adresse = "Goma";
+  s.email = "awa@kivu.cd";
+  s.motDePasse = "secret123";
+  s.devise = "FC";
+  s.secteur = "PHARMACIE";
+  s.telephone = "243812345678";
+  s.telephoneValide = true;
+  const inscription::Resultat r = attendre(inscription::envoyer(s));
+  ASSERT_EQ(r.issue, inscription::Issue::Acceptee) << r.message.toStdString();
+  attendre(inscription::enregistrerCompte(r.reponse, false));
+  auto& prefs = PreferencesStore::instance();
+  const QString idSuc = prefs.texte("idsuc");
+  ASSERT_FALSE(idSuc.isEmpty());
+  ASSERT_NE(idSuc, "0");
+  const Rows lignes = DatabaseService::instance().rawQuery("SELECT * FROM succursal");
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes.first().value("idm").toString(), prefs.texte("idm"));
+  EXPECT_EQ(lignes.first().value("secteur").toString(), "PHARMACIE");
+
+  // Signing in again (same answer) keeps one row; a name changed on the account follows.
+  QVariantMap reponse = contexte::depuisJson(r.reponse);
+  reponse.insert("nomsuccursale", "Goma Centre");
+  attendre(contexte::enregistrerUtilisateurLocal(reponse));
   auto* p = ouvrir();
-  EXPECT_TRUE(p->refuse());
-  EXPECT_TRUE(p->findChild<QLabel*>("videSuccursales")->text().contains("administrateur"));
-  EXPECT_FALSE(p->findChild<QPushButton*>("ajouterSuccursale")->isVisible());
-  // Nothing touched: not even the purge.
+  EXPECT_FALSE(p->refuse());
+  EXPECT_EQ(noms(p), QStringList{idSuc + "|Goma Centre"});
+
+  // An answer without a usable branch id writes nothing the purge would have to remove.
+  for (const QVariant& id : {QVariant(""), QVariant("0"), QVariant::fromValue(nullptr)}) {
+    QVariantMap sans = reponse;
+    sans.insert("idsuc", id);
+    sans.insert("idm", "77");
+    DatabaseService::instance().transaction(
+        [&](Executor& e) { contexte::enregistrerSuccursaleLocale(e, sans); });
+  }
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT * FROM succursal").size(), 1);
+}
+
+PreferencesStore::instance().setString("role", "User");
+local("0", "Invalide", "");
+auto* p = ouvrir();
+EXPECT_TRUE(p->refuse());
+EXPECT_TRUE(p->findChild<QLabel*>("videSuccursales")->text().contains("administrateur"));
+EXPECT_FALSE(p->findChild<QPushButton*>("ajouterSuccursale")->isVisible());
+// Nothing touched: not even the purge.
+EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT * FROM succursal").size(), 1);
 }
 
 TEST_F(PageSuccursales, LOuverturePurgeLesLignesInvalidesEtLaRechercheLitLeSecteur) {
