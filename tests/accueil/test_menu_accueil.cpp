@@ -214,6 +214,7 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
   const QString secteur = QStringLiteral("SALON DE COIFFURE MIXTE");
   auto* bouton = d->findChild<QToolButton*>(QStringLiteral("menuDashboard"));
   const auto ouvrir = [&]() -> QMenu* {
+    QTest::mouseMove(bouton);  // the pointer comes from the button
     QTest::mouseClick(bouton, Qt::LeftButton);
     QMenu* m = nullptr;
     attendreQue([&] {
@@ -255,8 +256,11 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
     auto* ligne = m->findChild<QWidget*>(QStringLiteral("ligne_") + cle);
     ASSERT_NE(ligne, nullptr);
     const int fleche = m->style()->pixelMetric(QStyle::PM_MenuScrollerHeight, nullptr, m);
+    // Whole in sight, its middle off the scroll arrows' strips.
     const auto enVue = [&] {
-      return ligne->geometry().top() > fleche && ligne->geometry().bottom() < m->height() - fleche;
+      const QRect g = ligne->geometry();
+      return g.top() >= 0 && g.bottom() < m->height() && g.center().y() > fleche &&
+             g.center().y() < m->height() - fleche;
     };
     for (int i = 0; i < 80 && !enVue(); ++i) {
       const QPointF centre = QRectF(m->rect()).center();
@@ -295,7 +299,7 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
     if (QWidget* reste = QApplication::activePopupWidget()) reste->close();
     pomper(20);
   }
-  EXPECT_GE(ouvertes, 25);
+  EXPECT_EQ(ouvertes, 24);  // the other seven act in place: links, theme, logo, sign-out
   for (const QString& page : enregistrees) Pages::retirer(page);
 }
 
