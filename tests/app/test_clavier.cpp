@@ -422,8 +422,9 @@ TEST_F(Clavier, LaMoletteFaitDefilerLaPageMemeSurLeControleQuiALeFocus) {
     const int avant = defile->verticalScrollBar()->value();
     roulette(secteur, -1);
     EXPECT_EQ(secteur->currentText(), choisi);
-    if (avant < defile->verticalScrollBar()->maximum())
+    if (avant < defile->verticalScrollBar()->maximum()) {
       EXPECT_GT(defile->verticalScrollBar()->value(), avant);
+    }
   }
 }
 }  // namespace

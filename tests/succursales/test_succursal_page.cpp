@@ -119,14 +119,15 @@ TEST_F(PageSuccursales, LaSuccursalePrincipaleDeLInscriptionEstListee) {
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT * FROM succursal").size(), 1);
 }
 
-PreferencesStore::instance().setString("role", "User");
-local("0", "Invalide", "");
-auto* p = ouvrir();
-EXPECT_TRUE(p->refuse());
-EXPECT_TRUE(p->findChild<QLabel*>("videSuccursales")->text().contains("administrateur"));
-EXPECT_FALSE(p->findChild<QPushButton*>("ajouterSuccursale")->isVisible());
-// Nothing touched: not even the purge.
-EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT * FROM succursal").size(), 1);
+TEST_F(PageSuccursales, UnRoleAutreQuAdminEstRefuse) {
+  PreferencesStore::instance().setString("role", "User");
+  local("0", "Invalide", "");
+  auto* p = ouvrir();
+  EXPECT_TRUE(p->refuse());
+  EXPECT_TRUE(p->findChild<QLabel*>("videSuccursales")->text().contains("administrateur"));
+  EXPECT_FALSE(p->findChild<QPushButton*>("ajouterSuccursale")->isVisible());
+  // Nothing touched: not even the purge.
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT * FROM succursal").size(), 1);
 }
 
 TEST_F(PageSuccursales, LOuverturePurgeLesLignesInvalidesEtLaRechercheLitLeSecteur) {
