@@ -150,8 +150,11 @@ void clavierRetourParDefaut(QWidget* ecran) {
     d->reject();
   } else if (ecran->isWindow()) {
     ecran->close();
-  } else if (auto* nav = Navigateur::de(ecran); nav && nav->courant() == ecran) {
-    nav->back();
+  } else if (auto* nav = Navigateur::de(ecran); nav && nav->isAncestorOf(ecran)) {
+    if (nav->courant() == ecran) nav->back();
+  } else if (auto* fenetre = qobject_cast<QDialog*>(ecran->window())) {
+    // A screen shown in a window of its own (a viewer over a sheet): Escape closes that window.
+    fenetre->reject();
   }
 }
 }  // namespace
