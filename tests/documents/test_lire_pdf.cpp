@@ -67,7 +67,11 @@ TEST_F(LirePdf, EchapFermeLeLecteur) {
   const QString chemin = ecrirePdfEssai(fichier("echap.pdf"), 1);
   auto* l = ouvrir(chemin);
   ASSERT_EQ(nav.profondeur(), 2);
-  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : l, Qt::Key_Escape);
+  // The key goes where the keyboard focus is, as a real key does: somewhere in the viewer.
+  pomper(20);
+  QWidget* focusPage = QApplication::focusWidget();
+  ASSERT_TRUE(focusPage && l->isAncestorOf(focusPage));
+  QTest::keyClick(focusPage, Qt::Key_Escape);
   EXPECT_EQ(nav.profondeur(), 1);
 
   auto* fenetre = new QDialog(&nav);
