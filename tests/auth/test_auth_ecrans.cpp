@@ -88,37 +88,35 @@ TEST_F(TestAuth, ClavierSeulAvecLesSuggestionsOuvertes) {
   DatabaseService::instance().insert("login", {{"email", "chef@b.cd"}});
   DatabaseService::instance().insert("login", {{"email", "chef2@b.cd"}});
   Pages::enregistrer("HomeScreen", [](const QVariantMap&) { return new QWidget; });
-  {
-    LoginPageWindows* ecran = nullptr;
-    auto nav = ouvrirLogin(QSize(1280, 760), ecran);
-    auto* email = ecran->findChild<QLineEdit*>("champEmail");
-    auto* mdp = ecran->findChild<QLineEdit*>("champMotDePasse");
-    auto* liste = ecran->findChild<QListWidget*>("listeSuggestions");
-    email->setFocus();
-    QTest::keyClicks(email, "chef");
-    ASSERT_TRUE(attendreQue([&] { return ecran->suggestionsAffichees(); }, 2000));
-    QTest::keyClick(email, Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), liste);
-    EXPECT_EQ(liste->currentRow(), 0);
-    QTest::keyClick(liste, Qt::Key_Up);  // back up to the field
-    EXPECT_EQ(QApplication::focusWidget(), email);
-    QTest::keyClick(email, Qt::Key_Down);
-    QTest::keyClick(liste, Qt::Key_Down);
-    ASSERT_EQ(liste->currentRow(), 1);
-    const QString attendu = liste->currentItem()->text();
-    QTest::keyClick(liste, Qt::Key_Return);
-    EXPECT_EQ(email->text(), attendu);
-    EXPECT_FALSE(ecran->suggestionsAffichees());
-    EXPECT_EQ(QApplication::focusWidget(), mdp);
-    EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signin.php").isEmpty());
-  }
   LoginPageWindows* ecran = nullptr;
   auto nav = ouvrirLogin(QSize(1280, 760), ecran);
   auto* email = ecran->findChild<QLineEdit*>("champEmail");
   auto* mdp = ecran->findChild<QLineEdit*>("champMotDePasse");
-  email->setFocus();
-  QTest::keyClicks(email, "chef@b.cd");
-  ASSERT_TRUE(attendreQue([&] { return ecran->suggestionsAffichees(); }, 2000));
+  auto* liste = ecran->findChild<QListWidget*>("listeSuggestions");
+  const auto taper = [&](const QString& texte) {
+    email->clear();
+    email->setFocus();
+    QTest::keyClicks(email, texte);
+    return attendreQue([&] { return ecran->suggestionsAffichees(); }, 2000);
+  };
+  ASSERT_TRUE(taper("chef"));
+  QTest::keyClick(email, Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), liste);
+  EXPECT_EQ(liste->currentRow(), 0);
+  QTest::keyClick(liste, Qt::Key_Up);  // back up to the field
+  EXPECT_EQ(QApplication::focusWidget(), email);
+  QTest::keyClick(email, Qt::Key_Down);
+  QTest::keyClick(liste, Qt::Key_Down);
+  ASSERT_EQ(liste->currentRow(), 1);
+  const QString attendu = liste->currentItem()->text();
+  QTest::keyClick(liste, Qt::Key_Return);
+  EXPECT_EQ(email->text(), attendu);
+  EXPECT_FALSE(ecran->suggestionsAffichees());
+  EXPECT_EQ(QApplication::focusWidget(), mdp);
+  EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signin.php").isEmpty());
+
+  // Typed whole, then Tab: the password, typed, is what signs in.
+  ASSERT_TRUE(taper("chef@b.cd"));
   QTest::keyClick(email, Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), mdp);
   QTest::keyClicks(mdp, "pw");

@@ -78,17 +78,17 @@ class PageSuccursales : public TestServeurEssai {
 // A new firm finds its main branch under the id the server gave it, after sign-up and again after
 // a sign-in: the screen's purge of invalid rows has nothing to remove.
 TEST_F(PageSuccursales, LaSuccursalePrincipaleDeLInscriptionEstListee) {
-  inscription::Saisie s;
-  s.nom = "Awa";
-  s.entreprise = "Kivu Boutique";
-  s.adresse = "Goma";
-  s.email = "awa@kivu.cd";
-  s.motDePasse = "secret123";
-  s.devise = "FC";
-  s.secteur = "PHARMACIE";
-  s.telephone = "243812345678";
-  s.telephoneValide = true;
-  const inscription::Resultat r = attendre(inscription::envoyer(s));
+  const inscription::Resultat r = attendre(inscription::envoyer({.nom = "Awa",
+                                                                 .entreprise = "Kivu Boutique",
+                                                                 .adresse = "Goma",
+                                                                 .email = "awa@kivu.cd",
+                                                                 .motDePasse = "secret123",
+                                                                 .devise = "FC",
+                                                                 .secteur = "PHARMACIE",
+                                                                 .telephone = "243812345678",
+                                                                 .telephoneValide = true,
+                                                                 .deviceId = {},
+                                                                 .deviceName = {}}));
   ASSERT_EQ(r.issue, inscription::Issue::Acceptee) << r.message.toStdString();
   attendre(inscription::enregistrerCompte(r.reponse, false));
   auto& prefs = PreferencesStore::instance();
