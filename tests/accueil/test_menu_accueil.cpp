@@ -274,6 +274,11 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
     pomper(30);
     EXPECT_EQ(ligne->geometry().center(), visee);  // the menu did not move under the pointer
     EXPECT_EQ(m->activeAction(), m->findChild<QAction*>(QStringLiteral("menu_") + cle));
+    if (const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+        !dossier.isEmpty() && cle == QStringLiteral("Fournisseurs")) {
+      QDir().mkpath(dossier);
+      m->grab().save(dossier + QStringLiteral("/accueil_menu_survol.png"));
+    }
     const int liensAvant = liens.size();
     const bool sombreAvant = theme::estSombre();
     QTest::mouseClick(m->windowHandle(), Qt::LeftButton, {}, m->mapTo(m->window(), visee));
