@@ -211,6 +211,15 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   _secondes = std::max(0, _entier(reponse.value(QStringLiteral("delai_renvoi")), 60));
   _lancerMinuteur();
   majRenvoi();
+  ajusterHauteur();
+}
+
+void CodeInscriptionDialog::ajusterHauteur() {
+  const QMargins m = layout()->contentsMargins();
+  const int largeur = width() - m.left() - m.right();
+  for (QLabel* l : {_message, _erreur})
+    l->setMinimumHeight(l->isVisibleTo(this) ? l->heightForWidth(largeur) : 0);
+  adjustSize();
 }
 
 CodeInscriptionDialog* CodeInscriptionDialog::ouvert() { return dialogueCodeOuvert.data(); }
@@ -243,7 +252,7 @@ void CodeInscriptionDialog::done(int r) {
 void CodeInscriptionDialog::setErreur(const QString& texte) {
   _erreur->setText(texte);
   _erreur->setVisible(!texte.isEmpty());
-  adjustSize();
+  ajusterHauteur();
 }
 
 void CodeInscriptionDialog::setOccupe(bool occupe) {
@@ -282,6 +291,8 @@ QCoro::Task<> CodeInscriptionDialog::verifierTache() {
   QString code = _saisie->text();
   code.remove(QRegularExpression(QStringLiteral("[^0-9]")));
   if (code.size() != 6) {
+    // Enter pressed on the input that a refusal just emptied: the refusal says more.
+    if (code.isEmpty() && !erreur().isEmpty()) co_return;
     setErreur(QStringLiteral("Saisissez le code à 6 chiffres reçu."));
     co_return;
   }
@@ -317,7 +328,7 @@ QCoro::Task<> CodeInscriptionDialog::renvoyerTache() {
   if (reponse->value(QStringLiteral("status")).toString() == QLatin1String("otp_envoye")) {
     _saisie->clear();
     _message->setText(_messageEnvoi(*reponse));
-    adjustSize();
+    ajusterHauteur();
     _demarrerAttente(reponse->value(QStringLiteral("delai_renvoi")));
     co_return;
   }

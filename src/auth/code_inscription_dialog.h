@@ -51,6 +51,8 @@ class CodeInscriptionDialog : public QDialog {
   void _lancerMinuteur();
   void setOccupe(bool occupe);
   void setErreur(const QString& texte);
+  // Wrapped lines get their full height: a fixed-width dialog does not ask its labels for it.
+  void ajusterHauteur();
   void majRenvoi();
 
   QString _ref;

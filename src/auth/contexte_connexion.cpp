@@ -158,6 +158,38 @@ QCoro::Task<> recopierJourneeReglages(QJsonValue reglages) {
                              QStringLiteral(")");
 }
 
+namespace {
+// A branch id the branches screen would purge as invalid.
+bool idSuccursaleInvalide(const QString& id) {
+  return id.isEmpty() || id == QLatin1String("0") || id == QLatin1String("null");
+}
+}  // namespace
+
+void enregistrerSuccursaleLocale(Executor& db, const QVariantMap& reponse) {
+  const QString idm = texteValeur(reponse, QStringLiteral("idm")).trimmed();
+  const QString idSuc = texteValeur(reponse, QStringLiteral("idsuc")).trimmed();
+  if (idSuccursaleInvalide(idm) || idSuccursaleInvalide(idSuc)) return;
+  QString nom = estNulContexte(reponse.value(QStringLiteral("nomsuccursale")))
+                    ? QString()
+                    : reponse.value(QStringLiteral("nomsuccursale")).toString();
+  const QString secteur = estNulContexte(reponse.value(QStringLiteral("secteur")))
+                              ? QString()
+                              : reponse.value(QStringLiteral("secteur")).toString();
+  const Rows existe =
+      db.rawQuery(QStringLiteral("SELECT nom_succursal FROM succursal WHERE id_suc = ? AND idm = ? LIMIT 1"),
+                  {idSuc, idm});
+  if (existe.isEmpty()) {
+    db.insert(QStringLiteral("succursal"), {{QStringLiteral("nom_succursal"), nom},
+                                            {QStringLiteral("secteur"), secteur},
+                                            {QStringLiteral("idm"), idm},
+                                            {QStringLiteral("id_suc"), idSuc}});
+  } else if (!nom.isEmpty()) {
+    // The sector a branch was given on the branches screen stays; the name follows the account.
+    db.rawUpdate(QStringLiteral("UPDATE succursal SET nom_succursal = ? WHERE id_suc = ? AND idm = ?"),
+                 {nom, idSuc, idm});
+  }
+}
+
 QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {
   try {
     auto& db = DatabaseService::instance();
@@ -202,6 +234,8 @@ QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {
                 {garde.value(QStringLiteral("email"))});
       qInfo().noquote() << QStringLiteral("Informations de l'utilisateur mises à jour !");
     }
+    // The user's branch under its real id, so that the branches screen and the switcher offer it.
+    db.transaction([&reponse](Executor& e) { enregistrerSuccursaleLocale(e, reponse); });
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral(
                              "Erreur lors de l'insertion ou de la mise à jour de l'utilisateur : ") +

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class Executor;
+
 // The signed-in context every screen reads from the preference store, and the local `login` row
 // that lets the same user sign in later without a network. Sign-in and sign-up both write it.
 //
@@ -37,6 +39,10 @@ void ecrireContexte(const QVariantMap& record, const OptionsContexte& options);
 // Landscape online sign-in: every top-level field of the answer under its own name (passwords
 // excepted, `mdpadmin` protected), then the typed password (protected) and `meruva` = "oui".
 void ecrireContexteComplet(const QVariantMap& reponse, const QString& motDePasseSaisi);
+
+// Stores the user's branch of a sign-in or sign-up answer (`idm`, `idsuc`, `nomsuccursale`,
+// `secteur`) in `succursal` under its own id, once; an answer without a usable id stores nothing.
+void enregistrerSuccursaleLocale(Executor& db, const QVariantMap& reponse);
 
 // Writes or updates the user's `login` row from the answer: fields that are columns, `caissier`
 // into `caisser`, passwords hashed. Never throws (logs).

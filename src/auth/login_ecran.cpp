@@ -137,6 +137,8 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   _listeSuggestions = new QListWidget;
   _listeSuggestions->setObjectName(QStringLiteral("listeSuggestions"));
   _listeSuggestions->setFixedHeight(150);
+  // Off the Tab path: Tab goes from the e-mail to the password; Down enters the list.
+  _listeSuggestions->setFocusPolicy(Qt::NoFocus);
   _listeSuggestions->hide();
   col->addWidget(_listeSuggestions);
 
@@ -238,12 +240,10 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   });
 
   connect(_email, &QLineEdit::textChanged, this, &LoginEcran::_fetchSuggestions);
-  connect(_listeSuggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    _email->blockSignals(true);
-    _email->setText(item->text());
-    _email->blockSignals(false);
-    _listeSuggestions->hide();
-  });
+  connect(_listeSuggestions, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { choisirSuggestion(item); });
+  _email->installEventFilter(this);
+  _listeSuggestions->installEventFilter(this);
   connect(_oeil, &QAction::triggered, this, &LoginEcran::basculerMotDePasse);
   connect(oublie, &QPushButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("MotDePasseOublieScreen"));
@@ -423,7 +423,39 @@ void LoginEcran::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), g);
 }
 
+void LoginEcran::choisirSuggestion(QListWidgetItem* item) {
+  _email->blockSignals(true);
+  _email->setText(item->text());
+  _email->blockSignals(false);
+  _listeSuggestions->hide();
+  if (_listeSuggestions->hasFocus()) _motDePasse->setFocus(Qt::OtherFocusReason);
+}
+
+bool LoginEcran::toucheSuggestions(QObject* objet, const QKeyEvent* k) {
+  if (_listeSuggestions->isHidden()) return false;
+  if (objet == _email && k->key() == Qt::Key_Down && _listeSuggestions->count() > 0) {
+    _listeSuggestions->setCurrentRow(0);
+    _listeSuggestions->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  if (objet != _listeSuggestions) return false;
+  const bool enHaut = k->key() == Qt::Key_Up && _listeSuggestions->currentRow() <= 0;
+  if (k->key() == Qt::Key_Escape || enHaut) {
+    if (k->key() == Qt::Key_Escape) _listeSuggestions->hide();
+    _email->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+    if (QListWidgetItem* item = _listeSuggestions->currentItem()) choisirSuggestion(item);
+    return true;
+  }
+  return false;
+}
+
 bool LoginEcran::eventFilter(QObject* objet, QEvent* evenement) {
+  if (evenement->type() == QEvent::KeyPress &&
+      toucheSuggestions(objet, static_cast<const QKeyEvent*>(evenement)))
+    return true;
   if (evenement->type() == QEvent::KeyPress && _variante == VarianteLogin::Paysage) {
     const auto* k = static_cast<QKeyEvent*>(evenement);
     // Consumed once handled, so the parents on its way up never see it again.

@@ -8,7 +8,9 @@
 
 class BoutonOccupe;
 class QLineEdit;
+class QKeyEvent;
 class QListWidget;
+class QListWidgetItem;
 class QAction;
 
 // The e-mail addresses already known on the device, for the login screens' suggestions.
@@ -60,6 +62,9 @@ class LoginEcran : public QWidget {
   RetoursConnexion retours();
   void setChargement(bool actif);
   void basculerMotDePasse();
+  void choisirSuggestion(QListWidgetItem* item);
+  // Down from the e-mail enters the list; Enter takes a line, Escape or Up from the top goes back.
+  bool toucheSuggestions(QObject* objet, const QKeyEvent* k);
 
   VarianteLogin _variante;
   QLineEdit* _email;

@@ -238,6 +238,12 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   ld->addWidget(_equivalent);
   ld->addWidget(creerMonnaie(_blocDevise));
   l->addWidget(_blocDevise);
+  // The change to hand back, as the till shows it; never a sum the shop owes the client.
+  _rendu = texteDP(QString(), contenu);
+  _rendu->setObjectName(QStringLiteral("renduMonnaie"));
+  _rendu->setFont(f16);
+  _rendu->hide();
+  l->addWidget(_rendu);
   // The currency layout has its own field; both write the same amount.
   if (secteurAvecSelecteurDeviseMontant(secteur)) {
     delete _montant;
@@ -352,11 +358,13 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
     erreurChamp::effacer(_montant);
     checkMontant();
     majDifference();
+    majRendu();
   });
   connect(_deviseMontant, &QComboBox::currentTextChanged, this, [this](const QString& d) {
     _ecran->saisie.deviseMontant = d;
     checkMontant();
     majDifference();
+    majRendu();
   });
   connect(_detail, &QPlainTextEdit::textChanged, this,
           [this] { _ecran->saisie.detail = _detail->toPlainText(); });
@@ -367,10 +375,12 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
     _ecran->saisie.remise = t;
     erreurChamp::effacer(_remise);
     recalculerRemise();
+    majRendu();
   });
   connect(_deviseRemise, &QComboBox::currentTextChanged, this, [this](const QString& d) {
     _ecran->saisie.deviseRemise = d;
     if (lecteurNombre::lire(_remise->text()).value_or(0) > 0) recalculerRemise();
+    majRendu();
   });
   connect(_bordereau->champ(), &QLineEdit::textChanged, this,
           [this](const QString& t) { _ecran->saisie.bordereau = t; });
@@ -429,6 +439,7 @@ void DialoguePaiement::ouvrir() {
   checkMontant();
   recalculerRemise();
   majDifference();
+  majRendu();
   rafraichir();
   placer();
   poserVoile(this);
@@ -519,6 +530,21 @@ void DialoguePaiement::majDifference() {
                        QString::number(t > 0 ? difference / t : 0, 'f', 2));
   _monnaieRendue = difference;
   _choixMonnaieEnPoints(difference);
+}
+
+void DialoguePaiement::majRendu() {
+  // Received and due in the invoice's currency, net of the discount, as the finalisation keeps them.
+  const QString affichage = _ecran->_deviseAffichageTotal();
+  const QString devise =
+      deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
+  const double recu = convertirVersDeviseTotal(devise, affichage, montantRecu(), _ecran->contexte().taux);
+  const double remise = _convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
+                                                      lecteurNombre::lire(_remise->text()).value_or(0));
+  const double du = std::max(_ecran->montantAPayer() - remise, 0.0);
+  const qint64 rendu = centimesDP(recu) - centimesDP(du);
+  _rendu->setVisible(rendu > 0 && _montant->isVisibleTo(this));
+  _rendu->setText(QStringLiteral("Rendu : ") + caisseFormat::montantFr(double(rendu) / 100) +
+                  QLatin1Char(' ') + affichage);
 }
 
 QCoro::Task<> DialoguePaiement::searchClients(QString texte) {

@@ -76,6 +76,7 @@ class DialoguePaiement : public QDialog {
   void placer();
   void recalculerRemise();
   void majDifference();
+  void majRendu();
   void montrerSuggestions();
   double montantRecu() const;
   QWidget* creerBlocFidelite(QWidget* parent);
@@ -114,6 +115,7 @@ class DialoguePaiement : public QDialog {
   QWidget* _blocDevise;
   QComboBox* _deviseMontant;
   QLabel* _difference;
+  QLabel* _rendu;
   QLabel* _equivalent;
   QLineEdit* _remise;
   QComboBox* _deviseRemise;

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "caisse/finalisation_commune.h"
@@ -65,6 +66,7 @@ MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCa
   m.recu = m.saisi;
   // Dollars become francs only when the totals are in francs, as the change computation does.
   if (s.payerEnUSD && r.totauxEnFc()) m.recu = r.tauxUSD * m.saisi + finalisations::montantSaisi(s.montantFc);
+  m.encaisse = std::min(m.recu, m.net);
   m.sousPaye = m.recu < m.net - 0.01;
   m.credit = m.sousPaye && secteurVendACredit(secteur);
   m.reste = m.sousPaye && secteursTill::listeT(secteur) ? m.net - m.recu : 0;
@@ -291,7 +293,8 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
         if (!r0.isEmpty()) {
           // The sale's net total and what was received: a discounted sale paid in full adds no debt.
           const double montant = caissePanier::nnum(r0.first().value(QStringLiteral("montant"))) + m.net;
-          const double paye = caissePanier::nnum(r0.first().value(QStringLiteral("montant_paye"))) + m.recu;
+          const double paye =
+              caissePanier::nnum(r0.first().value(QStringLiteral("montant_paye"))) + m.encaisse;
           Row maj = commun;
           maj.insert(QStringLiteral("montant"), montant);
           maj.insert(QStringLiteral("montant_paye"), paye);
@@ -309,7 +312,7 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
         nouveau.insert(QStringLiteral("email"), QStringLiteral("inconnu"));
         nouveau.insert(QStringLiteral("adresse"), QStringLiteral("inconnu"));
         nouveau.insert(QStringLiteral("montant"), solde ? 0 : m.total);
-        nouveau.insert(QStringLiteral("montant_paye"), solde ? 0 : m.saisi);
+        nouveau.insert(QStringLiteral("montant_paye"), solde ? 0 : std::min(m.saisi, m.net));
         nouveau.insert(QStringLiteral("montant_restant"), m.reste);
         nouveau.insert(QStringLiteral("iu"), cle);
         inserer(t, clients, nouveau, touchees);

@@ -38,8 +38,9 @@ struct MontantsCaisse {
   double total = 0;
   double remise = 0;
   double net = 0;
-  double saisi = 0;  // the amount field alone
-  double recu = 0;   // with the francs of a dollar payment
+  double saisi = 0;     // the amount field alone
+  double recu = 0;      // with the francs of a dollar payment
+  double encaisse = 0;  // what the sale keeps of it: the change handed back is no payment
   bool sousPaye = false;
   bool credit = false;
   double reste = 0;

@@ -394,7 +394,7 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
                                                    {"adresse", QString()},
                                                    {"date_depot", f.jour},
                                                    {"montant", dette(solde ? 0 : m.total)},
-                                                   {"montant_paye", dette(solde ? 0 : m.recu)},
+                                                   {"montant_paye", dette(solde ? 0 : m.encaisse())},
                                                    {"montant_restant", dette(f.resteDette)},
                                                    {"status_commande", f.etatCommande},
                                                    {"numero_ticket", facture},
@@ -413,7 +413,8 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
             {.where = QStringLiteral("client = ? AND status = 0"), .whereArgs = {s.client}, .limit = 1});
         if (!r.isEmpty()) {
           const double montant = round2(dette(m.net) + panierCaisse::toDouble(r.first().value("montant")));
-          const double paye = round2(dette(m.recu) + panierCaisse::toDouble(r.first().value("montant_paye")));
+          const double paye =
+              round2(dette(m.encaisse()) + panierCaisse::toDouble(r.first().value("montant_paye")));
           double reste = round2(montant - paye);
           if (std::abs(reste) < 0.01) reste = 0;
           t.update(clients,

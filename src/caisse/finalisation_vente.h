@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -68,6 +70,9 @@ struct MontantsFinalisation {
   double recu = 0;
   double remise = 0;
   double net = 0;
+  // What the sale keeps of the amount received: the change handed back is no payment towards any
+  // account.
+  double encaisse() const { return std::min(recu, net); }
 };
 
 // What a full finalisation works out before it writes, locally and online alike: its moment, the

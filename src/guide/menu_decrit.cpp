@@ -17,19 +17,16 @@
 namespace {
 
 // One described entry: drawn highlighted while the menu has it active, triggers on click.
+// Its hover moves go on up to the menu (left ignored), which makes the entry under the pointer active
+// without scrolling; QMenu::setActiveAction would centre the entry and slide another one under the
+// pointer.
 class LigneMenuDecrit : public QWidget {
  public:
   LigneMenuDecrit(QMenu* menu, QAction* action) : QWidget(menu), _menu(menu), _action(action) {
-    setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
   }
 
  protected:
-  void enterEvent(QEnterEvent*) override {
-    if (_menu) _menu->setActiveAction(_action);
-    update();
-  }
-  void leaveEvent(QEvent*) override { update(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton || !_action) return;
     QPointer<QMenu> menu = _menu;
@@ -120,6 +117,8 @@ QAction* itemMenuDecrit(QMenu* menu, const QString& description, const QString& 
   }
   l->addLayout(textes, 1);
   w->setFixedHeight(std::max(48, l->sizeHint().height()));
+  // The pointer is the row's, whichever label it is over.
+  for (QWidget* enfant : w->findChildren<QWidget*>()) enfant->setAttribute(Qt::WA_TransparentForMouseEvents);
   action->setDefaultWidget(w);
   if (options.onTap) QObject::connect(action, &QAction::triggered, menu, options.onTap);
   menu->addAction(action);

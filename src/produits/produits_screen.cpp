@@ -408,6 +408,15 @@ Rows ProduitsScreen::_retirerDejaAffiches(Rows lignes) const {
   return lignes;
 }
 
+namespace {
+// A short page is the last one, and so is the page that reaches the known total: a list that never
+// fills the screen would otherwise wait for a scroll that cannot come.
+bool resteAChargerPS(int recues, int chargees, int total) {
+  if (recues < CatalogueService::kPageSize) return false;
+  return total <= 0 || chargees < total;
+}
+}  // namespace
+
 QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
   QPointer<ProduitsScreen> self(this);
   const int demande = ++_demandePage;
@@ -452,6 +461,7 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
           _produits += lignes;
         if (!_isSearching) _produitsAffiches = _produits;
         _page = page + 1;
+        _hasMore = resteAChargerPS(int(lignes.size()), int(_produits.size()), total);
       }
     }
     co_await _getProductCount();
@@ -496,6 +506,7 @@ QCoro::Task<> ProduitsScreen::_loadMoreData() {
         _produits += lignes;
         if (!_isSearching) _produitsAffiches += lignes;
         _page = page + 1;
+        _hasMore = resteAChargerPS(int(lignes.size()), int(_produits.size()), _totalProduits);
       }
     }
   } catch (const std::exception& e) {

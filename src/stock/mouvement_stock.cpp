@@ -403,12 +403,13 @@ QCoro::Task<std::optional<int>> getProductCount(ReglagesMouvement r) {
         throw ErreurMeruva(QStringLiteral("count n'est pas un entier : ") + c.toString());
       co_return int(c.toLongLong());
     }
+    // The header reads "N Produits" over the list: it counts the products the list holds, not the day's
+    // movements.
     Executor* db = co_await DatabaseService::instance().database();
-    const Rows n = db->rawQuery(
-        QStringLiteral(
-            "SELECT COUNT(*) AS n FROM entre_sorties WHERE idm = ? AND id_suc = ? AND date_operation = ? "
-            "AND operation IN ('Entree', 'Retour') AND CAST(status AS TEXT) = '0'"),
-        {r.idm, r.idsuc, jour});
+    const Rows n =
+        db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits WHERE idm = ? AND id_suc = ? AND "
+                                    "status = '0' AND (nature IS NULL OR nature <> 'Service')"),
+                     {r.idm, r.idsuc});
     co_return n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur _getProductCount : ") + texteErreur(e);

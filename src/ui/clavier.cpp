@@ -1,5 +1,6 @@
 #include "ui/clavier.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -21,6 +22,17 @@ bool clavierChangeParMolette(QObject* o) {
          qobject_cast<QAbstractSlider*>(o);
 }
 
+// Inside a page that scrolls, the wheel is the page's: a focused control scrolled under the pointer
+// would otherwise change at every notch.
+bool clavierDansPageDefilante(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (const auto* zone = qobject_cast<const QAbstractScrollArea*>(p)) {
+      const QScrollBar* b = zone->verticalScrollBar();
+      if (b && b->maximum() > b->minimum()) return true;
+    }
+  return false;
+}
+
 class ClavierRegleMolette : public QObject {
  public:
   using QObject::QObject;
@@ -32,7 +44,8 @@ class ClavierRegleMolette : public QObject {
       auto* w = static_cast<QWidget*>(o);
       if (w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
     } else if (e->type() == QEvent::Wheel && clavierChangeParMolette(o) &&
-               !static_cast<QWidget*>(o)->hasFocus()) {
+               (!static_cast<QWidget*>(o)->hasFocus() ||
+                clavierDansPageDefilante(static_cast<QWidget*>(o)))) {
       // Left ignored, the event goes on up to the scroll area under the control.
       e->ignore();
       return true;
@@ -137,8 +150,11 @@ void clavierRetourParDefaut(QWidget* ecran) {
     d->reject();
   } else if (ecran->isWindow()) {
     ecran->close();
-  } else if (auto* nav = Navigateur::de(ecran); nav && nav->courant() == ecran) {
-    nav->back();
+  } else if (auto* nav = Navigateur::de(ecran); nav && nav->isAncestorOf(ecran)) {
+    if (nav->courant() == ecran) nav->back();
+  } else if (auto* fenetre = qobject_cast<QDialog*>(ecran->window())) {
+    // A screen shown in a window of its own (a viewer over a sheet): Escape closes that window.
+    fenetre->reject();
   }
 }
 }  // namespace

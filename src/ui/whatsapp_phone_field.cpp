@@ -580,6 +580,8 @@ WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, QWidget* parent, 
   _suffixe->setObjectName(QStringLiteral("etatTelephone"));
   _suffixe->setVisible(false);
   _prefixe = new PrefixePaysTelephone(this, _saisie);
+  // The country sits before the number: Tab goes from it to the number, then on to the next field.
+  QWidget::setTabOrder(_prefixe, _saisie);
   colonne->addWidget(_saisie);
   _libelle->setBuddy(_saisie);
 

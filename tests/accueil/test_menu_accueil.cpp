@@ -1,13 +1,16 @@
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QWheelEvent>
 
 #include "accueil/dashboard.h"
 #include "accueil/dashboard_entry_hook.h"
@@ -203,6 +206,106 @@ TEST_F(MenuEcran, EnteteCommunsEtCaptures) {
   choisir(QStringLiteral("BasculerTheme"));
   EXPECT_TRUE(theme::estSombre());
   EXPECT_EQ(nav.profondeur(), 1);
+}
+
+// The user's way to every entry: the ⋮ button, the wheel until the entry is in sight, the pointer over
+// it, a click where the pointer is. The entry under the pointer stays there and is the one that acts.
+TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
+  const QString secteur = QStringLiteral("SALON DE COIFFURE MIXTE");
+  auto* bouton = d->findChild<QToolButton*>(QStringLiteral("menuDashboard"));
+  const auto ouvrir = [&]() -> QMenu* {
+    QTest::mouseMove(bouton);  // the pointer comes from the button
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    QMenu* m = nullptr;
+    attendreQue([&] {
+      m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return m && m->isVisible();
+    });
+    return m;
+  };
+  QStringList cles;
+  {
+    QMenu* m = ouvrir();
+    ASSERT_NE(m, nullptr);
+    for (QAction* a : m->actions())
+      if (a->objectName().startsWith(QStringLiteral("menu_"))) cles << a->data().toString();
+    m->close();
+    pomper(20);
+  }
+  ASSERT_GE(cles.size(), 30);
+  QStringList enregistrees;
+  for (const QString& cle : cles)
+    if (const QString page = menuDashboard::pagePour(cle, secteur); !page.isEmpty() && !Pages::existe(page)) {
+      Pages::enregistrer(page, [page](const QVariantMap&) {
+        auto* w = new QWidget;
+        w->setObjectName(page);
+        return w;
+      });
+      enregistrees << page;
+    }
+  const QSet<QString> liensAttendus{"BoutiqueVorsa", "ManuelSecteur", "NotreEquipe", "DemandeAssistance"};
+  const QHash<QString, QString> autresPages{{"palletes", "GererCommandesPage"},
+                                            {"Actualiser", "SyncStatsScreen"},
+                                            {"Actualiser1", "SyncStatsScreen"}};
+  int ouvertes = 0;
+  for (const QString& cle : cles) {
+    SCOPED_TRACE(cle.toStdString());
+    QMenu* m = ouvrir();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->height(), m->maximumHeight());  // taller than the window: it scrolls
+    auto* ligne = m->findChild<QWidget*>(QStringLiteral("ligne_") + cle);
+    ASSERT_NE(ligne, nullptr);
+    const int fleche = m->style()->pixelMetric(QStyle::PM_MenuScrollerHeight, nullptr, m);
+    // Whole in sight, its middle off the scroll arrows' strips.
+    const auto enVue = [&] {
+      const QRect g = ligne->geometry();
+      return g.top() >= 0 && g.bottom() < m->height() && g.center().y() > fleche &&
+             g.center().y() < m->height() - fleche;
+    };
+    for (int i = 0; i < 80 && !enVue(); ++i) {
+      const QPointF centre = QRectF(m->rect()).center();
+      QWheelEvent roue(centre, m->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+      QApplication::sendEvent(m, &roue);
+    }
+    ASSERT_TRUE(enVue());
+    const QPoint visee = ligne->geometry().center();
+    QTest::mouseMove(m, visee);
+    pomper(30);
+    EXPECT_EQ(ligne->geometry().center(), visee);  // the menu did not move under the pointer
+    EXPECT_EQ(m->activeAction(), m->findChild<QAction*>(QStringLiteral("menu_") + cle));
+    if (const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+        !dossier.isEmpty() && cle == QStringLiteral("Fournisseurs")) {
+      QDir().mkpath(dossier);
+      m->grab().save(dossier + QStringLiteral("/accueil_menu_survol.png"));
+    }
+    const int liensAvant = liens.size();
+    const bool sombreAvant = theme::estSombre();
+    QTest::mouseClick(m->windowHandle(), Qt::LeftButton, {}, m->mapTo(m->window(), visee));
+    pomper(30);
+    const QString page = autresPages.value(cle, menuDashboard::pagePour(cle, secteur));
+    if (!page.isEmpty()) {
+      ASSERT_EQ(nav.courant()->objectName(), page);
+      nav.back();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      pomper(20);
+      ++ouvertes;
+    } else if (liensAttendus.contains(cle)) {
+      EXPECT_EQ(liens.size(), liensAvant + 1);
+    } else if (cle == QStringLiteral("BasculerTheme")) {
+      EXPECT_NE(theme::estSombre(), sombreAvant);
+    } else if (cle == QStringLiteral("Déconnexion")) {
+      EXPECT_TRUE(
+          attendreQue([&] { return nav.courant()->objectName().startsWith(QStringLiteral("LoginPage")); }));
+    } else {
+      EXPECT_EQ(cle, QStringLiteral("Telecharger"));  // no logo address: nothing to fetch
+      EXPECT_EQ(nav.profondeur(), 1);
+    }
+    if (QWidget* reste = QApplication::activePopupWidget()) reste->close();
+    pomper(20);
+  }
+  EXPECT_EQ(ouvertes, 24);  // the other seven act in place: links, theme, logo, sign-out
+  for (const QString& page : enregistrees) Pages::retirer(page);
 }
 
 TEST_F(MenuEcran, ExportAttendLaFermetureEtActualiseUneFois) {

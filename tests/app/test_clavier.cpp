@@ -321,7 +321,7 @@ TEST_F(Clavier, BoutonAuFocusToucheMaintenueEtRetourAuPremierChamp) {
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis");
 }
 
-TEST_F(Clavier, LaMoletteFaitDefilerLaPageSaufSurLeControleQuiALeFocus) {
+TEST_F(Clavier, LaMoletteFaitDefilerLaPageMemeSurLeControleQuiALeFocus) {
   // A scrolling page holding each kind of control the wheel can change.
   QScrollArea zone;
   zone.resize(320, 240);
@@ -367,14 +367,34 @@ TEST_F(Clavier, LaMoletteFaitDefilerLaPageSaufSurLeControleQuiALeFocus) {
     EXPECT_LT(barre->value(), defilement);  // the page moved instead
     EXPECT_FALSE(c.controle->hasFocus());
 
+    // Focused and brought under the pointer by the scrolling: still the page's wheel.
     zone.ensureWidgetVisible(c.controle, 0, 60);
     c.controle->setFocus();
     pomper(20);
     const int defilementFocus = barre->value();
     roulette(c.controle, 1);
-    EXPECT_NE(c.valeur(), avant);
-    EXPECT_EQ(barre->value(), defilementFocus);
+    EXPECT_EQ(c.valeur(), avant);
+    EXPECT_LT(barre->value(), defilementFocus);
   }
+
+  // Where nothing scrolls, the focused control alone changes by wheel.
+  QWidget fixe;
+  auto* colFixe = new QVBoxLayout(&fixe);
+  auto* autre = new QLineEdit;
+  auto* devises = new QComboBox;
+  devises->addItems({"USD", "FCFA", "CDF"});
+  devises->setCurrentIndex(1);
+  colFixe->addWidget(autre);
+  colFixe->addWidget(devises);
+  fixe.show();
+  autre->setFocus();
+  pomper(20);
+  roulette(devises, 1);
+  EXPECT_EQ(devises->currentIndex(), 1);
+  devises->setFocus();
+  pomper(20);
+  roulette(devises, 1);
+  EXPECT_EQ(devises->currentIndex(), 0);
 
   // The sign-up form: the wheel over "Devise" scrolls the form and keeps the currency.
   auto nav = fenetre({480, 520});
@@ -389,5 +409,22 @@ TEST_F(Clavier, LaMoletteFaitDefilerLaPageSaufSurLeControleQuiALeFocus) {
   roulette(devise, -2);  // downwards
   EXPECT_EQ(devise->currentIndex(), 0);
   EXPECT_NE(defile->verticalScrollBar()->value(), position);
+
+  // The focused "Secteur" under the pointer: each notch scrolls the form, the sector stays.
+  auto* secteur = inscription->findChild<QComboBox*>("champ_secteur");
+  ASSERT_NE(secteur, nullptr);
+  defile->ensureWidgetVisible(secteur, 0, 120);
+  secteur->setFocus();
+  secteur->setCurrentIndex(2);
+  pomper(30);
+  const QString choisi = secteur->currentText();
+  for (int i = 0; i < 3; ++i) {
+    const int avant = defile->verticalScrollBar()->value();
+    roulette(secteur, -1);
+    EXPECT_EQ(secteur->currentText(), choisi);
+    if (avant < defile->verticalScrollBar()->maximum()) {
+      EXPECT_GT(defile->verticalScrollBar()->value(), avant);
+    }
+  }
 }
 }  // namespace

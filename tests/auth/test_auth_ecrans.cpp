@@ -81,6 +81,52 @@ TEST_F(TestAuth, SuggestionsEchappentLesJokers) {
   EXPECT_FALSE(ecran->suggestionsAffichees());
 }
 
+// Signing in again from the keyboard: the list of earlier e-mails never takes the Tab; Down enters
+// it, Enter takes a line and moves on to the password.
+TEST_F(TestAuth, ClavierSeulAvecLesSuggestionsOuvertes) {
+  creerUtilisateurEssai("chef@b.cd", "pw");
+  DatabaseService::instance().insert("login", {{"email", "chef@b.cd"}});
+  DatabaseService::instance().insert("login", {{"email", "chef2@b.cd"}});
+  Pages::enregistrer("HomeScreen", [](const QVariantMap&) { return new QWidget; });
+  LoginPageWindows* ecran = nullptr;
+  auto nav = ouvrirLogin(QSize(1280, 760), ecran);
+  auto* email = ecran->findChild<QLineEdit*>("champEmail");
+  auto* mdp = ecran->findChild<QLineEdit*>("champMotDePasse");
+  auto* liste = ecran->findChild<QListWidget*>("listeSuggestions");
+  const auto taper = [&](const QString& texte) {
+    email->clear();
+    email->setFocus();
+    QTest::keyClicks(email, texte);
+    return attendreQue([&] { return ecran->suggestionsAffichees(); }, 2000);
+  };
+  ASSERT_TRUE(taper("chef"));
+  QTest::keyClick(email, Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), liste);
+  EXPECT_EQ(liste->currentRow(), 0);
+  QTest::keyClick(liste, Qt::Key_Up);  // back up to the field
+  EXPECT_EQ(QApplication::focusWidget(), email);
+  QTest::keyClick(email, Qt::Key_Down);
+  QTest::keyClick(liste, Qt::Key_Down);
+  ASSERT_EQ(liste->currentRow(), 1);
+  const QString attendu = liste->currentItem()->text();
+  QTest::keyClick(liste, Qt::Key_Return);
+  EXPECT_EQ(email->text(), attendu);
+  EXPECT_FALSE(ecran->suggestionsAffichees());
+  EXPECT_EQ(QApplication::focusWidget(), mdp);
+  EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signin.php").isEmpty());
+
+  // Typed whole, then Tab: the password, typed, is what signs in.
+  ASSERT_TRUE(taper("chef@b.cd"));
+  QTest::keyClick(email, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), mdp);
+  QTest::keyClicks(mdp, "pw");
+  EXPECT_EQ(mdp->text(), "pw");
+  QTest::keyClick(mdp, Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }, 5000));
+  EXPECT_EQ(PreferencesStore::instance().texte("email"), "chef@b.cd");
+  Pages::retirer("HomeScreen");
+}
+
 TEST_F(TestAuth, EntreeConnecteEnPaysageSaufSousUnDialogue) {
   creerUtilisateurEssai("chef@b.cd", "pw");
   Pages::enregistrer("HomeScreen", [](const QVariantMap&) { return new QWidget; });

@@ -169,6 +169,16 @@ TEST_F(InscriptionEcran, ChecksBeforeSending) {
   pomper(50);
   EXPECT_EQ(ecran->erreurChamp("telephone"), "Numéro invalide");
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signup.php").isEmpty());
+
+  // Tab order down the contact block: country, number, then the e-mail.
+  tel->setFocus();
+  QTest::keyClick(tel, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w<QLineEdit>("champ_email"));
+  tel->setFocus();
+  QTest::keyClick(tel, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "prefixeTelephone");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), tel);
 }
 
 TEST_F(InscriptionEcran, CodeDemandeMauvaisCodeRenvoiPuisSixiemeChiffre) {
@@ -202,6 +212,9 @@ TEST_F(InscriptionEcran, CodeDemandeMauvaisCodeRenvoiPuisSixiemeChiffre) {
   QTest::keyClicks(saisie, bon.left(5) + faux);
   ASSERT_TRUE(attendreQue([&] { return d->erreur() == "Code incorrect."; }));
   EXPECT_TRUE(saisie->text().isEmpty());
+  // Enter on the emptied input keeps saying why.
+  QTest::keyClick(saisie, Qt::Key_Return);
+  EXPECT_EQ(d->erreur(), "Code incorrect.");
   capturerInscription(d, "code_refuse");
 
   // The resend waits for its countdown, then the server sends a new code.
@@ -328,6 +341,35 @@ TEST_F(InscriptionEcran, EntreeEnPaysageEtMentionsLegales) {
   Q_UNUSED(ecran);
 }
 
+// The longest message (both channels) and an error line keep every wrapped line whole.
+TEST_F(InscriptionEcran, DialogueDuCodeSansTexteCoupe) {
+  const QJsonObject r{{"ref", "R1"},
+                      {"whatsapp", true},
+                      {"telephone_masque", "+24381•••••78"},
+                      {"email", true},
+                      {"email_masque", "a•••@exemple.cd"}};
+  auto tache = CodeInscriptionDialog::ouvrir(_nav.get(), r);
+  ASSERT_TRUE(attendreQue([] { return CodeInscriptionDialog::ouvert() != nullptr; }));
+  auto* d = CodeInscriptionDialog::ouvert();
+  pomper(20);
+  const auto entieres = [d] {
+    for (const char* nom : {"messageCode", "erreurCode"}) {
+      auto* l = d->findChild<QLabel*>(nom);
+      if (l->isVisible()) {
+        EXPECT_GE(l->height(), l->heightForWidth(l->width())) << nom;
+      }
+    }
+  };
+  entieres();
+  QTest::keyClicks(d->findChild<QLineEdit*>("saisieCode"), "48");
+  QTest::mouseClick(d->findChild<QPushButton*>("validerCode"), Qt::LeftButton);
+  pomper(20);
+  EXPECT_EQ(d->erreur(), "Saisissez le code à 6 chiffres reçu.");
+  entieres();
+  d->reject();
+  EXPECT_FALSE(attendre(std::move(tache)).has_value());
+}
+
 TEST_F(InscriptionEcran, Captures) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "MERUVA_CAPTURES non défini";
   for (bool sombre : {false, true}) {
@@ -349,6 +391,9 @@ TEST_F(InscriptionEcran, Captures) {
     auto* d = CodeInscriptionDialog::ouvert();
     QTest::keyClicks(d->findChild<QLineEdit*>("saisieCode"), "482");
     capturerInscription(d, "code" + suffixe);
+    QTest::mouseClick(d->findChild<QPushButton*>("validerCode"), Qt::LeftButton);
+    pomper(20);
+    capturerInscription(d, "code_erreur" + suffixe);
     d->reject();
     EXPECT_FALSE(attendre(std::move(tache)).has_value());
   }

@@ -275,6 +275,41 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   capturerAvecFeuilles(nav, "dialogue_difference");
 }
 
+// 30 000 FC tendered on 28 300: the change to hand back is shown; nothing while the amount is short
+// or exact, the discount counted.
+TEST_F(EcranCaisse, RenduQuandLeMontantDepasse) {
+  pref("devise", "FC");
+  ligne(28300, "FC");
+  auto* e = ouvrir();
+  auto* d = dialogue(e);
+  auto* rendu = d->findChild<QLabel*>("renduMonnaie");
+  ASSERT_NE(rendu, nullptr);
+  const struct {
+    const char* montant;
+    const char* remise;
+    const char* texte;  // empty: hidden
+  } cas[] = {{"30000", "", "Rendu : 1 700,00 FC"},
+             {"30 000,50", "", "Rendu : 1 700,50 FC"},
+             {"28300", "", ""},
+             {"20000", "", ""},
+             {"28000", "300", ""},
+             {"29000", "300", "Rendu : 1 000,00 FC"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.montant);
+    champ(d, "champRemise")->setText(QString::fromUtf8(c.remise));
+    champ(d, "champMontant")->setText(QString::fromUtf8(c.montant));
+    EXPECT_EQ(rendu->isVisible(), *c.texte != 0);
+    if (*c.texte) {
+      QString t = rendu->text();
+      t.replace(QChar(0x202F), ' ').replace(QChar(0xA0), ' ');
+      EXPECT_EQ(t, QString::fromUtf8(c.texte));
+    }
+  }
+  champ(d, "champRemise")->clear();
+  champ(d, "champMontant")->setText("30000");
+  capturerAvecFeuilles(nav, "dialogue_rendu");
+}
+
 TEST_F(EcranCaisse, RemiseEnPourcent) {
   pref("devise", "USD");
   pref("secteur", "PME");

@@ -394,6 +394,12 @@ TEST_F(TillFinalisation, FicheClientParNomPuisTelephone) {
   EXPECT_DOUBLE_EQ(ali.value("montant_restant").toDouble(), 0);
   EXPECT_EQ(ali.value("etat").toString(), "no");
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise' AND remise = 10 AND status = 0"), 1);
+  // Paid 120 on 100: the 20 handed back is no credit to the client.
+  ligne(100);
+  ASSERT_TRUE(finaliser(saisie("120", "Ali")).enregistre);
+  ali = db->rawQuery("SELECT * FROM clients WHERE client = 'Ali'").first();
+  EXPECT_DOUBLE_EQ(ali.value("montant_paye").toDouble(), 240);
+  EXPECT_DOUBLE_EQ(ali.value("montant_restant").toDouble(), 0);
 
   // Unknown name, known telephone: the telephone's record takes the sale.
   ligne(100);
@@ -405,13 +411,15 @@ TEST_F(TillFinalisation, FicheClientParNomPuisTelephone) {
   EXPECT_EQ(n("SELECT COUNT(*) FROM clients"), 2);
 
   // A new client whose payment equals the total exactly keeps no amounts; a cent apart, the full ones.
-  for (const auto& [montant, attendu] : QList<QPair<QString, double>>{{"100", 0}, {"99.99", 100}}) {
+  for (const auto& [montant, attendu] :
+       QList<QPair<QString, double>>{{"100", 0}, {"99.99", 100}, {"130", 100}}) {
     ligne(100);
     SaisieCaisse n1 = saisie(montant, "Nouveau " + montant);
     n1.telephone = montant;
     ASSERT_TRUE(finaliser(n1).enregistre);
     const Row c = db->rawQuery("SELECT * FROM clients WHERE client = ?", {n1.client}).first();
     EXPECT_DOUBLE_EQ(c.value("montant").toDouble(), attendu) << montant.toStdString();
+    EXPECT_LE(c.value("montant_paye").toDouble(), c.value("montant").toDouble()) << montant.toStdString();
     EXPECT_EQ(c.value("email").toString(), "inconnu");
     EXPECT_EQ(c.value("status_commande").toString(), "encours");
   }

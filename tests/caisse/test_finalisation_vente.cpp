@@ -255,7 +255,8 @@ TEST_F(Caisse, SeuilDuCentimeRemiseEtFicheClient) {
   };
   const QList<Cas> cas = {
       {"99,995", "", "0", 0, 0, 0, 0},  // a decimal comma, within a cent
-      {"99.99", "", "5", 0, 100, 99.99, 0.01}, {"150", "", "0", 0, 100, 150, 0},  // change is stored nowhere
+      {"99.99", "", "5", 0, 100, 99.99, 0.01},
+      {"150", "", "0", 0, 100, 100, 0},  // the change handed back is no payment
       {"", "100", "0", 1, 100, 0, 0},    // a discount reaching the total
       {"90", "10", "0", 1, 100, 90, 0},  // paid in full after the discount
       {"100", "10", "0", 1, 0, 0, 0},    // paid the total before the discount
@@ -310,6 +311,37 @@ TEST_F(Caisse, ClientExistantMisAJourParmiLesFichesVivantesSeulement) {
   EXPECT_DOUBLE_EQ(neuf["montant"].toDouble(), 25000);
   EXPECT_DOUBLE_EQ(neuf["montant_paye"].toDouble(), 10000);
   EXPECT_DOUBLE_EQ(neuf["montant_restant"].toDouble(), 15000);
+}
+
+// 30 000 FC tendered on 28 300: the shop hands 1 700 back, so the client owes nothing and is owed
+// nothing; a later short payment still counts in full.
+TEST_F(Caisse, LaMonnaieRendueNeDevientPasUneDette) {
+  p.secteur = "VENTE EN GROS ET DETAIL";
+  p.devise = "FC";
+  db->insert("clients",
+             {{"client", "Bea"}, {"montant", 0}, {"montant_paye", 0}, {"status", 0}, {"iu", "c1"}});
+  const struct {
+    const char* montant;
+    double paye, restant;
+  } cas[] = {{"30000", 28300, 0}, {"30 000,00", 56600, 0}, {"20000", 76600, 8300}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.montant);
+    db->execute("DELETE FROM ventes");
+    etat = {.numeroFacture = QStringLiteral("FAC%1").arg(c.paye)};
+    ligne(28300, "FC");
+    ASSERT_TRUE(finaliser({.client = "Bea", .montant = c.montant}).enregistre);
+    const Row cl = db->rawQuery("SELECT * FROM clients WHERE iu = 'c1'").first();
+    EXPECT_DOUBLE_EQ(cl["montant_paye"].toDouble(), c.paye);
+    EXPECT_DOUBLE_EQ(cl["montant_restant"].toDouble(), c.restant);
+  }
+  // A first sale to a new client, overpaid: settled, nothing owed either way.
+  db->execute("DELETE FROM ventes");
+  etat = {.numeroFacture = "FAC000077"};
+  ligne(28300, "FC");
+  ASSERT_TRUE(finaliser({.client = "Eli", .montant = "30000"}).enregistre);
+  const Row eli = db->rawQuery("SELECT * FROM clients WHERE client = 'Eli'").first();
+  EXPECT_DOUBLE_EQ(eli["montant"].toDouble() - eli["montant_paye"].toDouble(), 0);
+  EXPECT_DOUBLE_EQ(eli["montant_restant"].toDouble(), 0);
 }
 
 TEST_F(Caisse, RefusOuErreurNeLaissentRienEcrit) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "documents/lire_pdf.h"
 #include "documents/pages_documents.h"
@@ -56,6 +60,36 @@ TEST_F(LirePdf, TitreDernierSegmentDuChemin) {
              {"seul.pdf", "seul.pdf"}};
   for (const auto& c : cas)
     EXPECT_EQ(LirePDF::nomFichier(QString::fromUtf8(c.chemin)), QString::fromUtf8(c.nom));
+}
+
+// Escape leaves the viewer wherever it sits: a page of the navigator, or a window of its own.
+TEST_F(LirePdf, EchapFermeLeLecteur) {
+  const QString chemin = ecrirePdfEssai(fichier("echap.pdf"), 1);
+  auto* l = ouvrir(chemin);
+  ASSERT_EQ(nav.profondeur(), 2);
+  // The key goes where the keyboard focus is, as a real key does: somewhere in the viewer.
+  pomper(20);
+  QWidget* focusPage = QApplication::focusWidget();
+  ASSERT_TRUE(focusPage && l->isAncestorOf(focusPage));
+  QTest::keyClick(focusPage, Qt::Key_Escape);
+  EXPECT_EQ(nav.profondeur(), 1);
+
+  auto* fenetre = new QDialog(&nav);
+  fenetre->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<QDialog> garde(fenetre);
+  auto* dedans = new LirePDF(chemin, fenetre);
+  (new QVBoxLayout(fenetre))->addWidget(dedans);
+  fenetre->resize(700, 500);
+  fenetre->open();
+  ASSERT_TRUE(attendreQue([&] { return dedans->etat() != LirePDF::Etat::chargement; }));
+  pomper(20);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && dedans->isAncestorOf(focus));
+  QTest::keyClick(focus, Qt::Key_Escape);
+  pomper(20);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(garde.isNull() || !garde->isVisible());
+  EXPECT_EQ(nav.profondeur(), 1);
 }
 
 TEST_F(LirePdf, UnePageBoutonsInactifsEtZoomParPas) {

@@ -136,30 +136,34 @@ TEST_F(Catalogue, BrancheVide) {
   EXPECT_EQ(enfant<QLabel>(e, "titre")->text(), QStringLiteral("Produits"));
 }
 
-TEST_F(Catalogue, VingtProduitsPuisFinDesPages) {
-  produits(20);
-  produit(QStringLiteral("Ailleurs"), QStringLiteral("X"), 1);
-  DatabaseService::instance().execute(
-      QStringLiteral("UPDATE produits SET id_suc = 'S2' WHERE barcode = 'X'"));
-  ProduitsScreen* e = ouvrir();
-  capturerProduits(_nav.get(), QStringLiteral("catalogue_cartes"));
-  EXPECT_EQ(e->produitsAffiches().size(), 20);
-  EXPECT_TRUE(e->hasMore());
-  EXPECT_EQ(e->page(), 1);
-  EXPECT_EQ(enfant<QLabel>(e, "compte")->text(), QStringLiteral("20 enregistré·s"));
-  EXPECT_EQ(enfant<QLabel>(e, "nbAffiches")->text(), QStringLiteral("20 sur 20"));
-  EXPECT_EQ(enfant<QLabel>(e, "texteChargement")->text(), QStringLiteral("Chargement..."));
-  EXPECT_FALSE(enfant<QToolButton>(e, "pagePrecedente")->isEnabled());
-  attendre(e->_loadMoreData());
-  EXPECT_FALSE(e->hasMore());
-  EXPECT_EQ(e->page(), 1);
-  EXPECT_EQ(e->produitsAffiches().size(), 20);
-  EXPECT_EQ(e->findChildren<QWidget*>("indicateurChargement").size(), 0);
+// A complete list ends there: no "Chargement..." under it, whether it fills a page or not.
+TEST_F(Catalogue, ListeCompleteSansChargementSousElle) {
+  for (const int n : {3, 20}) {
+    SCOPED_TRACE(n);
+    DatabaseService::instance().execute(QStringLiteral("DELETE FROM produits"));
+    produits(n);
+    produit(QStringLiteral("Ailleurs"), QStringLiteral("X"), 1);
+    DatabaseService::instance().execute(
+        QStringLiteral("UPDATE produits SET id_suc = 'S2' WHERE barcode = 'X'"));
+    ProduitsScreen* e = ouvrir();
+    if (n == 20) capturerProduits(_nav.get(), QStringLiteral("catalogue_cartes"));
+    EXPECT_EQ(e->produitsAffiches().size(), n);
+    EXPECT_FALSE(e->hasMore());
+    EXPECT_EQ(e->page(), 1);
+    EXPECT_EQ(enfant<QLabel>(e, "compte")->text(), QString::number(n) + QStringLiteral(" enregistré·s"));
+    EXPECT_EQ(enfant<QLabel>(e, "nbAffiches")->text(), QStringLiteral("%1 sur %1").arg(n));
+    EXPECT_EQ(e->findChildren<QWidget*>("indicateurChargement").size(), 0);
+    EXPECT_FALSE(enfant<QToolButton>(e, "pagePrecedente")->isEnabled());
+    _nav->back();
+    pomper(20);
+  }
 }
 
 TEST_F(Catalogue, PagesSuivantesEtRetourALaPremiere) {
   produits(45);
   ProduitsScreen* e = ouvrir();
+  EXPECT_TRUE(e->hasMore());
+  EXPECT_EQ(enfant<QLabel>(e, "texteChargement")->text(), QStringLiteral("Chargement..."));
   // Scrolling to the end asks the next page.
   auto* barre = enfant<QScrollArea>(e, "liste")->verticalScrollBar();
   barre->setValue(barre->maximum());

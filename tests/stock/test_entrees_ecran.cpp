@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -63,6 +64,10 @@ TEST_F(EntreesEcran, PagesDeTrenteEtServicesExclus) {
     auto* e = ouvrir();
     EXPECT_EQ(e->produits().size(), 30);
     EXPECT_TRUE(e->plusDePages());
+    // The header counts the products listed, whatever came in today.
+    auto* compte = e->findChild<QLabel*>("compteEntrees");
+    ASSERT_TRUE(attendreQue([&] { return compte->text() == QString::number(n) + " Produits"; }))
+        << compte->text().toStdString();
     attendre(e->_loadMoreProduits());
     EXPECT_EQ(e->produits().size(), n);
     EXPECT_FALSE(e->plusDePages());
@@ -158,7 +163,7 @@ TEST_F(EntreesEcran, TableOuCartesSelonLaLargeur) {
     EXPECT_EQ(table->item(1, 5)->text(), "2.50");
     EXPECT_EQ(table->item(0, 5)->text(), "—");
     EXPECT_EQ(table->item(1, 4)->text(), "2.00");
-    EXPECT_EQ(e->compteur(), 1);
+    EXPECT_EQ(e->compteur(), 4);  // the products listed, not the one entry of the day
     essaiStock::capturer(nav.get(), "entrees_table");
     nav->resize(820, 640);
     pomper(20);

@@ -6,8 +6,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "auth/contexte_connexion.h"
+#include "auth/inscription.h"
 #include "captures_succursales.h"
 #include "core/database_service.h"
+#include "core/executor.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/endpoint_succursales.h"
 #include "serveur_essai/serveur_essai.h"
@@ -71,6 +74,50 @@ class PageSuccursales : public TestServeurEssai {
   std::function<void(const QString&)> ancien;
   QStringList notices;
 };
+
+// A new firm finds its main branch under the id the server gave it, after sign-up and again after
+// a sign-in: the screen's purge of invalid rows has nothing to remove.
+TEST_F(PageSuccursales, LaSuccursalePrincipaleDeLInscriptionEstListee) {
+  const inscription::Resultat r = attendre(inscription::envoyer({.nom = "Awa",
+                                                                 .entreprise = "Kivu Boutique",
+                                                                 .adresse = "Goma",
+                                                                 .email = "awa@kivu.cd",
+                                                                 .motDePasse = "secret123",
+                                                                 .devise = "FC",
+                                                                 .secteur = "PHARMACIE",
+                                                                 .telephone = "243812345678",
+                                                                 .telephoneValide = true,
+                                                                 .deviceId = {},
+                                                                 .deviceName = {}}));
+  ASSERT_EQ(r.issue, inscription::Issue::Acceptee) << r.message.toStdString();
+  attendre(inscription::enregistrerCompte(r.reponse, false));
+  auto& prefs = PreferencesStore::instance();
+  const QString idSuc = prefs.texte("idsuc");
+  ASSERT_FALSE(idSuc.isEmpty());
+  ASSERT_NE(idSuc, "0");
+  const Rows lignes = DatabaseService::instance().rawQuery("SELECT * FROM succursal");
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes.first().value("idm").toString(), prefs.texte("idm"));
+  EXPECT_EQ(lignes.first().value("secteur").toString(), "PHARMACIE");
+
+  // Signing in again (same answer) keeps one row; a name changed on the account follows.
+  QVariantMap reponse = contexte::depuisJson(r.reponse);
+  reponse.insert("nomsuccursale", "Goma Centre");
+  attendre(contexte::enregistrerUtilisateurLocal(reponse));
+  auto* p = ouvrir();
+  EXPECT_FALSE(p->refuse());
+  EXPECT_EQ(noms(p), QStringList{idSuc + "|Goma Centre"});
+
+  // An answer without a usable branch id writes nothing the purge would have to remove.
+  for (const QVariant& id : {QVariant(""), QVariant("0"), QVariant::fromValue(nullptr)}) {
+    QVariantMap sans = reponse;
+    sans.insert("idsuc", id);
+    sans.insert("idm", "77");
+    DatabaseService::instance().transaction(
+        [&](Executor& e) { contexte::enregistrerSuccursaleLocale(e, sans); });
+  }
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT * FROM succursal").size(), 1);
+}
 
 TEST_F(PageSuccursales, UnRoleAutreQuAdminEstRefuse) {
   PreferencesStore::instance().setString("role", "User");
