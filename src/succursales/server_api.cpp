@@ -17,12 +17,22 @@
 
 namespace server_api_detail {
 
+void ecrireLignesReseauLocal(EcrivainJson& j, const LignesBrutes& l) {
+  j.debutTableau();
+  for (const QVariantList& ligne : l.lignes) {
+    j.debutObjet();
+    for (qsizetype c = 0; c < l.colonnes.size(); ++c) j.membre(l.colonnes[c], ligne.value(c));
+    j.finObjet();
+  }
+  j.finTableau();
+}
+
 // The product lists, read on the server's threads through connections of their own (WAL lets them
 // read while the till writes): a branch's list costs tens of milliseconds that the cashier's screen
 // must never wait. A few run at once, a few more wait; the rest are told the post is busy.
 class ListesReseauLocal {
  public:
-  static constexpr int kSimultanees = 4;
+  static constexpr int kSimultanees = 2;
   static constexpr int kEnAttente = 16;
 
   // UI thread: the database the lists come from, or none while it is closed.
@@ -38,8 +48,9 @@ class ListesReseauLocal {
     _connexions.clear();
   }
 
-  // Nothing when the post is too busy to take the request.
-  std::optional<LignesBrutes> lire(const QString& idm, const QString& idsuc) {
+  // The list's JSON and its count of products; nothing when the post is too busy to take the
+  // request. Its writing is inside the bound too: it costs as much as the read.
+  std::optional<std::pair<QByteArray, qsizetype>> liste(const QString& idm, const QString& idsuc) {
     if (!_guichet.entrer()) return std::nullopt;
     struct Sortie {
       Guichet& g;
@@ -56,7 +67,12 @@ class ListesReseauLocal {
       throw;
     }
     rendre(std::move(c));
-    return l;
+    EcrivainJson tableau;
+    ecrireLignesReseauLocal(tableau, l);
+    QByteArray corps = QByteArrayLiteral("{\"produits\":");
+    corps += tableau.texte();
+    corps += '}';
+    return std::pair{std::move(corps), l.lignes.size()};
   }
 
  private:
@@ -103,6 +119,7 @@ class ListesReseauLocal {
 }  // namespace server_api_detail
 
 namespace {
+using server_api_detail::ecrireLignesReseauLocal;
 
 server_api_detail::ListesReseauLocal& listesReseauLocal() {
   static server_api_detail::ListesReseauLocal l;
@@ -149,30 +166,15 @@ ReponseHttp erreurSqlReseauLocal(const std::exception& e) {
   return ReponseHttp::texte(QStringLiteral("Erreur serveur"), 500);
 }
 
-void ecrireLignesReseauLocal(EcrivainJson& j, const LignesBrutes& l) {
-  j.debutTableau();
-  for (const QVariantList& ligne : l.lignes) {
-    j.debutObjet();
-    for (qsizetype c = 0; c < l.colonnes.size(); ++c) j.membre(l.colonnes[c], ligne.value(c));
-    j.finObjet();
-  }
-  j.finTableau();
-}
-
 ReponseHttp produitsReseauLocal(const RequeteHttp& r) {
   try {
-    const std::optional<LignesBrutes> l = listesReseauLocal().lire(r.captures.value(QStringLiteral("idm")),
-                                                                   r.captures.value(QStringLiteral("idsuc")));
-    if (!l) return ReponseHttp::texte(QStringLiteral("Serveur occupé, réessayez"), 503);
-    EcrivainJson tableau;
-    ecrireLignesReseauLocal(tableau, *l);
+    auto liste = listesReseauLocal().liste(r.captures.value(QStringLiteral("idm")),
+                                           r.captures.value(QStringLiteral("idsuc")));
+    if (!liste) return ReponseHttp::texte(QStringLiteral("Serveur occupé, réessayez"), 503);
     // The count only: a branch's whole list is megabytes of console per request.
-    qInfo().noquote() << QStringLiteral("Resultats : ") + QString::number(l->lignes.size()) +
+    qInfo().noquote() << QStringLiteral("Resultats : ") + QString::number(liste->second) +
                              QStringLiteral(" produit(s)");
-    QByteArray corps = QByteArrayLiteral("{\"produits\":");
-    corps += tableau.texte();
-    corps += '}';
-    return jsonBrutReseauLocal(std::move(corps));
+    return jsonBrutReseauLocal(std::move(liste->first));
   } catch (const std::exception& e) {
     return erreurSqlReseauLocal(e);
   }
