@@ -22,6 +22,10 @@
 #include <vector>
 #ifndef _WIN32
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <cerrno>
 #endif
 
 #include "core/erreur.h"
@@ -142,6 +146,20 @@ ReponseHttp appelerGestionnaireHttp(const GestionnaireHttp& g, const RequeteHttp
   }
 }
 
+// The server's threads serve other devices: on a till they must leave the processor to the
+// cashier's screen first, whatever load the shop's other tills bring.
+void abaisserPrioriteFilHttp() {
+#ifdef _WIN32
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__linux__)
+  // On Linux a thread has its own nice value; raising it is always allowed.
+  const auto tid = id_t(syscall(SYS_gettid));
+  errno = 0;
+  const int actuelle = getpriority(PRIO_PROCESS, tid);
+  if (errno == 0) setpriority(PRIO_PROCESS, tid, std::min(actuelle + 5, 19));
+#endif
+}
+
 // cpp-httplib's own pool has a fixed count of threads, which a few clients sending nothing could
 // all hold until their read time-out. This one starts another thread whenever none is free, up to
 // a bound.
@@ -168,6 +186,7 @@ class ReserveFilsHttp : public httplib::TaskQueue {
 
  private:
   void travailler() {
+    abaisserPrioriteFilHttp();
     for (;;) {
       std::function<void()> tache;
       {
