@@ -24,28 +24,6 @@ namespace {
 constexpr int kProduitsLocal = 5000;
 constexpr int kToursLocal = 20;
 
-void remplirLocal(const QString& chemin) {
-  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO produits (produit, barcode, pa, pv, qte, tot_pa, tot_pv, tva, devise, idm, "
-      "id_suc, nature, status, emplacement, fournisseur) VALUES (?, ?, 100, 150, 12, 1200, 1800, 16, "
-      "'USD', 'M1', 'S1', 'Produit', 0, 'Rayon A', 'Grossiste Kin')",
-      -1, &st, nullptr);
-  for (int i = 0; i < kProduitsLocal; ++i) {
-    const QByteArray nom = QStringLiteral("Produit numéro %1").arg(i).toUtf8();
-    const QByteArray bc = QByteArray::number(600000000 + i);
-    sqlite3_bind_text(st, 1, nom.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, bc.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  exec(db, "COMMIT");
-  sqlite3_close(db);
-}
-
 double mediane(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -80,7 +58,7 @@ int main(int argc, char** argv) {
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   PreferencesStore::instance().ouvrir();
   const QString chemin = baseMigreeBench();
-  remplirLocal(chemin);
+  remplirProduitsLocauxBench(chemin.toUtf8().constData(), kProduitsLocal);
   return executerMesureBench(
       app,
       [chemin](int& code) -> QCoro::Task<> {

@@ -2,12 +2,17 @@
 
 #include <QDir>
 
+#include "core/chemins.h"
+
 #include "serveur_essai/endpoints.h"
 
 ServeurEssai::ServeurEssai(const QString& dossier)
     : _dossier(dossier), _http(QStringLiteral("serveur_essai")) {
-  QDir().mkpath(dossier);
-  _base.ouvrir(QDir(dossier).filePath(QStringLiteral("serveur_essai.db")));
+  // It holds accounts and password hashes, as the application's own data does.
+  chemins::creerDossierPrive(dossier);
+  const QString fichier = QDir(dossier).filePath(QStringLiteral("serveur_essai.db"));
+  chemins::creerFichierPrive(fichier);
+  _base.ouvrir(fichier);
   // A stand-in's file is thrown away or rebuilt at will: it is never flushed to the disk, which
   // only an operating system crash could make matter.
   _base.execute(QStringLiteral("PRAGMA synchronous = OFF"));

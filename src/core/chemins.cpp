@@ -6,16 +6,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-namespace {
+namespace chemins {
 // The data holds the firm's accounts and keys: other users of the machine get no access to it.
 void creerDossierPrive(const QString& d) {
   if (QFileInfo::exists(d)) return;
   QDir().mkpath(d);
   QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
-}  // namespace
 
-namespace chemins {
 QString dossierDonnees() {
   const QString env = qEnvironmentVariable("MERUVA_DONNEES");
   QString d = env.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : env;

@@ -9,6 +9,8 @@ QString dossierDonnees();
 QString dossierBases();  // <data>/databases, created when missing
 QString cheminBase();    // <data>/databases/produits.db
 QString cheminPreferences();
+// Creates the folder with its parents, open to its owner only, when it does not exist yet.
+void creerDossierPrive(const QString& dossier);
 // Creates the file empty, readable and writable by its owner only, when it does not exist yet, so
 // that what is written into it next is never open to others. Gives false when it cannot.
 bool creerFichierPrive(const QString& chemin);

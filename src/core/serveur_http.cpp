@@ -18,7 +18,15 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
 
 #include "core/erreur.h"
 
@@ -138,6 +146,20 @@ ReponseHttp appelerGestionnaireHttp(const GestionnaireHttp& g, const RequeteHttp
   }
 }
 
+// The server's threads serve other devices: on a till they must leave the processor to the
+// cashier's screen first, whatever load the shop's other tills bring.
+void abaisserPrioriteFilHttp() {
+#ifdef _WIN32
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__linux__)
+  // On Linux a thread has its own nice value; raising it is always allowed.
+  const auto tid = id_t(syscall(SYS_gettid));
+  errno = 0;
+  const int actuelle = getpriority(PRIO_PROCESS, tid);
+  if (errno == 0) setpriority(PRIO_PROCESS, tid, std::min(actuelle + 5, 19));
+#endif
+}
+
 // cpp-httplib's own pool has a fixed count of threads, which a few clients sending nothing could
 // all hold until their read time-out. This one starts another thread whenever none is free, up to
 // a bound.
@@ -164,6 +186,7 @@ class ReserveFilsHttp : public httplib::TaskQueue {
 
  private:
   void travailler() {
+    abaisserPrioriteFilHttp();
     for (;;) {
       std::function<void()> tache;
       {
@@ -191,7 +214,179 @@ class ReserveFilsHttp : public httplib::TaskQueue {
 // Set by the pre-routing handler, read when the request's line is logged (same server thread).
 thread_local QElapsedTimer chronoRequeteHttp;
 thread_local bool journalRequeteFait = false;
+
+#ifdef _WIN32
+using TailleSocketHttp = int;
+constexpr int kSansSignalHttp = 0;
+int sonderSocketHttp(pollfd* p, int ms) { return WSAPoll(p, 1, ms); }
+void fermerSocketHttp(socket_t s) {
+  shutdown(s, SD_BOTH);
+  closesocket(s);
+}
+#else
+using TailleSocketHttp = size_t;
+constexpr int kSansSignalHttp = MSG_NOSIGNAL;
+int sonderSocketHttp(pollfd* p, int ms) { return poll(p, 1, ms); }
+void fermerSocketHttp(socket_t s) {
+  shutdown(s, SHUT_RDWR);
+  close(s);
+}
+#endif
+
+void adresseSocketHttp(const sockaddr_storage& a, socklen_t longueur, std::string& ip, int& port) {
+  char hote[NI_MAXHOST] = {};
+  char service[NI_MAXSERV] = {};
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&a), longueur, hote, sizeof(hote), service,
+                  sizeof(service), NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    return;
+  ip = hote;
+  port = std::atoi(service);
+}
+
 }  // namespace
+
+namespace serveur_http_detail {
+// One connection's socket as cpp-httplib reads and writes it. The request line and headers must
+// all come before one deadline (a client dripping a byte a second would otherwise hold its thread
+// for hours); every byte after them counts towards the body's limit, whatever it frames.
+class FluxHttp : public httplib::Stream {
+ public:
+  using Horloge = std::chrono::steady_clock;
+
+  FluxHttp(socket_t s, const std::atomic<socket_t>& ecoute, const LimitesHttp& l)
+      : _s(s),
+        _ecoute(ecoute),
+        _lectureMs(std::max(1, l.delaiLectureS) * 1000),
+        _ecritureMs(std::max(1, l.delaiEcritureS) * 1000),
+        _limiteEntete(Horloge::now() + std::chrono::milliseconds(std::max(1, l.delaiEnteteMs))),
+        _corpsMax(std::max<qint64>(0, l.corpsMax)) {}
+
+  bool is_readable() const override {
+    int ms = _lectureMs;
+    if (!_enteteLue) {
+      const auto reste =
+          std::chrono::duration_cast<std::chrono::milliseconds>(_limiteEntete - Horloge::now()).count();
+      if (reste <= 0) return false;
+      ms = int(std::min<qint64>(ms, reste));
+    }
+    return attendre(POLLIN, ms, true);
+  }
+  // An answer still goes out while the server stops (the 503 of an abandoned call).
+  bool is_writable() const override { return attendre(POLLOUT, _ecritureMs, false); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (_corpsDepasse || !is_readable()) return -1;
+    const auto n = recv(_s, ptr, TailleSocketHttp(size), 0);
+    if (n > 0 && !compter(ptr, size_t(n))) return -1;
+    return n;
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    return send(_s, ptr, TailleSocketHttp(size), kSansSignalHttp);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage a{};
+    socklen_t l = sizeof(a);
+    if (getpeername(_s, reinterpret_cast<sockaddr*>(&a), &l) == 0) adresseSocketHttp(a, l, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage a{};
+    socklen_t l = sizeof(a);
+    if (getsockname(_s, reinterpret_cast<sockaddr*>(&a), &l) == 0) adresseSocketHttp(a, l, ip, port);
+  }
+  socket_t socket() const override { return _s; }
+
+  bool corpsDepasse() const { return _corpsDepasse; }
+
+ private:
+  // Short slices, so that a stopping server ends a wait for the client at once.
+  bool attendre(short evenement, int ms, bool finALArret) const {
+    const auto fin = Horloge::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (finALArret && _ecoute == INVALID_SOCKET) return false;
+      const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Horloge::now()).count();
+      if (reste <= 0) return false;
+      pollfd p{};
+      p.fd = _s;
+      p.events = evenement;
+      const int r = sonderSocketHttp(&p, int(std::min<qint64>(reste, 50)));
+      if (r < 0) return false;
+      if (r > 0) return true;
+    }
+  }
+  bool compter(const char* octets, size_t n) {
+    size_t i = 0;
+    while (!_enteteLue && i < n) {
+      _derniers = (_derniers << 8) | quint8(octets[i++]);
+      _enteteLue = _derniers == 0x0D0A0D0A || (_derniers & 0xFFFF) == 0x0A0A;
+    }
+    _corps += qint64(n - i);
+    _corpsDepasse = _corps > _corpsMax;
+    return !_corpsDepasse;
+  }
+
+  const socket_t _s;
+  const std::atomic<socket_t>& _ecoute;
+  const int _lectureMs;
+  const int _ecritureMs;
+  const Horloge::time_point _limiteEntete;
+  const qint64 _corpsMax;
+  bool _enteteLue = false;
+  quint32 _derniers = 0;
+  qint64 _corps = 0;
+  bool _corpsDepasse = false;
+};
+
+// The stream of the request this server thread is serving, for the body's checks.
+thread_local FluxHttp* fluxCourantHttp = nullptr;
+
+// cpp-httplib's server reading each connection through FluxHttp, one request per connection, with
+// a bound on the connections one address holds.
+class ServeurHttplib : public httplib::Server {
+ public:
+  void appliquer(const LimitesHttp& l) { _limites = l; }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    FluxHttp flux(sock, svr_sock_, _limites);
+    std::string adresse;
+    int port = 0;
+    flux.get_remote_ip_and_port(adresse, port);
+    bool fait = false;
+    if (admettre(adresse)) {
+      fluxCourantHttp = &flux;
+      bool fermee = false;
+      fait = process_request(flux, true, fermee, {});
+      fluxCourantHttp = nullptr;
+      liberer(adresse);
+    } else {
+      static const char kOccupe[] =
+          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      send(sock, kOccupe, TailleSocketHttp(sizeof(kOccupe) - 1), kSansSignalHttp);
+    }
+    fermerSocketHttp(sock);
+    return fait;
+  }
+  bool admettre(const std::string& adresse) {
+    std::lock_guard verrou(_mutex);
+    int& n = _parAdresse[adresse];
+    if (n >= std::max(1, _limites.connexionsParAdresse)) return false;
+    ++n;
+    return true;
+  }
+  void liberer(const std::string& adresse) {
+    std::lock_guard verrou(_mutex);
+    if (--_parAdresse[adresse] <= 0) _parAdresse.erase(adresse);
+  }
+
+  LimitesHttp _limites;
+  std::mutex _mutex;
+  std::unordered_map<std::string, int> _parAdresse;
+};
+}  // namespace serveur_http_detail
+
+using serveur_http_detail::fluxCourantHttp;
+using serveur_http_detail::ServeurHttplib;
 
 QString RequeteHttp::parametre(const QString& nom, const QString& defaut) const {
   bool trouve = false;
@@ -243,15 +438,16 @@ ReponseHttp ReponseHttp::json(const QJsonValue& valeur, int statut) {
 
 struct ServeurHttp::Etat {
   QString nom;
-  httplib::Server serveur;
+  ServeurHttplib serveur;
   std::thread fil;
   std::atomic<bool> arret{false};
   std::atomic<bool> journal{true};
   int port = 0;
   QString hote;
   LimitesHttp limites;
-  std::atomic<qint64> corpsMax{0};  // the limit in force since demarrer()
-  QObject* relais = nullptr;        // lives on the UI thread; UI-thread handlers run through it
+  std::atomic<qint64> corpsMax{0};  // the limits in force since demarrer()
+  std::atomic<int> partiesMaxHttp{0};
+  QObject* relais = nullptr;  // lives on the UI thread; UI-thread handlers run through it
 
   mutable QReadWriteLock verrouRoutes;
   QList<serveur_http_detail::RouteHttp> routes;
@@ -355,14 +551,22 @@ void ServeurHttp::Etat::recevoirCorps(const httplib::Request& req, httplib::Resp
     return tropGros();
   qint64 recu = 0;
   const auto compter = [&](size_t n) { return (recu += qint64(n)) <= max; };
+  // The stream counts what the parts' contents leave out: boundaries and part headers.
+  const auto depasse = [&] { return recu > max || (fluxCourantHttp && fluxCourantHttp->corpsDepasse()); };
+  bool tropDeParties = false;
   bool complet = false;
   if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
     // No body: cpp-httplib would wait for the client to close, then time out.
     complet = true;
   } else if (req.is_multipart_form_data()) {
     std::vector<httplib::MultipartFormData> parties;
+    const qsizetype partiesMax = std::max(0, partiesMaxHttp.load());
     complet = lecteur(
         [&](const httplib::MultipartFormData& f) {
+          if (qsizetype(parties.size()) >= partiesMax) {
+            tropDeParties = true;
+            return false;
+          }
           parties.push_back(f);
           return true;
         },
@@ -387,7 +591,7 @@ void ServeurHttp::Etat::recevoirCorps(const httplib::Request& req, httplib::Resp
     if (complet && r.entete("Content-Type").toLower().startsWith("application/x-www-form-urlencoded"))
       r.champs = decoderChampsHttp(r.corps);
   }
-  if (recu > max) return tropGros();
+  if (depasse() || tropDeParties) return tropGros();
   // A body cut short (client gone, time-out, bad chunk) never reaches a handler.
   if (!complet)
     return repondre(r, ReponseHttp::texte(QStringLiteral("Corps de requête incomplet"), 400), res);
@@ -400,10 +604,6 @@ ServeurHttp::ServeurHttp(const QString& nom) : d(std::make_unique<Etat>()) {
     d->relais = new QObject;
     d->relais->moveToThread(QCoreApplication::instance()->thread());
   }
-  // Keep-alive connections would hold a server thread for seconds after stop(): one request per
-  // connection, and short waits for a request that does not come.
-  d->serveur.set_keep_alive_max_count(1);
-  d->serveur.set_keep_alive_timeout(1);
   // cpp-httplib also sets SO_REUSEPORT, which lets a second server bind a port already in use.
   d->serveur.set_socket_options([](socket_t s) {
     int oui = 1;
@@ -485,10 +685,10 @@ void ServeurHttp::demarrer(const QString& adresse, int port) {
   if (d->fil.joinable()) throw ErreurMeruva(QStringLiteral("Le serveur %1 tourne déjà").arg(d->nom));
   d->arret = false;
   const LimitesHttp l = d->limites;
-  d->serveur.set_read_timeout(l.delaiLectureS);
-  d->serveur.set_write_timeout(l.delaiEcritureS);
+  d->serveur.appliquer(l);
   // Also bounds the bodies cpp-httplib reads itself (a GET that carries one).
   d->corpsMax = std::max<qint64>(0, l.corpsMax);
+  d->partiesMaxHttp = l.partiesMax;
   d->serveur.set_payload_max_length(size_t(d->corpsMax.load()));
   d->serveur.new_task_queue = [n = l.filsMax] { return new ReserveFilsHttp(n); };
   const std::string hote = adresse.toStdString();

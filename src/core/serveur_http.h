@@ -62,9 +62,16 @@ enum class FilHttp { Serveur, Interface };
 
 // What one client may take from the server, so that none can exhaust its memory or its threads.
 struct LimitesHttp {
-  qint64 corpsMax = 64 * 1024 * 1024;  // a larger body is refused with 413, unread
-  int delaiLectureS = 5;               // a client silent this long (request line, headers, body) is dropped
-  int delaiEcritureS = 5;              // likewise for one that stops reading the answer
+  // A larger body is refused with 413, unread when its length is announced. Every byte after the
+  // headers counts, a multipart's boundaries and part headers too.
+  qint64 corpsMax = 64 * 1024 * 1024;
+  int partiesMax = 1000;  // parts of one multipart body; one more is refused with 413
+  int delaiLectureS = 5;  // a client silent this long (request line, headers, body) is dropped
+  // The request line and headers must all have come within this, however slowly they drip in.
+  int delaiEnteteMs = 10000;
+  // Connections one address may hold at once; one more is answered 503 and closed, unread.
+  int connexionsParAdresse = 32;
+  int delaiEcritureS = 5;  // likewise for one that stops reading the answer
   // Threads serving connections: one more starts whenever all are busy, so a few stalled clients
   // never hold the others up.
   int filsMax = 64;

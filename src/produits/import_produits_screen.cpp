@@ -1,5 +1,6 @@
 #include "produits/import_produits_screen.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/erreur.h"
 #include "core/preferences_store.h"
@@ -24,6 +26,28 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
+
+namespace import_produits_detail {
+// What the worker reads: the products, or the message to show.
+struct LectureIP {
+  QList<ProduitClasseur> produits;
+  QString erreur;
+};
+
+LectureIP lireClasseurIP(const QString& chemin) {
+  LectureIP l;
+  try {
+    // Only the columns the import reads: a stray cell far right costs nothing.
+    l.produits = ProduitsExcelService::parser(
+        SpreadsheetReader::readRows(chemin, int(ProduitsExcelService::cles().size())));
+  } catch (const ErreurFormatTableur& e) {
+    l.erreur = e.message();
+  } catch (const std::exception& e) {
+    l.erreur = QStringLiteral("Erreur lecture : ") + texteErreur(e);
+  }
+  return l;
+}
+}  // namespace import_produits_detail
 
 namespace {
 
@@ -210,6 +234,8 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
   lc->addWidget(_importerBouton);
   racine->addWidget(corps, 1);
 
+  _voile = creerVoileOccupe(this);
+
   clavier::premierFocus(this, _choisir);
   clavier::actionPrincipale(this, _importerBouton);
   clavier::retour(this, revenir);
@@ -217,6 +243,11 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
 }
 
 ImportProduitsScreen::~ImportProduitsScreen() = default;
+
+void ImportProduitsScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _voile->setGeometry(rect());
+}
 
 ProduitsExcelService::Progression ImportProduitsScreen::suiviProgression() {
   // Updates only while the screen is still shown.
@@ -262,13 +293,16 @@ void ImportProduitsScreen::majEtat() {
   _barre->setValue(_fait);
   _progression->setText(QStringLiteral("Import en cours… ") + QString::number(_fait) + QStringLiteral(" / ") +
                         QString::number(_total));
-  _choisir->setEnabled(!_importEnCours);
+  _choisir->setEnabled(!_importEnCours && !_lectureEnCours);
+  _voile->setGeometry(rect());
+  _voile->setVisible(_lectureEnCours);
+  if (_lectureEnCours) _voile->raise();
   _pagination->setVisible(pages() > 1);
   _precedent->setEnabled(_page > 0);
   _suivant->setEnabled(_page < pages() - 1);
   _numeroPage->setText(QStringLiteral("Page ") + QString::number(_page + 1) + QStringLiteral(" / ") +
                        QString::number(pages()));
-  _importerBouton->setVisible(charge && !_importEnCours);
+  _importerBouton->setVisible(charge && !_importEnCours && !_lectureEnCours);
   _importerBouton->setText(QStringLiteral("✔  Importer ") + QString::number(_produits.size()) +
                            QStringLiteral(" produit(s)"));
 }
@@ -297,27 +331,33 @@ void ImportProduitsScreen::_telechargerModele() {
 }
 
 void ImportProduitsScreen::_choisirFichier() {
-  if (_importEnCours) return;
+  if (_importEnCours || _lectureEnCours) return;
   const QString chemin =
       choixFichierIP() ? choixFichierIP()(this)
                        : QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un fichier"), QString(),
                                                       QStringLiteral("Tableur (*.xlsx *.csv)"));
   if (chemin.isEmpty()) return;
-  QList<ProduitClasseur> produits;
-  try {
-    produits = ProduitsExcelService::parser(SpreadsheetReader::readRows(chemin));
-  } catch (const ErreurFormatTableur& e) {
-    _dire(e.message(), theme::kRougeErreur);
-    return;
-  } catch (const std::exception& e) {
-    _dire(QStringLiteral("Erreur lecture : ") + texteErreur(e), theme::kRougeErreur);
-    return;
+  lancerTache(_lireFichier(chemin), QStringLiteral("Lecture du fichier à importer"));
+}
+
+QCoro::Task<> ImportProduitsScreen::_lireFichier(QString chemin) {
+  QPointer<ImportProduitsScreen> self(this);
+  _lectureEnCours = true;
+  majEtat();
+  const import_produits_detail::LectureIP lu =
+      co_await QtConcurrent::run(&import_produits_detail::lireClasseurIP, chemin);
+  if (!self) co_return;
+  _lectureEnCours = false;
+  majEtat();
+  if (!lu.erreur.isEmpty()) {
+    _dire(lu.erreur, theme::kRougeErreur);
+    co_return;
   }
-  if (produits.isEmpty()) {
+  if (lu.produits.isEmpty()) {
     _dire(QStringLiteral("Aucun produit exploitable dans le fichier."), theme::kOrangeAvertissement);
-    return;
+    co_return;
   }
-  _produits = produits;
+  _produits = lu.produits;
   _nomFichier = QFileInfo(chemin).fileName();
   _page = 0;
   afficher();

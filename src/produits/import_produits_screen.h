@@ -31,10 +31,12 @@ class ImportProduitsScreen : public QWidget {
   int page() const { return _page; }
   int pages() const;
   bool importEnCours() const { return _importEnCours; }
+  bool lectureEnCours() const { return _lectureEnCours; }
   // The result dialog of the last import, while it is open.
   QDialog* dialogueResultat() const;
 
   void _telechargerModele();
+  // Asks for a file, then reads it off the UI thread under the busy veil.
   void _choisirFichier();
   QCoro::Task<> _importer();
 
@@ -46,6 +48,7 @@ class ImportProduitsScreen : public QWidget {
   void importTermine();
 
  private:
+  QCoro::Task<> _lireFichier(QString chemin);
   void afficher();
   void majEtat();  // everything but the preview's rows
   ProduitsExcelService::Progression suiviProgression();
@@ -56,6 +59,7 @@ class ImportProduitsScreen : public QWidget {
   QString _nomFichier;
   int _page = 0;
   bool _importEnCours = false;
+  bool _lectureEnCours = false;
   int _fait = 0, _total = 0;
 
   QToolButton* _choisir = nullptr;
@@ -68,4 +72,8 @@ class ImportProduitsScreen : public QWidget {
   QToolButton *_precedent = nullptr, *_suivant = nullptr;
   QLabel* _numeroPage = nullptr;
   QPushButton* _importerBouton = nullptr;
+  QWidget* _voile = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
 };

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <cmath>
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -16,6 +17,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "sync/api_http.h"
@@ -27,15 +29,6 @@ const QString kCheminImportPE = QStringLiteral("/meruva/mob/api_import_produits.
 
 QString cellulePE(const QStringList& ligne, int i) {
   return i < ligne.size() ? ligne.at(i).trimmed() : QString();
-}
-
-bool estNombrePE(const QString& t) {
-  bool ok = false;
-  QString(t)
-      .remove(QRegularExpression(QStringLiteral("\\s")))
-      .replace(QLatin1Char(','), QLatin1Char('.'))
-      .toDouble(&ok);
-  return ok;
 }
 
 }  // namespace
@@ -210,8 +203,7 @@ void ecrireLotPE(Executor& t, const QList<ProduitClasseur>& produits, int debut,
         categorieCreee = true;
       }
     }
-    bool okRisque = false;
-    const qint64 risque = p.value(QStringLiteral("stoc_risque")).toLongLong(&okRisque);
+    const qint64 risque = qint64(ProduitsExcelService::_lireNombre(p.value(QStringLiteral("stoc_risque"))));
     const double pointA = ProduitsExcelService::_lireNombre(p.value(QStringLiteral("point_acheteur")));
     const double point1 = ProduitsExcelService::_lireNombre(p.value(QStringLiteral("point_parrain1")));
     const double point2 = ProduitsExcelService::_lireNombre(p.value(QStringLiteral("point_parrain2")));
@@ -229,7 +221,7 @@ void ecrireLotPE(Executor& t, const QList<ProduitClasseur>& produits, int debut,
                                             barcode,
                                             pa * qte,
                                             pv * qte,
-                                            okRisque ? risque : 0,
+                                            risque,
                                             nature,
                                             QString(),
                                             QString(),
@@ -324,16 +316,30 @@ const QStringList& ProduitsExcelService::cles() {
 }
 
 bool ProduitsExcelService::_estEntete(const QStringList& ligne) {
+  // A product row holds its prices: "Produit papaye" at 500 and 800 is data.
+  if (_nombreCellule(cellulePE(ligne, 1)) || _nombreCellule(cellulePE(ligne, 2))) return false;
+  // The first column's own title, whatever else the row holds (a sheet of names only).
+  if (SpreadsheetReader::_norm(cellulePE(ligne, 0)) == QLatin1String("produit")) return true;
   const QString t = ligne.join(QLatin1Char(' ')).toLower();
   if (!t.contains(QLatin1String("produit"))) return false;
-  if (!t.contains(QLatin1String("pa")) && !t.contains(QLatin1String("achat")) &&
-      !t.contains(QLatin1String("vente")) && !t.contains(QLatin1String("qt")))
-    return false;
-  // A product row holds its prices: "Produit papaye" at 500 and 800 is data.
-  return !estNombrePE(cellulePE(ligne, 1)) && !estNombrePE(cellulePE(ligne, 2));
+  return t.contains(QLatin1String("pa")) || t.contains(QLatin1String("achat")) ||
+         t.contains(QLatin1String("vente")) || t.contains(QLatin1String("qt"));
+}
+
+std::optional<double> ProduitsExcelService::_nombreCellule(const QString& texte) {
+  if (const auto v = lecteurNombre::lire(texte)) return v;
+  // A spreadsheet program writes very large or small numbers with an exponent.
+  const QString t = texte.trimmed();
+  if (!t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return std::nullopt;
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return std::nullopt;
+  return d;
 }
 
 QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
+  // The numeric columns: an empty cell is 0, anything else must be a number, never below 0.
+  static const int numeriques[] = {1, 2, 3, 5, 10, 11, 12};
   QList<ProduitClasseur> produits;
   if (rows.isEmpty()) return produits;
   const int debut = _estEntete(rows.first()) ? 1 : 0;
@@ -341,6 +347,19 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
   for (int i = debut; i < rows.size(); ++i) {
     const QStringList& l = rows.at(i);
     if (cellulePE(l, 0).isEmpty()) continue;  // all-empty rows too
+    for (const int c : numeriques) {
+      const QString texte = cellulePE(l, c);
+      if (texte.isEmpty()) continue;
+      const auto v = _nombreCellule(texte);
+      const bool entier = c == 5;  // the minimum stock counts whole units
+      if (v && *v >= 0 && (!entier || std::trunc(*v) == *v)) continue;
+      throw ErreurFormatTableur(
+          QStringLiteral("Ligne %1 : « %2 » doit être un nombre %3 (« %4 »).")
+              .arg(i + 1)
+              .arg(entetes().at(c),
+                   entier ? QStringLiteral("entier positif ou nul") : QStringLiteral("positif ou nul"),
+                   texte));
+    }
     ProduitClasseur p;
     for (int c = 0; c < cles().size(); ++c) p.insert(cles().at(c), cellulePE(l, c));
     if (p.value(QStringLiteral("nature")).isEmpty())
@@ -350,14 +369,7 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
   return produits;
 }
 
-double ProduitsExcelService::_lireNombre(const QString& texte) {
-  bool ok = false;
-  const double d = QString(texte)
-                       .remove(QRegularExpression(QStringLiteral("\\s")))
-                       .replace(QLatin1Char(','), QLatin1Char('.'))
-                       .toDouble(&ok);
-  return ok ? d : 0;
-}
+double ProduitsExcelService::_lireNombre(const QString& texte) { return _nombreCellule(texte).value_or(0); }
 
 QString ProduitsExcelService::_nombreRelisible(const QVariant& valeur) {
   const QString t = valeur.toString()

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 #include "core/types.h"
 #include "tableur/spreadsheet_reader.h"
@@ -39,6 +40,7 @@ class ProduitsExcelService {
   static const QStringList& entetes();
   static const QStringList& cles();
 
+  // Throws ErreurFormatTableur, naming the line, for a number that is none or is negative.
   static QList<ProduitClasseur> parser(const LignesTableur& rows);
   static QCoro::Task<ResultatImportProduits> importer(QList<ProduitClasseur> produits,
                                                       Progression progression = {});
@@ -49,7 +51,9 @@ class ProduitsExcelService {
 
   static bool _estEntete(const QStringList& ligne);
   static QString _nombreRelisible(const QVariant& valeur);
-  // Spaces dropped, comma as point; anything else 0.
+  // A cell's number as people type it ("1 500,50") or a spreadsheet writes it ("1.5E-3").
+  static std::optional<double> _nombreCellule(const QString& texte);
+  // The same, 0 for anything else.
   static double _lireNombre(const QString& texte);
   // The product maps as the server reads them (13 text members each, column order).
   static QByteArray jsonLot(const QList<ProduitClasseur>& lot);

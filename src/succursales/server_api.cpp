@@ -1,15 +1,136 @@
 #include "succursales/server_api.h"
 
 #include <QDebug>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/guichet.h"
 #include "core/serveur_http.h"
 #include "stock/stock_service.h"
 
+namespace server_api_detail {
+
+void ecrireLignesReseauLocal(EcrivainJson& j, const LignesBrutes& l) {
+  j.debutTableau();
+  for (const QVariantList& ligne : l.lignes) {
+    j.debutObjet();
+    for (qsizetype c = 0; c < l.colonnes.size(); ++c) j.membre(l.colonnes[c], ligne.value(c));
+    j.finObjet();
+  }
+  j.finTableau();
+}
+
+// The product lists, read on the server's threads through connections of their own (WAL lets them
+// read while the till writes): a branch's list costs tens of milliseconds that the cashier's screen
+// must never wait. A few run at once, a few more wait; the rest are told the post is busy.
+class ListesReseauLocal {
+ public:
+  static constexpr int kSimultanees = 2;
+  static constexpr int kEnAttente = 16;
+
+  // UI thread: the database the lists come from, or none while it is closed.
+  void ouvrir(const QString& chemin) {
+    std::lock_guard verrou(_mutex);
+    _chemin = chemin;
+  }
+  // UI thread: waits for the reads under way, then closes their connections.
+  void fermer() {
+    std::unique_lock verrou(_mutex);
+    _chemin.clear();
+    _libre.wait(verrou, [this] { return _lectures == 0; });
+    _connexions.clear();
+  }
+
+  // The list's JSON and its count of products; nothing when the post is too busy to take the
+  // request. Its writing is inside the bound too: it costs as much as the read.
+  std::optional<std::pair<QByteArray, qsizetype>> liste(const QString& idm, const QString& idsuc) {
+    if (!_guichet.entrer()) return std::nullopt;
+    struct Sortie {
+      Guichet& g;
+      ~Sortie() { g.sortir(); }
+    } sortie{_guichet};
+    std::unique_ptr<ConnexionSqlite> c = prendre();
+    LignesBrutes l;
+    try {
+      l = c->rawQueryListes(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> "
+                                           "'Consommable' AND idm = ? AND id_suc = ?"),
+                            {idm, idsuc});
+    } catch (...) {
+      rendre(nullptr);
+      throw;
+    }
+    rendre(std::move(c));
+    EcrivainJson tableau;
+    ecrireLignesReseauLocal(tableau, l);
+    QByteArray corps = QByteArrayLiteral("{\"produits\":");
+    corps += tableau.texte();
+    corps += '}';
+    return std::pair{std::move(corps), l.lignes.size()};
+  }
+
+ private:
+  std::unique_ptr<ConnexionSqlite> prendre() {
+    QString chemin;
+    {
+      std::lock_guard verrou(_mutex);
+      if (_chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("base de données fermée"));
+      ++_lectures;
+      if (!_connexions.empty()) {
+        auto c = std::move(_connexions.back());
+        _connexions.pop_back();
+        return c;
+      }
+      chemin = _chemin;
+    }
+    auto c = std::make_unique<ConnexionSqlite>();
+    try {
+      c->ouvrir(chemin);
+    } catch (...) {
+      rendre(nullptr);
+      throw;
+    }
+    return c;
+  }
+  // A connection goes back only while its database is still the one open.
+  void rendre(std::unique_ptr<ConnexionSqlite> c) {
+    {
+      std::lock_guard verrou(_mutex);
+      if (c && c->chemin() == _chemin) _connexions.push_back(std::move(c));
+      --_lectures;
+    }
+    _libre.notify_all();
+  }
+
+  Guichet _guichet{kSimultanees, kEnAttente};
+  std::mutex _mutex;
+  std::condition_variable _libre;
+  QString _chemin;
+  int _lectures = 0;
+  std::vector<std::unique_ptr<ConnexionSqlite>> _connexions;
+};
+
+}  // namespace server_api_detail
+
 namespace {
+using server_api_detail::ecrireLignesReseauLocal;
+
+server_api_detail::ListesReseauLocal& listesReseauLocal() {
+  static server_api_detail::ListesReseauLocal l;
+  return l;
+}
+
+// Follows the database's openings and closings while the server runs.
+QList<QMetaObject::Connection>& suiviBaseReseauLocal() {
+  static QList<QMetaObject::Connection> c;
+  return c;
+}
 
 std::unique_ptr<ServeurHttp>& serveurReseauLocal() {
   static std::unique_ptr<ServeurHttp> s;
@@ -50,31 +171,15 @@ ReponseHttp erreurSqlReseauLocal(const std::exception& e) {
   return ReponseHttp::texte(QStringLiteral("Erreur serveur"), 500);
 }
 
-void ecrireLignesReseauLocal(EcrivainJson& j, const LignesBrutes& l) {
-  j.debutTableau();
-  for (const QVariantList& ligne : l.lignes) {
-    j.debutObjet();
-    for (qsizetype c = 0; c < l.colonnes.size(); ++c) j.membre(l.colonnes[c], ligne.value(c));
-    j.finObjet();
-  }
-  j.finTableau();
-}
-
 ReponseHttp produitsReseauLocal(const RequeteHttp& r) {
   try {
-    const LignesBrutes l = DatabaseService::instance().transaction([&](Executor& ex) {
-      return ex.rawQueryListes(
-          QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> "
-                         "'Consommable' AND idm = ? AND id_suc = ?"),
-          {r.captures.value(QStringLiteral("idm")), r.captures.value(QStringLiteral("idsuc"))});
-    });
-    EcrivainJson tableau;
-    ecrireLignesReseauLocal(tableau, l);
-    qInfo().noquote() << QStringLiteral("Resultats : ") + QString::fromUtf8(tableau.texte());
-    QByteArray corps = QByteArrayLiteral("{\"produits\":");
-    corps += tableau.texte();
-    corps += '}';
-    return jsonBrutReseauLocal(std::move(corps));
+    auto liste = listesReseauLocal().liste(r.captures.value(QStringLiteral("idm")),
+                                           r.captures.value(QStringLiteral("idsuc")));
+    if (!liste) return ReponseHttp::texte(QStringLiteral("Serveur occupé, réessayez"), 503);
+    // The count only: a branch's whole list is megabytes of console per request.
+    qInfo().noquote() << QStringLiteral("Resultats : ") + QString::number(liste->second) +
+                             QStringLiteral(" produit(s)");
+    return jsonBrutReseauLocal(std::move(liste->first));
   } catch (const std::exception& e) {
     return erreurSqlReseauLocal(e);
   }
@@ -161,7 +266,7 @@ void routesReseauLocal(ServeurHttp& s) {
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("ok")); });
   // Before the product list, whose two captures would take it.
   s.route(QStringLiteral("GET"), QStringLiteral("/produits/nombreVente/:id"), nombreVenteReseauLocal, ui);
-  s.route(QStringLiteral("GET"), QStringLiteral("/produits/:idm/:idsuc"), produitsReseauLocal, ui);
+  s.route(QStringLiteral("GET"), QStringLiteral("/produits/:idm/:idsuc"), produitsReseauLocal);
   s.route(QStringLiteral("GET"),
           QStringLiteral("/produits/updateStock/:idprod/:qteProd/:totPaProd/:totPvProd"),
           updateStockReseauLocal, ui);
@@ -187,8 +292,14 @@ void startServer(const QString& adresse, int port) {
   auto nouveau = std::make_unique<ServeurHttp>(QStringLiteral("Serveur local"));
   routesReseauLocal(*nouveau);
   nouveau->setJournal(true);
+  auto& db = DatabaseService::instance();
+  listesReseauLocal().ouvrir(db.estPrete() ? db.cheminFichier() : QString());
   nouveau->demarrer(adresse, port);
   s = std::move(nouveau);
+  auto& suivi = suiviBaseReseauLocal();
+  suivi << QObject::connect(&db, &DatabaseService::fermeture, [] { listesReseauLocal().fermer(); });
+  suivi << QObject::connect(&db, &DatabaseService::ouvertureTerminee,
+                            [] { listesReseauLocal().ouvrir(DatabaseService::instance().cheminFichier()); });
   qInfo().noquote() << QStringLiteral("Serveur lancé sur : http://") + adresse + QLatin1Char(':') +
                            QString::number(s->port());
 }
@@ -201,6 +312,9 @@ void stopServer() {
   }
   s->arreter();
   s.reset();
+  for (const QMetaObject::Connection& c : suiviBaseReseauLocal()) QObject::disconnect(c);
+  suiviBaseReseauLocal().clear();
+  listesReseauLocal().fermer();
   qInfo().noquote() << QStringLiteral("Serveur arrêté.");
 }
 

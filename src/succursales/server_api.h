@@ -6,8 +6,9 @@
 class ServeurHttp;
 
 // The local-network product service: one terminal of the shop (the server post) serves its
-// products and recomputes its stock for the shop's other terminals. One service per process,
-// served on the UI thread against the application's database.
+// products and recomputes its stock for the shop's other terminals. One service per process. The
+// product lists are read on the server's threads through connections of their own, a few at once
+// (more are answered 503); the stock routes run on the UI thread against the application's database.
 namespace serverApi {
 
 inline constexpr int kPort = 8080;

@@ -2,9 +2,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLocale>
 #include <QMap>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 #include "tableur/archive_zip.h"
 
@@ -127,7 +129,33 @@ QString lecteurCellule(QXmlStreamReader& xml, const QStringList& partagees) {
   return texteV.value_or(QString());
 }
 
-LignesTableur lecteurFeuille(const QByteArray& octets, const QStringList& partagees, const QString& partie) {
+// Keeps count of what a reading holds and refuses the sheet past the reader's bounds, before the
+// row or cell that would cross them is allocated.
+class BudgetLecteur {
+ public:
+  explicit BudgetLecteur(int colonnesLues) : _colonnesLues(std::max(0, colonnesLues)) {}
+  int colonnesLues() const { return _colonnesLues; }
+  void ligne() {
+    if (++_lignes > SpreadsheetReader::kLignesLuesMax)
+      throw ErreurFormatTableur(
+          QStringLiteral("Fichier refusé : il dépasse %1 lignes. Importez-le en plusieurs fichiers.")
+              .arg(QLocale(QLocale::French).toString(SpreadsheetReader::kLignesLuesMax)));
+  }
+  void cellules(qsizetype n) {
+    if ((_cellules += n) > SpreadsheetReader::kCellulesLuesMax)
+      throw ErreurFormatTableur(
+          QStringLiteral("Fichier refusé : il dépasse %1 cellules. Importez-le en plusieurs fichiers.")
+              .arg(QLocale(QLocale::French).toString(SpreadsheetReader::kCellulesLuesMax)));
+  }
+
+ private:
+  const int _colonnesLues;
+  qint64 _lignes = 0;
+  qint64 _cellules = 0;
+};
+
+LignesTableur lecteurFeuille(const QByteArray& octets, const QStringList& partagees, const QString& partie,
+                             BudgetLecteur& budget) {
   LignesTableur lignes;
   QXmlStreamReader xml;
   QBuffer tampon;
@@ -139,6 +167,7 @@ LignesTableur lecteurFeuille(const QByteArray& octets, const QStringList& partag
     if (jeton == QXmlStreamReader::StartElement) {
       const QStringView nom = xml.qualifiedName();
       if (nom == u"row") {
+        budget.ligne();
         dansLigne = true;
         ligne.clear();
       } else if (nom == u"c" && dansLigne) {
@@ -146,7 +175,11 @@ LignesTableur lecteurFeuille(const QByteArray& octets, const QStringList& partag
         const int colonne = SpreadsheetReader::_colIndex(reference);
         lecteurVerifierLigne(reference);
         const QString valeur = lecteurRogner(lecteurCellule(xml, partagees));
-        while (ligne.size() <= colonne) ligne << QString();
+        if (colonne >= budget.colonnesLues()) continue;
+        if (ligne.size() <= colonne) {
+          budget.cellules(colonne + 1 - ligne.size());
+          ligne.resize(colonne + 1);
+        }
         ligne[colonne] = valeur;
       }
     } else if (jeton == QXmlStreamReader::EndElement && dansLigne && xml.qualifiedName() == u"row") {
@@ -295,7 +328,7 @@ QString SpreadsheetReader::decoderUtf8(const QByteArray& bytes, const QString& o
   return texte;
 }
 
-LignesTableur SpreadsheetReader::readRows(const QString& path) {
+LignesTableur SpreadsheetReader::readRows(const QString& path, int colonnesLues) {
   const QString bas = path.toLower();
   const bool csv = bas.endsWith(QStringLiteral(".csv"));
   if (!csv && !bas.endsWith(QStringLiteral(".xlsx"))) {
@@ -313,15 +346,15 @@ LignesTableur SpreadsheetReader::readRows(const QString& path) {
   if (f.error() != QFileDevice::NoError)
     throw ErreurMeruva(
         QStringLiteral("Impossible de lire le fichier « %1 » : %2").arg(path, f.errorString()));
-  if (csv) return _readCsv(decoderUtf8(octets, QStringLiteral("Le fichier CSV")));
-  return _readXlsx(octets);
+  if (csv) return _readCsv(decoderUtf8(octets, QStringLiteral("Le fichier CSV")), colonnesLues);
+  return _readXlsx(octets, colonnesLues);
 }
 
 std::optional<QByteArray> SpreadsheetReader::_find(const ArchiveZip& archive, const QString& name) {
   return archive.lire(name);
 }
 
-LignesTableur SpreadsheetReader::_readXlsx(const QByteArray& bytes) {
+LignesTableur SpreadsheetReader::_readXlsx(const QByteArray& bytes, int colonnesLues) {
   const ArchiveZip archive(bytes);
   QStringList partagees;
   if (const auto octets = _find(archive, kLecteurPartagees)) partagees = lecteurChaines(*octets);
@@ -334,7 +367,8 @@ LignesTableur SpreadsheetReader::_readXlsx(const QByteArray& bytes) {
   if (feuille.isNull()) return {};
   const auto octets = _find(archive, feuille);
   if (!octets) return {};
-  return lecteurFeuille(*octets, partagees, feuille);
+  BudgetLecteur budget(colonnesLues);
+  return lecteurFeuille(*octets, partagees, feuille, budget);
 }
 
 int SpreadsheetReader::_colIndex(const QString& reference) {
@@ -352,7 +386,8 @@ int SpreadsheetReader::_colIndex(const QString& reference) {
   return valeur == 0 ? 0 : valeur - 1;
 }
 
-LignesTableur SpreadsheetReader::_readCsv(const QString& text) {
+LignesTableur SpreadsheetReader::_readCsv(const QString& text, int colonnesLues) {
+  BudgetLecteur budget(colonnesLues);
   LignesTableur lignes;
   std::optional<QChar> separateur;
   qsizetype debut = 0;
@@ -365,12 +400,15 @@ LignesTableur SpreadsheetReader::_readCsv(const QString& text) {
     debut = fin + 1;
     if (lecteurRogner(ligne).isEmpty()) continue;
     if (!separateur) separateur = (ligne.contains(u';') && !ligne.contains(u',')) ? QChar(u';') : QChar(u',');
-    lignes << _splitCsvLine(ligne, *separateur);
+    budget.ligne();
+    QStringList champs = _splitCsvLine(ligne, *separateur, budget.colonnesLues());
+    budget.cellules(champs.size());
+    lignes << std::move(champs);
   }
   return lignes;
 }
 
-QStringList SpreadsheetReader::_splitCsvLine(const QString& line, QChar separator) {
+QStringList SpreadsheetReader::_splitCsvLine(const QString& line, QChar separator, int champsMax) {
   QStringList champs;
   QString champ;
   bool entreGuillemets = false;
@@ -390,13 +428,14 @@ QStringList SpreadsheetReader::_splitCsvLine(const QString& line, QChar separato
     } else if (c == u'"') {
       entreGuillemets = true;
     } else if (c == separator) {
+      if (champs.size() >= champsMax) return champs;
       champs << lecteurRogner(champ);
       champ.clear();
     } else {
       champ += c;
     }
   }
-  champs << lecteurRogner(champ);
+  if (champs.size() < champsMax) champs << lecteurRogner(champ);
   return champs;
 }
 

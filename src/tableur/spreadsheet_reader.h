@@ -29,23 +29,30 @@ class SpreadsheetReader {
   // Limits of a worksheet: a cell beyond them is refused rather than allocated.
   static constexpr int kColonnesMax = 16384;  // XFD
   static constexpr int kLignesMax = 1048576;
+  // What one reading keeps, whatever the sheet names: a file of a few kilobytes can name millions
+  // of cells. Past either bound the file is refused.
+  static constexpr int kLignesLuesMax = 200000;
+  static constexpr qint64 kCellulesLuesMax = 3000000;
 
   // The bytes of a one-sheet workbook holding the rows.
   static QByteArray buildXlsxBytes(const LignesTableur& rows,
                                    const QString& sheetName = QStringLiteral("Abonnes"));
 
-  // The rows of an ".xlsx" (first worksheet) or ".csv" file, each text trimmed.
-  static LignesTableur readRows(const QString& path);
+  // The rows of an ".xlsx" (first worksheet) or ".csv" file, each text trimmed. Only the first
+  // `colonnesLues` columns are kept: a caller that reads a fixed set of columns passes its count, so
+  // that a stray cell far to the right costs nothing.
+  static LignesTableur readRows(const QString& path, int colonnesLues = kColonnesMax);
   static LignesTableur templateRows();
   // {"abonnes": list of records, "headerDetected": bool, "columns": field keys (absent without rows)}.
   static QVariantMap mapToAbonnes(const LignesTableur& rows);
   // The nine fields of a subscriber, in template order.
   static const QStringList& champsAbonne();
 
-  static LignesTableur _readXlsx(const QByteArray& bytes);
+  static LignesTableur _readXlsx(const QByteArray& bytes, int colonnesLues = kColonnesMax);
   static std::optional<QByteArray> _find(const ArchiveZip& archive, const QString& name);
-  static LignesTableur _readCsv(const QString& text);
-  static QStringList _splitCsvLine(const QString& line, QChar separator);
+  static LignesTableur _readCsv(const QString& text, int colonnesLues = kColonnesMax);
+  // At most champsMax fields: the rest of the line is not split.
+  static QStringList _splitCsvLine(const QString& line, QChar separator, int champsMax = kColonnesMax);
   // Column index from 0 of a cell reference; ErreurFormatTableur beyond column XFD.
   static int _colIndex(const QString& reference);
   static std::optional<QString> _matchField(const QString& header);

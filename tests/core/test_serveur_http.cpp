@@ -1,6 +1,7 @@
 #include <httplib.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
@@ -256,6 +257,9 @@ TEST_F(ServeurHttpTest, CorpsTropGrosOuIncompletNAtteintPasLeGestionnaire) {
 TEST_F(ServeurHttpTest, ClientsMuetsNeBloquentPasLesAutres) {
   _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
   _serveur->setJournal(false);
+  LimitesHttp limites;
+  limites.connexionsParAdresse = 64;  // all from one address here
+  _serveur->setLimites(limites);
   _serveur->demarrer();
   // Each holds a thread, waiting for the rest of its headers: more of them than a pool of one thread
   // per core (at least 8) has.
@@ -275,4 +279,92 @@ TEST_F(ServeurHttpTest, ClientsMuetsNeBloquentPasLesAutres) {
   EXPECT_EQ(appeler(QStringLiteral("/ping")).texte(), QStringLiteral("pong"));
   EXPECT_LT(chrono.elapsed(), 2000);
   muets.clear();
+}
+
+// Part headers and boundaries count towards the body's limit, and the count of parts is bounded:
+// millions of empty parts once passed a limit that counted part contents only.
+TEST_F(ServeurHttpTest, MultipartCompteChaqueOctetEtSesParties) {
+  std::atomic<int> appels{0};
+  _serveur->post(QStringLiteral("/envoi"), [&](const RequeteHttp& r) {
+    ++appels;
+    return texteServeurHttp(QString::number(r.champs.size() + r.fichiers.size()));
+  });
+  LimitesHttp limites;
+  limites.corpsMax = 4000;
+  limites.partiesMax = 10;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  const auto requete = [](int parties, int longueurNom) {
+    QByteArray corps;
+    for (int i = 0; i < parties; ++i)
+      corps += "--b\r\nContent-Disposition: form-data; name=\"c" + QByteArray::number(i) + "\"; filename=\"" +
+               QByteArray(longueurNom, 'f') + "\"\r\n\r\n\r\n";
+    corps += "--b--\r\n";
+    // Chunked: no announced length to refuse it by.
+    return "POST /envoi HTTP/1.1\r\nHost: a\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+           "Transfer-Encoding: chunked\r\n\r\n" +
+           QByteArray::number(corps.size(), 16) + "\r\n" + corps + "\r\n0\r\n\r\n";
+  };
+  struct Cas {
+    const char* nom;
+    QByteArray requete;
+    QByteArray statut;
+  };
+  const Cas cas[] = {
+      {"dix parties", requete(10, 10), " 200 "},
+      {"onze parties", requete(11, 1), " 413 "},
+      {"en-têtes de parties au-delà de la limite", requete(3, 2000), " 413 "},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const QByteArray reponse = envoyerBrutHttp(_serveur->port(), c.requete);
+    EXPECT_TRUE(reponse.startsWith("HTTP/1.1" + c.statut)) << reponse.left(60).toStdString();
+  }
+  EXPECT_EQ(appels, 1);
+}
+
+// Clients dripping their headers a byte at a time: each is cut at the headers' deadline, and one
+// address holds no more than its share of the threads, so others are still served.
+TEST_F(ServeurHttpTest, ClientsAuCompteGouttesCoupesEtBornesParAdresse) {
+  _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
+  _serveur->setJournal(false);
+  LimitesHttp limites;
+  limites.delaiEnteteMs = 300;
+  limites.connexionsParAdresse = 4;
+  limites.filsMax = 8;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+
+  QTcpSocket goutte;
+  goutte.connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+  ASSERT_TRUE(goutte.waitForConnected(2000));
+  goutte.write("GET /ping HTTP/1.1\r\n");
+  QElapsedTimer chrono;
+  chrono.start();
+  while (goutte.state() == QAbstractSocket::ConnectedState && chrono.elapsed() < 3000) {
+    goutte.write("X");  // a byte every 50 ms: never silent long enough for the read time-out
+    goutte.waitForDisconnected(50);
+  }
+  EXPECT_NE(goutte.state(), QAbstractSocket::ConnectedState) << "still held after 3 s";
+
+  // As many silent clients from another address as the server has threads: 4 held, the rest refused.
+  std::vector<std::unique_ptr<QTcpSocket>> muets;
+  int refuses = 0;
+  for (int i = 0; i < limites.filsMax; ++i) {
+    auto s = std::make_unique<QTcpSocket>();
+    ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+    ASSERT_TRUE(s->waitForConnected(2000));
+    s->write("GET /ping HTTP/1.1\r\n");
+    s->waitForBytesWritten(2000);
+    muets.push_back(std::move(s));
+  }
+  for (auto& s : muets) {
+    s->waitForReadyRead(100);
+    if (s->readAll().startsWith("HTTP/1.1 503 ")) ++refuses;
+  }
+  EXPECT_EQ(refuses, limites.filsMax - limites.connexionsParAdresse);
+  chrono.restart();
+  EXPECT_EQ(appeler(QStringLiteral("/ping"), 2000).texte(), QStringLiteral("pong"));
+  EXPECT_LT(chrono.elapsed(), 2000);
 }

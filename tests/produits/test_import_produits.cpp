@@ -37,7 +37,7 @@ QStringList ligneIP(const QString& nom, const QString& pa = QStringLiteral("100"
           devise,
           QStringLiteral("1,5"),
           QString(),
-          QStringLiteral("x")};
+          QString()};
 }
 
 TEST(ProduitsClasseur, EnteteEtLignesVides) {
@@ -48,7 +48,9 @@ TEST(ProduitsClasseur, EnteteEtLignesVides) {
   } cas[] = {
       {"entête du modèle", {ProduitsExcelService::entetes(), ligneIP("Riz")}, {"Riz"}},
       {"entête minimal", {{"produit", "achat"}, ligneIP("Riz")}, {"Riz"}},
-      {"pas un entête", {{"produit", "prix"}, ligneIP("Riz")}, {"produit", "Riz"}},
+      {"entête de la première colonne", {{"produit", "prix"}, ligneIP("Riz")}, {"Riz"}},
+      {"une seule colonne", {{"Produit"}, {"Riz"}, {"Sel"}}, {"Riz", "Sel"}},
+      {"pas un entête", {{"Produits"}, {"Riz"}}, {"Produits", "Riz"}},
       {"entête abrégé", {{"Produit", "PA", "PV", "qté"}, ligneIP("Riz")}, {"Riz"}},
       {"produit papaye", {ligneIP("Produit papaye"), ligneIP("Riz")}, {"Produit papaye", "Riz"}},
       {"Produit de nature Produit", {ligneIP("Savon", "10", "20", "1", {}, {}, "Produit")}, {"Savon"}},
@@ -70,6 +72,42 @@ TEST(ProduitsClasseur, EnteteEtLignesVides) {
   EXPECT_EQ(court.value(QStringLiteral("pa")), QStringLiteral("5"));
   EXPECT_EQ(court.value(QStringLiteral("nature")), QStringLiteral("Produit"));
   EXPECT_EQ(court.value(QStringLiteral("point_parrain2")), QString());
+}
+
+// A number that is none, or below zero, refuses the file with its line: never a silent 0, never a
+// stock below zero without a movement.
+TEST(ProduitsClasseur, NombresRefusesAvecLaLigne) {
+  const QStringList entete = ProduitsExcelService::entetes();
+  struct {
+    LignesTableur lignes;
+    const char* message;
+  } cas[] = {
+      {{entete, ligneIP("Riz"), ligneIP("Sel", "100", "150", "-5")},
+       "Ligne 3 : « Qté » doit être un nombre positif ou nul (« -5 »)."},
+      {{ligneIP("Riz", "-1")}, "Ligne 1 : « Prix d'Achat » doit être un nombre positif ou nul (« -1 »)."},
+      {{ligneIP("Riz", "100", "cher")},
+       "Ligne 1 : « Prix de Vente » doit être un nombre positif ou nul (« cher »)."},
+      {{entete, {"Riz", "1", "2", "3", "", "2,5"}},
+       "Ligne 2 : « Stock minimum » doit être un nombre entier positif ou nul (« 2,5 »)."},
+      {{entete, {"Riz", "1", "2", "3", "", "", "", "", "", "", "", "", "beaucoup"}},
+       "Ligne 2 : « Points parrain 2 » doit être un nombre positif ou nul (« beaucoup »)."},
+      {{entete, {"Riz", "1.500,50"}},
+       "Ligne 2 : « Prix d'Achat » doit être un nombre positif ou nul (« 1.500,50 »)."},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.message);
+    try {
+      ProduitsExcelService::parser(c.lignes);
+      ADD_FAILURE() << "accepted";
+    } catch (const ErreurFormatTableur& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+    }
+  }
+  // What people and spreadsheet programs write stays readable.
+  const QList<ProduitClasseur> lus =
+      ProduitsExcelService::parser({{"Riz", "1 500,50", "2E+3", "0", "", "4", "", "", "", "", "0,5"}});
+  ASSERT_EQ(lus.size(), 1);
+  EXPECT_DOUBLE_EQ(ProduitsExcelService::_lireNombre(lus[0].value(QStringLiteral("pv"))), 2000);
 }
 
 TEST(ProduitsClasseur, NombresEtDates) {
@@ -264,8 +302,8 @@ TEST_F(ImportProduitsTest, ValeursEcrites) {
   const ResultatImportProduits r = importer({
       ligneIP("Consultation", "0", "10000", "2", "Services", {}, "service"),
       ligneIP("Gants", "", "1 500,50", "12", "services ", {}, "Consommable", ""),
-      ligneIP("Papier", "-4", "7", "0", "", {}, "Produit", " "),
-      {"Stylo", "1", "2", "1", "", "5.5"},
+      ligneIP("Papier", "", "7", "0", "", {}, "Produit", " "),
+      {"Stylo", "1", "2", "1", "", ""},
       {"Cahier", "1", "2", "1", "", "5"},
   });
   EXPECT_EQ(r.imported, 5);

@@ -18,6 +18,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
+#include "tableur/archive_zip.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/barre_message.h"
 
@@ -60,6 +61,7 @@ class ImportProduitsEcran : public TestServeurEssai {
   void choisir(const QString& chemin) {
     ImportProduitsScreen::definirChoixFichier([chemin](QWidget*) { return chemin; });
     _e->findChild<QToolButton*>(QStringLiteral("choisirFichier"))->click();
+    EXPECT_TRUE(attendreQue([&] { return !_e->lectureEnCours(); }, 30000));
     pomper(20);
   }
   static LignesTableur produits(int n, const QString& prefixe = QStringLiteral("P")) {
@@ -146,6 +148,42 @@ TEST_F(ImportProduitsEcran, ApercuParPagesEtFichiersRefuses) {
   choisir(_dossier.filePath(QStringLiteral("absent.xlsx")));
   EXPECT_TRUE(BarreMessage::dernier().startsWith(QStringLiteral("Erreur lecture : ")));
   EXPECT_EQ(_e->apercu().size(), 41);
+}
+
+// A small file can name the sheet's last column on every row: it is read off the UI thread under the
+// busy veil, keeping the import's 13 columns only. A number that is none is refused with its line.
+TEST_F(ImportProduitsEcran, LectureHorsDuFilEtValeursRefusees) {
+  QString lignes = QStringLiteral("<row><c r=\"A1\" t=\"inlineStr\"><is><t>Produit</t></is></c></row>");
+  for (int i = 2; i <= 2001; ++i)
+    lignes += QStringLiteral(
+                  "<row><c r=\"A%1\" t=\"inlineStr\"><is><t>P%1</t></is></c><c r=\"D%1\"><v>2</v></c>"
+                  "<c r=\"XFD%1\"><v>9</v></c></row>")
+                  .arg(i);
+  const QString chemin = _dossier.filePath(QStringLiteral("xfd.xlsx"));
+  QFile f(chemin);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(ecrireArchiveZip(
+      {{QStringLiteral("xl/worksheets/sheet1.xml"),
+        QStringLiteral("<worksheet><sheetData>%1</sheetData></worksheet>").arg(lignes).toUtf8()}}));
+  f.close();
+  ImportProduitsScreen::definirChoixFichier([chemin](QWidget*) { return chemin; });
+  auto* bouton = _e->findChild<QToolButton*>(QStringLiteral("choisirFichier"));
+  bouton->click();
+  EXPECT_TRUE(_e->lectureEnCours());
+  EXPECT_TRUE(_e->findChild<QWidget*>(QStringLiteral("voileOccupe"))->isVisible());
+  EXPECT_FALSE(bouton->isEnabled());
+  ASSERT_TRUE(attendreQue([&] { return !_e->lectureEnCours(); }, 30000));
+  ASSERT_EQ(_e->apercu().size(), 2000);
+  EXPECT_EQ(_e->apercu().last().value(QStringLiteral("qte")), QStringLiteral("2"));
+  EXPECT_FALSE(_e->findChild<QWidget*>(QStringLiteral("voileOccupe"))->isVisible());
+  EXPECT_TRUE(bouton->isEnabled());
+
+  LignesTableur negatif = produits(3);
+  negatif[2][3] = QStringLiteral("-5");
+  choisir(classeur(QStringLiteral("negatif.xlsx"), negatif));
+  EXPECT_EQ(BarreMessage::dernier(),
+            QStringLiteral("Ligne 3 : « Qté » doit être un nombre positif ou nul (« -5 »)."));
+  EXPECT_EQ(_e->apercu().size(), 2000) << "the preview stays";
 }
 
 TEST_F(ImportProduitsEcran, ImportLocalEtSesDialogues) {

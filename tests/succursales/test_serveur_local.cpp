@@ -6,6 +6,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QTcpSocket>
+#include <thread>
 
 #include "captures_succursales.h"
 #include "core/database_service.h"
@@ -193,6 +195,28 @@ TEST_F(ServeurLocal, LaListeNeGardeQueLesProduitsVivantsDuPoste) {
   EXPECT_EQ(trouve.first().toObject().value("status").toInt(), 1);
 }
 
+// The list is read off the UI thread: it is answered while that thread is blocked (here in join()),
+// and the console gets the count, not the rows.
+TEST_F(ServeurLocal, LaListeRepondSansLeFilInterface) {
+  CaptureJournal journal;
+  QByteArray reponse;
+  std::thread client([&, port = serverApi::port()] {
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!s.waitForConnected(2000)) return;
+    s.write("GET /produits/F1/S1 HTTP/1.1\r\nHost: a\r\n\r\n");
+    s.waitForBytesWritten(2000);
+    while (s.waitForReadyRead(3000)) reponse += s.readAll();
+  });
+  client.join();
+  ASSERT_TRUE(reponse.startsWith("HTTP/1.1 200 ")) << reponse.left(80).toStdString();
+  const QByteArray corps = reponse.mid(reponse.indexOf("\r\n\r\n") + 4);
+  EXPECT_EQ(QJsonDocument::fromJson(corps).object().value("produits").toArray().size(), 3);
+  EXPECT_TRUE(journal.contient(QStringLiteral("Resultats : 3 produit(s)")));
+  for (const QString& l : journal.lignes())
+    EXPECT_FALSE(l.contains(QStringLiteral("barcode"))) << l.toStdString();
+}
+
 TEST_F(ServeurLocal, LeStockVientDuJournalQuellesQueSoientLesQuantitesDuChemin) {
   CaptureJournal journal;
   const ReponseLocale r = appel("GET", "/actualiserStock/" + QString::number(_stocke) + "/500.0/1.0/1.0");
@@ -207,8 +231,8 @@ TEST_F(ServeurLocal, LeStockVientDuJournalQuellesQueSoientLesQuantitesDuChemin) 
   appel("GET", "/produits/nombreVente/1");
   appel("GET", "/searchProduits/1");
   appel("GET", "/produits/F1/S1");
-  for (const char* ligne :
-       {"========= Requete lancée ========", "========= Requete Recherche lancée ========", "Resultats : ["})
+  for (const char* ligne : {"========= Requete lancée ========",
+                            "========= Requete Recherche lancée ========", "Resultats : 3 produit(s)"})
     EXPECT_TRUE(journal.contient(QString::fromUtf8(ligne))) << ligne;
 }
 

@@ -110,6 +110,40 @@ TEST(LecteurXlsx, LimitesRefusees) {
   }
 }
 
+// Rows naming the last column: a reader of a few columns keeps those only; a reader of every column
+// stops at its cell budget instead of padding each row to 16,384 cells. Past the row bound, refused.
+TEST(LecteurXlsx, BudgetDeCellulesEtDeLignes) {
+  QString xfd;
+  for (int i = 1; i <= 2000; ++i)
+    xfd += QStringLiteral("<row><c r=\"A%1\"><v>%1</v></c><c r=\"XFD%1\"><v>1</v></c></row>").arg(i);
+  const QByteArray classeur = classeurEssai(feuilleEssai(xfd));
+  const LignesTableur troisColonnes = SpreadsheetReader::_readXlsx(classeur, 3);
+  ASSERT_EQ(troisColonnes.size(), 2000);
+  EXPECT_EQ(troisColonnes.last(), QStringList{QStringLiteral("2000")});
+
+  const auto [cellules, f1] = erreurDe([&] { SpreadsheetReader::_readXlsx(classeur); });
+  EXPECT_TRUE(f1);
+  EXPECT_TRUE(cellules.startsWith(QStringLiteral("Fichier refusé : il dépasse 3"))) << cellules.toStdString();
+  EXPECT_TRUE(cellules.endsWith(QStringLiteral(" cellules. Importez-le en plusieurs fichiers.")));
+
+  QByteArray lignes;
+  for (int i = 0; i <= SpreadsheetReader::kLignesLuesMax; ++i) lignes += "<row/>";
+  const auto [trop, f2] = erreurDe([&] { lireFeuille(QString::fromLatin1(lignes)); });
+  EXPECT_TRUE(f2);
+  EXPECT_TRUE(trop.startsWith(QStringLiteral("Fichier refusé : il dépasse 200"))) << trop.toStdString();
+  lignes.chop(6);
+  EXPECT_EQ(lireFeuille(QString::fromLatin1(lignes)).size(), SpreadsheetReader::kLignesLuesMax);
+
+  // The same bounds for a CSV file; a long line is split no further than the columns read.
+  EXPECT_EQ(SpreadsheetReader::_readCsv(QStringLiteral("a,b,c,d\ne,f"), 2),
+            (LignesTableur{{QStringLiteral("a"), QStringLiteral("b")},
+                           {QStringLiteral("e"), QStringLiteral("f")}}));
+  const QString large = QString(16383, u',');
+  const auto [csv, f3] = erreurDe([&] { SpreadsheetReader::_readCsv((large + u'\n').repeated(200)); });
+  EXPECT_TRUE(f3);
+  EXPECT_TRUE(csv.contains(QStringLiteral(" cellules."))) << csv.toStdString();
+}
+
 // An entry that unpacks beyond 200 MB is refused before anything is allocated for it.
 TEST(LecteurXlsx, PartieTropGrande) {
   struct Zeros {
