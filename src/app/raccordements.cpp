@@ -123,6 +123,8 @@ void raccorderDomaines() {
     JourneeCommerciale::appliquerAuxDeclencheurs(db);
     co_return;
   });
+  // A branch import killed before its stock step leaves stock and journal apart until then.
+  ServiceLocator::instance().ajouterReprise([] { return DashboardImportService::reprendreRecalages(); });
 
   // Sign-up screens, opened from the login screen of the same shape; the home router by name for
   // the screens that sign a user in.

@@ -17,6 +17,8 @@ PreferencesService& ServiceLocator::preferences() { return PreferencesService::i
 
 void ServiceLocator::setRecopieJournee(RecopieJournee f) { _recopieJournee = std::move(f); }
 
+void ServiceLocator::ajouterReprise(Reprise f) { _reprises.append(std::move(f)); }
+
 QCoro::Task<> ServiceLocator::init() {
   qInfo().noquote() << QStringLiteral("🔄 Initialisation des services...");
   QElapsedTimer chrono;
@@ -39,6 +41,17 @@ QCoro::Task<> ServiceLocator::init() {
       if (!echec.isNull())
         qInfo().noquote() << QStringLiteral("ℹ️ Journée d'exploitation : réglages non recopiés (") +
                                  echec + QStringLiteral(")");
+    }
+    for (const Reprise& reprise : std::as_const(_reprises)) {
+      QString echec;
+      try {
+        co_await reprise();
+      } catch (const std::exception& e) {
+        echec = texteErreur(e);
+      }
+      if (!echec.isNull())
+        qInfo().noquote() << QStringLiteral("ℹ️ Reprise au démarrage différée (") + echec +
+                                 QStringLiteral(")");
     }
     qInfo().noquote() << QStringLiteral("🎉 Tous les services sont prêts !");
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QList>
 #include <functional>
 
 class DatabaseService;
@@ -22,8 +23,12 @@ class ServiceLocator {
   // Copies the business-day settings into the open database; its failure is logged only.
   using RecopieJournee = std::function<QCoro::Task<>(Executor& db)>;
   void setRecopieJournee(RecopieJournee f);
+  // Work a stopped process left unfinished, run once the database is open; its failure is logged only.
+  using Reprise = std::function<QCoro::Task<>()>;
+  void ajouterReprise(Reprise f);
 
  private:
   ServiceLocator() = default;
   RecopieJournee _recopieJournee;
+  QList<Reprise> _reprises;
 };

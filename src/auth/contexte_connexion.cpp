@@ -204,12 +204,18 @@ QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {
       if (colonnes.contains(colonne))
         garde.insert(colonne, estNulContexte(it.value()) ? QVariant() : it.value());
     }
-    // A missing or null password stores no hash: "null" must never become a valid password.
+    // A null or empty password stores no hash ("null" must never become a valid password) and leaves the
+    // hash a known user already has, so the offline sign-in keeps working.
+    QStringList sansMotDePasse;
     for (const char* cle : {"mdp", "password"}) {
       const QString c = QString::fromLatin1(cle);
-      if (garde.contains(c)) {
-        const QVariant v = garde.value(c);
-        garde.insert(c, estNulContexte(v) ? QString() : MotDePasseLocal::hacher(v.toString()));
+      if (!garde.contains(c)) continue;
+      const QVariant v = garde.value(c);
+      if (estNulContexte(v) || v.toString().isEmpty()) {
+        garde.insert(c, QString());
+        sansMotDePasse << c;
+      } else {
+        garde.insert(c, MotDePasseLocal::hacher(v.toString()));
       }
     }
     if (garde.isEmpty()) {
@@ -230,6 +236,7 @@ QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {
       db.insert(QStringLiteral("login"), garde, Conflit::Replace);
       qInfo().noquote() << QStringLiteral("Utilisateur ajouté avec succès !");
     } else {
+      for (const QString& c : sansMotDePasse) garde.remove(c);
       db.update(QStringLiteral("login"), garde, QStringLiteral("email = ?"),
                 {garde.value(QStringLiteral("email"))});
       qInfo().noquote() << QStringLiteral("Informations de l'utilisateur mises à jour !");

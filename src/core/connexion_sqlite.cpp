@@ -179,6 +179,35 @@ class InsertionSqlite final : public InsertionEnBloc {
 
 ConnexionSqlite::~ConnexionSqlite() { fermer(); }
 
+namespace {
+// The opening's failures the user can mend, in words; empty for the others, which keep SQLite's text.
+QString texteEchecOuverture(int code, const QString& chemin) {
+  switch (code & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return QStringLiteral(
+                 "La base de données %1 est en lecture seule : les modifications ne pourraient pas être "
+                 "enregistrées. Vérifiez les droits sur le fichier et son dossier.")
+          .arg(chemin);
+    case SQLITE_CANTOPEN:
+      return QStringLiteral(
+                 "La base de données %1 ne peut pas être ouverte : vérifiez que son dossier existe et que "
+                 "vous "
+                 "avez le droit d'y écrire.")
+          .arg(chemin);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return QStringLiteral(
+                 "Le fichier %1 n'est pas une base de données lisible : il est endommagé ou d'un autre type.")
+          .arg(chemin);
+    case SQLITE_FULL:
+      return QStringLiteral("Espace disque insuffisant pour ouvrir la base de données %1.").arg(chemin);
+    default:
+      return {};
+  }
+}
+}  // namespace
+
 void ConnexionSqlite::ouvrir(const QString& chemin) {
   fermer();
   sqlite3* db = nullptr;
@@ -187,7 +216,9 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   if (rc != SQLITE_OK) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("mémoire");
     if (db) sqlite3_close(db);
-    throw ErreurMeruva(QStringLiteral("Impossible d'ouvrir la base %1 : %2").arg(chemin, msg));
+    const QString texte = texteEchecOuverture(rc, chemin);
+    throw ErreurMeruva(
+        texte.isEmpty() ? QStringLiteral("Impossible d'ouvrir la base %1 : %2").arg(chemin, msg) : texte);
   }
   // SQLite falls back to reading only when the file cannot be written: every write would then fail
   // later, one by one, while the start-up reported success.
@@ -211,7 +242,9 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
     // cache each row visited costs a read from the file.
     rawQuery(QStringLiteral("PRAGMA cache_size = -65536"));
   } catch (...) {
+    const QString texte = texteEchecOuverture(sqlite3_extended_errcode(_db), chemin);
     fermer();
+    if (!texte.isEmpty()) throw ErreurMeruva(texte);
     throw;
   }
 }

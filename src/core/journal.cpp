@@ -14,8 +14,10 @@ QMap<int, std::function<void(const QString&)>>& journalObservateurs() {
   return o;
 }
 int journalProchainId = 1;
+thread_local int journalSilences = 0;
 
 void journalHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+  if (journalSilences > 0) return;
   QList<std::function<void(const QString&)>> copie;
   {
     QMutexLocker verrou(&journalMutex());
@@ -44,4 +46,7 @@ void retirer(int id) {
   QMutexLocker verrou(&journalMutex());
   journalObservateurs().remove(id);
 }
+
+Silence::Silence() { ++journalSilences; }
+Silence::~Silence() { --journalSilences; }
 }  // namespace journal

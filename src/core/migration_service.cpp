@@ -8,9 +8,11 @@
 #include <QThread>
 #include <algorithm>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/journal.h"
 #include "core/migration.h"
 #include "core/preferences_store.h"
 #include "core/schema/etape_schema.h"
@@ -92,6 +94,115 @@ bool aLesTablesDeBase(Executor& db) {
       if (!presentes.contains(QString::fromUtf8(t.table))) return false;
   return true;
 }
+
+QStringList tablesPresentes(Executor& db) {
+  QStringList noms;
+  for (const Row& r : db.rawQuery(QStringLiteral(
+           "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name")))
+    noms << r.value(QStringLiteral("name")).toString();
+  return noms;
+}
+
+// Each table's schema objects (itself, its indexes and triggers) with their SQL.
+QHash<QString, QStringList> objetsParTable(Executor& db) {
+  QHash<QString, QStringList> objets;
+  for (const Row& r : db.rawQuery(QStringLiteral(
+           "SELECT tbl_name, type || ' ' || name || ' ' || COALESCE(sql, '') AS objet FROM sqlite_master "
+           "WHERE name NOT LIKE 'sqlite_%' ORDER BY tbl_name, type, name")))
+    objets[r.value(QStringLiteral("tbl_name")).toString()] << r.value(QStringLiteral("objet")).toString();
+  return objets;
+}
+
+// The tables of the full schema and, for each, the steps that create or change it: found by running
+// the steps on an empty database in memory, with preferences of their own and without console lines.
+struct CarteEtapes {
+  QStringList tables;
+  QHash<QString, QList<int>> etapesParTable;
+};
+
+CarteEtapes cartographierEtapes(MigrationService::ListeEtapes etapes) {
+  std::stable_sort(etapes.begin(), etapes.end(),
+                   [](const auto& a, const auto& b) { return a->version() < b->version(); });
+  journal::Silence silence;
+  ConnexionSqlite vide;
+  vide.ouvrir(QStringLiteral(":memory:"));
+  const std::unique_ptr<PreferencesStore> prefs = PreferencesStore::brouillon();
+  CarteEtapes carte;
+  QHash<QString, QStringList> avant = objetsParTable(vide);
+  for (const auto& etape : etapes) {
+    if (etape->version() > MigrationService::kVersionCible) continue;
+    try {
+      etape->upgrade(vide, *prefs);
+    } catch (const std::exception&) {
+      // The run on the device stops there; the later steps still count for the tables they make.
+    }
+    const QHash<QString, QStringList> apres = objetsParTable(vide);
+    for (auto it = apres.cbegin(); it != apres.cend(); ++it)
+      if (avant.value(it.key()) != it.value()) carte.etapesParTable[it.key()] << etape->version();
+    avant = apres;
+  }
+  carte.tables = tablesPresentes(vide);
+  // Column lists read meanwhile were the scratch file's.
+  DatabaseService::viderCacheColonnes();
+  return carte;
+}
+
+// The schema's table list, known once per process for a list of steps: from a run from v0 that
+// reached the end, or from the replay. The tests' steps keep their own, forgotten when they change.
+std::optional<QStringList> tablesSchemaReelles;
+std::optional<QStringList> tablesSchemaFabrique;
+
+std::optional<QStringList>* tablesSchemaConnues(MigrationService::Origine origine) {
+  switch (origine) {
+    case MigrationService::Origine::Schema:
+      return &tablesSchemaReelles;
+    case MigrationService::Origine::Fabrique:
+      return &tablesSchemaFabrique;
+    case MigrationService::Origine::Liste:
+      break;
+  }
+  return nullptr;
+}
+
+void noterTablesSchema(MigrationService::Origine origine, QStringList tables) {
+  tables.removeAll(QStringLiteral("_meruva_meta"));
+  QMutexLocker v(&fabriqueMutex);
+  if (auto* connues = tablesSchemaConnues(origine)) *connues = std::move(tables);
+}
+
+std::optional<QStringList> tablesSchemaNotees(MigrationService::Origine origine) {
+  QMutexLocker v(&fabriqueMutex);
+  auto* connues = tablesSchemaConnues(origine);
+  return connues ? *connues : std::nullopt;
+}
+
+// The replay's list is also kept in the file, under the schema's version: later starts read it there.
+const QString kCleTablesSchema = QStringLiteral("tables_schema");
+
+QString prefixeTablesSchema() { return QStringLiteral("v%1:").arg(MigrationService::kVersionCible); }
+
+std::optional<QStringList> tablesSchemaDuFichier(Executor& db) {
+  try {
+    const Rows r =
+        db.rawQuery(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = ?"), {kCleTablesSchema});
+    const QString valeur = r.isEmpty() ? QString() : r.first().value(QStringLiteral("valeur")).toString();
+    if (!valeur.startsWith(prefixeTablesSchema())) return std::nullopt;
+    return valeur.mid(prefixeTablesSchema().size()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void noterTablesSchemaDansLeFichier(Executor& db, QStringList tables) {
+  tables.removeAll(QStringLiteral("_meruva_meta"));
+  try {
+    db.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO _meruva_meta (cle, valeur) VALUES (?, ?)"),
+                 {kCleTablesSchema, prefixeTablesSchema() + tables.join(QLatin1Char(','))});
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("⚠️ Liste des tables du schéma non enregistrée : ") +
+                                texteErreur(e);
+  }
+}
 }  // namespace
 
 double MigrationProgres::ratio() const {
@@ -126,11 +237,13 @@ ProgresMigration& MigrationService::progres() {
 void MigrationService::setFabriqueEtapes(std::function<ListeEtapes()> fabrique) {
   QMutexLocker v(&fabriqueMutex);
   fabriqueEtapes = std::move(fabrique);
+  tablesSchemaFabrique.reset();
 }
 
 MigrationService::MigrationService() {
   QMutexLocker v(&fabriqueMutex);
   _etapes = fabriqueEtapes ? fabriqueEtapes() : etapesSchema();
+  _origine = fabriqueEtapes ? Origine::Fabrique : Origine::Schema;
 }
 
 MigrationService::MigrationService(ListeEtapes etapes) : _etapes(std::move(etapes)) {}
@@ -272,6 +385,50 @@ void MigrationService::ensureIndexesLecture(Executor& db) {
   }
 }
 
+void MigrationService::retablirTablesManquantes(Executor& db, PreferencesStore& prefs) {
+  std::optional<CarteEtapes> carte;
+  std::optional<QStringList> attendues = tablesSchemaNotees(_origine);
+  if (!attendues && _origine == Origine::Schema) attendues = tablesSchemaDuFichier(db);
+  if (!attendues) {
+    carte = cartographierEtapes(_etapes);
+    attendues = carte->tables;
+    noterTablesSchema(_origine, carte->tables);
+    if (_origine == Origine::Schema) noterTablesSchemaDansLeFichier(db, carte->tables);
+  }
+  const QStringList presentes = tablesPresentes(db);
+  QStringList manquantes;
+  for (const QString& t : *attendues)
+    if (!presentes.contains(t)) manquantes << t;
+  if (manquantes.isEmpty()) return;
+  if (!carte) carte = cartographierEtapes(_etapes);
+  QList<int> versions;
+  for (const QString& t : manquantes)
+    for (int v : carte->etapesParTable.value(t))
+      if (!versions.contains(v)) versions << v;
+  std::sort(versions.begin(), versions.end());
+  QStringList noms;
+  for (int v : versions) noms << QStringLiteral("v%1").arg(v);
+  logInfo(QStringLiteral("ℹ️ Table(s) absente(s) du schéma v%1 : %2 — recréée(s) par les étapes %3")
+              .arg(kVersionCible)
+              .arg(manquantes.join(QStringLiteral(", ")), noms.join(QStringLiteral(", "))));
+  // The steps are idempotent: on the rest of the file they change nothing.
+  ListeEtapes aRefaire;
+  for (const auto& etape : _etapes)
+    if (versions.contains(etape->version())) aRefaire << etape;
+  std::stable_sort(aRefaire.begin(), aRefaire.end(),
+                   [](const auto& a, const auto& b) { return a->version() < b->version(); });
+  for (const auto& etape : aRefaire) {
+    try {
+      etape->upgrade(db, prefs);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("⚠️ Migration v%1 échouée (non bloquant) : %2")
+                                  .arg(etape->version())
+                                  .arg(texteErreur(e));
+    }
+  }
+  DatabaseService::viderCacheColonnes();
+}
+
 void MigrationService::migrate(Executor& db) {
   PreferencesStore& prefs = PreferencesStore::instance();
   if (!prefs.estOuvert()) prefs.ouvrir();
@@ -297,12 +454,15 @@ void MigrationService::migrate(Executor& db) {
 
   if (atteinte >= kVersionCible) {
     if (versionMeta != atteinte) _writeDbVersion(db, atteinte);
+    // Only a file that keeps its own marker: one known through the preferences alone is checked above.
+    if (versionMeta >= kVersionCible) retablirTablesManquantes(db, prefs);
     ensureIndexesLecture(db);
     logInfo(QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(atteinte));
     return;
   }
 
   logInfo(QStringLiteral("🚀 Migration de v%1 vers v%2").arg(atteinte).arg(kVersionCible));
+  const int depart = atteinte;
   ListeEtapes aFaire;
   for (const auto& e : _etapes)
     if (e->version() > atteinte && e->version() <= kVersionCible) aFaire.append(e);
@@ -333,6 +493,8 @@ void MigrationService::migrate(Executor& db) {
 
   prefs.setInt(QStringLiteral("database_version"), atteinte);
   _writeDbVersion(db, atteinte);
+  // Every step ran on this file: what it holds now is the whole schema.
+  if (depart == 0 && atteinte >= kVersionCible) noterTablesSchema(_origine, tablesPresentes(db));
   if (atteinte >= kVersionCible) ensureIndexesLecture(db);
   DatabaseService::viderCacheColonnes();
   progres().publier(std::nullopt);

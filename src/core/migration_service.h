@@ -63,6 +63,14 @@ class MigrationService {
   // Tests replace the list of steps that a new runner gets.
   static void setFabriqueEtapes(std::function<ListeEtapes()> fabrique);
 
+  // Where the runner's steps came from: the schema, the tests' factory, or a list given.
+  enum class Origine { Schema, Fabrique, Liste };
+
  private:
+  // A table of the schema lost from a file whose version is current comes back through the steps
+  // that create and change it.
+  void retablirTablesManquantes(Executor& db, PreferencesStore& prefs);
+
   ListeEtapes _etapes;
+  Origine _origine = Origine::Liste;
 };

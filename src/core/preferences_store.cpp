@@ -21,6 +21,13 @@ PreferencesStore& PreferencesStore::instance() {
   return s;
 }
 
+std::unique_ptr<PreferencesStore> PreferencesStore::brouillon() {
+  std::unique_ptr<PreferencesStore> p(new PreferencesStore);
+  p->_ouvert = true;
+  p->_enMemoire = true;
+  return p;
+}
+
 void PreferencesStore::ouvrir(const QString& chemin) {
   QMutexLocker v(&_mutex);
   _chemin = chemin.isEmpty() ? chemins::cheminPreferences() : chemin;
@@ -220,6 +227,7 @@ void PreferencesStore::ecrireEnLot(const std::function<void()>& ecritures) {
 }
 
 void PreferencesStore::sauver() {
+  if (_enMemoire) return;
   _aSauver = true;
   if (_lots == 0) ecrireFichier();
 }

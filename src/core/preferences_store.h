@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The typed key/value store of the device (text, bool, int, double, text list), one JSON file
@@ -13,6 +14,9 @@
 class PreferencesStore {
  public:
   static PreferencesStore& instance();
+  // An open, empty store that keeps its values in memory only: for work that must leave the device's
+  // preferences alone.
+  static std::unique_ptr<PreferencesStore> brouillon();
 
   // Loads the file (chemins::cheminPreferences() when empty). A file that cannot be read as JSON
   // is set aside as "<name>.illisible-<date>" and the store starts empty. Throws when the folder is not
@@ -57,4 +61,5 @@ class PreferencesStore {
   bool _ouvert = false;
   int _lots = 0;
   bool _aSauver = false;
+  bool _enMemoire = false;
 };

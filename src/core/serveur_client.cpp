@@ -56,6 +56,9 @@ QByteArray echapperNomMultipart(QString s) {
 
 namespace {
 EchecServeur classerErreurReseau(QNetworkReply::NetworkError erreur, int statut) {
+  // A success status whose body then failed (a compressed body past the safety limits, a broken
+  // encoding) is an answer that cannot be read, not an unavailable server.
+  const bool succes = statut >= 200 && statut < 300;
   switch (erreur) {
     case QNetworkReply::NoError:
       return (statut >= 200 && statut < 300) ? EchecServeur::Aucun : EchecServeur::ErreurHttp;
@@ -75,9 +78,10 @@ EchecServeur classerErreurReseau(QNetworkReply::NetworkError erreur, int statut)
     case QNetworkReply::ProtocolFailure:
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
-      return statut > 0 ? EchecServeur::ErreurHttp : EchecServeur::ReponseIllisible;
+      return statut > 0 && !succes ? EchecServeur::ErreurHttp : EchecServeur::ReponseIllisible;
     default:
       // Content and server errors (4xx, 5xx) carry the status the server answered.
+      if (succes) return EchecServeur::ReponseIllisible;
       return statut > 0 ? EchecServeur::ErreurHttp : EchecServeur::PasDeConnexion;
   }
 }

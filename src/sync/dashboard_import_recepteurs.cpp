@@ -1,6 +1,7 @@
 // The receivers of the branch import: one descriptor per fixed-column table, and the tables with
 // rules of their own (products, movements, sale lines, inventories, customers, categories, waiters,
 // branches, attendance). No receiver overwrites, updates or deletes a local row still to send.
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <functional>
@@ -8,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/preferences_store.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
 #include "sync/api_http.h"
@@ -687,6 +689,7 @@ void DashboardImportService::ecrirePageJournal(Executor& executor, const QString
 
 QCoro::Task<> DashboardImportService::_recevoirProduits(QString idm, QString idSuc) {
   const auto arret = _arret;
+  marquerRecalage(idm, idSuc);
   const QJsonArray rows = co_await lignes(champsImport(QStringLiteral("get_produits"), idm, idSuc),
                                           QStringLiteral("erreur get_produits"));
   co_await ecrire(tablesImport("produits entre_sorties"),
@@ -696,6 +699,7 @@ QCoro::Task<> DashboardImportService::_recevoirProduits(QString idm, QString idS
 QCoro::Task<> DashboardImportService::_recevoirEntrees(QString idm, QString idSuc, QString debut,
                                                        QString fin) {
   const auto arret = _arret;
+  marquerRecalage(idm, idSuc);
   co_await _importerParPages(QStringLiteral("get_entrees"), champsPeriode(idm, idSuc, debut, fin),
                              pageJournal(shared_from_this(), QStringLiteral("entre_sorties"), false, arret));
 }
@@ -703,6 +707,7 @@ QCoro::Task<> DashboardImportService::_recevoirEntrees(QString idm, QString idSu
 QCoro::Task<> DashboardImportService::_recevoirVentes(QString idm, QString idSuc, QString debut,
                                                       QString fin) {
   const auto arret = _arret;
+  marquerRecalage(idm, idSuc);
   co_await _importerParPages(QStringLiteral("get_ventes"), champsPeriode(idm, idSuc, debut, fin),
                              pageJournal(shared_from_this(), QStringLiteral("ventes"), true, arret));
 }
@@ -779,6 +784,35 @@ QCoro::Task<> DashboardImportService::_recalerStock(QString idm, QString idSuc) 
   const auto arret = _arret;
   co_await ecrire(tablesImport("produits entre_sorties"), std::bind_front(&recalerStockImport, idm, idSuc),
                   arret);
+  PreferencesStore::instance().remove(_cleRecalage(idm, idSuc));
+}
+
+QString DashboardImportService::_cleRecalage(const QString& idm, const QString& idSuc) {
+  return kPrefixeRecalage + idm + QLatin1Char('_') + idSuc;
+}
+
+void DashboardImportService::marquerRecalage(const QString& idm, const QString& idSuc) {
+  PreferencesStore& p = PreferencesStore::instance();
+  const QString cle = _cleRecalage(idm, idSuc);
+  if (!p.containsKey(cle)) p.setStringList(cle, {idm, idSuc});
+}
+
+QCoro::Task<> DashboardImportService::reprendreRecalages() {
+  PreferencesStore& p = PreferencesStore::instance();
+  for (const QString& cle : p.getKeys()) {
+    if (!cle.startsWith(kPrefixeRecalage)) continue;
+    const QStringList branche = p.getStringList(cle).value_or(QStringList());
+    if (branche.size() != 2) {
+      p.remove(cle);
+      continue;
+    }
+    const std::shared_ptr<VerrouImport> verrou = VerrouImport::prendre();
+    if (!verrou) co_return;
+    qInfo().noquote() << QStringLiteral("Import interrompu (%1, succursale %2) : recalage du stock")
+                             .arg(branche[0], branche[1]);
+    const std::shared_ptr<DashboardImportService> moteur = creer();
+    co_await moteur->_recalerStock(branche[0], branche[1]);
+  }
 }
 
 // ---- fixed-column receivers --------------------------------------------------------------------

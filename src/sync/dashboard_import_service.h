@@ -112,6 +112,14 @@ class DashboardImportService : public std::enable_shared_from_this<DashboardImpo
   QCoro::Task<> _recevoirFixe(QString action, QString idm, QString idSuc, QString debut, QString fin);
   QCoro::Task<> _recalerStock(QString idm, QString idSuc);
 
+  // A run whose stock steps began holds this key until its stock step ends: an import cut short
+  // (killed, cancelled, failed) leaves stored stock out of step with the journal.
+  static inline const QString kPrefixeRecalage = QStringLiteral("import_recalage_");
+  static QString _cleRecalage(const QString& idm, const QString& idSuc);
+  // At start-up: runs again the stock step of every import that did not reach its end. Throws when
+  // that step fails (the key stays for the next start).
+  static QCoro::Task<> reprendreRecalages();
+
   // The row's entries that are columns of the table, without id; the columns are read once.
   Row _filtrerColonnes(Executor& executor, const QString& table, const Row& row);
   const QSet<QString>& colonnes(Executor& executor, const QString& table);
@@ -146,6 +154,7 @@ class DashboardImportService : public std::enable_shared_from_this<DashboardImpo
   DashboardImportService();
   // The step's stop flag, checked between rows and after each request.
   void verifierArret(const std::shared_ptr<std::atomic<bool>>& arret) const;
+  static void marquerRecalage(const QString& idm, const QString& idSuc);
   QCoro::Task<QJsonArray> lignes(ChampsFormulaire champs, QString fallback, QString url = {},
                                  QString cle = QStringLiteral("data"));
 

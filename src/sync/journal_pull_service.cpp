@@ -22,6 +22,7 @@ namespace journal_pull_detail {
 struct PageAppliquee {
   QStringList barcodes;
   int nouveaux = 0;
+  pull::Rejets rejets;
 };
 }  // namespace journal_pull_detail
 using journal_pull_detail::PageAppliquee;
@@ -126,6 +127,14 @@ double effetStockCompletion(const QJsonObject& ligne, bool ventes) {
   return -qte;
 }
 
+bool rejeteJournal(const QJsonObject& ligne, const QSet<QString>& numeriques, const QString& table,
+                   const QString& cle, pull::Rejets* rejets) {
+  const QString motif = pull::motifRejet(ligne, numeriques);
+  if (motif.isEmpty()) return false;
+  if (rejets) rejets->ajouter(table, cle, motif);
+  return true;
+}
+
 QString jourCompletion(const QString& date) { return date.left(10).leftJustified(10, QLatin1Char(' ')); }
 
 PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, const QJsonArray& entrees,
@@ -138,12 +147,14 @@ PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, c
   c.commencer();
   try {
     QSet<QString> vus;
-    ajouterDistincts(page.barcodes, vus,
-                     JournalPullService::_appliquerJournal(c, QStringLiteral("ventes"), ventes, idm, idsuc));
     ajouterDistincts(
         page.barcodes, vus,
-        JournalPullService::_appliquerJournal(c, QStringLiteral("entre_sorties"), entrees, idm, idsuc));
-    const QStringList nouveaux = JournalPullService::_appliquerProduits(c, produits, idm, idsuc);
+        JournalPullService::_appliquerJournal(c, QStringLiteral("ventes"), ventes, idm, idsuc, &page.rejets));
+    ajouterDistincts(page.barcodes, vus,
+                     JournalPullService::_appliquerJournal(c, QStringLiteral("entre_sorties"), entrees, idm,
+                                                           idsuc, &page.rejets));
+    const QStringList nouveaux =
+        JournalPullService::_appliquerProduits(c, produits, idm, idsuc, false, &page.rejets);
     for (const QStringList& t : pull::tranches(nouveaux, kTrancheBaselines))
       StockService::reconstruireBaselineApresImport(c, idsuc, idm, t);
     const QSet<QString> nouveauxSet(nouveaux.cbegin(), nouveaux.cend());
@@ -160,18 +171,23 @@ PageAppliquee appliquerPageDelta(ConnexionSqlite& c, const QJsonArray& ventes, c
   return page;
 }
 
-int appliquerPageCompletion(ConnexionSqlite& c, const QJsonArray& ventes, const QJsonArray& entrees,
-                            const QJsonArray& produits, const QString& idm, const QString& idsuc) {
+PageAppliquee appliquerPageCompletion(ConnexionSqlite& c, const QJsonArray& ventes, const QJsonArray& entrees,
+                                      const QJsonArray& produits, const QString& idm, const QString& idsuc) {
+  PageAppliquee page;
   c.commencer();
   try {
-    int n = JournalPullService::_completerTable(c, QStringLiteral("ventes"), ventes, idm, idsuc);
-    n += JournalPullService::_completerTable(c, QStringLiteral("entre_sorties"), entrees, idm, idsuc);
-    const QStringList nouveaux = JournalPullService::_appliquerProduits(c, produits, idm, idsuc, true);
+    int n =
+        JournalPullService::_completerTable(c, QStringLiteral("ventes"), ventes, idm, idsuc, &page.rejets);
+    n += JournalPullService::_completerTable(c, QStringLiteral("entre_sorties"), entrees, idm, idsuc,
+                                             &page.rejets);
+    const QStringList nouveaux =
+        JournalPullService::_appliquerProduits(c, produits, idm, idsuc, true, &page.rejets);
     n += nouveaux.size();
     for (const QStringList& t : pull::tranches(nouveaux, kTrancheBaselines))
       StockService::reconstruireBaselineApresImport(c, idsuc, idm, t);
     c.valider();
-    return n;
+    page.nouveaux = n;
+    return page;
   } catch (...) {
     c.annuler();
     throw;
@@ -183,7 +199,9 @@ void signaler(bool permis, const QStringList& barcodes, int nouveaux) {
   if (permis && (!barcodes.isEmpty() || nouveaux > 0)) SignalStock::instance().lever();
 }
 
-void logJournalPull(const QString& texte) { qInfo().noquote() << QStringLiteral("[JournalPull] ") + texte; }
+const QString kPrefixeJournalPull = QStringLiteral("[JournalPull] ");
+
+void logJournalPull(const QString& texte) { qInfo().noquote() << kPrefixeJournalPull + texte; }
 }  // namespace
 
 JournalPullService& JournalPullService::instance() {
@@ -253,6 +271,7 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
     else
       depuis = stocke;
     int nV = 0, nE = 0, nP = 0, pages = 0;
+    pull::Rejets rejets;
     bool continuer = true;
     while (continuer && pages < kPagesDelta) {
       const ReponseServeur r = co_await ApiHttp::post(
@@ -287,16 +306,21 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
         const PageAppliquee page = co_await std::move(tache);
         ajouterDistincts(resultat, vus, page.barcodes);
         nouveaux += page.nouveaux;
+        rejets.ajouter(page.rejets);
       }
       const QJsonValue curseurRecu = o.value(QLatin1String("curseur"));
       if (curseurRecu.isObject() && !curseurRecu.toObject().isEmpty()) {
-        curseur = QString::fromUtf8(pull::membreBrut(r.corps, QByteArrayLiteral("curseur")));
-        depuis.clear();
-        p.setString(_cle(idm, idsuc), curseur);
-        continuer = vraiJournal(o.value(QLatin1String("tronque")));
+        const QString recu = QString::fromUtf8(pull::membreBrut(r.corps, QByteArrayLiteral("curseur")));
+        continuer = pull::curseurAcceptable(recu, kPrefixeJournalPull);
+        if (continuer) {
+          curseur = recu;
+          depuis.clear();
+          p.setString(_cle(idm, idsuc), curseur);
+          continuer = vraiJournal(o.value(QLatin1String("tronque")));
+        }
       } else {
         const QString m = serveur::texte(o.value(QLatin1String("maintenant")));
-        if (!m.isEmpty()) p.setString(_cle(idm, idsuc), m);
+        if (!m.isEmpty() && pull::curseurAcceptable(m, kPrefixeJournalPull)) p.setString(_cle(idm, idsuc), m);
         continuer = false;
       }
     }
@@ -316,6 +340,8 @@ QCoro::Task<QStringList> JournalPullService::executerPull(bool force, bool signa
                   .arg(nouveaux)
                   .arg(resultat.size());
     if (pages >= 2) _status += QStringLiteral(" · %1 pages").arg(pages);
+    if (rejets.taille() > 0) _status += QStringLiteral(" · %1 ligne(s) rejetée(s)").arg(rejets.taille());
+    rejets.journaliser(kPrefixeJournalPull);
     if (nV + nE + nP > 0) logJournalPull(_status);
     signaler(signalerStock && !force, resultat, nouveaux);
     co_return resultat;
@@ -381,11 +407,12 @@ QCoro::Task<bool> JournalPullService::_sentinelleDitRien(QString curseur, QStrin
 
 QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& table,
                                                   const QJsonArray& lignes, const QString& idm,
-                                                  const QString& idsuc) {
+                                                  const QString& idsuc, pull::Rejets* rejets) {
   QStringList appliques;
   if (lignes.isEmpty()) return appliques;
   const QSet<QString> cols = pull::colonnesLocales(tx, table);
   if (cols.isEmpty()) return appliques;
+  const QSet<QString> numeriques = pull::colonnesNumeriques(tx, table);
   const bool ventes = table == QLatin1String("ventes");
   const QString cherche = sqlChercheParIu(table);
   std::map<QString, std::unique_ptr<InsertionEnBloc>> insertions;
@@ -394,6 +421,7 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
     const QJsonObject ligne = v.toObject();
     if (ligneJournalIgnoree(ligne, ventes)) continue;
     const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
+    if (rejeteJournal(ligne, numeriques, table, iu, rejets)) continue;
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
     const pull::LigneSql copie = ligneJournalPull(ligne, cols, idm, idsuc, barcode);
     // Matched by iu alone: a barcode changed elsewhere must not make the row a second one here.
@@ -419,7 +447,8 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
 }
 
 QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArray& lignes, const QString& idm,
-                                                   const QString& idsuc, bool seulementManquants) {
+                                                   const QString& idsuc, bool seulementManquants,
+                                                   pull::Rejets* rejets) {
   static const QStringList champs{QStringLiteral("produit"),
                                   QStringLiteral("pa"),
                                   QStringLiteral("pv"),
@@ -445,12 +474,16 @@ QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArra
   if (lignes.isEmpty()) return inseres;
   const QSet<QString> cols = pull::colonnesLocales(tx, QStringLiteral("produits"));
   if (cols.isEmpty()) return inseres;
+  // Only the columns taken from the server's row are checked.
+  QSet<QString> numeriques = pull::colonnesNumeriques(tx, QStringLiteral("produits"));
+  numeriques.intersect(QSet<QString>(champs.cbegin(), champs.cend()) << QStringLiteral("qte"));
   const QString cherche =
       QStringLiteral("SELECT id, etat FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1");
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
     if (barcode.isEmpty()) continue;
+    if (rejeteJournal(ligne, numeriques, QStringLiteral("produits"), barcode, rejets)) continue;
     const Rows locale = tx.rawQuery(cherche, {barcode, idm, idsuc});
     if (!locale.isEmpty() && (seulementManquants ||
                               locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")))
@@ -482,10 +515,11 @@ QStringList JournalPullService::_appliquerProduits(Executor& tx, const QJsonArra
 }
 
 int JournalPullService::_completerTable(Executor& tx, const QString& table, const QJsonArray& lignes,
-                                        const QString& idm, const QString& idsuc) {
+                                        const QString& idm, const QString& idsuc, pull::Rejets* rejets) {
   if (lignes.isEmpty()) return 0;
   const QSet<QString> cols = pull::colonnesLocales(tx, table);
   if (cols.isEmpty()) return 0;
+  const QSet<QString> numeriques = pull::colonnesNumeriques(tx, table);
   const bool ventes = table == QLatin1String("ventes");
   const QString cherche = sqlChercheParIu(table);
   struct Baseline {
@@ -498,6 +532,7 @@ int JournalPullService::_completerTable(Executor& tx, const QString& table, cons
     const QJsonObject ligne = v.toObject();
     if (ligneJournalIgnoree(ligne, ventes)) continue;
     const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
+    if (rejeteJournal(ligne, numeriques, table, iu, rejets)) continue;
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
     if (!tx.rawQuery(cherche, {idm, idsuc, iu}).isEmpty()) continue;
     pull::inserer(tx, table, ligneJournalPull(ligne, cols, idm, idsuc, barcode));
@@ -542,6 +577,7 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal() {
         R"({"v":["2000-01-01 00:00:00",0],"e":["2000-01-01 00:00:00",0],"p":["2000-01-01 00:00:00",0]})");
   int ajoutees = 0;
   int pages = 0;
+  pull::Rejets rejets;
   bool tronque = true;
   while (pages < kPagesCompletion) {
     const ReponseServeur r = co_await ApiHttp::post(
@@ -559,27 +595,36 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal() {
     const QJsonArray produits = o.value(QLatin1String("produits")).toArray();
     tronque = vraiJournal(o.value(QLatin1String("tronque")));
     curseur = QString::fromUtf8(pull::membreBrut(r.corps, QByteArrayLiteral("curseur")));
+    // Refused before its rows are applied: the walk resumes from the kept cursor.
+    if (!pull::curseurAcceptable(curseur, kPrefixeJournalPull)) co_return std::nullopt;
     if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
-      QCoro::Task<int> tache =
+      QCoro::Task<PageAppliquee> tache =
           pull::travailleur().executer([ventes, entrees, produits, idm, idsuc](ConnexionSqlite& c) {
             return appliquerPageCompletion(c, ventes, entrees, produits, idm, idsuc);
           });
-      ajoutees += co_await std::move(tache);
+      const PageAppliquee page = co_await std::move(tache);
+      ajoutees += page.nouveaux;
+      rejets.ajouter(page.rejets);
     }
     p.setString(cle, curseur);
     ++pages;
     if (!tronque) break;
   }
+  rejets.journaliser(kPrefixeJournalPull);
+  const QString suffixeRejets =
+      rejets.taille() > 0 ? QStringLiteral(" · %1 ligne(s) rejetée(s)").arg(rejets.taille()) : QString();
   if (!tronque) {
     p.remove(cle);
     _status = QStringLiteral("réconciliation : %1 ligne(s) manquante(s) ajoutée(s) en %2 page(s)")
                   .arg(ajoutees)
-                  .arg(pages);
+                  .arg(pages) +
+              suffixeRejets;
     logJournalPull(_status);
     co_return ajoutees;
   }
   _status =
-      QStringLiteral("réconciliation : %1 ligne(s) ajoutée(s), suite au prochain passage").arg(ajoutees);
+      QStringLiteral("réconciliation : %1 ligne(s) ajoutée(s), suite au prochain passage").arg(ajoutees) +
+      suffixeRejets;
   logJournalPull(_status);
   co_return std::nullopt;
 }

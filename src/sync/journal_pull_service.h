@@ -10,6 +10,9 @@
 #include <optional>
 
 class Executor;
+namespace pull {
+struct Rejets;
+}
 
 // Brings in the sales, stock movements and products the branch's other devices sent to the server,
 // a few pages at a time, and completes or aligns the local journal for the stock reconciliation.
@@ -36,13 +39,16 @@ class JournalPullService {
   static QString _cleComplet(const QString& idm, const QString& idsuc);
   int _recul() const;
 
-  // Inside the caller's transaction.
+  // Inside the caller's transaction. A row with a value its numeric column cannot hold is not
+  // applied and goes to `rejets` when given.
   static QStringList _appliquerJournal(Executor& tx, const QString& table, const QJsonArray& lignes,
-                                       const QString& idm, const QString& idsuc);
+                                       const QString& idm, const QString& idsuc,
+                                       pull::Rejets* rejets = nullptr);
   static QStringList _appliquerProduits(Executor& tx, const QJsonArray& lignes, const QString& idm,
-                                        const QString& idsuc, bool seulementManquants = false);
+                                        const QString& idsuc, bool seulementManquants = false,
+                                        pull::Rejets* rejets = nullptr);
   static int _completerTable(Executor& tx, const QString& table, const QJsonArray& lignes, const QString& idm,
-                             const QString& idsuc);
+                             const QString& idsuc, pull::Rejets* rejets = nullptr);
 
   // Tests: forgets the run's state held in memory.
   void reinitialiser();

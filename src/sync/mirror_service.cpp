@@ -163,6 +163,28 @@ pull::LigneSql copieMiroir(const QJsonObject& ligne, const QSet<QString>& garder
   return l;
 }
 
+// Rows whose numeric columns hold no number stay out; they are reported once per table.
+class TriMiroir {
+ public:
+  TriMiroir(Executor& e, const QString& table)
+      : _table(table), _numeriques(pull::colonnesNumeriques(e, table)) {}
+  ~TriMiroir() { _rejets.journaliser(QStringLiteral("Mirror ")); }
+  TriMiroir(const TriMiroir&) = delete;
+  TriMiroir& operator=(const TriMiroir&) = delete;
+
+  bool refuse(const QJsonObject& ligne, const QString& cle) {
+    const QString motif = pull::motifRejet(ligne, _numeriques);
+    if (motif.isEmpty()) return false;
+    _rejets.ajouter(_table, cle, motif);
+    return true;
+  }
+
+ private:
+  QString _table;
+  QSet<QString> _numeriques;
+  pull::Rejets _rejets;
+};
+
 void enTransaction(ConnexionSqlite& c, const std::function<void()>& travail) {
   c.commencer();
   try {
@@ -188,6 +210,7 @@ void appliquerTableMiroir(ConnexionSqlite& c, const QString& table, const QJsonA
   const bool aSuc = cols.contains(QStringLiteral("id_suc"));
   const bool aEtat = cols.contains(QStringLiteral("etat"));
   const QString t = verifierIdentifiant(table);
+  TriMiroir tri(c, table);
   enTransaction(c, [&] {
     if (cle.isEmpty()) {
       // Rows changed here and not yet sent stay: the server does not have them.
@@ -202,6 +225,7 @@ void appliquerTableMiroir(ConnexionSqlite& c, const QString& table, const QJsonA
                                      aSuc ? QStringLiteral(" AND id_suc = ?") : QString());
     for (const QJsonValue& v : lignes) {
       const QJsonObject ligne = v.toObject();
+      if (tri.refuse(ligne, cle.isEmpty() ? QString() : serveur::texte(ligne.value(cle)))) continue;
       pull::LigneSql l = copieMiroir(ligne, cols, {QStringLiteral("id"), QStringLiteral("id_local")});
       const QJsonValue idServeur = ligne.value(QLatin1String("id"));
       const QString enLigne = serveur::texte(ligne.value(QLatin1String("id_enligne")));
@@ -235,11 +259,12 @@ void appliquerParIuMiroir(ConnexionSqlite& c, const QString& table, const QJsonA
   const bool aEtat = cols.contains(QStringLiteral("etat"));
   const QString cherche = QStringLiteral("SELECT id%1 FROM %2 WHERE iu = ? AND idm = ? LIMIT 1")
                               .arg(aEtat ? QStringLiteral(", etat") : QString(), verifierIdentifiant(table));
+  TriMiroir tri(c, table);
   enTransaction(c, [&] {
     for (const QJsonValue& v : lignes) {
       const QJsonObject ligne = v.toObject();
       const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
-      if (cleInutilisableMiroir(iu)) continue;
+      if (cleInutilisableMiroir(iu) || tri.refuse(ligne, iu)) continue;
       pull::LigneSql l = copieMiroir(ligne, cols, {QStringLiteral("id"), QStringLiteral("sync")});
       if (cols.contains(QStringLiteral("idm"))) l.poser(QStringLiteral("idm"), idm);
       if (aEtat) l.poser(QStringLiteral("etat"), QStringLiteral("ok"));
@@ -264,12 +289,13 @@ void appliquerJournalMiroir(ConnexionSqlite& c, const QString& table, const QJso
   static const QSet<QString> retirees{QStringLiteral("id"), QStringLiteral("id_local"),
                                       QStringLiteral("sync"), QStringLiteral("id_categorie_nom"),
                                       QStringLiteral("created_at")};
+  TriMiroir tri(c, table);
   enTransaction(c, [&] {
     for (const QJsonValue& v : lignes) {
       const QJsonObject ligne = v.toObject();
       if (serveur::texte(ligne.value(QLatin1String("operation"))) == StockService::kReportInitial) continue;
       const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
-      if (cleInutilisableMiroir(iu)) continue;
+      if (cleInutilisableMiroir(iu) || tri.refuse(ligne, iu)) continue;
       const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
       pull::LigneSql l = copieMiroir(ligne, cols, retirees);
       for (const auto& [col, val] : {std::pair<QString, QString>{QStringLiteral("idm"), idm},
@@ -563,7 +589,9 @@ QCoro::Task<QJsonArray> MirrorService::_importProduitsDeltaInterne(Contexte ctx)
   if (recus.tronque) co_return co_await _importProduitsComplet(ctx);
   if (!recus.lignes.isEmpty())
     logMiroir(QStringLiteral("Mirror produits delta : %1 ligne(s) modifiée(s)").arg(recus.lignes.size()));
-  if (!recus.maintenant.isEmpty()) p.setString(_cleMaj(ctx.idm, ctx.idsuc), recus.maintenant);
+  if (!recus.maintenant.isEmpty() &&
+      pull::curseurAcceptable(recus.maintenant, QStringLiteral("Mirror produits : ")))
+    p.setString(_cleMaj(ctx.idm, ctx.idsuc), recus.maintenant);
   co_return recus.lignes;
 }
 
@@ -576,7 +604,9 @@ QCoro::Task<QJsonArray> MirrorService::_importProduitsComplet(Contexte ctx) {
   const ProduitsRecus recus = co_await std::move(tache);
   if (!recus.valide) co_return {};
   p.ecrireEnLot([&] {
-    if (!recus.maintenant.isEmpty()) p.setString(_cleMaj(ctx.idm, ctx.idsuc), recus.maintenant);
+    if (!recus.maintenant.isEmpty() &&
+        pull::curseurAcceptable(recus.maintenant, QStringLiteral("Mirror produits : ")))
+      p.setString(_cleMaj(ctx.idm, ctx.idsuc), recus.maintenant);
     p.setInt(_cleComplet(ctx.idm, ctx.idsuc), horloge::epochMs());
   });
   logMiroir(QStringLiteral("Mirror produits complet : %1 ligne(s)").arg(recus.lignes.size()));
@@ -592,10 +622,11 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
       "SELECT id, etat FROM produits WHERE idm = ? AND id_suc = ? AND barcode IN (?, ?, ?) ORDER BY id LIMIT "
       "1");
   QStringList ecrits;
+  TriMiroir tri(tx, QStringLiteral("produits"));
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
-    if (barcode.isEmpty()) continue;
+    if (barcode.isEmpty() || tri.refuse(ligne, barcode)) continue;
     pull::LigneSql l = copieMiroir(ligne, cols, retirees);
     for (const auto& [col, val] : {std::pair<QString, QString>{QStringLiteral("idm"), idm},
                                    {QStringLiteral("id_suc"), idsuc},

@@ -1,8 +1,10 @@
 #include "sync/pull_commun.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <memory>
 
 #include "core/executor.h"
@@ -80,6 +82,88 @@ QVariant valeurSql(const QJsonValue& v) {
   }
 }
 
+namespace {
+// Beyond any amount or quantity a firm records; past it, totals overflow and cents lose their meaning.
+constexpr double kPlafondNumeriquePull = 1e15;
+
+bool typeNumeriquePull(const QString& declare) {
+  const QString t = declare.toUpper();
+  for (const char* motif : {"INT", "REAL", "FLOA", "DOUB", "NUMERIC", "DECIMAL"})
+    if (t.contains(QLatin1String(motif))) return true;
+  return false;
+}
+
+bool nombreSainPull(double d) { return std::isfinite(d) && std::fabs(d) <= kPlafondNumeriquePull; }
+}  // namespace
+
+QSet<QString> colonnesNumeriques(Executor& executor, const QString& table) {
+  QSet<QString> cols;
+  const LignesBrutes info = executor.rawQueryListes(QStringLiteral("PRAGMA table_info(") +
+                                                    verifierIdentifiant(table) + QLatin1Char(')'));
+  const qsizetype iNom = info.colonnes.indexOf(QStringLiteral("name"));
+  const qsizetype iType = info.colonnes.indexOf(QStringLiteral("type"));
+  const qsizetype iCle = info.colonnes.indexOf(QStringLiteral("pk"));
+  if (iNom < 0 || iType < 0 || iCle < 0) return cols;
+  for (const QVariantList& l : info.lignes) {
+    const QString nom = l.value(iNom).toString();
+    if (l.value(iCle).toInt() == 0 && typeNumeriquePull(l.value(iType).toString()) &&
+        identifiantSqlValide(nom))
+      cols.insert(nom);
+  }
+  return cols;
+}
+
+QString motifRejet(const QJsonObject& ligne, const QSet<QString>& numeriques) {
+  for (auto it = ligne.begin(); it != ligne.end(); ++it) {
+    if (!numeriques.contains(it.key())) continue;
+    const QJsonValue v = it.value();
+    bool sain = true;
+    if (v.isDouble()) {
+      sain = nombreSainPull(v.toDouble());
+    } else if (v.isString()) {
+      const QString t = v.toString().trimmed();
+      bool lu = false;
+      const double d = t.toDouble(&lu);
+      sain = t.isEmpty() || (lu && nombreSainPull(d));
+    } else {
+      sain = v.isNull() || v.isUndefined() || v.isBool();
+    }
+    if (!sain) {
+      const QString brut =
+          v.isString() ? v.toString()
+                       : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
+                             .mid(1)
+                             .chopped(1);
+      return it.key() + QStringLiteral(" : valeur non numérique (") + brut.left(40) + QLatin1Char(')');
+    }
+  }
+  return {};
+}
+
+void Rejets::ajouter(const QString& table, const QString& cle, const QString& motif) {
+  lignes.append(QJsonObject{
+      {QStringLiteral("table"), table}, {QStringLiteral("cle"), cle}, {QStringLiteral("reason"), motif}});
+}
+
+void Rejets::ajouter(const Rejets& autres) {
+  for (const QJsonValue& v : autres.lignes) lignes.append(v);
+}
+
+void Rejets::journaliser(const QString& prefixe) const {
+  QStringList tables;
+  for (const QJsonValue& v : lignes) {
+    const QString t = v.toObject().value(QLatin1String("table")).toString();
+    if (!tables.contains(t)) tables << t;
+  }
+  for (const QString& t : tables) {
+    QJsonArray siens;
+    for (const QJsonValue& v : lignes)
+      if (v.toObject().value(QLatin1String("table")).toString() == t) siens.append(v);
+    qInfo().noquote() << prefixe + t + QStringLiteral(" rejets: ") +
+                             QString::fromUtf8(QJsonDocument(siens).toJson(QJsonDocument::Compact));
+  }
+}
+
 bool iuInutilisable(const QString& iu) {
   return iu.isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
 }
@@ -121,6 +205,14 @@ QList<QStringList> tranches(const QStringList& l, int taille) {
   QList<QStringList> r;
   for (qsizetype debut = 0; debut < l.size(); debut += taille) r << l.mid(debut, taille);
   return r;
+}
+
+bool curseurAcceptable(const QString& curseur, const QString& prefixeLog) {
+  const qsizetype taille = curseur.toUtf8().size();
+  if (taille <= kTailleMaxCurseur) return true;
+  qInfo().noquote() << prefixeLog +
+                           QStringLiteral("curseur refusé (%1 octets) : le précédent est gardé").arg(taille);
+  return false;
 }
 
 QList<QPair<QString, QString>> champsPull(const QString& action, const QString& idm, const QString& idsuc,

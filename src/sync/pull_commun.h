@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QSet>
 #include <QString>
@@ -26,6 +28,22 @@ QList<QPair<QString, QByteArray>> membresBruts(QByteArrayView objet);
 QSet<QString> colonnesLocales(Executor& executor, const QString& table);
 // A JSON value as SQLite should store it; null for null and absent.
 QVariant valeurSql(const QJsonValue& v);
+
+// The table's columns of numeric type, its key aside (never copied from the server).
+QSet<QString> colonnesNumeriques(Executor& executor, const QString& table);
+// Why a pulled row cannot be stored: its first numeric column holding no finite number of sane size
+// (a JSON number or a number written as text; null, absent and empty text pass). Empty when sound.
+QString motifRejet(const QJsonObject& ligne, const QSet<QString>& numeriques);
+
+// Pulled rows refused by `motifRejet`, reported as the server's refusals of a push are.
+struct Rejets {
+  QJsonArray lignes;
+  void ajouter(const QString& table, const QString& cle, const QString& motif);
+  void ajouter(const Rejets& autres);
+  qsizetype taille() const { return lignes.size(); }
+  // One console line per table: the prefix, the table, " rejets: " and the JSON text of its refusals.
+  void journaliser(const QString& prefixe) const;
+};
 // An iu that cannot merge rows.
 bool iuInutilisable(const QString& iu);
 
@@ -40,6 +58,12 @@ qint64 inserer(Executor& executor, const QString& table, const LigneSql& ligne);
 void mettreAJour(Executor& executor, const QString& table, qint64 id, const LigneSql& ligne);
 
 QList<QStringList> tranches(const QStringList& l, int taille);
+
+// A cursor or position the server hands back goes into the preferences, which are rewritten whole on
+// every write: one past this size is refused and the previous one kept.
+inline constexpr qsizetype kTailleMaxCurseur = 4096;
+// True when the cursor may be kept; otherwise logs its refusal under the prefix.
+bool curseurAcceptable(const QString& curseur, const QString& prefixeLog);
 
 // action, idm and id_suc, then depuis and curseur when given.
 QList<QPair<QString, QString>> champsPull(const QString& action, const QString& idm, const QString& idsuc,

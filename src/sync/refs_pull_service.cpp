@@ -22,6 +22,7 @@ namespace refs_pull_detail {
 struct ComptesPage {
   QList<QPair<QString, int>> parLabel;
   int total = 0;
+  pull::Rejets rejets;
 };
 }  // namespace refs_pull_detail
 using refs_pull_detail::ComptesPage;
@@ -56,7 +57,7 @@ ComptesPage appliquerPageRefs(ConnexionSqlite& c, const QByteArray& tablesBrutes
       for (const QJsonValue& v : d.object().value(QLatin1String("identite")).toArray())
         identite << v.toString();
       if (lignes.isEmpty() || identite.isEmpty()) continue;
-      const int n = RefsPullService::_appliquer(c, *regle, identite, lignes, idm, idsuc);
+      const int n = RefsPullService::_appliquer(c, *regle, identite, lignes, idm, idsuc, &page.rejets);
       page.total += n;
       if (n >= 1) ajouterCompteRefs(page.parLabel, regle->label, n);
     }
@@ -114,6 +115,7 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
     co_await DatabaseService::instance().database();
     QString curseur = p.texte(_cleCurseur(idm, idsuc));
     QList<QPair<QString, int>> comptes;
+    pull::Rejets rejets;
     int pages = 0;
     bool continuer = true;
     while (continuer && pages < kPagesRefs) {
@@ -144,25 +146,34 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
           });
       const ComptesPage page = co_await std::move(tache);
       total += page.total;
+      rejets.ajouter(page.rejets);
       for (const auto& [label, n] : page.parLabel) ajouterCompteRefs(comptes, label, n);
       const QJsonValue curseurRecu = o.value(QLatin1String("curseur"));
       if (curseurRecu.isObject() && !curseurRecu.toObject().isEmpty()) {
-        curseur = QString::fromUtf8(pull::membreBrut(r.corps, QByteArrayLiteral("curseur")));
-        p.setString(_cleCurseur(idm, idsuc), curseur);
-        const QJsonValue t = o.value(QLatin1String("tronque"));
-        continuer = t.isBool() ? t.toBool() : t.toVariant().toString() == QLatin1String("1");
+        const QString recu = QString::fromUtf8(pull::membreBrut(r.corps, QByteArrayLiteral("curseur")));
+        continuer = pull::curseurAcceptable(recu, QStringLiteral("[RefsPull] "));
+        if (continuer) {
+          curseur = recu;
+          p.setString(_cleCurseur(idm, idsuc), curseur);
+          const QJsonValue t = o.value(QLatin1String("tronque"));
+          continuer = t.isBool() ? t.toBool() : t.toVariant().toString() == QLatin1String("1");
+        }
       } else {
         continuer = false;
       }
     }
+    rejets.journaliser(QStringLiteral("[RefsPull] "));
+    const QString suffixeRejets =
+        rejets.taille() > 0 ? QStringLiteral(" · %1 ligne(s) rejetée(s)").arg(rejets.taille()) : QString();
     if (total == 0) {
-      _status = QStringLiteral("réception références : rien de neuf");
+      _status = QStringLiteral("réception références : rien de neuf") + suffixeRejets;
     } else {
       QStringList morceaux;
       for (const auto& [label, n] : comptes)
         morceaux << QString::number(n) + QLatin1Char(' ') + label.toLower();
       _status = QStringLiteral("réception références : ") + morceaux.join(QStringLiteral(", "));
       if (pages >= 2) _status += QStringLiteral(" · %1 pages").arg(pages);
+      _status += suffixeRejets;
       logRefs(_status);
     }
     co_return total;
@@ -173,7 +184,8 @@ QCoro::Task<int> RefsPullService::executer(QString idm, QString idsuc, QString s
 }
 
 int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStringList& identite,
-                                const QJsonArray& lignes, const QString& idm, const QString& idsuc) {
+                                const QJsonArray& lignes, const QString& idm, const QString& idsuc,
+                                pull::Rejets* rejets) {
   static const QSet<QString> retirees{QStringLiteral("id"),          QStringLiteral("id_local"),
                                       QStringLiteral("maj"),         QStringLiteral("sync"),
                                       QStringLiteral("created_at"),  QStringLiteral("updated_at"),
@@ -182,6 +194,7 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStri
                                        QStringLiteral("no"), QStringLiteral("0")};
   const QSet<QString> cols = pull::colonnesLocales(tx, regle.table);
   if (cols.isEmpty() || identite.isEmpty() || !cols.contains(identite.first())) return 0;
+  const QSet<QString> numeriques = pull::colonnesNumeriques(tx, regle.table);
   QStringList gardees;
   for (const QString& c : identite)
     if (cols.contains(c) && !gardees.contains(c)) gardees << c;
@@ -199,6 +212,10 @@ int RefsPullService::_appliquer(Executor& tx, const PullSpec& regle, const QStri
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
     if (clesVides.contains(serveur::texte(ligne.value(identite.first())).trimmed().toLower())) continue;
+    if (const QString motif = pull::motifRejet(ligne, numeriques); !motif.isEmpty()) {
+      if (rejets) rejets->ajouter(regle.table, serveur::texte(ligne.value(identite.first())), motif);
+      continue;
+    }
     pull::LigneSql copie;
     for (auto it = ligne.begin(); it != ligne.end(); ++it) {
       if (retirees.contains(it.key()) || !cols.contains(it.key())) continue;

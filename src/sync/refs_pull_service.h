@@ -7,6 +7,9 @@
 #include <QStringList>
 
 class Executor;
+namespace pull {
+struct Rejets;
+}
 struct PullSpec;
 
 // Brings in the rows of the sector's other synchronised tables (customers, expenses, rooms...)
@@ -19,9 +22,11 @@ class RefsPullService {
   QCoro::Task<int> pull();
 
   static QString _cleCurseur(const QString& idm, const QString& idsuc);
-  // Inside the page's transaction; a row the local schema refuses is skipped alone.
+  // Inside the page's transaction; a row the local schema refuses is skipped alone, one with a value its
+  // numeric column cannot hold goes to `rejets` when given.
   static int _appliquer(Executor& tx, const PullSpec& regle, const QStringList& identite,
-                        const QJsonArray& lignes, const QString& idm, const QString& idsuc);
+                        const QJsonArray& lignes, const QString& idm, const QString& idsuc,
+                        pull::Rejets* rejets = nullptr);
 
   const QString& status() const { return _status; }
   // Tests: forgets the times held in memory.

@@ -151,6 +151,25 @@ TEST_F(TestAuth, DefautsDuContexteEtMotDePasseNulSansHachage) {
       ConnexionService::loginAndSaveUser("u@x.cd", "null", VarianteLogin::Portrait, retoursEssai(issue))));
 }
 
+TEST_F(TestAuth, ReponseSansMotDePasseGardeLeHachageHorsLigne) {
+  attendre(contexte::enregistrerUtilisateurLocal({{"email", "u@x.cd"}, {"mdp", "vrai 1"}, {"nom", "Avant"}}));
+  const QString hachage = lignesLogin().value(0).value("mdp").toString();
+  ASSERT_TRUE(MotDePasseLocal::estHache(hachage));
+  const QList<QVariant> absents = {
+      QVariant(), QVariant::fromValue(nullptr), QString(""),
+      contexte::depuisJson(QJsonDocument::fromJson(R"({"mdp":null})").object()).value("mdp")};
+  for (const QVariant& mdp : absents) {
+    attendre(contexte::enregistrerUtilisateurLocal({{"email", "u@x.cd"}, {"mdp", mdp}, {"nom", "Après"}}));
+    const Rows lignes = lignesLogin();
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_EQ(lignes[0].value("nom").toString(), "Après");
+    EXPECT_EQ(lignes[0].value("mdp").toString(), hachage) << mdp.typeName();
+    Issue issue;
+    EXPECT_TRUE(attendre(ConnexionService::loginAndSaveUser("u@x.cd", "vrai 1", VarianteLogin::Portrait,
+                                                            retoursEssai(issue))));
+  }
+}
+
 TEST_F(TestAuth, RefusEtErreurHttpNeTententPasHorsLigne) {
   creerUtilisateurEssai("chef@boutique.cd", "bon");
   attendre(contexte::enregistrerUtilisateurLocal({{"email", "chef@boutique.cd"}, {"mdp", "mauvais"}}));

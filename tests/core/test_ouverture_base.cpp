@@ -34,7 +34,7 @@ TEST(OuvertureEnfant, Role) {
     attendre(DatabaseService::instance().init());
     return;
   }
-  ASSERT_EQ(role, QStringLiteral("lecture_seule"));
+  ASSERT_TRUE(role == QLatin1String("lecture_seule") || role == QLatin1String("dossier_lecture_seule"));
   // Root writes any file: take a user that may only read it.
   if (geteuid() == 0) {
     ASSERT_EQ(setgid(kPersonne), 0);
@@ -45,7 +45,9 @@ TEST(OuvertureEnfant, Role) {
     ADD_FAILURE() << "opened without a word";
   } catch (const ErreurMeruva& e) {
     std::printf("ERREUR %s\n", e.what());
-    EXPECT_TRUE(e.message().contains(QStringLiteral("lecture seule"))) << e.what();
+    if (role == QLatin1String("lecture_seule")) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("lecture seule"))) << e.what();
+    }
   }
   EXPECT_FALSE(DatabaseService::instance().estPrete());
 }
@@ -126,6 +128,92 @@ TEST_F(OuvertureBase, FichierEnLectureSeuleRefuseALOuverture) {
   const QByteArray sortie = enfant.readAllStandardOutput();
   EXPECT_EQ(enfant.exitCode(), 0) << sortie.toStdString();
   EXPECT_TRUE(sortie.contains("ERREUR ")) << sortie.toStdString();
+}
+
+TEST_F(OuvertureBase, DossierEnLectureSeuleOuFichierEtrangerRefusesEnFrancais) {
+  ouvrirBasePrete();
+  DatabaseService::instance().close();
+  const QString chemin = chemins::cheminBase();
+  for (const char* ext : {"-wal", "-shm"}) QFile::remove(chemin + QLatin1String(ext));
+  // The file may be written, its folder may not: the journal beside it cannot be made.
+  const auto lecture = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  const auto passage = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+  ASSERT_TRUE(QFile::setPermissions(chemins::dossierBases(), lecture | passage));
+  if (geteuid() == 0) {
+    ASSERT_TRUE(QFile::setPermissions(dossier(), lecture | passage | QFileDevice::WriteOwner));
+    ASSERT_EQ(::chown(QFile::encodeName(chemin).constData(), kPersonne, kPersonne), 0);
+  }
+  QProcess enfant;
+  demarrerEnfant(enfant, QStringLiteral("dossier_lecture_seule"));
+  ASSERT_TRUE(enfant.waitForFinished(60000));
+  const QString sortie = QString::fromUtf8(enfant.readAllStandardOutput());
+  ASSERT_TRUE(QFile::setPermissions(chemins::dossierBases(), lecture | passage | QFileDevice::WriteOwner));
+  EXPECT_EQ(enfant.exitCode(), 0) << sortie.toStdString();
+  const QString erreur = sortie.section(QStringLiteral("ERREUR "), 1).section(QLatin1Char('\n'), 0, 0);
+  EXPECT_TRUE(erreur.contains(QStringLiteral("droit"))) << sortie.toStdString();
+  EXPECT_FALSE(erreur.contains(QStringLiteral("readonly")) || erreur.contains(QStringLiteral("PRAGMA")))
+      << erreur.toStdString();
+
+  // A file of another kind under the database's name.
+  for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(chemin + QLatin1String(ext));
+  {
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+  }
+  try {
+    ouvrirBase();
+    ADD_FAILURE() << "opened a file that is not a database";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Le fichier %1 n'est pas une base de données lisible : il est "
+                                          "endommagé ou d'un autre type.")
+                               .arg(chemin));
+  }
+}
+
+TEST_F(OuvertureBase, TableDisparueSousSaVersionRecreeeParSesEtapes) {
+  ouvrirBasePrete();
+  Executor* db = attendre(DatabaseService::instance().database());
+  // Each lost table's columns, indexes and triggers, as the schema made them.
+  const auto forme = [](Executor& e, const QString& table) {
+    QStringList l;
+    for (const Row& r : e.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')))
+      l << r.value("name").toString() + QLatin1Char(' ') + r.value("type").toString();
+    for (const Row& r : e.rawQuery(
+             QStringLiteral("SELECT type || ' ' || name FROM sqlite_master WHERE tbl_name = ? AND type <> "
+                            "'table' ORDER BY name"),
+             {table}))
+      l << r.first().toString();
+    return l;
+  };
+  const QStringList perdues = {QStringLiteral("clients"), QStringLiteral("courses_transport")};
+  QHash<QString, QStringList> avant;
+  for (const QString& t : perdues) avant.insert(t, forme(*db, t));
+  db->execute(QStringLiteral("INSERT INTO produits (barcode, produit, qte) VALUES ('111', 'Savon', 4)"));
+  PreferencesStore::instance().setBool(QStringLiteral("stock_rebase_requis"), false);
+  for (const QString& t : perdues) db->execute(QStringLiteral("DROP TABLE ") + t);
+  DatabaseService::instance().close();
+
+  CaptureJournal journal;
+  ouvrirBase();
+  db = attendre(DatabaseService::instance().database());
+  for (const QString& t : perdues) EXPECT_EQ(forme(*db, t), avant.value(t)) << t.toStdString();
+  EXPECT_EQ(db->rawQuery(QStringLiteral("SELECT qte FROM produits WHERE barcode = '111'")).first().first(),
+            4);
+  EXPECT_EQ(PreferencesStore::instance().getBool(QStringLiteral("stock_rebase_requis")), false)
+      << "the steps' trial run leaves the device's preferences alone";
+  EXPECT_TRUE(journal.contient(QStringLiteral(
+      "ℹ️ Table(s) absente(s) du schéma v64 : clients, courses_transport — recréée(s) par les "
+      "étapes v1, v19, v31, v44")));
+  EXPECT_EQ(db->rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(),
+            QStringLiteral("ok"));
+
+  // Whole again: the next start has nothing to do.
+  DatabaseService::instance().close();
+  CaptureJournal suivant;
+  ouvrirBase();
+  EXPECT_FALSE(suivant.contient(QStringLiteral("absente(s)")));
+  EXPECT_TRUE(suivant.contient(QStringLiteral("✅ Base de données déjà à jour (v64)")));
 }
 
 TEST_F(OuvertureBase, PremiereMigrationTueeAuHasardPuisRepriseSaine) {

@@ -346,6 +346,22 @@ TEST(ServeurClientBrut, ReponsesTropGrandesOuCoupees) {
   EXPECT_EQ(QFileInfo(cible).size(), 5000);
 }
 
+TEST(ServeurClientBrut, CorpsCompresseDemesureEstIllisible) {
+  // 16 MB of zeros in 16 KB: past the network layer's decompression limits, under the size cap.
+  const QByteArray bombe = qCompress(QByteArray(16 * 1024 * 1024, '\0'), 9).mid(4);
+  ServeurBrutClient serveur(
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: deflate\r\n"
+      "Content-Length: " +
+      QByteArray::number(bombe.size()) + "\r\n\r\n" + bombe);
+  const ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(
+      serveur.adresse(QStringLiteral("/a.php")), {{QStringLiteral("k"), QStringLiteral("v")}}, 20000));
+  EXPECT_EQ(r.echec, EchecServeur::ReponseIllisible) << r.detail.toStdString();
+  EXPECT_EQ(
+      r.texteEchec(),
+      QStringLiteral("Réponse du serveur invalide. Réessayez dans un instant ou contactez le support."));
+  EXPECT_LT(r.corps.size(), 16 * 1024 * 1024);
+}
+
 TEST_F(ServeurClientTest, AdresseDeBase) {
   qputenv("MERUVA_SERVEUR", "http://exemple.invalid:81/");
   EXPECT_EQ(ServeurClient::url(QStringLiteral("/meruva/mob/ping.php")).toString(),

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 
 #include "serveur_essai/endpoint_import_branche.h"
+#include "stock/stock_service.h"
 #include "support/fixtures.h"
 #include "sync/dashboard_import_service.h"
 #include "sync_fixture.h"
@@ -469,6 +470,45 @@ TEST_F(ImportBranche, StockEgalAuServeurEtVenteNonEnvoyeeUneFois) {
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") + t), avant) << t;
   }
   EXPECT_DOUBLE_EQ(valeur("SELECT qte FROM produits WHERE barcode = '111'").toDouble(), 8);
+}
+
+TEST_F(ImportBranche, ImportTueAvantSonRecalageRepriseAuDemarrage) {
+  deposer("produits", {produitServeur("111", 10)});
+  deposer("entre_sorties", {mouvementServeur("E1", "111", "Entree", 3)});
+  deposer("ventes", {venteServeur("V1", "111", 1, {{"nature", "Produit"}})});
+  // Each step writes in one transaction: a kill inside a step leaves what the steps before it wrote.
+  for (const char* label : {"Produits", "Entrées stock", "Ventes"})
+    EXPECT_EQ(etape(label), QString()) << label;
+  moteurImport.reset();
+  // What the stock engine would compute from the journal, left unwritten.
+  const auto selonJournal = [] {
+    double qte = -1;
+    try {
+      base().transaction([&](Executor& e) {
+        StockService::recomputeProduits(e, {QStringLiteral("111")}, QStringLiteral("S1"),
+                                        QStringLiteral("M1"));
+        qte = e.rawQuery("SELECT qte FROM produits WHERE barcode = '111'").first().first().toDouble();
+        throw std::runtime_error("seulement lu");
+      });
+    } catch (const std::runtime_error&) {
+    }
+    return qte;
+  };
+  const auto stocke = [] { return valeur("SELECT qte FROM produits WHERE barcode = '111'").toDouble(); };
+  ASSERT_NE(selonJournal(), stocke()) << "the interrupted import leaves stock and journal apart";
+
+  CaptureJournal journal;
+  attendre(DashboardImportService::reprendreRecalages());
+  EXPECT_DOUBLE_EQ(stocke(), 10);
+  EXPECT_DOUBLE_EQ(selonJournal(), 10);
+  EXPECT_TRUE(journal.contient("Import interrompu (M1, succursale S1) : recalage du stock"));
+  EXPECT_FALSE(PreferencesStore::instance().containsKey(DashboardImportService::_cleRecalage("M1", "S1")));
+  // Nothing left to resume; a whole import leaves nothing either.
+  attendre(DashboardImportService::reprendreRecalages());
+  EXPECT_EQ(journal.compte("Import interrompu"), 1);
+  moteurImport = DashboardImportService::creer();
+  EXPECT_TRUE(silencieux());
+  EXPECT_FALSE(PreferencesStore::instance().containsKey(DashboardImportService::_cleRecalage("M1", "S1")));
 }
 
 TEST_F(ImportBranche, PointeurDEtapesParSuccursaleEtPeriode) {

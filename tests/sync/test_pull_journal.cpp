@@ -2,6 +2,7 @@
 
 #include "core/signal_stock.h"
 #include "pull_fixture.h"
+#include "sync/pull_commun.h"
 
 namespace {
 
@@ -152,6 +153,95 @@ TEST_F(JournalPull, CurseurGardeTelQueRecuEtMaintenantSansCurseur) {
   const RequeteHttp r = serveurEssai().requetesRecues(kCheminImportEssai).first();
   EXPECT_EQ(r.champ(QStringLiteral("depuis")), QStringLiteral("2024-05-01 10:00:00"));
   EXPECT_EQ(r.champ(QStringLiteral("curseur")), QString());
+}
+
+TEST(PullNombres, ColonnesNumeriquesPrennentDesNombresFinis) {
+  const QSet<QString> numeriques{QStringLiteral("qte")};
+  const QList<QJsonValue> sains = {12,        -3.5, QStringLiteral("12.5"), QStringLiteral(" 3 "),
+                                   QString(), true, QJsonValue::Null,       1e15};
+  for (const QJsonValue& v : sains)
+    EXPECT_EQ(pull::motifRejet({{"qte", v}, {"produit", "abc"}}, numeriques), QString())
+        << v.toVariant().toString().toStdString();
+  EXPECT_EQ(pull::motifRejet({{"produit", "abc"}}, numeriques), QString()) << "absent";
+  const QList<QJsonValue> refuses = {
+      QStringLiteral("abc"),   QJsonObject{{"a", 1}}, QJsonArray{1, 2},      1e300,
+      QStringLiteral("1e300"), QStringLiteral("nan"), QStringLiteral("inf"), -2e15,
+      QStringLiteral("12,5")};
+  for (const QJsonValue& v : refuses)
+    EXPECT_TRUE(pull::motifRejet({{"qte", v}}, numeriques).startsWith(QStringLiteral("qte : ")))
+        << QJsonDocument(QJsonArray{v}).toJson().toStdString();
+}
+
+TEST_F(JournalPull, LignesAuxNombresIllisiblesRejeteesCommeDesRefus) {
+  produitLocal(QStringLiteral("111"), 10);
+  deposer(QStringLiteral("ventes"),
+          {venteA("V1", "111", 0, {{"qte", "abc"}}), venteA("V2", "111", 0, {{"qte", QJsonObject{{"a", 1}}}}),
+           venteA("V3", "111", 0, {{"qte", QJsonArray{1, 2}}}), venteA("V4", "111", 1e300),
+           venteA("V5", "111", 1, {{"pv", "cher"}}), venteA("V6", "111", 0, {{"qte", "2"}}),
+           venteA("V7", "111", 1)});
+  deposer(QStringLiteral("produits"),
+          {produitA("222", 5, {{"pv", "cher"}}), produitA("333", 4, {{"pv", "250"}})});
+  CaptureJournal journal;
+  pull();
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("111")), 7);
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu IN ('V6', 'V7')")), 2);
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes")), 2);
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE typeof(qte) = 'text' OR typeof(pv) = "
+                                  "'text'")),
+            0);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("222")), -1) << "product refused";
+  EXPECT_EQ(entier(QStringLiteral("SELECT pv FROM produits WHERE barcode = '333'")), 250);
+  EXPECT_TRUE(JournalPullService::instance().status().endsWith(QStringLiteral(" · 6 ligne(s) rejetée(s)")))
+      << JournalPullService::instance().status().toStdString();
+  EXPECT_EQ(journal.compte(QStringLiteral("[JournalPull] ventes rejets: [")), 1);
+  EXPECT_TRUE(
+      journal.contient(QStringLiteral(R"x({"cle":"V5","reason":"pv : valeur non numérique (cher)")x")));
+  EXPECT_EQ(journal.compte(QStringLiteral("[JournalPull] produits rejets: [")), 1);
+
+  // The completion walk refuses them alike.
+  base().execute(QStringLiteral("DELETE FROM ventes"));
+  pull::Rejets rejets;
+  const QJsonArray lignes{venteA("V1", "111", 0, {{"qte", "abc"}}), venteA("V7", "111", 1)};
+  EXPECT_EQ(base().transaction([&](Executor& e) {
+    return JournalPullService::_completerTable(e, QStringLiteral("ventes"), lignes, "M1", "S1", &rejets);
+  }),
+            1);
+  EXPECT_EQ(rejets.taille(), 1);
+}
+
+TEST_F(JournalPull, CurseurTropLongRefuseEtPrecedentGarde) {
+  const QString cle = JournalPullService::_cle("M1", "S1");
+  const QString avant = QStringLiteral(R"({"v":["2024-01-01 00:00:00",1]})");
+  const auto reponse = [](qsizetype taille, const char* suite) {
+    return QByteArray(R"({"status":"success","ventes":[],"curseur":{"v":[")") + QByteArray(taille, 'x') +
+           R"(",1]},)" + suite + "}";
+  };
+  struct Cas {
+    QByteArray corps;
+    bool garde;
+  };
+  const QList<Cas> cas = {
+      {reponse(10000, R"("tronque":true)"), true},
+      {R"({"status":"success","ventes":[],"maintenant":")" + QByteArray(10000, '9') + R"("})", true},
+      {reponse(3000, R"("tronque":false)"), false},
+  };
+  for (const Cas& c : cas) {
+    PreferencesStore::instance().setString(cle, avant);
+    repondre(QStringLiteral("get_journal_depuis"), c.corps);
+    serveurEssai().oublierRequetes();
+    CaptureJournal journal;
+    pull(true);
+    EXPECT_EQ(actionsRecues().size(), 1) << "no page after a refused cursor";
+    EXPECT_EQ(PreferencesStore::instance().texte(cle) == avant, c.garde) << c.corps.left(60).toStdString();
+    EXPECT_EQ(journal.contient(QStringLiteral("[JournalPull] curseur refusé (")), c.garde);
+  }
+
+  // The completion walk keeps its own cursor and reports the walk unfinished.
+  const QString cleComplet = JournalPullService::_cleComplet("M1", "S1");
+  PreferencesStore::instance().setString(cleComplet, avant);
+  repondre(QStringLiteral("get_journal_depuis"), reponse(10000, R"("tronque":false)"));
+  EXPECT_EQ(attendre(JournalPullService::instance().completerJournalLocal()), std::nullopt);
+  EXPECT_EQ(PreferencesStore::instance().texte(cleComplet), avant);
 }
 
 TEST_F(JournalPull, LignesIgnorees) {

@@ -153,6 +153,32 @@ TEST_F(RefsPull, QuatrePagesAuPlus) {
   EXPECT_EQ(requetesRefs(), 1);
 }
 
+TEST_F(RefsPull, MontantIllisibleRejeteEtCurseurTropLongRefuse) {
+  deposer(QStringLiteral("clients"),
+          {client("C1", "Amani", {{"montant", "cher"}}), client("C2", "Bora", {{"montant", QJsonArray{1}}}),
+           client("C3", "Chance")});
+  CaptureJournal journal;
+  EXPECT_EQ(tirer(), 1);
+  EXPECT_EQ(statut(), QStringLiteral("réception références : 1 clients · 2 ligne(s) rejetée(s)"));
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM clients WHERE iu IN ('C1', 'C2')"), 0);
+  EXPECT_EQ(journal.compte(QStringLiteral("[RefsPull] clients rejets: [")), 1);
+
+  const QString cle = RefsPullService::_cleCurseur("M1", "S1");
+  const QString avant = PreferencesStore::instance().texte(cle);
+  serveurEssai().setIntercepteur([](const RequeteHttp&) -> std::optional<ReponseHttp> {
+    ReponseHttp r;
+    r.corps = R"({"status":"success","tables":{},"curseur":{"clients":")" + QByteArray(10000, 'x') +
+              R"("},"tronque":true})";
+    return r;
+  });
+  serveurEssai().oublierRequetes();
+  avancer(61);
+  tirer();
+  EXPECT_EQ(requetesRefs(), 1);
+  EXPECT_EQ(PreferencesStore::instance().texte(cle), avant);
+  EXPECT_TRUE(journal.contient(QStringLiteral("[RefsPull] curseur refusé (")));
+}
+
 TEST_F(RefsPull, TableSansColonneDEtatToujoursMiseAJour) {
   const qint64 id =
       inserer(QStringLiteral("clients"),
