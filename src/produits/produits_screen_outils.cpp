@@ -6,12 +6,14 @@
 #include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "impression/polices_pdf.h"
 #include "produits/copie_produits.h"
 #include "produits/dialogues_outils_catalogue.h"
@@ -62,9 +64,15 @@ QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QSt
       r = co_await CopieProduits::copierEnLigne(ctx, source, cible);
       if (!self) co_return;
     } else {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self) co_return;
-      r = CopieProduits::copierLocal(*db, ctx.idm, source, cible, horloge::epochMs() / 1000);
+      // A whole branch's catalogue: written from the worker, the screen stays responsive.
+      static TravailleurBase copieur;
+      const qint64 secondes = horloge::epochMs() / 1000;
+      r = co_await copieur.executer([idm = ctx.idm, source, cible, secondes](ConnexionSqlite& c) {
+        return CopieProduits::copierLocal(c, idm, source, cible, secondes);
+      });
+      if (!self) co_return;
       if (r.sources == 0) {
         Avis::info(QStringLiteral("Aucun produit trouvé dans la succursale source"), 4000, window());
         _isCopying = false;

@@ -19,12 +19,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "succursales/succursal_page_service.h"
 #include "succursales/succursales_status_icones.h"
 #include "sync/auto_sync_service.h"
@@ -770,8 +772,21 @@ QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QStr
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     const QString utilisateur = PreferencesStore::instance().texte(QStringLiteral("id"));
-    const auto r = DatabaseService::instance().transaction(
-        [&](Executor& db) { return succursalPage::copierProduits(db, source, cible, utilisateur); });
+    // Every product row of a branch in one transaction, written from the worker: the screen stays
+    // responsive meanwhile.
+    static TravailleurBase copieur;
+    const auto r = co_await copieur.executer([source, cible, utilisateur](ConnexionSqlite& c) {
+      c.commencer();
+      try {
+        const auto copie = succursalPage::copierProduits(c, source, cible, utilisateur);
+        c.valider();
+        return copie;
+      } catch (...) {
+        c.annuler();
+        throw;
+      }
+    });
+    if (!self) co_return;
     if (r.sources == 0) {
       Avis::info(QStringLiteral("Aucun produit trouvé dans la source"), Avis::kDureeLongueMs, window());
     } else {
