@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -14,6 +15,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/travailleur_base.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/sources_fonds.h"
 #include "secteurs/change/caisse_change_service.h"
@@ -130,7 +132,9 @@ QCoro::Task<Rows> fetchDepenses(QString idSuc, QDate debut, QDate fin) {
   sql += QStringLiteral(" AND date(") + JourneeCommerciale::axeActuel() +
          QStringLiteral(") BETWEEN date(?) AND date(?) ORDER BY id DESC");
   args << d << f;
-  co_return DatabaseService::instance().rawQuery(sql, args);
+  // A long period holds thousands of rows: read off the UI thread.
+  static TravailleurBase lecteur;
+  co_return co_await lecteur.executer([sql, args](ConnexionSqlite& c) { return c.rawQuery(sql, args); });
 }
 
 QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {

@@ -20,11 +20,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "recus/elements_historique.h"
 #include "recus/historique_ventes_service.h"
 #include "recus/pile_historique.h"
@@ -321,9 +323,12 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
     }
   } else {
     try {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self || generation != _generation) co_return;
-      lignes = hv::chargerLocal(*db, idm, idSuc, d, f);
+      // A month of a busy shop is tens of thousands of lines: read off the UI thread.
+      static TravailleurBase lecteur;
+      lignes = co_await lecteur.executer(
+          [idm, idSuc, d, f](ConnexionSqlite& c) { return hv::chargerLocal(c, idm, idSuc, d, f); });
     } catch (const std::exception& e) {
       qInfo().noquote() << texteErreur(e);
       if (self && generation == _generation)

@@ -16,12 +16,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/historique_entrees_service.h"
 #include "stock/mouvement_stock.h"
@@ -370,9 +372,14 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
     } else if (_idm.isEmpty()) {
       erreur = QStringLiteral("Identifiants manquants en mode hors ligne");
     } else {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self) co_return;
-      lignes = historiqueEntrees::lireLocal(*db, _idm, _idSuc, debut, fin);
+      // A month of the journal is tens of thousands of movements: read off the UI thread.
+      static TravailleurBase lecteur;
+      lignes = co_await lecteur.executer([idm = _idm, idSuc = _idSuc, debut, fin](ConnexionSqlite& c) {
+        return historiqueEntrees::lireLocal(c, idm, idSuc, debut, fin);
+      });
+      if (!self) co_return;
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur chargement : ") + texteErreur(e);
