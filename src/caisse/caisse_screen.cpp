@@ -968,6 +968,15 @@ void CaisseScreen::_calculerRendu() {
                                   montantCS(_rendu.totalApresRemise));
 }
 
+namespace {
+// A substring over every customer of the firm, read off the UI thread. Not a coroutine: no frame
+// holds the job's lambda.
+QCoro::Task<Rows> clientsSurFilCS(QString texte, QString idm) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) { return caissePanier::chercherClients(c, texte, idm); });
+}
+}  // namespace
+
 QCoro::Task<> CaisseScreen::searchClients(QString texte) {
   QPointer<CaisseScreen> self(this);
   const quint64 numero = ++_numeroClients;
@@ -985,12 +994,7 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      // A substring over every customer of the firm: read off the UI thread.
-      static TravailleurBase lecteur;
-      trouves = co_await lecteur.executer(
-          [texte, idm = PreferencesStore::instance().texte(QStringLiteral("idm"))](ConnexionSqlite& c) {
-            return caissePanier::chercherClients(c, texte, idm);
-          });
+      trouves = co_await clientsSurFilCS(texte, PreferencesStore::instance().texte(QStringLiteral("idm")));
       if (!self) co_return;
     }
   } catch (const std::exception& e) {

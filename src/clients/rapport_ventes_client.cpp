@@ -399,6 +399,15 @@ void RapportVentesClient::_pickDate(bool debut, const QDate& jour) {
   afficher();
 }
 
+namespace {
+// Years of a customer's lines: read off the UI thread. Not a coroutine: no frame holds the job's
+// lambda.
+QCoro::Task<Rows> lignesSurFilRVC(QString idm, QString idSuc, QString client, QDate debut, QDate fin) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) { return rvc::lignes(c, idm, idSuc, client, debut, fin); });
+}
+}  // namespace
+
 QCoro::Task<Rows> RapportVentesClient::_runQuery(QString client, QDate debut, QDate fin) {
   if (_enLigne) {
     auto envoi = ServeurClient::instance().postFormulaire(
@@ -421,11 +430,7 @@ QCoro::Task<Rows> RapportVentesClient::_runQuery(QString client, QDate debut, QD
     co_return rvc::normaliser(rows);
   }
   co_await DatabaseService::instance().database();
-  // Years of a customer's lines: read off the UI thread.
-  static TravailleurBase lecteur;
-  co_return co_await lecteur.executer([idm = _idm, idSuc = _idSuc, client, debut, fin](ConnexionSqlite& c) {
-    return rvc::lignes(c, idm, idSuc, client, debut, fin);
-  });
+  co_return co_await lignesSurFilRVC(_idm, _idSuc, client, debut, fin);
 }
 
 QCoro::Task<> RapportVentesClient::_generate() {

@@ -94,6 +94,15 @@ QString filtreSuccursale(const ContexteDepenses& ctx, const QString& idChoisi) {
   return ctx.admin() ? QString() : ctx.idsuc;
 }
 
+namespace {
+// A long period holds thousands of rows: read off the UI thread. Not a coroutine: no frame holds
+// the job's lambda.
+QCoro::Task<Rows> lireSurFilDS(QString sql, QVariantList args) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) { return c.rawQuery(sql, args); });
+}
+}  // namespace
+
 QCoro::Task<Rows> fetchDepenses(QString idSuc, QDate debut, QDate fin) {
   const ContexteDepenses ctx = ContexteDepenses::lire();
   const QString d = debut.toString(QStringLiteral("yyyy-MM-dd"));
@@ -132,9 +141,7 @@ QCoro::Task<Rows> fetchDepenses(QString idSuc, QDate debut, QDate fin) {
   sql += QStringLiteral(" AND date(") + JourneeCommerciale::axeActuel() +
          QStringLiteral(") BETWEEN date(?) AND date(?) ORDER BY id DESC");
   args << d << f;
-  // A long period holds thousands of rows: read off the UI thread.
-  static TravailleurBase lecteur;
-  co_return co_await lecteur.executer([sql, args](ConnexionSqlite& c) { return c.rawQuery(sql, args); });
+  co_return co_await lireSurFilDS(sql, args);
 }
 
 QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {

@@ -30,6 +30,14 @@ QString nombreTexteRecomp(double d, int decimales) {
   return QString::number(d, 'f', decimales);
 }
 
+// Not a coroutine: no frame holds the job's lambda.
+QCoro::Task<int> achatsSurFilRecomp(QString idm, QString client, QString devise, QString telephone,
+                                    double min) {
+  return FideliteService::_travailleur().executer([=](ConnexionSqlite& c) {
+    return fideliteLocale::achatsComptes(c, idm, client, devise, telephone, min);
+  });
+}
+
 int restantsRecomp(int n, int rang, bool repeter) {
   if (repeter) return rang - (n % rang);
   return n < rang ? rang - n : -1;
@@ -145,9 +153,7 @@ QCoro::Task<int> FideliteRecompense::achatsComptes(QString client, QString devis
   try {
     // Groups every sale of the client: off the UI thread, the till stays responsive meanwhile.
     co_await DatabaseService::instance().database();
-    co_return co_await FideliteService::_travailleur().executer([=](ConnexionSqlite& c) {
-      return fideliteLocale::achatsComptes(c, idm, client, deviseRegle, telephone, min);
-    });
+    co_return co_await achatsSurFilRecomp(idm, client, deviseRegle, telephone, min);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("FideliteRecompense._local : ") + texteErreur(e);
   }

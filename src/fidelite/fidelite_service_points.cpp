@@ -303,6 +303,19 @@ QCoro::Task<QVariantMap> FideliteService::historiqueCompte(CompteFidelite compte
   co_return fideliteLocale::historique(*db, idm, compte.client, compte.iu, compte.telephone, 50);
 }
 
+namespace {
+// Not coroutines: no frame holds the jobs' lambdas.
+QCoro::Task<Rows> rapportSurFilPts(QString idm, QString debut, QString fin, QString suc) {
+  return FideliteService::_travailleur().executer(
+      [=](ConnexionSqlite& c) { return fideliteLocale::rapport(c, idm, debut, fin, suc); });
+}
+
+QCoro::Task<QVariantMap> naturesSurFilPts(QString idm, QString debut, QString fin, QString suc) {
+  return FideliteService::_travailleur().executer(
+      [=](ConnexionSqlite& c) { return fideliteLocale::totauxParNature(c, idm, debut, fin, suc); });
+}
+}  // namespace
+
 QCoro::Task<Rows> FideliteService::rapportPoints(QString debut, QString fin, QString succursale) {
   const QString idm = prefPts(QStringLiteral("idm"));
   if (idm.isEmpty()) co_return Rows();
@@ -317,8 +330,7 @@ QCoro::Task<Rows> FideliteService::rapportPoints(QString debut, QString fin, QSt
     co_return lignes;
   }
   co_await _base();
-  co_return co_await _travailleur().executer(
-      [=](ConnexionSqlite& c) { return fideliteLocale::rapport(c, idm, debut, fin, succursale); });
+  co_return co_await rapportSurFilPts(idm, debut, fin, succursale);
 }
 
 QCoro::Task<QVariantMap> FideliteService::totauxParNature(QString debut, QString fin, QString succursale) {
@@ -338,8 +350,7 @@ QCoro::Task<QVariantMap> FideliteService::totauxParNature(QString debut, QString
   }
   try {
     co_await _base();
-    totaux = co_await _travailleur().executer(
-        [=](ConnexionSqlite& c) { return fideliteLocale::totauxParNature(c, idm, debut, fin, succursale); });
+    totaux = co_await naturesSurFilPts(idm, debut, fin, succursale);
   } catch (const std::exception&) {
   }
   co_return totaux;

@@ -49,6 +49,16 @@ void ProduitsScreen::_showCopyProductsDialog() {
       QStringLiteral("copie des produits"));
 }
 
+namespace {
+// A whole branch's catalogue, written from a worker: the screen stays responsive. Not a coroutine:
+// no frame holds the job's lambda.
+QCoro::Task<ResultatCopie> copierSurFilPSO(QString idm, QString source, QString cible, qint64 secondes) {
+  static TravailleurBase copieur;
+  return copieur.executer(
+      [=](ConnexionSqlite& c) { return CopieProduits::copierLocal(c, idm, source, cible, secondes); });
+}
+}  // namespace
+
 QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QString cible) {
   QPointer<ProduitsScreen> self(this);
   _isCopying = true;
@@ -66,12 +76,7 @@ QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QSt
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      // A whole branch's catalogue: written from the worker, the screen stays responsive.
-      static TravailleurBase copieur;
-      const qint64 secondes = horloge::epochMs() / 1000;
-      r = co_await copieur.executer([idm = ctx.idm, source, cible, secondes](ConnexionSqlite& c) {
-        return CopieProduits::copierLocal(c, idm, source, cible, secondes);
-      });
+      r = co_await copierSurFilPSO(ctx.idm, source, cible, horloge::epochMs() / 1000);
       if (!self) co_return;
       if (r.sources == 0) {
         Avis::info(QStringLiteral("Aucun produit trouvé dans la succursale source"), 4000, window());

@@ -304,6 +304,15 @@ QCoro::Task<> HistoriqueVentes::_initializeData() {
   majListe();
 }
 
+namespace {
+// A month of a busy shop is tens of thousands of lines: read off the UI thread. Not a coroutine: no
+// frame holds the job's lambda.
+QCoro::Task<Rows> ventesSurFilHV(QString idm, QString idSuc, QDate debut, QDate fin) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) { return hv::chargerLocal(c, idm, idSuc, debut, fin); });
+}
+}  // namespace
+
 QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::optional<QDate> fin) {
   QPointer<HistoriqueVentes> self(this);
   const int generation = ++_generation;
@@ -325,10 +334,7 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
     try {
       co_await DatabaseService::instance().database();
       if (!self || generation != _generation) co_return;
-      // A month of a busy shop is tens of thousands of lines: read off the UI thread.
-      static TravailleurBase lecteur;
-      lignes = co_await lecteur.executer(
-          [idm, idSuc, d, f](ConnexionSqlite& c) { return hv::chargerLocal(c, idm, idSuc, d, f); });
+      lignes = co_await ventesSurFilHV(idm, idSuc, d, f);
     } catch (const std::exception& e) {
       qInfo().noquote() << texteErreur(e);
       if (self && generation == _generation)

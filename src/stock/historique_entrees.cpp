@@ -347,6 +347,16 @@ QCoro::Task<> HistoriqueEntrees::_chooseSuccursale() {
   if (self && c) choisirSuccursale(c->id, c->nom);
 }
 
+namespace {
+// A month of the journal is tens of thousands of movements: read off the UI thread. Not a
+// coroutine: no frame holds the job's lambda.
+QCoro::Task<Rows> mouvementsSurFilHE(QString idm, QString idSuc, QString debut, QString fin) {
+  static TravailleurBase lecteur;
+  return lecteur.executer(
+      [=](ConnexionSqlite& c) { return historiqueEntrees::lireLocal(c, idm, idSuc, debut, fin); });
+}
+}  // namespace
+
 QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
   QPointer<HistoriqueEntrees> self(this);
   const int demande = ++_demande;
@@ -374,11 +384,7 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      // A month of the journal is tens of thousands of movements: read off the UI thread.
-      static TravailleurBase lecteur;
-      lignes = co_await lecteur.executer([idm = _idm, idSuc = _idSuc, debut, fin](ConnexionSqlite& c) {
-        return historiqueEntrees::lireLocal(c, idm, idSuc, debut, fin);
-      });
+      lignes = co_await mouvementsSurFilHE(_idm, _idSuc, debut, fin);
       if (!self) co_return;
     }
   } catch (const std::exception& e) {

@@ -760,6 +760,25 @@ void SuccursalPage::_showCopyProductsDialog() {
   d->open();
 }
 
+namespace {
+// Every product row of a branch in one transaction, written from a worker: the screen stays
+// responsive meanwhile. Not a coroutine: no frame holds the job's lambda.
+auto copierSurFilSP(QString source, QString cible, QString utilisateur) {
+  static TravailleurBase copieur;
+  return copieur.executer([=](ConnexionSqlite& c) {
+    c.commencer();
+    try {
+      const auto copie = succursalPage::copierProduits(c, source, cible, utilisateur);
+      c.valider();
+      return copie;
+    } catch (...) {
+      c.annuler();
+      throw;
+    }
+  });
+}
+}  // namespace
+
 QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QString cible) {
   QPointer<SuccursalPage> self(this);
   setCopie(true);
@@ -772,20 +791,7 @@ QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QStr
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     const QString utilisateur = PreferencesStore::instance().texte(QStringLiteral("id"));
-    // Every product row of a branch in one transaction, written from the worker: the screen stays
-    // responsive meanwhile.
-    static TravailleurBase copieur;
-    const auto r = co_await copieur.executer([source, cible, utilisateur](ConnexionSqlite& c) {
-      c.commencer();
-      try {
-        const auto copie = succursalPage::copierProduits(c, source, cible, utilisateur);
-        c.valider();
-        return copie;
-      } catch (...) {
-        c.annuler();
-        throw;
-      }
-    });
+    const auto r = co_await copierSurFilSP(source, cible, utilisateur);
     if (!self) co_return;
     if (r.sources == 0) {
       Avis::info(QStringLiteral("Aucun produit trouvé dans la source"), Avis::kDureeLongueMs, window());

@@ -247,8 +247,7 @@ QByteArray construire(const EnteteReleveTreso& e, const QList<SectionRapportTres
 QCoro::Task<QByteArray> construireHorsFil(EnteteReleveTreso entete, QList<SectionRapportTreso> sections) {
   // The font database is filled here, on the UI thread, before the worker measures text.
   polices_pdf::famille();
-  co_return co_await QtConcurrent::run(
-      [e = std::move(entete), s = std::move(sections)] { return construire(e, s); });
+  co_return co_await QtConcurrent::run(&construire, std::move(entete), std::move(sections));
 }
 
 }  // namespace releveTreso

@@ -409,6 +409,15 @@ RapportTresorerie rapportLocalTreso(Executor& base, const QString& idm, const QS
   return r;
 }
 
+// A period's movements can be tens of thousands of rows: read off the UI thread. Not a coroutine:
+// no frame holds the job's lambda.
+QCoro::Task<RapportTresorerie> rapportSurFilTreso(QString idm, QString compteIu, QString debut, QString fin,
+                                                  QString idSuc) {
+  static TravailleurBase lecteur;
+  return lecteur.executer(
+      [=](ConnexionSqlite& c) { return rapportLocalTreso(c, idm, compteIu, debut, fin, idSuc); });
+}
+
 RapportTresorerie rapportServeurTreso(const QJsonObject& reponse) {
   RapportTresorerie r;
   for (const QJsonValue& v : reponse.value(QStringLiteral("ouverture")).toArray()) {
@@ -849,9 +858,5 @@ QCoro::Task<RapportTresorerie> TresorerieService::rapport(QString compteIu, QStr
     co_return rapportServeurTreso(reponse);
   }
   co_await baseTreso();
-  // A period's movements can be tens of thousands of rows: read off the UI thread.
-  static TravailleurBase lecteur;
-  co_return co_await lecteur.executer([idm = ctx.idm, compteIu, debut, fin, idSuc](ConnexionSqlite& c) {
-    return rapportLocalTreso(c, idm, compteIu, debut, fin, idSuc);
-  });
+  co_return co_await rapportSurFilTreso(ctx.idm, compteIu, debut, fin, idSuc);
 }
