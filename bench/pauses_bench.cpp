@@ -9,12 +9,13 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <random>
 
 #include "accueil/dashboard.h"
@@ -281,14 +282,14 @@ double nuBP(sqlite3* db, const char* sql) {
   return msDepuisBench(t0);
 }
 
-QCoro::Task<bool> attendreBP(std::function<bool()> condition, int maxMs = 120000) {
-  QElapsedTimer t;
-  t.start();
-  while (!condition()) {
-    if (t.elapsed() > maxMs) co_return false;
-    co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(2));
-  }
-  co_return true;
+// One turn of the event loop (2 ms); false once the action has waited two minutes.
+QCoro::Task<bool> patienterBP(const QElapsedTimer& depuis) {
+  co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(2));
+  co_return depuis.elapsed() < 120000;
+}
+
+QCoro::Task<> reposBP(int ms) {
+  co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(ms));
 }
 
 // Types the text one key every 120 ms, as a hand does.
@@ -296,21 +297,167 @@ QCoro::Task<> taperBP(QLineEdit* champ, QString texte) {
   champ->setFocus();
   for (qsizetype i = 1; i <= texte.size(); ++i) {
     champ->setText(texte.left(i));
-    co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(120));
+    co_await reposBP(120);
   }
 }
 
-using ActionBP = std::function<QCoro::Task<bool>()>;
+// Each action opens its screen on the navigator, waits for its answer, and leaves it; true when it
+// ended as it should.
+using ActionBP = QCoro::Task<bool> (*)(Navigateur&);
 
-QCoro::Task<LigneBP> mesurerBP(QString nom, ActionBP action, double nu, bool rapport = false) {
+QCoro::Task<bool> accueilBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* d = new Dashboard;
+  nav.push(d);
+  while (d->chiffresEnAttente())
+    if (!co_await patienterBP(t)) co_return false;
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<bool> catalogueBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new ProduitsScreen;
+  nav.push(e);
+  while (!e->ouvert() || e->isLoading())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await taperBP(e->findChild<QLineEdit*>(QStringLiteral("recherche")), QStringLiteral("savon"));
+  while (!e->isSearching() || e->isLoading())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(600);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<CaisseScreen*> ouvrirCaisseBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* c = new CaisseScreen;
+  nav.push(c);
+  while (c->chargementVentes() || !c->isVisible())
+    if (!co_await patienterBP(t)) co_return nullptr;
+  co_return c;
+}
+
+QCoro::Task<bool> venteBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  CaisseScreen* c = co_await ouvrirCaisseBP(nav);
+  if (!c) co_return false;
+  auto* r = c->findChild<QLineEdit*>(QStringLiteral("rechercheCaisse"));
+  r->setFocus();
+  r->setText(QString::fromLatin1(codeBP(4242)));
+  QTest::keyClick(r, Qt::Key_Return);
+  while (c->rechercheEnCours() || c->ajoutEnCours() || c->chargementVentes() || c->nombreArticles() != 1)
+    if (!co_await patienterBP(t)) co_return false;
+  c->findChild<QLineEdit*>(QStringLiteral("montantCaisse"))->setText(QStringLiteral("100000"));
+  QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
+  while (!c->confirmation())
+    if (!co_await patienterBP(t)) co_return false;
+  auto fin = std::make_shared<std::optional<bool>>();
+  QObject::connect(c, &CaisseScreen::finalisationTerminee, c, [fin](bool enregistre) { *fin = enregistre; });
+  QTest::keyClick(c->confirmation(), Qt::Key_Return);
+  while (!fin->has_value())
+    if (!co_await patienterBP(t)) co_return false;
+  co_return **fin;
+}
+
+QCoro::Task<bool> clientBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  CaisseScreen* c = co_await ouvrirCaisseBP(nav);
+  if (!c) co_return false;
+  co_await taperBP(c->findChild<QLineEdit*>(QStringLiteral("clientCaisse")), QStringLiteral("Kabam"));
+  while (c->suggestionsClients().isEmpty())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(600);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<bool> depensesBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new DepensesScreen;
+  nav.push(e);
+  co_await reposBP(20);
+  while (e->chargement())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(100);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<bool> mouvementsBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new HistoriqueEntrees;
+  nav.push(e);
+  while (e->chargements() < 1 || e->chargement())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(100);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<bool> fideliteBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new FideliteRapportScreen;
+  nav.push(e);
+  e->poserPeriode(QDate(2026, 1, 1), QDate(2026, 12, 31));
+  while (e->chargement())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(20);
+  nav.back();
+  co_return true;
+}
+
+// The statement sheet's own work: each account's figures, then the A4 document.
+QCoro::Task<bool> tresorerieBP(Navigateur&) {
+  QList<SectionRapportTreso> sections;
+  for (int i = 0; i < kComptesBP; ++i) {
+    SectionRapportTreso s;
+    s.compteIu = QString::fromLatin1(compteBP(i));
+    s.nom = QStringLiteral("Compte %1").arg(i);
+    s.rapport = co_await TresorerieService::rapport(s.compteIu, QStringLiteral("2026-01-01"),
+                                                    QStringLiteral("2026-12-31"), QString());
+    sections << s;
+  }
+  EnteteReleveTreso entete;
+  entete.entreprise = QStringLiteral("Quovane SARL");
+  entete.debut = QStringLiteral("01/01/2026");
+  entete.fin = QStringLiteral("31/12/2026");
+  entete.portee = QStringLiteral("Toutes les succursales");
+  const QByteArray pdf = co_await releveTreso::construireHorsFil(entete, sections);
+  co_return !pdf.isEmpty();
+}
+
+QCoro::Task<bool> ventesBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new HistoriqueVentes;
+  nav.push(e);
+  co_await reposBP(20);
+  while (e->chargement())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(100);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<LigneBP> mesurerBP(QString nom, ActionBP action, Navigateur& nav, double nu,
+                               bool rapport = false) {
   // Whatever the previous action left behind settles first.
-  co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(300));
+  co_await reposBP(300);
   SondeBP sonde;
   QElapsedTimer t;
   t.start();
   sonde.demarrer();
   LigneBP l;
-  l.ok = co_await action();
+  l.ok = co_await action(nav);
   l.pause = sonde.arreter();
   l.total = double(t.nsecsElapsed()) / 1e6;
   l.action = nom;
@@ -319,13 +466,6 @@ QCoro::Task<LigneBP> mesurerBP(QString nom, ActionBP action, double nu, bool rap
   std::printf("%-58s %9.1f %10.1f %9.1f%s\n", nom.toUtf8().constData(), l.pause, l.total, nu,
               l.ok ? "" : "   (inachevée)");
   co_return l;
-}
-
-template <typename T>
-QCoro::Task<T*> pousserBP(Navigateur& nav) {
-  auto* e = new T;
-  nav.push(e);
-  co_return e;
 }
 
 QCoro::Task<> mesurerPauses(int& code) {
@@ -339,127 +479,45 @@ QCoro::Task<> mesurerPauses(int& code) {
   Navigateur::setRacine(&nav);
   nav.resize(1280, 800);
   nav.show();
-  auto* fond = new QWidget;
-  nav.push(fond);
-  co_await attendreTantQueVit(&nav, std::chrono::milliseconds(100));
+  nav.push(new QWidget);
+  co_await reposBP(100);
   std::printf("%-58s %9s %10s %9s\n", "action", "pause ms", "total ms", "SQL nu ms");
   QList<LigneBP> lignes;
-
   lignes << co_await mesurerBP(
-      QStringLiteral("ouverture de l'accueil"),
-      [&]() -> QCoro::Task<bool> {
-        auto* d = co_await pousserBP<Dashboard>(nav);
-        const bool fait = co_await attendreBP([d] { return !d->chiffresEnAttente(); });
-        nav.back();
-        co_return fait;
-      },
+      QStringLiteral("ouverture de l'accueil"), &accueilBP, nav,
       nuBP(nu,
            "SELECT devise, SUM(pv * qte - remise + tva) FROM ventes WHERE status = 0 AND idm = 'M1' AND "
            "date_operation = '2026-12-15' GROUP BY devise"));
-
   lignes << co_await mesurerBP(
-      QStringLiteral("catalogue : ouverture et recherche « savon »"),
-      [&]() -> QCoro::Task<bool> {
-        auto* e = co_await pousserBP<ProduitsScreen>(nav);
-        if (!co_await attendreBP([e] { return e->ouvert() && !e->isLoading(); })) co_return false;
-        co_await taperBP(e->findChild<QLineEdit*>(QStringLiteral("recherche")), QStringLiteral("savon"));
-        const bool fait = co_await attendreBP([e] { return e->isSearching() && !e->isLoading(); });
-        co_await attendreTantQueVit(&nav, std::chrono::milliseconds(600));
-        nav.back();
-        co_return fait;
-      },
+      QStringLiteral("catalogue : ouverture et recherche « savon »"), &catalogueBP, nav,
       nuBP(nu,
            "SELECT * FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND status = 0 AND "
            "(instr(lower(produit), "
            "'savon') > 0 OR instr(barcode, 'savon') > 0) ORDER BY produit LIMIT 100"));
-
-  CaisseScreen* caisse = nullptr;
   lignes << co_await mesurerBP(
-      QStringLiteral("caisse : ajout d'un produit et vente au comptant"),
-      [&]() -> QCoro::Task<bool> {
-        caisse = co_await pousserBP<CaisseScreen>(nav);
-        if (!co_await attendreBP([&] { return !caisse->chargementVentes() && caisse->isVisible(); }))
-          co_return false;
-        auto* r = caisse->findChild<QLineEdit*>(QStringLiteral("rechercheCaisse"));
-        r->setFocus();
-        r->setText(QString::fromLatin1(codeBP(4242)));
-        QTest::keyClick(r, Qt::Key_Return);
-        if (!co_await attendreBP([&] {
-              return !caisse->rechercheEnCours() && !caisse->ajoutEnCours() && !caisse->chargementVentes() &&
-                     caisse->nombreArticles() == 1;
-            }))
-          co_return false;
-        caisse->findChild<QLineEdit*>(QStringLiteral("montantCaisse"))->setText(QStringLiteral("100000"));
-        QTest::keyClick(caisse, Qt::Key_Return, Qt::ShiftModifier);
-        if (!co_await attendreBP([&] { return caisse->confirmation() != nullptr; })) co_return false;
-        bool fini = false, enregistre = false;
-        QObject::connect(caisse, &CaisseScreen::finalisationTerminee, caisse, [&](bool e) {
-          fini = true;
-          enregistre = e;
-        });
-        QTest::keyClick(caisse->confirmation(), Qt::Key_Return);
-        co_return co_await attendreBP([&] { return fini; }) && enregistre;
-      },
+      QStringLiteral("caisse : ajout d'un produit et vente au comptant"), &venteBP, nav,
       nuBP(nu,
            "SELECT COUNT(*) FROM (SELECT DISTINCT facture FROM ventes WHERE idm = 'M1' AND id_suc = 'S1' AND "
            "date_operation = '2026-12-15')"));
-
   lignes << co_await mesurerBP(
-      QStringLiteral("caisse : nom d'un client tapé « Kabam »"),
-      [&]() -> QCoro::Task<bool> {
-        caisse = co_await pousserBP<CaisseScreen>(nav);
-        if (!co_await attendreBP([&] { return !caisse->chargementVentes() && caisse->isVisible(); }))
-          co_return false;
-        co_await taperBP(caisse->findChild<QLineEdit*>(QStringLiteral("clientCaisse")),
-                         QStringLiteral("Kabam"));
-        const bool fait = co_await attendreBP([&] { return !caisse->suggestionsClients().isEmpty(); });
-        co_await attendreTantQueVit(&nav, std::chrono::milliseconds(600));
-        nav.back();
-        co_return fait;
-      },
+      QStringLiteral("caisse : nom d'un client tapé « Kabam »"), &clientBP, nav,
       nuBP(nu,
-           "SELECT * FROM clients WHERE (client LIKE '%Kabam%' OR tel LIKE '%Kabam%') AND idm = 'M1' AND "
-           "status = '0'"));
-
+           "SELECT * FROM clients WHERE (client LIKE '%Kabam%' OR tel LIKE '%Kabam%') AND "
+           "idm = 'M1' AND status = '0'"));
   lignes << co_await mesurerBP(
-      QStringLiteral("dépenses : liste du mois"),
-      [&]() -> QCoro::Task<bool> {
-        auto* e = co_await pousserBP<DepensesScreen>(nav);
-        co_await attendreTantQueVit(&nav, std::chrono::milliseconds(20));
-        const bool fait = co_await attendreBP([e] { return !e->chargement(); });
-        co_await attendreTantQueVit(&nav, std::chrono::milliseconds(100));
-        nav.back();
-        co_return fait;
-      },
+      QStringLiteral("dépenses : liste du mois"), &depensesBP, nav,
       nuBP(nu,
            "SELECT * FROM depenses WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND "
            "date(date_operation) BETWEEN date('2026-12-01') AND date('2026-12-31') ORDER BY id DESC"));
-
   lignes << co_await mesurerBP(
-      QStringLiteral("historique des mouvements de stock du mois"),
-      [&]() -> QCoro::Task<bool> {
-        auto* e = co_await pousserBP<HistoriqueEntrees>(nav);
-        const bool fait = co_await attendreBP([e] { return e->chargements() >= 1 && !e->chargement(); });
-        co_await attendreTantQueVit(&nav, std::chrono::milliseconds(100));
-        nav.back();
-        co_return fait;
-      },
+      QStringLiteral("historique des mouvements de stock du mois"), &mouvementsBP, nav,
       nuBP(
           nu,
           "SELECT * FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
           "date_operation >= '2026-12-01' AND date_operation < '2027-01-01' ORDER BY date_operation DESC, id "
           "DESC"));
-
   lignes << co_await mesurerBP(
-      QStringLiteral("rapport des points de fidélité de l'année"),
-      [&]() -> QCoro::Task<bool> {
-        auto* e = co_await pousserBP<FideliteRapportScreen>(nav);
-        e->poserPeriode(QDate(2026, 1, 1), QDate(2026, 12, 31));
-        const bool fait = co_await attendreBP([e] { return !e->chargement(); });
-        co_await attendreTantQueVit(&nav, std::chrono::milliseconds(20));
-        nav.back();
-        co_return fait;
-      },
+      QStringLiteral("rapport des points de fidélité de l'année"), &fideliteBP, nav,
       nuBP(nu,
            "SELECT CASE WHEN COALESCE(compte_iu,'') <> '' THEN compte_iu ELSE 'NOM::' || COALESCE(client,'') "
            "END "
@@ -474,28 +532,8 @@ QCoro::Task<> mesurerPauses(int& code) {
            "0 "
            "OR utilise <> 0 OR restant <> 0 ORDER BY restant DESC"),
       true);
-
   lignes << co_await mesurerBP(
-      QStringLiteral("relevé de trésorerie de l'année (4 comptes)"),
-      [&]() -> QCoro::Task<bool> {
-        // The statement sheet's own work: each account's figures, then the A4 document.
-        QList<SectionRapportTreso> sections;
-        for (int i = 0; i < kComptesBP; ++i) {
-          SectionRapportTreso s;
-          s.compteIu = QString::fromLatin1(compteBP(i));
-          s.nom = QStringLiteral("Compte %1").arg(i);
-          s.rapport = co_await TresorerieService::rapport(s.compteIu, QStringLiteral("2026-01-01"),
-                                                          QStringLiteral("2026-12-31"), QString());
-          sections << s;
-        }
-        EnteteReleveTreso entete;
-        entete.entreprise = QStringLiteral("Quovane SARL");
-        entete.debut = QStringLiteral("01/01/2026");
-        entete.fin = QStringLiteral("31/12/2026");
-        entete.portee = QStringLiteral("Toutes les succursales");
-        const QByteArray pdf = releveTreso::construire(entete, sections);
-        co_return !pdf.isEmpty();
-      },
+      QStringLiteral("relevé de trésorerie de l'année (4 comptes)"), &tresorerieBP, nav,
       nuBP(nu,
            "SELECT id, iu, compte_iu, compte_nom, devise, sens, montant, type, reference, contrepartie_nom, "
            "libelle, date_operation, heure, id_suc FROM mouvements_tresorerie WHERE status = '0' AND idm = "
@@ -503,17 +541,8 @@ QCoro::Task<> mesurerPauses(int& code) {
            "AND date_operation >= '2026-01-01' AND date_operation <= '2026-12-31' ORDER BY date_operation, "
            "heure, id"),
       true);
-
   lignes << co_await mesurerBP(
-      QStringLiteral("historique des ventes du mois"),
-      [&]() -> QCoro::Task<bool> {
-        auto* e = co_await pousserBP<HistoriqueVentes>(nav);
-        co_await attendreTantQueVit(&nav, std::chrono::milliseconds(20));
-        const bool fait = co_await attendreBP([e] { return !e->chargement(); });
-        co_await attendreTantQueVit(&nav, std::chrono::milliseconds(100));
-        nav.back();
-        co_return fait;
-      },
+      QStringLiteral("historique des ventes du mois"), &ventesBP, nav,
       nuBP(
           nu,
           "SELECT * FROM ventes WHERE idm = 'M1' AND status IN (0, '0') AND id_suc = 'S1' AND date_operation "
