@@ -405,7 +405,7 @@ QWidget* CaisseScreen::construireDroite() {
   // A firm holds tens of thousands of customers: the view asks for the rows it shows.
   _modeleClients = new ModeleLignes(
       QStringLiteral("id"),
-      [](const Row& c, int role) -> QVariant {
+      [](const Row& c, int, int role) -> QVariant {
         if (role != Qt::DisplayRole) return {};
         return c.value(QStringLiteral("client")).toString() + QStringLiteral("\n") +
                c.value(QStringLiteral("tel")).toString();

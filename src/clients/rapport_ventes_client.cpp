@@ -293,7 +293,7 @@ RapportVentesClient::RapportVentesClient(QWidget* ecran)
 
   // A customer of years holds thousands of lines: drawn by the view, no widget per line.
   _modele = new ModeleLignes(
-      QStringLiteral("id"), [this](const Row& r, int role) { return donneesCarte(r, role); }, this);
+      QStringLiteral("id"), [this](const Row& r, int, int role) { return donneesCarte(r, role); }, this);
   _vue = new QListView(this);
   _vue->setObjectName(QStringLiteral("lignesVentes"));
   _vue->setProperty("role", "transparent");

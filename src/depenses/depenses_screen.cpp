@@ -86,7 +86,8 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
 
   _pile = new QStackedWidget(corps);
   // The withdrawal's card is the expense's: drawn by the view, no widget per row.
-  _modele = new ModeleLignes(QStringLiteral("id"), &DepensesScreen::donneesCarte, this);
+  _modele = new ModeleLignes(
+      QStringLiteral("id"), [](const Row& r, int, int role) { return donneesCarte(r, role); }, this);
   _vue = RetraitsDelegue::vue(_pile, QStringLiteral("listeDepenses"), _modele);
   auto* delegue = RetraitsDelegue::de(_vue);
   connect(delegue, &RetraitsDelegue::supprimer, this, [this](const QModelIndex& i) {

@@ -1,9 +1,13 @@
 #include "ui/modele_lignes.h"
 
 #include <QHash>
+#include <algorithm>
 
-ModeleLignes::ModeleLignes(QString cle, Donnees donnees, QObject* parent)
-    : QAbstractListModel(parent), _cle(std::move(cle)), _donnees(std::move(donnees)) {}
+ModeleLignes::ModeleLignes(QString cle, Donnees donnees, QObject* parent, QStringList entetes)
+    : QAbstractTableModel(parent),
+      _cle(std::move(cle)),
+      _donnees(std::move(donnees)),
+      _entetes(std::move(entetes)) {}
 
 QString ModeleLignes::cleDe(const Row& ligne) const { return ligne.value(_cle).toString(); }
 
@@ -49,7 +53,7 @@ bool ModeleLignes::remplacerSurPlace(const Rows& nouvelles) {
     if (j < _lignes.size() && cleDe(_lignes.at(j)) == cleDe(nouvelles.at(j))) {
       if (_lignes.at(j) != nouvelles.at(j)) {
         _lignes[j] = nouvelles.at(j);
-        Q_EMIT dataChanged(index(j), index(j));
+        Q_EMIT dataChanged(index(j, 0), index(j, columnCount() - 1));
       }
       ++j;
       continue;

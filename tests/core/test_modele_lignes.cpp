@@ -26,7 +26,7 @@ QList<int> idsML(const ModeleLignes& m) {
 ModeleLignes* modeleML(QObject* parent) {
   return new ModeleLignes(
       QStringLiteral("id"),
-      [](const Row& l, int role) {
+      [](const Row& l, int, int role) {
         return role == Qt::DisplayRole ? l.value(QStringLiteral("nom")) : QVariant();
       },
       parent);
@@ -69,7 +69,7 @@ TEST(ModeleLignes, LigneModifieeSignaleeSeule) {
   m->remplacer(nouvelles);
   ASSERT_EQ(changes.count(), 1);
   EXPECT_EQ(changes.first().first().toModelIndex().row(), 1);
-  EXPECT_EQ(m->data(m->index(1), Qt::DisplayRole).toString(), QStringLiteral("autre"));
+  EXPECT_EQ(m->data(m->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("autre"));
   EXPECT_TRUE(m->ligne(7).isEmpty());
 }
 
@@ -84,8 +84,8 @@ TEST(ModeleLignes, VueGardeDefilementEtSelection) {
   for (int i = 0; i < 200; ++i) tous << i;
   m->remplacer(lignesML(tous));
   vue.show();
-  vue.setCurrentIndex(m->index(150));
-  vue.scrollTo(m->index(150));
+  vue.setCurrentIndex(m->index(150, 0));
+  vue.scrollTo(m->index(150, 0));
   const int defilement = vue.verticalScrollBar()->value();
   ASSERT_GT(defilement, 0);
   QList<int> pairs;

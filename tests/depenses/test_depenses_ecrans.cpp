@@ -53,7 +53,7 @@ class EcransDepensesTest : public EcranDepensesTest {
   static int cartes(DepensesScreen* e) { return e->modele()->rowCount(); }
   static void cliquerSupprimer(DepensesScreen* e, int rang) {
     QListView* v = e->vue();
-    const auto [supprimer, imprimer] = RetraitsDelegue::boutons(v->visualRect(e->modele()->index(rang)));
+    const auto [supprimer, imprimer] = RetraitsDelegue::boutons(v->visualRect(e->modele()->index(rang, 0)));
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, supprimer.center());
   }
   static void capturer(QWidget* w, const QString& nom) {
@@ -85,7 +85,7 @@ TEST_F(EcransDepensesTest, ListShowsTheBranchPeriodAndAdminMenu) {
   EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("sousTitre"))->text(), QStringLiteral("Goma centre"));
   EXPECT_EQ(e->entreesMenu().size(), 6);
   EXPECT_TRUE(e->modele()
-                  ->index(0)
+                  ->index(0, 0)
                   .data(RetraitsModele::MontantRole)
                   .toString()
                   .startsWith(QStringLiteral("1\u202F234,50 USD")));
@@ -116,7 +116,7 @@ TEST_F(EcransDepensesTest, SearchKeepsScrollAndSelection) {
   auto* e = ouvrirListe();
   ASSERT_EQ(cartes(e), 30);
   QListView* v = e->vue();
-  const QModelIndex choisie = e->modele()->index(22);
+  const QModelIndex choisie = e->modele()->index(22, 0);
   const QString iu = e->modele()->ligne(22).value(QStringLiteral("iu")).toString();
   v->setCurrentIndex(choisie);
   v->scrollTo(choisie);
