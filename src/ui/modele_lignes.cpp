@@ -70,11 +70,30 @@ bool ModeleLignes::remplacerSurPlace(const Rows& nouvelles) {
   return true;
 }
 
+void ModeleLignes::redessiner() {
+  if (!_lignes.isEmpty()) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void ModeleLignes::setEntetes(QStringList entetes) {
+  _entetes = std::move(entetes);
+  Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 int ModeleLignes::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(_lignes.size());
 }
 
+int ModeleLignes::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : std::max(1, int(_entetes.size()));
+}
+
 QVariant ModeleLignes::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= _lignes.size()) return {};
-  return _donnees(_lignes.at(index.row()), role);
+  return _donnees(_lignes.at(index.row()), index.column(), role);
+}
+
+QVariant ModeleLignes::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < _entetes.size())
+    return _entetes.at(section);
+  return QAbstractTableModel::headerData(section, orientation, role);
 }
