@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -97,6 +98,7 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   connect(delegue, &RetraitsDelegue::imprimer, this, [this](const QModelIndex& i) {
     lancerTache(imprimer(_modele->ligne(i.row())), QStringLiteral("Bon de sortie"));
   });
+  _vue->installEventFilter(this);
   _pile->addWidget(_vue);
   edc::ajouterAttente(_pile);
   col->addWidget(_pile, 1);
@@ -112,6 +114,18 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
 }
 
 DepensesScreen::~DepensesScreen() = default;
+
+bool DepensesScreen::eventFilter(QObject* objet, QEvent* e) {
+  // The drawn card's Delete button from the keyboard.
+  if (objet == _vue && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+    const QModelIndex i = _vue->currentIndex();
+    if (i.isValid())
+      lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong()),
+                  QStringLiteral("Suppression"));
+    return true;
+  }
+  return QWidget::eventFilter(objet, e);
+}
 
 void DepensesScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
