@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
