@@ -90,8 +90,8 @@ struct RemplisseurBP {
 
 void remplirProduitsBP(RemplisseurBP& r, std::mt19937& alea) {
   r.preparer(
-      "INSERT INTO produits (produit, barcode, pa, pv, qte, tva, devise, idm, id_suc, nature, status, "
-      "categorie) VALUES (?, ?, ?, ?, 1000000, 0, 'FC', 'M1', 'S1', 'Produit', 0, 'Divers')");
+      "INSERT INTO produits (produit, barcode, pa, pv, qte, tva, devise, idm, id_suc, nature, status) VALUES "
+      "(?, ?, ?, ?, 1000000, 0, 'FC', 'M1', 'S1', 'Produit', 0)");
   for (int i = 0; i < kProduitsBP; ++i) {
     r.texte(1, QByteArray(kMotsBP[alea() % 16]) + ' ' + kMotsBP[alea() % 16] + ' ' + QByteArray::number(i));
     r.texte(2, codeBP(i));
