@@ -18,6 +18,7 @@ class QListView;
 class QMenu;
 class QKeyEvent;
 class QProgressBar;
+class QPushButton;
 class QTableWidget;
 class QTimer;
 class QToolButton;
