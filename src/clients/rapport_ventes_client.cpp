@@ -159,8 +159,7 @@ class CarteVenteRVC : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int p = QFontMetrics(petite(option.font)).height();
     const bool date = !index.data(DateRole).toString().isEmpty();
-    return {option.rect.width(),
-            2 * kMargeV + QFontMetrics(option.font).height() + 2 + p + (date ? 2 + p : 0) + 2 + kEcart};
+    return {0, 2 * kMargeV + QFontMetrics(option.font).height() + 2 + p + (date ? 2 + p : 0) + 2 + kEcart};
   }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const theme::Couleurs& c = theme::couleurs();

@@ -173,7 +173,8 @@ Row RetraitsModele::ligne(int rang) const {
 
 QSize RetraitsDelegue::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const qsizetype lignes = index.data(RetraitsModele::BeneficiaireRole).toString().count(QLatin1Char('\n'));
-  return {option.rect.width(), kHauteurCarteRS + kEcartRS + int(lignes) * QFontMetrics(option.font).height()};
+  // No width of its own: the view gives each card the viewport's, whatever the window does.
+  return {0, kHauteurCarteRS + kEcartRS + int(lignes) * QFontMetrics(option.font).height()};
 }
 
 QListView* RetraitsDelegue::vue(QWidget* parent, const QString& nom, QAbstractItemModel* modele) {

@@ -94,7 +94,7 @@ class CarteEntreeES : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int lignes = index.data(EntreesScreen::EntreRole).toDouble() > 0 ? 3 : 2;
     const int h = std::max(72, 20 + lignes * QFontMetrics(option.font).height() + (lignes - 1) * 2);
-    return {option.rect.width(), h + kEcart};
+    return {0, h + kEcart};  // the view gives each card its own width
   }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const theme::Couleurs& c = theme::couleurs();

@@ -69,7 +69,7 @@ class CarteMouvementHE : public QStyledItemDelegate {
     const int gauche = 3 * (h + 2) + QFontMetrics(petite(option.font)).height() +
                        (index.data(HistoriqueEntrees::SuccursaleRole).toString().isEmpty() ? 0 : h + 2);
     const int droite = 3 * (h + 2) + 32;
-    return {option.rect.width(), std::max(gauche, droite) + 20 + 8};
+    return {0, std::max(gauche, droite) + 20 + 8};  // the view gives each card its own width
   }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const theme::Couleurs& c = theme::couleurs();

@@ -112,7 +112,7 @@ TEST_F(EcransDepensesTest, ListShowsTheBranchPeriodAndAdminMenu) {
 TEST_F(EcransDepensesTest, SearchKeepsScrollAndSelection) {
   for (int i = 0; i < 30; ++i)
     depenseLigne::inserer(depense(QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')), 10 + i,
-                                  QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))));
+                                  QStringLiteral("2024-03-%1").arg(1 + i % 20, 2, 10, QLatin1Char('0'))));
   auto* e = ouvrirListe();
   ASSERT_EQ(cartes(e), 30);
   QListView* v = e->vue();
