@@ -1004,6 +1004,8 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
   // Answers may cross: only the latest keystroke's list is shown.
   if (numero != _numeroClients) co_return;
   _modeleClients->remplacer(std::move(trouves));
+  // The chosen row stays in view when the rows above it go.
+  if (_suggestions->currentIndex().isValid()) _suggestions->scrollTo(_suggestions->currentIndex());
   _suggestions->setVisible(_modeleClients->rowCount() > 0);
 }
 

@@ -357,6 +357,7 @@ void DepensesScreen::montrer() {
   }
   // In place: the cards both lists share keep the scroll and the selection.
   _modele->remplacer(std::move(visibles));
+  if (_vue->currentIndex().isValid()) _vue->scrollTo(_vue->currentIndex());
   _ajouter->raise();
 }
 

@@ -532,6 +532,7 @@ void HistoriqueEntrees::afficher() {
   }
   // In place: the cards a new filter keeps keep the scroll and the selection.
   _modele->remplacer(_affichees);
+  if (_vue->currentIndex().isValid()) _vue->scrollTo(_vue->currentIndex());
   _zone->setCurrentIndex(3);
 }
 
