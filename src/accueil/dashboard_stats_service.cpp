@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -12,6 +13,7 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
+#include "core/travailleur_base.h"
 
 const QString DashboardStatsService::kChemin = QStringLiteral("/meruva/mob/api_dashboard_stats.php");
 
@@ -342,6 +344,18 @@ namespace {
 QString prefStats(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(defaut);
 }
+
+// The day's figures group the day's sales and movements of a firm of years: read off the UI
+// thread. Not a coroutine: no frame holds the job's lambda.
+QCoro::Task<DashboardStats> chiffresSurFilStats(QString idm, QString idSuc, QString secteur,
+                                                QString voirRapport, QString voirJour, QString devise,
+                                                QString aujourdhui) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) {
+    return DashboardStatsService::calculerLocal(c, idm, idSuc, secteur, voirRapport, voirJour, devise,
+                                                aujourdhui);
+  });
+}
 }  // namespace
 
 QCoro::Task<DashboardStats> DashboardStatsService::loadAll(std::optional<QString> idSucOverride) {
@@ -351,9 +365,9 @@ QCoro::Task<DashboardStats> DashboardStatsService::loadAll(std::optional<QString
   if (prefStats("internet_only", QStringLiteral("non")) == QStringLiteral("oui"))
     co_return co_await _loadOnline(idm, idSuc, secteur, voirRapport, voirJour, prefStats("devise"));
   const QString devise = prefStats("devise", QStringLiteral("FC"));
-  Executor* db = co_await DatabaseService::instance().database();
-  co_return calculerLocal(*db, idm, idSuc, secteur, voirRapport, voirJour, devise,
-                          horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+  co_await DatabaseService::instance().database();
+  co_return co_await chiffresSurFilStats(idm, idSuc, secteur, voirRapport, voirJour, devise,
+                                         horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 QCoro::Task<DashboardStats> DashboardStatsService::_loadOnline(QString idm, QString idSuc, QString secteur,

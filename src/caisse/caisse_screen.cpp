@@ -13,7 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPropertyAnimation>
@@ -27,12 +27,14 @@
 #include "auth/admin_guard.h"
 #include "caisse/api_caisse.h"
 #include "caisse/dialogue_paiement.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "fidelite/fidelite_code_guard.h"
 #include "recus/receipt_handover.h"
 #include "ui/anneau.h"
@@ -43,6 +45,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -399,10 +402,23 @@ QWidget* CaisseScreen::construireDroite() {
   _clientController = champCS(QStringLiteral("Client"), "clientCaisse", droite);
   l->addWidget(etiquetteCS(QStringLiteral("Client"), _clientController, droite));
   l->addWidget(_clientController);
-  _suggestions = new QListWidget(droite);
+  // A firm holds tens of thousands of customers: the view asks for the rows it shows.
+  _modeleClients = new ModeleLignes(
+      QStringLiteral("id"),
+      [](const Row& c, int, int role) -> QVariant {
+        if (role != Qt::DisplayRole) return {};
+        return c.value(QStringLiteral("client")).toString() + QStringLiteral("\n") +
+               c.value(QStringLiteral("tel")).toString();
+      },
+      this);
+  _suggestions = new QListView(droite);
   _suggestions->setObjectName(QStringLiteral("suggestionsCaisse"));
+  _suggestions->setUniformItemSizes(true);
+  _suggestions->setModel(_modeleClients);
   _suggestions->setFixedHeight(70);
   _suggestions->hide();
+  _minuterieClients = new QTimer(this);
+  _minuterieClients->setSingleShot(true);
   l->addWidget(_suggestions);
   _telController = champCS(QStringLiteral("Téléphone"), "telCaisse", droite);
   _telController->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -484,12 +500,16 @@ QWidget* CaisseScreen::construireDroite() {
     afficherDollars();
     _calculerRendu();
   });
-  connect(_clientController, &QLineEdit::textChanged, this, [this](const QString& t) {
-    if (!_selectionEnCours) lancerTache(searchClients(t), QStringLiteral("Clients de la caisse"));
+  connect(_clientController, &QLineEdit::textChanged, this, [this] {
+    if (_selectionEnCours) return;
+    _minuterieClients->stop();
+    _minuterieClients->start(horloge::delaiMs(300));
   });
-  connect(_suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
-    const int i = _suggestions->row(it);
-    if (i >= 0 && i < _suggestionsClients.size()) selectClient(_suggestionsClients.at(i));
+  connect(_minuterieClients, &QTimer::timeout, this, [this] {
+    lancerTache(searchClients(_clientController->text()), QStringLiteral("Clients de la caisse"));
+  });
+  connect(_suggestions, &QListView::clicked, this, [this](const QModelIndex& i) {
+    if (i.isValid()) selectClient(_modeleClients->ligne(i.row()));
   });
   connect(_paiement, &QComboBox::currentTextChanged, this, [this](const QString& t) { _modePaiement = t; });
   connect(_valider, &QPushButton::clicked, this, [this] { valider(); });
@@ -948,6 +968,15 @@ void CaisseScreen::_calculerRendu() {
                                   montantCS(_rendu.totalApresRemise));
 }
 
+namespace {
+// A substring over every customer of the firm, read off the UI thread. Not a coroutine: no frame
+// holds the job's lambda.
+QCoro::Task<Rows> clientsSurFilCS(QString texte, QString idm) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) { return caissePanier::chercherClients(c, texte, idm); });
+}
+}  // namespace
+
 QCoro::Task<> CaisseScreen::searchClients(QString texte) {
   QPointer<CaisseScreen> self(this);
   const quint64 numero = ++_numeroClients;
@@ -963,10 +992,10 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
       for (const QJsonValue& v : r.corps.value(QStringLiteral("clients")).toArray())
         trouves << v.toObject().toVariantMap();
     } else {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self) co_return;
-      trouves = caissePanier::chercherClients(*db, texte,
-                                              PreferencesStore::instance().texte(QStringLiteral("idm")));
+      trouves = co_await clientsSurFilCS(texte, PreferencesStore::instance().texte(QStringLiteral("idm")));
+      if (!self) co_return;
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
@@ -974,15 +1003,13 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
   }
   // Answers may cross: only the latest keystroke's list is shown.
   if (numero != _numeroClients) co_return;
-  _suggestionsClients = trouves;
-  _suggestions->clear();
-  for (const Row& c : _suggestionsClients) {
-    auto* it = new QListWidgetItem(c.value(QStringLiteral("client")).toString() + QStringLiteral("\n") +
-                                   c.value(QStringLiteral("tel")).toString());
-    _suggestions->addItem(it);
-  }
-  _suggestions->setVisible(!_suggestionsClients.isEmpty());
+  _modeleClients->remplacer(std::move(trouves));
+  // The chosen row stays in view when the rows above it go.
+  if (_suggestions->currentIndex().isValid()) _suggestions->scrollTo(_suggestions->currentIndex());
+  _suggestions->setVisible(_modeleClients->rowCount() > 0);
 }
+
+const Rows& CaisseScreen::suggestionsClients() const { return _modeleClients->lignes(); }
 
 void CaisseScreen::selectClient(const Row& client) {
   _selectionEnCours = true;
@@ -990,8 +1017,8 @@ void CaisseScreen::selectClient(const Row& client) {
   _clientController->setText(client.value(QStringLiteral("client")).toString());
   _telController->setText(client.value(QStringLiteral("tel")).toString());
   _selectionEnCours = false;
-  _suggestionsClients.clear();
-  _suggestions->clear();
+  _minuterieClients->stop();
+  _modeleClients->remplacer({});
   _suggestions->hide();
   if (fid.fideliteClient)
     lancerTache(calculerSoldeClient(client.value(QStringLiteral("client")).toString()),

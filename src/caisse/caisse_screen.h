@@ -14,15 +14,17 @@ class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QKeyEvent;
 class QProgressBar;
+class QPushButton;
 class QTableWidget;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class Anneau;
+class ModeleLignes;
 class BoutonOccupe;
 
 // The desktop till: the signed-in user's open basket built from the scanner and the keyboard, and its
@@ -50,7 +52,7 @@ class CaisseScreen : public QWidget {
   bool ajoutEnCours() const { return _ajoutEnCours; }
   bool chargementVentes() const { return _chargementVentes; }
   bool rechercheEnCours() const { return _rechercheEnCours; }
-  const Rows& suggestionsClients() const { return _suggestionsClients; }
+  const Rows& suggestionsClients() const;
   QDialog* confirmation() const { return _confirmation; }
 
   // Steps the tests drive directly.
@@ -118,7 +120,6 @@ class CaisseScreen : public QWidget {
   bool _processingNotifier = false;
   bool _ajoutEnCours = false;
   bool _selectionEnCours = false;
-  Rows _suggestionsClients;
   quint64 _numeroChargement = 0;
   quint64 _numeroClients = 0;
   quint64 _numeroRecherche = 0;
@@ -145,7 +146,9 @@ class CaisseScreen : public QWidget {
   QWidget* _blocFc = nullptr;
   QLineEdit* _montantFcController = nullptr;
   QLineEdit* _clientController = nullptr;
-  QListWidget* _suggestions = nullptr;
+  QListView* _suggestions = nullptr;
+  ModeleLignes* _modeleClients = nullptr;
+  QTimer* _minuterieClients = nullptr;  // typing waits for a pause before the customers are read
   QLineEdit* _telController = nullptr;
   QComboBox* _paiement = nullptr;
   QLineEdit* _remiseController = nullptr;

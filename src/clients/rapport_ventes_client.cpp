@@ -7,14 +7,18 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "clients/rapports_clients.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -22,6 +26,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "rapports/rapport_genere.h"
 #include "rapports/rapport_pdf.h"
 #include "ui/anneau.h"
@@ -29,6 +34,8 @@
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/modele_lignes.h"
+#include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace rapportVentesClient {
@@ -58,9 +65,9 @@ Rows lignes(Executor& db, const QString& idm, const QString& idSuc, const QStrin
   assurerIndexRVC(db);
   const Rows brutes = db.rawQuery(
       QStringLiteral(
-          "SELECT produit, qte, qte_vente, pv, remise, devise, date_operation FROM ventes "
+          "SELECT id, produit, qte, qte_vente, pv, remise, devise, date_operation FROM ventes "
           "WHERE client = ? AND idm = ? AND id_suc = ? AND date_operation >= ? AND date_operation < ? "
-          "AND CAST(status AS TEXT) = '0' ORDER BY date_operation DESC"),
+          "AND CAST(status AS TEXT) = '0' ORDER BY date_operation DESC, id DESC"),
       {client, idm, idSuc, debut.toString(Qt::ISODate), fin.addDays(1).toString(Qt::ISODate)});
   Rows r;
   r.reserve(brutes.size());
@@ -69,7 +76,9 @@ Rows lignes(Executor& db, const QString& idm, const QString& idSuc, const QStrin
     const double qte = qv != 0 ? qv : rapportsClients::nombre(b.value(QStringLiteral("qte")));
     const double pv = rapportsClients::nombre(b.value(QStringLiteral("pv")));
     const double remise = rapportsClients::nombre(b.value(QStringLiteral("remise")));
-    r.append(Row{{QStringLiteral("produit"), texteRVC(b, "produit")},
+    // The id keeps a line in place in the list when the report is generated again.
+    r.append(Row{{QStringLiteral("id"), b.value(QStringLiteral("id"))},
+                 {QStringLiteral("produit"), texteRVC(b, "produit")},
                  {QStringLiteral("qte"), qte},
                  {QStringLiteral("pv"), pv},
                  {QStringLiteral("remise"), remise},
@@ -133,6 +142,66 @@ QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>
 }  // namespace rapportVentesClient
 
 namespace rvc = rapportVentesClient;
+
+namespace {
+// A sale line's card: the product and its total, the quantity, price and discount, the day.
+class CarteVenteRVC : public QStyledItemDelegate {
+ public:
+  enum Role { TotalRole = Qt::UserRole + 1, DetailRole, DateRole };
+  using QStyledItemDelegate::QStyledItemDelegate;
+  static constexpr int kMarge = 12, kMargeV = 8, kEcart = 6;
+
+  static QFont petite(const QFont& base) {
+    QFont f = base;
+    f.setPixelSize(11);
+    return f;
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int p = QFontMetrics(petite(option.font)).height();
+    const bool date = !index.data(DateRole).toString().isEmpty();
+    return {0, 2 * kMargeV + QFontMetrics(option.font).height() + 2 + p + (date ? 2 + p : 0) + 2 + kEcart};
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const theme::Couleurs& c = theme::couleurs();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect carte = option.rect.adjusted(0, 0, 0, -kEcart);
+    QPainterPath chemin;
+    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    p->fillPath(chemin, c.surface);
+    p->setPen(QPen((option.state & QStyle::State_Selected) ? c.anneau : c.separateur, 1));
+    p->drawPath(chemin);
+    const QRect dedans = carte.adjusted(kMarge, kMargeV, -kMarge, -kMargeV);
+    QFont fort = option.font;
+    fort.setWeight(QFont::DemiBold);
+    const QString total = index.data(TotalRole).toString();
+    const QFontMetrics fmb(option.font), fmf(fort);
+    const int largeurTotal = fmf.horizontalAdvance(total);
+    const int largeurNom = std::min(320, dedans.width() - largeurTotal - 8);
+    p->setFont(option.font);
+    p->setPen(c.texte);
+    p->drawText(QRect(dedans.left(), dedans.top(), largeurNom, fmb.height()),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                fmb.elidedText(index.data().toString(), Qt::ElideRight, largeurNom));
+    p->setFont(fort);
+    p->setPen(c.succes);
+    p->drawText(QRect(dedans.right() - largeurTotal, dedans.top(), largeurTotal + 1, fmb.height()),
+                Qt::AlignRight | Qt::AlignVCenter, total);
+    const QFont fp = petite(option.font);
+    const int hp = QFontMetrics(fp).height();
+    p->setFont(fp);
+    p->setPen(c.discret);
+    int y = dedans.top() + fmb.height() + 2;
+    for (const int role : {int(DetailRole), int(DateRole)}) {
+      const QString t = index.data(role).toString();
+      if (t.isEmpty()) continue;
+      p->drawText(QRect(dedans.left(), y, dedans.width(), hp), Qt::AlignLeft | Qt::AlignVCenter, t);
+      y += hp + 2;
+    }
+    p->restore();
+  }
+};
+}  // namespace
 
 QCoro::Task<> RapportVentesClient::show(QWidget* ecran) {
   if (!ecran) co_return;
@@ -221,18 +290,21 @@ RapportVentesClient::RapportVentesClient(QWidget* ecran)
   _anneau = new Anneau(28, this);
   racine->addWidget(_anneau, 0, Qt::AlignCenter);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(porteur);
-  _cartes->setContentsMargins(0, 0, 0, 0);
-  defile->setWidget(porteur);
+  // A customer of years holds thousands of lines: drawn by the view, no widget per line.
+  _modele = new ModeleLignes(
+      QStringLiteral("id"), [this](const Row& r, int, int role) { return donneesCarte(r, role); }, this);
+  _vue = new QListView(this);
+  _vue->setObjectName(QStringLiteral("lignesVentes"));
+  _vue->setProperty("role", "transparent");
+  _vue->setFrameShape(QFrame::NoFrame);
+  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _vue->setSelectionMode(QAbstractItemView::SingleSelection);
+  _vue->setModel(_modele);
+  _vue->setItemDelegate(new CarteVenteRVC(_vue));
   _compte = new QLabel(this);
   _compte->setObjectName(QStringLiteral("compte"));
   racine->addWidget(_compte);
-  racine->addWidget(defile, 1);
+  racine->addWidget(_vue, 1);
   auto* pied = new QWidget(this);
   _pied = new QVBoxLayout(pied);
   _pied->setContentsMargins(0, 0, 0, 0);
@@ -326,6 +398,15 @@ void RapportVentesClient::_pickDate(bool debut, const QDate& jour) {
   afficher();
 }
 
+namespace {
+// Years of a customer's lines: read off the UI thread. Not a coroutine: no frame holds the job's
+// lambda.
+QCoro::Task<Rows> lignesSurFilRVC(QString idm, QString idSuc, QString client, QDate debut, QDate fin) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) { return rvc::lignes(c, idm, idSuc, client, debut, fin); });
+}
+}  // namespace
+
 QCoro::Task<Rows> RapportVentesClient::_runQuery(QString client, QDate debut, QDate fin) {
   if (_enLigne) {
     auto envoi = ServeurClient::instance().postFormulaire(
@@ -347,8 +428,8 @@ QCoro::Task<Rows> RapportVentesClient::_runQuery(QString client, QDate debut, QD
     for (const QJsonValue& v : serveur::data(rep.json).toArray()) rows.append(v.toObject().toVariantMap());
     co_return rvc::normaliser(rows);
   }
-  Executor* db = co_await DatabaseService::instance().database();
-  co_return rvc::lignes(*db, _idm, _idSuc, client, debut, fin);
+  co_await DatabaseService::instance().database();
+  co_return co_await lignesSurFilRVC(_idm, _idSuc, client, debut, fin);
 }
 
 QCoro::Task<> RapportVentesClient::_generate() {
@@ -377,45 +458,30 @@ QCoro::Task<> RapportVentesClient::_generate() {
   }
 }
 
-QWidget* RapportVentesClient::_buildRecordCard(const Row& r, QWidget* parent) {
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(QStringLiteral("carteVente"));
-  carte->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(12, 8, 12, 8);
-  l->setSpacing(2);
-  auto* haut = new QHBoxLayout;
-  auto* produit = new QLabel(carte);
-  produit->setTextFormat(Qt::PlainText);
-  produit->setProperty("role", "gras");
-  const QString nomProduit = r.value(QStringLiteral("produit")).toString();
-  produit->setText(produit->fontMetrics().elidedText(nomProduit, Qt::ElideRight, 320));
-  produit->setToolTip(nomProduit);
-  haut->addWidget(produit, 1);
-  QString dv = r.value(QStringLiteral("devise")).toString();
-  if (dv.trimmed().isEmpty()) dv = _devise;
-  auto* total = new QLabel(
-      rvc::montant(rapportsClients::nombre(r.value(QStringLiteral("total_pv")))) + QLatin1Char(' ') + dv,
-      carte);
-  total->setProperty("role", "succes");
-  haut->addWidget(total);
-  l->addLayout(haut);
+QVariant RapportVentesClient::donneesCarte(const Row& r, int role) const {
   const auto n = [&r](const char* c) {
     return rvc::montant(rapportsClients::nombre(r.value(QString::fromLatin1(c))));
   };
-  auto* detail = new QLabel(QStringLiteral("Qté: ") + n("qte") + QStringLiteral("   •   PV: ") + n("pv") +
-                                QStringLiteral("   •   Remise: ") + n("remise"),
-                            carte);
-  detail->setProperty("role", "petit");
-  l->addWidget(detail);
-  const QDate jour =
-      QDate::fromString(r.value(QStringLiteral("date_operation")).toString().left(10), Qt::ISODate);
-  if (jour.isValid()) {
-    auto* date = new QLabel(jour.toString(QStringLiteral("dd/MM/yyyy")), carte);
-    date->setProperty("role", "petit");
-    l->addWidget(date);
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      return r.value(QStringLiteral("produit")).toString();
+    case CarteVenteRVC::TotalRole: {
+      QString dv = r.value(QStringLiteral("devise")).toString();
+      if (dv.trimmed().isEmpty()) dv = _devise;
+      return n("total_pv") + QLatin1Char(' ') + dv;
+    }
+    case CarteVenteRVC::DetailRole:
+      return QStringLiteral("Qté: ") + n("qte") + QStringLiteral("   •   PV: ") + n("pv") +
+             QStringLiteral("   •   Remise: ") + n("remise");
+    case CarteVenteRVC::DateRole: {
+      const QDate jour =
+          QDate::fromString(r.value(QStringLiteral("date_operation")).toString().left(10), Qt::ISODate);
+      return jour.isValid() ? jour.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    }
+    default:
+      return {};
   }
-  return carte;
 }
 
 void RapportVentesClient::afficher() {
@@ -424,10 +490,6 @@ void RapportVentesClient::afficher() {
   _generer->setEnabled(!_generating);
   _generer->setText(_generating ? QStringLiteral("Génération...") : QStringLiteral("🔍  Générer"));
   _anneau->setVisible(_generating);
-  while (QLayoutItem* it = _cartes->takeAt(0)) {
-    delete it->widget();
-    delete it;
-  }
   while (QLayoutItem* it = _pied->takeAt(0)) {
     delete it->widget();
     delete it;
@@ -435,9 +497,9 @@ void RapportVentesClient::afficher() {
   const bool montrer = _generated && !_generating;
   _compte->setVisible(montrer);
   _compte->setText(QString::number(_records.size()) + QStringLiteral(" vente(s)"));
-  if (montrer)
-    for (const Row& r : _records) _cartes->addWidget(_buildRecordCard(r, _cartes->parentWidget()));
-  _cartes->addStretch(1);
+  // The lines stay while a new answer is read, then are replaced in place: the lines both share
+  // keep the scroll and the selection.
+  if (!_generating) _modele->remplacer(_generated ? _records : Rows());
   _exporter->setVisible(montrer && !_records.isEmpty());
   if (montrer && !_records.isEmpty())
     for (auto it = _totaux.begin(); it != _totaux.end(); ++it) {

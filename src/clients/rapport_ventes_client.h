@@ -13,6 +13,8 @@
 class Executor;
 class ChampSuggestions;
 class QLabel;
+class QListView;
+class ModeleLignes;
 class QPushButton;
 class QVBoxLayout;
 
@@ -52,6 +54,7 @@ class RapportVentesClient : public QDialog {
   bool generating() const { return _generating; }
   bool generated() const { return _generated; }
   ChampSuggestions* champClient() const { return _champ; }
+  QListView* vue() const { return _vue; }
 
   void _pickDate(bool debut, const QDate& jour);
   QCoro::Task<> _generate();
@@ -61,7 +64,7 @@ class RapportVentesClient : public QDialog {
  private:
   QCoro::Task<> _loadClients();
   QCoro::Task<Rows> _runQuery(QString client, QDate debut, QDate fin);
-  QWidget* _buildRecordCard(const Row& r, QWidget* parent);
+  QVariant donneesCarte(const Row& r, int role) const;
   void afficher();
   void message(const QString& texte);
 
@@ -76,6 +79,7 @@ class RapportVentesClient : public QDialog {
   QPushButton *_du, *_au, *_generer, *_exporter;
   QLabel* _compte;
   QWidget* _anneau;
-  QVBoxLayout* _cartes;
+  ModeleLignes* _modele;
+  QListView* _vue;
   QVBoxLayout* _pied;
 };

@@ -1,10 +1,11 @@
 #include "depenses/depenses_screen.h"
 
 #include <QDebug>
-#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -21,12 +22,14 @@
 #include "depenses/depense_ligne.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
+#include "depenses/retrait_screen.h"
 #include "impression/montants.h"
 #include "succursales/succursale_picker.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/attente_page.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/dialogue_date.h"
+#include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -83,7 +86,20 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   col->addLayout(puces);
 
   _pile = new QStackedWidget(corps);
-  _pile->addWidget(edc::listeDefilante(_pile, QStringLiteral("listeDepenses"), {0, 0, 0, 72}, &_liste));
+  // The withdrawal's card is the expense's: drawn by the view, no widget per row.
+  _modele = new ModeleLignes(
+      QStringLiteral("id"), [](const Row& r, int, int role) { return donneesCarte(r, role); }, this);
+  _vue = RetraitsDelegue::vue(_pile, QStringLiteral("listeDepenses"), _modele);
+  auto* delegue = RetraitsDelegue::de(_vue);
+  connect(delegue, &RetraitsDelegue::supprimer, this, [this](const QModelIndex& i) {
+    lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong()),
+                QStringLiteral("Suppression"));
+  });
+  connect(delegue, &RetraitsDelegue::imprimer, this, [this](const QModelIndex& i) {
+    lancerTache(imprimer(_modele->ligne(i.row())), QStringLiteral("Bon de sortie"));
+  });
+  _vue->installEventFilter(this);
+  _pile->addWidget(_vue);
   edc::ajouterAttente(_pile);
   col->addWidget(_pile, 1);
 
@@ -98,6 +114,18 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
 }
 
 DepensesScreen::~DepensesScreen() = default;
+
+bool DepensesScreen::eventFilter(QObject* objet, QEvent* e) {
+  // The drawn card's Delete button from the keyboard.
+  if (objet == _vue && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+    const QModelIndex i = _vue->currentIndex();
+    if (i.isValid())
+      lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong()),
+                  QStringLiteral("Suppression"));
+    return true;
+  }
+  return QWidget::eventFilter(objet, e);
+}
 
 void DepensesScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
@@ -292,66 +320,44 @@ void DepensesScreen::majPeriode() {
   }
 }
 
-QWidget* DepensesScreen::carte(const Row& r) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteDepense"));
-  c->setProperty("role", "carte");
-  c->setProperty("idDepense", r.value(QStringLiteral("id")));
-  auto* g = new QGridLayout(c);
-  g->setContentsMargins(14, 10, 14, 10);
-  auto* motif = edc::etiquette(edc::texte(r, "motif"), c);
-  QFont fm = motif->font();
-  fm.setBold(true);
-  fm.setPointSizeF(12);
-  motif->setFont(fm);
-  motif->setWordWrap(true);
-  motif->setMaximumHeight(QFontMetrics(fm).lineSpacing() * 2 + 2);
-  g->addWidget(motif, 0, 0);
-  g->addWidget(edc::etiquette(edc::texte(r, "categorie"), c, "discret"), 1, 0);
-  auto* montant = edc::etiquette(montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) +
-                                     QLatin1Char(' ') + edc::texte(r, "devise"),
-                                 c, "succes");
-  montant->setObjectName(QStringLiteral("montant"));
-  montant->setFont(fm);
-  g->addWidget(montant, 0, 1, Qt::AlignRight);
-  g->addWidget(
-      edc::etiquette(edc::texte(r, "date_operation") + QLatin1Char('\n') + edc::texte(r, "iu"), c, "petit"),
-      1, 1, Qt::AlignRight);
-  auto* benef = edc::etiquette(
-      edc::texte(r, "beneficiaire") + QLatin1Char('\n') + edc::texte(r, "type_depense"), c, "discret");
-  benef->setWordWrap(true);
-  g->addWidget(benef, 2, 0);
-  auto* boutons = new QHBoxLayout;
-  auto* suppr = new QPushButton(QStringLiteral("Supprimer"), c);
-  suppr->setObjectName(QStringLiteral("supprimer"));
-  suppr->setProperty("role", "danger");
-  auto* impr = new QPushButton(QStringLiteral("Imprimer"), c);
-  impr->setObjectName(QStringLiteral("imprimer"));
-  impr->setProperty("role", "secondaire");
-  boutons->addWidget(suppr);
-  boutons->addWidget(impr);
-  g->addLayout(boutons, 2, 1, Qt::AlignRight | Qt::AlignBottom);
-  g->setColumnStretch(0, 1);
-  const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-  connect(suppr, &QPushButton::clicked, this,
-          [this, id] { lancerTache(confirmerSuppression(id), QStringLiteral("Suppression")); });
-  connect(impr, &QPushButton::clicked, this,
-          [this, r] { lancerTache(imprimer(r), QStringLiteral("Bon de sortie")); });
-  return c;
+QVariant DepensesScreen::donneesCarte(const Row& r, int role) {
+  switch (role) {
+    case RetraitsModele::IdRole:
+      return r.value(QStringLiteral("id"));
+    case Qt::DisplayRole:
+    case RetraitsModele::MotifRole:
+      return edc::texte(r, "motif");
+    case RetraitsModele::ReseauRole:
+      return edc::texte(r, "categorie");
+    case RetraitsModele::MontantRole:
+      return montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) + QLatin1Char(' ') +
+             edc::texte(r, "devise");
+    case RetraitsModele::DateIuRole:
+      return edc::texte(r, "date_operation") + QLatin1Char('\n') + edc::texte(r, "iu");
+    case RetraitsModele::BeneficiaireRole:
+      return edc::texte(r, "beneficiaire") + QLatin1Char('\n') + edc::texte(r, "type_depense");
+    case Qt::AccessibleTextRole:
+      return edc::texte(r, "motif") + QStringLiteral(", ") +
+             donneesCarte(r, RetraitsModele::MontantRole).toString();
+    default:
+      return {};
+  }
 }
 
 void DepensesScreen::montrer() {
   _pile->setCurrentIndex(_chargement ? 1 : 0);
-  edc::viderListe(_liste);
   if (_chargement) return;
+  Rows visibles;
   for (const Row& r : _lignes) {
     if (!_recherche.isEmpty() && !edc::texte(r, "motif").toLower().contains(_recherche) &&
         !edc::texte(r, "categorie").toLower().contains(_recherche) &&
         !edc::texte(r, "date_operation").toLower().contains(_recherche))
       continue;
-    _liste->addWidget(carte(r));
+    visibles << r;
   }
-  _liste->addStretch();
+  // In place: the cards both lists share keep the scroll and the selection.
+  _modele->remplacer(std::move(visibles));
+  if (_vue->currentIndex().isValid()) _vue->scrollTo(_vue->currentIndex());
   _ajouter->raise();
 }
 

@@ -12,10 +12,11 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
+class ModeleLignes;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 // The firm's expenses over a period and a branch: search, quick periods, cancellation, the exit
 // voucher of a card, the entry form and the upload of the device's waiting rows.
@@ -43,6 +44,9 @@ class DepensesScreen : public QWidget {
   void setCategorie(const QString& c) { _categorie = c; }
   QStringList entreesMenu() const;
   AjoutDepenseSheet* feuille() const { return _feuille; }
+  // The cards shown, after the search.
+  ModeleLignes* modele() const { return _modele; }
+  QListView* vue() const { return _vue; }
 
   void fetchDepenses();
   void envoiDepenses();
@@ -63,6 +67,7 @@ class DepensesScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* objet, QEvent* e) override;
 
  private:
   QCoro::Task<> demarrer();
@@ -71,8 +76,8 @@ class DepensesScreen : public QWidget {
   QCoro::Task<> imprimer(Row ligne);
   QCoro::Task<> confirmerSuppression(qint64 id);
   void montrer();
-  QWidget* carte(const Row& r);
   void majPeriode();
+  static QVariant donneesCarte(const Row& r, int role);
 
   ContexteDepenses _ctx;
   Rows _lignes;
@@ -96,7 +101,8 @@ class DepensesScreen : public QWidget {
   QPushButton* _periode = nullptr;
   QList<QPushButton*> _puces;
   QStackedWidget* _pile = nullptr;
-  QVBoxLayout* _liste = nullptr;
+  QListView* _vue = nullptr;
+  ModeleLignes* _modele = nullptr;
   QWidget* _voileEnvoi = nullptr;
   QPushButton* _ajouter = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -14,6 +15,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/travailleur_base.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/sources_fonds.h"
 #include "sync/auto_sync_service.h"
@@ -91,6 +93,15 @@ QString filtreSuccursale(const ContexteDepenses& ctx, const QString& idChoisi) {
   return ctx.admin() ? QString() : ctx.idsuc;
 }
 
+namespace {
+// A long period holds thousands of rows: read off the UI thread. Not a coroutine: no frame holds
+// the job's lambda.
+QCoro::Task<Rows> lireSurFilDS(QString sql, QVariantList args) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) { return c.rawQuery(sql, args); });
+}
+}  // namespace
+
 QCoro::Task<Rows> fetchDepenses(QString idSuc, QDate debut, QDate fin) {
   const ContexteDepenses ctx = ContexteDepenses::lire();
   const QString d = debut.toString(QStringLiteral("yyyy-MM-dd"));
@@ -129,7 +140,7 @@ QCoro::Task<Rows> fetchDepenses(QString idSuc, QDate debut, QDate fin) {
   sql += QStringLiteral(" AND date(") + JourneeCommerciale::axeActuel() +
          QStringLiteral(") BETWEEN date(?) AND date(?) ORDER BY id DESC");
   args << d << f;
-  co_return DatabaseService::instance().rawQuery(sql, args);
+  co_return co_await lireSurFilDS(sql, args);
 }
 
 QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {

@@ -171,8 +171,28 @@ Row RetraitsModele::ligne(int rang) const {
 
 // ---- card
 
-QSize RetraitsDelegue::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {option.rect.width(), kHauteurCarteRS + kEcartRS};
+QSize RetraitsDelegue::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const qsizetype lignes = index.data(RetraitsModele::BeneficiaireRole).toString().count(QLatin1Char('\n'));
+  // No width of its own: the view gives each card the viewport's, whatever the window does.
+  return {0, kHauteurCarteRS + kEcartRS + int(lignes) * QFontMetrics(option.font).height()};
+}
+
+QListView* RetraitsDelegue::vue(QWidget* parent, const QString& nom, QAbstractItemModel* modele) {
+  auto* v = new QListView(parent);
+  v->setObjectName(nom);
+  v->setProperty("role", "transparent");
+  v->setFrameShape(QFrame::NoFrame);
+  v->setUniformItemSizes(true);
+  v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  v->setSelectionMode(QAbstractItemView::SingleSelection);
+  v->setModel(modele);
+  v->setItemDelegate(new RetraitsDelegue(v));
+  v->viewport()->setAttribute(Qt::WA_Hover);
+  return v;
+}
+
+RetraitsDelegue* RetraitsDelegue::de(QListView* vue) {
+  return qobject_cast<RetraitsDelegue*>(vue->itemDelegate());
 }
 
 std::pair<QRect, QRect> RetraitsDelegue::boutons(const QRect& rect) {
@@ -252,9 +272,14 @@ void RetraitsDelegue::paint(QPainter* p, const QStyleOptionViewItem& option, con
   p->setFont(base);
   p->setPen(c.discret);
   const int largeurBenef = rSuppr.left() - 12 - interieur.left();
-  p->drawText(
-      QRect(interieur.left(), rSuppr.top(), largeurBenef, rSuppr.height()), Qt::AlignLeft | Qt::AlignVCenter,
-      fmb.elidedText(index.data(RetraitsModele::BeneficiaireRole).toString(), Qt::ElideRight, largeurBenef));
+  const QStringList benef = index.data(RetraitsModele::BeneficiaireRole).toString().split(QLatin1Char('\n'));
+  const int hauteurLigne = benef.size() > 1 ? fmb.height() : rSuppr.height();
+  int yBenef = rSuppr.bottom() + 1 - hauteurLigne * int(benef.size());
+  for (const QString& l : benef) {
+    p->drawText(QRect(interieur.left(), yBenef, largeurBenef, hauteurLigne), Qt::AlignLeft | Qt::AlignVCenter,
+                fmb.elidedText(l, Qt::ElideRight, largeurBenef));
+    yBenef += hauteurLigne;
+  }
   const auto bouton = [&](const QRect& r, const QColor& fond, const QColor& texte, const QString& libelle) {
     QPainterPath b;
     b.addRoundedRect(QRectF(r), 6, 6);
@@ -320,17 +345,8 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
 
   _pile = new QStackedWidget(corps);
   _modele = new RetraitsModele(this);
-  _vue = new QListView(_pile);
-  _vue->setObjectName(QStringLiteral("listeRetraits"));
-  _vue->setProperty("role", "transparent");
-  _vue->setFrameShape(QFrame::NoFrame);
-  _vue->setUniformItemSizes(true);
-  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _vue->setSelectionMode(QAbstractItemView::SingleSelection);
-  _vue->setModel(_modele);
-  auto* delegue = new RetraitsDelegue(_vue);
-  _vue->setItemDelegate(delegue);
-  _vue->viewport()->setAttribute(Qt::WA_Hover);
+  _vue = RetraitsDelegue::vue(_pile, QStringLiteral("listeRetraits"), _modele);
+  auto* delegue = RetraitsDelegue::de(_vue);
   connect(delegue, &RetraitsDelegue::supprimer, this, [this](const QModelIndex& i) {
     lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong(), false),
                 QStringLiteral("Suppression"));

@@ -50,11 +50,16 @@ class RetraitsModele : public QAbstractListModel {
       _cBenef = -1;
 };
 
-// A card per withdrawal with its two buttons, drawn rather than built: a branch holds thousands.
+// A card per withdrawal or expense with its two buttons, drawn rather than built: a branch holds
+// thousands. The model gives the roles of RetraitsModele; a beneficiary on two lines makes the card
+// taller.
 class RetraitsDelegue : public QStyledItemDelegate {
   Q_OBJECT
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  // A list view of such cards over the model, with this delegate.
+  static QListView* vue(QWidget* parent, const QString& nom, QAbstractItemModel* modele);
+  static RetraitsDelegue* de(QListView* vue);
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& option,

@@ -3,12 +3,14 @@
 #include <QDebug>
 #include <cmath>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/travailleur_base.h"
 #include "fidelite/fidelite_locale.h"
 #include "fidelite/fidelite_service.h"
 
@@ -26,6 +28,14 @@ std::optional<double> nombreRecomp(const QString& cle) {
 QString nombreTexteRecomp(double d, int decimales) {
   if (d == std::floor(d)) return QString::number(qint64(d));
   return QString::number(d, 'f', decimales);
+}
+
+// Not a coroutine: no frame holds the job's lambda.
+QCoro::Task<int> achatsSurFilRecomp(QString idm, QString client, QString devise, QString telephone,
+                                    double min) {
+  return FideliteService::_travailleur().executer([=](ConnexionSqlite& c) {
+    return fideliteLocale::achatsComptes(c, idm, client, devise, telephone, min);
+  });
 }
 
 int restantsRecomp(int n, int rang, bool repeter) {
@@ -141,8 +151,9 @@ QCoro::Task<int> FideliteRecompense::achatsComptes(QString client, QString devis
     co_return int(d);
   }
   try {
-    Executor* db = co_await DatabaseService::instance().database();
-    co_return fideliteLocale::achatsComptes(*db, idm, client, deviseRegle, telephone, min);
+    // Groups every sale of the client: off the UI thread, the till stays responsive meanwhile.
+    co_await DatabaseService::instance().database();
+    co_return co_await achatsSurFilRecomp(idm, client, deviseRegle, telephone, min);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("FideliteRecompense._local : ") + texteErreur(e);
   }

@@ -11,6 +11,7 @@
 #include "core/iu_util.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 #include "fidelite/champs_fidelite.h"
 #include "fidelite/fidelite_locale.h"
 #include "fidelite/fidelite_reglages_service.h"
@@ -125,6 +126,11 @@ bool FideliteService::_enLigne() {
 }
 
 QCoro::Task<Executor*> FideliteService::_base() { co_return co_await DatabaseService::instance().database(); }
+
+TravailleurBase& FideliteService::_travailleur() {
+  static TravailleurBase fil;
+  return fil;
+}
 
 QCoro::Task<std::optional<QJsonObject>> FideliteService::_post(QString action, ChampsFormulaire champs) {
   ChampsFormulaire form = fideliteChamps::champs("action", action, "idm", prefFid(QStringLiteral("idm")),

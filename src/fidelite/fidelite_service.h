@@ -9,6 +9,7 @@
 #include "fidelite/fidelite_types.h"
 
 class Executor;
+class TravailleurBase;
 
 // The loyalty engine: accounts, the point ledger and its queries, on the local database or, in
 // online-only mode, through the loyalty endpoint of the account server.
@@ -68,6 +69,9 @@ class FideliteService {
   static QCoro::Task<std::optional<QJsonObject>> _post(QString action, ChampsFormulaire champs);
   static bool _enLigne();
   static QCoro::Task<Executor*> _base();
+  // Reads that grow with the ledger (reports, counts over a client's sales) run here, off the UI
+  // thread; the caller has awaited _base().
+  static TravailleurBase& _travailleur();
   static QCoro::Task<Row> _ligne(QString iu);
   static QString _sel();
   static QString _fenetreValidite();

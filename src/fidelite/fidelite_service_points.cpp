@@ -1,6 +1,7 @@
 // The till's writes and the read-only queries of FideliteService.
 #include <QDebug>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -8,6 +9,7 @@
 #include "core/iu_util.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 #include "fidelite/champs_fidelite.h"
 #include "fidelite/fidelite_locale.h"
 #include "fidelite/fidelite_reglages_service.h"
@@ -301,6 +303,19 @@ QCoro::Task<QVariantMap> FideliteService::historiqueCompte(CompteFidelite compte
   co_return fideliteLocale::historique(*db, idm, compte.client, compte.iu, compte.telephone, 50);
 }
 
+namespace {
+// Not coroutines: no frame holds the jobs' lambdas.
+QCoro::Task<Rows> rapportSurFilPts(QString idm, QString debut, QString fin, QString suc) {
+  return FideliteService::_travailleur().executer(
+      [=](ConnexionSqlite& c) { return fideliteLocale::rapport(c, idm, debut, fin, suc); });
+}
+
+QCoro::Task<QVariantMap> naturesSurFilPts(QString idm, QString debut, QString fin, QString suc) {
+  return FideliteService::_travailleur().executer(
+      [=](ConnexionSqlite& c) { return fideliteLocale::totauxParNature(c, idm, debut, fin, suc); });
+}
+}  // namespace
+
 QCoro::Task<Rows> FideliteService::rapportPoints(QString debut, QString fin, QString succursale) {
   const QString idm = prefPts(QStringLiteral("idm"));
   if (idm.isEmpty()) co_return Rows();
@@ -314,8 +329,8 @@ QCoro::Task<Rows> FideliteService::rapportPoints(QString debut, QString fin, QSt
         lignes.append(v.toMap());
     co_return lignes;
   }
-  Executor* db = co_await _base();
-  co_return fideliteLocale::rapport(*db, idm, debut, fin, succursale);
+  co_await _base();
+  co_return co_await rapportSurFilPts(idm, debut, fin, succursale);
 }
 
 QCoro::Task<QVariantMap> FideliteService::totauxParNature(QString debut, QString fin, QString succursale) {
@@ -334,8 +349,8 @@ QCoro::Task<QVariantMap> FideliteService::totauxParNature(QString debut, QString
     co_return totaux;
   }
   try {
-    Executor* db = co_await _base();
-    totaux = fideliteLocale::totauxParNature(*db, idm, debut, fin, succursale);
+    co_await _base();
+    totaux = co_await naturesSurFilPts(idm, debut, fin, succursale);
   } catch (const std::exception&) {
   }
   co_return totaux;

@@ -20,12 +20,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "etiquettes/etiquette_panel.h"
 #include "guide/fiche_aide.h"
 #include "produits/fiche_catalogue.h"
@@ -545,6 +547,16 @@ void ProduitsScreen::_onSearchChanged() {
   _debounce->start(horloge::delaiMs(500));
 }
 
+namespace {
+// A substring over every product of the branch: searched off the UI thread. Not a coroutine: no
+// frame holds the job's lambda.
+QCoro::Task<Rows> rechercheSurFilPS(QString idm, QString idSuc, QString texte) {
+  static TravailleurBase lecteur;
+  return lecteur.executer(
+      [=](ConnexionSqlite& c) { return CatalogueService::rechercheLocale(c, idm, idSuc, texte); });
+}
+}  // namespace
+
 QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
   QPointer<ProduitsScreen> self(this);
   const int demande = ++_demandeRecherche;
@@ -568,8 +580,9 @@ QCoro::Task<> ProduitsScreen::_performSearch(QString texte) {
           co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("search_produits"), champs);
       lignes = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
     } else {
-      Executor* db = co_await DatabaseService::instance().database();
-      lignes = CatalogueService::rechercheLocale(*db, _ctx.idm, _ctx.idSuc, texte);
+      co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      lignes = co_await rechercheSurFilPS(_ctx.idm, _ctx.idSuc, texte);
     }
     if (!self) co_return;
     if (demande == _demandeRecherche && _isSearching) _produitsAffiches = std::move(lignes);

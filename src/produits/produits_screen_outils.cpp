@@ -6,12 +6,14 @@
 #include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "impression/polices_pdf.h"
 #include "produits/copie_produits.h"
 #include "produits/dialogues_outils_catalogue.h"
@@ -47,6 +49,16 @@ void ProduitsScreen::_showCopyProductsDialog() {
       QStringLiteral("copie des produits"));
 }
 
+namespace {
+// A whole branch's catalogue, written from a worker: the screen stays responsive. Not a coroutine:
+// no frame holds the job's lambda.
+QCoro::Task<ResultatCopie> copierSurFilPSO(QString idm, QString source, QString cible, qint64 secondes) {
+  static TravailleurBase copieur;
+  return copieur.executer(
+      [=](ConnexionSqlite& c) { return CopieProduits::copierLocal(c, idm, source, cible, secondes); });
+}
+}  // namespace
+
 QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QString cible) {
   QPointer<ProduitsScreen> self(this);
   _isCopying = true;
@@ -62,9 +74,10 @@ QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QSt
       r = co_await CopieProduits::copierEnLigne(ctx, source, cible);
       if (!self) co_return;
     } else {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self) co_return;
-      r = CopieProduits::copierLocal(*db, ctx.idm, source, cible, horloge::epochMs() / 1000);
+      r = co_await copierSurFilPSO(ctx.idm, source, cible, horloge::epochMs() / 1000);
+      if (!self) co_return;
       if (r.sources == 0) {
         Avis::info(QStringLiteral("Aucun produit trouvé dans la succursale source"), 4000, window());
         _isCopying = false;

@@ -20,11 +20,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "recus/elements_historique.h"
 #include "recus/historique_ventes_service.h"
 #include "recus/pile_historique.h"
@@ -302,6 +304,15 @@ QCoro::Task<> HistoriqueVentes::_initializeData() {
   majListe();
 }
 
+namespace {
+// A month of a busy shop is tens of thousands of lines: read off the UI thread. Not a coroutine: no
+// frame holds the job's lambda.
+QCoro::Task<Rows> ventesSurFilHV(QString idm, QString idSuc, QDate debut, QDate fin) {
+  static TravailleurBase lecteur;
+  return lecteur.executer([=](ConnexionSqlite& c) { return hv::chargerLocal(c, idm, idSuc, debut, fin); });
+}
+}  // namespace
+
 QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::optional<QDate> fin) {
   QPointer<HistoriqueVentes> self(this);
   const int generation = ++_generation;
@@ -321,9 +332,9 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
     }
   } else {
     try {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self || generation != _generation) co_return;
-      lignes = hv::chargerLocal(*db, idm, idSuc, d, f);
+      lignes = co_await ventesSurFilHV(idm, idSuc, d, f);
     } catch (const std::exception& e) {
       qInfo().noquote() << texteErreur(e);
       if (self && generation == _generation)

@@ -5,18 +5,21 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -36,6 +39,7 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -58,6 +62,79 @@ QLabel* texteES(const QString& t, QWidget* parent, const char* role = nullptr) {
   if (role) l->setProperty("role", role);
   return l;
 }
+
+// The table's last column: the "Entrée" button, drawn; a click on the row opens the form.
+class BoutonEntreeES : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() != 6) return QStyledItemDelegate::paint(p, option, index);
+    const theme::Couleurs& c = theme::couleurs();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(option.rect.adjusted(6, 4, -6, -4)).adjusted(1, 1, -1, -1);
+    QPainterPath chemin;
+    chemin.addRoundedRect(r, 8, 8);
+    p->setPen(QPen(c.lien, 2));
+    p->drawPath(chemin);
+    QFont f = option.font;
+    f.setBold(true);
+    p->setFont(f);
+    p->drawText(r, Qt::AlignCenter, index.data().toString());
+    p->restore();
+  }
+};
+
+// A product's card under the table's width: name, code and what entered today; price and stock.
+class CarteEntreeES : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  static constexpr int kEcart = 8;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int lignes = index.data(EntreesScreen::EntreRole).toDouble() > 0 ? 3 : 2;
+    const int h = std::max(72, 20 + lignes * QFontMetrics(option.font).height() + (lignes - 1) * 2);
+    return {0, h + kEcart};  // the view gives each card its own width
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const theme::Couleurs& c = theme::couleurs();
+    const bool entre = index.data(EntreesScreen::EntreRole).toDouble() > 0;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect carte = option.rect.adjusted(12, kEcart / 2, -12, -kEcart / 2);
+    QPainterPath chemin;
+    chemin.addRoundedRect(QRectF(carte).adjusted(1, 1, -1, -1), entre ? 12 : 8, entre ? 12 : 8);
+    p->fillPath(chemin, (option.state & QStyle::State_MouseOver) ? c.survol : (entre ? c.survol : c.bouton));
+    p->setPen(QPen((option.state & QStyle::State_HasFocus) ? c.anneau : c.bordureChamp, 2));
+    p->drawPath(chemin);
+    const QRect dedans = carte.adjusted(14, 10, -14, -10);
+    const QFontMetrics fm(option.font);
+    const QString prix = index.data(EntreesScreen::PrixRole).toString();
+    const QString stock = index.data(EntreesScreen::StockRole).toString();
+    const int largeurDroite = std::max(fm.horizontalAdvance(prix), fm.horizontalAdvance(stock));
+    const int largeurGauche = dedans.width() - largeurDroite - 12;
+    const auto ligne = [&](int rang, const QString& t, const QColor& couleur, bool gras, bool droite) {
+      QFont f = option.font;
+      f.setBold(gras);
+      p->setFont(f);
+      p->setPen(couleur);
+      const QRect r =
+          droite ? QRect(dedans.right() - largeurDroite, dedans.top() + rang * (fm.height() + 2),
+                         largeurDroite + 1, fm.height())
+                 : QRect(dedans.left(), dedans.top() + rang * (fm.height() + 2), largeurGauche, fm.height());
+      p->drawText(r, (droite ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                  droite ? t : QFontMetrics(f).elidedText(t, Qt::ElideRight, largeurGauche));
+    };
+    ligne(0, index.siblingAtColumn(1).data().toString(), c.texte, true, false);
+    ligne(1, index.data(EntreesScreen::CodeRole).toString(), c.discret, false, false);
+    if (entre)
+      ligne(2, QStringLiteral("Quantité entrée : ") + deuxES(index.data(EntreesScreen::EntreRole).toDouble()),
+            c.succes, false, false);
+    ligne(0, prix, c.texte, false, true);
+    ligne(1, stock, c.lien, false, true);
+    p->restore();
+  }
+};
 }  // namespace
 
 void EntreesScreen::definirChargeurSuccursales(ChargeurSuccursales c) { chargeurES() = std::move(c); }
@@ -166,12 +243,16 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   lv->addWidget(rafraichirBouton, 0, Qt::AlignCenter);
   lv->addStretch();
 
-  _table = new QTableWidget(0, 7, _corps);
-  _table->setObjectName(QStringLiteral("tableEntrees"));
-  _table->setHorizontalHeaderLabels(
+  _modele = new ModeleLignes(
+      QStringLiteral("id"), [this](const Row& p, int colonne, int role) { return donnees(p, colonne, role); },
+      this,
       {QString(), QStringLiteral("Produit"), QStringLiteral("Code-barres"),
        _reglages.admin() ? QStringLiteral("Prix d'achat") : QStringLiteral("Prix de vente"),
        QStringLiteral("En stock"), QStringLiteral("Entré ce jour"), QStringLiteral("Action")});
+  _table = new QTableView(_corps);
+  _table->setObjectName(QStringLiteral("tableEntrees"));
+  _table->setModel(_modele);
+  _table->setItemDelegate(new BoutonEntreeES(_table));
   _table->verticalHeader()->hide();
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -185,27 +266,34 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   _table->setColumnWidth(6, 110);
   _table->setMinimumWidth(0);
   _table->verticalHeader()->setDefaultSectionSize(44);
-  connect(_table, &QTableWidget::cellClicked, this, [this](int r, int) {
-    if (r >= 0 && r < _produits.size()) _showAddQuantityModal(_produits.at(r));
+  connect(_table, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    if (i.isValid()) _showAddQuantityModal(_modele->ligne(i.row()));
   });
   connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &EntreesScreen::_onScroll);
 
-  _defilCartes = new QScrollArea(_corps);
-  _defilCartes->setObjectName(QStringLiteral("cartesEntrees"));
-  _defilCartes->setWidgetResizable(true);
-  _defilCartes->setFrameShape(QFrame::NoFrame);
-  auto* hoteCartes = new QWidget(_defilCartes);
-  hoteCartes->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(hoteCartes);
-  _cartes->setContentsMargins(12, 4, 12, 12);
-  _cartes->setSpacing(8);
-  _defilCartes->setWidget(hoteCartes);
-  connect(_defilCartes->verticalScrollBar(), &QScrollBar::valueChanged, this, &EntreesScreen::_onScroll);
+  auto* hoteCartes = new QWidget(_corps);
+  auto* lc = new QVBoxLayout(hoteCartes);
+  lc->setContentsMargins(0, 0, 0, 0);
+  lc->setSpacing(0);
+  _cartes = new QListView(hoteCartes);
+  _cartes->setObjectName(QStringLiteral("cartesEntrees"));
+  _cartes->setProperty("role", "transparent");
+  _cartes->setFrameShape(QFrame::NoFrame);
+  _cartes->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _cartes->setModel(_modele);
+  _cartes->setItemDelegate(new CarteEntreeES(_cartes));
+  connect(_cartes, &QListView::clicked, this, [this](const QModelIndex& i) {
+    if (i.isValid()) _showAddQuantityModal(_modele->ligne(i.row()));
+  });
+  connect(_cartes->verticalScrollBar(), &QScrollBar::valueChanged, this, &EntreesScreen::_onScroll);
+  _suite = new Anneau(24, hoteCartes);
+  lc->addWidget(_cartes, 1);
+  lc->addWidget(_suite, 0, Qt::AlignHCenter);
 
   _corps->addWidget(attente);
   _corps->addWidget(vide);
   _corps->addWidget(_table);
-  _corps->addWidget(_defilCartes);
+  _corps->addWidget(hoteCartes);
   racine->addWidget(_corps, 1);
 
   _voile = creerVoileOccupe(this);
@@ -238,7 +326,7 @@ void EntreesScreen::ajusterLargeurTable() {
     return;
   }
   int autres = 0;
-  for (int c = 0; c < _table->columnCount(); ++c)
+  for (int c = 0; c < _modele->columnCount(); ++c)
     if (c != 1) autres += _table->columnWidth(c);
   h->setSectionResizeMode(1, QHeaderView::Interactive);
   _table->setColumnWidth(1, kLargeurMinTable - autres - 2 * _table->frameWidth());
@@ -446,12 +534,12 @@ void EntreesScreen::_onSearchChanged() {
 }
 
 int EntreesScreen::positionDefilement() const {
-  return vueTable() ? _table->verticalScrollBar()->value() : _defilCartes->verticalScrollBar()->value();
+  return vueTable() ? _table->verticalScrollBar()->value() : _cartes->verticalScrollBar()->value();
 }
 
 void EntreesScreen::_onScroll() {
   if (!_plusDePages || _chargementSuite) return;
-  QScrollBar* b = vueTable() ? _table->verticalScrollBar() : _defilCartes->verticalScrollBar();
+  QScrollBar* b = vueTable() ? _table->verticalScrollBar() : _cartes->verticalScrollBar();
   if (b->value() >= b->maximum() - 300) lancerTache(_loadMoreProduits(), QStringLiteral("page stock"));
 }
 
@@ -544,125 +632,63 @@ void EntreesScreen::rafraichir() {
     _corps->setCurrentIndex(1);
     return;
   }
-  if (vueTable()) {
-    remplirTable();
-    _corps->setCurrentIndex(2);
-  } else {
-    remplirCartes();
-    _corps->setCurrentIndex(3);
-  }
+  // In place: the rows a new page shares with the shown ones keep the scroll; what entered today
+  // may have changed beside them.
+  _modele->remplacer(_produits);
+  _modele->redessiner();
+  _suite->setVisible(_plusDePages);
+  _corps->setCurrentIndex(vueTable() ? 2 : 3);
 }
 
-void EntreesScreen::remplirTable() {
-  const int position = _table->verticalScrollBar()->value();
-  _table->setRowCount(int(_produits.size()));
-  const QColor vert = theme::couleurs().succes;
-  for (int i = 0; i < _produits.size(); ++i) {
-    const Row& p = _produits.at(i);
-    const double entre = _entreesJour.value(idES(p));
-    const QString bc = StockService::bcStr(p.value(QStringLiteral("barcode")));
-    const QString prix =
-        QString::number(
-            StockService::_toDouble(p.value(_reglages.admin() ? QStringLiteral("pa") : QStringLiteral("pv"))),
-            'g', 15) +
-        QLatin1Char(' ') + p.value(QStringLiteral("devise")).toString();
-    const QStringList cellules{QStringLiteral("▦"),
-                               p.value(QStringLiteral("produit")).toString(),
-                               bc.isEmpty() ? QStringLiteral("—") : bc,
-                               prix.trimmed(),
-                               deuxES(StockService::_toDouble(p.value(QStringLiteral("qte")))),
-                               entre > 0 ? deuxES(entre) : QStringLiteral("—")};
-    for (int c = 0; c < cellules.size(); ++c) {
-      auto* item = new QTableWidgetItem(cellules.at(c));
-      if (c >= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      if (entre > 0) {
-        item->setBackground(theme::couleurs().survol);
-        if (c == 5) {
-          item->setForeground(vert);
-          QFont f = item->font();
-          f.setBold(true);
-          item->setFont(f);
-        }
-      }
-      _table->setItem(i, c, item);
-    }
-    auto* bouton = new QPushButton(QStringLiteral("Entrée"));
-    bouton->setObjectName(QStringLiteral("entree_") + idES(p));
-    bouton->setProperty("role", "secondaire");
-    connect(bouton, &QPushButton::clicked, this, [this, i] {
-      if (i < _produits.size()) _showAddQuantityModal(_produits.at(i));
-    });
-    auto* hote = new QWidget;
-    auto* hl = new QHBoxLayout(hote);
-    hl->setContentsMargins(6, 4, 6, 4);
-    hl->addWidget(bouton);
-    _table->setCellWidget(i, 6, hote);
-  }
-  _table->verticalScrollBar()->setValue(position);
-}
-
-QWidget* EntreesScreen::carte(const Row& p) {
+QVariant EntreesScreen::donnees(const Row& p, int colonne, int role) const {
   const double entre = _entreesJour.value(idES(p));
-  auto* c = new QPushButton;
-  c->setObjectName(QStringLiteral("carte_") + idES(p));
-  c->setProperty("role", entre > 0 ? "panneau" : "carte");
-  c->setMinimumHeight(72);
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(14, 10, 14, 10);
-  auto* gauche = new QVBoxLayout;
-  gauche->setSpacing(2);
-  auto* nom = texteES(p.value(QStringLiteral("produit")).toString(), c);
-  QFont gras = nom->font();
-  gras.setBold(true);
-  nom->setFont(gras);
-  const QString bc = StockService::bcStr(p.value(QStringLiteral("barcode")));
-  gauche->addWidget(nom);
-  gauche->addWidget(texteES(bc.isEmpty() ? QStringLiteral("Sans code-barres") : bc, c, "discret"));
-  if (entre > 0) {
-    auto* q = texteES(QStringLiteral("Quantité entrée : ") + deuxES(entre), c, "succes");
-    q->setObjectName(QStringLiteral("quantiteEntree"));
-    gauche->addWidget(q);
-  }
-  auto* droite = new QVBoxLayout;
-  droite->setSpacing(2);
   const bool admin = _reglages.admin();
   const double prix = StockService::_toDouble(p.value(admin ? QStringLiteral("pa") : QStringLiteral("pv")));
-  auto* prixL =
-      texteES((admin ? QStringLiteral("P.A: ") : QStringLiteral("P.V: ")) + QString::number(prix, 'g', 15) +
-                  QLatin1Char(' ') + p.value(QStringLiteral("devise")).toString(),
-              c);
-  prixL->setObjectName(QStringLiteral("prixCarte"));
-  prixL->setAlignment(Qt::AlignRight);
-  auto* stock =
-      texteES(QStringLiteral("En stock: ") + deuxES(StockService::_toDouble(p.value(QStringLiteral("qte")))),
-              c, "accent");
-  stock->setAlignment(Qt::AlignRight);
-  droite->addWidget(prixL);
-  droite->addWidget(stock);
-  l->addLayout(gauche, 1);
-  l->addLayout(droite);
-  for (QLabel* lab : c->findChildren<QLabel*>()) lab->setAttribute(Qt::WA_TransparentForMouseEvents);
-  const Row copie = p;
-  connect(c, &QPushButton::clicked, this, [this, copie] {
-    for (const Row& q : _produits)
-      if (idES(q) == idES(copie)) return _showAddQuantityModal(q);
-  });
-  return c;
-}
-
-void EntreesScreen::remplirCartes() {
-  const int position = _defilCartes->verticalScrollBar()->value();
-  while (QLayoutItem* it = _cartes->takeAt(0)) {
-    delete it->widget();
-    delete it;
+  const QString devise = p.value(QStringLiteral("devise")).toString();
+  const QString bc = StockService::bcStr(p.value(QStringLiteral("barcode")));
+  const double stock = StockService::_toDouble(p.value(QStringLiteral("qte")));
+  switch (role) {
+    case Qt::DisplayRole:
+      switch (colonne) {
+        case 0:
+          return QStringLiteral("▦");
+        case 1:
+          return p.value(QStringLiteral("produit")).toString();
+        case 2:
+          return bc.isEmpty() ? QStringLiteral("—") : bc;
+        case 3:
+          return (QString::number(prix, 'g', 15) + QLatin1Char(' ') + devise).trimmed();
+        case 4:
+          return deuxES(stock);
+        case 5:
+          return entre > 0 ? deuxES(entre) : QStringLiteral("—");
+        default:
+          return QStringLiteral("Entrée");
+      }
+    case Qt::TextAlignmentRole:
+      return colonne >= 3 && colonne <= 5 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    case Qt::BackgroundRole:
+      return entre > 0 && colonne < 6 ? QVariant(QBrush(theme::couleurs().survol)) : QVariant();
+    case Qt::ForegroundRole:
+      return entre > 0 && colonne == 5 ? QVariant(QBrush(theme::couleurs().succes)) : QVariant();
+    case Qt::FontRole: {
+      if (entre <= 0 || colonne != 5) return {};
+      QFont f;
+      f.setBold(true);
+      return f;
+    }
+    case EntreRole:
+      return entre;
+    case PrixRole:
+      return (admin ? QStringLiteral("P.A: ") : QStringLiteral("P.V: ")) + QString::number(prix, 'g', 15) +
+             QLatin1Char(' ') + devise;
+    case StockRole:
+      return QStringLiteral("En stock: ") + deuxES(stock);
+    case CodeRole:
+      return bc.isEmpty() ? QStringLiteral("Sans code-barres") : bc;
+    default:
+      return {};
   }
-  for (const Row& p : _produits) _cartes->addWidget(carte(p));
-  if (_plusDePages) {
-    auto* suite = new Anneau(24);
-    _cartes->addWidget(suite, 0, Qt::AlignHCenter);
-  }
-  _cartes->addStretch();
-  _defilCartes->verticalScrollBar()->setValue(position);
 }
 
 FicheAide EntreesScreen::_construireFiche() const { return envoiPeriode::construireFiche(_reglages); }

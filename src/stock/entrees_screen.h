@@ -14,11 +14,11 @@
 class Anneau;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
+class QListView;
+class ModeleLignes;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 class QTimer;
-class QVBoxLayout;
 struct FicheAide;
 namespace rapportOperations {
 struct Portee;
@@ -62,6 +62,9 @@ class EntreesScreen : public QWidget {
   bool vueTable() const;
   QString recherche() const { return _recherche; }
   int rechargements() const { return _rechargements; }
+  ModeleLignes* modele() const { return _modele; }
+  // Roles of the cards beside the table's columns.
+  enum Role { EntreRole = Qt::UserRole + 1, PrixRole, StockRole, CodeRole };
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -74,10 +77,8 @@ class EntreesScreen : public QWidget {
   void _onSearchChanged();
   void _onScroll();
   void rafraichir();
-  void remplirTable();
   void ajusterLargeurTable();
-  void remplirCartes();
-  QWidget* carte(const Row& p);
+  QVariant donnees(const Row& p, int colonne, int role) const;
   void setOccupe(bool occupe);
   void apresEcriture(const Row& produit, const ResultatMouvement& r);
   void ouvrirMenu(const QString& valeur);
@@ -107,9 +108,11 @@ class EntreesScreen : public QWidget {
   QLineEdit* _champRecherche = nullptr;
   QTimer* _minuterieRecherche = nullptr;
   QStackedWidget* _corps = nullptr;
-  QTableWidget* _table = nullptr;
-  QScrollArea* _defilCartes = nullptr;
-  QVBoxLayout* _cartes = nullptr;
+  // One model for the table and the cards: the page's products, replaced in place.
+  ModeleLignes* _modele = nullptr;
+  QTableView* _table = nullptr;
+  QListView* _cartes = nullptr;
+  Anneau* _suite = nullptr;  // under the cards while the next page loads
   QWidget* _voile = nullptr;
   QMetaObject::Connection _signal;
 };

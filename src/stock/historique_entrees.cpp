@@ -7,21 +7,28 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/historique_entrees_service.h"
 #include "stock/mouvement_stock.h"
@@ -33,6 +40,8 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
+#include "ui/modele_lignes.h"
+#include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
@@ -42,20 +51,107 @@ QString texteHE(const Row& l, const char* cle) {
 }
 
 // A card that the Delete key "swipes" away, as a finger would on a phone.
-class CarteHE : public QFrame {
+// A movement's card with its details and delete buttons, drawn rather than built: a month holds
+// tens of thousands.
+class CarteMouvementHE : public QStyledItemDelegate {
  public:
-  CarteHE(std::function<void()> glisser, QWidget* parent) : QFrame(parent), _glisser(std::move(glisser)) {
-    setFocusPolicy(Qt::StrongFocus);
-  }
+  using Action = std::function<void(const QModelIndex&)>;
+  CarteMouvementHE(Action details, Action supprimer, QObject* parent)
+      : QStyledItemDelegate(parent), _details(std::move(details)), _supprimer(std::move(supprimer)) {}
 
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Delete) return _glisser();
-    QFrame::keyPressEvent(e);
+  static QFont petite(const QFont& base) {
+    QFont f = base;
+    f.setPixelSize(11);
+    return f;
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int h = QFontMetrics(option.font).height();
+    const int gauche = 3 * (h + 2) + QFontMetrics(petite(option.font)).height() +
+                       (index.data(HistoriqueEntrees::SuccursaleRole).toString().isEmpty() ? 0 : h + 2);
+    const int droite = 3 * (h + 2) + 32;
+    return {0, std::max(gauche, droite) + 20 + 8};  // the view gives each card its own width
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const theme::Couleurs& c = theme::couleurs();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect carte = option.rect.adjusted(12, 4, -12, -4);
+    QPainterPath chemin;
+    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    p->fillPath(chemin, c.surface);
+    p->setPen(QPen((option.state & QStyle::State_HasFocus) ? c.anneau : c.separateur, 1));
+    p->drawPath(chemin);
+    const QRect dedans = carte.adjusted(14, 10, -14, -10);
+    const QFontMetrics fm(option.font);
+    QFont gras = option.font;
+    gras.setBold(true);
+    const auto [rDetails, rSuppr] = HistoriqueEntrees::boutonsCarte(option.rect);
+    const QStringList droite{index.data(HistoriqueEntrees::OperationRole).toString(),
+                             index.data(HistoriqueEntrees::PrixRole).toString(),
+                             index.data(HistoriqueEntrees::TotalRole).toString()};
+    int largeurDroite = rSuppr.right() - rDetails.left();
+    for (const QString& t : droite)
+      largeurDroite = std::max(largeurDroite, QFontMetrics(gras).horizontalAdvance(t));
+    const int largeurGauche = dedans.width() - largeurDroite - 12;
+    int y = dedans.top();
+    const auto texte = [&](const QString& t, const QFont& f, const QColor& couleur, int x, int largeur,
+                           Qt::Alignment a) {
+      const QFontMetrics m(f);
+      p->setFont(f);
+      p->setPen(couleur);
+      p->drawText(QRect(x, y, largeur, m.height()), a | Qt::AlignVCenter,
+                  m.elidedText(t, Qt::ElideRight, largeur));
+      y += m.height() + 2;
+    };
+    texte(index.data().toString(), gras, c.texte, dedans.left(), largeurGauche, Qt::AlignLeft);
+    texte(index.data(HistoriqueEntrees::QuantiteRole).toString(), option.font, c.texte, dedans.left(),
+          largeurGauche, Qt::AlignLeft);
+    texte(index.data(HistoriqueEntrees::DateRole).toString(), option.font, c.discret, dedans.left(),
+          largeurGauche, Qt::AlignLeft);
+    texte(index.data(HistoriqueEntrees::CodeRole).toString(), petite(option.font), c.discret, dedans.left(),
+          largeurGauche, Qt::AlignLeft);
+    const QString succursale = index.data(HistoriqueEntrees::SuccursaleRole).toString();
+    if (!succursale.isEmpty())
+      texte(succursale, option.font, c.lien, dedans.left(), largeurGauche, Qt::AlignLeft);
+    y = dedans.top();
+    const int xDroite = dedans.right() + 1 - largeurDroite;
+    texte(droite.at(0), option.font, c.lien, xDroite, largeurDroite, Qt::AlignRight);
+    texte(droite.at(1), option.font, c.texte, xDroite, largeurDroite, Qt::AlignRight);
+    texte(droite.at(2), gras, c.texte, xDroite, largeurDroite, Qt::AlignRight);
+    QPainterPath details;
+    details.addRoundedRect(QRectF(rDetails).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p->setPen(QPen(c.bordureChamp, 1));
+    p->drawPath(details);
+    p->setFont(option.font);
+    p->setPen(c.texte);
+    p->drawText(rDetails, Qt::AlignCenter, QStringLiteral("ⓘ"));
+    QPainterPath suppr;
+    suppr.addRoundedRect(QRectF(rSuppr), 8, 8);
+    p->fillPath(suppr, c.fondErreur);
+    p->setFont(gras);
+    p->setPen(Qt::white);
+    p->drawText(rSuppr, Qt::AlignCenter, QStringLiteral("Supprimer"));
+    p->restore();
+  }
+  bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      const QPoint ou = static_cast<QMouseEvent*>(e)->position().toPoint();
+      const auto [rDetails, rSuppr] = HistoriqueEntrees::boutonsCarte(option.rect);
+      if (rDetails.contains(ou)) {
+        _details(index);
+        return true;
+      }
+      if (rSuppr.contains(ou)) {
+        _supprimer(index);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::editorEvent(e, m, option, index);
   }
 
  private:
-  std::function<void()> _glisser;
+  Action _details, _supprimer;
 };
 
 const QList<QPair<QString, QString>>& pucesHE() {
@@ -214,24 +310,29 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
                                   "discret");
   aucun->setAlignment(Qt::AlignCenter);
   lv->addWidget(aucun);
-  _defil = new QScrollArea(_zone);
-  _defil->setObjectName(QStringLiteral("listeHistorique"));
-  _defil->setWidgetResizable(true);
-  _defil->setFrameShape(QFrame::NoFrame);
-  auto* hote = new QWidget(_defil);
-  hote->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(hote);
-  _cartes->setContentsMargins(12, 8, 12, 12);
-  _cartes->setSpacing(8);
-  _cartes->addStretch();
-  _defil->setWidget(hote);
-  connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (v >= _defil->verticalScrollBar()->maximum() - 400) ajouterCartes();
-  });
+  _modele = new ModeleLignes(
+      QStringLiteral("id"), [this](const Row& l, int, int role) { return donneesCarte(l, role); }, this);
+  _vue = new QListView(_zone);
+  _vue->setObjectName(QStringLiteral("listeHistorique"));
+  _vue->setProperty("role", "transparent");
+  _vue->setFrameShape(QFrame::NoFrame);
+  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _vue->setModel(_modele);
+  _vue->viewport()->setAttribute(Qt::WA_Hover);
+  _vue->setItemDelegate(new CarteMouvementHE(
+      [this](const QModelIndex& i) {
+        lancerTache(_showDetailsModal(_modele->ligne(i.row())), QStringLiteral("détails du mouvement"));
+      },
+      [this](const QModelIndex& i) {
+        lancerTache(_supprimerEnregistrement(_modele->ligne(i.row())),
+                    QStringLiteral("suppression de mouvement"));
+      },
+      _vue));
+  _vue->installEventFilter(this);
   _zone->addWidget(attente);
   _zone->addWidget(vueErreur);
   _zone->addWidget(vide);
-  _zone->addWidget(_defil);
+  _zone->addWidget(_vue);
   racine->addWidget(_zone, 1);
 
   _voile = creerVoileOccupe(this);
@@ -345,6 +446,16 @@ QCoro::Task<> HistoriqueEntrees::_chooseSuccursale() {
   if (self && c) choisirSuccursale(c->id, c->nom);
 }
 
+namespace {
+// A month of the journal is tens of thousands of movements: read off the UI thread. Not a
+// coroutine: no frame holds the job's lambda.
+QCoro::Task<Rows> mouvementsSurFilHE(QString idm, QString idSuc, QString debut, QString fin) {
+  static TravailleurBase lecteur;
+  return lecteur.executer(
+      [=](ConnexionSqlite& c) { return historiqueEntrees::lireLocal(c, idm, idSuc, debut, fin); });
+}
+}  // namespace
+
 QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
   QPointer<HistoriqueEntrees> self(this);
   const int demande = ++_demande;
@@ -370,9 +481,10 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
     } else if (_idm.isEmpty()) {
       erreur = QStringLiteral("Identifiants manquants en mode hors ligne");
     } else {
-      Executor* db = co_await DatabaseService::instance().database();
+      co_await DatabaseService::instance().database();
       if (!self) co_return;
-      lignes = historiqueEntrees::lireLocal(*db, _idm, _idSuc, debut, fin);
+      lignes = co_await mouvementsSurFilHE(_idm, _idSuc, debut, fin);
+      if (!self) co_return;
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur chargement : ") + texteErreur(e);
@@ -418,90 +530,58 @@ void HistoriqueEntrees::afficher() {
     _zone->setCurrentIndex(2);
     return;
   }
-  while (_cartes->count() > 1) {
-    QLayoutItem* it = _cartes->takeAt(0);
-    delete it->widget();
-    delete it;
-  }
-  _cartesPosees = 0;
-  ajouterCartes();
-  _defil->verticalScrollBar()->setValue(0);
+  // In place: the cards a new filter keeps keep the scroll and the selection.
+  _modele->remplacer(_affichees);
+  if (_vue->currentIndex().isValid()) _vue->scrollTo(_vue->currentIndex());
   _zone->setCurrentIndex(3);
 }
 
-void HistoriqueEntrees::ajouterCartes() {
-  const int fin = std::min<int>(int(_affichees.size()), _cartesPosees + kCartesParLot);
-  for (int i = _cartesPosees; i < fin; ++i)
-    _cartes->insertWidget(_cartes->count() - 1, carte(_affichees.at(i)));
-  _cartesPosees = fin;
+std::pair<QRect, QRect> HistoriqueEntrees::boutonsCarte(const QRect& rect) {
+  const QRect dedans = rect.adjusted(12, 4, -12, -4).adjusted(14, 10, -14, -10);
+  const QRect supprimer(dedans.right() + 1 - 100, dedans.bottom() + 1 - 30, 100, 30);
+  const QRect details(supprimer.left() - 6 - 30, supprimer.top(), 30, 30);
+  return {details, supprimer};
 }
 
-QWidget* HistoriqueEntrees::carte(const Row& l) {
-  QPointer<HistoriqueEntrees> self(this);
-  auto* c = new CarteHE(
-      [self, l] {
-        if (self) lancerTache(self->glisser(l), QStringLiteral("suppression glissée"));
-      },
-      nullptr);
-  c->setObjectName(QStringLiteral("carte_") + texteHE(l, "id"));
-  c->setProperty("role", "carte");
-  auto* h = new QHBoxLayout(c);
-  h->setContentsMargins(14, 10, 14, 10);
-  auto* g = new QVBoxLayout;
-  g->setSpacing(2);
-  auto* nom = ecranStock::texte(texteHE(l, "produit"), c);
-  QFont gras = nom->font();
-  gras.setBold(true);
-  nom->setFont(gras);
-  g->addWidget(nom);
-  g->addWidget(ecranStock::texte(QStringLiteral("Quantité: ") + texteHE(l, "qte"), c));
-  g->addWidget(ecranStock::texte(QStringLiteral("Date: ") + texteHE(l, "date_operation"), c, "discret"));
-  g->addWidget(ecranStock::texte(texteHE(l, "barcode"), c, "petit"));
-  if (_idSuc.isEmpty() && !texteHE(l, "succursale").isEmpty()) {
-    auto* s = ecranStock::texte(QStringLiteral("🏪 ") + texteHE(l, "succursale"), c, "accent");
-    s->setObjectName(QStringLiteral("succursaleCarte"));
-    g->addWidget(s);
+bool HistoriqueEntrees::eventFilter(QObject* objet, QEvent* e) {
+  // The keyboard's stand-in for swiping a card away.
+  if (objet == _vue && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+    const QModelIndex i = _vue->currentIndex();
+    if (i.isValid()) lancerTache(glisser(_modele->ligne(i.row())), QStringLiteral("suppression glissée"));
+    return true;
   }
-  auto* d = new QVBoxLayout;
-  d->setSpacing(2);
-  auto* op = ecranStock::texte(texteHE(l, "operation"), c, "accent");
-  op->setAlignment(Qt::AlignRight);
-  d->addWidget(op);
-  auto* prix = ecranStock::texte(QStringLiteral("Prix: ") + texteHE(l, "pa"), c);
-  prix->setAlignment(Qt::AlignRight);
-  d->addWidget(prix);
-  const double total = historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *
-                       historiqueEntrees::nombre(l.value(QStringLiteral("qte")));
-  auto* tot = ecranStock::texte(QStringLiteral("Total: ") + QString::number(total, 'f', 2) +
-                                    QLatin1Char(' ') + historiqueEntrees::rowDevise(l),
-                                c);
-  tot->setObjectName(QStringLiteral("totalCarte"));
-  tot->setAlignment(Qt::AlignRight);
-  QFont fg = tot->font();
-  fg.setBold(true);
-  tot->setFont(fg);
-  d->addWidget(tot);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* details = new QToolButton(c);
-  details->setObjectName(QStringLiteral("details"));
-  details->setProperty("role", "icone");
-  details->setText(QStringLiteral("ⓘ"));
-  details->setToolTip(QStringLiteral("Détails"));
-  connect(details, &QToolButton::clicked, this,
-          [this, l] { lancerTache(_showDetailsModal(l), QStringLiteral("détails du mouvement")); });
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), c);
-  supprimer->setObjectName(QStringLiteral("supprimer"));
-  supprimer->setProperty("role", "danger");
-  connect(supprimer, &QPushButton::clicked, this, [this, l] {
-    lancerTache(_supprimerEnregistrement(l), QStringLiteral("suppression de mouvement"));
-  });
-  boutons->addWidget(details);
-  boutons->addWidget(supprimer);
-  d->addLayout(boutons);
-  h->addLayout(g, 1);
-  h->addLayout(d);
-  return c;
+  return QWidget::eventFilter(objet, e);
+}
+
+QVariant HistoriqueEntrees::donneesCarte(const Row& l, int role) const {
+  switch (role) {
+    case Qt::DisplayRole:
+      return texteHE(l, "produit");
+    case QuantiteRole:
+      return QStringLiteral("Quantité: ") + texteHE(l, "qte");
+    case DateRole:
+      return QStringLiteral("Date: ") + texteHE(l, "date_operation");
+    case CodeRole:
+      return texteHE(l, "barcode");
+    case SuccursaleRole:
+      return _idSuc.isEmpty() && !texteHE(l, "succursale").isEmpty()
+                 ? QStringLiteral("🏪 ") + texteHE(l, "succursale")
+                 : QString();
+    case OperationRole:
+      return texteHE(l, "operation");
+    case PrixRole:
+      return QStringLiteral("Prix: ") + texteHE(l, "pa");
+    case TotalRole:
+      return QStringLiteral("Total: ") +
+             QString::number(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *
+                                 historiqueEntrees::nombre(l.value(QStringLiteral("qte"))),
+                             'f', 2) +
+             QLatin1Char(' ') + historiqueEntrees::rowDevise(l);
+    case Qt::AccessibleTextRole:
+      return texteHE(l, "produit") + QStringLiteral(", ") + texteHE(l, "operation");
+    default:
+      return {};
+  }
 }
 
 QCoro::Task<> HistoriqueEntrees::glisser(Row ligne) {

@@ -3,7 +3,9 @@
 #include <qcoro/qcorotask.h>
 #include <QDate>
 #include <QMap>
+#include <QRect>
 #include <QWidget>
+#include <utility>
 
 #include "core/types.h"
 
@@ -11,7 +13,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
+class QListView;
+class ModeleLignes;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -21,8 +24,16 @@ class QVBoxLayout;
 class HistoriqueEntrees : public QWidget {
   Q_OBJECT
  public:
-  // Cards are added by this many as the list scrolls, so a month of movements opens at once.
-  static constexpr int kCartesParLot = 40;
+  // What a movement's card shows beside its product (DisplayRole).
+  enum Role {
+    QuantiteRole = Qt::UserRole + 1,
+    DateRole,
+    CodeRole,
+    SuccursaleRole,
+    OperationRole,
+    PrixRole,
+    TotalRole
+  };
 
   explicit HistoriqueEntrees(QWidget* parent = nullptr);
 
@@ -49,17 +60,21 @@ class HistoriqueEntrees : public QWidget {
   bool chargement() const { return _chargement; }
   bool occupe() const { return _occupe > 0; }
   int chargements() const { return _chargements; }
+  ModeleLignes* modele() const { return _modele; }
+  // Where a card drawn in `rect` has its details and delete buttons.
+  static std::pair<QRect, QRect> boutonsCarte(const QRect& rect);
+  QListView* vue() const { return _vue; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* objet, QEvent* e) override;
 
  private:
   void _loadSettings();
   QCoro::Task<> modifierTableSoins();
   void _filterEntrees();
   void afficher();
-  void ajouterCartes();
-  QWidget* carte(const Row& ligne);
+  QVariant donneesCarte(const Row& l, int role) const;
   void montrerDetails(const Row& ligne);
   void majEntete();
   void majPuces();
@@ -79,7 +94,6 @@ class HistoriqueEntrees : public QWidget {
   int _occupe = 0;
   int _demande = 0;
   int _chargements = 0;
-  int _cartesPosees = 0;
 
   QLabel* _sousTitre = nullptr;
   QLineEdit* _champRecherche = nullptr;
@@ -87,7 +101,7 @@ class HistoriqueEntrees : public QWidget {
   QComboBox* _choixDevise = nullptr;
   QStackedWidget* _zone = nullptr;
   QLabel* _texteErreur = nullptr;
-  QScrollArea* _defil = nullptr;
-  QVBoxLayout* _cartes = nullptr;
+  ModeleLignes* _modele = nullptr;
+  QListView* _vue = nullptr;
   QWidget* _voile = nullptr;
 };

@@ -19,12 +19,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "succursales/succursal_page_service.h"
 #include "succursales/succursales_status_icones.h"
 #include "sync/auto_sync_service.h"
@@ -758,6 +760,25 @@ void SuccursalPage::_showCopyProductsDialog() {
   d->open();
 }
 
+namespace {
+// Every product row of a branch in one transaction, written from a worker: the screen stays
+// responsive meanwhile. Not a coroutine: no frame holds the job's lambda.
+auto copierSurFilSP(QString source, QString cible, QString utilisateur) {
+  static TravailleurBase copieur;
+  return copieur.executer([=](ConnexionSqlite& c) {
+    c.commencer();
+    try {
+      const auto copie = succursalPage::copierProduits(c, source, cible, utilisateur);
+      c.valider();
+      return copie;
+    } catch (...) {
+      c.annuler();
+      throw;
+    }
+  });
+}
+}  // namespace
+
 QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QString cible) {
   QPointer<SuccursalPage> self(this);
   setCopie(true);
@@ -770,8 +791,8 @@ QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QStr
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     const QString utilisateur = PreferencesStore::instance().texte(QStringLiteral("id"));
-    const auto r = DatabaseService::instance().transaction(
-        [&](Executor& db) { return succursalPage::copierProduits(db, source, cible, utilisateur); });
+    const auto r = co_await copierSurFilSP(source, cible, utilisateur);
+    if (!self) co_return;
     if (r.sources == 0) {
       Avis::info(QStringLiteral("Aucun produit trouvé dans la source"), Avis::kDureeLongueMs, window());
     } else {

@@ -1,8 +1,11 @@
 #include "tresorerie/releve_tresorerie.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -239,6 +242,12 @@ QByteArray construire(const EnteteReleveTreso& e, const QList<SectionRapportTres
     texteReleve(doc, QStringLiteral("Cloture : ") + ligneDevises(totCloture, toutes), {10, true});
   }
   return doc.produire();
+}
+
+QCoro::Task<QByteArray> construireHorsFil(EnteteReleveTreso entete, QList<SectionRapportTreso> sections) {
+  // The font database is filled here, on the UI thread, before the worker measures text.
+  polices_pdf::famille();
+  co_return co_await QtConcurrent::run(&construire, std::move(entete), std::move(sections));
 }
 
 }  // namespace releveTreso

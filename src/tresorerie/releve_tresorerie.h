@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -37,4 +38,6 @@ QString ligneDevises(const QMap<QString, double>& montants, const QStringList& d
 // The movement table's rows: N°, date, time, type, label, counterpart, currency, in, out, balance.
 QList<QStringList> lignesTableau(const RapportTresorerie& rapport);
 QByteArray construire(const EnteteReleveTreso& entete, const QList<SectionRapportTreso>& sections);
+// The same laid out on a worker thread: a year of movements makes hundreds of pages.
+QCoro::Task<QByteArray> construireHorsFil(EnteteReleveTreso entete, QList<SectionRapportTreso> sections);
 }  // namespace releveTreso

@@ -191,7 +191,9 @@ QCoro::Task<bool> TresorerieComptesPage::_actionRapport(std::shared_ptr<FormRapp
   entete.portee =
       isAdmin() ? f->nomSuc : (_nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale);
   entete.editePar = _nom;
-  f->pdf = releveTreso::construire(entete, sections);
+  QByteArray pdf = co_await releveTreso::construireHorsFil(entete, sections);
+  if (!self) co_return false;
+  f->pdf = std::move(pdf);
   co_return true;
 }
 

@@ -8,11 +8,13 @@
 #include <QSet>
 #include <cmath>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 
 namespace {
 
@@ -370,8 +372,8 @@ Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QSt
       args);
 }
 
-RapportTresorerie rapportLocalTreso(const QString& idm, const QString& compteIu, const QString& debut,
-                                    const QString& fin, const QString& idSuc) {
+RapportTresorerie rapportLocalTreso(Executor& base, const QString& idm, const QString& compteIu,
+                                    const QString& debut, const QString& fin, const QString& idSuc) {
   QString condition = QStringLiteral("status = '0' AND idm = ?");
   QVariantList args{idm};
   if (!compteIu.isEmpty()) {
@@ -382,7 +384,6 @@ RapportTresorerie rapportLocalTreso(const QString& idm, const QString& compteIu,
     condition += QStringLiteral(" AND id_suc = ?");
     args << idSuc;
   }
-  auto& base = DatabaseService::instance();
   RapportTresorerie r;
   for (const Row& l : base.rawQuery(
            QStringLiteral("SELECT devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
@@ -406,6 +407,15 @@ RapportTresorerie rapportLocalTreso(const QString& idm, const QString& compteIu,
                                        "ORDER BY date_operation, heure, id"),
                     args + QVariantList{debut, fin});
   return r;
+}
+
+// A period's movements can be tens of thousands of rows: read off the UI thread. Not a coroutine:
+// no frame holds the job's lambda.
+QCoro::Task<RapportTresorerie> rapportSurFilTreso(QString idm, QString compteIu, QString debut, QString fin,
+                                                  QString idSuc) {
+  static TravailleurBase lecteur;
+  return lecteur.executer(
+      [=](ConnexionSqlite& c) { return rapportLocalTreso(c, idm, compteIu, debut, fin, idSuc); });
 }
 
 RapportTresorerie rapportServeurTreso(const QJsonObject& reponse) {
@@ -848,5 +858,5 @@ QCoro::Task<RapportTresorerie> TresorerieService::rapport(QString compteIu, QStr
     co_return rapportServeurTreso(reponse);
   }
   co_await baseTreso();
-  co_return rapportLocalTreso(ctx.idm, compteIu, debut, fin, idSuc);
+  co_return co_await rapportSurFilTreso(ctx.idm, compteIu, debut, fin, idSuc);
 }

@@ -5,11 +5,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -413,13 +414,42 @@ TEST_F(EcranTill, EditeurDeLigneEtSuggestionsDeClients) {
   ASSERT_TRUE(attendreQue([c] { return c->suggestionsClients().size() == 2; }));
   const int bea = c->suggestionsClients().first().value("client").toString() == "Béa" ? 0 : 1;
   w<QLineEdit>(c, "telCaisse")->setText("ancien");
-  auto* liste = w<QListWidget>(c, "suggestionsCaisse");
-  emit liste->itemClicked(liste->item(bea));
+  auto* liste = w<QListView>(c, "suggestionsCaisse");
+  emit liste->clicked(liste->model()->index(bea, 0));
   pomper(20);
   EXPECT_EQ(client->text(), "Béa");
   EXPECT_EQ(w<QLineEdit>(c, "telCaisse")->text(), "");
   EXPECT_TRUE(c->suggestionsClients().isEmpty());
   EXPECT_FALSE(liste->isVisible());
+}
+
+// The suggestions are a model: a narrower search keeps the chosen row selected and in view.
+TEST_F(EcranTill, RechercheDeClientsGardeDefilementEtSelection) {
+  for (int i = 0; i < 40; ++i)
+    db->insert("clients", {{"client", QStringLiteral("Kabamba %1").arg(i, 2, 10, QLatin1Char('0'))},
+                           {"tel", QStringLiteral("09%1").arg(i)},
+                           {"status", 0},
+                           {"idm", "M1"}});
+  auto* c = ouvrir();
+  auto* client = w<QLineEdit>(c, "clientCaisse");
+  auto* liste = w<QListView>(c, "suggestionsCaisse");
+  client->setText("Kabamba");
+  ASSERT_TRUE(attendreQue([c] { return c->suggestionsClients().size() == 40; }));
+  liste->setCurrentIndex(liste->model()->index(31, 0));
+  liste->scrollTo(liste->currentIndex());
+  const int defilement = liste->verticalScrollBar()->value();
+  ASSERT_GT(defilement, 0);
+  const auto choisi = [liste] { return liste->currentIndex().data().toString().section('\n', 0, 0); };
+
+  client->setText("Kabamba ");
+  pomper(200);
+  EXPECT_EQ(liste->verticalScrollBar()->value(), defilement);
+  EXPECT_EQ(choisi(), "Kabamba 31");
+  client->setText("Kabamba 3");
+  ASSERT_TRUE(attendreQue([c] { return c->suggestionsClients().size() == 10; }));
+  EXPECT_EQ(choisi(), "Kabamba 31");
+  EXPECT_TRUE(liste->selectionModel()->isSelected(liste->currentIndex()));
+  EXPECT_TRUE(liste->viewport()->rect().intersects(liste->visualRect(liste->currentIndex())));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -583,11 +613,17 @@ TEST_F(EcranTillServeur, SeuleLaDerniereRechercheDeClientsCompte) {
   });
   auto* c = ouvrir();
   auto* client = w<QLineEdit>(c, "clientCaisse");
+  // Keys typed without a pause make one query.
+  client->setText("B");
+  client->setText("Bé");
+  pomper(200);
+  EXPECT_EQ(requetes("search_clients").size(), 1);
   client->setText("A");
+  pomper(60);
   client->setText("Al");
   pomper(900);
   ASSERT_EQ(c->suggestionsClients().size(), 2);
-  EXPECT_EQ(requetes("search_clients").size(), 2);
+  EXPECT_EQ(requetes("search_clients").size(), 3);
 
   // A product the server does not know: the field is emptied, nothing added.
   scanner(c, "12121212");

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "clients/gestion_clients.h"
@@ -14,6 +16,7 @@
 #include "clients/rapports_gestion_clients.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -403,4 +406,43 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
   EXPECT_FALSE(f->generating());
   f->findChild<QPushButton*>("exporterPdf")->click();
   ASSERT_NE(attendreDialogueRCE("RapportGenere"), nullptr);
+}
+
+// The lines are a model: generating the report again keeps the chosen line selected and in view.
+TEST_F(EcransRapportsClients, RapportVentesClientRegenereGardeDefilementEtSelection) {
+  Executor* db = attendre(DatabaseService::instance().database());
+  db->execute("INSERT INTO clients (client, idm, id_suc, status) VALUES ('Bruno', 'M1', 'S1', '0')");
+  for (int i = 0; i < 40; ++i)
+    db->rawInsert(
+        "INSERT INTO ventes (produit, qte, pv, tot_pv, remise, devise, facture, date_operation, status, "
+        "idm, id_suc, client) VALUES (?, 1, 5, 5, 0, 'USD', ?, ?, '0', 'M1', 'S1', 'Bruno')",
+        {QStringLiteral("Article %1").arg(i), QStringLiteral("F%1").arg(i),
+         QStringLiteral("2025-04-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+  QWidget* ecran = new QWidget;
+  ecran->setObjectName("VentesScreen");
+  nav->push(ecran);
+  horloge::fixer(QDateTime(QDate(2025, 4, 30), QTime(9, 0)));
+  lancerTache(RapportVentesClient::show(ecran), "essai");
+  auto* f = qobject_cast<RapportVentesClient*>(attendreDialogueRCE("RapportVentesClient"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(attendreQue([&] { return f->nomsClients().size() == 1; }));
+  f->champClient()->choisir("Bruno");
+  f->findChild<QPushButton*>("generer")->click();
+  ASSERT_TRUE(attendreQue([&] { return f->generated() && !f->generating(); }));
+  ASSERT_EQ(f->records().size(), 40);
+  pomper(50);
+  capturerRCE(f, "feuille_rapport_ventes_client_local");
+  QListView* v = f->vue();
+  v->setCurrentIndex(v->model()->index(30, 0));
+  v->scrollTo(v->currentIndex());
+  const int defilement = v->verticalScrollBar()->value();
+  ASSERT_GT(defilement, 0);
+  const QString choisie = v->currentIndex().data().toString();
+
+  f->findChild<QPushButton*>("generer")->click();
+  ASSERT_TRUE(attendreQue([&] { return !f->generating(); }));
+  pomper(20);
+  EXPECT_EQ(v->verticalScrollBar()->value(), defilement);
+  EXPECT_EQ(v->currentIndex().data().toString(), choisie);
+  EXPECT_TRUE(v->selectionModel()->isSelected(v->currentIndex()));
 }

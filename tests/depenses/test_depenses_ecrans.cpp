@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/taches.h"
@@ -18,6 +20,7 @@
 #include "depenses/depense_ligne.h"
 #include "depenses/depenses_screen.h"
 #include "depenses/depenses_service.h"
+#include "depenses/retrait_screen.h"
 #include "depenses_fixture.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
@@ -25,6 +28,7 @@
 #include "ui/bouton_occupe.h"
 #include "ui/champ_bordereau.h"
 #include "ui/champ_suggestions.h"
+#include "ui/modele_lignes.h"
 #include "ui/theme.h"
 
 namespace {
@@ -46,11 +50,11 @@ class EcransDepensesTest : public EcranDepensesTest {
     pomper(20);
     return e;
   }
-  static int cartes(QWidget* e) {
-    int n = 0;
-    for (QWidget* w : e->findChildren<QWidget*>(QStringLiteral("carteDepense")))
-      if (!w->property("idDepense").isNull() && w->parentWidget()) ++n;
-    return n;
+  static int cartes(DepensesScreen* e) { return e->modele()->rowCount(); }
+  static void cliquerSupprimer(DepensesScreen* e, int rang) {
+    QListView* v = e->vue();
+    const auto [supprimer, imprimer] = RetraitsDelegue::boutons(v->visualRect(e->modele()->index(rang, 0)));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, supprimer.center());
   }
   static void capturer(QWidget* w, const QString& nom) {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -80,8 +84,10 @@ TEST_F(EcransDepensesTest, ListShowsTheBranchPeriodAndAdminMenu) {
   EXPECT_EQ(cartes(e), 1);
   EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("sousTitre"))->text(), QStringLiteral("Goma centre"));
   EXPECT_EQ(e->entreesMenu().size(), 6);
-  EXPECT_TRUE(e->findChild<QLabel*>(QStringLiteral("montant"))
-                  ->text()
+  EXPECT_TRUE(e->modele()
+                  ->index(0, 0)
+                  .data(RetraitsModele::MontantRole)
+                  .toString()
                   .startsWith(QStringLiteral("1\u202F234,50 USD")));
   capturer(e, QStringLiteral("liste"));
 
@@ -102,6 +108,36 @@ TEST_F(EcransDepensesTest, ListShowsTheBranchPeriodAndAdminMenu) {
   EXPECT_EQ(cartes(e), 1);
 }
 
+// The cards are a model: a search narrowing the list keeps the chosen card selected and in view.
+TEST_F(EcransDepensesTest, SearchKeepsScrollAndSelection) {
+  for (int i = 0; i < 30; ++i)
+    depenseLigne::inserer(depense(QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')), 10 + i,
+                                  QStringLiteral("2024-03-%1").arg(1 + i % 20, 2, 10, QLatin1Char('0'))));
+  auto* e = ouvrirListe();
+  ASSERT_EQ(cartes(e), 30);
+  QListView* v = e->vue();
+  const QModelIndex choisie = e->modele()->index(22, 0);
+  const QString iu = e->modele()->ligne(22).value(QStringLiteral("iu")).toString();
+  v->setCurrentIndex(choisie);
+  v->scrollTo(choisie);
+  const int defilement = v->verticalScrollBar()->value();
+  ASSERT_GT(defilement, 0);
+  capturer(e, QStringLiteral("liste_longue"));
+
+  auto* recherche = e->findChild<QLineEdit*>(QStringLiteral("recherche"));
+  recherche->setText(QStringLiteral("2024"));  // every card still matches
+  pomper(20);
+  EXPECT_EQ(v->verticalScrollBar()->value(), defilement);
+  EXPECT_EQ(e->modele()->ligne(v->currentIndex().row()).value(QStringLiteral("iu")), iu);
+  const QString jour = e->modele()->ligne(22).value(QStringLiteral("date_operation")).toString();
+  recherche->setText(jour);
+  pomper(20);
+  ASSERT_LT(cartes(e), 30);
+  EXPECT_EQ(e->modele()->ligne(v->currentIndex().row()).value(QStringLiteral("iu")), iu);
+  EXPECT_TRUE(v->selectionModel()->isSelected(v->currentIndex()));
+  EXPECT_TRUE(v->viewport()->rect().intersects(v->visualRect(v->currentIndex())));
+}
+
 TEST_F(EcransDepensesTest, ANonAdminSeesThreeEntriesAndOnlyTheirBranch) {
   pref("role", QStringLiteral("Caissier"));
   depenseLigne::inserer(depense(QStringLiteral("N1"), 1, QStringLiteral("2024-03-18"), QStringLiteral("S2")));
@@ -117,7 +153,7 @@ TEST_F(EcransDepensesTest, CancellingACardAsksThenWritesTheCancellationAndUpload
   depenseLigne::inserer(depense(QStringLiteral("C1"), 5));
   auto* e = ouvrirListe();
   ASSERT_EQ(cartes(e), 1);
-  e->findChild<QPushButton*>(QStringLiteral("supprimer"))->click();
+  cliquerSupprimer(e, 0);
   QDialog* d = dialogue(QStringLiteral("confirmerDepense"));
   ASSERT_TRUE(d);
   d->findChild<QPushButton*>(QStringLiteral("confirmer"))->click();

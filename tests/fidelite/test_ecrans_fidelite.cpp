@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QFile>
+#include <QListView>
 #include <QPdfDocument>
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QUrl>
@@ -348,6 +350,33 @@ TEST_F(FidEcransDivers, RapportPorteesPeriodeEtPied) {
   ASSERT_TRUE(attendreQue([r] { return !r->chargement(); }));
   EXPECT_EQ(texte(r, QStringLiteral("videRapport")),
             QStringLiteral("Aucun point enregistré dans cette succursale sur la période choisie."));
+}
+
+// The report reads on a worker: a scope changed while the first read runs shows only the second
+// answer, never the first one in between.
+TEST_F(FidEcransDivers, RapportLanceDeuxFoisNAppliqueQueLaSeconde) {
+  ligneComplete(QStringLiteral("Ana"), QStringLiteral("Entree"), 50, QStringLiteral("2026-12-05"));
+  ligneComplete(QStringLiteral("Bo"), QStringLiteral("Entree"), 10, QStringLiteral("2026-11-05"), "0", "3");
+  auto* r = montrer(new FideliteRapportScreen);
+  ASSERT_TRUE(attendreQue([r] { return !r->chargement(); }));
+  ASSERT_EQ(r->lignes().size(), 2);
+  auto* liste = enfant<QListView>(r, QStringLiteral("listeRapport"));
+  ASSERT_NE(liste, nullptr);
+  QSignalSpy remises(liste->model(), &QAbstractItemModel::modelReset);
+  r->poserPeriode(QDate(2026, 11, 1), QDate(2026, 11, 30));
+  r->choisirSuccursale(QStringLiteral("3"));
+  EXPECT_TRUE(r->chargement());
+  ASSERT_TRUE(attendreQue([r] { return !r->chargement(); }));
+  pomper(50);
+  EXPECT_EQ(remises.count(), 1) << "the first answer was applied too";
+  QStringList clients;
+  for (const Row& l : r->lignes()) clients << l.value(QStringLiteral("client")).toString();
+  clients.sort();
+  // Ana keeps her balance but earned nothing in branch 3: both rows, Bo's earnings only.
+  EXPECT_EQ(clients, (QStringList{QStringLiteral("Ana"), QStringLiteral("Bo")}));
+  for (const Row& l : r->lignes())
+    EXPECT_DOUBLE_EQ(l.value(QStringLiteral("accumule")).toDouble(),
+                     l.value(QStringLiteral("client")) == QStringLiteral("Bo") ? 10 : 0);
 }
 
 TEST_F(FidEcransDivers, RapportPdfTroisPagesEtSauvegarde) {

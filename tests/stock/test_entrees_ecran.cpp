@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QBrush>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 #include "core/database_service.h"
@@ -23,6 +26,7 @@
 #include "stock/mouvement_stock.h"
 #include "stock/mouvement_stock_sheet.h"
 #include "support/serveur_essai_fixture.h"
+#include "ui/modele_lignes.h"
 
 class EntreesEcran : public EcranStock {
  protected:
@@ -126,7 +130,7 @@ TEST_F(EntreesEcran, SignalStockTroisRegles) {
   EXPECT_EQ(e->rechargements(), base + 1) << "while searching";
   enfant<QLineEdit>(e, "recherche")->blockSignals(true);
   enfant<QLineEdit>(e, "recherche")->clear();
-  auto* barre = enfant<QScrollArea>(e, "cartesEntrees")->verticalScrollBar();
+  auto* barre = enfant<QAbstractScrollArea>(e, "cartesEntrees")->verticalScrollBar();
   barre->blockSignals(true);
   barre->setValue(250);
   SignalStock::instance().lever();
@@ -157,12 +161,16 @@ TEST_F(EntreesEcran, TableOuCartesSelonLaLargeur) {
     nav->resize(1000, 640);
     auto* e = ouvrir();
     EXPECT_TRUE(e->vueTable());
-    auto* table = enfant<QTableWidget>(e, "tableEntrees");
+    auto* table = enfant<QTableView>(e, "tableEntrees");
     ASSERT_TRUE(table->isVisible());
-    EXPECT_EQ(table->horizontalHeaderItem(3)->text(), "Prix d'achat");
-    EXPECT_EQ(table->item(1, 5)->text(), "2.50");
-    EXPECT_EQ(table->item(0, 5)->text(), "—");
-    EXPECT_EQ(table->item(1, 4)->text(), "2.00");
+    const auto cellule = [table](int r, int c) { return table->model()->index(r, c).data().toString(); };
+    EXPECT_EQ(table->model()->headerData(3, Qt::Horizontal).toString(), "Prix d'achat");
+    EXPECT_EQ(cellule(1, 5), "2.50");
+    EXPECT_EQ(cellule(0, 5), "—");
+    EXPECT_EQ(cellule(1, 4), "2.00");
+    EXPECT_EQ(table->model()->index(1, 5).data(Qt::ForegroundRole).value<QBrush>().color(),
+              theme::couleurs().succes);
+    EXPECT_FALSE(table->model()->index(0, 5).data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(e->compteur(), 4);  // the products listed, not the one entry of the day
     essaiStock::capturer(nav.get(), "entrees_table");
     nav->resize(820, 640);
@@ -171,10 +179,11 @@ TEST_F(EntreesEcran, TableOuCartesSelonLaLargeur) {
     nav->resize(819, 640);
     pomper(20);
     EXPECT_FALSE(table->isVisible());
-    auto* carte = enfant<QWidget>(e, "carte_" + e->produits().at(1).value("id").toString());
-    ASSERT_TRUE(carte);
-    EXPECT_EQ(enfant<QLabel>(carte, "quantiteEntree")->text(), "Quantité entrée : 2.50");
-    EXPECT_EQ(enfant<QLabel>(carte, "prixCarte")->text(), "P.A: 2 USD");
+    EXPECT_TRUE(enfant<QListView>(e, "cartesEntrees")->isVisible());
+    const QModelIndex carte = e->modele()->index(1, 0);
+    EXPECT_DOUBLE_EQ(carte.data(EntreesScreen::EntreRole).toDouble(), 2.5);
+    EXPECT_EQ(carte.data(EntreesScreen::PrixRole).toString(), "P.A: 2 USD");
+    EXPECT_EQ(carte.data(EntreesScreen::CodeRole).toString(), "C2");
     nav->resize(700, 640);
     essaiStock::capturer(nav.get(), "entrees_cartes");
     nav->back();
@@ -190,7 +199,8 @@ TEST_F(EntreesEcran, SecondeOuvertureSilencieuseEtFiche) {
   CaptureJournal journal;
   auto* e = ouvrir();
   EXPECT_TRUE(journal.lignes().isEmpty()) << journal.lignes().join('\n').toStdString();
-  EXPECT_EQ(enfant<QTableWidget>(e, "tableEntrees")->horizontalHeaderItem(3)->text(), "Prix de vente");
+  EXPECT_EQ(enfant<QTableView>(e, "tableEntrees")->model()->headerData(3, Qt::Horizontal).toString(),
+            "Prix de vente");
   const FicheAide f = e->_construireFiche();
   EXPECT_EQ(f.etapes.size(), 7);
   EXPECT_EQ(f.points.size(), 10);
@@ -208,7 +218,7 @@ TEST_F(EntreesEcran, CodeAZerosDevantDuServeur) {
                                                    {"id_suc", "S1"}});
   auto* e = ouvrir();
   ASSERT_EQ(e->produits().size(), 1);
-  EXPECT_EQ(enfant<QTableWidget>(e, "tableEntrees")->item(0, 2)->text(), "0012345");
+  EXPECT_EQ(enfant<QTableView>(e, "tableEntrees")->model()->index(0, 2).data().toString(), "0012345");
   e->_showAddQuantityModal(e->produits().first());
   pomper(30);
   auto* f = essaiStock::dialogue("mouvementStock");
@@ -254,7 +264,7 @@ TEST_F(EntreesEcran, TableDeNeufCentsPixelsEtRafraichir) {
   produits(4);
   nav->resize(860, 640);
   auto* e = ouvrir();
-  auto* table = enfant<QTableWidget>(e, "tableEntrees");
+  auto* table = enfant<QTableView>(e, "tableEntrees");
   ASSERT_TRUE(table->isVisible());
   pomper(20);
   EXPECT_GT(table->horizontalScrollBar()->maximum(), 0) << "narrower than 900: it scrolls sideways";
@@ -265,4 +275,32 @@ TEST_F(EntreesEcran, TableDeNeufCentsPixelsEtRafraichir) {
   enfant<QToolButton>(e, "recharger")->click();
   EXPECT_TRUE(attendreQue([&] { return e->rechargements() == avant + 1; }));
   EXPECT_EQ(e->produits().size(), 4);
+}
+
+// The table and the cards are one model: a search that keeps the shown products keeps the chosen
+// card selected and the scroll where it was.
+TEST_F(EntreesEcran, RechercheGardeDefilementEtSelection) {
+  horloge::setFacteurDelais(0.1);
+  produits(30);
+  nav->resize(700, 500);
+  auto* e = ouvrir();
+  auto* cartes = enfant<QListView>(e, "cartesEntrees");
+  ASSERT_TRUE(cartes->isVisible());
+  cartes->setCurrentIndex(e->modele()->index(12, 0));
+  cartes->scrollTo(cartes->currentIndex());
+  const int defilement = cartes->verticalScrollBar()->value();
+  ASSERT_GT(defilement, 0);
+  const int avant = e->rechargements();
+  enfant<QLineEdit>(e, "recherche")->setText("article");
+  ASSERT_TRUE(attendreQue([&] { return e->rechargements() == avant + 1; }));
+  pomper(30);
+  EXPECT_EQ(cartes->verticalScrollBar()->value(), defilement);
+  EXPECT_EQ(e->modele()->ligne(cartes->currentIndex().row()).value("barcode"), "C13");
+  EXPECT_TRUE(cartes->selectionModel()->isSelected(cartes->currentIndex()));
+  enfant<QLineEdit>(e, "recherche")->setText("article 01");
+  ASSERT_TRUE(attendreQue([&] { return e->rechargements() == avant + 2; }));
+  pomper(30);
+  EXPECT_EQ(e->produits().size(), 10);
+  EXPECT_EQ(e->modele()->ligne(cartes->currentIndex().row()).value("barcode"), "C13");
+  essaiStock::capturer(nav.get(), "entrees_cartes_recherche");
 }

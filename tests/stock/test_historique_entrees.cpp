@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/connexion_sqlite.h"
@@ -20,6 +25,7 @@
 #include "stock/stock_service.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
+#include "ui/modele_lignes.h"
 
 class HistoriqueEcran : public EcranStock {
  protected:
@@ -50,6 +56,20 @@ class HistoriqueEcran : public EcranStock {
           {"user", "Agent"}};
     for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) l.insert(it.key(), it.value());
     return db->insert("entre_sorties", l);
+  }
+  // The card of the movement, brought into view; invalid when none shows it.
+  static QModelIndex carte(HistoriqueEntrees* h, const QVariant& id) {
+    for (int i = 0; i < h->modele()->rowCount(); ++i)
+      if (h->modele()->ligne(i).value("id").toString() == id.toString()) {
+        const QModelIndex index = h->modele()->index(i, 0);
+        h->vue()->scrollTo(index);
+        return index;
+      }
+    return {};
+  }
+  static void cliquer(HistoriqueEntrees* h, const QModelIndex& carte, bool supprimer) {
+    const auto [details, suppr] = HistoriqueEntrees::boutonsCarte(h->vue()->visualRect(carte));
+    QTest::mouseClick(h->vue()->viewport(), Qt::LeftButton, {}, (supprimer ? suppr : details).center());
   }
   HistoriqueEntrees* ouvrir() {
     auto* h = new HistoriqueEntrees;
@@ -131,10 +151,10 @@ TEST_F(HistoriqueEcran, ListeRechercheDevisesEtSuccursales) {
     auto* h = ouvrir();
     EXPECT_EQ(produits(h->affichees()), (QStringList{"EAU MINERALE", "Savon", "Sans devise"}));
     EXPECT_EQ(h->devises(), (QStringList{"FC", "USD"}));
-    auto* carte = h->findChild<QWidget*>("carte_" + h->affichees().first().value("id").toString());
-    ASSERT_TRUE(carte);
-    EXPECT_EQ(carte->findChild<QLabel*>("totalCarte")->text(), "Total: 6.00 USD");
-    EXPECT_FALSE(carte->findChild<QLabel*>("succursaleCarte"));
+    const QModelIndex premiere = carte(h, h->affichees().first().value("id"));
+    ASSERT_TRUE(premiere.isValid());
+    EXPECT_EQ(premiere.data(HistoriqueEntrees::TotalRole).toString(), "Total: 6.00 USD");
+    EXPECT_EQ(premiere.data(HistoriqueEntrees::SuccursaleRole).toString(), "");
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Gombe");
     essaiStock::capturer(nav.get(), "historique_entrees");
 
@@ -163,9 +183,9 @@ TEST_F(HistoriqueEcran, ListeRechercheDevisesEtSuccursales) {
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Toutes les succursales");
     EXPECT_TRUE(produits(h->affichees()).contains("Ailleurs"));
     const Row ailleurs = h->affichees().last();
-    auto* c2 = h->findChild<QWidget*>("carte_" + ailleurs.value("id").toString());
-    ASSERT_TRUE(c2);
-    EXPECT_EQ(c2->findChild<QLabel*>("succursaleCarte")->text(), "🏪 Limete");
+    const QModelIndex c2 = carte(h, ailleurs.value("id"));
+    ASSERT_TRUE(c2.isValid());
+    EXPECT_EQ(c2.data(HistoriqueEntrees::SuccursaleRole).toString(), "🏪 Limete");
     essaiStock::capturer(nav.get(), "historique_entrees_toutes");
     nav->back();
   }
@@ -177,15 +197,15 @@ TEST_F(HistoriqueEcran, NonAdminRefuseEtDetails) {
   auto* h = ouvrir();
   EXPECT_FALSE(h->findChild<QToolButton*>("choisirSuccursale"));
   EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "01/06/2024 - 30/06/2024");
-  auto* carte = h->findChild<QWidget*>("carte_" + QString::number(id));
-  ASSERT_TRUE(carte);
-  carte->findChild<QPushButton*>("supprimer")->click();
+  const QModelIndex c = carte(h, id);
+  ASSERT_TRUE(c.isValid());
+  cliquer(h, c, true);
   pomper(20);
   EXPECT_EQ(Avis::dernier(), "Seul un administrateur peut supprimer");
   EXPECT_FALSE(essaiStock::dialogue("confirmerSuppression"));
   EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE status = '0'"), 1);
 
-  carte->findChild<QToolButton*>("details")->click();
+  cliquer(h, c, false);
   ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("detailsMouvement") != nullptr; }));
   auto* d = essaiStock::dialogue("detailsMouvement");
   EXPECT_EQ(d->findChild<QLabel*>("valeur_num")->text(), "EL7");
@@ -209,8 +229,7 @@ TEST_F(HistoriqueEcran, SuppressionDUnTransfertEtLesPoussees) {
   StockService::recomputeProduit(*db, "T1", "S2", "M1");
   ASSERT_DOUBLE_EQ(qteProduit("T1", "S1"), 6);
   auto* h = ouvrir();
-  auto* carte = h->findChild<QWidget*>("carte_" + QString::number(transfert));
-  ASSERT_TRUE(carte);
+  ASSERT_TRUE(carte(h, transfert).isValid());
 
   // Swiped: a first question, then the deletion's own; cancelling the second keeps the row.
   lancerTache(h->glisser(h->affichees().first()), "glisser");
@@ -221,7 +240,7 @@ TEST_F(HistoriqueEcran, SuppressionDUnTransfertEtLesPoussees) {
   pomper(30);
   EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE status = '0'"), 3);
 
-  carte->findChild<QPushButton*>("supprimer")->click();
+  cliquer(h, carte(h, transfert), true);
   ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("confirmerSuppression") != nullptr; }));
   essaiStock::dialogue("confirmerSuppression")->findChild<QPushButton*>("confirmer")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Supprimé avec succès"; }));
@@ -307,4 +326,32 @@ TEST_F(HistoriqueEcran, EnLigneListeDetailsEtSuppression) {
   EXPECT_EQ(del.valeur("quantite"), "3.0");
   EXPECT_EQ(del.valeur("nomuser"), "Agent");
   EXPECT_TRUE(local->serveur().requetesRecues("/meruva/mob/sync_entrees.php").isEmpty());
+}
+
+// The cards are a model: a search that keeps the chosen movement keeps it selected and in view.
+TEST_F(HistoriqueEcran, RechercheGardeDefilementEtSelection) {
+  for (int i = 0; i < 40; ++i)
+    ligne({{"produit", QStringLiteral("Article %1").arg(i, 2, 10, QLatin1Char('0'))},
+           {"barcode", QStringLiteral("B%1").arg(i)},
+           {"date_operation", QStringLiteral("2024-06-%1").arg(1 + i % 8, 2, 10, QLatin1Char('0'))}});
+  auto* h = ouvrir();
+  ASSERT_EQ(h->modele()->rowCount(), 40);
+  QListView* v = h->vue();
+  v->setCurrentIndex(h->modele()->index(25, 0));
+  v->scrollTo(v->currentIndex());
+  const QString choisi = v->currentIndex().data().toString();
+  const int defilement = v->verticalScrollBar()->value();
+  ASSERT_GT(defilement, 0);
+  auto* recherche = h->findChild<QLineEdit*>("recherche");
+  recherche->setText("article");
+  pomper(20);
+  EXPECT_EQ(v->verticalScrollBar()->value(), defilement);
+  EXPECT_EQ(v->currentIndex().data().toString(), choisi);
+  recherche->setText(choisi.right(2));
+  pomper(20);
+  ASSERT_LT(h->modele()->rowCount(), 40);
+  EXPECT_EQ(v->currentIndex().data().toString(), choisi);
+  EXPECT_TRUE(v->selectionModel()->isSelected(v->currentIndex()));
+  EXPECT_TRUE(v->viewport()->rect().intersects(v->visualRect(v->currentIndex())));
+  essaiStock::capturer(nav.get(), "historique_entrees_recherche");
 }

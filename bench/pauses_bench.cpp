@@ -1,0 +1,603 @@
+// The UI thread on a firm's real size: 100,000 products, 1,000,000 stock movements, 500,000 sale
+// lines, 50,000 customers, 1,000,000 loyalty ledger rows, 50,000 expenses and 40,000 treasury
+// movements, generated with a fixed seed. Drives the real screens offscreen while a timer that should
+// fire every 5 ms records the longest gap between two of its ticks: the longest time the UI thread
+// stayed away. Prints, per action, that pause, the action's total time and the bare SQL of its main
+// read measured in the same run. Goals: no pause above 50 ms, and each report's total within twice
+// its bare SQL. Exits non-zero when one is missed.
+//   ./build-bench/bench/bench_pauses
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "accueil/dashboard.h"
+#include "accueil/dashboard_entry_hook.h"
+#include "caisse/caisse_screen.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "depenses/depenses_screen.h"
+#include "fidelite/fidelite_rapport_screen.h"
+#include "mesure_bench.h"
+#include "outils_bench.h"
+#include "produits/produits_screen.h"
+#include "recus/historique_ventes.h"
+#include "stock/historique_entrees.h"
+#include "tresorerie/releve_tresorerie.h"
+#include "tresorerie/tresorerie_service.h"
+#include "ui/navigateur.h"
+
+namespace {
+constexpr int kProduitsBP = 100000;
+constexpr int kMouvementsBP = 1000000;
+constexpr int kLignesVenteBP = 500000;
+constexpr int kClientsBP = 50000;
+constexpr int kPointsBP = 1000000;
+constexpr int kDepensesBP = 50000;
+constexpr int kTresorerieBP = 40000;
+constexpr int kComptesBP = 4;
+constexpr int kJoursBP = 715;  // 2025-01-01 to 2026-12-15, "today"
+constexpr double kPauseMaxBP = 50;
+constexpr double kRapportSurNuMaxBP = 2;
+
+const char* const kMotsBP[] = {"Savon", "Sucre", "Farine", "Huile", "Lait",   "Biscuit", "Riz",    "Sel",
+                               "Eau",   "Jus",   "Bougie", "Pile",  "Cahier", "Stylo",   "Tomate", "Haricot"};
+const char* const kPrenomsBP[] = {"Mbuyi", "Ilunga", "Kabila",  "Tshala",
+                                  "Nkulu", "Mwamba", "Kasongo", "Lukusa"};
+const char* const kNomsBP[] = {"Kabamba", "Mutombo", "Ngoy",      "Kalala",
+                               "Banza",   "Kayembe", "Tshibangu", "Lunda"};
+
+QByteArray jourBP(int i) {
+  return QDate(2025, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+}
+QByteArray codeBP(int i) { return QByteArray::number(6100000000000LL + i); }
+QByteArray clientBP(int i) {
+  return QByteArray(kPrenomsBP[i % 8]) + ' ' + kNomsBP[(i / 8) % 8] + ' ' + QByteArray::number(i);
+}
+QByteArray compteBP(int i) { return "CT20250101BP" + QByteArray::number(i); }
+
+struct RemplisseurBP {
+  sqlite3* db;
+  sqlite3_stmt* st = nullptr;
+  void preparer(const char* sql) {
+    if (st) sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "SQL: %s (%s)\n", sqlite3_errmsg(db), sql);
+      std::exit(2);
+    }
+  }
+  void texte(int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), -1, SQLITE_TRANSIENT); }
+  void texte(int i, const char* v) { sqlite3_bind_text(st, i, v, -1, SQLITE_STATIC); }
+  void reel(int i, double v) { sqlite3_bind_double(st, i, v); }
+  void pas() {
+    if (sqlite3_step(st) != SQLITE_DONE) {
+      std::fprintf(stderr, "SQL: %s\n", sqlite3_errmsg(db));
+      std::exit(2);
+    }
+    sqlite3_reset(st);
+  }
+  ~RemplisseurBP() { sqlite3_finalize(st); }
+};
+
+void remplirProduitsBP(RemplisseurBP& r, std::mt19937& alea) {
+  r.preparer(
+      "INSERT INTO produits (produit, barcode, pa, pv, qte, tva, devise, idm, id_suc, nature, status) VALUES "
+      "(?, ?, ?, ?, 1000000, 0, 'FC', 'M1', 'S1', 'Produit', 0)");
+  for (int i = 0; i < kProduitsBP; ++i) {
+    r.texte(1, QByteArray(kMotsBP[alea() % 16]) + ' ' + kMotsBP[alea() % 16] + ' ' + QByteArray::number(i));
+    r.texte(2, codeBP(i));
+    r.reel(3, 100 + i % 50);
+    r.reel(4, 150 + i % 70);
+    r.pas();
+  }
+  static const char* const ops[] = {"Entree", "Entree", "Entree", "Retour", "Sortie", "Perdu", "Avarie"};
+  r.preparer(
+      "INSERT INTO entre_sorties (produit, id_produit, operation, qte, pa, pv, date_operation, barcode, "
+      "status, idm, id_suc, etat, user, num) VALUES (?, ?, ?, ?, 100, 150, ?, ?, '0', 'M1', 'S1', 'ok', "
+      "'bench', ?)");
+  for (int i = 0; i < kMouvementsBP; ++i) {
+    const int p = int(alea() % kProduitsBP);
+    r.texte(1, kMotsBP[p % 16]);
+    r.reel(2, p + 1);
+    r.texte(3, ops[alea() % 7]);
+    r.reel(4, double(1 + alea() % 20));
+    r.texte(5, jourBP(int(qint64(i) * kJoursBP / kMouvementsBP)));
+    r.texte(6, codeBP(p));
+    r.texte(7, "BP" + QByteArray::number(i));
+    r.pas();
+  }
+}
+
+void remplirVentesBP(RemplisseurBP& r, std::mt19937& alea) {
+  r.preparer(
+      "INSERT INTO clients (client, tel, idm, id_suc, status, devise, iu) VALUES (?, ?, 'M1', 'S1', '0', "
+      "'FC', ?)");
+  for (int i = 0; i < kClientsBP; ++i) {
+    r.texte(1, clientBP(i));
+    r.texte(2, "08" + QByteArray::number(10000000 + i));
+    r.texte(3, "CLBP" + QByteArray::number(i));
+    r.pas();
+  }
+  r.preparer(
+      "INSERT INTO ventes (produit, id_produit, barcode, qte, pv, pa, tot_pv, remise, tva, devise, facture, "
+      "client, idm, id_suc, status, date_operation, heure, nature, etat, user) VALUES (?, ?, ?, ?, ?, 100, "
+      "?, 0, 0, 'FC', ?, ?, 'M1', 'S1', '0', ?, '10:00:00', 'Produit', 'ok', 'bench')");
+  for (int i = 0; i < kLignesVenteBP; ++i) {
+    const int p = int(alea() % kProduitsBP);
+    const int facture = i / 5;
+    const double qte = double(1 + alea() % 5);
+    r.texte(1, kMotsBP[p % 16]);
+    r.reel(2, p + 1);
+    r.texte(3, codeBP(p));
+    r.reel(4, qte);
+    r.reel(5, 150 + p % 70);
+    r.reel(6, qte * (150 + p % 70));
+    r.texte(7, "FBP" + QByteArray::number(facture));
+    r.texte(8, facture % 4 ? clientBP(facture % kClientsBP) : QByteArray());
+    r.texte(9, jourBP(int(qint64(i) * (kJoursBP + 1) / kLignesVenteBP)));
+    r.pas();
+  }
+}
+
+void remplirFideliteBP(RemplisseurBP& r, std::mt19937& alea) {
+  r.preparer(
+      "INSERT INTO gestion_fidelite (iu, client, compte_iu, role, type, point, date_operation, facture, "
+      "status, user, idm, id_suc, etat) VALUES (?, ?, ?, 'ACHETEUR', ?, ?, ?, ?, ?, 'bench', 'M1', 'S1', "
+      "'ok')");
+  for (int i = 0; i < kPointsBP; ++i) {
+    const int c = int(alea() % kClientsBP);
+    r.texte(1, "FBP_" + QByteArray::number(i));
+    r.texte(2, clientBP(c));
+    r.texte(3, "CPTBP_" + QByteArray::number(c));
+    r.texte(4, alea() % 6 == 0 ? "Sortie" : "Entree");
+    r.reel(5, double(1 + alea() % 100000) / 1000);
+    r.texte(6, jourBP(int(alea() % kJoursBP)));
+    r.texte(7, "FBP" + QByteArray::number(i / 3));
+    r.texte(8, alea() % 10 == 0 ? "5" : "0");
+    r.pas();
+  }
+}
+
+void remplirCaisseBP(RemplisseurBP& r, std::mt19937& alea) {
+  r.preparer(
+      "INSERT INTO depenses (motif, categorie, montant, mois, annee, date_operation, beneficiaire, user, "
+      "status, id_user, idm, etat, iu, devise, id_suc, type_depense, mode_paiement, journee, heure) VALUES "
+      "('Carburant groupe électrogène', 'Energie - Courant', ?, ?, ?, ?, 'Station', 'bench', '0', 'b@x', "
+      "'M1', 'ok', ?, 'USD', 'S1', 'Charge', 'Cash', ?, '10:00')");
+  for (int i = 0; i < kDepensesBP; ++i) {
+    const QDate d = QDate(2025, 1, 1).addDays(qint64(i) * kJoursBP / kDepensesBP);
+    const QByteArray jour = d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    r.reel(1, double(1 + alea() % 50000) / 100);
+    r.texte(2, QByteArray::number(d.month()));
+    r.texte(3, QByteArray::number(d.year()));
+    r.texte(4, jour);
+    r.texte(5, "DBP" + QByteArray::number(i));
+    r.texte(6, jour);
+    r.pas();
+  }
+  r.preparer(
+      "INSERT INTO comptes_tresorerie (iu, code, nom, genre, idm, id_suc, status, etat) VALUES (?, ?, ?, "
+      "'Coffre', 'M1', 'S1', '0', 'ok')");
+  for (int i = 0; i < kComptesBP; ++i) {
+    r.texte(1, compteBP(i));
+    r.texte(2, "CPT" + QByteArray::number(100 + i));
+    r.texte(3, "Compte " + QByteArray::number(i));
+    r.pas();
+  }
+  r.preparer(
+      "INSERT INTO mouvements_tresorerie (iu, compte_iu, compte_nom, devise, sens, montant, type, reference, "
+      "contrepartie_nom, libelle, date_operation, heure, user, idm, id_suc, status, etat) VALUES (?, ?, "
+      "'Compte', ?, ?, ?, ?, '', 'Banque', 'Mouvement de caisse', ?, '10:00:00', 'bench', 'M1', 'S1', '0', "
+      "'ok')");
+  for (int i = 0; i < kTresorerieBP; ++i) {
+    const bool entree = alea() % 10 < 6;
+    r.texte(1, "MTBP" + QByteArray::number(i));
+    r.texte(2, compteBP(int(alea() % kComptesBP)));
+    r.texte(3, alea() % 2 ? "USD" : "FC");
+    r.texte(4, entree ? "entree" : "sortie");
+    r.reel(5, double(1 + alea() % 50000) / 100);
+    r.texte(6, entree ? "APPORT" : "RETRAIT");
+    r.texte(7, jourBP(int(qint64(i) * kJoursBP / kTresorerieBP)));
+    r.pas();
+  }
+  exec(r.db, "INSERT INTO succursal (id_suc, nom_succursal, idm) VALUES ('S1', 'Gombe', 'M1')");
+  exec(r.db, "INSERT INTO categories (categorie, idm, status) VALUES ('Divers', 'M1', '0')");
+}
+
+void remplirBP(const QString& chemin) {
+  RemplisseurBP r{ouvrirPourRemplir(chemin.toUtf8().constData())};
+  std::mt19937 alea(82);
+  remplirProduitsBP(r, alea);
+  remplirVentesBP(r, alea);
+  remplirFideliteBP(r, alea);
+  remplirCaisseBP(r, alea);
+  sqlite3_finalize(r.st);
+  r.st = nullptr;
+  exec(r.db, "COMMIT");
+  sqlite3_close(r.db);
+}
+
+// The longest gap between two ticks of a 5 ms timer, the gap still open at the end included.
+class SondeBP {
+ public:
+  SondeBP() {
+    _minuterie.setInterval(5);
+    _minuterie.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&_minuterie, &QTimer::timeout, [this] { marquer(); });
+  }
+  void demarrer() {
+    _horloge.start();
+    _dernier = 0;
+    _pire = 0;
+    _minuterie.start();
+  }
+  double arreter() {
+    marquer();
+    _minuterie.stop();
+    return double(_pire) / 1e6;
+  }
+
+ private:
+  void marquer() {
+    const qint64 t = _horloge.nsecsElapsed();
+    _pire = std::max(_pire, t - _dernier);
+    _dernier = t;
+  }
+  QTimer _minuterie;
+  QElapsedTimer _horloge;
+  qint64 _dernier = 0;
+  qint64 _pire = 0;
+};
+
+struct LigneBP {
+  QString action;
+  double pause = 0;
+  double total = 0;
+  double nu = 0;
+  bool rapport = false;  // its total is held to twice the bare SQL
+  bool ok = true;        // the action itself ended as it should
+};
+
+// The bare SQL: the statement stepped on a plain connection, every column read, no row built.
+double nuBP(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "SQL: %s (%s)\n", sqlite3_errmsg(db), sql);
+    return -1;
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  const int n = sqlite3_column_count(st);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < n; ++c) sqlite3_column_value(st, c);
+  sqlite3_finalize(st);
+  return msDepuisBench(t0);
+}
+
+// One turn of the event loop (2 ms); false once the action has waited two minutes.
+QCoro::Task<bool> patienterBP(const QElapsedTimer& depuis) {
+  co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(2));
+  co_return depuis.elapsed() < 120000;
+}
+
+QCoro::Task<> reposBP(int ms) {
+  co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(ms));
+}
+
+// Types the text one key every 120 ms, as a hand does.
+QCoro::Task<> taperBP(QLineEdit* champ, QString texte) {
+  champ->setFocus();
+  for (qsizetype i = 1; i <= texte.size(); ++i) {
+    champ->setText(texte.left(i));
+    co_await reposBP(120);
+  }
+}
+
+// Each action opens its screen on the navigator, waits for its answer, and leaves it; true when it
+// ended as it should.
+using ActionBP = QCoro::Task<bool> (*)(Navigateur&);
+
+QCoro::Task<bool> accueilBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* d = new Dashboard;
+  nav.push(d);
+  while (d->chiffresEnAttente())
+    if (!co_await patienterBP(t)) co_return false;
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<bool> catalogueBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new ProduitsScreen;
+  nav.push(e);
+  while (!e->ouvert() || e->isLoading())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await taperBP(e->findChild<QLineEdit*>(QStringLiteral("recherche")), QStringLiteral("savon"));
+  while (!e->isSearching() || e->isLoading())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(600);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<CaisseScreen*> ouvrirCaisseBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* c = new CaisseScreen;
+  nav.push(c);
+  while (c->chargementVentes() || !c->isVisible())
+    if (!co_await patienterBP(t)) co_return nullptr;
+  co_return c;
+}
+
+QCoro::Task<bool> venteBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  CaisseScreen* c = co_await ouvrirCaisseBP(nav);
+  if (!c) co_return false;
+  auto* r = c->findChild<QLineEdit*>(QStringLiteral("rechercheCaisse"));
+  r->setFocus();
+  r->setText(QString::fromLatin1(codeBP(4242)));
+  QTest::keyClick(r, Qt::Key_Return);
+  while (c->rechercheEnCours() || c->ajoutEnCours() || c->chargementVentes() || c->nombreArticles() != 1)
+    if (!co_await patienterBP(t)) co_return false;
+  c->findChild<QLineEdit*>(QStringLiteral("montantCaisse"))->setText(QStringLiteral("100000"));
+  QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
+  while (!c->confirmation())
+    if (!co_await patienterBP(t)) co_return false;
+  auto fin = std::make_shared<std::optional<bool>>();
+  QObject::connect(c, &CaisseScreen::finalisationTerminee, c, [fin](bool enregistre) { *fin = enregistre; });
+  QTest::keyClick(c->confirmation(), Qt::Key_Return);
+  while (!fin->has_value())
+    if (!co_await patienterBP(t)) co_return false;
+  co_return **fin;
+}
+
+QCoro::Task<bool> clientBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  CaisseScreen* c = co_await ouvrirCaisseBP(nav);
+  if (!c) co_return false;
+  co_await taperBP(c->findChild<QLineEdit*>(QStringLiteral("clientCaisse")), QStringLiteral("Kabam"));
+  while (c->suggestionsClients().isEmpty())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(600);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<bool> depensesBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new DepensesScreen;
+  nav.push(e);
+  co_await reposBP(20);
+  while (e->chargement())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(100);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<bool> mouvementsBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new HistoriqueEntrees;
+  nav.push(e);
+  while (e->chargements() < 1 || e->chargement())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(100);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<bool> fideliteBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new FideliteRapportScreen;
+  nav.push(e);
+  e->poserPeriode(QDate(2026, 1, 1), QDate(2026, 12, 31));
+  while (e->chargement())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(20);
+  nav.back();
+  co_return true;
+}
+
+// The statement sheet's own work: each account's figures, then the A4 document.
+QCoro::Task<bool> tresorerieBP(Navigateur&) {
+  QList<SectionRapportTreso> sections;
+  for (int i = 0; i < kComptesBP; ++i) {
+    SectionRapportTreso s;
+    s.compteIu = QString::fromLatin1(compteBP(i));
+    s.nom = QStringLiteral("Compte %1").arg(i);
+    s.rapport = co_await TresorerieService::rapport(s.compteIu, QStringLiteral("2026-01-01"),
+                                                    QStringLiteral("2026-12-31"), QString());
+    sections << s;
+  }
+  EnteteReleveTreso entete;
+  entete.entreprise = QStringLiteral("Quovane SARL");
+  entete.debut = QStringLiteral("01/01/2026");
+  entete.fin = QStringLiteral("31/12/2026");
+  entete.portee = QStringLiteral("Toutes les succursales");
+  const QByteArray pdf = co_await releveTreso::construireHorsFil(entete, sections);
+  co_return !pdf.isEmpty();
+}
+
+QCoro::Task<bool> ventesBP(Navigateur& nav) {
+  QElapsedTimer t;
+  t.start();
+  auto* e = new HistoriqueVentes;
+  nav.push(e);
+  co_await reposBP(20);
+  while (e->chargement())
+    if (!co_await patienterBP(t)) co_return false;
+  co_await reposBP(100);
+  nav.back();
+  co_return true;
+}
+
+QCoro::Task<LigneBP> mesurerBP(QString nom, ActionBP action, Navigateur& nav, double nu,
+                               bool rapport = false) {
+  // Whatever the previous action left behind settles first.
+  co_await reposBP(300);
+  SondeBP sonde;
+  QElapsedTimer t;
+  t.start();
+  sonde.demarrer();
+  LigneBP l;
+  l.ok = co_await action(nav);
+  l.pause = sonde.arreter();
+  l.total = double(t.nsecsElapsed()) / 1e6;
+  l.action = nom;
+  l.nu = nu;
+  l.rapport = rapport;
+  std::printf("%-58s %9.1f %10.1f %9.1f%s\n", nom.toUtf8().constData(), l.pause, l.total, nu,
+              l.ok ? "" : "   (inachevée)");
+  co_return l;
+}
+
+QCoro::Task<> mesurerPauses(int& code) {
+  Executor* db = co_await DatabaseService::instance().init();
+  db->execute(QStringLiteral("ANALYZE"));
+  sqlite3* nu = nullptr;
+  sqlite3_open(DatabaseService::instance().cheminFichier().toUtf8().constData(), &nu);
+  exec(nu, "PRAGMA cache_size = -65536");
+
+  Navigateur nav;
+  Navigateur::setRacine(&nav);
+  nav.resize(1280, 800);
+  nav.show();
+  nav.push(new QWidget);
+  co_await reposBP(100);
+  std::printf("%-58s %9s %10s %9s\n", "action", "pause ms", "total ms", "SQL nu ms");
+  QList<LigneBP> lignes;
+  lignes << co_await mesurerBP(
+      QStringLiteral("ouverture de l'accueil"), &accueilBP, nav,
+      nuBP(nu,
+           "SELECT devise, SUM(pv * qte - remise + tva) FROM ventes WHERE status = 0 AND idm = 'M1' AND "
+           "date_operation = '2026-12-15' GROUP BY devise"));
+  lignes << co_await mesurerBP(
+      QStringLiteral("catalogue : ouverture et recherche « savon »"), &catalogueBP, nav,
+      nuBP(nu,
+           "SELECT * FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND status = 0 AND "
+           "(instr(lower(produit), "
+           "'savon') > 0 OR instr(barcode, 'savon') > 0) ORDER BY produit LIMIT 100"));
+  lignes << co_await mesurerBP(
+      QStringLiteral("caisse : ajout d'un produit et vente au comptant"), &venteBP, nav,
+      nuBP(nu,
+           "SELECT COUNT(*) FROM (SELECT DISTINCT facture FROM ventes WHERE idm = 'M1' AND id_suc = 'S1' AND "
+           "date_operation = '2026-12-15')"));
+  lignes << co_await mesurerBP(
+      QStringLiteral("caisse : nom d'un client tapé « Kabam »"), &clientBP, nav,
+      nuBP(nu,
+           "SELECT * FROM clients WHERE (client LIKE '%Kabam%' OR tel LIKE '%Kabam%') AND "
+           "idm = 'M1' AND status = '0'"));
+  lignes << co_await mesurerBP(
+      QStringLiteral("dépenses : liste du mois"), &depensesBP, nav,
+      nuBP(nu,
+           "SELECT * FROM depenses WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND "
+           "date(date_operation) BETWEEN date('2026-12-01') AND date('2026-12-31') ORDER BY id DESC"));
+  lignes << co_await mesurerBP(
+      QStringLiteral("historique des mouvements de stock du mois"), &mouvementsBP, nav,
+      nuBP(
+          nu,
+          "SELECT * FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
+          "date_operation >= '2026-12-01' AND date_operation < '2027-01-01' ORDER BY date_operation DESC, id "
+          "DESC"));
+  lignes << co_await mesurerBP(
+      QStringLiteral("rapport des points de fidélité de l'année"), &fideliteBP, nav,
+      nuBP(nu,
+           "SELECT CASE WHEN COALESCE(compte_iu,'') <> '' THEN compte_iu ELSE 'NOM::' || COALESCE(client,'') "
+           "END "
+           "AS cle, MAX(client), TOTAL(CASE WHEN type = 'Entree' AND date(date_operation) BETWEEN "
+           "date('2026-01-01') AND date('2026-12-31') THEN point END) AS accumule, TOTAL(CASE WHEN type = "
+           "'Sortie' AND date(date_operation) BETWEEN date('2026-01-01') AND date('2026-12-31') THEN point "
+           "END) "
+           "AS utilise, TOTAL(CASE WHEN status = '0' AND type = 'Entree' THEN point WHEN status = '0' AND "
+           "type "
+           "= 'Sortie' THEN -point END) AS restant FROM gestion_fidelite WHERE idm = 'M1' AND "
+           "COALESCE(status,'') <> '1' AND COALESCE(role,'') <> 'ENTREPRISE' GROUP BY cle HAVING accumule <> "
+           "0 "
+           "OR utilise <> 0 OR restant <> 0 ORDER BY restant DESC"),
+      true);
+  lignes << co_await mesurerBP(
+      QStringLiteral("relevé de trésorerie de l'année (4 comptes)"), &tresorerieBP, nav,
+      nuBP(nu,
+           "SELECT id, iu, compte_iu, compte_nom, devise, sens, montant, type, reference, contrepartie_nom, "
+           "libelle, date_operation, heure, id_suc FROM mouvements_tresorerie WHERE status = '0' AND idm = "
+           "'M1' "
+           "AND date_operation >= '2026-01-01' AND date_operation <= '2026-12-31' ORDER BY date_operation, "
+           "heure, id"),
+      true);
+  lignes << co_await mesurerBP(
+      QStringLiteral("historique des ventes du mois"), &ventesBP, nav,
+      nuBP(
+          nu,
+          "SELECT * FROM ventes WHERE idm = 'M1' AND status IN (0, '0') AND id_suc = 'S1' AND date_operation "
+          ">= '2026-12-01' AND date_operation < '2027-01-01' ORDER BY id DESC"));
+  sqlite3_close(nu);
+
+  bool ok = true;
+  for (const LigneBP& l : lignes) {
+    QStringList manques;
+    if (!l.ok) manques << QStringLiteral("inachevée");
+    if (l.pause > kPauseMaxBP) manques << QStringLiteral("pause > %1 ms").arg(kPauseMaxBP);
+    if (l.rapport && l.total > kRapportSurNuMaxBP * l.nu)
+      manques << QStringLiteral("%1x le SQL nu").arg(l.total / l.nu, 0, 'f', 1);
+    if (!manques.isEmpty()) {
+      ok = false;
+      std::printf("MANQUÉ : %s (%s)\n", l.action.toUtf8().constData(),
+                  manques.join(QStringLiteral(", ")).toUtf8().constData());
+    }
+  }
+  std::printf("%s\n", ok ? "Objectifs atteints" : "Objectif manqué");
+  code = ok ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir donnees;
+  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
+  auto& p = PreferencesStore::instance();
+  p.ouvrir();
+  p.ecrireEnLot([&] {
+    for (const auto& [cle, valeur] :
+         QList<QPair<const char*, const char*>>{{"idm", "M1"},
+                                                {"idsuc", "S1"},
+                                                {"id", "U1"},
+                                                {"nom", "Awa"},
+                                                {"email", "awa@x.cd"},
+                                                {"role", "Admin"},
+                                                {"devise", "FC"},
+                                                {"entreprise", "Quovane SARL"},
+                                                {"nomsuccursale", "Gombe"},
+                                                {"secteur", "BOUTIQUE"},
+                                                {"vente_stock_insuffisant", "oui"},
+                                                {"fidelite_reseau_active", "oui"}})
+      p.setString(QString::fromLatin1(cle), QString::fromUtf8(valeur));
+  });
+  // The home's background steps talk to the server or open offers: not what is measured.
+  DashboardEntryHook::setEtapes(
+      {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
+  horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+  silencerJournalBench();
+  const QString chemin = baseMigreeSansIndexBench();
+  const auto t0 = std::chrono::steady_clock::now();
+  remplirBP(chemin);
+  std::printf("Base générée en %.1f s\n", msDepuisBench(t0) / 1000);
+  return executerMesureBench(app, mesurerPauses, QStringLiteral("bench_pauses"));
+}
