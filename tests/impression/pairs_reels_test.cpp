@@ -141,7 +141,7 @@ TEST_F(PairsCupsTest, RecuProtegeParLaFileCups) {
 }
 
 TEST_F(PairsCupsTest, EtiquetteCode128ParLeCheminBrut) {
-  PrinterServices::definirDossierScript(QStringLiteral(MERUVA_DOSSIER_PROGRAMME));
+  PrinterServices::definirDossierScript(dossierDuBuild(MERUVA_DOSSIER_PROGRAMME));
   ImprimantesChoisies::choisirEtiquette("BrivexPrinter E-40x30mm");
   const auto avant = pairs->travaux().size();
   ConstructeurPdf b = [](FormatPdf f) -> QCoro::Task<QByteArray> {

@@ -97,7 +97,7 @@ class PrinterServicesScreenTest : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    PrinterServices::definirDossierScript(QStringLiteral(MERUVA_DOSSIER_PROGRAMME));
+    PrinterServices::definirDossierScript(dossierDuBuild(MERUVA_DOSSIER_PROGRAMME));
     _etat = QDir(dossier()).filePath("etat.json");
     qputenv("MERUVA_ETAT_IMPRIMANTES", _etat.toLocal8Bit());
     spool = SpoolImpression::installer();
@@ -178,7 +178,7 @@ TEST_F(PrinterServicesScreenTest, ScriptAbsentPuisRetrouve) {
   auto* rechercher = bouton(ecran.get(), "boutonRechercher");
   ASSERT_TRUE(rechercher->isEnabled());
 
-  PrinterServices::definirDossierScript(QStringLiteral(MERUVA_DOSSIER_PROGRAMME));
+  PrinterServices::definirDossierScript(dossierDuBuild(MERUVA_DOSSIER_PROGRAMME));
   rechercher->click();
   EXPECT_TRUE(ecran->recherche());
   EXPECT_FALSE(rechercher->isEnabled());

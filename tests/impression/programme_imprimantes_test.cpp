@@ -16,7 +16,7 @@ class ProgrammeImprimantesTest : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    PrinterServices::definirDossierScript(QStringLiteral(MERUVA_DOSSIER_PROGRAMME));
+    PrinterServices::definirDossierScript(dossierDuBuild(MERUVA_DOSSIER_PROGRAMME));
     _etat = QDir(dossier()).filePath("etat.json");
     qputenv("MERUVA_ETAT_IMPRIMANTES", _etat.toLocal8Bit());
   }
