@@ -18,6 +18,7 @@ function(meruva_domain name)
   endforeach()
   target_link_libraries(meruva_${name} PUBLIC ${deps} ${D_LIBS})
   meruva_compile_flags(meruva_${name})
+  set_property(GLOBAL APPEND PROPERTY MERUVA_DOMAINES meruva_${name})
 
   set(tdir ${PROJECT_SOURCE_DIR}/tests/${name})
   if(MERUVA_TESTS AND EXISTS ${tdir})
@@ -66,4 +67,35 @@ function(meruva_ctest name target)
   endif()
   set_tests_properties(${noms} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen${MERUVA_TEST_ENV}")
   set_property(TARGET ${target} PROPERTY MERUVA_CTEST ${noms})
+  set_property(GLOBAL APPEND PROPERTY MERUVA_PROGRAMMES_TESTS ${target})
+endfunction()
+
+# The test build links some thirty programs against nearly every domain (they all depend on one
+# another): linked statically, each program of 200 to 330 MB with the sanitizers held its own copy.
+# There, every domain and the stand-in server go whole into one shared library, meruva_domaines, which
+# comes first on each test program's link line, so that the static libraries after it add nothing
+# (their members are only pulled in for symbols still missing). The domains depend on one another in
+# cycles, which shared libraries per domain could not. The application and benchmark builds stay static.
+option(MERUVA_PARTAGEES "Test build: domains in one shared library" ${MERUVA_TESTS})
+function(meruva_partager)
+  if(NOT MERUVA_PARTAGEES)
+    return()
+  endif()
+  get_property(biblios GLOBAL PROPERTY MERUVA_DOMAINES)
+  list(APPEND biblios meruva_serveur_essai)
+  set_target_properties(${biblios} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set(fichiers "")
+  foreach(b IN LISTS biblios)
+    list(APPEND fichiers $<TARGET_FILE:${b}>)
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/meruva_domaines.cpp CONTENT "// The domains, linked whole.\n")
+  add_library(meruva_domaines SHARED ${CMAKE_BINARY_DIR}/meruva_domaines.cpp)
+  set_target_properties(meruva_domaines PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  # The archives by file, whole; then as targets for what they need (Qt, SQLite...).
+  target_link_libraries(meruva_domaines PRIVATE -Wl,--whole-archive ${fichiers} -Wl,--no-whole-archive ${biblios})
+  get_property(programmes GLOBAL PROPERTY MERUVA_PROGRAMMES_TESTS)
+  foreach(p IN LISTS programmes)
+    get_target_property(libs ${p} LINK_LIBRARIES)
+    set_target_properties(${p} PROPERTIES LINK_LIBRARIES "meruva_domaines;${libs}")
+  endforeach()
 endfunction()

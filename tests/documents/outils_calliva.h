@@ -11,7 +11,7 @@
 #include <QSizeF>
 
 #include "documents/calliva_polices.h"
-#include "support/fixtures.h"
+#include "support/dossier_build.h"
 
 // A PDF of one page per size (points), each saying its number unless `contenu` is false.
 inline QByteArray pdfEssaiCalliva(const QList<QSizeF>& tailles, bool contenu = true) {

@@ -11,6 +11,7 @@
 #include "impression/imprimantes_reseau.h"
 #include "impression/printer_services.h"
 #include "impression/test_document.h"
+#include "support/dossier_build.h"
 #include "support/fixtures.h"
 #include "support/pairs_impression.h"
 #include "support/spool_impression.h"

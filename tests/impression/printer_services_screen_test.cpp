@@ -26,6 +26,7 @@
 #include "impression/largeur_ticket.h"
 #include "impression/printer_services.h"
 #include "impression/printer_services_screen.h"
+#include "support/dossier_build.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/theme.h"

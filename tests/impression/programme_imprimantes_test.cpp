@@ -5,6 +5,7 @@
 
 #include "impression/etiquette_windows.h"
 #include "impression/printer_services.h"
+#include "support/dossier_build.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 

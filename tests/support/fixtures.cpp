@@ -26,10 +26,6 @@ void pomper(int ms) {
   }
 }
 
-QString dossierDuBuild(const char* relatif) {
-  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QString::fromUtf8(relatif));
-}
-
 bool attendreEnfantPret(QProcess& enfant, int msMax) {
   QByteArray sortie;
   attendreQue(

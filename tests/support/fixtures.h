@@ -49,10 +49,6 @@ inline void attendre(QCoro::Task<>&& t) {
   if (erreur) std::rethrow_exception(erreur);
 }
 
-// A folder of the build tree, given relative to the test program's own folder: the compiler then
-// reads the same text in every clone, and ccache reuses the objects.
-QString dossierDuBuild(const char* relatif);
-
 class QProcess;
 // Waits until a child test process prints "PRET" (what it was started for is under way) or ends;
 // gives whether it said so.
