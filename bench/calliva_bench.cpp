@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTemporaryDir donnees;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
-  calliva::polices::setDossierSource(QStringLiteral(MERUVA_POLICES_LIVREES));
+  calliva::polices::setDossierSource(
+      QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral(MERUVA_POLICES_LIVREES)));
   bool ok = true;
 
   // Import.

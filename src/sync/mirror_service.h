@@ -31,6 +31,8 @@ class MirrorService {
 
   // Tests: forgets the last product-delta time.
   void reinitialiser();
+  // Tests: a copy or a product import is under way.
+  bool _occupe() const { return _occupeCopie || _occupeProduits; }
 
  private:
   MirrorService() = default;

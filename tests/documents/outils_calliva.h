@@ -11,6 +11,7 @@
 #include <QSizeF>
 
 #include "documents/calliva_polices.h"
+#include "support/dossier_build.h"
 
 // A PDF of one page per size (points), each saying its number unless `contenu` is false.
 inline QByteArray pdfEssaiCalliva(const QList<QSizeF>& tailles, bool contenu = true) {
@@ -72,7 +73,7 @@ inline void dossierPolicesEssai(const QString& dossier, const QStringList& sauf 
                       : f.contains(QLatin1String("Bold"))     ? 1
                       : f.contains(QLatin1String("Italic"))   ? 2
                                                               : 0;
-    const QString livree = QDir(QStringLiteral(MERUVA_POLICES_LIVREES)).filePath(f);
+    const QString livree = QDir(dossierDuBuild(MERUVA_POLICES_LIVREES)).filePath(f);
     QFile::copy(QFile::exists(livree) ? livree : sources[style], QDir(dossier).filePath(f));
   }
 }

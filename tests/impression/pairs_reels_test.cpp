@@ -11,6 +11,7 @@
 #include "impression/imprimantes_reseau.h"
 #include "impression/printer_services.h"
 #include "impression/test_document.h"
+#include "support/dossier_build.h"
 #include "support/fixtures.h"
 #include "support/pairs_impression.h"
 #include "support/spool_impression.h"
@@ -141,7 +142,7 @@ TEST_F(PairsCupsTest, RecuProtegeParLaFileCups) {
 }
 
 TEST_F(PairsCupsTest, EtiquetteCode128ParLeCheminBrut) {
-  PrinterServices::definirDossierScript(QStringLiteral(MERUVA_DOSSIER_PROGRAMME));
+  PrinterServices::definirDossierScript(dossierDuBuild(MERUVA_DOSSIER_PROGRAMME));
   ImprimantesChoisies::choisirEtiquette("BrivexPrinter E-40x30mm");
   const auto avant = pairs->travaux().size();
   ConstructeurPdf b = [](FormatPdf f) -> QCoro::Task<QByteArray> {

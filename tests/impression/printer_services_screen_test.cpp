@@ -26,6 +26,7 @@
 #include "impression/largeur_ticket.h"
 #include "impression/printer_services.h"
 #include "impression/printer_services_screen.h"
+#include "support/dossier_build.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/theme.h"
@@ -97,7 +98,7 @@ class PrinterServicesScreenTest : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    PrinterServices::definirDossierScript(QStringLiteral(MERUVA_DOSSIER_PROGRAMME));
+    PrinterServices::definirDossierScript(dossierDuBuild(MERUVA_DOSSIER_PROGRAMME));
     _etat = QDir(dossier()).filePath("etat.json");
     qputenv("MERUVA_ETAT_IMPRIMANTES", _etat.toLocal8Bit());
     spool = SpoolImpression::installer();
@@ -178,7 +179,7 @@ TEST_F(PrinterServicesScreenTest, ScriptAbsentPuisRetrouve) {
   auto* rechercher = bouton(ecran.get(), "boutonRechercher");
   ASSERT_TRUE(rechercher->isEnabled());
 
-  PrinterServices::definirDossierScript(QStringLiteral(MERUVA_DOSSIER_PROGRAMME));
+  PrinterServices::definirDossierScript(dossierDuBuild(MERUVA_DOSSIER_PROGRAMME));
   rechercher->click();
   EXPECT_TRUE(ecran->recherche());
   EXPECT_FALSE(rechercher->isEnabled());

@@ -5,6 +5,7 @@
 
 #include "impression/etiquette_windows.h"
 #include "impression/printer_services.h"
+#include "support/dossier_build.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 
@@ -16,7 +17,7 @@ class ProgrammeImprimantesTest : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    PrinterServices::definirDossierScript(QStringLiteral(MERUVA_DOSSIER_PROGRAMME));
+    PrinterServices::definirDossierScript(dossierDuBuild(MERUVA_DOSSIER_PROGRAMME));
     _etat = QDir(dossier()).filePath("etat.json");
     qputenv("MERUVA_ETAT_IMPRIMANTES", _etat.toLocal8Bit());
   }

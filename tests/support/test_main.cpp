@@ -1,8 +1,41 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/journal.h"
 #include "ui/clavier.h"
+
+namespace {
+// `--partie=i/n`: this process runs every n-th test from the i-th (from 1), so that CTest runs the parts
+// of a long program side by side. An argument rather than gtest's sharding variables: the tests that
+// start their own program again would hand those on to the child, which would then skip its test.
+bool testMainChoisirPartie(int argc, char** argv) {
+  for (int a = 1; a < argc; ++a) {
+    int i = 0, n = 0;
+    if (std::sscanf(argv[a], "--partie=%d/%d", &i, &n) != 2) continue;
+    if (n < 1 || i < 1 || i > n) {
+      std::fprintf(stderr, "--partie=i/n attend 1 <= i <= n\n");
+      return false;
+    }
+    std::string filtre;
+    int k = 0;
+    const auto* ut = ::testing::UnitTest::GetInstance();
+    for (int s = 0; s < ut->total_test_suite_count(); ++s) {
+      const auto* suite = ut->GetTestSuite(s);
+      for (int t = 0; t < suite->total_test_count(); ++t, ++k) {
+        if (k % n != i - 1) continue;
+        if (!filtre.empty()) filtre += ':';
+        filtre += std::string(suite->name()) + '.' + suite->GetTestInfo(t)->name();
+      }
+    }
+    // A part without a test runs nothing rather than everything.
+    GTEST_FLAG_SET(filter, filtre.empty() ? std::string("-*") : filtre);
+  }
+  return true;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -11,5 +44,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("MeruvaTests"));
   clavier::installerRegleMolette();
   ::testing::InitGoogleTest(&argc, argv);
+  if (!testMainChoisirPartie(argc, argv)) return 2;
   return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include "serveur_essai/endpoint_entretien_stock.h"
 #include "stock/stock_reconciliation_service.h"
 #include "sync/journal_pull_service.h"
+#include "sync/mirror_service.h"
 #include "sync/refs_pull_service.h"
 #include "sync_fixture.h"
 #include "ui/avis.h"
@@ -52,6 +53,7 @@ class TickTest : public SyncTest {
     _nav.reset();
     // The jobs the ticks started end before the next test's server and database.
     attendreQue([] { return !StockReconciliationService::_enCours(); }, 10000);
+    attendreQue([] { return !MirrorService::instance()._occupe(); }, 10000);
     pomper(200);
     StockReconciliationService::reinitialiser();
     horloge::reinitialiser();
