@@ -3,7 +3,10 @@
 #include <qcoro/qcoroprocess.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
+#include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +16,10 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <stdexcept>
+
+#include "core/chemins.h"
+#include "core/horloge.h"
+#include "ui/navigateur.h"
 
 namespace {
 std::shared_ptr<ServiceImpression>& service() {
@@ -75,6 +82,26 @@ std::vector<QImage> ServiceImpression::rasteriser(const QByteArray& pdf, int dpi
     pages.push_back(std::move(page));
   }
   return pages;
+}
+
+QCoro::Task<bool> ServiceImpression::montrer(QByteArray pdf, QString nomTache) {
+  // The customer's receipt stays readable by this user only.
+  const QString dossier = QDir(QDir::tempPath()).filePath(QStringLiteral("meruva-documents"));
+  if (!QDir().mkpath(dossier)) co_return false;
+  const QString nom = chemins::nomFichierSur(
+      nomTache + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmsszzz")) +
+      QStringLiteral(".pdf"));
+  const QString chemin = QDir(dossier).filePath(nom);
+  QFile::remove(chemin);
+  QFile f(chemin);
+  if (!chemins::creerFichierPrive(chemin) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(pdf) != pdf.size())
+    co_return false;
+  f.close();
+  Navigateur* nav = Navigateur::de(QApplication::focusWidget());
+  if (!nav) co_return false;
+  nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  co_return true;
 }
 
 QString fileCupsDe(const QString& imprimante) {

@@ -326,9 +326,11 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
   EXPECT_TRUE(recu.contains(sansBlancsCE(montantCredit(27000) + " FC")));
   capturerPdfCE(e->dernierRecu(), "credit_recu_dette");
   ASSERT_TRUE(cliquerCE("dialogueRecuGenere", "optionImprimer"));
-  ASSERT_TRUE(attendreQue([this] { return spool->dialogues.size() == 1; }));
-  EXPECT_EQ(spool->dialogues[0].nomTache, "recu_dette");
-  EXPECT_NEAR(spool->dialogues[0].format.largeur, kRouleauDefautCredit, 1e-6);
+  // No receipt printer: the roll receipt opens in the viewer, one page.
+  ASSERT_TRUE(attendreQue([this] { return spool->apercus.size() == 1; }));
+  EXPECT_EQ(spool->apercus[0].nomTache, "recu_dette");
+  EXPECT_EQ(nombrePagesPdf(spool->apercus[0].pdf), 1);
+  EXPECT_TRUE(spool->dialogues.empty());
   ASSERT_TRUE(attendreQue([e] { return e->findChild<QPushButton*>("imprimerRecu")->isVisible(); }));
   EXPECT_TRUE(QFileInfo(e->dernierFichierRecu()).fileName().startsWith("recu_dette_"));
 }
