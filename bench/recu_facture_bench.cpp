@@ -1,6 +1,7 @@
-// Writes the thermal receipt and the one-page A4 invoice of a mixed FC + USD sale with the firm's
-// logo, and a bare QPdfWriter page of the same size holding the same text, in the same run. Goals:
-// receipt under 150 KB and 150 ms, invoice under 300 KB and 300 ms, first build included.
+// Writes the thermal receipt (one page of its own length, as the viewer shows it) and the one-page
+// A4 invoice of a mixed FC + USD sale with the firm's logo, and a bare QPdfWriter page of the same
+// size holding the same text, in the same run. Goals: receipt under 150 KB and 150 ms, invoice under
+// 300 KB and 300 ms, first build included.
 //   ./build-bench/bench/bench_recu_facture
 #include <qcoro/qcorotask.h>
 
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
   h.ecrire();
   const QByteArray logo = logoPhotoRF();
 
-  const MesureRF recu = mesurerRF([&] { return attendreRF(RecuThermique::_generatePdf10(logo)); });
+  const MesureRF recu = mesurerRF([&] { return attendreRF(RecuThermique::_generatePdf10(logo, 0)); });
   const MesureRF facture = mesurerRF([&] { return attendreRF(RecuA4::_generatePdfA4(logo)); });
   const TexteRF texteRecu = lireTexteRF(recu.pdf);
   const TexteRF texteFacture = lireTexteRF(facture.pdf);
