@@ -81,9 +81,11 @@ TEST(LangueQt, EnTeteDuSelecteurDeDateLisible) {
     QWidget ecran;
     ecran.resize(500, 500);
     ecran.show();
-    lancerTache(dialogueDate::choisir(&ecran, QStringLiteral("Date"), QDate(2026, 12, 17), QDate(2020, 1, 1),
-                                      QDate(2030, 12, 31)),
-                QStringLiteral("test"));
+    auto ouvrir = [](QWidget* parent) -> QCoro::Task<> {
+      co_await dialogueDate::choisir(parent, QStringLiteral("Date"), QDate(2026, 12, 17), QDate(2020, 1, 1),
+                                     QDate(2030, 12, 31));
+    };
+    lancerTache(ouvrir(&ecran), QStringLiteral("test"));
     ASSERT_TRUE(attendreQue([] { return fenetreLTQ(QStringLiteral("selecteurDate")) != nullptr; }));
     QWidget* d = fenetreLTQ(QStringLiteral("selecteurDate"));
     pomper(50);
