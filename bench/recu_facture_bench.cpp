@@ -157,6 +157,8 @@ bool rapporterRF(const char* nom, const MesureRF& m, const MesureRF& plancher, d
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The schema steps' console lines would bury the figures.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   QApplication app(argc, argv);
   QTemporaryDir dossier;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
