@@ -33,6 +33,19 @@ QPageLayout miseEnPage(const FormatPdf& f) {
                      QMarginsF(), QPageLayout::Point);
 }
 
+// The page stack the user is looking at: the focused one, else the main window's, else the shown one.
+Navigateur* navigateurDuDocument() {
+  if (QWidget* focus = QApplication::focusWidget())
+    if (Navigateur* n = Navigateur::de(focus)) return n;
+  if (Navigateur* n = Navigateur::racine()) return n;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    if (auto* n = qobject_cast<Navigateur*>(w)) return n;
+    if (auto* n = w->findChild<Navigateur*>()) return n;
+  }
+  return nullptr;
+}
+
 // Paints each page of the PDF on the printer, fitted to its page.
 bool peindre(QPrinter& printer, const QByteArray& pdf) {
   QBuffer tampon;
@@ -98,7 +111,7 @@ QCoro::Task<bool> ServiceImpression::montrer(QByteArray pdf, QString nomTache) {
       f.write(pdf) != pdf.size())
     co_return false;
   f.close();
-  Navigateur* nav = Navigateur::de(QApplication::focusWidget());
+  Navigateur* nav = navigateurDuDocument();
   if (!nav) co_return false;
   nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
   co_return true;

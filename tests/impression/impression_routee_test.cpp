@@ -219,7 +219,8 @@ TEST_F(ImpressionRouteeTest, TicketProtegePendantLImpression) {
     bool leve = false;
     try {
       resultat = attendre(
-          ImpressionRoutee::layoutPdf(b, UsageImpression::recu, {.format = kRouleau, .proteger = t}));
+          // A full page: with no receipt printer it goes to the print dialog (a roll to the viewer).
+          ImpressionRoutee::layoutPdf(b, UsageImpression::recu, {.format = FormatPdf::a4(), .proteger = t}));
     } catch (const std::exception&) {
       leve = true;
     }

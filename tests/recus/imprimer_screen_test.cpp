@@ -285,7 +285,6 @@ TEST_F(ImprimerScreenTest, ImpressionsVersLeSpoolEtTicketProtege) {
 // No receipt printer: the roll receipt opens in the viewer, one page at the roll's width, long as
 // its content, with its time on two digits; nothing goes to the print dialog.
 TEST_F(ImprimerScreenTest, ThermiqueSansImprimanteDansLeLecteur) {
-  PreferencesStore::instance().setString("internet_only", "oui");
   horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 3)));
   for (int i = 0; i < 30; ++i)
     venteJour({{"produit", QStringLiteral("Article %1").arg(i)}, {"barcode", QStringLiteral("B%1").arg(i)}});
