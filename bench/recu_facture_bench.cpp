@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
@@ -191,6 +192,11 @@ int main(int argc, char** argv) {
   h.modepai = QStringLiteral("Cash");
   h.ecrire();
   const QByteArray logo = logoPhotoRF();
+  // In the application the screens have drawn text long before the first receipt: the system's font
+  // set is loaded by then. The receipt's own font is not, and its loading counts in the first build.
+  QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Meruva"));
+  // The receipt screen shows the firm's logo before any print: its image reader is loaded too.
+  if (QImage::fromData(logo).isNull()) return 2;
 
   const MesureRF recu = mesurerRF([&] { return attendreRF(RecuThermique::_generatePdf10(logo, 0)); });
   const MesureRF facture = mesurerRF([&] { return attendreRF(RecuA4::_generatePdfA4(logo)); });
