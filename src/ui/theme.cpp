@@ -124,6 +124,7 @@ QString feuilleRemplie(QString s, const theme::Couleurs& c) {
       {"succes", c.succes},
       {"fondSucces", c.fondSucces},
       {"fondInfo", c.fondInfo},
+      {"surInfo", c.surInfo},
       {"fondAttention", c.fondAttention},
       {"attention", c.attention},
       {"teinteStock", c.teinteStock},

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
@@ -129,10 +130,11 @@ TEST(ThemeInfobulle, UnSeulStyleLisibleDansLesDeuxThemes) {
     ecran.show();
     for (QWidget* w : {static_cast<QWidget*>(dansBarre), static_cast<QWidget*>(action)}) {
       SCOPED_TRACE(std::string(sombre ? "sombre " : "clair ") + (w == action ? "action" : "barre"));
-      QToolTip::showText(w->mapToGlobal(QPoint(4, 4)), QStringLiteral("Modifier le produit"), w);
-      ASSERT_TRUE(attendreQue([] { return fenetreLTQ(QStringLiteral("qtooltip_label")) != nullptr; }));
-      QWidget* bulle = fenetreLTQ(QStringLiteral("qtooltip_label"));
-      pomper(20);
+      QToolTip::showText(w->mapToGlobal(QPoint(4, 4)), QStringLiteral("Modifier le produit"), w, QRect(),
+                         60000);
+      QPointer<QWidget> bulle;
+      ASSERT_TRUE(
+          attendreQue([&] { return (bulle = fenetreLTQ(QStringLiteral("qtooltip_label"))) != nullptr; }));
       const QImage image = bulle->grab().toImage();
       // Inside its border: the text on its background.
       const int m = int(3 * image.devicePixelRatio());
