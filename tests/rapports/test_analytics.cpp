@@ -345,9 +345,8 @@ TEST_F(PanneauAnalytics, DispositionEtGraphiques) {
   ASSERT_TRUE(attendreQue([p] { return !p->categories().loading && !p->top().loading; }, 30000));
   ajuster(p, 899);
   QStringList valeurs;
-  for (auto* l : p->findChild<QWidget*>(QStringLiteral("legendeCategories"))
-                     ->findChildren<QLabel*>(QStringLiteral("valeurCategorie")))
-    valeurs << l->text();
+  for (auto* l : categories->findChildren<QLabel*>(QStringLiteral("valeurCategorie"))) valeurs << l->text();
+  ASSERT_GE(valeurs.size(), 2) << valeurs.join(QLatin1Char('|')).toStdString();
   // Francs and dollars of "Boissons" on their own rings: never 3 190.
   EXPECT_EQ(valeurs.first(), QStringLiteral("3\u202F000 FC  (100%)"));
   EXPECT_EQ(valeurs.at(1), QStringLiteral("190 USD  (42%)"));
