@@ -32,8 +32,8 @@
 #include "core/preferences_store.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
-#include "secteurs/mobile_money/paiement_mobile_screen.h"
-#include "secteurs/mobile_money/passerelle_mobile_money.h"
+#include "paiements/paiement_mobile_screen.h"
+#include "paiements/passerelle_mobile_money.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -326,11 +326,9 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
   EXPECT_TRUE(recu.contains(sansBlancsCE(montantCredit(27000) + " FC")));
   capturerPdfCE(e->dernierRecu(), "credit_recu_dette");
   ASSERT_TRUE(cliquerCE("dialogueRecuGenere", "optionImprimer"));
-  // No receipt printer: the roll receipt opens in the viewer, one page.
-  ASSERT_TRUE(attendreQue([this] { return spool->apercus.size() == 1; }));
-  EXPECT_EQ(spool->apercus[0].nomTache, "recu_dette");
-  EXPECT_EQ(nombrePagesPdf(spool->apercus[0].pdf), 1);
-  EXPECT_TRUE(spool->dialogues.empty());
+  ASSERT_TRUE(attendreQue([this] { return spool->dialogues.size() == 1; }));
+  EXPECT_EQ(spool->dialogues[0].nomTache, "recu_dette");
+  EXPECT_NEAR(spool->dialogues[0].format.largeur, kRouleauDefautCredit, 1e-6);
   ASSERT_TRUE(attendreQue([e] { return e->findChild<QPushButton*>("imprimerRecu")->isVisible(); }));
   EXPECT_TRUE(QFileInfo(e->dernierFichierRecu()).fileName().startsWith("recu_dette_"));
 }
