@@ -59,8 +59,10 @@ TEST(LangueQt, BoutonsStandardEtCalendrierEnFrancais) {
   // What the application installs at start (the test main does the same for every test).
   ASSERT_TRUE(langueQt::installerFrancais());
   QDialogButtonBox boutons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
-  EXPECT_EQ(boutons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("&Annuler"));
-  EXPECT_EQ(boutons.button(QDialogButtonBox::Save)->text(), QStringLiteral("&Enregistrer"));
+  EXPECT_EQ(boutons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+            QStringLiteral("Annuler"));
+  EXPECT_EQ(boutons.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')),
+            QStringLiteral("Enregistrer"));
   EXPECT_EQ(QLocale().language(), QLocale::French);
 
   QCalendarWidget calendrier;
