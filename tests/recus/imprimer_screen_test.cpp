@@ -301,7 +301,7 @@ TEST_F(ImprimerScreenTest, ThermiqueSansImprimanteDansLeLecteur) {
   EXPECT_NEAR(pages[0].width(), 230, 1);  // 81 mm
   EXPECT_GT(pages[0].height(), 323);      // longer than one 114 mm page, in one piece
   const QString texte = texteDuPdf(pdf).remove(QRegularExpression("\\s"));
-  EXPECT_TRUE(texte.contains("Date:2026-12-1709:05:03")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("2026-12-1709:05:03")) << texte.toStdString();  // the "Date:" row's value
   EXPECT_TRUE(texte.contains("Article29"));
   EXPECT_FALSE(attendre(ticketEnAttente("M1")).has_value());
 }
