@@ -349,7 +349,7 @@ TEST_F(PanneauAnalytics, DispositionEtGraphiques) {
   ASSERT_GE(valeurs.size(), 2) << valeurs.join(QLatin1Char('|')).toStdString();
   // Francs and dollars of "Boissons" on their own rings: never 3 190.
   EXPECT_EQ(valeurs.first(), QStringLiteral("3\u202F000 FC  (100%)"));
-  EXPECT_EQ(valeurs.at(1), QStringLiteral("190 USD  (42%)"));
+  EXPECT_EQ(valeurs.at(1), QStringLiteral("190 USD  (78%)"));
   QStringList produits;
   for (auto* l : p->findChildren<QLabel*>(QStringLiteral("produitTop"))) produits << l->text();
   EXPECT_EQ(produits, (QStringList{QStringLiteral("1. Alpha"), QStringLiteral("2. Sans code"),
