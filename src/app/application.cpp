@@ -8,6 +8,7 @@
 #include "core/journal.h"
 #include "sync/auto_sync_service.h"
 #include "ui/clavier.h"
+#include "ui/langue_qt.h"
 
 // For measuring the start-up: leave as soon as every service is ready.
 static void quitterApresDemarrage() {
@@ -29,6 +30,7 @@ int lancerApplication(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(MERUVA_VERSION));
   app.setProperty("buildNumber", QStringLiteral(MERUVA_NUMERO_BUILD));
   clavier::installerRegleMolette();
+  langueQt::installerFrancais();
   raccorderDomaines();
   AutoSyncService::instance().start();
   demarrage::lancer(QApplication::arguments());

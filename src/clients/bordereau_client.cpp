@@ -29,7 +29,7 @@ BordereauClientDoc BordereauClientDoc::lire(const QString& client, double total,
     d.ligneAnnee = Terms::annee() + QStringLiteral(": ") + p.texte(QStringLiteral("ann"));
   }
   d.client = client;
-  d.date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  d.date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   d.total = total;
   d.paye = paye;
   d.reste = reste;

@@ -115,7 +115,7 @@ EnteteRapportEntrees enteteCourante(QDate debut, QDate fin) {
   e.adresse = p.texte(QStringLiteral("adresse"));
   e.telephone = p.texte(QStringLiteral("telephone"));
   e.agent = p.texte(QStringLiteral("nom"));
-  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   e.periode = debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
               fin.toString(QStringLiteral("yyyy-MM-dd"));
   return e;

@@ -232,7 +232,7 @@ EnteteRapport enteteCourante(const QString& idSuc, const QString& nomSuc, QDate 
   e.succursale = idSuc.isEmpty()    ? QStringLiteral("Toutes les succursales")
                  : nomSuc.isEmpty() ? p.texte(QStringLiteral("nomsuccursale"))
                                     : nomSuc;
-  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   e.periode = textePeriode(debut, fin);
   return e;
 }

@@ -232,7 +232,7 @@ EnteteRapportRetraits enteteCourante(QDate debut, QDate fin) {
   e.adresse = prefRS("adresse");
   e.telephone = prefRS("telephone");
   e.agent = prefRS("nom");
-  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   e.periode = debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
               fin.toString(QStringLiteral("yyyy-MM-dd"));
   return e;

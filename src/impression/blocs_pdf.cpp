@@ -141,6 +141,22 @@ DecoupePdf ImagePdf::decouper(double largeur) const {
   return d;
 }
 
+namespace {
+// Pixels an image keeps per inch of paper: a printer's own resolution, and the PDF then holds the
+// photo of a firm's logo at the size it prints, not at the size the phone took it.
+constexpr double kPointsImagePdf = 300;
+
+QImage imageALaTaillePdf(const QImage& image, const QPainter& p, const QRectF& cible) {
+  const QPaintDevice* appareil = p.device();
+  if (!appareil || appareil->logicalDpiX() <= 0 || appareil->logicalDpiY() <= 0) return image;
+  const QRectF surAppareil = p.deviceTransform().mapRect(cible);
+  const QSize utile(int(std::ceil(surAppareil.width() * kPointsImagePdf / appareil->logicalDpiX())),
+                    int(std::ceil(surAppareil.height() * kPointsImagePdf / appareil->logicalDpiY())));
+  if (utile.isEmpty() || (image.width() <= utile.width() && image.height() <= utile.height())) return image;
+  return image.scaled(utile, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+}  // namespace
+
 void dessinerImageAjusteePdf(QPainter& p, const QRectF& boite, const QImage& image, double opacite) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return;
   const double echelle = std::min(boite.width() / image.width(), boite.height() / image.height());
@@ -149,7 +165,7 @@ void dessinerImageAjusteePdf(QPainter& p, const QRectF& boite, const QImage& ima
   p.save();
   p.setOpacity(opacite);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(cible, image);
+  p.drawImage(cible, imageALaTaillePdf(image, p, cible));
   p.restore();
 }
 

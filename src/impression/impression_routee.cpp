@@ -9,6 +9,11 @@
 #include "impression/imprimantes_reseau.h"
 #include "impression/police_recu.h"
 
+namespace {
+// A page a roll printer takes: narrower than any sheet.
+bool formatDeRouleau(const FormatPdf& f) { return f.largeur < FormatPdf::a5().largeur; }
+}  // namespace
+
 QString FormatPage::nom() const {
   switch (valeur) {
     case a5:
@@ -98,7 +103,14 @@ QCoro::Task<bool> ImpressionRoutee::layoutPdf(ConstructeurPdf constructeur, Usag
 
   const QString imprimante = imprimantePour(usage);
   bool resultat = false;
-  if (imprimante.isEmpty()) {
+  if (imprimante.isEmpty() && usage == UsageImpression::recu && formatDeRouleau(options.format)) {
+    // No receipt printer: the roll receipt is a document of its own length, shown in the viewer
+    // rather than stretched over the sheets of an office printer.
+    FormatPdf f = options.format;
+    f.hauteur = 0;
+    const QByteArray octets = co_await constructeur(f);
+    resultat = co_await ServiceImpression::instance().montrer(octets, options.nom);
+  } else if (imprimante.isEmpty()) {
     resultat = co_await ServiceImpression::instance().dialogue(constructeur, options.nom, options.format);
   } else {
     const FormatPdf f = formatDirect(usage, imprimante, options.format);

@@ -29,11 +29,13 @@ struct OptionsImpression {
 };
 
 // The one entry through which every screen prints: the printer chosen for the usage, reached
-// silently, else the system print dialog.
+// silently, else the system print dialog; a roll receipt with no receipt printer opens in the viewer.
 class ImpressionRoutee {
  public:
-  // True when the document went to a printer, false when the user cancelled the dialog. A
-  // failing builder or dialog throws, and then the pending receipt record stays.
+  // True when the document went to a printer (or, for a roll receipt without a receipt printer,
+  // opened in the viewer), false when the user cancelled the dialog. A failing builder or dialog
+  // throws, and then the pending receipt record stays. The viewer's receipt is asked for with an
+  // open height.
   static QCoro::Task<bool> layoutPdf(ConstructeurPdf constructeur, UsageImpression usage,
                                      OptionsImpression options = {});
   static QString imprimantePour(UsageImpression usage);

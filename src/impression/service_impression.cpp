@@ -3,7 +3,10 @@
 #include <qcoro/qcoroprocess.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
+#include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +16,10 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <stdexcept>
+
+#include "core/chemins.h"
+#include "core/horloge.h"
+#include "ui/navigateur.h"
 
 namespace {
 std::shared_ptr<ServiceImpression>& service() {
@@ -24,6 +31,19 @@ QPageLayout miseEnPage(const FormatPdf& f) {
   const double hauteur = f.hauteurOuverte() ? 297 * kPointsParMm : f.hauteur;
   return QPageLayout(QPageSize(QSizeF(f.largeur, hauteur), QPageSize::Point), QPageLayout::Portrait,
                      QMarginsF(), QPageLayout::Point);
+}
+
+// The page stack the user is looking at: the focused one, else the main window's, else the shown one.
+Navigateur* navigateurDuDocument() {
+  if (QWidget* focus = QApplication::focusWidget())
+    if (Navigateur* n = Navigateur::de(focus)) return n;
+  if (Navigateur* n = Navigateur::racine()) return n;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    if (auto* n = qobject_cast<Navigateur*>(w)) return n;
+    if (auto* n = w->findChild<Navigateur*>()) return n;
+  }
+  return nullptr;
 }
 
 // Paints each page of the PDF on the printer, fitted to its page.
@@ -75,6 +95,26 @@ std::vector<QImage> ServiceImpression::rasteriser(const QByteArray& pdf, int dpi
     pages.push_back(std::move(page));
   }
   return pages;
+}
+
+QCoro::Task<bool> ServiceImpression::montrer(QByteArray pdf, QString nomTache) {
+  // The customer's receipt stays readable by this user only.
+  const QString dossier = QDir(QDir::tempPath()).filePath(QStringLiteral("meruva-documents"));
+  if (!QDir().mkpath(dossier)) co_return false;
+  const QString nom = chemins::nomFichierSur(
+      nomTache + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmsszzz")) +
+      QStringLiteral(".pdf"));
+  const QString chemin = QDir(dossier).filePath(nom);
+  QFile::remove(chemin);
+  QFile f(chemin);
+  if (!chemins::creerFichierPrive(chemin) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(pdf) != pdf.size())
+    co_return false;
+  f.close();
+  Navigateur* nav = navigateurDuDocument();
+  if (!nav) co_return false;
+  nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  co_return true;
 }
 
 QString fileCupsDe(const QString& imprimante) {

@@ -23,6 +23,9 @@ class ServiceImpression {
                                                FormatPdf format) = 0;
   // Every page as RGBA8888 pixels painted on white; throws on an unreadable PDF.
   virtual std::vector<QImage> rasteriser(const QByteArray& pdf, int dpi);
+  // A document that no printer takes, opened in the PDF viewer of the current window as saved
+  // documents are; false when it could not be written or no window shows it.
+  virtual QCoro::Task<bool> montrer(QByteArray pdf, QString nomTache);
 
   static ServiceImpression& instance();
   // Tests put a spool or a scripted dialog in place; nullptr brings the system's back.

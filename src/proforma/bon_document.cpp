@@ -34,7 +34,7 @@ EnteteBon EnteteBon::depuisPreferences() {
 
 namespace documentBon {
 
-QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QByteArray construire(const EnteteBon& e, const QList<LigneDocumentBon>& lignes, FormatPdf format,
                       const QString& date) {

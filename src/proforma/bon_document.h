@@ -18,7 +18,7 @@ struct EnteteBon {
 };
 
 namespace documentBon {
-// "yyyy-MM-dd H:m:s", as printed after "Date : ".
+// "yyyy-MM-dd HH:mm:ss", as printed after "Date : ".
 QString dateImpression();
 // The document on the given page, margins of 10 pt.
 QByteArray construire(const EnteteBon& e, const QList<LigneDocumentBon>& lignes, FormatPdf format,

@@ -148,7 +148,7 @@ namespace documentProforma {
 QString montant(double valeur, const QString& devise) { return montants::formatFr(valeur, 2) + devise; }
 
 QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
-QString datePartage() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+QString datePartage() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc, bool enLigne) {
   FactureProforma f;

@@ -136,7 +136,7 @@ EnteteDuplicataProforma EnteteDuplicataProforma::depuisPreferences(const QString
 
 namespace duplicataProforma {
 
-QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QString idm, QString idSuc,
                                                            bool enLigne) {

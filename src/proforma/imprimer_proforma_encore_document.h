@@ -45,6 +45,6 @@ QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QStri
 // The duplicate on the given page with 10 pt margins, totals per currency.
 QByteArray construire(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f, FormatPdf format,
                       const QString& date);
-// "yyyy-MM-dd H:m:s" of the current moment.
+// "yyyy-MM-dd HH:mm:ss" of the current moment.
 QString dateImpression();
 }  // namespace duplicataProforma

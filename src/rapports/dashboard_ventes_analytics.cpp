@@ -867,51 +867,69 @@ void DashboardVentesAnalytics::_redessinerCategories() {
   viderAnalytics(_corpsCategories);
   auto* l = new QVBoxLayout(_corpsCategories);
   l->setContentsMargins(0, 0, 0, 0);
-  // Category totals over every currency, largest first.
-  QList<QPair<QString, double>> totaux;
+  // Category totals per currency, largest first: takings of two currencies are never added, so
+  // "Toutes" gives one ring per currency, each with its own shares.
+  QMap<QString, QList<QPair<QString, double>>> parDevise;
   for (const LigneCategorie& r : std::as_const(_pRows)) {
+    auto& totaux = parDevise[r.devise];
     auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& t) { return t.first == r.cat; });
     if (it == totaux.end())
       totaux.append({r.cat, r.val});
     else
       it->second += r.val;
   }
-  std::stable_sort(totaux.begin(), totaux.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  double total = 0;
-  for (const auto& t : totaux) total += t.second;
-  if (_p.loading || _pRows.isEmpty() || total <= 0) {
+  for (auto it = parDevise.begin(); it != parDevise.end();) {
+    double total = 0;
+    for (const auto& t : std::as_const(it.value())) total += t.second;
+    it = total > 0 ? std::next(it) : parDevise.erase(it);
+  }
+  if (_p.loading || _pRows.isEmpty() || parDevise.isEmpty()) {
     l->addWidget(
         zoneAnalytics(_corpsCategories, 200, _p.loading, true, QStringLiteral("Aucune vente ce mois-ci.")));
     return;
   }
-  auto* anneau = new GraphiqueAnneau(_corpsCategories);
-  anneau->setObjectName(QStringLiteral("anneauCategories"));
-  anneau->setFixedHeight(200);
-  QList<graphiques::Part> parts;
-  for (int i = 0; i < totaux.size(); ++i)
-    parts << graphiques::Part{totaux[i].second, graphiques::couleurPalette(i)};
-  anneau->setParts(parts);
-  l->addWidget(anneau);
-  auto* legende = new QWidget(_corpsCategories);
-  legende->setObjectName(QStringLiteral("legendeCategories"));
-  auto* ll = new QVBoxLayout(legende);
-  ll->setContentsMargins(0, 0, 0, 0);
-  for (int i = 0; i < std::min<qsizetype>(8, totaux.size()); ++i) {
-    auto* ligne = new QHBoxLayout;
-    ligne->addWidget(new PastilleAnalytics(graphiques::couleurPalette(i), legende));
-    auto* nom = texteAnalytics(totaux[i].first, legende);
-    nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    nom->setToolTip(totaux[i].first);
-    ligne->addWidget(nom, 1);
-    auto* v = texteAnalytics(format(totaux[i].second) + QStringLiteral("  (") +
-                                 partAnalytics(totaux[i].second, total) + QLatin1Char(')'),
-                             legende);
-    v->setObjectName(QStringLiteral("valeurCategorie"));
-    ligne->addWidget(v);
-    ll->addLayout(ligne);
+  const bool plusieurs = parDevise.size() > 1;
+  for (auto it = parDevise.begin(); it != parDevise.end(); ++it) {
+    QList<QPair<QString, double>>& totaux = it.value();
+    std::stable_sort(totaux.begin(), totaux.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    double total = 0;
+    for (const auto& t : std::as_const(totaux)) total += t.second;
+    const QString suffixe = plusieurs && !it.key().isEmpty() ? QLatin1Char(' ') + it.key() : QString();
+    if (plusieurs) {
+      auto* devise = texteAnalytics(it.key().isEmpty() ? QString(QChar(0x2014)) : it.key(), _corpsCategories,
+                                    "sous-titre");
+      devise->setObjectName(QStringLiteral("deviseCategories"));
+      l->addWidget(devise);
+    }
+    auto* anneau = new GraphiqueAnneau(_corpsCategories);
+    anneau->setObjectName(QStringLiteral("anneauCategories"));
+    anneau->setFixedHeight(200);
+    QList<graphiques::Part> parts;
+    for (int i = 0; i < totaux.size(); ++i)
+      parts << graphiques::Part{totaux[i].second, graphiques::couleurPalette(i)};
+    anneau->setParts(parts);
+    l->addWidget(anneau);
+    auto* legende = new QWidget(_corpsCategories);
+    legende->setObjectName(QStringLiteral("legendeCategories"));
+    auto* ll = new QVBoxLayout(legende);
+    ll->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < std::min<qsizetype>(8, totaux.size()); ++i) {
+      auto* ligne = new QHBoxLayout;
+      ligne->addWidget(new PastilleAnalytics(graphiques::couleurPalette(i), legende));
+      auto* nom = texteAnalytics(totaux[i].first, legende);
+      nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      nom->setToolTip(totaux[i].first);
+      ligne->addWidget(nom, 1);
+      auto* v = texteAnalytics(format(totaux[i].second) + suffixe + QStringLiteral("  (") +
+                                   partAnalytics(totaux[i].second, total) + QLatin1Char(')'),
+                               legende);
+      v->setObjectName(QStringLiteral("valeurCategorie"));
+      ligne->addWidget(v);
+      ll->addLayout(ligne);
+    }
+    l->addWidget(legende);
   }
-  l->addWidget(legende);
 }
 
 void DashboardVentesAnalytics::_redessinerTop() {

@@ -678,7 +678,7 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
   const QString deviseDefaut = prefRV("devise", QStringLiteral("USD"));
   const QString secteur = prefRV("secteur", QStringLiteral("COMMERCE"));
   Terms::setSecteur(secteur);
-  d.dateStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  d.dateStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 
   d.synthese = e.synthese == QLatin1String("oui");
   d.admin = d.role == QLatin1String("Admin");

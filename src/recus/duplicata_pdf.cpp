@@ -333,12 +333,12 @@ QByteArray a4(const EntreesDuplicata& e) {
   return doc.produire();
 }
 
-QByteArray thermique(const EntreesDuplicata& e) {
+QByteArray thermique(const EntreesDuplicata& e, double hauteurPage) {
   const bool ecole = isEcoleSector(e.secteur);
   const bool sante = santeDup(e.secteur);
   FormatPdf format;
   format.largeur = LargeurTicket::largeurPdfOu(kLargeurDefaut);
-  format.hauteur = kHauteurPage;
+  format.hauteur = hauteurPage;
   DocumentPdf doc(format.avecMarge(8));
   doc.setTitre(QStringLiteral("Facture ") + e.facture + QStringLiteral(" - Duplicata"));
   doc.ajouter<TextePdf>(e.entreprise, styleDup(16, true, Qt::black, AlignementPdf::centre));

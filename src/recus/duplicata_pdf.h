@@ -36,8 +36,9 @@ inline constexpr double kHauteurPage = 5669.29;   // 2000 mm
 
 // A4 portrait, 40 pt margins; a long invoice flows onto further pages.
 QByteArray a4(const EntreesDuplicata& e);
-// Pages one roll wide (the chosen width, else 80 mm) and 2000 mm high.
-QByteArray thermique(const EntreesDuplicata& e);
+// Pages one roll wide (the chosen width, else 80 mm) and 2000 mm high; one page of its own length
+// when the height is 0 (read on screen).
+QByteArray thermique(const EntreesDuplicata& e, double hauteurPage = kHauteurPage);
 
 // The amount as the totals write it, the suffix glued to it: 12,50$ or 250FC.
 QString formatNombre(double montant, const QString& suffixe);

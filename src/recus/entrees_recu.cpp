@@ -1,5 +1,8 @@
 #include "recus/entrees_recu.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include "clients/credit_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -95,9 +98,29 @@ void sommerCredit(EntreesTicket& e) {
 }
 }  // namespace
 
-QString EntreesTicket::heureImpression() const { return moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+QString EntreesTicket::heureImpression() const {
+  return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 bool EntreesTicket::ecole() const { return isEcoleSector(secteur); }
+
+namespace {
+// The logo prints at most 60 pt wide: a phone photo is decoded straight at a size that still
+// gives the printer its full resolution there, which also spares decoding millions of pixels.
+constexpr int kCoteLogoRecu = 512;
+
+QImage logoImprimable(const QByteArray& octets) {
+  QBuffer tampon;
+  tampon.setData(octets);
+  tampon.open(QIODevice::ReadOnly);
+  QImageReader lecteur(&tampon);
+  lecteur.setAutoTransform(true);
+  const QSize taille = lecteur.size();
+  if (taille.isValid() && std::max(taille.width(), taille.height()) > kCoteLogoRecu)
+    lecteur.setScaledSize(taille.scaled(kCoteLogoRecu, kCoteLogoRecu, Qt::KeepAspectRatio));
+  return lecteur.read();
+}
+}  // namespace
 
 QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteDefaut, double normalDefaut) {
   EntreesTicket e;
@@ -158,6 +181,6 @@ QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteD
     }
   }
   sommerCredit(e);
-  if (!logo.isEmpty()) e.logo = QImage::fromData(logo);
+  if (!logo.isEmpty()) e.logo = logoImprimable(logo);
   co_return e;
 }

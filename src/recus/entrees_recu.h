@@ -53,7 +53,7 @@ struct EntreesTicket {
   QList<CreditParDevise> creditParDevise;
   QImage logo;
 
-  QString heureImpression() const;  // "yyyy-MM-dd H:m:s"
+  QString heureImpression() const;  // "yyyy-MM-dd HH:mm:ss"
   bool aDuCredit() const { return !facturesNonSoldees.isEmpty(); }
   bool ecole() const;
 };

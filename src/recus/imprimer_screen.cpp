@@ -61,14 +61,14 @@ QString ecranDuSecteur(const QString& s) {
 
 // Captures of a coroutine lambda die with the lambda: the work goes through parameters.
 QCoro::Task<QByteArray> ImprimerScreen::recuUneFois(std::shared_ptr<std::optional<QByteArray>> fait,
-                                                    QByteArray logo, bool thermique,
+                                                    QByteArray logo, bool thermique, bool pageUnique,
                                                     QPointer<ImprimerScreen> self) {
   if (!*fait) {
     if (self) ++self->_constructions;
     // One co_await per statement: GCC mishandles the temporaries of two in a conditional.
     QByteArray pdf;
     if (thermique)
-      pdf = co_await RecuThermique::_generatePdf10(logo);
+      pdf = co_await RecuThermique::_generatePdf10(logo, pageUnique ? 0 : RecuThermique::kHauteurPage);
     else
       pdf = co_await RecuA4::_generatePdfA4(logo);
     *fait = pdf;
@@ -278,14 +278,15 @@ QCoro::Task<> ImprimerScreen::imprimer(bool thermique) {
   _travail = true;
   majEtat();
   // The print path may ask for the pages again (a paper changed in the dialog): the same receipt
-  // is handed back, built once.
+  // is handed back, built once. An open height asks for the receipt as one page (the viewer's).
   auto fait = std::make_shared<std::optional<QByteArray>>();
   const QByteArray logo = _logo;
-  ConstructeurPdf constructeur = [fait, logo, thermique, self](FormatPdf) {
-    return recuUneFois(fait, logo, thermique, self);
+  ConstructeurPdf constructeur = [fait, logo, thermique, self](FormatPdf f) {
+    return recuUneFois(fait, logo, thermique, thermique && f.hauteurOuverte(), self);
   };
   OptionsImpression options;
   options.proteger = _ticketAProteger();
+  if (thermique) options.format = RecuThermique::formatRouleau();
   QString erreur;
   try {
     co_await ImpressionRoutee::layoutPdf(

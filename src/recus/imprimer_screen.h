@@ -49,7 +49,7 @@ class ImprimerScreen : public QWidget {
  private:
   QCoro::Task<> imprimer(bool thermique);
   static QCoro::Task<QByteArray> recuUneFois(std::shared_ptr<std::optional<QByteArray>> fait, QByteArray logo,
-                                             bool thermique, QPointer<ImprimerScreen> self);
+                                             bool thermique, bool pageUnique, QPointer<ImprimerScreen> self);
   void majEtat();
   void retourSecteur();
   void placerAnneau();

@@ -24,6 +24,7 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
+#include "impression/largeur_ticket.h"
 #include "impression/service_impression.h"
 #include "recus/dialogue_options.h"
 #include "recus/elements_ecran_impression.h"
@@ -64,11 +65,12 @@ QVariant nombreEncore(const QJsonValue& v) {
 }  // namespace
 
 QCoro::Task<QByteArray> ImprimerVentesEncoreScreen::duplicataUneFois(
-    std::shared_ptr<std::optional<QByteArray>> fait, QPointer<ImprimerVentesEncoreScreen> self) {
+    std::shared_ptr<std::optional<QByteArray>> fait, bool pageUnique,
+    QPointer<ImprimerVentesEncoreScreen> self) {
   if (!*fait) {
     if (!self) throw ErreurMeruva(QStringLiteral("écran fermé"));
     ++self->_constructions;
-    *fait = self->_generatePdfThermal();
+    *fait = self->_generatePdfThermal(pageUnique);
   }
   co_return **fait;
 }
@@ -250,10 +252,10 @@ QByteArray ImprimerVentesEncoreScreen::_generatePdfA4() const {
   return DuplicataPdf::a4(e);
 }
 
-QByteArray ImprimerVentesEncoreScreen::_generatePdfThermal() const {
+QByteArray ImprimerVentesEncoreScreen::_generatePdfThermal(bool pageUnique) const {
   EntreesDuplicata e = _entrees;
   e.lireEntreprise();
-  return DuplicataPdf::thermique(e);
+  return DuplicataPdf::thermique(e, pageUnique ? 0 : DuplicataPdf::kHauteurPage);
 }
 
 QCoro::Task<> ImprimerVentesEncoreScreen::_showPrintOptionsDialog() {
@@ -302,9 +304,14 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_imprimerThermique() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
   // One document per print, whatever the print path asks.
   auto fait = std::make_shared<std::optional<QByteArray>>();
-  ConstructeurPdf constructeur = [fait, self](FormatPdf) { return duplicataUneFois(fait, self); };
+  ConstructeurPdf constructeur = [fait, self](FormatPdf f) {
+    return duplicataUneFois(fait, f.hauteurOuverte(), self);
+  };
+  OptionsImpression options;
+  options.format =
+      FormatPdf{LargeurTicket::largeurPdfOu(DuplicataPdf::kLargeurDefaut), DuplicataPdf::kHauteurPage};
   try {
-    co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
+    co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, options);
   } catch (const std::exception& e) {
     if (self) erreurRouge(QStringLiteral("Impression impossible : ") + texteErreur(e));
   }

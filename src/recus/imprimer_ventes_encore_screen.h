@@ -40,14 +40,15 @@ class ImprimerVentesEncoreScreen : public QWidget {
   QCoro::Task<> _savePdf();
   QCoro::Task<> _sharePdf();
   QByteArray _generatePdfA4() const;
-  QByteArray _generatePdfThermal() const;
+  // One page of its own length when `pageUnique` (the viewer's), else the roll's pages.
+  QByteArray _generatePdfThermal(bool pageUnique = false) const;
   // Nothing after a failure, whose message the screen shows.
   static QCoro::Task<std::optional<Rows>> _loadProduitsOnline(QString facture, QString idm, QString idSuc,
                                                               QPointer<QWidget> ecran);
 
  private:
   static QCoro::Task<QByteArray> duplicataUneFois(std::shared_ptr<std::optional<QByteArray>> fait,
-                                                  QPointer<ImprimerVentesEncoreScreen> self);
+                                                  bool pageUnique, QPointer<ImprimerVentesEncoreScreen> self);
   QCoro::Task<> _loadProduits();
   void _computeTotaux();
   void majEtat();

@@ -372,10 +372,10 @@ void corpsEcole(FluxTicket& f, const EntreesTicket& e) {
 }
 }  // namespace
 
-QByteArray RecuThermique::miseEnPage(const EntreesTicket& e, double largeur) {
+QByteArray RecuThermique::miseEnPage(const EntreesTicket& e, double largeur, double hauteurPage) {
   FormatPdf format;
   format.largeur = largeur;
-  format.hauteur = kHauteurPage;
+  format.hauteur = hauteurPage;
   DocumentPdf doc(format.avecMarge(2));
   doc.setTitre(QStringLiteral("Facture ") + e.remise.facture);
   FluxTicket f(doc, e);
@@ -388,7 +388,11 @@ QByteArray RecuThermique::miseEnPage(const EntreesTicket& e, double largeur) {
   return doc.produire();
 }
 
-QCoro::Task<QByteArray> RecuThermique::_generatePdf10(QByteArray logo) {
+QCoro::Task<QByteArray> RecuThermique::_generatePdf10(QByteArray logo, double hauteurPage) {
   const EntreesTicket e = co_await rassemblerEntreesRecu(logo, 13, 11);
-  co_return miseEnPage(e, LargeurTicket::largeurPdfOu(kLargeurDefaut));
+  co_return miseEnPage(e, LargeurTicket::largeurPdfOu(kLargeurDefaut), hauteurPage);
+}
+
+FormatPdf RecuThermique::formatRouleau() {
+  return FormatPdf{LargeurTicket::largeurPdfOu(kLargeurDefaut), kHauteurPage};
 }

@@ -28,7 +28,7 @@ struct Donnees {
   bool toutesSuccursales = false;
   QString succursale;  // the header's branch label
   QString entreprise, adresse, telephone, agent;
-  QString genereLe;  // yyyy-MM-dd H:m:s
+  QString genereLe;  // yyyy-MM-dd HH:mm:ss
   QString deviseDefaut;
   Rows lignes;  // at most kLimite, newest first
   bool limite = false;

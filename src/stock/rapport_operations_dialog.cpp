@@ -48,7 +48,7 @@ QCoro::Task<std::variant<Donnees, Refus>> rassembler(ReglagesMouvement r, Portee
   d.succursale = portee.id.isEmpty()     ? QStringLiteral("Toutes les succursales")
                  : !portee.nom.isEmpty() ? portee.nom
                                          : p.texte(QStringLiteral("nomsuccursale"));
-  d.genereLe = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  d.genereLe = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   if (r.enLigne()) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},
                                   {QStringLiteral("id_suc"), portee.id},

@@ -124,6 +124,7 @@ QString feuilleRemplie(QString s, const theme::Couleurs& c) {
       {"succes", c.succes},
       {"fondSucces", c.fondSucces},
       {"fondInfo", c.fondInfo},
+      {"surInfo", c.surInfo},
       {"fondAttention", c.fondAttention},
       {"attention", c.attention},
       {"teinteStock", c.teinteStock},
@@ -139,7 +140,6 @@ QString feuilleRemplie(QString s, const theme::Couleurs& c) {
 // between states (transparent when idle) so focus never moves the layout.
 const char* const kFeuilleModele = R"(
 QDialog, QMenu { background: %{surface}; color: %{texte}; }
-QToolTip { border: 1px solid %{separateur}; padding: 4px; }
 
 QPushButton {
   background: %{bouton}; color: %{texte}; border: 2px solid %{bordureChamp}; border-radius: 8px;
@@ -287,6 +287,18 @@ QLabel[role="avertissement"] { color: %{attention}; border: 1px solid %{attentio
 QProgressBar { border: none; border-radius: 4px; background: %{separateur}; }
 QProgressBar::chunk { border-radius: 4px; background: %{lien}; }
 QFrame[role="separateur"] { color: %{separateur}; background: %{separateur}; border: none; max-height: 1px; }
+
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: %{selection}; }
+QCalendarWidget QToolButton { color: %{surSelection}; background: transparent; font-weight: bold; }
+QCalendarWidget QToolButton:hover { background: transparent; border: 2px solid %{surSelection}; }
+QCalendarWidget QToolButton:focus { border: 2px solid %{surSelection}; }
+QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }
+
+/* The one tooltip of every widget. By its id, so that no label rule of the widget under the pointer
+   (a transparent background, white text in a blue bar) reaches the tooltip. */
+QLabel#qtooltip_label {
+  color: %{surInfo}; background: %{fondInfo}; border: 1px solid %{separateur}; border-radius: 4px; padding: 4px;
+}
 )";
 
 double luminance(const QColor& c) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 
 #include "impression/blocs_pdf.h"
 #include "impression/impression_routee.h"
@@ -7,6 +9,7 @@
 #include "script_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
+#include "ui/navigateur.h"
 
 namespace {
 struct Constructeur {
@@ -49,7 +52,7 @@ class ImpressionRouteeTest : public TestDonnees {
 const FormatPdf kRouleau = FormatPdf::rouleau(58 * kPointsParMm, 4);
 
 TEST_F(ImpressionRouteeTest, ChoixDuCheminEtDuFormat) {
-  enum class Fin { spool, dialogue, script };
+  enum class Fin { spool, dialogue, script, lecteur };
   struct Cas {
     const char* titre;
     UsageImpression usage;
@@ -62,8 +65,12 @@ TEST_F(ImpressionRouteeTest, ChoixDuCheminEtDuFormat) {
   };
   const FormatPdf e4030 = FormatPdf::etiquette(40, 30);
   const std::vector<Cas> cas{
-      {"reçu sans imprimante : dialogue, format de l'appelant", UsageImpression::recu, "", kRouleau, kRouleau,
-       Fin::dialogue},
+      {"reçu sans imprimante : le lecteur, une page à sa longueur", UsageImpression::recu, "",
+       kRouleau.avecMarge(0), kRouleau.avecMarge(0), Fin::lecteur},
+      {"reçu de 114 mm sans imprimante : le lecteur, hauteur ouverte", UsageImpression::recu, "",
+       FormatPdf{kRouleau.largeur, 114 * kPointsParMm}, FormatPdf{kRouleau.largeur, 0}, Fin::lecteur},
+      {"bon A4 sur l'imprimante des reçus, sans imprimante : dialogue", UsageImpression::recu, "",
+       FormatPdf::a4(), FormatPdf::a4(), Fin::dialogue},
       {"reçu direct : format de l'appelant", UsageImpression::recu, "BrivexPrinter R-58mm", kRouleau,
        kRouleau, Fin::spool},
       {"document D-A5", UsageImpression::document, "BrivexPrinter D-A5", kRouleau, FormatPdf::a5(),
@@ -83,9 +90,12 @@ TEST_F(ImpressionRouteeTest, ChoixDuCheminEtDuFormat) {
       {"ipp:// sans hôte : dialogue", UsageImpression::recu, "ipp:///ipp/print", kRouleau, kRouleau,
        Fin::dialogue},
   };
+  Navigateur nav;
+  Navigateur::setRacine(&nav);
   for (const auto& c : cas) {
     SCOPED_TRACE(c.titre);
     spool = SpoolImpression::installer();
+    const int profondeur = nav.profondeur();
     ScriptEssai script([&](const LancementScript&) {
       return std::optional<QByteArray>(c.scriptDitNon ? R"({"ok":false,"erreur":"non"})" : R"({"ok":true})");
     });
@@ -100,6 +110,20 @@ TEST_F(ImpressionRouteeTest, ChoixDuCheminEtDuFormat) {
     EXPECT_EQ(b.formats[0].margeBas, c.formatAttendu.margeBas);
     EXPECT_EQ(spool->travaux().size(), c.fin == Fin::spool ? 1u : 0u);
     EXPECT_EQ(spool->dialogues.size(), c.fin == Fin::dialogue ? 1u : 0u);
+    EXPECT_EQ(spool->apercus.size(), c.fin == Fin::lecteur ? 1u : 0u);
+    EXPECT_EQ(nav.profondeur(), profondeur + (c.fin == Fin::lecteur ? 1 : 0));
+    if (c.fin == Fin::lecteur) {
+      EXPECT_EQ(spool->apercus[0].nomTache, "Document");
+      EXPECT_EQ(nombrePagesPdf(spool->apercus[0].pdf), 1);
+      // The viewer (a stand-in page here) opened on the written file.
+      QString chemin;
+      for (auto* l : nav.courant()->findChildren<QLabel*>())
+        if (l->text().startsWith("chemin : ")) chemin = l->text().mid(9);
+      QFile f(chemin);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << chemin.toStdString();
+      EXPECT_EQ(f.readAll(), spool->apercus[0].pdf);
+      EXPECT_EQ(f.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    }
     EXPECT_EQ(script.lancements.size(),
               c.usage == UsageImpression::etiquette && c.imprimante.contains("E-") ? 1u : 0u);
     if (c.fin == Fin::dialogue) {
@@ -117,6 +141,7 @@ TEST_F(ImpressionRouteeTest, ChoixDuCheminEtDuFormat) {
     }
     choisir(c.usage, {});
   }
+  Navigateur::setRacine(nullptr);
 }
 
 TEST_F(ImpressionRouteeTest, LeDialogueDeSecoursNeRefaitPasLeDocument) {
@@ -194,7 +219,8 @@ TEST_F(ImpressionRouteeTest, TicketProtegePendantLImpression) {
     bool leve = false;
     try {
       resultat = attendre(
-          ImpressionRoutee::layoutPdf(b, UsageImpression::recu, {.format = kRouleau, .proteger = t}));
+          // A full page: with no receipt printer it goes to the print dialog (a roll to the viewer).
+          ImpressionRoutee::layoutPdf(b, UsageImpression::recu, {.format = FormatPdf::a4(), .proteger = t}));
     } catch (const std::exception&) {
       leve = true;
     }

@@ -61,14 +61,14 @@ TEST_F(DocumentBons, Contenu) {
   e.numero = "B1";
   const auto lignes = bonsCommandes::lignesDocument(*db, "B1", "M1", "S1");
   ASSERT_EQ(lignes.size(), 2);
-  const QByteArray pdf = documentBon::construire(e, lignes, FormatPdf::a4(), "2024-03-05 9:7:3");
+  const QByteArray pdf = documentBon::construire(e, lignes, FormatPdf::a4(), "2024-03-05 09:07:03");
   capturerPdf(pdf, "bon_commande");
   capturer(rendrePagesPdf(pdf, 100).at(0), "bon_commande");
   const QString t = texteBD(pdf);
   for (const char* attendu :
        {"Quincaillerie Amani", "Succursale : Dépôt Limete", "Bon des Commandes", "Matériaux de construction",
         "Adresse : Av. du Port 3", "Téléphone : 0810000000", "Agent : Amani", "Fournisseur : Kalala",
-        "Date : 2024-03-05 9:7:3", "Numéro : B1", "Article Qté P.U Total", "Ciment gris 2.5 4.00 10.00",
+        "Date : 2024-03-05 09:07:03", "Numéro : B1", "Article Qté P.U Total", "Ciment gris 2.5 4.00 10.00",
         "Tôle 3 12.00 36.00", "Total: 46.00", "Application: MERUVA", "par Quovane"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
   for (const char* absent : {"Ailleurs", "USD", "FC"}) EXPECT_FALSE(t.contains(absent)) << absent;
@@ -92,7 +92,7 @@ TEST_F(DocumentBons, LigneSansPrixEtDateImprimee) {
   EXPECT_EQ(l[0].total, "0.00");
   EXPECT_DOUBLE_EQ(l[0].montant, 0);
   horloge::fixer(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)));
-  EXPECT_EQ(documentBon::dateImpression(), "2024-03-05 9:7:3");
+  EXPECT_EQ(documentBon::dateImpression(), "2024-03-05 09:07:03");
   horloge::reinitialiser();
 }
 

@@ -113,7 +113,7 @@ TEST_F(DocumentProformaTest, ReglagesLusEtDates) {
 
   horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(7, 5, 9)));
   EXPECT_EQ(documentProforma::dateImpression(), "04/03/2026 07:05");
-  EXPECT_EQ(documentProforma::datePartage(), "2026-03-04 7:5:9");
+  EXPECT_EQ(documentProforma::datePartage(), "2026-03-04 07:05:09");
   horloge::reinitialiser();
   EXPECT_EQ(documentProforma::montant(1234.5, "USD"), QString("1") + QChar(0x202F) + "234,50USD");
 }

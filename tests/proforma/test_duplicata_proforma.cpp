@@ -59,7 +59,7 @@ class DuplicataProformaTest : public BaseProforma {
     return e;
   }
   QByteArray pdf(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f) {
-    return duplicataProforma::construire(e, f, FormatPdf::a4(), "2026-12-17 9:5:3");
+    return duplicataProforma::construire(e, f, FormatPdf::a4(), "2026-12-17 09:05:03");
   }
   QString texte(const EnteteDuplicataProforma& e, const FactureDuplicataProforma& f) {
     return aplatiDPE(texteDuPdf(pdf(e, f)));
@@ -90,7 +90,7 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
             "Téléphone : 0810000000",
             "Agent : Amani",
             "Client : Mbuyi",
-            "Date : 2026-12-17 9:5:3",
+            "Date : 2026-12-17 09:05:03",
             "Numéro : P-7",
             "Duplicata",
             "Article",

@@ -345,10 +345,11 @@ TEST_F(PanneauAnalytics, DispositionEtGraphiques) {
   ASSERT_TRUE(attendreQue([p] { return !p->categories().loading && !p->top().loading; }, 30000));
   ajuster(p, 899);
   QStringList valeurs;
-  for (auto* l : p->findChild<QWidget*>(QStringLiteral("legendeCategories"))
-                     ->findChildren<QLabel*>(QStringLiteral("valeurCategorie")))
-    valeurs << l->text();
-  EXPECT_EQ(valeurs.first(), QStringLiteral("3\u202F190  (98%)"));
+  for (auto* l : categories->findChildren<QLabel*>(QStringLiteral("valeurCategorie"))) valeurs << l->text();
+  ASSERT_GE(valeurs.size(), 2) << valeurs.join(QLatin1Char('|')).toStdString();
+  // Francs and dollars of "Boissons" on their own rings: never 3 190.
+  EXPECT_EQ(valeurs.first(), QStringLiteral("3\u202F000 FC  (100%)"));
+  EXPECT_EQ(valeurs.at(1), QStringLiteral("190 USD  (78%)"));
   QStringList produits;
   for (auto* l : p->findChildren<QLabel*>(QStringLiteral("produitTop"))) produits << l->text();
   EXPECT_EQ(produits, (QStringList{QStringLiteral("1. Alpha"), QStringLiteral("2. Sans code"),
@@ -369,6 +370,43 @@ TEST_F(PanneauAnalytics, DouzeCategoriesHuitLignesDeLegende) {
                 ->findChildren<QLabel*>(QStringLiteral("valeurCategorie"))
                 .size(),
             8);
+}
+
+// "Toutes" over 2 400 FC and 7 USD of one category: one ring per currency with its own shares, never
+// "2 407"; a chosen currency gives its one ring.
+TEST_F(PanneauAnalytics, CategoriesToutesDevisesUnAnneauParDevise) {
+  const QString auj = QDate::currentDate().toString(Qt::ISODate);
+  vente(auj, QStringLiteral("FC"), 2400, 0, 1, {}, QStringLiteral("Sucre"), QStringLiteral("0"),
+        QStringLiteral("S1"), QStringLiteral("Épicerie"));
+  vente(auj, QStringLiteral("USD"), 7, 0, 1, {}, QStringLiteral("Sel"), QStringLiteral("0"),
+        QStringLiteral("S1"), QStringLiteral("Épicerie"));
+  vente(auj, QStringLiteral("USD"), 3, 0, 1, {}, QStringLiteral("Eau"), QStringLiteral("0"),
+        QStringLiteral("S1"), QStringLiteral("Boissons"));
+  auto* p = ouvrir();
+  ASSERT_TRUE(p->categories().filtre.devise.isEmpty());
+  auto textes = [p](const char* nom) {
+    QStringList t;
+    for (auto* l : p->findChild<QWidget*>(QStringLiteral("carteCategories"))
+                       ->findChildren<QLabel*>(QString::fromLatin1(nom)))
+      t << l->text();
+    return t;
+  };
+  EXPECT_EQ(textes("deviseCategories"), (QStringList{QStringLiteral("FC"), QStringLiteral("USD")}));
+  EXPECT_EQ(textes("valeurCategorie"),
+            (QStringList{QStringLiteral("2\u202F400 FC  (100%)"), QStringLiteral("7 USD  (70%)"),
+                         QStringLiteral("3 USD  (30%)")}));
+  EXPECT_EQ(p->findChildren<QWidget*>(QStringLiteral("anneauCategories")).size(), 2);
+  capturer(p, QStringLiteral("analytics_categories_deux_devises"));
+
+  auto* devise = p->findChild<QComboBox*>(QStringLiteral("categoriesDevise"));
+  const int usd = devise->findData(QStringLiteral("USD"));
+  ASSERT_GE(usd, 0);
+  devise->setCurrentIndex(usd);
+  Q_EMIT devise->activated(usd);
+  ASSERT_TRUE(attendreQue([p] { return p->categories().filtre.devise == QStringLiteral("USD"); }, 30000));
+  ASSERT_TRUE(attendreQue([p] { return !p->categories().loading; }, 30000));
+  EXPECT_TRUE(textes("deviseCategories").isEmpty());
+  EXPECT_EQ(textes("valeurCategorie"), (QStringList{QStringLiteral("7  (70%)"), QStringLiteral("3  (30%)")}));
 }
 
 TEST_F(PanneauAnalytics, SelecteurDeProduitPauseEtPages) {

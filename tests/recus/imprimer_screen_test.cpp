@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/autorisations.h"
@@ -12,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "impression/aide_pdf.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/ticket_en_attente.h"
 #include "recus/imprimer_screen.h"
@@ -278,6 +280,30 @@ TEST_F(ImprimerScreenTest, ImpressionsVersLeSpoolEtTicketProtege) {
   ASSERT_TRUE(pendant.has_value());
   EXPECT_EQ(pendant->numero, "F1");
   EXPECT_EQ(pendant->client, "Kabila");
+}
+
+// No receipt printer: the roll receipt opens in the viewer, one page at the roll's width, long as
+// its content, with its time on two digits; nothing goes to the print dialog.
+TEST_F(ImprimerScreenTest, ThermiqueSansImprimanteDansLeLecteur) {
+  horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 3)));
+  for (int i = 0; i < 30; ++i)
+    venteJour({{"produit", QStringLiteral("Article %1").arg(i)}, {"barcode", QStringLiteral("B%1").arg(i)}});
+  Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
+  Navigateur nav;
+  ImprimerScreen* ecran = ouvrir(nav, false);
+  choisirOption("optionsFacture", "impressionThermique");
+  ASSERT_TRUE(attendreQue([&] { return spool->apercus.size() == 1 && !ecran->travailEnCours(); }));
+  EXPECT_TRUE(spool->dialogues.empty());
+  EXPECT_EQ(nav.courant()->objectName(), "LirePDF");
+  const QByteArray pdf = spool->apercus[0].pdf;
+  const auto pages = taillesPagesPdf(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NEAR(pages[0].width(), 230, 1);  // 81 mm
+  EXPECT_GT(pages[0].height(), 323);      // longer than one 114 mm page, in one piece
+  const QString texte = texteDuPdf(pdf).remove(QRegularExpression("\\s"));
+  EXPECT_TRUE(texte.contains("2026-12-1709:05:03")) << texte.toStdString();  // the "Date:" row's value
+  EXPECT_TRUE(texte.contains("Article29"));
+  EXPECT_FALSE(attendre(ticketEnAttente("M1")).has_value());
 }
 
 TEST_F(ImprimerScreenTest, SauvegardePartageEtRetour) {

@@ -120,7 +120,7 @@ TEST_F(RecusPdf, BoutiqueDeuxDevisesAvecCredit) {
     EXPECT_TRUE(t.contains("Totaldu(FC)25000"));
     EXPECT_TRUE(t.contains("Equiv.USD:20,00$"));
     EXPECT_TRUE(t.contains("Equiv.FC:46000,00FC"));
-    EXPECT_TRUE(t.contains("Date:2026-12-179:5:3"));
+    EXPECT_TRUE(t.contains("Date:2026-12-1709:05:03"));
     EXPECT_TRUE(t.contains("Succursale:Gombe"));
   }
 }

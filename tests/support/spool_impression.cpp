@@ -56,6 +56,11 @@ std::vector<QImage> SpoolImpression::rasteriser(const QByteArray& pdf, int dpi) 
   return ServiceImpression::rasteriser(pdf, dpi);
 }
 
+QCoro::Task<bool> SpoolImpression::montrer(QByteArray pdf, QString nomTache) {
+  apercus.push_back({nomTache, FormatPdf{}, pdf});
+  co_return co_await ServiceImpression::montrer(pdf, nomTache);
+}
+
 std::vector<QJsonObject> SpoolImpression::travaux() const {
   std::vector<QJsonObject> r;
   for (int i = 1; i <= _numero; ++i) {

@@ -29,6 +29,8 @@ class SpoolImpression : public ServiceImpression {
   QSet<QString> echouent;     // printers whose job throws
   bool rasterEchoue = false;  // rasterising throws
   std::vector<AppelDialogue> dialogues;
+  // Documents sent to the viewer (no printer for them); the viewer opens as in the application.
+  std::vector<AppelDialogue> apercus;
 
   QString dossier() const { return _dossier.path(); }
   // The notes of the jobs in the order they came.
@@ -38,6 +40,7 @@ class SpoolImpression : public ServiceImpression {
   QCoro::Task<bool> imprimerSilencieux(QString imprimante, QByteArray pdf, QString nomTache,
                                        FormatPdf format) override;
   std::vector<QImage> rasteriser(const QByteArray& pdf, int dpi) override;
+  QCoro::Task<bool> montrer(QByteArray pdf, QString nomTache) override;
 
  private:
   QTemporaryDir _dossier;

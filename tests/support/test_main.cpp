@@ -6,6 +6,7 @@
 
 #include "core/journal.h"
 #include "ui/clavier.h"
+#include "ui/langue_qt.h"
 
 namespace {
 // `--partie=i/n`: this process runs every n-th test from the i-th (from 1), so that CTest runs the parts
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("MeruvaTests"));
   clavier::installerRegleMolette();
+  langueQt::installerFrancais();
   ::testing::InitGoogleTest(&argc, argv);
   if (!testMainChoisirPartie(argc, argv)) return 2;
   return RUN_ALL_TESTS();
