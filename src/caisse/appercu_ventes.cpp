@@ -17,6 +17,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -426,7 +427,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     s.client = client;
     s.telephone = telephone;
     const QDateTime quand = horloge::maintenant();
-    const double totalAvantRemise = panierCaisse::round2(montantAPayer());
+    const double totalAvantRemise = ::montants::arrondi(montantAPayer());
     ResultatFinalisation r;
     if (enLigne()) {
       const bool enLigneAppel = true;

@@ -23,6 +23,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/mobile_money/action_paiement_mobile.h"
@@ -43,9 +44,6 @@ QLabel* texteDP(const QString& t, QWidget* parent, const char* role = nullptr) {
   if (role) l->setProperty("role", role);
   return l;
 }
-
-// Whole cents, a hair of tolerance so that 0.29 typed is not read as 28 cents.
-qint64 centimesDP(double x) { return qint64(std::trunc(x * 100 + (x >= 0 ? 1e-6 : -1e-6))); }
 
 // Dragging the grip down by a good length closes the panel, as a swipe would.
 class PoigneeDP : public QLabel {
@@ -469,7 +467,7 @@ bool DialoguePaiement::getIsMontantInferieur() const {
   const QString devise =
       deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
   const double recu = convertirVersDeviseTotal(devise, affichage, montantRecu(), _ecran->contexte().taux);
-  return centimesDP(recu) < centimesDP(_ecran->montantAPayer());
+  return ::montants::centimes(recu) < ::montants::centimes(_ecran->montantAPayer());
 }
 
 void DialoguePaiement::checkMontant() {

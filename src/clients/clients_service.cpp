@@ -12,6 +12,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -294,7 +295,7 @@ QCoro::Task<> ClientsService::supprimer(QVariant id) {
 QCoro::Task<> ClientsService::ajuster(Row ligne, double dette) {
   const ContexteClients ctx = ContexteClients::lire();
   const double paye = montant(ligne.value(QStringLiteral("montant_paye")));
-  const QString etat = dette > 0.009 ? QStringLiteral("encours") : QStringLiteral("clos");
+  const QString etat = montants::centimes(dette) > 0 ? QStringLiteral("encours") : QStringLiteral("clos");
   if (ctx.enLigne) {
     const ChampsFormulaire champs = champsCL(
         {QStringLiteral("action"), QStringLiteral("adjust_client"), QStringLiteral("idm"), ctx.idm,

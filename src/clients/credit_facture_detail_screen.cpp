@@ -16,6 +16,7 @@
 #include "clients/ecran_credit.h"
 #include "clients/elements_credit.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "ui/anneau.h"
@@ -313,7 +314,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     total->addWidget(v);
     l->addLayout(total);
   }
-  if (_horsFacture > 0.009) {
+  if (montants::centimes(_horsFacture) > 0) {
     auto* note =
         ec::libelle(QStringLiteral("Ce client a par ailleurs ") + montantCredit(_horsFacture) +
                         QLatin1Char(' ') + _pivot +

@@ -26,6 +26,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/service_impression.h"
@@ -212,7 +213,7 @@ QCoro::Task<> CreditFacturesScreen::_load() {
   double somme = 0;
   for (const Row& f : std::as_const(factures)) somme += nombreCF(f, "reste");
   Rows lignes = factures;
-  if (restant - somme > 0.5)
+  if (montants::centimes(restant) - montants::centimes(somme) > 50)
     lignes << Row{{QStringLiteral("facture"), CreditService::kDetteAnterieure},
                   {QStringLiteral("total"), nombreCF(situation, "montant")},
                   {QStringLiteral("paye"), nombreCF(situation, "paye")},
@@ -538,7 +539,7 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
   co_await _load();
   if (!self) co_return true;
   QString texte = QStringLiteral("Affecté : ") + montantCredit(alloue) + QLatin1Char(' ') + devise;
-  if (nonAlloue > 0.009)
+  if (montants::centimes(nonAlloue) > 0)
     texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montantCredit(nonAlloue);
   auto* boite = new QMessageBox(QMessageBox::Information, QStringLiteral("Paiement enregistré"), texte,
                                 QMessageBox::NoButton, this);

@@ -15,6 +15,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
@@ -24,15 +25,11 @@ const QString CreditService::kCheminCredit = QStringLiteral("/meruva/mob/api_cre
 const QString CreditService::kDetteAnterieure = QStringLiteral("(dette antérieure)");
 
 namespace {
-constexpr double kMargeCS = 0.009;
-
 QString texteCS(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 void notifierCS(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
 }
-
-double arrondi2CS(double x) { return std::round(x * 100.0) / 100.0; }
 
 // A sale line that still counts: not deleted, on an invoice, paid or on credit.
 const char* const kVenteValideCS =
@@ -158,8 +155,8 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
   for (const FactureCS& f : std::as_const(factures)) {
     if (!f.credit) continue;
     const double paye = payes.value(f.facture);
+    if (montants::centimes(f.total) <= montants::centimes(paye)) continue;
     const double reste = f.total - paye;
-    if (reste <= kMargeCS) continue;
     resultat << Row{{QStringLiteral("facture"), f.facture}, {QStringLiteral("total"), f.total},
                     {QStringLiteral("paye"), paye},         {QStringLiteral("reste"), reste},
                     {QStringLiteral("date"), f.date},       {QStringLiteral("devise"), ctx.pivot}};
@@ -212,10 +209,10 @@ Row CreditService::situationLocale(Executor& db, const ContexteCredit& ctx, cons
 bool CreditService::recalculerLocal(Executor& db, const ContexteCredit& ctx, const QString& client) {
   const Rows factures = facturesLocales(db, ctx, client);
   double du = sommeCS(factures, "reste");
-  if (du < kMargeCS) du = 0;
+  if (montants::centimes(du) <= 0) du = 0;
   const double restant = situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble();
   // More than the invoices explain: the stored remainder holds earlier debt.
-  if (restant > du + 0.5) return false;
+  if (montants::centimes(restant) - montants::centimes(du) > 50) return false;
   db.rawUpdate(QStringLiteral("UPDATE clients SET montant = ?, montant_paye = ?, montant_restant = ?, "
                               "status_commande = ?, etat = 'no' WHERE client = ? AND idm = ?"),
                {sommeCS(factures, "total"), sommeCS(factures, "paye"), du,
@@ -246,9 +243,9 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
   double reste = montant;
   QVariantList allocations;
   for (const Row& f : std::as_const(liste)) {
-    if (reste <= kMargeCS) break;
+    if (montants::centimes(reste) <= 0) break;
     const double du = f.value(QStringLiteral("reste")).toDouble();
-    if (du <= kMargeCS) continue;
+    if (montants::centimes(du) <= 0) continue;
     const double applique = std::min(reste, du);
     const QString d = f.value(QStringLiteral("devise")).toString();
     ecrire(f.value(QStringLiteral("facture")).toString(), applique, d.isEmpty() ? devise : d);
@@ -257,12 +254,12 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
                        {QStringLiteral("nouveau_reste"), du - applique}};
     reste -= applique;
   }
-  if (reste > kMargeCS) {
+  if (montants::centimes(reste) > 0) {
     const double anterieure =
         std::max(0.0, situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble() -
                           sommeCS(liste, "reste"));
     const double applique = std::min(reste, anterieure);
-    if (applique > kMargeCS) {
+    if (montants::centimes(applique) > 0) {
       ecrire(QString(), applique, devise);
       allocations << Row{{QStringLiteral("facture"), kDetteAnterieure},
                          {QStringLiteral("montant"), applique},
@@ -271,12 +268,13 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
     }
   }
   const double alloue = montant - reste;
-  if (alloue > kMargeCS)
-    db.rawUpdate(QStringLiteral("UPDATE clients SET montant_paye = COALESCE(montant_paye, 0) + ?1, "
-                                "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
-                                "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 "
-                                "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
-                 {alloue, client, ctx.idm});
+  if (montants::centimes(alloue) > 0)
+    db.rawUpdate(
+        QStringLiteral("UPDATE clients SET montant_paye = COALESCE(montant_paye, 0) + ?1, "
+                       "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
+                       "status_commande = CASE WHEN centimes(COALESCE(montant_restant, 0)) <= centimes(?1) "
+                       "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+        {alloue, client, ctx.idm});
   return {{QStringLiteral("status"), QStringLiteral("success")},
           {QStringLiteral("alloue"), alloue},
           {QStringLiteral("reste_non_alloue"), reste},
@@ -538,8 +536,8 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
       total += l.value(QStringLiteral("montant_pivot")).toDouble();
   }
   resultat[QStringLiteral("lignes")] = lignes;
-  resultat[QStringLiteral("total")] = arrondi2CS(total);
-  resultat[QStringLiteral("hors_facture")] = arrondi2CS(horsFacture);
+  resultat[QStringLiteral("total")] = montants::arrondi(total);
+  resultat[QStringLiteral("hors_facture")] = montants::arrondi(horsFacture);
   co_return resultat;
 }
 
@@ -600,8 +598,8 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
       tx.rawUpdate(
           QStringLiteral("UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
                          "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
-                         "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN "
-                         "'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+                         "status_commande = CASE WHEN centimes(COALESCE(montant_restant, 0)) <= centimes(?1) "
+                         "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
           {montant, client, ctx.idm});
   });
   if (stock) notifierCS({"entre_sorties", "produits"});

@@ -31,6 +31,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -804,7 +805,7 @@ QCoro::Task<> GestionClients::_ouvrirAjuster(Row r, double solde) {
     co_return;
   }
   if (!self) co_return;
-  if (factures > 0.5) {
+  if (montants::centimes(factures) > 50) {
     co_await fc::informer(
         this, QStringLiteral("ajusterIndisponible"), QStringLiteral("Ajuster indisponible"),
         QStringLiteral(

@@ -379,12 +379,12 @@ QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer
       // Lowered as the credit screens do it: the remainder falls too, or the deleted amount would
       // come back as earlier debt.
       if (!client.isEmpty())
-        tx.rawUpdate(
-            QStringLiteral("UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
-                           "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
-                           "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN "
-                           "'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
-            {montant, client, idm});
+        tx.rawUpdate(QStringLiteral(
+                         "UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
+                         "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
+                         "status_commande = CASE WHEN centimes(COALESCE(montant_restant, 0)) <= centimes(?1) "
+                         "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+                     {montant, client, idm});
       const Rows restantes = tx.rawQuery(
           QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE facture = ? AND status = '5' AND idm = "
                          "? AND id_suc = ?"),

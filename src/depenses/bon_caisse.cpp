@@ -10,10 +10,10 @@
 #include <QTextLayout>
 
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/document_pdf.h"
 #include "impression/impression_routee.h"
-#include "impression/montants.h"
 #include "impression/polices_pdf.h"
 
 namespace bonCaisse {

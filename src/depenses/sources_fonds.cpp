@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "tresorerie/tresorerie_service.h"
@@ -109,7 +110,7 @@ QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString c
     co_return Refus{refus, 4000};
   }
   const double dispo = co_await TresorerieService::disponible(compteIu, devise);
-  if (montant <= dispo + TresorerieService::kTolerance) co_return std::nullopt;
+  if (montants::centimes(montant) <= montants::centimes(dispo)) co_return std::nullopt;
   co_return Refus{mode + QStringLiteral(" ne dispose que de ") + CaisseChangeService::diese(dispo) +
                       QLatin1Char(' ') + devise + QStringLiteral(". Dépense non enregistrée."),
                   6000};

@@ -23,6 +23,7 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -60,7 +61,6 @@ struct FormCompteTreso {
 };
 
 namespace {
-constexpr double kZeroTreso = 0.0001;
 const QStringList kGenresTreso{QStringLiteral("Coffre"), QStringLiteral("Banque"),
                                QStringLiteral("Mobile money"), QStringLiteral("Caisse centrale"),
                                QStringLiteral("Autre")};
@@ -334,7 +334,7 @@ QWidget* TresorerieComptesPage::carteTotal() {
   col->setContentsMargins(16, 14, 16, 14);
   col->addWidget(et::texte(QStringLiteral("Trésorerie disponible"), "sous-titre", carte));
   QList<QPair<QString, double>> totaux = _totauxParDevise();
-  totaux.removeIf([](const auto& t) { return std::fabs(t.second) < kZeroTreso; });
+  totaux.removeIf([](const auto& t) { return montants::centimes(t.second) == 0; });
   if (totaux.isEmpty()) {
     auto* aucun = et::texte(QStringLiteral("Aucun solde pour le moment"), "discret", carte);
     aucun->setObjectName(QStringLiteral("aucunSolde"));
@@ -410,7 +410,7 @@ QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
   bool aucun = true;
   const QMap<QString, double> s = _soldes.value(iu);
   for (auto it = s.cbegin(); it != s.cend(); ++it) {
-    if (std::fabs(it.value()) < kZeroTreso) continue;
+    if (montants::centimes(it.value()) == 0) continue;
     aucun = false;
     auto* b = new et::BadgeMontant(montantTreso(it.value()) + QLatin1Char(' ') + it.key(), it.value() < 0,
                                    false, carte);

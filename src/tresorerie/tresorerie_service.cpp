@@ -12,6 +12,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 
 namespace {
@@ -94,7 +95,7 @@ QCoro::Task<Row> compteExigeTreso(QString iu) {
 
 QCoro::Task<> controlerFondsTreso(QString compteIu, QString devise, double montant) {
   const double dispo = co_await TresorerieService::disponible(compteIu, devise);
-  if (montant > dispo + TresorerieService::kTolerance) throw FondsInsuffisants(dispo, devise);
+  if (montants::centimes(montant) > montants::centimes(dispo)) throw FondsInsuffisants(dispo, devise);
 }
 
 QString nomDeTreso(const Row& compte) { return texteTreso(compte.value(QStringLiteral("nom"))); }
@@ -270,7 +271,7 @@ QString premierCodeLibreTreso(const Rows& comptes) {
 void refuserSiSoldeTreso(const QMap<QString, double>& soldes) {
   QStringList restes;
   for (auto it = soldes.cbegin(); it != soldes.cend(); ++it)
-    if (std::fabs(it.value()) > TresorerieService::kTolerance)
+    if (montants::centimes(it.value()) != 0)
       restes << QString::number(it.value(), 'f', 2) + QLatin1Char(' ') + it.key();
   if (!restes.isEmpty())
     throw ErreurMeruva(QStringLiteral("Ce compte porte encore un solde (") +

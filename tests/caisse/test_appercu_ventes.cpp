@@ -244,14 +244,15 @@ TEST_F(EcranCaisse, DispositionsDuDialogue) {
   }
 }
 
-// Amounts compared in whole cents, in the invoice's currency.
+// Amounts compared in whole cents (halves away from zero), in the invoice's currency.
 TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   ligne(100);
   auto* e = ouvrir();
   auto* d = dialogue(e);
   auto* montant = champ(d, "champMontant");
-  const QList<QPair<QString, bool>> cas = {
-      {"99.999", true}, {"100.009", false}, {"100", false}, {"99,99", true}, {"", true}};
+  const QList<QPair<QString, bool>> cas = {{"99.994", true},   {"99.995", false}, {"99.999", false},
+                                           {"100.009", false}, {"100", false},    {"99,99", true},
+                                           {"", true}};
   for (const auto& [texte, court] : cas) {
     montant->setText(texte);
     EXPECT_EQ(d->getIsMontantInferieur(), court) << texte.toStdString();

@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
@@ -107,7 +108,7 @@ QCoro::Task<QString> CaisseChangeService::bloquerSiFondsInsuffisants(QString dev
                                                                      double montant) {
   if (!gestionActive() || !ouiCC("solde_conditionne_sortie")) co_return QString();
   const double solde = co_await soldeDisponible(devise, idSuc);
-  if (montant <= solde + 0.0001) co_return QString();
+  if (montants::centimes(montant) <= montants::centimes(solde)) co_return QString();
   co_return QStringLiteral("Fonds insuffisants : disponible ") + dieseCC(solde) + QLatin1Char(' ') + devise;
 }
 
