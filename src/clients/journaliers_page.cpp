@@ -141,7 +141,8 @@ QCoro::Task<> JournaliersPage::_selectDates() {
   QPointer<JournaliersPage> self(this);
   const auto p =
       co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisissez la période des paiements"),
-                                            QDate(2000, 1, 1), horloge::maintenant().date());
+                                            QDate(2000, 1, 1), horloge::maintenant().date(),
+                                            QStringLiteral("OK"), {_debut, _fin});
   if (self && p) appliquerPeriode(p->first, p->second);
 }
 

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -221,11 +222,12 @@ QCoro::Task<> DepensesScreen::changeDepenseStatus(qint64 id) {
   if (!_ctx.online) envoiDepenses();
 }
 
-QCoro::Task<> DepensesScreen::confirmerSuppression(qint64 id) {
+QCoro::Task<> DepensesScreen::confirmerSuppression(qint64 id, bool parGlissement) {
   QPointer<DepensesScreen> self(this);
-  const bool oui =
-      co_await ed::confirmer(this, QStringLiteral("Confirmer"), QStringLiteral("Supprimer définitivement ?"),
-                             QStringLiteral("Confirmer"), true);
+  const bool oui = co_await ed::confirmer(
+      this, QStringLiteral("Confirmer"),
+      parGlissement ? QStringLiteral("Supprimer cette dépense ?") : QStringLiteral("Supprimer définitivement ?"),
+      QStringLiteral("Confirmer"), true);
   if (!self || !oui) co_return;
   co_await changeDepenseStatus(id);
 }
@@ -256,7 +258,8 @@ void DepensesScreen::appliquerPeriode(QDate debut, QDate fin) {
 QCoro::Task<> DepensesScreen::_pickDepRange() {
   QPointer<DepensesScreen> self(this);
   const auto p = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Sélectionnez une période"),
-                                                       QDate(2020, 1, 1), horloge::maintenant().date());
+                                                       QDate(2020, 1, 1), horloge::maintenant().date(),
+                                                       QStringLiteral("Valider"), {_debut, _fin});
   if (!self || !p) co_return;
   appliquerPeriode(p->first, p->second);
 }
@@ -297,6 +300,8 @@ QWidget* DepensesScreen::carte(const Row& r) {
   c->setObjectName(QStringLiteral("carteDepense"));
   c->setProperty("role", "carte");
   c->setProperty("idDepense", r.value(QStringLiteral("id")));
+  c->setFocusPolicy(Qt::StrongFocus);
+  c->installEventFilter(this);
   auto* g = new QGridLayout(c);
   g->setContentsMargins(14, 10, 14, 10);
   auto* motif = edc::etiquette(edc::texte(r, "motif"), c);
@@ -334,7 +339,7 @@ QWidget* DepensesScreen::carte(const Row& r) {
   g->setColumnStretch(0, 1);
   const qint64 id = r.value(QStringLiteral("id")).toLongLong();
   connect(suppr, &QPushButton::clicked, this,
-          [this, id] { lancerTache(confirmerSuppression(id), QStringLiteral("Suppression")); });
+          [this, id] { lancerTache(confirmerSuppression(id, false), QStringLiteral("Suppression")); });
   connect(impr, &QPushButton::clicked, this,
           [this, r] { lancerTache(imprimer(r), QStringLiteral("Bon de sortie")); });
   return c;
@@ -353,6 +358,17 @@ void DepensesScreen::montrer() {
   }
   _liste->addStretch();
   _ajouter->raise();
+}
+
+bool DepensesScreen::eventFilter(QObject* objet, QEvent* e) {
+  // The keyboard's stand-in for swiping a card away.
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete &&
+      objet->objectName() == QLatin1String("carteDepense")) {
+    lancerTache(confirmerSuppression(objet->property("idDepense").toLongLong(), true),
+                QStringLiteral("Suppression"));
+    return true;
+  }
+  return QWidget::eventFilter(objet, e);
 }
 
 AjoutDepenseSheet* DepensesScreen::showAddDepenseBottomSheet() {

@@ -63,13 +63,15 @@ class DepensesScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* objet, QEvent* e) override;
 
  private:
   QCoro::Task<> demarrer();
   QCoro::Task<> charger(quint64 numero, QString idSuc, QDate debut, QDate fin);
   QCoro::Task<> envoyer();
   QCoro::Task<> imprimer(Row ligne);
-  QCoro::Task<> confirmerSuppression(qint64 id);
+  // The swipe (here the Delete key on a card) asks its own question before the same cancellation.
+  QCoro::Task<> confirmerSuppression(qint64 id, bool parGlissement);
   void montrer();
   QWidget* carte(const Row& r);
   void majPeriode();

@@ -334,7 +334,8 @@ void HistoriqueEntrees::choisirSuccursale(const QString& id, const QString& nom)
 QCoro::Task<> HistoriqueEntrees::choisirPeriode() {
   QPointer<HistoriqueEntrees> self(this);
   const auto p = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Sélectionner la période"),
-                                                       QDate(2000, 1, 1), QDate(2100, 1, 1));
+                                                       QDate(2000, 1, 1), QDate(2100, 1, 1),
+                                                       QStringLiteral("Confirmer"), {_debut, _fin});
   if (self && p) definirPeriode(p->first, p->second);
 }
 

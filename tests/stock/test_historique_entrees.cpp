@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -307,4 +310,28 @@ TEST_F(HistoriqueEcran, EnLigneListeDetailsEtSuppression) {
   EXPECT_EQ(del.valeur("quantite"), "3.0");
   EXPECT_EQ(del.valeur("nomuser"), "Agent");
   EXPECT_TRUE(local->serveur().requetesRecues("/meruva/mob/sync_entrees.php").isEmpty());
+}
+
+// The period picker opens on the screen's period (not on its last selectable date) and confirms with
+// "Confirmer".
+TEST_F(HistoriqueEcran, LeSelecteurDePeriodePartDeLaPeriodeCourante) {
+  auto* h = ouvrir();
+  h->findChild<QToolButton*>("choisirPeriode")->click();
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == "selecteurPeriode" && x->isVisible())
+        d = x;
+    return d != nullptr;
+  }));
+  auto* cal = d->findChild<QCalendarWidget*>("calendrier");
+  EXPECT_EQ(cal->yearShown(), 2024);
+  EXPECT_EQ(cal->monthShown(), 6);
+  EXPECT_EQ(d->findChild<QLabel*>("bornesPeriode")->text(), "Du 01/06/2024 au 30/06/2024");
+  auto* ok = d->findChild<QPushButton*>("okDate");
+  EXPECT_EQ(ok->text(), "Confirmer");
+  ASSERT_TRUE(ok->isEnabled());
+  recharger(h, [ok] { ok->click(); });
+  EXPECT_EQ(h->debut(), QDate(2024, 6, 1));
+  EXPECT_EQ(h->fin(), QDate(2024, 6, 30));
 }
