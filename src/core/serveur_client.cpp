@@ -10,7 +10,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTimer>
 #include <array>
 #include <cmath>
@@ -105,6 +107,20 @@ QString texteEchecServeur(EchecServeur echec, int statutHttp) {
       return QStringLiteral("Requête annulée.");
   }
   return {};
+}
+
+QByteArray ReponseServeur::corpsUtf8() const {
+  static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*\"?([A-Za-z0-9_.:-]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = charset.match(QString::fromLatin1(typeContenu));
+  if (!m.hasMatch()) return corps;
+  const QByteArray nom = m.captured(1).toLatin1();
+  if (nom.compare("utf-8", Qt::CaseInsensitive) == 0 || nom.compare("utf8", Qt::CaseInsensitive) == 0)
+    return corps;
+  QStringDecoder decodeur(nom.constData());
+  if (!decodeur.isValid()) return corps;
+  const QString texte = decodeur.decode(corps);
+  return decodeur.hasError() ? corps : texte.toUtf8();
 }
 
 bool ReponseServeur::lireJson() {
@@ -402,6 +418,7 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
 
   ReponseServeur r;
   r.statutHttp = brute->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  r.typeContenu = brute->rawHeader(QByteArrayLiteral("Content-Type"));
   if (brute->isOpen() && !suivi.tropGrande) {  // an aborted reply is closed
     if (sortie) {
       sortie->write(brute->readAll());
