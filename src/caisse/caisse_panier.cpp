@@ -7,6 +7,7 @@
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -137,13 +138,6 @@ double nnum(const QVariant& v) {
 double quantiteDemandee(const QString& texte) {
   const auto q = lecteurNombre::lire(texte);
   return q && std::isfinite(*q) && *q > 0 ? *q : 1;
-}
-
-QString texteDecimal(double d) {
-  QByteArray t;
-  json::ajouterNombre(t, d);
-  if (std::isfinite(d) && !t.contains('.') && !t.contains('e')) t += ".0";
-  return QString::fromLatin1(t);
 }
 
 bool codeBarreComplet(const QString& texte) {
@@ -280,8 +274,8 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
         {.where = QStringLiteral("id = ?"), .whereArgs = {produit.value(QStringLiteral("id"))}, .limit = 1});
     if (!p.isEmpty()) stock = nombreCP(p.first(), "qte");
     if (stock < q) {
-      qInfo().noquote() << QStringLiteral("[CAISSE] stock insuffisant stock=") + texteDecimal(stock) +
-                               QStringLiteral(" qte=") + texteDecimal(q);
+      qInfo().noquote() << QStringLiteral("[CAISSE] stock insuffisant stock=") + enTexte::decimal(stock) +
+                               QStringLiteral(" qte=") + enTexte::decimal(q);
       return {false, QStringLiteral("Stock insuffisant pour cette vente.")};
     }
   }
@@ -342,7 +336,7 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
     if (controle) {
       const double plafond = nombreCP(*produit, "qte") + e.quantitePrecedente;
       if (q > plafond + StockService::kEpsilon)
-        return {false, QStringLiteral("Stock insuffisant pour cette vente. ") + texteDecimal(plafond)};
+        return {false, QStringLiteral("Stock insuffisant pour cette vente. ") + enTexte::decimal(plafond)};
       StockService::ensureReportInitial(t, barcode, idSucProduit, idmProduit);
     }
     if (const auto ligne = ligneDuProduit(t, r, produit->value(QStringLiteral("id")))) {

@@ -28,6 +28,7 @@
 #include "caisse/api_caisse.h"
 #include "caisse/dialogue_paiement.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -736,8 +737,8 @@ QCoro::Task<> CaisseScreen::_rechercherproduit(QString code) {
         const bool stocke = produit->value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
         if (stocke && _r.vendreSansStock != QLatin1String("oui") && stock < demande) {
           qInfo().noquote() << QStringLiteral("[CAISSE] Quantité insuffisante stock=") +
-                                   caissePanier::texteDecimal(stock) + QStringLiteral(" qte=") +
-                                   caissePanier::texteDecimal(demande);
+                                   enTexte::decimal(stock) + QStringLiteral(" qte=") +
+                                   enTexte::decimal(demande);
           BarreMessage::montrer(this, QStringLiteral("Quantité insuffisante!"), 4000, theme::kRougeErreur);
         } else if (!nom.isEmpty() && nom != QLatin1String("Inconnu")) {
           lancerTache(_enregistrerVente(*produit), QStringLiteral("Ligne de la caisse"));
@@ -1122,7 +1123,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
                            QStringLiteral("\" phone=\"") + telephone + QStringLiteral("\" mode=") +
                            _r.mode() + QStringLiteral(" fidelite=") +
                            (_r.fideliteClient ? QStringLiteral("true") : QStringLiteral("false")) +
-                           QStringLiteral(" totalTTC=") + caissePanier::texteDecimal(_totaux.totalTTC);
+                           QStringLiteral(" totalTTC=") + enTexte::decimal(_totaux.totalTTC);
   if (fid.fideliteClient) {
     const quint64 n = ++_numeroPoints;
     EntreePoints e;

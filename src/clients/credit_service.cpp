@@ -319,6 +319,8 @@ void lireNombresCS(Row& r, std::initializer_list<const char*> cles) {
 QCoro::Task<QJsonObject> CreditService::post(ChampsFormulaire champs, bool refusEstErreur) {
   ReponseServeur r =
       co_await ServeurClient::instance().postFormulaire(kCheminCredit, champs, horloge::delaiMs(kDelaiMs));
+  if (r.echec == EchecServeur::ErreurHttp)
+    throw ErreurServeur(r.echec, QStringLiteral("HTTP %1").arg(r.statutHttp));
   r.lireJson();
   r.leverSiEchec();
   // A refusal is no answer: shown as one, a payment would read as recorded.

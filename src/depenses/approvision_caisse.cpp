@@ -206,8 +206,6 @@ void entretenir() {
   }
 }
 
-QString generateIU() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
-
 QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire parametres) {
   parametres.prepend({QStringLiteral("action"), action});
   ReponseServeur r =

@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -132,12 +133,6 @@ std::optional<Row> depense(const QString& iuCommande, const QString& motif, cons
 }
 
 qint64 insererDepense(const Row& ligne) { return depenseLigne::inserer(ligne); }
-
-QString texteDecimal(double v) {
-  QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
-  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
-  return t;
-}
 
 void setFabriqueUuid(std::function<QString()> fabrique) { fabriqueUuidCP() = std::move(fabrique); }
 

@@ -9,7 +9,6 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/iu_util.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -77,8 +76,6 @@ const QStringList& devisesFormulaire() {
                              QStringLiteral("FCFA")};
   return d;
 }
-
-QString numeroBon() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
 
 std::pair<QDate, QDate> periodeRapide(const QString& cle, QDate j) {
   if (cle == QLatin1String("today")) return {j, j};
@@ -337,14 +334,9 @@ QCoro::Task<Rows> _getTravailleursList() {
 QCoro::Task<QStringList> rechercher(QString colonne, QString texte) {
   const ContexteDepenses ctx = ContexteDepenses::lire();
   if (ctx.online || texte.isEmpty()) co_return QStringList{};
-  if (colonne != QLatin1String("beneficiaire") && colonne != QLatin1String("motif")) co_return QStringList{};
   try {
     co_await DatabaseService::instance().database();
-    const QVariantList args{QString(QLatin1Char('%') + texte + QLatin1Char('%')), ctx.idm, ctx.idsuc};
-    const Rows r = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM depenses WHERE ") + colonne +
-            QStringLiteral(" LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
-        args);
+    const Rows r = depenseLigne::valeursPrecedentes(colonne, texte, ctx.idm, ctx.idsuc);
     QStringList l;
     for (const Row& x : r) {
       if (x.value(QStringLiteral("v")).typeId() != QMetaType::QString) co_return QStringList{};

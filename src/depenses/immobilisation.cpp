@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -84,19 +85,13 @@ QList<Immobilisation> lire() {
   return l;
 }
 
-QString texteDecimal(double v) {
-  QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
-  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
-  return t;
-}
-
 QList<Immobilisation> filtrer(const QList<Immobilisation>& tous, const QString& requete) {
   const QString q = requete.toLower();
   if (q.isEmpty()) return tous;
   QList<Immobilisation> l;
   for (const Immobilisation& i : tous)
     if (i.nomBien.toLower().contains(q) || i.dateAcquisition.contains(q) ||
-        texteDecimal(i.valeurAcquisition).contains(q))
+        enTexte::decimal(i.valeurAcquisition).contains(q))
       l << i;
   return l;
 }

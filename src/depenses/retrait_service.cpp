@@ -8,7 +8,6 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "depenses/bon_caisse.h"
@@ -112,17 +111,11 @@ bool changeDepenseStatus(qint64 id, const QString& nom) {
   }
 }
 
-QString generateIU() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
-
 QStringList rechercher(const QString& colonne, const QString& texte, const QString& idm,
                        const QString& idSuc) {
   if (texte.isEmpty()) return {};
-  if (colonne != QLatin1String("beneficiaire") && colonne != QLatin1String("motif")) return {};
   try {
-    const Rows r = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM depenses WHERE ") + colonne +
-            QStringLiteral(" LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
-        {QString(QLatin1Char('%') + texte + QLatin1Char('%')), idm, idSuc});
+    const Rows r = depenseLigne::valeursPrecedentes(colonne, texte, idm, idSuc);
     QStringList l;
     for (const Row& x : r) l << texteRS(x, "v");
     return l;

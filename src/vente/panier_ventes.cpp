@@ -9,6 +9,7 @@
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -28,12 +29,6 @@ const QString PanierVentes::kTexteDelai =
 namespace nombresVente {
 double toDouble(const QVariant& v) { return StockService::_toDouble(v); }
 
-QString texteDecimal(double d) {
-  QByteArray t;
-  json::ajouterNombre(t, d);
-  if (std::isfinite(d) && !t.contains('.') && !t.contains('e')) t += ".0";
-  return QString::fromLatin1(t);
-}
 }  // namespace nombresVente
 
 namespace {
@@ -508,7 +503,7 @@ QCoro::Task<QList<LotRestant>> PanierVentes::_lotsRestantsEnLigne(QString barcod
                                 {QStringLiteral("idm"), _r.idm},
                                 {QStringLiteral("id_suc"), _r.idSuc},
                                 {QStringLiteral("barcode"), barcode},
-                                {QStringLiteral("stock_total"), nombresVente::texteDecimal(stock)}};
+                                {QStringLiteral("stock_total"), enTexte::decimal(stock)}};
   ReponseServeur r = co_await ApiHttp::post(kCheminProduits, champs, horloge::delaiMs(kDelaiApiMs));
   if (r.statutHttp == 0) r.leverSiEchec();
   QList<LotRestant> lots;
@@ -561,9 +556,9 @@ QCoro::Task<EcritureVente> PanierVentes::_saveModifiedProduct(EditionLigne e) {
           prefOui("vendre_sans_stock") ? QStringLiteral("oui") : QStringLiteral("non");
       const ChampsFormulaire champs{
           {QStringLiteral("produit_id"), QString::number(e.idProduit)},
-          {QStringLiteral("new_qte"), nombresVente::texteDecimal(e.quantite)},
-          {QStringLiteral("new_remise"), nombresVente::texteDecimal(e.remise)},
-          {QStringLiteral("new_pv"), nombresVente::texteDecimal(e.prix)},
+          {QStringLiteral("new_qte"), enTexte::decimal(e.quantite)},
+          {QStringLiteral("new_remise"), enTexte::decimal(e.remise)},
+          {QStringLiteral("new_pv"), enTexte::decimal(e.prix)},
           {QStringLiteral("idm"), _r.idm},
           {QStringLiteral("id_suc"), _r.idSuc},
           {QStringLiteral("apply_gros"), e.gros ? QStringLiteral("1") : QStringLiteral("0")},

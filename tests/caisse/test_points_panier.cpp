@@ -344,3 +344,35 @@ TEST_F(PointsEnLigne, LigneSimpleEnvoyeeAuServeur) {
 }
 
 }  // namespace
+
+namespace {
+
+// The points row of a sale has no unique key in its table: writing the sale again updates it.
+TEST_F(PointsPanier, LigneDePointsReecriteSansDoublon) {
+  pref("internet_only", "non");
+  pref("fidelite_reseau_active", "non");
+  pref("nombre_jour_point", "30");
+  horloge::fixer(QDateTime(QDate(2024, 1, 16), QTime(9, 0)));
+  EtatFidelite e;
+  e.fideliteClient = true;
+  e.soldePoints = 4;
+  VenteFidelite v;
+  v.client = "Jo";
+  v.telephone = "0999";
+  v.jour = "2024-01-15";
+  v.facture = "F1";
+  v.cleVente = "CL1";
+  v.nomUtilisateur = "Awa";
+  for (const double points : {6.0, 9.0}) {
+    e.totalPoint = points;
+    attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::_callApiFidelite));
+  }
+  const Rows r = DatabaseService::instance().rawQuery(
+      "SELECT point, etat FROM gestion_fidelite WHERE iu = 'FID_CL1_ENT' AND idm = 'M1'");
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_DOUBLE_EQ(r.first().value("point").toDouble(), 9);
+  EXPECT_EQ(r.first().value("etat").toString(), "no");
+  horloge::reinitialiser();
+}
+
+}  // namespace

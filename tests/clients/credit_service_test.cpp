@@ -559,6 +559,13 @@ TEST_F(CreditEnLigne, EchecsJusquAuxAppelants) {
     EXPECT_DOUBLE_EQ(attendre(s.situationClient("Kabila"))["restant"].toDouble(), 0);
     EXPECT_NO_THROW(attendre(s.recalculerCacheClient("Kabila")));
   }
+  serveurEssai().setComportement(chemin, pannes[0]);
+  try {
+    payer(10);
+    ADD_FAILURE() << "no error";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("HTTP 500"));
+  }
   // A server that never answers: the time-out reaches the caller too (25 s shrunk to 250 ms).
   horloge::setFacteurDelais(0.01);
   serveurEssai().setComportement(chemin, {5000, 0, {}});

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "depenses/bon_caisse.h"
+#include "depenses/depense_ligne.h"
 #include "depenses/depenses_service.h"
 #include "depenses/sources_fonds.h"
 #include "depenses_fixture.h"
@@ -56,7 +57,7 @@ TEST_F(DepensesServiceTest, QuickPeriodsEndTodayAndTheWeekStartsOnMonday) {
 }
 
 TEST_F(DepensesServiceTest, VoucherNumbersCarryTheClockAndARandomTail) {
-  const QString a = ds::numeroBon(), b = ds::numeroBon();
+  const QString a = depenseLigne::numeroBon(), b = depenseLigne::numeroBon();
   EXPECT_TRUE(a.startsWith(QStringLiteral("20240320110000")));
   EXPECT_EQ(a.size(), 18);
   EXPECT_NE(a, b);
