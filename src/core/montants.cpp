@@ -39,6 +39,13 @@ QString formatFr(double valeur, int decimales) {
   return r;
 }
 
+QString formatCourt(double valeur) {
+  QString t = formatFr(valeur, 2);
+  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+  if (t.endsWith(QLatin1Char(','))) t.chop(1);
+  return t;
+}
+
 QString formatSouple(double valeur) {
   return std::fmod(valeur, 1.0) == 0 ? formatFr(valeur, 0) : formatFr(valeur, 2);
 }

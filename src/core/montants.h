@@ -13,6 +13,8 @@ qint64 centimes(double montant);
 double arrondi(double montant);
 // `decimales` digits after the comma, halves rounded away from zero.
 QString formatFr(double valeur, int decimales = 2);
+// "#,##0.##": at most two decimals, no trailing zero ("1 500,5", "100").
+QString formatCourt(double valeur);
 // "#,##0" when the value is whole, else "#,##0.00".
 QString formatSouple(double valeur);
 // The amount in "#,##0.00" then the suffix, joined by `separateur`: "1 234,50$", "1 234,50 FC".

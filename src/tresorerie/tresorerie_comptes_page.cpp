@@ -343,7 +343,7 @@ QWidget* TresorerieComptesPage::carteTotal() {
   }
   auto* ligne = new QHBoxLayout;
   for (const auto& [devise, total] : totaux) {
-    auto* b = new et::BadgeMontant(montantTreso(total) + QLatin1Char(' ') + devise, total < 0, true, carte);
+    auto* b = new et::BadgeMontant(montants::formatCourt(total) + QLatin1Char(' ') + devise, total < 0, true, carte);
     b->setObjectName(QStringLiteral("total_") + devise);
     ligne->addWidget(b);
   }
@@ -412,7 +412,7 @@ QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
   for (auto it = s.cbegin(); it != s.cend(); ++it) {
     if (montants::centimes(it.value()) == 0) continue;
     aucun = false;
-    auto* b = new et::BadgeMontant(montantTreso(it.value()) + QLatin1Char(' ') + it.key(), it.value() < 0,
+    auto* b = new et::BadgeMontant(montants::formatCourt(it.value()) + QLatin1Char(' ') + it.key(), it.value() < 0,
                                    false, carte);
     b->setObjectName(QStringLiteral("solde_") + it.key());
     soldes->addWidget(b);
@@ -563,7 +563,7 @@ QCoro::Task<> TresorerieComptesPage::lancerFeuille(QPointer<QDialog> feuille, Ac
   try {
     ok = co_await action();
   } catch (const FondsInsuffisants& e) {
-    erreur = QStringLiteral("Fonds insuffisants : disponible ") + montantTreso(e.disponible()) +
+    erreur = QStringLiteral("Fonds insuffisants : disponible ") + montants::formatCourt(e.disponible()) +
              QLatin1Char(' ') + e.devise();
   } catch (const std::exception& e) {
     erreur = et::sansException(texteErreur(e));
@@ -710,7 +710,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireMouvement(bool apport) {
     f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());
     const auto majAide = [this, f, aide] {
       aide->setText(QStringLiteral("Solde actuel : ") +
-                    montantTreso(_soldes.value(texteCompte(f->compte, "iu")).value(f->devise)) +
+                    montants::formatCourt(_soldes.value(texteCompte(f->compte, "iu")).value(f->devise)) +
                     QLatin1Char(' ') + f->devise);
       f->montant->setProperty("suffixe", f->devise);
       if (auto* s = f->montant->parentWidget()->findChild<QLabel*>(QStringLiteral("suffixeMontant")))
@@ -775,7 +775,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireTransfert() {
     f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());
     const auto majAide = [this, f, aide] {
       aide->setText(QStringLiteral("Solde actuel : ") +
-                    montantTreso(_soldes.value(texteCompte(f->compte, "iu")).value(f->devise)) +
+                    montants::formatCourt(_soldes.value(texteCompte(f->compte, "iu")).value(f->devise)) +
                     QLatin1Char(' ') + f->devise);
       if (auto* s = f->montant->parentWidget()->findChild<QLabel*>(QStringLiteral("suffixeMontant")))
         s->setText(f->devise);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/taches.h"
+#include "core/montants.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/anneau.h"
@@ -147,7 +148,7 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
   ligne->addLayout(col, 1);
   auto* montant =
       et::texte((entree ? QStringLiteral("+") : QStringLiteral("−")) +
-                    montantTreso(TresorerieService::enDouble(m.value(QStringLiteral("montant")))) +
+                    montants::formatCourt(TresorerieService::enDouble(m.value(QStringLiteral("montant")))) +
                     QLatin1Char(' ') + texteMvt(m, "devise"),
                 entree ? "succes" : "attention", tuile);
   montant->setObjectName(QStringLiteral("montantMouvement"));

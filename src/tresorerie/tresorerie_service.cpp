@@ -272,7 +272,7 @@ void refuserSiSoldeTreso(const QMap<QString, double>& soldes) {
   QStringList restes;
   for (auto it = soldes.cbegin(); it != soldes.cend(); ++it)
     if (montants::centimes(it.value()) != 0)
-      restes << QString::number(it.value(), 'f', 2) + QLatin1Char(' ') + it.key();
+      restes << montants::formatFr(it.value()) + QLatin1Char(' ') + it.key();
   if (!restes.isEmpty())
     throw ErreurMeruva(QStringLiteral("Ce compte porte encore un solde (") +
                        restes.join(QStringLiteral(", ")) +
@@ -452,7 +452,7 @@ QMap<QString, double> RapportTresorerie::cloture() const {
 }
 
 FondsInsuffisants::FondsInsuffisants(double disponible, const QString& devise)
-    : ErreurMeruva(QStringLiteral("Fonds insuffisants : disponible ") + QString::number(disponible, 'f', 2) +
+    : ErreurMeruva(QStringLiteral("Fonds insuffisants : disponible ") + montants::formatFr(disponible) +
                    QLatin1Char(' ') + devise),
       _disponible(disponible),
       _devise(devise) {}

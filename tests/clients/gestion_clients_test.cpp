@@ -442,7 +442,7 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
   EXPECT_TRUE(e->findChildren<QWidget*>("carteClient")[0]->findChildren<QPushButton*>().isEmpty());
   // No printer chosen: each voucher went to the print dialog.
   ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 3; }));
-  EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25.00FC"));
+  EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25,00FC"));
 
   // The sheet: a comma is a decimal point; a thousands comma is no number.
   e->_showPaymentModal10(ligneGC(id), 60);
@@ -536,7 +536,7 @@ TEST_F(RegistreClients, BordereauSelonLeSecteur) {
       EXPECT_TRUE(t.contains(QString::fromUtf8(c.etudiant))) << t.toStdString();
       EXPECT_TRUE(t.contains(QString::fromUtf8(c.annee))) << t.toStdString();
     }
-    for (const char* l : {"Montant total: 150.00FC", "Total payé: 100.00FC", "Total restant: 50.00FC",
+    for (const char* l : {"Montant total: 150,00FC", "Total payé: 100,00FC", "Total restant: 50,00FC",
                           "Succursale: Gombe", "Client(e): Amani"})
       EXPECT_TRUE(t.contains(QString::fromUtf8(l))) << l;
   }
