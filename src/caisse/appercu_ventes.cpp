@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLocale>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -65,15 +64,6 @@ void viderLayoutAV(QLayout* l) {
 }
 
 }  // namespace
-
-namespace caisseFormat {
-QString montant(double v) {
-  QLocale l;
-  l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
-  return l.toString(v, 'f', 2);
-}
-QString montantFr(double v) { return QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2); }
-}  // namespace caisseFormat
 
 AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AppercuVentes"));
@@ -365,7 +355,7 @@ void AppercuVentes::afficher() {
     auto* r3 = new QHBoxLayout;
     r3->addWidget(texteAV(QStringLiteral("TVA: ") + nombre("tva"), carte, "discret"));
     r3->addStretch();
-    auto* total = grasAV(QStringLiteral("Total: ") + deuxDecimalesAV(panierCaisse::totalLigne(l)) +
+    auto* total = grasAV(QStringLiteral("Total: ") + ::montants::formatFr(panierCaisse::totalLigne(l)) +
                              l.value(QStringLiteral("devise")).toString(),
                          carte, "succes");
     total->setObjectName(QStringLiteral("totalLigne"));
@@ -380,7 +370,7 @@ void AppercuVentes::afficher() {
     auto* r = new QHBoxLayout;
     r->addWidget(grasAV(QStringLiteral("Total ") + devise + QLatin1Char(':'), bloc));
     r->addStretch();
-    auto* v = grasAV(caisseFormat::montant(total) + QLatin1Char(' ') + devise, bloc, "accent");
+    auto* v = grasAV(::montants::formatFr(total) + QLatin1Char(' ') + devise, bloc, "accent");
     v->setObjectName(QStringLiteral("totalDevise"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);
@@ -389,7 +379,7 @@ void AppercuVentes::afficher() {
     auto* r = new QHBoxLayout;
     r->addWidget(grasAV(c->libelle + QStringLiteral(" :"), bloc));
     r->addStretch();
-    auto* v = grasAV(caisseFormat::montant(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
+    auto* v = grasAV(::montants::formatFr(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
     v->setObjectName(QStringLiteral("totalConverti"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);

@@ -32,6 +32,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/fidelite_code_guard.h"
@@ -112,7 +113,7 @@ QWidget* ligneMontantCS(const QString& libelle, const char* nom, QLabel*& valeur
   return w;
 }
 
-QString montantCS(double v) { return caisseFormat::montantFr(v); }
+QString montantCS(double v) { return ::montants::formatFr(v); }
 
 double nombreCS(const Row& r, const char* cle) { return caissePanier::nnum(r.value(QLatin1String(cle))); }
 
@@ -568,9 +569,8 @@ void CaisseScreen::afficherPanier() {
     };
     cellule(0, v.value(QStringLiteral("produit")).toString(), Qt::AlignLeft);
     cellule(1, v.value(QStringLiteral("qte")).toString(), Qt::AlignCenter);
-    cellule(2, QString::number(caissePanier::nnum(v.value(QStringLiteral("pv"))), 'f', 2), Qt::AlignRight);
-    cellule(3, QString::number(caissePanier::nnum(v.value(QStringLiteral("tot_pv"))), 'f', 2),
-            Qt::AlignRight);
+    cellule(2, ::montants::formatFr(caissePanier::nnum(v.value(QStringLiteral("pv")))), Qt::AlignRight);
+    cellule(3, ::montants::formatFr(caissePanier::nnum(v.value(QStringLiteral("tot_pv")))), Qt::AlignRight);
     auto* crayon = new QToolButton(_table);
     crayon->setObjectName(QStringLiteral("modifierLigne_%1").arg(i));
     crayon->setText(QStringLiteral("✎"));
@@ -1020,7 +1020,7 @@ void CaisseScreen::_blocPointsCaisse() {
   if (!visible) return;
   QString ligne =
       QStringLiteral("🎁  ") + QString::number(fid.soldePoints, 'f', 0) + QStringLiteral(" point(s), soit ") +
-      caisseFormat::montantFr(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent));
+      ::montants::formatFr(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent));
   if (!_r.devise.isEmpty()) ligne += QLatin1Char(' ') + _r.devise;
   _pointsSolde->setText(ligne);
   QStringList conditions;

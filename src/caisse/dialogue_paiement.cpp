@@ -442,7 +442,7 @@ void DialoguePaiement::rafraichir() {
   const QString secteur = _ecran->contexte().secteur;
   const bool medical = secteurMedical(secteur);
   const QString etoile = getIsMontantInferieur() ? QStringLiteral(" *") : QString();
-  _montantAPayer->setText(caisseFormat::montant(_ecran->montantAPayer()) + QLatin1Char(' ') +
+  _montantAPayer->setText(::montants::formatFr(_ecran->montantAPayer()) + QLatin1Char(' ') +
                           _ecran->_deviseAffichageTotal());
   _libelleClient->setText((medical ? QStringLiteral("Nom du Patient") : QStringLiteral("Nom du client")) +
                           etoile);
@@ -499,7 +499,7 @@ void DialoguePaiement::recalculerRemise() {
   const double c = _convertirRemisePourAffichage(_ecran->saisie.deviseRemise, r);
   _totalApresRemise = std::max(_ecran->montantAPayer() - c, 0.0);
   _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
-                                  caisseFormat::montantFr(_totalApresRemise) + QLatin1Char(' ') +
+                                  ::montants::formatFr(_totalApresRemise) + QLatin1Char(' ') +
                                   _ecran->_deviseAffichageTotal());
 }
 
@@ -511,10 +511,10 @@ void DialoguePaiement::majDifference() {
   const bool fc = _ecran->contexte().devise == QLatin1String("FC");
   double difference = recu - total;
   if (fc && _ecran->saisie.deviseMontant == QLatin1String("USD")) difference = recu * t - total;
-  _difference->setText(QStringLiteral("Différence : ") + QString::number(difference, 'f', 2));
+  _difference->setText(QStringLiteral("Différence : ") + ::montants::formatFr(difference));
   _equivalent->setVisible(fc);
   _equivalent->setText(QStringLiteral("Équivalent en USD : ") +
-                       QString::number(t > 0 ? difference / t : 0, 'f', 2));
+                       ::montants::formatFr(t > 0 ? difference / t : 0));
   _monnaieRendue = difference;
   _choixMonnaieEnPoints(difference);
 }
@@ -670,8 +670,8 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
     const double p = lecteurNombre::lire(champ->text()).value_or(0);
     valeurs->first = base * p / 100;
     valeurs->second = base - base * p / 100;
-    remise->setText(QStringLiteral("Remise: ") + caisseFormat::montantFr(valeurs->first));
-    total->setText(QStringLiteral("Total après remise: ") + caisseFormat::montantFr(valeurs->second));
+    remise->setText(QStringLiteral("Remise: ") + ::montants::formatFr(valeurs->first));
+    total->setText(QStringLiteral("Total après remise: ") + ::montants::formatFr(valeurs->second));
   };
   maj();
   connect(champ, &QLineEdit::textChanged, d, maj);

@@ -20,6 +20,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
@@ -473,8 +474,8 @@ QWidget* HistoriqueEntrees::carte(const Row& l) {
   d->addWidget(prix);
   const double total = historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *
                        historiqueEntrees::nombre(l.value(QStringLiteral("qte")));
-  auto* tot = ecranStock::texte(QStringLiteral("Total: ") + QString::number(total, 'f', 2) +
-                                    QLatin1Char(' ') + historiqueEntrees::rowDevise(l),
+  auto* tot = ecranStock::texte(QStringLiteral("Total: ") + montants::formatFr(total) + QLatin1Char(' ') +
+                                    historiqueEntrees::rowDevise(l),
                                 c);
   tot->setObjectName(QStringLiteral("totalCarte"));
   tot->setAlignment(Qt::AlignRight);

@@ -170,7 +170,7 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
     ASSERT_FALSE(e->findChild<QLabel*>("aucuneVente")->isVisible());
     QStringList totaux;
     for (auto* l : e->findChildren<QLabel*>("totalLigne")) totaux << l->text();
-    EXPECT_EQ(totaux, QStringList({"Total: 12.50USD", "Total: 5000.00FC"}));
+    EXPECT_EQ(totaux, QStringList({"Total: 12,50USD", QStringLiteral("Total: 5\u202f000,00FC")}));
     QStringList quantites;
     for (auto* l : e->findChildren<QLabel*>())
       if (l->text().startsWith("Quantité")) quantites << l->text();
@@ -271,8 +271,8 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   d->findChild<QComboBox*>("deviseMontant")->setCurrentText("USD");
   champ(d, "champMontant")->setText("25");
   EXPECT_FALSE(d->getIsMontantInferieur());
-  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), "Différence : 12500.00");
-  EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5.00");
+  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), QStringLiteral("Différence : 12\u202f500,00"));
+  EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5,00");
   capturerAvecFeuilles(nav, "dialogue_difference");
 }
 

@@ -226,7 +226,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   trait->setFrameShape(QFrame::HLine);
   ld->addWidget(trait, r++, 0, 1, 2);
   ld->addWidget(texteMM(QStringLiteral("Montant:"), details), r, 0);
-  auto* montant = texteMM(QString::number(_montant, 'f', 2) + QLatin1Char(' ') + _devise, details, "accent");
+  auto* montant = texteMM(montants::formatFr(_montant) + QLatin1Char(' ') + _devise, details, "accent");
   montant->setObjectName(QStringLiteral("montantDetail"));
   QFont fm = montant->font();
   fm.setBold(true);
