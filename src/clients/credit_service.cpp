@@ -11,6 +11,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -25,7 +26,6 @@ const QString CreditService::kCheminCredit = QStringLiteral("/meruva/mob/api_cre
 const QString CreditService::kDetteAnterieure = QStringLiteral("(dette antérieure)");
 
 namespace {
-QString texteCS(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 void notifierCS(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
@@ -126,8 +126,8 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
                                                  "AND idm = ? AND (status IS NULL OR status <> '1') "
                                                  "GROUP BY COALESCE(facture, ''), devise"),
                                   {client, ctx.idm}))
-    payes[p.value(QStringLiteral("facture")).toString()] +=
-        ctx.conv(texteCS(p.value(QStringLiteral("devise"))), nombre(p.value(QStringLiteral("montant"))));
+    payes[p.value(QStringLiteral("facture")).toString()] += ctx.conv(
+        enTexte::valeur(p.value(QStringLiteral("devise"))), nombre(p.value(QStringLiteral("montant"))));
 
   struct FactureCS {
     QString facture, date;
@@ -145,9 +145,10 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
       factures.append({facture, {}, 0, false, g.value(QStringLiteral("premier")).toLongLong()});
     }
     FactureCS& f = factures[*it];
-    f.total += ctx.conv(texteCS(g.value(QStringLiteral("devise"))), nombre(g.value(QStringLiteral("total"))));
+    f.total += ctx.conv(enTexte::valeur(g.value(QStringLiteral("devise"))),
+                        nombre(g.value(QStringLiteral("total"))));
     f.credit = f.credit || g.value(QStringLiteral("credit")).toInt() > 0;
-    const QString date = texteCS(g.value(QStringLiteral("date")));
+    const QString date = enTexte::valeur(g.value(QStringLiteral("date")));
     if (!date.isEmpty() && (f.date.isEmpty() || date < f.date)) f.date = date;
   }
   // Groups came by their first line; a later currency group of an earlier invoice kept its place.
@@ -180,7 +181,7 @@ Row situationDeCS(const Row& c) {
   return {{QStringLiteral("montant"), CreditService::nombre(c.value(QStringLiteral("montant")))},
           {QStringLiteral("paye"), CreditService::nombre(c.value(QStringLiteral("montant_paye")))},
           {QStringLiteral("restant"), CreditService::nombre(c.value(QStringLiteral("montant_restant")))},
-          {QStringLiteral("devise"), texteCS(c.value(QStringLiteral("devise")))}};
+          {QStringLiteral("devise"), enTexte::valeur(c.value(QStringLiteral("devise")))}};
 }
 
 Row paiementsVidesCS(const QString& pivot) {
@@ -347,7 +348,8 @@ QCoro::Task<Rows> CreditService::facturesNonSoldees(QString client) {
       lireNombresCS(f, {"total", "paye", "reste"});
       f[QStringLiteral("facture")] =
           serveur::texte(QJsonValue::fromVariant(f.value(QStringLiteral("facture"))));
-      if (texteCS(f.value(QStringLiteral("devise"))).isEmpty()) f[QStringLiteral("devise")] = _ctx.pivot;
+      if (enTexte::valeur(f.value(QStringLiteral("devise"))).isEmpty())
+        f[QStringLiteral("devise")] = _ctx.pivot;
     }
     co_return liste;
   }
@@ -506,7 +508,7 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
     if (!r.value(QStringLiteral("data")).isArray()) co_return resultat;
     for (Row l : listeCS(r.value(QStringLiteral("data")))) {
       lireNombresCS(l, {"montant", "montant_pivot"});
-      l[QStringLiteral("annule")] = texteCS(l.value(QStringLiteral("status"))) == QLatin1String("1");
+      l[QStringLiteral("annule")] = enTexte::valeur(l.value(QStringLiteral("status"))) == QLatin1String("1");
       lignes << l;
     }
     horsFacture = nombre(r.value(QStringLiteral("hors_facture")).toVariant());
@@ -519,8 +521,8 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
                       {client, _ctx.idm, facture})) {
       const double m = nombre(l.value(QStringLiteral("montant")));
       l[QStringLiteral("montant")] = m;
-      l[QStringLiteral("montant_pivot")] = _ctx.conv(texteCS(l.value(QStringLiteral("devise"))), m);
-      l[QStringLiteral("annule")] = texteCS(l.value(QStringLiteral("status"))) == QLatin1String("1");
+      l[QStringLiteral("montant_pivot")] = _ctx.conv(enTexte::valeur(l.value(QStringLiteral("devise"))), m);
+      l[QStringLiteral("annule")] = enTexte::valeur(l.value(QStringLiteral("status"))) == QLatin1String("1");
       lignes << l;
     }
     for (const Row& p :
@@ -528,8 +530,8 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
                                      "WHERE client = ? AND idm = ? AND (status IS NULL OR status "
                                      "<> '1') AND (facture IS NULL OR facture = '') GROUP BY devise"),
                       {client, _ctx.idm}))
-      horsFacture +=
-          _ctx.conv(texteCS(p.value(QStringLiteral("devise"))), nombre(p.value(QStringLiteral("montant"))));
+      horsFacture += _ctx.conv(enTexte::valeur(p.value(QStringLiteral("devise"))),
+                               nombre(p.value(QStringLiteral("montant"))));
   }
   double total = 0;
   for (const QVariant& v : std::as_const(lignes)) {
@@ -568,7 +570,7 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   if (_ctx.enLigne) {
     ChampsFormulaire c = champsCS(QStringLiteral("retirer_article"), _ctx);
     ajouterCS(c, "id_suc", _ctx.idSuc);
-    ajouterCS(c, "vente_id", texteCS(ligne.value(QStringLiteral("id"))));
+    ajouterCS(c, "vente_id", enTexte::valeur(ligne.value(QStringLiteral("id"))));
     ajouterCS(c, "user", _ctx.nom);
     ajouterCS(c, "restock", QStringLiteral("1"));
     pivotTauxCS(c, _ctx);
@@ -577,16 +579,16 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   }
   co_await local();
   const QString barcode = StockService::bcStr(ligne.value(QStringLiteral("barcode")));
-  const QString idSucLigne = texteCS(ligne.value(QStringLiteral("id_suc")));
+  const QString idSucLigne = enTexte::valeur(ligne.value(QStringLiteral("id_suc")));
   const QString succursale = idSucLigne.isEmpty() ? _ctx.idSuc : idSucLigne;
   const bool stock = qte > 0 && !barcode.isEmpty();
   const ContexteCredit ctx = _ctx;
   const QString maintenant = horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
   const double montant =
-      ctx.conv(texteCS(ligne.value(QStringLiteral("devise"))),
+      ctx.conv(enTexte::valeur(ligne.value(QStringLiteral("devise"))),
                nombre(ligne.value(QStringLiteral("tot_pv"))) + nombre(ligne.value(QStringLiteral("tva"))) -
                    nombre(ligne.value(QStringLiteral("remise"))));
-  const QString client = texteCS(ligne.value(QStringLiteral("client"))).trimmed();
+  const QString client = enTexte::valeur(ligne.value(QStringLiteral("client"))).trimmed();
   // The line, its stock and the customer's debt change together or not at all.
   DatabaseService::instance().transaction([&](Executor& tx) {
     if (stock) StockService::ensureReportInitial(tx, barcode, succursale, ctx.idm);

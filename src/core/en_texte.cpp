@@ -8,6 +8,8 @@ namespace enTexte {
 
 QString valeur(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
+QString champ(const QVariantMap& ligne, const char* cle) { return valeur(ligne.value(QLatin1String(cle))); }
+
 QString decimal(double d) {
   if (!std::isfinite(d)) return QStringLiteral("null");
   QString t = QString::number(d, 'f', QLocale::FloatingPointShortest);

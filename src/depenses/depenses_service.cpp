@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
@@ -34,7 +35,6 @@ ContexteDepenses ContexteDepenses::lire() {
 
 namespace depensesService {
 namespace {
-QString texteDS(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // A number as the server reads it: a point and at least one decimal (12 gives "12.0").
 QString nombreServeurDS(double v) {
@@ -45,7 +45,7 @@ QString nombreServeurDS(double v) {
 
 QString valeurServeurDS(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return nombreServeurDS(v.toDouble());
-  return texteDS(v);
+  return enTexte::valeur(v);
 }
 
 QCoro::Task<QJsonObject> posterDS(ChampsFormulaire champs, int delaiMs, QString erreurHttp) {
@@ -134,15 +134,15 @@ QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {
   try {
     if (ContexteDepenses::lire().online) {
       for (const Row& r : charges)
-        if (texteDS(r.value(QStringLiteral("id"))) == QString::number(id))
-          co_return texteDS(r.value(QStringLiteral("iu")));
+        if (enTexte::valeur(r.value(QStringLiteral("id"))) == QString::number(id))
+          co_return enTexte::valeur(r.value(QStringLiteral("iu")));
       co_return QString();
     }
     co_await DatabaseService::instance().database();
     const QVariantList args{id};
     const Rows r = DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT iu FROM depenses WHERE id = ? LIMIT 1"), args);
-    co_return r.isEmpty() ? QString() : texteDS(r.first().value(QStringLiteral("iu")));
+    co_return r.isEmpty() ? QString() : enTexte::valeur(r.first().value(QStringLiteral("iu")));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Référence de dépense illisible : ") + texteErreur(e);
     co_return QString();
@@ -251,10 +251,10 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
   try {
     const double montant = ligne.value(QStringLiteral("montant")).toDouble();
     if (change) {
-      const auto refus =
-          co_await SourcesFonds::verifier(compteIu, texteDS(ligne.value(QStringLiteral("mode_paiement"))),
-                                          texteDS(ligne.value(QStringLiteral("devise"))),
-                                          texteDS(ligne.value(QStringLiteral("id_suc"))), montant);
+      const auto refus = co_await SourcesFonds::verifier(
+          compteIu, enTexte::valeur(ligne.value(QStringLiteral("mode_paiement"))),
+          enTexte::valeur(ligne.value(QStringLiteral("devise"))),
+          enTexte::valeur(ligne.value(QStringLiteral("id_suc"))), montant);
       if (refus) co_return IssueDepense{IssueDepense::Nature::Refusee, refus->texte, refus->dureeMs};
     }
     if (ctx.online) {

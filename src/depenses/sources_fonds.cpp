@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -12,7 +13,6 @@ const QString SourcesFonds::kSecteur = QStringLiteral("CHANGE ET MOBILE MONEY");
 const QString SourcesFonds::kEspeces = QStringLiteral("Espèces (ma caisse)");
 
 namespace {
-QString texteSF(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 struct MouvementSF {
   QString date, devise, idSuc, libelle, reference;
@@ -21,11 +21,11 @@ struct MouvementSF {
 
 MouvementSF mouvementSF(const Row& d) {
   MouvementSF m;
-  m.libelle = (QStringLiteral("Dépense ") + texteSF(d.value(QStringLiteral("motif")))).trimmed();
-  m.date = texteSF(d.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
-  m.devise = texteSF(d.value(QStringLiteral("devise")));
-  m.idSuc = texteSF(d.value(QStringLiteral("id_suc")));
-  m.reference = texteSF(d.value(QStringLiteral("iu")));
+  m.libelle = (QStringLiteral("Dépense ") + enTexte::valeur(d.value(QStringLiteral("motif")))).trimmed();
+  m.date = enTexte::valeur(d.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
+  m.devise = enTexte::valeur(d.value(QStringLiteral("devise")));
+  m.idSuc = enTexte::valeur(d.value(QStringLiteral("id_suc")));
+  m.reference = enTexte::valeur(d.value(QStringLiteral("iu")));
   m.montant = d.value(QStringLiteral("montant")).toDouble();
   return m;
 }
@@ -67,10 +67,10 @@ QCoro::Task<bool> SourcesFonds::charger() {
     QMap<QString, QString> parLibelle;
     QMap<QString, QMap<QString, double>> soldesParLibelle;
     for (const Row& c : comptes) {
-      const QString iu = texteSF(c.value(QStringLiteral("iu")));
-      const QString nom = texteSF(c.value(QStringLiteral("nom"))).trimmed();
+      const QString iu = enTexte::valeur(c.value(QStringLiteral("iu")));
+      const QString nom = enTexte::valeur(c.value(QStringLiteral("nom"))).trimmed();
       if (iu.isEmpty() || nom.isEmpty()) continue;
-      const QString genre = texteSF(c.value(QStringLiteral("genre"))).trimmed();
+      const QString genre = enTexte::valeur(c.value(QStringLiteral("genre"))).trimmed();
       const QString base = genre.isEmpty() ? nom : nom + QStringLiteral(" (") + genre + QLatin1Char(')');
       // Two accounts of one name stay two sources: the later one shows a visible rank.
       QString libelle = base;
@@ -128,12 +128,12 @@ void SourcesFonds::debiter(Executor& executor, const QString& compteIu, const Ro
 
 QCoro::Task<> SourcesFonds::debiterEnLigne(QString compteIu, Row depense) {
   const QString libelle =
-      (QStringLiteral("Dépense ") + texteSF(depense.value(QStringLiteral("motif")))).trimmed();
+      (QStringLiteral("Dépense ") + enTexte::valeur(depense.value(QStringLiteral("motif")))).trimmed();
   const QString date =
-      texteSF(depense.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
-  const QString devise = texteSF(depense.value(QStringLiteral("devise")));
-  const QString idSuc = texteSF(depense.value(QStringLiteral("id_suc")));
-  const QString reference = texteSF(depense.value(QStringLiteral("iu")));
+      enTexte::valeur(depense.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
+  const QString devise = enTexte::valeur(depense.value(QStringLiteral("devise")));
+  const QString idSuc = enTexte::valeur(depense.value(QStringLiteral("id_suc")));
+  const QString reference = enTexte::valeur(depense.value(QStringLiteral("iu")));
   const double montant = depense.value(QStringLiteral("montant")).toDouble();
   if (compteIu.isEmpty())
     co_await CaisseChangeService::enregistrerMouvement(date, devise, idSuc, libelle, reference,

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -22,7 +23,6 @@ struct FraisPaye {
 };
 
 namespace {
-QString texteCtx(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 double nombreCtx(const Row& r, const char* cle) { return nombreFacture(r.value(QString::fromLatin1(cle))); }
 
 // The first row of a query, or an empty row.
@@ -38,7 +38,7 @@ QString deviseTravail() {
 
 void ajouterParDevise(QMap<QString, double>& cumul, const Rows& lignes) {
   for (const Row& l : lignes) {
-    QString d = texteCtx(l, "devise").trimmed().toUpper();
+    QString d = enTexte::champ(l, "devise").trimmed().toUpper();
     if (d.isEmpty()) d = deviseTravail();
     cumul[d] += nombreCtx(l, "somme");
   }
@@ -51,20 +51,21 @@ std::optional<FraisPaye> chargerEcole(FactureContext& c, const QString& facture,
                      "WHERE facture = ? AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1"),
       {facture, idm, idSuc});
   if (v.isEmpty()) return std::nullopt;
-  const QString code = texteCtx(v, "id_categorie");
-  const QString annee = texteCtx(v, "operation");
-  const QString matricule = texteCtx(v, "barcode");
-  c.classeApprenant = texteCtx(premiereLigne(QStringLiteral("SELECT nom FROM classes WHERE code = ? LIMIT 1"),
-                                             {texteCtx(v, "print_rired")}),
-                               "nom");
+  const QString code = enTexte::champ(v, "id_categorie");
+  const QString annee = enTexte::champ(v, "operation");
+  const QString matricule = enTexte::champ(v, "barcode");
+  c.classeApprenant =
+      enTexte::champ(premiereLigne(QStringLiteral("SELECT nom FROM classes WHERE code = ? LIMIT 1"),
+                                   {enTexte::champ(v, "print_rired")}),
+                     "nom");
   c.sectionApprenant =
-      texteCtx(premiereLigne(QStringLiteral("SELECT nom FROM sections WHERE code = ? LIMIT 1"),
-                             {texteCtx(v, "tableid")}),
-               "nom");
-  const QString option = texteCtx(
+      enTexte::champ(premiereLigne(QStringLiteral("SELECT nom FROM sections WHERE code = ? LIMIT 1"),
+                                   {enTexte::champ(v, "tableid")}),
+                     "nom");
+  const QString option = enTexte::champ(
       premiereLigne(QStringLiteral("SELECT optiona FROM apprenants WHERE code = ? LIMIT 1"), {matricule}),
       "optiona");
-  c.optionApprenant = texteCtx(
+  c.optionApprenant = enTexte::champ(
       premiereLigne(QStringLiteral("SELECT nom FROM optionsEcole WHERE code = ? LIMIT 1"), {option}), "nom");
 
   QString deviseFrais;
@@ -75,7 +76,7 @@ std::optional<FraisPaye> chargerEcole(FactureContext& c, const QString& facture,
                                      "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
                                      "ORDER BY id DESC LIMIT 1"),
                       {matricule, annee, idm, idSuc});
-    const Rows bareme = InscriptionEcoleService::decoderBareme(texteCtx(ins, "frais_detail"));
+    const Rows bareme = InscriptionEcoleService::decoderBareme(enTexte::champ(ins, "frais_detail"));
     if (const auto net = InscriptionEcoleService::netDansBareme(bareme, code)) {
       c.totalAPayer = *net;
       deviseFrais = InscriptionEcoleService::deviseDansBareme(bareme, code);
@@ -102,7 +103,7 @@ std::optional<FraisPaye> chargerEcole(FactureContext& c, const QString& facture,
                 "SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
             {code, idm});
       c.totalAPayer = nombreCtx(frais, "montant");
-      deviseFrais = texteCtx(frais, "devise");
+      deviseFrais = enTexte::champ(frais, "devise");
     }
   }
   deviseFrais = deviseFrais.trimmed().toUpper();
@@ -149,10 +150,10 @@ void chargerPatient(FactureContext& c, const QString& iup, const QString& idm, c
       QStringLiteral("SELECT nom, date_naissance, adresse, historique, total_facture, "
                      "total_paye FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
       {iup, idm, idSuc});
-  c.nomPatient = texteCtx(p, "nom");
-  c.datenaisance = texteCtx(p, "date_naissance");
-  c.adressePatient = texteCtx(p, "adresse");
-  c.detailsuPatient = texteCtx(p, "historique");
+  c.nomPatient = enTexte::champ(p, "nom");
+  c.datenaisance = enTexte::champ(p, "date_naissance");
+  c.adressePatient = enTexte::champ(p, "adresse");
+  c.detailsuPatient = enTexte::champ(p, "historique");
   c.montantpatient = nombreCtx(p, "total_facture");
   c.montanpayepatient = nombreCtx(p, "total_paye");
   c.restepayerpatient = c.montantpatient - c.montanpayepatient;
@@ -284,20 +285,20 @@ std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, 
   if (location || commande) {
     const Row ticket = ligneClientTicket(facture, idm, idSuc);
     if (location) {
-      c.datedebut1 = texteCtx(ticket, "date_debut");
+      c.datedebut1 = enTexte::champ(ticket, "date_debut");
       const Row loyer = premiereLigne(
           QStringLiteral(
               "SELECT mois, annee FROM paiementloyer WHERE facture = ? AND idm = ? AND id_suc = ? LIMIT 1"),
           {facture, idm, idSuc});
-      c.mois = texteCtx(loyer, "mois");
-      c.annee = texteCtx(loyer, "annee");
+      c.mois = enTexte::champ(loyer, "mois");
+      c.annee = enTexte::champ(loyer, "annee");
     }
     if (commande) {
       c.montant = nombreCtx(ticket, "montant");
       c.montantPaye = nombreCtx(ticket, "montant_paye");
       c.montantRestant = nombreCtx(ticket, "montant_restant");
-      c.dateretrait = texteCtx(ticket, "date_retrait");
-      c.detailsup = texteCtx(ticket, "description");
+      c.dateretrait = enTexte::champ(ticket, "date_retrait");
+      c.detailsup = enTexte::champ(ticket, "description");
     }
   }
   return frais;

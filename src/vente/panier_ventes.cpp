@@ -34,7 +34,6 @@ double toDouble(const QVariant& v) { return StockService::_toDouble(v); }
 namespace {
 using nombresVente::toDouble;
 
-QString pvTexte(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
 double pvNombre(const Row& r, const char* cle) { return toDouble(r.value(QLatin1String(cle))); }
 QString prefVentes(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
@@ -374,7 +373,7 @@ double PanierVentes::quantiteDuPas() {
 }
 
 QString PanierVentes::refusTape(const Row& produit) {
-  if (pvTexte(produit, "nature") != QLatin1String("Produit")) return {};
+  if (enTexte::champ(produit, "nature") != QLatin1String("Produit")) return {};
   if (pvNombre(produit, "qte") <= 0 && !prefOui("vendre_sans_stock") && !prefOui("vente_stock_insuffisant"))
     return QStringLiteral("Quantité insuffisante dans le stock");
   return {};
@@ -389,7 +388,7 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
     const double q = quantite.value_or(quantiteDuPas());
     const qint64 id = idProduitDe(produit.value(QStringLiteral("id")));
     produit.insert(QStringLiteral("id"), id);
-    const QString nature = pvTexte(produit, "nature");
+    const QString nature = enTexte::champ(produit, "nature");
     const double pv = pvNombre(produit, "pv");
     const double t = pvNombre(produit, "tva") * pv / 100.0;
     const double remise = pvNombre(produit, "remise");
@@ -407,8 +406,8 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
     f.totalCount += q;
     f.Remise += remise * q;
     f.totalMontant += pv * q + t * q;
-    _applyLocalTotalsDelta(etaitLa ? std::nullopt : std::optional<bool>(true), pvTexte(produit, "devise"),
-                           pv * q + t * q, remise * q);
+    _applyLocalTotalsDelta(etaitLa ? std::nullopt : std::optional<bool>(true),
+                           enTexte::champ(produit, "devise"), pv * q + t * q, remise * q);
     resultat.fait = true;
   } catch (...) {
     _occupe = false;
@@ -455,7 +454,7 @@ QCoro::Task<std::optional<double>> PanierVentes::ajouterEnLigne(Row produit, Row
 }
 
 std::optional<double> PanierVentes::ajouterLocal(const Row& produit, const Row& ligne, double q, bool lots) {
-  const QString nature = pvTexte(produit, "nature");
+  const QString nature = enTexte::champ(produit, "nature");
   const bool stock = nature == QLatin1String("Produit") && !prefOui("vendre_sans_stock");
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   const QString ordre = prefVentes("ordre_lots_vente", QStringLiteral("croissant"));
@@ -606,7 +605,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
     const Rows produits = tx.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ?"), {e.idProduit});
     if (produits.isEmpty()) throw ErreurMeruva(QStringLiteral("Produit non trouvé"));
     const Row& p = produits.first();
-    devise = pvTexte(p, "devise");
+    devise = enTexte::champ(p, "devise");
     const double qpg = pvNombre(p, "qte_par_gros");
     const bool conversion = e.gros && qpg > 0;
     retail = conversion ? e.quantite * qpg : e.quantite;
@@ -617,7 +616,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
 
     const QDate jour = horloge::maintenant().date();
     const QString idUser = PreferencesStore::instance().texte(QStringLiteral("id"));
-    Row l{{QStringLiteral("produit"), pvTexte(p, "produit")},
+    Row l{{QStringLiteral("produit"), enTexte::champ(p, "produit")},
           {QStringLiteral("id_produit"), e.idProduit},
           {QStringLiteral("qte"), retail},
           {QStringLiteral("qte_vente"), e.quantite},
@@ -625,7 +624,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           {QStringLiteral("pv"), e.prix},
           {QStringLiteral("mois"), jour.toString(QStringLiteral("MM"))},
           {QStringLiteral("annee"), jour.toString(QStringLiteral("yyyy"))},
-          {QStringLiteral("id_categorie"), pvTexte(p, "id_categorie")},
+          {QStringLiteral("id_categorie"), enTexte::champ(p, "id_categorie")},
           {QStringLiteral("facture"), idUser},
           {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
           {QStringLiteral("remise"), remise},
@@ -712,7 +711,7 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
   _occupe = true;
   try {
     const QVariant idLigne = ligne.value(QStringLiteral("id"));
-    const QString devise = pvTexte(ligne, "devise");
+    const QString devise = enTexte::champ(ligne, "devise");
     if (_r.enLigne) {
       const ChampsFormulaire champs{{QStringLiteral("vente_id"), idLigne.toString()},
                                     {QStringLiteral("idm"), _r.idm},
@@ -721,7 +720,7 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
       if (o.contains(QStringLiteral("new_stock")))
         resultat.nouveauStock = toDouble(o.value(QStringLiteral("new_stock")).toVariant());
     } else {
-      const bool produit = pvTexte(ligne, "nature") == QLatin1String("Produit");
+      const bool produit = enTexte::champ(ligne, "nature") == QLatin1String("Produit");
       DatabaseService::instance().transaction([&](Executor& tx) {
         const Rows p = tx.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id = ?"),
                                    {ligne.value(QStringLiteral("id_produit"))});
