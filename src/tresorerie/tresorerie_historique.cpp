@@ -21,8 +21,6 @@
 
 namespace et = elementsTreso;
 
-namespace {}  // namespace
-
 QCoro::Task<> TresorerieComptesPage::_ouvrirHistorique(QString compteIu) {
   QPointer<TresorerieComptesPage> self(this);
   const QString titre = compteIu.isEmpty() ? QStringLiteral("Mouvements de trésorerie")
