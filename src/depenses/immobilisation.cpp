@@ -10,10 +10,6 @@
 #include "core/preferences_store.h"
 
 namespace {
-QString texteImmo(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QDate aujourdhuiImmo() { return horloge::maintenant().date(); }
 
@@ -23,9 +19,9 @@ QDate dateImmo(const QString& texte) { return QDate::fromString(texte, QStringLi
 Immobilisation Immobilisation::fromMap(const Row& r) {
   Immobilisation i;
   i.id = r.value(QStringLiteral("id")).toLongLong();
-  i.nomBien = texteImmo(r, "nom_bien");
-  i.categorie = texteImmo(r, "categorie");
-  i.dateAcquisition = texteImmo(r, "date_acquisition");
+  i.nomBien = enTexte::champ(r, "nom_bien");
+  i.categorie = enTexte::champ(r, "categorie");
+  i.dateAcquisition = enTexte::champ(r, "date_acquisition");
   i.dureeAmortissement = r.value(QStringLiteral("duree_amortissement")).toInt();
   i.valeurAcquisition = r.value(QStringLiteral("valeur_acquisition")).toDouble();
   i.valeurResiduelle = r.value(QStringLiteral("valeur_residuelle")).toDouble();

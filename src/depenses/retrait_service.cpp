@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -30,11 +31,6 @@ struct CompteEnvoiRS {
 
 namespace {
 
-QString texteRS(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-
 QString prefRS(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 QCoro::Task<QByteArray> octetsRS(QByteArray pdf) { co_return pdf; }
@@ -55,7 +51,7 @@ QString formatRS(double v) {
 }
 
 QString deviseTotalRS(const Row& l) {
-  const QString d = texteRS(l, "devise");
+  const QString d = enTexte::champ(l, "devise");
   return d.isEmpty() ? QStringLiteral("FC") : d;
 }
 
@@ -117,7 +113,7 @@ QStringList rechercher(const QString& colonne, const QString& texte, const QStri
   try {
     const Rows r = depenseLigne::valeursPrecedentes(colonne, texte, idm, idSuc);
     QStringList l;
-    for (const Row& x : r) l << texteRS(x, "v");
+    for (const Row& x : r) l << enTexte::champ(x, "v");
     return l;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur recherche provenances: ") + texteErreur(e);
@@ -283,13 +279,13 @@ QByteArray pdfRapport(const EnteteRapportRetraits& e, const Rows& lignes, int* p
     LigneTableauRapidePdf r;
     const QVariant m = l.value(QStringLiteral("montant"));
     const QString montant =
-        (m.isNull() ? QString() : formatRS(montantRS(l))) + QLatin1Char(' ') + texteRS(l, "devise");
+        (m.isNull() ? QString() : formatRS(montantRS(l))) + QLatin1Char(' ') + enTexte::champ(l, "devise");
     r.cellules = {QString::number(++rang),
-                  texteRS(l, "date_operation"),
-                  texteRS(l, "categorie"),
-                  texteRS(l, "motif"),
+                  enTexte::champ(l, "date_operation"),
+                  enTexte::champ(l, "categorie"),
+                  enTexte::champ(l, "motif"),
                   montant,
-                  texteRS(l, "beneficiaire")};
+                  enTexte::champ(l, "beneficiaire")};
     t.append(std::move(r));
   }
   for (const auto& [dv, somme] : sommes) {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -37,10 +38,6 @@
 #include "ui/voile.h"
 
 namespace {
-QString texteHE(const Row& l, const char* cle) {
-  const QVariant v = l.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 // A card that the Delete key "swipes" away, as a finger would on a phone.
 class CarteHE : public QFrame {
@@ -445,31 +442,32 @@ QWidget* HistoriqueEntrees::carte(const Row& l) {
         if (self) lancerTache(self->glisser(l), QStringLiteral("suppression glissée"));
       },
       nullptr);
-  c->setObjectName(QStringLiteral("carte_") + texteHE(l, "id"));
+  c->setObjectName(QStringLiteral("carte_") + enTexte::champ(l, "id"));
   c->setProperty("role", "carte");
   auto* h = new QHBoxLayout(c);
   h->setContentsMargins(14, 10, 14, 10);
   auto* g = new QVBoxLayout;
   g->setSpacing(2);
-  auto* nom = ecranStock::texte(texteHE(l, "produit"), c);
+  auto* nom = ecranStock::texte(enTexte::champ(l, "produit"), c);
   QFont gras = nom->font();
   gras.setBold(true);
   nom->setFont(gras);
   g->addWidget(nom);
-  g->addWidget(ecranStock::texte(QStringLiteral("Quantité: ") + texteHE(l, "qte"), c));
-  g->addWidget(ecranStock::texte(QStringLiteral("Date: ") + texteHE(l, "date_operation"), c, "discret"));
-  g->addWidget(ecranStock::texte(texteHE(l, "barcode"), c, "petit"));
-  if (_idSuc.isEmpty() && !texteHE(l, "succursale").isEmpty()) {
-    auto* s = ecranStock::texte(QStringLiteral("🏪 ") + texteHE(l, "succursale"), c, "accent");
+  g->addWidget(ecranStock::texte(QStringLiteral("Quantité: ") + enTexte::champ(l, "qte"), c));
+  g->addWidget(
+      ecranStock::texte(QStringLiteral("Date: ") + enTexte::champ(l, "date_operation"), c, "discret"));
+  g->addWidget(ecranStock::texte(enTexte::champ(l, "barcode"), c, "petit"));
+  if (_idSuc.isEmpty() && !enTexte::champ(l, "succursale").isEmpty()) {
+    auto* s = ecranStock::texte(QStringLiteral("🏪 ") + enTexte::champ(l, "succursale"), c, "accent");
     s->setObjectName(QStringLiteral("succursaleCarte"));
     g->addWidget(s);
   }
   auto* d = new QVBoxLayout;
   d->setSpacing(2);
-  auto* op = ecranStock::texte(texteHE(l, "operation"), c, "accent");
+  auto* op = ecranStock::texte(enTexte::champ(l, "operation"), c, "accent");
   op->setAlignment(Qt::AlignRight);
   d->addWidget(op);
-  auto* prix = ecranStock::texte(QStringLiteral("Prix: ") + texteHE(l, "pa"), c);
+  auto* prix = ecranStock::texte(QStringLiteral("Prix: ") + enTexte::champ(l, "pa"), c);
   prix->setAlignment(Qt::AlignRight);
   d->addWidget(prix);
   const double total = historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *
@@ -619,7 +617,7 @@ QCoro::Task<> HistoriqueEntrees::_supprimerEnregistrement(Row ligne) {
       suppressionMouvement::supprimerLocal(ligne, utilisateur, moment);
       co_await envoiEntrees();
       if (!self) co_return;
-      co_await envoiProduits(texteHE(ligne, "barcode"));
+      co_await envoiProduits(enTexte::champ(ligne, "barcode"));
       if (!self) co_return;
     }
     co_await _loadEntreesForSelectedPeriod();
