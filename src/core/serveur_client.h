@@ -41,15 +41,12 @@ QString texteEchecServeur(EchecServeur echec, int statutHttp = 0);
 struct ReponseServeur {
   int statutHttp = 0;  // 0 when no answer came
   QByteArray corps;
-  QByteArray typeContenu;  // the Content-Type header as sent
   EchecServeur echec = EchecServeur::Aucun;
   QString detail;    // the transport's own error text, for logs
   QJsonObject json;  // filled by lireJson()
 
   bool ok() const { return echec == EchecServeur::Aucun; }
   QString texte() const { return QString::fromUtf8(corps); }
-  // The body in UTF-8, decoded by the charset the answer declares (as is when none or unknown).
-  QByteArray corpsUtf8() const;
   QString texteEchec() const { return texteEchecServeur(echec, statutHttp); }
   // Reads the body as a JSON object into `json`. When the request went through but the body is not
   // a JSON object, the answer becomes ReponseIllisible. Gives ok() afterwards.

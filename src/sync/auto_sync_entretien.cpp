@@ -112,12 +112,11 @@ QCoro::Task<> AutoSyncService::_reancrerBaselineServeur(PreferencesStore* prefs,
           co_await ApiHttp::post(kCheminReancrage, champs, horloge::delaiMs(kDelaiReancrageMs));
       if (rep.statutHttp == 0)
         throw ErreurServeur(rep.echec, rep.detail.isEmpty() ? rep.texteEchec() : rep.detail);
-      const QByteArray corps = rep.corpsUtf8();
-      const QJsonDocument doc = QJsonDocument::fromJson(corps);
+      const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
       const QJsonObject o = doc.object();
       if (!doc.isObject() || !serveur::status(o)) {
         log(QStringLiteral("ré-ancrage baseline : réponse serveur en erreur → %1 (retentera)")
-                .arg(doc.isObject() ? serveur::message(o) : QString::fromUtf8(corps)));
+                .arg(doc.isObject() ? serveur::message(o) : rep.texte()));
         co_return;
       }
       if (o.value(QStringLiteral("crees")).isDouble())
@@ -174,7 +173,7 @@ QCoro::Task<bool> AutoSyncService::demanderEntretienServeur(QString idm, QString
       co_return false;
     }
     QJsonParseError erreur;
-    const QJsonDocument doc = QJsonDocument::fromJson(rep.corpsUtf8(), &erreur);
+    const QJsonDocument doc = QJsonDocument::fromJson(rep.corps, &erreur);
     if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("réponse illisible : ") + erreur.errorString());
     const QJsonObject o = doc.object();
     if (serveur::texte(o.value(QStringLiteral("status"))) != QLatin1String("success")) {
@@ -218,8 +217,9 @@ QCoro::Task<> AutoSyncService::signalerReportsNegatifsAuServeur(QString idm, Row
 QString AutoSyncService::_lireBuild() {
   if (_build == QLatin1String("0")) {
     // The build number, not the version: a new build of the same version asks again.
-    const QString n =
-        QCoreApplication::instance() ? QCoreApplication::instance()->property("buildNumber").toString() : QString();
+    const QString n = QCoreApplication::instance()
+                          ? QCoreApplication::instance()->property("buildNumber").toString()
+                          : QString();
     _build = n.trimmed().isEmpty() ? QStringLiteral("x") : n.trimmed();
   }
   return _build;
