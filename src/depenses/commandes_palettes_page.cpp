@@ -260,16 +260,16 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
     h->setContentsMargins(8, 6, 8, 6);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(0);
-    auto* titre = edc::etiquette(edc::texte(r, "motif"), ligne);
+    auto* titre = edc::etiquette(enTexte::champ(r, "motif"), ligne);
     titre->setObjectName(QStringLiteral("motif"));
     textes->addWidget(titre);
     auto* sous = edc::etiquette(enTexte::decimal(r.value(QStringLiteral("montant")).toDouble()) +
-                                    QLatin1Char(' ') + edc::texte(r, "devise"),
+                                    QLatin1Char(' ') + enTexte::champ(r, "devise"),
                                 ligne, "discret");
     sous->setObjectName(QStringLiteral("montant"));
     textes->addWidget(sous);
     h->addLayout(textes, 1);
-    auto* date = edc::etiquette(edc::texte(r, "date_operation").left(10), ligne, "discret");
+    auto* date = edc::etiquette(enTexte::champ(r, "date_operation").left(10), ligne, "discret");
     date->setObjectName(QStringLiteral("date"));
     h->addWidget(date);
     auto* item = new QListWidgetItem(liste);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -224,10 +225,10 @@ QCoro::Task<> DepensesScreen::changeDepenseStatus(qint64 id) {
 
 QCoro::Task<> DepensesScreen::confirmerSuppression(qint64 id, bool parGlissement) {
   QPointer<DepensesScreen> self(this);
-  const bool oui = co_await ed::confirmer(
-      this, QStringLiteral("Confirmer"),
-      parGlissement ? QStringLiteral("Supprimer cette dépense ?") : QStringLiteral("Supprimer définitivement ?"),
-      QStringLiteral("Confirmer"), true);
+  const bool oui = co_await ed::confirmer(this, QStringLiteral("Confirmer"),
+                                          parGlissement ? QStringLiteral("Supprimer cette dépense ?")
+                                                        : QStringLiteral("Supprimer définitivement ?"),
+                                          QStringLiteral("Confirmer"), true);
   if (!self || !oui) co_return;
   co_await changeDepenseStatus(id);
 }
@@ -304,7 +305,7 @@ QWidget* DepensesScreen::carte(const Row& r) {
   c->installEventFilter(this);
   auto* g = new QGridLayout(c);
   g->setContentsMargins(14, 10, 14, 10);
-  auto* motif = edc::etiquette(edc::texte(r, "motif"), c);
+  auto* motif = edc::etiquette(enTexte::champ(r, "motif"), c);
   QFont fm = motif->font();
   fm.setBold(true);
   fm.setPointSizeF(12);
@@ -312,18 +313,20 @@ QWidget* DepensesScreen::carte(const Row& r) {
   motif->setWordWrap(true);
   motif->setMaximumHeight(QFontMetrics(fm).lineSpacing() * 2 + 2);
   g->addWidget(motif, 0, 0);
-  g->addWidget(edc::etiquette(edc::texte(r, "categorie"), c, "discret"), 1, 0);
+  g->addWidget(edc::etiquette(enTexte::champ(r, "categorie"), c, "discret"), 1, 0);
   auto* montant = edc::etiquette(montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) +
-                                     QLatin1Char(' ') + edc::texte(r, "devise"),
+                                     QLatin1Char(' ') + enTexte::champ(r, "devise"),
                                  c, "succes");
   montant->setObjectName(QStringLiteral("montant"));
   montant->setFont(fm);
   g->addWidget(montant, 0, 1, Qt::AlignRight);
   g->addWidget(
-      edc::etiquette(edc::texte(r, "date_operation") + QLatin1Char('\n') + edc::texte(r, "iu"), c, "petit"),
+      edc::etiquette(enTexte::champ(r, "date_operation") + QLatin1Char('\n') + enTexte::champ(r, "iu"), c,
+                     "petit"),
       1, 1, Qt::AlignRight);
   auto* benef = edc::etiquette(
-      edc::texte(r, "beneficiaire") + QLatin1Char('\n') + edc::texte(r, "type_depense"), c, "discret");
+      enTexte::champ(r, "beneficiaire") + QLatin1Char('\n') + enTexte::champ(r, "type_depense"), c,
+      "discret");
   benef->setWordWrap(true);
   g->addWidget(benef, 2, 0);
   auto* boutons = new QHBoxLayout;
@@ -350,9 +353,9 @@ void DepensesScreen::montrer() {
   edc::viderListe(_liste);
   if (_chargement) return;
   for (const Row& r : _lignes) {
-    if (!_recherche.isEmpty() && !edc::texte(r, "motif").toLower().contains(_recherche) &&
-        !edc::texte(r, "categorie").toLower().contains(_recherche) &&
-        !edc::texte(r, "date_operation").toLower().contains(_recherche))
+    if (!_recherche.isEmpty() && !enTexte::champ(r, "motif").toLower().contains(_recherche) &&
+        !enTexte::champ(r, "categorie").toLower().contains(_recherche) &&
+        !enTexte::champ(r, "date_operation").toLower().contains(_recherche))
       continue;
     _liste->addWidget(carte(r));
   }
