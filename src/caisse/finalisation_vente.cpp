@@ -246,7 +246,9 @@ CadreFinalisation CadreFinalisation::pour(const PreferencesFinalisation& p, cons
   f.parTable = panierCaisse::secteurParTable(p.secteur);
   f.credit = f.listeC && ::montants::centimes(m.net) > ::montants::centimes(m.recu);
   if (f.listeA) {
-    f.resteDette = ::montants::arrondi(std::max(m.net - m.recu, 0.0));
+    // In whole cents, as the credit test above: 99.995 received on 100 leaves nothing.
+    f.resteDette =
+        double(std::max<qint64>(::montants::centimes(m.net) - ::montants::centimes(m.recu), 0)) / 100;
   }
   f.etatCommande = f.listeA ? QStringLiteral("encours") : QStringLiteral("clos");
   f.dateRetrait = f.listeA ? s.dateRetrait : f.jour;
