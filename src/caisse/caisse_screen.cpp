@@ -943,7 +943,8 @@ void CaisseScreen::_calculerRendu() {
   _rendu = caissePanier::rendu(_totalAPayer, _montantController->text(), _montantFcController->text(),
                                _remiseController->text(), _payerEnUSD, _r);
   _valeurDifference->setText(montantCS(_rendu.difference));
-  theme::marquer(_valeurDifference, "role", _rendu.difference < 0 ? "erreur" : "succes");
+  theme::marquer(_valeurDifference, "role",
+                 ::montants::centimes(_rendu.difference) < 0 ? "erreur" : "succes");
   _valeurRenduUsd->setText(montantCS(_rendu.renduUSD) + QStringLiteral("$"));
   _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
                                   montantCS(_rendu.totalApresRemise));

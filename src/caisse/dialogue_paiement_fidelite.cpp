@@ -272,9 +272,10 @@ void DialoguePaiement::appliquerRecompense() {
 
 void DialoguePaiement::_choixMonnaieEnPoints(double difference) {
   EtatFidelite& f = _ecran->fid;
-  const bool visible = f.fideliteReseau && difference > 0 && _blocDevise->isVisibleTo(this);
+  const bool visible =
+      f.fideliteReseau && ::montants::centimes(difference) > 0 && _blocDevise->isVisibleTo(this);
   _blocMonnaie->setVisible(visible);
-  f.montantMonnaieEnPoints = f.monnaieEnPoints && difference > 0 ? difference : 0;
+  f.montantMonnaieEnPoints = f.monnaieEnPoints && ::montants::centimes(difference) > 0 ? difference : 0;
   if (!visible) return;
   const auto& prefs = PreferencesStore::instance();
   const double points = RepartitionPoints::pointsPourMontant(

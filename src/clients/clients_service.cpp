@@ -152,7 +152,7 @@ Row ClientsService::ligneComplete(const Row& r) {
 }
 
 bool ClientsService::ouvert(const Row& r) {
-  return montant(r.value(QStringLiteral("montant_restant"))) > 0 ||
+  return montants::centimes(montant(r.value(QStringLiteral("montant_restant")))) > 0 ||
          enTexte::valeur(r.value(QStringLiteral("status_commande"))) == QLatin1String("encours");
 }
 

@@ -181,8 +181,8 @@ void CreditFactureDetailScreen::montrer() {
   lt->setObjectName(QStringLiteral("totalFacture"));
   auto* lp = ec::libelle(QStringLiteral("Payé : ") + montant(paye), nullptr, entete);
   lp->setObjectName(QStringLiteral("payeFacture"));
-  auto* lr =
-      ec::libelle(QStringLiteral("Reste : ") + montant(reste), reste > 0 ? "erreur" : "succes", entete);
+  auto* lr = ec::libelle(QStringLiteral("Reste : ") + montant(reste),
+                         montants::centimes(reste) > 0 ? "erreur" : "succes", entete);
   lr->setObjectName(QStringLiteral("resteFacture"));
   QFont gras = lr->font();
   gras.setBold(true);

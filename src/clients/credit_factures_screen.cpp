@@ -268,7 +268,7 @@ void CreditFacturesScreen::montrer() {
     auto* b = new QFrame(_contenu);
     b->setObjectName(QStringLiteral("devise") + d);
     b->setProperty("role", "etat");
-    b->setProperty("genre", t[2] > 0 ? "erreur" : "succes");
+    b->setProperty("genre", montants::centimes(t[2]) > 0 ? "erreur" : "succes");
     b->setMinimumWidth(220);
     auto* lb = new QVBoxLayout(b);
     lb->setContentsMargins(12, 10, 12, 10);
@@ -279,8 +279,8 @@ void CreditFacturesScreen::montrer() {
     auto* filet = new QFrame(b);
     filet->setFrameShape(QFrame::HLine);
     lb->addWidget(filet);
-    lb->addLayout(
-        ligneMontantCF(b, QStringLiteral("Reste à payer"), d, t[2], t[2] > 0 ? "erreur" : "succes"));
+    lb->addLayout(ligneMontantCF(b, QStringLiteral("Reste à payer"), d, t[2],
+                                 montants::centimes(t[2]) > 0 ? "erreur" : "succes"));
     boites->addWidget(b);
   }
   boites->addStretch(1);

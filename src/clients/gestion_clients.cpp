@@ -431,7 +431,8 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   const bool ouvert = ClientsService::ouvert(r);
   const bool encours = enTexte::champ(r, "status_commande") == QLatin1String("encours");
   QColor accent = theme::couleurs().succes;
-  if (ouvert && solde > 0) accent = encours ? theme::kOrangeAvertissement : theme::accent();
+  if (ouvert && montants::centimes(solde) > 0)
+    accent = encours ? theme::kOrangeAvertissement : theme::accent();
 
   auto* carte = new CarteGC(nullptr, accent);
   auto* l = new QVBoxLayout(carte);
@@ -493,8 +494,8 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   chiffres->setSpacing(8);
   chiffres->addWidget(chiffreGC(carte, QStringLiteral("Montant"), total, nullptr, "chiffreMontant"));
   chiffres->addWidget(chiffreGC(carte, QStringLiteral("Payé"), paye, "succes", "chiffrePaye"));
-  chiffres->addWidget(
-      chiffreGC(carte, QStringLiteral("Solde"), solde, solde > 0 ? "erreur" : "succes", "chiffreSolde"));
+  chiffres->addWidget(chiffreGC(carte, QStringLiteral("Solde"), solde,
+                                montants::centimes(solde) > 0 ? "erreur" : "succes", "chiffreSolde"));
   chiffres->addStretch(1);
   if (const auto retrait = dateRetrait(r.value(QStringLiteral("date_retrait")))) {
     auto* lr = new QVBoxLayout;
@@ -538,7 +539,7 @@ QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, doub
   if (encours)
     connect(bouton(QStringLiteral("Clôturer"), "cloturer", "succes"), &QPushButton::clicked, this,
             [this, r] { lancerTache(_confirmerCloture(r), QStringLiteral("Clôture de la dette")); });
-  if (solde > 0)
+  if (montants::centimes(solde) > 0)
     connect(bouton(QStringLiteral("Payer"), "payer", "primaire"), &QPushButton::clicked, this,
             [this, r] { lancerTache(_ouvrirEncaissement(r, true), QStringLiteral("Paiement de la dette")); });
   if (encours && !_creditEnLecture && pref("role") == QLatin1String("Admin") &&

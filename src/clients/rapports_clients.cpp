@@ -8,6 +8,7 @@
 #include "clients/credit_service.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "rapports/rapport_pdf.h"
 
@@ -133,7 +134,8 @@ Liste listeClients(const EnteteListe& e, Rows clients, const QHash<QString, doub
 
 Liste clientsAvecDette(const EnteteListe& e, Rows clients, const QHash<QString, double>& ca) {
   const auto solde = [](const Row& r) { return montantRC(r, "montant") - montantRC(r, "montant_paye"); };
-  clients.erase(std::remove_if(clients.begin(), clients.end(), [&](const Row& r) { return !(solde(r) > 0); }),
+  clients.erase(std::remove_if(clients.begin(), clients.end(),
+                               [&](const Row& r) { return montants::centimes(solde(r)) <= 0; }),
                 clients.end());
   if (clients.isEmpty()) return {{}, QStringLiteral("Aucun client avec un solde impayé."), {}, 0};
   std::stable_sort(clients.begin(), clients.end(),
