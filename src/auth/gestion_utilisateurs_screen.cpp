@@ -846,7 +846,7 @@ QCoro::Task<> FormulaireUtilisateur::enregistrer() {
   s.tel = _telephone;
   s.username = _username->text().trimmed();
   if (_utilisateur) {
-    s.id = enTexte::valeur(*_utilisateur.value(QStringLiteral("id")));
+    s.id = enTexte::valeur((*_utilisateur).value(QStringLiteral("id")));
     for (auto it = _switches.cbegin(); it != _switches.cend(); ++it)
       s.flags.insert(it.key(), it.value()->isChecked());
   }
