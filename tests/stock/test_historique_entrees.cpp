@@ -136,7 +136,7 @@ TEST_F(HistoriqueEcran, ListeRechercheDevisesEtSuccursales) {
     EXPECT_EQ(h->devises(), (QStringList{"FC", "USD"}));
     auto* carte = h->findChild<QWidget*>("carte_" + h->affichees().first().value("id").toString());
     ASSERT_TRUE(carte);
-    EXPECT_EQ(carte->findChild<QLabel*>("totalCarte")->text(), "Total: 6.00 USD");
+    EXPECT_EQ(carte->findChild<QLabel*>("totalCarte")->text(), "Total: 6,00 USD");
     EXPECT_FALSE(carte->findChild<QLabel*>("succursaleCarte"));
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Gombe");
     essaiStock::capturer(nav.get(), "historique_entrees");
