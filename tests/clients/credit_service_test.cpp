@@ -184,7 +184,7 @@ TEST_F(Credit, AllocationOrdreCibleEtSurplus) {
        0,
        100,
        "encours"},
-      {"0,009 n'écrit rien", 200, 0.009, "", {}, 0, 0.009, 200, "0"},
+      {"moins d'un demi-centime n'écrit rien", 200, 0.004, "", {}, 0, 0.004, 200, "0"},
   };
   for (const Cas& c : cas) {
     DatabaseService::instance().execute("DELETE FROM ventes");
