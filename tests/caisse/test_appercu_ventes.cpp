@@ -175,7 +175,7 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
     for (auto* l : e->findChildren<QLabel*>())
       if (l->text().startsWith("Quantité")) quantites << l->text();
     EXPECT_EQ(quantites, QStringList({"Quantité: 2.50", "Quantité: 1.00"}));
-    EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14.50 USD"));
+    EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14,50 USD"));
     EXPECT_DOUBLE_EQ(e->montantAPayer(), 5000 + 12.5 * 2500);
     EXPECT_EQ(e->_deviseAffichageTotal(), "FC");
     EXPECT_EQ(e->numeroFacture(), "F20250314093005");

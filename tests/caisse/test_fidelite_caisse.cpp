@@ -194,7 +194,7 @@ TEST_F(FidCaisse, ReseauBlocPaiementEnPointsEtGrandLivre) {
   nommer(d, "Mado", "0811");
   EXPECT_EQ(valeurFid(d, "Ancien solde"), "500 pts");
   EXPECT_EQ(valeurFid(d, "Nouveau solde estimé"), "580 pts");
-  EXPECT_EQ(valeurFid(d, "Récompense disponible"), "50.00 USD");
+  EXPECT_EQ(valeurFid(d, "Récompense disponible"), "50,00 USD");
   EXPECT_EQ(valeurFid(d, "Payable en points au plus"), "50 % du total");
   capturerFid(nav, "bloc_reseau");
   // 500 points at 0.1 are worth 50; the cap lets 40 of the 80 be paid.
