@@ -90,8 +90,9 @@ TEST_F(TresoMouvements, ControleDesFonds) {
     bool controle;
     bool refuse;
   };
+  // Compared in whole cents: under half a cent more is the balance itself, a cent more is refused.
   const Cas cas[] = {
-      {100.00005, true, false}, {100.0002, true, true}, {100.00005, false, false}, {100.0002, false, false}};
+      {100.004, true, false}, {100.01, true, true}, {100.004, false, false}, {100.01, false, false}};
   for (const Cas& c : cas) {
     SCOPED_TRACE(testing::Message() << c.montant << (c.controle ? " avec contrôle" : " sans contrôle"));
     base().execute(QStringLiteral("DELETE FROM mouvements_tresorerie"));
