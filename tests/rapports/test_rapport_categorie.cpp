@@ -222,7 +222,7 @@ TEST_F(RapportCategorieTest, OnlyTheLatestLoadIsShownAndFailuresEmptyTheTable) {
   pomper(1200);
   ASSERT_FALSE(f->chargement());
   EXPECT_EQ(f->donnees().categories, QStringList({"Nouvelle"}));
-  EXPECT_EQ(cellulesCat(f->table()), QStringList({"Catégorie|USD", "Nouvelle|1.00", "TOTAL|1.00"}));
+  EXPECT_EQ(cellulesCat(f->table()), QStringList({"Catégorie|USD", "Nouvelle|1,00", "TOTAL|1,00"}));
   EXPECT_TRUE(f->boutonExport()->isEnabled());
 
   serveurEssai().setIntercepteur({});
