@@ -310,11 +310,13 @@ TEST_F(EcransDepensesTest, DeleteOnACardAsksItsOwnQuestionAndAnnulerKeepsIt) {
     ASSERT_TRUE(d);
     QStringList textes;
     for (QLabel* l : d->findChildren<QLabel*>()) textes << l->text();
-    EXPECT_TRUE(textes.contains(QStringLiteral("Supprimer cette dépense ?"))) << textes.join('|').toStdString();
+    EXPECT_TRUE(textes.contains(QStringLiteral("Supprimer cette dépense ?")))
+        << textes.join('|').toStdString();
     d->findChild<QPushButton*>(QString::fromLatin1(bouton))->click();
     pomper(50);
-    if (QString::fromLatin1(bouton) == QLatin1String("annuler"))
+    if (QString::fromLatin1(bouton) == QLatin1String("annuler")) {
       EXPECT_EQ(valeur(QStringLiteral("SELECT status FROM depenses WHERE iu = 'K1'")), QStringLiteral("0"));
+    }
   }
   ASSERT_TRUE(attendreQue([&] {
     return valeur(QStringLiteral("SELECT status FROM depenses WHERE iu = 'K1'")) == QStringLiteral("1");
