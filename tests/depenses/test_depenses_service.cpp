@@ -291,7 +291,8 @@ TEST_F(SourcesFondsTest, BothRefusalsRecordNothing) {
   const IssueDepense caisseRefus = sauver(r);
   EXPECT_EQ(caisseRefus.nature, IssueDepense::Nature::Refusee);
   EXPECT_EQ(caisseRefus.message, QStringLiteral("Fonds insuffisants : disponible 100 USD"));
-  r.insert(QStringLiteral("montant"), 50.0002);
+  // Compared in whole cents: a cent above the balance is refused, less than half a cent is not.
+  r.insert(QStringLiteral("montant"), 50.01);
   r.insert(QStringLiteral("mode_paiement"), QStringLiteral("Banque (Coffre)"));
   const IssueDepense banqueRefus = sauver(r, compte);
   EXPECT_EQ(banqueRefus.nature, IssueDepense::Nature::Refusee);
@@ -299,7 +300,7 @@ TEST_F(SourcesFondsTest, BothRefusalsRecordNothing) {
             QStringLiteral("Banque (Coffre) ne dispose que de 50 USD. Dépense non enregistrée."));
   EXPECT_EQ(banqueRefus.dureeMs, 6000);
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM depenses")), 0);
-  r.insert(QStringLiteral("montant"), 50.0001);
+  r.insert(QStringLiteral("montant"), 50.004);
   EXPECT_TRUE(sauver(r, compte).ok());
 }
 
