@@ -441,7 +441,7 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
   // In whole cents: half a cent left is a cent owed, less is nothing; the last row is closed.
   EXPECT_TRUE(e->findChildren<QWidget*>("carteClient")[0]->findChildren<QPushButton*>().isEmpty());
   // No printer chosen: each voucher went to the print dialog.
-  ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 3; }));
+  ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 4; }));
   EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25,00FC"));
 
   // The sheet: a comma is a decimal point; a thousands comma is no number.
