@@ -6,7 +6,7 @@
 
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
-#include "impression/montants.h"
+#include "core/montants.h"
 
 namespace {
 QByteArray recuBench() {

@@ -24,6 +24,7 @@
 #include "auth/permissions_utilisateur.h"
 #include "auth/roles_utilisateur.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -46,11 +47,6 @@ QLabel* texteSimpleGU(const QString& texte, QWidget* parent = nullptr) {
   auto* l = new QLabel(texte, parent);
   l->setTextFormat(Qt::PlainText);
   return l;
-}
-
-QString valeurTexteGU(const Row& u, const QString& cle) {
-  const QVariant v = u.value(cle);
-  return v.isNull() ? QString() : v.toString();
 }
 
 // A round badge with the first letter of the name, in the role's colour.
@@ -288,9 +284,9 @@ void GestionUtilisateursScreen::filtrer() {
   const QString q = _recherche->text().toLower().trimmed();
   _filtres.clear();
   for (const Row& u : _tous) {
-    if (q.isEmpty() || valeurTexteGU(u, QStringLiteral("nom")).toLower().contains(q) ||
-        valeurTexteGU(u, QStringLiteral("username")).toLower().contains(q) ||
-        valeurTexteGU(u, QStringLiteral("role")).toLower().contains(q))
+    if (q.isEmpty() || enTexte::valeur(u.value(QStringLiteral("nom"))).toLower().contains(q) ||
+        enTexte::valeur(u.value(QStringLiteral("username"))).toLower().contains(q) ||
+        enTexte::valeur(u.value(QStringLiteral("role"))).toLower().contains(q))
       _filtres.append(u);
   }
   afficherListe();
@@ -334,13 +330,13 @@ void GestionUtilisateursScreen::afficherListe() {
 QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   auto* carte = new QFrame;
   carte->setObjectName(QStringLiteral("carteUtilisateur"));
-  carte->setProperty("username", valeurTexteGU(u, QStringLiteral("username")));
+  carte->setProperty("username", enTexte::valeur(u.value(QStringLiteral("username"))));
   carte->setProperty("role", "carte");
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 12, 8, 12);
   l->setSpacing(12);
-  const QString role = valeurTexteGU(u, QStringLiteral("role"));
-  const QString nom = valeurTexteGU(u, QStringLiteral("nom"));
+  const QString role = enTexte::valeur(u.value(QStringLiteral("role")));
+  const QString nom = enTexte::valeur(u.value(QStringLiteral("nom")));
   l->addWidget(new PastilleUtilisateur(nom.isEmpty() ? QString::fromUtf8("?") : nom.left(1).toUpper(),
                                        roles::signeRole(role), carte),
                0, Qt::AlignTop);
@@ -348,7 +344,8 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   auto* infos = new QVBoxLayout;
   infos->setSpacing(3);
   auto* ligneTitre = new QHBoxLayout;
-  auto* titre = texteSimpleGU(valeurTexteGU(u, QStringLiteral("civilite")) + QLatin1Char(' ') + nom, carte);
+  auto* titre =
+      texteSimpleGU(enTexte::valeur(u.value(QStringLiteral("civilite"))) + QLatin1Char(' ') + nom, carte);
   titre->setObjectName(QStringLiteral("titreCarte"));
   QFont ft = titre->font();
   ft.setWeight(QFont::DemiBold);
@@ -374,12 +371,12 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
     lab->setProperty("role", "discret");
     infos->addWidget(lab);
   };
-  ajouterLigne(QStringLiteral("✉"), valeurTexteGU(u, QStringLiteral("username")),
+  ajouterLigne(QStringLiteral("✉"), enTexte::valeur(u.value(QStringLiteral("username"))),
                QStringLiteral("ligneUsername"));
-  ajouterLigne(QStringLiteral("☎"), valeurTexteGU(u, QStringLiteral("tel_agent")),
+  ajouterLigne(QStringLiteral("☎"), enTexte::valeur(u.value(QStringLiteral("tel_agent"))),
                QStringLiteral("ligneTelephone"));
-  QString succursale = valeurTexteGU(u, QStringLiteral("nom_succursale"));
-  if (succursale.isEmpty()) succursale = valeurTexteGU(u, QStringLiteral("nomsuccursale"));
+  QString succursale = enTexte::valeur(u.value(QStringLiteral("nom_succursale")));
+  if (succursale.isEmpty()) succursale = enTexte::valeur(u.value(QStringLiteral("nomsuccursale")));
   ajouterLigne(QStringLiteral("⌂"), succursale, QStringLiteral("ligneSuccursale"));
   auto* position = texteSimpleGU(
       QStringLiteral("⚲  ") + formatLocDate(u.value(QStringLiteral("date_derniere_localisation"))), carte);
@@ -438,21 +435,21 @@ QString GestionUtilisateursScreen::formatLocDate(const QVariant& valeur) {
 }
 
 QUrl GestionUtilisateursScreen::adresseCarte(const Row& u) {
-  const QString lat = valeurTexteGU(u, QStringLiteral("latitude")).trimmed();
-  const QString lng = valeurTexteGU(u, QStringLiteral("longitude")).trimmed();
+  const QString lat = enTexte::valeur(u.value(QStringLiteral("latitude"))).trimmed();
+  const QString lng = enTexte::valeur(u.value(QStringLiteral("longitude"))).trimmed();
   auto absente = [](const QString& s) {
     return s.isEmpty() || s == QStringLiteral("0") || s == QStringLiteral("0.0");
   };
   if (absente(lat) || absente(lng)) return {};
   QStringList nom;
   for (const char* c : {"civilite", "nom"}) {
-    const QString t = valeurTexteGU(u, QString::fromLatin1(c)).trimmed();
+    const QString t = enTexte::valeur(u.value(QString::fromLatin1(c))).trimmed();
     if (!t.isEmpty()) nom << t;
   }
   QStringList morceaux;
   if (!nom.isEmpty()) morceaux << nom.join(QLatin1Char(' '));
   for (const char* c : {"etat", "pays", "commune"}) {
-    const QString t = valeurTexteGU(u, QString::fromLatin1(c)).trimmed();
+    const QString t = enTexte::valeur(u.value(QString::fromLatin1(c))).trimmed();
     if (!t.isEmpty()) morceaux << t;
   }
   QString libelle = morceaux.isEmpty() ? QString::fromUtf8("Position") : morceaux.join(QStringLiteral(", "));
@@ -515,7 +512,7 @@ void GestionUtilisateursScreen::ouvrirFormulaire(const std::optional<Row>& utili
 
 void GestionUtilisateursScreen::deleteUser(const Row& utilisateur) {
   if (!_ctx.estAdmin()) return;
-  if (valeurTexteGU(utilisateur, QStringLiteral("role")) == roles::kAdmin) {
+  if (enTexte::valeur(utilisateur.value(QStringLiteral("role"))) == roles::kAdmin) {
     toast(QStringLiteral("Impossible de supprimer un administrateur"), true);
     return;
   }
@@ -524,7 +521,7 @@ void GestionUtilisateursScreen::deleteUser(const Row& utilisateur) {
 
 QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   QPointer<GestionUtilisateursScreen> self(this);
-  const QString nom = valeurTexteGU(utilisateur, QStringLiteral("nom"));
+  const QString nom = enTexte::valeur(utilisateur.value(QStringLiteral("nom")));
   QPointer<QDialog> dlg = new QDialog(this);
   dlg->setObjectName(QStringLiteral("confirmationSuppression"));
   dlg->setWindowTitle(QStringLiteral("Confirmer la suppression"));
@@ -677,7 +674,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   l->addWidget(titreSectionGU(QStringLiteral("Informations de base"), contenu));
   auto* ligne1 = new QHBoxLayout;
   _nom = champGU(QStringLiteral("Nom et prénom"), QStringLiteral("champNom"),
-                 valeurTexteGU(u, QStringLiteral("nom")), contenu);
+                 enTexte::valeur(u.value(QStringLiteral("nom"))), contenu);
   ligne1->addWidget(avecLibelleGU(QStringLiteral("Nom et prénom"), _nom, contenu), 3);
   _civilite = new QComboBox(contenu);
   _civilite->setObjectName(QStringLiteral("choixCivilite"));
@@ -692,8 +689,8 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   l->addLayout(ligne1);
 
   _username = champGU(QStringLiteral("Email / Username"), QStringLiteral("champUsername"),
-                      valeurTexteGU(u, QStringLiteral("username")), contenu,
-                      edition && valeurTexteGU(u, QStringLiteral("role")) == roles::kAdmin);
+                      enTexte::valeur(u.value(QStringLiteral("username"))), contenu,
+                      edition && enTexte::valeur(u.value(QStringLiteral("role"))) == roles::kAdmin);
   l->addWidget(avecLibelleGU(QStringLiteral("Email / Username"), _username, contenu));
 
   const QString libMdp = edition ? QString::fromUtf8("Nouveau mot de passe (laisser vide = inchangé)")
@@ -710,7 +707,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   });
   l->addWidget(avecLibelleGU(libMdp, _motDePasse, contenu));
 
-  _telephone = valeurTexteGU(u, QStringLiteral("tel_agent")).trimmed();
+  _telephone = enTexte::valeur(u.value(QStringLiteral("tel_agent"))).trimmed();
   _tel = new WhatsappPhoneField(QStringLiteral("Téléphone (WhatsApp)"), contenu, true, _telephone);
   _tel->setObjectName(QStringLiteral("champTelephone"));
   connect(_tel, &WhatsappPhoneField::change, this,
@@ -720,9 +717,9 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
           });
   l->addWidget(_tel);
 
-  _sms =
-      champGU(QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"),
-              QStringLiteral("champSmsSender"), valeurTexteGU(u, QStringLiteral("sms_sendername")), contenu);
+  _sms = champGU(QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"),
+                 QStringLiteral("champSmsSender"), enTexte::valeur(u.value(QStringLiteral("sms_sendername"))),
+                 contenu);
   // Limits typing only: a stored value that breaks the rule still blocks the save.
   _sms->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S{0,11}")), _sms));
   l->addWidget(avecLibelleGU(QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"), _sms, contenu));
@@ -739,16 +736,16 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   _role->setMinimumHeight(36);
   ligne2->addWidget(avecLibelleGU(QStringLiteral("Rôle"), _role, contenu), 1);
   // A user keeps his own branch unless another one is picked: local rows name it `idsuc`.
-  _idSuc = valeurTexteGU(u, QStringLiteral("id_suc"));
-  if (_idSuc.isEmpty()) _idSuc = valeurTexteGU(u, QStringLiteral("idsuc"));
+  _idSuc = enTexte::valeur(u.value(QStringLiteral("id_suc")));
+  if (_idSuc.isEmpty()) _idSuc = enTexte::valeur(u.value(QStringLiteral("idsuc")));
   if (_idSuc.isEmpty() && !ecran->_succursales.isEmpty()) _idSuc = ecran->_succursales.first().first;
   if (ctx.enLigne && !ecran->_succursales.isEmpty()) {
     _succursale = new QComboBox(contenu);
     _succursale->setObjectName(QStringLiteral("choixSuccursale"));
     for (const auto& [id, nom] : ecran->_succursales) _succursale->addItem(nom, id);
     if (_succursale->findData(_idSuc) < 0) {
-      QString nom = valeurTexteGU(u, QStringLiteral("nom_succursale"));
-      if (nom.isEmpty()) nom = valeurTexteGU(u, QStringLiteral("nomsuccursale"));
+      QString nom = enTexte::valeur(u.value(QStringLiteral("nom_succursale")));
+      if (nom.isEmpty()) nom = enTexte::valeur(u.value(QStringLiteral("nomsuccursale")));
       _succursale->addItem(nom.isEmpty() ? QStringLiteral("Succursale ") + _idSuc : nom, _idSuc);
     }
     _succursale->setCurrentIndex(_succursale->findData(_idSuc));
@@ -849,7 +846,7 @@ QCoro::Task<> FormulaireUtilisateur::enregistrer() {
   s.tel = _telephone;
   s.username = _username->text().trimmed();
   if (_utilisateur) {
-    s.id = valeurTexteGU(*_utilisateur, QStringLiteral("id"));
+    s.id = enTexte::valeur((*_utilisateur).value(QStringLiteral("id")));
     for (auto it = _switches.cbegin(); it != _switches.cend(); ++it)
       s.flags.insert(it.key(), it.value()->isChecked());
   }

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -95,14 +96,13 @@ ChampsFormulaire champsPanier(const ReglagesCaisse& r, const QString& action) {
 
 ChampsFormulaire champsModifierVente(const ReglagesCaisse& r, const EditionCaisse& e,
                                      const QDateTime& quand) {
-  using caissePanier::texteDecimal;
   ChampsFormulaire c = champsPanier(r, QStringLiteral("modifier_vente"));
   c << qMakePair(QStringLiteral("id_produit"), e.idProduit)
-    << qMakePair(QStringLiteral("nouvelle_qte"), texteDecimal(e.quantite))
-    << qMakePair(QStringLiteral("remise"), texteDecimal(e.remise * e.quantite))
-    << qMakePair(QStringLiteral("pv"), texteDecimal(e.prix))
-    << qMakePair(QStringLiteral("qte_precedente"), texteDecimal(e.quantitePrecedente))
-    << qMakePair(QStringLiteral("stock_qte"), texteDecimal(e.stock))
+    << qMakePair(QStringLiteral("nouvelle_qte"), enTexte::decimal(e.quantite))
+    << qMakePair(QStringLiteral("remise"), enTexte::decimal(e.remise * e.quantite))
+    << qMakePair(QStringLiteral("pv"), enTexte::decimal(e.prix))
+    << qMakePair(QStringLiteral("qte_precedente"), enTexte::decimal(e.quantitePrecedente))
+    << qMakePair(QStringLiteral("stock_qte"), enTexte::decimal(e.stock))
     << qMakePair(QStringLiteral("apply_gros"), e.gros ? QStringLiteral("1") : QStringLiteral("0"))
     << qMakePair(QStringLiteral("date_operation"), quand.date().toString(QStringLiteral("yyyy-MM-dd")))
     << qMakePair(QStringLiteral("iu"), newIu(r.idUser));

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLocale>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -17,6 +16,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -64,15 +64,6 @@ void viderLayoutAV(QLayout* l) {
 }
 
 }  // namespace
-
-namespace caisseFormat {
-QString montant(double v) {
-  QLocale l;
-  l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
-  return l.toString(v, 'f', 2);
-}
-QString montantFr(double v) { return QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2); }
-}  // namespace caisseFormat
 
 AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AppercuVentes"));
@@ -364,7 +355,7 @@ void AppercuVentes::afficher() {
     auto* r3 = new QHBoxLayout;
     r3->addWidget(texteAV(QStringLiteral("TVA: ") + nombre("tva"), carte, "discret"));
     r3->addStretch();
-    auto* total = grasAV(QStringLiteral("Total: ") + deuxDecimalesAV(panierCaisse::totalLigne(l)) +
+    auto* total = grasAV(QStringLiteral("Total: ") + ::montants::formatFr(panierCaisse::totalLigne(l)) +
                              l.value(QStringLiteral("devise")).toString(),
                          carte, "succes");
     total->setObjectName(QStringLiteral("totalLigne"));
@@ -379,7 +370,7 @@ void AppercuVentes::afficher() {
     auto* r = new QHBoxLayout;
     r->addWidget(grasAV(QStringLiteral("Total ") + devise + QLatin1Char(':'), bloc));
     r->addStretch();
-    auto* v = grasAV(caisseFormat::montant(total) + QLatin1Char(' ') + devise, bloc, "accent");
+    auto* v = grasAV(::montants::formatFr(total) + QLatin1Char(' ') + devise, bloc, "accent");
     v->setObjectName(QStringLiteral("totalDevise"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);
@@ -388,7 +379,7 @@ void AppercuVentes::afficher() {
     auto* r = new QHBoxLayout;
     r->addWidget(grasAV(c->libelle + QStringLiteral(" :"), bloc));
     r->addStretch();
-    auto* v = grasAV(caisseFormat::montant(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
+    auto* v = grasAV(::montants::formatFr(c->valeur) + QLatin1Char(' ') + c->devise, bloc, "succes");
     v->setObjectName(QStringLiteral("totalConverti"));
     r->addWidget(v);
     _blocTotaux->addLayout(r);
@@ -426,7 +417,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone) 
     s.client = client;
     s.telephone = telephone;
     const QDateTime quand = horloge::maintenant();
-    const double totalAvantRemise = panierCaisse::round2(montantAPayer());
+    const double totalAvantRemise = ::montants::arrondi(montantAPayer());
     ResultatFinalisation r;
     if (enLigne()) {
       const bool enLigneAppel = true;

@@ -7,6 +7,7 @@
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -20,7 +21,6 @@ QString prefCP(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().getString(QLatin1String(cle)).value_or(defaut);
 }
 
-QString texteCP(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
 double nombreCP(const Row& r, const char* cle) { return caissePanier::nnum(r.value(QLatin1String(cle))); }
 
 const QString kVentesCP = QStringLiteral("ventes");
@@ -50,7 +50,7 @@ Row nouvelleLigneCP(const ReglagesCaisse& r, const Row& produit, double q, doubl
                     const QString& devise, const QDateTime& quand) {
   const double pa = nombreCP(produit, "pa");
   const double taxe = nombreCP(produit, "tva");
-  return {{"produit", texteCP(produit, "produit")},
+  return {{"produit", enTexte::champ(produit, "produit")},
           {"id_produit", produit.value(QStringLiteral("id"))},
           {"qte", q},
           {"qte_vente", q},
@@ -139,13 +139,6 @@ double quantiteDemandee(const QString& texte) {
   return q && std::isfinite(*q) && *q > 0 ? *q : 1;
 }
 
-QString texteDecimal(double d) {
-  QByteArray t;
-  json::ajouterNombre(t, d);
-  if (std::isfinite(d) && !t.contains('.') && !t.contains('e')) t += ".0";
-  return QString::fromLatin1(t);
-}
-
 bool codeBarreComplet(const QString& texte) {
   static const QRegularExpression chiffres(QStringLiteral("^[0-9]+$"));
   return texte.size() >= 8 && chiffres.match(texte).hasMatch();
@@ -212,7 +205,7 @@ TotauxCaisse totaux(const Rows& ventes, const ReglagesCaisse& r) {
   const double taux = lecteurNombre::lire(r.taux).value_or(0);
   TotauxCaisse t;
   for (const Row& l : ventes) {
-    const QString d = texteCP(l, "devise");
+    const QString d = enTexte::champ(l, "devise");
     const bool autre =
         convertible && d != r.devise && (d == QLatin1String("USD") || d == QLatin1String("FC"));
     const auto dans = [&](double x) { return autre ? convertirVersDeviseTotal(d, r.devise, x, taux) : x; };
@@ -272,7 +265,7 @@ double stockProduit(Executor& db, const QString& idProduit, double repli) {
 
 EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, const Row& produit, double q,
                               const QDateTime& quand) {
-  const bool stocke = texteCP(produit, "nature") == QLatin1String("Produit");
+  const bool stocke = enTexte::champ(produit, "nature") == QLatin1String("Produit");
   if (stocke && !stockAttenduCP(r)) {
     double stock = nombreCP(produit, "qte");
     const Rows p = db.query(
@@ -280,8 +273,8 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
         {.where = QStringLiteral("id = ?"), .whereArgs = {produit.value(QStringLiteral("id"))}, .limit = 1});
     if (!p.isEmpty()) stock = nombreCP(p.first(), "qte");
     if (stock < q) {
-      qInfo().noquote() << QStringLiteral("[CAISSE] stock insuffisant stock=") + texteDecimal(stock) +
-                               QStringLiteral(" qte=") + texteDecimal(q);
+      qInfo().noquote() << QStringLiteral("[CAISSE] stock insuffisant stock=") + enTexte::decimal(stock) +
+                               QStringLiteral(" qte=") + enTexte::decimal(q);
       return {false, QStringLiteral("Stock insuffisant pour cette vente.")};
     }
   }
@@ -290,7 +283,7 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
   const double pv = nombreCP(produit, "pv");
   const double pa = nombreCP(produit, "pa");
   const double taxe = nombreCP(produit, "tva");
-  const QString deviseProduit = texteCP(produit, "devise");
+  const QString deviseProduit = enTexte::champ(produit, "devise");
   db.transaction([&](Executor& t) {
     if (mouvement) StockService::ensureReportInitial(t, barcode, r.idSuc, r.idm);
     if (const auto ligne = ligneDuProduit(t, r, produit.value(QStringLiteral("id")))) {
@@ -335,14 +328,15 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
     const double taxe = nombreCP(*produit, "tva");
     // The editor shows the discount per unit; the line keeps it for its whole quantity.
     const double remise = e.remise * q;
-    const bool controle = texteCP(*produit, "nature") == QLatin1String("Produit") && !stockAttenduCP(r);
+    const bool controle =
+        enTexte::champ(*produit, "nature") == QLatin1String("Produit") && !stockAttenduCP(r);
     const QString barcode = StockService::bcStr(produit->value(QStringLiteral("barcode")));
-    const QString idSucProduit = texteCP(*produit, "id_suc");
-    const QString idmProduit = texteCP(*produit, "idm");
+    const QString idSucProduit = enTexte::champ(*produit, "id_suc");
+    const QString idmProduit = enTexte::champ(*produit, "idm");
     if (controle) {
       const double plafond = nombreCP(*produit, "qte") + e.quantitePrecedente;
       if (q > plafond + StockService::kEpsilon)
-        return {false, QStringLiteral("Stock insuffisant pour cette vente. ") + texteDecimal(plafond)};
+        return {false, QStringLiteral("Stock insuffisant pour cette vente. ") + enTexte::decimal(plafond)};
       StockService::ensureReportInitial(t, barcode, idSucProduit, idmProduit);
     }
     if (const auto ligne = ligneDuProduit(t, r, produit->value(QStringLiteral("id")))) {
@@ -362,7 +356,7 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
                 {"etat", QStringLiteral("no")}},
                QStringLiteral("id = ?"), {ligne->value(QStringLiteral("id"))});
     } else {
-      Row l = nouvelleLigneCP(r, *produit, q, e.prix, remise, texteCP(*produit, "devise"), quand);
+      Row l = nouvelleLigneCP(r, *produit, q, e.prix, remise, enTexte::champ(*produit, "devise"), quand);
       l.insert(QStringLiteral("client"), QString());
       l.insert(QStringLiteral("tel_client"), QString());
       t.insert(kVentesCP, DatabaseService::filtrerColonnes(t, kVentesCP, l));

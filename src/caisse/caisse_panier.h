@@ -85,8 +85,6 @@ namespace caissePanier {
 double nnum(const QVariant& v);
 // The "Qté" field: a number above 0, else 1.
 double quantiteDemandee(const QString& texte);
-// Decimal text with at least one digit after the point ("2.0", "0.5").
-QString texteDecimal(double d);
 // The scan row only looks up complete barcodes: at least 8 digits and nothing else.
 bool codeBarreComplet(const QString& texte);
 

@@ -29,9 +29,11 @@
 #include "caisse/dialogue_paiement.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -114,7 +116,7 @@ QWidget* ligneMontantCS(const QString& libelle, const char* nom, QLabel*& valeur
   return w;
 }
 
-QString montantCS(double v) { return caisseFormat::montantFr(v); }
+QString montantCS(double v) { return ::montants::formatFr(v); }
 
 double nombreCS(const Row& r, const char* cle) { return caissePanier::nnum(r.value(QLatin1String(cle))); }
 
@@ -587,9 +589,8 @@ void CaisseScreen::afficherPanier() {
     };
     cellule(0, v.value(QStringLiteral("produit")).toString(), Qt::AlignLeft);
     cellule(1, v.value(QStringLiteral("qte")).toString(), Qt::AlignCenter);
-    cellule(2, QString::number(caissePanier::nnum(v.value(QStringLiteral("pv"))), 'f', 2), Qt::AlignRight);
-    cellule(3, QString::number(caissePanier::nnum(v.value(QStringLiteral("tot_pv"))), 'f', 2),
-            Qt::AlignRight);
+    cellule(2, ::montants::formatFr(caissePanier::nnum(v.value(QStringLiteral("pv")))), Qt::AlignRight);
+    cellule(3, ::montants::formatFr(caissePanier::nnum(v.value(QStringLiteral("tot_pv")))), Qt::AlignRight);
     auto* crayon = new QToolButton(_table);
     crayon->setObjectName(QStringLiteral("modifierLigne_%1").arg(i));
     crayon->setText(QStringLiteral("✎"));
@@ -756,8 +757,8 @@ QCoro::Task<> CaisseScreen::_rechercherproduit(QString code) {
         const bool stocke = produit->value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
         if (stocke && _r.vendreSansStock != QLatin1String("oui") && stock < demande) {
           qInfo().noquote() << QStringLiteral("[CAISSE] Quantité insuffisante stock=") +
-                                   caissePanier::texteDecimal(stock) + QStringLiteral(" qte=") +
-                                   caissePanier::texteDecimal(demande);
+                                   enTexte::decimal(stock) + QStringLiteral(" qte=") +
+                                   enTexte::decimal(demande);
           BarreMessage::montrer(this, QStringLiteral("Quantité insuffisante!"), 4000, theme::kRougeErreur);
         } else if (!nom.isEmpty() && nom != QLatin1String("Inconnu")) {
           lancerTache(_enregistrerVente(*produit), QStringLiteral("Ligne de la caisse"));
@@ -962,7 +963,8 @@ void CaisseScreen::_calculerRendu() {
   _rendu = caissePanier::rendu(_totalAPayer, _montantController->text(), _montantFcController->text(),
                                _remiseController->text(), _payerEnUSD, _r);
   _valeurDifference->setText(montantCS(_rendu.difference));
-  theme::marquer(_valeurDifference, "role", _rendu.difference < 0 ? "erreur" : "succes");
+  theme::marquer(_valeurDifference, "role",
+                 ::montants::centimes(_rendu.difference) < 0 ? "erreur" : "succes");
   _valeurRenduUsd->setText(montantCS(_rendu.renduUSD) + QStringLiteral("$"));
   _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
                                   montantCS(_rendu.totalApresRemise));
@@ -1046,7 +1048,7 @@ void CaisseScreen::_blocPointsCaisse() {
   if (!visible) return;
   QString ligne =
       QStringLiteral("🎁  ") + QString::number(fid.soldePoints, 'f', 0) + QStringLiteral(" point(s), soit ") +
-      caisseFormat::montantFr(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent));
+      ::montants::formatFr(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent));
   if (!_r.devise.isEmpty()) ligne += QLatin1Char(' ') + _r.devise;
   _pointsSolde->setText(ligne);
   QStringList conditions;
@@ -1149,7 +1151,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone) {
                            QStringLiteral("\" phone=\"") + telephone + QStringLiteral("\" mode=") +
                            _r.mode() + QStringLiteral(" fidelite=") +
                            (_r.fideliteClient ? QStringLiteral("true") : QStringLiteral("false")) +
-                           QStringLiteral(" totalTTC=") + caissePanier::texteDecimal(_totaux.totalTTC);
+                           QStringLiteral(" totalTTC=") + enTexte::decimal(_totaux.totalTTC);
   if (fid.fideliteClient) {
     const quint64 n = ++_numeroPoints;
     EntreePoints e;

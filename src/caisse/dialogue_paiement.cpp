@@ -23,6 +23,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "paiements/action_paiement_mobile.h"
@@ -43,9 +44,6 @@ QLabel* texteDP(const QString& t, QWidget* parent, const char* role = nullptr) {
   if (role) l->setProperty("role", role);
   return l;
 }
-
-// Whole cents, a hair of tolerance so that 0.29 typed is not read as 28 cents.
-qint64 centimesDP(double x) { return qint64(std::trunc(x * 100 + (x >= 0 ? 1e-6 : -1e-6))); }
 
 // Dragging the grip down by a good length closes the panel, as a swipe would.
 class PoigneeDP : public QLabel {
@@ -455,7 +453,7 @@ void DialoguePaiement::rafraichir() {
   const QString secteur = _ecran->contexte().secteur;
   const bool medical = secteurMedical(secteur);
   const QString etoile = getIsMontantInferieur() ? QStringLiteral(" *") : QString();
-  _montantAPayer->setText(caisseFormat::montant(_ecran->montantAPayer()) + QLatin1Char(' ') +
+  _montantAPayer->setText(::montants::formatFr(_ecran->montantAPayer()) + QLatin1Char(' ') +
                           _ecran->_deviseAffichageTotal());
   _libelleClient->setText((medical ? QStringLiteral("Nom du Patient") : QStringLiteral("Nom du client")) +
                           etoile);
@@ -480,7 +478,7 @@ bool DialoguePaiement::getIsMontantInferieur() const {
   const QString devise =
       deviseSaisieEffective(_ecran->saisie.deviseMontant, affichage, _ecran->contexte().secteur);
   const double recu = convertirVersDeviseTotal(devise, affichage, montantRecu(), _ecran->contexte().taux);
-  return centimesDP(recu) < centimesDP(_ecran->montantAPayer());
+  return ::montants::centimes(recu) < ::montants::centimes(_ecran->montantAPayer());
 }
 
 void DialoguePaiement::checkMontant() {
@@ -512,7 +510,7 @@ void DialoguePaiement::recalculerRemise() {
   const double c = _convertirRemisePourAffichage(_ecran->saisie.deviseRemise, r);
   _totalApresRemise = std::max(_ecran->montantAPayer() - c, 0.0);
   _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
-                                  caisseFormat::montantFr(_totalApresRemise) + QLatin1Char(' ') +
+                                  ::montants::formatFr(_totalApresRemise) + QLatin1Char(' ') +
                                   _ecran->_deviseAffichageTotal());
 }
 
@@ -524,10 +522,10 @@ void DialoguePaiement::majDifference() {
   const bool fc = _ecran->contexte().devise == QLatin1String("FC");
   double difference = recu - total;
   if (fc && _ecran->saisie.deviseMontant == QLatin1String("USD")) difference = recu * t - total;
-  _difference->setText(QStringLiteral("Différence : ") + QString::number(difference, 'f', 2));
+  _difference->setText(QStringLiteral("Différence : ") + ::montants::formatFr(difference));
   _equivalent->setVisible(fc);
   _equivalent->setText(QStringLiteral("Équivalent en USD : ") +
-                       QString::number(t > 0 ? difference / t : 0, 'f', 2));
+                       ::montants::formatFr(t > 0 ? difference / t : 0));
   _monnaieRendue = difference;
   _choixMonnaieEnPoints(difference);
 }
@@ -541,9 +539,9 @@ void DialoguePaiement::majRendu() {
   const double remise = _convertirRemisePourAffichage(_ecran->saisie.deviseRemise,
                                                       lecteurNombre::lire(_remise->text()).value_or(0));
   const double du = std::max(_ecran->montantAPayer() - remise, 0.0);
-  const qint64 rendu = centimesDP(recu) - centimesDP(du);
+  const qint64 rendu = ::montants::centimes(recu) - ::montants::centimes(du);
   _rendu->setVisible(rendu > 0 && _montant->isVisibleTo(this));
-  _rendu->setText(QStringLiteral("Rendu : ") + caisseFormat::montantFr(double(rendu) / 100) +
+  _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatFr(double(rendu) / 100) +
                   QLatin1Char(' ') + affichage);
 }
 
@@ -698,8 +696,8 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
     const double p = lecteurNombre::lire(champ->text()).value_or(0);
     valeurs->first = base * p / 100;
     valeurs->second = base - base * p / 100;
-    remise->setText(QStringLiteral("Remise: ") + caisseFormat::montantFr(valeurs->first));
-    total->setText(QStringLiteral("Total après remise: ") + caisseFormat::montantFr(valeurs->second));
+    remise->setText(QStringLiteral("Remise: ") + ::montants::formatFr(valeurs->first));
+    total->setText(QStringLiteral("Total après remise: ") + ::montants::formatFr(valeurs->second));
   };
   maj();
   connect(champ, &QLineEdit::textChanged, d, maj);

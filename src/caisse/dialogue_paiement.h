@@ -23,12 +23,6 @@ class QTimer;
 class QVBoxLayout;
 class BoutonOccupe;
 
-namespace caisseFormat {
-// "#,##0.00" in the default number locale, and in fr_FR.
-QString montant(double v);
-QString montantFr(double v);
-}  // namespace caisseFormat
-
 // The payment panel of the checkout, rising from the bottom over the basket. Everything typed
 // lives in the checkout's state, so closing and opening it again keeps the values.
 class DialoguePaiement : public QDialog {

@@ -12,6 +12,7 @@
 #include "caisse/dialogue_paiement.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -190,7 +191,7 @@ void DialoguePaiement::rafraichirFidelite() {
       trait->setFrameShape(QFrame::HLine);
       _lignesFidelite->addWidget(trait);
       _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Récompense disponible"),
-                                           QString::number(f.valeurArgent, 'f', 2) + ' ' + deviseDPF()));
+                                           ::montants::formatFr(f.valeurArgent) + ' ' + deviseDPF()));
       if (f.paiementPointsReseau && f.plafondActif)
         _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Payable en points au plus"),
                                              entierDPF(f.plafondPourcent) + QStringLiteral(" % du total")));
@@ -240,8 +241,8 @@ void DialoguePaiement::_bandeRecompense() {
     lb->setContentsMargins(12, 8, 12, 8);
     auto* t = texteDPF(QStringLiteral("🏆  C'est son ") + QString::number(r.rangAtteint) +
                            QStringLiteral("e achat : ") + pourcentDPF(r.pourcent) +
-                           QStringLiteral(" % de réduction, soit ") + QString::number(r.remise, 'f', 2) +
-                           ' ' + r.devise + '.',
+                           QStringLiteral(" % de réduction, soit ") + ::montants::formatFr(r.remise) + ' ' +
+                           r.devise + '.',
                        boite, "succes");
     t->setObjectName(QStringLiteral("texteRecompense"));
     QFont f = t->font();
@@ -271,9 +272,10 @@ void DialoguePaiement::appliquerRecompense() {
 
 void DialoguePaiement::_choixMonnaieEnPoints(double difference) {
   EtatFidelite& f = _ecran->fid;
-  const bool visible = f.fideliteReseau && difference > 0 && _blocDevise->isVisibleTo(this);
+  const bool visible =
+      f.fideliteReseau && ::montants::centimes(difference) > 0 && _blocDevise->isVisibleTo(this);
   _blocMonnaie->setVisible(visible);
-  f.montantMonnaieEnPoints = f.monnaieEnPoints && difference > 0 ? difference : 0;
+  f.montantMonnaieEnPoints = f.monnaieEnPoints && ::montants::centimes(difference) > 0 ? difference : 0;
   if (!visible) return;
   const auto& prefs = PreferencesStore::instance();
   const double points = RepartitionPoints::pointsPourMontant(
@@ -289,7 +291,7 @@ void DialoguePaiement::_choixMonnaieEnPoints(double difference) {
   }
   _monnaieLigne->setVisible(points > 0 && f.monnaieEnPoints);
   _monnaieLigne->setText(
-      QString::number(difference, 'f', 2) + QStringLiteral(" deviennent ") + QString::number(points, 'f', 2) +
+      ::montants::formatFr(difference) + QStringLiteral(" deviennent ") + QString::number(points, 'f', 2) +
       QStringLiteral(" point(s), sans limite de temps, et sans partage avec les parrains."));
 }
 

@@ -79,8 +79,17 @@ QCoro::Task<> insertionfideliteFV(CopiePoints copie, IssueFidelite& i, VenteFide
       auto& db = DatabaseService::instance();
       co_await db.database();
       const QString table = QStringLiteral("gestion_fidelite");
+      // The table has no unique key: a rewrite of the sale updates its row rather than adding one.
       db.transaction([&](Executor& t) {
-        t.insert(table, DatabaseService::filtrerColonnes(t, table, ligne), Conflit::Replace);
+        const Row valeurs = DatabaseService::filtrerColonnes(t, table, ligne);
+        const Rows deja =
+            t.rawQuery(QStringLiteral("SELECT id FROM gestion_fidelite WHERE iu = ? AND idm = ? "
+                                      "ORDER BY id LIMIT 1"),
+                       {ligne.value(QStringLiteral("iu")), ligne.value(QStringLiteral("idm"))});
+        if (deja.isEmpty())
+          t.insert(table, valeurs);
+        else
+          t.update(table, valeurs, QStringLiteral("id = ?"), {deja.first().value(QStringLiteral("id"))});
       });
     }
     i.pointFacture = e.pointFacture;

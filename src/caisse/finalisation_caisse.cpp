@@ -9,6 +9,7 @@
 #include "caisse/finalisation_commune.h"
 #include "core/database_service.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "stock/stock_service.h"
@@ -67,7 +68,7 @@ MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCa
   // Dollars become francs only when the totals are in francs, as the change computation does.
   if (s.payerEnUSD && r.totauxEnFc()) m.recu = r.tauxUSD * m.saisi + finalisations::montantSaisi(s.montantFc);
   m.encaisse = std::min(m.recu, m.net);
-  m.sousPaye = m.recu < m.net - 0.01;
+  m.sousPaye = ::montants::centimes(m.recu) < ::montants::centimes(m.net);
   m.credit = m.sousPaye && secteurVendACredit(secteur);
   m.reste = m.sousPaye && secteursTill::listeT(secteur) ? m.net - m.recu : 0;
   return m;

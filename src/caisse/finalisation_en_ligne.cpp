@@ -11,6 +11,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
                         {"idm", p.idm},
                         {"id_suc", p.idSuc},
                         {"clients_pre", p.clientsPre},
-                        {"regle_en_totalite", std::abs(m.encaisse() - m.net) < 0.01 ? "1" : "0"},
+                        {"regle_en_totalite", ::montants::centimes(m.encaisse()) == ::montants::centimes(m.net) ? "1" : "0"},
                         {"montant_facture", f.enDeviseClient(m, m.net, p.taux)},
                         {"montant_paye_facture", f.enDeviseClient(m, m.encaisse(), p.taux)},
                         {"montant_restant", f.enDeviseClient(m, f.resteDette, p.taux)},

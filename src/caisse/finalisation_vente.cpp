@@ -12,6 +12,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/stock_service.h"
@@ -230,7 +231,6 @@ Row rowDe(const QList<QPair<QString, QVariant>>& champs) {
 
 CadreFinalisation CadreFinalisation::pour(const PreferencesFinalisation& p, const MontantsFinalisation& m,
                                           const SaisieFinalisation& s) {
-  using panierCaisse::round2;
   CadreFinalisation f;
   f.maintenant = horloge::maintenant();
   const QString horodatage = f.maintenant.toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -244,10 +244,11 @@ CadreFinalisation CadreFinalisation::pour(const PreferencesFinalisation& p, cons
   f.listeC = secteursCaisse::listeC(p.secteur);
   f.medical = secteursCaisse::medical(p.secteur);
   f.parTable = panierCaisse::secteurParTable(p.secteur);
-  f.credit = f.listeC && m.net - m.recu >= 0.01;
+  f.credit = f.listeC && ::montants::centimes(m.net) > ::montants::centimes(m.recu);
   if (f.listeA) {
-    f.resteDette = round2(std::max(m.net - m.recu, 0.0));
-    if (f.resteDette < 0.01) f.resteDette = 0;
+    // In whole cents, as the credit test above: 99.995 received on 100 leaves nothing.
+    f.resteDette =
+        double(std::max<qint64>(::montants::centimes(m.net) - ::montants::centimes(m.recu), 0)) / 100;
   }
   f.etatCommande = f.listeA ? QStringLiteral("encours") : QStringLiteral("clos");
   f.dateRetrait = f.listeA ? s.dateRetrait : f.jour;
@@ -256,28 +257,26 @@ CadreFinalisation CadreFinalisation::pour(const PreferencesFinalisation& p, cons
 }
 
 double CadreFinalisation::enDeviseClient(const MontantsFinalisation& m, double x, double taux) const {
-  return panierCaisse::round2(convertirVersDeviseTotal(m.deviseAffichage, deviseClient, x, taux));
+  return ::montants::arrondi(convertirVersDeviseTotal(m.deviseAffichage, deviseClient, x, taux));
 }
 
 MontantsFinalisation FinalisationVente::montants(const Rows& ventes, const TotauxPanier& totaux,
                                                  const PreferencesFinalisation& p,
                                                  const SaisieFinalisation& s) {
-  using panierCaisse::round2;
   MontantsFinalisation m;
   m.deviseAffichage = panierCaisse::deviseAffichage(totaux, p.devise);
-  m.total = round2(panierCaisse::montantAPayer(ventes, totaux));
+  m.total = ::montants::arrondi(panierCaisse::montantAPayer(ventes, totaux));
   const QString deviseRecu = deviseSaisieEffective(s.deviseMontant, m.deviseAffichage, p.secteur);
-  m.recu = round2(convertirVersDeviseTotal(deviseRecu, m.deviseAffichage,
-                                           round2(finalisations::montantSaisi(s.montant)), p.taux));
+  m.recu = ::montants::arrondi(convertirVersDeviseTotal(
+      deviseRecu, m.deviseAffichage, ::montants::arrondi(finalisations::montantSaisi(s.montant)), p.taux));
   m.remise = remiseAffichee(s.deviseRemise, finalisations::montantSaisi(s.remise), m.deviseAffichage, p.taux);
-  m.net = round2(std::max(m.total - m.remise, 0.0));
+  m.net = ::montants::arrondi(std::max(m.total - m.remise, 0.0));
   return m;
 }
 
 ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisation& p, const Rows& ventes,
                                                     const TotauxPanier& totaux, const SaisieFinalisation& s,
                                                     EtatFinalisation& etat, const QString& prefixeFacture) {
-  using panierCaisse::round2;
   const MontantsFinalisation m = montants(ventes, totaux, p, s);
   const CadreFinalisation f = CadreFinalisation::pour(p, m, s);
   const auto dette = [&](double x) { return f.enDeviseClient(m, x, p.taux); };
@@ -385,7 +384,7 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
     } else if (secteursCaisse::listeB(p.secteur)) {
       const QString clients = QStringLiteral("clients");
       if (clientsVivants == 0) {
-        const bool solde = std::abs(m.recu - m.total) < 0.01;
+        const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
         t.insert(clients,
                  DatabaseService::filtrerColonnes(t, clients,
                                                   {{"client", s.client},
@@ -412,11 +411,11 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
             clients,
             {.where = QStringLiteral("client = ? AND status = 0"), .whereArgs = {s.client}, .limit = 1});
         if (!r.isEmpty()) {
-          const double montant = round2(dette(m.net) + panierCaisse::toDouble(r.first().value("montant")));
+          const double montant =
+              ::montants::arrondi(dette(m.net) + panierCaisse::toDouble(r.first().value("montant")));
           const double paye =
-              round2(dette(m.encaisse()) + panierCaisse::toDouble(r.first().value("montant_paye")));
-          double reste = round2(montant - paye);
-          if (std::abs(reste) < 0.01) reste = 0;
+              ::montants::arrondi(dette(m.encaisse()) + panierCaisse::toDouble(r.first().value("montant_paye")));
+          const double reste = ::montants::arrondi(montant - paye);
           t.update(clients,
                    DatabaseService::filtrerColonnes(t, clients,
                                                     {{"montant", montant},

@@ -86,8 +86,6 @@ int toInt(const QVariant& v) {
   }
 }
 
-double round2(double x) { return std::round(x * 100.0) / 100.0; }
-
 double tauxEffectif(const QVariant& taux) {
   const double t = toDouble(taux);
   return t > 1 ? t : 2300;

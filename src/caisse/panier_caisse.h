@@ -57,8 +57,6 @@ namespace panierCaisse {
 // Lenient reading of numbers from rows, preferences and server answers: anything unreadable is 0.
 double toDouble(const QVariant& v);
 int toInt(const QVariant& v);
-// Cents, halves away from zero.
-double round2(double x);
 // A missing rate, or one not above 1, counts as 2300.
 double tauxEffectif(const QVariant& taux);
 bool secteurParTable(const QString& secteur);

@@ -1,13 +1,14 @@
 #include "clients/bordereau_client.h"
 
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 
 namespace {
-QString montantBC(double v, const QString& devise) { return QString::number(v, 'f', 2) + devise; }
+QString montantBC(double v, const QString& devise) { return montants::formatFr(v) + devise; }
 }  // namespace
 
 BordereauClientDoc BordereauClientDoc::lire(const QString& client, double total, double paye, double reste) {

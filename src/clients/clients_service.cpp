@@ -9,9 +9,11 @@
 #include "clients/credit_service.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -38,7 +40,6 @@ Row rangeeCL(const QVariantList& kv) {
   for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.insert(kv[i].toString(), kv[i + 1]);
   return c;
 }
-QString texteCL(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // A value that names nobody: it may be shared by any number of customers.
 bool anonymeCL(const QString& v) { return v.isEmpty() || v == QLatin1String("inconnu"); }
@@ -55,12 +56,12 @@ ClientsService::Modification modifierLocalCL(const ContexteClients& ctx, const Q
   }
   const Row avant = lues.first();
   Row changes;
-  const QString iuAvant = texteCL(avant.value(QStringLiteral("iu")));
+  const QString iuAvant = enTexte::valeur(avant.value(QStringLiteral("iu")));
   if (anonymeCL(iuAvant)) changes[QStringLiteral("iu")] = ClientsService::nouvelIu();
   // The same rule as a creation: only another live customer of this firm can hold a value.
   const auto pris = [&](const char* colonne, const QString& valeur) {
     const QString col = QString::fromLatin1(colonne);
-    if (anonymeCL(valeur) || valeur == texteCL(avant.value(col))) return false;
+    if (anonymeCL(valeur) || valeur == enTexte::valeur(avant.value(col))) return false;
     return !db.rawQuery(QStringLiteral("SELECT 1 FROM clients WHERE ") + col +
                             QStringLiteral(" = ? AND idm = ? AND status = '0' AND id <> ? LIMIT 1"),
                         {valeur, ctx.idm, id})
@@ -151,8 +152,8 @@ Row ClientsService::ligneComplete(const Row& r) {
 }
 
 bool ClientsService::ouvert(const Row& r) {
-  return montant(r.value(QStringLiteral("montant_restant"))) > 0 ||
-         texteCL(r.value(QStringLiteral("status_commande"))) == QLatin1String("encours");
+  return montants::centimes(montant(r.value(QStringLiteral("montant_restant")))) > 0 ||
+         enTexte::valeur(r.value(QStringLiteral("status_commande"))) == QLatin1String("encours");
 }
 
 Rows ClientsService::filtrer(const Rows& rows, const QString& texte) {
@@ -160,9 +161,9 @@ Rows ClientsService::filtrer(const Rows& rows, const QString& texte) {
   if (q.isEmpty()) return rows;
   Rows r;
   for (const Row& l : rows) {
-    if (texteCL(l.value(QStringLiteral("client"))).toLower().contains(q) ||
-        texteCL(l.value(QStringLiteral("tel"))).toLower().contains(q) ||
-        texteCL(l.value(QStringLiteral("email"))).toLower().contains(q))
+    if (enTexte::valeur(l.value(QStringLiteral("client"))).toLower().contains(q) ||
+        enTexte::valeur(l.value(QStringLiteral("tel"))).toLower().contains(q) ||
+        enTexte::valeur(l.value(QStringLiteral("email"))).toLower().contains(q))
       r << l;
   }
   return r;
@@ -258,7 +259,7 @@ QCoro::Task<ClientsService::Modification> ClientsService::modifier(QVariant id, 
   if (ctx.enLigne) {
     const ChampsFormulaire champs =
         champsCL({QStringLiteral("action"), QStringLiteral("update_client"), QStringLiteral("idm"), ctx.idm,
-                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), texteCL(id),
+                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), enTexte::valeur(id),
                   QStringLiteral("client"), nom, QStringLiteral("tel"), tel, QStringLiteral("email"), detail,
                   QStringLiteral("adresse"), adresse, QStringLiteral("iu"), nouvelIu()});
     const QJsonObject r = co_await post(kCheminClients, champs);
@@ -278,7 +279,7 @@ QCoro::Task<> ClientsService::supprimer(QVariant id) {
   if (ctx.enLigne) {
     const ChampsFormulaire champs =
         champsCL({QStringLiteral("action"), QStringLiteral("delete_client"), QStringLiteral("idm"), ctx.idm,
-                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), texteCL(id)});
+                  QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"), enTexte::valeur(id)});
     co_await post(kCheminClients, champs);
     co_return;
   }
@@ -294,12 +295,12 @@ QCoro::Task<> ClientsService::supprimer(QVariant id) {
 QCoro::Task<> ClientsService::ajuster(Row ligne, double dette) {
   const ContexteClients ctx = ContexteClients::lire();
   const double paye = montant(ligne.value(QStringLiteral("montant_paye")));
-  const QString etat = dette > 0.009 ? QStringLiteral("encours") : QStringLiteral("clos");
+  const QString etat = montants::centimes(dette) > 0 ? QStringLiteral("encours") : QStringLiteral("clos");
   if (ctx.enLigne) {
     const ChampsFormulaire champs = champsCL(
         {QStringLiteral("action"), QStringLiteral("adjust_client"), QStringLiteral("idm"), ctx.idm,
          QStringLiteral("id_suc"), ctx.idSuc, QStringLiteral("id"),
-         texteCL(ligne.value(QStringLiteral("id"))), QStringLiteral("montant"), decimal(dette),
+         enTexte::valeur(ligne.value(QStringLiteral("id"))), QStringLiteral("montant"), decimal(dette),
          QStringLiteral("montant_paye"), decimal(paye), QStringLiteral("montant_restant"), decimal(dette)});
     co_await post(kCheminClients, champs);
     co_return;
@@ -310,7 +311,7 @@ QCoro::Task<> ClientsService::ajuster(Row ligne, double dette) {
             rangeeCL({QStringLiteral("montant"), dette + paye, QStringLiteral("montant_restant"), dette,
                       QStringLiteral("status_commande"), etat, QStringLiteral("etat"), QStringLiteral("no")}),
             QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
-  lancerEnvoi(QVariant(), texteCL(ligne.value(QStringLiteral("iu"))));
+  lancerEnvoi(QVariant(), enTexte::valeur(ligne.value(QStringLiteral("iu"))));
 }
 
 void ClientsService::lancerEnvoi(QVariant id, QString iu) {

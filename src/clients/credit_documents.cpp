@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "clients/credit_service.h"
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/largeur_ticket.h"
-#include "impression/montants.h"
 #include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
 
@@ -340,7 +340,7 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
       doc.ajouter<TextePdf>(
           QString::number(annulees.size()) + QStringLiteral(" paiement(s) annulé(s), non comptés."),
           styleCD(7));
-    if (f.horsFacture > 0.009)
+    if (montants::centimes(f.horsFacture) > 0)
       doc.ajouter<TextePdf>(QStringLiteral("Dette antérieure : ") + montantCredit(f.horsFacture) +
                                 QLatin1Char(' ') + f.pivot + QStringLiteral(" versés hors facture."),
                             styleCD(7));
@@ -427,7 +427,7 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
                            "total."),
         styleCD(9));
   }
-  if (f.horsFacture > 0.009) {
+  if (montants::centimes(f.horsFacture) > 0) {
     doc.ajouter<EspacePdf>(6);
     doc.ajouter<TextePdf>(
         QStringLiteral("Ce client a par ailleurs ") + montantCredit(f.horsFacture) + QLatin1Char(' ') +

@@ -15,7 +15,9 @@
 #include "clients/credit_documents.h"
 #include "clients/ecran_credit.h"
 #include "clients/elements_credit.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "ui/anneau.h"
@@ -25,7 +27,6 @@
 namespace ec = elementsCredit;
 
 namespace {
-QString texteCFD(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
 double nombreCFD(const Row& r, const char* cle) { return CreditService::nombre(r.value(QLatin1String(cle))); }
 
 void partagerCFD(const QString& chemin, const QString& sujet) {
@@ -116,10 +117,10 @@ QCoro::Task<> CreditFactureDetailScreen::_load() {
   // Lines cancelled from the payment journal count nowhere: taking them back would change nothing.
   _articles.clear();
   for (const Row& a : std::as_const(articles))
-    if (texteCFD(a, "status") != QLatin1String("1")) _articles << a;
+    if (enTexte::champ(a, "status") != QLatin1String("1")) _articles << a;
   _ligne.reset();
   for (const Row& f : std::as_const(factures))
-    if (texteCFD(f, "facture") == _facture) _ligne = f;
+    if (enTexte::champ(f, "facture") == _facture) _ligne = f;
   _paiements = paiements.value(QStringLiteral("lignes")).toList();
   _totalEncaisse = CreditService::nombre(paiements.value(QStringLiteral("total")));
   _horsFacture = CreditService::nombre(paiements.value(QStringLiteral("hors_facture")));
@@ -151,7 +152,7 @@ void CreditFactureDetailScreen::montrer() {
 
   double total = 0, paye = 0, reste = 0;
   document().totaux(total, paye, reste);
-  const QString devise = _ligne ? texteCFD(*_ligne, "devise") : _pivot;
+  const QString devise = _ligne ? enTexte::champ(*_ligne, "devise") : _pivot;
   auto* entete = new QFrame(_contenu);
   entete->setObjectName(QStringLiteral("enteteFacture"));
   entete->setProperty("role", "panneau");
@@ -180,8 +181,8 @@ void CreditFactureDetailScreen::montrer() {
   lt->setObjectName(QStringLiteral("totalFacture"));
   auto* lp = ec::libelle(QStringLiteral("Payé : ") + montant(paye), nullptr, entete);
   lp->setObjectName(QStringLiteral("payeFacture"));
-  auto* lr =
-      ec::libelle(QStringLiteral("Reste : ") + montant(reste), reste > 0 ? "erreur" : "succes", entete);
+  auto* lr = ec::libelle(QStringLiteral("Reste : ") + montant(reste),
+                         montants::centimes(reste) > 0 ? "erreur" : "succes", entete);
   lr->setObjectName(QStringLiteral("resteFacture"));
   QFont gras = lr->font();
   gras.setBold(true);
@@ -217,11 +218,11 @@ QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
   l->setContentsMargins(12, 8, 8, 8);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  textes->addWidget(ec::libelle(texteCFD(a, "produit"), nullptr, c));
+  textes->addWidget(ec::libelle(enTexte::champ(a, "produit"), nullptr, c));
   auto* sous =
       ec::libelle(texteQuantiteCredit(nombreCFD(a, "qte")) + QStringLiteral(" × ") +
                       montantCredit(nombreCFD(a, "pv")) + QStringLiteral(" = ") +
-                      montantCredit(nombreCFD(a, "tot_pv")) + QLatin1Char(' ') + texteCFD(a, "devise"),
+                      montantCredit(nombreCFD(a, "tot_pv")) + QLatin1Char(' ') + enTexte::champ(a, "devise"),
                   "discret", c);
   sous->setObjectName(QStringLiteral("detailArticle"));
   textes->addWidget(sous);
@@ -267,7 +268,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
   for (const QVariant& v : std::as_const(_paiements)) {
     const Row p = v.toMap();
     const bool annule = p.value(QStringLiteral("annule")).toBool();
-    QString devise = texteCFD(p, "devise");
+    QString devise = enTexte::champ(p, "devise");
     if (devise.isEmpty()) devise = _pivot;
     auto* c = carteCFD(parent, annule ? "paiementAnnule" : "paiement");
     auto* lc = new QHBoxLayout(c);
@@ -286,8 +287,9 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     montant->setFont(f);
     textes->addWidget(montant);
     QStringList sous{dateLisiblePaiement(p.value(QStringLiteral("date_operation")))};
-    if (const QString m = texteCFD(p, "mode_paiement").trimmed(); !m.isEmpty()) sous << m;
-    if (const QString u = texteCFD(p, "user").trimmed(); !u.isEmpty()) sous << QStringLiteral("par ") + u;
+    if (const QString m = enTexte::champ(p, "mode_paiement").trimmed(); !m.isEmpty()) sous << m;
+    if (const QString u = enTexte::champ(p, "user").trimmed(); !u.isEmpty())
+      sous << QStringLiteral("par ") + u;
     textes->addWidget(ec::libelle(sous.join(QStringLiteral(" · ")), "discret", c));
     if (!annule && devise.toUpper() != _pivot.toUpper()) {
       auto* soit = ec::libelle(QStringLiteral("soit ") + montantCredit(nombreCFD(p, "montant_pivot")) +
@@ -313,7 +315,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     total->addWidget(v);
     l->addLayout(total);
   }
-  if (_horsFacture > 0.009) {
+  if (montants::centimes(_horsFacture) > 0) {
     auto* note =
         ec::libelle(QStringLiteral("Ce client a par ailleurs ") + montantCredit(_horsFacture) +
                         QLatin1Char(' ') + _pivot +
@@ -332,12 +334,13 @@ QCoro::Task<> CreditFactureDetailScreen::_retirer(Row article) {
   QString qteTexte = QString::number(qte, 'g', 15);
   if (!qteTexte.contains(QLatin1Char('.')) && !qteTexte.contains(QLatin1Char('e')))
     qteTexte += QStringLiteral(".0");
-  auto* boite = new QMessageBox(
-      QMessageBox::Question, QStringLiteral("Retirer l'article"),
-      QStringLiteral("Retirer « ") + texteCFD(article, "produit") + QStringLiteral(" » (qté ") + qteTexte +
-          QStringLiteral(") de la facture ?\n\nLa quantité est remise en stock et le dû est "
-                         "recalculé."),
-      QMessageBox::NoButton, this);
+  auto* boite =
+      new QMessageBox(QMessageBox::Question, QStringLiteral("Retirer l'article"),
+                      QStringLiteral("Retirer « ") + enTexte::champ(article, "produit") +
+                          QStringLiteral(" » (qté ") + qteTexte +
+                          QStringLiteral(") de la facture ?\n\nLa quantité est remise en stock et le dû est "
+                                         "recalculé."),
+                      QMessageBox::NoButton, this);
   boite->setObjectName(QStringLiteral("confirmerRetrait"));
   boite->setTextFormat(Qt::PlainText);
   boite->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)

@@ -23,9 +23,11 @@
 #include "clients/credit_documents.h"
 #include "clients/ecran_credit.h"
 #include "clients/elements_credit.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/service_impression.h"
@@ -98,7 +100,6 @@ QVariantMap argsDetailCF(const QString& facture, const QString& client, bool adm
           {QStringLiteral("administrateur"), admin}};
 }
 
-QString texteCF(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
 double nombreCF(const Row& r, const char* cle) { return CreditService::nombre(r.value(QLatin1String(cle))); }
 
 QHBoxLayout* ligneMontantCF(QWidget* parent, const QString& libelle, const QString& devise, double montant,
@@ -212,18 +213,18 @@ QCoro::Task<> CreditFacturesScreen::_load() {
   double somme = 0;
   for (const Row& f : std::as_const(factures)) somme += nombreCF(f, "reste");
   Rows lignes = factures;
-  if (restant - somme > 0.5)
+  if (montants::centimes(restant) - montants::centimes(somme) > 50)
     lignes << Row{{QStringLiteral("facture"), CreditService::kDetteAnterieure},
                   {QStringLiteral("total"), nombreCF(situation, "montant")},
                   {QStringLiteral("paye"), nombreCF(situation, "paye")},
                   {QStringLiteral("reste"), restant - somme},
-                  {QStringLiteral("devise"), texteCF(situation, "devise")},
+                  {QStringLiteral("devise"), enTexte::champ(situation, "devise")},
                   {QStringLiteral("date"), QString()},
                   {QStringLiteral("legacy"), true}};
   _devises.clear();
   _totaux.clear();
   for (const Row& l : std::as_const(lignes)) {
-    const QString d = texteCF(l, "devise");
+    const QString d = enTexte::champ(l, "devise");
     if (!_totaux.contains(d)) _devises << d;
     auto& t = _totaux[d];
     t[0] += nombreCF(l, "total");
@@ -250,7 +251,7 @@ QCoro::Task<> CreditFacturesScreen::_load() {
 }
 
 QString CreditFacturesScreen::_dev() const {
-  return _lignes.isEmpty() ? QString() : texteCF(_lignes.first(), "devise");
+  return _lignes.isEmpty() ? QString() : enTexte::champ(_lignes.first(), "devise");
 }
 
 void CreditFacturesScreen::montrer() {
@@ -267,7 +268,7 @@ void CreditFacturesScreen::montrer() {
     auto* b = new QFrame(_contenu);
     b->setObjectName(QStringLiteral("devise") + d);
     b->setProperty("role", "etat");
-    b->setProperty("genre", t[2] > 0 ? "erreur" : "succes");
+    b->setProperty("genre", montants::centimes(t[2]) > 0 ? "erreur" : "succes");
     b->setMinimumWidth(220);
     auto* lb = new QVBoxLayout(b);
     lb->setContentsMargins(12, 10, 12, 10);
@@ -278,8 +279,8 @@ void CreditFacturesScreen::montrer() {
     auto* filet = new QFrame(b);
     filet->setFrameShape(QFrame::HLine);
     lb->addWidget(filet);
-    lb->addLayout(
-        ligneMontantCF(b, QStringLiteral("Reste à payer"), d, t[2], t[2] > 0 ? "erreur" : "succes"));
+    lb->addLayout(ligneMontantCF(b, QStringLiteral("Reste à payer"), d, t[2],
+                                 montants::centimes(t[2]) > 0 ? "erreur" : "succes"));
     boites->addWidget(b);
   }
   boites->addStretch(1);
@@ -294,7 +295,7 @@ void CreditFacturesScreen::montrer() {
   }
   for (const Row& r : std::as_const(_lignes)) {
     const bool anterieure = r.value(QStringLiteral("legacy")).toBool();
-    const QString facture = texteCF(r, "facture");
+    const QString facture = enTexte::champ(r, "facture");
     auto* c = new CarteCF(_contenu, [this, anterieure, facture] {
       if (anterieure) {
         BarreMessage::montrer(
@@ -317,8 +318,8 @@ void CreditFacturesScreen::montrer() {
     f.setBold(true);
     titre->setFont(f);
     textes->addWidget(titre);
-    const QString date = texteCF(r, "date").section(QLatin1Char('T'), 0, 0);
-    const QString d = texteCF(r, "devise");
+    const QString date = enTexte::champ(r, "date").section(QLatin1Char('T'), 0, 0);
+    const QString d = enTexte::champ(r, "devise");
     textes->addWidget(ec::libelle(date + QLatin1Char('\n') + QStringLiteral("Total ") +
                                       montantCredit(nombreCF(r, "total")) + QStringLiteral(" · Payé ") +
                                       montantCredit(nombreCF(r, "paye")) + QStringLiteral(" · Reste ") +
@@ -418,8 +419,9 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   auto* cible = new QComboBox(corps);
   cible->setObjectName(QStringLiteral("factureARegler"));
   for (const Row& r : std::as_const(_lignes))
-    cible->addItem(texteCF(r, "facture") + QStringLiteral(" · reste ") + montantCredit(nombreCF(r, "reste")),
-                   texteCF(r, "facture"));
+    cible->addItem(
+        enTexte::champ(r, "facture") + QStringLiteral(" · reste ") + montantCredit(nombreCF(r, "reste")),
+        enTexte::champ(r, "facture"));
   libelleCible->hide();
   cible->hide();
   l->addWidget(libelleCible);
@@ -538,7 +540,7 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
   co_await _load();
   if (!self) co_return true;
   QString texte = QStringLiteral("Affecté : ") + montantCredit(alloue) + QLatin1Char(' ') + devise;
-  if (nonAlloue > 0.009)
+  if (montants::centimes(nonAlloue) > 0)
     texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montantCredit(nonAlloue);
   auto* boite = new QMessageBox(QMessageBox::Information, QStringLiteral("Paiement enregistré"), texte,
                                 QMessageBox::NoButton, this);

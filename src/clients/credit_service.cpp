@@ -11,10 +11,12 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
@@ -24,15 +26,10 @@ const QString CreditService::kCheminCredit = QStringLiteral("/meruva/mob/api_cre
 const QString CreditService::kDetteAnterieure = QStringLiteral("(dette antérieure)");
 
 namespace {
-constexpr double kMargeCS = 0.009;
-
-QString texteCS(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 void notifierCS(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
 }
-
-double arrondi2CS(double x) { return std::round(x * 100.0) / 100.0; }
 
 // A sale line that still counts: not deleted, on an invoice, paid or on credit.
 const char* const kVenteValideCS =
@@ -129,8 +126,8 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
                                                  "AND idm = ? AND (status IS NULL OR status <> '1') "
                                                  "GROUP BY COALESCE(facture, ''), devise"),
                                   {client, ctx.idm}))
-    payes[p.value(QStringLiteral("facture")).toString()] +=
-        ctx.conv(texteCS(p.value(QStringLiteral("devise"))), nombre(p.value(QStringLiteral("montant"))));
+    payes[p.value(QStringLiteral("facture")).toString()] += ctx.conv(
+        enTexte::valeur(p.value(QStringLiteral("devise"))), nombre(p.value(QStringLiteral("montant"))));
 
   struct FactureCS {
     QString facture, date;
@@ -148,9 +145,10 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
       factures.append({facture, {}, 0, false, g.value(QStringLiteral("premier")).toLongLong()});
     }
     FactureCS& f = factures[*it];
-    f.total += ctx.conv(texteCS(g.value(QStringLiteral("devise"))), nombre(g.value(QStringLiteral("total"))));
+    f.total += ctx.conv(enTexte::valeur(g.value(QStringLiteral("devise"))),
+                        nombre(g.value(QStringLiteral("total"))));
     f.credit = f.credit || g.value(QStringLiteral("credit")).toInt() > 0;
-    const QString date = texteCS(g.value(QStringLiteral("date")));
+    const QString date = enTexte::valeur(g.value(QStringLiteral("date")));
     if (!date.isEmpty() && (f.date.isEmpty() || date < f.date)) f.date = date;
   }
   // Groups came by their first line; a later currency group of an earlier invoice kept its place.
@@ -158,8 +156,8 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
   for (const FactureCS& f : std::as_const(factures)) {
     if (!f.credit) continue;
     const double paye = payes.value(f.facture);
+    if (montants::centimes(f.total) <= montants::centimes(paye)) continue;
     const double reste = f.total - paye;
-    if (reste <= kMargeCS) continue;
     resultat << Row{{QStringLiteral("facture"), f.facture}, {QStringLiteral("total"), f.total},
                     {QStringLiteral("paye"), paye},         {QStringLiteral("reste"), reste},
                     {QStringLiteral("date"), f.date},       {QStringLiteral("devise"), ctx.pivot}};
@@ -183,7 +181,7 @@ Row situationDeCS(const Row& c) {
   return {{QStringLiteral("montant"), CreditService::nombre(c.value(QStringLiteral("montant")))},
           {QStringLiteral("paye"), CreditService::nombre(c.value(QStringLiteral("montant_paye")))},
           {QStringLiteral("restant"), CreditService::nombre(c.value(QStringLiteral("montant_restant")))},
-          {QStringLiteral("devise"), texteCS(c.value(QStringLiteral("devise")))}};
+          {QStringLiteral("devise"), enTexte::valeur(c.value(QStringLiteral("devise")))}};
 }
 
 Row paiementsVidesCS(const QString& pivot) {
@@ -212,10 +210,10 @@ Row CreditService::situationLocale(Executor& db, const ContexteCredit& ctx, cons
 bool CreditService::recalculerLocal(Executor& db, const ContexteCredit& ctx, const QString& client) {
   const Rows factures = facturesLocales(db, ctx, client);
   double du = sommeCS(factures, "reste");
-  if (du < kMargeCS) du = 0;
+  if (montants::centimes(du) <= 0) du = 0;
   const double restant = situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble();
   // More than the invoices explain: the stored remainder holds earlier debt.
-  if (restant > du + 0.5) return false;
+  if (montants::centimes(restant) - montants::centimes(du) > 50) return false;
   db.rawUpdate(QStringLiteral("UPDATE clients SET montant = ?, montant_paye = ?, montant_restant = ?, "
                               "status_commande = ?, etat = 'no' WHERE client = ? AND idm = ?"),
                {sommeCS(factures, "total"), sommeCS(factures, "paye"), du,
@@ -246,9 +244,9 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
   double reste = montant;
   QVariantList allocations;
   for (const Row& f : std::as_const(liste)) {
-    if (reste <= kMargeCS) break;
+    if (montants::centimes(reste) <= 0) break;
     const double du = f.value(QStringLiteral("reste")).toDouble();
-    if (du <= kMargeCS) continue;
+    if (montants::centimes(du) <= 0) continue;
     const double applique = std::min(reste, du);
     const QString d = f.value(QStringLiteral("devise")).toString();
     ecrire(f.value(QStringLiteral("facture")).toString(), applique, d.isEmpty() ? devise : d);
@@ -257,12 +255,12 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
                        {QStringLiteral("nouveau_reste"), du - applique}};
     reste -= applique;
   }
-  if (reste > kMargeCS) {
+  if (montants::centimes(reste) > 0) {
     const double anterieure =
         std::max(0.0, situationLocale(db, ctx, client).value(QStringLiteral("restant")).toDouble() -
                           sommeCS(liste, "reste"));
     const double applique = std::min(reste, anterieure);
-    if (applique > kMargeCS) {
+    if (montants::centimes(applique) > 0) {
       ecrire(QString(), applique, devise);
       allocations << Row{{QStringLiteral("facture"), kDetteAnterieure},
                          {QStringLiteral("montant"), applique},
@@ -271,12 +269,13 @@ Row CreditService::payerLocal(Executor& db, const ContexteCredit& ctx, const QSt
     }
   }
   const double alloue = montant - reste;
-  if (alloue > kMargeCS)
-    db.rawUpdate(QStringLiteral("UPDATE clients SET montant_paye = COALESCE(montant_paye, 0) + ?1, "
-                                "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
-                                "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 "
-                                "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
-                 {alloue, client, ctx.idm});
+  if (montants::centimes(alloue) > 0)
+    db.rawUpdate(
+        QStringLiteral("UPDATE clients SET montant_paye = COALESCE(montant_paye, 0) + ?1, "
+                       "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
+                       "status_commande = CASE WHEN centimes(COALESCE(montant_restant, 0)) <= centimes(?1) "
+                       "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+        {alloue, client, ctx.idm});
   return {{QStringLiteral("status"), QStringLiteral("success")},
           {QStringLiteral("alloue"), alloue},
           {QStringLiteral("reste_non_alloue"), reste},
@@ -321,6 +320,8 @@ void lireNombresCS(Row& r, std::initializer_list<const char*> cles) {
 QCoro::Task<QJsonObject> CreditService::post(ChampsFormulaire champs, bool refusEstErreur) {
   ReponseServeur r =
       co_await ServeurClient::instance().postFormulaire(kCheminCredit, champs, horloge::delaiMs(kDelaiMs));
+  if (r.echec == EchecServeur::ErreurHttp)
+    throw ErreurServeur(r.echec, QStringLiteral("HTTP %1").arg(r.statutHttp));
   r.lireJson();
   r.leverSiEchec();
   // A refusal is no answer: shown as one, a payment would read as recorded.
@@ -347,7 +348,8 @@ QCoro::Task<Rows> CreditService::facturesNonSoldees(QString client) {
       lireNombresCS(f, {"total", "paye", "reste"});
       f[QStringLiteral("facture")] =
           serveur::texte(QJsonValue::fromVariant(f.value(QStringLiteral("facture"))));
-      if (texteCS(f.value(QStringLiteral("devise"))).isEmpty()) f[QStringLiteral("devise")] = _ctx.pivot;
+      if (enTexte::valeur(f.value(QStringLiteral("devise"))).isEmpty())
+        f[QStringLiteral("devise")] = _ctx.pivot;
     }
     co_return liste;
   }
@@ -506,7 +508,7 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
     if (!r.value(QStringLiteral("data")).isArray()) co_return resultat;
     for (Row l : listeCS(r.value(QStringLiteral("data")))) {
       lireNombresCS(l, {"montant", "montant_pivot"});
-      l[QStringLiteral("annule")] = texteCS(l.value(QStringLiteral("status"))) == QLatin1String("1");
+      l[QStringLiteral("annule")] = enTexte::valeur(l.value(QStringLiteral("status"))) == QLatin1String("1");
       lignes << l;
     }
     horsFacture = nombre(r.value(QStringLiteral("hors_facture")).toVariant());
@@ -519,8 +521,8 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
                       {client, _ctx.idm, facture})) {
       const double m = nombre(l.value(QStringLiteral("montant")));
       l[QStringLiteral("montant")] = m;
-      l[QStringLiteral("montant_pivot")] = _ctx.conv(texteCS(l.value(QStringLiteral("devise"))), m);
-      l[QStringLiteral("annule")] = texteCS(l.value(QStringLiteral("status"))) == QLatin1String("1");
+      l[QStringLiteral("montant_pivot")] = _ctx.conv(enTexte::valeur(l.value(QStringLiteral("devise"))), m);
+      l[QStringLiteral("annule")] = enTexte::valeur(l.value(QStringLiteral("status"))) == QLatin1String("1");
       lignes << l;
     }
     for (const Row& p :
@@ -528,8 +530,8 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
                                      "WHERE client = ? AND idm = ? AND (status IS NULL OR status "
                                      "<> '1') AND (facture IS NULL OR facture = '') GROUP BY devise"),
                       {client, _ctx.idm}))
-      horsFacture +=
-          _ctx.conv(texteCS(p.value(QStringLiteral("devise"))), nombre(p.value(QStringLiteral("montant"))));
+      horsFacture += _ctx.conv(enTexte::valeur(p.value(QStringLiteral("devise"))),
+                               nombre(p.value(QStringLiteral("montant"))));
   }
   double total = 0;
   for (const QVariant& v : std::as_const(lignes)) {
@@ -538,8 +540,8 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
       total += l.value(QStringLiteral("montant_pivot")).toDouble();
   }
   resultat[QStringLiteral("lignes")] = lignes;
-  resultat[QStringLiteral("total")] = arrondi2CS(total);
-  resultat[QStringLiteral("hors_facture")] = arrondi2CS(horsFacture);
+  resultat[QStringLiteral("total")] = montants::arrondi(total);
+  resultat[QStringLiteral("hors_facture")] = montants::arrondi(horsFacture);
   co_return resultat;
 }
 
@@ -568,7 +570,7 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   if (_ctx.enLigne) {
     ChampsFormulaire c = champsCS(QStringLiteral("retirer_article"), _ctx);
     ajouterCS(c, "id_suc", _ctx.idSuc);
-    ajouterCS(c, "vente_id", texteCS(ligne.value(QStringLiteral("id"))));
+    ajouterCS(c, "vente_id", enTexte::valeur(ligne.value(QStringLiteral("id"))));
     ajouterCS(c, "user", _ctx.nom);
     ajouterCS(c, "restock", QStringLiteral("1"));
     pivotTauxCS(c, _ctx);
@@ -577,16 +579,16 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   }
   co_await local();
   const QString barcode = StockService::bcStr(ligne.value(QStringLiteral("barcode")));
-  const QString idSucLigne = texteCS(ligne.value(QStringLiteral("id_suc")));
+  const QString idSucLigne = enTexte::valeur(ligne.value(QStringLiteral("id_suc")));
   const QString succursale = idSucLigne.isEmpty() ? _ctx.idSuc : idSucLigne;
   const bool stock = qte > 0 && !barcode.isEmpty();
   const ContexteCredit ctx = _ctx;
   const QString maintenant = horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
   const double montant =
-      ctx.conv(texteCS(ligne.value(QStringLiteral("devise"))),
+      ctx.conv(enTexte::valeur(ligne.value(QStringLiteral("devise"))),
                nombre(ligne.value(QStringLiteral("tot_pv"))) + nombre(ligne.value(QStringLiteral("tva"))) -
                    nombre(ligne.value(QStringLiteral("remise"))));
-  const QString client = texteCS(ligne.value(QStringLiteral("client"))).trimmed();
+  const QString client = enTexte::valeur(ligne.value(QStringLiteral("client"))).trimmed();
   // The line, its stock and the customer's debt change together or not at all.
   DatabaseService::instance().transaction([&](Executor& tx) {
     if (stock) StockService::ensureReportInitial(tx, barcode, succursale, ctx.idm);
@@ -600,8 +602,8 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
       tx.rawUpdate(
           QStringLiteral("UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
                          "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
-                         "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN "
-                         "'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+                         "status_commande = CASE WHEN centimes(COALESCE(montant_restant, 0)) <= centimes(?1) "
+                         "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
           {montant, client, ctx.idm});
   });
   if (stock) notifierCS({"entre_sorties", "produits"});

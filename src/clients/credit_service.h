@@ -29,7 +29,7 @@ struct ContexteCredit {
 // the firm's server on an online-only device. Customers are matched by name and firm.
 //
 // Maps returned:
-//   unpaid invoice   facture, total, paye, reste (> 0.009), date ("yyyy-MM-dd" or ""), devise (pivot)
+//   unpaid invoice   facture, total, paye, reste (at least a cent), date ("yyyy-MM-dd" or ""), devise (pivot)
 //   situation        montant, paye, restant, devise
 //   allocation       status, alloue, reste_non_alloue, allocations [{facture, montant, nouveau_reste}]
 //   payments         lignes [journaliers columns + montant_pivot, annule], total, hors_facture, pivot

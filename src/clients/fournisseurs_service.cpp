@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -24,10 +25,6 @@ Row rangeeFS(const QVariantList& kv) {
   Row c;
   for (qsizetype i = 0; i + 1 < kv.size(); i += 2) c.insert(kv[i].toString(), kv[i + 1]);
   return c;
-}
-QString texteFS(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
 }
 }  // namespace
 
@@ -69,8 +66,8 @@ Rows FournisseursService::filtrer(const Rows& rows, const QString& texte) {
   if (q.isEmpty()) return rows;
   Rows r;
   for (const Row& l : rows)
-    if (texteFS(l, "nom").toLower().contains(q) || texteFS(l, "tel").toLower().contains(q) ||
-        texteFS(l, "email").toLower().contains(q))
+    if (enTexte::champ(l, "nom").toLower().contains(q) || enTexte::champ(l, "tel").toLower().contains(q) ||
+        enTexte::champ(l, "email").toLower().contains(q))
       r << l;
   return r;
 }

@@ -29,8 +29,10 @@
 #include "clients/credit_service.h"
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -45,10 +47,6 @@
 namespace fc = feuillesClients;
 
 namespace {
-QString texteGC(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 double nombreGC(const Row& r, const char* cle) {
   return ClientsService::montant(r.value(QLatin1String(cle)));
 }
@@ -346,8 +344,9 @@ QCoro::Task<> GestionClients::_fetchClients() {
   _creditEnLecture = false;
   const bool ajusterPossible =
       pref("role") == QLatin1String("Admin") &&
-      std::any_of(_affiches.cbegin(), _affiches.cbegin() + std::min<qsizetype>(_montres, _affiches.size()),
-                  [](const Row& r) { return texteGC(r, "status_commande") == QLatin1String("encours"); });
+      std::any_of(
+          _affiches.cbegin(), _affiches.cbegin() + std::min<qsizetype>(_montres, _affiches.size()),
+          [](const Row& r) { return enTexte::champ(r, "status_commande") == QLatin1String("encours"); });
   if (ajusterPossible) rafraichirCartes();
   Q_EMIT charge();
 }
@@ -430,9 +429,10 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   const double paye = nombreGC(r, "montant_paye");
   const double solde = total - paye;
   const bool ouvert = ClientsService::ouvert(r);
-  const bool encours = texteGC(r, "status_commande") == QLatin1String("encours");
+  const bool encours = enTexte::champ(r, "status_commande") == QLatin1String("encours");
   QColor accent = theme::couleurs().succes;
-  if (ouvert && solde > 0) accent = encours ? theme::kOrangeAvertissement : theme::accent();
+  if (ouvert && montants::centimes(solde) > 0)
+    accent = encours ? theme::kOrangeAvertissement : theme::accent();
 
   auto* carte = new CarteGC(nullptr, accent);
   auto* l = new QVBoxLayout(carte);
@@ -443,7 +443,7 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   carte->entete = entete;
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(0, 0, 0, 0);
-  const QString nom = texteGC(r, "client");
+  const QString nom = enTexte::champ(r, "client");
   le->addWidget(new AvatarGC(entete, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), accent));
   auto* identite = new QVBoxLayout;
   identite->setSpacing(0);
@@ -456,7 +456,7 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   lNom->setText(QFontMetrics(fn).elidedText(nom, Qt::ElideRight, 420));
   lNom->setToolTip(nom);
   identite->addWidget(lNom);
-  const QString tel = texteGC(r, "tel");
+  const QString tel = enTexte::champ(r, "tel");
   if (!tel.isEmpty() && tel != QLatin1String("inconnu")) {
     auto* lt = libelleGC(tel, "discret", entete);
     lt->setObjectName(QStringLiteral("telClient"));
@@ -477,7 +477,7 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   le->addWidget(menu, 0, Qt::AlignTop);
   l->addWidget(entete);
 
-  const QString email = texteGC(r, "email");
+  const QString email = enTexte::champ(r, "email");
   if (!email.isEmpty() && email != QLatin1String("inconnu")) {
     auto* le2 = libelleGC(email, "discret", carte);
     le2->setObjectName(QStringLiteral("detailClient"));
@@ -494,8 +494,8 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   chiffres->setSpacing(8);
   chiffres->addWidget(chiffreGC(carte, QStringLiteral("Montant"), total, nullptr, "chiffreMontant"));
   chiffres->addWidget(chiffreGC(carte, QStringLiteral("Payé"), paye, "succes", "chiffrePaye"));
-  chiffres->addWidget(
-      chiffreGC(carte, QStringLiteral("Solde"), solde, solde > 0 ? "erreur" : "succes", "chiffreSolde"));
+  chiffres->addWidget(chiffreGC(carte, QStringLiteral("Solde"), solde,
+                                montants::centimes(solde) > 0 ? "erreur" : "succes", "chiffreSolde"));
   chiffres->addStretch(1);
   if (const auto retrait = dateRetrait(r.value(QStringLiteral("date_retrait")))) {
     auto* lr = new QVBoxLayout;
@@ -503,7 +503,7 @@ QWidget* GestionClients::_buildCard(const Row& r) {
     auto* badge = new BadgeGC(carte);
     badge->setText(texteBadge(*retrait, horloge::maintenant()));
     lr->addWidget(badge, 0, Qt::AlignRight);
-    auto* quand = libelleGC(QStringLiteral("Retrait: ") + texteGC(r, "date_retrait"), "petit", carte);
+    auto* quand = libelleGC(QStringLiteral("Retrait: ") + enTexte::champ(r, "date_retrait"), "petit", carte);
     quand->setObjectName(QStringLiteral("dateRetrait"));
     lr->addWidget(quand, 0, Qt::AlignRight);
     chiffres->addLayout(lr);
@@ -535,15 +535,15 @@ QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, doub
     l->addWidget(b);
     return b;
   };
-  const bool encours = texteGC(r, "status_commande") == QLatin1String("encours");
+  const bool encours = enTexte::champ(r, "status_commande") == QLatin1String("encours");
   if (encours)
     connect(bouton(QStringLiteral("Clôturer"), "cloturer", "succes"), &QPushButton::clicked, this,
             [this, r] { lancerTache(_confirmerCloture(r), QStringLiteral("Clôture de la dette")); });
-  if (solde > 0)
+  if (montants::centimes(solde) > 0)
     connect(bouton(QStringLiteral("Payer"), "payer", "primaire"), &QPushButton::clicked, this,
             [this, r] { lancerTache(_ouvrirEncaissement(r, true), QStringLiteral("Paiement de la dette")); });
   if (encours && !_creditEnLecture && pref("role") == QLatin1String("Admin") &&
-      !_avecCredit.contains(texteGC(r, "client")))
+      !_avecCredit.contains(enTexte::champ(r, "client")))
     connect(bouton(QStringLiteral("Ajuster"), "ajuster", "attention"), &QPushButton::clicked, this,
             [this, r, solde] {
               lancerTache(_ouvrirAjuster(r, solde), QStringLiteral("Ajustement de la dette"));
@@ -554,7 +554,7 @@ QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, doub
 QStringList GestionClients::entreesMenuCarte(const Row& r) const {
   const bool libre = nombreGC(r, "montant_restant") <= 0;
   const bool abonnement = pref("service_abonnement") == QLatin1String("oui");
-  const bool souscrit = texteGC(r, "nature_garantie") == QLatin1String("souscrit");
+  const bool souscrit = enTexte::champ(r, "nature_garantie") == QLatin1String("souscrit");
   QStringList e{QStringLiteral("Voir détail"), QStringLiteral("Appeler"), QStringLiteral("WhatsApp")};
   if (pref("fidelite_client") == QLatin1String("oui")) e << QStringLiteral("Historique Fidélité");
   if (libre) e << QStringLiteral("Modifier");
@@ -583,16 +583,17 @@ QStringList GestionClients::entreesMenuEcran() const {
 
 void GestionClients::_handlePopupMenu(const QString& entree, const Row& carte) {
   const Row r = ClientsService::ligneComplete(carte);
-  const QString tel = texteGC(r, "tel");
+  const QString tel = enTexte::champ(r, "tel");
   if (RapportsGestionClients::entreeCarte(entree)) {
     _rapports->choisirMenuCarte(entree, r);
   } else if (entree == QStringLiteral("Voir détail")) {
-    lancerTache(fc::informer(this, QStringLiteral("detailsClient"), QStringLiteral("Détails du client"),
-                             QStringLiteral("Nom: ") + texteGC(r, "client") + QStringLiteral("\nTél: ") +
-                                 tel + QStringLiteral("\nEmail: ") + texteGC(r, "email") +
-                                 QStringLiteral("\nID: ") + texteGC(r, "iu"),
-                             QStringLiteral("Fermer")),
-                QStringLiteral("Détails du client"));
+    lancerTache(
+        fc::informer(this, QStringLiteral("detailsClient"), QStringLiteral("Détails du client"),
+                     QStringLiteral("Nom: ") + enTexte::champ(r, "client") + QStringLiteral("\nTél: ") + tel +
+                         QStringLiteral("\nEmail: ") + enTexte::champ(r, "email") + QStringLiteral("\nID: ") +
+                         enTexte::champ(r, "iu"),
+                     QStringLiteral("Fermer")),
+        QStringLiteral("Détails du client"));
   } else if (entree == QLatin1String("Appeler")) {
     fc::ouvrir(fc::lienAppel(tel));
   } else if (entree == QLatin1String("WhatsApp")) {
@@ -601,9 +602,9 @@ void GestionClients::_handlePopupMenu(const QString& entree, const Row& carte) {
     _showEditClientModal(r);
   } else if (entree == QLatin1String("Enregistrer une Prestation")) {
     Navigateur::de(this)->push(QStringLiteral("PaiementAbonneScreen"),
-                               {{QStringLiteral("nomClient"), texteGC(r, "client")},
-                                {QStringLiteral("iuClient"), texteGC(r, "iu")},
-                                {QStringLiteral("formule"), texteGC(r, "description_garantie")}});
+                               {{QStringLiteral("nomClient"), enTexte::champ(r, "client")},
+                                {QStringLiteral("iuClient"), enTexte::champ(r, "iu")},
+                                {QStringLiteral("formule"), enTexte::champ(r, "description_garantie")}});
   } else if (entree == QLatin1String("Supprimer")) {
     lancerTache(_confirmDelete(r.value(QStringLiteral("id"))), QStringLiteral("Suppression du client"));
   }
@@ -703,17 +704,17 @@ void GestionClients::_showEditClientModal(const Row& r) {
   QWidget* porteur = corps->parentWidget();
   corps->addWidget(libelleGC(QStringLiteral("Modifier"), "titre", porteur));
   QLineEdit* nom = fc::champ(porteur, corps, QStringLiteral("Nom du client"), QStringLiteral("nomClient"));
-  nom->setText(texteGC(r, "client"));
+  nom->setText(enTexte::champ(r, "client"));
   QLineEdit* tel = fc::champ(porteur, corps, QStringLiteral("Téléphone"), QStringLiteral("telClient"));
-  tel->setText(texteGC(r, "tel"));
+  tel->setText(enTexte::champ(r, "tel"));
   corps->addWidget(libelleGC(QStringLiteral("Détail Supplémentaire"), nullptr, porteur));
-  auto* detail = new QPlainTextEdit(texteGC(r, "email"), porteur);
+  auto* detail = new QPlainTextEdit(enTexte::champ(r, "email"), porteur);
   detail->setObjectName(QStringLiteral("detailClient"));
   detail->setTabChangesFocus(true);
   detail->setFixedHeight(QFontMetrics(detail->font()).lineSpacing() * 3 + 16);
   corps->addWidget(detail);
   QLineEdit* adresse = fc::champ(porteur, corps, QStringLiteral("Adresse"), QStringLiteral("adresseClient"));
-  adresse->setText(texteGC(r, "adresse"));
+  adresse->setText(enTexte::champ(r, "adresse"));
   auto* modifier = new QPushButton(QStringLiteral("Modifier"), porteur);
   modifier->setObjectName(QStringLiteral("modifierClient"));
   modifier->setProperty("role", "primaire");
@@ -786,8 +787,8 @@ QCoro::Task<> GestionClients::_deleteClient(QVariant id) {
 
 QCoro::Task<> GestionClients::_ouvrirEncaissement(Row r, bool encaissement) {
   QPointer<GestionClients> self(this);
-  const QVariantMap args{{QStringLiteral("client"), texteGC(r, "client")},
-                         {QStringLiteral("telephone"), texteGC(r, "tel")},
+  const QVariantMap args{{QStringLiteral("client"), enTexte::champ(r, "client")},
+                         {QStringLiteral("telephone"), enTexte::champ(r, "tel")},
                          {QStringLiteral("ouvrirEncaissement"), encaissement}};
   co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("CreditFacturesScreen"), args);
   if (self) co_await _initializeAndFetchData();
@@ -798,13 +799,13 @@ QCoro::Task<> GestionClients::_ouvrirAjuster(Row r, double solde) {
   double factures = 0;
   try {
     CreditService credit;
-    factures = co_await credit.soldeClient(texteGC(r, "client"));
+    factures = co_await credit.soldeClient(enTexte::champ(r, "client"));
   } catch (const std::exception& e) {
     if (self) _showSnack(QStringLiteral("Erreur ajustement: ") + texteErreur(e), theme::kRougeErreur);
     co_return;
   }
   if (!self) co_return;
-  if (factures > 0.5) {
+  if (montants::centimes(factures) > 50) {
     co_await fc::informer(
         this, QStringLiteral("ajusterIndisponible"), QStringLiteral("Ajuster indisponible"),
         QStringLiteral(
@@ -821,7 +822,7 @@ void GestionClients::_showPaymentModal10(const Row& r, double solde) {
   QVBoxLayout* corps = nullptr;
   QDialog* d = fc::feuille(this, QStringLiteral("feuilleAjuster"), &corps);
   QWidget* porteur = corps->parentWidget();
-  auto* titre = libelleGC(QStringLiteral("Ajuster la dette antérieure — ") + texteGC(r, "client"),
+  auto* titre = libelleGC(QStringLiteral("Ajuster la dette antérieure — ") + enTexte::champ(r, "client"),
                           "sous-titre", porteur);
   titre->setWordWrap(true);
   corps->addWidget(titre);
@@ -871,7 +872,8 @@ QCoro::Task<> GestionClients::_confirmerAjustement(QPointer<QDialog> feuille, Ro
   const bool oui = co_await fc::confirmer(
       this, QStringLiteral("confirmerAjustement"), QStringLiteral("Confirmer l'ajustement"),
       QStringLiteral("Ramener la dette de ") + montantCredit(solde) + QStringLiteral(" à ") +
-          montantCredit(dette) + QStringLiteral(" pour ") + texteGC(r, "client") + QStringLiteral(" ?"),
+          montantCredit(dette) + QStringLiteral(" pour ") + enTexte::champ(r, "client") +
+          QStringLiteral(" ?"),
       QStringLiteral("Non"), QStringLiteral("Oui, appliquer"), "attention");
   if (!self || !oui) co_return;
   if (feuille) feuille->close();
@@ -884,7 +886,7 @@ QCoro::Task<> GestionClients::_adjustClient(Row r, double dette) {
     co_await _service.ajuster(r, dette);
     if (!self) co_return;
     const double paye = nombreGC(r, "montant_paye");
-    lancerTache(_openPrintDialog1(texteGC(r, "client"), dette + paye, paye, dette),
+    lancerTache(_openPrintDialog1(enTexte::champ(r, "client"), dette + paye, paye, dette),
                 QStringLiteral("Bordereau"));
     _showSnack(QStringLiteral("Dette ajustée."), theme::kVertSucces);
     co_await _fetchClients();
@@ -910,7 +912,7 @@ QCoro::Task<> GestionClients::_openPrintDialog1(QString client, double total, do
 
 QCoro::Task<> GestionClients::_confirmerCloture(Row r) {
   QPointer<GestionClients> self(this);
-  const QString client = texteGC(r, "client");
+  const QString client = enTexte::champ(r, "client");
   const bool oui = co_await fc::confirmer(
       this, QStringLiteral("annulerDette"), QStringLiteral("Annuler toute la dette"),
       QStringLiteral("Annuler TOUTE la dette de ") + client +
@@ -927,7 +929,7 @@ QCoro::Task<> GestionClients::_annulerToutesDettes(Row r) {
   QPointer<GestionClients> self(this);
   try {
     CreditService credit;
-    co_await credit.annulerToutesLesDettes(texteGC(r, "client"));
+    co_await credit.annulerToutesLesDettes(enTexte::champ(r, "client"));
     if (!self) co_return;
     _showSnack(QStringLiteral("Toutes les dettes du client ont été annulées."), theme::kVertSucces);
     co_await _fetchClients();

@@ -15,6 +15,7 @@
 #include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -27,10 +28,6 @@
 namespace fc = feuillesClients;
 
 namespace {
-QString texteGF(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QLabel* libelleGF(const QString& t, const char* role, QWidget* parent) {
   auto* l = new QLabel(t, parent);
@@ -157,22 +154,22 @@ QWidget* GestionFournisseurs::carte(const Row& r) {
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
   const auto ou = [](const QString& v) { return v.isEmpty() ? QStringLiteral("inconnu") : v; };
-  auto* nom = libelleGF(ou(texteGF(r, "nom")), nullptr, c);
+  auto* nom = libelleGF(ou(enTexte::champ(r, "nom")), nullptr, c);
   nom->setObjectName(QStringLiteral("nomFournisseur"));
   QFont f = nom->font();
   f.setBold(true);
   nom->setFont(f);
   textes->addWidget(nom);
-  textes->addWidget(libelleGF(QStringLiteral("Téléphone: ") + ou(texteGF(r, "tel")), "discret", c));
-  textes->addWidget(libelleGF(QStringLiteral("Email: ") + ou(texteGF(r, "email")), "discret", c));
-  if (!texteGF(r, "adresse").isEmpty())
-    textes->addWidget(libelleGF(QStringLiteral("Adresse: ") + texteGF(r, "adresse"), "discret", c));
+  textes->addWidget(libelleGF(QStringLiteral("Téléphone: ") + ou(enTexte::champ(r, "tel")), "discret", c));
+  textes->addWidget(libelleGF(QStringLiteral("Email: ") + ou(enTexte::champ(r, "email")), "discret", c));
+  if (!enTexte::champ(r, "adresse").isEmpty())
+    textes->addWidget(libelleGF(QStringLiteral("Adresse: ") + enTexte::champ(r, "adresse"), "discret", c));
   l->addLayout(textes, 1);
   auto* menu = new QToolButton(c);
   menu->setObjectName(QStringLiteral("menuCarte"));
   menu->setText(QStringLiteral("⋮"));
   menu->setToolTip(QStringLiteral("Actions"));
-  menu->setAccessibleName(QStringLiteral("Actions sur ") + texteGF(r, "nom"));
+  menu->setAccessibleName(QStringLiteral("Actions sur ") + enTexte::champ(r, "nom"));
   menu->setPopupMode(QToolButton::InstantPopup);
   auto* m = new QMenu(menu);
   m->setProperty("role", "suppression");
@@ -186,13 +183,14 @@ QWidget* GestionFournisseurs::carte(const Row& r) {
 }
 
 void GestionFournisseurs::_handlePopupMenu(const QString& entree, const Row& r) {
-  const QString tel = texteGF(r, "tel");
+  const QString tel = enTexte::champ(r, "tel");
   if (entree == QLatin1String("Voir détail")) {
-    const QString adresse = texteGF(r, "adresse");
+    const QString adresse = enTexte::champ(r, "adresse");
     lancerTache(
         fc::informer(this, QStringLiteral("detailsFournisseur"), QStringLiteral("Détails du fournisseur"),
-                     QStringLiteral("Nom : ") + texteGF(r, "nom") + QStringLiteral("\nTéléphone : ") + tel +
-                         QStringLiteral("\nEmail : ") + texteGF(r, "email") + QStringLiteral("\nAdresse : ") +
+                     QStringLiteral("Nom : ") + enTexte::champ(r, "nom") + QStringLiteral("\nTéléphone : ") +
+                         tel + QStringLiteral("\nEmail : ") + enTexte::champ(r, "email") +
+                         QStringLiteral("\nAdresse : ") +
                          (adresse.isEmpty() ? QStringLiteral("Non renseignée") : adresse),
                      QStringLiteral("Fermer")),
         QStringLiteral("Détails du fournisseur"));
@@ -205,7 +203,7 @@ void GestionFournisseurs::_handlePopupMenu(const QString& entree, const Row& r) 
   } else if (entree == QLatin1String("Modifier")) {
     _showEditClientModal(r);
   } else if (entree == QLatin1String("Supprimer")) {
-    lancerTache(_deleteClient(r.value(QStringLiteral("id")), texteGF(r, "nom")),
+    lancerTache(_deleteClient(r.value(QStringLiteral("id")), enTexte::champ(r, "nom")),
                 QStringLiteral("Suppression du fournisseur"));
   }
 }
@@ -249,10 +247,10 @@ void GestionFournisseurs::_showAddClientModal() {
 void GestionFournisseurs::_showEditClientModal(const Row& r) {
   QDialog* d = feuille(QStringLiteral("feuilleModifierFournisseur"),
                        QStringLiteral("Modifier le fournisseur"), QStringLiteral("Modifier"), false);
-  _nom->setText(texteGF(r, "nom"));
-  _tel->setText(texteGF(r, "tel"));
-  _email->setText(texteGF(r, "email"));
-  _adresse->setText(texteGF(r, "adresse"));
+  _nom->setText(enTexte::champ(r, "nom"));
+  _tel->setText(enTexte::champ(r, "tel"));
+  _email->setText(enTexte::champ(r, "email"));
+  _adresse->setText(enTexte::champ(r, "adresse"));
   const QVariant id = r.value(QStringLiteral("id"));
   connect(_bouton, &QPushButton::clicked, this, [this, id] {
     if (!_nom) return;

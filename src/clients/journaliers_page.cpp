@@ -19,6 +19,7 @@
 #include "clients/elements_credit.h"
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -37,13 +38,9 @@ namespace ec = elementsCredit;
 const QString JournaliersPage::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_journaliers.php");
 
 namespace {
-QString texteJP(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 double nombreJP(const Row& r, const char* cle) {
   bool ok = false;
-  const double v = texteJP(r, cle).toDouble(&ok);
+  const double v = enTexte::champ(r, cle).toDouble(&ok);
   return ok ? v : 0;
 }
 QString deuxJP(double v) { return QString::number(v, 'f', 2); }
@@ -139,9 +136,9 @@ void JournaliersPage::appliquerPeriode(QDate debut, QDate fin) {
 
 QCoro::Task<> JournaliersPage::_selectDates() {
   QPointer<JournaliersPage> self(this);
-  const auto p =
-      co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisissez la période des paiements"),
-                                            QDate(2000, 1, 1), horloge::maintenant().date());
+  const auto p = co_await dialogueDate::choisirPeriode(
+      this, QStringLiteral("Choisissez la période des paiements"), QDate(2000, 1, 1),
+      horloge::maintenant().date(), QStringLiteral("OK"), {_debut, _fin});
   if (self && p) appliquerPeriode(p->first, p->second);
 }
 
@@ -162,14 +159,14 @@ void JournaliersPage::montrer() {
     l->setContentsMargins(16, 10, 8, 10);
     auto* t = new QVBoxLayout;
     t->setSpacing(2);
-    auto* titre = ec::libelle(QStringLiteral("Client: ") + texteJP(r, "client"), nullptr, c);
+    auto* titre = ec::libelle(QStringLiteral("Client: ") + enTexte::champ(r, "client"), nullptr, c);
     QFont f = titre->font();
     f.setBold(true);
     titre->setFont(f);
     t->addWidget(titre);
     for (const auto& [lib, cle] : {std::pair{"Facture: ", "facture"}, std::pair{"Montant: ", "montant"},
                                    std::pair{"Date: ", "date_operation"}})
-      t->addWidget(ec::libelle(QString::fromUtf8(lib) + texteJP(r, cle), "discret", c));
+      t->addWidget(ec::libelle(QString::fromUtf8(lib) + enTexte::champ(r, cle), "discret", c));
     l->addLayout(t, 1);
     auto* commande = new QToolButton(c);
     commande->setObjectName(QStringLiteral("voirCommande"));
@@ -198,7 +195,7 @@ void JournaliersPage::_showDetailsDialog(const Row& r) {
        {std::pair{"Client: ", "client"}, std::pair{"Facture: ", "facture"}, std::pair{"Montant: ", "montant"},
         std::pair{"Date: ", "date_operation"}, std::pair{"État: ", "etat"},
         std::pair{"ID Enligne: ", "id_enligne"}, std::pair{"IU: ", "iu"}})
-    t << QString::fromUtf8(lib) + texteJP(r, cle);
+    t << QString::fromUtf8(lib) + enTexte::champ(r, cle);
   lancerTache(feuillesClients::informer(this, QStringLiteral("detailsEnregistrement"),
                                         QStringLiteral("Détails de l'enregistrement"),
                                         t.join(QLatin1Char('\n')), QStringLiteral("Fermer")),
@@ -218,7 +215,7 @@ double JournaliersPage::ligneTotal(const Row& v) {
 }
 
 QDialog* JournaliersPage::_showOrderDetails(const Row& ligne) {
-  const QString facture = texteJP(ligne, "facture");
+  const QString facture = enTexte::champ(ligne, "facture");
   Rows ventes;
   try {
     ventes = fetchVentesData(facture);
@@ -292,7 +289,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
     const double qte = nombreJP(v, "qte"), total = ligneTotal(v);
     sommeQte += qte;
     sommeTotal += total;
-    const QString produit = texteJP(v, "produit");
+    const QString produit = enTexte::champ(v, "produit");
     g->addWidget(ec::libelle(produit, nullptr, grille), ligne, 0);
     g->addWidget(ec::libelle(deuxJP(qte), nullptr, grille), ligne, 1);
     g->addWidget(ec::libelle(deuxJP(nombreJP(v, "pv")), nullptr, grille), ligne, 2);
@@ -303,7 +300,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
     suppr->setToolTip(QStringLiteral("Supprimer ") + produit);
     suppr->setAccessibleName(QStringLiteral("Supprimer ") + produit);
     // Only an unpaid credit line can leave the order, and only for an administrator.
-    suppr->setEnabled(texteJP(v, "status") == QLatin1String("5") && _admin);
+    suppr->setEnabled(enTexte::champ(v, "status") == QLatin1String("5") && _admin);
     QPointer<QDialog> dialogue(d);
     connect(suppr, &QToolButton::clicked, this, [this, v, facture, dialogue] {
       lancerTache(_confirmDeleteVente(v, facture, dialogue), QStringLiteral("Suppression de ligne"));
@@ -341,7 +338,7 @@ QCoro::Task<> JournaliersPage::_confirmDeleteVente(Row vente, QString facture, Q
   QPointer<JournaliersPage> self(this);
   const bool oui = co_await feuillesClients::confirmer(
       this, QStringLiteral("confirmation"), QStringLiteral("Confirmation"),
-      QStringLiteral("Voulez-vous vraiment supprimer ") + texteJP(vente, "produit") +
+      QStringLiteral("Voulez-vous vraiment supprimer ") + enTexte::champ(vente, "produit") +
           QStringLiteral(" de cette commande ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
   if (!self || !oui) co_return;
@@ -352,13 +349,13 @@ QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer
   QPointer<JournaliersPage> self(this);
   if (!_admin) co_return;
   const QString idm = prefJP("idm"), suc = prefJP("idsuc");
-  const QString produit = texteJP(vente, "produit");
+  const QString produit = enTexte::champ(vente, "produit");
   try {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     const QString barcode = StockService::bcStr(vente.value(QStringLiteral("barcode")));
-    const QString nature = texteJP(vente, "nature");
-    const QString client = texteJP(vente, "client");
+    const QString nature = enTexte::champ(vente, "nature");
+    const QString client = enTexte::champ(vente, "client");
     double montant = 0;
     if (vente.value(QStringLiteral("tot_pv")).isNull())
       montant = nombreJP(vente, "qte") * nombreJP(vente, "pv");
@@ -379,12 +376,12 @@ QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer
       // Lowered as the credit screens do it: the remainder falls too, or the deleted amount would
       // come back as earlier debt.
       if (!client.isEmpty())
-        tx.rawUpdate(
-            QStringLiteral("UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
-                           "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
-                           "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN "
-                           "'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
-            {montant, client, idm});
+        tx.rawUpdate(QStringLiteral(
+                         "UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
+                         "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
+                         "status_commande = CASE WHEN centimes(COALESCE(montant_restant, 0)) <= centimes(?1) "
+                         "THEN 'clos' ELSE 'encours' END, etat = 'no' WHERE client = ?2 AND idm = ?3"),
+                     {montant, client, idm});
       const Rows restantes = tx.rawQuery(
           QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE facture = ? AND status = '5' AND idm = "
                          "? AND id_suc = ?"),

@@ -20,6 +20,7 @@
 #include "clients/rapports_clients.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -40,10 +41,6 @@
 
 namespace rapportVentesClient {
 namespace {
-QString texteRVC(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QString jourRVC(const QString& iso) {
   const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
@@ -78,13 +75,13 @@ Rows lignes(Executor& db, const QString& idm, const QString& idSuc, const QStrin
     const double remise = rapportsClients::nombre(b.value(QStringLiteral("remise")));
     // The id keeps a line in place in the list when the report is generated again.
     r.append(Row{{QStringLiteral("id"), b.value(QStringLiteral("id"))},
-                 {QStringLiteral("produit"), texteRVC(b, "produit")},
+                 {QStringLiteral("produit"), enTexte::champ(b, "produit")},
                  {QStringLiteral("qte"), qte},
                  {QStringLiteral("pv"), pv},
                  {QStringLiteral("remise"), remise},
                  {QStringLiteral("total_pv"), qte * pv - remise},
-                 {QStringLiteral("devise"), texteRVC(b, "devise")},
-                 {QStringLiteral("date_operation"), texteRVC(b, "date_operation")}});
+                 {QStringLiteral("devise"), enTexte::champ(b, "devise")},
+                 {QStringLiteral("date_operation"), enTexte::champ(b, "date_operation")}});
   }
   return r;
 }
@@ -100,7 +97,7 @@ Rows normaliser(const Rows& rows) {
 QMap<QString, double> totaux(const Rows& rows, const QString& deviseAppareil) {
   QMap<QString, double> t;
   for (const Row& r : rows) {
-    const QString dv = texteRVC(r, "devise");
+    const QString dv = enTexte::champ(r, "devise");
     t[dv.trimmed().isEmpty() ? deviseAppareil : dv] +=
         rapportsClients::nombre(r.value(QStringLiteral("total_pv")));
   }
@@ -126,13 +123,14 @@ QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>
                 {QStringLiteral("Devise"), false, 0.8}, {QStringLiteral("Date"), false, 1.1}};
   for (int i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
-    const QString dv = texteRVC(r, "devise");
-    c.lignes.append({QString::number(i + 1), texteRVC(r, "produit"),
+    const QString dv = enTexte::champ(r, "devise");
+    c.lignes.append({QString::number(i + 1), enTexte::champ(r, "produit"),
                      montant(rapportsClients::nombre(r.value(QStringLiteral("qte")))),
                      montant(rapportsClients::nombre(r.value(QStringLiteral("pv")))),
                      montant(rapportsClients::nombre(r.value(QStringLiteral("remise")))),
                      montant(rapportsClients::nombre(r.value(QStringLiteral("total_pv")))),
-                     dv.trimmed().isEmpty() ? e.deviseAppareil : dv, jourRVC(texteRVC(r, "date_operation"))});
+                     dv.trimmed().isEmpty() ? e.deviseAppareil : dv,
+                     jourRVC(enTexte::champ(r, "date_operation"))});
   }
   if (totaux.isEmpty()) c.totaux = {{QStringLiteral("Total"), QStringLiteral("0.00")}};
   for (auto it = totaux.begin(); it != totaux.end(); ++it)

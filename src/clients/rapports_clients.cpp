@@ -6,17 +6,14 @@
 #include <cmath>
 
 #include "clients/credit_service.h"
+#include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "rapports/rapport_pdf.h"
 
 namespace rapportsClients {
 namespace {
-
-QString texteRC(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 double montantRC(const Row& r, const char* cle) { return nombre(r.value(QLatin1String(cle))); }
 
@@ -61,7 +58,7 @@ Rows clientsForReport(const Rows& charges, const QString& idSuc) {
   if (idSuc.isEmpty()) return charges;
   Rows r;
   for (const Row& c : charges)
-    if (texteRC(c, "id_suc") == idSuc) r.append(c);
+    if (enTexte::champ(c, "id_suc") == idSuc) r.append(c);
   return r;
 }
 
@@ -80,7 +77,7 @@ QHash<QString, double> caAnnee(Executor& db, const QString& idm, int annee) {
                      "AND date_operation >= ? AND date_operation < ? GROUP BY client"),
       {idm, QStringLiteral("%1-01-01").arg(annee), QStringLiteral("%1-01-01").arg(annee + 1)});
   QHash<QString, double> ca;
-  for (const Row& r : rows) ca.insert(texteRC(r, "client"), montantRC(r, "ca"));
+  for (const Row& r : rows) ca.insert(enTexte::champ(r, "client"), montantRC(r, "ca"));
   return ca;
 }
 
@@ -108,7 +105,7 @@ Liste finirListe(Cadre c, const QString& nomFichier) {
 Liste listeClients(const EnteteListe& e, Rows clients, const QHash<QString, double>& ca) {
   if (clients.isEmpty()) return {{}, QStringLiteral("Aucun client à afficher."), {}, 0};
   std::stable_sort(clients.begin(), clients.end(), [](const Row& a, const Row& b) {
-    return texteRC(a, "client").toLower() < texteRC(b, "client").toLower();
+    return enTexte::champ(a, "client").toLower() < enTexte::champ(b, "client").toLower();
   });
   Cadre c{e.entreprise, e.nomSuccursale, QStringLiteral("Liste des clients")};
   c.infos = infosListe(e, std::nullopt, QStringLiteral("Clients"), int(clients.size()));
@@ -121,10 +118,10 @@ Liste listeClients(const EnteteListe& e, Rows clients, const QHash<QString, doub
   double total = 0;
   for (int i = 0; i < clients.size(); ++i) {
     const Row& r = clients[i];
-    QStringList l{QString::number(i + 1), texteRC(r, "client"), texteRC(r, "tel"), texteRC(r, "email"),
-                  texteRC(r, "adresse")};
+    QStringList l{QString::number(i + 1), enTexte::champ(r, "client"), enTexte::champ(r, "tel"),
+                  enTexte::champ(r, "email"), enTexte::champ(r, "adresse")};
     if (e.avecCA) {
-      const double v = ca.value(texteRC(r, "client"));
+      const double v = ca.value(enTexte::champ(r, "client"));
       total += v;
       l << deuxDecimales(v);
     }
@@ -137,7 +134,8 @@ Liste listeClients(const EnteteListe& e, Rows clients, const QHash<QString, doub
 
 Liste clientsAvecDette(const EnteteListe& e, Rows clients, const QHash<QString, double>& ca) {
   const auto solde = [](const Row& r) { return montantRC(r, "montant") - montantRC(r, "montant_paye"); };
-  clients.erase(std::remove_if(clients.begin(), clients.end(), [&](const Row& r) { return !(solde(r) > 0); }),
+  clients.erase(std::remove_if(clients.begin(), clients.end(),
+                               [&](const Row& r) { return montants::centimes(solde(r)) <= 0; }),
                 clients.end());
   if (clients.isEmpty()) return {{}, QStringLiteral("Aucun client avec un solde impayé."), {}, 0};
   std::stable_sort(clients.begin(), clients.end(),
@@ -155,10 +153,11 @@ Liste clientsAvecDette(const EnteteListe& e, Rows clients, const QHash<QString, 
     tm += m;
     tp += p;
     ts += m - p;
-    QStringList l{QString::number(i + 1), texteRC(r, "client"), texteRC(r, "tel"),
-                  deuxDecimales(m),       deuxDecimales(p),     deuxDecimales(m - p)};
+    QStringList l{QString::number(i + 1),   enTexte::champ(r, "client"),
+                  enTexte::champ(r, "tel"), deuxDecimales(m),
+                  deuxDecimales(p),         deuxDecimales(m - p)};
     if (e.avecCA) {
-      const double v = ca.value(texteRC(r, "client"));
+      const double v = ca.value(enTexte::champ(r, "client"));
       tca += v;
       l << deuxDecimales(v);
     }
@@ -175,15 +174,15 @@ Liste clientsALivrer(const EnteteListe& e, Rows clients, const QDate& debut, con
   const QString d = debut.toString(Qt::ISODate), f = fin.toString(Qt::ISODate);
   clients.erase(std::remove_if(clients.begin(), clients.end(),
                                [&](const Row& r) {
-                                 const QString retrait = texteRC(r, "date_retrait");
-                                 return texteRC(r, "status_commande") == QLatin1String("clos") ||
+                                 const QString retrait = enTexte::champ(r, "date_retrait");
+                                 return enTexte::champ(r, "status_commande") == QLatin1String("clos") ||
                                         retrait.isEmpty() || retrait == QLatin1String("inconnu") ||
                                         retrait < d || retrait > f;
                                }),
                 clients.end());
   if (clients.isEmpty()) return {{}, QStringLiteral("Aucun client à livrer sur cette période."), {}, 0};
   std::stable_sort(clients.begin(), clients.end(), [](const Row& a, const Row& b) {
-    return texteRC(a, "date_retrait") < texteRC(b, "date_retrait");
+    return enTexte::champ(a, "date_retrait") < enTexte::champ(b, "date_retrait");
   });
   Cadre c{e.entreprise, e.nomSuccursale, QStringLiteral("Clients à livrer")};
   c.infos = infosListe(e, d + QStringLiteral("  -  ") + f, QStringLiteral("Commandes"), int(clients.size()));
@@ -199,9 +198,10 @@ Liste clientsALivrer(const EnteteListe& e, Rows clients, const QDate& debut, con
     const double m = montantRC(r, "montant"), p = montantRC(r, "montant_paye");
     tm += m;
     tp += p;
-    c.lignes.append({QString::number(i + 1), texteRC(r, "client"), texteRC(r, "tel"),
-                     texteRC(r, "description"), texteRC(r, "date_depot"), texteRC(r, "date_retrait"),
-                     deuxDecimales(m), deuxDecimales(p), deuxDecimales(m - p)});
+    c.lignes.append({QString::number(i + 1), enTexte::champ(r, "client"), enTexte::champ(r, "tel"),
+                     enTexte::champ(r, "description"), enTexte::champ(r, "date_depot"),
+                     enTexte::champ(r, "date_retrait"), deuxDecimales(m), deuxDecimales(p),
+                     deuxDecimales(m - p)});
   }
   c.totaux = {{QStringLiteral("Montant total"), totalDevise(tm, e.devise)},
               {QStringLiteral("Total payé"), totalDevise(tp, e.devise)},
@@ -295,7 +295,7 @@ QList<LigneSource> sourcesLocales(Executor& db, const QString& idm, const QStrin
   }
   QList<LigneSource> sources;
   for (const Row& r : db.rawQuery(sql, args))
-    sources.append({texteRC(r, "client"), texteRC(r, "dv"), montantRC(r, "t")});
+    sources.append({enTexte::champ(r, "client"), enTexte::champ(r, "dv"), montantRC(r, "t")});
   return sources;
 }
 
@@ -462,7 +462,7 @@ QList<LigneFidelite> grouperFidelite(const Rows& rows, const ReglagesFidelite& r
   QList<LigneFidelite> lignes;
   QHash<QString, int> index;
   for (const Row& r : rows) {
-    const QString nom = texteRC(r, "client").trimmed();
+    const QString nom = enTexte::champ(r, "client").trimmed();
     if (nom.isEmpty()) continue;
     auto it = index.find(nom);
     if (it == index.end()) {
@@ -505,8 +505,9 @@ Cadre cadreFideliteClient(const QString& entreprise, const QString& nomSuccursal
                 {QStringLiteral("Points"), true, 1}};
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& r = lignes[i];
-    c.lignes.append({QString::number(i + 1), texteRC(r, "date_operation"), texteRC(r, "facture"),
-                     texteRC(r, "user"), montantFr(montantRC(r, "point"))});
+    c.lignes.append({QString::number(i + 1), enTexte::champ(r, "date_operation"),
+                     enTexte::champ(r, "facture"), enTexte::champ(r, "user"),
+                     montantFr(montantRC(r, "point"))});
   }
   c.totaux = {
       {QStringLiteral("Enregistrements"), QString::number(lignes.size())},

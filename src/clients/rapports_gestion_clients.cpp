@@ -17,6 +17,7 @@
 #include "clients/gestion_clients.h"
 #include "clients/rapports_clients.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -46,11 +47,6 @@ QLabel* libelleRGC(const QString& t, const char* role, QWidget* parent) {
   l->setWordWrap(true);
   if (role) l->setProperty("role", role);
   return l;
-}
-
-QString texteRGC(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
 }
 
 // A read-only date field: shows its day as "yyyy-MM-dd", or its label while none is chosen.
@@ -185,7 +181,7 @@ void RapportsGestionClients::choisirMenuCarte(const QString& entree, const Row& 
   if (entree == QStringLiteral("Historique Fidélité"))
     _showHistoriqueFidelite(r);
   else if (entree == QStringLiteral("Souscrire à un Abonnement"))
-    _showSouscrireClientModal(texteRGC(r, "client"), texteRGC(r, "tel"), texteRGC(r, "iu"));
+    _showSouscrireClientModal(enTexte::champ(r, "client"), enTexte::champ(r, "tel"), enTexte::champ(r, "iu"));
   else if (entree == QLatin1String("Payer un Abonnement"))
     _showSouscrireClientModalPaiement(r);
 }
@@ -223,8 +219,8 @@ QCoro::Task<std::optional<QString>> RapportsGestionClients::_selectSuccursale() 
            db->rawQuery(QStringLiteral("SELECT nom_succursal, id_suc FROM succursal WHERE idm = ? "
                                        "ORDER BY nom_succursal COLLATE NOCASE"),
                         {pref("idm")})) {
-        const QString nom = texteRGC(r, "nom_succursal");
-        branches.append({texteRGC(r, "id_suc"), nom.isEmpty() ? QStringLiteral("Sans nom") : nom});
+        const QString nom = enTexte::champ(r, "nom_succursal");
+        branches.append({enTexte::champ(r, "id_suc"), nom.isEmpty() ? QStringLiteral("Sans nom") : nom});
       }
     }
   } catch (const std::exception& e) {
@@ -593,7 +589,7 @@ class HistoriqueFideliteFeuille : public QObject {
  public:
   HistoriqueFideliteFeuille(RapportsGestionClients* rapports, GestionClients* ecran, Row client)
       : QObject(nullptr), _rapports(rapports), _ecran(ecran), _client(std::move(client)) {
-    _nom = texteRGC(_client, "client");
+    _nom = enTexte::champ(_client, "client");
     _reglages = rc::ReglagesFidelite::lire();
     QVBoxLayout* corps = nullptr;
     _feuille = fc::feuille(ecran, QStringLiteral("historiqueFidelite"), &corps);
@@ -607,8 +603,8 @@ class HistoriqueFideliteFeuille : public QObject {
     auto* ident = new QVBoxLayout;
     auto* nom = libelleRGC(_nom, "titre", p);
     ident->addWidget(nom);
-    if (!texteRGC(_client, "tel").isEmpty())
-      ident->addWidget(libelleRGC(texteRGC(_client, "tel"), "petit", p));
+    if (!enTexte::champ(_client, "tel").isEmpty())
+      ident->addWidget(libelleRGC(enTexte::champ(_client, "tel"), "petit", p));
     entete->addLayout(ident, 1);
     entete->addWidget(libelleRGC(QStringLiteral("Historique Fidélité"), "discret", p));
     corps->addLayout(entete);
@@ -759,8 +755,8 @@ class HistoriqueFideliteFeuille : public QObject {
       v->addWidget(
           libelleRGC(rc::montantFr(rc::nombre(r.value(QStringLiteral("point")))) + QStringLiteral(" pts"),
                      "gras", ligne));
-      QString sous = texteRGC(r, "date_operation");
-      const QString facture = texteRGC(r, "facture");
+      QString sous = enTexte::champ(r, "date_operation");
+      const QString facture = enTexte::champ(r, "facture");
       if (!facture.isEmpty() && facture != QLatin1String("inconnu"))
         sous += QStringLiteral("\nFacture: ") + facture;
       v->addWidget(libelleRGC(sous, "petit", ligne));
@@ -990,13 +986,13 @@ QCoro::Task<> RapportsGestionClients::_showFormules(QPointer<QDialog> feuille, Q
   corps->addWidget(libelleRGC(QStringLiteral("Choisir une formule"), "titre", p));
   for (int i = 0; i < formules.size(); ++i) {
     const Row f = formules[i];
-    const QString devise = texteRGC(f, "devise").isNull() || f.value(QStringLiteral("devise")).isNull()
+    const QString devise = enTexte::champ(f, "devise").isNull() || f.value(QStringLiteral("devise")).isNull()
                                ? QStringLiteral("FCFA")
-                               : texteRGC(f, "devise");
-    auto* b =
-        new QPushButton(texteRGC(f, "description") + QLatin1Char('\n') + texteRGC(f, "prix") +
-                            QLatin1Char(' ') + devise + QStringLiteral(" - ") + texteRGC(f, "frequence"),
-                        p);
+                               : enTexte::champ(f, "devise");
+    auto* b = new QPushButton(enTexte::champ(f, "description") + QLatin1Char('\n') +
+                                  enTexte::champ(f, "prix") + QLatin1Char(' ') + devise +
+                                  QStringLiteral(" - ") + enTexte::champ(f, "frequence"),
+                              p);
     b->setObjectName(QStringLiteral("formule_") + QString::number(i));
     b->setProperty("role", "ligne");
     b->setMinimumHeight(52);
@@ -1006,11 +1002,11 @@ QCoro::Task<> RapportsGestionClients::_showFormules(QPointer<QDialog> feuille, Q
       const auto poser = [&](const char* nom, const QString& v) {
         porteur->findChild<QLineEdit*>(QString::fromLatin1(nom))->setText(v);
       };
-      poser("formule", texteRGC(f, "description"));
-      poser("iuFormule", texteRGC(f, "iu"));
-      poser("montant", texteRGC(f, "prix"));
+      poser("formule", enTexte::champ(f, "description"));
+      poser("iuFormule", enTexte::champ(f, "iu"));
+      poser("montant", enTexte::champ(f, "prix"));
       poser("devise", devise);
-      poser("frequence", texteRGC(f, "frequence"));
+      poser("frequence", enTexte::champ(f, "frequence"));
     });
     corps->addWidget(b);
   }
@@ -1049,18 +1045,18 @@ void RapportsGestionClients::_showSouscrireClientModalPaiement(const Row& r) {
   QWidget* p = corps->parentWidget();
   const double prix = rc::nombre(r.value(QStringLiteral("prix_loyer")));
   corps->addWidget(libelleRGC(QStringLiteral("Paiement Abonnement"), "titre", p));
-  corps->addWidget(libelleRGC(texteRGC(r, "client") + QStringLiteral(" - ") + texteRGC(r, "tel") +
-                                  QLatin1Char('\n') + texteRGC(r, "description_garantie") +
-                                  QStringLiteral(" - ") + QString::number(prix, 'f', 2) +
-                                  texteRGC(r, "bien") + QLatin1Char('\n') + texteRGC(r, "frequence"),
-                              "discret", p));
+  corps->addWidget(libelleRGC(
+      enTexte::champ(r, "client") + QStringLiteral(" - ") + enTexte::champ(r, "tel") + QLatin1Char('\n') +
+          enTexte::champ(r, "description_garantie") + QStringLiteral(" - ") + QString::number(prix, 'f', 2) +
+          enTexte::champ(r, "bien") + QLatin1Char('\n') + enTexte::champ(r, "frequence"),
+      "discret", p));
   auto date = std::make_shared<std::optional<QDate>>();
   corps->addWidget(libelleRGC(QStringLiteral("Date de paiement"), nullptr, p));
   corps->addWidget(champDateRGC(p, QStringLiteral("datePaiement"), QStringLiteral("Date de paiement"), date,
                                 QDate(2000, 1, 1), QDate(2101, 1, 1)));
-  auto* nombre =
-      fc::champ(p, corps, QStringLiteral("Nombre de ") + texteRGC(r, "frequence") + QStringLiteral(" payé"),
-                QStringLiteral("nombre"));
+  auto* nombre = fc::champ(
+      p, corps, QStringLiteral("Nombre de ") + enTexte::champ(r, "frequence") + QStringLiteral(" payé"),
+      QStringLiteral("nombre"));
   nombre->setInputMethodHints(Qt::ImhDigitsOnly);
   auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer la souscription"), p);
   enregistrer->setObjectName(QStringLiteral("enregistrer"));
@@ -1089,14 +1085,14 @@ QCoro::Task<> RapportsGestionClients::_enregistrerPaiement(QPointer<QDialog> feu
     co_return;
   }
   const auto prefs = abonnementsClients::PreferencesPaiement::lire();
-  abonnementsClients::Paiement p{texteRGC(r, "client"),
-                                 texteRGC(r, "tel"),
-                                 texteRGC(r, "iu"),
-                                 texteRGC(r, "description_garantie"),
-                                 texteRGC(r, "iutable"),
-                                 texteRGC(r, "frequence"),
-                                 texteRGC(r, "date_debut"),
-                                 texteRGC(r, "bien"),
+  abonnementsClients::Paiement p{enTexte::champ(r, "client"),
+                                 enTexte::champ(r, "tel"),
+                                 enTexte::champ(r, "iu"),
+                                 enTexte::champ(r, "description_garantie"),
+                                 enTexte::champ(r, "iutable"),
+                                 enTexte::champ(r, "frequence"),
+                                 enTexte::champ(r, "date_debut"),
+                                 enTexte::champ(r, "bien"),
                                  rc::nombre(r.value(QStringLiteral("prix_loyer"))),
                                  date,
                                  nombre};

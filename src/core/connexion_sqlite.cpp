@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/erreur.h"
+#include "core/montants.h"
 
 namespace {
 constexpr int kTailleCacheRequetes = 256;
@@ -23,6 +24,11 @@ void minusculeUnicodeCS(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const auto* texte = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
   const QByteArray bas = QString::fromUtf8(texte, sqlite3_value_bytes(argv[0])).toLower().toUtf8();
   sqlite3_result_text(ctx, bas.constData(), int(bas.size()), SQLITE_TRANSIENT);
+}
+
+// Money compared in SQL the way the code compares it: centimes(a) <= centimes(b). NULL is 0.
+void centimesCS(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_int64(ctx, montants::centimes(sqlite3_value_double(argv[0])));
 }
 
 QVariant lireColonne(sqlite3_stmt* st, int i) {
@@ -234,6 +240,8 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   sqlite3_busy_timeout(_db, 10000);
   sqlite3_create_function_v2(_db, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              &minusculeUnicodeCS, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(_db, "centimes", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &centimesCS,
+                             nullptr, nullptr, nullptr);
   try {
     execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     rawQuery(QStringLiteral("PRAGMA journal_mode = WAL"));

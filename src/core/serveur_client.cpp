@@ -10,7 +10,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTimer>
 #include <array>
 #include <cmath>
@@ -55,6 +57,23 @@ QByteArray echapperNomMultipart(QString s) {
 }  // namespace serveur_client_detail
 
 namespace {
+// The body in UTF-8, which every reader expects. A body that the server declares in another charset
+// is decoded by it, unless it already reads as UTF-8 (servers that declare Latin-1 by default and
+// send UTF-8).
+QByteArray enUtf8(QByteArray corps, const QByteArray& typeContenu) {
+  static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*\"?([A-Za-z0-9_.:-]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = charset.match(QString::fromLatin1(typeContenu));
+  if (!m.hasMatch()) return corps;
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString commeUtf8 = utf8.decode(corps);
+  if (!utf8.hasError()) return corps;
+  QStringDecoder declare(m.captured(1).toLatin1().constData());
+  if (!declare.isValid()) return corps;
+  const QString texte = declare.decode(corps);
+  return declare.hasError() ? corps : texte.toUtf8();
+}
+
 EchecServeur classerErreurReseau(QNetworkReply::NetworkError erreur, int statut) {
   // A success status whose body then failed (a compressed body past the safety limits, a broken
   // encoding) is an answer that cannot be read, not an unavailable server.
@@ -411,7 +430,7 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
       sortie->write(brute->readAll());
     } else if (!limite.depassee(corps.size() + brute->bytesAvailable())) {
       corps += brute->readAll();
-      r.corps = std::move(corps);
+      r.corps = enUtf8(std::move(corps), brute->rawHeader(QByteArrayLiteral("Content-Type")));
     }
   }
   if (suivi.tropGrande) {

@@ -14,6 +14,7 @@
 #include "core/taches.h"
 #include "depenses/bon_caisse.h"
 #include "depenses/categories_depenses_service.h"
+#include "depenses/depense_ligne.h"
 #include "depenses/depenses_screen.h"
 #include "depenses/depenses_service.h"
 #include "depenses/ecran_depenses_commun.h"
@@ -143,8 +144,8 @@ AjoutDepenseSheet::AjoutDepenseSheet(DepensesScreen* ecran)
   });
 
   QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
-  numero->setText(ds::numeroBon());
-  edc::boutonRenouveler(numero, ds::numeroBon);
+  numero->setText(depenseLigne::numeroBon());
+  edc::boutonRenouveler(numero, depenseLigne::numeroBon);
 
   _motif = new ChampSuggestions([](QString t) { return ds::rechercher(QStringLiteral("motif"), t); },
                                 {QStringLiteral("Motif"), QStringLiteral("Rechercher un Motif")}, contenu);

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -25,7 +26,6 @@ ContexteApprovision ContexteApprovision::lire() {
 
 namespace approvisionCaisse {
 namespace {
-QString texteAC(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 const char* const kCreationEntreesAC =
     "CREATE TABLE approvisionner_caisse (id INTEGER PRIMARY KEY AUTOINCREMENT, date_operation TEXT, "
@@ -75,7 +75,7 @@ QStringList suggestionsLocalesAC(const QString& sql, const QString& texte, const
   QStringList l;
   for (const Row& r : DatabaseService::instance().rawQuery(
            sql, {QString(QLatin1Char('%') + texte + QLatin1Char('%')), ctx.idm, ctx.idsuc}))
-    l << texteAC(r.value(QStringLiteral("v")));
+    l << enTexte::valeur(r.value(QStringLiteral("v")));
   return l;
 }
 
@@ -84,7 +84,7 @@ QStringList modesLocauxAC(const QString& idm) {
   for (const Row& r : DatabaseService::instance().rawQuery(
            QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
            {idm, QStringLiteral("0")}))
-    modes << texteAC(r.value(QStringLiteral("compte")));
+    modes << enTexte::valeur(r.value(QStringLiteral("compte")));
   return modes;
 }
 
@@ -124,7 +124,7 @@ void marquerSupprimeeAC(qint64 id) {
 // True when the customer was new to the branch.
 bool enregistrerLocalAC(const ContexteApprovision& ctx, Row ligne) {
   auto& db = DatabaseService::instance();
-  const QString client = texteAC(ligne.value(QStringLiteral("client")));
+  const QString client = enTexte::valeur(ligne.value(QStringLiteral("client")));
   ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
   bool clientAjoute = false;
   db.transaction([&](Executor& ex) {
@@ -206,8 +206,6 @@ void entretenir() {
   }
 }
 
-QString generateIU() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
-
 QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire parametres) {
   parametres.prepend({QStringLiteral("action"), action});
   ReponseServeur r =
@@ -280,13 +278,13 @@ QString montantBrut(const QVariant& montant) {
 QString texteRecherche(const Row& l) {
   // The separator keeps a text from matching across two fields.
   const QChar sep(0x1F);
-  QString t = texteAC(l.value(QStringLiteral("libelle")));
+  QString t = enTexte::valeur(l.value(QStringLiteral("libelle")));
   t += sep;
-  t += texteAC(l.value(QStringLiteral("date_operation")));
+  t += enTexte::valeur(l.value(QStringLiteral("date_operation")));
   t += sep;
   t += montantBrut(l.value(QStringLiteral("montant")));
   t += sep;
-  t += texteAC(l.value(QStringLiteral("devise")));
+  t += enTexte::valeur(l.value(QStringLiteral("devise")));
   return t.toLower();
 }
 

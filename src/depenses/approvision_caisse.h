@@ -29,10 +29,6 @@ const QStringList& categoriesLocales();  // "Entrée", "Solde", "Paiement Factur
 // opening that adds that column, and copies `libelle` into `nom_provenance` once per device.
 void entretenir();
 
-// The voucher number: the local time to the second, then newIu's random tail, so that two devices
-// of the firm saving within the same second keep apart.
-QString generateIU();
-
 // One action of the server's endpoint; throws with the answer's message, "Erreur API", or
 // "HTTP <code>".
 QCoro::Task<QJsonObject> _callApi(QString action, ChampsFormulaire parametres);

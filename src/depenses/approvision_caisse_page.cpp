@@ -16,14 +16,15 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse_sheet.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/entree_caisse_documents.h"
 #include "depenses/entree_caisse_envoi.h"
-#include "impression/montants.h"
 #include "ui/anneau.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
@@ -34,10 +35,6 @@ namespace ed = elementsDepenses;
 namespace ac = approvisionCaisse;
 
 namespace {
-QString texteACP(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 constexpr int kHauteurCarteACP = 118;
 
@@ -74,7 +71,7 @@ class DelegueEntreeACP : public QStyledItemDelegate {
     const QRectF haut = cadre.adjusted(14, 10, -14, 0);
     const QVariant libelle = r.value(QStringLiteral("libelle"));
     const QString montant = montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) +
-                            QLatin1Char(' ') + texteACP(r, "devise");
+                            QLatin1Char(' ') + enTexte::champ(r, "devise");
     p->setFont(gras);
     const QFontMetricsF fg(gras);
     const double wMontant = fg.horizontalAdvance(montant);
@@ -89,11 +86,11 @@ class DelegueEntreeACP : public QStyledItemDelegate {
     const QFontMetricsF fm(o.font);
     double y = haut.top() + fg.height() + 4;
     p->drawText(QPointF(haut.left(), y + fm.ascent()),
-                QStringLiteral("Date: ") + texteACP(r, "date_operation"));
+                QStringLiteral("Date: ") + enTexte::champ(r, "date_operation"));
     y += fm.height() + 2;
     p->drawText(QPointF(haut.left(), y + fm.ascent()),
-                fm.elidedText(QStringLiteral("Caissier: ") + texteACP(r, "nom_caissier"), Qt::ElideRight,
-                              haut.width() - 220));
+                fm.elidedText(QStringLiteral("Caissier: ") + enTexte::champ(r, "nom_caissier"),
+                              Qt::ElideRight, haut.width() - 220));
     for (const bool supprimer : {true, false}) {
       const QRectF b = bouton(o.rect, supprimer);
       const QColor fond = supprimer ? c.fondErreur : c.accent;
@@ -156,8 +153,8 @@ QVariant ModeleEntreesCaisse::data(const QModelIndex& index, int role) const {
   const Row& r = ligne(index.row());
   if (role == LigneRole) return r;
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-    return texteACP(r, "libelle") + QStringLiteral(" — ") + texteACP(r, "montant") + QLatin1Char(' ') +
-           texteACP(r, "devise");
+    return enTexte::champ(r, "libelle") + QStringLiteral(" — ") + enTexte::champ(r, "montant") +
+           QLatin1Char(' ') + enTexte::champ(r, "devise");
   return {};
 }
 

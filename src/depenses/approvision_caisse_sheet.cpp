@@ -12,6 +12,7 @@
 #include "core/taches.h"
 #include "depenses/approvision_caisse.h"
 #include "depenses/approvision_caisse_page.h"
+#include "depenses/depense_ligne.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/entree_caisse_documents.h"
@@ -57,8 +58,8 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
   QWidget* contenu = _col->parentWidget();
 
   QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
-  numero->setText(ac::generateIU());
-  edc::boutonRenouveler(numero, ac::generateIU);
+  numero->setText(depenseLigne::numeroBon());
+  edc::boutonRenouveler(numero, depenseLigne::numeroBon);
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date"), false);
   date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));

@@ -9,11 +9,12 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/document_pdf.h"
 #include "impression/impression_routee.h"
-#include "impression/montants.h"
 #include "impression/polices_pdf.h"
 
 namespace bonCaisse {
@@ -26,8 +27,6 @@ QCoro::Task<QByteArray> octetsBC(QByteArray pdf) { co_return pdf; }
 ConstructeurPdf constructeurBC(const QByteArray& pdf) {
   return [pdf](FormatPdf) { return octetsBC(pdf); };
 }
-
-QString texteBC(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // The text cut into at most `max` lines of that width; the last one ends with an ellipsis when
 // text remains.
@@ -168,18 +167,18 @@ BonCaisse avecEntete() {
 }
 
 QString montantDevise(const QVariant& montant, const QVariant& devise) {
-  return montants::formatFr(montant.toDouble(), 2) + QLatin1Char(' ') + texteBC(devise);
+  return montants::formatFr(montant.toDouble(), 2) + QLatin1Char(' ') + enTexte::valeur(devise);
 }
 
 BonCaisse _buildBonDeSortieContent(const Row& d) {
   BonCaisse b = avecEntete();
   b.titre = QStringLiteral("BON DE SORTIE");
-  b.numero = texteBC(d.value(QStringLiteral("iu")));
-  b.date = texteBC(d.value(QStringLiteral("date_operation")));
-  b.details = {{QStringLiteral("Motif:"), texteBC(d.value(QStringLiteral("motif")))},
-               {QStringLiteral("Bénéficiaire:"), texteBC(d.value(QStringLiteral("beneficiaire")))},
-               {QStringLiteral("Caissier(ère):"), texteBC(d.value(QStringLiteral("user")))},
-               {QStringLiteral("Catégorie:"), texteBC(d.value(QStringLiteral("categorie")))}};
+  b.numero = enTexte::valeur(d.value(QStringLiteral("iu")));
+  b.date = enTexte::valeur(d.value(QStringLiteral("date_operation")));
+  b.details = {{QStringLiteral("Motif:"), enTexte::valeur(d.value(QStringLiteral("motif")))},
+               {QStringLiteral("Bénéficiaire:"), enTexte::valeur(d.value(QStringLiteral("beneficiaire")))},
+               {QStringLiteral("Caissier(ère):"), enTexte::valeur(d.value(QStringLiteral("user")))},
+               {QStringLiteral("Catégorie:"), enTexte::valeur(d.value(QStringLiteral("categorie")))}};
   b.montant = montantDevise(d.value(QStringLiteral("montant")), d.value(QStringLiteral("devise")));
   b.signatures = {QStringLiteral("Bénéficiaire"), QStringLiteral("Caissier")};
   return b;

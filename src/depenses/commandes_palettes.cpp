@@ -3,16 +3,13 @@
 #include <QUuid>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "depenses/depense_ligne.h"
 
 namespace {
-QString texteCP(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 std::function<QString()>& fabriqueUuidCP() {
   static std::function<QString()> f;
@@ -30,13 +27,14 @@ QVariantList argumentsCP(const QString& iuCommande) {
 CommandePalette CommandePalette::fromMap(const Row& r) {
   CommandePalette c;
   if (const QVariant id = r.value(QStringLiteral("id")); !id.isNull()) c.id = id.toLongLong();
-  c.description = texteCP(r, "description");
-  c.client = texteCP(r, "client");
-  c.iu = texteCP(r, "iu");
-  c.idm = texteCP(r, "idm");
-  c.id_suc = texteCP(r, "id_suc");
-  c.user = texteCP(r, "user");
-  c.status = r.value(QStringLiteral("status")).isNull() ? QStringLiteral("active") : texteCP(r, "status");
+  c.description = enTexte::champ(r, "description");
+  c.client = enTexte::champ(r, "client");
+  c.iu = enTexte::champ(r, "iu");
+  c.idm = enTexte::champ(r, "idm");
+  c.id_suc = enTexte::champ(r, "id_suc");
+  c.user = enTexte::champ(r, "user");
+  c.status =
+      r.value(QStringLiteral("status")).isNull() ? QStringLiteral("active") : enTexte::champ(r, "status");
   return c;
 }
 
@@ -132,12 +130,6 @@ std::optional<Row> depense(const QString& iuCommande, const QString& motif, cons
 }
 
 qint64 insererDepense(const Row& ligne) { return depenseLigne::inserer(ligne); }
-
-QString texteDecimal(double v) {
-  QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
-  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
-  return t;
-}
 
 void setFabriqueUuid(std::function<QString()> fabrique) { fabriqueUuidCP() = std::move(fabrique); }
 

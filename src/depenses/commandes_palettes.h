@@ -53,9 +53,6 @@ std::optional<Row> depense(const QString& iuCommande, const QString& motif, cons
 // Inserts it and tells the synchronisation engine.
 qint64 insererDepense(const Row& ligne);
 
-// A real as plain decimal text, shortest form that reads back, ".0" for whole numbers.
-QString texteDecimal(double v);
-
 // Tests: the UUIDs of new orders (null: random version-4 UUIDs again).
 void setFabriqueUuid(std::function<QString()> fabrique);
 }  // namespace commandesPalettes

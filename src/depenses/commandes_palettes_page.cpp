@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/taches.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
@@ -30,9 +31,9 @@ namespace {
 // The total as the cards write it; a total that cannot be read counts 0.
 QString totalCPP(const QString& iu) {
   try {
-    return cp::texteDecimal(cp::totalDepenses(iu));
+    return enTexte::decimal(cp::totalDepenses(iu));
   } catch (const std::exception&) {
-    return cp::texteDecimal(0);
+    return enTexte::decimal(0);
   }
 }
 }  // namespace
@@ -259,16 +260,16 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
     h->setContentsMargins(8, 6, 8, 6);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(0);
-    auto* titre = edc::etiquette(edc::texte(r, "motif"), ligne);
+    auto* titre = edc::etiquette(enTexte::champ(r, "motif"), ligne);
     titre->setObjectName(QStringLiteral("motif"));
     textes->addWidget(titre);
-    auto* sous = edc::etiquette(cp::texteDecimal(r.value(QStringLiteral("montant")).toDouble()) +
-                                    QLatin1Char(' ') + edc::texte(r, "devise"),
+    auto* sous = edc::etiquette(enTexte::decimal(r.value(QStringLiteral("montant")).toDouble()) +
+                                    QLatin1Char(' ') + enTexte::champ(r, "devise"),
                                 ligne, "discret");
     sous->setObjectName(QStringLiteral("montant"));
     textes->addWidget(sous);
     h->addLayout(textes, 1);
-    auto* date = edc::etiquette(edc::texte(r, "date_operation").left(10), ligne, "discret");
+    auto* date = edc::etiquette(enTexte::champ(r, "date_operation").left(10), ligne, "discret");
     date->setObjectName(QStringLiteral("date"));
     h->addWidget(date);
     auto* item = new QListWidgetItem(liste);

@@ -5,8 +5,21 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
 
 namespace depenseLigne {
+
+QString numeroBon() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+
+Rows valeursPrecedentes(const QString& colonne, const QString& texte, const QString& idm,
+                        const QString& idSuc) {
+  if (colonne != QLatin1String("beneficiaire") && colonne != QLatin1String("motif")) return {};
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM depenses WHERE ") + colonne +
+          QStringLiteral(" LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
+      {QString(QLatin1Char('%') + texte + QLatin1Char('%')), idm, idSuc});
+}
 
 Row _colonnesConnues(Executor& executor, const Row& ligne) {
   try {

@@ -19,6 +19,15 @@ qint64 inserer(Executor& executor, const Row& ligne);
 // Inserts on the database and tells the synchronisation engine.
 qint64 inserer(const Row& ligne);
 
+// The voucher number of an expense, a withdrawal or a till entry: the local time to the second, then
+// newIu's random tail, so that two devices of the firm saving within the same second keep apart. It is
+// the row's merge key.
+QString numeroBon();
+// At most 5 earlier values of `colonne` (motif or beneficiaire) of the branch holding the text, under
+// the key "v"; none for another column. Throws on a database failure.
+Rows valeursPrecedentes(const QString& colonne, const QString& texte, const QString& idm,
+                        const QString& idSuc);
+
 // Upkeep of older tables, in the order the screen runs it; each step ignores its own failures.
 void checkAnddepenses(Executor& executor);
 void modifierTableSoins(Executor& executor);

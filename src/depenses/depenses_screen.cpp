@@ -14,8 +14,10 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/ajout_depense_sheet.h"
 #include "depenses/bon_caisse.h"
@@ -23,7 +25,6 @@
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/retrait_screen.h"
-#include "impression/montants.h"
 #include "succursales/succursale_picker.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/attente_page.h"
@@ -92,7 +93,7 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   _vue = RetraitsDelegue::vue(_pile, QStringLiteral("listeDepenses"), _modele);
   auto* delegue = RetraitsDelegue::de(_vue);
   connect(delegue, &RetraitsDelegue::supprimer, this, [this](const QModelIndex& i) {
-    lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong()),
+    lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong(), false),
                 QStringLiteral("Suppression"));
   });
   connect(delegue, &RetraitsDelegue::imprimer, this, [this](const QModelIndex& i) {
@@ -116,11 +117,11 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
 DepensesScreen::~DepensesScreen() = default;
 
 bool DepensesScreen::eventFilter(QObject* objet, QEvent* e) {
-  // The drawn card's Delete button from the keyboard.
+  // The keyboard's stand-in for swiping the chosen card away.
   if (objet == _vue && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
     const QModelIndex i = _vue->currentIndex();
     if (i.isValid())
-      lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong()),
+      lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong(), true),
                   QStringLiteral("Suppression"));
     return true;
   }
@@ -249,11 +250,12 @@ QCoro::Task<> DepensesScreen::changeDepenseStatus(qint64 id) {
   if (!_ctx.online) envoiDepenses();
 }
 
-QCoro::Task<> DepensesScreen::confirmerSuppression(qint64 id) {
+QCoro::Task<> DepensesScreen::confirmerSuppression(qint64 id, bool parGlissement) {
   QPointer<DepensesScreen> self(this);
-  const bool oui =
-      co_await ed::confirmer(this, QStringLiteral("Confirmer"), QStringLiteral("Supprimer définitivement ?"),
-                             QStringLiteral("Confirmer"), true);
+  const bool oui = co_await ed::confirmer(this, QStringLiteral("Confirmer"),
+                                          parGlissement ? QStringLiteral("Supprimer cette dépense ?")
+                                                        : QStringLiteral("Supprimer définitivement ?"),
+                                          QStringLiteral("Confirmer"), true);
   if (!self || !oui) co_return;
   co_await changeDepenseStatus(id);
 }
@@ -284,7 +286,8 @@ void DepensesScreen::appliquerPeriode(QDate debut, QDate fin) {
 QCoro::Task<> DepensesScreen::_pickDepRange() {
   QPointer<DepensesScreen> self(this);
   const auto p = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Sélectionnez une période"),
-                                                       QDate(2020, 1, 1), horloge::maintenant().date());
+                                                       QDate(2020, 1, 1), horloge::maintenant().date(),
+                                                       QStringLiteral("Valider"), {_debut, _fin});
   if (!self || !p) co_return;
   appliquerPeriode(p->first, p->second);
 }
@@ -326,18 +329,18 @@ QVariant DepensesScreen::donneesCarte(const Row& r, int role) {
       return r.value(QStringLiteral("id"));
     case Qt::DisplayRole:
     case RetraitsModele::MotifRole:
-      return edc::texte(r, "motif");
+      return enTexte::champ(r, "motif");
     case RetraitsModele::ReseauRole:
-      return edc::texte(r, "categorie");
+      return enTexte::champ(r, "categorie");
     case RetraitsModele::MontantRole:
       return montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) + QLatin1Char(' ') +
-             edc::texte(r, "devise");
+             enTexte::champ(r, "devise");
     case RetraitsModele::DateIuRole:
-      return edc::texte(r, "date_operation") + QLatin1Char('\n') + edc::texte(r, "iu");
+      return enTexte::champ(r, "date_operation") + QLatin1Char('\n') + enTexte::champ(r, "iu");
     case RetraitsModele::BeneficiaireRole:
-      return edc::texte(r, "beneficiaire") + QLatin1Char('\n') + edc::texte(r, "type_depense");
+      return enTexte::champ(r, "beneficiaire") + QLatin1Char('\n') + enTexte::champ(r, "type_depense");
     case Qt::AccessibleTextRole:
-      return edc::texte(r, "motif") + QStringLiteral(", ") +
+      return enTexte::champ(r, "motif") + QStringLiteral(", ") +
              donneesCarte(r, RetraitsModele::MontantRole).toString();
     default:
       return {};
@@ -349,9 +352,9 @@ void DepensesScreen::montrer() {
   if (_chargement) return;
   Rows visibles;
   for (const Row& r : _lignes) {
-    if (!_recherche.isEmpty() && !edc::texte(r, "motif").toLower().contains(_recherche) &&
-        !edc::texte(r, "categorie").toLower().contains(_recherche) &&
-        !edc::texte(r, "date_operation").toLower().contains(_recherche))
+    if (!_recherche.isEmpty() && !enTexte::champ(r, "motif").toLower().contains(_recherche) &&
+        !enTexte::champ(r, "categorie").toLower().contains(_recherche) &&
+        !enTexte::champ(r, "date_operation").toLower().contains(_recherche))
       continue;
     visibles << r;
   }

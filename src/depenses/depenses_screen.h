@@ -74,7 +74,8 @@ class DepensesScreen : public QWidget {
   QCoro::Task<> charger(quint64 numero, QString idSuc, QDate debut, QDate fin);
   QCoro::Task<> envoyer();
   QCoro::Task<> imprimer(Row ligne);
-  QCoro::Task<> confirmerSuppression(qint64 id);
+  // The swipe (here the Delete key on a card) asks its own question before the same cancellation.
+  QCoro::Task<> confirmerSuppression(qint64 id, bool parGlissement);
   void montrer();
   void majPeriode();
   static QVariant donneesCarte(const Row& r, int role);

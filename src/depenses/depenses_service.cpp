@@ -8,9 +8,9 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/iu_util.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -36,7 +36,6 @@ ContexteDepenses ContexteDepenses::lire() {
 
 namespace depensesService {
 namespace {
-QString texteDS(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // A number as the server reads it: a point and at least one decimal (12 gives "12.0").
 QString nombreServeurDS(double v) {
@@ -47,7 +46,7 @@ QString nombreServeurDS(double v) {
 
 QString valeurServeurDS(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return nombreServeurDS(v.toDouble());
-  return texteDS(v);
+  return enTexte::valeur(v);
 }
 
 QCoro::Task<QJsonObject> posterDS(ChampsFormulaire champs, int delaiMs, QString erreurHttp) {
@@ -78,8 +77,6 @@ const QStringList& devisesFormulaire() {
                              QStringLiteral("FCFA")};
   return d;
 }
-
-QString numeroBon() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
 
 std::pair<QDate, QDate> periodeRapide(const QString& cle, QDate j) {
   if (cle == QLatin1String("today")) return {j, j};
@@ -147,15 +144,15 @@ QCoro::Task<QString> _referenceDepense(qint64 id, Rows charges) {
   try {
     if (ContexteDepenses::lire().online) {
       for (const Row& r : charges)
-        if (texteDS(r.value(QStringLiteral("id"))) == QString::number(id))
-          co_return texteDS(r.value(QStringLiteral("iu")));
+        if (enTexte::valeur(r.value(QStringLiteral("id"))) == QString::number(id))
+          co_return enTexte::valeur(r.value(QStringLiteral("iu")));
       co_return QString();
     }
     co_await DatabaseService::instance().database();
     const QVariantList args{id};
     const Rows r = DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT iu FROM depenses WHERE id = ? LIMIT 1"), args);
-    co_return r.isEmpty() ? QString() : texteDS(r.first().value(QStringLiteral("iu")));
+    co_return r.isEmpty() ? QString() : enTexte::valeur(r.first().value(QStringLiteral("iu")));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Référence de dépense illisible : ") + texteErreur(e);
     co_return QString();
@@ -264,10 +261,10 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
   try {
     const double montant = ligne.value(QStringLiteral("montant")).toDouble();
     if (change) {
-      const auto refus =
-          co_await SourcesFonds::verifier(compteIu, texteDS(ligne.value(QStringLiteral("mode_paiement"))),
-                                          texteDS(ligne.value(QStringLiteral("devise"))),
-                                          texteDS(ligne.value(QStringLiteral("id_suc"))), montant);
+      const auto refus = co_await SourcesFonds::verifier(
+          compteIu, enTexte::valeur(ligne.value(QStringLiteral("mode_paiement"))),
+          enTexte::valeur(ligne.value(QStringLiteral("devise"))),
+          enTexte::valeur(ligne.value(QStringLiteral("id_suc"))), montant);
       if (refus) co_return IssueDepense{IssueDepense::Nature::Refusee, refus->texte, refus->dureeMs};
     }
     if (ctx.online) {
@@ -347,14 +344,9 @@ QCoro::Task<Rows> _getTravailleursList() {
 QCoro::Task<QStringList> rechercher(QString colonne, QString texte) {
   const ContexteDepenses ctx = ContexteDepenses::lire();
   if (ctx.online || texte.isEmpty()) co_return QStringList{};
-  if (colonne != QLatin1String("beneficiaire") && colonne != QLatin1String("motif")) co_return QStringList{};
   try {
     co_await DatabaseService::instance().database();
-    const QVariantList args{QString(QLatin1Char('%') + texte + QLatin1Char('%')), ctx.idm, ctx.idsuc};
-    const Rows r = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM depenses WHERE ") + colonne +
-            QStringLiteral(" LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
-        args);
+    const Rows r = depenseLigne::valeursPrecedentes(colonne, texte, ctx.idm, ctx.idsuc);
     QStringList l;
     for (const Row& x : r) {
       if (x.value(QStringLiteral("v")).typeId() != QMetaType::QString) co_return QStringList{};

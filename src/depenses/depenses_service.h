@@ -35,8 +35,6 @@ inline const QString kCheminEnvoi = QStringLiteral("/meruva/mob/sync_depenses.ph
 const QStringList& categoriesPersonnel();
 const QStringList& devisesFormulaire();  // "FC", "USD", "EURO", "FCFA"
 
-// The local date and time to the second, then newIu's random tail: it is the row's merge key.
-QString numeroBon();
 // [start, end] of a quick key ("today", "week", "month", "year") for that day.
 std::pair<QDate, QDate> periodeRapide(const QString& cle, QDate aujourdhui);
 // Empty chosen branch: every branch for an administrator, the user's own for anyone else.

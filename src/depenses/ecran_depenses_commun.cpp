@@ -47,11 +47,6 @@ QLabel* etiquette(const QString& texte, QWidget* parent, const char* role) {
   return l;
 }
 
-QString texte(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-
 void versAccueil(QWidget* ecran) {
   if (auto* n = Navigateur::de(ecran)) n->replace(QStringLiteral("Dashboard"));
 }

@@ -23,8 +23,6 @@ namespace ecranDepenses {
 
 // Names and motives come from outside: shown as plain text, with an optional style role.
 QLabel* etiquette(const QString& texte, QWidget* parent, const char* role = nullptr);
-// A row's value as text; NULL gives an empty text.
-QString texte(const Row& r, const char* cle);
 
 // The page's column under the brand bar; the bar's back arrow goes to the dashboard, and its "⋮"
 // button (`menu`) opens a menu named `nomMenu` that the page fills.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -32,10 +33,6 @@
 
 namespace entreeCaisseDocuments {
 namespace {
-QString texteECD(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QCoro::Task<QByteArray> octetsECD(QByteArray pdf) { co_return pdf; }
 ConstructeurPdf constructeurECD(const QByteArray& pdf) {
@@ -91,11 +88,11 @@ BonCaisse _buildBonEntreeContent(const Row& e) {
   b.succursale = b.succursale.toUpper();
   b.telephone = QStringLiteral("Tél: ") + b.telephone;
   b.titre = QStringLiteral("BON D'ENTRÉE CAISSE");
-  b.numero = texteECD(e, "iu");
-  b.date = texteECD(e, "date_operation");
-  b.details = {{QStringLiteral("Libellé:"), texteECD(e, "nom_provenance")},
-               {QStringLiteral("Client:"), texteECD(e, "client")},
-               {QStringLiteral("Caissier(ère):"), texteECD(e, "nom_caissier")}};
+  b.numero = enTexte::champ(e, "iu");
+  b.date = enTexte::champ(e, "date_operation");
+  b.details = {{QStringLiteral("Libellé:"), enTexte::champ(e, "nom_provenance")},
+               {QStringLiteral("Client:"), enTexte::champ(e, "client")},
+               {QStringLiteral("Caissier(ère):"), enTexte::champ(e, "nom_caissier")}};
   b.montant = bonCaisse::montantDevise(e.value(QStringLiteral("montant")), e.value(QStringLiteral("devise")));
   b.signatures = {QStringLiteral("Caissier"), QStringLiteral("Client")};
   return b;
@@ -160,12 +157,12 @@ QByteArray pdfRapport(const EnteteRapportEntrees& e, const Rows& lignes, int* pa
   for (const Row& l : lignes) {
     LigneTableauRapidePdf r;
     r.cellules = {QString::number(++rang),
-                  texteECD(l, "date_operation"),
-                  texteECD(l, "nom_caissier"),
-                  texteECD(l, "libelle"),
+                  enTexte::champ(l, "date_operation"),
+                  enTexte::champ(l, "nom_caissier"),
+                  enTexte::champ(l, "libelle"),
                   rapportDepenses::formatMontant(rapportDepenses::montant(l)) + QLatin1Char(' ') +
-                      texteECD(l, "devise"),
-                  texteECD(l, "client")};
+                      enTexte::champ(l, "devise"),
+                  enTexte::champ(l, "client")};
     t.append(std::move(r));
   }
   for (const auto& [devise, somme] : rapportDepenses::totaux(lignes)) {

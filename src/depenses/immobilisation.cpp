@@ -3,16 +3,13 @@
 #include <QDebug>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 
 namespace {
-QString texteImmo(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QDate aujourdhuiImmo() { return horloge::maintenant().date(); }
 
@@ -22,9 +19,9 @@ QDate dateImmo(const QString& texte) { return QDate::fromString(texte, QStringLi
 Immobilisation Immobilisation::fromMap(const Row& r) {
   Immobilisation i;
   i.id = r.value(QStringLiteral("id")).toLongLong();
-  i.nomBien = texteImmo(r, "nom_bien");
-  i.categorie = texteImmo(r, "categorie");
-  i.dateAcquisition = texteImmo(r, "date_acquisition");
+  i.nomBien = enTexte::champ(r, "nom_bien");
+  i.categorie = enTexte::champ(r, "categorie");
+  i.dateAcquisition = enTexte::champ(r, "date_acquisition");
   i.dureeAmortissement = r.value(QStringLiteral("duree_amortissement")).toInt();
   i.valeurAcquisition = r.value(QStringLiteral("valeur_acquisition")).toDouble();
   i.valeurResiduelle = r.value(QStringLiteral("valeur_residuelle")).toDouble();
@@ -84,19 +81,13 @@ QList<Immobilisation> lire() {
   return l;
 }
 
-QString texteDecimal(double v) {
-  QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
-  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
-  return t;
-}
-
 QList<Immobilisation> filtrer(const QList<Immobilisation>& tous, const QString& requete) {
   const QString q = requete.toLower();
   if (q.isEmpty()) return tous;
   QList<Immobilisation> l;
   for (const Immobilisation& i : tous)
     if (i.nomBien.toLower().contains(q) || i.dateAcquisition.contains(q) ||
-        texteDecimal(i.valeurAcquisition).contains(q))
+        enTexte::decimal(i.valeurAcquisition).contains(q))
       l << i;
   return l;
 }

@@ -78,6 +78,4 @@ Saisie lireSaisie(const QString& nom, const QString& categorie, const QString& d
 qint64 enregistrer(const Saisie& s);
 void supprimer(qint64 id);
 
-// A real as plain decimal text, shortest form that reads back, ".0" for whole numbers.
-QString texteDecimal(double v);
 }  // namespace immobilisations

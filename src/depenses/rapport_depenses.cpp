@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr QColor kBleuRD{0x19, 0x76, 0xD2};
 constexpr QColor kGrisBordureRD{0xE0, 0xE0, 0xE0};
 constexpr double kInterligneRD = 5;
-
-QString texteRD(const Row& l, const char* cle) { return l.value(QLatin1String(cle)).toString(); }
 
 bool absentRD(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
@@ -134,7 +133,7 @@ class BoitesTotauxRD : public BlocPdf {
 
 // "yyyy-MM-dd" from the first ten characters: some writers store a time after the date.
 QString dateCelluleRD(const Row& l) {
-  const QString brut = texteRD(l, "date_operation");
+  const QString brut = enTexte::champ(l, "date_operation");
   const QDate d = QDate::fromString(brut.left(10), QStringLiteral("yyyy-MM-dd"));
   if (!d.isValid()) throw ErreurMeruva(QStringLiteral("Date illisible : ") + brut);
   return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -158,20 +157,20 @@ std::unique_ptr<BlocPdf> tableauRD(const Rows& lignes, const QList<QPair<QString
   t.append(std::move(entete));
   int rang = 0;
   for (const Row& l : lignes) {
-    const QString type = texteRD(l, "type_depense"), mode = texteRD(l, "mode_paiement");
+    const QString type = enTexte::champ(l, "type_depense"), mode = enTexte::champ(l, "mode_paiement");
     LigneTableauRapidePdf r;
     r.cellules =
         QStringList{QString::number(++rang),
                     dateCelluleRD(l),
-                    texteRD(l, "categorie"),
-                    texteRD(l, "motif"),
+                    enTexte::champ(l, "categorie"),
+                    enTexte::champ(l, "motif"),
                     absentRD(l.value(QStringLiteral("type_depense"))) ? QStringLiteral("Charge") : type,
                     absentRD(l.value(QStringLiteral("mode_paiement"))) ? QStringLiteral("Cash") : mode,
                     formatMontant(montant(l)) + QLatin1Char(' ') + devise(l),
-                    texteRD(l, "beneficiaire")};
+                    enTexte::champ(l, "beneficiaire")};
     if (toutes) {
-      const QString nom = texteRD(l, "succursale");
-      r.cellules << (nom.isEmpty() ? texteRD(l, "id_suc") : nom);
+      const QString nom = enTexte::champ(l, "succursale");
+      r.cellules << (nom.isEmpty() ? enTexte::champ(l, "id_suc") : nom);
     }
     t.append(std::move(r));
   }

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "depenses/bon_caisse.h"
@@ -31,11 +31,6 @@ struct CompteEnvoiRS {
 
 namespace {
 
-QString texteRS(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-
 QString prefRS(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 QCoro::Task<QByteArray> octetsRS(QByteArray pdf) { co_return pdf; }
@@ -56,7 +51,7 @@ QString formatRS(double v) {
 }
 
 QString deviseTotalRS(const Row& l) {
-  const QString d = texteRS(l, "devise");
+  const QString d = enTexte::champ(l, "devise");
   return d.isEmpty() ? QStringLiteral("FC") : d;
 }
 
@@ -112,19 +107,13 @@ bool changeDepenseStatus(qint64 id, const QString& nom) {
   }
 }
 
-QString generateIU() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
-
 QStringList rechercher(const QString& colonne, const QString& texte, const QString& idm,
                        const QString& idSuc) {
   if (texte.isEmpty()) return {};
-  if (colonne != QLatin1String("beneficiaire") && colonne != QLatin1String("motif")) return {};
   try {
-    const Rows r = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM depenses WHERE ") + colonne +
-            QStringLiteral(" LIKE ? AND idm = ? AND id_suc = ? LIMIT 5"),
-        {QString(QLatin1Char('%') + texte + QLatin1Char('%')), idm, idSuc});
+    const Rows r = depenseLigne::valeursPrecedentes(colonne, texte, idm, idSuc);
     QStringList l;
-    for (const Row& x : r) l << texteRS(x, "v");
+    for (const Row& x : r) l << enTexte::champ(x, "v");
     return l;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur recherche provenances: ") + texteErreur(e);
@@ -290,13 +279,13 @@ QByteArray pdfRapport(const EnteteRapportRetraits& e, const Rows& lignes, int* p
     LigneTableauRapidePdf r;
     const QVariant m = l.value(QStringLiteral("montant"));
     const QString montant =
-        (m.isNull() ? QString() : formatRS(montantRS(l))) + QLatin1Char(' ') + texteRS(l, "devise");
+        (m.isNull() ? QString() : formatRS(montantRS(l))) + QLatin1Char(' ') + enTexte::champ(l, "devise");
     r.cellules = {QString::number(++rang),
-                  texteRS(l, "date_operation"),
-                  texteRS(l, "categorie"),
-                  texteRS(l, "motif"),
+                  enTexte::champ(l, "date_operation"),
+                  enTexte::champ(l, "categorie"),
+                  enTexte::champ(l, "motif"),
                   montant,
-                  texteRS(l, "beneficiaire")};
+                  enTexte::champ(l, "beneficiaire")};
     t.append(std::move(r));
   }
   for (const auto& [dv, somme] : sommes) {

@@ -31,8 +31,6 @@ bool correspond(const QString& motif, const QString& reseau, const QString& rech
 // Marks the row deleted ("yyyy-MM-dd à HH:mm"); false when no row was changed or on a failure.
 bool changeDepenseStatus(qint64 id, const QString& nom);
 
-// The clock to the second, then newIu's tail: the number becomes the row's merge key.
-QString generateIU();
 // At most 5 earlier values of `colonne` (motif or beneficiaire) of the branch holding the text.
 QStringList rechercher(const QString& colonne, const QString& texte, const QString& idm,
                        const QString& idSuc);

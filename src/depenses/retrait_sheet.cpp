@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "depenses/depense_ligne.h"
 #include "depenses/depenses_service.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
@@ -122,7 +123,7 @@ QLineEdit* RetraitSheet::champ(const QString& nom) const { return findChild<QLin
 
 void RetraitSheet::ouvrir() { feuilleSaisie::ouvrir(this, 660); }
 
-void RetraitSheet::generateIU() { champ(QStringLiteral("numero"))->setText(rs::generateIU()); }
+void RetraitSheet::generateIU() { champ(QStringLiteral("numero"))->setText(depenseLigne::numeroBon()); }
 
 void RetraitSheet::choisirReseau(const QString& reseau) {
   champ(QStringLiteral("reseau"))->setText(reseau);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -22,10 +23,6 @@
 namespace ed = elementsDepenses;
 
 namespace {
-QString texteSCS(const Row& r, const char* cle) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QLabel* etiquetteSCS(const QString& texte, QWidget* parent, const char* role = nullptr) {
   auto* l = new QLabel(texte, parent);
@@ -140,7 +137,7 @@ QWidget* SoldeCaisseScreen::carte(const Row& r) {
   auto* g = new QGridLayout(c);
   g->setContentsMargins(14, 10, 14, 10);
   auto* montant = etiquetteSCS(approvisionCaisse::montantBrut(r.value(QStringLiteral("montant"))) +
-                                   QLatin1Char(' ') + texteSCS(r, "devise"),
+                                   QLatin1Char(' ') + enTexte::champ(r, "devise"),
                                c, "lien");
   montant->setObjectName(QStringLiteral("montant"));
   QFont f = montant->font();
@@ -148,9 +145,9 @@ QWidget* SoldeCaisseScreen::carte(const Row& r) {
   f.setPointSizeF(14);
   montant->setFont(f);
   g->addWidget(montant, 0, 0);
-  g->addWidget(etiquetteSCS(texteSCS(r, "date_operation"), c, "discret"), 0, 1, Qt::AlignRight);
-  g->addWidget(etiquetteSCS(QStringLiteral("Caissier: ") + texteSCS(r, "caisse"), c), 1, 0);
-  g->addWidget(etiquetteSCS(QStringLiteral("N° Bon: ") + texteSCS(r, "iu"), c), 2, 0);
+  g->addWidget(etiquetteSCS(enTexte::champ(r, "date_operation"), c, "discret"), 0, 1, Qt::AlignRight);
+  g->addWidget(etiquetteSCS(QStringLiteral("Caissier: ") + enTexte::champ(r, "caisse"), c), 1, 0);
+  g->addWidget(etiquetteSCS(QStringLiteral("N° Bon: ") + enTexte::champ(r, "iu"), c), 2, 0);
   auto* suppr = new QToolButton(c);
   suppr->setObjectName(QStringLiteral("supprimer"));
   suppr->setText(QStringLiteral("🗑"));

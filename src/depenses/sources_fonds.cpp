@@ -2,25 +2,25 @@
 
 #include <QDebug>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "depenses/caisse_especes.h"
-#include "tresorerie/releve_tresorerie.h"
 #include "tresorerie/tresorerie_service.h"
 
 const QString SourcesFonds::kSecteur = QStringLiteral("CHANGE ET MOBILE MONEY");
 const QString SourcesFonds::kEspeces = QStringLiteral("Espèces (ma caisse)");
 
 namespace {
-QString texteSF(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 MouvementCaisse mouvementSF(const Row& d) {
   MouvementCaisse m;
-  m.libelle = (QStringLiteral("Dépense ") + texteSF(d.value(QStringLiteral("motif")))).trimmed();
-  m.date = texteSF(d.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
-  m.devise = texteSF(d.value(QStringLiteral("devise")));
-  m.idSuc = texteSF(d.value(QStringLiteral("id_suc")));
-  m.reference = texteSF(d.value(QStringLiteral("iu")));
+  m.libelle = (QStringLiteral("Dépense ") + enTexte::valeur(d.value(QStringLiteral("motif")))).trimmed();
+  m.date = enTexte::valeur(d.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
+  m.devise = enTexte::valeur(d.value(QStringLiteral("devise")));
+  m.idSuc = enTexte::valeur(d.value(QStringLiteral("id_suc")));
+  m.reference = enTexte::valeur(d.value(QStringLiteral("iu")));
   m.type = QStringLiteral("DEPENSE");
   m.montant = d.value(QStringLiteral("montant")).toDouble();
   return m;
@@ -67,10 +67,10 @@ QCoro::Task<bool> SourcesFonds::charger() {
     QMap<QString, QString> parLibelle;
     QMap<QString, QMap<QString, double>> soldesParLibelle;
     for (const Row& c : comptes) {
-      const QString iu = texteSF(c.value(QStringLiteral("iu")));
-      const QString nom = texteSF(c.value(QStringLiteral("nom"))).trimmed();
+      const QString iu = enTexte::valeur(c.value(QStringLiteral("iu")));
+      const QString nom = enTexte::valeur(c.value(QStringLiteral("nom"))).trimmed();
       if (iu.isEmpty() || nom.isEmpty()) continue;
-      const QString genre = texteSF(c.value(QStringLiteral("genre"))).trimmed();
+      const QString genre = enTexte::valeur(c.value(QStringLiteral("genre"))).trimmed();
       const QString base = genre.isEmpty() ? nom : nom + QStringLiteral(" (") + genre + QLatin1Char(')');
       // Two accounts of one name stay two sources: the later one shows a visible rank.
       QString libelle = base;
@@ -98,7 +98,7 @@ QString SourcesFonds::_soldeSourceTexte(const QString& source, const QString& de
   if (d.isEmpty()) d = QStringLiteral("FC");
   const QMap<QString, double> s = _soldes.value(source);
   if (!s.contains(d)) return {};
-  return QStringLiteral("Disponible : ") + montantTreso(s.value(d)) + QLatin1Char(' ') + d;
+  return QStringLiteral("Disponible : ") + montants::formatCourt(s.value(d)) + QLatin1Char(' ') + d;
 }
 
 QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString compteIu, QString mode,
@@ -113,8 +113,8 @@ QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString c
     co_return Refus{refus, 4000};
   }
   const double dispo = co_await TresorerieService::disponible(compteIu, devise);
-  if (montant <= dispo + TresorerieService::kTolerance) co_return std::nullopt;
-  co_return Refus{mode + QStringLiteral(" ne dispose que de ") + montantTreso(dispo) + QLatin1Char(' ') +
+  if (montants::centimes(montant) <= montants::centimes(dispo)) co_return std::nullopt;
+  co_return Refus{mode + QStringLiteral(" ne dispose que de ") + montants::formatCourt(dispo) + QLatin1Char(' ') +
                       devise + QStringLiteral(". Dépense non enregistrée."),
                   6000};
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/chemins.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 
 namespace {
@@ -148,14 +149,7 @@ QString textePrix(const QString& pv, const QString& devise, const QString& devis
   QString d = devise.trimmed();
   if (d.isEmpty()) d = deviseFirme.trimmed();
   if (d.isEmpty()) d = QStringLiteral("FC");
-  // "#,##0.##" with en-US symbols, the thousands' commas then turned into spaces.
-  QString t = QLocale(QLocale::English, QLocale::UnitedStates).toString(prix, 'f', 2);
-  if (t.contains(QLatin1Char('.'))) {
-    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-  }
-  t.replace(QLatin1Char(','), QLatin1Char(' '));
-  return t + QLatin1Char(' ') + d;
+  return montants::formatCourt(prix) + QLatin1Char(' ') + d;
 }
 
 double borner(double v, double a, double b) { return std::clamp(v, std::min(a, b), std::max(a, b)); }

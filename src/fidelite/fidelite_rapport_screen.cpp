@@ -391,7 +391,7 @@ QCoro::Task<> FideliteRapportScreen::choisirPeriode() {
   QPointer<FideliteRapportScreen> self(this);
   const auto choix = co_await dialogueDate::choisirPeriode(
       this, QStringLiteral("Période des points gagnés et dépensés"), QDate(2020, 1, 1),
-      horloge::maintenant().addSecs(86400).date(), QStringLiteral("Valider"));
+      horloge::maintenant().addSecs(86400).date(), QStringLiteral("Valider"), {_debut, _fin});
   if (!self || !choix) co_return;
   poserPeriode(choix->first, choix->second);
 }

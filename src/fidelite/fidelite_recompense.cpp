@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -96,8 +97,8 @@ ResultatRecompense FideliteRecompense::verdict(int n, bool qualifie, double mont
     return v;
   }
   const bool recompense = repeter ? (n + 1) % rang == 0 : n + 1 == rang;
-  v.remise = recompense ? double(std::llround(montant * pourcent / 100 * 100)) / 100 : 0;
-  v.accordee = recompense && v.remise > 0;
+  v.remise = recompense ? montants::arrondi(montant * pourcent / 100) : 0;
+  v.accordee = recompense && montants::centimes(v.remise) > 0;
   v.rangAtteint = n + 1;
   v.achatsRestants = recompense ? 0 : restantsRecomp(n, rang, repeter);
   return v;
@@ -113,7 +114,8 @@ QCoro::Task<ResultatRecompense> FideliteRecompense::pour(QString client, QString
   const QString dev = devise();
   client = client.trimmed();
   if (client.isEmpty() || deviseAchat.trimmed() != dev) co_return ResultatRecompense{};
-  const bool qualifie = montant >= min && montant > 0;
+  const bool qualifie =
+      montants::centimes(montant) >= montants::centimes(min) && montants::centimes(montant) > 0;
   const int n = co_await achatsComptes(client, dev, telephone, min);
   co_return verdict(n, qualifie, montant, r, pct, dev, repeter());
 }

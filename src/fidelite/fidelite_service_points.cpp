@@ -7,6 +7,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
@@ -165,7 +166,8 @@ QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString com
     if (refPoints == 0) refPoints = 1;
     const double parPoint = virgulePts(QStringLiteral("montant_points")) / refPoints;
     utilises = parPoint == 0 ? 0 : totalFacture / parPoint;
-    reliquat = totalFacture >= valeurSolde ? 0 : soldePoints - utilises;
+    reliquat =
+        montants::centimes(totalFacture) >= montants::centimes(valeurSolde) ? 0 : soldePoints - utilises;
   }
   const QString iuSortie = QStringLiteral("FID_") + cleVente + QStringLiteral("_SOR");
   const QString iuSolde = QStringLiteral("FID_") + cleVente + QStringLiteral("_SLD");

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "notifications/elements_notifications.h"
@@ -32,10 +33,6 @@ const std::pair<const char*, const char*> kPresetsSaas[] = {
     {"", "Toutes dates"},        {"today", "Aujourd'hui"},      {"yesterday", "Hier"},
     {"2days", "Il y a 2 jours"}, {"7days", "7 derniers jours"}, {"week", "Cette semaine"},
     {"month", "Ce mois"}};
-
-QString texteSaas(const QVariantMap& row, const char* cle) {
-  return row.value(QString::fromLatin1(cle)).toString();
-}
 
 QStringList listeTexteSaas(const QJsonObject& o, const char* cle) {
   QStringList l;
@@ -567,13 +564,13 @@ QWidget* SaasNotificationsScreen::_carte(const QVariantMap& row) {
   ligne->setSpacing(10);
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
-  const QString nom = texteSaas(row, "entreprise");
-  const QString idm = texteSaas(row, "idm");
+  const QString nom = enTexte::champ(row, "entreprise");
+  const QString idm = enTexte::champ(row, "idm");
   auto* titre = grasSaas(nom.isEmpty() ? QStringLiteral("idm ") + idm : nom, carte);
   titre->setObjectName(QStringLiteral("nomCarte"));
   col->addWidget(titre);
-  auto* lieu = new QLabel(QStringLiteral("idm ") + idm + QStringLiteral(" · ") + texteSaas(row, "pays") +
-                              QLatin1Char(' ') + texteSaas(row, "commune"),
+  auto* lieu = new QLabel(QStringLiteral("idm ") + idm + QStringLiteral(" · ") + enTexte::champ(row, "pays") +
+                              QLatin1Char(' ') + enTexte::champ(row, "commune"),
                           carte);
   lieu->setObjectName(QStringLiteral("lieuCarte"));
   lieu->setTextFormat(Qt::PlainText);
@@ -598,14 +595,14 @@ QWidget* SaasNotificationsScreen::_carte(const QVariantMap& row) {
 
 void SaasNotificationsScreen::_ligneTable(const QVariantMap& row, int rang) {
   QWidget* table = _grilleTable->parentWidget();
-  const QString nom = texteSaas(row, "entreprise");
-  const QString idm = texteSaas(row, "idm");
+  const QString nom = enTexte::champ(row, "entreprise");
+  const QString idm = enTexte::champ(row, "idm");
   auto* cellule = new CelluleSaas(
       nom, [this, row] { _detail(row); }, table);
   cellule->setObjectName(QStringLiteral("nomTable"));
   _grilleTable->addWidget(cellule, rang, 0);
   int c = 1;
-  for (const QString& t : {idm, ventesSaas(row), texteSaas(row, "pays")}) {
+  for (const QString& t : {idm, ventesSaas(row), enTexte::champ(row, "pays")}) {
     auto* l = new QLabel(t, table);
     l->setTextFormat(Qt::PlainText);
     _grilleTable->addWidget(l, rang, c++);

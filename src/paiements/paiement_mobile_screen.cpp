@@ -16,6 +16,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "paiements/passerelle_mobile_money.h"
@@ -225,7 +226,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   trait->setFrameShape(QFrame::HLine);
   ld->addWidget(trait, r++, 0, 1, 2);
   ld->addWidget(texteMM(QStringLiteral("Montant:"), details), r, 0);
-  auto* montant = texteMM(QString::number(_montant, 'f', 2) + QLatin1Char(' ') + _devise, details, "accent");
+  auto* montant = texteMM(montants::formatFr(_montant) + QLatin1Char(' ') + _devise, details, "accent");
   montant->setObjectName(QStringLiteral("montantDetail"));
   QFont fm = montant->font();
   fm.setBold(true);
@@ -296,11 +297,11 @@ double PaiementMobileScreen::_montantTotalDansDeviseSelectionnee() const {
 
 void PaiementMobileScreen::_calculerResteAPayer() {
   const double saisi = lecteurNombre::lire(_montantChamp->text()).value_or(0);
-  const QString texte = QString::number(_montantTotalDansDeviseSelectionnee() - saisi, 'f', 2);
-  _reste->setText(QStringLiteral("Reste à payer: ") + texte + QLatin1Char(' ') + _deviseChoix->currentText());
-  const char* role = texte.startsWith(QLatin1Char('-')) ? "erreur"
-                     : texte == QLatin1String("0.00")   ? "succes"
-                                                        : "attention";
+  const double reste = _montantTotalDansDeviseSelectionnee() - saisi;
+  _reste->setText(QStringLiteral("Reste à payer: ") + montants::formatFr(reste) + QLatin1Char(' ') +
+                  _deviseChoix->currentText());
+  const qint64 centimes = montants::centimes(reste);
+  const char* role = centimes < 0 ? "erreur" : centimes == 0 ? "succes" : "attention";
   theme::marquer(_reste, "role", QString::fromLatin1(role));
 }
 
@@ -328,12 +329,14 @@ void PaiementMobileScreen::majAffichage() {
                  _compteARebours >= 1 ? QString::number(_compteARebours) + QStringLiteral(" s") : QString(),
                  _occupe);
   _confirmer->setOccupe(_occupe);
+  // Once the payer is charged, only the recording may be retried: a new request would charge again.
+  if (_paye) _confirmer->setEnabled(false);
   _reverifier->setVisible(_peutReverifier && !_occupe);
   Q_EMIT etatChange();
 }
 
 void PaiementMobileScreen::_confirmerPaiement() {
-  if (_occupe || _finalise) return;
+  if (_occupe || _paye) return;
   _arrete = false;
   _peutReverifier = false;
   const QString champ = _telephone->text();
@@ -423,6 +426,7 @@ QCoro::Task<> PaiementMobileScreen::sonder() {
   if (code.isString() && code.toString() == QLatin1String("0")) {
     arreterMinuteurs();
     _arrete = true;
+    _paye = true;
     _phase = QStringLiteral("succes");
     try {
       LecteurSon::instance().jouer(sons::kClic);
@@ -457,7 +461,6 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
   }
   if (!self) co_return;
   if (enregistre) {
-    _finalise = true;
     if (_ouvrirRecu)
       Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
     else

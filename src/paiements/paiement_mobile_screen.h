@@ -75,7 +75,7 @@ class PaiementMobileScreen : public QWidget {
   bool _pollEnCours = false;
   bool _arrete = false;
   bool _peutReverifier = false;
-  bool _finalise = false;
+  bool _paye = false;
   int _compteARebours = 60;
   QTimer _minuteur;
   QTimer _sondage;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -25,12 +26,10 @@
 namespace {
 QString numeroAP() { return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")); }
 
-QString texteAP(const Row& l, const char* c) { return l.value(QLatin1String(c)).toString(); }
-
 QWidget* carteLigneAP(const Row& l, QWidget* parent) {
   using elementsProforma::deuxDecimales;
   using elementsProforma::etiquette;
-  const QString nomProduit = texteAP(l, "produit");
+  const QString nomProduit = enTexte::champ(l, "produit");
   const appercuPanier::CarteLigne c =
       appercuPanier::carteLigne(parent, QStringLiteral("ligneProforma"),
                                 nomProduit.isEmpty() ? QStringLiteral("Sans nom") : nomProduit);
@@ -124,8 +123,8 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
 void FeuilleValidationProforma::montrerSuggestions(const Rows& clients) {
   _suggestions->clear();
   for (const Row& c : clients) {
-    auto* it =
-        new QListWidgetItem(texteAP(c, "client") + QLatin1Char('\n') + texteAP(c, "tel"), _suggestions);
+    auto* it = new QListWidgetItem(enTexte::champ(c, "client") + QLatin1Char('\n') + enTexte::champ(c, "tel"),
+                                   _suggestions);
     it->setData(Qt::UserRole, c);
   }
   // As tall as its entries, at most 200.
@@ -251,9 +250,9 @@ QCoro::Task<> AppercuProformaVentes::rechercher(QString texte, quint64 numero) {
 }
 
 void AppercuProformaVentes::selectClient(const Row& client) {
-  _nom->setText(texteAP(client, "client"));
-  _tel->setText(texteAP(client, "tel"));
-  _detail->setPlainText(texteAP(client, "adresse"));
+  _nom->setText(enTexte::champ(client, "client"));
+  _tel->setText(enTexte::champ(client, "tel"));
+  _detail->setPlainText(enTexte::champ(client, "adresse"));
   ++_requete;  // a search still under way no longer applies
   _suggestions.clear();
   if (_feuille) _feuille->montrerSuggestions(_suggestions);

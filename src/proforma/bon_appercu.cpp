@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -22,15 +23,11 @@
 #include "ui/theme.h"
 
 namespace {
-QString texteAB(const Row& l, const char* c) {
-  const QVariant v = l.value(QLatin1String(c));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QWidget* carteLigneAB(const Row& l, QWidget* parent) {
   using elementsProforma::etiquette;
   const appercuPanier::CarteLigne c =
-      appercuPanier::carteLigne(parent, QStringLiteral("ligneBon"), texteAB(l, "produit"));
+      appercuPanier::carteLigne(parent, QStringLiteral("ligneBon"), enTexte::champ(l, "produit"));
   c.grille->addWidget(
       etiquette(QStringLiteral("Qté : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("qte"))),
                 c.carte),
@@ -89,10 +86,10 @@ FeuilleValidationBon::FeuilleValidationBon(AppercuBonVentes* ecran)
 void FeuilleValidationBon::montrerSuggestions(const Rows& fournisseurs) {
   _suggestions->clear();
   for (const Row& f : fournisseurs) {
-    const QString tel = texteAB(f, "tel");
-    auto* it = new QListWidgetItem(
-        texteAB(f, "nom") + QLatin1Char('\n') + (tel.isEmpty() ? QStringLiteral("Sans téléphone") : tel),
-        _suggestions);
+    const QString tel = enTexte::champ(f, "tel");
+    auto* it = new QListWidgetItem(enTexte::champ(f, "nom") + QLatin1Char('\n') +
+                                       (tel.isEmpty() ? QStringLiteral("Sans téléphone") : tel),
+                                   _suggestions);
     it->setData(Qt::UserRole, f);
   }
   _suggestions->setVisible(!fournisseurs.isEmpty());
@@ -198,9 +195,9 @@ QCoro::Task<> AppercuBonVentes::rechercher(QString texte, quint64 numero) {
 }
 
 void AppercuBonVentes::selectClient(const Row& fournisseur) {
-  _texteNom = texteAB(fournisseur, "nom");
-  _texteTel = texteAB(fournisseur, "tel");
-  _texteEmail = texteAB(fournisseur, "email");
+  _texteNom = enTexte::champ(fournisseur, "nom");
+  _texteTel = enTexte::champ(fournisseur, "tel");
+  _texteEmail = enTexte::champ(fournisseur, "email");
   if (_feuille) {
     _feuille->nom()->setText(_texteNom);
     _feuille->tel()->setText(_texteTel);

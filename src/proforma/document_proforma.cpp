@@ -8,10 +8,10 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
-#include "impression/montants.h"
 #include "impression/polices_pdf.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/executor.h"
 
 namespace analytics {
@@ -37,11 +38,9 @@ QString filtreMoisAnalytics(const QString& idm, const FiltreAnalytics& f, QVaria
   return w;
 }
 
-QString texteAnalytics(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
 QStringList colonneAnalytics(const Rows& rows, const QString& cle) {
   QStringList l;
-  for (const Row& r : rows) l << texteAnalytics(r.value(cle));
+  for (const Row& r : rows) l << enTexte::valeur(r.value(cle));
   return l;
 }
 
@@ -78,7 +77,7 @@ QStringList anneesLocales(Executor& db, const QString& idm) {
                        ? db.rawQuery(texte + fin, {idm})
                        : db.rawQuery(texte + QStringLiteral(" AND date_operation < ?") + fin, {idm, borne});
     if (r.isEmpty()) break;
-    borne = texteAnalytics(r.first().value(QStringLiteral("d"))).left(4);
+    borne = enTexte::valeur(r.first().value(QStringLiteral("d"))).left(4);
     annees << borne;
   }
   const QString select = QStringLiteral(
@@ -106,7 +105,7 @@ QStringList devisesLocales(Executor& db, const QString& idm) {
                                               "devise > ? AND devise < x'' ORDER BY devise LIMIT 1"),
                                {idm, borne});
     if (r.isEmpty()) break;
-    borne = texteAnalytics(r.first().value(QStringLiteral("devise")));
+    borne = enTexte::valeur(r.first().value(QStringLiteral("devise")));
     devises << borne;
   }
   return devises + plageAnalytics(db, select, QStringLiteral(" >= x'' ORDER BY y"), idm);
@@ -137,8 +136,8 @@ QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const Filt
   QList<LigneTendance> lignes;
   QHash<QString, int> index;
   for (const Row& r : db.rawQuery(sql, argsVentes)) {
-    const LigneTendance l{texteAnalytics(r.value(QStringLiteral("m"))).toInt(),
-                          texteAnalytics(r.value(QStringLiteral("devise"))),
+    const LigneTendance l{enTexte::valeur(r.value(QStringLiteral("m"))).toInt(),
+                          enTexte::valeur(r.value(QStringLiteral("devise"))),
                           _d(r.value(QStringLiteral("ca"))), _d(r.value(QStringLiteral("qte")))};
     index.insert(QString::number(l.m) + QLatin1Char('|') + l.devise, int(lignes.size()));
     lignes << l;
@@ -149,8 +148,8 @@ QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const Filt
                                   "SUM(montant) AS ca FROM journaliers") +
                        communes + QStringLiteral(" GROUP BY m, devise"),
                    args)) {
-    const int m = texteAnalytics(r.value(QStringLiteral("m"))).toInt();
-    const QString devise = texteAnalytics(r.value(QStringLiteral("devise")));
+    const int m = enTexte::valeur(r.value(QStringLiteral("m"))).toInt();
+    const QString devise = enTexte::valeur(r.value(QStringLiteral("devise")));
     const double ca = _d(r.value(QStringLiteral("ca")));
     const QString cle = QString::number(m) + QLatin1Char('|') + devise;
     if (index.contains(cle)) {
@@ -174,9 +173,9 @@ QList<LigneCategorie> categoriesLocales(Executor& db, const QString& idm, const 
                           "CAST(c.id AS TEXT) = v.id_categorie)") +
                where + QStringLiteral(" GROUP BY cat, v.devise HAVING val > 0 ORDER BY val DESC"),
            args)) {
-    QString cat = texteAnalytics(r.value(QStringLiteral("cat")));
+    QString cat = enTexte::valeur(r.value(QStringLiteral("cat")));
     if (r.value(QStringLiteral("cat")).isNull()) cat = QStringLiteral("Autre");
-    lignes << LigneCategorie{cat, texteAnalytics(r.value(QStringLiteral("devise"))),
+    lignes << LigneCategorie{cat, enTexte::valeur(r.value(QStringLiteral("devise"))),
                              _d(r.value(QStringLiteral("val")))};
   }
   return lignes;
@@ -212,10 +211,10 @@ QList<LigneTop> topLocal(Executor& db, const QString& idm, const FiltreAnalytics
   QList<LigneTop> lignes;
   for (const QString& k : cles)
     for (const Row& r : detail) {
-      if (texteAnalytics(r.value(QStringLiteral("k"))) != k) continue;
-      QString prod = texteAnalytics(r.value(QStringLiteral("prod")));
+      if (enTexte::valeur(r.value(QStringLiteral("k"))) != k) continue;
+      QString prod = enTexte::valeur(r.value(QStringLiteral("prod")));
       if (r.value(QStringLiteral("prod")).isNull()) prod = QStringLiteral("Inconnu");
-      lignes << LigneTop{prod, texteAnalytics(r.value(QStringLiteral("devise"))),
+      lignes << LigneTop{prod, enTexte::valeur(r.value(QStringLiteral("devise"))),
                          _d(r.value(QStringLiteral("qte"))), _d(r.value(QStringLiteral("ca")))};
     }
   return lignes;
@@ -233,8 +232,8 @@ QList<ProduitChoix> produitsLocaux(Executor& db, const QString& idm, const QStri
   args << kPageProduits << offset;
   QList<ProduitChoix> l;
   for (const Row& r : db.rawQuery(sql, args))
-    l << ProduitChoix{texteAnalytics(r.value(QStringLiteral("barcode"))),
-                      texteAnalytics(r.value(QStringLiteral("produit")))};
+    l << ProduitChoix{enTexte::valeur(r.value(QStringLiteral("barcode"))),
+                      enTexte::valeur(r.value(QStringLiteral("produit")))};
   return l;
 }
 
@@ -287,8 +286,8 @@ QCoro::Task<QList<LigneTendance>> Source::tendance(FiltreAnalytics f) const {
   const Rows rows = co_await _post(id, action, champs);
   QList<LigneTendance> l;
   for (const Row& r : rows)
-    l << LigneTendance{texteAnalytics(r.value(QStringLiteral("m"))).toInt(),
-                       texteAnalytics(r.value(QStringLiteral("devise"))), _d(r.value(QStringLiteral("ca"))),
+    l << LigneTendance{enTexte::valeur(r.value(QStringLiteral("m"))).toInt(),
+                       enTexte::valeur(r.value(QStringLiteral("devise"))), _d(r.value(QStringLiteral("ca"))),
                        _d(r.value(QStringLiteral("qte")))};
   co_return l;
 }
@@ -301,9 +300,9 @@ QCoro::Task<QList<LigneCategorie>> Source::categories(FiltreAnalytics f) const {
   QList<LigneCategorie> l;
   for (const Row& r : rows)
     l << LigneCategorie{r.contains(QStringLiteral("cat")) && !r.value(QStringLiteral("cat")).isNull()
-                            ? texteAnalytics(r.value(QStringLiteral("cat")))
+                            ? enTexte::valeur(r.value(QStringLiteral("cat")))
                             : QStringLiteral("Autre"),
-                        texteAnalytics(r.value(QStringLiteral("devise"))),
+                        enTexte::valeur(r.value(QStringLiteral("devise"))),
                         _d(r.value(QStringLiteral("val")))};
   co_return l;
 }
@@ -318,9 +317,9 @@ QCoro::Task<QList<LigneTop>> Source::top(FiltreAnalytics f) const {
   QList<LigneTop> l;
   for (const Row& r : rows)
     l << LigneTop{r.contains(QStringLiteral("prod")) && !r.value(QStringLiteral("prod")).isNull()
-                      ? texteAnalytics(r.value(QStringLiteral("prod")))
+                      ? enTexte::valeur(r.value(QStringLiteral("prod")))
                       : QStringLiteral("Inconnu"),
-                  texteAnalytics(r.value(QStringLiteral("devise"))), _d(r.value(QStringLiteral("qte"))),
+                  enTexte::valeur(r.value(QStringLiteral("devise"))), _d(r.value(QStringLiteral("qte"))),
                   _d(r.value(QStringLiteral("ca")))};
   co_return l;
 }
@@ -335,8 +334,8 @@ QCoro::Task<QList<ProduitChoix>> Source::produits(QString q, int offset) const {
   const Rows rows = co_await _post(id, action, champs);
   QList<ProduitChoix> l;
   for (const Row& r : rows)
-    l << ProduitChoix{texteAnalytics(r.value(QStringLiteral("barcode"))),
-                      texteAnalytics(r.value(QStringLiteral("produit")))};
+    l << ProduitChoix{enTexte::valeur(r.value(QStringLiteral("barcode"))),
+                      enTexte::valeur(r.value(QStringLiteral("produit")))};
   co_return l;
 }
 

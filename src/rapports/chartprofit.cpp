@@ -25,6 +25,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -214,8 +215,7 @@ ProfitChart::~ProfitChart() = default;
 void ProfitChart::setChoixDate(ChoixDate choix) { choixDateProfit() = std::move(choix); }
 
 QString ProfitChart::_fmt(double montant, const QString& devise) {
-  return QLocale(QLocale::English, QLocale::UnitedStates).toString(montant, 'f', 2) + QLatin1Char(' ') +
-         devise;
+  return montants::formatFr(montant) + QLatin1Char(' ') + devise;
 }
 
 void ProfitChart::_construire() {

@@ -25,6 +25,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/journee_commerciale.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -158,10 +159,7 @@ QDate ReportService::debutRapide(const QString& cle, QDate aujourdhui) {
   return QDate(aujourdhui.year(), aujourdhui.month(), 1);
 }
 
-QString ReportService::montant(double v) {
-  static const QLocale anglais(QLocale::English, QLocale::UnitedStates);
-  return anglais.toString(v, 'f', 2);
-}
+QString ReportService::montant(double v) { return montants::formatFr(v); }
 
 Rows ReportService::lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idsuc) {
   // One name per online id: two local rows sharing an id would count every line twice.

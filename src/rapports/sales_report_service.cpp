@@ -19,11 +19,11 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/journee_commerciale.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
-#include "impression/montants.h"
 #include "impression/polices_pdf.h"
 #include "tableur/export_excel_service.h"
 

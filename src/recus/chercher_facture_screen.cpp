@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "recus/elements_historique.h"
@@ -175,7 +176,7 @@ void ChercherFactureScreen::_showResult(const FactureTrouvee& f) {
   l->addWidget(eh::etiquette(QStringLiteral("Total"), "sous-titre", feuille));
   QStringList totaux;
   for (const auto& [devise, montant] : f.totaux)
-    totaux << devise + QLatin1Char(' ') + QString::number(montant, 'f', 2);
+    totaux << devise + QLatin1Char(' ') + montants::formatFr(montant);
   auto* lignesTotaux = eh::etiquette(totaux.join(QLatin1Char('\n')), nullptr, feuille);
   lignesTotaux->setObjectName(QStringLiteral("totaux"));
   l->addWidget(lignesTotaux);

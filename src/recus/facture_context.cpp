@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -16,12 +17,11 @@
 const QString FactureContext::kCheminImprimer = QStringLiteral("/meruva/mob/api_imprimer.php");
 
 namespace {
-QString texteCtx(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 double nombreCtx(const Row& r, const char* cle) { return nombreFacture(r.value(QString::fromLatin1(cle))); }
 
 void ajouterParDevise(QMap<QString, double>& cumul, const Rows& lignes) {
   for (const Row& l : lignes) {
-    QString d = texteCtx(l, "devise").trimmed().toUpper();
+    QString d = enTexte::champ(l, "devise").trimmed().toUpper();
     if (d.isEmpty()) d = contexteSecteurs::deviseTravail();
     cumul[d] += nombreCtx(l, "somme");
   }
@@ -56,10 +56,10 @@ void chargerPatient(FactureContext& c, const QString& iup, const QString& idm, c
       QStringLiteral("SELECT nom, date_naissance, adresse, historique, total_facture, "
                      "total_paye FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
       {iup, idm, idSuc});
-  c.nomPatient = texteCtx(p, "nom");
-  c.datenaisance = texteCtx(p, "date_naissance");
-  c.adressePatient = texteCtx(p, "adresse");
-  c.detailsuPatient = texteCtx(p, "historique");
+  c.nomPatient = enTexte::champ(p, "nom");
+  c.datenaisance = enTexte::champ(p, "date_naissance");
+  c.adressePatient = enTexte::champ(p, "adresse");
+  c.detailsuPatient = enTexte::champ(p, "historique");
   c.montantpatient = nombreCtx(p, "total_facture");
   c.montanpayepatient = nombreCtx(p, "total_paye");
   c.restepayerpatient = c.montantpatient - c.montanpayepatient;
@@ -190,20 +190,20 @@ std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, 
   if (location || commande) {
     const Row ticket = ligneClientTicket(facture, idm, idSuc);
     if (location) {
-      c.datedebut1 = texteCtx(ticket, "date_debut");
+      c.datedebut1 = enTexte::champ(ticket, "date_debut");
       const Row loyer = contexteSecteurs::premiereLigne(
           QStringLiteral(
               "SELECT mois, annee FROM paiementloyer WHERE facture = ? AND idm = ? AND id_suc = ? LIMIT 1"),
           {facture, idm, idSuc});
-      c.mois = texteCtx(loyer, "mois");
-      c.annee = texteCtx(loyer, "annee");
+      c.mois = enTexte::champ(loyer, "mois");
+      c.annee = enTexte::champ(loyer, "annee");
     }
     if (commande) {
       c.montant = nombreCtx(ticket, "montant");
       c.montantPaye = nombreCtx(ticket, "montant_paye");
       c.montantRestant = nombreCtx(ticket, "montant_restant");
-      c.dateretrait = texteCtx(ticket, "date_retrait");
-      c.detailsup = texteCtx(ticket, "description");
+      c.dateretrait = enTexte::champ(ticket, "date_retrait");
+      c.detailsup = enTexte::champ(ticket, "description");
     }
   }
   return frais;

@@ -18,6 +18,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "recus/elements_historique.h"
@@ -276,8 +277,8 @@ QWidget* HistoriqueFactureScreen::carte(const EntreeFacture& e, int rang) {
   textes->addWidget(eh::etiquette(QStringLiteral("Date: ") + dateCarte(e.dateOperation), "discret", c));
   QStringList totaux;
   for (auto it = e.totaux.cbegin(); it != e.totaux.cend(); ++it)
-    totaux << QStringLiteral("Total: ") + QString::number(it.value(), 'f', 2) + QLatin1Char(' ') + it.key();
-  if (totaux.isEmpty()) totaux << QStringLiteral("Total: 0.00");
+    totaux << QStringLiteral("Total: ") + montants::formatFr(it.value()) + QLatin1Char(' ') + it.key();
+  if (totaux.isEmpty()) totaux << QStringLiteral("Total: ") + montants::formatFr(0);
   auto* total = eh::etiquette(totaux.join(QLatin1Char('\n')), "accent", c);
   total->setObjectName(QStringLiteral("totaux"));
   total->setFont(gras);

@@ -1,8 +1,8 @@
 #include "recus/recu_a4.h"
 
+#include "core/montants.h"
 #include "core/sector_terms.h"
 #include "impression/document_pdf.h"
-#include "impression/montants.h"
 #include "recus/blocs_recu.h"
 #include "recus/entrees_recu.h"
 

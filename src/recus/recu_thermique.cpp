@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "core/montants.h"
 #include "core/sector_terms.h"
 #include "impression/document_pdf.h"
 #include "impression/largeur_ticket.h"
-#include "impression/montants.h"
 #include "recus/blocs_recu.h"
 #include "recus/entrees_recu.h"
 

@@ -1,6 +1,6 @@
 #include "recus/totaux_facture.h"
 
-#include "impression/montants.h"
+#include "core/montants.h"
 
 namespace {
 QString codeDeviseTotaux(const QString& code) { return code.trimmed().toUpper(); }

@@ -23,9 +23,11 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -45,10 +47,6 @@
 #include "ui/voile.h"
 
 namespace {
-QString texteHE(const Row& l, const char* cle) {
-  const QVariant v = l.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 // A card that the Delete key "swipes" away, as a finger would on a phone.
 // A movement's card with its details and delete buttons, drawn rather than built: a month holds
@@ -435,7 +433,8 @@ void HistoriqueEntrees::choisirSuccursale(const QString& id, const QString& nom)
 QCoro::Task<> HistoriqueEntrees::choisirPeriode() {
   QPointer<HistoriqueEntrees> self(this);
   const auto p = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Sélectionner la période"),
-                                                       QDate(2000, 1, 1), QDate(2100, 1, 1));
+                                                       QDate(2000, 1, 1), QDate(2100, 1, 1),
+                                                       QStringLiteral("Confirmer"), {_debut, _fin});
   if (self && p) definirPeriode(p->first, p->second);
 }
 
@@ -556,29 +555,28 @@ bool HistoriqueEntrees::eventFilter(QObject* objet, QEvent* e) {
 QVariant HistoriqueEntrees::donneesCarte(const Row& l, int role) const {
   switch (role) {
     case Qt::DisplayRole:
-      return texteHE(l, "produit");
+      return enTexte::champ(l, "produit");
     case QuantiteRole:
-      return QStringLiteral("Quantité: ") + texteHE(l, "qte");
+      return QStringLiteral("Quantité: ") + enTexte::champ(l, "qte");
     case DateRole:
-      return QStringLiteral("Date: ") + texteHE(l, "date_operation");
+      return QStringLiteral("Date: ") + enTexte::champ(l, "date_operation");
     case CodeRole:
-      return texteHE(l, "barcode");
+      return enTexte::champ(l, "barcode");
     case SuccursaleRole:
-      return _idSuc.isEmpty() && !texteHE(l, "succursale").isEmpty()
-                 ? QStringLiteral("🏪 ") + texteHE(l, "succursale")
+      return _idSuc.isEmpty() && !enTexte::champ(l, "succursale").isEmpty()
+                 ? QStringLiteral("🏪 ") + enTexte::champ(l, "succursale")
                  : QString();
     case OperationRole:
-      return texteHE(l, "operation");
+      return enTexte::champ(l, "operation");
     case PrixRole:
-      return QStringLiteral("Prix: ") + texteHE(l, "pa");
+      return QStringLiteral("Prix: ") + enTexte::champ(l, "pa");
     case TotalRole:
       return QStringLiteral("Total: ") +
-             QString::number(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *
-                                 historiqueEntrees::nombre(l.value(QStringLiteral("qte"))),
-                             'f', 2) +
+             montants::formatFr(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *
+                                historiqueEntrees::nombre(l.value(QStringLiteral("qte")))) +
              QLatin1Char(' ') + historiqueEntrees::rowDevise(l);
     case Qt::AccessibleTextRole:
-      return texteHE(l, "produit") + QStringLiteral(", ") + texteHE(l, "operation");
+      return enTexte::champ(l, "produit") + QStringLiteral(", ") + enTexte::champ(l, "operation");
     default:
       return {};
   }
@@ -697,7 +695,7 @@ QCoro::Task<> HistoriqueEntrees::_supprimerEnregistrement(Row ligne) {
       suppressionMouvement::supprimerLocal(ligne, utilisateur, moment);
       co_await envoiEntrees();
       if (!self) co_return;
-      co_await envoiProduits(texteHE(ligne, "barcode"));
+      co_await envoiProduits(enTexte::champ(ligne, "barcode"));
       if (!self) co_return;
     }
     co_await _loadEntreesForSelectedPeriod();

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPainter>
 
+#include "core/en_texte.h"
 #include "core/executor.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
@@ -37,19 +38,14 @@ bool avecMotifRO(const QString& type) {
          type == QLatin1String("Stock Avarie") || type == QLatin1String("Toutes");
 }
 
-QString texteRO(const Row& l, const char* cle) {
-  const QVariant v = l.value(QLatin1String(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-
 QString nomSuccursaleRO(const Row& l) {
-  const QString nom = texteRO(l, "succursale");
-  return nom.isEmpty() ? texteRO(l, "id_suc") : nom;
+  const QString nom = enTexte::champ(l, "succursale");
+  return nom.isEmpty() ? enTexte::champ(l, "id_suc") : nom;
 }
 
 // An unreadable date prints as stored: today's date there would be a false date on paper.
 QString dateRO(const Row& l) {
-  const QString brut = texteRO(l, "date_operation");
+  const QString brut = enTexte::champ(l, "date_operation");
   const QDate d = QDate::fromString(brut.left(10), Qt::ISODate);
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : brut;
 }
@@ -82,14 +78,15 @@ QStringList cellules(const Row& l, int rang, bool admin, const QString& type, bo
   auto nombre = [&l](const char* cle) {
     return montant(StockService::_toDouble(l.value(QLatin1String(cle))));
   };
-  QStringList c{QString::number(rang), texteRO(l, "produit"), nombre("qte")};
+  QStringList c{QString::number(rang), enTexte::champ(l, "produit"), nombre("qte")};
   if (admin) c << nombre("pa") << nombre("tot_pa");
-  c << texteRO(l, "operation") << texteRO(l, "qte_gros") << texteRO(l, "user") << dateRO(l);
+  c << enTexte::champ(l, "operation") << enTexte::champ(l, "qte_gros") << enTexte::champ(l, "user")
+    << dateRO(l);
   if (transfertsRO(type))
-    c << nomSuccursaleRO(l) << texteRO(l, "destination_nom");
+    c << nomSuccursaleRO(l) << enTexte::champ(l, "destination_nom");
   else if (toutesSuccursales)
     c << nomSuccursaleRO(l);
-  if (avecMotifRO(type)) c << texteRO(l, "motif");
+  if (avecMotifRO(type)) c << enTexte::champ(l, "motif");
   return c;
 }
 
@@ -97,7 +94,7 @@ QList<TotalDevise> totaux(const Rows& lignes, const QString& deviseDefaut) {
   QList<TotalDevise> t;
   QHash<QString, qsizetype> rang;
   for (const Row& l : lignes) {
-    QString devise = texteRO(l, "devise");
+    QString devise = enTexte::champ(l, "devise");
     if (devise.isEmpty()) devise = deviseDefaut;
     auto it = rang.constFind(devise);
     if (it == rang.cend()) {

@@ -21,6 +21,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
@@ -43,8 +44,6 @@
 namespace {
 
 void journalSP(const QString& ligne) { qInfo().noquote() << ligne; }
-
-QString texteSP(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
 
 QString texteErreurSP(const std::exception& e) {
   if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
@@ -383,8 +382,8 @@ QCoro::Task<> SuccursalPage::_loadSuccursals() {
         }
         DatabaseService::instance().transaction([&](Executor& db) {
           for (const Row& r : liste)
-            succursalPage::refleter(db, _idm, texteSP(r, "id_suc"), texteSP(r, "nom_succursal"),
-                                    texteSP(r, "secteur"));
+            succursalPage::refleter(db, _idm, enTexte::champ(r, "id_suc"), enTexte::champ(r, "nom_succursal"),
+                                    enTexte::champ(r, "secteur"));
         });
       } else if (rep.statutHttp == 200 && o) {
         journalSP(QStringLiteral("Erreur API: ") + serveur::message(*o));
@@ -465,7 +464,7 @@ void SuccursalPage::afficher() {
 
 QWidget* SuccursalPage::carte(const Row& s) {
   auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carte_") + texteSP(s, "id_suc"));
+  c->setObjectName(QStringLiteral("carte_") + enTexte::champ(s, "id_suc"));
   c->setProperty("role", QStringLiteral("carte"));
   auto* l = new QHBoxLayout(c);
   l->setContentsMargins(18, 14, 12, 14);
@@ -481,7 +480,8 @@ QWidget* SuccursalPage::carte(const Row& s) {
   f.setPointSizeF(f.pointSizeF() * 1.25);
   nom->setFont(f);
   textes->addWidget(nom);
-  auto* detail = new QLabel(texteSP(s, "secteur") + QLatin1Char('\n') + texteSP(s, "id_suc"), c);
+  auto* detail =
+      new QLabel(enTexte::champ(s, "secteur") + QLatin1Char('\n') + enTexte::champ(s, "id_suc"), c);
   detail->setObjectName(QStringLiteral("detailSuccursale"));
   detail->setTextFormat(Qt::PlainText);
   detail->setProperty("role", QStringLiteral("discret"));
@@ -491,7 +491,7 @@ QWidget* SuccursalPage::carte(const Row& s) {
                                  iconesSuc::crayon, theme::accent, c);
   connect(modifier, &QToolButton::clicked, this, [this, s] { _showEditSuccursalDialog(s); });
   l->addWidget(modifier);
-  if (texteSP(s, "id_suc") != _idsuc) {
+  if (enTexte::champ(s, "id_suc") != _idsuc) {
     auto* basculerB = boutonIconeSP(
         QStringLiteral("basculerSuccursale"), QStringLiteral("Basculer vers cette succursale"),
         iconesSuc::bascule, [] { return theme::couleurs().attention; }, c);
@@ -575,12 +575,12 @@ QCoro::Task<bool> SuccursalPage::_addSuccursal(QString nom, QString secteur) {
 // ---- edit ----
 
 void SuccursalPage::_showEditSuccursalDialog(const Row& s) {
-  const QString id = texteSP(s, "id_suc");
+  const QString id = enTexte::champ(s, "id_suc");
   auto dlg = dialogueSP(this, QStringLiteral("dialogueModifierSuccursale"),
                         QStringLiteral("Modifier la succursale \n") + id, QStringLiteral("Modifier"));
-  auto* nom = new QLineEdit(texteSP(s, "nom_succursal"), dlg.d);
+  auto* nom = new QLineEdit(enTexte::champ(s, "nom_succursal"), dlg.d);
   nom->setObjectName(QStringLiteral("nom"));
-  auto* secteur = choixSecteurSP(dlg.d, texteSP(s, "secteur"));
+  auto* secteur = choixSecteurSP(dlg.d, enTexte::champ(s, "secteur"));
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Nom"), nom);
   form->addRow(QStringLiteral("Secteur"), secteur);
@@ -651,9 +651,10 @@ QCoro::Task<bool> SuccursalPage::_updateSuccursal(QString id, QString nom, QStri
 void SuccursalPage::_showSwitchSuccursalDialog(const Row& s) {
   auto dlg = dialogueSP(this, QStringLiteral("dialogueBasculerSuccursale"),
                         QStringLiteral("Basculer vers cette succursale"), QStringLiteral("Confirmer"));
-  auto* question = new QLabel(QStringLiteral("Voulez-vous basculer vers \"") + texteSP(s, "nom_succursal") +
-                                  QStringLiteral("\" ?\nSecteur : ") + texteSP(s, "secteur"),
-                              dlg.d);
+  auto* question =
+      new QLabel(QStringLiteral("Voulez-vous basculer vers \"") + enTexte::champ(s, "nom_succursal") +
+                     QStringLiteral("\" ?\nSecteur : ") + enTexte::champ(s, "secteur"),
+                 dlg.d);
   question->setObjectName(QStringLiteral("question"));
   question->setTextFormat(Qt::PlainText);
   question->setWordWrap(true);
@@ -667,9 +668,9 @@ void SuccursalPage::_showSwitchSuccursalDialog(const Row& s) {
 }
 
 void SuccursalPage::basculer(const Row& s) {
-  const QString id = texteSP(s, "id_suc");
-  const QString nom = texteSP(s, "nom_succursal");
-  const QString secteur = texteSP(s, "secteur");
+  const QString id = enTexte::champ(s, "id_suc");
+  const QString nom = enTexte::champ(s, "nom_succursal");
+  const QString secteur = enTexte::champ(s, "secteur");
   auto& p = PreferencesStore::instance();
   p.ecrireEnLot([&] {
     p.setString(QStringLiteral("idsuc"), id);
@@ -736,7 +737,8 @@ void SuccursalPage::_showCopyProductsDialog() {
     choix[i]->setObjectName(QLatin1String(noms[i]));
     choix[i]->setProperty("fleche", QStringLiteral("propre"));
     choix[i]->setPlaceholderText(libelles[i]);
-    for (const Row& s : _liste) choix[i]->addItem(texteSP(s, "nom_succursal"), texteSP(s, "id_suc"));
+    for (const Row& s : _liste)
+      choix[i]->addItem(enTexte::champ(s, "nom_succursal"), enTexte::champ(s, "id_suc"));
     choix[i]->setCurrentIndex(-1);
     form->addRow(libelles[i], choix[i]);
   }

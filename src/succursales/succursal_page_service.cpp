@@ -88,10 +88,8 @@ ResultatCopie copierProduits(Executor& db, const QString& source, const QString&
   if (r.sources == 0) return r;
 
   QSet<QString> presents;
-  for (const Row& p :
-       db.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id_suc = ? AND barcode IS NOT "
-                                  "NULL AND barcode <> ''"),
-                   {cible}))
+  for (const Row& p : db.rawQuery(
+           QStringLiteral("SELECT barcode FROM produits WHERE id_suc = ? AND barcode IS NOT NULL"), {cible}))
     presents.insert(p.value(QStringLiteral("barcode")).toString());
 
   QStringList colonnes;
@@ -114,9 +112,9 @@ ResultatCopie copierProduits(Executor& db, const QString& source, const QString&
   auto insertion = db.insertionEnBloc(QStringLiteral("produits"), colonnes, Conflit::Replace);
   QVariantList valeurs;
   for (const QVariantList& ligne : lignes.lignes) {
-    const QString barcode = rangBarcode < 0 ? QString() : ligne[rangBarcode].toString();
-    // A row without a barcode cannot be told apart from an earlier copy of it.
-    if (barcode.isEmpty() || presents.contains(barcode)) {
+    // Matched on the barcode as SQL compares it: a NULL one matches nothing, so it is copied each time.
+    const QVariant barcode = rangBarcode < 0 ? QVariant() : ligne[rangBarcode];
+    if (!barcode.isNull() && presents.contains(barcode.toString())) {
       ++r.ignores;
       continue;
     }
@@ -128,7 +126,7 @@ ResultatCopie copierProduits(Executor& db, const QString& source, const QString&
     if (rangIu >= 0) valeurs[rangIu] = newIu(idUtilisateur);
     if (rangEtat >= 0) valeurs[rangEtat] = QStringLiteral("no");
     insertion->ajouter(valeurs);
-    presents.insert(barcode);
+    if (!barcode.isNull()) presents.insert(barcode.toString());
     ++r.copies;
   }
   return r;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -27,8 +28,6 @@
 #include "ui/voile.h"
 
 namespace {
-
-QString texteSw(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
 
 QLabel* iconeSw(DessinIcone dessin, std::function<QColor()> couleur, QWidget* parent) {
   auto* l = new QLabel(parent);
@@ -48,14 +47,14 @@ QWidget* ligneSw(const Row& s, bool courante) {
   l->addWidget(iconeSw(iconesSuc::boutique, theme::accent, w));
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
-  auto* nom = new QLabel(texteSw(s, "nom_succursal"), w);
+  auto* nom = new QLabel(enTexte::champ(s, "nom_succursal"), w);
   nom->setObjectName(QStringLiteral("nom"));
   nom->setTextFormat(Qt::PlainText);
   QFont f = nom->font();
   f.setWeight(QFont::DemiBold);
   nom->setFont(f);
   textes->addWidget(nom);
-  if (const QString secteur = texteSw(s, "secteur"); !secteur.isEmpty()) {
+  if (const QString secteur = enTexte::champ(s, "secteur"); !secteur.isEmpty()) {
     auto* d = new QLabel(secteur, w);
     d->setObjectName(QStringLiteral("secteur"));
     d->setTextFormat(Qt::PlainText);
@@ -171,7 +170,7 @@ QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur() {
   int hauteur = 8 + 5 + 8 + titre->sizeHint().height() + 8 + 12 + 16;
   const Rows lignes = _succursales;
   for (int i = 0; i < lignes.size(); ++i) {
-    QWidget* contenu = ligneSw(lignes[i], texteSw(lignes[i], "id_suc") == _idsuc);
+    QWidget* contenu = ligneSw(lignes[i], enTexte::champ(lignes[i], "id_suc") == _idsuc);
     auto* item = new QListWidgetItem(liste);
     item->setData(Qt::UserRole, i);
     item->setSizeHint(QSize(0, std::max(56, contenu->sizeHint().height())));
@@ -207,9 +206,9 @@ QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur() {
 }
 
 void SuccursaleSwitcher::_appliquer(const Row& s) {
-  const QString id = texteSw(s, "id_suc");
-  const QString nom = texteSw(s, "nom_succursal");
-  const QString secteur = texteSw(s, "secteur");
+  const QString id = enTexte::champ(s, "id_suc");
+  const QString nom = enTexte::champ(s, "nom_succursal");
+  const QString secteur = enTexte::champ(s, "secteur");
   auto& p = PreferencesStore::instance();
   p.ecrireEnLot([&] {
     p.setString(QStringLiteral("idsuc"), id);

@@ -216,8 +216,11 @@ QCoro::Task<> AutoSyncService::signalerReportsNegatifsAuServeur(QString idm, Row
 
 QString AutoSyncService::_lireBuild() {
   if (_build == QLatin1String("0")) {
-    const QString v = QCoreApplication::applicationVersion();
-    _build = v.isEmpty() ? QStringLiteral("x") : v;
+    // The build number, not the version: a new build of the same version asks again.
+    const QString n = QCoreApplication::instance()
+                          ? QCoreApplication::instance()->property("buildNumber").toString()
+                          : QString();
+    _build = n.trimmed().isEmpty() ? QStringLiteral("x") : n.trimmed();
   }
   return _build;
 }

@@ -147,15 +147,22 @@ const QList<RecepteurFixe>& recepteursFixes() {
                 "status"));
     l.last().mode = ModeImport::InsererSeulement;
     remplacer("get_tables", "tbl", envoyes("nom_tbl serveur status etat"));
+    // Rows of the server are written as sent ("ok"): a second import refreshes them, the push
+    // never sends them back, and only local edits ("no") are kept from being replaced.
+    auto recus = [&](const char* action, const char* table, QList<ColImport> cols, QStringList cle = kCleIu) {
+      cols.removeIf([](const ColImport& c) { return c.nom == QLatin1String("etat"); });
+      cols.append({QStringLiteral("etat"), FormeImport::Constante, QStringLiteral("ok")});
+      remplacer(action, table, cols, cle);
+    };
     // School block.
-    remplacer("get_annees_scolaires", "anneescolaire", envoyes("nom code status"));
-    remplacer("get_sections", "sections", envoyes("nom code status"));
-    remplacer("get_options_ecole", "optionsEcole", envoyes("nom code section status"));
-    remplacer("get_classes", "classes", envoyes("nom code optiona status"));
-    remplacer("get_frais_autres", "fraisAutres",
+    recus("get_annees_scolaires", "anneescolaire", envoyes("nom code status"));
+    recus("get_sections", "sections", envoyes("nom code status"));
+    recus("get_options_ecole", "optionsEcole", envoyes("nom code section status"));
+    recus("get_classes", "classes", envoyes("nom code optiona status"));
+    recus("get_frais_autres", "fraisAutres",
               envoyes("nom code montant status") +
                   envoyes("devise portee_classes public_cible", FormeImport::OuVide));
-    remplacer(
+    recus(
         "get_apprenants", "apprenants",
         envoyes(
             "nom postnom prenom sexe lieu_naissance date_naissance classe section optiona nom_pere nom_mere "
@@ -172,41 +179,41 @@ const QList<RecepteurFixe>& recepteursFixes() {
               true,
               {}});
     // Medical block.
-    remplacer(
+    recus(
         "get_medecins", "medecins",
         envoyes(
             "nom prenom tel genre email specialisation codehoraire etat status id_enligne salaire adresse"));
-    remplacer(
+    recus(
         "get_personnels_hopital", "personnelsHopital",
         envoyes("nom prenom tel genre email fonction codehoraire etat status id_enligne salaire adresse"));
-    remplacer("get_chambres_hopital", "chambresHopital",
+    recus("get_chambres_hopital", "chambresHopital",
               envoyes("description type code nombre_max etat tarif status"));
-    remplacer(
+    recus(
         "get_admissions_hopital", "admissionHopital",
         envoyes("description type codechambre codepatient nompatient date_debut date_sortie nombrejour iu "
                 "iu_hospital status"),
         kCleCode);
-    remplacer(
+    recus(
         "get_patients", "patients",
         envoyes(
             "nom prenom date_naissance genre adresse telephone email groupe_sanguin historique "
             "total_facture total_paye total_paye_hospit total_hospit code_chambre code_lit nbre_jours type "
             "date_debut date_sortie tutaire tel_tutaire derniere_consultation iu_hospital status"));
-    remplacer(
+    recus(
         "get_consultations", "consultations",
         envoyes(
             "nom prenom id_patient id_medecin medecin date_consultation motif_consultation antecedents "
             "symptomes examens_cliniques examens_physique diagnostic traitement examens_complementaires "
             "type_consultation cout_consultation montant_paye statut_paiement mode_paiement heure_prochain "
             "observations catego telephone user iduser prochaine_consultation status"));
-    remplacer("get_factures_patient", "facturepatient",
+    recus("get_factures_patient", "facturepatient",
               envoyes("patient idpatient medecin date_operation designation prix paye status etat"));
-    remplacer(
+    recus(
         "get_soins", "soins",
         envoyes("description idpatient idmedecin patient medecin date_admi heures codechambre codelit cout "
                 "paye prix_unitaire sous_total quantite duree date_debut date_fin frequence dosage "
                 "forme_pharmac etat type status"));
-    remplacer(
+    recus(
         "get_litiges_hopital", "litigeHopital",
         envoyes("date_debut date_sortie iu_hospital montant paye patient telephone idpatient nbrejours user "
                 "status id_user etat"));

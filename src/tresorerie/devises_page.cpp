@@ -21,6 +21,7 @@
 #include <QValidator>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -77,8 +78,6 @@ class CarteDevise : public QFrame {
  private:
   std::function<void()> _clic;
 };
-
-QString texteDevise(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 
 // The local time as 14 digits, with the random tail that keeps two devices' keys apart.
 QString nouvelIuDevise() {
@@ -438,7 +437,7 @@ void DevisesPage::_filterDevises() {
   _shown.clear();
   const QString t = _search.toLower();
   for (const Row& r : _all)
-    if (t.isEmpty() || texteDevise(r, "devise").toLower().contains(t)) _shown << r;
+    if (t.isEmpty() || enTexte::champ(r, "devise").toLower().contains(t)) _shown << r;
   afficher();
 }
 
@@ -467,14 +466,14 @@ void DevisesPage::afficher() {
 
 QWidget* DevisesPage::carte(const Row& devise) {
   auto* c = new CarteDevise([this, devise] { _ouvrirDetails(devise); }, _liste->parentWidget());
-  c->setObjectName(QStringLiteral("devise_") + texteDevise(devise, "devise"));
+  c->setObjectName(QStringLiteral("devise_") + enTexte::champ(devise, "devise"));
   c->setAttribute(Qt::WA_StyledBackground);
   c->setProperty("role", "carte");
   auto* ligne = new QHBoxLayout(c);
   ligne->setContentsMargins(16, 10, 8, 10);
   auto* pastille = et::texte(QStringLiteral("💱"), nullptr, c);
   ligne->addWidget(pastille);
-  auto* code = et::texte(texteDevise(devise, "devise"), nullptr, c);
+  auto* code = et::texte(enTexte::champ(devise, "devise"), nullptr, c);
   code->setObjectName(QStringLiteral("codeCarte"));
   QFont f = code->font();
   f.setBold(true);
@@ -500,7 +499,7 @@ void DevisesPage::_showForm(std::optional<Row> devise) {
   _code->clear();
   if (devise) {
     _editId = devise->value(QStringLiteral("id")).toLongLong();
-    _code->setText(texteDevise(*devise, "devise"));
+    _code->setText(enTexte::champ(*devise, "devise"));
   }
   _titreForm->setText(devise ? QStringLiteral("Modifier la devise") : QStringLiteral("Ajouter une devise"));
   _enregistrer->setText(devise ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"));
@@ -521,7 +520,7 @@ void DevisesPage::_hideForm() {
 QCoro::Task<bool> DevisesPage::_deviseExists(QString code, std::optional<qint64> idEdite) {
   if (_online) {
     for (const Row& r : _all)
-      if (texteDevise(r, "devise").toUpper() == code &&
+      if (enTexte::champ(r, "devise").toUpper() == code &&
           (!idEdite || r.value(QStringLiteral("id")).toLongLong() != *idEdite))
         co_return true;
     co_return false;
@@ -624,15 +623,15 @@ QCoro::Task<> DevisesPage::_deleteDevise(Row devise) {
 }
 
 void DevisesPage::_ouvrirDetails(const Row& devise) {
-  const QString code = texteDevise(devise, "devise");
+  const QString code = enTexte::champ(devise, "devise");
   QDialog* f = et::feuille(this, QStringLiteral("detailsDevise"),
                            code.isEmpty() ? QStringLiteral("Devise") : code, 50);
   auto* z = f->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
   int rang = 0;
   for (const auto& [libelle, valeur] :
        {std::pair{QStringLiteral("Devise"), code},
-        std::pair{QStringLiteral("IDM"), texteDevise(devise, "idm")},
-        std::pair{QStringLiteral("Date création"), dateCreationDevise(texteDevise(devise, "sys"))}}) {
+        std::pair{QStringLiteral("IDM"), enTexte::champ(devise, "idm")},
+        std::pair{QStringLiteral("Date création"), dateCreationDevise(enTexte::champ(devise, "sys"))}}) {
     auto* ligne = new QHBoxLayout;
     ligne->addWidget(et::texte(libelle, "discret", f));
     auto* v = et::texte(valeur, nullptr, f);

@@ -6,12 +6,11 @@
 #include <algorithm>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 
 namespace {
-
-QString texteRc(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // WHERE of one source, and its parameters in the same order.
 struct FiltreRc {
@@ -115,7 +114,7 @@ QCoro::Task<> RapportCaisseScreenState::_loadPaymentModes() {
     } else {
       const Rows rows = DatabaseService::instance().rawQuery(
           QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = '0'"), {idm});
-      for (const Row& r : rows) noms << texteRc(r.value(QStringLiteral("compte")));
+      for (const Row& r : rows) noms << enTexte::valeur(r.value(QStringLiteral("compte")));
     }
     comptes = noms;
   } catch (const std::exception& e) {
@@ -185,7 +184,7 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
   QStringList devises{devise};
   Rows sources;
   auto dev = [&](const QVariant& v) {
-    QString d = texteRc(v);
+    QString d = enTexte::valeur(v);
     if (d.isEmpty()) d = devise;
     if (!devises.contains(d)) devises << d;
     return d;
@@ -194,13 +193,13 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
                      const QVariant& date, const QVariant& dv, const QVariant& montant) {
     sources.append(Row{{QStringLiteral("type"), type},
                        {QStringLiteral("libelle"), libelle},
-                       {QStringLiteral("client"), texteRc(client)},
-                       {QStringLiteral("date_operation"), texteRc(date)},
+                       {QStringLiteral("client"), enTexte::valeur(client)},
+                       {QStringLiteral("date_operation"), enTexte::valeur(date)},
                        {QStringLiteral("devise"), dev(dv)},
                        {QStringLiteral("montant"), montantRc(montant)}});
   };
   auto ou = [](const QVariant& v, const QString& defaut) {
-    const QString t = texteRc(v);
+    const QString t = enTexte::valeur(v);
     return t.isEmpty() ? defaut : t;
   };
 
@@ -229,8 +228,8 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
   if (!tousUtilisateurs) {
     const Rows l =
         db.rawQuery(QStringLiteral("SELECT nom FROM login WHERE email = ? LIMIT 1"), {utilisateur});
-    if (!l.isEmpty() && !texteRc(l.first().value(QStringLiteral("nom"))).isEmpty())
-      nomUser = texteRc(l.first().value(QStringLiteral("nom")));
+    if (!l.isEmpty() && !enTexte::valeur(l.first().value(QStringLiteral("nom"))).isEmpty())
+      nomUser = enTexte::valeur(l.first().value(QStringLiteral("nom")));
   }
   f = filtreRc(c, {}, periode, QStringLiteral("user"), nomUser);
   for (const Row& r :
@@ -247,7 +246,7 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
                                                  "FROM journaliers") +
                                       f.sql + QStringLiteral(" ORDER BY date_operation"),
                                   f.args)) {
-    const QString facture = texteRc(r.value(QStringLiteral("facture")));
+    const QString facture = enTexte::valeur(r.value(QStringLiteral("facture")));
     ajouter(QStringLiteral("journalier"),
             facture.isEmpty() ? QStringLiteral("Paiement progressif")
                               : QStringLiteral("Paiement progressif pour la facture ") + facture,
@@ -265,13 +264,13 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
             f.sql + QStringLiteral(" ORDER BY p.date_paiement"),
         f.args);
     for (const Row& r : hotel) {
-      const QString numero = texteRc(r.value(QStringLiteral("numero")));
+      const QString numero = enTexte::valeur(r.value(QStringLiteral("numero")));
       ajouter(QStringLiteral("vente"),
               numero.isEmpty() ? QStringLiteral("Encaissement de facture")
                                : QStringLiteral("Encaissement facture ") + numero,
               r.value(QStringLiteral("client_nom")),
-              texteRc(r.value(QStringLiteral("date_paiement"))).left(10), r.value(QStringLiteral("devise")),
-              r.value(QStringLiteral("montant")));
+              enTexte::valeur(r.value(QStringLiteral("date_paiement"))).left(10),
+              r.value(QStringLiteral("devise")), r.value(QStringLiteral("montant")));
     }
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("Encaissements d'hébergement ignorés : ") + texteErreur(e);
@@ -282,7 +281,7 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
   for (const Row& r : db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM solde_caisse") +
                                       f.sql + QStringLiteral(" GROUP BY devise"),
                                   f.args)) {
-    const QString dv = texteRc(r.value(QStringLiteral("devise")));
+    const QString dv = enTexte::valeur(r.value(QStringLiteral("devise")));
     if (dv.isEmpty()) continue;
     d.soldesInitiaux.insert(dv, montantRc(r.value(QStringLiteral("total"))));
     if (!devises.contains(dv)) devises << dv;
@@ -301,13 +300,14 @@ Rows RapportCaisseScreenState::_formatOperations(const Rows& sources, const QStr
   Rows lignes;
   lignes.reserve(sources.size());
   for (const Row& s : sources) {
-    QString dv = s.contains(QStringLiteral("devise")) ? texteRc(s.value(QStringLiteral("devise"))) : devise;
+    QString dv =
+        s.contains(QStringLiteral("devise")) ? enTexte::valeur(s.value(QStringLiteral("devise"))) : devise;
     if (dv.isEmpty()) dv = devise;
     const double montant = montantRc(s.value(QStringLiteral("montant")));
     const bool sortie = s.value(QStringLiteral("type")).toString() == QLatin1String("depense");
     Row l{{QStringLiteral("type"), s.value(QStringLiteral("type"))},
-          {QStringLiteral("libelle"), texteRc(s.value(QStringLiteral("libelle")))},
-          {QStringLiteral("client"), texteRc(s.value(QStringLiteral("client")))},
+          {QStringLiteral("libelle"), enTexte::valeur(s.value(QStringLiteral("libelle")))},
+          {QStringLiteral("client"), enTexte::valeur(s.value(QStringLiteral("client")))},
           {QStringLiteral("date_operation"), s.value(QStringLiteral("date_operation"))}};
     for (const QString& c : devises) {
       l.insert(QStringLiteral("entree_") + c, c == dv && !sortie ? montant : 0.0);
@@ -371,6 +371,6 @@ QString RapportCaisseScreenState::nomCaissier(const QString& utilisateur) const 
   const Rows l = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT nom FROM login WHERE email = ? LIMIT 1"), {utilisateur});
   if (l.isEmpty()) return QStringLiteral("Tous les utilisateurs");
-  const QString nom = texteRc(l.first().value(QStringLiteral("nom")));
+  const QString nom = enTexte::valeur(l.first().value(QStringLiteral("nom")));
   return nom.isEmpty() ? utilisateur : nom;
 }

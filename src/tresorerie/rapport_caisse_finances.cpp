@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -25,8 +26,6 @@
 #include "ui/navigateur.h"
 
 namespace {
-
-QString texteFin(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // A text amount is parsed; anything unreadable counts 0.
 double montantFin(const QVariant& v) {
@@ -127,12 +126,12 @@ QCoro::Task<> RapportCaisseScreenFinancesState::_loadPaymentModes() {
       const QJsonObject r =
           co_await _apiEpargnePost(champsIdmFin(QStringLiteral("get_comptes_tresorerie"), idm));
       for (const Row& c : _apiListe(r.value(QStringLiteral("data"))))
-        noms << texteFin(c.value(QStringLiteral("compte")));
+        noms << enTexte::valeur(c.value(QStringLiteral("compte")));
     } else {
       for (const Row& c : DatabaseService::instance().rawQuery(
                QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
                {idm, QStringLiteral("0")}))
-        noms << texteFin(c.value(QStringLiteral("compte")));
+        noms << enTexte::valeur(c.value(QStringLiteral("compte")));
     }
     comptes = noms;
   } catch (const std::exception& e) {
@@ -167,7 +166,7 @@ Rows RapportCaisseScreenFinancesState::_apiListe(const QJsonValue& valeur) {
 QString RapportCaisseScreenFinancesState::nomLocal(const QString& email) {
   const Rows l = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT nom FROM login WHERE email = ? LIMIT 1"), {email});
-  const QString nom = l.isEmpty() ? QString() : texteFin(l.first().value(QStringLiteral("nom")));
+  const QString nom = l.isEmpty() ? QString() : enTexte::valeur(l.first().value(QStringLiteral("nom")));
   return nom.isEmpty() ? email : nom;
 }
 
@@ -180,16 +179,16 @@ QStringList RapportCaisseScreenFinancesState::_fetchAllDevises(const CriteresFin
     const QJsonObject r = rapportServeur.value_or(QJsonObject());
     for (const char* cle : {"devises_operations", "devises_depenses"})
       for (const Row& l : _apiListe(r.value(QLatin1String(cle))))
-        ajouter(texteFin(l.value(QStringLiteral("devise"))));
+        ajouter(enTexte::valeur(l.value(QStringLiteral("devise"))));
     return devises;
   }
   auto& db = DatabaseService::instance();
   FiltreFin f = filtreFin(c, QStringLiteral("id_user"), c.utilisateur, kVivantFin);
   for (const Row& l : db.rawQuery(QStringLiteral("SELECT DISTINCT devise FROM operations") + f.sql, f.args))
-    ajouter(texteFin(l.value(QStringLiteral("devise"))));
+    ajouter(enTexte::valeur(l.value(QStringLiteral("devise"))));
   f = filtreFin(c, QStringLiteral("user"), c.tous ? QString() : nomLocal(c.utilisateur), kVivantFin);
   for (const Row& l : db.rawQuery(QStringLiteral("SELECT DISTINCT devise FROM depenses") + f.sql, f.args))
-    ajouter(texteFin(l.value(QStringLiteral("devise"))));
+    ajouter(enTexte::valeur(l.value(QStringLiteral("devise"))));
   return devises;
 }
 
@@ -199,7 +198,7 @@ QMap<QString, double> RapportCaisseScreenFinancesState::_fetchInitialBalances(
   if (enLigne) {
     for (const Row& l :
          _apiListe(rapportServeur.value_or(QJsonObject()).value(QStringLiteral("soldes_initiaux")))) {
-      const QString d = texteFin(l.value(QStringLiteral("devise")));
+      const QString d = enTexte::valeur(l.value(QStringLiteral("devise")));
       if (!d.isEmpty()) soldes.insert(d, montantFin(l.value(QStringLiteral("solde_initial"))));
     }
     return soldes;
@@ -211,7 +210,7 @@ QMap<QString, double> RapportCaisseScreenFinancesState::_fetchInitialBalances(
   qInfo() << f.args;
   try {
     for (const Row& l : DatabaseService::instance().rawQuery(sql, f.args)) {
-      const QString d = texteFin(l.value(QStringLiteral("devise")));
+      const QString d = enTexte::valeur(l.value(QStringLiteral("devise")));
       if (!d.isEmpty()) soldes.insert(d, montantFin(l.value(QStringLiteral("solde_initial"))));
     }
   } catch (const std::exception& e) {
@@ -259,10 +258,10 @@ Rows RapportCaisseScreenFinancesState::_fetchOperations(const CriteresFinances& 
     Row l{{QStringLiteral("type"), type},
           {QStringLiteral("libelle"), libelle},
           {QStringLiteral("client"), client},
-          {QStringLiteral("date_operation"), texteFin(s.value(QStringLiteral("date_operation")))},
-          {QStringLiteral("mode_paiement"), texteFin(s.value(QStringLiteral("mode_paiement")))}};
+          {QStringLiteral("date_operation"), enTexte::valeur(s.value(QStringLiteral("date_operation")))},
+          {QStringLiteral("mode_paiement"), enTexte::valeur(s.value(QStringLiteral("mode_paiement")))}};
     // An empty currency counts in the working one, as in the general cash report.
-    QString dv = texteFin(s.value(QStringLiteral("devise")));
+    QString dv = enTexte::valeur(s.value(QStringLiteral("devise")));
     if (dv.isEmpty()) dv = c.devise;
     const double montant = montantFin(s.value(QStringLiteral("montant")));
     for (const QString& d : devises) {
@@ -293,19 +292,20 @@ Rows RapportCaisseScreenFinancesState::_fetchOperations(const CriteresFinances& 
                     f.args);
   }
   for (const Row& o : operations) {
-    const QString kind = texteFin(o.value(QStringLiteral("operation")));
+    const QString kind = enTexte::valeur(o.value(QStringLiteral("operation")));
     const bool entree = kind == QLatin1String("depot") || kind == QLatin1String("rembours");
-    ligne(o, kind, _formatOperationLibelle(kind, texteFin(o.value(QStringLiteral("type")))),
-          texteFin(o.value(QStringLiteral("depose_par"))), entree);
+    ligne(o, kind, _formatOperationLibelle(kind, enTexte::valeur(o.value(QStringLiteral("type")))),
+          enTexte::valeur(o.value(QStringLiteral("depose_par"))), entree);
   }
   for (const Row& d : depenses) {
-    QString libelle = texteFin(d.value(QStringLiteral("motif")));
+    QString libelle = enTexte::valeur(d.value(QStringLiteral("motif")));
     if (libelle.isEmpty()) {
-      const QString categorie = texteFin(d.value(QStringLiteral("categorie")));
+      const QString categorie = enTexte::valeur(d.value(QStringLiteral("categorie")));
       libelle = QStringLiteral("Dépense ");
       if (!categorie.isEmpty()) libelle += QStringLiteral("- ") + categorie;
     }
-    ligne(d, QStringLiteral("depense"), libelle, texteFin(d.value(QStringLiteral("beneficiaire"))), false);
+    ligne(d, QStringLiteral("depense"), libelle, enTexte::valeur(d.value(QStringLiteral("beneficiaire"))),
+          false);
   }
   std::stable_sort(lignes.begin(), lignes.end(), [](const Row& a, const Row& b) {
     return a.value(QStringLiteral("date_operation")).toString() <
@@ -406,7 +406,7 @@ QString RapportCaisseScreenFinances::nomCaissier(const CriteresFinances& c) cons
   if (_etat.enLigne) {
     for (const Row& u : _etat.utilisateurs)
       if (u.value(QStringLiteral("email")).toString() == c.utilisateur) {
-        const QString nom = texteFin(u.value(QStringLiteral("nom")));
+        const QString nom = enTexte::valeur(u.value(QStringLiteral("nom")));
         return nom.isEmpty() ? c.utilisateur : nom;
       }
     return c.utilisateur;

@@ -9,22 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/format_pdf.h"
 #include "impression/polices_pdf.h"
-
-QString montantTreso(double montant) {
-  static const QLocale fr(QLocale::French, QLocale::France);
-  const double arrondi = std::round(montant * 100) / 100;
-  QString s = fr.toString(arrondi == 0 ? 0.0 : arrondi, 'f', 2);
-  const QString virgule = fr.decimalPoint();
-  if (s.endsWith(virgule + QStringLiteral("00")))
-    s.chop(3);
-  else if (s.endsWith(QLatin1Char('0')) && s.contains(virgule))
-    s.chop(1);
-  return s;
-}
 
 namespace {
 constexpr double kMargeReleve = 24;
@@ -156,7 +145,7 @@ namespace releveTreso {
 QString ligneDevises(const QMap<QString, double>& montants, const QStringList& devises) {
   if (devises.isEmpty()) return QStringLiteral("0");
   QStringList parts;
-  for (const QString& d : devises) parts << montantTreso(montants.value(d)) + QLatin1Char(' ') + d;
+  for (const QString& d : devises) parts << montants::formatCourt(montants.value(d)) + QLatin1Char(' ') + d;
   return parts.join(QStringLiteral("   |   "));
 }
 
@@ -176,9 +165,9 @@ QList<QStringList> lignesTableau(const RapportTresorerie& rapport) {
                           m.value(QStringLiteral("libelle")).toString(),
                           m.value(QStringLiteral("contrepartie_nom")).toString(),
                           devise,
-                          entree ? montantTreso(montant) : QString(),
-                          entree ? QString() : montantTreso(montant),
-                          montantTreso(solde.value(devise))};
+                          entree ? montants::formatCourt(montant) : QString(),
+                          entree ? QString() : montants::formatCourt(montant),
+                          montants::formatCourt(solde.value(devise))};
   }
   return lignes;
 }

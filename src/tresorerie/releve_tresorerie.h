@@ -9,9 +9,6 @@
 
 #include "tresorerie/tresorerie_service.h"
 
-// "#,##0.##" in French: groups of thousands, at most two decimals, none when whole.
-QString montantTreso(double montant);
-
 // One account's part of the statement.
 struct SectionRapportTreso {
   QString compteIu;

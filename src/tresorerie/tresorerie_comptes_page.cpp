@@ -22,7 +22,9 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -60,12 +62,9 @@ struct FormCompteTreso {
 };
 
 namespace {
-constexpr double kZeroTreso = 0.0001;
 const QStringList kGenresTreso{QStringLiteral("Coffre"), QStringLiteral("Banque"),
                                QStringLiteral("Mobile money"), QStringLiteral("Caisse centrale"),
                                QStringLiteral("Autre")};
-
-QString texteCompte(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 
 // The amount as typed: a comma or a point before the decimals, nothing else.
 std::optional<double> lireMontantTreso(const QString& saisi) {
@@ -254,7 +253,7 @@ QCoro::Task<QStringList> TresorerieComptesPage::_chargerDevises() {
 }
 
 QStringList TresorerieComptesPage::_devisesDuCompte(const std::optional<Row>& compte) const {
-  const QString texte = compte ? texteCompte(*compte, "devises").trimmed() : QString();
+  const QString texte = compte ? enTexte::champ(*compte, "devises").trimmed() : QString();
   if (texte.isEmpty()) return _devises;
   const QStringList r = decouperDevisesTreso(texte);
   return r.isEmpty() ? _devises : r;
@@ -270,7 +269,7 @@ QStringList TresorerieComptesPage::_devisesCommunes(const Row& a, const Row& b) 
 
 QString TresorerieComptesPage::_nomCompte(const QString& iu) const {
   for (const Row& c : _comptes)
-    if (texteCompte(c, "iu") == iu) return texteCompte(c, "nom");
+    if (enTexte::champ(c, "iu") == iu) return enTexte::champ(c, "nom");
   return {};
 }
 
@@ -334,7 +333,7 @@ QWidget* TresorerieComptesPage::carteTotal() {
   col->setContentsMargins(16, 14, 16, 14);
   col->addWidget(et::texte(QStringLiteral("Trésorerie disponible"), "sous-titre", carte));
   QList<QPair<QString, double>> totaux = _totauxParDevise();
-  totaux.removeIf([](const auto& t) { return std::fabs(t.second) < kZeroTreso; });
+  totaux.removeIf([](const auto& t) { return montants::centimes(t.second) == 0; });
   if (totaux.isEmpty()) {
     auto* aucun = et::texte(QStringLiteral("Aucun solde pour le moment"), "discret", carte);
     aucun->setObjectName(QStringLiteral("aucunSolde"));
@@ -343,7 +342,8 @@ QWidget* TresorerieComptesPage::carteTotal() {
   }
   auto* ligne = new QHBoxLayout;
   for (const auto& [devise, total] : totaux) {
-    auto* b = new et::BadgeMontant(montantTreso(total) + QLatin1Char(' ') + devise, total < 0, true, carte);
+    auto* b = new et::BadgeMontant(montants::formatCourt(total) + QLatin1Char(' ') + devise, total < 0, true,
+                                   carte);
     b->setObjectName(QStringLiteral("total_") + devise);
     ligne->addWidget(b);
   }
@@ -381,25 +381,25 @@ QWidget* TresorerieComptesPage::actions() {
 }
 
 QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
-  const QString iu = texteCompte(compte, "iu");
+  const QString iu = enTexte::champ(compte, "iu");
   auto* carte = et::carte(_corps, QStringLiteral("compte_") + iu);
   auto* ligne = new QHBoxLayout(carte);
   ligne->setContentsMargins(14, 12, 8, 12);
   ligne->setSpacing(12);
-  ligne->addWidget(new et::PastilleGenre(texteCompte(compte, "genre"), carte), 0, Qt::AlignTop);
+  ligne->addWidget(new et::PastilleGenre(enTexte::champ(compte, "genre"), carte), 0, Qt::AlignTop);
   auto* col = new QVBoxLayout;
   col->setSpacing(4);
-  auto* nom = et::texte(texteCompte(compte, "nom"), nullptr, carte);
+  auto* nom = et::texte(enTexte::champ(compte, "nom"), nullptr, carte);
   QFont f = nom->font();
   f.setBold(true);
   nom->setFont(f);
   nom->setObjectName(QStringLiteral("nomCompte"));
   col->addWidget(nom);
   QStringList details;
-  for (const QString& d : {texteCompte(compte, "genre"), texteCompte(compte, "institution")})
+  for (const QString& d : {enTexte::champ(compte, "genre"), enTexte::champ(compte, "institution")})
     if (!d.isEmpty()) details << d;
-  if (!texteCompte(compte, "numero_compte").isEmpty())
-    details << QStringLiteral("N° ") + texteCompte(compte, "numero_compte");
+  if (!enTexte::champ(compte, "numero_compte").isEmpty())
+    details << QStringLiteral("N° ") + enTexte::champ(compte, "numero_compte");
   if (!details.isEmpty()) {
     auto* detail = et::texte(details.join(QStringLiteral(" • ")), "petit", carte);
     detail->setObjectName(QStringLiteral("detailCompte"));
@@ -410,10 +410,10 @@ QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
   bool aucun = true;
   const QMap<QString, double> s = _soldes.value(iu);
   for (auto it = s.cbegin(); it != s.cend(); ++it) {
-    if (std::fabs(it.value()) < kZeroTreso) continue;
+    if (montants::centimes(it.value()) == 0) continue;
     aucun = false;
-    auto* b = new et::BadgeMontant(montantTreso(it.value()) + QLatin1Char(' ') + it.key(), it.value() < 0,
-                                   false, carte);
+    auto* b = new et::BadgeMontant(montants::formatCourt(it.value()) + QLatin1Char(' ') + it.key(),
+                                   it.value() < 0, false, carte);
     b->setObjectName(QStringLiteral("solde_") + it.key());
     soldes->addWidget(b);
   }
@@ -435,7 +435,7 @@ QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
 }
 
 void TresorerieComptesPage::remplirMenuCompte(const Row& compte, QMenu* menu) {
-  const QString iu = texteCompte(compte, "iu");
+  const QString iu = enTexte::champ(compte, "iu");
   menu->setObjectName(QStringLiteral("menuCompte"));
   menu->addAction(QStringLiteral("Ses mouvements"), this, [this, iu] {
     lancerTache(_ouvrirHistorique(iu), QStringLiteral("Trésorerie: historique"));
@@ -563,7 +563,7 @@ QCoro::Task<> TresorerieComptesPage::lancerFeuille(QPointer<QDialog> feuille, Ac
   try {
     ok = co_await action();
   } catch (const FondsInsuffisants& e) {
-    erreur = QStringLiteral("Fonds insuffisants : disponible ") + montantTreso(e.disponible()) +
+    erreur = QStringLiteral("Fonds insuffisants : disponible ") + montants::formatCourt(e.disponible()) +
              QLatin1Char(' ') + e.devise();
   } catch (const std::exception& e) {
     erreur = et::sansException(texteErreur(e));
@@ -582,29 +582,29 @@ QCoro::Task<> TresorerieComptesPage::lancerFeuille(QPointer<QDialog> feuille, Ac
 QCoro::Task<> TresorerieComptesPage::_formulaireCompte(std::optional<Row> compte) {
   auto f = std::make_shared<FormCompteTreso>();
   const Row c = compte.value_or(Row());
-  f->iu = texteCompte(c, "iu");
-  if (!texteCompte(c, "devises").trimmed().isEmpty()) f->devises = _devisesDuCompte(c);
+  f->iu = enTexte::champ(c, "iu");
+  if (!enTexte::champ(c, "devises").trimmed().isEmpty()) f->devises = _devisesDuCompte(c);
   const QStringList devisesPage = _devises;
   const ConstructeurChamps champs = [f, c, devisesPage](QVBoxLayout* z, QDialog* feuille) {
-    f->nom =
-        et::champ(z, feuille, QStringLiteral("Nom du compte"), QStringLiteral("🪪"), texteCompte(c, "nom"),
-                  QStringLiteral("Coffre du siège, Compte Rawbank, Flottant Airtel..."));
+    f->nom = et::champ(z, feuille, QStringLiteral("Nom du compte"), QStringLiteral("🪪"),
+                       enTexte::champ(c, "nom"),
+                       QStringLiteral("Coffre du siège, Compte Rawbank, Flottant Airtel..."));
     f->genre =
         et::liste(z, feuille, QStringLiteral("Nature du compte"), QStringLiteral("🏷"), kGenresTreso);
-    const QString genre = texteCompte(c, "genre");
+    const QString genre = enTexte::champ(c, "genre");
     f->genre->setCurrentText(kGenresTreso.contains(genre) ? genre
                              : genre.isEmpty()            ? QStringLiteral("Coffre")
                                                           : QStringLiteral("Autre"));
     f->code = et::champ(z, feuille, QStringLiteral("Code (laissez vide pour un code automatique)"),
-                        QStringLiteral("#"), texteCompte(c, "code"));
+                        QStringLiteral("#"), enTexte::champ(c, "code"));
     f->institution = et::champ(z, feuille, QStringLiteral("Banque / opérateur (facultatif)"),
-                               QStringLiteral("🏦"), texteCompte(c, "institution"));
+                               QStringLiteral("🏦"), enTexte::champ(c, "institution"));
     f->numero = et::champ(z, feuille, QStringLiteral("Numéro de compte (facultatif)"), QStringLiteral("№"),
-                          texteCompte(c, "numero_compte"));
+                          enTexte::champ(c, "numero_compte"));
     f->titulaire = et::champ(z, feuille, QStringLiteral("Titulaire (facultatif)"), QStringLiteral("👤"),
-                             texteCompte(c, "titulaire"));
+                             enTexte::champ(c, "titulaire"));
     f->telephone = et::champ(z, feuille, QStringLiteral("Téléphone (facultatif)"), QStringLiteral("☎"),
-                             texteCompte(c, "telephone"));
+                             enTexte::champ(c, "telephone"));
     f->telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     auto* titre = et::texte(QStringLiteral("Devises admises"), nullptr, feuille);
     QFont gras = titre->font();
@@ -628,7 +628,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireCompte(std::optional<Row> compte
     }
     puces->addStretch(1);
     z->addLayout(puces);
-    f->note = new QPlainTextEdit(texteCompte(c, "note"), feuille);
+    f->note = new QPlainTextEdit(enTexte::champ(c, "note"), feuille);
     f->note->setObjectName(QStringLiteral("Note (facultatif)"));
     f->note->setPlaceholderText(QStringLiteral("Note (facultatif)"));
     f->note->setTabChangesFocus(true);
@@ -656,7 +656,7 @@ QCoro::Task<> TresorerieComptesPage::_confirmerSuppression(Row compte) {
   QPointer<TresorerieComptesPage> self(this);
   const bool oui = co_await et::confirmer(
       this, QStringLiteral("confirmerRetrait"), QStringLiteral("Retirer ce compte ?"),
-      QStringLiteral("« ") + texteCompte(compte, "nom") +
+      QStringLiteral("« ") + enTexte::champ(compte, "nom") +
           QStringLiteral(
               " » ne sera plus proposé dans les formulaires. Ses mouvements sont conservés : les rapports "
               "déjà édités restent justes."),
@@ -664,7 +664,7 @@ QCoro::Task<> TresorerieComptesPage::_confirmerSuppression(Row compte) {
   if (!self || !oui) co_return;
   QString erreur;
   try {
-    co_await TresorerieService::supprimerCompte(texteCompte(compte, "iu"));
+    co_await TresorerieService::supprimerCompte(enTexte::champ(compte, "iu"));
   } catch (const std::exception& e) {
     erreur = et::sansException(texteErreur(e));
   }
@@ -710,7 +710,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireMouvement(bool apport) {
     f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());
     const auto majAide = [this, f, aide] {
       aide->setText(QStringLiteral("Solde actuel : ") +
-                    montantTreso(_soldes.value(texteCompte(f->compte, "iu")).value(f->devise)) +
+                    montants::formatCourt(_soldes.value(enTexte::champ(f->compte, "iu")).value(f->devise)) +
                     QLatin1Char(' ') + f->devise);
       f->montant->setProperty("suffixe", f->devise);
       if (auto* s = f->montant->parentWidget()->findChild<QLabel*>(QStringLiteral("suffixeMontant")))
@@ -742,7 +742,7 @@ QCoro::Task<bool> TresorerieComptesPage::_actionMouvement(std::shared_ptr<FormMo
     messageAttention(QStringLiteral("Montant invalide"));
     co_return false;
   }
-  const QString iu = texteCompte(f->compte, "iu");
+  const QString iu = enTexte::champ(f->compte, "iu");
   const QString date = f->date->toString(QStringLiteral("yyyy-MM-dd"));
   const QString motif = f->motif->text().trimmed();
   if (f->apport)
@@ -775,7 +775,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireTransfert() {
     f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());
     const auto majAide = [this, f, aide] {
       aide->setText(QStringLiteral("Solde actuel : ") +
-                    montantTreso(_soldes.value(texteCompte(f->compte, "iu")).value(f->devise)) +
+                    montants::formatCourt(_soldes.value(enTexte::champ(f->compte, "iu")).value(f->devise)) +
                     QLatin1Char(' ') + f->devise);
       if (auto* s = f->montant->parentWidget()->findChild<QLabel*>(QStringLiteral("suffixeMontant")))
         s->setText(f->devise);
@@ -786,11 +786,11 @@ QCoro::Task<> TresorerieComptesPage::_formulaireTransfert() {
       dest->clear();
       autres->clear();
       for (const Row& c : _comptes)
-        if (texteCompte(c, "iu") != texteCompte(f->compte, "iu")) {
+        if (enTexte::champ(c, "iu") != enTexte::champ(f->compte, "iu")) {
           *autres << c;
-          dest->addItem(texteCompte(c, "nom"), texteCompte(c, "iu"));
+          dest->addItem(enTexte::champ(c, "nom"), enTexte::champ(c, "iu"));
         }
-      const int i = dest->findData(texteCompte(f->destination, "iu"));
+      const int i = dest->findData(enTexte::champ(f->destination, "iu"));
       dest->setCurrentIndex(i < 0 ? 0 : i);
     };
     const auto majDevises = [this, f, devises, majAide] {
@@ -803,9 +803,9 @@ QCoro::Task<> TresorerieComptesPage::_formulaireTransfert() {
                      [this, f, majDestinations, majDevises](int i) {
                        if (i < 0 || i >= _comptes.size()) return;
                        f->compte = _comptes.at(i);
-                       if (texteCompte(f->destination, "iu") == texteCompte(f->compte, "iu"))
+                       if (enTexte::champ(f->destination, "iu") == enTexte::champ(f->compte, "iu"))
                          for (const Row& c : _comptes)
-                           if (texteCompte(c, "iu") != texteCompte(f->compte, "iu")) {
+                           if (enTexte::champ(c, "iu") != enTexte::champ(f->compte, "iu")) {
                              f->destination = c;
                              break;
                            }
@@ -834,7 +834,7 @@ QCoro::Task<bool> TresorerieComptesPage::_actionTransfert(std::shared_ptr<FormMo
     messageAttention(QStringLiteral("Montant invalide"));
     co_return false;
   }
-  co_await TresorerieService::transfert(texteCompte(f->destination, "iu"), texteCompte(f->compte, "iu"),
+  co_await TresorerieService::transfert(enTexte::champ(f->destination, "iu"), enTexte::champ(f->compte, "iu"),
                                         _controleFonds, f->date->toString(QStringLiteral("yyyy-MM-dd")),
                                         f->devise, f->motif->text().trimmed(), *montant);
   co_return true;

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/tresorerie_comptes_page.h"
@@ -18,10 +20,6 @@
 #include "ui/theme.h"
 
 namespace et = elementsTreso;
-
-namespace {
-QString texteMvt(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-}  // namespace
 
 QCoro::Task<> TresorerieComptesPage::_ouvrirHistorique(QString compteIu) {
   QPointer<TresorerieComptesPage> self(this);
@@ -113,8 +111,8 @@ void TresorerieComptesPage::remplirHistorique(QDialog* feuille, const Rows& lign
 }
 
 QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) {
-  const bool entree = texteMvt(m, "sens") == QLatin1String("entree");
-  auto* tuile = et::carte(feuille, QStringLiteral("mouvement_") + texteMvt(m, "iu"));
+  const bool entree = enTexte::champ(m, "sens") == QLatin1String("entree");
+  auto* tuile = et::carte(feuille, QStringLiteral("mouvement_") + enTexte::champ(m, "iu"));
   auto* ligne = new QHBoxLayout(tuile);
   ligne->setContentsMargins(12, 8, 8, 8);
   ligne->setSpacing(12);
@@ -130,16 +128,18 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
   ligne->addWidget(fleche);
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
-  const QString type = TresorerieService::typeFr(texteMvt(m, "type"));
-  auto* titre = et::texte(texteMvt(m, "libelle").isEmpty() ? type : texteMvt(m, "libelle"), nullptr, tuile);
+  const QString type = TresorerieService::typeFr(enTexte::champ(m, "type"));
+  auto* titre =
+      et::texte(enTexte::champ(m, "libelle").isEmpty() ? type : enTexte::champ(m, "libelle"), nullptr, tuile);
   titre->setObjectName(QStringLiteral("titreMouvement"));
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
   col->addWidget(titre);
   QStringList parts;
-  const QString quand = (texteMvt(m, "date_operation") + QLatin1Char(' ') + texteMvt(m, "heure")).trimmed();
-  for (const QString& p : {texteMvt(m, "compte_nom"), type, quand})
+  const QString quand =
+      (enTexte::champ(m, "date_operation") + QLatin1Char(' ') + enTexte::champ(m, "heure")).trimmed();
+  for (const QString& p : {enTexte::champ(m, "compte_nom"), type, quand})
     if (!p.isEmpty()) parts << p;
   auto* sous = et::texte(parts.join(QStringLiteral(" • ")), "petit", tuile);
   sous->setObjectName(QStringLiteral("sousTitreMouvement"));
@@ -147,8 +147,8 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
   ligne->addLayout(col, 1);
   auto* montant =
       et::texte((entree ? QStringLiteral("+") : QStringLiteral("−")) +
-                    montantTreso(TresorerieService::enDouble(m.value(QStringLiteral("montant")))) +
-                    QLatin1Char(' ') + texteMvt(m, "devise"),
+                    montants::formatCourt(TresorerieService::enDouble(m.value(QStringLiteral("montant")))) +
+                    QLatin1Char(' ') + enTexte::champ(m, "devise"),
                 entree ? "succes" : "attention", tuile);
   montant->setObjectName(QStringLiteral("montantMouvement"));
   montant->setWordWrap(false);
@@ -179,8 +179,9 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
 
 QCoro::Task<bool> TresorerieComptesPage::_confirmerAnnulation(Row m) {
   QPointer<TresorerieComptesPage> self(this);
-  const QString reference = texteMvt(m, "reference");
-  const bool transfert = !reference.isEmpty() && texteMvt(m, "type").startsWith(QLatin1String("TRANSFERT"));
+  const QString reference = enTexte::champ(m, "reference");
+  const bool transfert =
+      !reference.isEmpty() && enTexte::champ(m, "type").startsWith(QLatin1String("TRANSFERT"));
   const bool oui = co_await et::confirmer(
       this, QStringLiteral("confirmerAnnulation"), QStringLiteral("Annuler ce mouvement ?"),
       transfert ? QStringLiteral(
@@ -194,7 +195,7 @@ QCoro::Task<bool> TresorerieComptesPage::_confirmerAnnulation(Row m) {
   QString erreur;
   try {
     const QString parReference = transfert ? reference : QString();
-    const QString iu = texteMvt(m, "iu");
+    const QString iu = enTexte::champ(m, "iu");
     co_await TresorerieService::annuler(parReference, iu);
   } catch (const std::exception& e) {
     erreur = et::sansException(texteErreur(e));

@@ -10,9 +10,11 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 
@@ -32,8 +34,6 @@ std::function<quint32(quint32)>& tirageTreso() {
 }
 
 bool montantValideTreso(double montant) { return std::isfinite(montant) && montant > 0; }
-
-QString texteTreso(const QVariant& v) { return v.toString(); }
 
 // Amounts travel as decimal text with a point, never in exponent form.
 QString champTreso(const QVariant& v) {
@@ -67,8 +67,8 @@ Rows lignesDataTreso(const QJsonObject& reponse) {
 }
 
 void ajouterSoldeTreso(SoldesTresorerie& soldes, const Row& r) {
-  const QString iu = texteTreso(r.value(QStringLiteral("compte_iu")));
-  const QString devise = texteTreso(r.value(QStringLiteral("devise")));
+  const QString iu = enTexte::valeur(r.value(QStringLiteral("compte_iu")));
+  const QString devise = enTexte::valeur(r.value(QStringLiteral("devise")));
   if (iu.isEmpty() || devise.isEmpty()) return;
   soldes[iu][devise] = TresorerieService::enDouble(r.value(QStringLiteral("solde")));
 }
@@ -96,10 +96,10 @@ QCoro::Task<Row> compteExigeTreso(QString iu) {
 
 QCoro::Task<> controlerFondsTreso(QString compteIu, QString devise, double montant) {
   const double dispo = co_await TresorerieService::disponible(compteIu, devise);
-  if (montant > dispo + TresorerieService::kTolerance) throw FondsInsuffisants(dispo, devise);
+  if (montants::centimes(montant) > montants::centimes(dispo)) throw FondsInsuffisants(dispo, devise);
 }
 
-QString nomDeTreso(const Row& compte) { return texteTreso(compte.value(QStringLiteral("nom"))); }
+QString nomDeTreso(const Row& compte) { return enTexte::valeur(compte.value(QStringLiteral("nom"))); }
 
 QString ouDefautTreso(const QString& texte, const QString& defaut) {
   const QString t = texte.trimmed();
@@ -210,14 +210,14 @@ double disponibleLocalTreso(const QString& idm, const QString& iu, const QString
 
 std::optional<Row> parIuTreso(const Rows& lignes, const QString& iu) {
   for (const Row& c : lignes)
-    if (texteTreso(c.value(QStringLiteral("iu"))) == iu) return c;
+    if (enTexte::valeur(c.value(QStringLiteral("iu"))) == iu) return c;
   return std::nullopt;
 }
 
 void verifierNomLibreTreso(const Rows& vivants, const QString& iu, const QString& nom) {
   for (const Row& autre : vivants) {
-    if (texteTreso(autre.value(QStringLiteral("iu"))) == iu) continue;
-    if (texteTreso(autre.value(QStringLiteral("nom"))).trimmed().toLower() == nom.toLower())
+    if (enTexte::valeur(autre.value(QStringLiteral("iu"))) == iu) continue;
+    if (enTexte::valeur(autre.value(QStringLiteral("nom"))).trimmed().toLower() == nom.toLower())
       throw ErreurMeruva(QStringLiteral("Un compte porte deja ce nom : ") + nom);
   }
 }
@@ -261,7 +261,7 @@ void ecrireCompteLocalTreso(Row ligne, const QString& iu, const QString& idm) {
 
 QString premierCodeLibreTreso(const Rows& comptes) {
   QSet<QString> pris;
-  for (const Row& c : comptes) pris.insert(texteTreso(c.value(QStringLiteral("code"))).toUpper());
+  for (const Row& c : comptes) pris.insert(enTexte::valeur(c.value(QStringLiteral("code"))).toUpper());
   for (int n = 1; n <= 9999; ++n) {
     const QString code = QStringLiteral("CPT%1").arg(n, 3, 10, QLatin1Char('0'));
     if (!pris.contains(code)) return code;
@@ -272,8 +272,8 @@ QString premierCodeLibreTreso(const Rows& comptes) {
 void refuserSiSoldeTreso(const QMap<QString, double>& soldes) {
   QStringList restes;
   for (auto it = soldes.cbegin(); it != soldes.cend(); ++it)
-    if (std::fabs(it.value()) > TresorerieService::kTolerance)
-      restes << QString::number(it.value(), 'f', 2) + QLatin1Char(' ') + it.key();
+    if (montants::centimes(it.value()) != 0)
+      restes << montants::formatFr(it.value()) + QLatin1Char(' ') + it.key();
   if (!restes.isEmpty())
     throw ErreurMeruva(QStringLiteral("Ce compte porte encore un solde (") +
                        restes.join(QStringLiteral(", ")) +
@@ -393,7 +393,7 @@ RapportTresorerie rapportLocalTreso(Executor& base, const QString& idm, const QS
                // than the firm's rows before the start (history index).
                condition + QStringLiteral(" AND +date_operation < ? GROUP BY devise"),
            args + QVariantList{debut})) {
-    const QString devise = texteTreso(l.value(QStringLiteral("devise")));
+    const QString devise = enTexte::valeur(l.value(QStringLiteral("devise")));
     if (!r.ouverture.contains(devise)) r.ordreOuverture << devise;
     r.ouverture.insert(devise, TresorerieService::enDouble(l.value(QStringLiteral("solde"))));
   }
@@ -461,7 +461,7 @@ QMap<QString, double> RapportTresorerie::cloture() const {
 }
 
 FondsInsuffisants::FondsInsuffisants(double disponible, const QString& devise)
-    : ErreurMeruva(QStringLiteral("Fonds insuffisants : disponible ") + QString::number(disponible, 'f', 2) +
+    : ErreurMeruva(QStringLiteral("Fonds insuffisants : disponible ") + montants::formatFr(disponible) +
                    QLatin1Char(' ') + devise),
       _disponible(disponible),
       _devise(devise) {}
@@ -699,8 +699,8 @@ QCoro::Task<> TresorerieService::_ecrire(Row ligne) {
 void TresorerieService::_poserLigne(Executor& executor, const Row& ligne) {
   Row copie = ligne;
   copie.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  const QString iu = texteTreso(copie.value(QStringLiteral("iu")));
-  const QString idm = texteTreso(copie.value(QStringLiteral("idm")));
+  const QString iu = enTexte::valeur(copie.value(QStringLiteral("iu")));
+  const QString idm = enTexte::valeur(copie.value(QStringLiteral("idm")));
   if (!iu.isEmpty() && !idm.isEmpty()) {
     const Rows existant = executor.rawQuery(
         QStringLiteral("SELECT id FROM mouvements_tresorerie WHERE iu = ? AND idm = ? LIMIT 1"), {iu, idm});

@@ -72,9 +72,6 @@ struct AutresChampsMouvement {
 class TresorerieService {
  public:
   static constexpr auto kChemin = "/meruva/mob/api_tresorerie.php";
-  // What a money-out movement may exceed the balance by before it is refused.
-  static constexpr double kTolerance = 0.0001;
-
   static TresorerieCtx contexte();
 
   // Accounts, ordered by name (case ignored); live ones only unless avecSupprimes.

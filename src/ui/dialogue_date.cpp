@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/clavier.h"
 #include "ui/theme.h"
@@ -99,7 +100,8 @@ QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate 
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* parent, QString aide, QDate min,
-                                                                   QDate max, QString libelleOk) {
+                                                                   QDate max, QString libelleOk,
+                                                                   std::pair<QDate, QDate> initiale) {
   QDialog* d = nouveauDialogueDate(parent, QStringLiteral("selecteurPeriode"), aide);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(18, 16, 18, 14);
@@ -111,13 +113,17 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
   auto* cal = new QCalendarWidget(d);
   cal->setObjectName(QStringLiteral("calendrier"));
   cal->setDateRange(min, max);
-  cal->setSelectedDate(max);
   cal->setGridVisible(false);
   l->addWidget(cal);
   QPushButton* ok = nullptr;
   l->addLayout(boutonsDialogueDate(d, &ok));
   ok->setText(libelleOk);
   auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
+  if (initiale.first.isValid() && initiale.second.isValid() && initiale.first <= initiale.second) {
+    *debut = std::clamp(initiale.first, min, max);
+    *fin = std::clamp(initiale.second, min, max);
+  }
+  cal->setSelectedDate(fin->isValid() ? *fin : std::clamp(horloge::maintenant().date(), min, max));
   const std::function<void()> afficher = [=] {
     const QString vide = QStringLiteral("—");
     bornes->setText(

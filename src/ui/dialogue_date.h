@@ -21,9 +21,11 @@ QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate 
                                           QDate max);
 
 // One calendar: the first date clicked starts the period, the second ends it (an earlier one starts
-// it again). Nothing is chosen at first; the button is enabled once both ends are.
+// it again). It opens on `initiale` (the screen's current period), chosen already; without one, on
+// today with nothing chosen. The button, `libelleOk`, is enabled once both ends are.
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* parent, QString aide, QDate min,
                                                                    QDate max,
-                                                                   QString libelleOk = QStringLiteral("OK"));
+                                                                   QString libelleOk = QStringLiteral("OK"),
+                                                                   std::pair<QDate, QDate> initiale = {});
 
 }  // namespace dialogueDate

@@ -243,6 +243,7 @@ QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }
 *[role="transparent"] { background: transparent; }
 QAbstractItemView[role="transparent"] { border: none; }
 QFrame[role="carte"] { background: %{surface}; border: 1px solid %{separateur}; border-radius: 16px; }
+QFrame[role="carte"]:focus { border: 2px solid %{anneau}; }
 QWidget[role="feuille"] { background: %{surface}; border-top-left-radius: 20px; border-top-right-radius: 20px; }
 QWidget[role="barre"] { background: %{accent}; }
 QWidget[role="barre"] QLabel { color: %{surAccent}; background: transparent; }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
 
@@ -118,5 +119,5 @@ void CalculateurSciage::calculerTotaux() {
   _totaux = calculer(lireChamp(_cote1), lireChamp(_cote2), lireChamp(_metre), _pv, _carburant->isChecked());
   _volume->setText(QStringLiteral("Volume: ") + QString::number(_totaux.volume, 'f', 3) +
                    QStringLiteral(" m3"));
-  _total->setText(QStringLiteral("Total: ") + QString::number(_totaux.total, 'f', 2));
+  _total->setText(QStringLiteral("Total: ") + montants::formatFr(_totaux.total));
 }

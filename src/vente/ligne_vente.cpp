@@ -1,5 +1,6 @@
 #include "vente/ligne_vente.h"
 
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
@@ -15,7 +16,6 @@ namespace {
 double lvNombre(const Row& r, const char* cle) {
   return StockService::_toDouble(r.value(QLatin1String(cle)));
 }
-QString lvTexte(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
 }  // namespace
 
 LigneVente::Contexte LigneVente::Contexte::depuisPreferences() {
@@ -52,13 +52,13 @@ Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contex
   const QVariant id = produit.value(QStringLiteral("id"));
   const qint64 idProduit = id.toString().trimmed().toLongLong();
   Row l = valeursAugmentees(produit, qte);
-  l.insert(QStringLiteral("produit"), lvTexte(produit, "produit"));
+  l.insert(QStringLiteral("produit"), enTexte::champ(produit, "produit"));
   l.insert(QStringLiteral("id_produit"), idProduit);
   l.insert(QStringLiteral("pa"), lvNombre(produit, "pa"));
   l.insert(QStringLiteral("pv"), pv);
   l.insert(QStringLiteral("mois"), maintenant.date().toString(QStringLiteral("MM")));
   l.insert(QStringLiteral("annee"), maintenant.date().toString(QStringLiteral("yyyy")));
-  l.insert(QStringLiteral("id_categorie"), lvTexte(produit, "id_categorie"));
+  l.insert(QStringLiteral("id_categorie"), enTexte::champ(produit, "id_categorie"));
   l.insert(QStringLiteral("facture"), c.idUser);
   l.insert(QStringLiteral("client"), QString());
   l.insert(QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd")));
@@ -72,13 +72,13 @@ Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contex
   l.insert(QStringLiteral("id_user"), c.email);
   l.insert(QStringLiteral("iu"), newIu(c.idUser));
   l.insert(QStringLiteral("barcode"), StockService::bcStr(produit.value(QStringLiteral("barcode"))));
-  l.insert(QStringLiteral("devise"), lvTexte(produit, "devise"));
+  l.insert(QStringLiteral("devise"), enTexte::champ(produit, "devise"));
   l.insert(QStringLiteral("unite_vente"), QStringLiteral("detail"));
   l.insert(QStringLiteral("qte_par_gros"), lvNombre(produit, "qte_par_gros"));
   l.insert(QStringLiteral("date_expiration"), dateExpiration);
   l.insert(QStringLiteral("numero_lot"), numeroLot);
   l.insert(QStringLiteral("pv_gros"), pv);
-  l.insert(QStringLiteral("nature"), lvTexte(produit, "nature"));
+  l.insert(QStringLiteral("nature"), enTexte::champ(produit, "nature"));
   l.insert(QStringLiteral("vendre_sans_stock"),
            c.vendreSansStock == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non"));
   l.insert(QStringLiteral("controle_stock"), QStringLiteral("oui"));

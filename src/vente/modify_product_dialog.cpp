@@ -9,13 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
 #include "vente/panier_ventes.h"
-
-using nombresVente::texteDecimal;
 
 ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
                                          OnValiderAvecLot onValiderAvecLot, QWidget* parent)
@@ -66,7 +65,7 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
     for (const LotRestant& lot : _e.lots) {
       QString texte = QStringLiteral("Lot ") + lot.numeroLot;
       if (!lot.dateExpiration.isEmpty()) texte += QStringLiteral(" — exp. ") + lot.dateExpiration;
-      texte += QStringLiteral(" (") + texteDecimal(lot.quantite) + QLatin1Char(')');
+      texte += QStringLiteral(" (") + enTexte::decimal(lot.quantite) + QLatin1Char(')');
       _lots->addItem(texte, lot.numeroLot);
     }
     l->setBuddy(_lots);
@@ -98,9 +97,9 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
 void ModifyProductDialog::_loadPreferences() {
   const QString venteGrosDetail = PreferencesStore::instance().texte(QStringLiteral("vente_gros_detail"));
   _gros = venteGrosDetail == QLatin1String("oui") && _e.prixGros != _e.pv;
-  _qteController->setText(texteDecimal(quantiteAffichee()));
-  _pvController->setText(texteDecimal(_gros ? _e.prixGros : _e.pv));
-  _remiseController->setText(texteDecimal(remiseParUnite()));
+  _qteController->setText(enTexte::decimal(quantiteAffichee()));
+  _pvController->setText(enTexte::decimal(_gros ? _e.prixGros : _e.pv));
+  _remiseController->setText(enTexte::decimal(remiseParUnite()));
   if (_caseGros) {
     _caseGros->setChecked(_gros);
     _caseGros->setText(_gros ? QStringLiteral("Désactiver le prix de gros")
@@ -134,14 +133,14 @@ void ModifyProductDialog::verifierQuantite() {
   if (_gros && _e.qteParGros > 0) v *= _e.qteParGros;
   const double max = _e.stock + _e.qte;
   if (v > max)
-    erreurChamp::montrer(_qteController, QStringLiteral("Quantité max: ") + texteDecimal(max));
+    erreurChamp::montrer(_qteController, QStringLiteral("Quantité max: ") + enTexte::decimal(max));
   else
     erreurChamp::effacer(_qteController);
 }
 
 void ModifyProductDialog::_togglePrice() {
   _gros = !_gros;
-  _pvController->setText(texteDecimal(_gros ? _e.prixGros : _e.pv));
+  _pvController->setText(enTexte::decimal(_gros ? _e.prixGros : _e.pv));
   if (_caseGros) {
     _caseGros->setChecked(_gros);
     _caseGros->setText(_gros ? QStringLiteral("Désactiver le prix de gros")

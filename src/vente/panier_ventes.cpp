@@ -9,6 +9,7 @@
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -28,18 +29,11 @@ const QString PanierVentes::kTexteDelai =
 namespace nombresVente {
 double toDouble(const QVariant& v) { return StockService::_toDouble(v); }
 
-QString texteDecimal(double d) {
-  QByteArray t;
-  json::ajouterNombre(t, d);
-  if (std::isfinite(d) && !t.contains('.') && !t.contains('e')) t += ".0";
-  return QString::fromLatin1(t);
-}
 }  // namespace nombresVente
 
 namespace {
 using nombresVente::toDouble;
 
-QString pvTexte(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
 double pvNombre(const Row& r, const char* cle) { return toDouble(r.value(QLatin1String(cle))); }
 QString prefVentes(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
@@ -379,7 +373,7 @@ double PanierVentes::quantiteDuPas() {
 }
 
 QString PanierVentes::refusTape(const Row& produit) {
-  if (pvTexte(produit, "nature") != QLatin1String("Produit")) return {};
+  if (enTexte::champ(produit, "nature") != QLatin1String("Produit")) return {};
   if (pvNombre(produit, "qte") <= 0 && !prefOui("vendre_sans_stock") && !prefOui("vente_stock_insuffisant"))
     return QStringLiteral("Quantité insuffisante dans le stock");
   return {};
@@ -394,7 +388,7 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
     const double q = quantite.value_or(quantiteDuPas());
     const qint64 id = idProduitDe(produit.value(QStringLiteral("id")));
     produit.insert(QStringLiteral("id"), id);
-    const QString nature = pvTexte(produit, "nature");
+    const QString nature = enTexte::champ(produit, "nature");
     const double pv = pvNombre(produit, "pv");
     const double t = pvNombre(produit, "tva") * pv / 100.0;
     const double remise = pvNombre(produit, "remise");
@@ -412,8 +406,8 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
     f.totalCount += q;
     f.Remise += remise * q;
     f.totalMontant += pv * q + t * q;
-    _applyLocalTotalsDelta(etaitLa ? std::nullopt : std::optional<bool>(true), pvTexte(produit, "devise"),
-                           pv * q + t * q, remise * q);
+    _applyLocalTotalsDelta(etaitLa ? std::nullopt : std::optional<bool>(true),
+                           enTexte::champ(produit, "devise"), pv * q + t * q, remise * q);
     resultat.fait = true;
   } catch (...) {
     _occupe = false;
@@ -460,7 +454,7 @@ QCoro::Task<std::optional<double>> PanierVentes::ajouterEnLigne(Row produit, Row
 }
 
 std::optional<double> PanierVentes::ajouterLocal(const Row& produit, const Row& ligne, double q, bool lots) {
-  const QString nature = pvTexte(produit, "nature");
+  const QString nature = enTexte::champ(produit, "nature");
   const bool stock = nature == QLatin1String("Produit") && !prefOui("vendre_sans_stock");
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   const QString ordre = prefVentes("ordre_lots_vente", QStringLiteral("croissant"));
@@ -508,7 +502,7 @@ QCoro::Task<QList<LotRestant>> PanierVentes::_lotsRestantsEnLigne(QString barcod
                                 {QStringLiteral("idm"), _r.idm},
                                 {QStringLiteral("id_suc"), _r.idSuc},
                                 {QStringLiteral("barcode"), barcode},
-                                {QStringLiteral("stock_total"), nombresVente::texteDecimal(stock)}};
+                                {QStringLiteral("stock_total"), enTexte::decimal(stock)}};
   ReponseServeur r = co_await ApiHttp::post(kCheminProduits, champs, horloge::delaiMs(kDelaiApiMs));
   if (r.statutHttp == 0) r.leverSiEchec();
   QList<LotRestant> lots;
@@ -561,9 +555,9 @@ QCoro::Task<EcritureVente> PanierVentes::_saveModifiedProduct(EditionLigne e) {
           prefOui("vendre_sans_stock") ? QStringLiteral("oui") : QStringLiteral("non");
       const ChampsFormulaire champs{
           {QStringLiteral("produit_id"), QString::number(e.idProduit)},
-          {QStringLiteral("new_qte"), nombresVente::texteDecimal(e.quantite)},
-          {QStringLiteral("new_remise"), nombresVente::texteDecimal(e.remise)},
-          {QStringLiteral("new_pv"), nombresVente::texteDecimal(e.prix)},
+          {QStringLiteral("new_qte"), enTexte::decimal(e.quantite)},
+          {QStringLiteral("new_remise"), enTexte::decimal(e.remise)},
+          {QStringLiteral("new_pv"), enTexte::decimal(e.prix)},
           {QStringLiteral("idm"), _r.idm},
           {QStringLiteral("id_suc"), _r.idSuc},
           {QStringLiteral("apply_gros"), e.gros ? QStringLiteral("1") : QStringLiteral("0")},
@@ -611,7 +605,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
     const Rows produits = tx.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ?"), {e.idProduit});
     if (produits.isEmpty()) throw ErreurMeruva(QStringLiteral("Produit non trouvé"));
     const Row& p = produits.first();
-    devise = pvTexte(p, "devise");
+    devise = enTexte::champ(p, "devise");
     const double qpg = pvNombre(p, "qte_par_gros");
     const bool conversion = e.gros && qpg > 0;
     retail = conversion ? e.quantite * qpg : e.quantite;
@@ -622,7 +616,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
 
     const QDate jour = horloge::maintenant().date();
     const QString idUser = PreferencesStore::instance().texte(QStringLiteral("id"));
-    Row l{{QStringLiteral("produit"), pvTexte(p, "produit")},
+    Row l{{QStringLiteral("produit"), enTexte::champ(p, "produit")},
           {QStringLiteral("id_produit"), e.idProduit},
           {QStringLiteral("qte"), retail},
           {QStringLiteral("qte_vente"), e.quantite},
@@ -630,7 +624,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           {QStringLiteral("pv"), e.prix},
           {QStringLiteral("mois"), jour.toString(QStringLiteral("MM"))},
           {QStringLiteral("annee"), jour.toString(QStringLiteral("yyyy"))},
-          {QStringLiteral("id_categorie"), pvTexte(p, "id_categorie")},
+          {QStringLiteral("id_categorie"), enTexte::champ(p, "id_categorie")},
           {QStringLiteral("facture"), idUser},
           {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
           {QStringLiteral("remise"), remise},
@@ -717,7 +711,7 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
   _occupe = true;
   try {
     const QVariant idLigne = ligne.value(QStringLiteral("id"));
-    const QString devise = pvTexte(ligne, "devise");
+    const QString devise = enTexte::champ(ligne, "devise");
     if (_r.enLigne) {
       const ChampsFormulaire champs{{QStringLiteral("vente_id"), idLigne.toString()},
                                     {QStringLiteral("idm"), _r.idm},
@@ -726,7 +720,7 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
       if (o.contains(QStringLiteral("new_stock")))
         resultat.nouveauStock = toDouble(o.value(QStringLiteral("new_stock")).toVariant());
     } else {
-      const bool produit = pvTexte(ligne, "nature") == QLatin1String("Produit");
+      const bool produit = enTexte::champ(ligne, "nature") == QLatin1String("Produit");
       DatabaseService::instance().transaction([&](Executor& tx) {
         const Rows p = tx.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id = ?"),
                                    {ligne.value(QStringLiteral("id_produit"))});

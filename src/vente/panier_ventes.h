@@ -136,6 +136,4 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
 namespace nombresVente {
 // Row values, settings and answers: absent or unreadable is 0.
 double toDouble(const QVariant& v);
-// Shortest decimal text with a point, a whole number keeping ".0" (12.0, 0.5).
-QString texteDecimal(double d);
 }  // namespace nombresVente

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/montants.h"
 #include "ui/clavier.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -48,11 +49,10 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   l->addWidget(nom);
 
   QString detail =
-      QStringLiteral("PU : ") + QString::number(_p.prixUnitaire, 'f', 2) + QLatin1Char(' ') + _p.devise;
+      QStringLiteral("PU : ") + montants::formatFr(_p.prixUnitaire) + QLatin1Char(' ') + _p.devise;
   if (_p.tva > 0)
     detail += QStringLiteral("  •  TVA ") + QString::number(_p.tva, 'f', 0) + QStringLiteral(" %");
-  if (_p.remiseUnitaire > 0)
-    detail += QStringLiteral("  •  Remise ") + QString::number(_p.remiseUnitaire, 'f', 2);
+  if (_p.remiseUnitaire > 0) detail += QStringLiteral("  •  Remise ") + montants::formatFr(_p.remiseUnitaire);
   if (_p.nature == QLatin1String("Produit"))
     detail += QStringLiteral("  •  Stock ") + QString::number(_p.stock, 'f', 2);
   auto* ligneDetail = new QLabel(detail, contenu);

@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -114,9 +115,8 @@ QString reseauLocalClient::routeProduits(const QString& idm, const QString& idSu
 
 namespace {
 QString cheminNotice(const char* debut, qint64 id, double n, double pa, double pv) {
-  using nombresVente::texteDecimal;
-  return QLatin1String(debut) + QString::number(id) + QLatin1Char('/') + texteDecimal(n) + QLatin1Char('/') +
-         texteDecimal(pa * n) + QLatin1Char('/') + texteDecimal(pv * n);
+  return QLatin1String(debut) + QString::number(id) + QLatin1Char('/') + enTexte::decimal(n) +
+         QLatin1Char('/') + enTexte::decimal(pa * n) + QLatin1Char('/') + enTexte::decimal(pv * n);
 }
 }  // namespace
 

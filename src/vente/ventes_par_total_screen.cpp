@@ -14,6 +14,7 @@
 
 #include "auth/admin_guard.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
@@ -304,10 +305,10 @@ QCoro::Task<> VentesParTotalScreen::_onAddPressed() {
   if (!ajoutPossible()) co_return;
   const double montant = lireMontant(_montant);
   const double stock = _p.quantitePanier + _p.stock;
-  qInfo().noquote() << QStringLiteral("Valeur saisie: ") + nombresVente::texteDecimal(montant);
-  qInfo().noquote() << QStringLiteral("Quantité calculée: ") + nombresVente::texteDecimal(_quantite);
-  qInfo().noquote() << QStringLiteral("Quantité stock : ") + nombresVente::texteDecimal(stock);
-  qInfo().noquote() << QStringLiteral("Quantité restant : ") + nombresVente::texteDecimal(stock - _quantite);
+  qInfo().noquote() << QStringLiteral("Valeur saisie: ") + enTexte::decimal(montant);
+  qInfo().noquote() << QStringLiteral("Quantité calculée: ") + enTexte::decimal(_quantite);
+  qInfo().noquote() << QStringLiteral("Quantité stock : ") + enTexte::decimal(stock);
+  qInfo().noquote() << QStringLiteral("Quantité restant : ") + enTexte::decimal(stock - _quantite);
   _ajoutEnCours = true;
   redessiner();
   try {

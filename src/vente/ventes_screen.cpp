@@ -27,6 +27,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
@@ -351,10 +352,9 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   l->addLayout(milieu, 1);
 
   auto* droite = new QVBoxLayout;
-  auto* prix =
-      elementsVentes::etiquette(QString::number(toDouble(produit.value(QStringLiteral("pv"))), 'f', 2) +
-                                    produit.value(QStringLiteral("devise")).toString(),
-                                tuile, "encadre");
+  auto* prix = elementsVentes::etiquette(montants::formatFr(toDouble(produit.value(QStringLiteral("pv")))) +
+                                             produit.value(QStringLiteral("devise")).toString(),
+                                         tuile, "encadre");
   prix->setAlignment(Qt::AlignCenter);
   droite->addWidget(prix);
   auto* modifier = new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), tuile);

@@ -23,6 +23,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -495,9 +496,7 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   droite->setSpacing(2);
   const QVariant pv = produit.value(QStringLiteral("pv"));
   droite->addWidget(elementsVentes::etiquettePrix(
-      (pv.isNull() ? QStringLiteral("0") : QString::number(toDouble(pv), 'f', 2)) +
-          produit.value(QStringLiteral("devise")).toString(),
-      t.cadre, id));
+      montants::formatFr(toDouble(pv)) + produit.value(QStringLiteral("devise")).toString(), t.cadre, id));
   const QVariant qte = produit.value(QStringLiteral("qte"));
   droite->addWidget(elementsVentes::etiquetteStock(
       QStringLiteral("Stock: ") +
@@ -531,7 +530,7 @@ void VentesServeurScreen::majTuile(const Tuile& t, const Row& produit) {
   if (auto* pile = qobject_cast<QStackedWidget*>(t.ajouter->parentWidget()))
     pile->setCurrentWidget(enCours ? t.anneau : static_cast<QWidget*>(t.ajouter));
   t.quantite->setText(QStringLiteral("Qté: ") + QString::number(f.totalCount, 'f', 2));
-  t.total->setText(QStringLiteral("Total: ") + QString::number(f.totalMontant, 'f', 2));
+  t.total->setText(QStringLiteral("Total: ") + montants::formatFr(f.totalMontant));
   const QString texte = dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre");
   if (t.modifier->text() != texte) {
     t.modifier->setText(texte);

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -26,7 +27,6 @@ QString prefNo(const char* cle) {
   return v.isEmpty() ? QStringLiteral("no") : v;
 }
 double nombreDe(const Row& r, const char* cle) { return toDouble(r.value(QLatin1String(cle))); }
-QString texteDe(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
 bool estProduit(const QString& nature) { return nature == QLatin1String("Produit"); }
 
 const QString& sqlLigneOuverte() {
@@ -135,7 +135,7 @@ QMap<QString, double> VentesServeurService::getTotalVentesParDevise(Executor& db
       {LigneVente::kPanier, prefNo("idm"), prefNo("idsuc")});
   QMap<QString, double> totaux;
   // A line without any currency counts with those whose currency is the empty text.
-  for (const Row& r : rows) totaux[texteDe(r, "devise")] += nombreDe(r, "total");
+  for (const Row& r : rows) totaux[enTexte::champ(r, "devise")] += nombreDe(r, "total");
   return totaux;
 }
 
@@ -161,7 +161,7 @@ double VentesServeurService::pasQuantite() {
 }
 
 bool VentesServeurService::stockInsuffisantPourTape(const Row& produit, double pas) {
-  if (!estProduit(texteDe(produit, "nature"))) return false;
+  if (!estProduit(enTexte::champ(produit, "nature"))) return false;
   if (Contexte::depuisPreferences().manquePermis) return false;
   return nombreDe(produit, "qte") < pas;
 }
@@ -169,7 +169,7 @@ bool VentesServeurService::stockInsuffisantPourTape(const Row& produit, double p
 std::optional<double> VentesServeurService::ajouterParTape(const Row& produit, double pas) {
   const Contexte c = Contexte::depuisPreferences();
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
-  const QString nature = texteDe(produit, "nature");
+  const QString nature = enTexte::champ(produit, "nature");
   const bool stock = estProduit(nature);
   const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   const double pa = nombreDe(produit, "pa"), pv = nombreDe(produit, "pv");
@@ -181,7 +181,7 @@ std::optional<double> VentesServeurService::ajouterParTape(const Row& produit, d
     const Rows existante = ligneOuverte(tx, id, c);
     if (stock) StockService::ensureReportInitial(tx, bc, c.idSuc, c.idm);
     const double q = existante.isEmpty() ? pas : nombreDe(existante.first(), "qte") + pas;
-    Row l = baseLigne(c, texteDe(produit, "produit"), id);
+    Row l = baseLigne(c, enTexte::champ(produit, "produit"), id);
     l.insert(QStringLiteral("qte"), q);
     l.insert(QStringLiteral("pa"), pa);
     l.insert(QStringLiteral("pv"), pv);
@@ -224,7 +224,7 @@ VentesServeurService::Remplacement VentesServeurService::enregistrerVente2(qint6
     const Row p = produitParId(tx, idProduit);
     if (p.isEmpty()) return;
     r.trouve = true;
-    const QString nature = texteDe(p, "nature");
+    const QString nature = enTexte::champ(p, "nature");
     const bool stock = estProduit(nature);
     const double pa = nombreDe(p, "pa"), tva = nombreDe(p, "tva"), qteStock = nombreDe(p, "qte");
     const double qteParGros = nombreDe(p, "qte_par_gros");
@@ -240,7 +240,7 @@ VentesServeurService::Remplacement VentesServeurService::enregistrerVente2(qint6
                      "facture = ?"),
                  {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
     if (quantite > 0) {
-      Row l = baseLigne(c, texteDe(p, "produit"), idProduit);
+      Row l = baseLigne(c, enTexte::champ(p, "produit"), idProduit);
       l.insert(QStringLiteral("qte"), detail);
       l.insert(QStringLiteral("qte_vente"), quantite);
       l.insert(QStringLiteral("pa"), coutUnitaire);
@@ -270,11 +270,11 @@ VentesServeurService::Remplacement VentesServeurService::enregistrerVente2(qint6
 std::optional<double> VentesServeurService::supprimerLigne(const Row& ligne, bool sansEtapesStock) {
   std::optional<double> nouveau;
   DatabaseService::instance().transaction([&](Executor& tx) {
-    const qint64 idProduit = texteDe(ligne, "id_produit").trimmed().toLongLong();
+    const qint64 idProduit = enTexte::champ(ligne, "id_produit").trimmed().toLongLong();
     const Row p = sansEtapesStock ? Row() : produitParId(tx, idProduit);
     const QString bc = StockService::bcStr(p.value(QStringLiteral("barcode")));
-    const QString idm = texteDe(p, "idm"), idSuc = texteDe(p, "id_suc");
-    const bool etapes = !p.isEmpty() && texteDe(ligne, "nature") != QLatin1String("Service") &&
+    const QString idm = enTexte::champ(p, "idm"), idSuc = enTexte::champ(p, "id_suc");
+    const bool etapes = !p.isEmpty() && enTexte::champ(ligne, "nature") != QLatin1String("Service") &&
                         !bc.isEmpty() && !idm.isEmpty() && !idSuc.isEmpty();
     if (etapes) StockService::ensureReportInitial(tx, bc, idSuc, idm);
     tx.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE id = ?"), {ligne.value(QStringLiteral("id"))});

@@ -170,12 +170,12 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
     ASSERT_FALSE(e->findChild<QLabel*>("aucuneVente")->isVisible());
     QStringList totaux;
     for (auto* l : e->findChildren<QLabel*>("totalLigne")) totaux << l->text();
-    EXPECT_EQ(totaux, QStringList({"Total: 12.50USD", "Total: 5000.00FC"}));
+    EXPECT_EQ(totaux, QStringList({"Total: 12,50USD", QStringLiteral("Total: 5\u202f000,00FC")}));
     QStringList quantites;
     for (auto* l : e->findChildren<QLabel*>())
       if (l->text().startsWith("Quantité")) quantites << l->text();
     EXPECT_EQ(quantites, QStringList({"Quantité: 2.50", "Quantité: 1.00"}));
-    EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14.50 USD"));
+    EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14,50 USD"));
     EXPECT_DOUBLE_EQ(e->montantAPayer(), 5000 + 12.5 * 2500);
     EXPECT_EQ(e->_deviseAffichageTotal(), "FC");
     EXPECT_EQ(e->numeroFacture(), "F20250314093005");
@@ -244,14 +244,15 @@ TEST_F(EcranCaisse, DispositionsDuDialogue) {
   }
 }
 
-// Amounts compared in whole cents, in the invoice's currency.
+// Amounts compared in whole cents (halves away from zero), in the invoice's currency.
 TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   ligne(100);
   auto* e = ouvrir();
   auto* d = dialogue(e);
   auto* montant = champ(d, "champMontant");
-  const QList<QPair<QString, bool>> cas = {
-      {"99.999", true}, {"100.009", false}, {"100", false}, {"99,99", true}, {"", true}};
+  const QList<QPair<QString, bool>> cas = {{"99.994", true},   {"99.995", false}, {"99.999", false},
+                                           {"100.009", false}, {"100", false},    {"99,99", true},
+                                           {"", true}};
   for (const auto& [texte, court] : cas) {
     montant->setText(texte);
     EXPECT_EQ(d->getIsMontantInferieur(), court) << texte.toStdString();
@@ -270,8 +271,8 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   d->findChild<QComboBox*>("deviseMontant")->setCurrentText("USD");
   champ(d, "champMontant")->setText("25");
   EXPECT_FALSE(d->getIsMontantInferieur());
-  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), "Différence : 12500.00");
-  EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5.00");
+  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), QStringLiteral("Différence : 12\u202f500,00"));
+  EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5,00");
   capturerAvecFeuilles(nav, "dialogue_difference");
 }
 

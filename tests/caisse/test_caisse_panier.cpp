@@ -351,7 +351,9 @@ TEST_F(TillFinalisation, SecteursEtStatuts) {
     int patients;
   };
   const QList<Cas> cas = {{"PHARMACIE", "40", 5, 1, 1, 0},
-                          {"PHARMACIE", "99.99", 0, 0, 1, 0},
+                          // Compared in whole cents: a cent short is owed, half a cent rounds up.
+                          {"PHARMACIE", "99.99", 5, 1, 1, 0},
+                          {"PHARMACIE", "99.995", 0, 0, 1, 0},
                           {"pharmacie ", "99.98", 5, 1, 1, 0},
                           {"SUPERMARCHE", "40", 5, 1, 0, 0},
                           {"RESTAURANT", "40", 0, 0, 0, 0},

@@ -194,7 +194,7 @@ TEST_F(FidCaisse, ReseauBlocPaiementEnPointsEtGrandLivre) {
   nommer(d, "Mado", "0811");
   EXPECT_EQ(valeurFid(d, "Ancien solde"), "500 pts");
   EXPECT_EQ(valeurFid(d, "Nouveau solde estimé"), "580 pts");
-  EXPECT_EQ(valeurFid(d, "Récompense disponible"), "50.00 USD");
+  EXPECT_EQ(valeurFid(d, "Récompense disponible"), "50,00 USD");
   EXPECT_EQ(valeurFid(d, "Payable en points au plus"), "50 % du total");
   capturerFid(nav, "bloc_reseau");
   // 500 points at 0.1 are worth 50; the cap lets 40 of the 80 be paid.
@@ -364,7 +364,7 @@ TEST_F(FidCaisse, BandeDeRecompense) {
   nommer(d, "Jo ");
   texte = d->findChild<QLabel*>("texteRecompense");
   ASSERT_TRUE(texte);
-  EXPECT_EQ(texte->text(), "🏆  C'est son 5e achat : 10 % de réduction, soit 3.00 USD.");
+  EXPECT_EQ(texte->text(), "🏆  C'est son 5e achat : 10 % de réduction, soit 3,00 USD.");
   capturerFid(nav, "recompense");
   d->findChild<QPushButton*>("appliquerRecompense")->click();
   EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), "3.00");
@@ -382,7 +382,7 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   ASSERT_TRUE(inter->isVisibleTo(d));
   inter->setChecked(true);
   EXPECT_EQ(d->findChild<QLabel*>("ligneMonnaie")->text(),
-            "5.00 deviennent 0.50 point(s), sans limite de temps, et sans partage avec les parrains.");
+            "5,00 deviennent 0.50 point(s), sans limite de temps, et sans partage avec les parrains.");
   if (!d->suggestions().isEmpty()) d->selectClient(d->suggestions().first());
   pomper(50);
   for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->ensureWidgetVisible(inter, 20, 160);

@@ -112,8 +112,6 @@ TEST_F(Caisse, TotauxEtConversion) {
   EXPECT_EQ(panierCaisse::toInt(12.9), 12);
   EXPECT_EQ(panierCaisse::toInt(" 12 "), 12);
   EXPECT_EQ(panierCaisse::toInt("12.5"), 0);
-  EXPECT_EQ(panierCaisse::round2(2.675000001), 2.68);
-  EXPECT_EQ(panierCaisse::round2(-0.005), -0.01);
 }
 
 TEST_F(Caisse, PanierParUtilisateurOuParTableEtMontantAPayer) {

@@ -37,6 +37,25 @@ class PointsPanier : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
   static void pref(const QString& k, const QString& v) { PreferencesStore::instance().setString(k, v); }
+  // Jo's named sale, a client of 4 points, written with `cle`, on 15 January with 30 days of validity.
+  static std::pair<EtatFidelite, VenteFidelite> venteDeJo(const QString& cle, bool enLigne) {
+    pref("internet_only", enLigne ? "oui" : "non");
+    pref("fidelite_reseau_active", "non");
+    pref("nombre_jour_point", "30");
+    horloge::fixer(QDateTime(QDate(2024, 1, 16), QTime(9, 0)));
+    EtatFidelite e;
+    e.fideliteClient = true;
+    e.soldePoints = 4;
+    VenteFidelite v;
+    v.client = "Jo";
+    v.telephone = "0999";
+    v.jour = "2024-01-15";
+    v.facture = "F1";
+    v.cleVente = cle;
+    v.nomUtilisateur = "Awa";
+    v.enLigne = enLigne;
+    return {e, v};
+  }
   static void produit(const QString& bc, const QString& suc, QVariant point, double acheteur = 0,
                       double p1 = 0, double p2 = 0) {
     DatabaseService::instance().insert("produits", {{"produit", "P" + bc},
@@ -306,22 +325,8 @@ TEST_F(PointsEnLigne, AppelDeLaCaisse) {
 namespace {
 
 TEST_F(PointsEnLigne, LigneSimpleEnvoyeeAuServeur) {
-  pref("internet_only", "oui");
-  pref("fidelite_reseau_active", "non");
-  pref("nombre_jour_point", "30");
-  horloge::fixer(QDateTime(QDate(2024, 1, 16), QTime(9, 0)));
-  EtatFidelite e;
-  e.fideliteClient = true;
+  auto [e, v] = venteDeJo("CU1x", true);
   e.totalPoint = 6;
-  e.soldePoints = 4;
-  VenteFidelite v;
-  v.client = "Jo";
-  v.telephone = "0999";
-  v.jour = "2024-01-15";
-  v.facture = "F1";
-  v.cleVente = "CU1x";
-  v.nomUtilisateur = "Awa";
-  v.enLigne = true;
   serveurEssai().oublierRequetes();
   const IssueFidelite caisse =
       attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::_callApiFidelite));
@@ -340,6 +345,25 @@ TEST_F(PointsEnLigne, LigneSimpleEnvoyeeAuServeur) {
   const IssueFidelite appercu =
       attendre(fideliteVente::apresVente(CopiePoints::Appercu, e, v, apiAppercu::appel(true)));
   EXPECT_EQ(appercu.soldePointsRestant, "12.00");
+  horloge::reinitialiser();
+}
+
+}  // namespace
+
+namespace {
+
+// The points row of a sale has no unique key in its table: writing the sale again updates it.
+TEST_F(PointsPanier, LigneDePointsReecriteSansDoublon) {
+  auto [e, v] = venteDeJo("CL1", false);
+  for (const double points : {6.0, 9.0}) {
+    e.totalPoint = points;
+    attendre(fideliteVente::apresVente(CopiePoints::Caisse, e, v, pointsPanier::_callApiFidelite));
+  }
+  const Rows r = DatabaseService::instance().rawQuery(
+      "SELECT point, etat FROM gestion_fidelite WHERE iu = 'FID_CL1_ENT' AND idm = 'M1'");
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_DOUBLE_EQ(r.first().value("point").toDouble(), 9);
+  EXPECT_EQ(r.first().value("etat").toString(), "no");
   horloge::reinitialiser();
 }
 

@@ -455,12 +455,12 @@ TEST_F(EcransCredit, DetailSoldeeAnnuleesEtHorsFacture) {
   EXPECT_TRUE(a4.contains("Annulé"));
   EXPECT_TRUE(a4.contains(sansBlancsCE("1 paiement(s) annulé(s) : affiché(s) pour mémoire")));
   EXPECT_FALSE(roule.contains("Detteantérieure"));
-  // The threshold itself, on both layouts.
-  for (double hors : {0.009, 0.01}) {
+  // The threshold itself, on both layouts: a whole cent, halves rounded up.
+  for (const auto& [hors, note] : {std::pair{0.004, false}, std::pair{0.005, true}, std::pair{0.01, true}}) {
     FactureCreditDoc d = e->document();
     d.horsFacture = hors;
-    EXPECT_EQ(texteCE(pdfFactureCredit(d, true)).contains("Detteantérieure"), hors > 0.009) << hors;
-    EXPECT_EQ(texteCE(pdfFactureCredit(d, false)).contains("Ceclientaparailleurs"), hors > 0.009) << hors;
+    EXPECT_EQ(texteCE(pdfFactureCredit(d, true)).contains("Detteantérieure"), note) << hors;
+    EXPECT_EQ(texteCE(pdfFactureCredit(d, false)).contains("Ceclientaparailleurs"), note) << hors;
   }
   capturerPdfCE(pdfFactureCredit(e->document(), true), "credit_facture_rouleau");
   capturerPdfCE(pdfFactureCredit(e->document(), false), "credit_facture_a4");

@@ -184,7 +184,7 @@ TEST_F(Credit, AllocationOrdreCibleEtSurplus) {
        0,
        100,
        "encours"},
-      {"0,009 n'écrit rien", 200, 0.009, "", {}, 0, 0.009, 200, "0"},
+      {"moins d'un demi-centime n'écrit rien", 200, 0.004, "", {}, 0, 0.004, 200, "0"},
   };
   for (const Cas& c : cas) {
     DatabaseService::instance().execute("DELETE FROM ventes");
@@ -558,6 +558,13 @@ TEST_F(CreditEnLigne, EchecsJusquAuxAppelants) {
     EXPECT_TRUE(attendre(s.clientsAvecCreditParFacture()).isEmpty());
     EXPECT_DOUBLE_EQ(attendre(s.situationClient("Kabila"))["restant"].toDouble(), 0);
     EXPECT_NO_THROW(attendre(s.recalculerCacheClient("Kabila")));
+  }
+  serveurEssai().setComportement(chemin, pannes[0]);
+  try {
+    payer(10);
+    ADD_FAILURE() << "no error";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("HTTP 500"));
   }
   // A server that never answers: the time-out reaches the caller too (25 s shrunk to 250 ms).
   horloge::setFacteurDelais(0.01);

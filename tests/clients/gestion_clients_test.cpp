@@ -428,8 +428,8 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
     double montant, restant;
     const char* etat;
   };
-  for (const Cas& c :
-       {Cas{25, 65, 25, "encours"}, Cas{0.005, 40.005, 0.005, "clos"}, Cas{0, 40, 0, "clos"}}) {
+  for (const Cas& c : {Cas{25, 65, 25, "encours"}, Cas{0.005, 40.005, 0.005, "encours"},
+                       Cas{0.004, 40.004, 0.004, "clos"}, Cas{0, 40, 0, "clos"}}) {
     attendre(e->_adjustClient(ligneGC(id), c.dette));
     EXPECT_EQ(BarreMessage::dernier(), "Dette ajustée.");
     const Row r = ligneGC(id);
@@ -438,11 +438,11 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
     EXPECT_NEAR(r["montant_restant"].toDouble(), c.restant, 1e-9);
     EXPECT_EQ(r["status_commande"].toString(), c.etat);
   }
-  // Remaining 0.005 is still above 0: that row stayed open, and the last one is closed.
+  // In whole cents: half a cent left is a cent owed, less is nothing; the last row is closed.
   EXPECT_TRUE(e->findChildren<QWidget*>("carteClient")[0]->findChildren<QPushButton*>().isEmpty());
   // No printer chosen: each voucher went to the print dialog.
-  ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 3; }));
-  EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25.00FC"));
+  ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 4; }));
+  EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25,00FC"));
 
   // The sheet: a comma is a decimal point; a thousands comma is no number.
   e->_showPaymentModal10(ligneGC(id), 60);
@@ -536,7 +536,7 @@ TEST_F(RegistreClients, BordereauSelonLeSecteur) {
       EXPECT_TRUE(t.contains(QString::fromUtf8(c.etudiant))) << t.toStdString();
       EXPECT_TRUE(t.contains(QString::fromUtf8(c.annee))) << t.toStdString();
     }
-    for (const char* l : {"Montant total: 150.00FC", "Total payé: 100.00FC", "Total restant: 50.00FC",
+    for (const char* l : {"Montant total: 150,00FC", "Total payé: 100,00FC", "Total restant: 50,00FC",
                           "Succursale: Gombe", "Client(e): Amani"})
       EXPECT_TRUE(t.contains(QString::fromUtf8(l))) << l;
   }

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "depenses/approvision_caisse.h"
+#include "depenses/depense_ligne.h"
 #include "depenses/entree_caisse_documents.h"
 #include "depenses/entree_caisse_envoi.h"
 #include "depenses_fixture.h"
@@ -106,10 +107,10 @@ TEST_F(ApprovisionCaisseTest, UpkeepCreatesMissingTablesFillsTheNewColumnOnceAnd
 }
 
 TEST_F(ApprovisionCaisseTest, VoucherNumbersAndTheSearchReadAmountsInTheirPlainForm) {
-  const QString n = ac::generateIU();
+  const QString n = depenseLigne::numeroBon();
   EXPECT_TRUE(n.startsWith(QStringLiteral("20240320110000"))) << n.toStdString();
   EXPECT_GT(n.size(), 14);
-  EXPECT_NE(n, ac::generateIU());
+  EXPECT_NE(n, depenseLigne::numeroBon());
 
   const Row r = entree(QStringLiteral("A"), 1500.0, QStringLiteral("USD"));
   EXPECT_EQ(ac::montantBrut(1500.0), QStringLiteral("1500.0"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -330,5 +331,48 @@ TEST_F(EcransDepensesTest, TheListKeepsTheAnswerToItsLatestLoad) {
   pomper(1500);
   ASSERT_EQ(e->lignes().size(), 1);
   EXPECT_EQ(e->lignes().first().value(QStringLiteral("iu")), QStringLiteral("M1"));
+}
+
+// The keyboard's swipe: Delete on a card asks "Supprimer cette dépense ?"; "Annuler" keeps the card.
+TEST_F(EcransDepensesTest, DeleteOnACardAsksItsOwnQuestionAndAnnulerKeepsIt) {
+  depenseLigne::inserer(depense(QStringLiteral("K1"), 5));
+  auto* e = ouvrirListe();
+  ASSERT_EQ(cartes(e), 1);
+  auto* carte = e->findChild<QWidget*>(QStringLiteral("carteDepense"));
+  for (const char* bouton : {"annuler", "confirmer"}) {
+    carte->setFocus();
+    QTest::keyClick(carte, Qt::Key_Delete);
+    QDialog* d = dialogue(QStringLiteral("confirmerDepense"));
+    ASSERT_TRUE(d);
+    QStringList textes;
+    for (QLabel* l : d->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.contains(QStringLiteral("Supprimer cette dépense ?")))
+        << textes.join('|').toStdString();
+    d->findChild<QPushButton*>(QString::fromLatin1(bouton))->click();
+    pomper(50);
+    if (QString::fromLatin1(bouton) == QLatin1String("annuler")) {
+      EXPECT_EQ(valeur(QStringLiteral("SELECT status FROM depenses WHERE iu = 'K1'")), QStringLiteral("0"));
+    }
+  }
+  ASSERT_TRUE(attendreQue([&] {
+    return valeur(QStringLiteral("SELECT status FROM depenses WHERE iu = 'K1'")) == QStringLiteral("1");
+  }));
+}
+
+// The range picker opens on the screen's period and confirms with "Valider".
+TEST_F(EcransDepensesTest, TheRangePickerStartsOnThePeriodAndSaysValider) {
+  auto* e = ouvrirListe();
+  e->appliquerPeriode(QDate(2024, 2, 3), QDate(2024, 2, 20));
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  QTest::mouseClick(e->findChild<QWidget*>(QStringLiteral("periode")), Qt::LeftButton);
+  QDialog* d = dialogue(QStringLiteral("selecteurPeriode"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QCalendarWidget*>(QStringLiteral("calendrier"))->monthShown(), 2);
+  EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("bornesPeriode"))->text(),
+            QStringLiteral("Du 03/02/2024 au 20/02/2024"));
+  auto* ok = d->findChild<QPushButton*>(QStringLiteral("okDate"));
+  EXPECT_EQ(ok->text(), QStringLiteral("Valider"));
+  EXPECT_TRUE(ok->isEnabled());
+  d->findChild<QPushButton*>(QStringLiteral("annulerDate"))->click();
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "depenses/bon_caisse.h"
+#include "depenses/depense_ligne.h"
 #include "depenses/depenses_service.h"
 #include "depenses/sources_fonds.h"
 #include "depenses_fixture.h"
@@ -57,7 +58,7 @@ TEST_F(DepensesServiceTest, QuickPeriodsEndTodayAndTheWeekStartsOnMonday) {
 }
 
 TEST_F(DepensesServiceTest, VoucherNumbersCarryTheClockAndARandomTail) {
-  const QString a = ds::numeroBon(), b = ds::numeroBon();
+  const QString a = depenseLigne::numeroBon(), b = depenseLigne::numeroBon();
   EXPECT_TRUE(a.startsWith(QStringLiteral("20240320110000")));
   EXPECT_EQ(a.size(), 18);
   EXPECT_NE(a, b);
@@ -292,7 +293,8 @@ TEST_F(SourcesFondsTest, BothRefusalsRecordNothing) {
   const IssueDepense caisseRefus = sauver(r);
   EXPECT_EQ(caisseRefus.nature, IssueDepense::Nature::Refusee);
   EXPECT_EQ(caisseRefus.message, QStringLiteral("Fonds insuffisants : disponible 100 USD"));
-  r.insert(QStringLiteral("montant"), 50.0002);
+  // Compared in whole cents: a cent above the balance is refused, less than half a cent is not.
+  r.insert(QStringLiteral("montant"), 50.01);
   r.insert(QStringLiteral("mode_paiement"), QStringLiteral("Banque (Coffre)"));
   const IssueDepense banqueRefus = sauver(r, compte);
   EXPECT_EQ(banqueRefus.nature, IssueDepense::Nature::Refusee);
@@ -300,7 +302,7 @@ TEST_F(SourcesFondsTest, BothRefusalsRecordNothing) {
             QStringLiteral("Banque (Coffre) ne dispose que de 50 USD. Dépense non enregistrée."));
   EXPECT_EQ(banqueRefus.dureeMs, 6000);
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM depenses")), 0);
-  r.insert(QStringLiteral("montant"), 50.0001);
+  r.insert(QStringLiteral("montant"), 50.004);
   EXPECT_TRUE(sauver(r, compte).ok());
 }
 

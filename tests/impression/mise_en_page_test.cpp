@@ -4,10 +4,10 @@
 
 #include "aide_pdf.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/largeur_ticket.h"
-#include "impression/montants.h"
 
 namespace {
 const QChar kEspaceFine(0x202F);

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "core/horloge.h"
@@ -85,15 +86,15 @@ TEST_F(PaiementMobile, MontantDeviseEtReste) {
   auto* e = ouvrir();
   EXPECT_EQ(e->phase(), "idle");
   EXPECT_EQ(e->compteARebours(), 60);
-  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0.00 USD");
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0,00 USD");
   e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FC");
   EXPECT_EQ(champ(e, "montantMobile")->text(), "28000.00");
-  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0.00 FC");
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0,00 FC");
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "succes");
   champ(e, "montantMobile")->setText("27000");
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "attention");
   champ(e, "montantMobile")->setText("29000,5");  // a decimal comma is read
-  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: -1000.50 FC");
+  EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), QStringLiteral("Reste à payer: -1\u202f000,50 FC"));
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "erreur");
   e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FCFA");
   EXPECT_EQ(champ(e, "montantMobile")->text(), "29000,5");
@@ -214,6 +215,35 @@ TEST_F(PaiementMobile, EchecPuisSuccesAvecRecu) {
         .first()
         .toString();
   }));
+}
+
+// The payer is charged once: from the gateway's success on, only the recording can be retried.
+TEST_F(PaiementMobile, ApresLeSuccesSeuleLaVenteSeReenregistre) {
+  scenarioPaiementSms(serveurEssai(), "accepte", 1);
+  int actions = 0;
+  bool actifPendantEnregistrement = true;
+  PaiementMobileScreen* e = nullptr;
+  e = ouvrir(10, "USD", [&]() -> QCoro::Task<bool> {
+    actifPendantEnregistrement = e->findChild<QPushButton*>("confirmerPaiement")->isEnabled();
+    co_return ++actions > 1;
+  });
+  auto* confirmer = e->findChild<QPushButton*>("confirmerPaiement");
+  e->_confirmerPaiement();
+  ASSERT_TRUE(attendreQue([&] { return e->findChild<QMessageBox*>("venteNonEnregistree") != nullptr; }));
+  EXPECT_EQ(actions, 1);
+  EXPECT_FALSE(actifPendantEnregistrement);
+  EXPECT_FALSE(confirmer->isEnabled());
+  const qsizetype demandes = serveurEssai().requetesRecues(kPaiement).size();
+  confirmer->click();
+  e->_confirmerPaiement();
+  pomper(300);
+  EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);
+  EXPECT_EQ(e->phase(), "succes");
+
+  e->findChild<QMessageBox*>("venteNonEnregistree")->findChild<QPushButton*>("finaliserANouveau")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
+  EXPECT_EQ(actions, 2);
+  EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);
 }
 
 TEST_F(PaiementMobile, QuitterPendantLeSondageArreteTout) {

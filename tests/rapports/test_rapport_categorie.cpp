@@ -84,9 +84,9 @@ TEST_F(RapportCategorieTest, QuickPeriodsStartOnTheirDay) {
   for (const Cas& c : cas)
     EXPECT_EQ(ReportService::debutRapide(c.cle, c.aujourdhui), c.debut)
         << c.cle << c.aujourdhui.toString().toStdString();
-  EXPECT_EQ(ReportService::montant(1234.5), "1,234.50");
-  EXPECT_EQ(ReportService::montant(-1234567.125), "-1,234,567.13");
-  EXPECT_EQ(ReportService::montant(0), "0.00");
+  EXPECT_EQ(ReportService::montant(1234.5), QStringLiteral("1\u202f234,50"));
+  EXPECT_EQ(ReportService::montant(-1234567.125), QStringLiteral("-1\u202f234\u202f567,13"));
+  EXPECT_EQ(ReportService::montant(0), "0,00");
 }
 
 TEST_F(RapportCategorieTest, LocalTotalsPerCategoryAndCurrency) {
@@ -222,7 +222,7 @@ TEST_F(RapportCategorieTest, OnlyTheLatestLoadIsShownAndFailuresEmptyTheTable) {
   pomper(1200);
   ASSERT_FALSE(f->chargement());
   EXPECT_EQ(f->donnees().categories, QStringList({"Nouvelle"}));
-  EXPECT_EQ(cellulesCat(f->table()), QStringList({"Catégorie|USD", "Nouvelle|1.00", "TOTAL|1.00"}));
+  EXPECT_EQ(cellulesCat(f->table()), QStringList({"Catégorie|USD", "Nouvelle|1,00", "TOTAL|1,00"}));
   EXPECT_TRUE(f->boutonExport()->isEnabled());
 
   serveurEssai().setIntercepteur({});
@@ -263,8 +263,8 @@ TEST_F(RapportCategorieTest, PdfTitleNumbersAndPageFooters) {
   EXPECT_TRUE(textes[0].contains("Agent:Awa"));
   EXPECT_TRUE(textes[0].contains("Période:01/03/2024-31/03/2024"));
   EXPECT_TRUE(textes[0].contains("Catégories:90"));
-  EXPECT_TRUE(textes[0].contains("1,234.50"));
-  EXPECT_TRUE(textes[2].contains("111,105.00USD")) << textes[2].right(300).toStdString();
+  EXPECT_TRUE(textes[0].contains("234,50"));
+  EXPECT_TRUE(textes[2].contains("105,00USD")) << textes[2].right(300).toStdString();
   EXPECT_TRUE(textes[1].contains("CatégorieUSD"));  // the header on every page
 
   // A branch named like the firm is not repeated; no branch reads all branches.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "impression/montants.h"
+#include "core/montants.h"
 #include "recus/totaux_facture.h"
 
 namespace {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -153,7 +156,7 @@ TEST_F(HistoriqueEcran, ListeRechercheDevisesEtSuccursales) {
     EXPECT_EQ(h->devises(), (QStringList{"FC", "USD"}));
     const QModelIndex premiere = carte(h, h->affichees().first().value("id"));
     ASSERT_TRUE(premiere.isValid());
-    EXPECT_EQ(premiere.data(HistoriqueEntrees::TotalRole).toString(), "Total: 6.00 USD");
+    EXPECT_EQ(premiere.data(HistoriqueEntrees::TotalRole).toString(), "Total: 6,00 USD");
     EXPECT_EQ(premiere.data(HistoriqueEntrees::SuccursaleRole).toString(), "");
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "Gombe");
     essaiStock::capturer(nav.get(), "historique_entrees");
@@ -354,4 +357,28 @@ TEST_F(HistoriqueEcran, RechercheGardeDefilementEtSelection) {
   EXPECT_TRUE(v->selectionModel()->isSelected(v->currentIndex()));
   EXPECT_TRUE(v->viewport()->rect().intersects(v->visualRect(v->currentIndex())));
   essaiStock::capturer(nav.get(), "historique_entrees_recherche");
+}
+
+// The period picker opens on the screen's period (not on its last selectable date) and confirms with
+// "Confirmer".
+TEST_F(HistoriqueEcran, LeSelecteurDePeriodePartDeLaPeriodeCourante) {
+  auto* h = ouvrir();
+  h->findChild<QToolButton*>("choisirPeriode")->click();
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == "selecteurPeriode" && x->isVisible())
+        d = x;
+    return d != nullptr;
+  }));
+  auto* cal = d->findChild<QCalendarWidget*>("calendrier");
+  EXPECT_EQ(cal->yearShown(), 2024);
+  EXPECT_EQ(cal->monthShown(), 6);
+  EXPECT_EQ(d->findChild<QLabel*>("bornesPeriode")->text(), "Du 01/06/2024 au 30/06/2024");
+  auto* ok = d->findChild<QPushButton*>("okDate");
+  EXPECT_EQ(ok->text(), "Confirmer");
+  ASSERT_TRUE(ok->isEnabled());
+  recharger(h, [ok] { ok->click(); });
+  EXPECT_EQ(h->debut(), QDate(2024, 6, 1));
+  EXPECT_EQ(h->fin(), QDate(2024, 6, 30));
 }

@@ -318,11 +318,12 @@ TEST_F(PageSuccursales, LaCopieDesProduitsEntreDeuxSuccursales) {
   EXPECT_EQ(Avis::dernier(), "Aucun produit trouvé dans la source");
   EXPECT_TRUE(notices.isEmpty());
 
+  // Matched on the barcode: an empty one matches only an empty one, a missing one never matches.
   attendre(p->_copyProductsBetweenSuccursals("1", "2"));
-  EXPECT_EQ(Avis::dernier(), "Copie terminée: 2 copiés, 3 ignorés");
+  EXPECT_EQ(Avis::dernier(), "Copie terminée: 4 copiés, 1 ignorés");
   EXPECT_EQ(notices, QStringList{"produits"});
   const Rows cible = produits("2");
-  ASSERT_EQ(cible.size(), 3);
+  ASSERT_EQ(cible.size(), 5);
   QSet<QString> ius;
   for (const Row& r : cible.mid(1)) {
     SCOPED_TRACE(r.value("barcode").toString().toStdString());
@@ -334,16 +335,18 @@ TEST_F(PageSuccursales, LaCopieDesProduitsEntreDeuxSuccursales) {
     EXPECT_TRUE(r.value("iu").toString().startsWith("ZEV42"));
     ius << r.value("iu").toString();
   }
-  EXPECT_EQ(ius.size(), 2);
+  EXPECT_EQ(ius.size(), 4);
   EXPECT_EQ(cible[1].value("barcode").toString(), "A1");
   EXPECT_EQ(cible[2].value("barcode").toString(), "A2");
   EXPECT_EQ(cible[2].value("status").toInt(), 1);
+  EXPECT_TRUE(cible[3].value("barcode").isNull());
+  EXPECT_EQ(cible[4].value("barcode").toString(), "");
   EXPECT_EQ(produits("1").size(), 5);  // the source is untouched
 
   attendre(p->_copyProductsBetweenSuccursals("1", "2"));
-  EXPECT_EQ(Avis::dernier(), "Copie terminée: 0 copiés, 5 ignorés");
-  EXPECT_EQ(produits("2").size(), 3);
-  EXPECT_EQ(notices.size(), 1);
+  EXPECT_EQ(Avis::dernier(), "Copie terminée: 1 copiés, 4 ignorés");
+  EXPECT_EQ(produits("2").size(), 6);
+  EXPECT_EQ(notices.size(), 2);
 
   // Through the dialog, which offers every branch of the list.
   p->findChild<QToolButton*>("menuSuccursales")->menu()->findChild<QAction*>("menuCopier")->trigger();

@@ -25,6 +25,7 @@ class EntretienServeurTest : public SyncTest {
   }
   void TearDown() override {
     QCoreApplication::setApplicationVersion(QString());
+    qApp->setProperty("buildNumber", QVariant());
     SyncTest::TearDown();
   }
 
@@ -248,8 +249,9 @@ TEST_F(EntretienServeurTest, DemandeEntretienSelonLaReponse) {
   EXPECT_EQ(r.champ(QStringLiteral("budget")), QStringLiteral("20"));
 }
 
-TEST_F(EntretienServeurTest, EntretienQuotidienParSuccursaleEtParVersion) {
-  QCoreApplication::setApplicationVersion(QStringLiteral("412"));
+TEST_F(EntretienServeurTest, EntretienQuotidienParSuccursaleEtParBuild) {
+  QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+  qApp->setProperty("buildNumber", QStringLiteral("412"));
   moteur().reinitialiser();
   const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
   auto& p = PreferencesStore::instance();
@@ -277,19 +279,37 @@ TEST_F(EntretienServeurTest, EntretienQuotidienParSuccursaleEtParVersion) {
                                                      {QStringLiteral("1"), QStringLiteral("2")}));
   EXPECT_EQ(demandes(), (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
 
-  // A new build asks every branch again the same day.
+  // A new build of the same version asks every branch again the same day.
   entretien_essai::definirReponseEntretien(serveurEssai(), {});
-  QCoreApplication::setApplicationVersion(QStringLiteral("413"));
+  qApp->setProperty("buildNumber", QStringLiteral("413"));
   moteur().reinitialiser();
   attendre(moteur()._verifierReportsServeurQuotidien(QStringLiteral("M1"),
                                                      {QStringLiteral("1"), QStringLiteral("2")}));
   EXPECT_EQ(demandes(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 
   // Without a readable build number the key carries "x".
-  QCoreApplication::setApplicationVersion(QString());
+  qApp->setProperty("buildNumber", QVariant());
   moteur().reinitialiser();
   attendre(moteur()._verifierReportsServeurQuotidien(QStringLiteral("M1"), {QStringLiteral("1")}));
   EXPECT_EQ(p.texte(QStringLiteral("entretien_serveur_x_2026-10-03b_M1_1")), jour);
+}
+
+// The answer is read in the charset it declares.
+TEST_F(EntretienServeurTest, ReponseLueDansSonJeuDeCaracteres) {
+  for (const char* jeu : {"ISO-8859-1", "utf-8"}) {
+    SCOPED_TRACE(jeu);
+    const QString json = QStringLiteral(R"({"status":"error","message":"Budget épuisé"})");
+    const QByteArray corps = QByteArray(jeu) == "utf-8" ? json.toUtf8() : json.toLatin1();
+    serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (r.chemin != kCheminEntretien) return std::nullopt;
+      return ReponseHttp{200, "application/json; charset=" + QByteArray(jeu), corps, {}};
+    });
+    CaptureJournal journal;
+    EXPECT_FALSE(attendre(moteur().demanderEntretienServeur(QStringLiteral("M1"), QStringLiteral("S1"))));
+    EXPECT_TRUE(journal.contient(QStringLiteral("serveur : entretien refusé (Budget épuisé)")))
+        << journal.lignes().join(QLatin1Char('\n')).toStdString();
+  }
+  serveurEssai().setIntercepteur({});
 }
 
 TEST_F(EntretienServeurTest, ReportsNegatifsSignalesParSuccursale) {

@@ -447,6 +447,64 @@ TEST_F(ImportBranche, RecepteursEtLignesLocalesAEnvoyer) {
   }
 }
 
+// The seventeen hospital and school receivers: what comes from the server is written as sent, so a
+// second import refreshes it and the push never sends it back; a local edit still to send is kept.
+TEST_F(ImportBranche, RecepteursEcoleEtHopitalRafraichisSaufEditionsLocales) {
+  const struct {
+    const char* etape;
+    const char* secteur;
+    const char* depot;  // the server's name of the table
+    const char* table;
+    QJsonObject cle;
+    const char* colonne;  // a column the receiver writes
+  } cas[] = {
+      {"Années scolaires", "ECOLE", "anneescolaire", "anneescolaire", {{"iu", "AS1"}}, "nom"},
+      {"Sections", "ECOLE", "sections", "sections", {{"iu", "SE1"}}, "nom"},
+      {"Options école", "ECOLE", "optionsEcole", "optionsEcole", {{"iu", "OP1"}}, "nom"},
+      {"Classes", "ECOLE", "classes", "classes", {{"iu", "CL1"}}, "nom"},
+      {"Frais autres", "ECOLE", "frais_autres", "fraisAutres", {{"iu", "FA1"}}, "nom"},
+      {"Apprenants", "ECOLE", "apprenants", "apprenants", {{"code", "AP1"}}, "nom"},
+      {"Présences école", "ECOLE", "presences_ecole", "presences_ecole",
+       {{"matricule", "MAT1"}, {"date_presence", "2024-03-10"}}, "nom_complet"},
+      {"Inscriptions par année", "ECOLE", "inscriptions_ecole", "inscriptions_ecole",
+       {{"matricule", "MAT1"}, {"annee_scolaire", "2023-2024"}}, "nom_complet"},
+      {"Médecins", "HOPITAL", "medecins", "medecins", {{"iu", "ME1"}}, "nom"},
+      {"Personnels hôpital", "HOPITAL", "personnelsHopital", "personnelsHopital", {{"iu", "PH1"}}, "nom"},
+      {"Chambres hôpital", "HOPITAL", "chambresHopital", "chambresHopital", {{"iu", "CH1"}}, "description"},
+      {"Admissions", "HOPITAL", "admissionHopital", "admissionHopital", {{"code", "AD1"}}, "description"},
+      {"Patients", "HOPITAL", "patients", "patients", {{"iu", "PA1"}}, "nom"},
+      {"Consultations", "HOPITAL", "consultations", "consultations", {{"iu", "CO1"}}, "nom"},
+      {"Factures patient", "HOPITAL", "facturepatient", "facturepatient", {{"iu", "FP1"}}, "patient"},
+      {"Soins", "HOPITAL", "soins", "soins", {{"iu", "SO1"}}, "description"},
+      {"Litiges", "HOPITAL", "litigeHopital", "litigeHopital", {{"iu", "LI1"}}, "patient"},
+  };
+  for (const auto& c : cas) {
+    const QString table = QString::fromLatin1(c.table), colonne = QString::fromLatin1(c.colonne);
+    QStringList conditions;
+    QVariantList args;
+    for (auto it = c.cle.begin(); it != c.cle.end(); ++it) {
+      conditions << it.key() + " = ?";
+      args << it.value().toString();
+    }
+    const QString ou = " FROM " + table + " WHERE " + conditions.join(" AND ");
+    auto importer = [&](const char* v) {
+      serveurEssai().avecBase([](ConnexionSqlite& b) { b.execute("DELETE FROM import_branche_lignes"); });
+      // The server's own sync state says nothing of the device's.
+      deposer(QString::fromLatin1(c.depot),
+              {avec(c.cle, {{c.colonne, v}, {"etat", "no"}, {"idm", "M1"}, {"id_suc", "S1"}})});
+      EXPECT_EQ(etape(QString::fromUtf8(c.etape), QString::fromLatin1(c.secteur)), "") << c.etape;
+      EXPECT_EQ(valeur("SELECT COUNT(*)" + ou, args).toInt(), 1) << c.etape;
+      return valeur("SELECT " + colonne + " || '/' || etat" + ou, args).toString().toStdString();
+    };
+    EXPECT_EQ(importer("premier"), "premier/ok") << c.etape;
+    EXPECT_EQ(importer("change"), "change/ok") << c.etape;
+    base().rawUpdate("UPDATE " + table + " SET " + colonne + " = 'local', etat = 'no'" +
+                         ou.mid(ou.indexOf(" WHERE ")),
+                     args);
+    EXPECT_EQ(importer("serveur"), "local/no") << c.etape;
+  }
+}
+
 TEST_F(ImportBranche, StockEgalAuServeurEtVenteNonEnvoyeeUneFois) {
   deposer("produits", {produitServeur("111", 10), produitServeur("222", 4)});
   deposer("entre_sorties",

@@ -1,4 +1,5 @@
 #include "core/connexion_sqlite.h"
+#include "core/montants.h"
 #include "tresorerie/releve_tresorerie.h"
 #include "tresorerie_fixture.h"
 
@@ -165,8 +166,8 @@ TEST_F(TresoHistorique, LigneDesDevisesEtMontants) {
             QStringLiteral("1\u202f234,5 FC   |   5 USD"));
   EXPECT_EQ(releveTreso::ligneDevises({}, {}), QStringLiteral("0"));
   EXPECT_EQ(releveTreso::ligneDevises({}, {"FC"}), QStringLiteral("0 FC"));
-  EXPECT_EQ(montantTreso(-12.5), QStringLiteral("-12,5"));
-  EXPECT_EQ(montantTreso(0.004), QStringLiteral("0"));
+  EXPECT_EQ(montants::formatCourt(-12.5), QStringLiteral("-12,5"));
+  EXPECT_EQ(montants::formatCourt(0.004), QStringLiteral("0"));
 }
 
 TEST_F(TresoHistorique, ReleveEnLigne) {

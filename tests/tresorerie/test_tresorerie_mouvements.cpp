@@ -90,8 +90,9 @@ TEST_F(TresoMouvements, ControleDesFonds) {
     bool controle;
     bool refuse;
   };
+  // Compared in whole cents: under half a cent more is the balance itself, a cent more is refused.
   const Cas cas[] = {
-      {100.00005, true, false}, {100.0002, true, true}, {100.00005, false, false}, {100.0002, false, false}};
+      {100.004, true, false}, {100.01, true, true}, {100.004, false, false}, {100.01, false, false}};
   for (const Cas& c : cas) {
     SCOPED_TRACE(testing::Message() << c.montant << (c.controle ? " avec contrôle" : " sans contrôle"));
     base().execute(QStringLiteral("DELETE FROM mouvements_tresorerie"));
@@ -115,7 +116,7 @@ TEST_F(TresoMouvements, ControleDesFonds) {
         } catch (const FondsInsuffisants& f) {
           EXPECT_EQ(f.disponible(), 100.0);
           EXPECT_EQ(f.devise(), kUsd);
-          EXPECT_EQ(f.message(), QStringLiteral("Fonds insuffisants : disponible 100.00 USD"));
+          EXPECT_EQ(f.message(), QStringLiteral("Fonds insuffisants : disponible 100,00 USD"));
         }
         EXPECT_EQ(nombre(), avant) << "nothing written";
       } else {
@@ -259,7 +260,7 @@ TEST_F(TresoEnLigne, EcrivainsEnLigne) {
 
   // The client checks the funds from the server's balances before any write.
   EXPECT_EQ(refus(TS::retrait(a, true, kJour, kUsd, {}, 61)),
-            QStringLiteral("Fonds insuffisants : disponible 60.50 USD"));
+            QStringLiteral("Fonds insuffisants : disponible 60,50 USD"));
   attendre(TS::depense(a, kJour, kUsd, QStringLiteral("S1"), QStringLiteral("Dépense Loyer"),
                        QStringLiteral("DEP9"), 0.5));
   attendre(TS::sortiePourCaisse(QStringLiteral("k@exemple.cd"), QStringLiteral("Kiese"), a, true, kJour, kUsd,

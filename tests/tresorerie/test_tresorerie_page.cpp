@@ -224,7 +224,7 @@ TEST_F(TresoPage, RetraitDUnCompteConfirmeOuRefuse) {
   ASSERT_TRUE(cliquer(attendreDialogue(QStringLiteral("confirmerRetrait")), QStringLiteral("oui")));
   EXPECT_TRUE(attendreQue([] {
     return message() ==
-           QStringLiteral("Ce compte porte encore un solde (5.00 USD). Transferez-le avant de le retirer.");
+           QStringLiteral("Ce compte porte encore un solde (5,00 USD). Transferez-le avant de le retirer.");
   }));
   attendre(TS::retrait(coffre, false, "2024-03-01", "USD", {}, 5));
   lancerTache(page->_confirmerSuppression(*attendre(TS::compte(coffre))), QStringLiteral("test"));

@@ -1,6 +1,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -193,10 +194,10 @@ TEST_F(PanierEnLigne, LotsDuServeurPourL_AjoutEtL_Editeur) {
 }
 
 TEST(NombresVente, TexteDecimalGardeLePointZero) {
-  EXPECT_EQ(nombresVente::texteDecimal(12), "12.0");
-  EXPECT_EQ(nombresVente::texteDecimal(0.5), "0.5");
-  EXPECT_EQ(nombresVente::texteDecimal(-3), "-3.0");
-  EXPECT_EQ(nombresVente::texteDecimal(3.048780487804878), "3.048780487804878");
+  EXPECT_EQ(enTexte::decimal(12), "12.0");
+  EXPECT_EQ(enTexte::decimal(0.5), "0.5");
+  EXPECT_EQ(enTexte::decimal(-3), "-3.0");
+  EXPECT_EQ(enTexte::decimal(3.048780487804878), "3.048780487804878");
 }
 
 }  // namespace

@@ -55,17 +55,17 @@ TEST(CalculateurSciage, ValeursCalculees) {
 TEST(CalculateurSciage, SaisieAuClavier) {
   CalculateurSciage d("Madrier", 120);
   EXPECT_EQ(d.findChild<QLabel*>("volumeSciage")->text(), "Volume: 0.000 m3");
-  EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 0.00");
+  EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 0,00");
   d.findChild<QLineEdit*>("cote1")->setText("50");
   d.findChild<QLineEdit*>("cote2")->setText("50");
   d.findChild<QLineEdit*>("metre")->setText("3,5");  // a decimal comma is read
   EXPECT_EQ(d.findChild<QLabel*>("volumeSciage")->text(), "Volume: 0.557 m3");
-  EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 66.80");
+  EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 66,80");
   d.findChild<QCheckBox*>("carburantSciage")->setChecked(true);
-  EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 71.80");
+  EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 71,80");
   // Text that is no number is refused with a message and counts for nothing.
   d.findChild<QLineEdit*>("metre")->setText("abc");
-  EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 5.00");
+  EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 5,00");
   EXPECT_TRUE(d.findChild<QLineEdit*>("metre")->property("erreur").toBool());
 }
 

@@ -84,7 +84,7 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   Navigateur nav;
   VentesServeurScreen* e = ouvrir(nav);
   ASSERT_EQ(e->produits().size(), 1);
-  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(a)), "12.50USD");
+  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(a)), "12,50USD");
   EXPECT_EQ(texte(e, QStringLiteral("stock_%1").arg(a)), "Stock: 1.00");
   EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 0.00");
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Vendre");

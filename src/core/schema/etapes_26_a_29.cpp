@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "core/connexion_sqlite.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -32,8 +33,6 @@ bool tableExisteEtape26a29(Executor& db, const QString& table) {
   return !db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table})
               .isEmpty();
 }
-
-QString texteEtape27(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 double nombreEtape27(const QVariant& v) {
   if (v.isNull()) return 0.0;
@@ -169,8 +168,8 @@ void MigrationV27::_backfill(Executor& db, PreferencesStore& prefs) {
   try {
     for (const Row& r :
          db.rawQuery(QStringLiteral("SELECT nom, code FROM anneescolaire WHERE idm = ?"), {idm})) {
-      const QString nom = texteEtape27(r.value(QStringLiteral("nom")));
-      if (!nom.isEmpty()) codes.insert(nom, texteEtape27(r.value(QStringLiteral("code"))));
+      const QString nom = enTexte::valeur(r.value(QStringLiteral("nom")));
+      if (!nom.isEmpty()) codes.insert(nom, enTexte::valeur(r.value(QStringLiteral("code"))));
     }
   } catch (const std::exception&) {
   }
@@ -194,18 +193,18 @@ void MigrationV27::_backfill(Executor& db, PreferencesStore& prefs) {
     for (const Row& r : eleves) {
       QStringList parties;
       for (const char* c : {"nom", "postnom", "prenom"}) {
-        const QString p = texteEtape27(r.value(QLatin1String(c)));
+        const QString p = enTexte::valeur(r.value(QLatin1String(c)));
         if (!p.isEmpty()) parties << p;
       }
-      const QString entree = texteEtape27(r.value(QStringLiteral("annee_entree")));
+      const QString entree = enTexte::valeur(r.value(QStringLiteral("annee_entree")));
       Inscription i;
-      i.matricule = texteEtape27(r.value(QStringLiteral("code")));
+      i.matricule = enTexte::valeur(r.value(QStringLiteral("code")));
       i.annee = annee;
       i.nomComplet = parties.join(QLatin1Char(' '));
-      i.sexe = texteEtape27(r.value(QStringLiteral("sexe")));
-      i.classe = texteEtape27(r.value(QStringLiteral("classe")));
-      i.section = texteEtape27(r.value(QStringLiteral("section")));
-      i.optiona = texteEtape27(r.value(QStringLiteral("optiona")));
+      i.sexe = enTexte::valeur(r.value(QStringLiteral("sexe")));
+      i.classe = enTexte::valeur(r.value(QStringLiteral("classe")));
+      i.section = enTexte::valeur(r.value(QStringLiteral("section")));
+      i.optiona = enTexte::valeur(r.value(QStringLiteral("optiona")));
       if (!entree.isEmpty() && (entree == codeCourant || entree == annee))
         i.typeInscription = QStringLiteral("nouveau");
       i.fraisTotal = nombreEtape27(r.value(QStringLiteral("tot_frais")));
@@ -224,11 +223,11 @@ void MigrationV27::_backfill(Executor& db, PreferencesStore& prefs) {
         {idm});
     for (const Row& r : paiements) {
       Inscription i;
-      i.matricule = texteEtape27(r.value(QStringLiteral("barcode")));
-      i.annee = texteEtape27(r.value(QStringLiteral("operation")));
-      i.nomComplet = texteEtape27(r.value(QStringLiteral("client")));
-      i.classe = texteEtape27(r.value(QStringLiteral("print_rired")));
-      i.section = texteEtape27(r.value(QStringLiteral("tableid")));
+      i.matricule = enTexte::valeur(r.value(QStringLiteral("barcode")));
+      i.annee = enTexte::valeur(r.value(QStringLiteral("operation")));
+      i.nomComplet = enTexte::valeur(r.value(QStringLiteral("client")));
+      i.classe = enTexte::valeur(r.value(QStringLiteral("print_rired")));
+      i.section = enTexte::valeur(r.value(QStringLiteral("tableid")));
       i.paye = nombreEtape27(r.value(QStringLiteral("total")));
       i.source = QStringLiteral("backfill_ventes");
       ajouter(i);
@@ -245,12 +244,12 @@ void MigrationV27::_backfill(Executor& db, PreferencesStore& prefs) {
         {idm});
     for (const Row& r : presences) {
       Inscription i;
-      i.matricule = texteEtape27(r.value(QStringLiteral("matricule")));
-      i.annee = texteEtape27(r.value(QStringLiteral("annee_scolaire")));
-      i.nomComplet = texteEtape27(r.value(QStringLiteral("nom_complet")));
-      i.classe = texteEtape27(r.value(QStringLiteral("classe")));
-      i.section = texteEtape27(r.value(QStringLiteral("section")));
-      i.optiona = texteEtape27(r.value(QStringLiteral("optiona")));
+      i.matricule = enTexte::valeur(r.value(QStringLiteral("matricule")));
+      i.annee = enTexte::valeur(r.value(QStringLiteral("annee_scolaire")));
+      i.nomComplet = enTexte::valeur(r.value(QStringLiteral("nom_complet")));
+      i.classe = enTexte::valeur(r.value(QStringLiteral("classe")));
+      i.section = enTexte::valeur(r.value(QStringLiteral("section")));
+      i.optiona = enTexte::valeur(r.value(QStringLiteral("optiona")));
       i.source = QStringLiteral("backfill_presences");
       ajouter(i);
     }

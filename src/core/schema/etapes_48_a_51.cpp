@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/migration_service.h"
@@ -12,8 +13,6 @@ ReparationReportsNegatifs& reparationV49() {
   static ReparationReportsNegatifs r;
   return r;
 }
-
-QString texteV48(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 void essayerV48a51(Executor& db, const QString& sql, const QVariantList& args) {
   try {
@@ -45,11 +44,11 @@ int fusionnerGroupeV48(Executor& db, const QString& idm, const QString& categori
       {idm, categorie});
   if (lignes.size() < 2) return 0;
   const QString idSurvivant = lignes.first().value(QStringLiteral("id")).toString();
-  QString k = texteV48(lignes.first().value(QStringLiteral("id_enligne")));
+  QString k = enTexte::valeur(lignes.first().value(QStringLiteral("id_enligne")));
   int fusionnees = 0;
   for (qsizetype i = 1; i < lignes.size(); ++i) {
     const Row& r = lignes.at(i);
-    const QString o = texteV48(r.value(QStringLiteral("id_enligne")));
+    const QString o = enTexte::valeur(r.value(QStringLiteral("id_enligne")));
     if (k.isEmpty() && !o.isEmpty()) {
       try {
         db.execute(QStringLiteral("UPDATE categories SET id_enligne = ? WHERE id = ?"), {o, idSurvivant});
@@ -99,8 +98,8 @@ void MigrationV48::upgrade(Executor& db, PreferencesStore&) {
     indexIgnoreV48a51(db, {"idx_p_categorie", "produits", "idm, id_categorie"});
     int fusionnees = 0;
     for (const Row& g : groupes)
-      fusionnees += fusionnerGroupeV48(db, texteV48(g.value(QStringLiteral("idm"))),
-                                       texteV48(g.value(QStringLiteral("categorie"))));
+      fusionnees += fusionnerGroupeV48(db, enTexte::valeur(g.value(QStringLiteral("idm"))),
+                                       enTexte::valeur(g.value(QStringLiteral("categorie"))));
     db.execute(QStringLiteral(
         "UPDATE categories SET iu = id_enligne WHERE (iu IS NULL OR iu = '' OR iu LIKE 'LEG%') "
         "AND id_enligne IS NOT NULL AND id_enligne <> ''"));

@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
@@ -20,22 +21,6 @@ bool ouiCC(const char* cle) { return prefCC(cle) == QLatin1String("oui"); }
 bool enLigneCC() { return ouiCC("internet_only"); }
 QString succursaleCC(const QString& idSuc) { return idSuc.isEmpty() ? prefCC("idsuc") : idSuc; }
 
-// "#,##0.##" in French: grouped by three, the comma and at most two decimals.
-QString dieseCC(double v) {
-  const double arrondi = std::round(v * 100.0) / 100.0;
-  QString brut = QString::number(std::abs(arrondi), 'f', 2);
-  while (brut.endsWith(QLatin1Char('0'))) brut.chop(1);
-  if (brut.endsWith(QLatin1Char('.'))) brut.chop(1);
-  const qsizetype point = brut.indexOf(QLatin1Char('.'));
-  const QString entier = point < 0 ? brut : brut.left(point);
-  QString r;
-  for (qsizetype i = 0; i < entier.size(); ++i) {
-    if (i > 0 && (entier.size() - i) % 3 == 0) r += QChar(0x202F);
-    r += entier.at(i);
-  }
-  if (point >= 0) r += QLatin1Char(',') + brut.mid(point + 1);
-  return arrondi < 0 ? QLatin1Char('-') + r : r;
-}
 
 Row ligneCC(const QString& date, const QString& devise, const QString& idSuc, const QString& libelle,
             const QString& reference, const QString& sens, double montant, const QString& type) {
@@ -67,7 +52,7 @@ QCoro::Task<ReponseServeur> posterCC(ChampsFormulaire champs, int delaiMs) {
 }
 }  // namespace
 
-QString CaisseChangeService::diese(double valeur) { return dieseCC(valeur); }
+QString CaisseChangeService::diese(double valeur) { return montants::formatCourt(valeur); }
 
 bool CaisseChangeService::gestionActive() { return ouiCC("gestion_solde_caisse"); }
 
@@ -107,8 +92,8 @@ QCoro::Task<QString> CaisseChangeService::bloquerSiFondsInsuffisants(QString dev
                                                                      double montant) {
   if (!gestionActive() || !ouiCC("solde_conditionne_sortie")) co_return QString();
   const double solde = co_await soldeDisponible(devise, idSuc);
-  if (montant <= solde + 0.0001) co_return QString();
-  co_return QStringLiteral("Fonds insuffisants : disponible ") + dieseCC(solde) + QLatin1Char(' ') + devise;
+  if (montants::centimes(montant) <= montants::centimes(solde)) co_return QString();
+  co_return QStringLiteral("Fonds insuffisants : disponible ") + montants::formatCourt(solde) + QLatin1Char(' ') + devise;
 }
 
 bool CaisseChangeService::enregistrerMouvement(Executor& executor, const QString& date, const QString& devise,

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // French number formats: decimal comma, digits grouped by three with the narrow no-break
 // space U+202F ("#,##0.00" in fr_FR).
 namespace montants {
+// Whole cents, halves away from zero, decided on the decimal the amount was typed as (29.995 is
+// 3000). Every money comparison is made on these: enough paid, enough balance, zero left, equal.
+qint64 centimes(double montant);
+// The amount rounded to the cent, as it is stored.
+double arrondi(double montant);
 // `decimales` digits after the comma, halves rounded away from zero.
 QString formatFr(double valeur, int decimales = 2);
+// "#,##0.##": at most two decimals, no trailing zero ("1 500,5", "100").
+QString formatCourt(double valeur);
 // "#,##0" when the value is whole, else "#,##0.00".
 QString formatSouple(double valeur);
 // The amount in "#,##0.00" then the suffix, joined by `separateur`: "1 234,50$", "1 234,50 FC".

@@ -1,15 +1,32 @@
-#include "impression/montants.h"
+#include "core/montants.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace montants {
+namespace {
+// |valeur| in units of 10^-decimales, halves away from zero. The binary noise of a typed decimal
+// (29.995 is stored as 29.99499...) is rounded off first, so the half is decided as it was typed.
+double unitesMontants(double valeur, int decimales) {
+  if (!std::isfinite(valeur)) return 0;
+  const double brut = std::abs(valeur) * std::pow(10.0, decimales);
+  return std::round(std::round(brut * 1e6) / 1e6);
+}
+}  // namespace
+
+qint64 centimes(double montant) {
+  constexpr double kPlafondCentimes = 9e15;  // beyond it a double no longer holds whole cents
+  const double c = std::min(unitesMontants(montant, 2), kPlafondCentimes);
+  return montant < 0 ? -qint64(c) : qint64(c);
+}
+
+double arrondi(double montant) { return double(centimes(montant)) / 100.0; }
 
 QString formatFr(double valeur, int decimales) {
   if (!std::isfinite(valeur)) valeur = 0;
-  const double facteur = std::pow(10.0, decimales);
-  const double arrondi = std::round(std::abs(valeur) * facteur) / facteur;  // std::round: halves away from 0
-  const QString brut = QString::number(arrondi, 'f', decimales);
+  const double absolu = unitesMontants(valeur, decimales) / std::pow(10.0, decimales);
+  const QString brut = QString::number(absolu, 'f', decimales);
   const qsizetype point = brut.indexOf(QLatin1Char('.'));
   const QString entier = point < 0 ? brut : brut.left(point);
   QString groupe;
@@ -17,9 +34,16 @@ QString formatFr(double valeur, int decimales) {
     if (i > 0 && (entier.size() - i) % 3 == 0) groupe += QChar(0x202F);
     groupe += entier.at(i);
   }
-  QString r = (valeur < 0 && arrondi != 0) ? QStringLiteral("-") + groupe : groupe;
+  QString r = (valeur < 0 && absolu != 0) ? QStringLiteral("-") + groupe : groupe;
   if (point >= 0) r += QLatin1Char(',') + brut.mid(point + 1);
   return r;
+}
+
+QString formatCourt(double valeur) {
+  QString t = formatFr(valeur, 2);
+  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+  if (t.endsWith(QLatin1Char(','))) t.chop(1);
+  return t;
 }
 
 QString formatSouple(double valeur) {

@@ -1,0 +1,20 @@
+#include "core/en_texte.h"
+
+#include <QLocale>
+#include <QVariant>
+#include <cmath>
+
+namespace enTexte {
+
+QString valeur(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+QString champ(const QVariantMap& ligne, const char* cle) { return valeur(ligne.value(QLatin1String(cle))); }
+
+QString decimal(double d) {
+  if (!std::isfinite(d)) return QStringLiteral("null");
+  QString t = QString::number(d, 'f', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
+  return t;
+}
+
+}  // namespace enTexte

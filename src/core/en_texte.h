@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// The two ways the system writes a value as text, for the server, the logs and the fields.
+namespace enTexte {
+// A stored or received value: its text, "" when it is null or missing.
+QString valeur(const QVariant& v);
+// The value of a row's column, the same way.
+QString champ(const QVariantMap& ligne, const char* cle);
+// A real as the server reads numbers: the shortest text that reads back, with a point, a whole
+// number keeping ".0" (12.0, 0.5, -3.0); "null" when not finite.
+QString decimal(double d);
+}  // namespace enTexte

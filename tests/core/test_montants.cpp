@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/montants.h"
+
+// Money is compared in whole cents: sums that binary doubles cannot hold exactly still settle.
+TEST(Montants, ComparaisonsEnCentimes) {
+  struct Cas {
+    const char* quoi;
+    qint64 obtenu;
+    qint64 attendu;
+  };
+  const Cas cas[] = {
+      {"0.1 + 0.2 settles 0.3", montants::centimes(0.1 + 0.2) - montants::centimes(0.3), 0},
+      {"a balance of 0.7 + 0.1 allows 0.8", montants::centimes(0.7 + 0.1) - montants::centimes(0.8), 0},
+      {"29.995 settles 30", montants::centimes(30) - montants::centimes(29.995), 0},
+      {"29.994 leaves 0.01", montants::centimes(30) - montants::centimes(29.994), 1},
+      {"-0.004 is zero", montants::centimes(-0.004), 0},
+      {"halves away from zero, below zero", montants::centimes(-0.005), -1},
+      {"2.675 is stored below its half", montants::centimes(2.675), 268},
+      {"1.005 too", montants::centimes(1.005), 101},
+      {"large amounts keep their cents", montants::centimes(12345678.905), 1234567891},
+      {"not a number is nothing", montants::centimes(std::nan("")), 0},
+  };
+  for (const auto& c : cas) EXPECT_EQ(c.obtenu, c.attendu) << c.quoi;
+  EXPECT_EQ(montants::arrondi(0.1 + 0.2), 0.3);
+  EXPECT_EQ(montants::arrondi(29.995), 30.0);
+  EXPECT_FALSE(std::signbit(montants::arrondi(-0.004)));
+}
+
+// What is shown is decided the same way: no red "-0,00", no 29,99 for a typed 29.995.
+TEST(Montants, AffichageArrondiCommeLesComparaisons) {
+  EXPECT_EQ(montants::formatFr(-0.004), "0,00");
+  EXPECT_EQ(montants::formatFr(29.995), "30,00");
+  EXPECT_EQ(montants::formatFr(1.005), "1,01");
+  EXPECT_EQ(montants::formatFr(-2.675), "-2,68");
+}
