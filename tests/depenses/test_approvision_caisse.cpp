@@ -300,7 +300,7 @@ TEST_F(ApprovisionCaisseTest, TheReportTotalsPerCurrencyFcFirstLocallyAndAnEntry
       textePdf(ecd::pdfRapport(ecd::enteteCourante(QDate(2024, 3, 18), QDate(2024, 3, 20)), lignes));
   EXPECT_TRUE(t.contains(QStringLiteral("Rapport des Entrées Caisse")));
   EXPECT_TRUE(t.contains(QStringLiteral("Période: 2024-03-18 - 2024-03-20")));
-  EXPECT_TRUE(t.contains(QStringLiteral("Date: 2024-03-20 11:0:0")));
+  EXPECT_TRUE(t.contains(QStringLiteral("Date: 2024-03-20 11:00:00")));
   const qsizetype fc = t.indexOf(QStringLiteral("Total FC")), usd = t.indexOf(QStringLiteral("Total USD"));
   ASSERT_GE(fc, 0);
   EXPECT_GT(usd, fc);

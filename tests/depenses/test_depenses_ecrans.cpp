@@ -333,15 +333,17 @@ TEST_F(EcransDepensesTest, TheListKeepsTheAnswerToItsLatestLoad) {
   EXPECT_EQ(e->lignes().first().value(QStringLiteral("iu")), QStringLiteral("M1"));
 }
 
-// The keyboard's swipe: Delete on a card asks "Supprimer cette dépense ?"; "Annuler" keeps the card.
+// The keyboard's swipe: Delete on the chosen card asks "Supprimer cette dépense ?"; "Annuler" keeps the card.
 TEST_F(EcransDepensesTest, DeleteOnACardAsksItsOwnQuestionAndAnnulerKeepsIt) {
   depenseLigne::inserer(depense(QStringLiteral("K1"), 5));
   auto* e = ouvrirListe();
   ASSERT_EQ(cartes(e), 1);
-  auto* carte = e->findChild<QWidget*>(QStringLiteral("carteDepense"));
+  auto* vue = e->findChild<QListView*>(QStringLiteral("listeDepenses"));
+  ASSERT_TRUE(vue);
   for (const char* bouton : {"annuler", "confirmer"}) {
-    carte->setFocus();
-    QTest::keyClick(carte, Qt::Key_Delete);
+    vue->setCurrentIndex(e->modele()->index(0, 0));
+    vue->setFocus();
+    QTest::keyClick(vue, Qt::Key_Delete);
     QDialog* d = dialogue(QStringLiteral("confirmerDepense"));
     ASSERT_TRUE(d);
     QStringList textes;

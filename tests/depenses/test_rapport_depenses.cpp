@@ -139,7 +139,7 @@ TEST_F(RapportDepensesTest, LocalRowsTotalsAndLandscapePdf) {
                               "Succursale: Toutes les succursales",
                               "Rapport des Dépenses",
                               "Agent: Awa",
-                              "Date: 2024-03-20 11:0:0",
+                              "Date: 2024-03-20 11:00:00",
                               "Période: 01/03/2024 - 20/03/2024",
                               "Type Dépense",
                               "Bénéficiaire",

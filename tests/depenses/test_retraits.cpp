@@ -450,7 +450,7 @@ TEST_F(RetraitsTest, TheReportIncludesItsEndDayAndTotalsRowsWithoutCurrencyAsFC)
   pref("entreprise", QStringLiteral("Kivu Transferts"));
   const rs::EnteteRapportRetraits entete = rs::enteteCourante(QDate(2024, 3, 1), QDate(2024, 3, 20));
   EXPECT_EQ(entete.periode, QStringLiteral("2024-03-01 - 2024-03-20"));
-  EXPECT_EQ(entete.dateImpression, QStringLiteral("2024-03-20 11:0:0"));
+  EXPECT_EQ(entete.dateImpression, QStringLiteral("2024-03-20 11:00:00"));
   const QByteArray pdf = rs::pdfRapport(entete, lignes);
   const QString texte = textePdf(pdf);
   for (const QString& attendu :
