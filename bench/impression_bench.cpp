@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
-#include "core/montants.h"
 
 namespace {
 QByteArray recuBench() {

@@ -541,8 +541,8 @@ void DialoguePaiement::majRendu() {
   const double du = std::max(_ecran->montantAPayer() - remise, 0.0);
   const qint64 rendu = ::montants::centimes(recu) - ::montants::centimes(du);
   _rendu->setVisible(rendu > 0 && _montant->isVisibleTo(this));
-  _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatFr(double(rendu) / 100) +
-                  QLatin1Char(' ') + affichage);
+  _rendu->setText(QStringLiteral("Rendu : ") + ::montants::formatFr(double(rendu) / 100) + QLatin1Char(' ') +
+                  affichage);
 }
 
 QCoro::Task<> DialoguePaiement::searchClients(QString texte) {

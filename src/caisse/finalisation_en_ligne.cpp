@@ -92,22 +92,23 @@ QCoro::Task<ResultatFinalisation> FinalisationEnLigne::enregistrer(PreferencesFi
     co_await std::move(tache5);
     res.iup = f.idPatient;
   } else if (secteursCaisse::listeB(p.secteur)) {
-    auto tache6 = _api(QStringLiteral("upsert_client_vente"),
-                       {{"client", s.client},
-                        {"idm", p.idm},
-                        {"id_suc", p.idSuc},
-                        {"clients_pre", p.clientsPre},
-                        {"regle_en_totalite", ::montants::centimes(m.encaisse()) == ::montants::centimes(m.net) ? "1" : "0"},
-                        {"montant_facture", f.enDeviseClient(m, m.net, p.taux)},
-                        {"montant_paye_facture", f.enDeviseClient(m, m.encaisse(), p.taux)},
-                        {"montant_restant", f.enDeviseClient(m, f.resteDette, p.taux)},
-                        {"date_depot", f.jour},
-                        {"status_commande", f.etatCommande},
-                        {"numero_ticket", facture},
-                        {"date_retrait", f.dateRetrait},
-                        {"description", s.detail},
-                        {"tel", s.telephone},
-                        {"iu", f.cleVente}});
+    auto tache6 = _api(
+        QStringLiteral("upsert_client_vente"),
+        {{"client", s.client},
+         {"idm", p.idm},
+         {"id_suc", p.idSuc},
+         {"clients_pre", p.clientsPre},
+         {"regle_en_totalite", ::montants::centimes(m.encaisse()) == ::montants::centimes(m.net) ? "1" : "0"},
+         {"montant_facture", f.enDeviseClient(m, m.net, p.taux)},
+         {"montant_paye_facture", f.enDeviseClient(m, m.encaisse(), p.taux)},
+         {"montant_restant", f.enDeviseClient(m, f.resteDette, p.taux)},
+         {"date_depot", f.jour},
+         {"status_commande", f.etatCommande},
+         {"numero_ticket", facture},
+         {"date_retrait", f.dateRetrait},
+         {"description", s.detail},
+         {"tel", s.telephone},
+         {"iu", f.cleVente}});
     const QJsonValue r = co_await std::move(tache6);
     if (p.clientsPre == QLatin1String("oui") &&
         panierCaisse::toInt(r.toObject().value(QStringLiteral("existait")).toVariant()) == 0) {

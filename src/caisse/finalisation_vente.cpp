@@ -413,8 +413,8 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
         if (!r.isEmpty()) {
           const double montant =
               ::montants::arrondi(dette(m.net) + panierCaisse::toDouble(r.first().value("montant")));
-          const double paye =
-              ::montants::arrondi(dette(m.encaisse()) + panierCaisse::toDouble(r.first().value("montant_paye")));
+          const double paye = ::montants::arrondi(dette(m.encaisse()) +
+                                                  panierCaisse::toDouble(r.first().value("montant_paye")));
           const double reste = ::montants::arrondi(montant - paye);
           t.update(clients,
                    DatabaseService::filtrerColonnes(t, clients,

@@ -114,8 +114,8 @@ QCoro::Task<std::optional<SourcesFonds::Refus>> SourcesFonds::verifier(QString c
   }
   const double dispo = co_await TresorerieService::disponible(compteIu, devise);
   if (montants::centimes(montant) <= montants::centimes(dispo)) co_return std::nullopt;
-  co_return Refus{mode + QStringLiteral(" ne dispose que de ") + montants::formatCourt(dispo) + QLatin1Char(' ') +
-                      devise + QStringLiteral(". Dépense non enregistrée."),
+  co_return Refus{mode + QStringLiteral(" ne dispose que de ") + montants::formatCourt(dispo) +
+                      QLatin1Char(' ') + devise + QStringLiteral(". Dépense non enregistrée."),
                   6000};
 }
 

@@ -160,8 +160,8 @@ const QList<RecepteurFixe>& recepteursFixes() {
     recus("get_options_ecole", "optionsEcole", envoyes("nom code section status"));
     recus("get_classes", "classes", envoyes("nom code optiona status"));
     recus("get_frais_autres", "fraisAutres",
-              envoyes("nom code montant status") +
-                  envoyes("devise portee_classes public_cible", FormeImport::OuVide));
+          envoyes("nom code montant status") +
+              envoyes("devise portee_classes public_cible", FormeImport::OuVide));
     recus(
         "get_apprenants", "apprenants",
         envoyes(
@@ -183,36 +183,31 @@ const QList<RecepteurFixe>& recepteursFixes() {
         "get_medecins", "medecins",
         envoyes(
             "nom prenom tel genre email specialisation codehoraire etat status id_enligne salaire adresse"));
-    recus(
-        "get_personnels_hopital", "personnelsHopital",
-        envoyes("nom prenom tel genre email fonction codehoraire etat status id_enligne salaire adresse"));
+    recus("get_personnels_hopital", "personnelsHopital",
+          envoyes("nom prenom tel genre email fonction codehoraire etat status id_enligne salaire adresse"));
     recus("get_chambres_hopital", "chambresHopital",
-              envoyes("description type code nombre_max etat tarif status"));
-    recus(
-        "get_admissions_hopital", "admissionHopital",
-        envoyes("description type codechambre codepatient nompatient date_debut date_sortie nombrejour iu "
-                "iu_hospital status"),
-        kCleCode);
-    recus(
-        "get_patients", "patients",
-        envoyes(
-            "nom prenom date_naissance genre adresse telephone email groupe_sanguin historique "
-            "total_facture total_paye total_paye_hospit total_hospit code_chambre code_lit nbre_jours type "
-            "date_debut date_sortie tutaire tel_tutaire derniere_consultation iu_hospital status"));
-    recus(
-        "get_consultations", "consultations",
-        envoyes(
-            "nom prenom id_patient id_medecin medecin date_consultation motif_consultation antecedents "
-            "symptomes examens_cliniques examens_physique diagnostic traitement examens_complementaires "
-            "type_consultation cout_consultation montant_paye statut_paiement mode_paiement heure_prochain "
-            "observations catego telephone user iduser prochaine_consultation status"));
+          envoyes("description type code nombre_max etat tarif status"));
+    recus("get_admissions_hopital", "admissionHopital",
+          envoyes("description type codechambre codepatient nompatient date_debut date_sortie nombrejour iu "
+                  "iu_hospital status"),
+          kCleCode);
+    recus("get_patients", "patients",
+          envoyes(
+              "nom prenom date_naissance genre adresse telephone email groupe_sanguin historique "
+              "total_facture total_paye total_paye_hospit total_hospit code_chambre code_lit nbre_jours type "
+              "date_debut date_sortie tutaire tel_tutaire derniere_consultation iu_hospital status"));
+    recus("get_consultations", "consultations",
+          envoyes(
+              "nom prenom id_patient id_medecin medecin date_consultation motif_consultation antecedents "
+              "symptomes examens_cliniques examens_physique diagnostic traitement examens_complementaires "
+              "type_consultation cout_consultation montant_paye statut_paiement mode_paiement heure_prochain "
+              "observations catego telephone user iduser prochaine_consultation status"));
     recus("get_factures_patient", "facturepatient",
-              envoyes("patient idpatient medecin date_operation designation prix paye status etat"));
-    recus(
-        "get_soins", "soins",
-        envoyes("description idpatient idmedecin patient medecin date_admi heures codechambre codelit cout "
-                "paye prix_unitaire sous_total quantite duree date_debut date_fin frequence dosage "
-                "forme_pharmac etat type status"));
+          envoyes("patient idpatient medecin date_operation designation prix paye status etat"));
+    recus("get_soins", "soins",
+          envoyes("description idpatient idmedecin patient medecin date_admi heures codechambre codelit cout "
+                  "paye prix_unitaire sous_total quantite duree date_debut date_fin frequence dosage "
+                  "forme_pharmac etat type status"));
     recus(
         "get_litiges_hopital", "litigeHopital",
         envoyes("date_debut date_sortie iu_hospital montant paye patient telephone idpatient nbrejours user "

@@ -33,7 +33,8 @@ TEST(DialogueDate, PeriodeSansPeriodeCouranteOuHorsLimites) {
   fenetre.show();
   lancerTache(
       [](QWidget* f) -> QCoro::Task<> {
-        co_await dialogueDate::choisirPeriode(f, QStringLiteral("Aide"), QDate(2000, 1, 1), QDate(2100, 1, 1));
+        co_await dialogueDate::choisirPeriode(f, QStringLiteral("Aide"), QDate(2000, 1, 1),
+                                              QDate(2100, 1, 1));
       }(&fenetre),
       QStringLiteral("test"));
   QDialog* d = selecteurOuvert();

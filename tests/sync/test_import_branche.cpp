@@ -464,10 +464,18 @@ TEST_F(ImportBranche, RecepteursEcoleEtHopitalRafraichisSaufEditionsLocales) {
       {"Classes", "ECOLE", "classes", "classes", {{"iu", "CL1"}}, "nom"},
       {"Frais autres", "ECOLE", "frais_autres", "fraisAutres", {{"iu", "FA1"}}, "nom"},
       {"Apprenants", "ECOLE", "apprenants", "apprenants", {{"code", "AP1"}}, "nom"},
-      {"Présences école", "ECOLE", "presences_ecole", "presences_ecole",
-       {{"matricule", "MAT1"}, {"date_presence", "2024-03-10"}}, "nom_complet"},
-      {"Inscriptions par année", "ECOLE", "inscriptions_ecole", "inscriptions_ecole",
-       {{"matricule", "MAT1"}, {"annee_scolaire", "2023-2024"}}, "nom_complet"},
+      {"Présences école",
+       "ECOLE",
+       "presences_ecole",
+       "presences_ecole",
+       {{"matricule", "MAT1"}, {"date_presence", "2024-03-10"}},
+       "nom_complet"},
+      {"Inscriptions par année",
+       "ECOLE",
+       "inscriptions_ecole",
+       "inscriptions_ecole",
+       {{"matricule", "MAT1"}, {"annee_scolaire", "2023-2024"}},
+       "nom_complet"},
       {"Médecins", "HOPITAL", "medecins", "medecins", {{"iu", "ME1"}}, "nom"},
       {"Personnels hôpital", "HOPITAL", "personnelsHopital", "personnelsHopital", {{"iu", "PH1"}}, "nom"},
       {"Chambres hôpital", "HOPITAL", "chambresHopital", "chambresHopital", {{"iu", "CH1"}}, "description"},
@@ -498,9 +506,9 @@ TEST_F(ImportBranche, RecepteursEcoleEtHopitalRafraichisSaufEditionsLocales) {
     };
     EXPECT_EQ(importer("premier"), "premier/ok") << c.etape;
     EXPECT_EQ(importer("change"), "change/ok") << c.etape;
-    base().rawUpdate("UPDATE " + table + " SET " + colonne + " = 'local', etat = 'no'" +
-                         ou.mid(ou.indexOf(" WHERE ")),
-                     args);
+    base().rawUpdate(
+        "UPDATE " + table + " SET " + colonne + " = 'local', etat = 'no'" + ou.mid(ou.indexOf(" WHERE ")),
+        args);
     EXPECT_EQ(importer("serveur"), "local/no") << c.etape;
   }
 }

@@ -21,7 +21,6 @@ bool ouiCC(const char* cle) { return prefCC(cle) == QLatin1String("oui"); }
 bool enLigneCC() { return ouiCC("internet_only"); }
 QString succursaleCC(const QString& idSuc) { return idSuc.isEmpty() ? prefCC("idsuc") : idSuc; }
 
-
 Row ligneCC(const QString& date, const QString& devise, const QString& idSuc, const QString& libelle,
             const QString& reference, const QString& sens, double montant, const QString& type) {
   const QDateTime t = horloge::maintenant();
@@ -93,7 +92,8 @@ QCoro::Task<QString> CaisseChangeService::bloquerSiFondsInsuffisants(QString dev
   if (!gestionActive() || !ouiCC("solde_conditionne_sortie")) co_return QString();
   const double solde = co_await soldeDisponible(devise, idSuc);
   if (montants::centimes(montant) <= montants::centimes(solde)) co_return QString();
-  co_return QStringLiteral("Fonds insuffisants : disponible ") + montants::formatCourt(solde) + QLatin1Char(' ') + devise;
+  co_return QStringLiteral("Fonds insuffisants : disponible ") + montants::formatCourt(solde) +
+      QLatin1Char(' ') + devise;
 }
 
 bool CaisseChangeService::enregistrerMouvement(Executor& executor, const QString& date, const QString& devise,
