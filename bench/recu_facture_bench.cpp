@@ -7,9 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -23,11 +21,10 @@
 #include <random>
 #include <vector>
 
-#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
-#include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "impression/polices_pdf.h"
+#include "mesure_bench.h"
 #include "recus/receipt_handover.h"
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
@@ -165,13 +162,7 @@ int main(int argc, char** argv) {
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   auto& p = PreferencesStore::instance();
   p.ouvrir();
-  const QString chemin = QDir(dossier.path()).filePath(QStringLiteral("databases/produits.db"));
-  QDir().mkpath(QFileInfo(chemin).path());
-  {
-    ConnexionSqlite schema;
-    schema.ouvrir(chemin);
-    MigrationService().migrate(schema);
-  }
+  baseMigreeBench();
   attendreRF(DatabaseService::instance().init());
   p.ecrireEnLot([&] {
     p.setString("idm", "M1");
