@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,10 +38,21 @@ bool testMainChoisirPartie(int argc, char** argv) {
   }
   return true;
 }
+
+// Each test program gets its own temporary folder: CTest runs programs side by side, and tests that
+// count the files an export leaves in the temporary folder would otherwise count their neighbours'.
+std::string testMainDossierTemporaire() {
+  const QByteArray parent = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
+  std::string modele = parent.toStdString() + "/meruva-tests-XXXXXX";
+  if (!mkdtemp(modele.data())) return {};
+  qputenv("TMPDIR", QByteArray::fromStdString(modele));
+  return modele;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::string temporaire = testMainDossierTemporaire();
   journal::installer();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("MeruvaTests"));
@@ -47,5 +60,7 @@ int main(int argc, char** argv) {
   langueQt::installerFrancais();
   ::testing::InitGoogleTest(&argc, argv);
   if (!testMainChoisirPartie(argc, argv)) return 2;
-  return RUN_ALL_TESTS();
+  const int resultat = RUN_ALL_TESTS();
+  if (!temporaire.empty()) QDir(QString::fromStdString(temporaire)).removeRecursively();
+  return resultat;
 }
