@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
@@ -45,6 +46,8 @@ std::string testMainDossierTemporaire() {
   const QByteArray parent = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
   std::string modele = parent.toStdString() + "/meruva-tests-XXXXXX";
   if (!mkdtemp(modele.data())) return {};
+  // Open like /tmp: a child that drops to another user and the print service's filters write there too.
+  chmod(modele.c_str(), 01777);
   qputenv("TMPDIR", QByteArray::fromStdString(modele));
   return modele;
 }
