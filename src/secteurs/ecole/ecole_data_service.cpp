@@ -74,6 +74,19 @@ void majPhotoEleve(const QString& idm, const QString& code, const QString& photo
                                      QStringLiteral("idm=? AND code=?"), {idm, code});
 }
 
+// GCC 12 destroys the temporaries of a conditional expression twice inside a coroutine: the choices
+// between values are made in these plain functions.
+QString ouEcole(const QString& valeur, const QString& defaut) { return valeur.isEmpty() ? defaut : valeur; }
+
+int entierEcole(const QVariant& n) {
+  if (lecteurNombre::nombreNatif(n)) return int(n.toDouble());
+  return int(lecteurNombre::lireEntier(n.toString()).value_or(0));
+}
+
+QString statutPaiementEcole(const QVariant& st) {
+  return st.isNull() ? QStringLiteral("0") : texteChampEcole(st);
+}
+
 PreferencesStore& prefsEcole() { return PreferencesStore::instance(); }
 }  // namespace
 
@@ -133,8 +146,7 @@ QCoro::Task<QJsonObject> EcoleDataService::postRaw(ChampsFormulaire champs) {
   const QJsonObject o = doc.object();
   if (serveur::status(o)) co_return o;
   const QString message = serveur::message(o);
-  throw ErreurServeur(EchecServeur::ReponseIllisible,
-                      message.isEmpty() ? QStringLiteral("Réponse invalide") : message);
+  throw ErreurServeur(EchecServeur::ReponseIllisible, ouEcole(message, QStringLiteral("Réponse invalide")));
 }
 
 QCoro::Task<Rows> EcoleDataService::_postAction(ChampsFormulaire champs) {
@@ -224,9 +236,7 @@ QCoro::Task<QMap<QString, int>> EcoleDataService::compter(QString colonne, QStri
   QMap<QString, int> comptes;
   for (const Row& l : lignes) {
     const QVariant n = l.value(QStringLiteral("n"));
-    const auto entier = lecteurNombre::nombreNatif(n) ? std::optional<qint64>(qint64(n.toDouble()))
-                                                      : lecteurNombre::lireEntier(n.toString());
-    comptes[texteChampEcole(l.value(colonne))] += int(entier.value_or(0));
+    comptes[texteChampEcole(l.value(colonne))] += entierEcole(n);
   }
   co_return comptes;
 }
@@ -371,7 +381,7 @@ QCoro::Task<QMap<QString, double>> EcoleDataService::getPayesParCategorie(QStrin
   for (const Row& p : paiements) {
     const QString operation = texteChampEcole(p.value(QStringLiteral("operation")));
     const QVariant st = p.value(QStringLiteral("status"));
-    const QString status = st.isNull() ? QStringLiteral("0") : texteChampEcole(st);
+    const QString status = statutPaiementEcole(st);
     if (status != QLatin1String("0")) continue;
     const QString frais = texteChampEcole(p.value(QStringLiteral("id_categorie")));
     const double pv = _d(p.value(QStringLiteral("pv")));

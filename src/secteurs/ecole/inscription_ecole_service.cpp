@@ -59,6 +59,37 @@ QList<QPair<QString, QString>> filtresInscription(const InscriptionEcoleService:
           {QStringLiteral("matricule"), f.matricule},  {QStringLiteral("statut"), f.statut}};
 }
 
+// GCC 12 destroys the temporaries of a conditional expression twice inside a coroutine: the choices
+// between values are made in these plain functions.
+QString choixInscription(bool condition, const QString& oui, const QString& non) {
+  return condition ? oui : non;
+}
+QString ouInscription(const QString& valeur, const QString& defaut) {
+  return valeur.isEmpty() ? defaut : valeur;
+}
+QString texteOuVide(const std::optional<Row>& r, const char* cle) {
+  return r ? texteInscription(*r, cle) : QString();
+}
+Rows baremeDe(const std::optional<Row>& r) {
+  return r ? InscriptionEcoleService::decoderBareme(texteInscription(*r, "frais_detail")) : Rows{};
+}
+
+// Sets the discount on the line from its full amount (a second one never compounds), or clears it.
+void poserRemise(Row& l, const std::optional<QString>& type, double valeur, const QString& motif) {
+  const double plein = EcoleDataService::_d(
+      l.value(l.contains(QStringLiteral("plein")) ? QStringLiteral("plein") : QStringLiteral("montant")));
+  if (!type || type->isEmpty()) {
+    l.insert(QStringLiteral("montant"), plein);
+    for (const QString& cle : kClesRemise) l.remove(cle);
+    return;
+  }
+  l.insert(QStringLiteral("plein"), plein);
+  l.insert(QStringLiteral("remise_type"), *type);
+  l.insert(QStringLiteral("remise_val"), valeur);
+  l.insert(QStringLiteral("motif"), motif);
+  l.insert(QStringLiteral("montant"), InscriptionEcoleService::netApresRemise(*type, plein, valeur));
+}
+
 // GCC cannot keep a braced list in a coroutine's frame: the forms start here.
 ChampsFormulaire formulaireInscription(const QString& action, const QString& idm, const QString& idSuc) {
   return {
@@ -149,7 +180,7 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
   // Locally nothing runs between this look-up and the write below (no wait), so two writes for the
   // same pupil and year cannot both insert.
   const std::optional<Row> existant = co_await getInscription(annee, matricule);
-  const QString iu = existant ? texteInscription(*existant, "iu") : nouvelIu();
+  const QString iu = ouInscription(texteOuVide(existant, "iu"), nouvelIu());
 
   Row v{{QStringLiteral("iu"), iu},
         {QStringLiteral("matricule"), matricule},
@@ -166,7 +197,7 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
   poserTexteInscription(v, existe, "optiona", c.optiona);
   if (existant) {
     const QString sourceExistante = texteInscription(*existant, "source");
-    v.insert(QStringLiteral("source"), sourceExistante.isEmpty() ? source : sourceExistante);
+    v.insert(QStringLiteral("source"), ouInscription(sourceExistante, source));
     if (c.statut) v.insert(QStringLiteral("statut"), *c.statut);
     if (c.typeInscription) v.insert(QStringLiteral("type_inscription"), *c.typeInscription);
     if (c.fraisTotal) v.insert(QStringLiteral("frais_total"), *c.fraisTotal);
@@ -232,7 +263,7 @@ QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(Row apprenant)
   c.section = texteInscription(apprenant, "section");
   c.optiona = texteInscription(apprenant, "optiona");
   c.statut = QStringLiteral("inscrit");
-  c.typeInscription = nouveau ? QStringLiteral("nouveau") : QStringLiteral("reinscription");
+  c.typeInscription = choixInscription(nouveau, QStringLiteral("nouveau"), QStringLiteral("reinscription"));
   c.fraisTotal = EcoleDataService::_d(apprenant.value(QStringLiteral("tot_frais")));
   c.montantPaye = EcoleDataService::_d(apprenant.value(QStringLiteral("paye")));
   co_await upsertInscription(_annee, code, QStringLiteral("saisie"), c);
@@ -288,13 +319,13 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
       Champs arrivee;
       if (!lignesFrais.isEmpty()) {
         const auto ligne = co_await getInscription(anneeArrivee, matricule);
-        const Rows stockees = ligne ? decoderBareme(texteInscription(*ligne, "frais_detail")) : Rows{};
+        const Rows stockees = baremeDe(ligne);
         arrivee.fraisDetail = encoderBareme(fusionnerBareme(stockees, lignesFrais, true));
       }
       const bool promu = decision == QLatin1String("promu");
-      arrivee.classe = promu && !classeArrivee.isEmpty() ? classeArrivee : depart.classe;
-      arrivee.section = sectionArrivee.isEmpty() ? depart.section : sectionArrivee;
-      arrivee.optiona = optionArrivee.isEmpty() ? depart.optiona : optionArrivee;
+      arrivee.classe = choixInscription(promu && !classeArrivee.isEmpty(), classeArrivee, depart.classe);
+      arrivee.section = ouInscription(sectionArrivee, depart.section);
+      arrivee.optiona = ouInscription(optionArrivee, depart.optiona);
       arrivee.nomComplet = depart.nomComplet;
       arrivee.sexe = texteInscription(e, "sexe");
       arrivee.statut = QStringLiteral("inscrit");
@@ -458,10 +489,10 @@ QCoro::Task<Rows> InscriptionEcoleService::baremeAnnee(QString annee, std::optio
                                                        QString matricule, double fraisPropre) {
   charger();
   const std::optional<Row> ins = co_await getInscription(annee, matricule);
-  const Rows stockees = ins ? decoderBareme(texteInscription(*ins, "frais_detail")) : Rows{};
+  const Rows stockees = baremeDe(ins);
   // Past years are read as they were frozen.
   if (annee != _annee || !catalogue) co_return stockees;
-  const QString classe = ins ? texteInscription(*ins, "classe") : QString();
+  const QString classe = texteOuVide(ins, "classe");
   const bool nouveau = ins && texteInscription(*ins, "type_inscription") == QLatin1String("nouveau");
   const QSet<QString> alias = co_await aliasClasse(classe);
   Rows candidats;
@@ -469,7 +500,7 @@ QCoro::Task<Rows> InscriptionEcoleService::baremeAnnee(QString annee, std::optio
     candidats << Row{{QStringLiteral("code"), kFraisScolaire},
                      {QStringLiteral("libelle"), QStringLiteral("Frais scolaire")},
                      {QStringLiteral("montant"), fraisPropre},
-                     {QStringLiteral("devise"), ins ? texteInscription(*ins, "devise") : QString()}};
+                     {QStringLiteral("devise"), texteOuVide(ins, "devise")}};
   for (const Row& f : *catalogue) {
     if (!fraisConcerne(f, alias, classe, nouveau)) continue;
     candidats << Row{{QStringLiteral("code"), texteInscription(f, "code")},
@@ -525,27 +556,14 @@ QCoro::Task<std::optional<Rows>> InscriptionEcoleService::appliquerRemiseLigne(
   if (lignes.isEmpty()) lignes = lignesAffichees;
   const int i = indexDuBareme(lignes, code);
   if (i < 0) co_return std::nullopt;
-  Row& l = lignes[i];
-  const double plein = EcoleDataService::_d(
-      l.value(l.contains(QStringLiteral("plein")) ? QStringLiteral("plein") : QStringLiteral("montant")));
-  if (!type || type->isEmpty()) {
-    l.insert(QStringLiteral("montant"), plein);
-    for (const QString& cle : kClesRemise) l.remove(cle);
-  } else {
-    l.insert(QStringLiteral("plein"), plein);
-    l.insert(QStringLiteral("remise_type"), *type);
-    l.insert(QStringLiteral("remise_val"), valeur);
-    l.insert(QStringLiteral("motif"), motif);
-    l.insert(QStringLiteral("montant"), netApresRemise(*type, plein, valeur));
-  }
+  poserRemise(lignes[i], type, valeur, motif);
+  const double net = EcoleDataService::_d(lignes.at(i).value(QStringLiteral("montant")));
   const QString sourceExistante = texteInscription(*ins, "source");
   Champs c;
   c.fraisDetail = encoderBareme(lignes);
-  co_await upsertInscription(annee, matricule,
-                             sourceExistante.isEmpty() ? QStringLiteral("remise") : sourceExistante, c);
+  co_await upsertInscription(annee, matricule, ouInscription(sourceExistante, QStringLiteral("remise")), c);
   // tot_frais is the current year's own fee: a discount on a past year leaves it alone.
   if (code == kFraisScolaire && annee == _annee) {
-    const double net = EcoleDataService::_d(l.value(QStringLiteral("montant")));
     try {
       if (online()) {
         Row changement;
@@ -578,7 +596,8 @@ QCoro::Task<int> InscriptionEcoleService::appliquerBareme(QString annee, QString
     f.append({QStringLiteral("annee_scolaire"), annee});
     f.append({QStringLiteral("classe"), classe});
     f.append({QStringLiteral("frais_detail"), json});
-    f.append({QStringLiteral("ecraser"), ecraser ? QStringLiteral("1") : QStringLiteral("0")});
+    f.append(
+        {QStringLiteral("ecraser"), choixInscription(ecraser, QStringLiteral("1"), QStringLiteral("0"))});
     const QJsonObject o = co_await _ecole.postRaw(std::move(f));
     co_return int(lecteurNombre::lireEntier(serveur::texte(o.value(QStringLiteral("touches")))).value_or(0));
   }

@@ -27,11 +27,8 @@ QString messageFinImages(bool exporter, const EcoleDataService::ComptesImages& c
   if (c.fail > 0) m += QStringLiteral(", ") + QString::number(c.fail) + QStringLiteral(" échec(s)");
   return m + QLatin1Char('.');
 }
-}  // namespace
-
-QCoro::Task<> syncImagesApprenants(QWidget* registre, EcoleDataService* ecole, bool exporter,
-                                   std::function<void()> rechargerPremierePage) {
-  QPointer<QWidget> ecran(registre);
+// The modal progress dialog; its text is the label named "progressionImages".
+QDialog* dialogueImages(QWidget* registre, bool exporter) {
   QDialog* dialogue = new DialogueImagesApprenants(registre ? registre->window() : nullptr);
   dialogue->setObjectName(QStringLiteral("dialogueImagesApprenants"));
   dialogue->setAttribute(Qt::WA_DeleteOnClose);
@@ -46,8 +43,22 @@ QCoro::Task<> syncImagesApprenants(QWidget* registre, EcoleDataService* ecole, b
   texte->setObjectName(QStringLiteral("progressionImages"));
   texte->setTextFormat(Qt::PlainText);
   ligne->addWidget(texte, 1);
+  return dialogue;
+}
+
+QCoro::Task<EcoleDataService::ComptesImages> transfererImages(EcoleDataService& service, bool exporter,
+                                                              EcoleDataService::Progression suivre) {
+  if (exporter) return service.exportImagesApprenants(std::move(suivre));
+  return service.importImagesApprenants(std::move(suivre));
+}
+}  // namespace
+
+QCoro::Task<> syncImagesApprenants(QWidget* registre, EcoleDataService* ecole, bool exporter,
+                                   std::function<void()> rechargerPremierePage) {
+  QPointer<QWidget> ecran(registre);
+  QDialog* dialogue = dialogueImages(registre, exporter);
   QPointer<QDialog> garde(dialogue);
-  QPointer<QLabel> progression(texte);
+  QPointer<QLabel> progression(dialogue->findChild<QLabel*>(QStringLiteral("progressionImages")));
   dialogue->open();
 
   // The run works on its own copy: the register may close while it goes on.
@@ -61,8 +72,7 @@ QCoro::Task<> syncImagesApprenants(QWidget* registre, EcoleDataService* ecole, b
   std::optional<EcoleDataService::ComptesImages> comptes;
   QString erreur;
   try {
-    comptes = exporter ? co_await service.exportImagesApprenants(suivre)
-                       : co_await service.importImagesApprenants(suivre);
+    comptes = co_await transfererImages(service, exporter, suivre);
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
   }
