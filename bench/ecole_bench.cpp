@@ -24,23 +24,31 @@ constexpr int kEleves = 20000;
 constexpr int kLignesVente = 300000;
 constexpr int kInscriptions = 2000;
 constexpr int kTours = 15;
-const char* const kNomsEB[] = {"Kabila", "Mbala", "Tshisekedi", "Lumumba", "Kasongo", "Mukendi", "Ilunga", "Kalala",
-                               "Mwamba", "Ngoy"};
+const char* const kNomsEB[] = {"Kabila",  "Mbala",  "Tshisekedi", "Lumumba", "Kasongo",
+                               "Mukendi", "Ilunga", "Kalala",     "Mwamba",  "Ngoy"};
 const char* const kFraisEB[] = {"FRSC", "UNIF", "LAB", "ASSU", "REI"};
+
+// prefixe followed by n ("MAT100042"), without the string concatenations GCC 12 warns about.
+std::string texteEB(const char* prefixe, long long n) {
+  char tampon[64];
+  std::snprintf(tampon, sizeof tampon, "%s%lld", prefixe, n);
+  return tampon;
+}
 
 void remplirEB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, optiona, tel_tutaire, "
-                     "idm, id_suc, status, tot_frais) VALUES (?, ?, 'Jean', ?, ?, 'SEC', 'BIO', ?, 'M1', 'S1', 0, 250)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, optiona, tel_tutaire, "
+      "idm, id_suc, status, tot_frais) VALUES (?, ?, 'Jean', ?, ?, 'SEC', 'BIO', ?, 'M1', 'S1', 0, 250)",
+      -1, &st, nullptr);
   for (int i = 0; i < kEleves; ++i) {
-    const std::string nom = std::string(kNomsEB[i % 10]) + " " + std::to_string(i / 10);
+    const std::string nom = texteEB((std::string(kNomsEB[i % 10]) += ' ').c_str(), i / 10);
     const std::string postnom = kNomsEB[(i / 7) % 10];
-    const std::string code = "MAT" + std::to_string(100000 + i);
-    const std::string classe = "C" + std::to_string(i % 12);
-    const std::string tel = "0990" + std::to_string(100000 + i);
+    const std::string code = texteEB("MAT", 100000 + i);
+    const std::string classe = texteEB("C", i % 12);
+    const std::string tel = texteEB("0990", 100000 + i);
     sqlite3_bind_text(st, 1, nom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, postnom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -50,17 +58,19 @@ void remplirEB(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO ventes (facture, produit, barcode, id_categorie, id_produit, operation, pv, tot_pv, "
-                     "qte, devise, nature, date_operation, idm, id_suc, status) VALUES (?, 'Frais', ?, ?, ?, ?, ?, ?, "
-                     "1, 'USD', 'PAIEMENT FRAIS', ?, 'M1', 'S1', '0')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (facture, produit, barcode, id_categorie, id_produit, operation, pv, tot_pv, "
+      "qte, devise, nature, date_operation, idm, id_suc, status) VALUES (?, 'Frais', ?, ?, ?, ?, ?, ?, "
+      "1, 'USD', 'PAIEMENT FRAIS', ?, 'M1', 'S1', '0')",
+      -1, &st, nullptr);
   for (int i = 0; i < kLignesVente; ++i) {
-    const std::string facture = "F" + std::to_string(i);
-    const std::string code = "MAT" + std::to_string(100000 + i % kEleves);
+    const std::string facture = texteEB("F", i);
+    const std::string code = texteEB("MAT", 100000 + i % kEleves);
     const char* frais = kFraisEB[(i / kEleves) % 5];
     const char* annee = (i / kEleves) % 3 == 0 ? "2025-2026" : "2026-2027";
-    const std::string date = "2026-" + std::to_string(10 + i % 3) + "-" + std::to_string(10 + i % 18);
+    char date[16];
+    std::snprintf(date, sizeof date, "2026-%d-%d", 10 + i % 3, 10 + i % 18);
     sqlite3_bind_text(st, 1, facture.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, frais, -1, SQLITE_STATIC);
@@ -68,19 +78,20 @@ void remplirEB(const QString& chemin) {
     sqlite3_bind_text(st, 5, annee, -1, SQLITE_STATIC);
     sqlite3_bind_double(st, 6, 10 + i % 40);
     sqlite3_bind_double(st, 7, 10 + i % 40);
-    sqlite3_bind_text(st, 8, date.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 8, date, -1, SQLITE_TRANSIENT);
     sqlite3_step(st);
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO inscriptions_ecole (iu, matricule, nom_complet, annee_scolaire, classe, idm, id_suc, "
-                     "status, frais_detail) VALUES (?, ?, 'Élève', '2026-2027', ?, 'M1', 'S1', '0', '')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO inscriptions_ecole (iu, matricule, nom_complet, annee_scolaire, classe, idm, id_suc, "
+      "status, frais_detail) VALUES (?, ?, 'Élève', '2026-2027', ?, 'M1', 'S1', '0', '')",
+      -1, &st, nullptr);
   for (int i = 0; i < kInscriptions; ++i) {
-    const std::string iu = "INS" + std::to_string(100000000000LL + i);
-    const std::string code = "MAT" + std::to_string(100000 + i);
-    const std::string classe = "C" + std::to_string(i % 12);
+    const std::string iu = texteEB("INS", 100000000000LL + i);
+    const std::string code = texteEB("MAT", 100000 + i);
+    const std::string classe = texteEB("C", i % 12);
     sqlite3_bind_text(st, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, classe.c_str(), -1, SQLITE_TRANSIENT);
@@ -135,7 +146,8 @@ QCoro::Task<> mesurerEB(int& code, QString chemin) {
     lignesPage = int((co_await ecole.getApprenants({}, {}, {}, QStringLiteral("Mukendi 1"), 30, 0)).size());
     page.push_back(msDepuisBench(t0));
     t0 = std::chrono::steady_clock::now();
-    co_await ecole.getPayesParCategorie(QStringLiteral("MAT%1").arg(100000 + t * 97), QStringLiteral("2026-2027"));
+    co_await ecole.getPayesParCategorie(QStringLiteral("MAT%1").arg(100000 + t * 97),
+                                        QStringLiteral("2026-2027"));
     payes.push_back(msDepuisBench(t0));
   }
   const Rows lignes{{{"code", "FRSC"}, {"libelle", "Frais scolaire"}, {"montant", 250.0}, {"devise", "USD"}},
@@ -148,15 +160,17 @@ QCoro::Task<> mesurerEB(int& code, QString chemin) {
   }
 
   const std::string motif = "%Mukendi 1%";
-  const double plancherPage = plancherEB(
-      nu,
-      "SELECT * FROM apprenants WHERE idm='M1' AND id_suc='S1' AND status=0 AND (nom LIKE ?1 OR postnom LIKE ?1 OR "
-      "prenom LIKE ?1 OR code LIKE ?1 OR tel_tutaire LIKE ?1 OR tel_pere LIKE ?1 OR tel_mere LIKE ?1) ORDER BY nom "
-      "COLLATE NOCASE, postnom COLLATE NOCASE LIMIT 30 OFFSET 0",
-      {motif});
-  const double plancherPayes = plancherEB(
-      nu, "SELECT * FROM ventes WHERE idm='M1' AND id_suc='S1' AND barcode=?1 AND status=0 ORDER BY date_operation DESC, id DESC",
-      {"MAT100097"});
+  const double plancherPage = plancherEB(nu,
+                                         "SELECT * FROM apprenants WHERE idm='M1' AND id_suc='S1' AND "
+                                         "status=0 AND (nom LIKE ?1 OR postnom LIKE ?1 OR "
+                                         "prenom LIKE ?1 OR code LIKE ?1 OR tel_tutaire LIKE ?1 OR tel_pere "
+                                         "LIKE ?1 OR tel_mere LIKE ?1) ORDER BY nom "
+                                         "COLLATE NOCASE, postnom COLLATE NOCASE LIMIT 30 OFFSET 0",
+                                         {motif});
+  const double plancherPayes = plancherEB(nu,
+                                          "SELECT * FROM ventes WHERE idm='M1' AND id_suc='S1' AND "
+                                          "barcode=?1 AND status=0 ORDER BY +date_operation DESC, id DESC",
+                                          {"MAT100097"});
   const double plancherBareme = plancherEB(
       nu,
       "UPDATE inscriptions_ecole SET frais_detail=?1, etat='no' WHERE idm='M1' AND id_suc='S1' AND "

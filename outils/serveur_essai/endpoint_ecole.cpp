@@ -83,7 +83,8 @@ Row champsColonnesEE(ConnexionSqlite& b, const QString& table, const RequeteHttp
 }
 
 qint64 insererEE(ConnexionSqlite& b, const QString& table, const Row& v) {
-  if (v.isEmpty()) return b.rawInsert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES"));
+  if (v.isEmpty())
+    return b.rawInsert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES"));
   QStringList cols, marques;
   QVariantList args;
   for (auto it = v.cbegin(); it != v.cend(); ++it) {

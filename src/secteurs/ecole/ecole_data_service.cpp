@@ -369,9 +369,11 @@ QCoro::Task<Rows> EcoleDataService::getPaiementsEleve(QString matricule) {
     co_return co_await _postAction(std::move(c));
   }
   co_await DatabaseService::instance().database();
+  // "+date_operation": without it SQLite walks the branch's whole date index to spare sorting the
+  // pupil's few rows found through the barcode index.
   co_return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM ventes WHERE idm=? AND id_suc=? AND barcode=? AND status=0 ORDER BY "
-                     "date_operation DESC, id DESC"),
+                     "+date_operation DESC, id DESC"),
       {_idm, _idSuc, matricule});
 }
 
