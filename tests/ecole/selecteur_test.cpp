@@ -236,7 +236,11 @@ TEST_F(Selecteur, Captures) {
     QWidget fenetre;
     auto* colonne = new QVBoxLayout(&fenetre);
     auto* sel = new SectionOptionClasseSelector(false, "SEC", "BIO", "5BIO");
-    colonne->addWidget(sel);
+    auto* dense = new SectionOptionClasseSelector(true, "PRI");  // "Classe" still closed
+    auto* cote = new QHBoxLayout;
+    cote->addWidget(sel, 3);
+    cote->addWidget(dense, 2);
+    colonne->addLayout(cote);
     auto* ligne = new QHBoxLayout;
     Declencheur d;
     const auto attendreFin = [&d]() -> QCoro::Task<> { co_await qCoro(&d, &Declencheur::fin); };
@@ -247,9 +251,9 @@ TEST_F(Selecteur, Captures) {
     ligne->addStretch();
     colonne->addLayout(ligne);
     colonne->addStretch();
-    fenetre.resize(420, 300);
+    fenetre.resize(640, 300);
     fenetre.show();
-    ASSERT_TRUE(attendreQue([&] { return !sel->enChargement(); }));
+    ASSERT_TRUE(attendreQue([&] { return !sel->enChargement() && !dense->enChargement(); }));
     QTest::mouseClick(occupe, Qt::LeftButton);
     capturerEcole(&fenetre, "selecteur_et_boutons");
     Q_EMIT d.fin();
