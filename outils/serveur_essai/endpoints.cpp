@@ -50,6 +50,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEchangeVentes,
            &enregistrerSaasNotifications,
            &enregistrerAnnonces,
+           &enregistrerEcole,
            &enregistrerApprovisionCaisse})
     enregistrer(serveur);
   // clang-format on

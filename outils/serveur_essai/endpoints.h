@@ -91,6 +91,8 @@ void enregistrerApprovisionCaisse(ServeurEssai& serveur);  // api_approvision_ca
 // recuperer_ventes.php, recuperer_journaliers.php, restaurer*.php
 void enregistrerEchangeVentes(ServeurEssai& serveur);
 void enregistrerAnnonces(ServeurEssai& serveur);  // /prelk/mob/publicite.php and its pictures
+// api_ecole_mobile.php, api_card_templates.php, /meruva/images_apprenants/<name>
+void enregistrerEcole(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -1,16 +1,363 @@
 #include "secteurs/ecole/inscription_ecole_service.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "sync/auto_sync_service.h"
+
+const QString InscriptionEcoleService::kFraisScolaire = QStringLiteral("FRSC");
 
 namespace {
+const QString kTableInscriptions = QStringLiteral("inscriptions_ecole");
+const QString kBackfillTotFrais = QStringLiteral("backfill_totfrais_net_v1");
+const QStringList kClesRemise{QStringLiteral("plein"), QStringLiteral("remise_type"),
+                              QStringLiteral("remise_val"), QStringLiteral("motif")};
+
+QString texteInscription(const Row& r, const char* cle) {
+  const QVariant v = r.value(QString::fromLatin1(cle));
+  if (!v.isValid() || v.isNull()) return {};
+  return serveur::texte(QJsonValue::fromVariant(v));
+}
+
 const Row* ligneDuBareme(const Rows& bareme, const QString& code) {
   for (const Row& l : bareme)
-    if (l.value(QStringLiteral("code")).toString() == code) return &l;
+    if (texteInscription(l, "code") == code) return &l;
   return nullptr;
 }
+
+int indexDuBareme(const Rows& bareme, const QString& code) {
+  for (int i = 0; i < bareme.size(); ++i)
+    if (texteInscription(bareme.at(i), "code") == code) return i;
+  return -1;
+}
+
+// The pupil number of a promotion row: `matricule`, else `code`.
+QString matriculeDePassage(const Row& eleve) {
+  const QString m = texteInscription(eleve, "matricule");
+  return m.isEmpty() ? texteInscription(eleve, "code") : m;
+}
+
+// An existing row keeps what a write leaves empty.
+void poserTexteInscription(Row& v, bool existant, const char* cle, const QString& valeur) {
+  if (!existant || !valeur.isEmpty()) v.insert(QString::fromLatin1(cle), valeur);
+}
+
+QList<QPair<QString, QString>> filtresInscription(const InscriptionEcoleService::Filtre& f) {
+  return {{QStringLiteral("annee_scolaire"), f.annee}, {QStringLiteral("classe"), f.classe},
+          {QStringLiteral("section"), f.section},      {QStringLiteral("optiona"), f.optiona},
+          {QStringLiteral("matricule"), f.matricule},  {QStringLiteral("statut"), f.statut}};
+}
+
+// GCC 12 destroys the temporaries of a conditional expression twice inside a coroutine: the choices
+// between values are made in these plain functions.
+QString choixInscription(bool condition, const QString& oui, const QString& non) {
+  return condition ? oui : non;
+}
+QString ouInscription(const QString& valeur, const QString& defaut) {
+  return valeur.isEmpty() ? defaut : valeur;
+}
+QString texteOuVide(const std::optional<Row>& r, const char* cle) {
+  return r ? texteInscription(*r, cle) : QString();
+}
+Rows baremeDe(const std::optional<Row>& r) {
+  return r ? InscriptionEcoleService::decoderBareme(texteInscription(*r, "frais_detail")) : Rows{};
+}
+
+// Sets the discount on the line from its full amount (a second one never compounds), or clears it.
+void poserRemise(Row& l, const std::optional<QString>& type, double valeur, const QString& motif) {
+  const double plein = EcoleDataService::_d(
+      l.value(l.contains(QStringLiteral("plein")) ? QStringLiteral("plein") : QStringLiteral("montant")));
+  if (!type || type->isEmpty()) {
+    l.insert(QStringLiteral("montant"), plein);
+    for (const QString& cle : kClesRemise) l.remove(cle);
+    return;
+  }
+  l.insert(QStringLiteral("plein"), plein);
+  l.insert(QStringLiteral("remise_type"), *type);
+  l.insert(QStringLiteral("remise_val"), valeur);
+  l.insert(QStringLiteral("motif"), motif);
+  l.insert(QStringLiteral("montant"), InscriptionEcoleService::netApresRemise(*type, plein, valeur));
+}
+
+// GCC cannot keep a braced list in a coroutine's frame: the forms start here.
+ChampsFormulaire formulaireInscription(const QString& action, const QString& idm, const QString& idSuc) {
+  return {
+      {QStringLiteral("action"), action}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+}
+
+void champFormulaireInscription(ChampsFormulaire& c, const Row& champs) {
+  for (auto it = champs.cbegin(); it != champs.cend(); ++it)
+    c.append({it.key(), serveur::texte(QJsonValue::fromVariant(it.value()))});
+}
 }  // namespace
+
+void InscriptionEcoleService::refresh() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"));
+  _idSuc = p.texte(QStringLiteral("idsuc"));
+  _mode = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+  _annee = p.texte(QStringLiteral("annee"));
+  _user = p.texte(QStringLiteral("nom"));
+  _charge = true;
+  _ecole.refresh();
+}
+
+void InscriptionEcoleService::charger() {
+  if (!_charge) refresh();
+}
+
+bool InscriptionEcoleService::online() {
+  charger();
+  return _mode == QLatin1String("oui");
+}
+
+QString InscriptionEcoleService::nouvelIu() const {
+  // "INS" and the clock's last twelve digits in microseconds, with the house's random tail so that two
+  // enrolments written in the same instant on this device never share it.
+  const QString micros = QString::number(horloge::maintenant().toMSecsSinceEpoch() * 1000);
+  return QStringLiteral("INS") + micros.right(12) + queueIu();
+}
+
+// Enrolments ---------------------------------------------------------------------------------------
+
+QCoro::Task<Rows> InscriptionEcoleService::getInscriptions(Filtre f) {
+  const QList<QPair<QString, QString>> filtres = filtresInscription(f);
+  if (online()) {
+    ChampsFormulaire c = formulaireInscription(QStringLiteral("get_inscriptions"), _idm, _idSuc);
+    for (const auto& filtre : filtres)
+      if (!filtre.second.isEmpty()) c.append(filtre);
+    const QJsonObject o = co_await _ecole.postRaw(std::move(c));
+    Rows lignes;
+    const QJsonValue data = o.value(QStringLiteral("data"));
+    if (data.isArray())
+      for (const QJsonValue& v : data.toArray())
+        if (v.isObject()) lignes << v.toObject().toVariantMap();
+    co_return lignes;
+  }
+  QString sql = QStringLiteral("SELECT * FROM inscriptions_ecole WHERE idm=? AND id_suc=? AND status='0'");
+  QVariantList args{_idm, _idSuc};
+  for (const auto& filtre : filtres) {
+    if (filtre.second.isEmpty()) continue;
+    sql += QStringLiteral(" AND %1=?").arg(filtre.first);
+    args << filtre.second;
+  }
+  sql += QStringLiteral(" ORDER BY annee_scolaire DESC, nom_complet COLLATE NOCASE");
+  co_await DatabaseService::instance().database();
+  co_return DatabaseService::instance().rawQuery(sql, args);
+}
+
+QCoro::Task<std::optional<Row>> InscriptionEcoleService::getInscription(QString annee, QString matricule) {
+  Filtre f;
+  f.annee = annee;
+  f.matricule = matricule;
+  const Rows l = co_await getInscriptions(f);
+  if (l.isEmpty()) co_return std::nullopt;
+  co_return l.first();
+}
+
+QCoro::Task<Rows> InscriptionEcoleService::getParcours(QString matricule) {
+  Filtre f;
+  f.matricule = matricule;
+  return getInscriptions(f);
+}
+
+QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, QString matricule,
+                                                                QString source, Champs c) {
+  charger();
+  if (matricule.isEmpty() || annee.isEmpty()) co_return QString();
+  if (!online()) co_await DatabaseService::instance().database();
+  // Locally nothing runs between this look-up and the write below (no wait), so two writes for the
+  // same pupil and year cannot both insert.
+  const std::optional<Row> existant = co_await getInscription(annee, matricule);
+  const QString iu = ouInscription(texteOuVide(existant, "iu"), nouvelIu());
+
+  Row v{{QStringLiteral("iu"), iu},
+        {QStringLiteral("matricule"), matricule},
+        {QStringLiteral("annee_scolaire"), annee},
+        {QStringLiteral("user"), _user},
+        {QStringLiteral("idm"), _idm},
+        {QStringLiteral("id_suc"), _idSuc},
+        {QStringLiteral("status"), QStringLiteral("0")}};
+  const bool existe = existant.has_value();
+  poserTexteInscription(v, existe, "nom_complet", c.nomComplet);
+  poserTexteInscription(v, existe, "sexe", c.sexe);
+  poserTexteInscription(v, existe, "classe", c.classe);
+  poserTexteInscription(v, existe, "section", c.section);
+  poserTexteInscription(v, existe, "optiona", c.optiona);
+  if (existant) {
+    const QString sourceExistante = texteInscription(*existant, "source");
+    v.insert(QStringLiteral("source"), ouInscription(sourceExistante, source));
+    if (c.statut) v.insert(QStringLiteral("statut"), *c.statut);
+    if (c.typeInscription) v.insert(QStringLiteral("type_inscription"), *c.typeInscription);
+    if (c.fraisTotal) v.insert(QStringLiteral("frais_total"), *c.fraisTotal);
+    if (c.montantPaye) v.insert(QStringLiteral("montant_paye"), *c.montantPaye);
+  } else {
+    v.insert(QStringLiteral("source"), source);
+    v.insert(QStringLiteral("statut"), c.statut.value_or(QStringLiteral("inscrit")));
+    v.insert(QStringLiteral("type_inscription"), c.typeInscription.value_or(QStringLiteral("reinscription")));
+    v.insert(QStringLiteral("date_inscription"),
+             horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+    v.insert(QStringLiteral("frais_total"), c.fraisTotal.value_or(0.0));
+    v.insert(QStringLiteral("montant_paye"), c.montantPaye.value_or(0.0));
+    v.insert(QStringLiteral("devise"), QString());
+    v.insert(QStringLiteral("observation"), QString());
+  }
+  if (c.fraisDetail) v.insert(QStringLiteral("frais_detail"), *c.fraisDetail);
+
+  if (online()) {
+    ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"), _idm, _idSuc);
+    Row reste = v;
+    reste.remove(QStringLiteral("idm"));
+    reste.remove(QStringLiteral("id_suc"));
+    champFormulaireInscription(f, reste);
+    co_await _ecole.postRaw(std::move(f));
+    co_return iu;
+  }
+  v.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  auto& db = DatabaseService::instance();
+  if (existant) {
+    db.update(kTableInscriptions, v, QStringLiteral("id=?"), {existant->value(QStringLiteral("id"))});
+  } else {
+    v.insert(QStringLiteral("id_enligne"), 0);
+    v.insert(QStringLiteral("date_creation"), horloge::maintenant().toString(Qt::ISODateWithMs));
+    db.insert(kTableInscriptions, v);
+  }
+  co_return iu;
+}
+
+QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(Row apprenant) {
+  charger();
+  const QString code = texteInscription(apprenant, "code");
+  if (_annee.isEmpty() || _annee == QLatin1String("annee") || code.isEmpty()) co_return;
+  if (co_await getInscription(_annee, code)) co_return;
+  QStringList noms{texteInscription(apprenant, "nom"), texteInscription(apprenant, "postnom"),
+                   texteInscription(apprenant, "prenom")};
+  noms.removeAll(QString());
+  QString codeAnnee;
+  try {
+    for (const Row& a : co_await _ecole.getAnnees())
+      if (texteInscription(a, "nom") == _annee) {
+        codeAnnee = texteInscription(a, "code");
+        break;
+      }
+  } catch (const std::exception&) {
+    codeAnnee.clear();
+  }
+  const QString entree = texteInscription(apprenant, "annee_entree");
+  const bool nouveau = !entree.isEmpty() && (entree == _annee || entree == codeAnnee);
+  Champs c;
+  c.nomComplet = noms.join(QLatin1Char(' '));
+  c.sexe = texteInscription(apprenant, "sexe");
+  c.classe = texteInscription(apprenant, "classe");
+  c.section = texteInscription(apprenant, "section");
+  c.optiona = texteInscription(apprenant, "optiona");
+  c.statut = QStringLiteral("inscrit");
+  c.typeInscription = choixInscription(nouveau, QStringLiteral("nouveau"), QStringLiteral("reinscription"));
+  c.fraisTotal = EcoleDataService::_d(apprenant.value(QStringLiteral("tot_frais")));
+  c.montantPaye = EcoleDataService::_d(apprenant.value(QStringLiteral("paye")));
+  co_await upsertInscription(_annee, code, QStringLiteral("saisie"), c);
+}
+
+QCoro::Task<> InscriptionEcoleService::majMontantPaye(QString annee, QString matricule, double totalPaye) {
+  try {
+    Champs c;
+    c.montantPaye = totalPaye;
+    co_await upsertInscription(annee, matricule, QStringLiteral("paiement"), c);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("majMontantPaye ignoré : ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> InscriptionEcoleService::deleteInscription(QString annee, QString matricule) {
+  charger();
+  if (annee.isEmpty() || matricule.isEmpty()) co_return;
+  if (online()) {
+    ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"), _idm, _idSuc);
+    f.append({QStringLiteral("matricule"), matricule});
+    f.append({QStringLiteral("annee_scolaire"), annee});
+    f.append({QStringLiteral("status"), QStringLiteral("1")});
+    co_await _ecole.postRaw(std::move(f));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(
+      kTableInscriptions,
+      {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=?"),
+      {_idm, _idSuc, matricule, annee});
+}
+
+QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QString anneeDepart,
+                                                        QString classeArrivee, Rows eleves, Rows lignesFrais,
+                                                        QString optionArrivee, QString sectionArrivee,
+                                                        QString decision) {
+  int traites = 0;
+  for (const Row& e : eleves) {
+    const QString matricule = matriculeDePassage(e);
+    if (matricule.isEmpty()) continue;
+    Champs depart;
+    depart.nomComplet = texteInscription(e, "nom_complet");
+    depart.classe = texteInscription(e, "classe");
+    depart.section = texteInscription(e, "section");
+    depart.optiona = texteInscription(e, "optiona");
+    depart.statut = decision;
+    co_await upsertInscription(anneeDepart, matricule, QStringLiteral("passage"), depart);
+
+    const bool continue_ = decision == QLatin1String("promu") || decision == QLatin1String("redoublant");
+    if (continue_ && !anneeArrivee.isEmpty()) {
+      Champs arrivee;
+      if (!lignesFrais.isEmpty()) {
+        const auto ligne = co_await getInscription(anneeArrivee, matricule);
+        const Rows stockees = baremeDe(ligne);
+        arrivee.fraisDetail = encoderBareme(fusionnerBareme(stockees, lignesFrais, true));
+      }
+      const bool promu = decision == QLatin1String("promu");
+      arrivee.classe = choixInscription(promu && !classeArrivee.isEmpty(), classeArrivee, depart.classe);
+      arrivee.section = ouInscription(sectionArrivee, depart.section);
+      arrivee.optiona = ouInscription(optionArrivee, depart.optiona);
+      arrivee.nomComplet = depart.nomComplet;
+      arrivee.sexe = texteInscription(e, "sexe");
+      arrivee.statut = QStringLiteral("inscrit");
+      arrivee.typeInscription = QStringLiteral("reinscription");
+      co_await upsertInscription(anneeArrivee, matricule, QStringLiteral("passage"), arrivee);
+    }
+    ++traites;
+  }
+  co_return traites;
+}
+
+QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, QString anneeDepart,
+                                                         Rows eleves) {
+  int traites = 0;
+  for (const Row& e : eleves) {
+    const QString matricule = matriculeDePassage(e);
+    if (matricule.isEmpty()) continue;
+    if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart)
+      co_await deleteInscription(anneeArrivee, matricule);
+    Champs c;
+    c.nomComplet = texteInscription(e, "nom_complet");
+    c.classe = texteInscription(e, "classe");
+    c.section = texteInscription(e, "section");
+    c.optiona = texteInscription(e, "optiona");
+    c.statut = QStringLiteral("inscrit");
+    co_await upsertInscription(anneeDepart, matricule, QStringLiteral("annulation"), c);
+    ++traites;
+  }
+  co_return traites;
+}
+
+// Scales -------------------------------------------------------------------------------------------
 
 Rows InscriptionEcoleService::decoderBareme(const QString& texte) {
   const QString t = texte.trimmed();
@@ -24,16 +371,276 @@ Rows InscriptionEcoleService::decoderBareme(const QString& texte) {
   return lignes;
 }
 
+QString InscriptionEcoleService::encoderBareme(const Rows& lignes) {
+  static const QStringList kOrdre{QStringLiteral("code"),       QStringLiteral("libelle"),
+                                  QStringLiteral("montant"),    QStringLiteral("devise"),
+                                  QStringLiteral("plein"),      QStringLiteral("remise_type"),
+                                  QStringLiteral("remise_val"), QStringLiteral("motif")};
+  static const QSet<QString> kNombres{QStringLiteral("montant"), QStringLiteral("plein"),
+                                      QStringLiteral("remise_val")};
+  EcrivainJson j;
+  j.debutTableau();
+  for (const Row& l : lignes) {
+    j.debutObjet();
+    for (int i = 0; i < kOrdre.size(); ++i) {
+      const QString& cle = kOrdre.at(i);
+      // The first four keys are always written; the discount's only with it.
+      if (i >= 4 && !l.contains(cle)) continue;
+      if (kNombres.contains(cle))
+        j.cle(cle).reel(EcoleDataService::_d(l.value(cle)));
+      else
+        j.cle(cle).chaine(texteInscription(l, cle.toLatin1().constData()));
+    }
+    for (auto it = l.cbegin(); it != l.cend(); ++it)
+      if (!kOrdre.contains(it.key())) j.membre(it.key(), it.value());
+    j.finObjet();
+  }
+  j.finTableau();
+  return QString::fromUtf8(j.texte());
+}
+
 std::optional<double> InscriptionEcoleService::netDansBareme(const Rows& bareme, const QString& code) {
   const Row* l = ligneDuBareme(bareme, code);
   if (!l) return std::nullopt;
-  bool ok = false;
-  const QVariant m = l->value(QStringLiteral("montant"));
-  const double v = m.typeId() == QMetaType::QString ? m.toString().trimmed().toDouble(&ok) : m.toDouble(&ok);
-  return ok ? v : 0;
+  return EcoleDataService::_d(l->value(QStringLiteral("montant")));
 }
 
 QString InscriptionEcoleService::deviseDansBareme(const Rows& bareme, const QString& code) {
   const Row* l = ligneDuBareme(bareme, code);
-  return l ? l->value(QStringLiteral("devise")).toString().trimmed().toUpper() : QString();
+  return l ? texteInscription(*l, "devise").trimmed().toUpper() : QString();
+}
+
+Rows InscriptionEcoleService::fusionnerBareme(const Rows& stockees, const Rows& ajoutees, bool ecraser) {
+  Rows resultat;
+  for (const Row& l : stockees) {
+    const int i = indexDuBareme(resultat, texteInscription(l, "code"));
+    if (i >= 0)
+      resultat[i] = l;
+    else
+      resultat << l;
+  }
+  for (const Row& l : ajoutees) {
+    const QString code = texteInscription(l, "code");
+    if (code.isEmpty()) continue;
+    const int i = indexDuBareme(resultat, code);
+    if (i < 0)
+      resultat << l;
+    else if (ecraser)
+      resultat[i] = l;
+  }
+  return resultat;
+}
+
+QCoro::Task<QSet<QString>> InscriptionEcoleService::aliasClasse(QString classe) {
+  const QString v = classe.trimmed();
+  if (v.isEmpty()) co_return QSet<QString>();
+  QSet<QString> alias{v};
+  try {
+    for (const Row& c : co_await _ecole.getClasses()) {
+      const QString code = texteInscription(c, "code").trimmed();
+      const QString nom = texteInscription(c, "nom").trimmed();
+      if (code != v && nom.compare(v, Qt::CaseInsensitive) != 0) continue;
+      if (!code.isEmpty()) alias << code;
+      if (!nom.isEmpty()) alias << nom;
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Classes illisibles : ") + texteErreur(e);
+  }
+  co_return alias;
+}
+
+bool InscriptionEcoleService::fraisConcerne(const Row& frais, const QSet<QString>& alias,
+                                            const QString& classe, bool nouveau, bool strict) {
+  const QString cible = texteInscription(frais, "public_cible").trimmed().toLower();
+  if (cible == QLatin1String("nouveaux") && !nouveau) return false;
+  if (cible == QLatin1String("anciens") && nouveau) return false;
+  const QString portee = texteInscription(frais, "portee_classes").trimmed();
+  if (portee.isEmpty()) return true;
+  const QString c = classe.trimmed();
+  if (c.isEmpty() || c.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0) return !strict;
+  QStringList entrees;
+  for (const QString& e : portee.split(QLatin1Char(',')))
+    if (!e.trimmed().isEmpty()) entrees << e.trimmed();
+  if (entrees.isEmpty()) return true;
+  for (const QString& e : entrees)
+    if (e == c || alias.contains(e)) return true;
+  return false;
+}
+
+Rows InscriptionEcoleService::filtrerBaremeAffichage(const Rows& bareme, const QSet<QString>& alias,
+                                                     const QString& classe, const Rows& catalogue,
+                                                     bool nouveau, const QMap<QString, double>& payes,
+                                                     bool strict) {
+  Rows montrees;
+  for (const Row& l : bareme) {
+    const QString code = texteInscription(l, "code");
+    if (code.isEmpty()) continue;
+    bool montrer = code == kFraisScolaire || montants::centimes(payes.value(code)) > 0;
+    if (!montrer) {
+      const Row* frais = ligneDuBareme(catalogue, code);
+      montrer = frais ? fraisConcerne(*frais, alias, classe, nouveau, strict) : !strict;
+    }
+    if (montrer) montrees << l;
+  }
+  return montrees;
+}
+
+QCoro::Task<Rows> InscriptionEcoleService::baremeAnnee(QString annee, std::optional<Rows> catalogue,
+                                                       QString matricule, double fraisPropre) {
+  charger();
+  const std::optional<Row> ins = co_await getInscription(annee, matricule);
+  const Rows stockees = baremeDe(ins);
+  // Past years are read as they were frozen.
+  if (annee != _annee || !catalogue) co_return stockees;
+  const QString classe = texteOuVide(ins, "classe");
+  const bool nouveau = ins && texteInscription(*ins, "type_inscription") == QLatin1String("nouveau");
+  const QSet<QString> alias = co_await aliasClasse(classe);
+  Rows candidats;
+  if (montants::centimes(fraisPropre) > 0)
+    candidats << Row{{QStringLiteral("code"), kFraisScolaire},
+                     {QStringLiteral("libelle"), QStringLiteral("Frais scolaire")},
+                     {QStringLiteral("montant"), fraisPropre},
+                     {QStringLiteral("devise"), texteOuVide(ins, "devise")}};
+  for (const Row& f : *catalogue) {
+    if (!fraisConcerne(f, alias, classe, nouveau)) continue;
+    candidats << Row{{QStringLiteral("code"), texteInscription(f, "code")},
+                     {QStringLiteral("libelle"), texteInscription(f, "nom")},
+                     {QStringLiteral("montant"), EcoleDataService::_d(f.value(QStringLiteral("montant")))},
+                     {QStringLiteral("devise"), texteInscription(f, "devise")}};
+  }
+  const Rows fusion = fusionnerBareme(stockees, candidats, false);
+  if (fusion.size() != stockees.size() && ins) {
+    Champs c;
+    c.fraisDetail = encoderBareme(fusion);
+    co_await upsertInscription(annee, matricule, texteInscription(*ins, "source"), c);
+  }
+  co_return fusion;
+}
+
+QString InscriptionEcoleService::libelleRemise(const Row& ligne) {
+  const QString type = texteInscription(ligne, "remise_type");
+  const double v = EcoleDataService::_d(ligne.value(QStringLiteral("remise_val")));
+  if (type == QLatin1String("gratuit")) return QStringLiteral("Gratuité");
+  if (type == QLatin1String("pct"))
+    return QStringLiteral("Bourse ") + QString::number(v, 'f', v == std::floor(v) ? 0 : 1) +
+           QStringLiteral(" %");
+  if (type == QLatin1String("montant"))
+    return QStringLiteral("Réduction ") + QString::number(v, 'f', 2) + texteInscription(ligne, "devise");
+  return {};
+}
+
+double InscriptionEcoleService::netApresRemise(const QString& type, double plein, double valeur) {
+  double net = plein;
+  if (type == QLatin1String("gratuit"))
+    net = 0;
+  else if (type == QLatin1String("pct"))
+    net = plein * (1 - std::clamp(valeur, 0.0, 100.0) / 100);
+  else if (type == QLatin1String("montant"))
+    net = plein - valeur;
+  if (!(net > 0)) return 0;
+  // The nearest cent of the exact binary value, a tie going up: p + e is exactly net × 100.
+  const double p = net * 100;
+  const double e = std::fma(net, 100, -p);
+  const double entier = std::floor(p);
+  const bool versLeHaut = ((p - entier) - 0.5) + e >= 0;
+  return (entier + (versLeHaut ? 1 : 0)) / 100;
+}
+
+QCoro::Task<std::optional<Rows>> InscriptionEcoleService::appliquerRemiseLigne(
+    QString annee, Rows lignesAffichees, QString code, QString matricule, QString motif, double valeur,
+    std::optional<QString> type) {
+  charger();
+  const std::optional<Row> ins = co_await getInscription(annee, matricule);
+  if (!ins) co_return std::nullopt;
+  Rows lignes = decoderBareme(texteInscription(*ins, "frais_detail"));
+  if (lignes.isEmpty()) lignes = lignesAffichees;
+  const int i = indexDuBareme(lignes, code);
+  if (i < 0) co_return std::nullopt;
+  poserRemise(lignes[i], type, valeur, motif);
+  const double net = EcoleDataService::_d(lignes.at(i).value(QStringLiteral("montant")));
+  const QString sourceExistante = texteInscription(*ins, "source");
+  Champs c;
+  c.fraisDetail = encoderBareme(lignes);
+  co_await upsertInscription(annee, matricule, ouInscription(sourceExistante, QStringLiteral("remise")), c);
+  // tot_frais is the current year's own fee: a discount on a past year leaves it alone.
+  if (code == kFraisScolaire && annee == _annee) {
+    try {
+      if (online()) {
+        Row changement;
+        changement.insert(QStringLiteral("tot_frais"), net);
+        co_await _ecole.updateApprenantOnline(matricule, changement);
+      } else {
+        DatabaseService::instance().update(QStringLiteral("apprenants"), {{QStringLiteral("tot_frais"), net}},
+                                           QStringLiteral("code=? AND idm=? AND id_suc=?"),
+                                           {matricule, _idm, _idSuc});
+      }
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("tot_frais non mis à jour : ") + texteErreur(e);
+    }
+  }
+  if (!online()) {
+    OptionsSync o;
+    o.force = true;
+    lancerTache(AutoSyncService::instance().syncNow(o), QStringLiteral("remise"));
+  }
+  co_return lignes;
+}
+
+QCoro::Task<int> InscriptionEcoleService::appliquerBareme(QString annee, QString classe, bool ecraser,
+                                                          Rows lignes) {
+  charger();
+  if (annee.isEmpty()) co_return 0;
+  const QString json = encoderBareme(lignes);
+  if (online()) {
+    ChampsFormulaire f = formulaireInscription(QStringLiteral("apply_bareme"), _idm, _idSuc);
+    f.append({QStringLiteral("annee_scolaire"), annee});
+    f.append({QStringLiteral("classe"), classe});
+    f.append({QStringLiteral("frais_detail"), json});
+    f.append(
+        {QStringLiteral("ecraser"), choixInscription(ecraser, QStringLiteral("1"), QStringLiteral("0"))});
+    const QJsonObject o = co_await _ecole.postRaw(std::move(f));
+    co_return int(lecteurNombre::lireEntier(serveur::texte(o.value(QStringLiteral("touches")))).value_or(0));
+  }
+  QString sql = QStringLiteral(
+      "UPDATE inscriptions_ecole SET frais_detail=?, etat='no' WHERE idm=? AND id_suc=? AND annee_scolaire=? "
+      "AND "
+      "status='0'");
+  QVariantList args{json, _idm, _idSuc, annee};
+  if (!classe.isEmpty()) {
+    sql += QStringLiteral(" AND classe=?");
+    args << classe;
+  }
+  if (!ecraser) sql += QStringLiteral(" AND (frais_detail IS NULL OR frais_detail='' OR frais_detail='no')");
+  co_await DatabaseService::instance().database();
+  co_return DatabaseService::instance().rawUpdate(sql, args);
+}
+
+QCoro::Task<> InscriptionEcoleService::backfillTotFraisNet() {
+  charger();
+  PreferencesStore& p = PreferencesStore::instance();
+  if (online() || _annee.isEmpty() || p.getBool(kBackfillTotFrais).value_or(false)) co_return;
+  try {
+    co_await DatabaseService::instance().database();
+    // One transaction: a failure leaves nothing half done and the repair runs again next time.
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      const Rows lignes = ex.rawQuery(
+          QStringLiteral(
+              "SELECT matricule, frais_detail FROM inscriptions_ecole WHERE idm=? AND id_suc=? AND "
+              "status='0' AND annee_scolaire=? AND frais_detail IS NOT NULL AND frais_detail<>'' AND "
+              "frais_detail<>'no'"),
+          {_idm, _idSuc, _annee});
+      for (const Row& l : lignes) {
+        const QString matricule = texteInscription(l, "matricule");
+        const auto net = netDansBareme(decoderBareme(texteInscription(l, "frais_detail")), kFraisScolaire);
+        if (!net || matricule.isEmpty()) continue;
+        ex.rawUpdate(
+            QStringLiteral("UPDATE apprenants SET tot_frais=? WHERE code=? AND idm=? AND id_suc=? AND "
+                           "tot_frais<>?"),
+            {*net, matricule, _idm, _idSuc, *net});
+      }
+    });
+    p.setBool(kBackfillTotFrais, true);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Réparation tot_frais reportée : ") + texteErreur(e);
+  }
 }

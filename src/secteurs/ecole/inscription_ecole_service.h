@@ -1,19 +1,89 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <optional>
 
 #include "core/types.h"
+#include "secteurs/ecole/ecole_data_service.h"
 
-// Readers of a pupil's frozen fee scale (`inscriptions_ecole.frais_detail`): the fees as they
-// stood at enrolment, so that later tariff changes never alter what a pupil owes.
+// A pupil's enrolment per school year (`inscriptions_ecole`: one live row per pupil and year, never
+// revived once deleted) with its frozen fee scale (`frais_detail`): the fees as they stood for that
+// year, so that later tariff changes never alter what a pupil owes. Both storage modes; one per
+// screen, refreshed when it opens.
 class InscriptionEcoleService {
  public:
-  InscriptionEcoleService() = delete;
-  // Empty, "no" or invalid JSON gives no lines.
+  static const QString kFraisScolaire;  // "FRSC"
+
+  void refresh();
+  bool online();
+  EcoleDataService& ecole() { return _ecole; }
+
+  struct Filtre {
+    QString annee, classe, section, optiona, matricule, statut;  // empty: any
+  };
+  QCoro::Task<Rows> getInscriptions(Filtre filtre = {});
+  QCoro::Task<std::optional<Row>> getInscription(QString annee, QString matricule);
+  QCoro::Task<Rows> getParcours(QString matricule);
+
+  // What a write gives; texts left empty and absent values are not written on an existing row.
+  struct Champs {
+    QString classe, section, optiona, nomComplet, sexe;
+    std::optional<QString> statut, typeInscription, fraisDetail;
+    std::optional<double> fraisTotal, montantPaye;
+  };
+  // The row's iu; empty (and nothing written) without a year or a pupil number.
+  QCoro::Task<QString> upsertInscription(QString annee, QString matricule, QString source,
+                                         Champs champs = {});
+  QCoro::Task<> assurerInscriptionCourante(Row apprenant);
+  // Never fails: the payment is already recorded, the enrolment only mirrors it.
+  QCoro::Task<> majMontantPaye(QString annee, QString matricule, double totalPaye);
+  QCoro::Task<> deleteInscription(QString annee, QString matricule);
+  // Pupil by pupil, no transaction: applying it again is safe. Gives the pupils processed.
+  QCoro::Task<int> passageClasse(QString anneeArrivee, QString anneeDepart, QString classeArrivee,
+                                 Rows eleves, Rows lignesFrais, QString optionArrivee, QString sectionArrivee,
+                                 QString decision);
+  QCoro::Task<int> annulerPassage(QString anneeArrivee, QString anneeDepart, Rows eleves);
+
+  // Scales. Empty, "no" or invalid JSON gives no lines.
   static Rows decoderBareme(const QString& texte);
+  // JSON in the line's key order: code, libelle, montant, devise, then the discount keys.
+  static QString encoderBareme(const Rows& lignes);
   // The net amount of the first line with this fee code, or nothing.
   static std::optional<double> netDansBareme(const Rows& bareme, const QString& code);
   // Its currency, trimmed and upper-cased, or empty.
   static QString deviseDansBareme(const Rows& bareme, const QString& code);
+  static Rows fusionnerBareme(const Rows& stockees, const Rows& ajoutees, bool ecraser);
+  QCoro::Task<QSet<QString>> aliasClasse(QString classe);
+  static bool fraisConcerne(const Row& frais, const QSet<QString>& alias, const QString& classe, bool nouveau,
+                            bool strict = false);
+  static Rows filtrerBaremeAffichage(const Rows& bareme, const QSet<QString>& alias, const QString& classe,
+                                     const Rows& catalogue, bool nouveau, const QMap<QString, double>& payes,
+                                     bool strict = false);
+  QCoro::Task<Rows> baremeAnnee(QString annee, std::optional<Rows> catalogue, QString matricule,
+                                double fraisPropre);
+  static QString libelleRemise(const Row& ligne);
+  // Rounded to the cent on the exact binary value, exact ties up.
+  static double netApresRemise(const QString& type, double plein, double valeur);
+  // A kind sets the discount, none clears it. Nothing when the pupil has no enrolment that year or
+  // the scale has no such fee.
+  QCoro::Task<std::optional<Rows>> appliquerRemiseLigne(QString annee, Rows lignesAffichees, QString code,
+                                                        QString matricule, QString motif, double valeur,
+                                                        std::optional<QString> type);
+  QCoro::Task<int> appliquerBareme(QString annee, QString classe, bool ecraser, Rows lignes);
+  QCoro::Task<> backfillTotFraisNet();
+
+ private:
+  void charger();
+  QString nouvelIu() const;
+
+  EcoleDataService _ecole;
+  QString _idm;
+  QString _idSuc;
+  QString _mode = QStringLiteral("non");
+  QString _annee;
+  QString _user;
+  bool _charge = false;
 };

@@ -1,0 +1,411 @@
+#include "serveur_essai/endpoint_ecole.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+struct TableEE {
+  const char* nom;     // the device's name, as the client sends it
+  const char* ordre;   // the device's local order
+  const char* autres;  // columns beyond the common ones
+};
+
+// The school's reference and calendar tables: the only ones ref_* may touch.
+const TableEE kReferencesEE[] = {
+    {"sections", "nom COLLATE NOCASE", ""},
+    {"optionsEcole", "nom COLLATE NOCASE", ", section TEXT DEFAULT ''"},
+    {"classes", "nom COLLATE NOCASE", ", optiona TEXT DEFAULT ''"},
+    {"anneescolaire", "nom DESC", ""},
+    {"fraisAutres", "nom COLLATE NOCASE",
+     ", montant REAL DEFAULT 0, devise TEXT DEFAULT '', portee_classes TEXT DEFAULT '', public_cible TEXT "
+     "DEFAULT ''"},
+    {"horaires_classe", "nom COLLATE NOCASE",
+     ", classe TEXT DEFAULT '', heure_debut TEXT DEFAULT '', heure_fin TEXT DEFAULT '', jours TEXT DEFAULT "
+     "''"},
+    {"jours_feries", "date_ferie DESC", ", date_ferie TEXT DEFAULT ''"},
+    {"vacances_ecole", "date_debut DESC", ", date_debut TEXT DEFAULT '', date_fin TEXT DEFAULT ''"},
+};
+
+const TableEE* referenceEE(const QString& nom) {
+  for (const TableEE& t : kReferencesEE)
+    if (nom == QLatin1String(t.nom)) return &t;
+  return nullptr;
+}
+
+QString tableEE(const char* nom) { return QStringLiteral("ecole_") + QLatin1String(nom); }
+
+ReponseHttp refusEE(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+ReponseHttp succesEE(QJsonObject reponse = {}) {
+  reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(reponse);
+}
+
+ReponseHttp listeEE(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return succesEE({{QStringLiteral("data"), a}});
+}
+
+QString aleatoireEE(int n) {
+  static const char kHex[] = "0123456789abcdef";
+  QString s;
+  for (int i = 0; i < n; ++i) s += QLatin1Char(kHex[QRandomGenerator::global()->bounded(16)]);
+  return s;
+}
+
+QSet<QString> colonnesEE(ConnexionSqlite& b, const QString& table) {
+  QSet<QString> c;
+  for (const Row& l : b.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')))
+    c.insert(l.value(QStringLiteral("name")).toString());
+  return c;
+}
+
+// The posted fields that are columns of the table (names come from SQLite, never from the post).
+Row champsColonnesEE(ConnexionSqlite& b, const QString& table, const RequeteHttp& r,
+                     const QSet<QString>& exclus) {
+  const QSet<QString> cols = colonnesEE(b, table);
+  Row v;
+  for (const auto& [cle, valeur] : r.champs)
+    if (cols.contains(cle) && !exclus.contains(cle) && cle != QLatin1String("id")) v.insert(cle, valeur);
+  return v;
+}
+
+qint64 insererEE(ConnexionSqlite& b, const QString& table, const Row& v) {
+  if (v.isEmpty())
+    return b.rawInsert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES"));
+  QStringList cols, marques;
+  QVariantList args;
+  for (auto it = v.cbegin(); it != v.cend(); ++it) {
+    cols << it.key();
+    marques << QStringLiteral("?");
+    args << it.value();
+  }
+  return b.rawInsert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                         cols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                         marques.join(QLatin1Char(',')) + QLatin1Char(')'),
+                     args);
+}
+
+int majEE(ConnexionSqlite& b, const QString& table, const Row& v, const QString& ou, QVariantList args) {
+  if (v.isEmpty()) return 0;
+  QStringList sets;
+  QVariantList valeurs;
+  for (auto it = v.cbegin(); it != v.cend(); ++it) {
+    sets << it.key() + QStringLiteral("=?");
+    valeurs << it.value();
+  }
+  return b.rawUpdate(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                         sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + ou,
+                     valeurs + args);
+}
+
+ReponseHttp referencesEE(ConnexionSqlite& b, const RequeteHttp& r, const QString& action) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const TableEE* t = referenceEE(r.valeur(QStringLiteral("table")));
+  if (!t) return refusEE(QStringLiteral("Table non autorisée"));
+  const QString table = tableEE(t->nom);
+  if (action == QLatin1String("ref_add")) {
+    Row v = champsColonnesEE(b, table, r, {});
+    if (v.value(QStringLiteral("iu")).toString().isEmpty())
+      v.insert(QStringLiteral("iu"), QStringLiteral("ESS") + aleatoireEE(12));
+    insererEE(b, table, v);
+    return succesEE({{QStringLiteral("iu"), v.value(QStringLiteral("iu")).toString()}});
+  }
+  const QString iu = r.valeur(QStringLiteral("iu"));
+  if (action == QLatin1String("ref_update")) {
+    majEE(b, table, champsColonnesEE(b, table, r, {QStringLiteral("iu"), QStringLiteral("idm")}),
+          QStringLiteral("idm=? AND iu=?"), {idm, iu});
+  } else {
+    b.rawUpdate(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status=1 WHERE idm=? AND iu=?"),
+                {idm, iu});
+  }
+  return succesEE();
+}
+
+ReponseHttp apprenantsEE(ConnexionSqlite& b, const RequeteHttp& r) {
+  QString sql = QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND id_suc=? AND status=0");
+  QVariantList args{r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc"))};
+  for (const char* f : {"section", "optiona", "classe"}) {
+    const QString v = r.valeur(QLatin1String(f));
+    if (v.isEmpty()) continue;
+    sql += QStringLiteral(" AND %1=?").arg(QLatin1String(f));
+    args << v;
+  }
+  const QString q = r.valeur(QStringLiteral("q")).trimmed();
+  if (!q.isEmpty()) {
+    sql += QStringLiteral(" AND (nom LIKE ? OR postnom LIKE ? OR prenom LIKE ? OR code LIKE ?)");
+    for (int i = 0; i < 4; ++i) args << QLatin1Char('%') + q + QLatin1Char('%');
+  }
+  sql += QStringLiteral(" ORDER BY nom COLLATE NOCASE, postnom COLLATE NOCASE");
+  const int limit = r.valeur(QStringLiteral("limit")).toInt();
+  if (limit > 0) {
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    args << limit << r.valeur(QStringLiteral("offset")).toInt();
+  }
+  Rows lignes = b.rawQuery(sql, args);
+  for (Row& l : lignes)
+    if (l.value(QStringLiteral("photo_url")).toString().isEmpty()) l.remove(QStringLiteral("photo_url"));
+  return listeEE(lignes);
+}
+
+ReponseHttp inscriptionEE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  const QString matricule = r.valeur(QStringLiteral("matricule"));
+  const QString annee = r.valeur(QStringLiteral("annee_scolaire"));
+  if (matricule.isEmpty() || annee.isEmpty())
+    return refusEE(QStringLiteral("matricule et annee_scolaire requis"));
+  const Rows vivante = b.rawQuery(
+      QStringLiteral("SELECT id FROM ecole_inscriptions WHERE idm=? AND id_suc=? AND matricule=? AND "
+                     "annee_scolaire=? AND status='0' LIMIT 1"),
+      {idm, idSuc, matricule, annee});
+  const Row v = champsColonnesEE(b, QStringLiteral("ecole_inscriptions"), r, {});
+  if (!vivante.isEmpty())
+    majEE(b, QStringLiteral("ecole_inscriptions"), v, QStringLiteral("id=?"),
+          {vivante.first().value(QStringLiteral("id"))});
+  else if (r.valeur(QStringLiteral("status")) != QLatin1String("1"))
+    insererEE(b, QStringLiteral("ecole_inscriptions"), v);
+  return succesEE();
+}
+
+ReponseHttp ecoleEE(ServeurEssai& s, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  if (action == QLatin1String("upload_photo")) {
+    const FichierRecu* photo = nullptr;
+    for (const FichierRecu& f : r.fichiers)
+      if (f.champ == QLatin1String("photo")) photo = &f;
+    if (!photo || photo->contenu.isEmpty()) return refusEE(QStringLiteral("Aucune photo reçue"));
+    const QString nom = QStringLiteral("ph_") + aleatoireEE(16) + QStringLiteral(".jpg");
+    QFile f(QDir(dossierPhotosEcoleEssai(s)).filePath(nom));
+    if (!f.open(QIODevice::WriteOnly) || f.write(photo->contenu) != photo->contenu.size())
+      return refusEE(QStringLiteral("Écriture impossible"));
+    s.avecBase([&](ConnexionSqlite& b) {
+      b.rawUpdate(QStringLiteral("UPDATE ecole_apprenants SET photo=? WHERE idm=? AND code=?"),
+                  {nom, idm, r.valeur(QStringLiteral("matricule"))});
+    });
+    return succesEE({{QStringLiteral("photo"), nom}});
+  }
+  return s.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+    if (action.startsWith(QLatin1String("get_")) && action != QLatin1String("get_apprenants")) {
+      const QString nom = action.mid(4);
+      const QString nomTable = nom == QLatin1String("options")  ? QStringLiteral("optionsEcole")
+                               : nom == QLatin1String("annees") ? QStringLiteral("anneescolaire")
+                               : nom == QLatin1String("frais")  ? QStringLiteral("fraisAutres")
+                                                                : nom;
+      if (const TableEE* t = referenceEE(nomTable))
+        return listeEE(b.rawQuery(QStringLiteral("SELECT * FROM ") + tableEE(t->nom) +
+                                      QStringLiteral(" WHERE idm=? AND id_suc=? AND status=0 ORDER BY ") +
+                                      QLatin1String(t->ordre),
+                                  {idm, idSuc}));
+    }
+    if (action.startsWith(QLatin1String("ref_"))) return referencesEE(b, r, action);
+    if (action.startsWith(QLatin1String("count_apprenants_by_"))) {
+      const QString par = action.mid(20);
+      const QString col = par == QLatin1String("annee")     ? QStringLiteral("annee_entree")
+                          : par == QLatin1String("section") ? QStringLiteral("section")
+                          : par == QLatin1String("option")  ? QStringLiteral("optiona")
+                                                            : QString();
+      if (col.isEmpty()) return refusEE(QStringLiteral("Action inconnue"));
+      return listeEE(b.rawQuery(
+          QStringLiteral("SELECT %1, COUNT(*) n FROM ecole_apprenants WHERE idm=? AND id_suc=? AND status=0 "
+                         "GROUP BY %1")
+              .arg(col),
+          {idm, idSuc}));
+    }
+    if (action == QLatin1String("get_apprenants")) return apprenantsEE(b, r);
+    if (action == QLatin1String("get_apprenant_by_matricule")) {
+      const Rows l = b.rawQuery(
+          QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
+          {idm, r.valeur(QStringLiteral("matricule"))});
+      return succesEE(
+          {{QStringLiteral("data"), l.isEmpty() ? QJsonValue() : QJsonObject::fromVariantMap(l.first())}});
+    }
+    if (action == QLatin1String("add_apprenant")) {
+      Row v = champsColonnesEE(b, QStringLiteral("ecole_apprenants"), r, {});
+      if (v.value(QStringLiteral("code")).toString().isEmpty())
+        v.insert(QStringLiteral("code"), QStringLiteral("MAT") + aleatoireEE(6).toUpper());
+      insererEE(b, QStringLiteral("ecole_apprenants"), v);
+      return succesEE({{QStringLiteral("code"), v.value(QStringLiteral("code")).toString()}});
+    }
+    const QString code = r.valeur(QStringLiteral("code"));
+    if (action == QLatin1String("update_apprenant")) {
+      majEE(b, QStringLiteral("ecole_apprenants"),
+            champsColonnesEE(b, QStringLiteral("ecole_apprenants"), r,
+                             {QStringLiteral("idm"), QStringLiteral("code")}),
+            QStringLiteral("idm=? AND code=?"), {idm, code});
+      return succesEE();
+    }
+    if (action == QLatin1String("delete_apprenant")) {
+      b.rawUpdate(QStringLiteral("UPDATE ecole_apprenants SET status=1 WHERE idm=? AND code=?"), {idm, code});
+      return succesEE();
+    }
+    const QString barcode = r.valeur(QStringLiteral("barcode"));
+    if (action == QLatin1String("get_paye_resume"))
+      return listeEE(b.rawQuery(
+          QStringLiteral(
+              "SELECT barcode, COALESCE(SUM(pv),0) t FROM ecole_ventes WHERE idm=? AND id_suc=? AND "
+              "id_categorie=? AND operation=? AND status='0' GROUP BY barcode"),
+          {idm, idSuc, r.valeur(QStringLiteral("id_categorie")), r.valeur(QStringLiteral("operation"))}));
+    if (action == QLatin1String("get_paye_eleve")) {
+      const Rows l = b.rawQuery(
+          QStringLiteral(
+              "SELECT COALESCE(SUM(pv),0) t FROM ecole_ventes WHERE idm=? AND id_suc=? AND barcode=? "
+              "AND id_categorie=? AND operation=? AND status='0'"),
+          {idm, idSuc, barcode, r.valeur(QStringLiteral("id_categorie")),
+           r.valeur(QStringLiteral("operation"))});
+      return succesEE({{QStringLiteral("paye"), l.value(0).value(QStringLiteral("t")).toDouble()}});
+    }
+    if (action == QLatin1String("get_paiements_eleve"))
+      return listeEE(
+          b.rawQuery(QStringLiteral("SELECT * FROM ecole_ventes WHERE idm=? AND id_suc=? AND barcode=? "
+                                    "AND status='0' ORDER BY date_operation DESC, id DESC"),
+                     {idm, idSuc, barcode}));
+    if (action == QLatin1String("add_paiement_scolaire")) {
+      insererEE(b, QStringLiteral("ecole_ventes"),
+                champsColonnesEE(b, QStringLiteral("ecole_ventes"), r, {}));
+      return succesEE();
+    }
+    if (action == QLatin1String("get_inscriptions")) {
+      QString sql =
+          QStringLiteral("SELECT * FROM ecole_inscriptions WHERE idm=? AND id_suc=? AND status='0'");
+      QVariantList args{idm, idSuc};
+      for (const char* f : {"annee_scolaire", "classe", "section", "optiona", "matricule", "statut"}) {
+        const QString v = r.valeur(QLatin1String(f));
+        if (v.isEmpty()) continue;
+        sql += QStringLiteral(" AND %1=?").arg(QLatin1String(f));
+        args << v;
+      }
+      return listeEE(b.rawQuery(
+          sql + QStringLiteral(" ORDER BY annee_scolaire DESC, nom_complet COLLATE NOCASE"), args));
+    }
+    if (action == QLatin1String("upsert_inscription")) return inscriptionEE(b, r);
+    if (action == QLatin1String("apply_bareme")) {
+      QString sql = QStringLiteral(
+          "UPDATE ecole_inscriptions SET frais_detail=? WHERE idm=? AND id_suc=? AND annee_scolaire=? AND "
+          "status='0'");
+      QVariantList args{r.valeur(QStringLiteral("frais_detail")), idm, idSuc,
+                        r.valeur(QStringLiteral("annee_scolaire"))};
+      if (!r.valeur(QStringLiteral("classe")).isEmpty()) {
+        sql += QStringLiteral(" AND classe=?");
+        args << r.valeur(QStringLiteral("classe"));
+      }
+      if (r.valeur(QStringLiteral("ecraser")) != QLatin1String("1"))
+        sql += QStringLiteral(" AND (frais_detail IS NULL OR frais_detail='' OR frais_detail='no')");
+      return succesEE({{QStringLiteral("touches"), b.rawUpdate(sql, args)}});
+    }
+    return refusEE(QStringLiteral("Action inconnue : ") + action);
+  });
+}
+
+ReponseHttp cartesEE(ServeurEssai& s, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString kind = r.valeur(QStringLiteral("kind"), QStringLiteral("ecole"));
+  return s.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+    if (action == QLatin1String("get")) {
+      const Rows l =
+          b.rawQuery(QStringLiteral("SELECT bundle FROM ecole_cartes WHERE idm=? AND kind=?"), {idm, kind});
+      QJsonObject o;
+      if (!l.isEmpty())
+        o.insert(QStringLiteral("bundle"), l.first().value(QStringLiteral("bundle")).toString());
+      return succesEE(o);
+    }
+    if (action == QLatin1String("save")) {
+      for (const FichierRecu& f : r.fichiers)
+        if (f.champ == QLatin1String("bundle")) {
+          b.rawUpdate(
+              QStringLiteral("INSERT OR REPLACE INTO ecole_cartes (idm, kind, bundle) VALUES (?, ?, ?)"),
+              {idm, kind, QString::fromUtf8(f.contenu)});
+          return succesEE();
+        }
+      return refusEE(QStringLiteral("Modèle manquant"));
+    }
+    return refusEE(QStringLiteral("Action inconnue"));
+  });
+}
+
+ReponseHttp photoEE(ServeurEssai& s, const RequeteHttp& r) {
+  const QString nom = r.captures.value(QStringLiteral("nom"));
+  const QString chemin = QDir(dossierPhotosEcoleEssai(s)).filePath(nom);
+  QFile f(chemin);
+  if (nom.contains(QLatin1Char('/')) || nom.startsWith(QLatin1Char('.')) || !f.open(QIODevice::ReadOnly))
+    return ReponseHttp::texte(QStringLiteral("Introuvable"), 404);
+  ReponseHttp rep;
+  rep.typeContenu = QByteArrayLiteral("image/jpeg");
+  rep.corps = f.readAll();
+  return rep;
+}
+}  // namespace
+
+QString dossierPhotosEcoleEssai(ServeurEssai& serveur) {
+  const QString d = QDir(serveur.dossier()).filePath(QStringLiteral("images_apprenants"));
+  QDir().mkpath(d);
+  return d;
+}
+
+void enregistrerEcole(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    const QString communes = QStringLiteral(
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, iu TEXT DEFAULT '', idm TEXT DEFAULT '', id_suc TEXT DEFAULT "
+        "'', "
+        "status INTEGER DEFAULT 0, etat TEXT DEFAULT 'ok', code TEXT DEFAULT '', nom TEXT DEFAULT ''");
+    for (const TableEE& t : kReferencesEE)
+      b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + tableEE(t.nom) + QStringLiteral(" (") +
+                communes + QLatin1String(t.autres) + QLatin1Char(')'));
+    QString apprenants =
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT");
+    for (const char* c :
+         {"nom",      "postnom", "prenom",      "sexe",     "lieu_naissance", "date_naissance",
+          "classe",   "section", "optiona",     "nom_pere", "nom_mere",       "tel_mere",
+          "tel_pere", "tutaire", "tel_tutaire", "adresse",  "photo",          "idm",
+          "id_suc",   "email",   "iu",          "code",     "date_entree",    "annee_entree"})
+      apprenants += QStringLiteral(", %1 TEXT DEFAULT 'no'").arg(QLatin1String(c));
+    b.execute(
+        apprenants +
+        QStringLiteral(", photo_url TEXT DEFAULT '', tot_frais REAL DEFAULT 0, paye REAL DEFAULT 0, status "
+                       "INTEGER DEFAULT 0, ecole_provenance TEXT DEFAULT '')"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, iu "
+                       "TEXT, idm TEXT, id_suc "
+                       "TEXT, nature TEXT, barcode TEXT, id_categorie TEXT, id_produit TEXT, operation TEXT, "
+                       "pv REAL DEFAULT 0, "
+                       "devise TEXT, date_operation TEXT, status TEXT DEFAULT '0', tableid TEXT, print_rired "
+                       "TEXT, serveur TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_inscriptions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "iu TEXT DEFAULT '', "
+                       "matricule TEXT DEFAULT '', nom_complet TEXT, sexe TEXT, annee_scolaire TEXT DEFAULT "
+                       "'', annee_code TEXT, "
+                       "classe TEXT, section TEXT, optiona TEXT, statut TEXT DEFAULT 'inscrit', "
+                       "type_inscription TEXT DEFAULT "
+                       "'reinscription', date_inscription TEXT, frais_total REAL DEFAULT 0, montant_paye "
+                       "REAL DEFAULT 0, devise "
+                       "TEXT, observation TEXT, user TEXT, source TEXT, idm TEXT DEFAULT '0', id_suc TEXT "
+                       "DEFAULT 'inconnu', "
+                       "status TEXT DEFAULT '0', frais_detail TEXT DEFAULT '')"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_cartes (idm TEXT, kind TEXT, bundle TEXT, PRIMARY "
+                       "KEY (idm, kind))"));
+  });
+  ServeurEssai* s = &serveur;
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_ecole_mobile.php"),
+                   [s](const RequeteHttp& r) { return ecoleEE(*s, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_card_templates.php"),
+                   [s](const RequeteHttp& r) { return cartesEE(*s, r); });
+  serveur.endpoint(QStringLiteral("/meruva/images_apprenants/:nom"),
+                   [s](const RequeteHttp& r) { return photoEE(*s, r); });
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+
+// A school of firm M1, branch S1, current year "2026-2027", with the stand-in server running. Rows are
+// sown in the device's database and in the stand-in's, so that both storage modes read the same data.
+class TestEcole : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("annee", "2026-2027");
+    p.setString("nom", "Directrice");
+    p.setString("internet_only", "non");
+    p.setString("auto_sync_active", "non");
+    horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+  }
+  void TearDown() override {
+    horloge::reinitialiser();
+    horloge::setFacteurDelais(1);
+    TestServeurEssai::TearDown();
+  }
+  void enLigne(bool oui) { PreferencesStore::instance().setString("internet_only", oui ? "oui" : "non"); }
+
+  static QString tableEssai(const QString& table) {
+    if (table == "inscriptions_ecole") return "ecole_inscriptions";
+    return "ecole_" + table;
+  }
+  // The row with the firm and branch unless it names its own.
+  static Row avecFirme(Row r) {
+    if (!r.contains("idm")) r.insert("idm", "M1");
+    if (!r.contains("id_suc")) r.insert("id_suc", "S1");
+    if (!r.contains("status")) r.insert("status", 0);
+    return r;
+  }
+  void semerLocal(const QString& table, const Row& r) {
+    DatabaseService::instance().insert(table, avecFirme(r));
+  }
+  void semerServeur(const QString& table, const Row& r) {
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert(tableEssai(table), avecFirme(r)); });
+  }
+  void semer(const QString& table, const Row& r) {
+    semerLocal(table, r);
+    semerServeur(table, r);
+  }
+  Rows lignesServeur(const QString& sql, const QVariantList& args = {}) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql, args); });
+  }
+  static Rows lignesLocales(const QString& sql, const QVariantList& args = {}) {
+    return DatabaseService::instance().rawQuery(sql, args);
+  }
+};

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+
+#include "core/chemins.h"
+#include "core/serveur_client.h"
+#include "ecole_support.h"
+#include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/sync_images_apprenants.h"
+#include "serveur_essai/endpoint_ecole.h"
+#include "support/fixtures.h"
+#include "ui/avis.h"
+
+namespace {
+void ecrireFichier(const QString& chemin, const QByteArray& octets) {
+  QFile f(chemin);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(octets);
+}
+
+QByteArray lireFichier(const QString& chemin) {
+  QFile f(chemin);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+class PhotosEleves : public TestEcole {
+ protected:
+  void SetUp() override {
+    TestEcole::SetUp();
+    chemins::setDossierDocuments(QDir(dossier()).filePath("Documents"));
+    serveurPhotos = dossierPhotosEcoleEssai(serveurEssai());
+  }
+  void TearDown() override {
+    chemins::setDossierDocuments({});
+    TestEcole::TearDown();
+  }
+  QString photoLocale(const QString& code) {
+    return lignesLocales("SELECT photo FROM apprenants WHERE code=?", {code})
+        .value(0)
+        .value("photo")
+        .toString();
+  }
+  // Server pupils: two photos to bring, four kinds the import leaves out, three that fail.
+  void semerServeurImport() {
+    ecrireFichier(serveurPhotos + "/p1.jpg", "JPEG-1");
+    ecrireFichier(serveurPhotos + "/p9.jpg", "JPEG-9");
+    ecrireFichier(serveurPhotos + "/vide.jpg", "");
+    const QList<std::pair<QString, Row>> eleves{
+        {"A B/é_1", {{"photo", "p1.jpg"}}},
+        {"K2", {{"photo", "no"}}},
+        {"K3", {{"photo", ""}}},
+        {"K4", {{"photo", "/sdcard/DCIM/k4.jpg"}}},
+        {"K5", {{"photo", "C:\\photos\\k5.jpg"}}},
+        {"K6", {{"photo", "absente.jpg"}}},  // 404
+        {"K7", {{"photo", "vide.jpg"}}},     // empty body
+        {"K8", {{"photo", "p1.jpg"}, {"photo_url", "file:///etc/hostname"}}},
+        {"K9",
+         {{"photo", "autre.jpg"},
+          {"photo_url", serveurEssai().adresse() + "/meruva/images_apprenants/p9.jpg"}}},
+    };
+    for (auto [code, r] : eleves) {
+      r.insert("code", code);
+      r.insert("nom", code);
+      semerServeur("apprenants", r);
+      semerLocal("apprenants", {{"code", code}, {"nom", code}});
+    }
+  }
+  EcoleDataService ecole;
+  QString serveurPhotos;
+};
+
+TEST_F(PhotosEleves, AdressesEtNoms) {
+  EXPECT_EQ(EcoleDataService::photoUrl("no"), "");
+  EXPECT_EQ(EcoleDataService::photoUrl(""), "");
+  EXPECT_EQ(EcoleDataService::photoUrl("ph_1.jpg"),
+            ServeurClient::adresseBase() + "/meruva/images_apprenants/ph_1.jpg");
+  EXPECT_EQ(EcoleDataService::nomPhotoServeur("A B/é_1\\ç"), "srv_AB_1.jpg");
+  EXPECT_TRUE(EcoleDataService::estCheminLocal("C:\\x.jpg"));
+  EXPECT_FALSE(EcoleDataService::estCheminLocal("ph_1.jpg"));
+}
+
+TEST_F(PhotosEleves, ImportCompteEtNeGardeQueLeWeb) {
+  semerServeurImport();
+  QList<std::pair<int, int>> appels;
+  const auto c = attendre(ecole.importImagesApprenants([&](int f, int t) { appels.append({f, t}); }));
+  EXPECT_EQ(c.total, 5);
+  EXPECT_EQ(c.ok, 2);
+  EXPECT_EQ(c.fail, 3);
+  EXPECT_EQ(appels.size(), 5);
+  EXPECT_EQ(appels.last(), std::make_pair(5, 5));
+
+  const QString dossierLocal = chemins::dossierDocuments("images_apprenants");
+  const QString premier = QDir(dossierLocal).filePath("srv_AB_1.jpg");
+  EXPECT_EQ(photoLocale("A B/é_1"), premier);
+  EXPECT_EQ(lireFichier(premier), "JPEG-1");
+  EXPECT_EQ(lireFichier(QDir(dossierLocal).filePath("srv_K9.jpg")),
+            "JPEG-9");  // photo_url wins over the name
+  for (const char* sans : {"K2", "K4", "K6", "K7", "K8"}) EXPECT_EQ(photoLocale(sans), "no") << sans;
+  EXPECT_FALSE(QFile::exists(QDir(dossierLocal).filePath("srv_K8.jpg")));
+  EXPECT_EQ(lignesLocales("SELECT etat FROM apprenants WHERE code='K9'").value(0).value("etat").toString(),
+            "no");
+
+  // Again: each file is replaced, the same path written.
+  ecrireFichier(serveurPhotos + "/p1.jpg", "JPEG-1-bis");
+  const auto encore = attendre(ecole.importImagesApprenants());
+  EXPECT_EQ(encore.ok, 2);
+  EXPECT_EQ(photoLocale("A B/é_1"), premier);
+  EXPECT_EQ(lireFichier(premier), "JPEG-1-bis");
+}
+
+TEST_F(PhotosEleves, ExportDesFichiersLocauxExistants) {
+  const QString dossierLocal = chemins::dossierDocuments("images_apprenants");
+  ecrireFichier(dossierLocal + "/apr_1.jpg", "LOCAL-1");
+  ecrireFichier(dossierLocal + "/apr_2.jpg", "LOCAL-2");
+  semer("apprenants", {{"code", "E1"}, {"nom", "Un"}, {"photo", dossierLocal + "/apr_1.jpg"}});
+  semerLocal("apprenants",
+             {{"code", "E2"}, {"nom", "Deux"}, {"photo", dossierLocal + "/apr_2.jpg"}, {"id_suc", "S2"}});
+  semerLocal("apprenants", {{"code", "E3"}, {"nom", "Trois"}, {"photo", dossierLocal + "/effacee.jpg"}});
+  semerLocal("apprenants", {{"code", "E4"}, {"nom", "Quatre"}, {"photo", "no"}});
+  semerLocal("apprenants", {{"code", "E5"}, {"nom", "Cinq"}, {"photo", "ph_serveur.jpg"}});
+  semerLocal("apprenants",
+             {{"code", "E6"}, {"nom", "Six"}, {"photo", dossierLocal + "/apr_1.jpg"}, {"status", 1}});
+  const auto c = attendre(ecole.exportImagesApprenants());
+  EXPECT_EQ(c.total, 2);  // every branch of the firm; a vanished file is not counted
+  EXPECT_EQ(c.ok, 2);
+  EXPECT_EQ(c.fail, 0);
+  const auto envois = serveurEssai().requetesRecues(EcoleDataService::kEndpoint);
+  ASSERT_EQ(envois.size(), 2);
+  EXPECT_EQ(envois[0].champ("matricule"), "E1");
+  EXPECT_EQ(envois[0].champ("action"), "upload_photo");
+  ASSERT_EQ(envois[0].fichiers.size(), 1);
+  EXPECT_EQ(envois[0].fichiers[0].champ, "photo");
+  EXPECT_EQ(envois[0].fichiers[0].contenu, "LOCAL-1");
+  // The server named the file and serves it; the local rows keep their paths.
+  const QString nom =
+      lignesServeur("SELECT photo FROM ecole_apprenants WHERE code='E1'").value(0).value("photo").toString();
+  EXPECT_TRUE(nom.startsWith("ph_"));
+  EXPECT_EQ(lireFichier(QDir(serveurPhotos).filePath(nom)), "LOCAL-1");
+  EXPECT_EQ(photoLocale("E1"), dossierLocal + "/apr_1.jpg");
+}
+
+TEST_F(PhotosEleves, EnvoiRefuseEtStockageDUnePhoto) {
+  const QString source = QDir(dossier()).filePath("prise.jpg");
+  ecrireFichier(source, "CAMERA");
+  ComportementEssai refus;
+  refus.statut = 413;
+  refus.corps = R"({"status":"error","message":"Photo trop lourde"})";
+  serveurEssai().setComportement(EcoleDataService::kEndpoint, refus);
+  try {
+    attendre(ecole.uploadPhotoOnline("E1", source));
+    ADD_FAILURE() << "refus non remonté";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), "Photo trop lourde");
+  }
+  refus.corps = "<html>";
+  serveurEssai().setComportement(EcoleDataService::kEndpoint, refus);
+  try {
+    attendre(ecole.uploadPhotoOnline("E1", source));
+    ADD_FAILURE() << "refus non remonté";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), "Upload échoué");
+  }
+  serveurEssai().effacerComportements();
+
+  // Local: copied under an "apr_" name, the pupil's rows point at it.
+  semerLocal("apprenants", {{"code", "E1"}, {"nom", "Un"}});
+  const QString chemin = attendre(ecole.updateApprenantPhoto("E1", source, {}));
+  EXPECT_TRUE(QFileInfo(chemin).fileName().startsWith("apr_"));
+  EXPECT_EQ(lireFichier(chemin), "CAMERA");
+  EXPECT_EQ(photoLocale("E1"), chemin);
+  EXPECT_NE(attendre(ecole.updateApprenantPhoto("E1", source, {})), chemin);  // same millisecond, new file
+
+  // Online: uploaded, then the whole row sent with the server's name.
+  enLigne(true);
+  ecole.refresh();
+  semerServeur("apprenants", {{"code", "E1"}, {"nom", "Un"}});
+  const QString nom = attendre(ecole.updateApprenantPhoto("E1", source, {{"nom", "Un"}, {"code", "E1"}}));
+  EXPECT_TRUE(nom.startsWith("ph_"));
+  const auto maj = serveurEssai().requetesRecues(EcoleDataService::kEndpoint).last();
+  EXPECT_EQ(maj.champ("action"), "update_apprenant");
+  EXPECT_EQ(maj.champ("photo"), nom);
+  EXPECT_EQ(maj.champ("nom"), "Un");
+}
+
+TEST_F(PhotosEleves, MessagesDeFinDuTransfert) {
+  QWidget registre;
+  registre.resize(800, 600);
+  registre.show();
+  int recharges = 0;
+  const auto lancer = [&](bool exporter) {
+    attendre(syncImagesApprenants(&registre, &ecole, exporter, [&] { ++recharges; }));
+    return Avis::dernier();
+  };
+  EXPECT_EQ(lancer(true), "Aucune image locale à exporter.");
+  EXPECT_EQ(lancer(false), "Aucune image serveur à importer.");
+  EXPECT_EQ(recharges, 0);
+
+  semerServeurImport();
+  EXPECT_EQ(lancer(false), "2 image(s) importée(s), 3 échec(s).");
+  EXPECT_EQ(recharges, 1);
+  EXPECT_EQ(lancer(true), "2 image(s) exportée(s).");  // the two photos just brought
+
+  ComportementEssai panne;
+  panne.statut = 500;
+  serveurEssai().setComportement(EcoleDataService::kEndpoint, panne);
+  EXPECT_EQ(lancer(false), "Échec de la synchronisation des images : HTTP 500");
+  EXPECT_EQ(recharges, 1);
+  for (QDialog* d : registre.findChildren<QDialog*>()) EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(PhotosEleves, DialogueDeProgression) {
+  semerServeurImport();
+  QWidget registre;
+  registre.show();
+  ComportementEssai lent;
+  lent.delaiMs = 300;
+  serveurEssai().setComportement("/meruva/images_apprenants/:nom", lent);
+  QStringList textes;
+  bool fini = false;
+  auto lancer = [](QWidget* r, EcoleDataService* e, bool& f) -> QCoro::Task<> {
+    co_await syncImagesApprenants(r, e, false, {});
+    f = true;
+  };
+  auto tache = lancer(&registre, &ecole, fini);
+  ASSERT_TRUE(
+      attendreQue([&] { return registre.findChild<QDialog*>("dialogueImagesApprenants") != nullptr; }));
+  auto* dialogue = registre.findChild<QDialog*>("dialogueImagesApprenants");
+  EXPECT_EQ(dialogue->windowTitle(), "Importation des images");
+  EXPECT_TRUE(dialogue->isModal());
+  auto* texte = dialogue->findChild<QLabel*>("progressionImages");
+  textes << texte->text();
+  QTest::keyClick(dialogue, Qt::Key_Escape);  // the run alone closes it
+  EXPECT_TRUE(dialogue->isVisible());
+  ASSERT_TRUE(attendreQue([&] { return texte->text() != textes.last(); }, 10000));
+  textes << texte->text();
+  ASSERT_TRUE(attendreQue([&] { return fini; }, 20000));
+  EXPECT_EQ(textes.first(), "Préparation...");
+  EXPECT_TRUE(textes.last().endsWith(" / 5 image(s)...")) << textes.last().toStdString();
+}
