@@ -1,0 +1,190 @@
+#include "secteurs/hotel/elements_hotel.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/taches.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace elementsHotel {
+
+PileChargement::PileChargement(QWidget* contenu, QWidget* parent)
+    : QStackedWidget(parent), _contenu(contenu) {
+  setObjectName(QStringLiteral("pileChargement"));
+  _anneau = new QWidget(this);
+  auto* la = new QVBoxLayout(_anneau);
+  auto* barre = new QProgressBar(_anneau);
+  barre->setObjectName(QStringLiteral("indicateurChargement"));
+  barre->setRange(0, 0);
+  barre->setTextVisible(false);
+  barre->setFixedWidth(160);
+  la->addStretch();
+  la->addWidget(barre, 0, Qt::AlignHCenter);
+  la->addStretch();
+
+  _echec = new QWidget(this);
+  auto* le = new QVBoxLayout(_echec);
+  _texteEchec = new QLabel(_echec);
+  _texteEchec->setObjectName(QStringLiteral("texteErreurChargement"));
+  _texteEchec->setTextFormat(Qt::PlainText);
+  _texteEchec->setWordWrap(true);
+  _texteEchec->setAlignment(Qt::AlignCenter);
+  _texteEchec->setProperty("role", "erreur");
+  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), _echec);
+  reessayer->setObjectName(QStringLiteral("boutonReessayer"));
+  reessayer->setProperty("role", "primaire");
+  connect(reessayer, &QPushButton::clicked, this, &PileChargement::reessayer);
+  le->addStretch();
+  le->addWidget(_texteEchec);
+  le->addWidget(reessayer, 0, Qt::AlignHCenter);
+  le->addStretch();
+
+  addWidget(_anneau);
+  addWidget(_echec);
+  addWidget(_contenu);
+  chargement();
+}
+
+void PileChargement::chargement() { setCurrentWidget(_anneau); }
+void PileChargement::erreur(const QString& texte) {
+  _texteEchec->setText(QStringLiteral("Erreur : ") + texte);
+  setCurrentWidget(_echec);
+}
+void PileChargement::contenu() { setCurrentWidget(_contenu); }
+bool PileChargement::enChargement() const { return currentWidget() == _anneau; }
+QString PileChargement::texteErreur() const {
+  return currentWidget() == _echec ? _texteEchec->text() : QString();
+}
+
+void echecEnregistrement(QWidget* ecran, const QString& texte) {
+  Avis::erreur(QStringLiteral("Erreur : ") + texte, Avis::kDureeLongueMs, ecran ? ecran->window() : nullptr);
+}
+
+QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** colonne) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 8, 20, 16);
+  l->setSpacing(10);
+  auto* poignee = new QFrame(d);
+  poignee->setFixedSize(44, 5);
+  poignee->setProperty("role", "poignee");
+  l->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* t = new QLabel(titre, d);
+  t->setObjectName(QStringLiteral("titreFeuille"));
+  t->setTextFormat(Qt::PlainText);
+  t->setProperty("role", "titre");
+  l->addWidget(t);
+  clavier::retour(d);
+  *colonne = l;
+  return d;
+}
+
+void ouvrir(QDialog* d, QWidget* ecran) {
+  if (QWidget* f = ecran->window()) {
+    const int h = std::min(d->sizeHint().height(), f->height() * 9 / 10);
+    const int w = std::min(f->width(), 640);
+    d->setGeometry(QRect(f->mapToGlobal(QPoint((f->width() - w) / 2, f->height() - h)), QSize(w, h)));
+  }
+  poserVoile(d);
+  d->open();
+}
+
+QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(3);
+  auto* lab = new QLabel(libelle, w);
+  lab->setProperty("role", "discret");
+  lab->setBuddy(champ);
+  l->addWidget(lab);
+  l->addWidget(champ);
+  return w;
+}
+
+QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte) {
+  if (!ecran) co_return false;
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("dialogueSupprimer"));
+  d->setWindowTitle(QStringLiteral("Supprimer"));
+  auto* l = new QVBoxLayout(d.data());
+  auto* titre = new QLabel(QStringLiteral("Supprimer"), d);
+  titre->setProperty("role", "titre");
+  auto* corps = new QLabel(texte, d);
+  corps->setObjectName(QStringLiteral("texte"));
+  corps->setTextFormat(Qt::PlainText);
+  corps->setWordWrap(true);
+  l->addWidget(titre);
+  l->addWidget(corps);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
+  annuler->setProperty("role", "discret");
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
+  supprimer->setObjectName(QStringLiteral("boutonSupprimer"));
+  supprimer->setProperty("role", "danger");
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
+  rangee->addWidget(annuler);
+  rangee->addWidget(supprimer);
+  l->addLayout(rangee);
+  clavier::premierFocus(d, annuler);
+  poserVoile(d);
+  bool accepte = false;
+  QPointer<QObject> jeton = new QObject(d);
+  QObject::connect(d, &QDialog::finished, d, [jeton, &accepte](int r) {
+    accepte = r == QDialog::Accepted;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (d) d->deleteLater();
+  co_return accepte;
+}
+
+QColor couleurStatut(const QString& statut) {
+  if (statut == QLatin1String("occupee")) return theme::kRougeErreur;
+  if (statut == QLatin1String("reservee")) return theme::kOrangeAvertissement;
+  if (statut == QLatin1String("maintenance")) return QColor(0x75, 0x75, 0x75);
+  return theme::kVertSucces;
+}
+
+namespace {
+QPushButton* boutonIconeEH(const QString& glyphe, const QString& nom, const QString& aide,
+                           const QColor& couleur, QWidget* parent) {
+  auto* b = new QPushButton(glyphe, parent);
+  b->setObjectName(nom);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setFlat(true);
+  b->setFixedSize(36, 36);
+  b->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 18px; }").arg(couleur.name()));
+  return b;
+}
+}  // namespace
+
+QPushButton* boutonModifier(QWidget* parent) {
+  return boutonIconeEH(QStringLiteral("✎"), QStringLiteral("boutonModifier"), QStringLiteral("Modifier"),
+                       QColor(0x19, 0x76, 0xD2), parent);
+}
+QPushButton* boutonSupprimer(QWidget* parent) {
+  return boutonIconeEH(QStringLiteral("🗑"), QStringLiteral("boutonSupprimer"), QStringLiteral("Supprimer"),
+                       theme::kRougeErreur, parent);
+}
+
+}  // namespace elementsHotel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QColor>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// Pieces shared by the hotel screens.
+namespace elementsHotel {
+
+// What a screen shows while its data loads: the ring, the failure with "Réessayer", or the content.
+class PileChargement : public QStackedWidget {
+  Q_OBJECT
+ public:
+  explicit PileChargement(QWidget* contenu, QWidget* parent = nullptr);
+  void chargement();
+  // "Erreur : " and the error, with the retry button.
+  void erreur(const QString& texte);
+  void contenu();
+  bool enChargement() const;
+  QString texteErreur() const;
+
+ Q_SIGNALS:
+  void reessayer();
+
+ private:
+  QWidget* _anneau;
+  QWidget* _echec;
+  QLabel* _texteEchec;
+  QWidget* _contenu;
+};
+
+// A failed save: "Erreur : " and the error, in red over the screen.
+void echecEnregistrement(QWidget* ecran, const QString& texte);
+
+// A bottom sheet over the screen's window: the drag handle, the title, then `colonne` for the fields.
+// Sized to its content when it opens (`ouvrir`), at most nine tenths of the window high.
+QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** colonne);
+void ouvrir(QDialog* feuille, QWidget* ecran);
+// A label above its field.
+QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent);
+
+// "Supprimer" over the screen: the text, "Annuler" and the red "Supprimer". True when confirmed.
+QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte);
+
+// A room state's colour: free green, occupied red, reserved orange, maintenance grey; other green.
+QColor couleurStatut(const QString& statut);
+// The pen and bin buttons of a row.
+QPushButton* boutonModifier(QWidget* parent);
+QPushButton* boutonSupprimer(QWidget* parent);
+
+}  // namespace elementsHotel
