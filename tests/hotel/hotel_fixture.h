@@ -7,8 +7,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 
+#include "accueil/dashboard_entry_hook.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -17,6 +19,7 @@
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
+#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 // A migrated database, the stand-in server and a signed-in Admin of firm M1, branch S1.
@@ -74,4 +77,83 @@ class HotelTest : public TestServeurEssai {
     c.typeContenu = QByteArrayLiteral("application/json");
     serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_hotel_mobile.php"), c);
   }
+};
+
+// The hotel screens in a window of their own; the entry hook's steps only recorded.
+class HotelEcrans : public HotelTest {
+ protected:
+  void SetUp() override {
+    HotelTest::SetUp();
+    if (HasFatalFailure()) return;
+    DashboardEntryHook::Etapes e;
+    e.synchro = [this] { etapes << QStringLiteral("synchro"); };
+    e.options = [this] { etapes << QStringLiteral("options"); };
+    e.positions = [this](QPointer<QWidget>) { etapes << QStringLiteral("positions"); };
+    e.antivol = [this] { etapes << QStringLiteral("antivol"); };
+    e.email = [this](QPointer<QWidget>) { etapes << QStringLiteral("email"); };
+    e.ecarts = [this](QPointer<QWidget>) { etapes << QStringLiteral("ecarts"); };
+    DashboardEntryHook::setEtapes(e);
+    nav = new Navigateur;
+    nav->resize(900, 700);
+    nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    pomper(20);
+    delete nav;
+    DashboardEntryHook::setEtapes({});
+    HotelTest::TearDown();
+  }
+
+  template <typename E>
+  E* montrer(E* ecran) {
+    nav->push(ecran);
+    pomper(20);
+    return ecran;
+  }
+  static QDialog* dialogue(const QString& nom) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return nullptr;
+  }
+  static QDialog* attendreDialogue(const QString& nom) {
+    attendreQue([&] { return dialogue(nom) != nullptr; });
+    return dialogue(nom);
+  }
+  template <typename T = QWidget>
+  static T* enfant(QWidget* w, const QString& nom) {
+    return w ? w->findChild<T*>(nom) : nullptr;
+  }
+  static void saisir(QWidget* w, const QString& nom, const QString& valeur) {
+    auto* c = enfant<QLineEdit>(w, nom);
+    ASSERT_TRUE(c) << nom.toStdString();
+    c->setText(valeur);
+  }
+  static void cliquer(QWidget* w, const QString& nom) {
+    auto* b = enfant<QAbstractButton>(w, nom);
+    ASSERT_TRUE(b) << nom.toStdString();
+    b->click();
+  }
+  // PNGs of the window and its open sheet in both themes when MERUVA_CAPTURES is set.
+  void capturer(const QString& nom, QWidget* feuille = nullptr) {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty()) return;
+    QDir().mkpath(dossier);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      pomper(80);
+      QPixmap image = nav->grab();
+      if (feuille) {
+        QPainter p(&image);
+        p.fillRect(image.rect(), QColor(0, 0, 0, 90));
+        p.drawPixmap(nav->mapFromGlobal(feuille->mapToGlobal(QPoint(0, 0))), feuille->grab());
+      }
+      image.save(dossier + QStringLiteral("/hotel_") + nom + (sombre ? "_sombre.png" : "_clair.png"));
+    }
+    theme::appliquer(false);
+  }
+
+  Navigateur* nav = nullptr;
+  QStringList etapes;
 };
