@@ -140,6 +140,8 @@ class HotelEcrans : public HotelTest {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
     if (dossier.isEmpty()) return;
     QDir().mkpath(dossier);
+    // Sheets closed meanwhile take their veil with them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
       pomper(80);
