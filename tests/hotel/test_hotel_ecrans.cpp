@@ -216,3 +216,24 @@ TEST_F(HotelEcrans, FeuilleDeTarif) {
   cliquer(d, "boutonSupprimer");
   ASSERT_TRUE(attendreQue([&] { return e->tarifs().size() == 1 && !e->enChargement(); }));
 }
+
+TEST_F(HotelEcrans, EnregistrementRefuseMontreLErreurEtRecharge) {
+  enLigne(true);
+  auto* e = montrer(new HotelConfigScreen);
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+  serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
+    if (q.valeur("action") != "save_tarif") return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Tarif refusé"}});
+  });
+  cliquer(e, "boutonTarif");
+  QDialog* f = attendreDialogue("feuilleTarif");
+  ASSERT_TRUE(f);
+  saisir(f, "champLibelle", "Suite");
+  saisir(f, "champPrix", "40");
+  serveurEssai().oublierRequetes();
+  cliquer(f, "boutonEnregistrer");
+  ASSERT_TRUE(attendreQue([&] { return requetesHotel().size() == 3 && !e->enChargement(); }));
+  EXPECT_EQ(Avis::dernier(), QString::fromUtf8("Erreur : Tarif refusé"));
+  EXPECT_EQ(requetesHotel().at(1).valeur("action"), "get_config");
+  EXPECT_TRUE(e->tarifs().isEmpty());
+}

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
@@ -147,16 +148,32 @@ QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte) {
   l->addLayout(rangee);
   clavier::premierFocus(d, annuler);
   poserVoile(d);
+  d->open();
+  const bool accepte = co_await attendreFeuille(d);
+  if (d) d->deleteLater();
+  co_return accepte;
+}
+
+QCoro::Task<bool> attendreFeuille(QPointer<QDialog> d) {
+  if (!d) co_return false;
   bool accepte = false;
   QPointer<QObject> jeton = new QObject(d);
   QObject::connect(d, &QDialog::finished, d, [jeton, &accepte](int r) {
     accepte = r == QDialog::Accepted;
     delete jeton.data();
   });
-  d->open();
   co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (d) d->deleteLater();
-  co_return accepte;
+  co_return d&& accepte;
+}
+
+QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture) {
+  try {
+    co_await std::move(ecriture);
+    co_return true;
+  } catch (const std::exception& e) {
+    if (ecran) echecEnregistrement(ecran, texteErreur(e));
+  }
+  co_return false;
 }
 
 QColor couleurStatut(const QString& statut) {

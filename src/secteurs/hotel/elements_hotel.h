@@ -46,6 +46,12 @@ void ouvrir(QDialog* feuille, QWidget* ecran);
 // A label above its field.
 QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent);
 
+// Waits for a dialog the caller opened: true when it was accepted, false when it was closed otherwise
+// or went with its window. The caller reads its fields, then lets it go (deleteLater).
+QCoro::Task<bool> attendreFeuille(QPointer<QDialog> dialogue);
+// Awaits a save or a deletion; a failure shows over the screen. Gives whether it went through.
+QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture);
+
 // "Supprimer" over the screen: the text, "Annuler" and the red "Supprimer". True when confirmed.
 QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte);
 

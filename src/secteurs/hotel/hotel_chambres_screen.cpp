@@ -293,15 +293,8 @@ QCoro::Task<> HotelChambresScreen::_editer(Row chambre) {
   clavier::premierFocus(d, numero);
   elementsHotel::ouvrir(d, this);
 
-  bool accepte = false;
-  QPointer<QObject> jeton = new QObject(d);
-  connect(d, &QDialog::finished, d, [jeton, &accepte](int r) {
-    accepte = r == QDialog::Accepted;
-    delete jeton.data();
-  });
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (!d) co_return;
-  d->deleteLater();
+  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  if (d) d->deleteLater();
   if (!accepte || !self) co_return;
   bool ok = false;
   int cap2 = capacite->text().trimmed().toInt(&ok);
@@ -318,11 +311,7 @@ QCoro::Task<> HotelChambresScreen::_editer(Row chambre) {
                                               ? QVariant(0)
                                               : chambre.value(QStringLiteral("id_tarif_defaut"))},
   };
-  try {
-    co_await _service.saveChambre(valeurs);
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(self, texteErreur(e));
-  }
+  co_await elementsHotel::ecrire(this, _service.saveChambre(valeurs));
   if (self) co_await _load();
 }
 
@@ -332,10 +321,7 @@ QCoro::Task<> HotelChambresScreen::_supprimer(Row chambre) {
       QStringLiteral("Supprimer « ") + enTexte::champ(chambre, "numero") + QStringLiteral(" » ?");
   const bool oui = co_await elementsHotel::confirmerSuppression(this, question);
   if (!oui || !self) co_return;
-  try {
-    co_await _service.deleteChambre(enTexte::champ(chambre, "iu"));
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(self, texteErreur(e));
-  }
+  const QString iu = enTexte::champ(chambre, "iu");
+  co_await elementsHotel::ecrire(this, _service.deleteChambre(iu));
   if (self) co_await _load();
 }

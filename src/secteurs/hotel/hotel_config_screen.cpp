@@ -46,18 +46,6 @@ QLabel* texteHCS(const QString& t, const char* role, QWidget* parent) {
   return l;
 }
 
-// Waits for a dialog opened by the caller; true when accepted. False too when it went with its window.
-// The caller reads its fields, then lets it go.
-QCoro::Task<bool> attendreDialogueHCS(QPointer<QDialog> d) {
-  bool accepte = false;
-  QPointer<QObject> jeton = new QObject(d);
-  QObject::connect(d, &QDialog::finished, d, [jeton, &accepte](int r) {
-    accepte = r == QDialog::Accepted;
-    delete jeton.data();
-  });
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  co_return d&& accepte;
-}
 }  // namespace
 
 QTime HotelConfigScreen::heureInitiale(const QString& texte) {
@@ -291,7 +279,7 @@ QCoro::Task<> HotelConfigScreen::_choisirHeureCoupure() {
   clavier::premierFocus(d, heure);
   poserVoile(d);
   d->open();
-  const bool accepte = co_await attendreDialogueHCS(d);
+  const bool accepte = co_await elementsHotel::attendreFeuille(d);
   if (d) d->deleteLater();
   if (!accepte || !self) co_return;
   _cutoff = heure->time().toString(QStringLiteral("HH:mm"));
@@ -306,14 +294,10 @@ QCoro::Task<> HotelConfigScreen::_saveConfig() {
                     {QStringLiteral("devise_defaut"), _devise.trimmed()},
                     {QStringLiteral("entete_facture"), enTexte::champ(_config, "entete_facture")},
                     {QStringLiteral("pied_facture"), enTexte::champ(_config, "pied_facture")}};
-  try {
-    co_await _service.saveConfig(valeurs);
-    if (!self) co_return;
-    Avis::succes(QStringLiteral("Configuration enregistrée."), 4000, window());
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(self, texteErreur(e));
-  }
-  if (self) co_await _load();
+  const bool ok = co_await elementsHotel::ecrire(this, _service.saveConfig(valeurs));
+  if (!self) co_return;
+  if (ok) Avis::succes(QStringLiteral("Configuration enregistrée."), 4000, window());
+  co_await _load();
 }
 
 QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
@@ -374,7 +358,7 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
   clavier::actionPrincipale(d, enregistrer);
   clavier::premierFocus(d, libelle);
   elementsHotel::ouvrir(d, this);
-  const bool accepte = co_await attendreDialogueHCS(d);
+  const bool accepte = co_await elementsHotel::attendreFeuille(d);
   if (d) d->deleteLater();
   if (!accepte || !self) co_return;
   const Row valeurs{{QStringLiteral("iu"), enTexte::champ(tarif, "iu")},
@@ -383,11 +367,7 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
                     {QStringLiteral("prix"), *montant},
                     {QStringLiteral("devise"), *deviseChoisie},
                     {QStringLiteral("type_chambre"), type->text().trimmed()}};
-  try {
-    co_await _service.saveTarif(valeurs);
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(self, texteErreur(e));
-  }
+  co_await elementsHotel::ecrire(this, _service.saveTarif(valeurs));
   if (self) co_await _load();
 }
 
@@ -397,10 +377,7 @@ QCoro::Task<> HotelConfigScreen::_supprimerTarif(Row tarif) {
       QStringLiteral("Supprimer le tarif « ") + enTexte::champ(tarif, "libelle") + QStringLiteral(" » ?");
   const bool oui = co_await elementsHotel::confirmerSuppression(this, question);
   if (!oui || !self) co_return;
-  try {
-    co_await _service.deleteTarif(enTexte::champ(tarif, "iu"));
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(self, texteErreur(e));
-  }
+  const QString iu = enTexte::champ(tarif, "iu");
+  co_await elementsHotel::ecrire(this, _service.deleteTarif(iu));
   if (self) co_await _load();
 }
