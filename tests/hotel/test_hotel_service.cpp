@@ -168,3 +168,41 @@ TEST_F(HotelTest, ProduitsEnLigneLimitesASoixante) {
   EXPECT_EQ(requetesHotel().last().valeur("action"), "get_produits_conso");
   EXPECT_EQ(requetesHotel().last().valeur("q"), "jus");
 }
+
+TEST_F(HotelTest, ConflitDeChambreLocalEtEnLigne) {
+  HotelService s;
+  base().execute(
+      "INSERT INTO hotel_reservations (iu, chambre_numero, client_nom, date_debut, date_fin, statut, idm, "
+      "id_suc) "
+      "VALUES ('HRE1', '101', 'Mbala', '2025-03-10T12:00:00.000000', '2025-03-12T12:00:00.000000', "
+      "'reservee', "
+      "'M1', 'S1'), ('HRE2', '101', 'Autre', '2025-03-10T12:00:00', '2025-03-12T12:00:00', 'reservee', 'M1', "
+      "'S2'), ('HRE3', '102', 'Annulée', '2025-03-10T12:00:00', '2025-03-12T12:00:00', 'annulee', 'M1', "
+      "'S1')");
+  base().execute(
+      "INSERT INTO hotel_sejours (iu, chambre_numero, client_nom, date_entree, date_sortie_prevue, statut, "
+      "idm, "
+      "id_suc) VALUES ('HSE1', '103', 'Kabila', '2025-03-01T12:00:00', '2025-03-05T12:00:00', 'en_cours', "
+      "'M1', "
+      "'S1'), ('HSE2', '102', 'Parti', '2025-03-01T12:00:00', '2025-03-20T12:00:00', 'cloture', 'M1', 'S1')");
+  const QDateTime debut(QDate(2025, 3, 11), QTime(0, 0)), fin(QDate(2025, 3, 13), QTime(0, 0));
+  EXPECT_EQ(attendre(s.conflitChambre("101", debut, fin)).value_or(""),
+            "Réservation Mbala du 2025-03-10 au 2025-03-12");
+  EXPECT_FALSE(attendre(s.conflitChambre("102", debut, fin)));
+  // Past its planned departure, the open stay still holds its room until now (11:00 on the 7th).
+  const QDateTime avant(QDate(2025, 3, 6), QTime(0, 0));
+  EXPECT_EQ(attendre(s.conflitChambre("103", avant, avant.addDays(1))).value_or(""),
+            "Séjour en cours (Kabila)");
+  EXPECT_FALSE(attendre(s.conflitChambre("103", debut, fin)));
+
+  enLigne(true);
+  deposer("hotel_reservations", {{{"iu", "HRE9"},
+                                  {"chambre_numero", "7"},
+                                  {"client_nom", "Serveur"},
+                                  {"statut", "reservee"},
+                                  {"date_debut", "2025-03-10 12:00:00"},
+                                  {"date_fin", "2025-03-12 12:00:00"}}});
+  EXPECT_EQ(attendre(s.conflitChambre("7", debut, fin)).value_or(""),
+            "Réservation Serveur du 2025-03-10 12:00:00 au 2025-03-12 12:00:00");
+  EXPECT_FALSE(attendre(s.conflitChambre("7", debut, fin, "HRE9")));
+}

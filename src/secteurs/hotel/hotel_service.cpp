@@ -44,6 +44,13 @@ const QString kSql4HS = QStringLiteral(
 const QString kSql5HS = QStringLiteral(
     "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND "
     "status = '0' AND statut = ? ORDER BY date_entree DESC");
+// The same lists, one room's rows only: a conflict check reads nothing else of them.
+const QString kSqlReservationsChambreHS = QStringLiteral(
+    "SELECT * FROM hotel_reservations WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' AND statut = 'reservee' AND chambre_numero = ? ORDER BY date_debut DESC");
+const QString kSqlSejoursChambreHS = QStringLiteral(
+    "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' AND statut = 'en_cours' AND chambre_numero = ? ORDER BY date_entree DESC");
 const QString kSql6HS = QStringLiteral(
     "SELECT * FROM hotel_consommations WHERE idm = ? AND id_sejour = ? AND status = '0' "
     "ORDER BY id DESC");
@@ -236,8 +243,14 @@ QString HotelService::lignesPeriode(const QVariant& debut, const QVariant& fin, 
 QCoro::Task<std::optional<QString>> HotelService::conflitChambre(QString numero, QDateTime debut,
                                                                  QDateTime fin, QString excludeReservationIu,
                                                                  QString excludeSejourIu) {
-  const Rows reservations = co_await getReservations();
-  const Rows sejours = co_await getSejours(QStringLiteral("en_cours"));
+  _ensure();
+  ChampsFormulaire enLigneR = _base(QStringLiteral("get_reservations"));
+  enLigneR.append({QStringLiteral("statut"), QStringLiteral("reservee")});
+  ChampsFormulaire enLigneS = _base(QStringLiteral("get_sejours"));
+  enLigneS.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
+  const QVariantList args{_idm, _idSuc, numero};
+  const Rows reservations = co_await _lire(enLigneR, kSqlReservationsChambreHS, args);
+  const Rows sejours = co_await _lire(enLigneS, kSqlSejoursChambreHS, args);
   co_return hotelCalculs::conflitChambre(reservations, sejours, numero, debut, fin, horloge::maintenant(),
                                          excludeReservationIu, excludeSejourIu);
 }
