@@ -96,22 +96,18 @@ void remplirHB(const QString& chemin) {
   sqlite3_close(db);
 }
 
-// The floor: the same rows read by bare SQLite, each value touched once.
-double plancherHB(const QString& chemin, const char* sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
+// The floor: the same rows read by bare SQLite on a connection kept open, each value touched once.
+double plancherHB(sqlite3* db, const std::string& sql) {
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
   std::size_t octets = 0;
   while (sqlite3_step(st) == SQLITE_ROW)
     for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
   sqlite3_finalize(st);
-  const double ms = msDepuisBench(t0);
-  sqlite3_close(db);
   static volatile std::size_t puitsHB = 0;
   puitsHB = octets;
-  return ms;
+  return msDepuisBench(t0);
 }
 
 QCoro::Task<> mesurerHB(int& code, QString chemin) {
@@ -124,28 +120,35 @@ QCoro::Task<> mesurerHB(int& code, QString chemin) {
   dash.resize(1100, 800);
   dash.show();
   co_await dash._load();
+  sqlite3* nu = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &nu);
   for (int i = 0; i < kPassesHB; ++i) {
     const QDateTime debut(QDate(2025, 6, 1 + i % 20), QTime(14, 0));
     const auto t0 = std::chrono::steady_clock::now();
-    const auto c = co_await service.conflitChambre(QString::number(100 + i * 7), debut, debut.addDays(2));
+    const QString numero = QString::number(100 + i * 7);
+    const auto c = co_await service.conflitChambre(numero, debut, debut.addDays(2));
     conflit.push_back(msDepuisBench(t0));
     resultat = c.value_or(QStringLiteral("libre"));
+    const std::string n = numero.toStdString();
     plancherConflit.push_back(
-        plancherHB(chemin,
+        plancherHB(nu,
                    "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
-                   "statut = 'reservee' ORDER BY date_debut DESC") +
-        plancherHB(chemin,
+                   "statut = 'reservee' AND chambre_numero = '" +
+                       n + "' ORDER BY date_debut DESC") +
+        plancherHB(nu,
                    "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
-                   "statut = 'en_cours' ORDER BY date_entree DESC"));
+                   "statut = 'en_cours' AND chambre_numero = '" +
+                       n + "' ORDER BY date_entree DESC"));
     const auto t1 = std::chrono::steady_clock::now();
     co_await dash._load();
     accueil.push_back(msDepuisBench(t1));
     libres = dash.nbLibres();
     plancherAccueil.push_back(
-        plancherHB(chemin,
+        plancherHB(nu,
                    "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND "
                    "status = '0' ORDER BY numero COLLATE NOCASE"));
   }
+  sqlite3_close(nu);
   const double mc = medianeHB(conflit), ma = medianeHB(accueil);
   std::printf(
       "conflit de chambre (2 000 réservations vivantes, 300 séjours en cours) : médiane %.2f ms "

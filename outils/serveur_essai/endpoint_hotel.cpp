@@ -69,14 +69,17 @@ ReponseHttp lireHE(ConnexionSqlite& b, const RequeteHttp& r, const QString& acti
   // Newest first where no column orders the rows.
   sql += QStringLiteral(" ORDER BY id DESC");
   const QString statut = r.valeur(QStringLiteral("statut"));
-  const QString lien = l.lien ? r.valeur(QString::fromLatin1(l.lien)) : QString();
+  // The parent is named by the hotel's reads; the import names none and takes every row.
+  const QString champLien = l.lien ? QString::fromLatin1(l.lien) : QString();
+  const bool parLien = l.lien && (r.aChamp(champLien) || !r.parametre(champLien).isEmpty());
+  const QString lien = parLien ? r.valeur(champLien) : QString();
   const QString q = r.valeur(QStringLiteral("q")).trimmed();
   QList<QJsonObject> lignes;
   for (const QVariantList& v : b.rawQueryListes(sql, args).lignes) {
     const QJsonObject o = QJsonDocument::fromJson(v.value(0).toString().toUtf8()).object();
     if (!vivanteHE(o)) continue;
     if (!statut.isEmpty() && texteHE(o, "statut") != statut) continue;
-    if (l.lien && texteHE(o, l.lien) != lien) continue;
+    if (parLien && texteHE(o, l.lien) != lien) continue;
     if (action == QLatin1String("get_produits_conso") &&
         !texteHE(o, "produit").contains(q, Qt::CaseInsensitive))
       continue;

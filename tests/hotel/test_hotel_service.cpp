@@ -206,3 +206,27 @@ TEST_F(HotelTest, ConflitDeChambreLocalEtEnLigne) {
             "Réservation Serveur du 2025-03-10 12:00:00 au 2025-03-12 12:00:00");
   EXPECT_FALSE(attendre(s.conflitChambre("7", debut, fin, "HRE9")));
 }
+
+// One store answers the screens' reads and the branch import's, which names no parent and pages.
+TEST_F(HotelTest, ServeurDEssaiLecturesDeLImportEtDesEcrans) {
+  deposer("hotel_consommations", {{{"iu", "HCO1"}, {"iu_sejour", "HSE1"}, {"libelle", "Eau"}},
+                                  {{"iu", "HCO2"}, {"iu_sejour", "HSE2"}, {"libelle", "Jus"}},
+                                  {{"iu", "HCO3"}, {"iu_sejour", "HSE1"}, {"status", "1"}}});
+  const auto lignes = [](ChampsFormulaire c) {
+    c.prepend({"idm", "M1"});
+    c.prepend({"action", "get_consommations"});
+    ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(HotelService::kChemin, c, 10000));
+    EXPECT_TRUE(r.lireJson());
+    return r.json.value("data").toArray().size();
+  };
+  EXPECT_EQ(lignes({}), 2);
+  EXPECT_EQ(lignes({{"iu_sejour", "HSE1"}}), 1);
+  EXPECT_EQ(lignes({{"iu_sejour", ""}}), 0);
+  // Paged, as the import reads: deleted rows travel too.
+  EXPECT_EQ(lignes({{"offset", "0"}, {"limit", "2"}}), 2);
+  EXPECT_EQ(lignes({{"offset", "2"}, {"limit", "2"}}), 1);
+
+  enLigne(true);
+  HotelService s;
+  EXPECT_EQ(attendre(s.getConsommations("HSE2")).first().value("libelle"), "Jus");
+}
