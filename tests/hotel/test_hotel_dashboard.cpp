@@ -1,3 +1,5 @@
+#include <QMenu>
+
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_dashboard.h"
 #include "secteurs/hotel/raccordement_hotel.h"
@@ -31,12 +33,33 @@ TEST_F(HotelEcrans, AccueilColonnesEtMenuParRoleEtMode) {
   EXPECT_EQ(HotelDashboard::valeursMenu("User", "non"),
             QStringList({"Profil", "Config", "Tresorerie", "Importer", "Exporter"}) + communs);
 
+  raccorderHotel();
+  pref("role", "User");
   auto* a = montrer(new HotelDashboard);
   for (const auto& c : {cas[1], cas[2], cas[4]}) {
     nav->resize(c.largeur, 700);
     pomper(20);
     EXPECT_EQ(a->colonnesGrille(), c.colonnes) << c.largeur;
   }
+  ASSERT_TRUE(attendreQue([&] { return a->nbChambres() == 0 && a->chargements() == 1; }));
+  pomper(50);
+  QMenu* menu = a->ouvrirMenu();
+  QStringList valeurs;
+  QAction* config = nullptr;
+  for (QAction* x : menu->actions()) {
+    const QString v = x->data().toString();
+    if (v.isEmpty()) continue;
+    valeurs << v;
+    if (v == "Config") config = x;
+  }
+  EXPECT_FALSE(valeurs.contains("Succursales"));
+  EXPECT_TRUE(valeurs.contains("Importer"));
+  EXPECT_EQ(valeurs.first(), "Profil");
+  EXPECT_EQ(valeurs.last(), "Deconnexion");
+  ASSERT_TRUE(config);
+  config->trigger();
+  menu->close();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "HotelConfigScreen"; }));
 }
 
 TEST_F(HotelEcrans, AccueilComptesEtRechargementApresUnePage) {

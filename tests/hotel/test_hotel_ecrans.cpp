@@ -1,8 +1,12 @@
 #include <QComboBox>
+#include <QJsonArray>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimeEdit>
+#include <atomic>
 
+#include "core/taches.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_chambres_screen.h"
 #include "secteurs/hotel/hotel_config_screen.h"
@@ -236,4 +240,24 @@ TEST_F(HotelEcrans, EnregistrementRefuseMontreLErreurEtRecharge) {
   EXPECT_EQ(Avis::dernier(), QString::fromUtf8("Erreur : Tarif refusé"));
   EXPECT_EQ(requetesHotel().at(1).valeur("action"), "get_config");
   EXPECT_TRUE(e->tarifs().isEmpty());
+}
+
+// A slow first answer that lands after a newer one is dropped.
+TEST_F(HotelEcrans, SeuleLaReponseALaDerniereDemandeCompte) {
+  enLigne(true);
+  auto premiere = std::make_shared<std::atomic<int>>(0);
+  serveurEssai().setIntercepteur([premiere](const RequeteHttp& q) -> std::optional<ReponseHttp> {
+    if (q.valeur("action") != "get_chambres" || premiere->fetch_add(1) > 0) return std::nullopt;
+    QThread::msleep(700);
+    return ReponseHttp::json(QJsonObject{
+        {"status", "success"}, {"data", QJsonArray{QJsonObject{{"iu", "V"}, {"numero", "ancienne"}}}}});
+  });
+  auto* e = montrer(new HotelChambresScreen);
+  ASSERT_TRUE(attendreQue([&] { return premiere->load() == 1; }));
+  deposer("hotel_chambres", {{{"iu", "N"}, {"numero", "neuve"}}});
+  lancerTache(e->_load(), QStringLiteral("essai"));
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+  pomper(1200);
+  ASSERT_EQ(e->chambres().size(), 1);
+  EXPECT_EQ(e->chambres().first().value("numero"), "neuve");
 }
