@@ -138,7 +138,8 @@ TEST_F(HotelTest, LecturesEnLigneEtEchecsDuServeur) {
       {200, R"({"status":"error"})", "Erreur serveur"},
       {200, R"({"status":"echec","message":"  "})", "Erreur serveur"},
       {200, "[1, 2]", "Erreur serveur"},
-      {200, R"({"status":"success","data":[{"numero":"1"}, 3]})", "Réponse illisible"},
+      {200, R"({"status":"success","data":[{"numero":"1"}, 3]})",
+       "Réponse du serveur invalide. Réessayez dans un instant ou contactez le support."},
       {200, R"({"status":"success","data":{"numero":"1"}})", ""},
       {200, R"({"data":[]})", ""},
   };
@@ -148,7 +149,8 @@ TEST_F(HotelTest, LecturesEnLigneEtEchecsDuServeur) {
     EXPECT_EQ(e, *c.erreur ? QString::fromUtf8(c.erreur) : QStringLiteral("<réussi>")) << c.corps;
   }
   comportement(200, "pas du json");
-  EXPECT_NE(echec([&] { attendre(s.getTarifs()); }), "<réussi>");
+  EXPECT_EQ(echec([&] { attendre(s.getTarifs()); }),
+            "Réponse du serveur invalide. Réessayez dans un instant ou contactez le support.");
 
   // A hanging server: the wait ends on the (shortened) time-out.
   horloge::setFacteurDelais(0.01);

@@ -105,7 +105,7 @@ QCoro::Task<Rows> HotelService::_list(ChampsFormulaire champs) {
   if (!data.isArray()) co_return lignes;
   for (const QJsonValue& v : data.toArray()) {
     if (!v.isObject())
-      throw ErreurServeur(EchecServeur::ReponseIllisible, QStringLiteral("Réponse illisible"));
+      throw ErreurServeur(EchecServeur::ReponseIllisible, texteEchecServeur(EchecServeur::ReponseIllisible));
     lignes << v.toObject().toVariantMap();
   }
   co_return lignes;
