@@ -176,6 +176,29 @@ QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture) {
   co_return false;
 }
 
+QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString& nom) {
+  auto* b = new QPushButton(QStringLiteral("+  ") + texte, ecran);
+  b->setObjectName(nom);
+  b->setAccessibleName(texte);
+  b->setProperty("role", "primaire");
+  b->setProperty("forme", "pilule");
+  b->setMinimumHeight(48);
+  return b;
+}
+
+void placer(QPushButton* b, QWidget* ecran) {
+  b->adjustSize();
+  b->move(ecran->width() - b->width() - 20, ecran->height() - b->height() - 20);
+  b->raise();
+}
+
+void vider(QLayout* liste) {
+  while (QLayoutItem* it = liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) w->deleteLater();
+    delete it;
+  }
+}
+
 QColor couleurStatut(const QString& statut) {
   if (statut == QLatin1String("occupee")) return theme::kRougeErreur;
   if (statut == QLatin1String("reservee")) return theme::kOrangeAvertissement;
@@ -222,14 +245,17 @@ void corbeilleEH(QPainter& p, const QSizeF& t, const QColor& c) {
 }
 }  // namespace
 
-QPushButton* boutonModifier(QWidget* parent) {
-  return boutonIconeEH(&crayonEH, &theme::accent, QStringLiteral("boutonModifier"),
-                       QStringLiteral("Modifier"), parent);
-}
-QPushButton* boutonSupprimer(QWidget* parent) {
-  return boutonIconeEH(
+void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> modifier,
+                    std::function<void()> supprimer) {
+  auto* m = boutonIconeEH(&crayonEH, &theme::accent, QStringLiteral("boutonModifier"),
+                          QStringLiteral("Modifier"), parent);
+  auto* s = boutonIconeEH(
       &corbeilleEH, [] { return theme::couleurs().erreur; }, QStringLiteral("boutonSupprimer"),
       QStringLiteral("Supprimer"), parent);
+  QObject::connect(m, &QPushButton::clicked, parent, std::move(modifier));
+  QObject::connect(s, &QPushButton::clicked, parent, std::move(supprimer));
+  ligne->addWidget(m);
+  ligne->addWidget(s);
 }
 
 }  // namespace elementsHotel

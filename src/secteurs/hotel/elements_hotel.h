@@ -5,9 +5,12 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QString>
+#include <functional>
 
+class QBoxLayout;
 class QDialog;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -55,10 +58,16 @@ QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture);
 // "Supprimer" over the screen: the text, "Annuler" and the red "Supprimer". True when confirmed.
 QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte);
 
+// The floating main button of a list screen ("+  <texte>"), kept at the bottom right by `placer`.
+QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString& nom);
+void placer(QPushButton* bouton, QWidget* ecran);
+// Empties a list's layout; its widgets go at the next turn of the event loop.
+void vider(QLayout* liste);
+
 // A room state's colour: free green, occupied red, reserved orange, maintenance grey; other green.
 QColor couleurStatut(const QString& statut);
-// The pen and bin buttons of a row.
-QPushButton* boutonModifier(QWidget* parent);
-QPushButton* boutonSupprimer(QWidget* parent);
+// A row's blue pen and red bin, added to its layout, each running its action.
+void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> modifier,
+                    std::function<void()> supprimer);
 
 }  // namespace elementsHotel

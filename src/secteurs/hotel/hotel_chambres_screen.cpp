@@ -116,11 +116,7 @@ HotelChambresScreen::HotelChambresScreen(QWidget* parent) : QWidget(parent) {
           [this] { lancerTache(_load(), QStringLiteral("Chambres")); });
   racine->addWidget(_pile, 1);
 
-  _ajouter = new QPushButton(QStringLiteral("+  Ajouter"), this);
-  _ajouter->setObjectName(QStringLiteral("boutonAjouter"));
-  _ajouter->setProperty("role", "primaire");
-  _ajouter->setProperty("forme", "pilule");
-  _ajouter->setMinimumHeight(48);
+  _ajouter = elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
   connect(_ajouter, &QPushButton::clicked, this,
           [this] { lancerTache(_editer({}), QStringLiteral("Chambre")); });
   clavier::retour(this);
@@ -133,13 +129,7 @@ bool HotelChambresScreen::enTable() const { return _vues->currentWidget() == _ta
 void HotelChambresScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   _placerVue();
-  _placerBouton();
-}
-
-void HotelChambresScreen::_placerBouton() {
-  _ajouter->adjustSize();
-  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-  _ajouter->raise();
+  elementsHotel::placer(_ajouter, this);
 }
 
 void HotelChambresScreen::_placerVue() {
@@ -193,22 +183,14 @@ QWidget* HotelChambresScreen::_carte(const Row& c) {
   textes->addWidget(titre);
   textes->addWidget(sous);
   l->addLayout(textes, 1);
-  auto* modifier = elementsHotel::boutonModifier(carte);
-  auto* supprimer = elementsHotel::boutonSupprimer(carte);
-  connect(modifier, &QPushButton::clicked, this,
-          [this, c] { lancerTache(_editer(c), QStringLiteral("Chambre")); });
-  connect(supprimer, &QPushButton::clicked, this,
-          [this, c] { lancerTache(_supprimer(c), QStringLiteral("Chambre")); });
-  l->addWidget(modifier);
-  l->addWidget(supprimer);
+  elementsHotel::ajouterActions(
+      l, carte, [this, c] { lancerTache(_editer(c), QStringLiteral("Chambre")); },
+      [this, c] { lancerTache(_supprimer(c), QStringLiteral("Chambre")); });
   return carte;
 }
 
 void HotelChambresScreen::_afficher() {
-  while (QLayoutItem* it = _listeCartes->takeAt(0)) {
-    if (QWidget* w = it->widget()) w->deleteLater();
-    delete it;
-  }
+  elementsHotel::vider(_listeCartes);
   for (const Row& c : _chambres) _listeCartes->addWidget(_carte(c));
   _listeCartes->addStretch();
 
@@ -227,14 +209,9 @@ void HotelChambresScreen::_afficher() {
     auto* actions = new QWidget;
     auto* la = new QHBoxLayout(actions);
     la->setContentsMargins(4, 0, 4, 0);
-    auto* modifier = elementsHotel::boutonModifier(actions);
-    auto* supprimer = elementsHotel::boutonSupprimer(actions);
-    connect(modifier, &QPushButton::clicked, this,
-            [this, c] { lancerTache(_editer(c), QStringLiteral("Chambre")); });
-    connect(supprimer, &QPushButton::clicked, this,
-            [this, c] { lancerTache(_supprimer(c), QStringLiteral("Chambre")); });
-    la->addWidget(modifier);
-    la->addWidget(supprimer);
+    elementsHotel::ajouterActions(
+        la, actions, [this, c] { lancerTache(_editer(c), QStringLiteral("Chambre")); },
+        [this, c] { lancerTache(_supprimer(c), QStringLiteral("Chambre")); });
     la->addStretch();
     _table->setCellWidget(i, 5, actions);
   }

@@ -39,7 +39,6 @@ class HotelChambresScreen : public QWidget {
  private:
   void _afficher();
   void _placerVue();
-  void _placerBouton();
   QWidget* _carte(const Row& chambre);
 
   HotelService _service;

@@ -152,11 +152,7 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
           [this] { lancerTache(_load(), QStringLiteral("Configuration hôtel")); });
   racine->addWidget(_pile, 1);
 
-  _ajouterTarif = new QPushButton(QStringLiteral("+  Tarif"), this);
-  _ajouterTarif->setObjectName(QStringLiteral("boutonTarif"));
-  _ajouterTarif->setProperty("role", "primaire");
-  _ajouterTarif->setProperty("forme", "pilule");
-  _ajouterTarif->setMinimumHeight(48);
+  _ajouterTarif = elementsHotel::boutonFlottant(this, QStringLiteral("Tarif"), QStringLiteral("boutonTarif"));
   connect(_ajouterTarif, &QPushButton::clicked, this,
           [this] { lancerTache(_editerTarif({}), QStringLiteral("Tarif")); });
   clavier::retour(this);
@@ -167,9 +163,7 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
 
 void HotelConfigScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouterTarif->adjustSize();
-  _ajouterTarif->move(width() - _ajouterTarif->width() - 20, height() - _ajouterTarif->height() - 20);
-  _ajouterTarif->raise();
+  elementsHotel::placer(_ajouterTarif, this);
 }
 
 QCoro::Task<> HotelConfigScreen::_load() {
@@ -209,10 +203,7 @@ void HotelConfigScreen::_afficher() {
 }
 
 void HotelConfigScreen::_afficherTarifs() {
-  while (QLayoutItem* it = _listeTarifs->takeAt(0)) {
-    if (QWidget* w = it->widget()) w->deleteLater();
-    delete it;
-  }
+  elementsHotel::vider(_listeTarifs);
   _nombreTarifs->setText(QString::number(_tarifs.size()) + QStringLiteral(" tarif(s)"));
   _aucunTarif->setVisible(_tarifs.isEmpty());
   for (const Row& t : _tarifs) {
@@ -240,14 +231,9 @@ void HotelConfigScreen::_afficherTarifs() {
     textes->addWidget(titre);
     textes->addWidget(s);
     l->addLayout(textes, 1);
-    auto* modifier = elementsHotel::boutonModifier(carte);
-    auto* supprimer = elementsHotel::boutonSupprimer(carte);
-    connect(modifier, &QPushButton::clicked, this,
-            [this, t] { lancerTache(_editerTarif(t), QStringLiteral("Tarif")); });
-    connect(supprimer, &QPushButton::clicked, this,
-            [this, t] { lancerTache(_supprimerTarif(t), QStringLiteral("Tarif")); });
-    l->addWidget(modifier);
-    l->addWidget(supprimer);
+    elementsHotel::ajouterActions(
+        l, carte, [this, t] { lancerTache(_editerTarif(t), QStringLiteral("Tarif")); },
+        [this, t] { lancerTache(_supprimerTarif(t), QStringLiteral("Tarif")); });
     _listeTarifs->addWidget(carte);
   }
 }
