@@ -8,7 +8,6 @@
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
-// api_hotel_mobile.php      action get_<x> -> hotel_<x>
 // api_zones.php             action get_zones -> zones_abonnes
 // recuperer_abonnes_service.php, recuperer_prestation_abonnes.php: no action, rows under the table's name
 namespace {
@@ -144,6 +143,12 @@ void deposer(ServeurEssai& serveur, const QString& table, const QList<QJsonObjec
   });
 }
 
+void creerTables(ConnexionSqlite& b) { creerTablesImportEssai(b); }
+
+ReponseHttp lignes(ConnexionSqlite& b, const RequeteHttp& r, const QString& table) {
+  return lignesImportEssai(b, r, table, QStringLiteral("data"));
+}
+
 void echouerPage(ServeurEssai& serveur, const QString& action, int page, int fois) {
   serveur.avecBase([&](ConnexionSqlite& b) {
     creerTablesImportEssai(b);
@@ -169,14 +174,6 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r, bo
 
 void enregistrerImportBranche(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) { creerTablesImportEssai(b); });
-  serveur.endpoint(QStringLiteral("/meruva/mob/api_hotel_mobile.php"),
-                   tableImportEssai(serveur,
-                                    [](const QString& a) {
-                                      return a.startsWith(QLatin1String("get_"))
-                                                 ? QStringLiteral("hotel_") + a.mid(4)
-                                                 : QString();
-                                    },
-                                    {}));
   serveur.endpoint(QStringLiteral("/meruva/mob/api_zones.php"),
                    tableImportEssai(serveur,
                                     [](const QString& a) {

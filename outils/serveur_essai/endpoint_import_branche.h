@@ -20,6 +20,10 @@ void deposer(ServeurEssai& serveur, const QString& table, const QList<QJsonObjec
              const QString& idm = QStringLiteral("M1"), const QString& idSuc = QStringLiteral("S1"));
 // The page `page` (1-based) of the action answers a refusal, `fois` times.
 void echouerPage(ServeurEssai& serveur, const QString& action, int page, int fois = 1);
+// The store's table, for the handlers that keep their rows in it (the hotel endpoint).
+void creerTables(ConnexionSqlite& b);
+// The paged answer {"status": "success", "data": [...]} of `table`'s rows, as the import reads them.
+ReponseHttp lignes(ConnexionSqlite& b, const RequeteHttp& r, const QString& table);
 // For api_dashboard_import.php, under the stand-in's database lock: an answer when the request is
 // one of the import's (toujours: any action the import asks for; otherwise only when rows, a fault
 // or paging make it the import's).

@@ -44,6 +44,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPostes,
            &enregistrerEntrees,
            &enregistrerImportBranche,
+           &enregistrerHotel,
            &enregistrerPush,
            &enregistrerProforma,
            &enregistrerDepenses,

@@ -24,8 +24,10 @@ void enregistrerTresorerie(ServeurEssai& serveur);
 void enregistrerRecus(ServeurEssai& serveur);  // api_imprimer.php
 
 void enregistrerPulls(ServeurEssai& serveur);  // api_dashboard_import.php, api_refs_sync.php
-// api_hotel_mobile.php, api_zones.php, recuperer_abonnes_service.php, recuperer_prestation_abonnes.php
+// api_zones.php, recuperer_abonnes_service.php, recuperer_prestation_abonnes.php
 void enregistrerImportBranche(ServeurEssai& serveur);
+// api_hotel_mobile.php: the hotel's reads and writes over the import's store
+void enregistrerHotel(ServeurEssai& serveur);
 
 void enregistrerReferences(ServeurEssai& serveur);  // sync_categories.php, api_unites.php
 

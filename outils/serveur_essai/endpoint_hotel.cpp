@@ -1,0 +1,176 @@
+// api_hotel_mobile.php: the hotel front office's reads and writes, and the branch import's paged reads,
+// over one store (the import's rows, table "hotel_<x>"), keyed by firm and `iu`.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+#include "core/connexion_sqlite.h"
+#include "core/serveur_http.h"
+#include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+
+ReponseHttp refusHE(const QString& message = {}) {
+  QJsonObject o{{QStringLiteral("status"), QStringLiteral("error")}};
+  if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
+  return ReponseHttp::json(o);
+}
+
+QString texteHE(const QJsonObject& o, const char* cle) {
+  const QJsonValue v = o.value(QLatin1String(cle));
+  if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
+  return v.toString();
+}
+
+bool vivanteHE(const QJsonObject& o) {
+  const QString s = texteHE(o, "status");
+  return s.isEmpty() || s == QLatin1String("0");
+}
+
+// The reads: the table, the column they are ordered by, whether it is descending, whether the
+// whole firm answers (branch ignored), and the link field naming the parent row.
+struct LectureHE {
+  const char* table;
+  const char* ordre;
+  bool descendant;
+  bool entreprise;
+  const char* lien;
+};
+
+const QHash<QString, LectureHE>& lecturesHE() {
+  static const QHash<QString, LectureHE> l{
+      {QStringLiteral("get_config"), {"hotel_config", nullptr, true, true, nullptr}},
+      {QStringLiteral("get_chambres"), {"hotel_chambres", "numero", false, false, nullptr}},
+      {QStringLiteral("get_tarifs"), {"hotel_tarifs", "libelle", false, false, nullptr}},
+      {QStringLiteral("get_reservations"), {"hotel_reservations", "date_debut", true, false, nullptr}},
+      {QStringLiteral("get_sejours"), {"hotel_sejours", "date_entree", true, false, nullptr}},
+      {QStringLiteral("get_consommations"), {"hotel_consommations", nullptr, true, true, "iu_sejour"}},
+      {QStringLiteral("get_factures"), {"hotel_factures", nullptr, true, false, nullptr}},
+      {QStringLiteral("get_paiements"), {"hotel_paiements", nullptr, true, true, "iu_facture"}},
+      {QStringLiteral("get_produits_conso"), {"produits", "produit", false, false, nullptr}},
+  };
+  return l;
+}
+
+ReponseHttp lireHE(ConnexionSqlite& b, const RequeteHttp& r, const QString& action) {
+  const LectureHE l = lecturesHE().value(action, LectureHE{nullptr, nullptr, true, false, nullptr});
+  const QString table = l.table ? QString::fromLatin1(l.table) : QStringLiteral("hotel_") + action.mid(4);
+  // The branch import pages through everything the branch holds, deleted rows included.
+  if (!r.valeur(QStringLiteral("offset")).isEmpty()) return import_essai::lignes(b, r, table);
+  QString sql = QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ?");
+  QVariantList args{table, r.valeur(QStringLiteral("idm"))};
+  if (!l.entreprise && !r.valeur(QStringLiteral("id_suc")).isEmpty()) {
+    sql += QStringLiteral(" AND id_suc = ?");
+    args << r.valeur(QStringLiteral("id_suc"));
+  }
+  // Newest first where no column orders the rows.
+  sql += QStringLiteral(" ORDER BY id DESC");
+  const QString statut = r.valeur(QStringLiteral("statut"));
+  // The parent is named by the hotel's reads; the import names none and takes every row.
+  const QString champLien = l.lien ? QString::fromLatin1(l.lien) : QString();
+  const bool parLien = l.lien && (r.aChamp(champLien) || !r.parametre(champLien).isEmpty());
+  const QString lien = parLien ? r.valeur(champLien) : QString();
+  const QString q = r.valeur(QStringLiteral("q")).trimmed();
+  QList<QJsonObject> lignes;
+  for (const QVariantList& v : b.rawQueryListes(sql, args).lignes) {
+    const QJsonObject o = QJsonDocument::fromJson(v.value(0).toString().toUtf8()).object();
+    if (!vivanteHE(o)) continue;
+    if (!statut.isEmpty() && texteHE(o, "statut") != statut) continue;
+    if (parLien && texteHE(o, l.lien) != lien) continue;
+    if (action == QLatin1String("get_produits_conso") &&
+        !texteHE(o, "produit").contains(q, Qt::CaseInsensitive))
+      continue;
+    lignes << o;
+  }
+  if (l.ordre) {
+    const QLatin1String cle(l.ordre);
+    std::stable_sort(lignes.begin(), lignes.end(), [&](const QJsonObject& a, const QJsonObject& z) {
+      const int n = QString::compare(a.value(cle).toString(), z.value(cle).toString(), Qt::CaseInsensitive);
+      return l.descendant ? n > 0 : n < 0;
+    });
+  }
+  if (action == QLatin1String("get_produits_conso") && lignes.size() > 60) lignes = lignes.mid(0, 60);
+  QJsonArray data;
+  for (const QJsonObject& o : lignes) data.append(o);
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
+}
+
+// Writes the fields over the firm's row of that `iu`, or a new row of the branch.
+void ecrireHE(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
+              const QString& iu, const QJsonObject& champs, bool creer) {
+  const Rows existantes =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND "
+                                "json_extract(donnees, '$.iu') = ?"),
+                 {table, idm, iu});
+  if (existantes.isEmpty()) {
+    if (!creer) return;
+    QJsonObject o = champs;
+    o.insert(QStringLiteral("iu"), iu);
+    o.insert(QStringLiteral("idm"), idm);
+    o.insert(QStringLiteral("id_suc"), idSuc);
+    if (!o.contains(QStringLiteral("status"))) o.insert(QStringLiteral("status"), QStringLiteral("0"));
+    b.rawInsert(QStringLiteral("INSERT INTO import_branche_lignes (tbl, idm, id_suc, jour, donnees) "
+                               "VALUES (?, ?, ?, '', ?)"),
+                {table, idm, idSuc, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+    return;
+  }
+  for (const Row& e : existantes) {
+    QJsonObject o = QJsonDocument::fromJson(e.value(QStringLiteral("donnees")).toString().toUtf8()).object();
+    for (auto it = champs.begin(); it != champs.end(); ++it) o.insert(it.key(), it.value());
+    b.rawUpdate(
+        QStringLiteral("UPDATE import_branche_lignes SET donnees = ? WHERE id = ?"),
+        {QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)), e.value(QStringLiteral("id"))});
+  }
+}
+
+ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
+  import_essai::creerTables(b);
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return refusHE();
+  if (action.startsWith(QLatin1String("get_"))) return lireHE(b, r, action);
+
+  static const QHash<QString, QString> sauvegardes{
+      {QStringLiteral("save_chambre"), QStringLiteral("hotel_chambres")},
+      {QStringLiteral("save_config"), QStringLiteral("hotel_config")},
+      {QStringLiteral("save_tarif"), QStringLiteral("hotel_tarifs")}};
+  static const QHash<QString, QString> suppressions{
+      {QStringLiteral("delete_chambre"), QStringLiteral("hotel_chambres")},
+      {QStringLiteral("delete_tarif"), QStringLiteral("hotel_tarifs")}};
+  const QString iu = r.valeur(QStringLiteral("iu"));
+  const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  if (sauvegardes.contains(action) || suppressions.contains(action) ||
+      action == QLatin1String("set_chambre_statut")) {
+    if (iu.isEmpty()) return refusHE(QStringLiteral("iu manquant"));
+  }
+  if (sauvegardes.contains(action)) {
+    QJsonObject champs;
+    for (const auto& [cle, valeur] : r.champs)
+      if (cle != QLatin1String("action") && cle != QLatin1String("idm") && cle != QLatin1String("id_suc"))
+        champs.insert(cle, valeur);
+    champs.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ecrireHE(b, sauvegardes.value(action), idm, idSuc, iu, champs, true);
+  } else if (suppressions.contains(action)) {
+    ecrireHE(b, suppressions.value(action), idm, idSuc, iu, {{QStringLiteral("status"), QStringLiteral("1")}},
+             false);
+  } else if (action == QLatin1String("set_chambre_statut")) {
+    ecrireHE(b, QStringLiteral("hotel_chambres"), idm, idSuc, iu,
+             {{QStringLiteral("statut"), r.valeur(QStringLiteral("statut"))}}, false);
+  } else {
+    return refusHE(QStringLiteral("Action inconnue"));
+  }
+  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+}
+
+}  // namespace
+
+void enregistrerHotel(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) { import_essai::creerTables(b); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_hotel_mobile.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return hotelHE(b, r); });
+  });
+}

@@ -1,0 +1,261 @@
+#include "secteurs/hotel/elements_hotel.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/icone_theme.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace elementsHotel {
+
+PileChargement::PileChargement(QWidget* contenu, QWidget* parent)
+    : QStackedWidget(parent), _contenu(contenu) {
+  setObjectName(QStringLiteral("pileChargement"));
+  _anneau = new QWidget(this);
+  auto* la = new QVBoxLayout(_anneau);
+  auto* barre = new QProgressBar(_anneau);
+  barre->setObjectName(QStringLiteral("indicateurChargement"));
+  barre->setRange(0, 0);
+  barre->setTextVisible(false);
+  barre->setFixedWidth(160);
+  la->addStretch();
+  la->addWidget(barre, 0, Qt::AlignHCenter);
+  la->addStretch();
+
+  _echec = new QWidget(this);
+  auto* le = new QVBoxLayout(_echec);
+  _texteEchec = new QLabel(_echec);
+  _texteEchec->setObjectName(QStringLiteral("texteErreurChargement"));
+  _texteEchec->setTextFormat(Qt::PlainText);
+  _texteEchec->setWordWrap(true);
+  _texteEchec->setAlignment(Qt::AlignCenter);
+  _texteEchec->setProperty("role", "erreur");
+  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), _echec);
+  reessayer->setObjectName(QStringLiteral("boutonReessayer"));
+  reessayer->setProperty("role", "primaire");
+  connect(reessayer, &QPushButton::clicked, this, &PileChargement::reessayer);
+  le->addStretch();
+  le->addWidget(_texteEchec);
+  le->addWidget(reessayer, 0, Qt::AlignHCenter);
+  le->addStretch();
+
+  addWidget(_anneau);
+  addWidget(_echec);
+  addWidget(_contenu);
+  chargement();
+}
+
+void PileChargement::chargement() { setCurrentWidget(_anneau); }
+void PileChargement::erreur(const QString& texte) {
+  _texteEchec->setText(QStringLiteral("Erreur : ") + texte);
+  setCurrentWidget(_echec);
+}
+void PileChargement::contenu() { setCurrentWidget(_contenu); }
+bool PileChargement::enChargement() const { return currentWidget() == _anneau; }
+QString PileChargement::texteErreur() const {
+  return currentWidget() == _echec ? _texteEchec->text() : QString();
+}
+
+void echecEnregistrement(QWidget* ecran, const QString& texte) {
+  Avis::erreur(QStringLiteral("Erreur : ") + texte, Avis::kDureeLongueMs, ecran ? ecran->window() : nullptr);
+}
+
+QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** colonne) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 8, 20, 16);
+  l->setSpacing(10);
+  auto* poignee = new QFrame(d);
+  poignee->setFixedSize(44, 5);
+  poignee->setProperty("role", "poignee");
+  l->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* t = new QLabel(titre, d);
+  t->setObjectName(QStringLiteral("titreFeuille"));
+  t->setTextFormat(Qt::PlainText);
+  t->setProperty("role", "titre");
+  l->addWidget(t);
+  clavier::retour(d);
+  *colonne = l;
+  return d;
+}
+
+void ouvrir(QDialog* d, QWidget* ecran) {
+  if (QWidget* f = ecran->window()) {
+    const int h = std::min(d->sizeHint().height(), f->height() * 9 / 10);
+    const int w = std::min(f->width(), 640);
+    d->setGeometry(QRect(f->mapToGlobal(QPoint((f->width() - w) / 2, f->height() - h)), QSize(w, h)));
+  }
+  poserVoile(d);
+  d->open();
+}
+
+QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(3);
+  auto* lab = new QLabel(libelle, w);
+  lab->setProperty("role", "discret");
+  lab->setBuddy(champ);
+  l->addWidget(lab);
+  l->addWidget(champ);
+  return w;
+}
+
+QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte) {
+  if (!ecran) co_return false;
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("dialogueSupprimer"));
+  d->setWindowTitle(QStringLiteral("Supprimer"));
+  auto* l = new QVBoxLayout(d.data());
+  auto* titre = new QLabel(QStringLiteral("Supprimer"), d);
+  titre->setProperty("role", "titre");
+  auto* corps = new QLabel(texte, d);
+  corps->setObjectName(QStringLiteral("texte"));
+  corps->setTextFormat(Qt::PlainText);
+  corps->setWordWrap(true);
+  l->addWidget(titre);
+  l->addWidget(corps);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
+  annuler->setProperty("role", "discret");
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
+  supprimer->setObjectName(QStringLiteral("boutonSupprimer"));
+  supprimer->setProperty("role", "danger");
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
+  rangee->addWidget(annuler);
+  rangee->addWidget(supprimer);
+  l->addLayout(rangee);
+  clavier::premierFocus(d, annuler);
+  poserVoile(d);
+  d->open();
+  const bool accepte = co_await attendreFeuille(d);
+  if (d) d->deleteLater();
+  co_return accepte;
+}
+
+QCoro::Task<bool> attendreFeuille(QPointer<QDialog> d) {
+  if (!d) co_return false;
+  bool accepte = false;
+  QPointer<QObject> jeton = new QObject(d);
+  QObject::connect(d, &QDialog::finished, d, [jeton, &accepte](int r) {
+    accepte = r == QDialog::Accepted;
+    delete jeton.data();
+  });
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  co_return d&& accepte;
+}
+
+QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture) {
+  try {
+    co_await std::move(ecriture);
+    co_return true;
+  } catch (const std::exception& e) {
+    if (ecran) echecEnregistrement(ecran, texteErreur(e));
+  }
+  co_return false;
+}
+
+QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString& nom) {
+  auto* b = new QPushButton(QStringLiteral("+  ") + texte, ecran);
+  b->setObjectName(nom);
+  b->setAccessibleName(texte);
+  b->setProperty("role", "primaire");
+  b->setProperty("forme", "pilule");
+  b->setMinimumHeight(48);
+  return b;
+}
+
+void placer(QPushButton* b, QWidget* ecran) {
+  b->adjustSize();
+  b->move(ecran->width() - b->width() - 20, ecran->height() - b->height() - 20);
+  b->raise();
+}
+
+void vider(QLayout* liste) {
+  while (QLayoutItem* it = liste->takeAt(0)) {
+    if (QWidget* w = it->widget()) w->deleteLater();
+    delete it;
+  }
+}
+
+QColor couleurStatut(const QString& statut) {
+  if (statut == QLatin1String("occupee")) return theme::kRougeErreur;
+  if (statut == QLatin1String("reservee")) return theme::kOrangeAvertissement;
+  if (statut == QLatin1String("maintenance")) return QColor(0x75, 0x75, 0x75);
+  return theme::kVertSucces;
+}
+
+namespace {
+QPushButton* boutonIconeEH(DessinIcone dessin, std::function<QColor()> couleur, const QString& nom,
+                           const QString& aide, QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(nom);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setFlat(true);
+  b->setIcon(iconeTheme(std::move(dessin), std::move(couleur)));
+  b->setIconSize(QSize(20, 20));
+  b->setFixedSize(36, 36);
+  return b;
+}
+
+void crayonEH(QPainter& p, const QSizeF& t, const QColor& c) {
+  const double w = t.width(), h = t.height();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(c, std::max(1.5, w / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  QPolygonF corps{QPointF(0.72 * w, 0.12 * h), QPointF(0.88 * w, 0.28 * h), QPointF(0.34 * w, 0.82 * h),
+                  QPointF(0.14 * w, 0.86 * h), QPointF(0.18 * w, 0.66 * h)};
+  p.drawPolygon(corps);
+  p.drawLine(QPointF(0.62 * w, 0.22 * h), QPointF(0.78 * w, 0.38 * h));
+}
+
+void corbeilleEH(QPainter& p, const QSizeF& t, const QColor& c) {
+  const double w = t.width(), h = t.height();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(c, std::max(1.5, w / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawLine(QPointF(0.14 * w, 0.24 * h), QPointF(0.86 * w, 0.24 * h));
+  p.drawLine(QPointF(0.38 * w, 0.24 * h), QPointF(0.42 * w, 0.1 * h));
+  p.drawLine(QPointF(0.42 * w, 0.1 * h), QPointF(0.58 * w, 0.1 * h));
+  p.drawLine(QPointF(0.58 * w, 0.1 * h), QPointF(0.62 * w, 0.24 * h));
+  p.drawPolyline(QPolygonF{QPointF(0.24 * w, 0.3 * h), QPointF(0.3 * w, 0.9 * h), QPointF(0.7 * w, 0.9 * h),
+                           QPointF(0.76 * w, 0.3 * h)});
+  p.drawLine(QPointF(0.43 * w, 0.42 * h), QPointF(0.43 * w, 0.76 * h));
+  p.drawLine(QPointF(0.57 * w, 0.42 * h), QPointF(0.57 * w, 0.76 * h));
+}
+}  // namespace
+
+void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> modifier,
+                    std::function<void()> supprimer) {
+  auto* m = boutonIconeEH(&crayonEH, &theme::accent, QStringLiteral("boutonModifier"),
+                          QStringLiteral("Modifier"), parent);
+  auto* s = boutonIconeEH(
+      &corbeilleEH, [] { return theme::couleurs().erreur; }, QStringLiteral("boutonSupprimer"),
+      QStringLiteral("Supprimer"), parent);
+  QObject::connect(m, &QPushButton::clicked, parent, std::move(modifier));
+  QObject::connect(s, &QPushButton::clicked, parent, std::move(supprimer));
+  ligne->addWidget(m);
+  ligne->addWidget(s);
+}
+
+}  // namespace elementsHotel

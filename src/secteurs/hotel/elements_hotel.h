@@ -1,0 +1,73 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QColor>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QString>
+#include <functional>
+
+class QBoxLayout;
+class QDialog;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QVBoxLayout;
+
+// Pieces shared by the hotel screens.
+namespace elementsHotel {
+
+// What a screen shows while its data loads: the ring, the failure with "Réessayer", or the content.
+class PileChargement : public QStackedWidget {
+  Q_OBJECT
+ public:
+  explicit PileChargement(QWidget* contenu, QWidget* parent = nullptr);
+  void chargement();
+  // "Erreur : " and the error, with the retry button.
+  void erreur(const QString& texte);
+  void contenu();
+  bool enChargement() const;
+  QString texteErreur() const;
+
+ Q_SIGNALS:
+  void reessayer();
+
+ private:
+  QWidget* _anneau;
+  QWidget* _echec;
+  QLabel* _texteEchec;
+  QWidget* _contenu;
+};
+
+// A failed save: "Erreur : " and the error, in red over the screen.
+void echecEnregistrement(QWidget* ecran, const QString& texte);
+
+// A bottom sheet over the screen's window: the drag handle, the title, then `colonne` for the fields.
+// Sized to its content when it opens (`ouvrir`), at most nine tenths of the window high.
+QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** colonne);
+void ouvrir(QDialog* feuille, QWidget* ecran);
+// A label above its field.
+QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent);
+
+// Waits for a dialog the caller opened: true when it was accepted, false when it was closed otherwise
+// or went with its window. The caller reads its fields, then lets it go (deleteLater).
+QCoro::Task<bool> attendreFeuille(QPointer<QDialog> dialogue);
+// Awaits a save or a deletion; a failure shows over the screen. Gives whether it went through.
+QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture);
+
+// "Supprimer" over the screen: the text, "Annuler" and the red "Supprimer". True when confirmed.
+QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte);
+
+// The floating main button of a list screen ("+  <texte>"), kept at the bottom right by `placer`.
+QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString& nom);
+void placer(QPushButton* bouton, QWidget* ecran);
+// Empties a list's layout; its widgets go at the next turn of the event loop.
+void vider(QLayout* liste);
+
+// A room state's colour: free green, occupied red, reserved orange, maintenance grey; other green.
+QColor couleurStatut(const QString& statut);
+// A row's blue pen and red bin, added to its layout, each running its action.
+void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> modifier,
+                    std::function<void()> supprimer);
+
+}  // namespace elementsHotel

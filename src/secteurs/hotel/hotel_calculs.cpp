@@ -1,0 +1,177 @@
+#include "secteurs/hotel/hotel_calculs.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
+
+namespace hotelCalculs {
+
+namespace {
+constexpr qint64 kMsHeureHC = 3600LL * 1000;
+constexpr qint64 kMsJourHC = 24 * kMsHeureHC;
+
+QString texteHC(const Row& r, const char* cle, const QString& defaut = {}) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isNull() ? defaut : v.toString();
+}
+
+// One unit of a mode when a quantity is turned into an end.
+qint64 dureeUniteMsHC(const QString& mode) {
+  if (mode == QLatin1String("heure")) return kMsHeureHC;
+  if (mode == QLatin1String("demi_journee")) return 12 * kMsHeureHC;
+  if (mode == QLatin1String("mois")) return 30 * kMsJourHC;
+  return kMsJourHC;
+}
+
+bool chevaucheHC(const QDateTime& debut, const QDateTime& fin, const QDateTime& autreDebut,
+                 const QDateTime& autreFin) {
+  return debut < autreFin && fin > autreDebut;
+}
+
+QString avantTHC(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+}  // namespace
+
+std::optional<QDateTime> lireDate(const QVariant& valeur) {
+  if (!valeur.isValid() || valeur.isNull()) return std::nullopt;
+  if (valeur.typeId() == QMetaType::QDateTime) {
+    const QDateTime d = valeur.toDateTime();
+    return d.isValid() ? std::optional(d) : std::nullopt;
+  }
+  static const QRegularExpression forme(
+      QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,6}))?)?)?$)"));
+  const QRegularExpressionMatch m = forme.match(valeur.toString().trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  const QDate jour(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QString fraction = m.captured(7);
+  const int ms = fraction.isEmpty() ? 0 : (fraction + QStringLiteral("00")).left(3).toInt();
+  const QTime heure(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+  if (!jour.isValid() || !heure.isValid()) return std::nullopt;
+  return QDateTime(jour, heure);
+}
+
+QString ecrireDate(const QDateTime& moment) {
+  return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+}
+
+QString fmtDateConso(const QVariant& valeur) {
+  if (!valeur.isValid() || valeur.isNull()) return {};
+  const QString t = valeur.toString();
+  if (t.isEmpty() || t == QLatin1String("null")) return {};
+  if (const auto d = lireDate(valeur)) return d->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  return avantTHC(t);
+}
+
+QString fmtQte(double x) {
+  if (std::isfinite(x) && x == std::trunc(x)) return QString::number(x, 'f', 0);
+  return QString::number(x, 'f', 1);
+}
+
+double nombre(const QVariant& valeur) {
+  if (const auto n = lecteurNombre::nombreNatif(valeur)) return *n;
+  if (!valeur.isValid() || valeur.isNull()) return 0;
+  return lecteurNombre::lire(valeur.toString()).value_or(0);
+}
+
+double calculerUnites(const QDateTime& entree, const QString& cutoff, const QString& mode,
+                      const QString& nuiteeType, const QDateTime& sortie) {
+  if (!(sortie > entree)) return 1;
+  // Whole minutes: 60 minutes and 59 seconds are one hour.
+  const qint64 minutes = entree.msecsTo(sortie) / 60000;
+  const double h = double(minutes) / 60.0;
+  double u = 0;
+  if (mode == QLatin1String("heure")) {
+    u = std::ceil(h);
+  } else if (mode == QLatin1String("demi_journee")) {
+    u = std::ceil(h / 12);
+  } else if (mode == QLatin1String("mois")) {
+    u = std::ceil(h / 720);
+  } else if (nuiteeType == QLatin1String("cutoff")) {
+    const QStringList morceaux = cutoff.split(QLatin1Char(':'));
+    bool ok = false;
+    int heure = morceaux.value(0).toInt(&ok);
+    if (!ok) heure = 10;
+    int minute = morceaux.size() > 1 ? morceaux.at(1).toInt(&ok) : 0;
+    if (morceaux.size() > 1 && !ok) minute = 0;
+    // An hour past 23 runs into the next day, as the clock would.
+    QDateTime premier = QDateTime(entree.date(), QTime(0, 0)).addSecs(qint64(heure) * 3600 + minute * 60);
+    if (!(premier > entree)) premier = premier.addMSecs(kMsJourHC);
+    if (premier > sortie) return 1;
+    const qint64 passes = premier.msecsTo(sortie) / kMsJourHC + 1;
+    return double(passes);
+  } else {
+    u = std::ceil(h / 24);
+  }
+  return std::max(1.0, u);
+}
+
+double unitesFacturees(const Row& sejour, const Row& config, const QDateTime& sortie) {
+  const QString mode = texteHC(sejour, "mode_tarif", QStringLiteral("nuitee"));
+  const QString nuitee = texteHC(config, "nuitee_type", QStringLiteral("24h"));
+  const QString cutoff = texteHC(config, "heure_cutoff", QStringLiteral("10:00"));
+  const QDateTime entree = lireDate(sejour.value(QStringLiteral("date_entree"))).value_or(sortie);
+  const double reel = calculerUnites(entree, cutoff, mode, nuitee, sortie);
+  const auto prevue = lireDate(sejour.value(QStringLiteral("date_sortie_prevue")));
+  const double prevu = prevue ? calculerUnites(entree, cutoff, mode, nuitee, *prevue) : reel;
+  return std::max(reel, prevu);
+}
+
+double montantChambre(const Row& sejour, const Row& config, const QDateTime& maintenant) {
+  const double prix = nombre(sejour.value(QStringLiteral("prix_unitaire")));
+  double m = 0;
+  if (texteHC(sejour, "statut") == QLatin1String("cloture"))
+    m = prix * nombre(sejour.value(QStringLiteral("nb_unites"))) -
+        nombre(sejour.value(QStringLiteral("remise")));
+  else
+    m = prix * unitesFacturees(sejour, config, maintenant);
+  return std::max(0.0, m);
+}
+
+QDateTime finDepuisQuantite(const QDateTime& debut, const QString& mode, int quantite) {
+  return debut.addMSecs(qint64(std::max(1, quantite)) * dureeUniteMsHC(mode));
+}
+
+QString lignesPeriode(const QVariant& debut, const QVariant& fin, const QString& libelleDebut,
+                      const QString& libelleFin) {
+  QString r;
+  if (const QString d = fmtDateConso(debut); !d.isEmpty())
+    r += libelleDebut + QStringLiteral(": ") + d + QLatin1Char('\n');
+  if (const QString f = fmtDateConso(fin); !f.isEmpty())
+    r += libelleFin + QStringLiteral(": ") + f + QLatin1Char('\n');
+  return r;
+}
+
+std::optional<QString> conflitChambre(const Rows& reservations, const Rows& sejoursEnCours,
+                                      const QString& numero, const QDateTime& debut, const QDateTime& fin,
+                                      const QDateTime& maintenant, const QString& excludeReservationIu,
+                                      const QString& excludeSejourIu) {
+  for (const Row& r : reservations) {
+    if (enTexte::champ(r, "chambre_numero") != numero) continue;
+    if (enTexte::champ(r, "iu") == excludeReservationIu) continue;
+    if (enTexte::champ(r, "statut") != QLatin1String("reservee") && r.contains(QStringLiteral("statut")))
+      continue;
+    const auto rd = lireDate(r.value(QStringLiteral("date_debut")));
+    const auto rf = lireDate(r.value(QStringLiteral("date_fin")));
+    if (!rd || !rf || !chevaucheHC(debut, fin, *rd, *rf)) continue;
+    return QStringLiteral("Réservation ") + enTexte::champ(r, "client_nom") + QStringLiteral(" du ") +
+           avantTHC(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
+           avantTHC(enTexte::champ(r, "date_fin"));
+  }
+  for (const Row& s : sejoursEnCours) {
+    if (enTexte::champ(s, "chambre_numero") != numero) continue;
+    if (!excludeSejourIu.isEmpty() && enTexte::champ(s, "iu") == excludeSejourIu) continue;
+    if (s.contains(QStringLiteral("statut")) && enTexte::champ(s, "statut") != QLatin1String("en_cours"))
+      continue;
+    const auto se = lireDate(s.value(QStringLiteral("date_entree")));
+    const auto sp = lireDate(s.value(QStringLiteral("date_sortie_prevue")));
+    if (!se || !sp) continue;
+    // A guest who stays past the planned departure still holds the room.
+    const QDateTime finOccupation = std::max(*sp, maintenant);
+    if (!chevaucheHC(debut, fin, *se, finOccupation)) continue;
+    return QStringLiteral("Séjour en cours (") + enTexte::champ(s, "client_nom") + QLatin1Char(')');
+  }
+  return std::nullopt;
+}
+
+}  // namespace hotelCalculs

@@ -1,0 +1,304 @@
+#include "secteurs/hotel/hotel_chambres_screen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+
+namespace {
+QString statutHC(const Row& c) {
+  const QString s = enTexte::champ(c, "statut");
+  return s.isEmpty() ? QStringLiteral("libre") : s;
+}
+QString etageHC(const Row& c) {
+  const QString e = enTexte::champ(c, "etage");
+  return e.isEmpty() ? QStringLiteral("-") : e;
+}
+
+// A round state badge: the room glyph on the state's colour.
+QLabel* pastilleHC(const QString& statut, QWidget* parent) {
+  auto* l = new QLabel(QStringLiteral("🛏"), parent);
+  l->setObjectName(QStringLiteral("pastilleStatut"));
+  l->setFixedSize(40, 40);
+  l->setAlignment(Qt::AlignCenter);
+  l->setProperty("couleurStatut", elementsHotel::couleurStatut(statut).name());
+  l->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; font-size: 18px; }")
+          .arg(elementsHotel::couleurStatut(statut).name()));
+  return l;
+}
+
+QLabel* puceHC(const QString& statut, QWidget* parent) {
+  auto* l = new QLabel(statut, parent);
+  l->setObjectName(QStringLiteral("puceStatut"));
+  l->setTextFormat(Qt::PlainText);
+  l->setAlignment(Qt::AlignCenter);
+  const QColor c = elementsHotel::couleurStatut(statut);
+  l->setProperty("couleurStatut", c.name());
+  l->setStyleSheet(
+      QStringLiteral("QLabel { background: rgba(%1, %2, %3, 40); color: %4; border: 1px solid %4; "
+                     "border-radius: 10px; padding: 2px 10px; font-weight: 600; }")
+          .arg(c.red())
+          .arg(c.green())
+          .arg(c.blue())
+          .arg(c.darker(115).name()));
+  return l;
+}
+}  // namespace
+
+HotelChambresScreen::HotelChambresScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HotelChambresScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Chambres & biens"), &droite));
+  auto* rapport = new QToolButton(this);
+  rapport->setObjectName(QStringLiteral("boutonRapportChambres"));
+  rapport->setText(QStringLiteral("📊"));
+  rapport->setToolTip(QStringLiteral("État des chambres (PDF / Excel)"));
+  rapport->setAccessibleName(rapport->toolTip());
+  rapport->setAutoRaise(true);
+  connect(rapport, &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("HotelRapportChambresScreen"));
+  });
+  droite->addWidget(rapport);
+
+  _vues = new QStackedWidget;
+  _vide = new QLabel(QStringLiteral("Aucune chambre. Touchez « Ajouter »."));
+  _vide->setObjectName(QStringLiteral("texteVide"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _vide->setProperty("role", "discret");
+  auto* defile = new QScrollArea;
+  defile->setObjectName(QStringLiteral("defileCartes"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  _cartes = new QWidget;
+  _cartes->setProperty("role", "transparent");
+  _listeCartes = new QVBoxLayout(_cartes);
+  _listeCartes->setContentsMargins(12, 12, 12, 80);
+  _listeCartes->setSpacing(8);
+  defile->setWidget(_cartes);
+  _table = new QTableWidget(0, 6);
+  _table->setObjectName(QStringLiteral("tableChambres"));
+  _table->setHorizontalHeaderLabels({QStringLiteral("Numéro"), QStringLiteral("Type"),
+                                     QStringLiteral("Étage"), QStringLiteral("Capacité"),
+                                     QStringLiteral("Statut"), QStringLiteral("Actions")});
+  _table->verticalHeader()->hide();
+  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _table->setSelectionMode(QAbstractItemView::NoSelection);
+  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  _table->verticalHeader()->setDefaultSectionSize(48);
+  _vues->addWidget(_vide);
+  _vues->addWidget(defile);
+  _vues->addWidget(_table);
+
+  _pile = new elementsHotel::PileChargement(_vues, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
+          [this] { lancerTache(_load(), QStringLiteral("Chambres")); });
+  racine->addWidget(_pile, 1);
+
+  _ajouter = elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
+  connect(_ajouter, &QPushButton::clicked, this,
+          [this] { lancerTache(_editer({}), QStringLiteral("Chambre")); });
+  clavier::retour(this);
+  clavier::premierFocus(this, _ajouter);
+  lancerTache(_load(), QStringLiteral("Chambres"));
+}
+
+bool HotelChambresScreen::enTable() const { return _vues->currentWidget() == _table; }
+
+void HotelChambresScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _placerVue();
+  elementsHotel::placer(_ajouter, this);
+}
+
+void HotelChambresScreen::_placerVue() {
+  if (_chambres.isEmpty())
+    _vues->setCurrentWidget(_vide);
+  else
+    _vues->setCurrentIndex(width() >= kLargeurTable ? 2 : 1);
+}
+
+QCoro::Task<> HotelChambresScreen::_load() {
+  QPointer<HotelChambresScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _pile->chargement();
+  try {
+    Rows r = co_await _service.getChambres();
+    if (!self || demande != _demande) co_return;
+    _chambres = std::move(r);
+    _loading = false;
+    _afficher();
+    _pile->contenu();
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    _loading = false;
+    _pile->erreur(texteErreur(e));
+  }
+}
+
+QWidget* HotelChambresScreen::_carte(const Row& c) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteChambre"));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 8, 8, 8);
+  l->addWidget(pastilleHC(statutHC(c), carte));
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* titre =
+      new QLabel(enTexte::champ(c, "numero") + QStringLiteral("  ·  ") + enTexte::champ(c, "type"), carte);
+  titre->setObjectName(QStringLiteral("titreCarte"));
+  titre->setTextFormat(Qt::PlainText);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  auto* sous = new QLabel(QStringLiteral("Étage ") + etageHC(c) + QStringLiteral(" · Cap. ") +
+                              enTexte::champ(c, "capacite") + QStringLiteral(" · ") + statutHC(c),
+                          carte);
+  sous->setObjectName(QStringLiteral("sousTitreCarte"));
+  sous->setTextFormat(Qt::PlainText);
+  sous->setProperty("role", "discret");
+  textes->addWidget(titre);
+  textes->addWidget(sous);
+  l->addLayout(textes, 1);
+  elementsHotel::ajouterActions(
+      l, carte, [this, c] { lancerTache(_editer(c), QStringLiteral("Chambre")); },
+      [this, c] { lancerTache(_supprimer(c), QStringLiteral("Chambre")); });
+  return carte;
+}
+
+void HotelChambresScreen::_afficher() {
+  elementsHotel::vider(_listeCartes);
+  for (const Row& c : _chambres) _listeCartes->addWidget(_carte(c));
+  _listeCartes->addStretch();
+
+  _table->setRowCount(int(_chambres.size()));
+  for (int i = 0; i < _chambres.size(); ++i) {
+    const Row& c = _chambres.at(i);
+    const QStringList cellules{enTexte::champ(c, "numero"), enTexte::champ(c, "type"), etageHC(c),
+                               enTexte::champ(c, "capacite")};
+    for (int j = 0; j < cellules.size(); ++j) _table->setItem(i, j, new QTableWidgetItem(cellules.at(j)));
+    auto* statut = new QWidget;
+    auto* ls = new QHBoxLayout(statut);
+    ls->setContentsMargins(4, 4, 4, 4);
+    ls->addWidget(puceHC(statutHC(c), statut));
+    ls->addStretch();
+    _table->setCellWidget(i, 4, statut);
+    auto* actions = new QWidget;
+    auto* la = new QHBoxLayout(actions);
+    la->setContentsMargins(4, 0, 4, 0);
+    elementsHotel::ajouterActions(
+        la, actions, [this, c] { lancerTache(_editer(c), QStringLiteral("Chambre")); },
+        [this, c] { lancerTache(_supprimer(c), QStringLiteral("Chambre")); });
+    la->addStretch();
+    _table->setCellWidget(i, 5, actions);
+  }
+  _placerVue();
+}
+
+QCoro::Task<> HotelChambresScreen::_editer(Row chambre) {
+  QPointer<HotelChambresScreen> self(this);
+  const bool nouvelle = enTexte::champ(chambre, "iu").isEmpty() && chambre.isEmpty();
+  QVBoxLayout* l = nullptr;
+  QPointer<QDialog> d = elementsHotel::feuille(
+      this, QStringLiteral("feuilleChambre"),
+      nouvelle ? QStringLiteral("Nouvelle chambre") : QStringLiteral("Modifier la chambre"), &l);
+  auto* numero = new QLineEdit(enTexte::champ(chambre, "numero"), d);
+  numero->setObjectName(QStringLiteral("champNumero"));
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Numéro / nom *"), numero, d));
+  auto* type = new QComboBox(d);
+  type->setObjectName(QStringLiteral("choixType"));
+  type->addItems({QStringLiteral("chambre"), QStringLiteral("appartement"), QStringLiteral("bien")});
+  const QString typeActuel = enTexte::champ(chambre, "type");
+  if (!typeActuel.isEmpty() && type->findText(typeActuel) < 0) type->addItem(typeActuel);
+  type->setCurrentText(typeActuel.isEmpty() ? QStringLiteral("chambre") : typeActuel);
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Type"), type, d));
+  auto* rangee = new QHBoxLayout;
+  auto* etage = new QLineEdit(enTexte::champ(chambre, "etage"), d);
+  etage->setObjectName(QStringLiteral("champEtage"));
+  const QString cap = enTexte::champ(chambre, "capacite");
+  auto* capacite = new QLineEdit(nouvelle || cap.isEmpty() ? QStringLiteral("1") : cap, d);
+  capacite->setObjectName(QStringLiteral("champCapacite"));
+  capacite->setInputMethodHints(Qt::ImhDigitsOnly);
+  rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Étage"), etage, d));
+  rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Capacité"), capacite, d));
+  l->addLayout(rangee);
+  auto* statut = new QComboBox(d);
+  statut->setObjectName(QStringLiteral("choixStatut"));
+  statut->addItems({QStringLiteral("libre"), QStringLiteral("occupee"), QStringLiteral("reservee"),
+                    QStringLiteral("maintenance")});
+  const QString statutActuel = statutHC(chambre);
+  if (statut->findText(statutActuel) < 0) statut->addItem(statutActuel);
+  statut->setCurrentText(statutActuel);
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Statut"), statut, d));
+  auto* description = new QPlainTextEdit(enTexte::champ(chambre, "description"), d);
+  description->setObjectName(QStringLiteral("champDescription"));
+  description->setFixedHeight(description->fontMetrics().lineSpacing() * 2 + 16);
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Description"), description, d));
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
+  enregistrer->setProperty("role", "primaire");
+  enregistrer->setMinimumHeight(44);
+  l->addWidget(enregistrer);
+  // An empty number keeps the sheet open.
+  connect(enregistrer, &QPushButton::clicked, d, [d, numero] {
+    if (!numero->text().trimmed().isEmpty()) d->accept();
+  });
+  clavier::actionPrincipale(d, enregistrer);
+  clavier::premierFocus(d, numero);
+  elementsHotel::ouvrir(d, this);
+
+  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  if (d) d->deleteLater();
+  if (!accepte || !self) co_return;
+  bool ok = false;
+  int cap2 = capacite->text().trimmed().toInt(&ok);
+  if (!ok) cap2 = 1;
+  const Row valeurs{
+      {QStringLiteral("iu"), enTexte::champ(chambre, "iu")},
+      {QStringLiteral("numero"), numero->text().trimmed()},
+      {QStringLiteral("type"), type->currentText()},
+      {QStringLiteral("etage"), etage->text().trimmed()},
+      {QStringLiteral("capacite"), cap2},
+      {QStringLiteral("statut"), statut->currentText()},
+      {QStringLiteral("description"), description->toPlainText().trimmed()},
+      {QStringLiteral("id_tarif_defaut"), chambre.value(QStringLiteral("id_tarif_defaut")).isNull()
+                                              ? QVariant(0)
+                                              : chambre.value(QStringLiteral("id_tarif_defaut"))},
+  };
+  co_await elementsHotel::ecrire(this, _service.saveChambre(valeurs));
+  if (self) co_await _load();
+}
+
+QCoro::Task<> HotelChambresScreen::_supprimer(Row chambre) {
+  QPointer<HotelChambresScreen> self(this);
+  const QString question =
+      QStringLiteral("Supprimer « ") + enTexte::champ(chambre, "numero") + QStringLiteral(" » ?");
+  const bool oui = co_await elementsHotel::confirmerSuppression(this, question);
+  if (!oui || !self) co_return;
+  const QString iu = enTexte::champ(chambre, "iu");
+  co_await elementsHotel::ecrire(this, _service.deleteChambre(iu));
+  if (self) co_await _load();
+}

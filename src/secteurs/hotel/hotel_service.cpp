@@ -1,0 +1,256 @@
+#include "secteurs/hotel/hotel_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "secteurs/hotel/hotel_calculs.h"
+
+namespace {
+QString cheminHS() { return QString::fromLatin1(HotelService::kChemin); }
+
+// The settings in force: the six keys, each its default when the row lacks it.
+Row configHS(const Row& ligne) {
+  const auto valeur = [&ligne](const char* cle, const QString& defaut) {
+    const QVariant v = ligne.value(QLatin1String(cle));
+    return v.isNull() ? defaut : v.toString();
+  };
+  return Row{{QStringLiteral("nuitee_type"), valeur("nuitee_type", QStringLiteral("24h"))},
+             {QStringLiteral("heure_cutoff"), valeur("heure_cutoff", QStringLiteral("10:00"))},
+             {QStringLiteral("devise_defaut"), valeur("devise_defaut", QStringLiteral("FC"))},
+             {QStringLiteral("entete_facture"), valeur("entete_facture", {})},
+             {QStringLiteral("pied_facture"), valeur("pied_facture", {})},
+             {QStringLiteral("iu"), valeur("iu", {})}};
+}
+
+// Statements built outside the coroutines (GCC 12 cannot initialise these inside one).
+const QString kSql1HS = QStringLiteral(
+    "SELECT * FROM hotel_config WHERE idm = ? AND status = '0' "
+    "ORDER BY id DESC LIMIT 1");
+const QString kSql2HS = QStringLiteral(
+    "SELECT * FROM hotel_chambres WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' ORDER BY numero COLLATE NOCASE ASC");
+const QString kSql3HS = QStringLiteral(
+    "SELECT * FROM hotel_tarifs WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' ORDER BY libelle COLLATE NOCASE ASC");
+const QString kSql4HS = QStringLiteral(
+    "SELECT * FROM hotel_reservations WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' AND statut = 'reservee' ORDER BY date_debut DESC");
+const QString kSql5HS = QStringLiteral(
+    "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' AND statut = ? ORDER BY date_entree DESC");
+// The same lists, one room's rows only: a conflict check reads nothing else of them.
+const QString kSqlReservationsChambreHS = QStringLiteral(
+    "SELECT * FROM hotel_reservations WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' AND statut = 'reservee' AND chambre_numero = ? ORDER BY date_debut DESC");
+const QString kSqlSejoursChambreHS = QStringLiteral(
+    "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' AND statut = 'en_cours' AND chambre_numero = ? ORDER BY date_entree DESC");
+const QString kSql6HS = QStringLiteral(
+    "SELECT * FROM hotel_consommations WHERE idm = ? AND id_sejour = ? AND status = '0' "
+    "ORDER BY id DESC");
+const QString kSql7HS = QStringLiteral(
+    "SELECT * FROM hotel_factures WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' ORDER BY id DESC");
+const QString kSql8HS = QStringLiteral(
+    "SELECT * FROM hotel_paiements WHERE idm = ? AND id_facture = ? AND status = '0' "
+    "ORDER BY id DESC");
+const QString kSql9HS = QStringLiteral(
+    "SELECT id, produit, pv, qte, devise FROM produits WHERE idm = ? AND id_suc = ? AND "
+    "status = '0' AND produit LIKE ? ORDER BY produit COLLATE NOCASE LIMIT 60");
+}  // namespace
+
+void HotelService::_ensure() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"), QStringLiteral("0"));
+  _idSuc = p.texte(QStringLiteral("idsuc"), QStringLiteral("0"));
+  _internetOnly = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+  _user = p.texte(QStringLiteral("email"));
+}
+
+ChampsFormulaire HotelService::_base(const QString& action) const {
+  return {
+      {QStringLiteral("action"), action}, {QStringLiteral("idm"), _idm}, {QStringLiteral("id_suc"), _idSuc}};
+}
+
+QCoro::Task<QJsonObject> HotelService::_post(ChampsFormulaire champs) {
+  const ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(cheminHS(), champs, horloge::delaiMs(kDelaiMs));
+  if (r.statutHttp != 0 && r.statutHttp != 200)
+    throw ErreurServeur(EchecServeur::ErreurHttp, QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+  r.leverSiEchec();
+  QJsonParseError erreur;
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError)
+    throw ErreurServeur(EchecServeur::ReponseIllisible, texteEchecServeur(EchecServeur::ReponseIllisible));
+  const QJsonObject reponse =
+      doc.isObject() ? doc.object() : QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}};
+  // A refusal is a failure the screen shows; an answer without a status is taken as it comes.
+  if (reponse.contains(QStringLiteral("status")) && !serveur::status(reponse)) {
+    const QString m = serveur::message(reponse).trimmed();
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
+  }
+  co_return reponse;
+}
+
+QCoro::Task<Rows> HotelService::_list(ChampsFormulaire champs) {
+  const QJsonObject reponse = co_await _post(std::move(champs));
+  const QJsonValue data = reponse.value(QStringLiteral("data"));
+  Rows lignes;
+  if (!data.isArray()) co_return lignes;
+  for (const QJsonValue& v : data.toArray()) {
+    if (!v.isObject())
+      throw ErreurServeur(EchecServeur::ReponseIllisible, texteEchecServeur(EchecServeur::ReponseIllisible));
+    lignes << v.toObject().toVariantMap();
+  }
+  co_return lignes;
+}
+
+QString HotelService::_iu(const QString& prefixe) {
+  static QMutex verrou;
+  static qint64 dernier = 0;
+  qint64 micro = 0;
+  {
+    QMutexLocker l(&verrou);
+    // Two rows written in one clock tick (one money row per currency) each take the next value.
+    dernier = std::max(horloge::epochMs() * 1000, dernier + 1);
+    micro = dernier;
+  }
+  return prefixe + QString::number(micro).right(12) + queueIu();
+}
+
+qint64 HotelService::_idLocal(const QString& table, const QString& iu) const {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT id FROM ") + verifierIdentifiant(table) +
+          QStringLiteral(" WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1"),
+      {_idm, iu});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("id")).toLongLong();
+}
+
+QString HotelService::fmtDateConso(const QVariant& valeur) { return hotelCalculs::fmtDateConso(valeur); }
+QString HotelService::_fmtQte(double x) { return hotelCalculs::fmtQte(x); }
+
+// ---- reads -------------------------------------------------------------------------------------
+
+// Builds no braced list or literal inside an awaited expression: GCC 12 rejects them in coroutines.
+QCoro::Task<Rows> HotelService::_lire(ChampsFormulaire enLigne, QString sql, QVariantList args,
+                                      QString tableLien, QString iuLien) {
+  if (online()) co_return co_await _list(std::move(enLigne));
+  co_await DatabaseService::instance().database();
+  // Links between local rows hold local ids.
+  if (!tableLien.isEmpty()) args << _idLocal(tableLien, iuLien);
+  co_return DatabaseService::instance().rawQuery(sql, args);
+}
+
+QCoro::Task<Row> HotelService::getConfig() {
+  _ensure();
+  const QVariantList args{_idm};
+  const Rows r = co_await _lire(_base(QStringLiteral("get_config")), kSql1HS, args);
+  co_return configHS(r.isEmpty() ? Row() : r.first());
+}
+
+QCoro::Task<Rows> HotelService::getChambres() {
+  _ensure();
+  return _lire(_base(QStringLiteral("get_chambres")), kSql2HS, {_idm, _idSuc});
+}
+
+QCoro::Task<Rows> HotelService::getTarifs() {
+  _ensure();
+  return _lire(_base(QStringLiteral("get_tarifs")), kSql3HS, {_idm, _idSuc});
+}
+
+QCoro::Task<Rows> HotelService::getReservations() {
+  _ensure();
+  ChampsFormulaire c = _base(QStringLiteral("get_reservations"));
+  c.append({QStringLiteral("statut"), QStringLiteral("reservee")});
+  return _lire(c, kSql4HS, {_idm, _idSuc});
+}
+
+QCoro::Task<Rows> HotelService::getSejours(QString statut) {
+  _ensure();
+  ChampsFormulaire c = _base(QStringLiteral("get_sejours"));
+  c.append({QStringLiteral("statut"), statut});
+  return _lire(c, kSql5HS, {_idm, _idSuc, statut});
+}
+
+QCoro::Task<Rows> HotelService::getConsommations(QString iuSejour) {
+  _ensure();
+  ChampsFormulaire c = _base(QStringLiteral("get_consommations"));
+  c.append({QStringLiteral("iu_sejour"), iuSejour});
+  return _lire(c, kSql6HS, {_idm}, QStringLiteral("hotel_sejours"), iuSejour);
+}
+
+QCoro::Task<Rows> HotelService::getFactures() {
+  _ensure();
+  return _lire(_base(QStringLiteral("get_factures")), kSql7HS, {_idm, _idSuc});
+}
+
+QCoro::Task<Rows> HotelService::getPaiements(QString iuFacture) {
+  _ensure();
+  ChampsFormulaire c = _base(QStringLiteral("get_paiements"));
+  c.append({QStringLiteral("iu_facture"), iuFacture});
+  return _lire(c, kSql8HS, {_idm}, QStringLiteral("hotel_factures"), iuFacture);
+}
+
+QCoro::Task<Rows> HotelService::getProduits(QString recherche) {
+  _ensure();
+  ChampsFormulaire c = _base(QStringLiteral("get_produits_conso"));
+  c.append({QStringLiteral("q"), recherche});
+  return _lire(c, kSql9HS, {_idm, _idSuc, QStringLiteral("%") + recherche.trimmed() + QStringLiteral("%")});
+}
+
+// ---- billing arithmetic --------------------------------------------------------------------------
+
+double HotelService::calculerUnites(const QDateTime& entree, const QString& cutoff, const QString& mode,
+                                    const QString& nuiteeType, const QDateTime& sortie) {
+  return hotelCalculs::calculerUnites(entree, cutoff, mode, nuiteeType, sortie);
+}
+
+double HotelService::unitesFacturees(const Row& sejour, const Row& config,
+                                     std::optional<QDateTime> sortie) const {
+  return hotelCalculs::unitesFacturees(sejour, config, sortie.value_or(horloge::maintenant()));
+}
+
+QCoro::Task<double> HotelService::montantChambre(Row sejour) {
+  const Row config = co_await getConfig();
+  co_return hotelCalculs::montantChambre(sejour, config, horloge::maintenant());
+}
+
+QDateTime HotelService::finDepuisQuantite(const QDateTime& debut, const QString& mode, int quantite) {
+  return hotelCalculs::finDepuisQuantite(debut, mode, quantite);
+}
+
+QCoro::Task<Row> HotelService::estimerSejour(QDateTime debut, QDateTime fin, QString mode,
+                                             double prixUnitaire) {
+  _ensure();
+  const Row config = co_await getConfig();
+  const double unites =
+      hotelCalculs::calculerUnites(debut, config.value(QStringLiteral("heure_cutoff")).toString(), mode,
+                                   config.value(QStringLiteral("nuitee_type")).toString(), fin);
+  co_return Row{{QStringLiteral("unites"), unites}, {QStringLiteral("total"), unites * prixUnitaire}};
+}
+
+QString HotelService::lignesPeriode(const QVariant& debut, const QVariant& fin, const QString& libelleDebut,
+                                    const QString& libelleFin) {
+  return hotelCalculs::lignesPeriode(debut, fin, libelleDebut, libelleFin);
+}
+
+QCoro::Task<std::optional<QString>> HotelService::conflitChambre(QString numero, QDateTime debut,
+                                                                 QDateTime fin, QString excludeReservationIu,
+                                                                 QString excludeSejourIu) {
+  _ensure();
+  ChampsFormulaire enLigneR = _base(QStringLiteral("get_reservations"));
+  enLigneR.append({QStringLiteral("statut"), QStringLiteral("reservee")});
+  ChampsFormulaire enLigneS = _base(QStringLiteral("get_sejours"));
+  enLigneS.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
+  const QVariantList args{_idm, _idSuc, numero};
+  const Rows reservations = co_await _lire(enLigneR, kSqlReservationsChambreHS, args);
+  const Rows sejours = co_await _lire(enLigneS, kSqlSejoursChambreHS, args);
+  co_return hotelCalculs::conflitChambre(reservations, sejours, numero, debut, fin, horloge::maintenant(),
+                                         excludeReservationIu, excludeSejourIu);
+}

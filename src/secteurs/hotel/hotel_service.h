@@ -1,0 +1,101 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+#include "core/serveur_client.h"
+#include "core/types.h"
+
+// The hotel front office's one data service. Each screen makes its own; every operation reloads the
+// firm, branch, mode and user from the preferences first, then works on the local hotel tables or,
+// on an online-only device, through the hotel endpoint of the account server. Failures reach the
+// caller as exceptions carrying the French text to show.
+class HotelService {
+ public:
+  static constexpr auto kChemin = "/meruva/mob/api_hotel_mobile.php";
+  static constexpr int kDelaiMs = 30000;
+
+  HotelService() = default;
+
+  const QString& idm() const { return _idm; }
+  const QString& idSuc() const { return _idSuc; }
+  const QString& user() const { return _user; }
+  bool online() const { return _internetOnly == QLatin1String("oui"); }
+
+  // ---- frame
+  void _ensure();
+  ChampsFormulaire _base(const QString& action) const;
+  // The decoded answer object. Fails on a transport failure, "HTTP <code>", an unreadable body, and an
+  // answer whose `status` is present and not "success" (its message, else "Erreur serveur"); a JSON
+  // value that is no object counts as such a refusal.
+  QCoro::Task<QJsonObject> _post(ChampsFormulaire champs);
+  // `data` as rows (empty when it is no list); an element that is no object fails.
+  QCoro::Task<Rows> _list(ChampsFormulaire champs);
+  // Prefix, the last 12 digits of a microsecond clock that never gives the same value twice on this
+  // device, and the random tail of row identifiers.
+  static QString _iu(const QString& prefixe);
+  qint64 _idLocal(const QString& table, const QString& iu) const;
+
+  // ---- display (synchronous)
+  static QString fmtDateConso(const QVariant& valeur);
+  static QString _fmtQte(double x);
+
+  // ---- reads
+  QCoro::Task<Row> getConfig();
+  QCoro::Task<Rows> getChambres();
+  QCoro::Task<Rows> getTarifs();
+  QCoro::Task<Rows> getReservations();
+  QCoro::Task<Rows> getSejours(QString statut);
+  QCoro::Task<Rows> getConsommations(QString iuSejour);
+  QCoro::Task<Rows> getFactures();
+  QCoro::Task<Rows> getPaiements(QString iuFacture);
+  QCoro::Task<Rows> getProduits(QString recherche);
+
+  // ---- rooms
+  QCoro::Task<> saveChambre(Row chambre);
+  QCoro::Task<> deleteChambre(QString iu);
+  QCoro::Task<> setChambreStatut(QString iu, QString statut);
+
+  // ---- settings and rates
+  QCoro::Task<> saveConfig(Row config);
+  QCoro::Task<> saveTarif(Row tarif);
+  QCoro::Task<> deleteTarif(QString iu);
+
+  // ---- billing arithmetic
+  static double calculerUnites(const QDateTime& entree, const QString& cutoff, const QString& mode,
+                               const QString& nuiteeType, const QDateTime& sortie);
+  // `sortie`: now when not given.
+  double unitesFacturees(const Row& sejour, const Row& config,
+                         std::optional<QDateTime> sortie = std::nullopt) const;
+  QCoro::Task<double> montantChambre(Row sejour);
+  static QDateTime finDepuisQuantite(const QDateTime& debut, const QString& mode, int quantite);
+  // {"unites", "total"}.
+  QCoro::Task<Row> estimerSejour(QDateTime debut, QDateTime fin, QString mode, double prixUnitaire);
+  static QString lignesPeriode(const QVariant& debut, const QVariant& fin,
+                               const QString& libelleDebut = QStringLiteral("Entree"),
+                               const QString& libelleFin = QStringLiteral("Sortie prevue"));
+  QCoro::Task<std::optional<QString>> conflitChambre(QString numero, QDateTime debut, QDateTime fin,
+                                                     QString excludeReservationIu = {},
+                                                     QString excludeSejourIu = {});
+
+ private:
+  // The online action's rows, or the local statement's; a link table and `iu` add the linked row's
+  // local id as the last value.
+  QCoro::Task<Rows> _lire(ChampsFormulaire enLigne, QString sql, QVariantList args, QString tableLien = {},
+                          QString iuLien = {});
+  // Saves a room, rate or settings row by its `iu` (a new one with the prefix when empty): posts the
+  // action's fields online; locally updates the firm's row of that `iu` or inserts it.
+  QCoro::Task<> _enregistrer(QString table, QString prefixe, QString action,
+                             QList<QPair<QString, QVariant>> champs, Row source);
+  // Sets columns on the firm's rows of that `iu` locally, or posts the action with `iu` and the extra
+  // fields online; nothing for an empty `iu`.
+  QCoro::Task<> _marquer(QString table, QString action, QString iu, Row valeurs, ChampsFormulaire enLigne);
+
+  QString _idm = QStringLiteral("0");
+  QString _idSuc = QStringLiteral("0");
+  QString _internetOnly = QStringLiteral("non");
+  QString _user;
+};

@@ -1,0 +1,122 @@
+// The writes of rooms, settings and rates.
+#include "core/database_service.h"
+#include "core/en_texte.h"
+#include "core/horloge.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_service.h"
+
+namespace {
+using ChampsDefautsHE = QList<QPair<QString, QVariant>>;
+
+// A form value as the server reads it: a real keeps its point ("25.0"), a whole count has none.
+QString texteFormHE(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return enTexte::decimal(v.toDouble());
+    default:
+      return enTexte::valeur(v);
+  }
+}
+
+// A default takes the place of a missing value only, not of an empty text.
+QVariant valeurHE(const Row& source, const QString& cle, const QVariant& defaut) {
+  const QVariant v = source.value(cle);
+  return v.isValid() && !v.isNull() ? v : defaut;
+}
+}  // namespace
+
+QCoro::Task<> HotelService::_enregistrer(QString table, QString prefixe, QString action,
+                                         ChampsDefautsHE champs, Row source) {
+  _ensure();
+  QString iu = enTexte::champ(source, "iu");
+  if (iu.isEmpty()) iu = _iu(prefixe);
+  if (online()) {
+    ChampsFormulaire c = _base(action);
+    c.append({QStringLiteral("iu"), iu});
+    for (const auto& [cle, defaut] : champs) c.append({cle, texteFormHE(valeurHE(source, cle, defaut))});
+    co_await _post(c);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService& db = DatabaseService::instance();
+  Row ligne{{QStringLiteral("iu"), iu}};
+  for (const auto& [cle, defaut] : champs) ligne.insert(cle, valeurHE(source, cle, defaut));
+  ligne.insert(QStringLiteral("idm"), _idm);
+  ligne.insert(QStringLiteral("id_suc"), _idSuc);
+  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  ligne.insert(QStringLiteral("id_enligne"), 0);
+  ligne.insert(QStringLiteral("date_creation"), hotelCalculs::ecrireDate(horloge::maintenant()));
+  const qint64 id = _idLocal(table, iu);
+  if (id > 0)
+    db.update(table, ligne, QStringLiteral("id = ?"), {id});
+  else
+    db.insert(table, ligne, Conflit::Replace);
+}
+
+QCoro::Task<> HotelService::_marquer(QString table, QString action, QString iu, Row valeurs,
+                                     ChampsFormulaire enLigne) {
+  _ensure();
+  if (iu.isEmpty()) co_return;
+  if (online()) {
+    ChampsFormulaire c = _base(action);
+    c.append({QStringLiteral("iu"), iu});
+    c.append(enLigne);
+    co_await _post(c);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  valeurs.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  DatabaseService::instance().update(table, valeurs, QStringLiteral("idm = ? AND iu = ?"), {_idm, iu});
+}
+
+QCoro::Task<> HotelService::saveChambre(Row chambre) {
+  return _enregistrer(QStringLiteral("hotel_chambres"), QStringLiteral("HCH"), QStringLiteral("save_chambre"),
+                      {{QStringLiteral("numero"), QString()},
+                       {QStringLiteral("type"), QStringLiteral("chambre")},
+                       {QStringLiteral("etage"), QString()},
+                       {QStringLiteral("capacite"), 1},
+                       {QStringLiteral("statut"), QStringLiteral("libre")},
+                       {QStringLiteral("id_tarif_defaut"), 0},
+                       {QStringLiteral("description"), QString()}},
+                      std::move(chambre));
+}
+
+QCoro::Task<> HotelService::deleteChambre(QString iu) {
+  return _marquer(QStringLiteral("hotel_chambres"), QStringLiteral("delete_chambre"), iu,
+                  {{QStringLiteral("status"), QStringLiteral("1")}}, {});
+}
+
+QCoro::Task<> HotelService::setChambreStatut(QString iu, QString statut) {
+  return _marquer(QStringLiteral("hotel_chambres"), QStringLiteral("set_chambre_statut"), iu,
+                  {{QStringLiteral("statut"), statut}}, {{QStringLiteral("statut"), statut}});
+}
+
+QCoro::Task<> HotelService::saveConfig(Row config) {
+  return _enregistrer(QStringLiteral("hotel_config"), QStringLiteral("HCFG"), QStringLiteral("save_config"),
+                      {{QStringLiteral("nuitee_type"), QStringLiteral("24h")},
+                       {QStringLiteral("heure_cutoff"), QStringLiteral("10:00")},
+                       {QStringLiteral("devise_defaut"), QStringLiteral("FC")},
+                       {QStringLiteral("entete_facture"), QString()},
+                       {QStringLiteral("pied_facture"), QString()}},
+                      std::move(config));
+}
+
+QCoro::Task<> HotelService::saveTarif(Row tarif) {
+  // The price is a real whatever the caller holds, so the server reads "25.0".
+  if (tarif.contains(QStringLiteral("prix")) && !tarif.value(QStringLiteral("prix")).isNull())
+    tarif.insert(QStringLiteral("prix"), hotelCalculs::nombre(tarif.value(QStringLiteral("prix"))));
+  return _enregistrer(QStringLiteral("hotel_tarifs"), QStringLiteral("HTF"), QStringLiteral("save_tarif"),
+                      {{QStringLiteral("libelle"), QString()},
+                       {QStringLiteral("mode"), QStringLiteral("nuitee")},
+                       {QStringLiteral("prix"), 0.0},
+                       {QStringLiteral("devise"), QStringLiteral("FC")},
+                       {QStringLiteral("type_chambre"), QString()}},
+                      std::move(tarif));
+}
+
+QCoro::Task<> HotelService::deleteTarif(QString iu) {
+  return _marquer(QStringLiteral("hotel_tarifs"), QStringLiteral("delete_tarif"), iu,
+                  {{QStringLiteral("status"), QStringLiteral("1")}}, {});
+}

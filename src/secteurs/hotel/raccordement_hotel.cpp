@@ -1,0 +1,14 @@
+#include "secteurs/hotel/raccordement_hotel.h"
+
+#include "secteurs/hotel/hotel_chambres_screen.h"
+#include "secteurs/hotel/hotel_config_screen.h"
+#include "secteurs/hotel/hotel_dashboard.h"
+#include "ui/navigateur.h"
+
+void raccorderHotel() {
+  Pages::enregistrer(QStringLiteral("HotelDashboard"), [](const QVariantMap&) { return new HotelDashboard; });
+  Pages::enregistrer(QStringLiteral("HotelChambresScreen"),
+                     [](const QVariantMap&) { return new HotelChambresScreen; });
+  Pages::enregistrer(QStringLiteral("HotelConfigScreen"),
+                     [](const QVariantMap&) { return new HotelConfigScreen; });
+}
