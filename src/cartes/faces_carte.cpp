@@ -314,8 +314,7 @@ double PeintreCarte::entete(const QRectF& zone, bool surSombre, bool dessiner) {
   const BlocTexteCarte nom =
       composerTexteCarte(p, d.entreprise, policeCarte(p, k, {k.tailleEntreprise, QFont::Bold}), max, 2,
                          k.pdf ? 0 : k.tailleEntreprise, k.interligneEntreprise);
-  const QString titre =
-      d.annee.isEmpty() ? d.titre : d.titre + QString::fromUtf8(k.separateurAnnee) + d.annee;
+  const QString titre = cartes::ligneTitre(d, k);
   const BlocTexteCarte ligneTitre = composerTexteCarte(
       p, titre, policeCarte(p, k, {k.tailleTitre, QFont::Normal, false, k.espacementTitre}), max, 1);
   const double hBloc = nom.hauteur() + ligneTitre.hauteur();
@@ -580,6 +579,10 @@ double ConstantesFace::cotePhoto(double ps) const { return std::clamp(photoBase 
 double ConstantesFace::coteQr(double qs) const { return std::clamp(qrBase * qs, qrMin, qrMax); }
 
 namespace cartes {
+QString ligneTitre(const DonneesCarte& d, const ConstantesFace& k) {
+  return d.annee.isEmpty() ? d.titre : d.titre + QString::fromUtf8(k.separateurAnnee) + d.annee;
+}
+
 QString famillePolice(const ConstantesFace& k) {
   if (!k.pdf) return QApplication::font().family();
   static const QString famille = [] {

@@ -61,6 +61,8 @@ void dessinerRecto(QPainter& p, const QRectF& carte, const DonneesCarte& d, cons
                    const Palette& palette, const PresetTweak& tweak, const ConstantesFace& k);
 void dessinerVerso(QPainter& p, const QRectF& carte, const DonneesCarte& d, const PresetTweak& tweak,
                    const ConstantesFace& k);
+// The card title and, when there is one, the year after the rendering's separator.
+QString ligneTitre(const DonneesCarte& d, const ConstantesFace& k);
 // The font family of each rendering: the interface's own on screen, Liberation Sans (embedded) in a PDF.
 QString famillePolice(const ConstantesFace& k);
 }  // namespace cartes

@@ -156,6 +156,7 @@ TEST_F(FacesCarte, LeQrDuVersoPorteLeMatriculeSeul) {
 TEST_F(FacesCarte, LesApercusSAlignentSelonLaLargeur) {
   ApercusCarte a;
   a.setFaces([](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::blue); }, {});
+  a.show();
   struct Cas {
     int largeur;
     double face;

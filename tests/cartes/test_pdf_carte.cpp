@@ -21,6 +21,18 @@
 #include "ui/partage.h"
 
 namespace {
+// Marks the end of a task started by the test, which goes on clicking meanwhile.
+QCoro::Task<> finirEssaiCarte(QCoro::Task<> tache, bool* fini) {
+  co_await std::move(tache);
+  *fini = true;
+}
+
+QCoro::Task<> demanderEssaiCarte(QWidget* ecran, std::optional<cartes::ChoixImpressionCarte>* choix,
+                                 bool* fini) {
+  *choix = co_await cartes::askPrintOptions(ecran);
+  *fini = true;
+}
+
 class PdfCarte : public TestDonnees {
  protected:
   void SetUp() override {
@@ -67,6 +79,7 @@ class PdfCarte : public TestDonnees {
 
 TEST_F(PdfCarte, DeuxPagesAuFormatExactDeLaCarte) {
   const QByteArray pdf = cartes::pdfPreset(donnees(), 0, 0, {});
+  capturerPdf(pdf, "carte_pdf");
   const QString info = pdfinfo(pdf, {"-box"});
   if (info.isEmpty()) GTEST_SKIP() << "pdfinfo manquant";
   EXPECT_TRUE(info.contains(QRegularExpression(R"(MediaBox:\s+0\.00\s+0\.00\s+242\.65\s+153\.01)")))
@@ -81,7 +94,13 @@ TEST_F(PdfCarte, DeuxPagesAuFormatExactDeLaCarte) {
   EXPECT_NEAR(tailles[0].height(), 153.0142, 0.01);
 
   const QString recto = textePagePdf(pdf, 0);
-  EXPECT_TRUE(recto.contains("CARTE D'ÉLÈVE  -  2024-2025")) << recto.toStdString();
+  // Text extraction folds runs of spaces: the title's own text is checked where it is composed.
+  EXPECT_TRUE(recto.contains(QRegularExpression("CARTE D'ÉLÈVE\\s+-\\s+2024-2025"))) << recto.toStdString();
+  EXPECT_EQ(cartes::ligneTitre(donnees(), ConstantesFace::page()), "CARTE D'ÉLÈVE  -  2024-2025");
+  EXPECT_EQ(cartes::ligneTitre(donnees(), ConstantesFace::ecran()), "CARTE D'ÉLÈVE  •  2024-2025");
+  DonneesCarte sansAnnee = donnees();
+  sansAnnee.annee.clear();
+  EXPECT_EQ(cartes::ligneTitre(sansAnnee, ConstantesFace::page()), "CARTE D'ÉLÈVE");
   EXPECT_TRUE(recto.contains("École"));
   EXPECT_TRUE(recto.contains("MATRICULE E0123"));
   EXPECT_TRUE(recto.contains("Valable pour l'année en cours"));
@@ -93,13 +112,13 @@ TEST_F(PdfCarte, DeuxPagesAuFormatExactDeLaCarte) {
 
   Terms::setSecteur("universite");
   EXPECT_TRUE(
-      textePagePdf(cartes::pdfPreset(donnees(), 0, 0, {}), 0).contains("CARTE D'ÉTUDIANT  -  2024-2025"));
+      textePagePdf(cartes::pdfPreset(donnees(), 0, 0, {}), 0).contains("CARTE D'ÉTUDIANT - 2024-2025"));
 }
 
 TEST_F(PdfCarte, LesStylesSombresNePortentNiBandeNiMentionEtNoCacheSaLigne) {
   for (int s : {2, 6}) {
     const QString t = textePagePdf(cartes::pdfPreset(donnees(), s, 3, {}), 0);
-    EXPECT_FALSE(t.contains("MATRICULE E0123")) << s;
+    EXPECT_EQ(t.count("MATRICULE E0123"), 1) << s;  // the information line, no strip
     EXPECT_FALSE(t.contains("Valable")) << s;
     EXPECT_TRUE(t.contains("KABILA")) << s;
   }
@@ -109,7 +128,7 @@ TEST_F(PdfCarte, LesStylesSombresNePortentNiBandeNiMentionEtNoCacheSaLigne) {
   const QString t = textePagePdf(cartes::pdfPreset(donnees(r), 7, 0, {}), 0);
   EXPECT_FALSE(t.contains("SEXE"));
   EXPECT_FALSE(t.contains("LIEU NAISS."));
-  EXPECT_TRUE(t.contains("MATRICULE E0123"));
+  EXPECT_EQ(t.count("MATRICULE E0123"), 2);  // the line and the gradient band
 }
 
 TEST_F(PdfCarte, LeConstructeurDImpressionRepeteLesFacesDemandees) {
@@ -123,7 +142,7 @@ TEST_F(PdfCarte, LeConstructeurDImpressionRepeteLesFacesDemandees) {
     const QByteArray pdf = cartes::pdfPreset(donnees(), 4, 2, {}, c.face, c.copies);
     ASSERT_EQ(nombrePagesPdf(pdf), c.rectos.size()) << c.face;
     for (int i = 0; i < c.rectos.size(); ++i)
-      EXPECT_EQ(textePagePdf(pdf, i).contains("MATRICULE E0123"), c.rectos[i]) << c.face << " page " << i;
+      EXPECT_EQ(textePagePdf(pdf, i).contains("SEXE"), c.rectos[i]) << c.face << " page " << i;
   }
 }
 
@@ -131,10 +150,7 @@ TEST_F(PdfCarte, LesCopiesVontDeUnAVingtEtAnnulerNImprimeRien) {
   auto spool = SpoolImpression::installer();
   std::optional<cartes::ChoixImpressionCarte> choix;
   bool fini = false;
-  auto t = [&]() -> QCoro::Task<> {
-    choix = co_await cartes::askPrintOptions(&ecran);
-    fini = true;
-  }();
+  auto t = demanderEssaiCarte(&ecran, &choix, &fini);
   QDialog* d = dialogue("OptionsImpressionCarte");
   ASSERT_TRUE(d);
   auto* moins = d->findChild<QToolButton*>("copiesMoins");
@@ -157,10 +173,7 @@ TEST_F(PdfCarte, LesCopiesVontDeUnAVingtEtAnnulerNImprimeRien) {
 
   // Cancelled: nothing printed, nothing said.
   fini = false;
-  auto annule = [&]() -> QCoro::Task<> {
-    co_await cartes::imprimerCarte(&ecran, "carte_E0123", reconstruire(), dire);
-    fini = true;
-  }();
+  auto annule = finirEssaiCarte(cartes::imprimerCarte(&ecran, "carte_E0123", reconstruire(), dire), &fini);
   cliquer("OptionsImpressionCarte", "annuler");
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_TRUE(spool->travaux().empty());
@@ -176,10 +189,7 @@ TEST_F(PdfCarte, LImpressionEnvoieDesPagesDeCarteAuSpoolEtAuDialogue) {
     else
       PreferencesStore::instance().remove("imprimante_document");
     bool fini = false;
-    auto t = [&]() -> QCoro::Task<> {
-      co_await cartes::imprimerCarte(&ecran, "carte_E0123", reconstruire(), dire);
-      fini = true;
-    }();
+    auto t = finirEssaiCarte(cartes::imprimerCarte(&ecran, "carte_E0123", reconstruire(), dire), &fini);
     cliquer("OptionsImpressionCarte", "faceLesDeux");
     cliquer("OptionsImpressionCarte", "copiesPlus");
     cliquer("OptionsImpressionCarte", "imprimer");
@@ -237,10 +247,7 @@ TEST_F(PdfCarte, LesActionsDuDialoguePartagentEtSauventSaufRefus) {
   const QByteArray pdf = cartes::pdfPreset(donnees(), 0, 0, {});
   const auto lancer = [&](const char* bouton) {
     bool fini = false;
-    auto t = [&]() -> QCoro::Task<> {
-      co_await cartes::showPdfOptions(&ecran, pdf, "carte_E0123", reconstruire(), dire);
-      fini = true;
-    }();
+    auto t = finirEssaiCarte(cartes::showPdfOptions(&ecran, pdf, "carte_E0123", reconstruire(), dire), &fini);
     cliquer("CarteGeneree", bouton);
     EXPECT_TRUE(attendreQue([&] { return fini; }));
   };
