@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "cartes/etat_carte.h"
 #include "cartes/pdf_carte.h"
 #include "cartes/sources_carte.h"
 #include "core/autorisations.h"
@@ -26,12 +27,18 @@
 #include "ui/voile.h"
 
 namespace {
+// A modal dialog over the screen's window with its title; its layout is a QVBoxLayout.
 QDialog* nouveauDialogueCarte(QWidget* ecran, const char* nom, const QString& titre) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(QString::fromLatin1(nom));
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(340);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  auto* etiquette = new QLabel(titre, d);
+  etiquette->setProperty("role", "titre");
+  l->addWidget(etiquette);
   return d;
 }
 
@@ -55,15 +62,42 @@ void ouvrirLecteurCarte(QWidget* ecran, const QString& chemin) {
     nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
 }
 
+// "Annuler", which closes with no, then the confirming button; gives the latter.
+QPushButton* ajouterActionsCarte(QDialog* d, QVBoxLayout* l, const char* nom, const QString& libelle) {
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* ok = new QPushButton(libelle, d);
+  ok->setObjectName(QString::fromLatin1(nom));
+  actions->addWidget(annuler);
+  actions->addWidget(ok);
+  l->addLayout(actions);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  return ok;
+}
+
+QDialog* dialogueSuppressionModele(QWidget* ecran, const QString& nom) {
+  QDialog* d = nouveauDialogueCarte(ecran, "SupprimerModele", QStringLiteral("Supprimer le modèle"));
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
+  // The name is the user's own text: shown as is, never as markup.
+  auto* texte = new QLabel(QStringLiteral("Supprimer « ") + nom + QStringLiteral(" » ?"), d);
+  texte->setTextFormat(Qt::PlainText);
+  texte->setWordWrap(true);
+  l->addWidget(texte);
+  QPushButton* supprimer = ajouterActionsCarte(d, l, "supprimer", QStringLiteral("Supprimer"));
+  supprimer->setStyleSheet(QStringLiteral("background: #D32F2F; color: white;"));
+  clavier::premierFocus(d, d->findChild<QPushButton*>(QStringLiteral("annuler")));
+  return d;
+}
+
 enum ActionCarteGeneree { aucune, imprimer, partager, afficher, sauvegarder };
 
 QDialog* dialogueOptionsImpressionCarte(QWidget* ecran, std::shared_ptr<cartes::ChoixImpressionCarte> choix) {
   QDialog* d = nouveauDialogueCarte(ecran, "OptionsImpressionCarte", QStringLiteral("Options d'impression"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  auto* titre = new QLabel(QStringLiteral("Options d'impression"), d);
-  titre->setProperty("role", "titre");
-  l->addWidget(titre);
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
   auto* faceTitre = new QLabel(QStringLiteral("Face à imprimer"), d);
   faceTitre->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px;"));
   l->addWidget(faceTitre);
@@ -131,31 +165,16 @@ QDialog* dialogueOptionsImpressionCarte(QWidget* ecran, std::shared_ptr<cartes::
     redessiner();
   });
   l->addSpacing(12);
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d);
-  imprimer->setObjectName(QStringLiteral("imprimer"));
+  QPushButton* imprimer = ajouterActionsCarte(d, l, "imprimer", QStringLiteral("Imprimer"));
   imprimer->setDefault(true);
-  actions->addWidget(annuler);
-  actions->addWidget(imprimer);
-  l->addLayout(actions);
-  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(imprimer, &QPushButton::clicked, d, &QDialog::accept);
   clavier::premierFocus(d, imprimer);
   return d;
 }
 
 QDialog* dialogueCarteGeneree(QWidget* ecran, std::shared_ptr<int> choix) {
   QDialog* d = nouveauDialogueCarte(ecran, "CarteGeneree", QStringLiteral("Carte générée"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
   l->setSpacing(10);
-  auto* titre = new QLabel(QStringLiteral("Carte générée"), d);
-  titre->setProperty("role", "titre");
-  l->addWidget(titre);
   l->addWidget(new QLabel(QStringLiteral("Choisissez une action"), d));
   const struct {
     ActionCarteGeneree action;
@@ -206,7 +225,8 @@ QString sauvegarderCarte(const QString& temporaire, const QString& base) {
 QCoro::Task<std::optional<ChoixImpressionCarte>> askPrintOptions(QPointer<QWidget> ecran) {
   if (!ecran) co_return std::nullopt;
   auto choix = std::make_shared<ChoixImpressionCarte>();
-  if (!co_await attendreDialogueCarte(dialogueOptionsImpressionCarte(ecran, choix))) co_return std::nullopt;
+  const bool imprimer = co_await attendreDialogueCarte(dialogueOptionsImpressionCarte(ecran, choix));
+  if (!imprimer) co_return std::nullopt;
   co_return *choix;
 }
 
@@ -247,7 +267,8 @@ QCoro::Task<> showPdfOptions(QPointer<QWidget> ecran, QByteArray pdf, QString ba
       ouvrirLecteurCarte(ecran, temporaire);
       break;
     case sauvegarder: {
-      if (!co_await Autorisations::accordee(Permission::Stockage) || !ecran) co_return;
+      const bool permis = co_await Autorisations::accordee(Permission::Stockage);
+      if (!permis || !ecran) co_return;
       const QString copie = sauvegarderCarte(temporaire, base);
       if (!copie.isEmpty() && ecran) ouvrirLecteurCarte(ecran, copie);
       break;
@@ -255,6 +276,15 @@ QCoro::Task<> showPdfOptions(QPointer<QWidget> ecran, QByteArray pdf, QString ba
     default:
       break;
   }
+}
+
+QCoro::Task<bool> deleteCustom(QPointer<QWidget> ecran, EtatCarte* etat, QString id, QString nom,
+                               PreferencesStore* prefs) {
+  if (!ecran || !etat || !prefs) co_return false;
+  const bool oui = co_await attendreDialogueCarte(dialogueSuppressionModele(ecran, nom));
+  if (!oui || !ecran) co_return false;
+  etat->supprimerModele(id, *prefs);
+  co_return true;
 }
 
 QByteArray pdfPreset(const DonneesCarte& d, int model, int palette, const PresetTweak& tweak,

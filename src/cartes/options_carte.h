@@ -11,7 +11,9 @@
 #include "cartes/modeles_carte.h"
 #include "cartes/profil_carte.h"
 
+class PreferencesStore;
 class QWidget;
+struct EtatCarte;
 
 namespace cartes {
 // A print: the face ("recto", "verso", "les deux") and the copies, 1 to 20.
@@ -40,6 +42,11 @@ QCoro::Task<> imprimerCarte(QPointer<QWidget> ecran, QString base, Reconstructeu
 // screen is open; completes when the dialog is closed and its action done. A failed write throws.
 QCoro::Task<> showPdfOptions(QPointer<QWidget> ecran, QByteArray pdf, QString base,
                              ReconstructeurCarte reconstruire, DireCarte dire);
+
+// "Supprimer le modèle": asks, then removes the template from the design and saves the templates and the
+// selection. `etat` belongs to the screen and is touched only while the screen lives; gives whether it went.
+QCoro::Task<bool> deleteCustom(QPointer<QWidget> ecran, EtatCarte* etat, QString id, QString nom,
+                               PreferencesStore* prefs);
 
 // What a preset card's PDF is made from, read from the screen at the click.
 struct DemandePdfCarte {

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "cartes/etat_carte.h"
 #include "cartes/options_carte.h"
 #include "cartes/pdf_carte.h"
 #include "cartes_essai.h"
@@ -24,6 +25,12 @@ namespace {
 // Marks the end of a task started by the test, which goes on clicking meanwhile.
 QCoro::Task<> finirEssaiCarte(QCoro::Task<> tache, bool* fini) {
   co_await std::move(tache);
+  *fini = true;
+}
+
+QCoro::Task<> supprimerEssaiCarte(QWidget* ecran, EtatCarte* etat, bool* supprime, bool* fini) {
+  *supprime = co_await cartes::deleteCustom(ecran, etat, "tpl_a", "Élèves <b>2025</b>",
+                                            &PreferencesStore::instance());
   *fini = true;
 }
 
@@ -286,5 +293,28 @@ TEST_F(PdfCarte, UnEchecDeGenerationSAfficheEnRouge) {
   EXPECT_TRUE(messages[0].startsWith("Erreur génération : ")) << messages[0].toStdString();
   EXPECT_GT(messages[0].size(), QString("Erreur génération : ").size());
   EXPECT_EQ(couleurs[0], QColor(cartes::kRougeCarte));
+}
+TEST_F(PdfCarte, SupprimerUnModeleDemandeConfirmation) {
+  EtatCarte etat = EtatCarte::charger(GenreCarte::eleve, PreferencesStore::instance());
+  CustomTemplate a;
+  a.id = "tpl_a";
+  etat.templates = {a};
+  etat.selectedCustomId = "tpl_a";
+  for (const char* bouton : {"annuler", "supprimer"}) {
+    bool supprime = false, fini = false;
+    auto t = supprimerEssaiCarte(&ecran, &etat, &supprime, &fini);
+    QDialog* d = dialogue("SupprimerModele");
+    ASSERT_TRUE(d);
+    bool texte = false;
+    for (QLabel* l : d->findChildren<QLabel*>()) texte |= l->text() == "Supprimer « Élèves <b>2025</b> » ?";
+    EXPECT_TRUE(texte);
+    cliquer("SupprimerModele", bouton);
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    EXPECT_EQ(supprime, QString(bouton) == "supprimer");
+  }
+  EXPECT_TRUE(etat.templates.isEmpty());
+  EXPECT_FALSE(etat.selectedCustomId.has_value());
+  EXPECT_EQ(PreferencesStore::instance().texte("ecole_card_templates"), "[]");
+  EXPECT_EQ(PreferencesStore::instance().texte("ecole_card_selected_custom"), "");
 }
 }  // namespace
