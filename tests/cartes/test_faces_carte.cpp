@@ -153,6 +153,22 @@ TEST_F(FacesCarte, LeQrDuVersoPorteLeMatriculeSeul) {
   EXPECT_TRUE(lireCodes(versoEcran(vide, {}, 2)).isEmpty());
 }
 
+TEST_F(FacesCarte, SeulLAbonneGardeLeNomDuVersoATailleFixeALEcran) {
+  const auto hauteurBande = [](const QImage& im) {
+    int y = 0;
+    while (y < im.height() && im.pixel(20, y) == 0xFF000000u) ++y;
+    return y;
+  };
+  PresetTweak grand;
+  grand.fs = 1.5;
+  const Row r{{"iu", "X1"}, {"nom", "Mbuyi"}};
+  const DonneesCarte abonne = ProfilCarte::de(GenreCarte::abonne).donnees(r, {});
+  const DonneesCarte travailleur = ProfilCarte::de(GenreCarte::travailleur).donnees(r, {});
+  EXPECT_EQ(hauteurBande(versoEcran(abonne, grand)), hauteurBande(versoEcran(abonne)));
+  EXPECT_GT(hauteurBande(versoEcran(travailleur, grand)), hauteurBande(versoEcran(travailleur)));
+  EXPECT_GT(hauteurBande(versoEcran(travailleur)), 10);
+}
+
 TEST_F(FacesCarte, LesApercusSAlignentSelonLaLargeur) {
   ApercusCarte a;
   a.setFaces([](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::blue); }, {});
