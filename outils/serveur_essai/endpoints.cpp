@@ -40,6 +40,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerClients,
            &enregistrerRapportsClients,
            &enregistrerPagesWeb,
+           &enregistrerPhotos,
            &enregistrerRapportCaisse,
            &enregistrerPostes,
            &enregistrerEntrees,

@@ -39,6 +39,12 @@ const QStringList& logoutListe() {
         // School.
         "ecole_heure_debut", "ecole_heure_fin", "ecole_samedi_ouvre", "ecole_card_mention",
         "ecole_card_model", "ecole_commerce",
+        // ID-card designs: the firm's templates (their pictures stay in card_bg), the chosen style, palette
+        // and template, and the size tweaks of each card kind.
+        "service_card_model", "service_card_palette", "service_card_show_naissance",
+        "service_card_show_entree", "service_card_templates", "service_card_selected_custom",
+        "abonne_card_preset_tweaks", "travailleur_card_preset_tweaks", "ecole_card_palette",
+        "ecole_card_templates", "ecole_card_selected_custom", "ecole_card_preset_tweaks",
         // Firm rules, device mode, synchronisation, currency.
         "mdpadmin", "dime_active", "messagerie_financiere", "scillage_bois",
         "conditionner_suppression_commande", "tot_ca", "ventes_credit_actif", "qte_dans_proforma",

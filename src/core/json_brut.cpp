@@ -1,5 +1,8 @@
 #include "core/json_brut.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace jsonBrut {
 
 bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -39,6 +42,30 @@ qsizetype finValeur(QByteArrayView t, qsizetype i) {
   const qsizetype debut = i;
   while (i < t.size() && !blanc(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}') ++i;
   return i > debut ? i : -1;
+}
+
+QList<QPair<QString, QByteArray>> membres(QByteArrayView t) {
+  QList<QPair<QString, QByteArray>> liste;
+  qsizetype i = sauterBlancs(t, 0);
+  if (i >= t.size() || t[i] != '{') return liste;
+  i = sauterBlancs(t, i + 1);
+  while (i < t.size() && t[i] == '"') {
+    const qsizetype finCle = finValeur(t, i);
+    if (finCle < 0) return liste;
+    const QByteArrayView nom = t.sliced(i, finCle - i);
+    i = sauterBlancs(t, finCle);
+    if (i >= t.size() || t[i] != ':') return liste;
+    i = sauterBlancs(t, i + 1);
+    const qsizetype fin = finValeur(t, i);
+    if (fin < 0) return liste;
+    // The name through the JSON reader, for its escapes.
+    const QJsonDocument d = QJsonDocument::fromJson("[" + nom.toByteArray() + "]");
+    liste.append({d.array().at(0).toString(), t.sliced(i, fin - i).toByteArray()});
+    i = sauterBlancs(t, fin);
+    if (i >= t.size() || t[i] != ',') return liste;
+    i = sauterBlancs(t, i + 1);
+  }
+  return liste;
 }
 
 }  // namespace jsonBrut

@@ -28,7 +28,7 @@ int encoderZint(zint_symbol* s, const QByteArray& utf8) {
 }
 }  // namespace
 
-DessinCode encoderCode(SymboleCode symbole, const QString& donnees) {
+DessinCode encoderCode(SymboleCode symbole, const QString& donnees, CorrectionQr correction) {
   if (donnees.isEmpty()) throw ErreurMeruva(QStringLiteral("Code vide : rien à encoder."));
   std::unique_ptr<zint_symbol, SupprimeurZint> s(ZBarcode_Create());
   if (!s) throw ErreurMeruva(QStringLiteral("Code non créé."));
@@ -38,7 +38,7 @@ DessinCode encoderCode(SymboleCode symbole, const QString& donnees) {
   s->whitespace_width = 0;
   s->whitespace_height = 0;
   s->border_width = 0;
-  if (symbole == SymboleCode::qr) s->option_1 = 2;  // error correction M
+  if (symbole == SymboleCode::qr) s->option_1 = int(correction);
   const QByteArray utf8 = donnees.toUtf8();
   int rc = encoderZint(s.get(), utf8);
   if (rc >= ZINT_ERROR && symbole == SymboleCode::qr) {

@@ -14,8 +14,13 @@ struct DessinCode {
   QSizeF taille;
 };
 
-// Encodes with zint. Throws ErreurMeruva (French message) when the data cannot be encoded.
-DessinCode encoderCode(SymboleCode symbole, const QString& donnees);
+// Error-correction level of a QR code: from L (7 % of the symbol restorable) to H (30 %).
+enum class CorrectionQr { L = 1, M = 2, Q = 3, H = 4 };
+
+// Encodes with zint; the QR takes the smallest version that holds the data at the level. Throws
+// ErreurMeruva (French message) when the data cannot be encoded.
+DessinCode encoderCode(SymboleCode symbole, const QString& donnees,
+                       CorrectionQr correction = CorrectionQr::M);
 
 // Fills the code into a box, stretched (linear codes) or square (QR).
 void dessinerCodePdf(QPainter& p, const DessinCode& code, const QRectF& boite, bool garderProportions);

@@ -17,29 +17,7 @@ bool commenceParObjet(const QByteArray& corps) {
   return i < corps.size() && corps[i] == '{';
 }
 
-QList<QPair<QString, QByteArray>> membresBruts(QByteArrayView t) {
-  QList<QPair<QString, QByteArray>> membres;
-  qsizetype i = jsonBrut::sauterBlancs(t, 0);
-  if (i >= t.size() || t[i] != '{') return membres;
-  i = jsonBrut::sauterBlancs(t, i + 1);
-  while (i < t.size() && t[i] == '"') {
-    const qsizetype finCle = jsonBrut::finValeur(t, i);
-    if (finCle < 0) return membres;
-    const QByteArrayView nom = t.sliced(i, finCle - i);
-    i = jsonBrut::sauterBlancs(t, finCle);
-    if (i >= t.size() || t[i] != ':') return membres;
-    i = jsonBrut::sauterBlancs(t, i + 1);
-    const qsizetype finValeur = jsonBrut::finValeur(t, i);
-    if (finValeur < 0) return membres;
-    // The name through the JSON reader, for its escapes.
-    const QJsonDocument d = QJsonDocument::fromJson("[" + nom.toByteArray() + "]");
-    membres.append({d.array().at(0).toString(), t.sliced(i, finValeur - i).toByteArray()});
-    i = jsonBrut::sauterBlancs(t, finValeur);
-    if (i >= t.size() || t[i] != ',') return membres;
-    i = jsonBrut::sauterBlancs(t, i + 1);
-  }
-  return membres;
-}
+QList<QPair<QString, QByteArray>> membresBruts(QByteArrayView t) { return jsonBrut::membres(t); }
 
 QByteArray membreBrut(const QByteArray& corps, QByteArrayView cle) {
   const QString nom = QString::fromUtf8(cle);

@@ -33,6 +33,10 @@ TEST_F(SessionDeconnexion, GardeLesClesDeLEntrepriseEtDeLAppareilAvecLeurType) {
   p.setString("server_url", "https://exemple.cd");
   p.setBool("dime_active_envoi", true);
   p.setBool("vente_gros_detail_active_envoi", false);
+  p.setInt("service_card_model", 4);
+  p.setBool("service_card_show_entree", false);
+  p.setString("ecole_card_templates", R"([{"id":"tpl_1"}])");
+  p.setString("travailleur_card_preset_tweaks", R"({"3":{"fs":1.2}})");
 
   LogoutService::logout(nullptr);
 
@@ -51,7 +55,11 @@ TEST_F(SessionDeconnexion, GardeLesClesDeLEntrepriseEtDeLAppareilAvecLeurType) {
                          {"stock_rebase_requis", true},
                          {"server_url", QString("https://exemple.cd")},
                          {"dime_active_envoi", true},
-                         {"vente_gros_detail_active_envoi", false}};
+                         {"vente_gros_detail_active_envoi", false},
+                         {"service_card_model", QVariant::fromValue<qint64>(4)},
+                         {"service_card_show_entree", false},
+                         {"ecole_card_templates", QString(R"([{"id":"tpl_1"}])")},
+                         {"travailleur_card_preset_tweaks", QString(R"({"3":{"fs":1.2}})")}};
   for (const auto& c : gardees) {
     const QVariant v = p.valeur(c.cle);
     EXPECT_EQ(v.typeId(), c.attendu.typeId()) << c.cle;
@@ -69,7 +77,7 @@ TEST_F(SessionDeconnexion, GardeLesClesDeLEntrepriseEtDeLAppareilAvecLeurType) {
 
 TEST_F(SessionDeconnexion, LaListeCompteLesCentDouzeClesEtLEtatDeLAppareil) {
   const QStringList& l = LogoutService::clesConservees();
-  EXPECT_EQ(l.size(), 112 + 6);
+  EXPECT_EQ(l.size(), 112 + 6 + 12);
   EXPECT_EQ(QSet<QString>(l.begin(), l.end()).size(), l.size());
   EXPECT_EQ(l.first(), "mf_entete");
   EXPECT_TRUE(l.contains("convertir_enfc"));

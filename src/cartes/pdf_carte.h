@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <functional>
+
+#include "cartes/faces_carte.h"
+
+class QPainter;
+
+// One face drawn on a card page.
+using PageCarte = std::function<void(QPainter&, const QRectF&)>;
+
+namespace cartes {
+// Pages of exactly the card (242.65 x 153.01 pt, no margin), one per face, Liberation Sans embedded.
+// Throws ErreurMeruva when the PDF cannot be written.
+QByteArray pdfCartes(const QList<PageCarte>& pages, const QString& titre = {});
+// The pages a print asks for: `copies` times a recto unless the face is "verso", then a verso unless it
+// is "recto" ("les deux": recto, verso, recto, verso...).
+QList<PageCarte> pagesImpression(const PageCarte& recto, const PageCarte& verso, const QString& face,
+                                 int copies);
+
+// The two faces of a preset style as PDF pages.
+PageCarte pageRecto(DonneesCarte d, const CardStyle& style, const Palette& palette, PresetTweak tweak);
+PageCarte pageVerso(DonneesCarte d, PresetTweak tweak);
+}  // namespace cartes
