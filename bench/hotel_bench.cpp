@@ -105,9 +105,10 @@ double plancherHB(sqlite3* db, const std::string& sql) {
   while (sqlite3_step(st) == SQLITE_ROW)
     for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
   sqlite3_finalize(st);
-  static volatile std::size_t puitsHB = 0;
-  puitsHB = octets;
-  return msDepuisBench(t0);
+  const double ms = msDepuisBench(t0);
+  // Never true: keeps the reads from being dropped by the optimiser.
+  if (octets == std::size_t(-1)) std::fputs("", stderr);
+  return ms;
 }
 
 QCoro::Task<> mesurerHB(int& code, QString chemin) {
