@@ -50,7 +50,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEchangeVentes,
            &enregistrerSaasNotifications,
            &enregistrerAnnonces,
-           &enregistrerApprovisionCaisse})
+           &enregistrerApprovisionCaisse,
+           &enregistrerRestaurant})
     enregistrer(serveur);
   // clang-format on
 }

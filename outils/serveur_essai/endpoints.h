@@ -91,6 +91,8 @@ void enregistrerApprovisionCaisse(ServeurEssai& serveur);  // api_approvision_ca
 // recuperer_ventes.php, recuperer_journaliers.php, restaurer*.php
 void enregistrerEchangeVentes(ServeurEssai& serveur);
 void enregistrerAnnonces(ServeurEssai& serveur);  // /prelk/mob/publicite.php and its pictures
+// api_caisse_rired.php, recuperer_tables.php, recuperer_serveurs.php
+void enregistrerRestaurant(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

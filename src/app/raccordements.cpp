@@ -70,6 +70,7 @@
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/ecole/raccordement_ecole.h"
+#include "secteurs/restaurant/raccordement_restaurant.h"
 #include "stock/ecrans_stock.h"
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
@@ -295,4 +296,9 @@ void raccorderDomaines() {
   // The sectors plug into the shop's hooks from their own folders.
   raccorderChange();
   raccorderEcole();
+  // The waiters' report has no screen yet: its entry says so.
+  raccorderRestaurant({&EchangeVentes::recevoirVentesEtJournaliers,
+                       &EchangeVentes::envoiVentesEtJournaliers,
+                       rapportVentes,
+                       {}});
 }
