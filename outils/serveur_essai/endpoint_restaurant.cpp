@@ -97,6 +97,13 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
         QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                     {QStringLiteral("total"), t.first().value(QStringLiteral("total")).toDouble()}});
   }
+  if (action == QLatin1String("purge_lignes_zero")) {
+    b.rawUpdate(
+        QStringLiteral("DELETE FROM restaurant_ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND "
+                       "tableid = ? AND (qte IS NULL OR qte <= 0)"),
+        {idm, idSuc, r.valeur(QStringLiteral("tableid"))});
+    return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+  }
   if (action == QLatin1String("get_report_tables"))
     return succesRE(
         QStringLiteral("data"),

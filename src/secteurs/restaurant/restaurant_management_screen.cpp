@@ -135,6 +135,10 @@ QString serveurTuileRM(const QString& serveur) {
 class TuileTableRM : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  // The view's icon size is the tile's side, set from the grid's width.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return option.decorationSize;
+  }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool sombre = theme::estSombre();
     const double montant = index.data(kRoleMontantRM).toDouble();
@@ -229,7 +233,16 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
   lancerTache(_demarrer(), QStringLiteral("Ouverture du bureau restaurant"));
 }
 
-RestaurantManagementScreen::~RestaurantManagementScreen() { qApp->removeEventFilter(this); }
+RestaurantManagementScreen::~RestaurantManagementScreen() {
+  qApp->removeEventFilter(this);
+  // The views' models read this screen's state: they go while it is still whole.
+  hide();
+  _grilleTables = nullptr;
+  _tableLignes = nullptr;
+  delete _colTables;
+  delete _colProduits;
+  delete _colCommande;
+}
 
 QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   QPointer<RestaurantManagementScreen> self(this);
@@ -239,6 +252,7 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
   lancerTache(_produits->fetchProduits(false), QStringLiteral("Produits du bureau"));
   lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Table du bureau"));
+  --_rechargements;
   _chargerTauxUSD();
   chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
   qApp->installEventFilter(this);
@@ -570,10 +584,18 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   lc->addWidget(ligneMontantRM(QStringLiteral("Total HT"), "totalHT", _valeurHT, contenu));
   lc->addWidget(ligneMontantRM(QStringLiteral("Total TVA"), "totalTVA", _valeurTVA, contenu));
   lc->addWidget(ligneMontantRM(QStringLiteral("Total Remise"), "totalRemise", _valeurRemise, contenu));
+  // One line per currency in two labels: the rows come and go without widgets being made.
   _blocDevises = new QWidget(contenu);
   _blocDevises->setObjectName(QStringLiteral("totauxDevises"));
-  new QVBoxLayout(_blocDevises);
-  _blocDevises->layout()->setContentsMargins(0, 0, 0, 0);
+  auto* ld = new QHBoxLayout(_blocDevises);
+  ld->setContentsMargins(0, 0, 0, 0);
+  _libellesDevises = texteRM(QString(), _blocDevises);
+  _valeursDevises = texteRM(QString(), _blocDevises);
+  _valeursDevises->setObjectName(QStringLiteral("ttcDevises"));
+  _valeursDevises->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  ld->addWidget(_libellesDevises);
+  ld->addStretch();
+  ld->addWidget(_valeursDevises);
   lc->addWidget(_blocDevises);
   auto* bandeTTC = ligneMontantRM(QStringLiteral("Total TTC"), "totalTTC", _valeurTTC, contenu, true);
   bandeTTC->setProperty("role", "panneau");
@@ -736,19 +758,14 @@ void RestaurantManagementScreen::_afficherPanier() {
   _valeurTVA->setText(montants::formatFr(_totaux.tva));
   _valeurRemise->setText(montants::formatFr(_totaux.remise));
   _valeurTTC->setText(montants::formatFr(_totaux.ttc));
-  QLayout* ld = _blocDevises->layout();
-  while (QLayoutItem* it = ld->takeAt(0)) {
-    delete it->widget();
-    delete it;
+  QStringList libelles;
+  QStringList valeurs;
+  for (const auto& [devise, m] : _totaux.parDevise) {
+    libelles << QStringLiteral("TTC ") + devise;
+    valeurs << montants::formatFr(m.ttc) + QLatin1Char(' ') + devise;
   }
-  if (_totaux.parDevise.size() > 1)
-    for (const auto& [devise, m] : _totaux.parDevise) {
-      QLabel* v = nullptr;
-      auto* ligne = ligneMontantRM(QStringLiteral("TTC ") + devise, "totalDevise", v, _blocDevises);
-      v->setObjectName(QStringLiteral("ttc_") + devise);
-      v->setText(montants::formatFr(m.ttc) + QLatin1Char(' ') + devise);
-      ld->addWidget(ligne);
-    }
+  _libellesDevises->setText(libelles.join(QLatin1Char('\n')));
+  _valeursDevises->setText(valeurs.join(QLatin1Char('\n')));
   _blocDevises->setVisible(_totaux.parDevise.size() > 1);
   const bool fidelite = _fideliteActive && !_clientController->text().trimmed().isEmpty();
   _ligneFidelite->setVisible(fidelite);
@@ -1240,9 +1257,9 @@ QCoro::Task<> RestaurantManagementScreen::_deleteTable(QString id) {
 
 QDialog* RestaurantManagementScreen::_feuilleServeurs(const Rows& serveurs,
                                                       std::shared_ptr<std::optional<QString>> choix) {
+  // Deleted by its caller once its end is heard: a sheet that deletes itself on close loses it.
   auto* feuille = new QDialog(this);
   feuille->setObjectName(QStringLiteral("feuilleServeurs"));
-  feuille->setAttribute(Qt::WA_DeleteOnClose);
   feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   feuille->setProperty("role", "feuille");
   auto* l = new QVBoxLayout(feuille);
@@ -1295,6 +1312,7 @@ QCoro::Task<std::optional<QString>> RestaurantManagementScreen::_choisirServeur(
   QPointer<QDialog> feuille = _feuilleServeurs(serveurs, choix);
   Q_EMIT feuilleServeursOuverte(feuille);
   co_await qCoro(feuille.data(), &QDialog::finished);
+  if (feuille) feuille->deleteLater();
   co_return *choix;
 }
 

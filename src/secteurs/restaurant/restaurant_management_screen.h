@@ -164,7 +164,7 @@ class RestaurantManagementScreen : public QWidget {
   double _rendu = 0;
   double _renduUsd = 0;
   std::shared_ptr<CacheServeurs> _cacheServeurs = std::make_shared<CacheServeurs>();
-  int _rechargements = 0;
+  int _rechargements = 1;  // the start counts as one until its reload is under way
   quint64 _numeroLignes = 0;
   quint64 _numeroStats = 0;
   quint64 _numeroTables = 0;
@@ -191,6 +191,8 @@ class RestaurantManagementScreen : public QWidget {
   QWidget* _rangeeTickets = nullptr;
   QTableWidget* _tableLignes = nullptr;
   QWidget* _blocDevises = nullptr;
+  QLabel* _libellesDevises = nullptr;
+  QLabel* _valeursDevises = nullptr;
   QLabel* _valeurHT = nullptr;
   QLabel* _valeurTVA = nullptr;
   QLabel* _valeurRemise = nullptr;
