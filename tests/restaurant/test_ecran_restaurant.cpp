@@ -285,6 +285,10 @@ TEST_F(EcranRestaurant, RechercheDesTablesEtTuilesOccupees) {
   auto* e = ouvrir();
   attendreQue([e] { return montants::centimes(e->montantTable("A3")) == 1; });
   EXPECT_EQ(montants::centimes(e->montantTable("A4")), -500);
+  // Four tiles on the first row at 1200.
+  auto* grille = w<QListView>(e, "grilleTables");
+  EXPECT_EQ(grille->visualRect(grille->model()->index(3, 0)).top(),
+            grille->visualRect(grille->model()->index(0, 0)).top());
   auto* recherche = w<QLineEdit>(e, "rechercheTable");
   recherche->setText("marc");
   ASSERT_EQ(e->tablesAffichees().size(), 2);
@@ -329,7 +333,7 @@ TEST_F(EcranRestaurant, GlisserUneTuileRenommeOuSupprime) {
   auto* grille = w<QListView>(e, "grilleTables");
   const QRect r = grille->visualRect(grille->model()->index(0, 0));
   // Four tiles a row at 1200, 2 apart.
-  EXPECT_EQ(r.width(), (grille->viewport()->width() - 2 * 3) / 4);
+  EXPECT_EQ(r.width(), (grille->viewport()->width() - 2 * 4) / 4);
   EXPECT_EQ(r.width(), r.height());
   QTest::mousePress(grille->viewport(), Qt::LeftButton, {}, r.center() - QPoint(30, 0));
   QTest::mouseMove(grille->viewport(), r.center() + QPoint(40, 0));
@@ -495,6 +499,8 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
     attendreQue(
         [e] { return e->lignesTable().size() == 3 && montants::centimes(e->montantTable("A1")) > 0; });
     EXPECT_TRUE(w<QWidget>(e, "totauxDevises")->isVisible());
+    // The rate is in place before the first totals: 27 500 FC + 12 $ at 2 800.
+    EXPECT_EQ(montants::centimes(e->totaux().ttc), 6110000);
     EXPECT_EQ(w<QLabel>(e, "ttcDevises")->text(),
               montants::formatFr(27500) + " FC\n" + montants::formatFr(12) + " USD");
     w<QLineEdit>(e, "clientBureau")->setText("Mama Nzinga");

@@ -42,6 +42,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/modele_lignes.h"
@@ -126,6 +127,16 @@ QWidget* ligneMontantRM(const QString& libelle, const char* nom, QLabel*& valeur
   return w;
 }
 
+QIcon iconeLoupeRM() {
+  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+    const double u = t.width() / 18;
+    p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
+    p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
+  });
+}
+
 // The waiter shown on a tile: whole up to 17 characters, else cut with "..".
 QString serveurTuileRM(const QString& serveur) {
   return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
@@ -188,6 +199,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
   _produits = new ProduitsRestaurant(this);
   _loadBusinessName();
   _loadRole();
+  _devise = prefRM("devise");
 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -229,7 +241,9 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   _proportions();
   _afficherEntete();
-  _afficherPanier();
+  // The rate only reads a preference: in place before the first totals are made with it.
+  _chargerTauxUSD();
+  _calculerRendu();
   lancerTache(_demarrer(), QStringLiteral("Ouverture du bureau restaurant"));
 }
 
@@ -253,7 +267,6 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   lancerTache(_produits->fetchProduits(false), QStringLiteral("Produits du bureau"));
   lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Table du bureau"));
   --_rechargements;
-  _chargerTauxUSD();
   chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
   qApp->installEventFilter(this);
   _produits->demarrer();
@@ -429,7 +442,7 @@ QWidget* RestaurantManagementScreen::_construireTables() {
   auto* l = new QVBoxLayout(col);
   l->setContentsMargins(4, 0, 8, 0);
   _rechercheTable = champRM(QStringLiteral("Rechercher une table..."), "rechercheTable", col);
-  _rechercheTable->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("⌕"));
+  _rechercheTable->addAction(iconeLoupeRM(), QLineEdit::LeadingPosition);
   connect(_rechercheTable, &QLineEdit::textChanged, this, [this] { _filterTables(); });
   l->addWidget(_rechercheTable);
   _modeleTables = new ModeleLignes(
@@ -468,7 +481,7 @@ QWidget* RestaurantManagementScreen::_construireProduits() {
   auto* l = new QVBoxLayout(col);
   l->setContentsMargins(8, 0, 8, 0);
   _rechercheProduit = champRM(QStringLiteral("Rechercher un produit..."), "rechercheProduit", col);
-  _rechercheProduit->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("⌕"));
+  _rechercheProduit->addAction(iconeLoupeRM(), QLineEdit::LeadingPosition);
   l->addWidget(_rechercheProduit);
   _pileProduits = new QStackedWidget(col);
   _pileProduits->setObjectName(QStringLiteral("pileProduits"));
@@ -703,8 +716,8 @@ int RestaurantManagementScreen::colonnesTables() const {
 void RestaurantManagementScreen::_dimensionnerTuiles() {
   const int colonnes = colonnesTables();
   const int largeur = _grilleTables->viewport()->width();
-  const int cote = std::max(40, (largeur - kEcartTuilesRM * (colonnes - 1)) / colonnes);
-  // The grid cell holds the tile and the gap after it; the last column's gap falls outside.
+  // A grid cell holds the tile and the gap after it, so that the row's cells fit the width.
+  const int cote = std::max(40, (largeur - kEcartTuilesRM * colonnes) / colonnes);
   _grilleTables->setGridSize(QSize(cote + kEcartTuilesRM, cote + kEcartTuilesRM));
   _grilleTables->setIconSize(QSize(cote, cote));
   _grilleTables->doItemsLayout();
@@ -1270,7 +1283,7 @@ QDialog* RestaurantManagementScreen::_feuilleServeurs(const Rows& serveurs,
   titre->setFont(f);
   l->addWidget(titre);
   auto* recherche = champRM(QStringLiteral("Rechercher un serveur"), "rechercheServeur", feuille);
-  recherche->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("⌕"));
+  recherche->addAction(iconeLoupeRM(), QLineEdit::LeadingPosition);
   l->addWidget(recherche);
   auto* liste = new QListWidget(feuille);
   liste->setObjectName(QStringLiteral("listeServeurs"));
@@ -1284,6 +1297,10 @@ QDialog* RestaurantManagementScreen::_feuilleServeurs(const Rows& serveurs,
   };
   remplir({});
   connect(recherche, &QLineEdit::textChanged, feuille, remplir);
+  // As tall as the waiters need, within the window.
+  liste->setSpacing(3);
+  const int ligne = liste->count() ? liste->sizeHintForRow(0) + 6 : 24;
+  liste->setFixedHeight(std::clamp(ligne * int(liste->count()) + 8, 60, 320));
   const auto choisir = [choix, feuille](QListWidgetItem* it) {
     *choix = it->text();
     feuille->accept();
@@ -1298,7 +1315,7 @@ QDialog* RestaurantManagementScreen::_feuilleServeurs(const Rows& serveurs,
   const QWidget* fen = window();
   const int largeur = std::min(fen->width(), 520);
   feuille->adjustSize();
-  feuille->resize(largeur, std::min(feuille->sizeHint().height() + 80, fen->height()));
+  feuille->resize(largeur, std::min(feuille->sizeHint().height(), fen->height()));
   feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
   clavier::retour(feuille);
   poserVoile(feuille);
