@@ -1361,8 +1361,7 @@ QCoro::Task<> RestaurantManagementScreen::_ouvrirTable(Row table) {
 // ---------------------------------------------------------------------------------------------
 // Exchanges
 
-QCoro::Task<> RestaurantManagementScreen::envoiTables() {
-  if (_estEnLigne()) co_return;
+SuiviEnvois RestaurantManagementScreen::_suiviEnvois() {
   QPointer<RestaurantManagementScreen> self(this);
   SuiviEnvois suivi;
   suivi.indicateur = [self](bool v) {
@@ -1371,7 +1370,12 @@ QCoro::Task<> RestaurantManagementScreen::envoiTables() {
   suivi.message = [self](QString m) {
     if (self) self->_barre(m);
   };
-  co_await EnvoisOuverture::envoiTables(suivi);
+  return suivi;
+}
+
+QCoro::Task<> RestaurantManagementScreen::envoiTables() {
+  if (_estEnLigne()) co_return;
+  co_await EnvoisOuverture::envoiTables(_suiviEnvois());
 }
 
 QCoro::Task<> RestaurantManagementScreen::envoiServeurs() {
@@ -1379,15 +1383,7 @@ QCoro::Task<> RestaurantManagementScreen::envoiServeurs() {
     _barre(QStringLiteral("Mode 100% internet : les données sont déjà en ligne."));
     co_return;
   }
-  QPointer<RestaurantManagementScreen> self(this);
-  SuiviEnvois suivi;
-  suivi.indicateur = [self](bool v) {
-    if (self) self->_setEnCours(v);
-  };
-  suivi.message = [self](QString m) {
-    if (self) self->_barre(m);
-  };
-  co_await EnvoisOuverture::envoiServeurs(suivi);
+  co_await EnvoisOuverture::envoiServeurs(_suiviEnvois());
 }
 
 QCoro::Task<> RestaurantManagementScreen::recevoirTables() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "recus/envois_ouverture.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 
@@ -53,6 +54,7 @@ class RestaurantManagementScreen : public QWidget {
   const TotauxRestaurant& totaux() const { return _totaux; }
   const StatsPanier& statsPanier() const { return _statsPanier; }
   double montantTable(const QString& iu) const { return _montantsTables.value(iu); }
+  int montantsConnus() const { return int(_montantsTables.size()); }
   QString tableId() const { return _tableId; }
   QString nomTable() const { return _nomTable; }
   QString serveur() const { return _serveur; }
@@ -135,6 +137,8 @@ class RestaurantManagementScreen : public QWidget {
   QDialog* _feuilleServeurs(const Rows& serveurs, std::shared_ptr<std::optional<QString>> choix);
   QCoro::Task<std::optional<QString>> _choisirServeur(Rows serveurs);
   bool estPageDuDessus() const;
+  // The busy flag and the message bar of the desk, for the pushes of tables and waiters.
+  SuiviEnvois _suiviEnvois();
 
   // State.
   Rows _tables;
