@@ -33,9 +33,13 @@ ProduitsRestaurant::ProduitsRestaurant(QObject* parent) : QObject(parent), delta
 }
 
 Rows ProduitsRestaurant::lire(Executor& db, const QString& idm, const QString& idSuc) {
-  return db.rawQuery(QStringLiteral("SELECT * FROM produits WHERE status = 0 AND nature <> 'Consommable' "
-                                    "AND idm = ? AND id_suc = ?"),
-                     {idm, idSuc});
+  // The product columns the desk reads, not all of them: a map per row of every column made a
+  // branch's 10,000 products take half a second.
+  return db.rawQuery(
+      QStringLiteral("SELECT id, produit, barcode, pa, pv, qte, nature, id_categorie, devise, "
+                     "qte_par_gros, prix_gros, remise, tva, status, idm, id_suc FROM produits "
+                     "WHERE status = 0 AND nature <> 'Consommable' AND idm = ? AND id_suc = ?"),
+      {idm, idSuc});
 }
 
 void ProduitsRestaurant::emettre(Rows liste) {

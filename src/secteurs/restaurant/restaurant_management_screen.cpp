@@ -262,9 +262,9 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   QPointer<RestaurantManagementScreen> self(this);
   co_await checkAnddtablesresto();
   if (!self) co_return;
-  // The first loads, then the current table's reload; none waits for another.
+  // The tables, then the current table's reload, whose forced product load stands for the start's
+  // own: the same list read twice was most of the opening on a large branch.
   lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
-  lancerTache(_produits->fetchProduits(false), QStringLiteral("Produits du bureau"));
   lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Table du bureau"));
   --_rechargements;
   chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
