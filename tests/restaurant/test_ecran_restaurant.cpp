@@ -297,6 +297,9 @@ TEST_F(EcranRestaurant, RechercheDesTablesEtTuilesOccupees) {
   recherche->clear();
   EXPECT_EQ(e->tablesAffichees().size(), 4);
   capturerBureau(nav, "panneau_tables");
+  theme::appliquer(true);
+  capturerBureau(nav, "panneau_tables");
+  theme::appliquer(false);
 
   // Swipes: refused on 0.01, on a negative amount, and for a "User".
   struct Cas {
@@ -374,6 +377,26 @@ TEST_F(EcranRestaurant, GlisserUneTuileRenommeOuSupprime) {
   EXPECT_EQ(BarreMessage::dernier(), "Vous ne pouvez pas modifier cette table.");
 }
 
+TEST_F(EcranRestaurant, AjoutDUnNomPrisRechargeEtPousseQuandMeme) {
+  table("Terrasse", "A1");
+  auto* e = ouvrir();
+  QList<QDialog*> dialogues;
+  QObject::connect(e, &RestaurantManagementScreen::dialogueTableOuvert, [&](QDialog* d) { dialogues << d; });
+  QSignalSpy recharges(e, &RestaurantManagementScreen::tablesChargees);
+  QTest::mouseClick(w<QToolButton>(e, "ajouterTable"), Qt::LeftButton);
+  ASSERT_EQ(dialogues.size(), 1);
+  EXPECT_EQ(dialogues[0]->windowTitle(), "Ajouter une table");
+  dialogues[0]->findChild<QLineEdit*>("nomTableDialogue")->setText("Terrasse");
+  QTest::mouseClick(dialogues[0]->findChild<QPushButton*>("confirmerAjouterTable"), Qt::LeftButton);
+  ASSERT_TRUE(
+      attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_tables.php").isEmpty(); }));
+  EXPECT_GE(recharges.size(), 1);
+  EXPECT_EQ(db->rawQuery("SELECT COUNT(*) AS n FROM tbl").first().value("n").toInt(), 1);
+  // The push runs after the refusal, and its outcome is the last word.
+  attendreQue([] { return BarreMessage::dernier() == "Tables synchronisées en ligne avec succès !"; });
+  EXPECT_EQ(BarreMessage::dernier(), "Tables synchronisées en ligne avec succès !");
+}
+
 TEST_F(EcranRestaurant, FeuilleDesServeursRechercheEtAnnuler) {
   for (const char* nom : {"Marc", "MARIE-CLAIRE", "Paul"})
     db->insert("serveurs", Row{{"nom", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
@@ -392,6 +415,9 @@ TEST_F(EcranRestaurant, FeuilleDesServeursRechercheEtAnnuler) {
   feuille->findChild<QLineEdit*>("rechercheServeur")->setText("ar");
   EXPECT_EQ(liste->count(), 2);  // Marc and MARIE-CLAIRE, whatever the case
   capturerBureau(nav, "feuille_serveurs");
+  theme::appliquer(true);
+  capturerBureau(nav, "feuille_serveurs");
+  theme::appliquer(false);
   QTest::mouseClick(feuille->findChild<QPushButton*>("annulerServeur"), Qt::LeftButton);
   attendreQue([&] { return e->tableId() == "A1" && !e->rechargement(); });
   EXPECT_EQ(e->serveur(), "no");
