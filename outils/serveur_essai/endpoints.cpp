@@ -53,7 +53,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerSaasNotifications,
            &enregistrerAnnonces,
            &enregistrerEcole,
-           &enregistrerApprovisionCaisse})
+           &enregistrerApprovisionCaisse,
+           &enregistrerRestaurant})
     enregistrer(serveur);
   // clang-format on
 }

@@ -97,5 +97,8 @@ void enregistrerAnnonces(ServeurEssai& serveur);  // /prelk/mob/publicite.php an
 // api_ecole_mobile.php, api_card_templates.php, /meruva/images_apprenants/<name>
 void enregistrerEcole(ServeurEssai& serveur);
 
+// api_caisse_rired.php, recuperer_tables.php, recuperer_serveurs.php
+void enregistrerRestaurant(ServeurEssai& serveur);
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

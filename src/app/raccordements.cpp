@@ -71,6 +71,7 @@
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/hotel/raccordement_hotel.h"
+#include "secteurs/restaurant/raccordement_restaurant.h"
 #include "stock/ecrans_stock.h"
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
@@ -297,4 +298,9 @@ void raccorderDomaines() {
   raccorderChange();
   raccorderEcole();
   raccorderHotel();
+  // The waiters' report has no screen yet: its entry says so.
+  raccorderRestaurant({&EchangeVentes::recevoirVentesEtJournaliers,
+                       &EchangeVentes::envoiVentesEtJournaliers,
+                       rapportVentes,
+                       {}});
 }

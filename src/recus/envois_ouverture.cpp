@@ -129,6 +129,55 @@ QCoro::Task<> envoiDuJour(QString table, const char* fichier, const char* champ,
   }
   indiquer(suivi, false);
 }
+
+// Every row of the firm and branch of a restaurant table (deleted and sent ones too), in one post.
+// Only the tables' rows are marked sent, and only those left unchanged since they were read.
+QCoro::Task<> envoiParTable(QString table, const char* fichier, const char* champ, const char* champSuc,
+                            QString succes, SuiviEnvois suivi) {
+  const bool parle = bool(suivi.message);
+  const bool tables = table == QLatin1String("tbl");
+  const auto dire = [&suivi](const QString& t) {
+    if (suivi.message) suivi.message(t);
+  };
+  indiquer(suivi, true);
+  try {
+    const QString idm = prefEnvoi("idm");
+    const QString idSuc = prefEnvoi("idsuc");
+    Executor* db = co_await DatabaseService::instance().database();
+    const Rows lignes = db->rawQuery(
+        QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ?"),
+        {idm, idSuc});
+    if (parle && lignes.isEmpty()) {
+      dire(QStringLiteral("Exception: Aucune donnée à synchroniser !"));
+    } else {
+      ChampsFormulaire champs{{QString::fromLatin1(champ), tableauEnvoi(lignes)},
+                              {QStringLiteral("idm"), idm},
+                              {QString::fromLatin1(champSuc), idSuc}};
+      const ReponseEnvoi r =
+          co_await posterEnvoi(cheminEnvoi(fichier), champs, EnvoisOuverture::kDelaiEnvoiMs);
+      if (r.statut != 200) {
+        dire(QStringLiteral("Exception: Erreur serveur"));
+      } else if (r.succes) {
+        if (tables) {
+          Executor* apres = co_await DatabaseService::instance().database();
+          marquerLotEnvoye(*apres, table, lignes);
+          qInfo().noquote() << QStringLiteral("Tables synchronisees en ligne avec succes !");
+        }
+        dire(succes);
+      } else {
+        if (tables && suivi.messageTables)
+          suivi.messageTables(r.message);
+        else if (!tables)
+          qInfo().noquote() << r.message;
+        dire(r.message);
+      }
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+    dire(texteErreur(e));
+  }
+  indiquer(suivi, false);
+}
 }  // namespace
 
 namespace EnvoisOuverture {
@@ -224,46 +273,13 @@ QCoro::Task<> envoiJournaliers(SuiviEnvois suivi) {
 }
 
 QCoro::Task<> envoiTables(SuiviEnvois suivi) {
-  indiquer(suivi, true);
-  try {
-    const QString idm = prefEnvoi("idm");
-    const QString idSuc = prefEnvoi("idsuc");
-    Executor* db = co_await DatabaseService::instance().database();
-    const Rows lignes =
-        db->rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ?"), {idm, idSuc});
-    ChampsFormulaire champs{{QStringLiteral("tables"), tableauEnvoi(lignes)},
-                            {QStringLiteral("idm"), idm},
-                            {QStringLiteral("idsuc"), idSuc}};
-    const ReponseEnvoi r = co_await posterEnvoi(cheminEnvoi("sync_tables.php"), champs, kDelaiEnvoiMs);
-    if (r.statut == 200 && r.succes) {
-      Executor* apres = co_await DatabaseService::instance().database();
-      marquerLotEnvoye(*apres, QStringLiteral("tbl"), lignes);
-      qInfo().noquote() << QStringLiteral("Tables synchronisees en ligne avec succes !");
-    } else if (r.statut == 200 && suivi.messageTables) {
-      suivi.messageTables(r.message);
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
-  }
-  indiquer(suivi, false);
+  co_await envoiParTable(QStringLiteral("tbl"), "sync_tables.php", "tables", "idsuc",
+                         QStringLiteral("Tables synchronisées en ligne avec succès !"), std::move(suivi));
 }
 
 QCoro::Task<> envoiServeurs(SuiviEnvois suivi) {
-  indiquer(suivi, true);
-  try {
-    const QString idm = prefEnvoi("idm");
-    const QString idSuc = prefEnvoi("idsuc");
-    Executor* db = co_await DatabaseService::instance().database();
-    const Rows lignes =
-        db->rawQuery(QStringLiteral("SELECT * FROM serveurs WHERE idm = ? AND id_suc = ?"), {idm, idSuc});
-    ChampsFormulaire champs{{QStringLiteral("serveurs"), tableauEnvoi(lignes)},
-                            {QStringLiteral("idm"), idm},
-                            {QStringLiteral("id_suc"), idSuc}};
-    const ReponseEnvoi r = co_await posterEnvoi(cheminEnvoi("sync_serveurs.php"), champs, kDelaiEnvoiMs);
-    if (r.statut == 200 && !r.succes) qInfo().noquote() << r.message;
-  } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
-  }
-  indiquer(suivi, false);
+  // Waiter rows keep their state: the engine's own push acknowledges them.
+  co_await envoiParTable(QStringLiteral("serveurs"), "sync_serveurs.php", "serveurs", "id_suc",
+                         QStringLiteral("Serveurs synchronisées en ligne avec succès !"), std::move(suivi));
 }
 }  // namespace EnvoisOuverture

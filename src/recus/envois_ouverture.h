@@ -9,6 +9,9 @@
 struct SuiviEnvois {
   std::function<void(bool)> indicateur;        // a send that shows the circle starts (true) or ends
   std::function<void(QString)> messageTables;  // the server's refusal of the tables
+  // Set by a screen that pushes tables and waiters by hand: an empty list is then refused, and
+  // every outcome (success, refusal, failure) comes here as the text to show.
+  std::function<void(QString)> message;
 };
 
 // The day's new rows and the invoice's products pushed to the account server as soon as a receipt

@@ -49,7 +49,7 @@ void SchemaVentes::checkAndAddColumns(DatabaseService& db) {
 }
 
 void SchemaVentes::ajouterColonneDevise(DatabaseService& db, const QString& prefixeErreur,
-                                        const QString& deviseParDefaut) {
+                                        const QString& deviseParDefaut, bool chaqueEtape) {
   // Only the signed-in firm's rows take its currency; with no currency chosen, rows stay without one
   // rather than take a guess that every per-currency total would then carry.
   const auto& prefs = PreferencesStore::instance();
@@ -62,13 +62,15 @@ void SchemaVentes::ajouterColonneDevise(DatabaseService& db, const QString& pref
       if (!svColonnes(db, table).contains(QStringLiteral("devise"))) {
         db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN devise TEXT"));
         DatabaseService::viderCacheColonnes();
+        if (chaqueEtape)
+          qInfo().noquote() << QStringLiteral("Colonne \"devise\" ajoutée à la table ") + table;
       }
       if (devise.isEmpty() || idm.isEmpty()) continue;
       // Through the service's update: the rows are marked to send and the engine is told.
       const int n =
           db.update(table, {{QStringLiteral("devise"), devise}},
                     QStringLiteral("idm = ? AND (devise IS NULL OR devise = ?)"), {idm, QStringLiteral("")});
-      if (n > 0)
+      if (n > 0 || chaqueEtape)
         qInfo().noquote() << QString::number(n) + QStringLiteral(" enregistrements mis à jour dans ") +
                                  table + QStringLiteral(" avec la devise: ") + devise;
     }

@@ -1,0 +1,205 @@
+#include "serveur_essai/endpoint_restaurant.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include "core/erreur.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+const QStringList kTablesRestaurantEssai{
+    QStringLiteral("restaurant_produits"), QStringLiteral("restaurant_ventes"),
+    QStringLiteral("restaurant_tables"), QStringLiteral("restaurant_serveurs")};
+
+ReponseHttp succesRE(const QString& cle, const QJsonValue& valeur) {
+  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {cle, valeur}});
+}
+ReponseHttp erreurRE(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+QJsonArray tableauRE(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+// The rows the device pushed by hand for one branch, keyed by what a merge would use.
+Rows poussesRE(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc) {
+  Rows r;
+  for (const Row& l :
+       b.rawQuery(QStringLiteral("SELECT donnees FROM envois_recu_lignes WHERE tbl = ?"), {table})) {
+    const QVariantMap o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8())
+                              .object()
+                              .toVariantMap();
+    if (o.value(QStringLiteral("idm")).toString() == idm &&
+        o.value(QStringLiteral("id_suc")).toString() == idSuc)
+      r << o;
+  }
+  return r;
+}
+
+ReponseHttp recupererRE(ConnexionSqlite& b, const RequeteHttp& r, const QString& table,
+                        const QString& tablePoussee, const QString& champSuc, const QString& cle,
+                        const QString& champListe) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString idSuc = r.valeur(champSuc);
+  if (idm.isEmpty()) return erreurRE(QStringLiteral("Compte introuvable"));
+  Rows lignes =
+      b.rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ?"),
+                 {idm, idSuc});
+  QSet<QString> vus;
+  for (const Row& l : lignes) vus.insert(l.value(cle).toString());
+  for (const Row& l : poussesRE(b, tablePoussee, idm, idSuc))
+    if (!vus.contains(l.value(cle).toString())) lignes << l;
+  return succesRE(champListe, tableauRE(lignes));
+}
+
+Rows lignesTableRE(ConnexionSqlite& b, const RequeteHttp& r, const QString& colonnes,
+                   const QString& fin = {}) {
+  return b.rawQuery(
+      QStringLiteral("SELECT ") + colonnes +
+          QStringLiteral(" FROM restaurant_ventes WHERE idm = ? AND id_suc = ? AND status = '3' "
+                         "AND tableid = ?") +
+          fin,
+      {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
+       r.valeur(QStringLiteral("tableid"))});
+}
+
+ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  if (idm.isEmpty()) return erreurRE(QStringLiteral("Compte introuvable"));
+  const QVariantList firme{idm, idSuc};
+  if (action == QLatin1String("get_produits"))
+    return succesRE(
+        QStringLiteral("data"),
+        tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE idm = ? AND "
+                                            "id_suc = ? AND status = '0' AND nature <> 'Consommable'"),
+                             firme)));
+  if (action == QLatin1String("get_ventes"))
+    return succesRE(QStringLiteral("data"),
+                    tableauRE(lignesTableRE(b, r, QStringLiteral("*"), QStringLiteral(" ORDER BY id"))));
+  if (action == QLatin1String("get_stats_table"))
+    return succesRE(
+        QStringLiteral("data"),
+        tableauRE(lignesTableRE(b, r,
+                                QStringLiteral("barcode, id_produit, SUM(qte) AS totalCount, "
+                                               "SUM(tot_pv + tva) AS totalMontant, SUM(remise) AS Remise"),
+                                QStringLiteral(" GROUP BY barcode, id_produit"))));
+  if (action == QLatin1String("get_total_table")) {
+    const Rows t = lignesTableRE(b, r, QStringLiteral("COALESCE(SUM(tot_pv + tva - remise), 0) AS total"));
+    return ReponseHttp::json(
+        QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                    {QStringLiteral("total"), t.first().value(QStringLiteral("total")).toDouble()}});
+  }
+  if (action == QLatin1String("purge_lignes_zero")) {
+    b.rawUpdate(
+        QStringLiteral("DELETE FROM restaurant_ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND "
+                       "tableid = ? AND (qte IS NULL OR qte <= 0)"),
+        {idm, idSuc, r.valeur(QStringLiteral("tableid"))});
+    return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+  }
+  if (action == QLatin1String("get_report_tables"))
+    return succesRE(
+        QStringLiteral("data"),
+        tableauRE(b.rawQuery(QStringLiteral("SELECT tableid, produit, qte FROM restaurant_ventes WHERE "
+                                            "idm = ? AND id_suc = ? AND status = '3' ORDER BY id"),
+                             firme)));
+  if (action == QLatin1String("get_tables"))
+    return succesRE(QStringLiteral("data"),
+                    tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_tables WHERE idm = ? AND "
+                                                        "id_suc = ? AND status = '0' ORDER BY id"),
+                                         firme)));
+  if (action == QLatin1String("get_serveurs"))
+    return succesRE(QStringLiteral("data"),
+                    tableauRE(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_serveurs WHERE idm = ? AND "
+                                                        "id_suc = ? AND status = '0' ORDER BY id"),
+                                         firme)));
+  if (action == QLatin1String("add_table")) {
+    const QString iu = r.valeur(QStringLiteral("iu"));
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_tables WHERE idm = ? AND iu = ?"), {idm, iu})
+             .isEmpty())
+      return erreurRE(QStringLiteral("Une table porte déjà cet identifiant."));
+    b.rawInsert(
+        QStringLiteral("INSERT INTO restaurant_tables (nom_tbl, idm, id_suc, status, etat, serveur, iu) "
+                       "VALUES (?, ?, ?, '0', 'ok', 'no', ?)"),
+        {r.valeur(QStringLiteral("nom_tbl")), idm, idSuc, iu});
+    return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                         {QStringLiteral("message"), QStringLiteral("Table ajoutée")}});
+  }
+  const auto modifier = [&](const QString& ensemble, const QVariantList& valeurs, const QString& champId) {
+    b.rawUpdate(QStringLiteral("UPDATE restaurant_tables SET ") + ensemble +
+                    QStringLiteral(" WHERE id = ? AND idm = ? AND id_suc = ?"),
+                valeurs + QVariantList{r.valeur(champId), idm, idSuc});
+    return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+  };
+  if (action == QLatin1String("update_table"))
+    return modifier(QStringLiteral("nom_tbl = ?"), {r.valeur(QStringLiteral("nom_tbl"))},
+                    QStringLiteral("id"));
+  if (action == QLatin1String("delete_table"))
+    return modifier(QStringLiteral("status = '1'"), {}, QStringLiteral("id"));
+  if (action == QLatin1String("update_serveur"))
+    return modifier(QStringLiteral("serveur = ?"), {r.valeur(QStringLiteral("serveur"))},
+                    QStringLiteral("table_id"));
+  return erreurRE(QStringLiteral("Action inconnue"));
+}
+}  // namespace
+
+void enregistrerRestaurant(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS restaurant_produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, "
+        "barcode TEXT, pa REAL DEFAULT 0, pv REAL DEFAULT 0, qte REAL DEFAULT 0, nature TEXT DEFAULT "
+        "'Produit', "
+        "devise TEXT, id_categorie TEXT, tva REAL DEFAULT 0, idm TEXT, id_suc TEXT, status TEXT DEFAULT "
+        "'0')"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS restaurant_ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, "
+        "id_produit TEXT, barcode TEXT, qte REAL DEFAULT 0, pv REAL DEFAULT 0, tot_pv REAL DEFAULT 0, "
+        "tva REAL DEFAULT 0, remise REAL DEFAULT 0, devise TEXT, tableid TEXT, serveur TEXT, facture TEXT, "
+        "idm TEXT, id_suc TEXT, status TEXT DEFAULT '3')"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS restaurant_tables (id INTEGER PRIMARY KEY AUTOINCREMENT, nom_tbl TEXT, "
+        "idm TEXT, id_suc TEXT, status TEXT DEFAULT '0', etat TEXT DEFAULT 'ok', serveur TEXT DEFAULT 'no', "
+        "iu TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS restaurant_serveurs (id INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT, nom TEXT, idm TEXT, "
+                       "id_suc TEXT, status TEXT DEFAULT '0')"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_caisse_rired.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return riredRE(b, r); });
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_tables.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) {
+      return recupererRE(b, r, QStringLiteral("restaurant_tables"), QStringLiteral("tbl"),
+                         QStringLiteral("id_suc"), QStringLiteral("iu"), QStringLiteral("data"));
+    });
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_serveurs.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) {
+      return recupererRE(b, r, QStringLiteral("restaurant_serveurs"), QStringLiteral("serveurs"),
+                         QStringLiteral("idsuc"), QStringLiteral("nom"), QStringLiteral("serveurs"));
+    });
+  });
+}
+
+namespace restaurant_essai {
+qint64 ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne) {
+  if (!kTablesRestaurantEssai.contains(table)) throw ErreurMeruva(QStringLiteral("Table inconnue"));
+  return serveur.avecBase([&](ConnexionSqlite& b) { return b.insert(table, ligne); });
+}
+
+Rows lignes(ServeurEssai& serveur, const QString& table, const QString& idm) {
+  if (!kTablesRestaurantEssai.contains(table)) throw ErreurMeruva(QStringLiteral("Table inconnue"));
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? ORDER BY id"),
+                      {idm});
+  });
+}
+}  // namespace restaurant_essai

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "core/types.h"
+
+class DatabaseService;
+class Executor;
+struct FormatPdf;
+
+// The four amounts of one currency of an order.
+struct MontantsDevise {
+  double ht = 0;
+  double tva = 0;
+  double remise = 0;
+  double ttc = 0;
+};
+
+// An order's totals in the desk's currency, and per currency in the order the lines first name them.
+struct TotauxRestaurant {
+  double ht = 0;
+  double tva = 0;
+  double remise = 0;
+  double ttc = 0;
+  QList<QPair<QString, MontantsDevise>> parDevise;
+};
+
+// What the product rows show of the current table's lines of one product.
+struct StatsProduit {
+  double totalCount = 0;
+  double totalMontant = 0;
+  double remise = 0;
+};
+using StatsPanier = QHash<QString, StatsProduit>;
+
+// Per table id, its open lines as (produit, qte) texts, tables in their order.
+using CommandesParTable = QList<QPair<QString, QList<QPair<QString, QString>>>>;
+
+// The desk's figures over the open orders (status 3 lines carrying a table's iu): pure computations
+// and the local reads; the screen picks the server's answers instead on an online-only device.
+namespace chiffresRestaurant {
+// A row value as a number: numbers as they are, text holding a number read, anything else 0.
+double nombre(const QVariant& valeur);
+// The preference `taux` as the desk's dollar rate: 0 unless it reads as a number above 0.
+double tauxDepuis(const QString& texte);
+// The desk's currency: "FC" when the preference is empty.
+QString deviseBureau(const QString& preference);
+
+// An amount of `devise` in the desk's currency; only USD and FC convert, and not at rate 0.
+double versDevisePrincipale(const QString& devise, double montant, const QString& bureau, double taux);
+TotauxRestaurant calculerTotaux(const Rows& lignes, const QString& bureau, double taux);
+
+// Product keys: the barcode, else "id:" and the product's id (a line's id_produit).
+QString cleLigne(const Row& ligne);
+QString cleProduit(const Row& produit);
+// The figures keyed from rows holding barcode, id_produit, totalCount, totalMontant and Remise; a
+// key met twice keeps the last row.
+StatsPanier statsDepuis(const Rows& lignes);
+
+// Local reads, all on the firm and branch.
+Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
+Rows statsLocales(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
+double totalTable(Executor& db, const QString& idm, const QString& idSuc, const QString& iu);
+CommandesParTable commandesLocales(Executor& db, const QString& idm, const QString& idSuc);
+// The server's rows grouped by their tableid, tables in the order of their first row.
+CommandesParTable grouperCommandes(const Rows& lignes);
+
+// "Rapport des ventes par table" laid out on the page given.
+QByteArray pdfCommandes(const CommandesParTable& commandes, const FormatPdf& format);
+// The list through the receipt usage, on an A4 portrait page with 20-point margins; nothing and a
+// console line when no table has an open line. Gives whether it was printed.
+QCoro::Task<bool> imprimerCommandes(CommandesParTable commandes);
+
+// The desk's start step: the devise column of produits, ventes and journaliers, with its lines.
+void ajouterColonneDevise(DatabaseService& db);
+}  // namespace chiffresRestaurant

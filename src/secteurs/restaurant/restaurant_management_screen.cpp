@@ -1,0 +1,1433 @@
+#include "secteurs/restaurant/restaurant_management_screen.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "recus/envois_ouverture.h"
+#include "secteurs/restaurant/api_rired.h"
+#include "secteurs/restaurant/produits_restaurant.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "ui/icone_theme.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/modele_lignes.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/theme_provider.h"
+#include "ui/voile.h"
+
+// The products column shows the last list through the search, kept in place between lists.
+class FiltreProduitsRestaurant : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  void setTexte(const QString& texte) {
+    _texte = texte.toLower();
+    invalidateFilter();
+  }
+
+ protected:
+  bool filterAcceptsRow(int rang, const QModelIndex&) const override {
+    if (_texte.isEmpty()) return true;
+    const Row p = static_cast<ModeleLignes*>(sourceModel())->ligne(rang);
+    return p.value(QStringLiteral("produit")).toString().toLower().contains(_texte) ||
+           p.value(QStringLiteral("barcode")).toString().toLower().contains(_texte);
+  }
+
+ private:
+  QString _texte;
+};
+
+namespace {
+
+constexpr int kRoleMontantRM = Qt::UserRole + 1;
+constexpr int kRoleServeurRM = Qt::UserRole + 2;
+constexpr int kEcartTuilesRM = 2;
+constexpr int kGlissementRM = 40;
+
+RestaurantManagementScreen::Actions& actionsRM() {
+  static RestaurantManagementScreen::Actions a;
+  return a;
+}
+
+QString prefRM(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QLabel* texteRM(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLabel* grasRM(const QString& t, QWidget* parent, int taille = 0, const char* role = nullptr) {
+  auto* l = texteRM(t, parent, role);
+  QFont f = l->font();
+  f.setBold(true);
+  if (taille > 0) f.setPixelSize(taille);
+  l->setFont(f);
+  return l;
+}
+
+QLineEdit* champRM(const QString& indication, const char* nom, QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(nom));
+  e->setPlaceholderText(indication);
+  e->setToolTip(indication);
+  e->setMinimumHeight(32);
+  return e;
+}
+
+QWidget* ligneMontantRM(const QString& libelle, const char* nom, QLabel*& valeur, QWidget* parent,
+                        bool gras = false) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(gras ? grasRM(libelle, w, 15) : texteRM(libelle, w));
+  l->addStretch();
+  valeur = gras ? grasRM(QString(), w, 15) : texteRM(QString(), w);
+  valeur->setObjectName(QLatin1String(nom));
+  l->addWidget(valeur);
+  return w;
+}
+
+QIcon iconeLoupeRM() {
+  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+    const double u = t.width() / 18;
+    p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
+    p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
+  });
+}
+
+// The waiter shown on a tile: whole up to 17 characters, else cut with "..".
+QString serveurTuileRM(const QString& serveur) {
+  return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
+}
+
+// A table tile: orange while the table holds an open amount, its name, amount and waiter centred.
+class TuileTableRM : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  // The view's icon size is the tile's side, set from the grid's width.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return option.decorationSize;
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool sombre = theme::estSombre();
+    const double montant = index.data(kRoleMontantRM).toDouble();
+    const bool occupee = montants::centimes(montant) > 0;
+    const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QColor fond =
+        occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white);
+    p->setPen(QPen(sombre ? QColor(0x61, 0x61, 0x61) : QColor(0xBD, 0xBD, 0xBD), 1));
+    p->setBrush(fond);
+    p->drawRoundedRect(r, 8, 8);
+    if (option.state & QStyle::State_HasFocus) {
+      p->setPen(QPen(theme::couleurs().anneau, 2));
+      p->setBrush(Qt::NoBrush);
+      p->drawRoundedRect(r.adjusted(2, 2, -2, -2), 7, 7);
+    }
+    const QColor encre = occupee ? Qt::white : (sombre ? QColor(0xE0, 0xE0, 0xE0) : Qt::black);
+    p->setPen(encre);
+    QFont f = option.font;
+    f.setPointSize(11);
+    QStringList lignes{index.data(Qt::DisplayRole).toString(), QString::number(montant, 'f', 2)};
+    const QString serveur = index.data(kRoleServeurRM).toString();
+    if (serveur != QLatin1String("no")) lignes << serveurTuileRM(serveur);
+    const QFontMetrics fm(f);
+    const double h = fm.height() * lignes.size();
+    double y = r.center().y() - h / 2;
+    for (int i = 0; i < lignes.size(); ++i) {
+      QFont fl = f;
+      fl.setBold(i == 0);
+      p->setFont(fl);
+      p->drawText(QRectF(r.left() + 4, y, r.width() - 8, fm.height()), Qt::AlignCenter,
+                  QFontMetrics(fl).elidedText(lignes[i], Qt::ElideRight, int(r.width() - 8)));
+      y += fm.height();
+    }
+    p->restore();
+  }
+};
+
+}  // namespace
+
+void RestaurantManagementScreen::setActions(Actions actions) { actionsRM() = std::move(actions); }
+
+RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("RestaurantManagementScreen"));
+  setAutoFillBackground(true);
+  _produits = new ProduitsRestaurant(this);
+  _loadBusinessName();
+  _loadRole();
+  _devise = prefRM("devise");
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(_construireBarre());
+  auto* corps = new QHBoxLayout;
+  corps->setContentsMargins(8, 8, 8, 8);
+  corps->setSpacing(0);
+  _colTables = _construireTables();
+  _colProduits = _construireProduits();
+  _colCommande = _construireCommande();
+  const auto separateur = [this] {
+    auto* s = new QFrame(this);
+    s->setFrameShape(QFrame::VLine);
+    s->setProperty("role", "separateur");
+    return s;
+  };
+  corps->addWidget(_colTables);
+  corps->addWidget(separateur());
+  corps->addWidget(_colProduits);
+  corps->addWidget(separateur());
+  corps->addWidget(_colCommande);
+  racine->addLayout(corps, 1);
+  _voile = creerVoileOccupe(this);
+  _voile->setObjectName(QStringLiteral("occupeBureau"));
+
+  connect(_produits, &ProduitsRestaurant::emis, this, [this] {
+    _modeleProduits->remplacer(_produits->courants());
+    _pileProduits->setCurrentIndex(_produits->courants().isEmpty() ? 1 : 2);
+  });
+  connect(_produits, &ProduitsRestaurant::erreur, this, [this](const QString& t) { _barre(t, true); });
+  if (auto* tp = ThemeProvider::instance())
+    connect(tp, &ThemeProvider::modeChange, this, [this](bool sombre) {
+      _theme->setText(sombre ? QStringLiteral("☀") : QStringLiteral("☾"));
+      _modeleTables->redessiner();
+    });
+
+  clavier::premierFocus(this, _rechercheTable);
+  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  _proportions();
+  _afficherEntete();
+  // The rate only reads a preference: in place before the first totals are made with it.
+  _chargerTauxUSD();
+  _calculerRendu();
+  lancerTache(_demarrer(), QStringLiteral("Ouverture du bureau restaurant"));
+}
+
+RestaurantManagementScreen::~RestaurantManagementScreen() {
+  qApp->removeEventFilter(this);
+  // The views' models read this screen's state: they go while it is still whole.
+  hide();
+  _grilleTables = nullptr;
+  _tableLignes = nullptr;
+  delete _colTables;
+  delete _colProduits;
+  delete _colCommande;
+}
+
+QCoro::Task<> RestaurantManagementScreen::_demarrer() {
+  QPointer<RestaurantManagementScreen> self(this);
+  co_await checkAnddtablesresto();
+  if (!self) co_return;
+  // The tables, then the current table's reload, whose forced product load stands for the start's
+  // own: the same list read twice was most of the opening on a large branch.
+  lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
+  lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Table du bureau"));
+  --_rechargements;
+  chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
+  qApp->installEventFilter(this);
+  _produits->demarrer();
+}
+
+void RestaurantManagementScreen::_loadBusinessName() {
+  _secteur = prefRM("secteur");
+  _voirRapportVente = prefRM("voir_rapport_vente");
+  _conditionSuppression = prefRM("conditionner_suppression_commande");
+}
+
+void RestaurantManagementScreen::_loadRole() {
+  _role = prefRM("role");
+  _nomUtilisateur = prefRM("nom");
+  _nomSuccursale = prefRM("nomsuccursale");
+  _voirRapportVente = prefRM("voir_rapport_vente");
+  _tableId = prefRM("iutable");
+  _nomTable = prefRM("nomtab");
+  _serveur = prefRM("serveur");
+  if (_titre) _afficherEntete();
+}
+
+QCoro::Task<> RestaurantManagementScreen::checkAnddtablesresto() {
+  try {
+    co_await DatabaseService::instance().database();
+    auto& db = DatabaseService::instance();
+    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tbl'"))
+            .isEmpty())
+      db.execute(
+          QStringLiteral("CREATE TABLE IF NOT EXISTS tbl(id INTEGER PRIMARY KEY AUTOINCREMENT, nom_tbl TEXT, "
+                         "idm TEXT,id_suc TEXT,status TEXT,etat TEXT,serveur TEXT,iu TEXT)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'tbl': ") + texteErreur(e);
+  }
+}
+
+void RestaurantManagementScreen::_chargerTauxUSD() {
+  _devise = prefRM("devise");
+  _tauxTexte = prefRM("taux", QStringLiteral("0"));
+  _secteur = prefRM("secteur");
+  _fideliteActive = prefRM("fidelite_client") == QLatin1String("oui");
+  _tauxUSD = chiffresRestaurant::tauxDepuis(_tauxTexte);
+  _afficherDollars();
+  _afficherPanier();
+}
+
+bool RestaurantManagementScreen::_estEnLigne() const { return tablesRestaurant::enLigne(); }
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+QWidget* RestaurantManagementScreen::_construireBarre() {
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* l = new QHBoxLayout(barre);
+  l->setContentsMargins(8, 6, 8, 6);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourBureau"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  l->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  _titre = grasRM(QString(), barre, 18);
+  _titre->setObjectName(QStringLiteral("titreBureau"));
+  _sousTitre = texteRM(QString(), barre, "petit");
+  _sousTitre->setObjectName(QStringLiteral("sousTitreBureau"));
+  titres->addWidget(_titre);
+  titres->addWidget(_sousTitre);
+  l->addLayout(titres, 1);
+  _theme = new QToolButton(barre);
+  _theme->setObjectName(QStringLiteral("themeBureau"));
+  _theme->setProperty("role", "icone");
+  _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
+  _theme->setText(theme::estSombre() ? QStringLiteral("☀") : QStringLiteral("☾"));
+  connect(_theme, &QToolButton::clicked, this, [] {
+    if (auto* tp = ThemeProvider::instance())
+      tp->toggleTheme();
+    else
+      theme::appliquer(!theme::estSombre());
+  });
+  l->addWidget(_theme);
+  if (_role == QLatin1String("Admin")) {
+    auto* ajouter = new QToolButton(barre);
+    ajouter->setObjectName(QStringLiteral("ajouterTable"));
+    ajouter->setProperty("role", "icone");
+    ajouter->setText(QStringLiteral("+"));
+    ajouter->setToolTip(QStringLiteral("Ajouter une table"));
+    connect(ajouter, &QToolButton::clicked, this, [this] { _ouvrirAjout(); });
+    l->addWidget(ajouter);
+  }
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
+                                 devicePixelRatioF()));
+  logo->setContentsMargins(6, 0, 6, 0);
+  l->addWidget(logo);
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuBureau"));
+  menu->setProperty("role", "icone");
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  menu->setMenu(_construireMenu());
+  l->addWidget(menu);
+  return barre;
+}
+
+QMenu* RestaurantManagementScreen::_construireMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuBureauListe"));
+  const bool admin = _role == QLatin1String("Admin");
+  const bool rapports = _voirRapportVente == QLatin1String("oui");
+  const QList<std::tuple<QString, QString, bool>> entrees{
+      {QStringLiteral("Importer les Tables"), QStringLiteral("importer"), true},
+      {QStringLiteral("Version Mobile"), QStringLiteral("Version Mobile"), true},
+      {QStringLiteral("Exporter les Tables"), QStringLiteral("envoi"), true},
+      {QStringLiteral("Rapport des Ventes par Serveur"), QStringLiteral("rapport_serveur"), admin},
+      {QStringLiteral("Historique Mensuelle des Ventes"), QStringLiteral("Historique des Ventes"), rapports},
+      {QStringLiteral("Rapport des Ventes"), QStringLiteral("Rapport des Ventes"), rapports},
+      {QStringLiteral("Factures"), QStringLiteral("Factures"), rapports},
+      {QStringLiteral("Liste des commandes en cours"), QStringLiteral("RRRRRRR"), rapports},
+      {QStringLiteral("Importer les Ventes"), QStringLiteral("Importer les Ventes"), true},
+      {QStringLiteral("Exporter les Ventes"), QStringLiteral("Exporter les Ventes"), true},
+  };
+  for (const auto& [libelle, valeur, montre] : entrees) {
+    if (!montre) continue;
+    QAction* a = menu->addAction(libelle);
+    a->setData(valeur);
+    connect(a, &QAction::triggered, this, [this, v = valeur] { _choixMenu(v); });
+  }
+  return menu;
+}
+
+void RestaurantManagementScreen::_choixMenu(const QString& valeur) {
+  const auto action = [this](const Action& f) {
+    if (f)
+      f(this);
+    else
+      Avis::info(QStringLiteral("Cette fonction n'est pas disponible sur ce poste."), 3000, window());
+  };
+  if (valeur == QLatin1String("importer")) {
+    lancerTache(recevoirTables(), QStringLiteral("Import des tables"));
+    lancerTache(recevoirServeurs(), QStringLiteral("Import des serveurs"));
+  } else if (valeur == QLatin1String("Version Mobile")) {
+    Navigateur::de(this)->push(QStringLiteral("TablesScreen"));
+  } else if (valeur == QLatin1String("envoi")) {
+    lancerTache(envoiTables(), QStringLiteral("Envoi des tables"));
+    lancerTache(envoiServeurs(), QStringLiteral("Envoi des serveurs"));
+  } else if (valeur == QLatin1String("rapport_serveur")) {
+    action(actionsRM().rapportServeur);
+  } else if (valeur == QLatin1String("Historique des Ventes")) {
+    Navigateur::de(this)->push(QStringLiteral("HistoriqueVentes"));
+  } else if (valeur == QLatin1String("Rapport des Ventes")) {
+    action(actionsRM().rapportVentes);
+  } else if (valeur == QLatin1String("Factures")) {
+    Navigateur::de(this)->push(QStringLiteral("HistoriqueFactureScreen"));
+  } else if (valeur == QLatin1String("RRRRRRR")) {
+    lancerTache(generateReportByTable(), QStringLiteral("Liste des commandes en cours"));
+  } else if (valeur == QLatin1String("Importer les Ventes")) {
+    action(actionsRM().importerVentes);
+  } else if (valeur == QLatin1String("Exporter les Ventes")) {
+    action(actionsRM().exporterVentes);
+  }
+}
+
+QWidget* RestaurantManagementScreen::_construireTables() {
+  auto* col = new QWidget(this);
+  col->setObjectName(QStringLiteral("colonneTables"));
+  auto* l = new QVBoxLayout(col);
+  l->setContentsMargins(4, 0, 8, 0);
+  _rechercheTable = champRM(QStringLiteral("Rechercher une table..."), "rechercheTable", col);
+  _rechercheTable->addAction(iconeLoupeRM(), QLineEdit::LeadingPosition);
+  connect(_rechercheTable, &QLineEdit::textChanged, this, [this] { _filterTables(); });
+  l->addWidget(_rechercheTable);
+  _modeleTables = new ModeleLignes(
+      QStringLiteral("id"),
+      [this](const Row& t, int, int role) -> QVariant {
+        if (role == Qt::DisplayRole) return t.value(QStringLiteral("nom_tbl")).toString();
+        if (role == kRoleMontantRM) return _montantsTables.value(t.value(QStringLiteral("iu")).toString());
+        if (role == kRoleServeurRM) return t.value(QStringLiteral("serveur")).toString();
+        if (role == Qt::AccessibleTextRole) return t.value(QStringLiteral("nom_tbl")).toString();
+        return {};
+      },
+      this);
+  _grilleTables = new QListView(col);
+  _grilleTables->setObjectName(QStringLiteral("grilleTables"));
+  _grilleTables->setViewMode(QListView::IconMode);
+  _grilleTables->setMovement(QListView::Static);
+  _grilleTables->setResizeMode(QListView::Adjust);
+  _grilleTables->setUniformItemSizes(true);
+  _grilleTables->setSpacing(0);
+  _grilleTables->setFrameShape(QFrame::NoFrame);
+  _grilleTables->setSelectionMode(QAbstractItemView::NoSelection);
+  _grilleTables->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _grilleTables->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  _grilleTables->setModel(_modeleTables);
+  _grilleTables->setItemDelegate(new TuileTableRM(_grilleTables));
+  _grilleTables->setContextMenuPolicy(Qt::DefaultContextMenu);
+  _grilleTables->viewport()->installEventFilter(this);
+  _grilleTables->installEventFilter(this);
+  l->addWidget(_grilleTables, 1);
+  return col;
+}
+
+QWidget* RestaurantManagementScreen::_construireProduits() {
+  auto* col = new QWidget(this);
+  col->setObjectName(QStringLiteral("colonneProduits"));
+  auto* l = new QVBoxLayout(col);
+  l->setContentsMargins(8, 0, 8, 0);
+  _rechercheProduit = champRM(QStringLiteral("Rechercher un produit..."), "rechercheProduit", col);
+  _rechercheProduit->addAction(iconeLoupeRM(), QLineEdit::LeadingPosition);
+  l->addWidget(_rechercheProduit);
+  _pileProduits = new QStackedWidget(col);
+  _pileProduits->setObjectName(QStringLiteral("pileProduits"));
+  auto* attente = new QProgressBar(_pileProduits);
+  attente->setObjectName(QStringLiteral("attenteProduits"));
+  attente->setRange(0, 0);
+  attente->setTextVisible(false);
+  attente->setMaximumWidth(160);
+  auto* conteneur = new QWidget(_pileProduits);
+  auto* lc = new QVBoxLayout(conteneur);
+  lc->addStretch();
+  lc->addWidget(attente, 0, Qt::AlignCenter);
+  lc->addStretch();
+  _pileProduits->addWidget(conteneur);
+  auto* vide = texteRM(QStringLiteral("Aucun produit trouvé."), _pileProduits, "discret");
+  vide->setObjectName(QStringLiteral("aucunProduit"));
+  vide->setAlignment(Qt::AlignCenter);
+  _pileProduits->addWidget(vide);
+  _modeleProduits = new ModeleLignes(
+      QStringLiteral("id"),
+      [this](const Row& p, int, int role) -> QVariant {
+        if (role != Qt::DisplayRole) return {};
+        const double pv = chiffresRestaurant::nombre(p.value(QStringLiteral("pv")));
+        QString t = p.value(QStringLiteral("produit")).toString() + QStringLiteral("\n") +
+                    montants::formatFr(pv) + QLatin1Char(' ') +
+                    chiffresRestaurant::deviseBureau(p.value(QStringLiteral("devise")).toString()) +
+                    QStringLiteral("  •  Stock : ") +
+                    montants::formatQuantite(chiffresRestaurant::nombre(p.value(QStringLiteral("qte"))));
+        const auto s = _statsPanier.constFind(chiffresRestaurant::cleProduit(p));
+        if (s != _statsPanier.cend())
+          t += QStringLiteral("  •  × ") + montants::formatQuantite(s->totalCount);
+        return t;
+      },
+      this);
+  _filtreProduits = new FiltreProduitsRestaurant(this);
+  _filtreProduits->setSourceModel(_modeleProduits);
+  _listeProduits = new QListView(_pileProduits);
+  _listeProduits->setObjectName(QStringLiteral("listeProduits"));
+  _listeProduits->setUniformItemSizes(true);
+  _listeProduits->setAlternatingRowColors(true);
+  _listeProduits->setModel(_filtreProduits);
+  _listeProduits->setSpacing(2);
+  _pileProduits->addWidget(_listeProduits);
+  connect(_rechercheProduit, &QLineEdit::textChanged, this,
+          [this](const QString& t) { _filtreProduits->setTexte(t); });
+  l->addWidget(_pileProduits, 1);
+  return col;
+}
+
+QWidget* RestaurantManagementScreen::_construireCommande() {
+  auto* col = new QWidget(this);
+  col->setObjectName(QStringLiteral("colonneCommande"));
+  auto* l = new QVBoxLayout(col);
+  l->setContentsMargins(8, 0, 4, 0);
+  l->setSpacing(4);
+  auto* entete = new QHBoxLayout;
+  _nomTableLabel = grasRM(QString(), col, 16);
+  _nomTableLabel->setObjectName(QStringLiteral("nomTableBureau"));
+  _serveurLabel = texteRM(QString(), col, "discret");
+  _serveurLabel->setObjectName(QStringLiteral("serveurBureau"));
+  entete->addWidget(_nomTableLabel);
+  entete->addWidget(_serveurLabel);
+  entete->addStretch();
+  l->addLayout(entete);
+
+  _rangeeTickets = new QWidget(col);
+  _rangeeTickets->setObjectName(QStringLiteral("rangeeTickets"));
+  auto* lt = new QHBoxLayout(_rangeeTickets);
+  lt->setContentsMargins(0, 0, 0, 0);
+  auto* emporter = new QCheckBox(QStringLiteral("Emporter"), _rangeeTickets);
+  emporter->setObjectName(QStringLiteral("emporterBureau"));
+  connect(emporter, &QCheckBox::toggled, this, [this](bool v) { _emporter = v; });
+  lt->addWidget(emporter);
+  for (const auto& [texte, nom] :
+       QList<QPair<QString, const char*>>{{QStringLiteral("Cuisine"), "ticketCuisine"},
+                                          {QStringLiteral("Boisson"), "ticketBoisson"},
+                                          {QStringLiteral("Divers"), "ticketDivers"},
+                                          {QStringLiteral("Client"), "ticketClient"}}) {
+    auto* b = new QPushButton(texte, _rangeeTickets);
+    b->setObjectName(QLatin1String(nom));
+    b->setProperty("role", "secondaire");
+    connect(b, &QPushButton::clicked, this, [this] {
+      Avis::info(QStringLiteral("Cette fonction n'est pas disponible sur ce poste."), 3000, window());
+    });
+    lt->addWidget(b);
+  }
+  _rangeeTickets->setVisible(_secteur == QLatin1String("RESTAURANT"));
+  l->addWidget(_rangeeTickets);
+
+  auto* defile = new QScrollArea(col);
+  defile->setObjectName(QStringLiteral("defileCommande"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* contenu = new QWidget(defile);
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(0, 0, 8, 0);
+  lc->setSpacing(4);
+  _tableLignes = new QTableWidget(0, 4, contenu);
+  _tableLignes->setObjectName(QStringLiteral("lignesTable"));
+  _tableLignes->setHorizontalHeaderLabels(
+      {QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"), QStringLiteral("Total")});
+  _tableLignes->verticalHeader()->hide();
+  _tableLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _tableLignes->setSelectionMode(QAbstractItemView::NoSelection);
+  _tableLignes->setFocusPolicy(Qt::NoFocus);
+  _tableLignes->setAlternatingRowColors(true);
+  _tableLignes->setMinimumHeight(150);
+  _tableLignes->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  _tableLignes->viewport()->installEventFilter(this);
+  lc->addWidget(_tableLignes);
+
+  lc->addWidget(ligneMontantRM(QStringLiteral("Total HT"), "totalHT", _valeurHT, contenu));
+  lc->addWidget(ligneMontantRM(QStringLiteral("Total TVA"), "totalTVA", _valeurTVA, contenu));
+  lc->addWidget(ligneMontantRM(QStringLiteral("Total Remise"), "totalRemise", _valeurRemise, contenu));
+  // One line per currency in two labels: the rows come and go without widgets being made.
+  _blocDevises = new QWidget(contenu);
+  _blocDevises->setObjectName(QStringLiteral("totauxDevises"));
+  auto* ld = new QHBoxLayout(_blocDevises);
+  ld->setContentsMargins(0, 0, 0, 0);
+  _libellesDevises = texteRM(QString(), _blocDevises);
+  _valeursDevises = texteRM(QString(), _blocDevises);
+  _valeursDevises->setObjectName(QStringLiteral("ttcDevises"));
+  _valeursDevises->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  ld->addWidget(_libellesDevises);
+  ld->addStretch();
+  ld->addWidget(_valeursDevises);
+  lc->addWidget(_blocDevises);
+  auto* bandeTTC = ligneMontantRM(QStringLiteral("Total TTC"), "totalTTC", _valeurTTC, contenu, true);
+  bandeTTC->setProperty("role", "panneau");
+  bandeTTC->setAttribute(Qt::WA_StyledBackground);
+  bandeTTC->layout()->setContentsMargins(8, 6, 8, 6);
+  lc->addWidget(bandeTTC);
+
+  auto* montant = new QHBoxLayout;
+  _montantController = champRM(QStringLiteral("Montant reçu"), "montantBureau", contenu);
+  _montantController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _usd = new QCheckBox(QStringLiteral("USD"), contenu);
+  _usd->setObjectName(QStringLiteral("usdBureau"));
+  montant->addWidget(_montantController, 1);
+  montant->addWidget(_usd);
+  lc->addLayout(montant);
+  _blocFc = new QWidget(contenu);
+  auto* lf = new QVBoxLayout(_blocFc);
+  lf->setContentsMargins(0, 0, 0, 0);
+  _montantFcController = champRM(QStringLiteral("Montant reçu FC"), "montantFcBureau", _blocFc);
+  _montantFcController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  lf->addWidget(_montantFcController);
+  lc->addWidget(_blocFc);
+  auto* client = new QHBoxLayout;
+  _clientController = champRM(QStringLiteral("Nom du client"), "clientBureau", contenu);
+  _telController = champRM(QStringLiteral("Téléphone"), "telBureau", contenu);
+  _telController->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  client->addWidget(_clientController, 3);
+  client->addWidget(_telController, 2);
+  lc->addLayout(client);
+  _ligneFidelite = texteRM(QString(), contenu, "accent");
+  _ligneFidelite->setObjectName(QStringLiteral("fideliteBureau"));
+  _ligneFidelite->setWordWrap(true);
+  lc->addWidget(_ligneFidelite);
+  _paiement = new QComboBox(contenu);
+  _paiement->setObjectName(QStringLiteral("paiementBureau"));
+  _paiement->setToolTip(QStringLiteral("Mode de paiement"));
+  _paiement->addItems({QStringLiteral("Cash"), QStringLiteral("Carte bancaire"), QStringLiteral("MPESA"),
+                       QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
+                       QStringLiteral("AfriMoney"), QStringLiteral("Autre")});
+  _paiement->setMinimumHeight(32);
+  lc->addWidget(texteRM(QStringLiteral("Mode de paiement"), contenu, "petit"));
+  lc->addWidget(_paiement);
+  auto* rendu = new QFrame(contenu);
+  rendu->setProperty("role", "carte");
+  rendu->setAttribute(Qt::WA_StyledBackground);
+  auto* lr = new QVBoxLayout(rendu);
+  lr->setContentsMargins(10, 6, 10, 6);
+  auto* lrh = new QHBoxLayout;
+  lrh->addWidget(texteRM(QStringLiteral("À remettre au client :"), rendu));
+  lrh->addStretch();
+  _renduLabel = grasRM(QString(), rendu, 15, "succes");
+  _renduLabel->setObjectName(QStringLiteral("renduBureau"));
+  lrh->addWidget(_renduLabel);
+  lr->addLayout(lrh);
+  _renduUsdLabel = texteRM(QString(), rendu, "discret");
+  _renduUsdLabel->setObjectName(QStringLiteral("renduUsdBureau"));
+  _renduUsdLabel->setAlignment(Qt::AlignRight);
+  lr->addWidget(_renduUsdLabel);
+  lc->addWidget(rendu);
+  _boutonValider = new QPushButton(QStringLiteral("Valider la Vente"), contenu);
+  _boutonValider->setObjectName(QStringLiteral("validerBureau"));
+  _boutonValider->setProperty("role", "succes");
+  _boutonValider->setMinimumHeight(42);
+  lc->addWidget(_boutonValider);
+  auto* legende =
+      texteRM(QStringLiteral("Ctrl+A  Table    •    Ctrl+Z  Produit    •    Ctrl+Espace  Montant reçu"),
+              contenu, "petit");
+  legende->setObjectName(QStringLiteral("raccourcisBureau"));
+  legende->setAlignment(Qt::AlignCenter);
+  lc->addWidget(legende);
+  lc->addStretch();
+  defile->setWidget(contenu);
+  l->addWidget(defile, 1);
+
+  for (QLineEdit* e : {_montantController, _montantFcController})
+    connect(e, &QLineEdit::textChanged, this, [this, e] {
+      erreurChamp::effacer(e);
+      _calculerRendu();
+    });
+  connect(_usd, &QCheckBox::toggled, this, [this](bool v) {
+    _payerEnUSD = v;
+    _afficherDollars();
+    _calculerRendu();
+  });
+  connect(_clientController, &QLineEdit::textChanged, this, [this] { _afficherPanier(); });
+  connect(_paiement, &QComboBox::currentTextChanged, this, [this](const QString& t) { _modePaiement = t; });
+  connect(_boutonValider, &QPushButton::clicked, this, [this] { _valider(); });
+  return col;
+}
+
+void RestaurantManagementScreen::_proportions() {
+  auto* corps = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(1)->layout());
+  const bool large = width() > 1200;
+  corps->setStretchFactor(_colTables, large ? 3 : 2);
+  corps->setStretchFactor(_colProduits, large ? 2 : 1);
+  corps->setStretchFactor(_colCommande, large ? 3 : 2);
+}
+
+int RestaurantManagementScreen::colonnesTables() const {
+  if (width() >= 1200) return 4;
+  if (width() >= 800) return 3;
+  return 2;
+}
+
+void RestaurantManagementScreen::_dimensionnerTuiles() {
+  const int colonnes = colonnesTables();
+  const int largeur = _grilleTables->viewport()->width();
+  // A grid cell holds the tile and the gap after it, so that the row's cells fit the width.
+  const int cote = std::max(40, (largeur - kEcartTuilesRM * colonnes) / colonnes);
+  _grilleTables->setGridSize(QSize(cote + kEcartTuilesRM, cote + kEcartTuilesRM));
+  _grilleTables->setIconSize(QSize(cote, cote));
+  _grilleTables->doItemsLayout();
+}
+
+void RestaurantManagementScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _proportions();
+  if (_voile) _voile->setGeometry(rect());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void RestaurantManagementScreen::_afficherEntete() {
+  _titre->setText(_nomSuccursale);
+  _sousTitre->setText(_nomUtilisateur);
+  _nomTableLabel->setText(_nomTable);
+  const bool avecServeur = !_serveur.isEmpty() && _serveur != QLatin1String("no");
+  _serveurLabel->setText(avecServeur ? QStringLiteral("• ") + _serveur : QString());
+  _serveurLabel->setVisible(avecServeur);
+}
+
+void RestaurantManagementScreen::_afficherDollars() {
+  const bool dollars = _tauxUSD > 0;
+  _usd->setVisible(dollars);
+  _blocFc->setVisible(dollars && _payerEnUSD);
+  _renduUsdLabel->setVisible(dollars);
+}
+
+void RestaurantManagementScreen::_afficherPanier() {
+  _tableLignes->setRowCount(int(_lignesTable.size()));
+  for (int i = 0; i < _lignesTable.size(); ++i) {
+    const Row& l = _lignesTable[i];
+    const QStringList cellules{
+        l.value(QStringLiteral("produit")).toString(),
+        QString::number(chiffresRestaurant::nombre(l.value(QStringLiteral("qte"))), 'f', 2),
+        QString::number(chiffresRestaurant::nombre(l.value(QStringLiteral("pv"))), 'f', 2) + QLatin1Char(' '),
+        QString::number(chiffresRestaurant::nombre(l.value(QStringLiteral("tot_pv"))), 'f', 2) +
+            QLatin1Char(' ')};
+    for (int c = 0; c < 4; ++c) {
+      auto* it = new QTableWidgetItem(cellules[c]);
+      if (c > 0) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      _tableLignes->setItem(i, c, it);
+    }
+  }
+  const int w = _tableLignes->viewport()->width();
+  for (int c = 0; c < 4; ++c) _tableLignes->setColumnWidth(c, c == 0 ? w * 2 / 5 : w / 5);
+
+  _valeurHT->setText(montants::formatFr(_totaux.ht));
+  _valeurTVA->setText(montants::formatFr(_totaux.tva));
+  _valeurRemise->setText(montants::formatFr(_totaux.remise));
+  _valeurTTC->setText(montants::formatFr(_totaux.ttc));
+  QStringList libelles;
+  QStringList valeurs;
+  for (const auto& [devise, m] : _totaux.parDevise) {
+    libelles << QStringLiteral("TTC ") + devise;
+    valeurs << montants::formatFr(m.ttc) + QLatin1Char(' ') + devise;
+  }
+  _libellesDevises->setText(libelles.join(QLatin1Char('\n')));
+  _valeursDevises->setText(valeurs.join(QLatin1Char('\n')));
+  _blocDevises->setVisible(_totaux.parDevise.size() > 1);
+  const bool fidelite = _fideliteActive && !_clientController->text().trimmed().isEmpty();
+  _ligneFidelite->setVisible(fidelite);
+  if (fidelite) _ligneFidelite->setText(QStringLiteral("Fidélité — gagne 0.0 pt(s) • Solde : 0.0 pt(s)"));
+}
+
+void RestaurantManagementScreen::_calculerRendu() {
+  const auto lire = [](QLineEdit* e) { return lecteurNombre::lire(e->text()).value_or(0); };
+  double recu = lire(_montantController);
+  if (_payerEnUSD && _tauxUSD > 0) recu = recu * _tauxUSD + lire(_montantFcController);
+  _rendu = recu - _totaux.ttc;
+  _renduUsd = _tauxUSD > 0 ? _rendu / _tauxUSD : 0;
+  const bool dollars = _tauxUSD > 0;
+  _renduLabel->setText(montants::formatFr(_rendu) + (dollars ? QStringLiteral(" FC") : QString()));
+  _renduLabel->setProperty("role", montants::centimes(_rendu) >= 0 ? "succes" : "erreur");
+  _renduLabel->style()->unpolish(_renduLabel);
+  _renduLabel->style()->polish(_renduLabel);
+  _renduUsdLabel->setText(QStringLiteral("soit ") + montants::formatFr(_renduUsd) + QStringLiteral("$"));
+}
+
+void RestaurantManagementScreen::_barre(const QString& texte, bool rouge) {
+  BarreMessage::montrer(this, texte, 4000, rouge ? theme::kRougeErreur : QColor());
+}
+
+void RestaurantManagementScreen::_dire(const MessageRestaurant& m) {
+  if (m.vide()) return;
+  if (m.toast)
+    Avis::erreur(m.texte, Avis::kDureeLongueMs, window());
+  else
+    _barre(m.texte);
+}
+
+void RestaurantManagementScreen::_snackErreurConnexion() { _barre(tablesRestaurant::kConnexionImpossible); }
+
+void RestaurantManagementScreen::_setEnCours(bool v) {
+  // Two exchanges may run together; the one flag follows the last that ended.
+  _enCours = v;
+  _voile->setGeometry(rect());
+  _voile->setVisible(v);
+  if (v) _voile->raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Validation
+
+void RestaurantManagementScreen::_valider() {
+  if (_montantController->text().isEmpty()) {
+    _barre(QStringLiteral("Veuillez renseigner le montant reçu!"));
+    return;
+  }
+  // A blank counts as nothing received; text that is no number is refused rather than read as 0.
+  const auto lire = [](QLineEdit* e) -> std::optional<double> {
+    if (e->text().trimmed().isEmpty()) return 0.0;
+    return lecteurNombre::lire(e->text());
+  };
+  const auto recuTexte = lire(_montantController);
+  if (!recuTexte) {
+    erreurChamp::montrer(_montantController, lecteurNombre::messageInvalide());
+    return;
+  }
+  double recu = *recuTexte;
+  if (_payerEnUSD && _tauxUSD > 0) {
+    const auto fc = lire(_montantFcController);
+    if (!fc) {
+      erreurChamp::montrer(_montantFcController, lecteurNombre::messageInvalide());
+      return;
+    }
+    recu = recu * _tauxUSD + *fc;
+  }
+  const bool credit = montants::centimes(recu) < montants::centimes(_totaux.ttc) - 1;
+  if (credit && _clientController->text().trimmed().isEmpty()) {
+    _barre(QStringLiteral("Vente à crédit : le nom du client est obligatoire."));
+    return;
+  }
+  Q_EMIT validationDemandee(_clientController->text(), _telController->text());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+bool RestaurantManagementScreen::estPageDuDessus() const {
+  if (!isVisible()) return false;
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+  const Navigateur* nav = Navigateur::de(this);
+  return !nav || nav->courant() == this;
+}
+
+bool RestaurantManagementScreen::_handleKeyEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers m = e->modifiers();
+  if (!(m & Qt::ControlModifier) && !(m & Qt::MetaModifier)) return false;
+  if (!estPageDuDessus()) return false;
+  switch (e->key()) {
+    case Qt::Key_A:
+      _rechercheTable->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    case Qt::Key_Z:
+      _rechercheProduit->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    case Qt::Key_Space:
+      _montantController->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RestaurantManagementScreen::eventFilter(QObject* o, QEvent* e) {
+  // One key event reaches the filter once per widget on its way up: only its first stop counts.
+  if (e->type() == QEvent::KeyPress && o->isWidgetType() && o == QApplication::focusWidget()) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (!k->isAutoRepeat()) _handleKeyEvent(k);  // never consumed: the field still gets the key
+  }
+  if (_tableLignes && o == _tableLignes->viewport() && e->type() == QEvent::Resize) _afficherPanier();
+  if (!_grilleTables) return QWidget::eventFilter(o, e);
+  if (o == _grilleTables->viewport()) {
+    if (e->type() == QEvent::Resize) {
+      _dimensionnerTuiles();
+    } else if (e->type() == QEvent::MouseButtonPress) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      _depart = m->position().toPoint();
+      _appui = _grilleTables->indexAt(_depart);
+    } else if (e->type() == QEvent::MouseButtonRelease && _appui.isValid()) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint d = m->position().toPoint() - _depart;
+      const Row t = _modeleTables->ligne(_appui.row());
+      _appui = QPersistentModelIndex();
+      if (std::abs(d.x()) >= kGlissementRM && std::abs(d.x()) > std::abs(d.y()))
+        lancerTache(_glisserTable(t, d.x() > 0), QStringLiteral("Glissement d'une table"));
+      else if (d.manhattanLength() < kGlissementRM)
+        lancerTache(_ouvrirTable(t), QStringLiteral("Ouverture d'une table"));
+      return true;
+    }
+  } else if (o == _grilleTables) {
+    const QModelIndex i = _grilleTables->currentIndex();
+    if (e->type() == QEvent::KeyPress && i.isValid()) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
+        lancerTache(_ouvrirTable(_modeleTables->ligne(i.row())), QStringLiteral("Ouverture d'une table"));
+        return true;
+      }
+    } else if (e->type() == QEvent::ContextMenu) {
+      // The swipes from a keyboard or a right click.
+      auto* c = static_cast<QContextMenuEvent*>(e);
+      const QModelIndex sous =
+          c->reason() == QContextMenuEvent::Mouse
+              ? _grilleTables->indexAt(_grilleTables->viewport()->mapFrom(_grilleTables, c->pos()))
+              : i;
+      if (!sous.isValid()) return true;
+      const Row t = _modeleTables->ligne(sous.row());
+      QMenu menu(this);
+      menu.addAction(QStringLiteral("Modifier"), this, [this, t] {
+        lancerTache(_glisserTable(t, true), QStringLiteral("Modifier une table"));
+      });
+      menu.addAction(QStringLiteral("Supprimer"), this, [this, t] {
+        lancerTache(_glisserTable(t, false), QStringLiteral("Supprimer une table"));
+      });
+      menu.exec(c->globalPos());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reload and order
+
+QCoro::Task<> RestaurantManagementScreen::_initializeRealTimeUpdates() {
+  QPointer<RestaurantManagementScreen> self(this);
+  ++_rechargements;
+  co_await _produits->fetchProduits(true);
+  if (!self) co_return;
+  _loadRole();
+  lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
+  co_await deleteZeroQuantityVentes();
+  if (!self) co_return;
+  co_await _refreshPanier();
+  if (!self) co_return;
+  --_rechargements;
+}
+
+QCoro::Task<> RestaurantManagementScreen::deleteZeroQuantityVentes() {
+  if (_tableId.isEmpty()) co_return;
+  try {
+    if (_estEnLigne()) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("purge_lignes_zero")},
+                                    {QStringLiteral("tableid"), _tableId}};
+      co_await apiRired::poster(champs);
+      co_return;
+    }
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().deleteRows(
+        QStringLiteral("ventes"),
+        QStringLiteral("status = 3 AND tableid = ? AND idm = ? AND id_suc = ? AND (qte IS NULL OR qte <= 0)"),
+        {_tableId, prefRM("idm"), prefRM("idsuc")});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+}
+
+QCoro::Task<> RestaurantManagementScreen::_refreshPanier() {
+  QPointer<RestaurantManagementScreen> self(this);
+  if (!_estEnLigne()) co_await deleteZeroQuantityVentes();
+  if (!self) co_return;
+  co_await _fetchSalesRecords();
+  if (!self) co_return;
+  _calculerRendu();
+  lancerTache(_produits->fetchProduits(false), QStringLiteral("Produits du bureau"));
+  Q_EMIT panierCharge();
+}
+
+QCoro::Task<> RestaurantManagementScreen::_fetchSalesRecords() {
+  QPointer<RestaurantManagementScreen> self(this);
+  const auto idm = PreferencesStore::instance().getString(QStringLiteral("idm"));
+  const auto idSuc = PreferencesStore::instance().getString(QStringLiteral("idsuc"));
+  if (!idm || !idSuc) {
+    qInfo().noquote() << QStringLiteral("Valeurs 'idm' ou 'idsuc' manquantes dans SharedPreferences.");
+    co_return;
+  }
+  const quint64 numero = ++_numeroLignes;
+  const QString table = _tableId;
+  Rows lignes;
+  if (_estEnLigne()) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_ventes")},
+                                  {QStringLiteral("tableid"), table},
+                                  {QStringLiteral("facture"), QString()}};
+    const auto r = co_await apiRired::poster(champs);
+    lignes = apiRired::lignes(r).value_or(Rows{});
+  } else {
+    Executor* db = co_await DatabaseService::instance().database();
+    lignes = chiffresRestaurant::lignesTable(*db, *idm, *idSuc, table);
+  }
+  if (!self || numero != _numeroLignes) co_return;
+  _lignesTable = lignes;
+  _totaux = chiffresRestaurant::calculerTotaux(lignes, _devise, _tauxUSD);
+  _afficherPanier();
+  _calculerRendu();
+  lancerTache(_chargerStatsPanier(), QStringLiteral("Chiffres des produits"));
+}
+
+QCoro::Task<> RestaurantManagementScreen::_chargerStatsPanier() {
+  QPointer<RestaurantManagementScreen> self(this);
+  const quint64 numero = ++_numeroStats;
+  try {
+    Rows lignes;
+    if (_estEnLigne()) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_stats_table")},
+                                    {QStringLiteral("tableid"), _tableId}};
+      const auto r = co_await apiRired::poster(champs);
+      if (!r) co_return;
+      lignes = apiRired::lignes(r).value_or(Rows{});
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      lignes = chiffresRestaurant::statsLocales(*db, prefRM("idm"), prefRM("idsuc"), _tableId);
+    }
+    if (!self || numero != _numeroStats) co_return;
+    _statsPanier = chiffresRestaurant::statsDepuis(lignes);
+    _modeleProduits->redessiner();
+  } catch (...) {
+    // The product rows keep the figures they show.
+  }
+}
+
+double RestaurantManagementScreen::_versDevisePrincipale(const QString& devise, double montant) const {
+  return chiffresRestaurant::versDevisePrincipale(devise, montant, _devise, _tauxUSD);
+}
+
+QCoro::Task<double> RestaurantManagementScreen::_getTotalAmount(QString iu) {
+  QPointer<RestaurantManagementScreen> self(this);
+  try {
+    if (_estEnLigne()) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_total_table")},
+                                    {QStringLiteral("tableid"), iu}};
+      const auto r = co_await apiRired::poster(champs);
+      co_return apiRired::succes(r)
+          ? chiffresRestaurant::nombre(r->value(QStringLiteral("total")).toVariant())
+          : 0.0;
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    co_return chiffresRestaurant::totalTable(*db, prefRM("idm"), prefRM("idsuc"), iu);
+  } catch (const std::exception& e) {
+    if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
+    co_return 0.0;
+  }
+}
+
+QCoro::Task<> RestaurantManagementScreen::generateReportByTable() {
+  QPointer<RestaurantManagementScreen> self(this);
+  CommandesParTable commandes;
+  if (_estEnLigne()) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_report_tables")}};
+    const auto lignes = apiRired::lignes(co_await apiRired::poster(champs));
+    if (!self) co_return;
+    if (!lignes) {
+      _snackErreurConnexion();
+      co_return;
+    }
+    commandes = chiffresRestaurant::grouperCommandes(*lignes);
+  } else {
+    Executor* db = co_await DatabaseService::instance().database();
+    commandes = chiffresRestaurant::commandesLocales(*db, prefRM("idm"), prefRM("idsuc"));
+  }
+  try {
+    co_await chiffresRestaurant::imprimerCommandes(commandes);
+  } catch (const std::exception& e) {
+    if (self) _barre(texteErreur(e), true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables panel
+
+QCoro::Task<> RestaurantManagementScreen::_fetchTables() {
+  QPointer<RestaurantManagementScreen> self(this);
+  const quint64 numero = ++_numeroTables;
+  std::optional<Rows> t;
+  try {
+    t = co_await tablesRestaurant::chargerTables();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  if (!self || !t || numero != _numeroTables) co_return;
+  _tables = *t;
+  _tablesAffichees = *t;
+  _rechercheTable->blockSignals(true);
+  _rechercheTable->clear();
+  _rechercheTable->blockSignals(false);
+  _montrerTables();
+  Q_EMIT tablesChargees();
+}
+
+void RestaurantManagementScreen::_filterTables() {
+  const QString texte = _rechercheTable->text().toLower();
+  if (texte.isEmpty()) {
+    _tablesAffichees = _tables;
+  } else {
+    _tablesAffichees.clear();
+    for (const Row& t : _tables)
+      if (t.value(QStringLiteral("nom_tbl")).toString().toLower().contains(texte) ||
+          t.value(QStringLiteral("serveur")).toString().toLower().contains(texte))
+        _tablesAffichees << t;
+  }
+  _montrerTables();
+}
+
+void RestaurantManagementScreen::_montrerTables() {
+  _modeleTables->remplacer(_tablesAffichees);
+  _dimensionnerTuiles();
+  _chargerMontants();
+}
+
+void RestaurantManagementScreen::_chargerMontants() {
+  // Each tile asks for its amount when the grid is built; only the latest build's answers count.
+  const quint64 numero = ++_numeroMontants;
+  for (const Row& t : _tablesAffichees) {
+    const QString iu = t.value(QStringLiteral("iu")).toString();
+    auto tache = [](QPointer<RestaurantManagementScreen> self, QString iu, quint64 numero) -> QCoro::Task<> {
+      const double m = co_await self->_getTotalAmount(iu);
+      if (!self || numero != self->_numeroMontants) co_return;
+      self->_montantsTables.insert(iu, m);
+      self->_modeleTables->redessiner();
+    };
+    lancerTache(tache(this, iu, numero), QStringLiteral("Montant d'une table"));
+  }
+}
+
+QCoro::Task<Rows> RestaurantManagementScreen::_getServeurs() {
+  co_return co_await tablesRestaurant::chargerServeurs(_cacheServeurs);
+}
+
+QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDroite) {
+  QPointer<RestaurantManagementScreen> self(this);
+  const QString iu = table.value(QStringLiteral("iu")).toString();
+  const QString id = table.value(QStringLiteral("id")).toString();
+  bool permis = _role == QLatin1String("Admin") && montants::centimes(_montantsTables.value(iu)) == 0;
+  // Lines netting 0 would stay open on a deleted table for ever: such a table is not deleted.
+  if (permis && !versLaDroite) {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    permis = tablesRestaurant::lignesOuvertes(*db, prefRM("idm"), prefRM("idsuc"), iu) == 0;
+  }
+  if (!permis) {
+    _barre(versLaDroite ? QStringLiteral("Vous ne pouvez pas modifier cette table.")
+                        : QStringLiteral("Vous ne pouvez pas supprimer cette table."));
+    co_return;
+  }
+  _playClickSound10();
+  auto* d = new QDialog(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(d);
+  auto* boutons = new QHBoxLayout;
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerDialogueTable"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  if (versLaDroite) {
+    d->setObjectName(QStringLiteral("modifierTable"));
+    d->setWindowTitle(QStringLiteral("Modifier la table"));
+    l->addWidget(grasRM(QStringLiteral("Modifier la table"), d, 0, "titre"));
+    auto* nom = champRM(QStringLiteral("Nom de la table"), "nomTableDialogue", d);
+    nom->setText(table.value(QStringLiteral("nom_tbl")).toString());
+    l->addWidget(nom);
+    auto* modifier = new QPushButton(QStringLiteral("Modifier"), d);
+    modifier->setObjectName(QStringLiteral("confirmerModifierTable"));
+    modifier->setProperty("role", "primaire");
+    connect(modifier, &QPushButton::clicked, this, [this, d, nom, id] {
+      lancerTache(_updateTable(id, nom->text()), QStringLiteral("Renommer une table"));
+      d->accept();
+    });
+    boutons->addStretch();
+    boutons->addWidget(modifier);
+    boutons->addWidget(annuler);
+  } else {
+    d->setObjectName(QStringLiteral("supprimerTable"));
+    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
+    l->addWidget(grasRM(QStringLiteral("Confirmer la suppression"), d, 0, "titre"));
+    l->addWidget(texteRM(QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), d));
+    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
+    supprimer->setObjectName(QStringLiteral("confirmerSupprimerTable"));
+    supprimer->setProperty("role", "danger");
+    connect(supprimer, &QPushButton::clicked, this, [this, d, id] {
+      lancerTache(_deleteTable(id), QStringLiteral("Supprimer une table"));
+      d->accept();
+      for (qsizetype i = 0; i < _tablesAffichees.size(); ++i)
+        if (_tablesAffichees[i].value(QStringLiteral("id")).toString() == id) {
+          _tablesAffichees.removeAt(i);
+          break;
+        }
+      _modeleTables->remplacer(_tablesAffichees);
+    });
+    boutons->addStretch();
+    boutons->addWidget(supprimer);
+    boutons->addWidget(annuler);
+  }
+  l->addLayout(boutons);
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+  Q_EMIT dialogueTableOuvert(d);
+}
+
+void RestaurantManagementScreen::_ouvrirAjout() {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("ajouterTableDialogue"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Ajouter une table"));
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(grasRM(QStringLiteral("Ajouter une table"), d, 0, "titre"));
+  auto* nom = champRM(QStringLiteral("Nom de la table"), "nomTableDialogue", d);
+  l->addWidget(nom);
+  auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
+  ajouter->setObjectName(QStringLiteral("confirmerAjouterTable"));
+  ajouter->setProperty("role", "primaire");
+  connect(ajouter, &QPushButton::clicked, this, [this, d, nom] {
+    lancerTache(_addTable(nom->text()), QStringLiteral("Ajouter une table"));
+    d->accept();
+  });
+  l->addWidget(ajouter, 0, Qt::AlignRight);
+  clavier::actionPrincipale(d, ajouter);
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+  Q_EMIT dialogueTableOuvert(d);
+}
+
+QCoro::Task<> RestaurantManagementScreen::_addTable(QString nom) {
+  QPointer<RestaurantManagementScreen> self(this);
+  const MessageRestaurant m = co_await tablesRestaurant::ajouterTable(nom);
+  if (!self) co_return;
+  _dire(m);
+  lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
+  if (!_estEnLigne()) lancerTache(envoiTables(), QStringLiteral("Envoi des tables"));
+}
+
+QCoro::Task<> RestaurantManagementScreen::_updateTable(QString id, QString nom) {
+  QPointer<RestaurantManagementScreen> self(this);
+  const MessageRestaurant m = co_await tablesRestaurant::renommerTable(id, nom);
+  if (!self) co_return;
+  _dire(m);
+  co_await _fetchTables();
+}
+
+QCoro::Task<> RestaurantManagementScreen::_deleteTable(QString id) {
+  QPointer<RestaurantManagementScreen> self(this);
+  const MessageRestaurant m = co_await tablesRestaurant::supprimerTable(id);
+  if (!self) co_return;
+  _dire(m);
+  co_await _fetchTables();
+}
+
+QDialog* RestaurantManagementScreen::_feuilleServeurs(const Rows& serveurs,
+                                                      std::shared_ptr<std::optional<QString>> choix) {
+  // Deleted by its caller once its end is heard: a sheet that deletes itself on close loses it.
+  auto* feuille = new QDialog(this);
+  feuille->setObjectName(QStringLiteral("feuilleServeurs"));
+  feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  feuille->setProperty("role", "feuille");
+  auto* l = new QVBoxLayout(feuille);
+  l->setContentsMargins(20, 14, 20, 16);
+  auto* titre = grasRM(QStringLiteral("Sélectionner un serveur"), feuille);
+  QFont f = titre->font();
+  f.setPointSize(11);
+  titre->setFont(f);
+  l->addWidget(titre);
+  auto* recherche = champRM(QStringLiteral("Rechercher un serveur"), "rechercheServeur", feuille);
+  recherche->addAction(iconeLoupeRM(), QLineEdit::LeadingPosition);
+  l->addWidget(recherche);
+  auto* liste = new QListWidget(feuille);
+  liste->setObjectName(QStringLiteral("listeServeurs"));
+  l->addWidget(liste);
+  const auto remplir = [liste, serveurs](const QString& texte) {
+    liste->clear();
+    for (const Row& s : serveurs) {
+      const QString nom = s.value(QStringLiteral("nom")).toString();
+      if (nom.toLower().contains(texte.toLower())) liste->addItem(nom);
+    }
+  };
+  remplir({});
+  connect(recherche, &QLineEdit::textChanged, feuille, remplir);
+  // As tall as the waiters need, within the window.
+  liste->setSpacing(3);
+  const int ligne = liste->count() ? liste->sizeHintForRow(0) + 6 : 24;
+  liste->setFixedHeight(std::clamp(ligne * int(liste->count()) + 8, 60, 320));
+  const auto choisir = [choix, feuille](QListWidgetItem* it) {
+    *choix = it->text();
+    feuille->accept();
+  };
+  connect(liste, &QListWidget::itemActivated, feuille, choisir);
+  connect(liste, &QListWidget::itemClicked, feuille, choisir);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), feuille);
+  annuler->setObjectName(QStringLiteral("annulerServeur"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, feuille, &QDialog::reject);
+  l->addWidget(annuler, 0, Qt::AlignRight);
+  const QWidget* fen = window();
+  const int largeur = std::min(fen->width(), 520);
+  feuille->adjustSize();
+  feuille->resize(largeur, std::min(feuille->sizeHint().height(), fen->height()));
+  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
+  clavier::retour(feuille);
+  poserVoile(feuille);
+  feuille->open();
+  recherche->setFocus();
+  return feuille;
+}
+
+QCoro::Task<std::optional<QString>> RestaurantManagementScreen::_choisirServeur(Rows serveurs) {
+  auto choix = std::make_shared<std::optional<QString>>();
+  QPointer<QDialog> feuille = _feuilleServeurs(serveurs, choix);
+  Q_EMIT feuilleServeursOuverte(feuille);
+  co_await qCoro(feuille.data(), &QDialog::finished);
+  if (feuille) feuille->deleteLater();
+  co_return *choix;
+}
+
+QCoro::Task<> RestaurantManagementScreen::_ouvrirTable(Row table) {
+  QPointer<RestaurantManagementScreen> self(this);
+  QString serveur = table.value(QStringLiteral("serveur")).toString();
+  const QString id = table.value(QStringLiteral("id")).toString();
+  if (serveur == QLatin1String("no")) {
+    const Rows serveurs = co_await _getServeurs();
+    if (!self) co_return;
+    const std::optional<QString> choix = co_await _choisirServeur(serveurs);
+    if (!self) co_return;
+    if (choix) {
+      lancerTache(
+          [](QString id, QString nom) -> QCoro::Task<> {
+            co_await tablesRestaurant::affecterServeur(id, nom);
+          }(id, *choix),
+          QStringLiteral("Serveur d'une table"));
+      serveur = *choix;
+    }
+  }
+  auto& prefs = PreferencesStore::instance();
+  prefs.setString(QStringLiteral("iutable"), table.value(QStringLiteral("iu")).toString());
+  prefs.setString(QStringLiteral("nomtab"), table.value(QStringLiteral("nom_tbl")).toString());
+  prefs.setString(QStringLiteral("serveur"), serveur);
+  co_await _initializeRealTimeUpdates();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exchanges
+
+SuiviEnvois RestaurantManagementScreen::_suiviEnvois() {
+  QPointer<RestaurantManagementScreen> self(this);
+  SuiviEnvois suivi;
+  suivi.indicateur = [self](bool v) {
+    if (self) self->_setEnCours(v);
+  };
+  suivi.message = [self](QString m) {
+    if (self) self->_barre(m);
+  };
+  return suivi;
+}
+
+QCoro::Task<> RestaurantManagementScreen::envoiTables() {
+  if (_estEnLigne()) co_return;
+  co_await EnvoisOuverture::envoiTables(_suiviEnvois());
+}
+
+QCoro::Task<> RestaurantManagementScreen::envoiServeurs() {
+  if (_estEnLigne()) {
+    _barre(QStringLiteral("Mode 100% internet : les données sont déjà en ligne."));
+    co_return;
+  }
+  co_await EnvoisOuverture::envoiServeurs(_suiviEnvois());
+}
+
+QCoro::Task<> RestaurantManagementScreen::recevoirTables() {
+  QPointer<RestaurantManagementScreen> self(this);
+  if (_estEnLigne()) {
+    co_await _fetchTables();
+    if (self) _barre(QStringLiteral("Mode 100% internet : les tables sont déjà lues en ligne."));
+    co_return;
+  }
+  _setEnCours(true);
+  const MessageRestaurant m = co_await tablesRestaurant::recevoirTables();
+  if (!self) co_return;
+  if (m.reussi) lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
+  _dire(m);
+  _setEnCours(false);
+}
+
+QCoro::Task<> RestaurantManagementScreen::recevoirServeurs() {
+  QPointer<RestaurantManagementScreen> self(this);
+  if (_estEnLigne()) {
+    _barre(QStringLiteral("Mode 100% internet : les serveurs sont déjà lus en ligne."));
+    co_return;
+  }
+  _setEnCours(true);
+  const MessageRestaurant m = co_await tablesRestaurant::recevoirServeurs();
+  if (!self) co_return;
+  _dire(m);
+  if (m.reussi) lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
+  _setEnCours(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sounds
+
+namespace {
+void jouerRM(QWidget* ecran, const QString& son) {
+  try {
+    LecteurSon::instance().jouer(son);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e), 4000, ecran->window());
+  }
+}
+}  // namespace
+
+void RestaurantManagementScreen::_playClickSound() { jouerRM(this, sons::kClic); }
+void RestaurantManagementScreen::_playClickSound10() { jouerRM(this, sons::kTape); }
+void RestaurantManagementScreen::_playClickSoundvnt() { jouerRM(this, sons::kLivechat); }

@@ -1,0 +1,285 @@
+#include "secteurs/restaurant/tables_restaurant.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "secteurs/restaurant/api_rired.h"
+#include "sync/api_http.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+QString prefTR(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+std::optional<QString> prefTROpt(const char* cle) {
+  return PreferencesStore::instance().getString(QString::fromLatin1(cle));
+}
+
+MessageRestaurant barreTR(const QString& t) { return {t, false, false}; }
+
+QString texteTR(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+}  // namespace
+
+// Held in coroutine frames: a named namespace, since GCC warns about frames of anonymous types.
+namespace tables_restaurant_detail {
+struct ReponseImport {
+  std::optional<QJsonObject> objet;
+  MessageRestaurant erreur;
+};
+
+// One post of an import; its failures come back as the message to show.
+QCoro::Task<ReponseImport> posterImport(QString fichier, ChampsFormulaire champs, QString delaiDepasse) {
+  ReponseImport r;
+  const QString prefixe = QStringLiteral("Erreur lors de la synchronisation : ");
+  const ReponseServeur rep = co_await ApiHttp::post(QStringLiteral("/meruva/mob/") + fichier, champs,
+                                                    horloge::delaiMs(tablesRestaurant::kDelaiImportMs));
+  if (rep.statutHttp == 0) {
+    r.erreur = barreTR(prefixe + (rep.echec == EchecServeur::DelaiDepasse
+                                      ? QStringLiteral("Exception: ") + delaiDepasse
+                                      : (rep.detail.isEmpty() ? rep.texteEchec() : rep.detail)));
+    co_return r;
+  }
+  if (rep.statutHttp != 200) {
+    r.erreur =
+        barreTR(QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp) + QLatin1Char('.'));
+    co_return r;
+  }
+  QJsonParseError e;
+  const QJsonDocument doc = QJsonDocument::fromJson(rep.corps, &e);
+  if (e.error != QJsonParseError::NoError || !doc.isObject()) {
+    r.erreur = barreTR(prefixe + (e.error != QJsonParseError::NoError ? e.errorString()
+                                                                      : QStringLiteral("Réponse invalide")));
+    co_return r;
+  }
+  r.objet = doc.object();
+  co_return r;
+}
+}  // namespace tables_restaurant_detail
+using tables_restaurant_detail::posterImport;
+using tables_restaurant_detail::ReponseImport;
+
+namespace tablesRestaurant {
+
+const QString kConnexionImpossible =
+    QStringLiteral("Connexion au serveur impossible. Vérifiez votre connexion internet.");
+
+bool enLigne() { return prefTR("internet_only") == QLatin1String("oui"); }
+
+QCoro::Task<std::optional<Rows>> chargerTables() {
+  if (enLigne()) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_tables")}};
+    co_return apiRired::lignes(co_await apiRired::poster(champs));
+  }
+  const auto idm = prefTROpt("idm");
+  const auto idSuc = prefTROpt("idsuc");
+  if (!idm || !idSuc) {
+    qInfo().noquote() << QStringLiteral("Valeurs 'idm' ou 'idsuc' manquantes dans SharedPreferences.");
+    co_return std::nullopt;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0'"),
+                         {*idm, *idSuc});
+}
+
+QCoro::Task<Rows> chargerServeurs(std::shared_ptr<CacheServeurs> cache) {
+  if (enLigne()) {
+    const QDateTime maintenant = horloge::maintenant();
+    if (cache->liste && cache->rempli.secsTo(maintenant) < kCacheServeursS) co_return *cache->liste;
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_serveurs")}};
+    const auto r = apiRired::lignes(co_await apiRired::poster(champs));
+    if (!r) co_return Rows{};
+    cache->liste = *r;
+    cache->rempli = maintenant;
+    co_return *r;
+  }
+  const auto idm = prefTROpt("idm");
+  const auto idSuc = prefTROpt("idsuc");
+  if (!idm || !idSuc) co_return Rows{};
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM serveurs WHERE idm = ? AND id_suc = ? AND status = '0'"), {*idm, *idSuc});
+}
+
+QString nouvelIu(Executor& db, const QString& idm, const QDateTime& quand) {
+  // Two tables added within one second shared their order lines: the identifier keeps its form and
+  // moves on to the next second the firm's tables on this device leave free.
+  QDateTime t = quand;
+  for (;;) {
+    const QString iu = t.toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (db.rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu})
+            .isEmpty())
+      return iu;
+    t = t.addSecs(1);
+  }
+}
+
+QCoro::Task<MessageRestaurant> ajouterTable(QString nom) {
+  const QString idm = prefTR("idm");
+  const QString idSuc = prefTR("idsuc");
+  Executor* db = co_await DatabaseService::instance().database();
+  const QString iu = nouvelIu(*db, idm, horloge::maintenant());
+  if (enLigne()) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_table")},
+                                  {QStringLiteral("nom_tbl"), nom},
+                                  {QStringLiteral("iu"), iu}};
+    const auto r = co_await apiRired::poster(champs);
+    if (!r) co_return barreTR(kConnexionImpossible);
+    if (!serveur::status(*r)) {
+      const QString m = serveur::message(*r);
+      co_return barreTR(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
+    }
+    co_return MessageRestaurant{{}, false, true};
+  }
+  const bool existe =
+      !db->rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE nom_tbl = ? AND idm = ? AND id_suc = ? "
+                                   "AND status = '0' LIMIT 1"),
+                    {nom, idm, idSuc})
+           .isEmpty();
+  if (existe) co_return barreTR(QStringLiteral("Table \"") + nom + QStringLiteral("\" existe déjà."));
+  DatabaseService::instance().insert(QStringLiteral("tbl"),
+                                     {{QStringLiteral("nom_tbl"), nom},
+                                      {QStringLiteral("idm"), idm},
+                                      {QStringLiteral("id_suc"), idSuc},
+                                      {QStringLiteral("status"), QStringLiteral("0")},
+                                      {QStringLiteral("etat"), QStringLiteral("no")},
+                                      {QStringLiteral("serveur"), QStringLiteral("no")},
+                                      {QStringLiteral("iu"), iu}},
+                                     Conflit::Replace);
+  co_return MessageRestaurant{{}, false, true};
+}
+
+namespace {
+// An action of the desk's endpoint whose answer only tells that the server was reached.
+QCoro::Task<MessageRestaurant> posterSimpleTR(ChampsFormulaire champs) {
+  const auto r = co_await apiRired::poster(std::move(champs));
+  co_return r ? MessageRestaurant{{}, false, true} : barreTR(kConnexionImpossible);
+}
+
+QCoro::Task<MessageRestaurant> majLocaleTR(QString id, Row valeurs) {
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("tbl"), valeurs, QStringLiteral("id = ?"), {id});
+  co_return MessageRestaurant{{}, false, true};
+}
+}  // namespace
+
+// Not coroutines: the fields are built before anything waits.
+QCoro::Task<MessageRestaurant> renommerTable(QString id, QString nom) {
+  if (enLigne())
+    return posterSimpleTR({{QStringLiteral("action"), QStringLiteral("update_table")},
+                           {QStringLiteral("id"), id},
+                           {QStringLiteral("nom_tbl"), nom}});
+  return majLocaleTR(id, {{QStringLiteral("nom_tbl"), nom}});
+}
+
+QCoro::Task<MessageRestaurant> supprimerTable(QString id) {
+  if (enLigne())
+    return posterSimpleTR(
+        {{QStringLiteral("action"), QStringLiteral("delete_table")}, {QStringLiteral("id"), id}});
+  return majLocaleTR(
+      id, {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}});
+}
+
+QCoro::Task<MessageRestaurant> affecterServeur(QString idTable, QString serveurNom) {
+  if (enLigne())
+    return posterSimpleTR({{QStringLiteral("action"), QStringLiteral("update_serveur")},
+                           {QStringLiteral("table_id"), idTable},
+                           {QStringLiteral("serveur"), serveurNom}});
+  return majLocaleTR(idTable, {{QStringLiteral("serveur"), serveurNom}});
+}
+
+int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const QString& iu) {
+  const Rows r = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE idm = ? AND id_suc = ? "
+                                            "AND status = 3 AND tableid = ?"),
+                             {idm, idSuc, iu});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
+}
+
+QCoro::Task<MessageRestaurant> recevoirTables() {
+  const QString idm = prefTR("idm");
+  const QString idSuc = prefTR("idsuc");
+  if (idm.isEmpty() || idSuc.isEmpty())
+    co_return MessageRestaurant{QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), true};
+  const ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+  const ReponseImport r = co_await posterImport(QStringLiteral("recuperer_tables.php"), champs,
+                                                QStringLiteral("Délai d'attente de la requête dépassé"));
+  if (!r.objet) co_return r.erreur;
+  const QJsonValue data = r.objet->value(QStringLiteral("data"));
+  if (!serveur::status(*r.objet) || !data.isArray()) {
+    const QString m = serveur::message(*r.objet);
+    co_return barreTR(m.isEmpty() ? QStringLiteral("Aucune donnée trouvée") : m);
+  }
+  try {
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().transaction([&](Executor& t) {
+      for (const QJsonValue& v : data.toArray()) {
+        const QVariantMap l = v.toObject().toVariantMap();
+        const auto val = [&](const char* c) { return texteTR(l.value(QString::fromLatin1(c))); };
+        const int n = t.update(QStringLiteral("tbl"),
+                               {{QStringLiteral("nom_tbl"), val("nom_tbl")},
+                                {QStringLiteral("serveur"), val("serveur")},
+                                {QStringLiteral("status"), val("status")},
+                                {QStringLiteral("etat"), val("etat")}},
+                               QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"),
+                               {val("iu"), val("idm"), val("id_suc")});
+        if (n == 0)
+          t.insert(QStringLiteral("tbl"),
+                   {{QStringLiteral("nom_tbl"), val("nom_tbl")},
+                    {QStringLiteral("iu"), val("iu")},
+                    {QStringLiteral("idm"), val("idm")},
+                    {QStringLiteral("id_suc"), val("id_suc")},
+                    {QStringLiteral("serveur"), val("serveur")},
+                    {QStringLiteral("status"), val("status")},
+                    {QStringLiteral("etat"), val("etat")}},
+                   Conflit::Replace);
+      }
+    });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("tbl"));
+  } catch (const std::exception& e) {
+    co_return barreTR(QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
+  }
+  co_return MessageRestaurant{QStringLiteral("Tables importées avec succès !"), false, true};
+}
+
+QCoro::Task<MessageRestaurant> recevoirServeurs() {
+  const QString idm = prefTR("idm");
+  const QString idSuc = prefTR("idsuc");
+  if (idm.isEmpty()) co_return MessageRestaurant{QStringLiteral("Erreur : ID utilisateur manquant !"), true};
+  const ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
+  const ReponseImport r = co_await posterImport(QStringLiteral("recuperer_serveurs.php"), champs,
+                                                QStringLiteral("Délai d attente de la requête dépassé"));
+  if (!r.objet) co_return r.erreur;
+  const QJsonValue liste = r.objet->value(QStringLiteral("serveurs"));
+  if (!serveur::status(*r.objet) || !liste.isArray()) co_return barreTR(serveur::message(*r.objet));
+  try {
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().transaction([&](Executor& t) {
+      for (const QJsonValue& v : liste.toArray()) {
+        const QVariantMap l = v.toObject().toVariantMap();
+        const auto val = [&](const char* c) { return texteTR(l.value(QString::fromLatin1(c))); };
+        // Marked to send, as the service's own update would.
+        const int n = t.update(
+            QStringLiteral("serveurs"),
+            {{QStringLiteral("status"), val("status")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+            QStringLiteral("nom = ? AND idm = ? AND id_suc = ?"), {val("nom"), val("idm"), val("id_suc")});
+        if (n == 0)
+          t.insert(QStringLiteral("serveurs"),
+                   {{QStringLiteral("nom"), val("nom")},
+                    {QStringLiteral("idm"), val("idm")},
+                    {QStringLiteral("id_suc"), val("id_suc")},
+                    {QStringLiteral("status"), val("status")},
+                    {QStringLiteral("etat"), QStringLiteral("no")}},
+                   Conflit::Replace);
+      }
+    });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("serveurs"));
+  } catch (const std::exception& e) {
+    co_return barreTR(QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
+  }
+  co_return MessageRestaurant{QStringLiteral("Serveurs importés avec succès!"), false, true};
+}
+
+}  // namespace tablesRestaurant
