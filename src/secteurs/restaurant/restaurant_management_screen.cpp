@@ -171,7 +171,7 @@ class TuileTableRM : public QStyledItemDelegate {
     p->setPen(encre);
     QFont f = option.font;
     f.setPointSize(11);
-    QStringList lignes{index.data(Qt::DisplayRole).toString(), QString::number(montant, 'f', 2)};
+    QStringList lignes{index.data(Qt::DisplayRole).toString(), montants::formatFr(montant)};
     const QString serveur = index.data(kRoleServeurRM).toString();
     if (serveur != QLatin1String("no")) lignes << serveurTuileRM(serveur);
     const QFontMetrics fm(f);
@@ -755,9 +755,8 @@ void RestaurantManagementScreen::_afficherPanier() {
     const QStringList cellules{
         l.value(QStringLiteral("produit")).toString(),
         QString::number(chiffresRestaurant::nombre(l.value(QStringLiteral("qte"))), 'f', 2),
-        QString::number(chiffresRestaurant::nombre(l.value(QStringLiteral("pv"))), 'f', 2) + QLatin1Char(' '),
-        QString::number(chiffresRestaurant::nombre(l.value(QStringLiteral("tot_pv"))), 'f', 2) +
-            QLatin1Char(' ')};
+        montants::formatFr(chiffresRestaurant::nombre(l.value(QStringLiteral("pv")))) + QLatin1Char(' '),
+        montants::formatFr(chiffresRestaurant::nombre(l.value(QStringLiteral("tot_pv")))) + QLatin1Char(' ')};
     for (int c = 0; c < 4; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       if (c > 0) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
