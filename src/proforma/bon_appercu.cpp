@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "proforma/appercu_panier.h"
 #include "proforma/elements_proforma.h"
@@ -145,7 +146,7 @@ void AppercuBonVentes::dessiner() {
   auto* lp = new QHBoxLayout(pied);
   lp->setContentsMargins(14, 10, 14, 10);
   auto* total = elementsProforma::etiquette(
-      QStringLiteral("Total général: ") + elementsBon::deuxDecimales(_calculateTotalGeneral()), pied);
+      QStringLiteral("Total général: ") + montants::formatFr(_calculateTotalGeneral()), pied);
   total->setObjectName(QStringLiteral("totalGeneralBon"));
   QFont f = total->font();
   f.setBold(true);

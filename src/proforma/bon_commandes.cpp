@@ -7,6 +7,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "sync/auto_sync_service.h"
 
@@ -18,9 +19,8 @@ const QString& tableBC() {
   return t;
 }
 
-QString deuxDecimalesBC(const QVariant& v) {
-  if (!proformaApi::estNombre(v) || !std::isfinite(v.toDouble())) return QStringLiteral("0.00");
-  return QString::number(v.toDouble(), 'f', 2);
+QString montantBC(const QVariant& v) {
+  return montants::formatFr(proformaApi::estNombre(v) ? v.toDouble() : 0);
 }
 
 // The open basket: this user's lines without supplier in the firm and branch.
@@ -236,8 +236,8 @@ QList<LigneDocumentBon> lignesDocument(Executor& db, const QString& num, const Q
     d.qte = qte.isNull()
                 ? QStringLiteral("0")
                 : (proformaApi::estNombre(qte) ? QString::number(qte.toDouble(), 'g', 15) : qte.toString());
-    d.pu = deuxDecimalesBC(pa);
-    d.total = deuxDecimalesBC(total);
+    d.pu = montantBC(pa);
+    d.total = montantBC(total);
     d.montant = proformaApi::estNombre(total) && std::isfinite(total.toDouble()) ? total.toDouble() : 0;
     lignes << d;
   }

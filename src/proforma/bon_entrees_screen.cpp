@@ -18,6 +18,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "proforma/elements_proforma.h"
@@ -338,7 +339,7 @@ void BonEntreesScreen::dessiner() {
       _figures.nbLignes == 0 ? QStringLiteral("0") : bonsCommandes::commeStocke(QVariant(_figures.total));
   _sousTitre->setText(total + _devise + QStringLiteral(" (") + QString::number(_figures.nbLignes) +
                       QLatin1Char(')'));
-  _valider->setText(QStringLiteral("Valider Total : ") + elementsBon::deuxDecimales(_figures.total));
+  _valider->setText(QStringLiteral("Valider Total : ") + montants::formatFr(_figures.total));
   if (!_publie)
     _pile->setCurrentIndex(0);
   else if (_produits.empty())

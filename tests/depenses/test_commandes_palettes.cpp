@@ -180,8 +180,8 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
     lignes << m->text() + QLatin1Char('|') +
                   m->parentWidget()->findChild<QLabel*>(QStringLiteral("date"))->text();
   EXPECT_EQ(lignes,
-            QStringList({QStringLiteral("150.0 USD|2024-03-20"), QStringLiteral("50.5 USD|2024-03-20"),
-                         QStringLiteral("12.5 USD|2024-03-20")}));
+            QStringList({QStringLiteral("150,00 USD|2024-03-20"), QStringLiteral("50,50 USD|2024-03-20"),
+                         QStringLiteral("12,50 USD|2024-03-20")}));
   capturer(page, QStringLiteral("depenses"), liste);
   cliquer(liste, "fermer");
   EXPECT_TRUE(!liste || !liste->isVisible());
@@ -231,7 +231,7 @@ TEST_F(CommandesPalettesTest, TotalsStayWithTheirOrderWhateverTheStatusAndOutliv
   depenseLigne::inserer(depense(a.iu, 2.25));
   page->_loadCommandes();
   pomper(20);
-  EXPECT_EQ(total(cartes(page).at(0)), QStringLiteral("Total: 42.25"));
+  EXPECT_EQ(total(cartes(page).at(0)), QStringLiteral("Total: 42,25"));
   EXPECT_EQ(total(cartes(page).at(1)), QStringLiteral("Total: 7.0"));
   EXPECT_EQ(cp::depenses(a.iu).size(), 2);
 

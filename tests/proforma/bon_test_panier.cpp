@@ -79,7 +79,7 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   BonEntreesScreen* e = ouvrir(nav);
   ASSERT_EQ(e->modele().rowCount(), 2);
   EXPECT_EQ(e->sousTitre()->text(), "0USD (0)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0.00");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00");
 
   taper(e, 0);
   ASSERT_NE(e->feuille(), nullptr);
@@ -103,7 +103,7 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   ASSERT_TRUE(remplir(e, "45", "2"));
   ASSERT_TRUE(attendreQue([&] { return e->figures().nbLignes == 2; }));
   EXPECT_EQ(e->sousTitre()->text(), "150.0USD (2)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 150.00");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 150,00");
   taper(e, 1);
   ASSERT_TRUE(remplir(e, "-5", "1"));
   ASSERT_TRUE(attendreQue([&] { return e->figures().nbLignes == 3; }));

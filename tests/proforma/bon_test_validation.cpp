@@ -141,7 +141,7 @@ TEST_F(ValidationBons, Ecran) {
   auto* ap = qobject_cast<AppercuBonVentes*>(nav.push("AppercuBonVentes"));
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   ASSERT_EQ(ap->lignes().size(), 2);
-  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(), "Total général: 150.00");
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(), "Total général: 150,00");
   QStringList totaux;
   for (QLabel* t : ap->findChildren<QLabel*>("totalLigneBon")) totaux << t->text();
   EXPECT_EQ(totaux, (QStringList{"Total : 100.0", "Total : 50.0"}));
