@@ -34,12 +34,11 @@ QWidget* carteLigneAB(const Row& l, QWidget* parent) {
                 c.carte),
       0, 1, Qt::AlignRight);
   c.grille->addWidget(
-      etiquette(QStringLiteral("Prix : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("pa"))),
+      etiquette(QStringLiteral("Prix : ") + bonsCommandes::montantAffiche(l.value(QStringLiteral("pa"))),
                 c.carte, "discret"),
       1, 0);
-  auto* total = etiquette(
-      QStringLiteral("Total : ") + bonsCommandes::commeStocke(QVariant(bonsCommandes::totalLigne(l))),
-      c.carte);
+  auto* total =
+      etiquette(QStringLiteral("Total : ") + montants::formatFr(bonsCommandes::totalLigne(l)), c.carte);
   total->setObjectName(QStringLiteral("totalLigneBon"));
   total->setFont(c.gras);
   c.grille->addWidget(total, 1, 1, Qt::AlignRight);

@@ -19,10 +19,6 @@ const QString& tableBC() {
   return t;
 }
 
-QString montantBC(const QVariant& v) {
-  return montants::formatFr(proformaApi::estNombre(v) ? v.toDouble() : 0);
-}
-
 // The open basket: this user's lines without supplier in the firm and branch.
 const QString& conditionOuverteBC() {
   static const QString c =
@@ -60,6 +56,10 @@ void checkAndCreabons(Executor& db) {
     qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'bons_commandes': ") +
                              texteErreur(e);
   }
+}
+
+QString montantAffiche(const QVariant& v) {
+  return montants::formatFr(proformaApi::estNombre(v) ? v.toDouble() : 0);
 }
 
 QString commeStocke(const QVariant& v, const QString& siVide) {
@@ -236,8 +236,8 @@ QList<LigneDocumentBon> lignesDocument(Executor& db, const QString& num, const Q
     d.qte = qte.isNull()
                 ? QStringLiteral("0")
                 : (proformaApi::estNombre(qte) ? QString::number(qte.toDouble(), 'g', 15) : qte.toString());
-    d.pu = montantBC(pa);
-    d.total = montantBC(total);
+    d.pu = montantAffiche(pa);
+    d.total = montantAffiche(total);
     d.montant = proformaApi::estNombre(total) && std::isfinite(total.toDouble()) ? total.toDouble() : 0;
     lignes << d;
   }
