@@ -3,13 +3,13 @@
 #include <QDate>
 #include <QDebug>
 #include <QJsonDocument>
-#include <QLocale>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
@@ -23,10 +23,6 @@ using MontantsParDevise = QList<QPair<QString, double>>;
 
 const QStringList secteursSanteStats = {QStringLiteral("HOPITAL"), QStringLiteral("CLINIQUE"),
                                         QStringLiteral("CENTRE DE SANTE"), QStringLiteral("CABINET MEDICAL")};
-
-QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
-
-QString montantFr(double v) { return QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2); }
 
 void ajouterMontant(MontantsParDevise& totaux, const QString& devise, double montant) {
   for (auto& [d, m] : totaux)
@@ -92,11 +88,11 @@ class RequetesStats {
 };
 
 QString multiDevise(const Rows& rows, const QString& devise) {
-  if (rows.isEmpty()) return QStringLiteral("0.00") + devise;
+  if (rows.isEmpty()) return montants::formatFr(0) + devise;
   QString s;
   for (const Row& r : rows) {
     const QString d = r.value(QStringLiteral("devise")).toString();
-    s += deuxDecimales(r.value(QStringLiteral("total")).toDouble()) + (d.isEmpty() ? devise : d) +
+    s += montants::formatFr(r.value(QStringLiteral("total")).toDouble()) + (d.isEmpty() ? devise : d) +
          QLatin1Char('\n');
   }
   return s.trimmed();
@@ -110,9 +106,9 @@ void cumuler(MontantsParDevise& totaux, const Rows& rows, const QString& devise)
 }
 
 QString listeFr(const MontantsParDevise& totaux, const QString& devise) {
-  if (totaux.isEmpty()) return QStringLiteral("0.00") + devise;
+  if (totaux.isEmpty()) return montants::formatFr(0) + devise;
   QStringList l;
-  for (const auto& [d, m] : totaux) l << d.toUpper() + QStringLiteral(": ") + montantFr(m);
+  for (const auto& [d, m] : totaux) l << d.toUpper() + QStringLiteral(": ") + montants::formatFr(m);
   return l.join(QLatin1Char('\n'));
 }
 
@@ -223,7 +219,8 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
   {
     QVariantList a;
     const Rows r = q.qq(QStringLiteral("SELECT SUM(valeur) AS total FROM biens") + q.filtre(a, true), a);
-    s.total_biens = deuxDecimales(r.isEmpty() ? 0.0 : r.first().value(QStringLiteral("total")).toDouble());
+    s.total_biens =
+        montants::formatFr(r.isEmpty() ? 0.0 : r.first().value(QStringLiteral("total")).toDouble());
   }
 
   if (voirRapportVente != QStringLiteral("oui") && voirVenteJour != QStringLiteral("oui")) {
@@ -235,10 +232,10 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
             q.parDevise(QStringLiteral("SUM(montant)"), QStringLiteral("journaliers"), duJour, {aujourdhui}),
             devise);
     if (v.isEmpty()) {
-      s.total_ventes = QStringLiteral("0.00") + devise;
+      s.total_ventes = montants::formatFr(0) + devise;
     } else {
       QStringList l;
-      for (const auto& [d, m] : v) l << deuxDecimales(m) + d;
+      for (const auto& [d, m] : v) l << montants::formatFr(m) + d;
       s.total_ventes = l.join(QLatin1Char('\n'));
     }
   }
@@ -294,9 +291,9 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
     for (const Row& x : r) {
       const QString d = x.value(QStringLiteral("devise")).toString();
       l << (d.isEmpty() ? QStringLiteral("FC") : d) + QStringLiteral(": ") +
-               deuxDecimales(x.value(QStringLiteral("total")).toDouble());
+               montants::formatFr(x.value(QStringLiteral("total")).toDouble());
     }
-    s.total_depenses = l.isEmpty() ? QStringLiteral("0.00") : l.join(QLatin1Char('\n'));
+    s.total_depenses = l.isEmpty() ? montants::formatFr(0) : l.join(QLatin1Char('\n'));
     cumuler(sorties, r, devise);
   }
 

@@ -339,6 +339,9 @@ void AppercuVentes::afficher() {
     g->setContentsMargins(14, 10, 14, 10);
     g->setSpacing(4);
     const auto nombre = [&](const char* c) { return deuxDecimalesAV(panierCaisse::toDouble(l.value(c))); };
+    const auto montant = [&](const char* c) {
+      return ::montants::formatFr(panierCaisse::toDouble(l.value(c)));
+    };
     auto* r1 = new QHBoxLayout;
     const QString nom = l.value(QStringLiteral("produit")).toString();
     auto* produit = grasAV(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, carte, "accent", 16);
@@ -348,12 +351,12 @@ void AppercuVentes::afficher() {
     r1->addWidget(texteAV(QStringLiteral("Quantité: ") + nombre("qte"), carte));
     g->addLayout(r1);
     auto* r2 = new QHBoxLayout;
-    r2->addWidget(texteAV(QStringLiteral("Prix: ") + nombre("pv"), carte, "discret"));
+    r2->addWidget(texteAV(QStringLiteral("Prix: ") + montant("pv"), carte, "discret"));
     r2->addStretch();
-    r2->addWidget(texteAV(QStringLiteral("Remise: ") + nombre("remise"), carte, "discret"));
+    r2->addWidget(texteAV(QStringLiteral("Remise: ") + montant("remise"), carte, "discret"));
     g->addLayout(r2);
     auto* r3 = new QHBoxLayout;
-    r3->addWidget(texteAV(QStringLiteral("TVA: ") + nombre("tva"), carte, "discret"));
+    r3->addWidget(texteAV(QStringLiteral("TVA: ") + montant("tva"), carte, "discret"));
     r3->addStretch();
     auto* total = grasAV(QStringLiteral("Total: ") + ::montants::formatFr(panierCaisse::totalLigne(l)) +
                              l.value(QStringLiteral("devise")).toString(),

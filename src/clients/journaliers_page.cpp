@@ -22,6 +22,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -292,8 +293,8 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
     const QString produit = enTexte::champ(v, "produit");
     g->addWidget(ec::libelle(produit, nullptr, grille), ligne, 0);
     g->addWidget(ec::libelle(deuxJP(qte), nullptr, grille), ligne, 1);
-    g->addWidget(ec::libelle(deuxJP(nombreJP(v, "pv")), nullptr, grille), ligne, 2);
-    g->addWidget(ec::libelle(deuxJP(total), nullptr, grille), ligne, 3);
+    g->addWidget(ec::libelle(montants::formatFr(nombreJP(v, "pv")), nullptr, grille), ligne, 2);
+    g->addWidget(ec::libelle(montants::formatFr(total), nullptr, grille), ligne, 3);
     auto* suppr = new QToolButton(grille);
     suppr->setObjectName(QStringLiteral("supprimerLigne"));
     suppr->setText(QStringLiteral("🗑"));
@@ -321,8 +322,8 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   auto* gp = new QGridLayout(pied);
   gp->setContentsMargins(10, 8, 10, 8);
   colonnesJP(gp);
-  const QStringList pieds{QStringLiteral("TOTAUX:"), deuxJP(sommeQte), QString(), deuxJP(sommeTotal),
-                          QString()};
+  const QStringList pieds{QStringLiteral("TOTAUX:"), deuxJP(sommeQte), QString(),
+                          montants::formatFr(sommeTotal), QString()};
   for (int i = 0; i < 5; ++i) {
     auto* lt = ec::libelle(pieds[i], nullptr, pied);
     lt->setObjectName(QStringLiteral("total%1").arg(i));

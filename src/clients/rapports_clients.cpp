@@ -1,7 +1,6 @@
 #include "clients/rapports_clients.h"
 
 #include <QJsonObject>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +18,7 @@ double montantRC(const Row& r, const char* cle) { return nombre(r.value(QLatin1S
 
 QString maintenantTexte(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
-QString totalDevise(double v, const QString& devise) { return deuxDecimales(v) + QLatin1Char(' ') + devise; }
+QString totalDevise(double v, const QString& devise) { return montantFr(v) + QLatin1Char(' ') + devise; }
 
 }  // namespace
 
@@ -38,9 +37,7 @@ QByteArray produire(const Cadre& c, int* pages) {
   return pdf;
 }
 
-QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
-
-QString montantFr(double v) { return QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2); }
+QString montantFr(double v) { return montants::formatFr(v); }
 
 double nombre(const QVariant& v) { return CreditService::nombre(v); }
 
@@ -123,7 +120,7 @@ Liste listeClients(const EnteteListe& e, Rows clients, const QHash<QString, doub
     if (e.avecCA) {
       const double v = ca.value(enTexte::champ(r, "client"));
       total += v;
-      l << deuxDecimales(v);
+      l << montantFr(v);
     }
     c.lignes.append(l);
   }
@@ -153,13 +150,16 @@ Liste clientsAvecDette(const EnteteListe& e, Rows clients, const QHash<QString, 
     tm += m;
     tp += p;
     ts += m - p;
-    QStringList l{QString::number(i + 1),   enTexte::champ(r, "client"),
-                  enTexte::champ(r, "tel"), deuxDecimales(m),
-                  deuxDecimales(p),         deuxDecimales(m - p)};
+    QStringList l{QString::number(i + 1),
+                  enTexte::champ(r, "client"),
+                  enTexte::champ(r, "tel"),
+                  montantFr(m),
+                  montantFr(p),
+                  montantFr(m - p)};
     if (e.avecCA) {
       const double v = ca.value(enTexte::champ(r, "client"));
       tca += v;
-      l << deuxDecimales(v);
+      l << montantFr(v);
     }
     c.lignes.append(l);
   }
@@ -200,8 +200,7 @@ Liste clientsALivrer(const EnteteListe& e, Rows clients, const QDate& debut, con
     tp += p;
     c.lignes.append({QString::number(i + 1), enTexte::champ(r, "client"), enTexte::champ(r, "tel"),
                      enTexte::champ(r, "description"), enTexte::champ(r, "date_depot"),
-                     enTexte::champ(r, "date_retrait"), deuxDecimales(m), deuxDecimales(p),
-                     deuxDecimales(m - p)});
+                     enTexte::champ(r, "date_retrait"), montantFr(m), montantFr(p), montantFr(m - p)});
   }
   c.totaux = {{QStringLiteral("Montant total"), totalDevise(tm, e.devise)},
               {QStringLiteral("Total payé"), totalDevise(tp, e.devise)},

@@ -43,9 +43,7 @@ struct Cadre {
 // Throws ErreurMeruva when the PDF cannot be written.
 QByteArray produire(const Cadre& cadre, int* pages = nullptr);
 
-// Two decimals, a point, no grouping: the lists' amounts.
-QString deuxDecimales(double v);
-// "#,##0.00" in fr_FR: the turnover and loyalty amounts.
+// "#,##0.00" in French: every amount of these reports.
 QString montantFr(double v);
 
 // ---- customer lists ----

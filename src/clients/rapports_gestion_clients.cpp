@@ -21,6 +21,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -1047,7 +1048,7 @@ void RapportsGestionClients::_showSouscrireClientModalPaiement(const Row& r) {
   corps->addWidget(libelleRGC(QStringLiteral("Paiement Abonnement"), "titre", p));
   corps->addWidget(libelleRGC(
       enTexte::champ(r, "client") + QStringLiteral(" - ") + enTexte::champ(r, "tel") + QLatin1Char('\n') +
-          enTexte::champ(r, "description_garantie") + QStringLiteral(" - ") + QString::number(prix, 'f', 2) +
+          enTexte::champ(r, "description_garantie") + QStringLiteral(" - ") + montants::formatFr(prix) +
           enTexte::champ(r, "bien") + QLatin1Char('\n') + enTexte::champ(r, "frequence"),
       "discret", p));
   auto date = std::make_shared<std::optional<QDate>>();

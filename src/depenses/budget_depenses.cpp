@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/serveur_client.h"
 #include "impression/blocs_pdf.h"
 
@@ -131,10 +131,7 @@ Budget agreger(const Rows& lignes) {
   return b;
 }
 
-QString formatMontant(double v) {
-  static const QLocale fr(QLocale::French, QLocale::France);
-  return fr.toString(v, 'f', 2);
-}
+QString formatMontant(double v) { return montants::formatFr(v); }
 
 QByteArray pdf(const Budget& b, const EnteteBudget& e, int* pages) {
   DocumentPdf doc(FormatPdf::a4().avecMarge(20));

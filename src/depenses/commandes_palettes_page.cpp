@@ -14,6 +14,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
@@ -31,9 +32,9 @@ namespace {
 // The total as the cards write it; a total that cannot be read counts 0.
 QString totalCPP(const QString& iu) {
   try {
-    return enTexte::decimal(cp::totalDepenses(iu));
+    return montants::formatFr(cp::totalDepenses(iu));
   } catch (const std::exception&) {
-    return enTexte::decimal(0);
+    return montants::formatFr(0);
   }
 }
 }  // namespace
@@ -263,7 +264,7 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
     auto* titre = edc::etiquette(enTexte::champ(r, "motif"), ligne);
     titre->setObjectName(QStringLiteral("motif"));
     textes->addWidget(titre);
-    auto* sous = edc::etiquette(enTexte::decimal(r.value(QStringLiteral("montant")).toDouble()) +
+    auto* sous = edc::etiquette(montants::formatFr(r.value(QStringLiteral("montant")).toDouble()) +
                                     QLatin1Char(' ') + enTexte::champ(r, "devise"),
                                 ligne, "discret");
     sous->setObjectName(QStringLiteral("montant"));

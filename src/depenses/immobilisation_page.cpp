@@ -19,6 +19,7 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/ecran_depenses_commun.h"
@@ -61,8 +62,6 @@ QIcon iconeCalendrierImmoP() {
   return QIcon(image);
 }
 
-QString deuxDecimalesImmoP(double v) { return QString::number(v, 'f', 2); }
-
 // The category field is read-only: a click, Space or Enter opens the picker instead.
 class OuvreurCategorieImmoP : public QObject {
  public:
@@ -98,7 +97,7 @@ ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
   QToolButton* bouton = nullptr;
   QVBoxLayout* racine = edc::entete(this, QStringLiteral("Immobilisations"), &_sousTitre, &bouton,
                                     QStringLiteral("menuImmobilisations"));
-  _sousTitre->setText(QStringLiteral("Total: ") + deuxDecimalesImmoP(0));
+  _sousTitre->setText(QStringLiteral("Total: ") + montants::formatFr(0));
   _sousTitre->show();
   QMenu* menu = bouton->menu();
   for (const char* e : kMenuImmoP) {
@@ -172,7 +171,7 @@ void ImmobilisationPage::_loadImmobilisations() {
   _filtrees = tous;
   _total = immobilisations::total(tous);
   _charge = true;
-  _sousTitre->setText(QStringLiteral("Total: ") + deuxDecimalesImmoP(_total));
+  _sousTitre->setText(QStringLiteral("Total: ") + montants::formatFr(_total));
   montrer();
   Q_EMIT lu();
 }
@@ -210,10 +209,10 @@ QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
   textes->addWidget(edc::etiquette(QStringLiteral("Catégorie: ") + i.categorie, c, "discret"));
   textes->addWidget(edc::etiquette(QStringLiteral("Date d'acquisition: ") + i.dateAcquisition, c, "discret"));
   textes->addWidget(edc::etiquette(
-      QStringLiteral("Amortissement Annuel: ") + deuxDecimalesImmoP(i.amortissementAnnuel), c, "discret"));
+      QStringLiteral("Amortissement Annuel: ") + montants::formatFr(i.amortissementAnnuel), c, "discret"));
   auto* valeur = edc::etiquette(
       QStringLiteral("Valeur Comptable: ") +
-          (i.calculable() ? deuxDecimalesImmoP(i.calculValeurComptable()) : QStringLiteral("—")),
+          (i.calculable() ? montants::formatFr(i.calculValeurComptable()) : QStringLiteral("—")),
       c, "accent");
   valeur->setObjectName(QStringLiteral("valeurComptable"));
   textes->addWidget(valeur);

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "impression/blocs_pdf.h"
@@ -299,10 +299,7 @@ QList<QPair<QString, double>> totaux(const Rows& lignes) {
   return t;
 }
 
-QString formatMontant(double v) {
-  static const QLocale fr(QLocale::French, QLocale::France);
-  return fr.toString(v, 'f', 2);
-}
+QString formatMontant(double v) { return montants::formatFr(v); }
 
 QByteArray pdf(const EnteteRapport& entete, const Rows& lignes, bool toutesSuccursales, int* pages) {
   FormatPdf format;

@@ -1,7 +1,6 @@
 #include "depenses/retrait_service.h"
 
 #include <QDebug>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "depenses/bon_caisse.h"
 #include "depenses/depense_ligne.h"
@@ -45,10 +45,7 @@ double montantRS(const Row& l) {
   return lecteurNombre::lire(v.toString()).value_or(0.0);
 }
 
-QString formatRS(double v) {
-  static const QLocale fr(QLocale::French, QLocale::France);
-  return fr.toString(v, 'f', 2);
-}
+QString formatRS(double v) { return montants::formatFr(v); }
 
 QString deviseTotalRS(const Row& l) {
   const QString d = enTexte::champ(l, "devise");

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/montants.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/icone_theme.h"
@@ -23,18 +24,7 @@
 
 namespace formatPoints {
 
-QString groupe(double valeur) {
-  static const QLocale fr(QLocale::French, QLocale::France);
-  double arrondi = std::round(valeur * 100) / 100;
-  if (arrondi == 0) arrondi = 0;  // no "-0"
-  QString t = fr.toString(arrondi, 'f', 2);
-  const QString virgule = fr.decimalPoint();
-  if (t.endsWith(QStringLiteral("00")))
-    t.chop(2 + virgule.size());
-  else if (t.endsWith(QLatin1Char('0')))
-    t.chop(1);
-  return t;
-}
+QString groupe(double valeur) { return montants::formatCourt(valeur); }
 
 QString deuxDecimales(double valeur) { return QString::number(valeur, 'f', 2); }
 

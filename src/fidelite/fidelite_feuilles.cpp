@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/montants.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
 #include "fidelite/fidelite_comptes_screen.h"
@@ -634,8 +635,7 @@ FeuilleAchatPoints::FeuilleAchatPoints(QWidget* parent, CompteFidelite compte, d
   QVBoxLayout* col = colonneDefilanteFeuille(this);
   col->addWidget(ef::libelle(titre, "titre"));
   auto* taux = ef::libelle(
-      QStringLiteral("1 point = ") + formatPoints::deuxDecimales(_valeur) + QLatin1Char(' ') + _devise,
-      "discret");
+      QStringLiteral("1 point = ") + montants::formatFr(_valeur) + QLatin1Char(' ') + _devise, "discret");
   taux->setObjectName(QStringLiteral("tauxPoint"));
   col->addWidget(taux);
   _montant = champTexteFeuille(col, QStringLiteral("Montant versé (") + _devise + QLatin1Char(')'),

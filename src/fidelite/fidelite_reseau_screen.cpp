@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -277,7 +278,7 @@ void FideliteReseauScreen::construire() {
             "donner 80 points à l'acheteur et 15 à son parrain, un autre article tout autrement."),
         "petit");
     valeurReseau(regles, QStringLiteral("Valeur d'un point"),
-                 QStringLiteral("1 pt = ") + formatPoints::court(_valeurPoint) + QLatin1Char(' ') +
+                 QStringLiteral("1 pt = ") + montants::formatCourt(_valeurPoint) + QLatin1Char(' ') +
                      (_devisePoint.isEmpty() ? _devise : _devisePoint),
                  QStringLiteral("regleValeurPoint"));
     valeurReseau(regles, QStringLiteral("Plafond du paiement"),

@@ -18,6 +18,7 @@
 #include "auth/suivi_paiement_sms.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "notifications/icones_notifications.h"
 #include "ui/anneau.h"
 #include "ui/clavier.h"
@@ -130,7 +131,7 @@ AchatSmsSheet::AchatSmsSheet(QWidget* contexte, std::function<void()> onSuccess,
   const QString libelle = !_options.amountEditable ? QStringLiteral("Montant (USD) — fixe")
                           : _options.minAmount > 0
                               ? QStringLiteral("Montant (USD, min ") +
-                                    QString::number(_options.minAmount, 'f', 0) + QStringLiteral(" $)")
+                                    montants::formatFr(_options.minAmount, 0) + QStringLiteral(" $)")
                               : QStringLiteral("Montant (USD)");
   _montant = champAchatSms(this, col, &_libelleMontant, libelle, IconeAchatSms::Dollar);
   _montant->setObjectName(QStringLiteral("achatSmsMontant"));
@@ -212,7 +213,7 @@ void AchatSmsSheet::setStatus(const QString& texte, const QColor& couleur) {
 
 void AchatSmsSheet::redessiner() {
   _estimation->setText(QStringLiteral("Vous recevrez ≈ ") + QString::number(estimation()) +
-                       QStringLiteral(" SMS (prix unitaire : ") + QString::number(_prix, 'f', 3) +
+                       QStringLiteral(" SMS (prix unitaire : ") + montants::formatFr(_prix, 3) +
                        QStringLiteral(" $)."));
   _ligneStatus->setVisible(!_status.isEmpty());
   _anneau->setVisible(_occupe);
@@ -245,7 +246,7 @@ void AchatSmsSheet::payer() {
   } else if (!(m > 0)) {
     setStatus(QStringLiteral("Montant invalide."), kOrange);
   } else if (_options.amountEditable && _options.minAmount > 0 && m < _options.minAmount) {
-    setStatus(QStringLiteral("Montant minimum : ") + QString::number(_options.minAmount, 'f', 0) +
+    setStatus(QStringLiteral("Montant minimum : ") + montants::formatFr(_options.minAmount, 0) +
                   QStringLiteral(" USD."),
               kOrange);
   } else {

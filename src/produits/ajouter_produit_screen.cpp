@@ -23,6 +23,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "guide/fiche_aide.h"
@@ -528,9 +529,7 @@ QString AjouterProduitScreen::_equivalencePoints() const {
   for (int i = 0; i < 3; ++i) {
     if (valeurs[i] <= 0) continue;
     const double argent = valeurs[i] * _valeurPoint;
-    const QString texte =
-        argent == std::floor(argent) ? QString::number(qint64(argent)) : QString::number(argent, 'f', 2);
-    parts << noms[i] + texte + QLatin1Char(' ') + _devisePoint;
+    parts << noms[i] + montants::formatSouple(argent) + QLatin1Char(' ') + _devisePoint;
   }
   if (parts.isEmpty()) return {};
   return QStringLiteral("Une quantité vendue vaut ") + parts.join(QStringLiteral(" · ")) + QLatin1Char('.');

@@ -25,6 +25,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -72,7 +73,8 @@ QString nomPS(const Row& r) {
 }
 
 QString prixPS(const Row& r) {
-  return deuxDecimalesPS(r.value(QStringLiteral("pv"))) + r.value(QStringLiteral("devise")).toString();
+  return montants::formatFr(r.value(QStringLiteral("pv")).toDouble()) +
+         r.value(QStringLiteral("devise")).toString();
 }
 
 // A product card: a tap opens it, a drag from right to left swipes it away.

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/executor.h"
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "produits/produits_excel_service.h"
@@ -46,6 +47,10 @@ RapportStock::Tableau RapportStock::tableau(const Rows& produits, bool admin, bo
   double quantiteTotale = 0;
   t.lignes.reserve(produits.size());
   int n = 0;
+  // The PDF shows amounts in the French form; a workbook keeps the form it reads as numbers.
+  const auto argent = [pourClasseur](double x) {
+    return pourClasseur ? deuxDecimales(x) : montants::formatFr(x);
+  };
   for (const Row& r : produits) {
     const double q = nombreRS(r.value(QStringLiteral("qte")));
     const double pa = nombreRS(r.value(QStringLiteral("pa")));
@@ -66,16 +71,19 @@ RapportStock::Tableau RapportStock::tableau(const Rows& produits, bool admin, bo
     quantiteTotale += q;
     QStringList l{QString::number(++n), r.value(QStringLiteral("produit")).toString(),
                   r.value(QStringLiteral("barcode")).toString(), deuxDecimales(q)};
-    if (admin) l << deuxDecimales(pa);
-    l << deuxDecimales(pv);
-    if (admin) l << deuxDecimales(q * pa);
-    l << deuxDecimales(q * pv);
-    if (admin) l << deuxDecimales(q * pv - q * pa);
+    if (admin) l << argent(pa);
+    l << argent(pv);
+    if (admin) l << argent(q * pa);
+    l << argent(q * pv);
+    if (admin) l << argent(q * pv - q * pa);
     l << devise;
     t.lignes.append(std::move(l));
   }
   const auto fmt = [pourClasseur](double x) {
     return pourClasseur ? ExportExcelService::nombre(x) : deuxDecimales(x);
+  };
+  const auto argentTotal = [pourClasseur](double x) {
+    return pourClasseur ? ExportExcelService::nombre(x) : montants::formatFr(x);
   };
   const int colonnes = int(entetes(admin).size());
   const auto ligneVide = [colonnes] {
@@ -88,11 +96,11 @@ RapportStock::Tableau RapportStock::tableau(const Rows& produits, bool admin, bo
     l[1] = QStringLiteral("TOTAL ") + g.devise;
     l[3] = fmt(g.qte);
     if (admin) {
-      l[6] = fmt(g.pa);
-      l[7] = fmt(g.pv);
-      l[8] = fmt(g.profit);
+      l[6] = argentTotal(g.pa);
+      l[7] = argentTotal(g.pv);
+      l[8] = argentTotal(g.profit);
     } else {
-      l[5] = fmt(g.pv);
+      l[5] = argentTotal(g.pv);
     }
     l[colonnes - 1] = g.devise;
     t.totaux.append(l);

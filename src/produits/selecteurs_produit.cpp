@@ -14,6 +14,7 @@
 
 #include "core/database_service.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "produits/creation_produit.h"
 #include "ui/avis.h"
@@ -109,7 +110,7 @@ QDialog* _showPercentageDialog(QWidget* parent, Formulaire f, QLineEdit* coutRev
     }
     const double pa = lecteurNombre::lire(coutRevient->text()).value_or(0);
     *prix = pa + *pourcentage * pa / 100;
-    resultat->setText(QStringLiteral("Prix de vente généré: ") + QString::number(*prix, 'f', 2));
+    resultat->setText(QStringLiteral("Prix de vente généré: ") + montants::formatFr(*prix));
     resultat->show();
   });
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);

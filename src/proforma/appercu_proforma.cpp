@@ -16,6 +16,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "proforma/appercu_panier.h"
 #include "proforma/elements_proforma.h"
@@ -27,7 +28,6 @@ namespace {
 QString numeroAP() { return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")); }
 
 QWidget* carteLigneAP(const Row& l, QWidget* parent) {
-  using elementsProforma::deuxDecimales;
   using elementsProforma::etiquette;
   const QString nomProduit = enTexte::champ(l, "produit");
   const appercuPanier::CarteLigne c =
@@ -36,11 +36,14 @@ QWidget* carteLigneAP(const Row& l, QWidget* parent) {
   const auto n = [&](const char* col) { return proformaApi::toDouble(l.value(QLatin1String(col))); };
   c.grille->addWidget(etiquette(QStringLiteral("Quantité: ") + elementsProforma::simple(n("qte")), c.carte),
                       0, 1, Qt::AlignRight);
-  c.grille->addWidget(etiquette(QStringLiteral("Prix: ") + deuxDecimales(n("pv")), c.carte, "discret"), 1, 0);
-  c.grille->addWidget(etiquette(QStringLiteral("Remise: ") + deuxDecimales(n("remise")), c.carte, "discret"),
-                      1, 1, Qt::AlignRight);
-  c.grille->addWidget(etiquette(QStringLiteral("TVA: ") + deuxDecimales(n("tva")), c.carte, "discret"), 2, 0);
-  auto* total = etiquette(QStringLiteral("Total: ") + deuxDecimales(validationProforma::totalLigne(l)),
+  c.grille->addWidget(etiquette(QStringLiteral("Prix: ") + montants::formatFr(n("pv")), c.carte, "discret"),
+                      1, 0);
+  c.grille->addWidget(
+      etiquette(QStringLiteral("Remise: ") + montants::formatFr(n("remise")), c.carte, "discret"), 1, 1,
+      Qt::AlignRight);
+  c.grille->addWidget(etiquette(QStringLiteral("TVA: ") + montants::formatFr(n("tva")), c.carte, "discret"),
+                      2, 0);
+  auto* total = etiquette(QStringLiteral("Total: ") + montants::formatFr(validationProforma::totalLigne(l)),
                           c.carte, "succes");
   total->setObjectName(QStringLiteral("totalLigneProforma"));
   total->setFont(c.gras);
@@ -201,7 +204,7 @@ void AppercuProformaVentes::dessiner() {
   lt->addWidget(libelle);
   lt->addStretch();
   auto* total = elementsProforma::etiquette(
-      elementsProforma::deuxDecimales(validationProforma::_calculateTotalGeneral(_lignes)), pied, "titre");
+      montants::formatFr(validationProforma::_calculateTotalGeneral(_lignes)), pied, "titre");
   total->setObjectName(QStringLiteral("totalGeneralProforma"));
   lt->addWidget(total);
   lp->addLayout(lt);

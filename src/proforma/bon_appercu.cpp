@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "proforma/appercu_panier.h"
 #include "proforma/elements_proforma.h"
@@ -33,12 +34,11 @@ QWidget* carteLigneAB(const Row& l, QWidget* parent) {
                 c.carte),
       0, 1, Qt::AlignRight);
   c.grille->addWidget(
-      etiquette(QStringLiteral("Prix : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("pa"))),
+      etiquette(QStringLiteral("Prix : ") + bonsCommandes::montantAffiche(l.value(QStringLiteral("pa"))),
                 c.carte, "discret"),
       1, 0);
-  auto* total = etiquette(
-      QStringLiteral("Total : ") + bonsCommandes::commeStocke(QVariant(bonsCommandes::totalLigne(l))),
-      c.carte);
+  auto* total =
+      etiquette(QStringLiteral("Total : ") + montants::formatFr(bonsCommandes::totalLigne(l)), c.carte);
   total->setObjectName(QStringLiteral("totalLigneBon"));
   total->setFont(c.gras);
   c.grille->addWidget(total, 1, 1, Qt::AlignRight);
@@ -145,7 +145,7 @@ void AppercuBonVentes::dessiner() {
   auto* lp = new QHBoxLayout(pied);
   lp->setContentsMargins(14, 10, 14, 10);
   auto* total = elementsProforma::etiquette(
-      QStringLiteral("Total général: ") + elementsBon::deuxDecimales(_calculateTotalGeneral()), pied);
+      QStringLiteral("Total général: ") + montants::formatFr(_calculateTotalGeneral()), pied);
   total->setObjectName(QStringLiteral("totalGeneralBon"));
   QFont f = total->font();
   f.setBold(true);

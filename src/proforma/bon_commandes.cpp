@@ -7,6 +7,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "sync/auto_sync_service.h"
 
@@ -16,11 +17,6 @@ QString prefBC(const char* cle) { return PreferencesStore::instance().texte(QLat
 const QString& tableBC() {
   static const QString t = QString::fromLatin1(bonsCommandes::kTable);
   return t;
-}
-
-QString deuxDecimalesBC(const QVariant& v) {
-  if (!proformaApi::estNombre(v) || !std::isfinite(v.toDouble())) return QStringLiteral("0.00");
-  return QString::number(v.toDouble(), 'f', 2);
 }
 
 // The open basket: this user's lines without supplier in the firm and branch.
@@ -60,6 +56,10 @@ void checkAndCreabons(Executor& db) {
     qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'bons_commandes': ") +
                              texteErreur(e);
   }
+}
+
+QString montantAffiche(const QVariant& v) {
+  return montants::formatFr(proformaApi::estNombre(v) ? v.toDouble() : 0);
 }
 
 QString commeStocke(const QVariant& v, const QString& siVide) {
@@ -236,8 +236,8 @@ QList<LigneDocumentBon> lignesDocument(Executor& db, const QString& num, const Q
     d.qte = qte.isNull()
                 ? QStringLiteral("0")
                 : (proformaApi::estNombre(qte) ? QString::number(qte.toDouble(), 'g', 15) : qte.toString());
-    d.pu = deuxDecimalesBC(pa);
-    d.total = deuxDecimalesBC(total);
+    d.pu = montantAffiche(pa);
+    d.total = montantAffiche(total);
     d.montant = proformaApi::estNombre(total) && std::isfinite(total.toDouble()) ? total.toDouble() : 0;
     lignes << d;
   }

@@ -74,6 +74,8 @@ void checkAndCreabons(Executor& db);
 
 // A number as the table stores it: a whole real with one decimal (12.0), an integer as is.
 QString commeStocke(const QVariant& v, const QString& siVide = QStringLiteral("0"));
+// An amount of the table as shown: "#,##0.00" in French, 0 when it holds no number.
+QString montantAffiche(const QVariant& v);
 
 // Count and total of the user's open basket; throws on failure.
 FiguresBon _getProductCount(Executor& db, const ReglagesBon& r);

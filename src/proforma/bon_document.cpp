@@ -3,6 +3,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -67,7 +68,7 @@ QByteArray construire(const EnteteBon& e, const QList<LigneDocumentBon>& lignes,
     total += l.montant;
   }
   doc.ajouter<EspacePdf>(10);
-  doc.ajouter<TextePdf>(QStringLiteral("Total: ") + QString::number(total, 'f', 2) + QStringLiteral("\n\n"),
+  doc.ajouter<TextePdf>(QStringLiteral("Total: ") + montants::formatFr(total) + QStringLiteral("\n\n"),
                         styleBD(16, true));
   doc.ajouter<TextePdf>(QStringLiteral("\nApplication: MERUVA\npar Quovane"),
                         styleBD(12, false, AlignementPdf::centre));

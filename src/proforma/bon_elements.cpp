@@ -42,8 +42,6 @@ QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& in
   return c;
 }
 
-QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
-
 QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
                  const QList<EntreeMenu>& entrees) {
   auto* bouton = new QToolButton(b.barre);

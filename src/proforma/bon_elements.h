@@ -53,8 +53,6 @@ namespace elementsBon {
 QIcon iconeRecherche();
 // The filled search field under a title bar, with its icon before the text.
 QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& indication);
-// An amount with two decimals and a point (150.00).
-QString deuxDecimales(double v);
 
 struct EntreeMenu {
   QString texte;

@@ -18,6 +18,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "proforma/elements_proforma.h"
@@ -69,7 +70,7 @@ class DelegueBE : public QStyledItemDelegate {
                 mg.elidedText(nomBE(*prod), Qt::ElideRight, gauche.width()));
     p->drawText(QRect(zoneDroite.left(), zoneDroite.top(), zoneDroite.width(), mg.height()),
                 Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("Prix: ") + bonsCommandes::commeStocke(prod->pvStocke));
+                QStringLiteral("Prix: ") + bonsCommandes::montantAffiche(prod->pvStocke));
     const int y = gauche.top() + mg.height() + 4;
     p->setFont(petit);
     p->setPen(c.discret);
@@ -333,12 +334,9 @@ void BonEntreesScreen::_filterProduits() {
 }
 
 void BonEntreesScreen::dessiner() {
-  // The raw sum as the table gives it: 150.0 for a whole total, 0 for an empty basket.
-  const QString total =
-      _figures.nbLignes == 0 ? QStringLiteral("0") : bonsCommandes::commeStocke(QVariant(_figures.total));
-  _sousTitre->setText(total + _devise + QStringLiteral(" (") + QString::number(_figures.nbLignes) +
-                      QLatin1Char(')'));
-  _valider->setText(QStringLiteral("Valider Total : ") + elementsBon::deuxDecimales(_figures.total));
+  _sousTitre->setText(montants::formatFr(_figures.total) + _devise + QStringLiteral(" (") +
+                      QString::number(_figures.nbLignes) + QLatin1Char(')'));
+  _valider->setText(QStringLiteral("Valider Total : ") + montants::formatFr(_figures.total));
   if (!_publie)
     _pile->setCurrentIndex(0);
   else if (_produits.empty())

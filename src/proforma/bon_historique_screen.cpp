@@ -17,6 +17,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "proforma/bon_elements.h"
@@ -101,7 +102,7 @@ class DelegueHB : public QStyledItemDelegate {
     ligne(e->num, gras, c.texte);
     ligne(e->fournisseur, gras, c.discret);
     ligne(QStringLiteral("Date: ") + dateHB(e->date_operation), o.font, c.texte);
-    ligne(QStringLiteral("Total: ") + elementsBon::deuxDecimales(e->total), o.font, c.texte);
+    ligne(QStringLiteral("Total: ") + montants::formatFr(e->total), o.font, c.texte);
     dessinerCorbeilleHB(*p, iconeHB(o.rect, 0), c.erreur);
     dessinerImprimanteHB(*p, iconeHB(o.rect, 1), c.lien);
     p->restore();

@@ -113,8 +113,6 @@ class TotauxDP : public BlocPdf {
   Rang _ttc;
 };
 
-QString deuxDecimalesDP(double v) { return QString::number(v, 'f', 2); }
-
 // A quantity in its plain form with at least one decimal (2.0, 1.5).
 QString quantiteDP(double q) {
   QString t = QString::number(q, 'g', 15);
@@ -246,9 +244,10 @@ QByteArray construire(const EnteteProforma& e, const FactureProforma& f, FormatP
   for (const LigneDocumentProforma& l : f.lignes) {
     totalHT += l.total;
     if (e.qteDansProforma)
-      table.ajouterLigne({l.produit, quantiteDP(l.qte), deuxDecimalesDP(l.pv), deuxDecimalesDP(l.total)});
+      table.ajouterLigne(
+          {l.produit, quantiteDP(l.qte), montants::formatFr(l.pv), montants::formatFr(l.total)});
     else
-      table.ajouterLigne({l.produit, deuxDecimalesDP(l.total), l.nature});
+      table.ajouterLigne({l.produit, montants::formatFr(l.total), l.nature});
   }
 
   // 5. The totals, in the pro-forma's one currency.

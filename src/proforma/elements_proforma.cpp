@@ -56,7 +56,5 @@ BarreProforma barre(QWidget* ecran, const QString& nom, const QString& titre, bo
   return b;
 }
 
-QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
-
 QString simple(double v) { return QString::number(v, 'g', 15); }
 }  // namespace elementsProforma

@@ -19,8 +19,6 @@ namespace elementsProforma {
 BarreProforma barre(QWidget* ecran, const QString& nom, const QString& titre, bool avecRetour,
                     bool avecSousTitre);
 QLabel* etiquette(const QString& texte, QWidget* parent, const char* role = nullptr);
-// An amount of these screens: two decimals, a point, no grouping (1234.50).
-QString deuxDecimales(double v);
 // A number in its plain decimal form (3, 2.5).
 QString simple(double v);
 }  // namespace elementsProforma

@@ -17,6 +17,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "proforma/bon_elements.h"
@@ -111,7 +112,7 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     ligne(e->facture, numero, QFontMetrics(numero), c.texte);
     ligne(e->client, gras, mg, c.discret);
     ligne(QStringLiteral("Date: ") + dateHP(e->dateOperation), o.font, mf, c.texte);
-    ligne(QStringLiteral("Total: ") + elementsProforma::deuxDecimales(e->total), o.font, mf, c.texte);
+    ligne(QStringLiteral("Total: ") + montants::formatFr(e->total), o.font, mf, c.texte);
 
     corbeilleHP(*p, HistoriqueProformaScreen::zoneSuppression(o.rect), c.erreur);
     imprimanteHP(*p, HistoriqueProformaScreen::zoneImpression(o.rect), theme::accent());

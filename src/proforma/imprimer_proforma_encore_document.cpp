@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "proforma/panier_proforma.h"
@@ -227,10 +228,10 @@ QByteArray construire(const EnteteDuplicataProforma& e, const FactureDuplicataPr
   table.couleurBordure = Qt::black;
   for (const LigneDuplicataProforma& l : f.lignes) {
     const QString s = suffixeLigneDPE(t, l);
-    const QString total = QString::number(l.total * facteur, 'f', 2) + s;
+    const QString total = montants::formatFr(l.total * facteur) + s;
     if (e.qteDansProforma)
       table.ajouterLigne(
-          {l.produit, QString::number(l.qte, 'g', 15), QString::number(l.pv * facteur, 'f', 2) + s, total});
+          {l.produit, QString::number(l.qte, 'g', 15), montants::formatFr(l.pv * facteur) + s, total});
     else
       table.ajouterLigne({l.produit, total, l.nature});
   }

@@ -20,6 +20,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "proforma/bon_elements.h"
@@ -112,14 +113,14 @@ class DelegueProforma : public QStyledItemDelegate {
     };
     if (choisi) {
       ligne(QStringLiteral("Qté : ") + _fmtQte(f.totalCount), theme::accent());
-      ligne(QStringLiteral("Total : ") + elementsProforma::deuxDecimales(f.totalMontant), c.texte);
+      ligne(QStringLiteral("Total : ") + montants::formatFr(f.totalMontant), c.texte);
     } else if (!f.nature.isEmpty() && f.nature != QLatin1String("null")) {
       ligne(f.nature, c.discret);
     }
     p->setPen(c.texte);
     p->drawText(QRect(droite.left(), droite.top(), droite.width(), mf.height()),
                 Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("Prix : ") + elementsProforma::simple(prod->pv));
+                QStringLiteral("Prix : ") + montants::formatFr(prod->pv));
     p->setPen(c.discret);
     p->drawText(QRect(droite.left(), droite.top() + mf.height() + 2, droite.width(), mf.height()),
                 Qt::AlignRight | Qt::AlignVCenter,
@@ -331,7 +332,7 @@ void ProformaScreen::_filterProduits() {
 void ProformaScreen::dessiner() {
   const ReglagesProforma& r = _panier->reglages();
   _sousTitre->setText(QString::number(_panier->nbLignes()) + QStringLiteral(" article·s"));
-  _valider->setText(QStringLiteral("Valider Total : ") + elementsProforma::deuxDecimales(_panier->total()));
+  _valider->setText(QStringLiteral("Valider Total : ") + montants::formatFr(_panier->total()));
   if (_chargement && _panier->produits().empty()) {
     _pile->setCurrentIndex(0);
   } else if (_modele.rowCount() == 0) {

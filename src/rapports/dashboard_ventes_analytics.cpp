@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +25,7 @@
 #include <utility>
 
 #include "core/database_service.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "succursales/succursale_picker.h"
@@ -336,14 +336,7 @@ DashboardVentesAnalytics::DashboardVentesAnalytics(QWidget* parent) : QWidget(pa
 
 DashboardVentesAnalytics::~DashboardVentesAnalytics() = default;
 
-QString DashboardVentesAnalytics::format(double v) {
-  QString t = QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2);
-  if (t.endsWith(QStringLiteral(",00")))
-    t.chop(3);
-  else if (t.contains(QLatin1Char(',')) && t.endsWith(QLatin1Char('0')))
-    t.chop(1);
-  return t;
-}
+QString DashboardVentesAnalytics::format(double v) { return montants::formatCourt(v); }
 
 QStringList DashboardVentesAnalytics::moisLongs() {
   return {QStringLiteral("Janvier"), QStringLiteral("Février"),  QStringLiteral("Mars"),

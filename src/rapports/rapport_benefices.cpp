@@ -1,15 +1,13 @@
 #include "rapports/rapport_benefices.h"
 
-#include <QLocale>
 #include <QSet>
 
+#include "core/montants.h"
 #include "rapports/rapport_pdf.h"
 
 namespace rapportBenefices {
 
-QString montantFr(double valeur) {
-  return QLocale(QLocale::French, QLocale::France).toString(valeur, 'f', 2);
-}
+QString montantFr(double valeur) { return montants::formatFr(valeur); }
 
 QByteArray generer(const DonneesRapportBenefices& d) {
   const ChiffresBenefices& c = d.chiffres;

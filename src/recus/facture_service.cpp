@@ -9,6 +9,7 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "impression/document_pdf.h"
 #include "recus/blocs_recu.h"
@@ -36,7 +37,7 @@ StylePdf styleFacture(double taille, bool gras = false, AlignementPdf alignement
   return s;
 }
 
-QString montantFactureA4(double v) { return QString::number(v, 'f', 2); }
+QString montantFactureA4(double v) { return montants::formatFr(v); }
 
 void ouvrirLecteur(QPointer<QWidget> ecran, const QString& chemin) {
   Navigateur* nav = ecran ? Navigateur::de(ecran) : Navigateur::racine();

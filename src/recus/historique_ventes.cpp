@@ -24,6 +24,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -114,8 +115,8 @@ const QList<QPair<const char*, const char*>>& libellesDetails() {
 
 // The value cell of the details dialog: text and the role that colours it.
 QLabel* celluleVente(const QString& cle, const QVariant& valeur, QWidget* parent) {
-  static const QStringList deuxDec = {"pa",     "pv",      "remise", "tva",       "tot_pa",
-                                      "tot_pv", "pv_gros", "qte",    "qte_vente", "qte_par_gros"};
+  static const QStringList montantsCles = {"pa", "pv", "remise", "tva", "tot_pa", "tot_pv", "pv_gros"};
+  static const QStringList quantites = {"qte", "qte_vente", "qte_par_gros"};
   if (!valeur.isValid() || valeur.isNull()) {
     auto* l = eh::etiquette(QStringLiteral("Non défini"), "discret", parent);
     QFont f = l->font();
@@ -123,7 +124,9 @@ QLabel* celluleVente(const QString& cle, const QVariant& valeur, QWidget* parent
     l->setFont(f);
     return l;
   }
-  if (estNombreHist(valeur) && deuxDec.contains(cle))
+  if (estNombreHist(valeur) && montantsCles.contains(cle))
+    return eh::etiquette(montants::formatFr(valeur.toDouble()), nullptr, parent);
+  if (estNombreHist(valeur) && quantites.contains(cle))
     return eh::etiquette(deuxDecimales(valeur.toDouble()), nullptr, parent);
   if (cle == QLatin1String("status") && estNombreHist(valeur)) {
     const bool actif = valeur.toDouble() == 0;
@@ -506,19 +509,20 @@ QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
                1, 1, Qt::AlignRight);
   g->addWidget(eh::etiquette(texte("facture"), nullptr, carte), 2, 0);
   g->addWidget(
-      eh::etiquette(QStringLiteral("PV: ") + deuxDecimales(hv::nombre(l.value(QStringLiteral("pv")))),
+      eh::etiquette(QStringLiteral("PV: ") + montants::formatFr(hv::nombre(l.value(QStringLiteral("pv")))),
                     nullptr, carte),
       2, 1, Qt::AlignRight);
   g->addWidget(
       eh::etiquette(QStringLiteral("Remise: ") +
-                        deuxDecimales(hv::nombre(l.value(QStringLiteral("remise")))) + QLatin1Char(' '),
+                        montants::formatFr(hv::nombre(l.value(QStringLiteral("remise")))) + QLatin1Char(' '),
                     "discret", carte),
       3, 0);
-  g->addWidget(eh::etiquette(QStringLiteral("TVA: ") +
-                                 deuxDecimales(hv::nombre(l.value(QStringLiteral("tva")))) + QLatin1Char(' '),
-                             "discret", carte),
-               3, 1, Qt::AlignRight);
-  auto* total = eh::etiquette(QStringLiteral("Total: ") + deuxDecimales(hv::total(l)), "succes", carte);
+  g->addWidget(
+      eh::etiquette(QStringLiteral("TVA: ") + montants::formatFr(hv::nombre(l.value(QStringLiteral("tva")))) +
+                        QLatin1Char(' '),
+                    "discret", carte),
+      3, 1, Qt::AlignRight);
+  auto* total = eh::etiquette(QStringLiteral("Total: ") + montants::formatFr(hv::total(l)), "succes", carte);
   total->setObjectName(QStringLiteral("total"));
   total->setFont(gras);
   g->addWidget(total, 4, 0);
@@ -645,7 +649,8 @@ void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
           ? l.value(QStringLiteral("devise")).toString()
           : QStringLiteral("FC");
   auto* total = eh::etiquette(
-      QStringLiteral("Total Vente: ") + deuxDecimales(hv::total(l)) + QLatin1Char(' ') + devise, "titre", d);
+      QStringLiteral("Total Vente: ") + montants::formatFr(hv::total(l)) + QLatin1Char(' ') + devise, "titre",
+      d);
   total->setObjectName(QStringLiteral("totalVente"));
   lay->addWidget(total);
   clavier::retour(d);

@@ -26,6 +26,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
@@ -657,7 +658,7 @@ QVariant EntreesScreen::donnees(const Row& p, int colonne, int role) const {
         case 2:
           return bc.isEmpty() ? QStringLiteral("—") : bc;
         case 3:
-          return (QString::number(prix, 'g', 15) + QLatin1Char(' ') + devise).trimmed();
+          return (montants::formatFr(prix) + QLatin1Char(' ') + devise).trimmed();
         case 4:
           return deuxES(stock);
         case 5:
@@ -680,7 +681,7 @@ QVariant EntreesScreen::donnees(const Row& p, int colonne, int role) const {
     case EntreRole:
       return entre;
     case PrixRole:
-      return (admin ? QStringLiteral("P.A: ") : QStringLiteral("P.V: ")) + QString::number(prix, 'g', 15) +
+      return (admin ? QStringLiteral("P.A: ") : QStringLiteral("P.V: ")) + montants::formatFr(prix) +
              QLatin1Char(' ') + devise;
     case StockRole:
       return QStringLiteral("En stock: ") + deuxES(stock);

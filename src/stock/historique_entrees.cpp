@@ -569,7 +569,8 @@ QVariant HistoriqueEntrees::donneesCarte(const Row& l, int role) const {
     case OperationRole:
       return enTexte::champ(l, "operation");
     case PrixRole:
-      return QStringLiteral("Prix: ") + enTexte::champ(l, "pa");
+      return QStringLiteral("Prix: ") +
+             montants::formatFr(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))));
     case TotalRole:
       return QStringLiteral("Total: ") +
              montants::formatFr(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *

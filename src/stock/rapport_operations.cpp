@@ -2,11 +2,11 @@
 
 #include <QDate>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
 #include "rapports/rapport_pdf.h"
@@ -56,10 +56,7 @@ QString affichageDateRO(const QString& iso) {
 }
 }  // namespace
 
-QString montant(double x) {
-  static const QLocale fr(QLocale::French, QLocale::France);
-  return fr.toString(x, 'f', 2);
-}
+QString montant(double x) { return montants::formatFr(x); }
 
 QStringList colonnes(bool admin, const QString& type, bool toutesSuccursales) {
   QStringList c{QStringLiteral("#"), QStringLiteral("Produit"), QStringLiteral("Qté")};

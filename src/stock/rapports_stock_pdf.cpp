@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
@@ -190,7 +191,8 @@ QByteArray inventaire(const RapportInventaire& r) {
       valeur += v;
     }
     t.ajouterLigne({l.value(QStringLiteral("produit")).toString(), nombreRapport(theo), nombreRapport(compte),
-                    (ecart > 0 ? QStringLiteral("+") : QString()) + nombreRapport(ecart), nombreRapport(v)});
+                    (ecart > 0 ? QStringLiteral("+") : QString()) + nombreRapport(ecart),
+                    montants::formatSouple(v)});
   }
   doc.ajouter<EspacePdf>(12);
   doc.ajouter<BandePdf>(
@@ -198,7 +200,7 @@ QByteArray inventaire(const RapportInventaire& r) {
           {{QStringLiteral("Produits comptes: ") + QString::number(r.lignes.size()), stylePdf(10, true)},
            {QStringLiteral("Ecarts: ") + QString::number(ecarts),
             stylePdf(10, true, Qt::black, AlignementPdf::centre)},
-           {QStringLiteral("Valorisation ecarts: ") + nombreRapport(valeur),
+           {QStringLiteral("Valorisation ecarts: ") + montants::formatSouple(valeur),
             stylePdf(11, true, kBleuRapport, AlignementPdf::droite)}}},
       QColor(), kBleuRapport, 4, 10);
   return doc.produire();

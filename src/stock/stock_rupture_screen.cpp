@@ -10,6 +10,7 @@
 
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/listes_stock_service.h"
@@ -27,7 +28,12 @@ std::optional<double> nombreRupture(const QVariant& v) {
 QString totalRupture(const QVariant& prix, const QVariant& qte) {
   const auto p = nombreRupture(prix);
   const auto q = nombreRupture(qte);
-  return p && q ? QString::number(*p * *q, 'f', 2) : QStringLiteral("-");
+  return p && q ? montants::formatFr(*p * *q) : QStringLiteral("-");
+}
+
+QString prixRupture(const QVariant& prix) {
+  const auto p = nombreRupture(prix);
+  return p ? montants::formatFr(*p) : StockRuptureScreen::texteValeur(prix);
 }
 
 }  // namespace
@@ -108,13 +114,13 @@ void StockRuptureScreen::afficher() {
     gauche->setSpacing(2);
     gauche->addWidget(titre);
     for (const QString& t : {QStringLiteral("Quantité: ") + texteValeur(r.value(QStringLiteral("qte"))),
-                             QStringLiteral("PA: ") + texteValeur(r.value(QStringLiteral("pa")))})
+                             QStringLiteral("PA: ") + prixRupture(r.value(QStringLiteral("pa")))})
       gauche->addWidget(ecranStock::texte(t, c, "discret"));
     l->addLayout(gauche, 1);
     colonne({{QStringLiteral("Tot. PA: ") +
                   totalRupture(r.value(QStringLiteral("pa")), r.value(QStringLiteral("qte"))),
               true},
-             {QStringLiteral("PV: ") + texteValeur(r.value(QStringLiteral("pv"))), false},
+             {QStringLiteral("PV: ") + prixRupture(r.value(QStringLiteral("pv"))), false},
              {QStringLiteral("Tot. PV: ") +
                   totalRupture(r.value(QStringLiteral("pv")), r.value(QStringLiteral("qte"))),
               true}});

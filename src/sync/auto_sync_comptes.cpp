@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 #include "sync/auto_sync_service.h"
@@ -193,13 +194,13 @@ void AutoSyncService::alertesAdmin(Executor& db, const QString& idm, const QStri
     } catch (...) {
     }
   }
-  QStringList montants;
+  QStringList recettes;
   for (const auto& [devise, total] : totaux)
-    if (total > 0) montants << QString::number(total, 'f', 2) + QLatin1Char(' ') + devise;
-  const QString soir = montants.isEmpty()
+    if (total > 0) recettes << montants::formatFr(total) + QLatin1Char(' ') + devise;
+  const QString soir = recettes.isEmpty()
                            ? QString()
                            : QStringLiteral("Recette totale d'aujourd'hui : ") +
-                                 montants.join(QStringLiteral(" + ")) + QStringLiteral(". Bonne soirée !");
+                                 recettes.join(QStringLiteral(" + ")) + QStringLiteral(". Bonne soirée !");
   if (_crochets.alerteRecettes) _crochets.alerteRecettes(soir);
 }
 

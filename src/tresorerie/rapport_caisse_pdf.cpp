@@ -1,9 +1,9 @@
 #include "tresorerie/rapport_caisse_pdf.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
@@ -87,10 +87,7 @@ std::unique_ptr<BlocPdf> tableau(QList<Colonne> colonnes, QList<QStringList> lig
   return tableauRapidePdf(std::move(l), std::move(s));
 }
 
-QString montant(double v) {
-  static const QLocale fr(QLocale::French, QLocale::France);
-  return fr.toString(v, 'f', 2);
-}
+QString montant(double v) { return montants::formatFr(v); }
 
 QByteArray produire(const Entete& e, QList<Colonne> colonnes, QList<QStringList> lignes, int* pages) {
   DocumentPdf doc(a4Paysage());

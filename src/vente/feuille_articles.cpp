@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/montants.h"
 #include "ui/clavier.h"
 #include "ui/voile.h"
 #include "vente/panier_ventes.h"
@@ -84,8 +85,8 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     table->setCellWidget(i, 1, article);
     const QStringList cellules{
         QString::number(nombresVente::toDouble(ligne.value(QStringLiteral("qte"))), 'f', 3),
-        QString::number(nombresVente::toDouble(ligne.value(QStringLiteral("pv"))), 'f', 2),
-        QString::number(o.totalLigne(ligne), 'f', 2)};
+        montants::formatFr(nombresVente::toDouble(ligne.value(QStringLiteral("pv")))),
+        montants::formatFr(o.totalLigne(ligne))};
     for (int c = 0; c < 3; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -119,7 +120,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     lh->addWidget(titreTotal);
     lh->addStretch(1);
     auto* montant = etiquetteFeuille(
-        QString::number(total, 'f', 2) + (devise.isEmpty() ? QString() : QLatin1Char(' ') + devise), ligne,
+        montants::formatFr(total) + (devise.isEmpty() ? QString() : QLatin1Char(' ') + devise), ligne,
         "etat-texte");
     montant->setObjectName(QStringLiteral("montantTotal"));
     montant->setFont(ft);

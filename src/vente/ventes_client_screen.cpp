@@ -24,6 +24,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
@@ -443,7 +444,7 @@ void VentesClientScreen::ajouterTuiles() {
 
 void VentesClientScreen::dessinerFigures() {
   elementsVentes::afficherNombre(_barre.badge, _nombreLignes);
-  _valider->setText(_nombreDevises == 1 ? QStringLiteral("Valider Total : ") + deuxDecimales(_total)
+  _valider->setText(_nombreDevises == 1 ? QStringLiteral("Valider Total : ") + montants::formatFr(_total)
                                         : QStringLiteral("Valider Total"));
   placerBoutonValider();
 }
@@ -478,7 +479,7 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
       elementsVentes::nomProduitEtroit(produit.value(QStringLiteral("produit")).toString(), t.cadre));
   const elementsVentes::Figures figures = elementsVentes::ligneFigures(milieu, t.cadre, id);
   figures.quantite->setText(QStringLiteral("Quantité : ") + deuxDecimales(f.totalCount));
-  figures.total->setText(QStringLiteral("Total: ") + deuxDecimales(f.totalMontant));
+  figures.total->setText(QStringLiteral("Total: ") + montants::formatFr(f.totalMontant));
   if (_reglages.colonneEmplacement == QLatin1String("oui"))
     milieu->addWidget(elementsVentes::etiquette(QStringLiteral("Empl : ") +
                                                     produit.value(QStringLiteral("emplacement")).toString() +
@@ -488,12 +489,11 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
 
   auto* droite = new QVBoxLayout;
   droite->setSpacing(2);
-  const QVariant pv = produit.value(QStringLiteral("pv"));
-  // The price as the serving terminal sent it, the currency right after it.
-  droite->addWidget(elementsVentes::etiquettePrix(QStringLiteral("Prix: ") +
-                                                      (pv.isNull() ? QStringLiteral("0") : pv.toString()) +
-                                                      produit.value(QStringLiteral("devise")).toString(),
-                                                  t.cadre, id));
+  // The currency right after the price, as the serving terminal sent it.
+  droite->addWidget(elementsVentes::etiquettePrix(
+      QStringLiteral("Prix: ") + montants::formatFr(toDouble(produit.value(QStringLiteral("pv")))) +
+          produit.value(QStringLiteral("devise")).toString(),
+      t.cadre, id));
   droite->addWidget(elementsVentes::etiquetteStock(
       QStringLiteral("En stock : ") + deuxDecimales(toDouble(produit.value(QStringLiteral("qte")))), t.cadre,
       id));

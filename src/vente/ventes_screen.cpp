@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -65,11 +64,6 @@ VentesScreen::Rapport& rapportCategorie() {
 
 QString prefEcran(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
-
-QString montantFr(double v) {
-  static const QLocale fr(QLocale::French, QLocale::France);
-  return fr.toString(v, 'f', 2);
 }
 
 // The green disc of an accepted tap; touches go through it.
@@ -255,7 +249,8 @@ void VentesScreen::dessinerFigures() {
   elementsVentes::afficherNombre(_barre.badge, n);
   QStringList lignes{QStringLiteral("Valider le total")};
   const auto& totaux = _panier->totauxParDevise();
-  for (auto it = totaux.cbegin(); it != totaux.cend(); ++it) lignes << montantFr(it.value()) + it.key();
+  for (auto it = totaux.cbegin(); it != totaux.cend(); ++it)
+    lignes << montants::formatFr(it.value()) + it.key();
   _valider->setText(lignes.join(QLatin1Char('\n')));
   placerBoutonTotal();
 }
@@ -871,8 +866,8 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
     const double total = l.value(QStringLiteral("unite_vente")).toString() == QLatin1String("gros")
                              ? toDouble(l.value(QStringLiteral("tot_pv")))
                              : qte * pv;
-    const QStringList cellules{QString::number(qte, 'f', 3), QString::number(pv, 'f', 2),
-                               QString::number(total, 'f', 2)};
+    const QStringList cellules{QString::number(qte, 'f', 3), montants::formatFr(pv),
+                               montants::formatFr(total)};
     for (int c = 0; c < 3; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -914,7 +909,7 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
     lh->setContentsMargins(0, 0, 0, 0);
     lh->addWidget(elementsVentes::etiquette(devise.isEmpty() ? QStringLiteral("—") : devise, ligne));
     lh->addStretch(1);
-    lh->addWidget(elementsVentes::etiquette(montantFr(total), ligne));
+    lh->addWidget(elementsVentes::etiquette(montants::formatFr(total), ligne));
     pied->addWidget(ligne);
   }
 }

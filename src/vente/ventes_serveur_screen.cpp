@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -441,10 +440,9 @@ void VentesServeurScreen::dessinerListe() {
 
 void VentesServeurScreen::dessinerFigures() {
   elementsVentes::afficherNombre(_barre.badge, _nombreLignes);
-  static const QLocale fr(QLocale::French, QLocale::France);
   QStringList lignes{QStringLiteral("Valider")};
   for (auto it = _totaux.cbegin(); it != _totaux.cend(); ++it)
-    lignes << fr.toString(it.value(), 'f', 2) + it.key();
+    lignes << montants::formatFr(it.value()) + it.key();
   _valider->setText(lignes.join(QLatin1Char('\n')));
   placerBoutonValider();
   for (const Tuile& t : _tuilesListe)

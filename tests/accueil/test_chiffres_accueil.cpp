@@ -48,10 +48,10 @@ TEST_F(ChiffresAccueil, FiguresDeToutesLesSuccursales) {
   semer();
   const DashboardStats s = calculer({});
   // One entry of 10 at 2 for a product held in three branches counts once.
-  EXPECT_EQ(s.total_entrees, QStringLiteral("20.00USD"));
-  EXPECT_EQ(s.total_ventes, QStringLiteral("100.00FC\n59.00USD"));
-  EXPECT_EQ(s.total_benefices, QStringLiteral("30.00FC\n3.00USD"));
-  EXPECT_EQ(s.total_depenses, QStringLiteral("FC: 30.00\nEUR: 5.00"));
+  EXPECT_EQ(s.total_entrees, QStringLiteral("20,00USD"));
+  EXPECT_EQ(s.total_ventes, QStringLiteral("100,00FC\n59,00USD"));
+  EXPECT_EQ(s.total_benefices, QStringLiteral("30,00FC\n3,00USD"));
+  EXPECT_EQ(s.total_depenses, QStringLiteral("FC: 30,00\nEUR: 5,00"));
   const QStringList solde = s.solde_tresorerie.split(QLatin1Char('\n'));
   ASSERT_EQ(solde.size(), 3);
   EXPECT_TRUE(solde[0].startsWith(QStringLiteral("FC: 70,00")));
@@ -62,22 +62,22 @@ TEST_F(ChiffresAccueil, FiguresDeToutesLesSuccursales) {
 TEST_F(ChiffresAccueil, FiltreDeBrancheEtDroits) {
   semer();
   const DashboardStats s1 = calculer(QStringLiteral("S1"));
-  EXPECT_EQ(s1.total_produits, QStringLiteral("100.00FC\n20.00USD"));
-  EXPECT_EQ(s1.total_ventes, QStringLiteral("59.00USD"));
-  EXPECT_EQ(s1.total_depenses, QStringLiteral("FC: 30.00"));
+  EXPECT_EQ(s1.total_produits, QStringLiteral("100,00FC\n20,00USD"));
+  EXPECT_EQ(s1.total_ventes, QStringLiteral("59,00USD"));
+  EXPECT_EQ(s1.total_depenses, QStringLiteral("FC: 30,00"));
 
   const DashboardStats jour = calculer(QStringLiteral("S1"), "BOUTIQUE", "non", "oui");
   EXPECT_EQ(jour.total_produits, QStringLiteral("-"));
-  EXPECT_EQ(jour.total_ventes, QStringLiteral("59.00USD"));
+  EXPECT_EQ(jour.total_ventes, QStringLiteral("59,00USD"));
   const DashboardStats rien = calculer(QStringLiteral("S1"), "BOUTIQUE", "non", "non");
   EXPECT_EQ(rien.total_ventes, QStringLiteral("-"));
 
   const DashboardStats vide = calculer(QStringLiteral("S9"));
-  EXPECT_EQ(vide.total_ventes, QStringLiteral("0.00FC"));
-  EXPECT_EQ(vide.totaux_tresorerie, QStringLiteral("0.00FC"));
-  EXPECT_EQ(vide.solde_tresorerie, QStringLiteral("0.00FC"));
-  EXPECT_EQ(vide.total_depenses, QStringLiteral("0.00"));
-  EXPECT_EQ(vide.total_entrees, QStringLiteral("0.00FC"));
+  EXPECT_EQ(vide.total_ventes, QStringLiteral("0,00FC"));
+  EXPECT_EQ(vide.totaux_tresorerie, QStringLiteral("0,00FC"));
+  EXPECT_EQ(vide.solde_tresorerie, QStringLiteral("0,00FC"));
+  EXPECT_EQ(vide.total_depenses, QStringLiteral("0,00"));
+  EXPECT_EQ(vide.total_entrees, QStringLiteral("0,00FC"));
 }
 
 TEST_F(ChiffresAccueil, RequeteEnEchecRetombeSeule) {
@@ -85,9 +85,9 @@ TEST_F(ChiffresAccueil, RequeteEnEchecRetombeSeule) {
   sql("DROP TABLE depenses");
   CaptureJournal journal;
   const DashboardStats s = calculer({});
-  EXPECT_EQ(s.total_depenses, QStringLiteral("0.00"));
-  EXPECT_EQ(s.total_entrees, QStringLiteral("20.00USD"));
-  EXPECT_EQ(s.total_ventes, QStringLiteral("100.00FC\n59.00USD"));
+  EXPECT_EQ(s.total_depenses, QStringLiteral("0,00"));
+  EXPECT_EQ(s.total_entrees, QStringLiteral("20,00USD"));
+  EXPECT_EQ(s.total_ventes, QStringLiteral("100,00FC\n59,00USD"));
   EXPECT_TRUE(journal.contient(QStringLiteral("Dashboard offline — stat ignorée: ")));
 }
 

@@ -174,7 +174,12 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
     QStringList quantites;
     for (auto* l : e->findChildren<QLabel*>())
       if (l->text().startsWith("Quantité")) quantites << l->text();
+    QStringList prix;
+    for (auto* l : e->findChildren<QLabel*>())
+      if (l->text().startsWith("Prix")) prix << l->text();
     EXPECT_EQ(quantites, QStringList({"Quantité: 2.50", "Quantité: 1.00"}));
+    // Amounts in the French form; quantities keep their point.
+    EXPECT_EQ(prix, QStringList({"Prix: 10,00", QStringLiteral("Prix: 5\u202f000,00")}));
     EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14,50 USD"));
     EXPECT_DOUBLE_EQ(e->montantAPayer(), 5000 + 12.5 * 2500);
     EXPECT_EQ(e->_deviseAffichageTotal(), "FC");

@@ -169,14 +169,14 @@ TEST_F(PagesJournalFournisseurs, SuppressionDUneLigneACredit) {
   ASSERT_EQ(boutons.size(), 3);
   EXPECT_TRUE(boutons[0]->isEnabled());
   EXPECT_FALSE(boutons[2]->isEnabled());  // paid line
-  EXPECT_EQ(d->findChild<QLabel*>("total3")->text(), "105.00");
+  EXPECT_EQ(d->findChild<QLabel*>("total3")->text(), "105,00");
   pomper(50);
   capturerJF(d, "journal_commande");
 
   // One of two credit lines: the payments stay.
   supprimer(p, d, 0);
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Ciment supprimé avec succès"; }));
-  EXPECT_EQ(d->findChild<QLabel*>("total3")->text(), "45.00");
+  EXPECT_EQ(d->findChild<QLabel*>("total3")->text(), "45,00");
   auto& db = DatabaseService::instance();
   EXPECT_EQ(db.rawQuery("SELECT COUNT(*) AS n FROM journaliers WHERE status = '0'")[0]["n"].toInt(), 2);
   Row c = db.rawQuery("SELECT * FROM clients")[0];

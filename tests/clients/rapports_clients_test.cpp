@@ -214,7 +214,7 @@ TEST_F(RapportsClientsBase, ListesEtCadre) {
   const QString t = pdfTexteRCT(liste.pdf, "pdf_liste_clients");
   EXPECT_LT(t.indexOf("Alice"), t.indexOf("bob"));
   EXPECT_TRUE(t.contains("C.A. total (année)"));
-  EXPECT_TRUE(t.contains("12.50 FC"));
+  EXPECT_TRUE(t.contains("12,50 FC"));
   EXPECT_TRUE(t.contains("LISTE DES CLIENTS"));
   EXPECT_TRUE(t.contains("Page 1/1"));
   EXPECT_FALSE(rc::listeClients(entete(false), clients, ca).pdf.isEmpty());
@@ -224,7 +224,7 @@ TEST_F(RapportsClientsBase, ListesEtCadre) {
   EXPECT_EQ(dettes.lignes, 2);
   EXPECT_EQ(dettes.nomFichier, "dettesClients");
   const QString td = pdfTexteRCT(dettes.pdf, "pdf_clients_dette");
-  EXPECT_TRUE(td.contains("0.50"));
+  EXPECT_TRUE(td.contains("0,50"));
   EXPECT_LT(td.indexOf("Chantal"), td.indexOf("bob"));
   EXPECT_FALSE(td.contains("Alice"));
   EXPECT_EQ(rc::clientsAvecDette(entete(), {clients[1]}, {}).message, "Aucun client avec un solde impayé.");

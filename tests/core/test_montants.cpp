@@ -36,3 +36,29 @@ TEST(Montants, AffichageArrondiCommeLesComparaisons) {
   EXPECT_EQ(montants::formatFr(1.005), "1,01");
   EXPECT_EQ(montants::formatFr(-2.675), "-2,68");
 }
+
+// The forms every screen, receipt and report shows amounts in: a decimal comma, groups of three
+// joined by the narrow no-break space, the sign before the first digit.
+TEST(Montants, FormesAffichees) {
+  const QString f = QString(QChar(0x202F));
+  struct Cas {
+    const char* quoi;
+    QString obtenu;
+    QString attendu;
+  };
+  const Cas cas[] = {
+      {"two decimals, grouped", montants::formatFr(28300), "28" + f + "300,00"},
+      {"millions", montants::formatFr(1234567.891), "1" + f + "234" + f + "567,89"},
+      {"below a thousand, no group", montants::formatFr(999.5), "999,50"},
+      {"negative grouped", montants::formatFr(-8700), "-8" + f + "700,00"},
+      {"no decimals", montants::formatFr(1500.4, 0), "1" + f + "500"},
+      {"three decimals", montants::formatFr(0.05, 3), "0,050"},
+      {"not a number", montants::formatFr(std::nan("")), "0,00"},
+      {"short: trailing zeros go", montants::formatCourt(1500.5), "1" + f + "500,5"},
+      {"short: whole", montants::formatCourt(100), "100"},
+      {"flexible: whole", montants::formatSouple(3000), "3" + f + "000"},
+      {"flexible: cents", montants::formatSouple(2500.5), "2" + f + "500,50"},
+      {"amount and suffix", montants::formatMontant(8700, "FC", " "), "8" + f + "700,00 FC"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(c.obtenu, c.attendu) << c.quoi;
+}

@@ -154,7 +154,7 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
   cliquer(d, "ok");
   EXPECT_FALSE(d->isVisible());
   ASSERT_EQ(cartes(page).size(), 1);
-  EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 0.0"));
+  EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 0,00"));
   d = page->_showAddCommandeDialog();
   EXPECT_TRUE(d->findChild<QLineEdit*>(QStringLiteral("description"))->text().isEmpty());
   d->reject();
@@ -163,9 +163,9 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
   EXPECT_TRUE(reserver(page, iu, QStringLiteral("Transport"), QStringLiteral("150")));
   EXPECT_TRUE(reserver(page, iu, QStringLiteral("Clous"), QStringLiteral("50.5")));
   ASSERT_EQ(cartes(page).size(), 1);
-  EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 200.5"));
+  EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 200,50"));
   EXPECT_TRUE(reserver(page, iu, QStringLiteral("  "), QStringLiteral("12,5")));  // blanks are a reason
-  EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 213.0"));
+  EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 213,00"));
   capturer(page, QStringLiteral("liste"));
   for (const char* montant : {"abc", "0", "-3", ""}) {
     EXPECT_FALSE(reserver(page, iu, QStringLiteral("Planches"), QString::fromLatin1(montant))) << montant;
@@ -174,14 +174,14 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
   EXPECT_FALSE(reserver(page, iu, QString(), QStringLiteral("10")));
 
   QPointer<QDialog> liste = page->_showDepensesList(iu);
-  EXPECT_EQ(liste->findChild<QLabel*>(QStringLiteral("total"))->text(), QStringLiteral("Total: 213.0"));
+  EXPECT_EQ(liste->findChild<QLabel*>(QStringLiteral("total"))->text(), QStringLiteral("Total: 213,00"));
   QStringList lignes;
   for (QLabel* m : liste->findChildren<QLabel*>(QStringLiteral("montant")))
     lignes << m->text() + QLatin1Char('|') +
                   m->parentWidget()->findChild<QLabel*>(QStringLiteral("date"))->text();
   EXPECT_EQ(lignes,
-            QStringList({QStringLiteral("150.0 USD|2024-03-20"), QStringLiteral("50.5 USD|2024-03-20"),
-                         QStringLiteral("12.5 USD|2024-03-20")}));
+            QStringList({QStringLiteral("150,00 USD|2024-03-20"), QStringLiteral("50,50 USD|2024-03-20"),
+                         QStringLiteral("12,50 USD|2024-03-20")}));
   capturer(page, QStringLiteral("depenses"), liste);
   cliquer(liste, "fermer");
   EXPECT_TRUE(!liste || !liste->isVisible());
@@ -231,8 +231,8 @@ TEST_F(CommandesPalettesTest, TotalsStayWithTheirOrderWhateverTheStatusAndOutliv
   depenseLigne::inserer(depense(a.iu, 2.25));
   page->_loadCommandes();
   pomper(20);
-  EXPECT_EQ(total(cartes(page).at(0)), QStringLiteral("Total: 42.25"));
-  EXPECT_EQ(total(cartes(page).at(1)), QStringLiteral("Total: 7.0"));
+  EXPECT_EQ(total(cartes(page).at(0)), QStringLiteral("Total: 42,25"));
+  EXPECT_EQ(total(cartes(page).at(1)), QStringLiteral("Total: 7,00"));
   EXPECT_EQ(cp::depenses(a.iu).size(), 2);
 
   for (bool oui : {false, true}) {

@@ -119,12 +119,12 @@ TEST_F(ImmobilisationTest, RowsThatBreakTheRuleShowNoBookValueAndCountZero) {
   stocker(QStringLiteral("Futur"), QStringLiteral("2025-01-01"), 5000, 5);
   auto* page = ouvrirPage();
   EXPECT_DOUBLE_EQ(page->totalValeurImmobilisations(), 6000);
-  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 6000.00"));
+  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 6\u202F000,00"));
   QStringList valeurs;
   for (QLabel* v : page->findChildren<QLabel*>(QStringLiteral("valeurComptable")))
     if (v->parentWidget()->parentWidget()) valeurs << v->text();
   EXPECT_EQ(valeurs,
-            QStringList({QStringLiteral("Valeur Comptable: 6000.00"), QStringLiteral("Valeur Comptable: —"),
+            QStringList({QStringLiteral("Valeur Comptable: 6\u202F000,00"), QStringLiteral("Valeur Comptable: —"),
                          QStringLiteral("Valeur Comptable: —"), QStringLiteral("Valeur Comptable: —")}));
 }
 
@@ -178,7 +178,7 @@ TEST_F(ImmobilisationTest, RegisterShowsTheBranchSearchesAndKeepsTheTotal) {
   auto* page = ouvrirPage();
   EXPECT_EQ(noms(page), QStringList({QStringLiteral("Entrepôt"), QStringLiteral("Groupe électrogène"),
                                      QStringLiteral("Tracteur")}));
-  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 44005.75"));
+  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 44\u202F005,75"));
 
   auto* recherche = page->findChild<QLineEdit*>(QStringLiteral("recherche"));
   recherche->setText(QStringLiteral("2023"));  // the date of one, the value 12023.0 of another
@@ -190,7 +190,7 @@ TEST_F(ImmobilisationTest, RegisterShowsTheBranchSearchesAndKeepsTheTotal) {
   recherche->setText(QStringLiteral("9000.0"));
   pomper(20);
   EXPECT_EQ(noms(page), QStringList({QStringLiteral("Tracteur")}));
-  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 44005.75"));
+  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 44\u202F005,75"));
 
   // A save shows every asset again, whatever the search holds; no category leaves "Catégorie: " alone.
   auto* d = page->_showImmobilisationForm();
@@ -202,7 +202,7 @@ TEST_F(ImmobilisationTest, RegisterShowsTheBranchSearchesAndKeepsTheTotal) {
   pomper(20);
   EXPECT_EQ(page->filteredImmobilisations().size(), 4);
   EXPECT_EQ(recherche->text(), QStringLiteral("9000.0"));
-  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 45505.75"));
+  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 45\u202F505,75"));
   bool categorieSeule = false;
   for (QLabel* l : page->findChildren<QLabel*>())
     categorieSeule |= l->isVisible() && l->text() == QStringLiteral("Catégorie: ");
@@ -265,7 +265,7 @@ TEST_F(ImmobilisationTest, FormSavesWithThePickedCategoryAndDeletesAfterConfirmi
   EXPECT_EQ(a.value(QStringLiteral("iu")).toString(), QStringLiteral("20240320110000"));
   EXPECT_EQ(a.value(QStringLiteral("status")).toString(), QStringLiteral("0"));
   // 60000 over 6 years bought in 2022: 40000; 4500.75 over 3 years bought in 2023: 3000.50.
-  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 43000.50"));
+  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 43\u202F000,50"));
   capturer(page, QStringLiteral("registre"));
 
   const qint64 id = a.value(QStringLiteral("id")).toLongLong();
@@ -281,7 +281,7 @@ TEST_F(ImmobilisationTest, FormSavesWithThePickedCategoryAndDeletesAfterConfirmi
     EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT id FROM immobilisations WHERE id = ?"), {id}).size(),
               confirme ? 0 : 1);
   }
-  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 40000.00"));
+  EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 40\u202F000,00"));
   EXPECT_EQ(noms(page), QStringList({QStringLiteral("Camion benne")}));
 }
 

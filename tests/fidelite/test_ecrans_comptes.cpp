@@ -291,7 +291,7 @@ TEST_F(FidEcranComptes, AchatDePoints) {
   lancerTache(e->acheterPoints(a), QStringLiteral("test"));
   auto* f = static_cast<FeuilleAchatPoints*>(attendreDialogue(QStringLiteral("feuilleAchatPoints")));
   ASSERT_TRUE(f);
-  EXPECT_EQ(texte(f, QStringLiteral("tauxPoint")), QStringLiteral("1 point = 2.50 USD"));
+  EXPECT_EQ(texte(f, QStringLiteral("tauxPoint")), QStringLiteral("1 point = 2,50 USD"));
   auto* crediter = enfant<QPushButton>(f, QStringLiteral("crediter"));
   for (const char* refuse : {"", "0", "-4", "abc", "0.0001"}) {
     saisir(f, QStringLiteral("montantVerse"), QString::fromUtf8(refuse));

@@ -114,7 +114,7 @@ TEST_F(FidRecompense, ReglesEtLibelle) {
   pref(QStringLiteral("fid_recomp_rang"), QStringLiteral("5"));
   pref(QStringLiteral("fid_recomp_min"), QStringLiteral("2500.5"));
   pref(QStringLiteral("fid_recomp_devise"), QStringLiteral("FC"));
-  EXPECT_EQ(FRe::libelle(), QStringLiteral("7.5 % de réduction au 5e achat à partir de 2500.50 FC"));
+  EXPECT_EQ(FRe::libelle(), QStringLiteral("7.5 % de réduction au 5e achat à partir de 2\u202F500,50 FC"));
   pref(QStringLiteral("fid_recomp_pct"), QStringLiteral("0"));
   EXPECT_EQ(FRe::libelle(), QString());
 }

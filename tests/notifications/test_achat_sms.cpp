@@ -73,13 +73,13 @@ TEST_F(AchatSms, EstimationLibellesEtRefusAvantEnvoi) {
   EXPECT_EQ(champ("achatSmsMontant")->text(), "2.0");
   champ("achatSmsMontant")->setText("2,5");
   EXPECT_EQ(feuille->estimation(), 50);
-  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 50 SMS (prix unitaire : 0.050 $).");
+  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 50 SMS (prix unitaire : 0,050 $).");
   delete feuille;
 
   // A price of 0 counts as 0.05; text that is no number buys nothing.
   ouvrir(1.5, 0);
   EXPECT_EQ(feuille->prixUnitaire(), 0.05);
-  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 30 SMS (prix unitaire : 0.050 $).");
+  EXPECT_EQ(texte("achatSmsEstimation"), "Vous recevrez ≈ 30 SMS (prix unitaire : 0,050 $).");
   champ("achatSmsMontant")->setText("..");
   EXPECT_EQ(feuille->estimation(), 0);
   delete feuille;

@@ -242,7 +242,7 @@ TEST_F(AjoutProduit, OptionsDuMenuEtCaptures) {
   champ(*e, "champPointsAcheteur")->setText(QStringLiteral("4"));
   champ(*e, "champPointsParrain2")->setText(QStringLiteral("1,5"));
   EXPECT_EQ(e->_equivalencePoints(),
-            QStringLiteral("Une quantité vendue vaut acheteur : 10 FC · deuxième parrain : 3.75 FC."));
+            QStringLiteral("Une quantité vendue vaut acheteur : 10 FC · deuxième parrain : 3,75 FC."));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     auto* barre = e->findChild<QScrollArea*>()->verticalScrollBar();
@@ -379,7 +379,7 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
   EXPECT_EQ(erreurChamp::etiquette(pourcentage)->text(), QStringLiteral("Veuillez entrer un nombre valide"));
   pourcentage->setText(QStringLiteral("10"));
   EXPECT_EQ(marge->findChild<QLabel*>(QStringLiteral("prixGenere"))->text(),
-            QStringLiteral("Prix de vente généré: 1650.00"));
+            QStringLiteral("Prix de vente généré: 1\u202F650,00"));
   EXPECT_TRUE(champ(*e, "champPrixGros")->text().isEmpty());
   marge->findChild<QPushButton*>(QStringLiteral("confirmerPourcentage"))->click();
   EXPECT_EQ(champ(*e, "champPrixVente")->text(), QStringLiteral("1650.00"));

@@ -453,7 +453,7 @@ TEST_F(OutilsCatalogue, TableauDuRapportSelonLeRoleEtLesDevises) {
   const auto admin = RapportStock::tableau(rows, true, false);
   EXPECT_EQ(RapportStock::entetes(true).size(), 10);
   EXPECT_EQ(admin.lignes[0],
-            (QStringList{"1", "Riz", "R1", "2.00", "3.50", "5.00", "7.00", "10.00", "3.00", "USD"}));
+            (QStringList{"1", "Riz", "R1", "2.00", "3,50", "5,00", "7,00", "10,00", "3,00", "USD"}));
   EXPECT_EQ(admin.lignes[1][3], QStringLiteral("0.00"));
   EXPECT_EQ(admin.lignes[1][9], QString());
   // The PDF keeps "FC " apart from the empty currency's "FC" group.
@@ -469,6 +469,7 @@ TEST_F(OutilsCatalogue, TableauDuRapportSelonLeRoleEtLesDevises) {
   ASSERT_EQ(classeur.first().size(), 7);
   EXPECT_FALSE(classeur.first().contains(QStringLiteral("PA")));
   EXPECT_EQ(classeur[3][6], QStringLiteral("FC"));
+  EXPECT_EQ(classeur[1][4], QStringLiteral("5.00"));  // a workbook keeps the form it reads as a number
   EXPECT_EQ(classeur[4], QStringList(7, QString()));
   EXPECT_EQ(classeur[5][1], QStringLiteral("TOTAL USD"));
   EXPECT_EQ(classeur[6][1], QStringLiteral("TOTAL FC"));

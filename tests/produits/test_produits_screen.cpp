@@ -228,7 +228,7 @@ TEST_F(Catalogue, LargeurDuTableau) {
   QStringList stock;
   for (int i = 0; i < t->rowCount(); ++i)
     stock << t->item(i, 3)->text() + "|" + t->item(i, 2)->text() + "|" + t->item(i, 4)->text();
-  EXPECT_EQ(stock, (QStringList{"4.00|R1|12.50USD", "—|—|12.50USD"}));
+  EXPECT_EQ(stock, (QStringList{"4.00|R1|12,50USD", "—|—|12,50USD"}));
 }
 
 TEST_F(Catalogue, ActionsSelonLeRole) {

@@ -53,7 +53,7 @@ class DocumentBons : public BaseBons {
 TEST_F(DocumentBons, Contenu) {
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   ligneBon("Ciment gris", 2.5, 4, "B1", "Kalala");
-  ligneBon("Tôle", 3, 12, "B1", "Kalala");
+  ligneBon("Tôle", 3, 1200, "B1", "Kalala");
   ligneBon("Ailleurs", 9, 9, "B1", "Kalala", "M1", "S2");
   EnteteBon e = EnteteBon::depuisPreferences();
   e.agent = "Amani";
@@ -68,8 +68,8 @@ TEST_F(DocumentBons, Contenu) {
   for (const char* attendu :
        {"Quincaillerie Amani", "Succursale : Dépôt Limete", "Bon des Commandes", "Matériaux de construction",
         "Adresse : Av. du Port 3", "Téléphone : 0810000000", "Agent : Amani", "Fournisseur : Kalala",
-        "Date : 2024-03-05 09:07:03", "Numéro : B1", "Article Qté P.U Total", "Ciment gris 2.5 4.00 10.00",
-        "Tôle 3 12.00 36.00", "Total: 46.00", "Application: MERUVA", "par Quovane"})
+        "Date : 2024-03-05 09:07:03", "Numéro : B1", "Article Qté P.U Total", "Ciment gris 2.5 4,00 10,00",
+        "Tôle 3 1 200,00 3 600,00", "Total: 3 610,00", "Application: MERUVA", "par Quovane"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
   for (const char* absent : {"Ailleurs", "USD", "FC"}) EXPECT_FALSE(t.contains(absent)) << absent;
 
@@ -77,7 +77,7 @@ TEST_F(DocumentBons, Contenu) {
   e.nomSuccursale = e.entreprise;
   const QString vide = texteBD(documentBon::construire(e, {}, FormatPdf::a4(), "x"));
   EXPECT_FALSE(vide.contains("Succursale")) << vide.toStdString();
-  EXPECT_TRUE(vide.contains("Total: 0.00"));
+  EXPECT_TRUE(vide.contains("Total: 0,00"));
   for (const char* entete : {"Article", "Qté", "P.U"}) EXPECT_TRUE(vide.contains(QString::fromUtf8(entete)));
 }
 
@@ -88,8 +88,8 @@ TEST_F(DocumentBons, LigneSansPrixEtDateImprimee) {
   ASSERT_EQ(l.size(), 1);
   EXPECT_EQ(l[0].produit, "Inconnu");
   EXPECT_EQ(l[0].qte, "2");
-  EXPECT_EQ(l[0].pu, "0.00");
-  EXPECT_EQ(l[0].total, "0.00");
+  EXPECT_EQ(l[0].pu, "0,00");
+  EXPECT_EQ(l[0].total, "0,00");
   EXPECT_DOUBLE_EQ(l[0].montant, 0);
   horloge::fixer(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)));
   EXPECT_EQ(documentBon::dateImpression(), "2024-03-05 09:07:03");
@@ -201,7 +201,7 @@ TEST_F(DocumentBons, Historique) {
     const QString t = texteBD(dernierPdf());
     EXPECT_TRUE(t.contains("Fournisseur : Mbuyi")) << t.toStdString();
     EXPECT_TRUE(t.contains("Numéro : 20261120080000"));
-    EXPECT_TRUE(t.contains("Tôle 4 2.50 10.00"));
+    EXPECT_TRUE(t.contains("Tôle 4 2,50 10,00"));
   }
   nav.back();
   EXPECT_EQ(nav.courant(), h);

@@ -78,8 +78,8 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   Navigateur nav;
   BonEntreesScreen* e = ouvrir(nav);
   ASSERT_EQ(e->modele().rowCount(), 2);
-  EXPECT_EQ(e->sousTitre()->text(), "0USD (0)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0.00");
+  EXPECT_EQ(e->sousTitre()->text(), "0,00USD (0)");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00");
 
   taper(e, 0);
   ASSERT_NE(e->feuille(), nullptr);
@@ -102,12 +102,12 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   taper(e, 0);
   ASSERT_TRUE(remplir(e, "45", "2"));
   ASSERT_TRUE(attendreQue([&] { return e->figures().nbLignes == 2; }));
-  EXPECT_EQ(e->sousTitre()->text(), "150.0USD (2)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 150.00");
+  EXPECT_EQ(e->sousTitre()->text(), "150,00USD (2)");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 150,00");
   taper(e, 1);
   ASSERT_TRUE(remplir(e, "-5", "1"));
   ASSERT_TRUE(attendreQue([&] { return e->figures().nbLignes == 3; }));
-  EXPECT_EQ(e->sousTitre()->text(), "145.0USD (3)");
+  EXPECT_EQ(e->sousTitre()->text(), "145,00USD (3)");
 
   const Rows l = bons("num = '42' AND idm = 'M1' AND id_suc = 'S1'");
   ASSERT_EQ(l.size(), 3);

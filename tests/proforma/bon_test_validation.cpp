@@ -141,10 +141,10 @@ TEST_F(ValidationBons, Ecran) {
   auto* ap = qobject_cast<AppercuBonVentes*>(nav.push("AppercuBonVentes"));
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   ASSERT_EQ(ap->lignes().size(), 2);
-  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(), "Total général: 150.00");
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(), "Total général: 150,00");
   QStringList totaux;
   for (QLabel* t : ap->findChildren<QLabel*>("totalLigneBon")) totaux << t->text();
-  EXPECT_EQ(totaux, (QStringList{"Total : 100.0", "Total : 50.0"}));
+  EXPECT_EQ(totaux, (QStringList{"Total : 100,00", "Total : 50,00"}));
 
   FeuilleValidationBon* f = ap->_showModal();
   // Suggestions: this firm and branch only, whatever the case of the text.

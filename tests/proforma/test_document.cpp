@@ -60,7 +60,7 @@ TEST_F(DocumentProformaTest, Contenu) {
   QString t = texte(e, facture());
   for (const char* attendu :
        {"DÉPÔT KINSHASA", "FACTURE PROFORMA", "N°: P-7", "Date: 17/12/2026 09:05", "Agent: Amani",
-        "Tél: 0810000000", "CLIENT", "Mbuyi", "Désignation", "Qté", "P.U", "Ciment", "2.0", "6.25", "12.50",
+        "Tél: 0810000000", "CLIENT", "Mbuyi", "Désignation", "Qté", "P.U", "Ciment", "2.0", "6,25", "12,50",
         "Total HT: 12,50USD", "Total TTC: 12,50USD"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << " / " << t.toStdString();
   for (const char* absent : {"Remise:", "TVA:", "Email:", "Observation"})

@@ -97,8 +97,8 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
             "Qté",
             "P.U",
             "Total",
-            "Ciment 2 25000.00FC 50000.00FC",
-            "Tôle 2.5 10000.00FC 25000.00FC",
+            "Ciment 2 25 000,00FC 50 000,00FC",
+            "Tôle 2.5 10 000,00FC 25 000,00FC",
             "Total Hors Taxe: 75 000,00FC",
             "Remise: 2 500,00FC",
             "Total Après Remise: 72 500,00FC",
@@ -110,7 +110,7 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
 
   // The same lines without conversion: dollars without suffix in the rows, the franc equivalent.
   e.convertirEnFc = false;
-  verifier(texte(e, usd), {"Ciment 2 10.00 20.00", "Total TTC: 29,50$", "Equiv. FC : 73 750,00"},
+  verifier(texte(e, usd), {"Ciment 2 10,00 20,00", "Total TTC: 29,50$", "Equiv. FC : 73 750,00"},
            {"Soit USD"});
 
   // Dollars and francs: a block per currency, then the recap at the rate.
@@ -119,7 +119,7 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
                << ligneDPE("Gravier", 1, 2500, "");
   t = texte(e, mixte);
   verifier(t,
-           {"Ciment 2 10.00$ 20.00$", "Sable 1 5000.00FC 5000.00FC", "Gravier 1 2500.00FC 2500.00FC",
+           {"Ciment 2 10,00$ 20,00$", "Sable 1 5 000,00FC 5 000,00FC", "Gravier 1 2 500,00FC 2 500,00FC",
             "Devise: USD", "Total Hors Taxe: 20,00$", "Remise: 2,00$", "Total Après Remise: 18,00$",
             "TVA: 0,00$", "Total TTC: 18,00$", "Devise: FC", "Total Hors Taxe: 7 500,00FC", "TVA: 500,00FC",
             "Total TTC: 8 000,00FC", "TOTAL GENERAL (taux 2 500)", "Equiv. USD : 21,20$",
@@ -130,7 +130,7 @@ TEST_F(DuplicataProformaTest, TotauxParDevise) {
   // A third currency: its block, no recap.
   FactureDuplicataProforma euro;
   euro.lignes << ligneDPE("Ciment", 1, 10, "USD") << ligneDPE("Vis", 3, 2, "EURO");
-  verifier(texte(e, euro), {"Devise: USD", "Devise: EURO", "Total TTC: 6,00FC", "Vis 3 2.00FC 6.00FC"},
+  verifier(texte(e, euro), {"Devise: USD", "Devise: EURO", "Total TTC: 6,00FC", "Vis 3 2,00FC 6,00FC"},
            {"TOTAL GENERAL", "Equiv."});
 
   // Francs only: the dollar equivalent at the rate.
@@ -154,7 +154,7 @@ TEST_F(DuplicataProformaTest, SansLigneEtObservation) {
   f.totalTva = 8;
   e.qteDansProforma = false;
   verifier(texte(e, f),
-           {"Désignation Total Observation", "Pose 100.00 Main d'œuvre", "Conseil 50.00", "Remise: 15,00$",
+           {"Désignation Total Observation", "Pose 100,00 Main d'œuvre", "Conseil 50,00", "Remise: 15,00$",
             "TVA: 8,00$", "Total TTC: 143,00$"},
            {"P.U", "Qté"});
 }
@@ -281,7 +281,7 @@ TEST_F(EcranDuplicataProforma, ImprimeAOuvertureEtRetour) {
     const QString t = aplatiDPE(texteDuPdf(imprime(1)));
     EXPECT_TRUE(t.contains("Client : Kalala")) << t.toStdString();
     EXPECT_FALSE(t.contains("Dernier client"));
-    EXPECT_TRUE(t.contains("Ciment 2 10.00 20.00")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Ciment 2 10,00 20,00")) << t.toStdString();
   }
   capturerEcranDPE(&nav, "duplicata");
 

@@ -96,12 +96,12 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   auto* titre = e->findChild<QLabel*>("sousTitreProforma");
   auto* valider = e->findChild<QPushButton*>("validerProforma");
   EXPECT_EQ(titre->text(), "0 article·s");
-  EXPECT_EQ(valider->text(), "Valider Total : 0.00");
+  EXPECT_EQ(valider->text(), "Valider Total : 0,00");
 
   QTest::mouseClick(e->liste()->viewport(), Qt::LeftButton, {}, centre(e, 0));
   ASSERT_TRUE(attendreQue([&] { return e->panier().nbLignes() == 1 && !e->enregistrement(); }));
   EXPECT_EQ(titre->text(), "1 article·s");
-  EXPECT_EQ(valider->text(), "Valider Total : 10.00");
+  EXPECT_EQ(valider->text(), "Valider Total : 10,00");
   EXPECT_EQ(sons.sons(), QStringList{sons::kClic});
 
   // A refused sound shows its message and the tap still counts.
@@ -135,7 +135,7 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   ASSERT_TRUE(attendreQue([&] { return e->findChild<ModifierProformaDialog*>() == nullptr; }));
   EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).totalCount, 1.5);
   EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).Remise, 1.5);
-  EXPECT_EQ(valider->text(), "Valider Total : 15.00");
+  EXPECT_EQ(valider->text(), "Valider Total : 15,00");
 
   // The dialog shows the discount per unit, so an unchanged save keeps it.
   d = e->_showModifyModal(a);
@@ -199,7 +199,7 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   EXPECT_EQ(lignes("qte = 0").size(), 1);
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   ASSERT_EQ(ap->lignes().size(), 1);
-  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(), "11.60");
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(), "11,60");
   capturerEcran(&nav, "appercu");
 
   QTest::mouseClick(ap->findChild<QPushButton*>("terminerProforma"), Qt::LeftButton);

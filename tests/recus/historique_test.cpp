@@ -420,7 +420,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   h->_showVenteDetails(ligne);
   ASSERT_TRUE(attendreQue([] { return dialogueHist("detailsVente") != nullptr; }));
   QDialog* details = dialogueHist("detailsVente");
-  EXPECT_EQ(details->findChild<QLabel*>("totalVente")->text(), "Total Vente: 20.00 FC");
+  EXPECT_EQ(details->findChild<QLabel*>("totalVente")->text(), "Total Vente: 20,00 FC");
   auto* table = details->findChild<QTableWidget*>("tableDetails");
   QMap<QString, QString> valeurs;
   for (int r = 0; r < table->rowCount(); ++r)

@@ -143,8 +143,8 @@ TEST_F(EcranInventaires, RapportPdfTextesFormatsEtPages) {
   for (const QString& attendu :
        QStringList{"Quincaillerie Lumière", "Gombe", "RAPPORT D'INVENTAIRE PHYSIQUE", "Code: " + code,
                    "Date: 2024-06-10", "Agent: Agent", "Note: mensuel", "Genere le: 12/06/2024 14:05",
-                   "Ciment 12 15 +3 3000", "Clous 2.50 2.50 0 0", "Peinture 5 3 -2 -1",
-                   "Produits comptes: 84", "Ecarts: 2", "Valorisation ecarts: 2999"})
+                   "Ciment 12 15 +3 3 000", "Clous 2.50 2.50 0 0", "Peinture 5 3 -2 -1",
+                   "Produits comptes: 84", "Ecarts: 2", "Valorisation ecarts: 2 999"})
     EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
   // The table runs onto a second page under its repeated header.
   EXPECT_EQ(texte.count("Produit Theorique Compte Ecart Valeur ecart"), 2);

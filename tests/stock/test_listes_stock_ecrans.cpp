@@ -75,9 +75,9 @@ TEST_F(ListesStock, RuptureSelonLeNiveauDAlerte) {
   codes.sort();
   EXPECT_EQ(codes, (QStringList{"A0", "A5", "ANEG", "Z3", "ZNEG"}));
   const QString tout = textes(e, {}).join("|");
-  EXPECT_TRUE(tout.contains("Tot. PA: 3000.00")) << tout.toStdString();  // 1500 x 2
+  EXPECT_TRUE(tout.contains(QStringLiteral("Tot. PA: 3\u202F000,00"))) << tout.toStdString();  // 1500 x 2
   EXPECT_TRUE(tout.contains("Quantité: 2.0"));
-  EXPECT_TRUE(tout.contains("Tot. PV: 4000.00"));
+  EXPECT_TRUE(tout.contains(QStringLiteral("Tot. PV: 4\u202F000,00")));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     capturer(nav.get(), "stock_rupture");

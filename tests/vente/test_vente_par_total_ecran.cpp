@@ -221,13 +221,13 @@ TEST_F(EcranParTotal, FeuilleEtRetraitGarde) {
   auto* table = feuille->findChild<QTableWidget*>("tableArticles");
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->item(0, 2)->text(), "2.000");
-  EXPECT_EQ(table->item(0, 4)->text(), "20.00");  // qte x pv, without tax and discount
+  EXPECT_EQ(table->item(0, 4)->text(), "20,00");  // qte x pv, without tax and discount
   auto montant = [&](const char* devise) {
     auto* l = feuille->findChild<QWidget*>(QStringLiteral("totalArticles_") + devise);
     return l ? l->findChild<QLabel*>("montantTotal")->text() : QString();
   };
-  EXPECT_EQ(montant("USD"), "20.00 USD");
-  EXPECT_EQ(montant("CDF"), "5000.00 CDF");
+  EXPECT_EQ(montant("USD"), "20,00 USD");
+  EXPECT_EQ(montant("CDF"), "5\u202F000,00 CDF");
 
   // The admin password is asked first; refused, the line stays.
   feuille->findChild<QToolButton*>("supprimerLigne_" + lignes(a).first()["id"].toString())->click();

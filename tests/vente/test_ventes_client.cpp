@@ -341,6 +341,8 @@ TEST_F(PosteClient, LaTapeEcritLaLigneApresLaNoticeDuServeur) {
   EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes WHERE devise = 'FC' AND id_produit = '99'"), 1);
   EXPECT_EQ(e->nombreLignes(), 1);  // every user's open lines of the branch
   EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(_savon)), QStringLiteral("Quantité : 0.00"));
+  // The price in the French form, whatever form the serving terminal sent it in.
+  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(_pagne)), QStringLiteral("Prix: 2\u202F000,00FC"));
 
   taper(e, _savon);
   taper(e, _savon);
@@ -362,11 +364,11 @@ TEST_F(PosteClient, LaTapeEcritLaLigneApresLaNoticeDuServeur) {
   ASSERT_TRUE(attendreQue([&] { return e->nombreLignes() == 2; }));
   ASSERT_TRUE(
       attendreQue([&] { return texte(e, QStringLiteral("qteTuile_%1").arg(_savon)) == "Quantité : 0.50"; }));
-  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(_savon)), QStringLiteral("Total: 58.00"));
+  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(_savon)), QStringLiteral("Total: 58,00"));
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(_savon))->text(), "Modifier");
   // The total covers every user's lines before discount: 300 + 50 + 8.
   auto* valider = e->findChild<QPushButton*>("validerVentesClient");
-  EXPECT_EQ(valider->text(), QStringLiteral("Valider Total : 358.00"));
+  EXPECT_EQ(valider->text(), QStringLiteral("Valider Total : 358,00"));
   // The serving terminal counts from its own journal and sales: a client's open lines are not there.
   EXPECT_DOUBLE_EQ(produitServeur(_savon)["qte"].toDouble(), 10);
 

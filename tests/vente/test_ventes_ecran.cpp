@@ -242,7 +242,7 @@ TEST_F(EcranVentes, FeuillePanierEtRetrait) {
   auto* table = feuille->findChild<QTableWidget*>("tableArticles");
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->item(0, 2)->text(), "2.000");
-  EXPECT_EQ(table->item(0, 4)->text(), "200.00");  // retail Total: qte x pv, without tva and discount
+  EXPECT_EQ(table->item(0, 4)->text(), "200,00");  // retail Total: qte x pv, without tva and discount
   ASSERT_NE(feuille->findChild<QWidget*>("totalGeneral_USD"), nullptr);
   ASSERT_NE(feuille->findChild<QWidget*>("totalGeneral_CDF"), nullptr);
   for (const bool sombre : {false, true}) {
