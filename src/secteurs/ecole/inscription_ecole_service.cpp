@@ -525,7 +525,7 @@ QString InscriptionEcoleService::libelleRemise(const Row& ligne) {
     return QStringLiteral("Bourse ") + QString::number(v, 'f', v == std::floor(v) ? 0 : 1) +
            QStringLiteral(" %");
   if (type == QLatin1String("montant"))
-    return QStringLiteral("Réduction ") + QString::number(v, 'f', 2) + texteInscription(ligne, "devise");
+    return QStringLiteral("Réduction ") + montants::formatFr(v) + texteInscription(ligne, "devise");
   return {};
 }
 
