@@ -60,16 +60,19 @@ TEST(CaisseEnfant, FinaliseLesPaniersDuTour) {
   }
 }
 
-class KillCaisse : public TestDonnees {};
+// Twenty rounds in four lots, each a test of its own, so that the lots (a child start is seconds
+// with the sanitizers) run side by side in separate parts.
+class KillCaisse : public TestDonnees, public ::testing::WithParamInterface<int> {};
 
-TEST_F(KillCaisse, ChaqueVenteEntiereOuAbsente) {
+TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
   ouvrirBasePrete();
   const quint32 graine = QRandomGenerator::global()->generate();
   SCOPED_TRACE(testing::Message() << "graine " << graine);
   QRandomGenerator alea(graine);
-  constexpr int kTours = 20;
+  constexpr int kTours = 5;
+  const int premier = GetParam() * kTours;
   int tuees = 0;
-  for (int tour = 0; tour < kTours; ++tour) {
+  for (int tour = premier; tour < premier + kTours; ++tour) {
     Executor* db = attendre(DatabaseService::instance().database());
     db->execute("BEGIN");
     for (int i = 0; i < kPaniersParTour; ++i)
@@ -105,7 +108,7 @@ TEST_F(KillCaisse, ChaqueVenteEntiereOuAbsente) {
     return db->rawQuery(sql, args).first().first().toInt();
   };
   int enregistrees = 0;
-  for (int u = 0; u < kTours * kPaniersParTour; ++u) {
+  for (int u = premier * kPaniersParTour; u < (premier + kTours) * kPaniersParTour; ++u) {
     SCOPED_TRACE(u);
     const QString client = QStringLiteral("Client %1").arg(u);
     const int ouvertes =
@@ -128,5 +131,7 @@ TEST_F(KillCaisse, ChaqueVenteEntiereOuAbsente) {
   EXPECT_GT(enregistrees, 0);
   EXPECT_LT(enregistrees, kTours * kPaniersParTour);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lots, KillCaisse, ::testing::Range(0, 4));
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/journal.h"
+#include "core/serveur_client_suivi.h"
+#include "support/fixtures.h"
 #include "ui/clavier.h"
 #include "ui/langue_qt.h"
 
@@ -36,6 +38,17 @@ bool testMainChoisirPartie(int argc, char** argv) {
   }
   return true;
 }
+
+// A part of a program ends sooner than the whole program did: a request its last tests left under way
+// would end with the process, its task never finished (and reported as leaked). They are stopped
+// here and their tasks run to their end.
+void testMainFinirRequetes() {
+  for (int tour = 0; tour < 20 && serveurClientSuivi::requetesEnCours() > 0; ++tour) {
+    serveurClientSuivi::abandonnerTout();
+    attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }, 500);
+  }
+  pomper(20);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,5 +60,7 @@ int main(int argc, char** argv) {
   langueQt::installerFrancais();
   ::testing::InitGoogleTest(&argc, argv);
   if (!testMainChoisirPartie(argc, argv)) return 2;
-  return RUN_ALL_TESTS();
+  const int resultat = RUN_ALL_TESTS();
+  testMainFinirRequetes();
+  return resultat;
 }
