@@ -15,6 +15,10 @@
 
 namespace {
 
+// A child's start is seconds with the sanitizers, many more while the lots of this test and other
+// programs start theirs on a loaded machine: the wait ends as soon as it is ready.
+constexpr int kDemarrageEnfantCaisseMs = 180000;
+
 constexpr char kEnfantCaisse[] = "MERUVA_CAISSE_ENFANT";
 constexpr int kPaniersParTour = 60;
 constexpr int kLignesParPanier = 5;
@@ -97,7 +101,8 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
     enfant.setStandardErrorFile(QProcess::nullDevice());
     enfant.start(QCoreApplication::applicationFilePath(),
                  {"--gtest_filter=CaisseEnfant.*", "--gtest_brief=1"});
-    ASSERT_TRUE(attendreEnfantPret(enfant) || enfant.state() == QProcess::NotRunning);
+    ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantCaisseMs) ||
+                enfant.state() == QProcess::NotRunning);
     if (tuerEnfantApres(enfant, int(alea.bounded(0, 200)))) ++tuees;
     ASSERT_TRUE(enfant.waitForFinished(30000));
   }

@@ -21,6 +21,10 @@
 
 namespace {
 
+// A child's start is seconds with the sanitizers, many more while the lots of this test and other
+// programs start theirs on a loaded machine: the wait ends as soon as it is ready.
+constexpr int kDemarrageEnfantOuvertureMs = 180000;
+
 constexpr char kVariableEnfant[] = "MERUVA_OUVERTURE_ENFANT";
 constexpr uid_t kPersonne = 65534;
 
@@ -230,7 +234,8 @@ TEST_P(OuvertureBaseTuee, PremiereMigrationTueeAuHasardPuisRepriseSaine) {
     QProcess enfant;
     enfant.setStandardErrorFile(QProcess::nullDevice());
     demarrerEnfant(enfant, QStringLiteral("migrer"));
-    ASSERT_TRUE(attendreEnfantPret(enfant) || enfant.state() == QProcess::NotRunning);
+    ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantOuvertureMs) ||
+                enfant.state() == QProcess::NotRunning);
     ::usleep(useconds_t(alea.bounded(0, 150)) * 1000);
     if (enfant.state() != QProcess::NotRunning) {
       ::kill(pid_t(enfant.processId()), SIGKILL);

@@ -11,6 +11,10 @@
 
 namespace {
 
+// A child's start is seconds with the sanitizers, many more while the lots of this test and other
+// programs start theirs on a loaded machine: the wait ends as soon as it is ready.
+constexpr int kDemarrageEnfantSyncMs = 180000;
+
 constexpr char kVariableEnfant[] = "MERUVA_SYNC_ENFANT";
 
 // The child: sends until nothing is left. Skipped in an ordinary run.
@@ -43,7 +47,7 @@ class Kill : public SyncTest {
     enfant.setStandardErrorFile(QProcess::nullDevice());
     enfant.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_filter=SyncEnfant.*"), QStringLiteral("--gtest_brief=1")});
-    ASSERT_TRUE(attendreEnfantPret(enfant));
+    ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantSyncMs));
   }
 
   static void ecrireDuTravail(int tour) {

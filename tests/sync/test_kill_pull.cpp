@@ -10,6 +10,10 @@
 
 namespace {
 
+// A child's start is seconds with the sanitizers, many more while the lots of this test and other
+// programs start theirs on a loaded machine: the wait ends as soon as it is ready.
+constexpr int kDemarrageEnfantPullMs = 180000;
+
 constexpr char kVariablePullEnfant[] = "MERUVA_PULL_ENFANT";
 
 // The child: pulls until a run receives nothing. Skipped in an ordinary run.
@@ -47,7 +51,7 @@ class KillPull : public PullTest {
           sortie += enfant.readAllStandardOutput();
           return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
         },
-        30000));
+        kDemarrageEnfantPullMs));
     ASSERT_TRUE(sortie.contains("PRET"));
   }
 
