@@ -64,8 +64,9 @@ TEST(CaisseEnfant, FinaliseLesPaniersDuTour) {
   }
 }
 
-// Twenty rounds in four lots, each a test of its own, so that the lots (a child start is seconds
-// with the sanitizers) run side by side in separate parts.
+// Twenty rounds in two lots, each a test of its own, so that the lots (a child start is seconds with
+// the sanitizers) run side by side in separate parts. Ten rounds a lot: on a loaded machine a kill
+// often lands before the first sale, and each lot must still record some.
 class KillCaisse : public TestDonnees, public ::testing::WithParamInterface<int> {};
 
 TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
@@ -73,7 +74,7 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
   const quint32 graine = QRandomGenerator::global()->generate();
   SCOPED_TRACE(testing::Message() << "graine " << graine);
   QRandomGenerator alea(graine);
-  constexpr int kTours = 5;
+  constexpr int kTours = 10;
   const int premier = GetParam() * kTours;
   int tuees = 0;
   for (int tour = premier; tour < premier + kTours; ++tour) {
@@ -137,6 +138,6 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
   EXPECT_LT(enregistrees, kTours * kPaniersParTour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lots, KillCaisse, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Lots, KillCaisse, ::testing::Range(0, 2));
 
 }  // namespace
