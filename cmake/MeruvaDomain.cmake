@@ -44,10 +44,10 @@ endfunction()
 # tests/support/test_main.cpp): one part for about every MERUVA_TESTS_PAR_PARTIE tests of its sources,
 # so that one long program does not hold the end of the run alone. The parts are named <name>_<i>; the
 # target's MERUVA_CTEST property lists the CTest names, for properties set afterwards.
-# Only the programs listed are cut: a part ends its process sooner, so a program's tests must leave
-# nothing running behind them (network requests, timers) before it joins the list.
+# Every program is cut but those listed as whole: a part ends its process sooner than the whole program
+# did, so the test main stops the requests its last tests left under way.
 set(MERUVA_TESTS_PAR_PARTIE 24 CACHE STRING "Tests per CTest part of a test program")
-set(MERUVA_TESTS_DECOUPES core sync CACHE STRING "Test programs cut into CTest parts")
+set(MERUVA_TESTS_ENTIERS "" CACHE STRING "Test programs kept in one CTest test")
 function(meruva_ctest name target)
   set(nb 0)
   foreach(f IN LISTS ARGN)
@@ -58,7 +58,7 @@ function(meruva_ctest name target)
     endif()
   endforeach()
   math(EXPR parties "(${nb} + ${MERUVA_TESTS_PAR_PARTIE} - 1) / ${MERUVA_TESTS_PAR_PARTIE}")
-  if(parties LESS_EQUAL 1 OR NOT name IN_LIST MERUVA_TESTS_DECOUPES)
+  if(parties LESS_EQUAL 1 OR name IN_LIST MERUVA_TESTS_ENTIERS)
     add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
     set(noms ${name})
   else()

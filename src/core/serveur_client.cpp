@@ -1,4 +1,5 @@
 #include "core/serveur_client.h"
+#include "core/serveur_client_suivi.h"
 
 #include <qcoro/qcoronetworkreply.h>
 #include <QCoreApplication>
@@ -24,6 +25,18 @@
 // Types held in coroutine frames: a named namespace, since GCC warns about frames holding types
 // of an anonymous one.
 namespace serveur_client_detail {
+// A request under way, listed while its task waits for it.
+struct EnCoursServeur {
+  static QList<QNetworkReply*>& liste() {
+    static QList<QNetworkReply*> l;
+    return l;
+  }
+  explicit EnCoursServeur(QNetworkReply* r) : reponse(r) { liste().append(r); }
+  ~EnCoursServeur() { liste().removeOne(reponse); }
+  EnCoursServeur(const EnCoursServeur&) = delete;
+  EnCoursServeur& operator=(const EnCoursServeur&) = delete;
+  QNetworkReply* reponse;
+};
 struct SuppressionDifferee {
   void operator()(QObject* o) const {
     if (o) o->deleteLater();
@@ -259,6 +272,18 @@ QUrl ServeurClient::url(const QString& chemin, const ChampsFormulaire& parametre
   return QUrl::fromEncoded(encode, QUrl::TolerantMode);
 }
 
+int serveurClientSuivi::requetesEnCours() {
+  return int(serveur_client_detail::EnCoursServeur::liste().size());
+}
+
+void serveurClientSuivi::abandonnerTout() {
+  // An ending task may start or drop other requests: each is held by a guard.
+  QList<QPointer<QNetworkReply>> reponses;
+  for (QNetworkReply* r : serveur_client_detail::EnCoursServeur::liste()) reponses.append(r);
+  for (const auto& r : reponses)
+    if (r && !r->isFinished()) r->abort();
+}
+
 QNetworkAccessManager& ServeurClient::gestionnaire() {
   if (!_gestionnaire) {
     _gestionnaire = new QNetworkAccessManager(QCoreApplication::instance());
@@ -375,6 +400,7 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
                                                     std::function<void(qint64, qint64)> progression,
                                                     QIODevice* sortie) {
   std::unique_ptr<QNetworkReply, serveur_client_detail::SuppressionDifferee> reponse(brute);
+  const serveur_client_detail::EnCoursServeur enCours(brute);
   serveur_client_detail::SuiviTransfertServeur suivi;
   QTimer minuterie;
   minuterie.setSingleShot(true);

@@ -15,6 +15,10 @@
 
 namespace {
 
+// A child's start is seconds with the sanitizers, many more while the lots of this test and other
+// programs start theirs on a loaded machine: the wait ends as soon as it is ready.
+constexpr int kDemarrageEnfantCaisseMs = 180000;
+
 constexpr char kEnfantCaisse[] = "MERUVA_CAISSE_ENFANT";
 constexpr int kPaniersParTour = 60;
 constexpr int kLignesParPanier = 5;
@@ -60,16 +64,20 @@ TEST(CaisseEnfant, FinaliseLesPaniersDuTour) {
   }
 }
 
-class KillCaisse : public TestDonnees {};
+// Twenty rounds in two lots, each a test of its own, so that the lots (a child start is seconds with
+// the sanitizers) run side by side in separate parts. Ten rounds a lot: on a loaded machine a kill
+// often lands before the first sale, and each lot must still record some.
+class KillCaisse : public TestDonnees, public ::testing::WithParamInterface<int> {};
 
-TEST_F(KillCaisse, ChaqueVenteEntiereOuAbsente) {
+TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
   ouvrirBasePrete();
   const quint32 graine = QRandomGenerator::global()->generate();
   SCOPED_TRACE(testing::Message() << "graine " << graine);
   QRandomGenerator alea(graine);
-  constexpr int kTours = 20;
+  constexpr int kTours = 10;
+  const int premier = GetParam() * kTours;
   int tuees = 0;
-  for (int tour = 0; tour < kTours; ++tour) {
+  for (int tour = premier; tour < premier + kTours; ++tour) {
     Executor* db = attendre(DatabaseService::instance().database());
     db->execute("BEGIN");
     for (int i = 0; i < kPaniersParTour; ++i)
@@ -94,7 +102,8 @@ TEST_F(KillCaisse, ChaqueVenteEntiereOuAbsente) {
     enfant.setStandardErrorFile(QProcess::nullDevice());
     enfant.start(QCoreApplication::applicationFilePath(),
                  {"--gtest_filter=CaisseEnfant.*", "--gtest_brief=1"});
-    ASSERT_TRUE(attendreEnfantPret(enfant) || enfant.state() == QProcess::NotRunning);
+    ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantCaisseMs) ||
+                enfant.state() == QProcess::NotRunning);
     if (tuerEnfantApres(enfant, int(alea.bounded(0, 200)))) ++tuees;
     ASSERT_TRUE(enfant.waitForFinished(30000));
   }
@@ -105,7 +114,7 @@ TEST_F(KillCaisse, ChaqueVenteEntiereOuAbsente) {
     return db->rawQuery(sql, args).first().first().toInt();
   };
   int enregistrees = 0;
-  for (int u = 0; u < kTours * kPaniersParTour; ++u) {
+  for (int u = premier * kPaniersParTour; u < (premier + kTours) * kPaniersParTour; ++u) {
     SCOPED_TRACE(u);
     const QString client = QStringLiteral("Client %1").arg(u);
     const int ouvertes =
@@ -128,5 +137,7 @@ TEST_F(KillCaisse, ChaqueVenteEntiereOuAbsente) {
   EXPECT_GT(enregistrees, 0);
   EXPECT_LT(enregistrees, kTours * kPaniersParTour);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lots, KillCaisse, ::testing::Range(0, 2));
 
 }  // namespace

@@ -21,6 +21,10 @@
 
 namespace {
 
+// A child's start is seconds with the sanitizers, many more while the lots of this test and other
+// programs start theirs on a loaded machine: the wait ends as soon as it is ready.
+constexpr int kDemarrageEnfantOuvertureMs = 180000;
+
 constexpr char kVariableEnfant[] = "MERUVA_OUVERTURE_ENFANT";
 constexpr uid_t kPersonne = 65534;
 
@@ -216,16 +220,22 @@ TEST_F(OuvertureBase, TableDisparueSousSaVersionRecreeeParSesEtapes) {
   EXPECT_TRUE(suivant.contient(QStringLiteral("✅ Base de données déjà à jour (v64)")));
 }
 
-TEST_F(OuvertureBase, PremiereMigrationTueeAuHasardPuisRepriseSaine) {
+// Twenty killed migrations in four lots of five, each a test on its own folder, so that the lots (a
+// child start is seconds with the sanitizers) run side by side in separate parts.
+class OuvertureBaseTuee : public OuvertureBase, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OuvertureBaseTuee, PremiereMigrationTueeAuHasardPuisRepriseSaine) {
   const quint32 graine = QRandomGenerator::global()->generate();
-  SCOPED_TRACE(testing::Message() << "graine " << graine);
+  SCOPED_TRACE(testing::Message() << "lot " << GetParam() << ", graine " << graine);
   QRandomGenerator alea(graine);
+  constexpr int kTours = 5;
   int tuees = 0;
-  for (int tour = 0; tour < 20; ++tour) {
+  for (int tour = 0; tour < kTours; ++tour) {
     QProcess enfant;
     enfant.setStandardErrorFile(QProcess::nullDevice());
     demarrerEnfant(enfant, QStringLiteral("migrer"));
-    ASSERT_TRUE(attendreEnfantPret(enfant) || enfant.state() == QProcess::NotRunning);
+    ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantOuvertureMs) ||
+                enfant.state() == QProcess::NotRunning);
     ::usleep(useconds_t(alea.bounded(0, 150)) * 1000);
     if (enfant.state() != QProcess::NotRunning) {
       ::kill(pid_t(enfant.processId()), SIGKILL);
@@ -233,11 +243,13 @@ TEST_F(OuvertureBase, PremiereMigrationTueeAuHasardPuisRepriseSaine) {
     }
     ASSERT_TRUE(enfant.waitForFinished(30000));
   }
-  EXPECT_GT(tuees, 10) << "most runs must be cut short to test anything";
+  EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";
 
   // The restart: what the children left is read again and the migration ends.
   PreferencesStore::instance().ouvrir();
   verifierBaseSaine();
 }
+
+INSTANTIATE_TEST_SUITE_P(Lots, OuvertureBaseTuee, ::testing::Range(0, 4));
 
 }  // namespace

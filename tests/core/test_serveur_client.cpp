@@ -8,8 +8,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 #include "core/serveur_client.h"
+#include "core/serveur_client_suivi.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -170,6 +172,34 @@ TEST_F(ServeurClientTest, DelaiDepasseEstClasse) {
   EXPECT_FALSE(r.lireJson());
   EXPECT_EQ(r.echec, EchecServeur::DelaiDepasse);  // lireJson keeps the first failure
   EXPECT_THROW(r.leverSiEchec(), ErreurServeur);
+}
+
+// What a test program's part does as it ends: the requests its tests left under way are stopped and
+// their tasks end, none left waiting with the process.
+TEST_F(ServeurClientTest, LesRequetesEnCoursSontSuiviesEtAbandonnees) {
+  ComportementEssai lent;
+  lent.delaiMs = 60000;
+  serveurEssai().setComportement(QStringLiteral("/meruva/mob/ping.php"), lent);
+  std::optional<ReponseServeur> r1, r2;
+  auto envoyer = [](std::optional<ReponseServeur>& r) -> QCoro::Task<> {
+    r = co_await ServeurClient::instance().get(QStringLiteral("/meruva/mob/ping.php"));
+  };
+  auto t1 = envoyer(r1);
+  auto t2 = envoyer(r2);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 2);
+  ASSERT_TRUE(attendreQue(
+      [&] { return serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/ping.php")).size() == 2; }));
+  EXPECT_FALSE(r1 || r2);
+
+  QElapsedTimer chrono;
+  chrono.start();
+  serveurClientSuivi::abandonnerTout();
+  ASSERT_TRUE(attendreQue([&] { return r1 && r2; }, 5000));
+  EXPECT_LT(chrono.elapsed(), 5000);
+  EXPECT_FALSE(r1->ok());
+  EXPECT_FALSE(r2->ok());
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
+  serveurClientSuivi::abandonnerTout();  // nothing left: a no-op
 }
 
 TEST_F(ServeurClientTest, PortFermeEstPasDeConnexion) {

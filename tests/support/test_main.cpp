@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/journal.h"
+#include "core/serveur_client_suivi.h"
+#include "support/fixtures.h"
 #include "ui/clavier.h"
 #include "ui/langue_qt.h"
 
@@ -51,6 +53,17 @@ std::string testMainDossierTemporaire() {
   qputenv("TMPDIR", QByteArray::fromStdString(modele));
   return modele;
 }
+
+// A part of a program ends sooner than the whole program did: a request its last tests left under way
+// would end with the process, its task never finished (and reported as leaked). They are stopped
+// here and their tasks run to their end.
+void testMainFinirRequetes() {
+  for (int tour = 0; tour < 20 && serveurClientSuivi::requetesEnCours() > 0; ++tour) {
+    serveurClientSuivi::abandonnerTout();
+    attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }, 500);
+  }
+  pomper(20);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +77,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!testMainChoisirPartie(argc, argv)) return 2;
   const int resultat = RUN_ALL_TESTS();
+  testMainFinirRequetes();
   if (!temporaire.empty()) QDir(QString::fromStdString(temporaire)).removeRecursively();
   return resultat;
 }

@@ -11,6 +11,10 @@
 
 namespace {
 
+// A child's start is seconds with the sanitizers, many more while the lots of this test and other
+// programs start theirs on a loaded machine: the wait ends as soon as it is ready.
+constexpr int kDemarrageEnfantSyncMs = 180000;
+
 constexpr char kVariableEnfant[] = "MERUVA_SYNC_ENFANT";
 
 // The child: sends until nothing is left. Skipped in an ordinary run.
@@ -43,7 +47,7 @@ class Kill : public SyncTest {
     enfant.setStandardErrorFile(QProcess::nullDevice());
     enfant.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_filter=SyncEnfant.*"), QStringLiteral("--gtest_brief=1")});
-    ASSERT_TRUE(attendreEnfantPret(enfant));
+    ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantSyncMs));
   }
 
   static void ecrireDuTravail(int tour) {
@@ -66,14 +70,19 @@ class Kill : public SyncTest {
   }
 };
 
-TEST_F(Kill, PasseTueeAuHasardPuisRepriseSansPerteNiDoublon) {
+// Twenty killed passes in four lots of five, each a test on its own data, so that the lots (a child
+// start is seconds with the sanitizers) run side by side in separate parts.
+class KillLots : public Kill, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KillLots, PasseTueeAuHasardPuisRepriseSansPerteNiDoublon) {
   const quint32 graine = QRandomGenerator::global()->generate();
-  SCOPED_TRACE(testing::Message() << "graine " << graine);
+  SCOPED_TRACE(testing::Message() << "lot " << GetParam() << ", graine " << graine);
   QRandomGenerator alea(graine);
   // A little time on the wire per batch, so that kills land on every step of a pass.
   serveurEssai().setComportement(kCheminPushEssai, {.delaiMs = 10});
+  constexpr int kTours = 5;
   int tuees = 0;
-  for (int tour = 0; tour < 20; ++tour) {
+  for (int tour = 0; tour < kTours; ++tour) {
     ecrireDuTravail(tour);
     base().close();
     QProcess enfant;
@@ -83,7 +92,7 @@ TEST_F(Kill, PasseTueeAuHasardPuisRepriseSansPerteNiDoublon) {
     ASSERT_TRUE(enfant.waitForFinished(30000));
     attendre(base().init());
   }
-  EXPECT_GT(tuees, 10) << "most runs must be cut short to test anything";
+  EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";
 
   // Restart and one clean run.
   serveurEssai().effacerComportements();
@@ -117,5 +126,7 @@ TEST_F(Kill, PasseTueeAuHasardPuisRepriseSansPerteNiDoublon) {
                        : 1;
   EXPECT_EQ(differentes, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lots, KillLots, ::testing::Range(0, 4));
 
 }  // namespace

@@ -10,6 +10,10 @@
 
 namespace {
 
+// A child's start is seconds with the sanitizers, many more while the lots of this test and other
+// programs start theirs on a loaded machine: the wait ends as soon as it is ready.
+constexpr int kDemarrageEnfantPullMs = 180000;
+
 constexpr char kVariablePullEnfant[] = "MERUVA_PULL_ENFANT";
 
 // The child: pulls until a run receives nothing. Skipped in an ordinary run.
@@ -47,7 +51,7 @@ class KillPull : public PullTest {
           sortie += enfant.readAllStandardOutput();
           return sortie.contains("PRET") || enfant.state() == QProcess::NotRunning;
         },
-        30000));
+        kDemarrageEnfantPullMs));
     ASSERT_TRUE(sortie.contains("PRET"));
   }
 
@@ -69,14 +73,19 @@ class KillPull : public PullTest {
   }
 };
 
-TEST_F(KillPull, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
+// Twenty killed runs in four lots of five, each a test on its own data, so that the lots (a child
+// start is seconds with the sanitizers) run side by side in separate parts.
+class KillPullLots : public KillPull, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KillPullLots, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
   const quint32 graine = QRandomGenerator::global()->generate();
-  SCOPED_TRACE(testing::Message() << "graine " << graine);
+  SCOPED_TRACE(testing::Message() << "lot " << GetParam() << ", graine " << graine);
   QRandomGenerator alea(graine);
   pulls_essai::setTaillePage(serveurEssai(), 40);
   for (int i = 0; i < 50; ++i) produitLocal(QStringLiteral("%1").arg(1000 + i), 100);
+  constexpr int kTours = 5;
   int tuees = 0;
-  for (int tour = 0; tour < 20; ++tour) {
+  for (int tour = 0; tour < kTours; ++tour) {
     travailDeA(tour);
     base().close();
     QProcess enfant;
@@ -86,7 +95,7 @@ TEST_F(KillPull, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
     ASSERT_TRUE(enfant.waitForFinished(30000));
     attendre(base().init());
   }
-  EXPECT_GT(tuees, 10) << "most runs must be cut short to test anything";
+  EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";
 
   base().close();
   QProcess enfant;
@@ -114,9 +123,11 @@ TEST_F(KillPull, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
           serveur.value(r.value(QStringLiteral("iu")).toString(), -1) == r.value("qte").toDouble() ? 0 : 1;
     EXPECT_EQ(differentes, 0) << table << ": every row in its latest version";
   }
-  // Each product's stock is its journal's: 100 + 20 rounds of 12 entries of 10, less its sales.
+  // Product 1000's stock is its journal's: 100 + 2 entries of 10 a round, less its sales.
   const double vendu = entier("SELECT SUM(qte) FROM ventes WHERE barcode = '1000'");
-  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("1000")), 100 + 20 * 2 * 10 - vendu);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("1000")), 100 + kTours * 2 * 10 - vendu);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lots, KillPullLots, ::testing::Range(0, 4));
 
 }  // namespace
