@@ -51,7 +51,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerSaasNotifications,
            &enregistrerAnnonces,
            &enregistrerEcole,
-           &enregistrerApprovisionCaisse})
+           &enregistrerApprovisionCaisse,
+           &enregistrerHopital})
     enregistrer(serveur);
   // clang-format on
 }
