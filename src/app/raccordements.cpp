@@ -70,6 +70,7 @@
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/ecole/raccordement_ecole.h"
+#include "secteurs/hopital/raccordement_hopital.h"
 #include "stock/ecrans_stock.h"
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
@@ -295,4 +296,5 @@ void raccorderDomaines() {
   // The sectors plug into the shop's hooks from their own folders.
   raccorderChange();
   raccorderEcole();
+  raccorderHopital();
 }
