@@ -28,6 +28,7 @@ void capturerRH(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
+  pomper(100);  // the layout settles before the picture
   w->grab().save(dossier + "/hopital_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
 }
 
@@ -313,7 +314,10 @@ TEST_F(RegistresHopital, CapturesSombres) {
         {{"nom", "Mbuyi"}, {"prenom", "Jo"}, {"email", "j@x.cd"}, {"tel", "0810000002"}, {"iu", "2"}});
   auto* m = ouvrir<MedecinsScreen>();
   capturerRH(m, "medecins_liste");
-  capturerRH(ajoutOuvert(m), "medecin_ajout");
+  QDialog* d = ajoutOuvert(m);
+  capturerRH(d, "medecin_ajout");
+  d->reject();
+  ASSERT_TRUE(attendreQue([] { return dialogueRH("dialogueAjout") == nullptr; }));
   auto* p = ouvrir<PersonnelMedecinsScreen>();
   capturerRH(p, "personnels_liste");
   capturerRH(ajoutOuvert(p), "personnel_ajout");

@@ -1,5 +1,6 @@
 #include "secteurs/hopital/registre_hopital_screen.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -29,6 +31,7 @@
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/navigateur.h"
+#include "ui/theme.h"
 
 namespace {
 constexpr int kDureeRH = 4000;
@@ -55,6 +58,26 @@ QLabel* libelleRH(const QString& texte, const char* role, QWidget* parent) {
 }
 
 QString texteRH(const Row& l, const char* col) { return l.value(QString::fromLatin1(col)).toString(); }
+
+// The green disc with a person drawn in white that opens each card.
+QPixmap disquePersonneRH() {
+  static const QPixmap p = [] {
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap px(QSize(40, 40) * dpr);
+    px.setDevicePixelRatio(dpr);
+    px.fill(Qt::transparent);
+    QPainter g(&px);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(theme::kVertSucces);
+    g.drawEllipse(QRectF(0, 0, 40, 40));
+    g.setBrush(Qt::white);
+    g.drawEllipse(QRectF(14, 8, 12, 12));
+    g.drawChord(QRectF(9, 22, 22, 20), 0, 180 * 16);
+    return px;
+  }();
+  return p;
+}
 
 bool videRH(QDialog* d, const char* objet) {
   return d->findChild<QLineEdit*>(QString::fromLatin1(objet))->text().isEmpty();
@@ -206,10 +229,8 @@ void RegistreHopitalScreen::dessiner() {
     c->setObjectName(QStringLiteral("carte") + texteRH(l, "id"));
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(12, 10, 12, 10);
-    auto* disque = libelleRH(QStringLiteral("👤"), "avatar", c);
-    disque->setProperty("teinte", "succes");
-    disque->setFixedSize(40, 40);
-    disque->setAlignment(Qt::AlignCenter);
+    auto* disque = new QLabel(c);
+    disque->setPixmap(disquePersonneRH());
     lc->addWidget(disque);
     auto* textes = new QVBoxLayout;
     auto* nom = libelleRH(texteRH(l, "nom") + QLatin1Char(' ') + texteRH(l, "prenom"), "accent", c);
@@ -278,8 +299,10 @@ QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titr
   auto* defile = new QScrollArea(d);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* porteur = new QWidget(defile);
   auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(4, 0, 14, 0);
   const QString metier = QString::fromLatin1(_vue.registre->metier);
   const auto champ = [&](const QString& libelle, const char* objet, const QString& valeur) {
     lp->addWidget(libelleRH(libelle, nullptr, porteur));
