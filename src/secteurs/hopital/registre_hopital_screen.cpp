@@ -215,7 +215,13 @@ QCoro::Task<> RegistreHopitalScreen::ouvrir() {
 QCoro::Task<> RegistreHopitalScreen::refreshClasses() {
   QPointer<RegistreHopitalScreen> self(this);
   const int generation = ++_generation;
-  const Rows r = co_await registreHopital::charger(*_vue.registre, _recherche);
+  Rows r;
+  try {
+    r = co_await registreHopital::charger(*_vue.registre, _recherche);
+  } catch (const std::exception& e) {
+    // A table that could not be made leaves the register open and empty.
+    qInfo().noquote() << texteErreur(e);
+  }
   // Only the answer to the latest search is shown.
   if (!self || generation != _generation) co_return;
   _lignes = r;
