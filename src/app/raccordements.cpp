@@ -72,6 +72,7 @@
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
+#include "secteurs/hopital/raccordement_hopital.h"
 #include "stock/ecrans_stock.h"
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
@@ -303,4 +304,5 @@ void raccorderDomaines() {
                        &EchangeVentes::envoiVentesEtJournaliers,
                        rapportVentes,
                        {}});
+  raccorderHopital();
 }

@@ -74,4 +74,11 @@ QString formatQuantite(double valeur) {
   return QString::number(valeur, 'f', troisDecimales ? 3 : 2);
 }
 
+QString formatSimple(double valeur) {
+  if (!std::isfinite(valeur)) valeur = 0;
+  QString t = QString::number(valeur, 'f', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
+  return t;
+}
+
 }  // namespace montants

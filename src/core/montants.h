@@ -26,4 +26,7 @@ QString formatTableau(double valeur);
 // Quantity: digits when whole, else a decimal point with three decimals when the shortest writing
 // needs more than two, else two (1.50, 0.125, 0.333).
 QString formatQuantite(double valeur);
+// A stored plain number (a salary) in its shortest writing with a decimal point and at least one
+// digit after it: 1500.0, 1500.5, 0.125.
+QString formatSimple(double valeur);
 }  // namespace montants

@@ -91,6 +91,10 @@ QCoro::Task<ResultatEnvoiManuel> envoyer(EnvoiManuel envoi) {
     }
     res.message = serveur::message(doc.object());
   }
+  if (!envoi.marquer) {
+    res.issue = ResultatEnvoiManuel::Issue::Envoye;
+    co_return res;
+  }
 
   Rows lues;
   lues.reserve(brutes.lignes.size());

@@ -21,12 +21,15 @@ struct EnvoiManuel {
   int delaiMs = 60000;            // per slice; 0: none
   QString extraMarquage;          // further condition on the rows marked sent
   QVariantList extraMarquageArgs;
+  // Off: the rows stay as they are once accepted (a copy sent beside the engine, which still
+  // sends them by their etat, and whose etat may carry a business state).
+  bool marquer = true;
 };
 
 struct ResultatEnvoiManuel {
   enum class Issue {
     Rien,    // no row to send
-    Envoye,  // every slice accepted, rows marked
+    Envoye,  // every slice accepted, rows marked (when asked)
     Refuse,  // an answer other than 200 or whose status is not "success"
     Echec,   // no answer, time-out, unreadable answer
   };

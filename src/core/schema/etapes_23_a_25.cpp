@@ -164,6 +164,18 @@ bool tableExisteEtape25(Executor& db, const QString& table) {
 
 }  // namespace
 
+QString definitionTableV23(const QString& table) {
+  for (const auto& t : kTablesV23)
+    if (table == QLatin1String(t.nom)) return QString::fromUtf8(t.definition);
+  throw ErreurMeruva(QStringLiteral("Table inconnue de l'étape 23 : ") + table);
+}
+
+void ajouterSuiviSync(Executor& db, const QString& table) {
+  verifierIdentifiant(table);
+  ajouterColonnesSync(db, table, "etat");
+  indexSyncEtape23a25(db, table);
+}
+
 const QStringList& tablesALaDemandeV23() {
   static const QStringList tables = [] {
     QStringList l;

@@ -1,0 +1,10 @@
+#include "secteurs/hopital/raccordement_hopital.h"
+
+#include "secteurs/hopital/registre_hopital_screen.h"
+#include "ui/navigateur.h"
+
+void raccorderHopital() {
+  Pages::enregistrer(QStringLiteral("MedecinsScreen"), [](const QVariantMap&) { return new MedecinsScreen; });
+  Pages::enregistrer(QStringLiteral("PersonnelMedecinsScreen"),
+                     [](const QVariantMap&) { return new PersonnelMedecinsScreen; });
+}

@@ -1,0 +1,529 @@
+#include "secteurs/hopital/registre_hopital_screen.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "clients/feuilles_clients.h"
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "secteurs/hopital/envoi_hopital.h"
+#include "secteurs/hopital/tables_hopital.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+constexpr int kDureeRH = 4000;
+
+// Calls back when the read-only field it watches is clicked.
+class ClicRH : public QObject {
+ public:
+  ClicRH(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
+    champ->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) _action();
+    return false;
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+QLabel* libelleRH(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QString texteRH(const Row& l, const char* col) { return l.value(QString::fromLatin1(col)).toString(); }
+
+// The green disc with a person drawn in white that opens each card.
+QPixmap disquePersonneRH() {
+  static const QPixmap p = [] {
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap px(QSize(40, 40) * dpr);
+    px.setDevicePixelRatio(dpr);
+    px.fill(Qt::transparent);
+    QPainter g(&px);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(theme::kVertSucces);
+    g.drawEllipse(QRectF(0, 0, 40, 40));
+    g.setBrush(Qt::white);
+    g.drawEllipse(QRectF(14, 8, 12, 12));
+    g.drawChord(QRectF(9, 22, 22, 20), 0, 180 * 16);
+    return px;
+  }();
+  return p;
+}
+
+bool videRH(QDialog* d, const char* objet) {
+  return d->findChild<QLineEdit*>(QString::fromLatin1(objet))->text().isEmpty();
+}
+
+QCoro::Task<> envoyerRH(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
+  co_await envoisHopital::envoyer(*e, ecran, std::move(occupe));
+}
+}  // namespace
+
+// ---- card ----
+
+CarteGlissable::CarteGlissable(QWidget* parent) : QFrame(parent) { setProperty("role", "carte"); }
+
+void CarteGlissable::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) _depart = int(e->position().x());
+  QFrame::mousePressEvent(e);
+}
+
+void CarteGlissable::mouseMoveEvent(QMouseEvent* e) {
+  if (_depart >= 0) decaler(int(e->position().x()) - _depart);
+  QFrame::mouseMoveEvent(e);
+}
+
+void CarteGlissable::mouseReleaseEvent(QMouseEvent* e) {
+  const int dx = _depart >= 0 ? int(e->position().x()) - _depart : 0;
+  _depart = -1;
+  decaler(0);
+  if (dx >= kSeuil) Q_EMIT modifier();
+  if (dx <= -kSeuil) Q_EMIT supprimer();
+  QFrame::mouseReleaseEvent(e);
+}
+
+void CarteGlissable::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu m(this);
+  m.setProperty("role", "suppression");
+  m.addAction(QStringLiteral("Modifier"), this, &CarteGlissable::modifier);
+  m.addAction(QStringLiteral("Supprimer"), this, &CarteGlissable::supprimer);
+  m.exec(e->globalPos());
+}
+
+// The band behind the card: blue for the edit, red for the deletion.
+void CarteGlissable::decaler(int dx) {
+  if (dx == _dx) return;
+  _dx = dx;
+  setContentsMargins(qMax(dx, 0), 0, qMax(-dx, 0), 0);
+  setProperty("genre", dx > 0 ? "info" : dx < 0 ? "erreur" : "");
+  setProperty("role", dx == 0 ? "carte" : "etat");
+  style()->unpolish(this);
+  style()->polish(this);
+}
+
+// ---- screen ----
+
+const QStringList& RegistreHopitalScreen::specialites() {
+  static const QStringList l = {QStringLiteral("Anesthésie-Réanimation"),
+                                QStringLiteral("Cardiologie"),
+                                QStringLiteral("Chirurgie Générale"),
+                                QStringLiteral("Chirurgie Orthopédique"),
+                                QStringLiteral("Dermatologie"),
+                                QStringLiteral("Endocrinologie"),
+                                QStringLiteral("Gastro-entérologie"),
+                                QStringLiteral("Gynécologie-Obstétrique"),
+                                QStringLiteral("Hématologie"),
+                                QStringLiteral("Médecine Générale"),
+                                QStringLiteral("Médecine Interne"),
+                                QStringLiteral("Néphrologie"),
+                                QStringLiteral("Neurologie"),
+                                QStringLiteral("Oncologie"),
+                                QStringLiteral("Ophtalmologie"),
+                                QStringLiteral("ORL (Oto-Rhino-Laryngologie)"),
+                                QStringLiteral("Pédiatrie"),
+                                QStringLiteral("Pneumologie"),
+                                QStringLiteral("Psychiatrie"),
+                                QStringLiteral("Radiologie"),
+                                QStringLiteral("Rhumatologie"),
+                                QStringLiteral("Urologie"),
+                                QStringLiteral("Autres")};
+  return l;
+}
+
+RegistreHopitalScreen::RegistreHopitalScreen(VueRegistreHopital vue, QWidget* parent)
+    : QWidget(parent), _vue(std::move(vue)) {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QMenu* menu = nullptr;
+  racine->addWidget(cadreRegistre::barre(this, _vue.indication, &_champRecherche, &menu));
+  for (const QString& e : {QStringLiteral("Importer les "), QStringLiteral("Exporter les "),
+                           QStringLiteral("Envoyer SMS ou Email aux ")}) {
+    const QString entree = e + _vue.pluriel;
+    menu->addAction(entree, this, [this, entree] { choisirMenu(entree); });
+  }
+  connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _recherche = t;
+    lancerTache(refreshClasses(), QStringLiteral("Registre hôpital"));
+  });
+
+  const cadreRegistre::Liste liste = cadreRegistre::liste(
+      this,
+      [](QWidget* porteur) {
+        auto* vide = libelleRH(QStringLiteral("Aucun enregistrement"), "discret", porteur);
+        vide->setObjectName(QStringLiteral("aucuneLigne"));
+        return vide;
+      },
+      Qt::AlignHCenter);
+  _pile = liste.pile;
+  _cartes = liste.cartes;
+  _vide = liste.vide;
+  racine->addWidget(_pile, 1);
+
+  _anneau = new Anneau(36, this);
+  _anneau->setObjectName(QStringLiteral("envoiEnCours"));
+  _anneau->hide();
+  _ajouter = creerBoutonAjouter(this, _vue.titreAjout);
+  connect(_ajouter, &QPushButton::clicked, this, &RegistreHopitalScreen::showAddDialog);
+  lancerTache(ouvrir(), QStringLiteral("Registre hôpital"));
+}
+
+RegistreHopitalScreen::~RegistreHopitalScreen() = default;
+
+void RegistreHopitalScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  cadreRegistre::placerAjouter(_ajouter, this);
+  const QSize t = _anneau->sizeHint();
+  _anneau->setGeometry((width() - t.width()) / 2, (height() - t.height()) / 2, t.width(), t.height());
+}
+
+QCoro::Task<> RegistreHopitalScreen::ouvrir() {
+  QPointer<RegistreHopitalScreen> self(this);
+  co_await tablesHopital::verifier(QString::fromLatin1(_vue.registre->table));
+  if (self) co_await refreshClasses();
+}
+
+QCoro::Task<> RegistreHopitalScreen::refreshClasses() {
+  QPointer<RegistreHopitalScreen> self(this);
+  const int generation = ++_generation;
+  Rows r;
+  try {
+    r = co_await registreHopital::charger(*_vue.registre, _recherche);
+  } catch (const std::exception& e) {
+    // A table that could not be made leaves the register open and empty.
+    qInfo().noquote() << texteErreur(e);
+  }
+  // Only the answer to the latest search is shown.
+  if (!self || generation != _generation) co_return;
+  _lignes = r;
+  dessiner();
+}
+
+void RegistreHopitalScreen::dessiner() {
+  cadreRegistre::vider(_cartes);
+  for (const Row& l : _lignes) {
+    auto* c = new CarteGlissable;
+    c->setObjectName(QStringLiteral("carte") + texteRH(l, "id"));
+    auto* lc = new QHBoxLayout(c);
+    lc->setContentsMargins(12, 10, 12, 10);
+    auto* disque = new QLabel(c);
+    disque->setPixmap(disquePersonneRH());
+    lc->addWidget(disque);
+    auto* textes = new QVBoxLayout;
+    auto* nom = libelleRH(texteRH(l, "nom") + QLatin1Char(' ') + texteRH(l, "prenom"), "accent", c);
+    QFont f = nom->font();
+    f.setBold(true);
+    nom->setFont(f);
+    textes->addWidget(nom);
+    textes->addWidget(libelleRH(texteRH(l, "email"), "discret", c));
+    lc->addLayout(textes, 1);
+    auto* tel = libelleRH(texteRH(l, "tel"), _vue.telephoneGris ? "discret" : nullptr, c);
+    tel->setFont(f);
+    lc->addWidget(tel);
+    connect(c, &CarteGlissable::modifier, this, [this, l] { showEditDialog(l); });
+    const qint64 id = l.value(QStringLiteral("id")).toLongLong();
+    connect(c, &CarteGlissable::supprimer, this,
+            [this, id] { lancerTache(showDeleteDialog(id), QStringLiteral("Registre hôpital")); });
+    _cartes->addWidget(c);
+  }
+  _vide->setVisible(_lignes.isEmpty());
+  _pile->setCurrentIndex(1);
+}
+
+QUrl RegistreHopitalScreen::adresseMessages() const {
+  QUrlQuery q;
+  for (const char* cle : {"secteur", "idm", "idsuc"})
+    q.addQueryItem(QString::fromLatin1(cle),
+                   PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no")));
+  q.addQueryItem(QStringLiteral("categorie"), _vue.categorie);
+  QUrl u = ServeurClient::url(QStringLiteral("/meruva/mob/connexion_envoisms.php"));
+  u.setQuery(q);
+  return u;
+}
+
+void RegistreHopitalScreen::choisirMenu(const QString& entree) {
+  if (entree.startsWith(QLatin1String("Importer")))
+    Navigateur::de(this)->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
+  else if (entree.startsWith(QLatin1String("Exporter")))
+    Navigateur::de(this)->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
+  else
+    feuillesClients::ouvrirPage(this, adresseMessages());
+}
+
+void RegistreHopitalScreen::setEnvoiEnCours(bool oui) {
+  _envoiEnCours = oui;
+  _anneau->setVisible(oui);
+  if (oui) _anneau->raise();
+}
+
+void RegistreHopitalScreen::apresChangement() {
+  lancerTache(refreshClasses(), QStringLiteral("Registre hôpital"));
+  lancerTache(envoyerRH(_vue.registre->envoi, this, [this](bool oui) { setEnvoiEnCours(oui); }),
+              QStringLiteral("Registre hôpital"));
+}
+
+// ---- dialogs ----
+
+QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titre, bool ajout, const Row& l) {
+  auto* d = new QDialog(window());
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  d->setWindowTitle(titre);
+  d->setMaximumHeight(window()->height() * 9 / 10);
+  auto* ld = new QVBoxLayout(d);
+  ld->addWidget(libelleRH(titre, "titre", d));
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(4, 0, 14, 0);
+  const QString metier = QString::fromLatin1(_vue.registre->metier);
+  const auto champ = [&](const QString& libelle, const char* objet, const QString& valeur) {
+    lp->addWidget(libelleRH(libelle, nullptr, porteur));
+    auto* e = new QLineEdit(valeur, porteur);
+    e->setObjectName(QString::fromLatin1(objet));
+    e->setAccessibleName(libelle.trimmed());
+    lp->addWidget(e);
+    return e;
+  };
+  champ(ajout ? _vue.libelleNom : QStringLiteral("Nom"), "nom", texteRH(l, "nom"));
+  champ(QStringLiteral("Prénom"), "prenom", texteRH(l, "prenom"));
+  QLineEdit* genre = champ(QStringLiteral("Genre"), "genre", texteRH(l, "genre"));
+  genre->setReadOnly(true);
+  new ClicRH(genre, [this, genre] { choisirGenre(genre); });
+  QLineEdit* tel = champ(QStringLiteral("Téléphone"), "tel", texteRH(l, "tel"));
+  QLineEdit* email = champ(QStringLiteral("Email"), "email", texteRH(l, "email"));
+  if (_vue.metierChoisi || ajout) {
+    tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  }
+  QLineEdit* champMetier =
+      champ(_vue.libelleMetier, "metier", ajout ? QString() : l.value(metier).toString());
+  if (_vue.metierChoisi) {
+    if (ajout)
+      champMetier->setText(_specialiteAjout);
+    else
+      _specialiteModif = champMetier->text();
+    champMetier->setReadOnly(true);
+    new ClicRH(champMetier, [this, champMetier] {
+      _champSpecialite = champMetier;
+      _selectCategorie();
+    });
+  }
+  champ(QStringLiteral("Salaire"), "salaire",
+        ajout ? QString() : montants::formatSimple(l.value(QStringLiteral("salaire")).toDouble()))
+      ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  champ(QStringLiteral("Adresse"), "adresse", texteRH(l, "adresse"));
+  lp->addStretch(1);
+  defile->setWidget(porteur);
+  ld->addWidget(defile, 1);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* valider = new QPushButton(ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), d);
+  valider->setObjectName(ajout ? QStringLiteral("enregistrer") : QStringLiteral("modifier"));
+  valider->setProperty("role", "succes");
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  ld->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  return d;
+}
+
+void RegistreHopitalScreen::showAddDialog() {
+  QDialog* d = dialogue(QStringLiteral("dialogueAjout"), _vue.titreAjout, true, {});
+  QPointer<QDialog> pd(d);
+  connect(d->findChild<QPushButton*>(QStringLiteral("enregistrer")), &QPushButton::clicked, this,
+          [this, pd] { lancerTache(enregistrer(pd), QStringLiteral("Registre hôpital")); });
+  d->resize(420, qMin(620, window()->height() * 9 / 10));
+  d->open();
+}
+
+void RegistreHopitalScreen::showEditDialog(const Row& ligne) {
+  QDialog* d = dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier"), false, ligne);
+  QPointer<QDialog> pd(d);
+  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+  connect(d->findChild<QPushButton*>(QStringLiteral("modifier")), &QPushButton::clicked, this,
+          [this, pd, id] { lancerTache(modifierLigne(pd, id), QStringLiteral("Registre hôpital")); });
+  d->resize(420, qMin(620, window()->height() * 9 / 10));
+  d->open();
+}
+
+void RegistreHopitalScreen::choisirGenre(QLineEdit* genre) {
+  auto* f = new QDialog(window());
+  f->setObjectName(QStringLiteral("feuilleGenre"));
+  f->setAttribute(Qt::WA_DeleteOnClose);
+  f->setProperty("role", "feuille");
+  auto* lf = new QVBoxLayout(f);
+  lf->addWidget(libelleRH(QStringLiteral("Choisissez le genre"), "titre", f));
+  QPointer<QLineEdit> cible(genre);
+  for (const auto& [texte, icone, objet] :
+       {std::tuple{"Mr.", "♂", "genreMr"}, std::tuple{"Mme", "♀", "genreMme"}}) {
+    auto* b = new QPushButton(QString::fromUtf8(icone) + QStringLiteral("  ") + QString::fromUtf8(texte), f);
+    b->setObjectName(QString::fromLatin1(objet));
+    b->setProperty("role", "secondaire");
+    const QString valeur = QString::fromUtf8(texte);
+    connect(b, &QPushButton::clicked, f, [f, cible, valeur] {
+      if (cible) cible->setText(valeur);
+      f->accept();
+    });
+    lf->addWidget(b);
+  }
+  f->open();
+}
+
+void RegistreHopitalScreen::_selectCategorie() {
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("choixSpecialite"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* ld = new QVBoxLayout(d);
+  ld->addWidget(libelleRH(QStringLiteral("Choisissez la spécialisation"), "titre", d));
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("specialites"));
+  liste->addItems(specialites());
+  ld->addWidget(liste, 1);
+  connect(liste, &QListWidget::itemClicked, d, [this, d](QListWidgetItem* it) {
+    _specialiteAjout = it->text();
+    _specialiteModif = it->text();
+    if (_champSpecialite) _champSpecialite->setText(it->text());
+    d->accept();
+  });
+  d->resize(360, qMin(560, window()->height() * 9 / 10));
+  d->open();
+}
+
+// The typed values; none, with a message, when the salary is no number (an empty one is 0).
+std::optional<FicheHopital> RegistreHopitalScreen::lireFiche(QDialog* d) {
+  const auto texte = [d](const char* objet) {
+    return d->findChild<QLineEdit*>(QString::fromLatin1(objet))->text();
+  };
+  FicheHopital f{texte("nom"),   texte("prenom"), texte("genre"),  texte("tel"),
+                 texte("email"), texte("metier"), texte("adresse")};
+  const QString salaire = texte("salaire").trimmed();
+  if (!salaire.isEmpty()) {
+    const std::optional<double> v = lecteurNombre::lire(salaire);
+    if (!v) {
+      Avis::attention(lecteurNombre::messageInvalide(), kDureeRH, window());
+      return std::nullopt;
+    }
+    f.salaire = *v;
+  }
+  return f;
+}
+
+QCoro::Task<> RegistreHopitalScreen::enregistrer(QPointer<QDialog> d) {
+  if (!d) co_return;
+  if (videRH(d, "nom") || videRH(d, "prenom") || videRH(d, "genre")) {
+    Avis::attention(QStringLiteral("Tous les champs sont requis!"), kDureeRH, window());
+    co_return;
+  }
+  const std::optional<FicheHopital> f = lireFiche(d);
+  if (!f) co_return;
+  if (registreHopital::telephoneAffiche(_lignes, f->tel)) {
+    Avis::attention(QString::fromUtf8(_vue.registre->doublon), kDureeRH, window());
+    co_return;
+  }
+  QPointer<RegistreHopitalScreen> self(this);
+  try {
+    co_await registreHopital::ajouter(*_vue.registre, *f);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    if (_vue.echecAjoutAffiche)
+      Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureeRH, window());
+    else
+      qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
+    co_return;
+  }
+  if (d) d->accept();
+  if (self) apresChangement();
+}
+
+QCoro::Task<> RegistreHopitalScreen::modifierLigne(QPointer<QDialog> d, qint64 id) {
+  if (!d) co_return;
+  const std::optional<FicheHopital> f = lireFiche(d);
+  if (!f) co_return;
+  QPointer<RegistreHopitalScreen> self(this);
+  // The dialog waits, buttons off, while the row is written.
+  d->setEnabled(false);
+  try {
+    co_await registreHopital::modifier(*_vue.registre, id, *f);
+  } catch (const std::exception& e) {
+    if (d) d->setEnabled(true);
+    if (self) Avis::erreur(QStringLiteral("Exception: ") + texteErreur(e), kDureeRH, window());
+    co_return;
+  }
+  if (d) d->accept();
+  if (self) apresChangement();
+}
+
+QCoro::Task<> RegistreHopitalScreen::showDeleteDialog(qint64 id) {
+  QPointer<RegistreHopitalScreen> self(this);
+  const bool oui = co_await feuillesClients::confirmer(
+      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"),
+      _vue.questionSuppression, QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
+  if (!oui || !self) co_return;
+  if (!co_await registreHopital::supprimer(*_vue.registre, id)) {
+    if (self)
+      Avis::attention(QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle "
+                                     "Admin peut supprimer."),
+                      kDureeRH, window());
+    co_return;
+  }
+  if (self) apresChangement();
+}
+
+// ---- the two registers ----
+
+MedecinsScreen::MedecinsScreen(QWidget* parent)
+    : RegistreHopitalScreen(
+          {&registreHopital::kMedecins, QStringLiteral("Rechercher Médecin..."),
+           QStringLiteral("Ajouter un médecin"), QStringLiteral("Nom"), QStringLiteral("Spécialité"), true,
+           QStringLiteral("Êtes-vous sûr de vouloir supprimer ce médecin ?"), QStringLiteral("Médecins"),
+           QStringLiteral("medecins"), true, true},
+          parent) {
+  setObjectName(QStringLiteral("MedecinsScreen"));
+}
+
+PersonnelMedecinsScreen::PersonnelMedecinsScreen(QWidget* parent)
+    : RegistreHopitalScreen(
+          {&registreHopital::kPersonnels, QStringLiteral("Rechercher Personnel..."),
+           QStringLiteral("Ajouter un Personnel"), QStringLiteral("Nom "), QStringLiteral("Fonction"), false,
+           QStringLiteral("Êtes-vous sûr de vouloir supprimer ce personnel ?"), QStringLiteral("Personnels"),
+           QStringLiteral("personnels"), false, false},
+          parent) {
+  setObjectName(QStringLiteral("PersonnelMedecinsScreen"));
+}
