@@ -375,6 +375,8 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_produits_idm_barcode_suc", "produits", "idm, barcode, id_suc"},
     {"idx_ventes_idm_suc_status", "ventes", "idm, id_suc, status"},
     {"idx_ventes_idproduit_status", "ventes", "id_produit, status"},
+    // The till's invoice count and its "number already taken?" check, from the index alone.
+    {"idx_ventes_facture_status", "ventes", "idm, id_suc, facture, status"},
     // The rows still without a currency or a merge key, which the catalogue, the till and the sync
     // fill in at each opening: found without reading the whole table.
     {"idx_produits_sans_devise", "produits", "idm", "devise IS NULL OR devise = ''"},

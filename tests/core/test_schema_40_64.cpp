@@ -39,7 +39,7 @@ class Schema40a64Test : public TestDonnees {
     TestDonnees::SetUp();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
   }
-  void migrer(int jusqua = 64) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua = 65) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   void etape(int version) {
     for (const auto& e : etapesGroupe40a64())
       if (e->version() == version) e->upgrade(conn, PreferencesStore::instance());
@@ -155,14 +155,14 @@ QString indexReel40a64(Executor& db, const QString& nom) {
          cols.join(QLatin1Char(',')) + (unique ? QStringLiteral(" unique") : QString());
 }
 
-TEST_F(Schema40a64Test, BaseNeuveEnV64AvecLesDeclarationsExactes) {
+TEST_F(Schema40a64Test, BaseNeuveEnV65AvecLesDeclarationsExactes) {
   CaptureJournal j;
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 64);
+  EXPECT_EQ(MigrationService::_readDbVersion(conn), 65);
   EXPECT_EQ(texte(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version'")),
-            QStringLiteral("64"));
-  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 64);
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v64) !")));
+            QStringLiteral("65"));
+  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 65);
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v65) !")));
   EXPECT_FALSE(j.contient(QStringLiteral("échouée")));
   EXPECT_FALSE(j.contient(QStringLiteral("étape ignorée")));
 
@@ -179,15 +179,17 @@ TEST_F(Schema40a64Test, BaseNeuveEnV64AvecLesDeclarationsExactes) {
               QString::fromUtf8(i[1]) + QLatin1Char(' ') + QString::fromUtf8(i[2]) +
                   (i[3][0] == '1' ? QStringLiteral(" unique") : QString()))
         << i[0];
-  EXPECT_EQ(colonne(QStringLiteral(
-                "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
-            (QStringList{QStringLiteral("trg_depenses_journee depenses"),
-                         QStringLiteral("trg_depenses_journee_maj depenses"),
-                         QStringLiteral("trg_ventes_journee ventes"),
-                         QStringLiteral("trg_ventes_journee_maj ventes")}));
+  EXPECT_EQ(
+      colonne(QStringLiteral(
+          "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
+      (QStringList{
+          QStringLiteral("produits_recherche_ad produits"), QStringLiteral("produits_recherche_ai produits"),
+          QStringLiteral("produits_recherche_au produits"), QStringLiteral("trg_depenses_journee depenses"),
+          QStringLiteral("trg_depenses_journee_maj depenses"), QStringLiteral("trg_ventes_journee ventes"),
+          QStringLiteral("trg_ventes_journee_maj ventes")}));
   EXPECT_EQ(colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
             (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
-                         QStringLiteral("schema_version=64")}));
+                         QStringLiteral("schema_version=65")}));
   // A new database has nothing to merge or repair.
   EXPECT_TRUE(j.contient(
       QStringLiteral("MigrationV45 : 0 fiche(s) en double, 0 baseline(s) en double supprimée(s)")));

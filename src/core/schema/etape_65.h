@@ -1,0 +1,8 @@
+#pragma once
+
+#include "core/schema/etape_schema.h"
+
+// Product names and barcodes in a trigram full-text index, kept by triggers, so that a substring
+// search reads the matching products instead of every product; the treasury balance index
+// made covering.
+MERUVA_ETAPE_SCHEMA(65)
