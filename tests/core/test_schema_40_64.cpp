@@ -127,7 +127,7 @@ const char* const kIndexAttendus40a64[][4] = {
   {"idx_positions_attente", "positions_attente", "idm,id_suc,id", "0"},
   {"idx_ct_iu", "comptes_tresorerie", "idm,iu", "1"},
   {"idx_ct_sync", "comptes_tresorerie", "idm,etat", "0"},
-  {"idx_mt_solde", "mouvements_tresorerie", "idm,compte_iu,devise,date_operation", "0"},
+  {"idx_mt_solde", "mouvements_tresorerie", "idm,compte_iu,devise,date_operation,status,sens,montant", "0"},
   {"idx_mt_iu", "mouvements_tresorerie", "idm,iu", "1"},
   {"idx_mt_sync", "mouvements_tresorerie", "idm,etat", "0"},
   {"idx_mt_ref", "mouvements_tresorerie", "idm,reference", "0"},

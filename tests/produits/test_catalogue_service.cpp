@@ -4,7 +4,6 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/recherche_trigrammes.h"
 #include "produits/catalogue_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -124,16 +123,16 @@ class ListeLocale : public TestDonnees {
     TestDonnees::SetUp();
     ouvrirBasePrete();
   }
-  qint64 produit(const QString& nom, const QString& code, double qte,
-                 const QString& suc = QStringLiteral("S1"), int status = 0) {
-    return DatabaseService::instance().insert(QStringLiteral("produits"), {{"produit", nom},
-                                                                           {"barcode", code},
-                                                                           {"qte", qte},
-                                                                           {"pv", 10.0},
-                                                                           {"idm", "7"},
-                                                                           {"id_suc", suc},
-                                                                           {"status", status},
-                                                                           {"nature", "Produit"}});
+  void produit(const QString& nom, const QString& code, double qte, const QString& suc = QStringLiteral("S1"),
+               int status = 0) {
+    DatabaseService::instance().insert(QStringLiteral("produits"), {{"produit", nom},
+                                                                    {"barcode", code},
+                                                                    {"qte", qte},
+                                                                    {"pv", 10.0},
+                                                                    {"idm", "7"},
+                                                                    {"id_suc", suc},
+                                                                    {"status", status},
+                                                                    {"nature", "Produit"}});
   }
   QStringList noms(const Rows& rows) {
     QStringList n;
@@ -170,12 +169,6 @@ TEST_F(ListeLocale, RechercheLitteraleEtSansCasse) {
   produit(QStringLiteral("Savon 50 g"), QStringLiteral("S_1"), 1);
   produit(QStringLiteral("École ÉTÉ"), QStringLiteral("ECO"), 1);
   produit(QStringLiteral("Eau ailleurs"), QStringLiteral("E2"), 1, QStringLiteral("S2"));
-  produit(QStringLiteral("Câble \"USB\" 2 m"), QStringLiteral("C2"), 1);
-  const qint64 renomme = produit(QStringLiteral("Savonnette"), QStringLiteral("SV1"), 1);
-  DatabaseService::instance().rawUpdate(
-      QStringLiteral("UPDATE produits SET produit = 'Sucre roux' WHERE id = ?"), {renomme});
-  DatabaseService::instance().rawUpdate(QStringLiteral("DELETE FROM produits WHERE produit = 'Riz'"));
-  produit(QStringLiteral("Riz parfumé"), QStringLiteral("998"), 1);
   struct Cas {
     QString texte;
     QStringList attendus;
@@ -189,24 +182,10 @@ TEST_F(ListeLocale, RechercheLitteraleEtSansCasse) {
       {QStringLiteral("ÉT"), {"École ÉTÉ"}},
       {QStringLiteral(" min"), {"Eau minérale"}},  // not trimmed
       {QStringLiteral("zzz"), {}},
-      {QStringLiteral("\"usb\""), {"Câble \"USB\" 2 m"}},
-      {QStringLiteral("savon"), {"Savon 50 g"}},  // renamed: no longer found under its old name
-      {QStringLiteral("roux"), {"Sucre roux"}},
-      {QStringLiteral("riz"), {"Riz parfumé"}},  // deleted, then another one added
   };
-  // The trigram index only narrows the rows read: without it the same rows come back.
-  ASSERT_EQ(rechercheTrigrammes::motif(db(), QStringLiteral("a\"b"), false), QStringLiteral("\"a\"\"b\""));
-  EXPECT_EQ(rechercheTrigrammes::motif(db(), QStringLiteral("ab"), false), std::nullopt);
-  EXPECT_EQ(rechercheTrigrammes::motif(db(), QStringLiteral("50%"), true), std::nullopt);
-  EXPECT_TRUE(rechercheTrigrammes::motif(db(), QStringLiteral("50%"), false));
-  for (const bool index : {true, false}) {
-    SCOPED_TRACE(index ? "index" : "sans index");
-    if (!index) DatabaseService::instance().execute(QStringLiteral("DROP TABLE produits_recherche"));
-    for (const Cas& c : cas)
-      EXPECT_EQ(noms(CatalogueService::rechercheLocale(db(), "7", "S1", c.texte)), c.attendus)
-          << c.texte.toStdString();
-  }
-  EXPECT_EQ(rechercheTrigrammes::motif(db(), QStringLiteral("eau"), false), std::nullopt);
+  for (const Cas& c : cas)
+    EXPECT_EQ(noms(CatalogueService::rechercheLocale(db(), "7", "S1", c.texte)), c.attendus)
+        << c.texte.toStdString();
   const Rows r = CatalogueService::rechercheLocale(db(), "7", "S1", QStringLiteral("riz"));
   ASSERT_EQ(r.size(), 1);
   EXPECT_FALSE(r.first().contains(QStringLiteral("_nom_bas")));

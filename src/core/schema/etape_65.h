@@ -2,7 +2,5 @@
 
 #include "core/schema/etape_schema.h"
 
-// Product names and barcodes in a trigram full-text index, kept by triggers, so that a substring
-// search reads the matching products instead of every product; the treasury balance index
-// made covering.
+// The treasury balance index made covering: the balances are summed without reading the rows.
 MERUVA_ETAPE_SCHEMA(65)
