@@ -179,14 +179,12 @@ TEST_F(Schema40a64Test, BaseNeuveEnV65AvecLesDeclarationsExactes) {
               QString::fromUtf8(i[1]) + QLatin1Char(' ') + QString::fromUtf8(i[2]) +
                   (i[3][0] == '1' ? QStringLiteral(" unique") : QString()))
         << i[0];
-  EXPECT_EQ(
-      colonne(QStringLiteral(
-          "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
-      (QStringList{
-          QStringLiteral("produits_recherche_ad produits"), QStringLiteral("produits_recherche_ai produits"),
-          QStringLiteral("produits_recherche_au produits"), QStringLiteral("trg_depenses_journee depenses"),
-          QStringLiteral("trg_depenses_journee_maj depenses"), QStringLiteral("trg_ventes_journee ventes"),
-          QStringLiteral("trg_ventes_journee_maj ventes")}));
+  EXPECT_EQ(colonne(QStringLiteral(
+                "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
+            (QStringList{QStringLiteral("trg_depenses_journee depenses"),
+                         QStringLiteral("trg_depenses_journee_maj depenses"),
+                         QStringLiteral("trg_ventes_journee ventes"),
+                         QStringLiteral("trg_ventes_journee_maj ventes")}));
   EXPECT_EQ(colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
             (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
                          QStringLiteral("schema_version=65")}));
