@@ -415,24 +415,51 @@ QCoro::Task<bool> fideliteBP(Navigateur& nav) {
   co_return true;
 }
 
-// The statement sheet's own work: each account's figures, then the A4 document.
+// The statement sheet's own work: each account's figures, then, timed apart, the A4 document.
+QList<SectionRapportTreso> gSectionsBP;
+
 QCoro::Task<bool> tresorerieBP(Navigateur&) {
-  QList<SectionRapportTreso> sections;
+  gSectionsBP.clear();
   for (int i = 0; i < kComptesBP; ++i) {
     SectionRapportTreso s;
     s.compteIu = QString::fromLatin1(compteBP(i));
     s.nom = QStringLiteral("Compte %1").arg(i);
     s.rapport = co_await TresorerieService::rapport(s.compteIu, QStringLiteral("2026-01-01"),
                                                     QStringLiteral("2026-12-31"), QString());
-    sections << s;
+    gSectionsBP << s;
   }
+  co_return true;
+}
+
+QCoro::Task<bool> relevePdfBP(Navigateur&) {
   EnteteReleveTreso entete;
   entete.entreprise = QStringLiteral("Quovane SARL");
   entete.debut = QStringLiteral("01/01/2026");
   entete.fin = QStringLiteral("31/12/2026");
   entete.portee = QStringLiteral("Toutes les succursales");
-  const QByteArray pdf = co_await releveTreso::construireHorsFil(entete, sections);
-  co_return !pdf.isEmpty();
+  const QByteArray pdf = co_await releveTreso::construireHorsFil(entete, gSectionsBP);
+  co_return !pdf.isEmpty() && gSectionsBP.size() == kComptesBP;
+}
+
+// The statement's two reads for each account, as the service runs them.
+double nuReleveBP(sqlite3* nu) {
+  double total = 0;
+  for (int i = 0; i < kComptesBP; ++i) {
+    const QByteArray compte = compteBP(i);
+    total += nuBP(nu, ("SELECT devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
+                       "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0) AS solde FROM "
+                       "mouvements_tresorerie WHERE status = '0' AND idm = 'M1' AND compte_iu = '" +
+                       compte + "' AND +date_operation < '2026-01-01' GROUP BY devise")
+                          .constData());
+    total += nuBP(nu, ("SELECT id, iu, compte_iu, compte_nom, devise, sens, montant, type, reference, "
+                       "contrepartie_nom, libelle, date_operation, heure, id_suc FROM mouvements_tresorerie "
+                       "WHERE status = '0' AND idm = 'M1' AND compte_iu = '" +
+                       compte +
+                       "' AND date_operation >= '2026-01-01' AND date_operation <= '2026-12-31' ORDER BY "
+                       "date_operation, heure, id")
+                          .constData());
+  }
+  return total;
 }
 
 QCoro::Task<bool> ventesBP(Navigateur& nav) {
@@ -532,15 +559,9 @@ QCoro::Task<> mesurerPauses(int& code) {
            "0 "
            "OR utilise <> 0 OR restant <> 0 ORDER BY restant DESC"),
       true);
-  lignes << co_await mesurerBP(
-      QStringLiteral("relevé de trésorerie de l'année (4 comptes)"), &tresorerieBP, nav,
-      nuBP(nu,
-           "SELECT id, iu, compte_iu, compte_nom, devise, sens, montant, type, reference, contrepartie_nom, "
-           "libelle, date_operation, heure, id_suc FROM mouvements_tresorerie WHERE status = '0' AND idm = "
-           "'M1' "
-           "AND date_operation >= '2026-01-01' AND date_operation <= '2026-12-31' ORDER BY date_operation, "
-           "heure, id"),
-      true);
+  lignes << co_await mesurerBP(QStringLiteral("relevé de trésorerie de l'année (4 comptes) : lectures"),
+                               &tresorerieBP, nav, nuReleveBP(nu), true);
+  lignes << co_await mesurerBP(QStringLiteral("relevé de trésorerie : son PDF A4"), &relevePdfBP, nav, 0);
   lignes << co_await mesurerBP(
       QStringLiteral("historique des ventes du mois"), &ventesBP, nav,
       nuBP(

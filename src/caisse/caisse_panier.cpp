@@ -161,10 +161,12 @@ void ajouterColonneDevise(Executor& db) {
       }
       // A guess would become a currency of its own in every per-currency total.
       if (devise.isEmpty() || idm.isEmpty()) continue;
-      const int n =
-          db.rawUpdate(QStringLiteral("UPDATE ") + table +
-                           QStringLiteral(" SET devise = ? WHERE idm = ? AND (devise IS NULL OR devise = ?)"),
-                       {devise, idm, QString()});
+      // The empty text written out, as the partial index of the rows to fill has it: a bound one
+      // would not let SQLite use that index.
+      const int n = db.rawUpdate(
+          QStringLiteral("UPDATE ") + table +
+              QStringLiteral(" SET devise = ? WHERE idm = ? AND (devise IS NULL OR devise = '')"),
+          {devise, idm});
       qInfo().noquote() << QString::number(n) + QStringLiteral(" enregistrements mis à jour dans ") + table +
                                QStringLiteral(" avec la devise: ") + devise;
     }

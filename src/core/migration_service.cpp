@@ -348,6 +348,8 @@ void MigrationService::ensureLazyTables(Executor& db) {
 }
 
 namespace {
+constexpr const char* kAEnvoyerLecture = "\"etat\" = 'no' AND id_suc IS NOT NULL AND id_suc <> ''";
+
 // The stock recomputation sums a product's journal and sales from the indexes alone; receipts
 // find an invoice's lines, a customer's sales and the day's invoices without walking the branch.
 const IndexSchema kIndexesLecture[] = {
@@ -364,6 +366,34 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_ventes_tendance", "ventes", "idm, id_suc, status, date_operation, devise, tot_pv, remise, qte"},
     // The treasury history, newest first.
     {"idx_mt_histo", "mouvements_tresorerie", "idm, date_operation, heure"},
+    // An account's statement: its period in date order, without sorting the account's rows.
+    {"idx_mt_releve", "mouvements_tresorerie", "idm, compte_iu, date_operation, heure"},
+    // The catalogue's pages and count, the tills' look-ups by barcode and product: built here, on
+    // the worker, rather than by the screens when they first open on a large file.
+    {"idx_produits_catalogue", "produits", "idm, id_suc, status, qte DESC, produit COLLATE NOCASE, id"},
+    {"idx_produits_idm_suc_barcode", "produits", "idm, id_suc, barcode"},
+    {"idx_produits_idm_barcode_suc", "produits", "idm, barcode, id_suc"},
+    {"idx_ventes_idm_suc_status", "ventes", "idm, id_suc, status"},
+    {"idx_ventes_idproduit_status", "ventes", "id_produit, status"},
+    // The till's invoice count and its "number already taken?" check, from the index alone.
+    {"idx_ventes_facture_status", "ventes", "idm, id_suc, facture, status"},
+    // The rows still without a currency or a merge key, which the catalogue, the till and the sync
+    // fill in at each opening: found without reading the whole table.
+    {"idx_produits_sans_devise", "produits", "idm", "devise IS NULL OR devise = ''"},
+    {"idx_ventes_sans_devise", "ventes", "idm", "devise IS NULL OR devise = ''"},
+    {"idx_ventes_sans_iu", "ventes", "id", "etat = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))"},
+    {"idx_entre_sorties_sans_iu", "entre_sorties", "id",
+     "etat = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))"},
+    // The administrator's morning alert: only the journal rows of batches with an expiry date.
+    {"idx_es_lots_expiration", "entre_sorties", "idm, id_suc, barcode, numero_lot",
+     "COALESCE(numero_lot, '') <> '' AND COALESCE(date_expiration, '') <> ''"},
+    // The rows to send of the largest tables, as the sync engine makes them for every table when it
+    // first prepares one (same names, same condition): built here on the worker instead.
+    {"idx_ventes_a_envoyer", "ventes", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
+    {"idx_entre_sorties_a_envoyer", "entre_sorties", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
+    {"idx_gestion_fidelite_a_envoyer", "gestion_fidelite", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
+    {"idx_clients_a_envoyer", "clients", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
+    {"idx_produits_a_envoyer", "produits", "idm, id, id_suc, \"etat\"", kAEnvoyerLecture},
 };
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -332,6 +333,15 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   connect(_exporter, &QToolButton::clicked, this,
           [this] { lancerTache(exporterPdf(), QStringLiteral("Rapport des points en PDF")); });
   clavier::retour(this);
+  _lectureDifferee = new QTimer(this);
+  _lectureDifferee->setSingleShot(true);
+  _lectureDifferee->setInterval(0);
+  connect(_lectureDifferee, &QTimer::timeout, this, [this] {
+    const bool periode = _debut.isValid() && _fin.isValid();
+    const QString debut = periode ? _debut.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    const QString fin = periode ? _fin.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    lancerTache(lecture(debut, fin, _suc, _demandes), QStringLiteral("Lecture du rapport des points"));
+  });
   lancerTache(charger(), QStringLiteral("Rapport des points"));
 }
 
@@ -414,9 +424,9 @@ void FideliteRapportScreen::lire() {
   _carteNatures->hide();
   _pied->hide();
   _zone->setCurrentIndex(0);
-  const QString debut = periode ? _debut.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-  const QString fin = periode ? _fin.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-  lancerTache(lecture(debut, fin, _suc, ++_demandes), QStringLiteral("Lecture du rapport des points"));
+  // A read still under way no longer shows; the new one starts once this turn's changes are made.
+  ++_demandes;
+  _lectureDifferee->start();
 }
 
 QCoro::Task<> FideliteRapportScreen::lecture(QString debut, QString fin, QString suc, int numero) {

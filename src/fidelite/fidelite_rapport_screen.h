@@ -13,6 +13,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -79,4 +80,6 @@ class FideliteRapportScreen : public QWidget {
   Rows _lignes;
   QVariantMap _natures;
   int _demandes = 0;
+  // Scope changes made in one go (opening, then a period) start a single read.
+  QTimer* _lectureDifferee = nullptr;
 };

@@ -40,6 +40,84 @@ const RecetteJour kRecettesJour[] = {
     {"operations_changes", "profit", "CAST(status AS TEXT) = '0'", "devise_profit"},
     {"operations_epargne_carte", "montant", "CAST(status AS TEXT) = '0' AND operation = 'depot'", "devise"},
 };
+
+// The morning line (low stock, expiring batches) and the evening one (the day's takings).
+QPair<QString, QString> alertesAdminAS(Executor& db, const QString& idm, const QString& idsuc,
+                                       const QString& aujourdhui) {
+  const qint64 stockBas = compterLignes(
+      db,
+      QStringLiteral(
+          "SELECT COUNT(*) AS n FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '0' "
+          "AND COALESCE(nature, '') <> 'Service' AND ((COALESCE(stoc_risque, 0) > 0 AND qte <= stoc_risque) "
+          "OR (COALESCE(stoc_risque, 0) = 0 AND qte <= 3))"),
+      {idm, idsuc});
+  // A batch counts when its live rows expiring within 30 days still hold some of it; its other
+  // rows (no expiry date, or a later one) are left out of that quantity.
+  const qint64 lotsExpirant = compterLignes(
+      db,
+      QStringLiteral(
+          "SELECT COUNT(*) AS n FROM (SELECT e.barcode, e.numero_lot, "
+          "SUM(CASE WHEN e.operation IN ('Entree', 'Retour') THEN e.qte "
+          "WHEN e.operation IN ('Sortie', 'Perdu', 'Avarie', 'Transfert') THEN -e.qte ELSE 0 END) "
+          "- COALESCE((SELECT SUM(v.qte) FROM ventes v WHERE v.idm = e.idm AND v.id_suc = e.id_suc "
+          "AND v.barcode = e.barcode AND v.numero_lot = e.numero_lot AND CAST(v.status AS TEXT) <> '1' "
+          "AND COALESCE(v.nature, '') <> 'Service' AND COALESCE(v.vendre_sans_stock, '') <> 'oui'), 0) AS "
+          "reste "
+          "FROM entre_sorties e WHERE e.idm = ? AND e.id_suc = ? AND CAST(e.status AS TEXT) = '0' "
+          "AND COALESCE(e.numero_lot, '') <> '' AND COALESCE(e.date_expiration, '') <> '' "
+          "AND e.date_expiration <= date('now', '+30 days') GROUP BY e.barcode, e.numero_lot) "
+          "WHERE reste > 0"),
+      {idm, idsuc});
+  QStringList parties;
+  if (stockBas > 0) parties << QStringLiteral("%1 produit(s) proche(s) de la rupture de stock").arg(stockBas);
+  if (lotsExpirant > 0)
+    parties << QStringLiteral("%1 lot(s) qui expire(nt) dans les 30 jours").arg(lotsExpirant);
+  QPair<QString, QString> a;
+  a.first = parties.isEmpty() ? QString()
+                              : QStringLiteral("Bonjour ! Vous avez ") +
+                                    parties.join(QStringLiteral(" et ")) + QLatin1Char('.');
+
+  QList<QPair<QString, double>> totaux;  // in the order the currencies first appear
+  for (const RecetteJour& r : kRecettesJour) {
+    try {
+      const QString devise = QString::fromLatin1(r.devise);
+      const Rows lignes = db.rawQuery(
+          QStringLiteral("SELECT COALESCE(NULLIF(%1, ''), 'FC') AS devise, SUM(%2) AS total FROM %3 "
+                         "WHERE idm = ? AND id_suc = ? AND substr(date_operation, 1, 10) = ? AND %4 "
+                         "GROUP BY COALESCE(NULLIF(%1, ''), 'FC') ORDER BY MIN(id)")
+              .arg(devise, QString::fromLatin1(r.montant), QString::fromLatin1(r.table),
+                   QString::fromLatin1(r.condition)),
+          {idm, idsuc, aujourdhui});
+      for (const Row& l : lignes) {
+        const QString d = l.value(QStringLiteral("devise")).toString();
+        bool ok = false;
+        double v = l.value(QStringLiteral("total")).toDouble(&ok);
+        if (!ok) v = 0;
+        auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& p) { return p.first == d; });
+        if (it == totaux.end())
+          totaux.append({d, v});
+        else
+          it->second += v;
+      }
+    } catch (...) {
+    }
+  }
+  QStringList recettes;
+  for (const auto& [devise, total] : totaux)
+    if (total > 0) recettes << montants::formatFr(total) + QLatin1Char(' ') + devise;
+  a.second = recettes.isEmpty()
+                 ? QString()
+                 : QStringLiteral("Recette totale d'aujourd'hui : ") + recettes.join(QStringLiteral(" + ")) +
+                       QStringLiteral(". Bonne soirée !");
+  return a;
+}
+
+// Not a coroutine: no frame holds the job's lambda.
+QCoro::Task<QPair<QString, QString>> alertesSurFilAS(TravailleurBase& t, QString idm, QString idsuc,
+                                                     QString aujourdhui) {
+  return t.executer([=](ConnexionSqlite& c) { return alertesAdminAS(c, idm, idsuc, aujourdhui); });
+}
+
 }  // namespace
 
 int AutoSyncService::quarantaine() { return quarantaineCourante; }
@@ -123,8 +201,12 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
     if (_crochets.alertesPending) _crochets.alertesPending(_actif(prefs) ? total : 0);
     if (prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("non") &&
         prefs.texte(QStringLiteral("role")) == QLatin1String("Admin")) {
+      // The expiring batches walk the branch's whole journal: on the worker, not the UI thread.
+      const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
       try {
-        alertesAdmin(*db, idm, idsuc);
+        const QPair<QString, QString> a = co_await alertesSurFilAS(*_travailleur, idm, idsuc, aujourdhui);
+        if (_crochets.alerteMatin) _crochets.alerteMatin(a.first);
+        if (_crochets.alerteRecettes) _crochets.alerteRecettes(a.second);
       } catch (const std::exception& e) {
         log(QStringLiteral("alertes admin: ") + texteErreur(e));
       }
@@ -132,76 +214,6 @@ QCoro::Task<> AutoSyncService::refreshCounts() {
   } catch (...) {
     log(QStringLiteral("refreshCounts: ") + texteErreurCourante(std::current_exception()));
   }
-}
-
-void AutoSyncService::alertesAdmin(Executor& db, const QString& idm, const QString& idsuc) {
-  const qint64 stockBas = compterLignes(
-      db,
-      QStringLiteral(
-          "SELECT COUNT(*) AS n FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '0' "
-          "AND COALESCE(nature, '') <> 'Service' AND ((COALESCE(stoc_risque, 0) > 0 AND qte <= stoc_risque) "
-          "OR (COALESCE(stoc_risque, 0) = 0 AND qte <= 3))"),
-      {idm, idsuc});
-  // A batch counts when its live rows expiring within 30 days still hold some of it; its other
-  // rows (no expiry date, or a later one) are left out of that quantity.
-  const qint64 lotsExpirant = compterLignes(
-      db,
-      QStringLiteral(
-          "SELECT COUNT(*) AS n FROM (SELECT e.barcode, e.numero_lot, "
-          "SUM(CASE WHEN e.operation IN ('Entree', 'Retour') THEN e.qte "
-          "WHEN e.operation IN ('Sortie', 'Perdu', 'Avarie', 'Transfert') THEN -e.qte ELSE 0 END) "
-          "- COALESCE((SELECT SUM(v.qte) FROM ventes v WHERE v.idm = e.idm AND v.id_suc = e.id_suc "
-          "AND v.barcode = e.barcode AND v.numero_lot = e.numero_lot AND CAST(v.status AS TEXT) <> '1' "
-          "AND COALESCE(v.nature, '') <> 'Service' AND COALESCE(v.vendre_sans_stock, '') <> 'oui'), 0) AS "
-          "reste "
-          "FROM entre_sorties e WHERE e.idm = ? AND e.id_suc = ? AND CAST(e.status AS TEXT) = '0' "
-          "AND COALESCE(e.numero_lot, '') <> '' AND COALESCE(e.date_expiration, '') <> '' "
-          "AND e.date_expiration <= date('now', '+30 days') GROUP BY e.barcode, e.numero_lot) "
-          "WHERE reste > 0"),
-      {idm, idsuc});
-  QStringList parties;
-  if (stockBas > 0) parties << QStringLiteral("%1 produit(s) proche(s) de la rupture de stock").arg(stockBas);
-  if (lotsExpirant > 0)
-    parties << QStringLiteral("%1 lot(s) qui expire(nt) dans les 30 jours").arg(lotsExpirant);
-  const QString matin = parties.isEmpty() ? QString()
-                                          : QStringLiteral("Bonjour ! Vous avez ") +
-                                                parties.join(QStringLiteral(" et ")) + QLatin1Char('.');
-  if (_crochets.alerteMatin) _crochets.alerteMatin(matin);
-
-  const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
-  QList<QPair<QString, double>> totaux;  // in the order the currencies first appear
-  for (const RecetteJour& r : kRecettesJour) {
-    try {
-      const QString devise = QString::fromLatin1(r.devise);
-      const Rows lignes = db.rawQuery(
-          QStringLiteral("SELECT COALESCE(NULLIF(%1, ''), 'FC') AS devise, SUM(%2) AS total FROM %3 "
-                         "WHERE idm = ? AND id_suc = ? AND substr(date_operation, 1, 10) = ? AND %4 "
-                         "GROUP BY COALESCE(NULLIF(%1, ''), 'FC') ORDER BY MIN(id)")
-              .arg(devise, QString::fromLatin1(r.montant), QString::fromLatin1(r.table),
-                   QString::fromLatin1(r.condition)),
-          {idm, idsuc, aujourdhui});
-      for (const Row& l : lignes) {
-        const QString d = l.value(QStringLiteral("devise")).toString();
-        bool ok = false;
-        double v = l.value(QStringLiteral("total")).toDouble(&ok);
-        if (!ok) v = 0;
-        auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& p) { return p.first == d; });
-        if (it == totaux.end())
-          totaux.append({d, v});
-        else
-          it->second += v;
-      }
-    } catch (...) {
-    }
-  }
-  QStringList recettes;
-  for (const auto& [devise, total] : totaux)
-    if (total > 0) recettes << montants::formatFr(total) + QLatin1Char(' ') + devise;
-  const QString soir = recettes.isEmpty()
-                           ? QString()
-                           : QStringLiteral("Recette totale d'aujourd'hui : ") +
-                                 recettes.join(QStringLiteral(" + ")) + QStringLiteral(". Bonne soirée !");
-  if (_crochets.alerteRecettes) _crochets.alerteRecettes(soir);
 }
 
 QCoro::Task<> AutoSyncService::relancerTable(SyncSpec entree) {

@@ -188,7 +188,6 @@ class AutoSyncService : public QObject {
   QCoro::Task<> passe(QString idm, QString idsuc, QString secteur);
   QCoro::Task<> fermerPasse();
   int recompterQuarantaine(Executor& db);
-  void alertesAdmin(Executor& db, const QString& idm, const QString& idsuc);
   bool aBrancheCol(const QString& table) const { return _brancheCol.value(table, true); }
   // The state column as SQL text, and the rows to send: the selections, the counts and the partial
   // index of the rows to send write it the same way, so that SQLite can use that index.

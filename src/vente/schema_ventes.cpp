@@ -67,9 +67,8 @@ void SchemaVentes::ajouterColonneDevise(DatabaseService& db, const QString& pref
       }
       if (devise.isEmpty() || idm.isEmpty()) continue;
       // Through the service's update: the rows are marked to send and the engine is told.
-      const int n =
-          db.update(table, {{QStringLiteral("devise"), devise}},
-                    QStringLiteral("idm = ? AND (devise IS NULL OR devise = ?)"), {idm, QStringLiteral("")});
+      const int n = db.update(table, {{QStringLiteral("devise"), devise}},
+                              QStringLiteral("idm = ? AND (devise IS NULL OR devise = '')"), {idm});
       if (n > 0 || chaqueEtape)
         qInfo().noquote() << QString::number(n) + QStringLiteral(" enregistrements mis à jour dans ") +
                                  table + QStringLiteral(" avec la devise: ") + devise;

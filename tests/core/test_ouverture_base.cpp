@@ -76,7 +76,7 @@ class OuvertureBase : public TestDonnees {
     return t;
   }
 
-  // integrity_check ok, every base table, v64 in the file and the preference.
+  // integrity_check ok, every base table, the current version in the file and the preference.
   static void verifierBaseSaine() {
     Executor* db = attendre(DatabaseService::instance().database());
     EXPECT_EQ(db->rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(),
@@ -95,7 +95,7 @@ TEST_F(OuvertureBase, FichierPerduOuVideSousDesPreferencesGardees) {
   for (const bool vide : {true, false}) {
     SCOPED_TRACE(vide ? "emptied" : "deleted");
     ouvrirBasePrete();
-    PreferencesStore::instance().setInt(QStringLiteral("database_version"), 64);
+    PreferencesStore::instance().setInt(QStringLiteral("database_version"), MigrationService::kVersionCible);
     DatabaseService::instance().close();
     const QString chemin = chemins::cheminBase();
     for (const char* ext : {"-wal", "-shm"}) QFile::remove(chemin + QLatin1String(ext));
@@ -207,7 +207,7 @@ TEST_F(OuvertureBase, TableDisparueSousSaVersionRecreeeParSesEtapes) {
   EXPECT_EQ(PreferencesStore::instance().getBool(QStringLiteral("stock_rebase_requis")), false)
       << "the steps' trial run leaves the device's preferences alone";
   EXPECT_TRUE(journal.contient(QStringLiteral(
-      "ℹ️ Table(s) absente(s) du schéma v64 : clients, courses_transport — recréée(s) par les "
+      "ℹ️ Table(s) absente(s) du schéma v65 : clients, courses_transport — recréée(s) par les "
       "étapes v1, v19, v31, v44")));
   EXPECT_EQ(db->rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(),
             QStringLiteral("ok"));
@@ -217,7 +217,7 @@ TEST_F(OuvertureBase, TableDisparueSousSaVersionRecreeeParSesEtapes) {
   CaptureJournal suivant;
   ouvrirBase();
   EXPECT_FALSE(suivant.contient(QStringLiteral("absente(s)")));
-  EXPECT_TRUE(suivant.contient(QStringLiteral("✅ Base de données déjà à jour (v64)")));
+  EXPECT_TRUE(suivant.contient(QStringLiteral("✅ Base de données déjà à jour (v65)")));
 }
 
 // Twenty killed migrations in four lots of five, each a test on its own folder, so that the lots (a

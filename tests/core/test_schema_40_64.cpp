@@ -39,7 +39,7 @@ class Schema40a64Test : public TestDonnees {
     TestDonnees::SetUp();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
   }
-  void migrer(int jusqua = 64) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua = 65) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   void etape(int version) {
     for (const auto& e : etapesGroupe40a64())
       if (e->version() == version) e->upgrade(conn, PreferencesStore::instance());
@@ -127,7 +127,7 @@ const char* const kIndexAttendus40a64[][4] = {
   {"idx_positions_attente", "positions_attente", "idm,id_suc,id", "0"},
   {"idx_ct_iu", "comptes_tresorerie", "idm,iu", "1"},
   {"idx_ct_sync", "comptes_tresorerie", "idm,etat", "0"},
-  {"idx_mt_solde", "mouvements_tresorerie", "idm,compte_iu,devise,date_operation", "0"},
+  {"idx_mt_solde", "mouvements_tresorerie", "idm,compte_iu,devise,date_operation,status,sens,montant", "0"},
   {"idx_mt_iu", "mouvements_tresorerie", "idm,iu", "1"},
   {"idx_mt_sync", "mouvements_tresorerie", "idm,etat", "0"},
   {"idx_mt_ref", "mouvements_tresorerie", "idm,reference", "0"},
@@ -155,14 +155,14 @@ QString indexReel40a64(Executor& db, const QString& nom) {
          cols.join(QLatin1Char(',')) + (unique ? QStringLiteral(" unique") : QString());
 }
 
-TEST_F(Schema40a64Test, BaseNeuveEnV64AvecLesDeclarationsExactes) {
+TEST_F(Schema40a64Test, BaseNeuveEnV65AvecLesDeclarationsExactes) {
   CaptureJournal j;
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 64);
+  EXPECT_EQ(MigrationService::_readDbVersion(conn), 65);
   EXPECT_EQ(texte(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version'")),
-            QStringLiteral("64"));
-  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 64);
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v64) !")));
+            QStringLiteral("65"));
+  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 65);
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v65) !")));
   EXPECT_FALSE(j.contient(QStringLiteral("échouée")));
   EXPECT_FALSE(j.contient(QStringLiteral("étape ignorée")));
 
@@ -187,7 +187,7 @@ TEST_F(Schema40a64Test, BaseNeuveEnV64AvecLesDeclarationsExactes) {
                          QStringLiteral("trg_ventes_journee_maj ventes")}));
   EXPECT_EQ(colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
             (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
-                         QStringLiteral("schema_version=64")}));
+                         QStringLiteral("schema_version=65")}));
   // A new database has nothing to merge or repair.
   EXPECT_TRUE(j.contient(
       QStringLiteral("MigrationV45 : 0 fiche(s) en double, 0 baseline(s) en double supprimée(s)")));

@@ -27,5 +27,6 @@ struct IndexSchema {
   const char* nom;
   const char* table;
   const char* colonnes;
+  const char* condition = nullptr;  // a partial index's WHERE
 };
 void creerIndexSchema(Executor& db, const IndexSchema& index);

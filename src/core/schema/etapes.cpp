@@ -3,6 +3,7 @@
 #include "core/migration.h"
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
+#include "core/schema/etape_65.h"
 #include "core/schema/etapes_11_a_18.h"
 #include "core/schema/etapes_20_a_22.h"
 #include "core/schema/etapes_23_a_25.h"
@@ -83,5 +84,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV62>());
   etapes.append(std::make_shared<MigrationV63>());
   etapes.append(std::make_shared<MigrationV64>());
+  etapes.append(std::make_shared<MigrationV65>());
   return etapes;
 }

@@ -11,7 +11,8 @@ void creerIndexSchema(Executor& db, const IndexSchema& index) {
   db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
              verifierIdentifiant(QString::fromUtf8(index.nom)) + QStringLiteral(" ON ") +
              verifierIdentifiant(QString::fromUtf8(index.table)) + QStringLiteral(" (") +
-             QString::fromUtf8(index.colonnes) + QLatin1Char(')'));
+             QString::fromUtf8(index.colonnes) + QLatin1Char(')') +
+             (index.condition ? QStringLiteral(" WHERE ") + QString::fromUtf8(index.condition) : QString()));
 }
 
 namespace {
