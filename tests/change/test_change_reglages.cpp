@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include "auth/connexion_service.h"
 #include "auth/recopies_connexion.h"
+
 #include "core/database_service.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
+#include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/change_reglages.h"
 #include "secteurs/change/niveaux_tresorerie_change.h"
 #include "secteurs/change/raccordement_change.h"
@@ -143,6 +147,52 @@ TEST_F(ChangeReglagesTest, LevelsOfTheBankTheBranchAndItsHolders) {
             QStringLiteral("Caissier non identifié"));
   EXPECT_TRUE(attendre(NiveauxTresorerieChange::parCaissier(db, QStringLiteral("S9"), QStringLiteral("M1")))
                   .isEmpty());
+}
+
+TEST_F(ChangeReglagesTest, SumsOverAHundredThousandRowsMatchAnExactCentReference) {
+  // Amounts of whole cents, summed in integers beside the database's doubles.
+  QMap<QString, qint64> caissier, agence, banque;
+  QRandomGenerator alea(89);
+  const QStringList devises{QStringLiteral("USD"), QStringLiteral("FC")};
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    for (int i = 0; i < 100000; ++i) {
+      const qint64 cents = alea.bounded(1, 5000000);
+      const QString devise = devises.at(i % 2);
+      const bool sortie = i % 3 == 0;
+      const bool annulee = i % 17 == 0;
+      const QString holder = i % 5 == 0   ? QStringLiteral("__BANQUE__")
+                             : i % 5 == 1 ? QStringLiteral("autre@x.cd")
+                                          : QStringLiteral("caisse@x.cd");
+      ex.insert(QStringLiteral("caisse_change"),
+                {{QStringLiteral("iu"), QStringLiteral("CC%1").arg(i)},
+                 {QStringLiteral("idm"), QStringLiteral("M1")},
+                 {QStringLiteral("id_suc"), QStringLiteral("S1")},
+                 {QStringLiteral("caissier_iu"), holder},
+                 {QStringLiteral("devise"), devise},
+                 {QStringLiteral("sens"), sortie ? QStringLiteral("sortie") : QStringLiteral("entree")},
+                 {QStringLiteral("montant"), static_cast<double>(cents) / 100.0},
+                 {QStringLiteral("status"), annulee ? QStringLiteral("1") : QStringLiteral("0")}});
+      if (annulee) continue;
+      const qint64 signe = sortie ? -cents : cents;
+      if (holder == QLatin1String("__BANQUE__"))
+        banque[devise] += signe;
+      else
+        agence[devise] += signe;
+      if (holder == QLatin1String("caisse@x.cd")) caissier[devise] += signe;
+    }
+  });
+  prefRC(QStringLiteral("idm"), QStringLiteral("M1"));
+  prefRC(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  prefRC(QStringLiteral("email"), QStringLiteral("caisse@x.cd"));
+  const auto niveauBanque = attendre(NiveauxTresorerieChange::enBanque(db, QStringLiteral("M1")));
+  const auto niveauAgence =
+      attendre(NiveauxTresorerieChange::dansAgence(db, QStringLiteral("S1"), QStringLiteral("M1")));
+  for (const QString& d : devises) {
+    EXPECT_EQ(montants::centimes(attendre(CaisseChangeService::soldeDisponible(d))), caissier[d])
+        << d.toStdString();
+    EXPECT_EQ(montants::centimes(niveauBanque.value(d)), banque[d]) << d.toStdString();
+    EXPECT_EQ(montants::centimes(niveauAgence.value(d)), agence[d]) << d.toStdString();
+  }
 }
 
 TEST_F(ChangeReglagesTest, SavingTellsHowFarTheRuleWent) {
