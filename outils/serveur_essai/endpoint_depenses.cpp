@@ -228,7 +228,7 @@ ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
       b.rawUpdate(
           QStringLiteral("UPDATE depenses_caisse_essai SET status = '1' WHERE idm = ? AND reference = ?"),
           {idm, reference});
-    else
+    else if (!champ("iu").trimmed().isEmpty())
       b.rawUpdate(QStringLiteral("UPDATE depenses_caisse_essai SET status = '1' WHERE idm = ? AND iu = ?"),
                   {idm, champ("iu")});
     return succesDE();
