@@ -8,7 +8,8 @@
 
 // Sign-in and what the device fetches around it:
 //   signin.php                  email, mdp, latitude, longitude -> the user record (with the firm's
-//                               business-day settings in `journee_reglages`), or status "error"
+//                               business-day settings in `journee_reglages`, the exchange desk's
+//                               rules in `change_reglages`), or status "error"
 //   recuperer_categories.php    idm -> {"status":"success","categories":[{categorie,iu,idm,status}]}
 //   recuperer_categories100.php idm, idsuc ->
 //   {"status":"success","libelles":[{libelle,idm,id_suc,iu,status}]} api_geolocation.php
@@ -48,6 +49,21 @@ QJsonObject journeeReglagesEssai(ServeurEssai& serveur, const QString& idm) {
   return o;
 }
 
+// The desk rules an administrator saved through api_change_reglages.php.
+QJsonObject changeReglagesEssai(ServeurEssai& serveur, const QString& idm) {
+  QJsonObject o;
+  serveur.avecBase([&](ConnexionSqlite& base) {
+    if (base.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'change_reglages_essai'"))
+            .isEmpty())
+      return;
+    for (const Row& l : base.rawQuery(
+             QStringLiteral("SELECT cle, valeur FROM change_reglages_essai WHERE idm = ? ORDER BY cle"),
+             {idm}))
+      o.insert(l.value(QStringLiteral("cle")).toString(), l.value(QStringLiteral("valeur")).toString());
+  });
+  return o;
+}
+
 ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString email = r.valeur(QStringLiteral("email"));
   const QString mdp = r.valeur(QStringLiteral("mdp"));
@@ -61,6 +77,8 @@ ReponseHttp signinEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   if (!journee.isEmpty()) reponse.insert(QStringLiteral("journee_reglages"), journee);
   const QJsonObject fidelite = fideliteReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
   if (!fidelite.isEmpty()) reponse.insert(QStringLiteral("fidelite_reglages"), fidelite);
+  const QJsonObject change = changeReglagesEssai(serveur, u->value(QStringLiteral("idm")).toString());
+  if (!change.isEmpty()) reponse.insert(QStringLiteral("change_reglages"), change);
   return ReponseHttp::json(reponse);
 }
 

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
@@ -175,33 +176,61 @@ ReponseHttp categoriesDE(ConnexionSqlite& b, const RequeteHttp& r) {
   return refusDE(QStringLiteral("Action inconnue."));
 }
 
+// The device's own balance query, so that a till read online and one read locally agree.
+const QString kSoldeCaisseDE = QStringLiteral(
+    "SELECT id_suc, caissier_iu, MAX(caissier_nom) AS caissier_nom, devise, "
+    "COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - "
+    "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde FROM "
+    "depenses_caisse_essai WHERE idm = ? AND (? = '' OR id_suc = ?) AND (? = '' OR caissier_iu = ?) AND "
+    "status = '0' GROUP BY id_suc, caissier_iu, devise ORDER BY id_suc, caissier_iu, devise");
+
+double soldeCaisseDE(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& caissier,
+                     const QString& devise) {
+  for (const Row& l : b.rawQuery(kSoldeCaisseDE, {idm, idSuc, idSuc, caissier, caissier}))
+    if (l.value(QStringLiteral("devise")).toString() == devise)
+      return l.value(QStringLiteral("solde")).toDouble();
+  return 0;
+}
+
 ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return refusDE(QStringLiteral("Compte introuvable"));
-  if (action == QLatin1String("get_soldes"))
-    return succesDE(
-        {{QStringLiteral("data"),
-          tableauDE(b.rawQuery(
-              QStringLiteral("SELECT devise, SUM(CASE WHEN sens = 'entree' THEN montant ELSE "
-                             "-montant END) AS solde FROM depenses_caisse_essai WHERE idm = ? "
-                             "AND id_suc = ? AND caissier_iu = ? AND status = '0' GROUP BY "
-                             "devise"),
-              {idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("caissier_iu"))}))}});
+  const auto champ = [&r](const char* cle) { return r.valeur(QString::fromLatin1(cle)); };
+  if (action == QLatin1String("get_soldes")) {
+    const QString idSuc = champ("id_suc");
+    const QString caissier = champ("caissier_iu");
+    return succesDE({{QStringLiteral("data"),
+                      tableauDE(b.rawQuery(kSoldeCaisseDE, {idm, idSuc, idSuc, caissier, caissier}))}});
+  }
   if (action == QLatin1String("add_mouvement")) {
-    b.rawUpdate(
-        QStringLiteral("INSERT INTO depenses_caisse_essai (idm, id_suc, caissier_iu, iu, devise, sens, "
-                       "montant, type, reference, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '0')"),
-        {idm, r.valeur(QStringLiteral("id_suc")), r.valeur(QStringLiteral("caissier_iu")),
-         r.valeur(QStringLiteral("iu")), r.valeur(QStringLiteral("devise")), r.valeur(QStringLiteral("sens")),
-         r.valeur(QStringLiteral("montant")).toDouble(), r.valeur(QStringLiteral("type")),
-         r.valeur(QStringLiteral("reference"))});
+    const double montant = champ("montant").toDouble();
+    if (champ("check_funds") == QLatin1String("1") && champ("sens") == QLatin1String("sortie")) {
+      const double solde = soldeCaisseDE(b, idm, champ("id_suc"), champ("caissier_iu"), champ("devise"));
+      // In whole cents, halves away from zero, as the device compares.
+      if (std::llround(montant * 100.0) > std::llround(solde * 100.0))
+        return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("insufficient")},
+                                             {QStringLiteral("solde"), solde}});
+    }
+    b.rawUpdate(QStringLiteral(
+                    "INSERT INTO depenses_caisse_essai (idm, id_suc, caissier_iu, caissier_nom, iu, devise, "
+                    "sens, montant, type, reference, libelle, date_operation, heure, user, status) VALUES "
+                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0')"),
+                {idm, champ("id_suc"), champ("caissier_iu"), champ("caissier_nom"), champ("iu"),
+                 champ("devise"), champ("sens"), montant, champ("type"), champ("reference"), champ("libelle"),
+                 champ("date_operation"), champ("heure"), champ("user")});
     return succesDE();
   }
   if (action == QLatin1String("delete_operation")) {
-    b.rawUpdate(
-        QStringLiteral("UPDATE depenses_caisse_essai SET status = '1' WHERE idm = ? AND reference = ?"),
-        {idm, r.valeur(QStringLiteral("reference"))});
+    // By reference when one is given, else the one row by iu.
+    const QString reference = champ("reference").trimmed();
+    if (!reference.isEmpty())
+      b.rawUpdate(
+          QStringLiteral("UPDATE depenses_caisse_essai SET status = '1' WHERE idm = ? AND reference = ?"),
+          {idm, reference});
+    else if (!champ("iu").trimmed().isEmpty())
+      b.rawUpdate(QStringLiteral("UPDATE depenses_caisse_essai SET status = '1' WHERE idm = ? AND iu = ?"),
+                  {idm, champ("iu")});
     return succesDE();
   }
   return refusDE(QStringLiteral("Action inconnue."));
@@ -285,9 +314,8 @@ void enregistrerDepenses(ServeurEssai& serveur) {
                        "iu TEXT, libelle TEXT, type_defaut TEXT, status TEXT DEFAULT '0')"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS depenses_caisse_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
-        "id_suc TEXT, caissier_iu TEXT, iu TEXT, devise TEXT, sens TEXT, montant REAL, type TEXT, reference "
-        "TEXT, "
-        "status TEXT)"));
+        "id_suc TEXT, caissier_iu TEXT, caissier_nom TEXT, iu TEXT, devise TEXT, sens TEXT, montant REAL, "
+        "type TEXT, reference TEXT, libelle TEXT, date_operation TEXT, heure TEXT, user TEXT, status TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS depenses_reglages_essai (cle TEXT PRIMARY KEY, valeur TEXT)"));
   });

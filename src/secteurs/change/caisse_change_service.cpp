@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <cmath>
 
 #include "core/database_service.h"
@@ -21,13 +22,31 @@ bool ouiCC(const char* cle) { return prefCC(cle) == QLatin1String("oui"); }
 bool enLigneCC() { return ouiCC("internet_only"); }
 QString succursaleCC(const QString& idSuc) { return idSuc.isEmpty() ? prefCC("idsuc") : idSuc; }
 
+// Tails already given in the current millisecond: CHANGE_IN and CHANGE_OUT are written back to
+// back and the server keeps one row per iu.
+qint64 msDernierCC = -1;
+QSet<QString> queuesDuMsCC;
+
+QString idMouvementCC(const QDateTime& t) {
+  const qint64 ms = t.toMSecsSinceEpoch();
+  if (ms != msDernierCC) {
+    msDernierCC = ms;
+    queuesDuMsCC.clear();
+  }
+  QString queue;
+  do {
+    queue = queueIu();
+  } while (queuesDuMsCC.contains(queue));
+  queuesDuMsCC.insert(queue);
+  return QStringLiteral("CC") + t.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + queue;
+}
+
 Row ligneCC(const QString& date, const QString& devise, const QString& idSuc, const QString& libelle,
             const QString& reference, const QString& sens, double montant, const QString& type) {
   const QDateTime t = horloge::maintenant();
   return Row{
       // The clock alone could repeat within a millisecond on two devices: the tail keeps it unique.
-      {QStringLiteral("iu"),
-       QStringLiteral("CC") + t.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + queueIu()},
+      {QStringLiteral("iu"), idMouvementCC(t)},
       {QStringLiteral("idm"), prefCC("idm")},
       {QStringLiteral("id_suc"), succursaleCC(idSuc)},
       {QStringLiteral("caissier_iu"), prefCC("email")},
@@ -51,8 +70,6 @@ QCoro::Task<ReponseServeur> posterCC(ChampsFormulaire champs, int delaiMs) {
 }
 }  // namespace
 
-QString CaisseChangeService::diese(double valeur) { return montants::formatCourt(valeur); }
-
 bool CaisseChangeService::gestionActive() { return ouiCC("gestion_solde_caisse"); }
 
 QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString idSuc) {
@@ -64,7 +81,7 @@ QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString
                                     {QStringLiteral("id_suc"), suc},
                                     {QStringLiteral("caissier_iu"), prefCC("email")}};
       ReponseServeur r = co_await posterCC(champs, 15000);
-      if (!r.lireJson() || r.statutHttp != 200) co_return 0.0;
+      if (!r.lireJson() || r.statutHttp != 200 || !serveur::status(r.json)) co_return 0.0;
       for (const QJsonValue& v : serveur::data(r.json).toArray()) {
         const QJsonObject o = v.toObject();
         if (serveur::texte(o.value(QStringLiteral("devise"))) == devise)
@@ -130,6 +147,16 @@ QCoro::Task<> CaisseChangeService::enregistrerMouvement(QString date, QString de
   }
 }
 
+bool CaisseChangeService::annulerMouvement(Executor& executor, const QString& reference) {
+  const QString ref = reference.trimmed();
+  if (ref.isEmpty() || !gestionActive()) return false;
+  executor.update(
+      QStringLiteral("caisse_change"),
+      {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      QStringLiteral("idm = ? AND reference = ?"), {prefCC("idm"), ref});
+  return true;
+}
+
 QCoro::Task<> CaisseChangeService::annulerMouvement(QString reference) {
   reference = reference.trimmed();
   if (reference.isEmpty() || !gestionActive()) co_return;
@@ -142,10 +169,7 @@ QCoro::Task<> CaisseChangeService::annulerMouvement(QString reference) {
       co_return;
     }
     co_await DatabaseService::instance().database();
-    DatabaseService::instance().update(
-        QStringLiteral("caisse_change"),
-        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-        QStringLiteral("idm = ? AND reference = ?"), {prefCC("idm"), reference});
+    DatabaseService::instance().transaction([&](Executor& ex) { annulerMouvement(ex, reference); });
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Annulation de caisse ignorée : ") + texteErreur(e);
   }

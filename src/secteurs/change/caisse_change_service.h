@@ -29,8 +29,8 @@ class CaisseChangeService {
                                    const QString& sens, double montant, const QString& type);
   // Cancels every till row of the reference; failures are swallowed.
   static QCoro::Task<> annulerMouvement(QString reference);
+  // The same on a caller's transaction, local only; a failure throws. Gives whether the ledger is on.
+  static bool annulerMouvement(Executor& executor, const QString& reference);
 
   static bool gestionActive();  // preference gestion_solde_caisse is "oui"
-  // "#,##0.##" in French (narrow no-break space between thousands, decimal comma).
-  static QString diese(double valeur);
 };

@@ -8,12 +8,18 @@
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
 #include "core/preferences_store.h"
+#include "secteurs/change/niveaux_tresorerie_change.h"
 
 const QString ChangeReglages::kChemin = QStringLiteral("/meruva/mob/api_change_reglages.php");
 const QString ChangeReglages::kCheminDevises = QStringLiteral("/meruva/mob/api_devises.php");
 
 namespace {
 QString raisonDerniereChange;
+
+bool regleChange(const char* cle, const char* defaut) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QString::fromLatin1(defaut)) ==
+         QLatin1String("oui");
+}
 
 void ajouterDeviseChange(QStringList& l, const QString& brut) {
   const QString code = brut.trimmed();
@@ -127,4 +133,39 @@ QString ChangeReglages::message(bool ok, const QString& libelle) {
                " enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur prochaine "
                "connexion.");
   return (libelle + QStringLiteral(" enregistré. ") + raisonDerniereChange).trimmed();
+}
+
+bool ChangeReglages::bloquerSiSoldeInsuffisant() { return regleChange("chg_bloquer_solde", "oui"); }
+bool ChangeReglages::capitalExige() { return regleChange("chg_capital_exige", "non"); }
+bool ChangeReglages::gainHorsJournal() { return regleChange("chg_gain_hors_journal", "non"); }
+
+QCoro::Task<QString> ChangeReglages::motifSiCapitalManquant(Executor* db, QString idm) {
+  if (!capitalExige()) co_return QString();
+  try {
+    if (co_await NiveauxTresorerieChange::capitalEnregistre(db, idm)) co_return QString();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("ChangeReglages.motifSiCapitalManquant : ") + texteErreur(e);
+    co_return QString();
+  }
+  co_return QStringLiteral(
+      "Aucun capital de départ n'est enregistré. L'administrateur doit le saisir dans Solde de caisse avant "
+      "toute opération.");
+}
+
+bool ChangeReglages::gainJournalisable(const QString& deviseRecue) {
+  return !gainHorsJournal() || deviseRecue.trimmed() != deviseLocale();
+}
+
+double ChangeReglages::convertir(const QString& locale, const QString& source, const QString& cible,
+                                 double montant, double taux) {
+  if (!(taux > 0)) return 0;
+  if (source == cible) return montant;
+  if (source == locale) return montant / taux;
+  if (cible == locale) return montant * taux;
+  return montant / taux;
+}
+
+double ChangeReglages::tauxPropose(const QString& locale, const QString& source, const QString& cible,
+                                   double taux1, double taux2) {
+  return source == locale && cible != locale ? taux1 : taux2;
 }

@@ -26,4 +26,18 @@ class ChangeReglages {
   // True only when the server accepted the recognised keys for the whole firm.
   static QCoro::Task<bool> enregistrer(ChampsFormulaire valeurs);
   static QString message(bool ok, const QString& libelle);
+
+  static bool bloquerSiSoldeInsuffisant();  // chg_bloquer_solde, "oui" when absent
+  static bool capitalExige();               // chg_capital_exige, "non" when absent
+  static bool gainHorsJournal();            // chg_gain_hors_journal, "non" when absent
+  // The refusal while the capital rule is on and the firm has no starting capital; empty otherwise.
+  static QCoro::Task<QString> motifSiCapitalManquant(Executor* db, QString idm);
+  // Whether an operation whose customer hands over that currency keeps its gain in the journals.
+  static bool gainJournalisable(const QString& deviseRecue);
+  // Rates are expressed in the local currency; 0 for a rate not above 0.
+  static double convertir(const QString& locale, const QString& source, const QString& cible, double montant,
+                          double taux);
+  // The first rate from the local currency to another, else the second.
+  static double tauxPropose(const QString& locale, const QString& source, const QString& cible, double taux1,
+                            double taux2);
 };

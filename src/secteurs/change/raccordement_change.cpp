@@ -1,8 +1,12 @@
 #include "secteurs/change/raccordement_change.h"
 
+#include "auth/recopies_connexion.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
 #include "depenses/caisse_especes.h"
 #include "profil/sections_secteurs.h"
 #include "secteurs/change/caisse_change_service.h"
+#include "secteurs/change/change_reglages.h"
 #include "secteurs/change/section_change_mobile_money.h"
 
 void raccorderChange() {
@@ -26,4 +30,16 @@ void raccorderChange() {
                                 [](ReglagesProfil& reglages, const QString& role, QWidget* parent) {
                                   return new SectionChangeMobileMoney(reglages, role, parent);
                                 });
+
+  // The administrator's desk rules reach the other devices through their next sign-in.
+  recopiesConnexion::enregistrer(QStringLiteral("change_reglages"), [](const QJsonObject& reponse) {
+    const QJsonObject regles = reponse.value(QStringLiteral("change_reglages")).toObject();
+    auto& p = PreferencesStore::instance();
+    p.ecrireEnLot([&] {
+      for (const QString& cle : ChangeReglages::cles()) {
+        const QString valeur = serveur::texte(regles.value(cle));
+        if (!valeur.trimmed().isEmpty()) p.setString(cle, valeur);
+      }
+    });
+  });
 }

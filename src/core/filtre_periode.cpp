@@ -1,0 +1,130 @@
+#include "core/filtre_periode.h"
+
+#include <QDate>
+#include <QLocale>
+#include <algorithm>
+
+#include "core/horloge.h"
+
+namespace {
+const QString& isoFP() {
+  static const QString f = QStringLiteral("yyyy-MM-dd");
+  return f;
+}
+
+QString jourFP(const QDate& d) { return d.toString(isoFP()); }
+
+// A day for people, or the text unchanged when it is no date.
+QString jourLisibleFP(const QString& iso) {
+  const QDate d = QDate::fromString(iso, isoFP());
+  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+}
+
+// A row value as text: a whole real keeps ".0", as the values were written where this rule began.
+QString texteFP(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return {};
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+    QString t = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1String("inf")) &&
+        !t.contains(QLatin1String("nan")))
+      t += QStringLiteral(".0");
+    return t;
+  }
+  return v.toString();
+}
+}  // namespace
+
+const BornesPeriode BornesPeriode::aucune{};
+
+QString libellePeriode(Periode p) {
+  switch (p) {
+    case Periode::tout:
+      return QStringLiteral("Tout");
+    case Periode::aujourdhui:
+      return QStringLiteral("Aujourd'hui");
+    case Periode::hier:
+      return QStringLiteral("Hier");
+    case Periode::semaine:
+      return QStringLiteral("Cette semaine");
+    case Periode::mois:
+      return QStringLiteral("Ce mois");
+    case Periode::intervalle:
+      return QStringLiteral("Entre deux dates");
+  }
+  return {};
+}
+
+QPair<QString, QVariantList> BornesPeriode::clause() const {
+  if (vides()) return {};
+  return {QStringLiteral("date(date_operation) BETWEEN date(?) AND date(?)"), {borneDebut, borneFin}};
+}
+
+FiltrePeriode::FiltrePeriode(Periode periode, std::optional<QDateTime> debut, std::optional<QDateTime> fin,
+                             QString recherche)
+    : _periode(periode), _debut(std::move(debut)), _fin(std::move(fin)), _recherche(std::move(recherche)) {}
+
+FiltrePeriode FiltrePeriode::copie(std::optional<Periode> periode, std::optional<QDateTime> debut,
+                                   std::optional<QDateTime> fin, std::optional<QString> recherche) const {
+  return FiltrePeriode(periode.value_or(_periode), debut ? debut : _debut, fin ? fin : _fin,
+                       recherche.value_or(_recherche));
+}
+
+BornesPeriode FiltrePeriode::bornes() const {
+  const QDate aujourdhui = horloge::maintenant().date();
+  switch (_periode) {
+    case Periode::tout:
+      return BornesPeriode::aucune;
+    case Periode::aujourdhui:
+      return {jourFP(aujourdhui), jourFP(aujourdhui)};
+    case Periode::hier:
+      return {jourFP(aujourdhui.addDays(-1)), jourFP(aujourdhui.addDays(-1))};
+    case Periode::semaine:
+      return {jourFP(aujourdhui.addDays(1 - aujourdhui.dayOfWeek())), jourFP(aujourdhui)};
+    case Periode::mois:
+      return {jourFP(QDate(aujourdhui.year(), aujourdhui.month(), 1)), jourFP(aujourdhui)};
+    case Periode::intervalle: {
+      if (!_debut || !_fin) return BornesPeriode::aucune;
+      const QDate a = _debut->date(), b = _fin->date();
+      return {jourFP(std::min(a, b)), jourFP(std::max(a, b))};
+    }
+  }
+  return BornesPeriode::aucune;
+}
+
+QString FiltrePeriode::_plat(const QString& texte) {
+  static const struct {
+    const char16_t* accents;
+    char16_t plat;
+  } kPlis[] = {{u"àâäáã", u'a'}, {u"éèêë", u'e'}, {u"íìîï", u'i'}, {u"óòôöõ", u'o'},
+               {u"úùûü", u'u'},  {u"ç", u'c'},    {u"ñ", u'n'}};
+  QString t = texte.toLower().trimmed();
+  for (const auto& pli : kPlis)
+    for (const char16_t* c = pli.accents; *c; ++c) t.replace(QChar(*c), QChar(pli.plat));
+  return t;
+}
+
+bool FiltrePeriode::correspond(const QVariantList& valeurs) const {
+  const QString q = _plat(_recherche);
+  if (q.isEmpty()) return true;
+  for (const QVariant& v : valeurs)
+    if (_plat(texteFP(v)).contains(q)) return true;
+  return false;
+}
+
+QString FiltrePeriode::_joli(const BornesPeriode& b) {
+  if (b.borneDebut == b.borneFin) return jourLisibleFP(b.borneDebut);
+  return QStringLiteral("du ") + jourLisibleFP(b.borneDebut) + QStringLiteral(" au ") +
+         jourLisibleFP(b.borneFin);
+}
+
+QString FiltrePeriode::resume() const {
+  const BornesPeriode b = bornes();
+  QString t = b.vides() ? QStringLiteral("Toutes les périodes") : _joli(b);
+  const QString q = _recherche.trimmed();
+  if (!q.isEmpty()) t += QStringLiteral(" · « ") + q + QStringLiteral(" »");
+  return t;
+}
+
+bool FiltrePeriode::memePeriode(const FiltrePeriode& autre) const {
+  return _periode == autre._periode && _debut == autre._debut && _fin == autre._fin;
+}

@@ -1,0 +1,106 @@
+#include "secteurs/change/niveaux_tresorerie_change.h"
+
+#include <QDebug>
+#include <algorithm>
+
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/lecteur_nombre.h"
+
+const QString NiveauxTresorerieChange::kBanque = QStringLiteral("__BANQUE__");
+
+namespace {
+// A number as the database gives it, a decimal text, else 0.
+double souplesNTC(const QVariant& v) {
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+double signeNTC(const Row& groupe) {
+  const double somme = souplesNTC(groupe.value(QStringLiteral("somme")));
+  return groupe.value(QStringLiteral("sens")).toString() == QLatin1String("sortie") ? -somme : somme;
+}
+
+QMap<QString, double> cumulNTC(Executor* db, const QString& condition, const QVariantList& args) {
+  QMap<QString, double> niveau;
+  try {
+    if (!db) throw std::runtime_error("base fermée");
+    const Rows groupes = db->rawQuery(
+        QStringLiteral("SELECT devise, sens, SUM(montant) AS somme FROM caisse_change WHERE idm = ? AND "
+                       "(status IS NULL OR status <> '1') AND ") +
+            condition + QStringLiteral(" GROUP BY devise, sens"),
+        args);
+    for (const Row& g : groupes) niveau[g.value(QStringLiteral("devise")).toString()] += signeNTC(g);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("NiveauxTresorerieChange._cumul : ") + texteErreur(e);
+  }
+  niveau.removeIf([](const auto& paire) { return paire.value() == 0.0; });
+  return niveau;
+}
+}  // namespace
+
+QString DetenteurAgence::libelle() const {
+  if (!nom.trimmed().isEmpty()) return nom.trimmed();
+  if (!iu.trimmed().isEmpty()) return QStringLiteral("Caissier ") + iu.trimmed();
+  return QStringLiteral("Caissier non identifié");
+}
+
+QCoro::Task<bool> NiveauxTresorerieChange::capitalEnregistre(Executor* db, QString idm) {
+  try {
+    if (!db) throw std::runtime_error("base fermée");
+    const Rows r = db->rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM caisse_change WHERE idm = ? AND type = 'CAPITAL' AND "
+                       "(status IS NULL OR status <> '1')"),
+        {idm});
+    co_return souplesNTC(r.value(0).value(QStringLiteral("n"))) > 0;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("NiveauxTresorerieChange.capitalEnregistre : ") + texteErreur(e);
+    co_return true;
+  }
+}
+
+QCoro::Task<QMap<QString, double>> NiveauxTresorerieChange::enBanque(Executor* db, QString idm) {
+  co_return cumulNTC(db, QStringLiteral("caissier_iu = ?"), {idm, kBanque});
+}
+
+QCoro::Task<QMap<QString, double>> NiveauxTresorerieChange::dansAgence(Executor* db, QString idSuc,
+                                                                       QString idm) {
+  co_return cumulNTC(db, QStringLiteral("id_suc = ? AND caissier_iu IS NOT ?"), {idm, idSuc, kBanque});
+}
+
+QCoro::Task<QList<DetenteurAgence>> NiveauxTresorerieChange::parCaissier(Executor* db, QString idSuc,
+                                                                         QString idm) {
+  QList<DetenteurAgence> liste;
+  try {
+    if (!db) throw std::runtime_error("base fermée");
+    const Rows groupes = db->rawQuery(
+        QStringLiteral(
+            "SELECT caissier_iu, MAX(CASE WHEN caissier_nom <> '' THEN caissier_nom END) AS nom, "
+            "devise, sens, SUM(montant) AS somme FROM caisse_change WHERE idm = ? AND id_suc = ? AND "
+            "caissier_iu IS NOT ? AND (status IS NULL OR status <> '1') GROUP BY caissier_iu, devise, "
+            "sens"),
+        {idm, idSuc, kBanque});
+    QHash<QString, qsizetype> rang;
+    for (const Row& g : groupes) {
+      const QString iu = g.value(QStringLiteral("caissier_iu")).toString();
+      const QString nom = g.value(QStringLiteral("nom")).toString();
+      auto it = rang.constFind(iu);
+      if (it == rang.constEnd()) {
+        it = rang.insert(iu, liste.size());
+        liste.append(DetenteurAgence{iu, nom, {}});
+      } else if (nom.size() > liste[*it].nom.size()) {
+        liste[*it].nom = nom;
+      }
+      liste[*it].soldes[g.value(QStringLiteral("devise")).toString()] += signeNTC(g);
+    }
+    std::stable_sort(liste.begin(), liste.end(), [](const DetenteurAgence& a, const DetenteurAgence& b) {
+      return a.libelle().toLower() < b.libelle().toLower();
+    });
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("NiveauxTresorerieChange.parCaissier : ") + texteErreur(e);
+    liste.clear();
+  }
+  co_return liste;
+}
