@@ -54,7 +54,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerAnnonces,
            &enregistrerEcole,
            &enregistrerApprovisionCaisse,
-           &enregistrerRestaurant})
+           &enregistrerRestaurant,
+           &enregistrerCooperative})
     enregistrer(serveur);
   // clang-format on
 }
