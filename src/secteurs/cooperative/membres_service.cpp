@@ -14,6 +14,7 @@
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "secteurs/cooperative/photos_membres.h"
 
 const QString MembresService::kEndpointEnLigne = QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php");
 const QString MembresService::kDossierPhotos = QStringLiteral("images_membres");
@@ -220,6 +221,8 @@ QString MembresService::ajouterMembre(const Row& f) {
   r.insert(QStringLiteral("iu"), iu);
   r.insert(QStringLiteral("status"), QStringLiteral("0"));
   try {
+    const QString photo = photos_membres::_saveNewImage(champMembre(f, "photo_choisie"));
+    r.insert(QStringLiteral("image_name"), photo.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : photo);
     DatabaseService::instance().insert(QStringLiteral("membres_epargne"), r, Conflit::Replace);
   } catch (const std::exception& e) {
     throw ErreurMeruva(QStringLiteral("Erreur lors de l'enregistrement: ") + texteErreur(e));
@@ -229,8 +232,15 @@ QString MembresService::ajouterMembre(const Row& f) {
 
 void MembresService::modifierMembre(qint64 id, const Row& f) {
   try {
-    DatabaseService::instance().update(QStringLiteral("membres_epargne"), colonnesFormulaireMembre(f),
-                                       QStringLiteral("id=?"), {id});
+    Row r = colonnesFormulaireMembre(f);
+    const QString choisie = champMembre(f, "photo_choisie");
+    if (!choisie.isEmpty()) {
+      const QString actuel = champMembre(f, "image_name");
+      r.insert(QStringLiteral("image_name"), photos_membres::aPhoto(actuel)
+                                                 ? photos_membres::_updateImage(actuel, choisie)
+                                                 : photos_membres::_saveNewImage(choisie));
+    }
+    DatabaseService::instance().update(QStringLiteral("membres_epargne"), r, QStringLiteral("id=?"), {id});
   } catch (const std::exception& e) {
     throw ErreurMeruva(QStringLiteral("Erreur lors de la modification: ") + texteErreur(e));
   }
@@ -247,7 +257,11 @@ void MembresService::supprimerMembre(qint64 id) {
             QStringLiteral("id=?"), {id});
 }
 
-QString MembresService::dossierPhotos() { return chemins::dossierDocuments(kDossierPhotos); }
+QString MembresService::dossierPhotos() {
+  const QString d = chemins::dossierDocuments(kDossierPhotos);
+  if (d.isEmpty()) throw ErreurMeruva(QStringLiteral("Dossier des photos inaccessible"));
+  return d;
+}
 
 bool MembresService::nomPhotoSur(const QVariant& nom) {
   // A name from the server or the table is a path only when it is a bare file name of the folder.

@@ -42,7 +42,8 @@ class MembresService {
 
   // The form's fields: nom, postnom, prenom, civilite, type_membre, date_naissance, date_entree,
   // telephone, adresse, commune, ville, piece_identite, numero_piece, id_suc (chosen branch, may
-  // be empty), image_name (may be absent).
+  // be empty), image_name (the member's photo on edit, may be absent), photo_choisie (a picked
+  // picture, stored on save; a failed copy writes nothing).
   // Validates, refuses a duplicate, numbers and inserts; returns the new member number.
   static QString ajouterMembre(const Row& formulaire);
   static void modifierMembre(qint64 id, const Row& formulaire);
