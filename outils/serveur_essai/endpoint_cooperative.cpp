@@ -213,5 +213,12 @@ void enregistrerCooperative(ServeurEssai& serveur) {
       {"sync_images_download.php", &telechargerPhotosCooperative}};
   for (const auto& [chemin, f] : chemins)
     serveur.endpoint(QStringLiteral("/meruva/mob/") + QLatin1String(chemin),
-                     [&serveur, f](const RequeteHttp& r) { return f(serveur, r); });
+                     [&serveur, f](const RequeteHttp& r) {
+                       // Any value the store refuses is a refusal, never a server error.
+                       try {
+                         return f(serveur, r);
+                       } catch (const std::exception& e) {
+                         return refusCooperative(QString::fromUtf8(e.what()));
+                       }
+                     });
 }
