@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "cooperative_support.h"
 #include "core/erreur.h"
@@ -152,6 +153,14 @@ TEST_F(EchangeMembres, PhotosExportParLotsPuisImport) {
   EXPECT_EQ(index, (QStringList{"0", "1", "2"}));
   EXPECT_EQ(QJsonDocument::fromJson(lots.at(0).champ("metadata").toUtf8()).array().size(), 199);
   EXPECT_EQ(QJsonDocument::fromJson(lots.at(2).champ("metadata").toUtf8()).array().size(), 50);
+  const QJsonObject description =
+      QJsonDocument::fromJson(lots.at(0).champ("metadata").toUtf8()).array().first().toObject();
+  EXPECT_EQ(description.value("iu").toString(), "IU-M0");
+  EXPECT_EQ(description.value("file_size").toInt(), 6);  // "photo0"
+  EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}$)")
+                  .match(description.value("modified").toString())
+                  .hasMatch())
+      << description.value("modified").toString().toStdString();
   // The batch archives are gone from the private temporary folder.
   EXPECT_TRUE(QDir(QDir(chemins::dossierDonnees()).filePath("tmp")).entryList({"images_batch_*"}).isEmpty());
   // Everything up to date: nothing downloaded, names still written.
