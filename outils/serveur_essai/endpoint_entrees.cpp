@@ -41,12 +41,12 @@ const QStringList& colonnesJournalEE() {
   return c;
 }
 
-ReponseHttp refusEE(const QString& message) {
+ReponseHttp refusEntreesEssai(const QString& message) {
   return ReponseHttp::json(
       QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
 }
 
-ReponseHttp succesEE(QJsonObject reponse = {}) {
+ReponseHttp succesEntreesEssai(QJsonObject reponse = {}) {
   reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
   return ReponseHttp::json(reponse);
 }
@@ -109,25 +109,25 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("insert_operation")) {
     const QJsonObject o = donneesEE(r);
     const QString idm = o.value(QStringLiteral("idm")).toString();
-    if (idm.isEmpty()) return refusEE(QStringLiteral("Compte introuvable"));
+    if (idm.isEmpty()) return refusEntreesEssai(QStringLiteral("Compte introuvable"));
     const QString op = o.value(QStringLiteral("operation")).toString();
     const auto q = bougerEE(b, idm, o.value(QStringLiteral("id_suc")).toString(),
                             o.value(QStringLiteral("barcode")).toString(),
                             signeEE(op) * o.value(QStringLiteral("qte")).toDouble());
-    if (!q) return refusEE(QStringLiteral("Produit introuvable dans cette succursale"));
+    if (!q) return refusEntreesEssai(QStringLiteral("Produit introuvable dans cette succursale"));
     insererEE(b, o);
-    return succesEE({{QStringLiteral("new_qte"), *q}});
+    return succesEntreesEssai({{QStringLiteral("new_qte"), *q}});
   }
   if (action == QLatin1String("insert_transfert")) {
     const QJsonObject o = donneesEE(r);
     const QString idm = o.value(QStringLiteral("idm")).toString();
-    if (idm.isEmpty()) return refusEE(QStringLiteral("Compte introuvable"));
+    if (idm.isEmpty()) return refusEntreesEssai(QStringLiteral("Compte introuvable"));
     const QString bc = o.value(QStringLiteral("barcode")).toString();
     const QString prov = o.value(QStringLiteral("id_suc_prov")).toString();
     const QString dest = o.value(QStringLiteral("id_suc_dest")).toString();
     const double qte = o.value(QStringLiteral("qte")).toDouble();
     const auto q = bougerEE(b, idm, prov, bc, -qte);
-    if (!q) return refusEE(QStringLiteral("Produit introuvable dans la succursale de provenance"));
+    if (!q) return refusEntreesEssai(QStringLiteral("Produit introuvable dans la succursale de provenance"));
     if (!bougerEE(b, idm, dest, bc, qte)) {
       const Rows p =
           b.rawQuery(QStringLiteral("SELECT * FROM entrees_produits_essai WHERE idm = ? AND id_suc = ? "
@@ -152,22 +152,22 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     entree.insert(QStringLiteral("num"), o.value(QStringLiteral("num")).toString() + QLatin1Char('D'));
     entree.insert(QStringLiteral("iu"), o.value(QStringLiteral("iu")).toString() + QLatin1Char('D'));
     insererEE(b, entree);
-    return succesEE({{QStringLiteral("new_qte_prov"), *q}});
+    return succesEntreesEssai({{QStringLiteral("new_qte_prov"), *q}});
   }
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
-  if (idm.isEmpty()) return refusEE(QStringLiteral("Compte introuvable"));
+  if (idm.isEmpty()) return refusEntreesEssai(QStringLiteral("Compte introuvable"));
   if (action == QLatin1String("get_product_count")) {
     const Rows n = b.rawQuery(
         QStringLiteral("SELECT COUNT(*) AS n FROM entrees_journal_essai WHERE idm = ? AND id_suc = ? AND "
                        "date_operation = ? AND operation IN ('Entree', 'Retour') AND status = '0'"),
         {idm, suc, r.valeur(QStringLiteral("date"))});
-    return succesEE({{QStringLiteral("count"), n.value(0).value(QStringLiteral("n")).toInt()}});
+    return succesEntreesEssai({{QStringLiteral("count"), n.value(0).value(QStringLiteral("n")).toInt()}});
   }
   if (action == QLatin1String("get_produits")) {
     const QString q =
         QLatin1Char('%') + r.valeur(QStringLiteral("search")).trimmed().toLower() + QLatin1Char('%');
-    return succesEE(
+    return succesEntreesEssai(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
               QStringLiteral("SELECT id, produit, barcode, pa, pv, qte, qte_par_gros, devise FROM "
@@ -178,7 +178,7 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                r.valeur(QStringLiteral("offset")).toInt()}))}});
   }
   if (action == QLatin1String("get_entrees_jour"))
-    return succesEE(
+    return succesEntreesEssai(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
               QStringLiteral("SELECT id_produit, SUM(qte) AS totalQte FROM entrees_journal_essai "
@@ -186,14 +186,14 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                              "('Entree', 'Retour') AND status = '0' GROUP BY id_produit"),
               {idm, suc, r.valeur(QStringLiteral("date"))}))}});
   if (action == QLatin1String("get_fournisseurs"))
-    return succesEE(
+    return succesEntreesEssai(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(QStringLiteral("SELECT nom FROM entrees_fournisseurs_essai WHERE idm = ? "
                                               "ORDER BY nom"),
                                {idm}))}});
   if (action == QLatin1String("rapport_operations")) {
     const QString op = filtreRapportEE(r.valeur(QStringLiteral("type")));
-    return succesEE(
+    return succesEntreesEssai(
         {{QStringLiteral("data"),
           tableauEE(b.rawQuery(
               QStringLiteral(
@@ -206,29 +206,30 @@ ReponseHttp entreesEssai(ConnexionSqlite& b, const RequeteHttp& r) {
               {idm, suc, suc, r.valeur(QStringLiteral("start_date")), r.valeur(QStringLiteral("end_date")),
                op, op}))}});
   }
-  return refusEE(QStringLiteral("Action inconnue"));
+  return refusEntreesEssai(QStringLiteral("Action inconnue"));
 }
 
 ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   if (action == QLatin1String("get_list")) {
     const QString idm = r.valeur(QStringLiteral("idm"));
-    if (idm.isEmpty()) return refusEE(QStringLiteral("Compte introuvable"));
+    if (idm.isEmpty()) return refusEntreesEssai(QStringLiteral("Compte introuvable"));
     const QString suc = r.valeur(QStringLiteral("id_suc"));
-    return succesEE({{QStringLiteral("data"),
-                      tableauEE(b.rawQuery(
-                          QStringLiteral("SELECT j.*, j.id_suc AS succursale FROM entrees_journal_essai j "
-                                         "WHERE j.idm = ? AND j.status = '0' AND j.operation <> 'Report "
-                                         "initial' AND (? = '' OR j.id_suc = ?) AND j.date_operation BETWEEN "
-                                         "? AND ? ORDER BY j.date_operation DESC, j.id DESC"),
-                          {idm, suc, suc, r.valeur(QStringLiteral("startDate")),
-                           r.valeur(QStringLiteral("endDate"))}))}});
+    return succesEntreesEssai(
+        {{QStringLiteral("data"),
+          tableauEE(
+              b.rawQuery(QStringLiteral("SELECT j.*, j.id_suc AS succursale FROM entrees_journal_essai j "
+                                        "WHERE j.idm = ? AND j.status = '0' AND j.operation <> 'Report "
+                                        "initial' AND (? = '' OR j.id_suc = ?) AND j.date_operation BETWEEN "
+                                        "? AND ? ORDER BY j.date_operation DESC, j.id DESC"),
+                         {idm, suc, suc, r.valeur(QStringLiteral("startDate")),
+                          r.valeur(QStringLiteral("endDate"))}))}});
   }
   if (action == QLatin1String("get_details")) {
     const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ?"),
                               {r.valeur(QStringLiteral("id"))});
-    if (l.isEmpty()) return refusEE(QStringLiteral("Introuvable"));
-    return succesEE({{QStringLiteral("data"), QJsonObject::fromVariantMap(l.first())}});
+    if (l.isEmpty()) return refusEntreesEssai(QStringLiteral("Introuvable"));
+    return succesEntreesEssai({{QStringLiteral("data"), QJsonObject::fromVariantMap(l.first())}});
   }
   if (action == QLatin1String("delete")) {
     const QString idm = r.valeur(QStringLiteral("idm"));
@@ -236,7 +237,7 @@ ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
         b.rawQuery(QStringLiteral("SELECT * FROM entrees_journal_essai WHERE id = ? AND idm = ? AND "
                                   "status = '0'"),
                    {r.valeur(QStringLiteral("id")), idm});
-    if (l.isEmpty()) return refusEE(QStringLiteral("Mouvement introuvable"));
+    if (l.isEmpty()) return refusEntreesEssai(QStringLiteral("Mouvement introuvable"));
     QList<Row> touches{l.first()};
     const QString num = l.first().value(QStringLiteral("num")).toString();
     const QString op = l.first().value(QStringLiteral("operation")).toString();
@@ -259,9 +260,9 @@ ReponseHttp historiqueEntreeEssai(ConnexionSqlite& b, const RequeteHttp& r) {
           {r.valeur(QStringLiteral("nomuser")), r.valeur(QStringLiteral("delete_time")),
            t.value(QStringLiteral("id"))});
     }
-    return succesEE();
+    return succesEntreesEssai();
   }
-  return refusEE(QStringLiteral("Action inconnue"));
+  return refusEntreesEssai(QStringLiteral("Action inconnue"));
 }
 }  // namespace
 

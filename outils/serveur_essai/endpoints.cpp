@@ -55,7 +55,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEcole,
            &enregistrerApprovisionCaisse,
            &enregistrerRestaurant,
-           &enregistrerHopital})
+           &enregistrerHopital,
+           &enregistrerCooperative})
     enregistrer(serveur);
   // clang-format on
 }

@@ -1,0 +1,224 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+#include "tableur/archive_zip.h"
+
+// The co-operative's members as the firm's server holds them: table cooperative_membres (the
+// device's columns without the local id).
+namespace {
+ReponseHttp succesCooperative(QJsonObject o = {}) {
+  o.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp refusCooperative(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+// "get_membres": the live members of the firm and branch, newest first, `limit` from `offset`,
+// with the `total` as text; every other action keeps the empty list the path answered before.
+ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
+  if (r.valeur(QStringLiteral("action")) != QLatin1String("get_membres"))
+    return succesCooperative({{QStringLiteral("data"), QJsonArray()}});
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  if (idm.isEmpty()) return refusCooperative(QStringLiteral("idm manquant"));
+  bool okL = false, okO = false;
+  const int limit = r.valeur(QStringLiteral("limit")).toInt(&okL);
+  const int offset = r.valeur(QStringLiteral("offset")).toInt(&okO);
+  if (!okL || !okO || limit < 0 || offset < 0) return refusCooperative(QStringLiteral("Pagination invalide"));
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    const Rows n = b.rawQuery(
+        QStringLiteral(
+            "SELECT COUNT(*) AS n FROM cooperative_membres WHERE idm=? AND id_suc=? AND status='0'"),
+        {idm, suc});
+    QJsonArray data;
+    for (const Row& l : b.rawQuery(
+             QStringLiteral("SELECT * FROM cooperative_membres WHERE idm=? AND id_suc=? AND status='0' "
+                            "ORDER BY rowid DESC LIMIT ? OFFSET ?"),
+             {idm, suc, limit, offset}))
+      data.append(QJsonObject::fromVariantMap(l));
+    return succesCooperative({{QStringLiteral("data"), data},
+                              {QStringLiteral("total"), n.first().value(QStringLiteral("n")).toString()}});
+  });
+}
+
+const char* const kColonnesCooperative[] = {
+    "nom",         "postnom", "prenom", "civilite",    "date_naissance", "telephone",
+    "adresse",     "commune", "ville",  "type_membre", "piece_identite", "numero_piece",
+    "date_entree", "sys",     "iu",     "status",      "image_name",     "idm",
+    "id_suc"};
+
+// Members by iu within the firm: counted new, changed or unchanged, then kept.
+ReponseHttp syncMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("membres_epargne")).toUtf8());
+  if (!d.isArray()) return refusCooperative(QStringLiteral("Données invalides"));
+  const QString idm = r.champ(QStringLiteral("idm"));
+  int nouveaux = 0, modifies = 0, inchanges = 0;
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (const QJsonValue& v : d.array()) {
+      const QVariantMap m = v.toObject().toVariantMap();
+      const QString iu = m.value(QStringLiteral("iu")).toString();
+      if (iu.isEmpty()) continue;
+      Row ligne;
+      for (const char* c : kColonnesCooperative)
+        ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
+      const Rows avant =
+          b.rawQuery(QStringLiteral("SELECT * FROM cooperative_membres WHERE iu=? AND idm=?"), {iu, idm});
+      if (avant.isEmpty()) {
+        b.insert(QStringLiteral("cooperative_membres"), ligne);
+        ++nouveaux;
+      } else if (avant.first() == ligne) {
+        ++inchanges;
+      } else {
+        b.update(QStringLiteral("cooperative_membres"), ligne, QStringLiteral("iu=? AND idm=?"), {iu, idm});
+        ++modifies;
+      }
+    }
+  });
+  return succesCooperative(
+      {{QStringLiteral("details"), QJsonObject{{QStringLiteral("nouveaux_inseres"), nouveaux},
+                                               {QStringLiteral("existants_modifies"), modifies},
+                                               {QStringLiteral("existants_inchanges"), inchanges}}}});
+}
+
+ReponseHttp recupererMembresCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString idm = r.champ(QStringLiteral("idm"));
+  if (idm.isEmpty()) return refusCooperative(QStringLiteral("idm manquant"));
+  QJsonArray data;
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (const Row& l : b.rawQuery(
+             QStringLiteral("SELECT * FROM cooperative_membres WHERE idm=? AND id_suc=? ORDER BY rowid"),
+             {idm, r.champ(QStringLiteral("id_suc"))}))
+      data.append(QJsonObject::fromVariantMap(l));
+  });
+  return succesCooperative({{QStringLiteral("data"), data}});
+}
+
+QString dossierPhotosCooperative(ServeurEssai& serveur) {
+  const QString d = QDir(serveur.dossier()).filePath(QStringLiteral("images_membres"));
+  QDir().mkpath(d);
+  return d;
+}
+
+bool nomSimpleCooperative(const QString& n) {
+  return !n.isEmpty() && n != QLatin1String("..") && n != QLatin1String(".") &&
+         !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\')) && !n.contains(QLatin1Char(':'));
+}
+
+// One archive per batch: its files kept with their digests, the batch recorded.
+ReponseHttp exportPhotosCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString idm = r.champ(QStringLiteral("idm"));
+  const QString suc = r.champ(QStringLiteral("id_suc"));
+  const FichierRecu* zip = nullptr;
+  for (const FichierRecu& f : r.fichiers)
+    if (f.champ == QLatin1String("images_zip")) zip = &f;
+  if (!zip) return refusCooperative(QStringLiteral("Archive manquante"));
+  const QJsonArray meta = QJsonDocument::fromJson(r.champ(QStringLiteral("metadata")).toUtf8()).array();
+  try {
+    const ArchiveZip archive(zip->contenu);
+    const QString dossier = dossierPhotosCooperative(serveur);
+    serveur.avecBase([&](ConnexionSqlite& b) {
+      b.insert(QStringLiteral("cooperative_lots_photos"),
+               {{QStringLiteral("batch_index"), r.champ(QStringLiteral("batch_index"))},
+                {QStringLiteral("fichiers"), archive.noms().size()},
+                {QStringLiteral("descriptions"), meta.size()}});
+      for (const QJsonValue& v : meta) {
+        const QString nom = v.toObject().value(QStringLiteral("image_name")).toString();
+        const auto octets = archive.lire(nom);
+        if (!nomSimpleCooperative(nom) || !octets) continue;
+        QFile f(QDir(dossier).filePath(nom));
+        if (f.open(QIODevice::WriteOnly)) f.write(*octets);
+        b.execute(QStringLiteral("DELETE FROM cooperative_photos WHERE idm=? AND image_name=?"), {idm, nom});
+        b.insert(
+            QStringLiteral("cooperative_photos"),
+            {{QStringLiteral("idm"), idm},
+             {QStringLiteral("id_suc"), suc},
+             {QStringLiteral("iu"), v.toObject().value(QStringLiteral("iu")).toString()},
+             {QStringLiteral("image_name"), nom},
+             {QStringLiteral("hash"),
+              QString::fromLatin1(QCryptographicHash::hash(*octets, QCryptographicHash::Sha256).toHex())}});
+      }
+    });
+  } catch (const std::exception& e) {
+    return refusCooperative(QString::fromUtf8(e.what()));
+  }
+  return succesCooperative({{QStringLiteral("message"), QStringLiteral("Lot reçu")}});
+}
+
+ReponseHttp importPhotosCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
+  QJsonArray images;
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (const Row& l : b.rawQuery(QStringLiteral("SELECT iu, image_name, hash FROM cooperative_photos WHERE "
+                                                  "idm=? AND id_suc=? ORDER BY rowid"),
+                                   {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
+      images.append(QJsonObject::fromVariantMap(l));
+  });
+  return succesCooperative({{QStringLiteral("images"), images}});
+}
+
+// The asked files as a ZIP; with the switch on, hostile entries and a folder entry come along.
+ReponseHttp telechargerPhotosCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QJsonArray noms = QJsonDocument::fromJson(r.champ(QStringLiteral("images")).toUtf8()).array();
+  const QString dossier = dossierPhotosCooperative(serveur);
+  QList<QPair<QString, QByteArray>> entrees;
+  for (const QJsonValue& v : noms) {
+    const QString nom = v.toString();
+    QFile f(QDir(dossier).filePath(nom));
+    if (nomSimpleCooperative(nom) && f.open(QIODevice::ReadOnly)) entrees.append({nom, f.readAll()});
+  }
+  const bool hostile = serveur.avecBase([](ConnexionSqlite& b) {
+    return !b.rawQuery(QStringLiteral("SELECT 1 FROM cooperative_options WHERE cle='entrees_hostiles'"))
+                .isEmpty();
+  });
+  if (hostile)
+    for (const char* n : {"../x.jpg", "a/b.jpg", "..\\x.jpg", "C:x.jpg", "dossier/"})
+      entrees.append({QString::fromLatin1(n), QByteArrayLiteral("hostile")});
+  ReponseHttp rep = ReponseHttp::texte({});
+  rep.corps = ecrireArchiveZip(entrees);
+  rep.typeContenu = QByteArrayLiteral("application/zip");
+  return rep;
+}
+}  // namespace
+
+void enregistrerCooperative(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cooperative_membres (nom TEXT, postnom TEXT, prenom TEXT, "
+        "civilite TEXT, date_naissance TEXT, telephone TEXT, adresse TEXT, commune TEXT, ville "
+        "TEXT, type_membre TEXT, piece_identite TEXT, numero_piece TEXT, date_entree TEXT, sys "
+        "TEXT, iu TEXT, status TEXT, image_name TEXT, idm TEXT, id_suc TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS cooperative_photos (idm TEXT, id_suc TEXT, iu TEXT, "
+                       "image_name TEXT, hash TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS cooperative_lots_photos (batch_index TEXT, fichiers "
+                       "INTEGER, descriptions INTEGER)"));
+    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS cooperative_options (cle TEXT)"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php"),
+                   [&serveur](const RequeteHttp& r) { return epargneCreditCooperative(serveur, r); });
+  const QList<QPair<const char*, ReponseHttp (*)(ServeurEssai&, const RequeteHttp&)>> chemins = {
+      {"sync_membres.php", &syncMembresCooperative},
+      {"recuperer_comptes_membres.php", &recupererMembresCooperative},
+      {"sync_images_export.php", &exportPhotosCooperative},
+      {"sync_images_import.php", &importPhotosCooperative},
+      {"sync_images_download.php", &telechargerPhotosCooperative}};
+  for (const auto& [chemin, f] : chemins)
+    serveur.endpoint(QStringLiteral("/meruva/mob/") + QLatin1String(chemin),
+                     [&serveur, f](const RequeteHttp& r) {
+                       // Any value the store refuses is a refusal, never a server error.
+                       try {
+                         return f(serveur, r);
+                       } catch (const std::exception& e) {
+                         return refusCooperative(QString::fromUtf8(e.what()));
+                       }
+                     });
+}
