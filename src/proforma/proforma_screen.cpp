@@ -119,8 +119,7 @@ class DelegueProforma : public QStyledItemDelegate {
     }
     p->setPen(c.texte);
     p->drawText(QRect(droite.left(), droite.top(), droite.width(), mf.height()),
-                Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("Prix : ") + montants::formatFr(prod->pv));
+                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Prix : ") + montants::formatFr(prod->pv));
     p->setPen(c.discret);
     p->drawText(QRect(droite.left(), droite.top() + mf.height() + 2, droite.width(), mf.height()),
                 Qt::AlignRight | Qt::AlignVCenter,

@@ -123,9 +123,10 @@ TEST_F(ImmobilisationTest, RowsThatBreakTheRuleShowNoBookValueAndCountZero) {
   QStringList valeurs;
   for (QLabel* v : page->findChildren<QLabel*>(QStringLiteral("valeurComptable")))
     if (v->parentWidget()->parentWidget()) valeurs << v->text();
-  EXPECT_EQ(valeurs,
-            QStringList({QStringLiteral("Valeur Comptable: 6\u202F000,00"), QStringLiteral("Valeur Comptable: —"),
-                         QStringLiteral("Valeur Comptable: —"), QStringLiteral("Valeur Comptable: —")}));
+  EXPECT_EQ(
+      valeurs,
+      QStringList({QStringLiteral("Valeur Comptable: 6\u202F000,00"), QStringLiteral("Valeur Comptable: —"),
+                   QStringLiteral("Valeur Comptable: —"), QStringLiteral("Valeur Comptable: —")}));
 }
 
 TEST_F(ImmobilisationTest, TableGetsItsColumnsAndACreationFailureIsOnlyLogged) {

@@ -345,8 +345,8 @@ QCoro::Task<int> exportImagesToServer() {
       piece.typeMime = QStringLiteral("application/zip");
       QList<PieceJointe> pieces;
       pieces << piece;
-      const ReponseServeur r =
-          co_await ServeurClient::instance().envoyerFichiers(kExportImages, std::move(champs), std::move(pieces));
+      const ReponseServeur r = co_await ServeurClient::instance().envoyerFichiers(
+          kExportImages, std::move(champs), std::move(pieces));
       verifierExportLot(r, lot);
       QFile::remove(archive);
       total += decrites.size();
