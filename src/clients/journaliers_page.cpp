@@ -207,7 +207,8 @@ Rows JournaliersPage::fetchVentesData(const QString& facture) {
   return DatabaseService::instance().rawQuery(
       QStringLiteral(
           "SELECT id, barcode, produit, pv, qte, facture, nature, client, tot_pv, tva, remise, status "
-          "FROM ventes WHERE facture = ? AND CAST(status AS TEXT) IN ('5', '0') AND idm = ? AND id_suc = ?"),
+          "FROM ventes WHERE facture = ? AND CAST(status AS TEXT) IN ('5', '0') AND idm = ? AND id_suc = ? "
+          "ORDER BY id"),
       {facture, prefJP("idm"), prefJP("idsuc")});
 }
 

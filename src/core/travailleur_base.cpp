@@ -1,7 +1,17 @@
 #include "core/travailleur_base.h"
 
+#include <atomic>
+
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+
+namespace {
+std::atomic<int> tachesEnAttenteTB{0};
+}  // namespace
+
+TravailleurBase::CompteAttente::CompteAttente() { ++tachesEnAttenteTB; }
+TravailleurBase::CompteAttente::~CompteAttente() { --tachesEnAttenteTB; }
+int TravailleurBase::tachesEnAttente() { return tachesEnAttenteTB.load(); }
 
 TravailleurBase::TravailleurBase() {
   _fil.setMaxThreadCount(1);

@@ -31,10 +31,18 @@ class TravailleurBase {
   // Waits for the jobs under way, then closes the connection.
   void fermer();
 
+  // Jobs of every worker whose caller has not resumed yet: a test program waits for them to end
+  // before it exits, so no caller is left suspended (and reported as leaked).
+  static int tachesEnAttente();
+
  private:
   template <typename R>
   static QCoro::Task<R> attendre(QFuture<R> futur, std::shared_ptr<std::exception_ptr> echec);
   static QString chemin();
+  struct CompteAttente {
+    CompteAttente();
+    ~CompteAttente();
+  };
   ConnexionSqlite& connexion(const QString& chemin);  // on the worker thread
 
   QThreadPool _fil;
@@ -62,6 +70,7 @@ QCoro::Task<std::invoke_result_t<F&, ConnexionSqlite&>> TravailleurBase::execute
 
 template <typename R>
 QCoro::Task<R> TravailleurBase::attendre(QFuture<R> futur, std::shared_ptr<std::exception_ptr> echec) {
+  const CompteAttente compte;
   if constexpr (std::is_void_v<R>) {
     co_await futur;
     if (*echec) std::rethrow_exception(*echec);

@@ -194,12 +194,13 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_loadProduits() {
   }
   Executor* db = co_await DatabaseService::instance().database();
   if (!self) co_return;
-  // Invoice numbers are counted per branch: the branch keeps two branches' invoices apart.
+  // Invoice numbers are counted per branch: the branch keeps two branches' invoices apart. Lines in
+  // the order they were sold, whatever index the planner picks.
   _entrees.lignes = db->rawQuery(
       QStringLiteral(
           "SELECT produit, q AS qte, pv, devise, remise, tva, q * pv AS total FROM (SELECT *, CASE WHEN "
           "qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE qte END AS q FROM ventes WHERE "
-          "facture = ? AND idm = ? AND id_suc = ? AND CAST(status AS TEXT) IN (?, ?))"),
+          "facture = ? AND idm = ? AND id_suc = ? AND CAST(status AS TEXT) IN (?, ?)) ORDER BY id"),
       {_entrees.facture, idm, _succursale, QStringLiteral("0"), QStringLiteral("5")});
 }
 

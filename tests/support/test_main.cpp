@@ -9,6 +9,7 @@
 
 #include "core/journal.h"
 #include "core/serveur_client_suivi.h"
+#include "core/travailleur_base.h"
 #include "support/fixtures.h"
 #include "ui/clavier.h"
 #include "ui/langue_qt.h"
@@ -57,10 +58,15 @@ std::string testMainDossierTemporaire() {
 // A part of a program ends sooner than the whole program did: a request its last tests left under way
 // would end with the process, its task never finished (and reported as leaked). They are stopped
 // here and their tasks run to their end.
+// The same for a task still waiting on a worker's job (a sync pass a test set off, say): its caller
+// resumes once the job ends, and may then send a request that is stopped in turn.
 void testMainFinirRequetes() {
-  for (int tour = 0; tour < 20 && serveurClientSuivi::requetesEnCours() > 0; ++tour) {
+  const auto calme = [] {
+    return serveurClientSuivi::requetesEnCours() == 0 && TravailleurBase::tachesEnAttente() == 0;
+  };
+  for (int tour = 0; tour < 20 && !calme(); ++tour) {
     serveurClientSuivi::abandonnerTout();
-    attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }, 500);
+    attendreQue(calme, 500);
   }
   pomper(20);
 }
