@@ -152,7 +152,8 @@ TEST_F(PagesWeb, TitreErreursParStatutEtImageManquante) {
     ASSERT_TRUE(attendreQue([&] { return finis > avant; }, 30000));
     pomper(200);
     if (c.titreErreur) {
-      ASSERT_TRUE(v->enErreur());
+      // The status can reach the view after the end of the load on a busy machine.
+      ASSERT_TRUE(attendreQue([&] { return v->enErreur(); }, 10000));
       EXPECT_EQ(v->findChild<QLabel*>(QStringLiteral("titreErreurWeb"))->text(),
                 QString::fromUtf8(c.titreErreur));
       if (QByteArray(c.chemin).endsWith("503")) {

@@ -483,10 +483,12 @@ TEST_F(EcranRestaurant, ExporterLesTablesOccupeLeBureauPuisLeLibere) {
   db->insert("serveurs", Row{{"nom", "Marc"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
   auto* e = ouvrir();
   // Both pushes share the one flag: the first to end clears it.
-  ComportementEssai lent;
+  // The waiters' push ends last, so its message is the one left.
+  ComportementEssai lent, plusLent;
   lent.delaiMs = 300;
+  plusLent.delaiMs = 900;
   serveurEssai().setComportement("/meruva/mob/sync_tables.php", lent);
-  serveurEssai().setComportement("/meruva/mob/sync_serveurs.php", lent);
+  serveurEssai().setComportement("/meruva/mob/sync_serveurs.php", plusLent);
   for (QAction* x : w<QMenu>(e, "menuBureauListe")->actions())
     if (x->data().toString() == "envoi") x->trigger();
   ASSERT_TRUE(attendreQue([e] { return e->enCours(); }));
