@@ -6,6 +6,7 @@
 
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "sql_nu_bench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,27 +104,6 @@ void panierOuvert(Executor& db) {
                                          {"facture", "U1"}});
 }
 
-double nuCaisse(sqlite3* db, const char* sql, const QList<QByteArray>& args) {
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  for (int i = 0; i < args.size(); ++i) sqlite3_bind_text(st, i + 1, args[i].constData(), -1, SQLITE_STATIC);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-  }
-  sqlite3_finalize(st);
-  return msDepuisBench(t0);
-}
-
-QString planCaisse(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr);
-  QStringList etapes;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    etapes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-  sqlite3_finalize(st);
-  return etapes.join(QStringLiteral(" ; "));
-}
-
 QCoro::Task<> mesurerCaisse(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
   auto& service = DatabaseService::instance();
@@ -155,10 +135,10 @@ QCoro::Task<> mesurerCaisse(int& code) {
   sqlite3_open(chemins::cheminBase().toUtf8().constData(), &brut);
   std::vector<double> compteNu, panierNu, prisNu, deviseNu;
   for (int i = 0; i < kPassesCaisse; ++i) {
-    compteNu.push_back(nuCaisse(brut, kSqlCompteCaisse, {"M1", "S1", "3"}));
-    panierNu.push_back(nuCaisse(brut, kSqlPanierCaisse, {"3", "M1", "S1", "U1"}));
-    prisNu.push_back(nuCaisse(brut, kSqlNumeroPrisCaisse, {"M1", "S1", "FAC999999", "3"}));
-    deviseNu.push_back(nuCaisse(brut, kSqlDeviseCaisse, {"USD", "M1", ""}));
+    compteNu.push_back(nuSqlBench(brut, kSqlCompteCaisse, {"M1", "S1", "3"}));
+    panierNu.push_back(nuSqlBench(brut, kSqlPanierCaisse, {"3", "M1", "S1", "U1"}));
+    prisNu.push_back(nuSqlBench(brut, kSqlNumeroPrisCaisse, {"M1", "S1", "FAC999999", "3"}));
+    deviseNu.push_back(nuSqlBench(brut, kSqlDeviseCaisse, {"USD", "M1", ""}));
   }
   std::printf(
       "ouverture (panier de %d lignes, totaux, compte des factures sur %d lignes) : médiane %.2f ms\n",
@@ -171,10 +151,10 @@ QCoro::Task<> mesurerCaisse(int& code) {
   std::printf(
       "plan compte      : %s\nplan numéro pris : %s\nplan panier      : %s\nplan sans devise : %s\n"
       "(contrôle %.0f)\n",
-      planCaisse(brut, kSqlCompteCaisse).toUtf8().constData(),
-      planCaisse(brut, kSqlNumeroPrisCaisse).toUtf8().constData(),
-      planCaisse(brut, kSqlPanierCaisse).toUtf8().constData(),
-      planCaisse(brut, kSqlDeviseCaisse).toUtf8().constData(), controle);
+      planSqlBench(brut, kSqlCompteCaisse).toUtf8().constData(),
+      planSqlBench(brut, kSqlNumeroPrisCaisse).toUtf8().constData(),
+      planSqlBench(brut, kSqlPanierCaisse).toUtf8().constData(),
+      planSqlBench(brut, kSqlDeviseCaisse).toUtf8().constData(), controle);
   sqlite3_close(brut);
   code = 0;
   if (medianeCaisse(ouverture) >= kObjectifOuvertureMs) {

@@ -7,6 +7,7 @@
 
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "sql_nu_bench.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -105,27 +106,6 @@ void remplirResto(const QString& chemin) {
   sqlite3_close(db);
 }
 
-double nuResto(sqlite3* db, const char* sql, const QList<QByteArray>& args) {
-  const auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  for (int i = 0; i < args.size(); ++i) sqlite3_bind_text(st, i + 1, args[i].constData(), -1, SQLITE_STATIC);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-  }
-  sqlite3_finalize(st);
-  return msDepuisBench(t0);
-}
-
-QString planResto(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr);
-  QStringList etapes;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    etapes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-  sqlite3_finalize(st);
-  return etapes.join(QStringLiteral(" ; "));
-}
-
 void attendreResto(const std::function<bool()>& condition) {
   while (!condition()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
@@ -166,9 +146,9 @@ QCoro::Task<> mesurerResto(int& code) {
   std::vector<double> tuilesNu, produitsNu;
   for (int i = 0; i < kPassesResto; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (int t = 0; t < kTablesResto; ++t) nuResto(brut, kSqlTuileResto, {"M1", "S1", iuTableResto(t)});
+    for (int t = 0; t < kTablesResto; ++t) nuSqlBench(brut, kSqlTuileResto, {"M1", "S1", iuTableResto(t)});
     tuilesNu.push_back(msDepuisBench(t0));
-    produitsNu.push_back(nuResto(brut, kSqlProduitsResto, {"M1", "S1"}));
+    produitsNu.push_back(nuSqlBench(brut, kSqlProduitsResto, {"M1", "S1"}));
   }
   std::printf(
       "ouverture du bureau (%d produits, %d tuiles et leurs montants, %d lignes) : médiane %.1f ms "
@@ -180,8 +160,8 @@ QCoro::Task<> mesurerResto(int& code) {
   std::printf("montants des %d tuiles : médiane %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n", kTablesResto,
               medianeResto(tuiles), kObjectifTuilesMs, medianeResto(tuilesNu));
   std::printf("plan tuile    : %s\nplan produits : %s\n",
-              planResto(brut, kSqlTuileResto).toUtf8().constData(),
-              planResto(brut, kSqlProduitsResto).toUtf8().constData());
+              planSqlBench(brut, kSqlTuileResto).toUtf8().constData(),
+              planSqlBench(brut, kSqlProduitsResto).toUtf8().constData());
   sqlite3_close(brut);
   code = 0;
   if (medianeResto(ouverture) >= kObjectifOuvertureMs) {

@@ -7,6 +7,7 @@
 
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "sql_nu_bench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,16 +114,6 @@ double agregatNuTreso(sqlite3* db, sqlite3_stmt* st, int compte, bool unCompte, 
   return msDepuisBench(t0);
 }
 
-QString planTreso(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr);
-  QStringList etapes;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    etapes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-  sqlite3_finalize(st);
-  return etapes.join(QStringLiteral(" ; "));
-}
-
 QCoro::Task<> mesurerTreso(int& code) {
   std::vector<double> soldes, dispo;
   double controle = 0;
@@ -153,8 +144,8 @@ QCoro::Task<> mesurerTreso(int& code) {
     dispoNu.push_back(agregatNuTreso(brut, stDispo, i % kComptesTreso, true, controle));
   sqlite3_finalize(stSoldes);
   sqlite3_finalize(stDispo);
-  const QString planSoldes = planTreso(brut, kSqlSoldesTreso);
-  const QString planDispo = planTreso(brut, kSqlDispoTreso);
+  const QString planSoldes = planSqlBench(brut, kSqlSoldesTreso);
+  const QString planDispo = planSqlBench(brut, kSqlDispoTreso);
 
   // For comparison only: the balance index leaves one table row to fetch per movement; an index
   // holding the summed columns would not.
@@ -168,7 +159,7 @@ QCoro::Task<> mesurerTreso(int& code) {
     soldesCouvrant.push_back(msDepuisBench(t0));
     controle += double(s.size());
   }
-  const QString planCouvrant = planTreso(brut, kSqlSoldesTreso);
+  const QString planCouvrant = planSqlBench(brut, kSqlSoldesTreso);
   exec(brut, "DROP INDEX idx_bench_mt_couvrant");
   sqlite3_close(brut);
 

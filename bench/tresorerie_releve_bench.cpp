@@ -7,6 +7,7 @@
 
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "sql_nu_bench.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -42,16 +43,6 @@ const char* const kSqlPeriodeReleve =
     "SELECT * FROM mouvements_tresorerie WHERE status = '0' AND idm = 'M1' AND compte_iu = "
     "'CT20240101000000001000' AND date_operation >= '2024-06-01' AND date_operation <= '2024-06-30' ORDER BY "
     "date_operation, heure, id";
-
-QString planReleve(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr);
-  QStringList etapes;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    etapes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-  sqlite3_finalize(st);
-  return etapes.join(QStringLiteral(" ; "));
-}
 
 // Runs a statement to its end; gives the milliseconds it took.
 double nuReleve(sqlite3* db, const char* sql, double& controle) {
@@ -160,8 +151,8 @@ QCoro::Task<> mesurerReleve(int& code) {
   sqlite3_finalize(st);
   const double ouvertureNu = nuReleve(brut, kSqlOuvertureReleve, controle);
   const double periodeNu = nuReleve(brut, kSqlPeriodeReleve, controle);
-  const QString planOuverture = planReleve(brut, kSqlOuvertureReleve);
-  const QString planPeriode = planReleve(brut, kSqlPeriodeReleve);
+  const QString planOuverture = planSqlBench(brut, kSqlOuvertureReleve);
+  const QString planPeriode = planSqlBench(brut, kSqlPeriodeReleve);
   sqlite3_close(brut);
 
   t0 = std::chrono::steady_clock::now();
