@@ -55,7 +55,9 @@ void enregistrerCaisseBureau(ServeurEssai& serveur);     // api_caisse.php (the 
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
 void enregistrerChange(ServeurEssai& serveur);      // api_change_reglages.php, api_devises.php
-void enregistrerHopital(ServeurEssai& serveur);     // sync_patients.php, sync_medecins.php ... (nine)
+// api_parking_mobile.php: the car park's actions over its own tables
+void enregistrerParking(ServeurEssai& serveur);
+void enregistrerHopital(ServeurEssai& serveur);  // sync_patients.php, sync_medecins.php ... (nine)
 ReponseHttp devisesEssai(ServeurEssai& serveur, const RequeteHttp& r);  // api_devises.php
 
 void enregistrerInventaire(ServeurEssai& serveur);  // api_inventaire.php

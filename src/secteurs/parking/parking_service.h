@@ -1,0 +1,123 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QJsonObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include "core/serveur_client.h"
+#include "core/types.h"
+
+class Executor;
+
+// The car park's one data service. Each screen makes its own; it reads the signed-in context once,
+// then serves the five parking tables locally or, on an online-only device, through the parking
+// endpoint. Failures reach the caller as exceptions carrying the French text to show.
+class ParkingService {
+ public:
+  static constexpr auto kChemin = "/meruva/mob/api_parking_mobile.php";
+  static constexpr int kDelaiMs = 25000;
+
+  // Draws a whole number in [min, max]; tests force repeats through it.
+  using Tirage = std::function<int(int min, int max)>;
+  static void setTirage(Tirage tirage);  // empty: the general-purpose generator
+
+  ParkingService() = default;
+
+  void refresh();
+  void _ensure();
+
+  const QString& idm() const { return _idm; }
+  const QString& idSuc() const { return _idSuc; }
+  const QString& nom() const { return _nom; }
+  const QString& role() const { return _role; }
+  const QString& devise() const { return _devise; }
+  bool isAdmin() const;
+  bool online() const { return _internetOnly == QLatin1String("oui"); }
+
+  // ---- server
+  ChampsFormulaire _base(const QString& action, std::optional<QString> sucOverride = std::nullopt) const;
+  // The answer object when the status is 200 and it says "success"; else "HTTP <code>", its message,
+  // "Erreur serveur" or "Réponse invalide"; transport failures and unreadable bodies with their own.
+  QCoro::Task<QJsonObject> postRaw(ChampsFormulaire champs);
+  QCoro::Task<Rows> _list(ChampsFormulaire champs);
+
+  // Prefix, firm, "yyMMddHHmmss", three digits never repeated on this device, then newIu's tail.
+  QString _genIu(const QString& prefixe) const;
+  QString genCodeTicket() const;
+
+  // ---- reference data
+  QCoro::Task<Rows> getTarifs(QString idSuc);
+  QCoro::Task<Rows> getPlaces(QString idSuc);
+  QCoro::Task<Rows> getAbonnes(QString idSuc);
+  QCoro::Task<> saveTarif(Row row, std::optional<qint64> id = std::nullopt);
+  QCoro::Task<> savePlace(Row row, std::optional<qint64> id = std::nullopt);
+  QCoro::Task<> saveAbonne(Row row, std::optional<qint64> id = std::nullopt);
+  QCoro::Task<> deleteTarif(qint64 id);
+  QCoro::Task<> deletePlace(qint64 id);
+  QCoro::Task<> deleteAbonne(qint64 id);
+  QCoro::Task<> setPlaceStatut(qint64 id, QString statut, QString abonneId);
+  static bool abonneValide(const Row& abonne);
+
+  // ---- money
+  QCoro::Task<QStringList> getComptes();
+  QCoro::Task<> enregistrerEncaissement(QString libelle, QString modePaiement, QString plaque,
+                                        QString typeOperation, double montant, QString codeTicket = {},
+                                        QString deviseEnc = {}, QString ticketId = {});
+  // The same row written in the caller's transaction (local path only).
+  void enregistrerEncaissement(Executor& tx, const QString& libelle, const QString& modePaiement,
+                               const QString& plaque, const QString& typeOperation, double montant,
+                               const QString& codeTicket = {}, const QString& deviseEnc = {},
+                               const QString& ticketId = {});
+
+  // ---- dashboard (always the device's branch)
+  QCoro::Task<Row> statsDashboard();
+  QCoro::Task<Rows> recette7Jours();
+  // Today's takings per operation type and currency: `type_operation`, `devise`, `total`.
+  QCoro::Task<Rows> repartitionJour();
+
+  // ---- tickets
+  QCoro::Task<Row> creerEntree(QString devise, QString modePaiement, QString place, QString plaque,
+                               QString tarifId, double montant, QString typeVehicule);
+  Row creerEntree(Executor& tx, const QString& devise, const QString& modePaiement, const QString& place,
+                  const QString& plaque, const QString& tarifId, double montant, const QString& typeVehicule);
+  QCoro::Task<> cloturerSortie(int minutes, QString modePaiement, qint64 ticketId, double montant);
+  void cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId,
+                      double montant);
+  QCoro::Task<Rows> getTicketsEnCours(QString idSuc);
+  QCoro::Task<std::optional<Row>> getTicketByCode(QString code);
+  static double computeMontant(const Row& tarif, int minutes);
+  static int dureeMinutes(const QString& entree, const QString& sortie);
+
+  // ---- cash report
+  QCoro::Task<Rows> getEncaissements(QString debut, QString fin, QString idSuc);
+  QCoro::Task<Rows> getDepenses(QString debut, QString fin, QString idSuc);
+
+  // Row value conversions: none gives 0, a number as it is, text parsed with a decimal point.
+  static qint64 _i(const QVariant& v);
+  static double _d(const QVariant& v);
+
+ private:
+  QCoro::Task<Rows> _lire(QString action, QString table, QString ordre, QString idSuc);
+  QCoro::Task<> _save(QString table, QString prefixe, QString action, Row row, std::optional<qint64> id);
+  QCoro::Task<> _supprimer(QString table, QString action, qint64 id);
+  QCoro::Task<> _poster(ChampsFormulaire champs);
+  Row _ticketEntree(const QString& devise, const QString& modePaiement, const QString& place,
+                    const QString& plaque, const QString& tarifId, double montant,
+                    const QString& typeVehicule) const;
+  Row _encaissement(const QString& libelle, const QString& modePaiement, const QString& plaque,
+                    const QString& typeOperation, double montant, const QString& codeTicket,
+                    const QString& deviseEnc, const QString& ticketId) const;
+  Row _sortie(int minutes, const QString& modePaiement, double montant) const;
+  QCoro::Task<Rows> _periode(QString action, QString sql, QString debut, QString fin, QString idSuc);
+
+  QString _idm;
+  QString _idSuc;
+  QString _nom;
+  QString _role;
+  QString _devise = QStringLiteral("FC");
+  QString _internetOnly = QStringLiteral("non");
+  bool _loaded = false;
+};

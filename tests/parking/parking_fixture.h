@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "secteurs/parking/parking_service.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+// A migrated database, the stand-in server and a signed-in agent of firm M1, branch S1, on 7 March 2025.
+class ParkingTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    pref("idm", "M1");
+    pref("idsuc", "S1");
+    pref("nom", "Kahindo");
+    pref("role", "Admin");
+    horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(11, 0)));
+    attendre(AutoSyncService::pauserEnvoi());
+    ouvrirBasePrete();
+  }
+  void TearDown() override {
+    ParkingService::setTirage({});
+    horloge::reinitialiser();
+    horloge::setFacteurDelais(1);
+    TestServeurEssai::TearDown();
+  }
+
+  static void pref(const char* cle, const QString& valeur) {
+    PreferencesStore::instance().setString(QString::fromLatin1(cle), valeur);
+  }
+  static void enLigne(bool oui) {
+    pref("internet_only", oui ? QStringLiteral("oui") : QStringLiteral("non"));
+  }
+  static DatabaseService& base() { return DatabaseService::instance(); }
+  static QVariant valeur(const QString& sql, const QVariantList& args = {}) {
+    const Rows r = base().rawQuery(sql, args);
+    return r.isEmpty() ? QVariant() : r.first().first();
+  }
+  // Rows of a parking table on the device, or on the stand-in in online mode.
+  Rows lignes(const QString& table, bool serveur) {
+    const QString sql = QStringLiteral("SELECT * FROM ") + (serveur ? QStringLiteral("essai_") : QString()) +
+                        table + QStringLiteral(" ORDER BY id");
+    if (!serveur) return base().rawQuery(sql);
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql); });
+  }
+  // A row written straight into the device's table, or the stand-in's.
+  void deposer(const QString& table, Row row, bool serveur) {
+    if (!row.contains("idm")) row.insert("idm", "M1");
+    if (!row.contains("id_suc")) row.insert("id_suc", "S1");
+    if (!serveur) {
+      base().insert(table, row);
+      return;
+    }
+    serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      QStringList marques(row.size(), QStringLiteral("?"));
+      b.rawInsert(QStringLiteral("INSERT INTO essai_") + table + " (" + row.keys().join(',') + ") VALUES (" +
+                      marques.join(',') + ")",
+                  row.values());
+    });
+  }
+  QList<RequeteHttp> requetesParking() {
+    return serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/api_parking_mobile.php"));
+  }
+  void comportement(int statut, const QByteArray& corps, int delaiMs = 0) {
+    ComportementEssai c;
+    c.statut = statut;
+    c.corps = corps;
+    c.delaiMs = delaiMs;
+    c.typeContenu = QByteArrayLiteral("application/json");
+    serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_parking_mobile.php"), c);
+  }
+  static QString echec(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return texteErreur(e);
+    }
+    return QStringLiteral("<réussi>");
+  }
+};
