@@ -1,0 +1,67 @@
+#include "secteurs/parking/elements_parking.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "succursales/succursale_picker.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+
+namespace elementsParking {
+
+QFrame* barre(QWidget* ecran, const QString& titre, QToolButton** ligneSuccursale) {
+  QFrame* b = barreTitre(ecran, titre);
+  auto* l = qobject_cast<QHBoxLayout*>(b->layout());
+  auto* t = b->findChild<QLabel*>(QStringLiteral("titreEcran"));
+  auto* bloc = new QWidget(b);
+  bloc->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(bloc);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  const int rang = l->indexOf(t);
+  l->removeWidget(t);
+  t->setParent(bloc);
+  v->addWidget(t);
+  auto* ligne = new QToolButton(bloc);
+  ligne->setObjectName(QStringLiteral("ligneSuccursale"));
+  ligne->setAutoRaise(true);
+  ligne->setProperty("role", "lien");
+  ligne->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  v->addWidget(ligne, 0, Qt::AlignLeft);
+  l->insertWidget(rang, bloc, 1);
+  *ligneSuccursale = ligne;
+  return b;
+}
+
+void montrerSuccursale(QToolButton* ligne, const QString& idSuc, const QString& nom, bool admin) {
+  QString texte = idSuc.isEmpty() ? QString::fromUtf8(succursales::kToutes)
+                                  : (nom.isEmpty() ? QString::fromUtf8(kMaSuccursale) : nom);
+  if (admin) texte += QStringLiteral("  ▾");
+  ligne->setText(texte);
+  ligne->setCursor(admin ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  ligne->setFocusPolicy(admin ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+QLabel* texte(const QString& texte, QWidget* parent, double taille, bool gras) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  QFont f = l->font();
+  if (taille > 0) f.setPointSizeF(taille);
+  f.setBold(gras);
+  l->setFont(f);
+  return l;
+}
+
+void message(QWidget* ecran, const QString& texte, bool erreur) {
+  if (!ecran || !ecran->isVisible()) return;
+  if (erreur)
+    Avis::erreur(texte, 4000, ecran->window());
+  else
+    Avis::info(texte, 4000, ecran->window());
+}
+
+}  // namespace elementsParking

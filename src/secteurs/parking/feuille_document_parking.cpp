@@ -1,0 +1,114 @@
+#include "secteurs/parking/feuille_document_parking.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "documents/fichiers_temporaires.h"
+#include "impression/service_impression.h"
+#include "secteurs/parking/parking_pdf.h"
+#include "ui/avis.h"
+#include "ui/dialogue_date.h"
+#include "ui/partage.h"
+
+namespace feuilleDocumentParking {
+namespace {
+
+QCoro::Task<> imprimerFDP(QByteArray octets, QString nom) {
+  // Whatever format the dialog asks for, it gets the same bytes.
+  ConstructeurPdf constructeur = [octets](FormatPdf) -> QCoro::Task<QByteArray> { co_return octets; };
+  co_await ServiceImpression::instance().dialogue(std::move(constructeur), nom, ParkingPdf::format());
+}
+
+void partagerFDP(const QByteArray& octets, const QString& nom) {
+  // Its own folder, so that the file keeps its plain name.
+  const QString dossier =
+      QDir(fichiersTemporaires::dossier())
+          .filePath(QStringLiteral("partage_") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+  QDir().mkpath(dossier);
+  QFile f(QDir(dossier).filePath(chemins::nomFichierSur(nom) + QStringLiteral(".pdf")));
+  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size()) return;
+  f.close();
+  partage::partager(Partage{f.fileName(), nom, {}});
+}
+
+}  // namespace
+
+void sauvegarder(QPointer<QWidget> ecran, const QByteArray& octets, const QString& nom) {
+  QString message;
+  bool ok = true;
+  try {
+    message = QStringLiteral("Enregistré : ") + ParkingPdf::_save(octets, nom);
+  } catch (const std::exception& e) {
+    ok = false;
+    message = QStringLiteral("Erreur de sauvegarde : ") + texteErreur(e);
+  }
+  if (!ecran || !ecran->isVisible()) return;
+  if (ok)
+    Avis::succes(message, 4000, ecran->window());
+  else
+    Avis::erreur(message, 4000, ecran->window());
+}
+
+namespace {
+// The sheet at the bottom of the window; `choix` gets the entry's index.
+QDialog* feuilleFDP(QWidget* fenetre, std::shared_ptr<int> choix) {
+  auto* d = new QDialog(fenetre, Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(QStringLiteral("feuilleDocumentParking"));
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  auto* col = new QVBoxLayout(d);
+  col->setContentsMargins(18, 14, 18, 16);
+  col->setSpacing(8);
+  const struct {
+    const char* nom;
+    const char* libelle;
+    const char* icone;
+  } entrees[] = {{"afficherImprimer", "Afficher / Imprimer", "document-print"},
+                 {"sauvegarder", "Sauvegarder", "document-save"},
+                 {"partager", "Partager", "document-send"}};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new QPushButton(QIcon::fromTheme(QLatin1String(entrees[i].icone)),
+                              QString::fromUtf8(entrees[i].libelle), d);
+    b->setObjectName(QLatin1String(entrees[i].nom));
+    b->setProperty("role", "secondaire");
+    b->setMinimumHeight(44);
+    QObject::connect(b, &QPushButton::clicked, d, [d, choix, i] {
+      *choix = i;
+      d->accept();
+    });
+    col->addWidget(b);
+  }
+  const int w = std::min(fenetre->width(), 520);
+  const int h = std::max(d->sizeHint().height(), 180);
+  d->setGeometry(
+      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  return d;
+}
+}  // namespace
+
+QCoro::Task<> showOptions(QPointer<QWidget> ecran, QByteArray octets, QString nom) {
+  if (!ecran) co_return;
+  auto choix = std::make_shared<int>(-1);
+  co_await dialogueDate::attendre(feuilleFDP(ecran->window(), choix));
+  switch (*choix) {
+    case 0:
+      lancerTache(imprimerFDP(octets, nom), QStringLiteral("Impression parking"));
+      break;
+    case 1:
+      sauvegarder(ecran, octets, nom);
+      break;
+    case 2:
+      partagerFDP(octets, nom);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace feuilleDocumentParking

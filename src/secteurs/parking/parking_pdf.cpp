@@ -1,0 +1,191 @@
+#include "secteurs/parking/parking_pdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/codes_barres_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/polices_pdf.h"
+#include "secteurs/parking/parking_service.h"
+
+namespace {
+
+constexpr double kLargeurQrPP = 110;
+
+struct EntetePP {
+  QString entreprise;
+  QString adresse;
+  QString telephone;
+  QString succursale;
+};
+
+EntetePP entetePP() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  return {p.texte(QStringLiteral("entreprise"), QStringLiteral("PARKING")),
+          p.texte(QStringLiteral("adresse")), p.texte(QStringLiteral("telephone")),
+          p.texte(QStringLiteral("nomsuccursale"))};
+}
+
+StylePdf stylePP(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
+  StylePdf s{taille, gras};
+  s.alignement = a;
+  return s;
+}
+
+void textePP(DocumentPdf& doc, const QString& texte, double taille, bool gras = false,
+             AlignementPdf a = AlignementPdf::centre) {
+  doc.ajouter<TextePdf>(texte, stylePP(taille, gras, a));
+}
+
+// Label and one space in 8 points at the left, the value in bold 8 points over the rest, at the right.
+void kvPP(DocumentPdf& doc, const QString& libelle, const QString& valeur) {
+  const QString gauche = libelle + QLatin1Char(' ');
+  const double largeur =
+      QFontMetricsF(polices_pdf::police(8), appareilMesurePdf()).horizontalAdvance(gauche) + 1;
+  auto ligne = std::make_unique<LignePdf>(0);
+  ligne->colonneFixe(std::make_unique<TextePdf>(gauche, stylePP(8)), largeur);
+  ligne->colonne(std::make_unique<TextePdf>(valeur, stylePP(8, true, AlignementPdf::droite)));
+  doc.ajouter<EspacePdf>(1.5);
+  doc.ajouterBloc(std::move(ligne));
+  doc.ajouter<EspacePdf>(1.5);
+}
+
+// The ticket code as a QR at level L, 110 points square, centred.
+class QrPP : public BlocPdf {
+ public:
+  explicit QrPP(const QString& code) : _dessin(encoderCode(SymboleCode::qr, code, CorrectionQr::L)) {}
+  DecoupePdf decouper(double) const override {
+    DecoupePdf d;
+    const DessinCode dessin = _dessin;
+    d.tranches.push_back(TranchePdf{kLargeurQrPP, [dessin](QPainter& p, double x, double y, double largeur) {
+                                      const QRectF boite(x + (largeur - kLargeurQrPP) / 2, y, kLargeurQrPP,
+                                                         kLargeurQrPP);
+                                      p.save();
+                                      p.setPen(Qt::NoPen);
+                                      p.setBrush(Qt::black);
+                                      dessinerCodePdf(p, dessin, boite, true);
+                                      p.restore();
+                                    }});
+    return d;
+  }
+
+ private:
+  DessinCode _dessin;
+};
+
+// A stored amount as the ticket prints it: a number in its plain writing (5000.0), text as it is.
+QString texteBrutPP(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+    return montants::formatSimple(v.toDouble());
+  return v.toString();
+}
+
+QString ouPP(const Row& r, const char* cle, const QString& defaut) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isValid() && !v.isNull() ? v.toString() : defaut;
+}
+
+}  // namespace
+
+FormatPdf ParkingPdf::format() { return FormatPdf::rouleau(72 * kPointsParMm, 6 * kPointsParMm); }
+
+QByteArray ParkingPdf::genererTicketEntree(const Row& ticket) {
+  const EntetePP e = entetePP();
+  DocumentPdf doc(format());
+  doc.setTitre(QStringLiteral("TICKET DE STATIONNEMENT"));
+  textePP(doc, e.entreprise, 12, true);
+  if (!e.succursale.isEmpty()) textePP(doc, e.succursale, 8);
+  if (!e.telephone.isEmpty()) textePP(doc, QStringLiteral("Tel: ") + e.telephone, 8);
+  doc.ajouter<EspacePdf>(4);
+  textePP(doc, QStringLiteral("TICKET DE STATIONNEMENT"), 9, true);
+  doc.ajouter<FiletPdf>();
+  const QString code = ouPP(ticket, "code_ticket", {});
+  kvPP(doc, QStringLiteral("N° Ticket"), code);
+  kvPP(doc, QStringLiteral("Plaque"), ouPP(ticket, "plaque", QStringLiteral("-")));
+  kvPP(doc, QStringLiteral("Véhicule"), ouPP(ticket, "type_vehicule", QStringLiteral("-")));
+  kvPP(doc, QStringLiteral("Entrée"), ouPP(ticket, "heure_entree", {}));
+  for (const auto& [cle, libelle] : {std::pair{"place_id", "Place"}, std::pair{"agent_entree", "Agent"}}) {
+    const QString v = ticket.value(QLatin1String(cle)).toString();
+    if (!v.isEmpty()) kvPP(doc, QString::fromUtf8(libelle), v);
+  }
+  const QVariant paye = ticket.value(QStringLiteral("montant_paye"));
+  if (montants::centimes(ParkingService::_d(paye)) > 0) {
+    doc.ajouter<FiletPdf>();
+    QString valeur = texteBrutPP(paye) + QLatin1Char(' ') + ticket.value(QStringLiteral("devise")).toString();
+    const QString mode = ticket.value(QStringLiteral("mode_paiement")).toString();
+    if (!mode.isEmpty()) valeur += QStringLiteral(" - ") + mode;
+    kvPP(doc, QStringLiteral("PAYE (forfait)"), valeur);
+    textePP(doc, QStringLiteral("Sortie libre - ne paie plus a la sortie."), 8, true);
+  }
+  doc.ajouter<EspacePdf>(8);
+  doc.ajouter<QrPP>(code);
+  doc.ajouter<EspacePdf>(4);
+  textePP(doc, code, 10, true);
+  doc.ajouter<EspacePdf>(6);
+  textePP(doc, QStringLiteral("Conservez ce ticket. Présentez-le à la sortie."), 7);
+  return doc.produire();
+}
+
+QByteArray ParkingPdf::genererRecu(const QString& devise, const QString& objet, const QString& modePaiement,
+                                   const QString& plaque, double montant, const OptionsRecuParking& o) {
+  const EntetePP e = entetePP();
+  const QString caissier = PreferencesStore::instance().texte(QStringLiteral("nom"));
+  DocumentPdf doc(format());
+  doc.setTitre(QStringLiteral("REÇU DE PAIEMENT"));
+  textePP(doc, e.entreprise, 12, true);
+  if (!e.succursale.isEmpty()) textePP(doc, e.succursale, 8);
+  if (!e.adresse.isEmpty()) textePP(doc, e.adresse, 7);
+  doc.ajouter<EspacePdf>(4);
+  textePP(doc, QStringLiteral("REÇU DE PAIEMENT"), 9, true);
+  doc.ajouter<FiletPdf>();
+  kvPP(doc, QStringLiteral("Date"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  kvPP(doc, QStringLiteral("Objet"), objet);
+  if (!o.codeTicket.isEmpty()) kvPP(doc, QStringLiteral("Ticket"), o.codeTicket);
+  if (!plaque.isEmpty()) kvPP(doc, QStringLiteral("Plaque"), plaque);
+  if (!o.client.isEmpty()) kvPP(doc, QStringLiteral("Client"), o.client);
+  if (o.entree && !o.entree->isEmpty()) kvPP(doc, QStringLiteral("Entrée"), *o.entree);
+  if (o.sortie && !o.sortie->isEmpty()) kvPP(doc, QStringLiteral("Sortie"), *o.sortie);
+  if (o.dureeMinutes) kvPP(doc, QStringLiteral("Durée"), _formatDuree(*o.dureeMinutes));
+  kvPP(doc, QStringLiteral("Mode"), modePaiement);
+  doc.ajouter<FiletPdf>();
+  auto total = std::make_unique<LignePdf>(4);
+  total->colonne(std::make_unique<TextePdf>(QStringLiteral("TOTAL"), stylePP(11, true)), 1);
+  total->colonne(std::make_unique<TextePdf>(montants::formatMontant(montant, devise, QStringLiteral(" ")),
+                                            stylePP(11, true, AlignementPdf::droite)),
+                 2.5);
+  doc.ajouterBloc(std::move(total));
+  doc.ajouter<EspacePdf>(6);
+  if (!caissier.isEmpty())
+    textePP(doc, QStringLiteral("Caissier: ") + caissier, 7, false, AlignementPdf::gauche);
+  doc.ajouter<EspacePdf>(4);
+  textePP(doc, QStringLiteral("Merci de votre visite"), 8);
+  return doc.produire();
+}
+
+QString ParkingPdf::_formatDuree(int minutes) {
+  const int heures = minutes / 60, reste = minutes % 60;
+  if (heures == 0) return QString::number(reste) + QStringLiteral(" min");
+  return QString::number(heures) + QStringLiteral("h ") +
+         QStringLiteral("%1").arg(reste, 2, 10, QLatin1Char('0'));
+}
+
+QString ParkingPdf::_save(const QByteArray& octets, const QString& nom) {
+  const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+  if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier des documents inaccessible"));
+  const QString chemin = QDir(dossier).filePath(
+      chemins::nomFichierSur(nom) + QLatin1Char('_') +
+      horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
+    throw ErreurMeruva(f.errorString());
+  f.close();
+  return QDir::toNativeSeparators(chemin);
+}

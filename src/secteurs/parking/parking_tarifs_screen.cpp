@@ -1,0 +1,461 @@
+#include "secteurs/parking/parking_tarifs_screen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "secteurs/parking/elements_parking.h"
+#include "succursales/succursale_picker.h"
+#include "tresorerie/elements_tresorerie.h"
+#include "ui/anneau.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+
+namespace {
+
+const QStringList kVehiculesPTS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
+const QStringList kModesPTS{"horaire", "forfait_jour", "abonnement"};
+const QStringList kUnitesPTS{"minute", "heure", "jour", "mois"};
+const QColor kVertPTS(0x1B, 0x7F, 0x3B);
+
+QString textePTS(const Row& r, const char* cle, const QString& defaut = {}) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isValid() && !v.isNull() ? v.toString() : defaut;
+}
+
+QString modePTS(const Row& r) {
+  const QString m = textePTS(r, "mode");
+  return kModesPTS.contains(m) ? m : QStringLiteral("horaire");
+}
+
+QString prixPTS(const Row& r) {
+  return montants::formatMontant(ParkingService::_d(r.value(QStringLiteral("prix"))), textePTS(r, "devise"),
+                                 QStringLiteral(" "));
+}
+
+QString minutesPTS(const Row& r, const char* cle) {
+  return QString::number(ParkingService::_i(r.value(QLatin1String(cle)))) + QStringLiteral(" min");
+}
+
+QPushButton* actionPTS(const QString& texte, const QString& bulle, const QString& nom, QWidget* parent) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(nom);
+  b->setToolTip(bulle);
+  b->setProperty("role", "icone");
+  b->setFixedSize(34, 30);
+  return b;
+}
+
+QWidget* avecLibellePTS(const QString& libelle, QWidget* champ, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(3);
+  v->addWidget(elementsParking::texte(libelle, w));
+  v->addWidget(champ);
+  return w;
+}
+
+}  // namespace
+
+QString ParkingTarifsScreen::libelleMode(const QString& mode) {
+  if (mode == QLatin1String("forfait_jour")) return QStringLiteral("Forfait / jour");
+  if (mode == QLatin1String("abonnement")) return QStringLiteral("Abonnement");
+  return QStringLiteral("Horaire");
+}
+
+ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ParkingTarifsScreen"));
+  _service.refresh();
+  _idSuc = _service.idSuc();
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(elementsParking::barre(this, QStringLiteral("Grille tarifaire"), &_ligneSuc));
+  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
+  connect(_ligneSuc, &QToolButton::clicked, this, [this] {
+    if (_service.isAdmin()) lancerTache(_chooseSuccursale(), QStringLiteral("Grille tarifaire"));
+  });
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+
+  auto* contenu = new QWidget(_pile);
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(12, 12, 12, 0);
+  lc->setSpacing(10);
+  auto* banniere = elementsParking::texte(
+      QStringLiteral(
+          "Horaire = facturation au temps (tranche + franchise + plafond/jour) · Forfait/jour = prix par "
+          "journée · Abonnement = utilisé pour les abonnés."),
+      contenu, 11);
+  banniere->setObjectName(QStringLiteral("banniereTarifs"));
+  banniere->setProperty("role", "bandeau");
+  banniere->setContentsMargins(10, 8, 10, 8);
+  lc->addWidget(banniere);
+  _vide = elementsParking::texte(QStringLiteral("Aucun tarif enregistré"), contenu);
+  _vide->setObjectName(QStringLiteral("aucunTarif"));
+  _vide->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_vide, 1);
+
+  _tableau = new QTableWidget(0, 9);
+  _tableau->setObjectName(QStringLiteral("tableauTarifs"));
+  _tableau->setHorizontalHeaderLabels(
+      {"Libellé", "Véhicule", "Mode", "Prix", "Unité", "Tranche", "Franchise", "Plafond/jour", "Actions"});
+  _tableau->verticalHeader()->hide();
+  _tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _tableau->setSelectionMode(QAbstractItemView::NoSelection);
+  _tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  _tableau->horizontalHeader()->setSectionResizeMode(8, QHeaderView::Fixed);
+  _tableau->setColumnWidth(8, 90);
+  _tableau->setMinimumWidth(900);
+  _defileTableau = new QScrollArea(contenu);
+  _defileTableau->setObjectName(QStringLiteral("defileTableau"));
+  _defileTableau->setWidgetResizable(true);
+  _defileTableau->setFrameShape(QFrame::NoFrame);
+  _defileTableau->setWidget(_tableau);
+  lc->addWidget(_defileTableau, 1);
+
+  _defileCartes = new QScrollArea(contenu);
+  _defileCartes->setObjectName(QStringLiteral("listeCartes"));
+  _defileCartes->setWidgetResizable(true);
+  _defileCartes->setFrameShape(QFrame::NoFrame);
+  auto* interieur = new QWidget;
+  interieur->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(interieur);
+  _cartes->setContentsMargins(0, 0, 0, 80);
+  _cartes->setSpacing(8);
+  _cartes->addStretch(1);
+  _defileCartes->setWidget(interieur);
+  lc->addWidget(_defileCartes, 1);
+  _pile->addWidget(contenu);
+  racine->addWidget(_pile, 1);
+
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouveau tarif"));
+  connect(_ajouter, &QPushButton::clicked, this,
+          [this] { lancerTache(_openForm(), QStringLiteral("Grille tarifaire")); });
+  clavier::retour(this);
+  clavier::premierFocus(this, _ajouter);
+  _afficher();
+  lancerTache(_load(), QStringLiteral("Grille tarifaire"));
+}
+
+void ParkingTarifsScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
+  _ajouter->raise();
+  if (!_loading && !_tarifs.isEmpty()) _afficher();
+}
+
+QCoro::Task<> ParkingTarifsScreen::_load() {
+  QPointer<ParkingTarifsScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _afficher();
+  try {
+    Rows tarifs = co_await _service.getTarifs(_idSuc);
+    if (!self || demande != _demande) co_return;
+    _tarifs = std::move(tarifs);
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    elementsParking::message(this, QStringLiteral("Erreur de chargement : ") + texteErreur(e), true);
+  }
+  _loading = false;
+  _afficher();
+}
+
+void ParkingTarifsScreen::_afficher() {
+  if (_loading) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  _pile->setCurrentIndex(1);
+  const bool large = width() >= kLargeurTableau;
+  _vide->setVisible(_tarifs.isEmpty());
+  _defileTableau->setVisible(!_tarifs.isEmpty() && large);
+  _defileCartes->setVisible(!_tarifs.isEmpty() && !large);
+  if (_tarifs.isEmpty()) return;
+  if (large) {
+    _buildTable();
+    return;
+  }
+  while (_cartes->count() > 1) {
+    QLayoutItem* item = _cartes->takeAt(0);
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  for (int i = 0; i < _tarifs.size(); ++i) _cartes->insertWidget(i, _tarifCard(_tarifs[i]));
+}
+
+void ParkingTarifsScreen::_buildTable() {
+  _tableau->setRowCount(int(_tarifs.size()));
+  for (int i = 0; i < _tarifs.size(); ++i) {
+    const Row& t = _tarifs[i];
+    const bool horaire = modePTS(t) == QLatin1String("horaire");
+    const double plafond = ParkingService::_d(t.value(QStringLiteral("plafond_jour")));
+    const QString cellules[] = {
+        textePTS(t, "libelle"),
+        textePTS(t, "type_vehicule", QStringLiteral("-")),
+        libelleMode(modePTS(t)),
+        prixPTS(t),
+        textePTS(t, "unite", QStringLiteral("-")),
+        horaire ? minutesPTS(t, "tranche_minutes") : QStringLiteral("—"),
+        horaire ? minutesPTS(t, "franchise_minutes") : QStringLiteral("—"),
+        montants::centimes(plafond) > 0 ? montants::formatFr(plafond) : QStringLiteral("—")};
+    for (int c = 0; c < 8; ++c) {
+      auto* item = new QTableWidgetItem(cellules[c]);
+      if (c == 0 || c == 3) {
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+      }
+      if (c == 3) item->setForeground(kVertPTS);
+      _tableau->setItem(i, c, item);
+    }
+    auto* actions = new QWidget(_tableau);
+    auto* la = new QHBoxLayout(actions);
+    la->setContentsMargins(2, 0, 2, 0);
+    auto* modifier =
+        actionPTS(QStringLiteral("✎"), QStringLiteral("Modifier"), QStringLiteral("modifier"), actions);
+    auto* supprimer =
+        actionPTS(QStringLiteral("🗑"), QStringLiteral("Supprimer"), QStringLiteral("supprimer"), actions);
+    la->addWidget(modifier);
+    la->addWidget(supprimer);
+    connect(modifier, &QPushButton::clicked, this,
+            [this, t] { lancerTache(_openForm(t), QStringLiteral("Grille tarifaire")); });
+    connect(supprimer, &QPushButton::clicked, this,
+            [this, t] { lancerTache(_confirmDelete(t), QStringLiteral("Grille tarifaire")); });
+    _tableau->setCellWidget(i, 8, actions);
+  }
+  _tableau->resizeRowsToContents();
+  _tableau->setFixedHeight(_tableau->horizontalHeader()->height() + _tableau->verticalHeader()->length() + 4);
+}
+
+QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteTarif"));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 10, 8, 10);
+  auto* gauche = new QVBoxLayout;
+  gauche->addWidget(elementsParking::texte(textePTS(t, "libelle"), carte, 0, true));
+  gauche->addWidget(elementsParking::texte(
+      textePTS(t, "type_vehicule", QStringLiteral("-")) + QStringLiteral(" · ") + libelleMode(modePTS(t)),
+      carte));
+  if (modePTS(t) == QLatin1String("horaire")) {
+    QString detail =
+        QStringLiteral("Tranche ") + QString::number(ParkingService::_i(t.value("tranche_minutes"))) +
+        QStringLiteral(" min · Franchise ") +
+        QString::number(ParkingService::_i(t.value("franchise_minutes"))) + QStringLiteral(" min");
+    const double plafond = ParkingService::_d(t.value(QStringLiteral("plafond_jour")));
+    if (montants::centimes(plafond) > 0)
+      detail += QStringLiteral(" · Plafond ") + montants::formatFr(plafond, 0);
+    auto* d = elementsParking::texte(detail, carte);
+    d->setObjectName(QStringLiteral("detailHoraire"));
+    gauche->addWidget(d);
+  }
+  l->addLayout(gauche, 1);
+  auto* droite = new QVBoxLayout;
+  auto* prix = elementsParking::texte(prixPTS(t), carte, 0, true);
+  prix->setObjectName(QStringLiteral("prixTarif"));
+  prix->setStyleSheet(QStringLiteral("color: %1;").arg(kVertPTS.name()));
+  prix->setAlignment(Qt::AlignRight);
+  droite->addWidget(prix);
+  auto* unite =
+      elementsParking::texte(QStringLiteral("/ ") + textePTS(t, "unite", QStringLiteral("-")), carte);
+  unite->setAlignment(Qt::AlignRight);
+  droite->addWidget(unite);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* modifier =
+      actionPTS(QStringLiteral("✎"), QStringLiteral("Modifier"), QStringLiteral("modifier"), carte);
+  auto* supprimer =
+      actionPTS(QStringLiteral("🗑"), QStringLiteral("Supprimer"), QStringLiteral("supprimer"), carte);
+  boutons->addWidget(modifier);
+  boutons->addWidget(supprimer);
+  droite->addLayout(boutons);
+  l->addLayout(droite);
+  connect(modifier, &QPushButton::clicked, this,
+          [this, t] { lancerTache(_openForm(t), QStringLiteral("Grille tarifaire")); });
+  connect(supprimer, &QPushButton::clicked, this,
+          [this, t] { lancerTache(_confirmDelete(t), QStringLiteral("Grille tarifaire")); });
+  return carte;
+}
+
+QCoro::Task<> ParkingTarifsScreen::_chooseSuccursale() {
+  QPointer<ParkingTarifsScreen> self(this);
+  const auto choix = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
+                                                   _service.idm(), _service.online());
+  if (!self || !choix) co_return;
+  _idSuc = choix->id;
+  _nomSuc = choix->nom;
+  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
+  co_await _load();
+}
+
+QCoro::Task<> ParkingTarifsScreen::_openForm(std::optional<Row> tarif) {
+  co_await dialogueDate::attendre(_formulaire(std::move(tarif)));
+}
+
+QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
+  QDialog* d =
+      elementsTreso::feuille(this, QStringLiteral("formulaireTarif"),
+                             tarif ? QStringLiteral("Modifier le tarif") : QStringLiteral("Nouveau tarif"));
+  auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
+  int rang = 0;
+  const auto ajouter = [&](QWidget* w) { champs->insertWidget(rang++, w); };
+  const auto ligneTexte = [&](const QString& nom, const QString& valeur) {
+    auto* e = new QLineEdit(valeur, d);
+    e->setObjectName(nom);
+    return e;
+  };
+  const auto liste = [&](const QString& nom, const QStringList& elements, const QStringList& libelles,
+                         const QString& choisi) {
+    auto* c = new QComboBox(d);
+    c->setObjectName(nom);
+    for (int i = 0; i < elements.size(); ++i) c->addItem(libelles[i], elements[i]);
+    c->setCurrentIndex(std::max<int>(0, int(elements.indexOf(choisi))));
+    return c;
+  };
+  const Row t = tarif.value_or(Row());
+  const auto nombre = [&](const char* cle) {
+    return tarif ? montants::formatSimple(ParkingService::_d(t.value(QLatin1String(cle)))) : QString();
+  };
+  const QString vehicule = textePTS(t, "type_vehicule").isEmpty() ? QStringLiteral("Moto")
+                           : kVehiculesPTS.contains(textePTS(t, "type_vehicule"))
+                               ? textePTS(t, "type_vehicule")
+                               : QStringLiteral("Autre");
+  const QString unite =
+      kUnitesPTS.contains(textePTS(t, "unite")) ? textePTS(t, "unite") : QStringLiteral("heure");
+
+  auto* libelle = ligneTexte(QStringLiteral("champLibelle"), textePTS(t, "libelle"));
+  ajouter(avecLibellePTS(QStringLiteral("Libellé *"), libelle, d));
+  auto* typeVehicule = liste(QStringLiteral("choixVehicule"), kVehiculesPTS, kVehiculesPTS, vehicule);
+  ajouter(avecLibellePTS(QStringLiteral("Type de véhicule"), typeVehicule, d));
+  QStringList libellesModes;
+  for (const QString& m : kModesPTS) libellesModes << libelleMode(m);
+  auto* mode = liste(QStringLiteral("choixMode"), kModesPTS, libellesModes, tarif ? modePTS(t) : QString());
+  ajouter(avecLibellePTS(QStringLiteral("Mode de facturation"), mode, d));
+  auto* rangPrix = new QWidget(d);
+  auto* lp = new QHBoxLayout(rangPrix);
+  lp->setContentsMargins(0, 0, 0, 0);
+  auto* prix = ligneTexte(QStringLiteral("champPrix"), nombre("prix"));
+  prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  auto* devise = ligneTexte(QStringLiteral("champDevise"), textePTS(t, "devise", _service.devise()));
+  lp->addWidget(avecLibellePTS(QStringLiteral("Prix *"), prix, rangPrix), 2);
+  lp->addWidget(avecLibellePTS(QStringLiteral("Devise"), devise, rangPrix), 1);
+  ajouter(rangPrix);
+  auto* choixUnite = liste(QStringLiteral("choixUnite"), kUnitesPTS, kUnitesPTS, unite);
+  ajouter(avecLibellePTS(QStringLiteral("Unité"), choixUnite, d));
+  auto* zoneHoraire = new QWidget(d);
+  zoneHoraire->setObjectName(QStringLiteral("zoneHoraire"));
+  auto* lh = new QVBoxLayout(zoneHoraire);
+  lh->setContentsMargins(0, 0, 0, 0);
+  auto* rangTranche = new QHBoxLayout;
+  auto* tranche = ligneTexte(QStringLiteral("champTranche"),
+                             tarif ? QString::number(ParkingService::_i(t.value("tranche_minutes"))) : "60");
+  auto* franchise =
+      ligneTexte(QStringLiteral("champFranchise"),
+                 tarif ? QString::number(ParkingService::_i(t.value("franchise_minutes"))) : "0");
+  rangTranche->addWidget(avecLibellePTS(QStringLiteral("Tranche (min)"), tranche, zoneHoraire));
+  rangTranche->addWidget(avecLibellePTS(QStringLiteral("Franchise (min)"), franchise, zoneHoraire));
+  lh->addLayout(rangTranche);
+  auto* plafond = ligneTexte(QStringLiteral("champPlafond"), tarif ? nombre("plafond_jour") : "0");
+  lh->addWidget(avecLibellePTS(QStringLiteral("Plafond par jour (0 = aucun)"), plafond, zoneHoraire));
+  ajouter(zoneHoraire);
+  auto* penalite = ligneTexte(QStringLiteral("champPenalite"), tarif ? nombre("penalite_perte") : "0");
+  ajouter(avecLibellePTS(QStringLiteral("Pénalité perte de ticket (0 = aucune)"), penalite, d));
+  auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("enregistrerTarif"));
+  enregistrer->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
+  enregistrer->setProperty("role", "primaire");
+  enregistrer->setMinimumHeight(44);
+  ajouter(enregistrer);
+  const auto montrerHoraire = [zoneHoraire, mode] {
+    zoneHoraire->setVisible(mode->currentData().toString() == QLatin1String("horaire"));
+  };
+  connect(mode, &QComboBox::currentIndexChanged, zoneHoraire, montrerHoraire);
+  montrerHoraire();
+
+  const std::optional<qint64> id =
+      tarif ? std::optional<qint64>(ParkingService::_i(t.value(QStringLiteral("id")))) : std::nullopt;
+  QPointer<QWidget> feuille(d);
+  connect(enregistrer, &QPushButton::clicked, d, [=, this] {
+    if (enregistrer->estOccupe()) return;
+    const QString nom = libelle->text().trimmed();
+    const std::optional<double> p = lecteurNombre::lire(prix->text().trimmed());
+    if (nom.isEmpty() || !p) {
+      elementsParking::message(this, QStringLiteral("Libellé et prix sont obligatoires"), true);
+      return;
+    }
+    const auto decimal = [](QLineEdit* e) { return lecteurNombre::lire(e->text().trimmed()).value_or(0); };
+    Row row{{"libelle", nom},
+            {"type_vehicule", typeVehicule->currentData()},
+            {"mode", mode->currentData()},
+            {"unite", choixUnite->currentData()},
+            {"prix", *p},
+            {"devise", devise->text().trimmed().isEmpty() ? _service.devise() : devise->text().trimmed()},
+            {"tranche_minutes", lecteurNombre::lireEntier(tranche->text().trimmed()).value_or(60)},
+            {"franchise_minutes", lecteurNombre::lireEntier(franchise->text().trimmed()).value_or(0)},
+            {"plafond_jour", decimal(plafond)},
+            {"penalite_perte", decimal(penalite)}};
+    // An edited tariff stays filed under its own branch, whichever branch the list shows.
+    if (tarif) row.insert(QStringLiteral("id_suc"), textePTS(t, "id_suc"));
+    enregistrer->setOccupe(true);
+    lancerTache(_enregistrer(feuille, id, row), QStringLiteral("Grille tarifaire"));
+  });
+  clavier::premierFocus(d, libelle);
+  return d;
+}
+
+QCoro::Task<> ParkingTarifsScreen::_enregistrer(QPointer<QWidget> feuille, std::optional<qint64> id,
+                                                Row row) {
+  QPointer<ParkingTarifsScreen> self(this);
+  try {
+    co_await _service.saveTarif(std::move(row), id);
+  } catch (const std::exception& e) {
+    if (feuille)
+      if (auto* b = feuille->findChild<BoutonOccupe*>(QStringLiteral("enregistrerTarif")))
+        b->setOccupe(false);
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (auto* d = qobject_cast<QDialog*>(feuille.data())) d->accept();
+  if (self) co_await _load();
+}
+
+QCoro::Task<> ParkingTarifsScreen::_confirmDelete(Row tarif) {
+  QPointer<ParkingTarifsScreen> self(this);
+  const bool oui = co_await elementsTreso::confirmer(
+      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
+      QStringLiteral("Supprimer le tarif « ") + textePTS(tarif, "libelle") + QStringLiteral(" » ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  try {
+    co_await _service.deleteTarif(ParkingService::_i(tarif.value(QStringLiteral("id"))));
+  } catch (const std::exception& e) {
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (self) co_await _load();
+}

@@ -1,0 +1,12 @@
+#include "secteurs/parking/raccordement_parking.h"
+
+#include "secteurs/parking/parking_rapport_caisse_screen.h"
+#include "secteurs/parking/parking_tarifs_screen.h"
+#include "ui/navigateur.h"
+
+void raccorderParking() {
+  Pages::enregistrer(QStringLiteral("ParkingTarifsScreen"),
+                     [](const QVariantMap&) { return new ParkingTarifsScreen; });
+  Pages::enregistrer(QStringLiteral("ParkingRapportCaisseScreen"),
+                     [](const QVariantMap&) { return new ParkingRapportCaisseScreen; });
+}
