@@ -39,16 +39,17 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
   ASSERT_EQ(t.pages.size(), 1u);
   EXPECT_NEAR(t.tailles[0].width(), 204, 1);
   const QString texte = t.texte();
-  for (const char* attendu : {"PARKING", "Tel: +243 81 000 0000", "TICKET DE STATIONNEMENT", "N° Ticket",
-                              "Plaque", "Place", "A-01", "Agent", "Kahindo", "PAYE (forfait)", "5000.0 FC - Cash",
-                              "Sortie libre - ne paie plus a la sortie.",
-                              "Conservez ce ticket. Présentez-le à la sortie."})
+  for (const char* attendu :
+       {"PARKING", "Tel: +243 81 000 0000", "TICKET DE STATIONNEMENT", "N° Ticket", "Plaque", "Place", "A-01",
+        "Agent", "Kahindo", "PAYE (forfait)", "5000.0 FC - Cash", "Sortie libre - ne paie plus a la sortie.",
+        "Conservez ce ticket. Présentez-le à la sortie."})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   EXPECT_EQ(lireQrParking(t.pages[0]), "PK25030711000042");
 
   // No prepaid block for 0, empty, missing or non-numeric; no empty Place or Agent line; "-" for no plate.
   double hauteurSansBloc = 0;
-  for (const QVariant& paye : {QVariant(0.0), QVariant(QString()), QVariant(), QVariant(QStringLiteral("abc"))}) {
+  for (const QVariant& paye :
+       {QVariant(0.0), QVariant(QString()), QVariant(), QVariant(QStringLiteral("abc"))}) {
     const PdfParking s = lirePdfParking(ParkingPdf::genererTicketEntree(ticketDP(paye)), 150);
     EXPECT_FALSE(s.texte().contains("PAYE")) << paye.toString().toStdString();
     EXPECT_FALSE(s.texte().contains("Place"));
@@ -72,21 +73,23 @@ TEST_F(ParkingTest, RecuDePaiementLignesEtMontant) {
   o.entree = "2025-03-07 09:00:00";
   o.sortie = "2025-03-07 11:00:00";
   o.dureeMinutes = 125;
-  const PdfParking r = lirePdfParking(ParkingPdf::genererRecu("FC", "Stationnement", "Cash", "AB123", 25000, o));
+  const PdfParking r =
+      lirePdfParking(ParkingPdf::genererRecu("FC", "Stationnement", "Cash", "AB123", 25000, o));
   enregistrerPng(r, "recu");
   EXPECT_NEAR(r.tailles[0].width(), 204, 1);
   // Qt Pdf reads the narrow no-break space of "25 000,00" back as a plain one.
   const QString texte = r.texte().replace(QChar(0x202f), u' ');
   for (const char* attendu : {"Parking Tshatshi", "Av. du Port 12", "REÇU DE PAIEMENT", "2025-03-07 11:00:00",
-                              "Stationnement", "PK25030711000042", "AB123", "2h 05", "TOTAL",
-                              "25 000,00 FC", "Caissier: Kahindo", "Merci de votre visite"})
+                              "Stationnement", "PK25030711000042", "AB123", "2h 05", "TOTAL", "25 000,00 FC",
+                              "Caissier: Kahindo", "Merci de votre visite"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
 
   // The bare receipt: Date, Objet and Mode only; a zero duration still printed; no cashier without a name.
   pref("nom", "");
   OptionsRecuParking zero;
   zero.dureeMinutes = 0;
-  const QString nu = lirePdfParking(ParkingPdf::genererRecu("USD", "Pénalité ticket perdu", "", "", 10)).texte();
+  const QString nu =
+      lirePdfParking(ParkingPdf::genererRecu("USD", "Pénalité ticket perdu", "", "", 10)).texte();
   for (const char* absent : {"Ticket", "Plaque", "Client", "Entrée", "Sortie", "Durée", "Caissier"})
     EXPECT_FALSE(nu.contains(QString::fromUtf8(absent))) << absent;
   EXPECT_TRUE(nu.contains("Mode"));

@@ -99,7 +99,8 @@ class ParkingEcrans : public ParkingTest {
     theme::appliquer(false);
   }
   // Fills the open tariff form and saves it.
-  QDialog* remplir(const QString& libelle, const QString& prix, const QString& tranche = QStringLiteral("60")) {
+  QDialog* remplir(const QString& libelle, const QString& prix,
+                   const QString& tranche = QStringLiteral("60")) {
     QDialog* f = attendreDialogue("formulaireTarif");
     if (!f) return nullptr;
     enfant<QLineEdit>(f, "champLibelle")->setText(libelle);
@@ -112,9 +113,15 @@ class ParkingEcrans : public ParkingTest {
 };
 
 TEST_F(ParkingEcrans, TarifsTableauOuCartesSelonLaLargeur) {
-  tarif("Moto heure", {{"mode", "horaire"}, {"prix", 500}, {"devise", "FC"}, {"unite", "heure"},
-                       {"tranche_minutes", 60}, {"franchise_minutes", 15}, {"plafond_jour", 12.5}});
-  tarif("Camion jour", {{"mode", "forfait_jour"}, {"prix", 25000}, {"devise", "FC"}, {"type_vehicule", "Camion"}});
+  tarif("Moto heure", {{"mode", "horaire"},
+                       {"prix", 500},
+                       {"devise", "FC"},
+                       {"unite", "heure"},
+                       {"tranche_minutes", 60},
+                       {"franchise_minutes", 15},
+                       {"plafond_jour", 12.5}});
+  tarif("Camion jour",
+        {{"mode", "forfait_jour"}, {"prix", 25000}, {"devise", "FC"}, {"type_vehicule", "Camion"}});
   tarif("Ancien", {{"mode", "mensuel"}, {"prix", 3}, {"devise", "USD"}});
   tarif("Autre succursale", {{"id_suc", "S2"}});
   nav->resize(820, 700);
@@ -214,7 +221,8 @@ TEST_F(ParkingEcrans, TarifsSuccursalesSelectionEtModificationGardantLaSienne) {
   ASSERT_TRUE(feuille);
   auto* liste = enfant<QListWidget>(feuille, "listeSuccursales");
   Q_EMIT liste->itemActivated(liste->item(0));
-  ASSERT_TRUE(attendreQue([&] { return e->idSuc().isEmpty() && e->tarifs().size() == 3 && !e->enChargement(); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return e->idSuc().isEmpty() && e->tarifs().size() == 3 && !e->enChargement(); }));
   EXPECT_EQ(ligne->text(), "Toutes les succursales  ▾");
   capturer("tarifs_toutes");
 
@@ -246,8 +254,8 @@ TEST_F(ParkingEcrans, TarifsSuccursalesSelectionEtModificationGardantLaSienne) {
 }
 
 namespace {
-void encaissementPE(const char* jour, const char* heure, const char* devise, double montant, const char* libelle,
-                    const char* suc = "S1") {
+void encaissementPE(const char* jour, const char* heure, const char* devise, double montant,
+                    const char* libelle, const char* suc = "S1") {
   DatabaseService::instance().insert("parking_encaissements", {{"date_operation", jour},
                                                                {"heure", heure},
                                                                {"devise", devise},
@@ -366,11 +374,14 @@ TEST(ParkingRapportPdf, QuatreDevisesLisibles) {
                {"plaque", "KN-1234-BC"},
                {"devise", devises[i % 4]},
                {"montant", 1234567.0 + i}};
-  dep << Row{{"date_operation", "2025-03-15"}, {"devise", "USD"}, {"montant", 9999999.0}, {"motif", "Travaux"}};
+  dep << Row{
+      {"date_operation", "2025-03-15"}, {"devise", "USD"}, {"montant", 9999999.0}, {"motif", "Travaux"}};
   const auto rapport = rapportCaisseParking::construire(enc, dep, "FC");
   EXPECT_EQ(rapport.devises, (QStringList{"CDF", "EUR", "FC", "USD"}));
-  const PdfParking pdf = lirePdfParking(
-      rapportCaisseParking::_buildPdf(rapport, {"PARKING", "", "", "2025-03-01", "2025-03-31", "Ma succursale"}), 110);
+  const PdfParking pdf =
+      lirePdfParking(rapportCaisseParking::_buildPdf(
+                         rapport, {"PARKING", "", "", "2025-03-01", "2025-03-31", "Ma succursale"}),
+                     110);
   enregistrerPngRapport(pdf, "rapport_quatre_devises");
   ASSERT_FALSE(pdf.pages.empty());
   const QString t = QString(pdf.texte()).replace(QChar(0x202f), u' ');

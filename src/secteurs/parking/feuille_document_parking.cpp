@@ -10,6 +10,7 @@
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
+#include "documents/icones_documents.h"
 #include "impression/service_impression.h"
 #include "secteurs/parking/parking_pdf.h"
 #include "ui/avis.h"
@@ -68,13 +69,12 @@ QDialog* feuilleFDP(QWidget* fenetre, std::shared_ptr<int> choix) {
   const struct {
     const char* nom;
     const char* libelle;
-    const char* icone;
-  } entrees[] = {{"afficherImprimer", "Afficher / Imprimer", "document-print"},
-                 {"sauvegarder", "Sauvegarder", "document-save"},
-                 {"partager", "Partager", "document-send"}};
+    IconeDocument icone;
+  } entrees[] = {{"afficherImprimer", "Afficher / Imprimer", IconeDocument::imprimer},
+                 {"sauvegarder", "Sauvegarder", IconeDocument::pdf},
+                 {"partager", "Partager", IconeDocument::partager}};
   for (int i = 0; i < 3; ++i) {
-    auto* b = new QPushButton(QIcon::fromTheme(QLatin1String(entrees[i].icone)),
-                              QString::fromUtf8(entrees[i].libelle), d);
+    auto* b = new QPushButton(iconeDocument(entrees[i].icone), QString::fromUtf8(entrees[i].libelle), d);
     b->setObjectName(QLatin1String(entrees[i].nom));
     b->setProperty("role", "secondaire");
     b->setMinimumHeight(44);

@@ -49,10 +49,11 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   dates->setSpacing(12);
   for (bool estDebut : {true, false}) {
     auto* col = new QVBoxLayout;
-    QLineEdit* champ = elementsTreso::champCliquable(
-        col, contenu, estDebut ? QStringLiteral("Du") : QStringLiteral("Au"),
-        estDebut ? QStringLiteral("champDu") : QStringLiteral("champAu"), QIcon::fromTheme(QStringLiteral("x-office-calendar")),
-        [this, estDebut] { lancerTache(_pickDate(estDebut), kContextePRC); });
+    QLineEdit* champ =
+        elementsTreso::champCliquable(col, contenu, estDebut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                                      estDebut ? QStringLiteral("champDu") : QStringLiteral("champAu"),
+                                      QIcon::fromTheme(QStringLiteral("x-office-calendar")),
+                                      [this, estDebut] { lancerTache(_pickDate(estDebut), kContextePRC); });
     (estDebut ? _champDebut : _champFin) = champ;
     dates->addLayout(col, 1);
   }
@@ -70,7 +71,8 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   _boutonSuc->setFlat(true);
   _boutonSuc->setProperty("role", "lien");
   _boutonSuc->setStyleSheet(QStringLiteral("text-align: left;"));
-  connect(_boutonSuc, &QPushButton::clicked, this, [this] { lancerTache(_chooseSuccursale(), kContextePRC); });
+  connect(_boutonSuc, &QPushButton::clicked, this,
+          [this] { lancerTache(_chooseSuccursale(), kContextePRC); });
   textes->addWidget(_boutonSuc);
   lc->addLayout(textes, 1);
   lc->addWidget(elementsParking::texte(QStringLiteral("▾"), _carteSuc));
@@ -89,8 +91,9 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   rangee->addWidget(_generer_, 1);
   l->addLayout(rangee);
   auto* note = elementsParking::texte(
-      QStringLiteral("Le rapport combine les encaissements du parking (entrées) et les dépenses (sorties) sur la "
-                     "période choisie, réparti par devise."),
+      QStringLiteral(
+          "Le rapport combine les encaissements du parking (entrées) et les dépenses (sorties) sur la "
+          "période choisie, réparti par devise."),
       contenu, 9);
   note->setProperty("role", "discret");
   l->addWidget(note);
@@ -140,8 +143,9 @@ void ParkingRapportCaisseScreen::choisirDate(bool debut, const QDate& date) {
 
 QCoro::Task<> ParkingRapportCaisseScreen::_pickDate(bool debut) {
   QPointer<ParkingRapportCaisseScreen> self(this);
-  const auto date = co_await dialogueDate::choisir(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
-                                                   debut ? _debut : _fin, QDate(2018, 1, 1), QDate(2100, 1, 1));
+  const auto date =
+      co_await dialogueDate::choisir(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                                     debut ? _debut : _fin, QDate(2018, 1, 1), QDate(2100, 1, 1));
   if (!self || !date) co_return;
   choisirDate(debut, *date);
 }
@@ -181,7 +185,9 @@ QCoro::Task<> ParkingRapportCaisseScreen::_generer() {
                                                    QStringLiteral("rapport_caisse_parking"));
     }
   } catch (const std::exception& e) {
-    if (self) elementsParking::message(this, QStringLiteral("Erreur lors de la génération : ") + texteErreur(e), true);
+    if (self)
+      elementsParking::message(this, QStringLiteral("Erreur lors de la génération : ") + texteErreur(e),
+                               true);
   }
   if (self) _occuper(false);
 }

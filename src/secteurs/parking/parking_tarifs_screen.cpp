@@ -13,11 +13,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QPainter>
+
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "documents/icones_documents.h"
 #include "secteurs/parking/elements_parking.h"
 #include "succursales/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
@@ -26,13 +29,14 @@
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/icone_theme.h"
+#include "ui/theme.h"
 
 namespace {
 
 const QStringList kVehiculesPTS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
 const QStringList kModesPTS{"horaire", "forfait_jour", "abonnement"};
 const QStringList kUnitesPTS{"minute", "heure", "jour", "mois"};
-const QColor kVertPTS(0x1B, 0x7F, 0x3B);
 
 QString textePTS(const Row& r, const char* cle, const QString& defaut = {}) {
   const QVariant v = r.value(QLatin1String(cle));
@@ -53,12 +57,25 @@ QString minutesPTS(const Row& r, const char* cle) {
   return QString::number(ParkingService::_i(r.value(QLatin1String(cle)))) + QStringLiteral(" min");
 }
 
-QPushButton* actionPTS(const QString& texte, const QString& bulle, const QString& nom, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(nom);
-  b->setToolTip(bulle);
-  b->setProperty("role", "icone");
-  b->setFixedSize(34, 30);
+void crayonPTS(QPainter& p, const QSizeF& t, const QColor& c) {
+  const double w = t.width(), h = t.height();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(c, std::max(1.5, w / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPolygon(QPolygonF{QPointF(0.72 * w, 0.12 * h), QPointF(0.88 * w, 0.28 * h),
+                          QPointF(0.34 * w, 0.82 * h), QPointF(0.14 * w, 0.86 * h),
+                          QPointF(0.18 * w, 0.66 * h)});
+}
+
+QPushButton* actionPTS(bool supprimer, QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(supprimer ? QStringLiteral("supprimer") : QStringLiteral("modifier"));
+  b->setToolTip(supprimer ? QStringLiteral("Supprimer") : QStringLiteral("Modifier"));
+  b->setAccessibleName(b->toolTip());
+  b->setFlat(true);
+  b->setIcon(supprimer ? iconeDocument(IconeDocument::poubelle, [] { return theme::couleurs().erreur; })
+                       : iconeTheme(&crayonPTS, &theme::accent));
+  b->setIconSize(QSize(20, 20));
+  b->setFixedSize(34, 34);
   return b;
 }
 
@@ -110,7 +127,7 @@ ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent) : QWidget(parent) {
           "journée · Abonnement = utilisé pour les abonnés."),
       contenu, 11);
   banniere->setObjectName(QStringLiteral("banniereTarifs"));
-  banniere->setProperty("role", "bandeau");
+  banniere->setProperty("role", "encadre");
   banniere->setContentsMargins(10, 8, 10, 8);
   lc->addWidget(banniere);
   _vide = elementsParking::texte(QStringLiteral("Aucun tarif enregistré"), contenu);
@@ -229,16 +246,14 @@ void ParkingTarifsScreen::_buildTable() {
         f.setBold(true);
         item->setFont(f);
       }
-      if (c == 3) item->setForeground(kVertPTS);
+      if (c == 3) item->setForeground(theme::couleurs().succes);
       _tableau->setItem(i, c, item);
     }
     auto* actions = new QWidget(_tableau);
     auto* la = new QHBoxLayout(actions);
     la->setContentsMargins(2, 0, 2, 0);
-    auto* modifier =
-        actionPTS(QStringLiteral("✎"), QStringLiteral("Modifier"), QStringLiteral("modifier"), actions);
-    auto* supprimer =
-        actionPTS(QStringLiteral("🗑"), QStringLiteral("Supprimer"), QStringLiteral("supprimer"), actions);
+    auto* modifier = actionPTS(false, actions);
+    auto* supprimer = actionPTS(true, actions);
     la->addWidget(modifier);
     la->addWidget(supprimer);
     connect(modifier, &QPushButton::clicked, this,
@@ -278,7 +293,7 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
   auto* droite = new QVBoxLayout;
   auto* prix = elementsParking::texte(prixPTS(t), carte, 0, true);
   prix->setObjectName(QStringLiteral("prixTarif"));
-  prix->setStyleSheet(QStringLiteral("color: %1;").arg(kVertPTS.name()));
+  prix->setProperty("role", "succes");
   prix->setAlignment(Qt::AlignRight);
   droite->addWidget(prix);
   auto* unite =
@@ -287,10 +302,8 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
   droite->addWidget(unite);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* modifier =
-      actionPTS(QStringLiteral("✎"), QStringLiteral("Modifier"), QStringLiteral("modifier"), carte);
-  auto* supprimer =
-      actionPTS(QStringLiteral("🗑"), QStringLiteral("Supprimer"), QStringLiteral("supprimer"), carte);
+  auto* modifier = actionPTS(false, carte);
+  auto* supprimer = actionPTS(true, carte);
   boutons->addWidget(modifier);
   boutons->addWidget(supprimer);
   droite->addLayout(boutons);

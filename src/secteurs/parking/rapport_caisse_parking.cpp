@@ -164,7 +164,8 @@ std::unique_ptr<BlocPdf> tableauRCP(const Rapport& r) {
   StyleTableauRapidePdf s;
   const double taille = tailleRCP(lignes, 4);
   s.polices = {polices_pdf::police(taille), polices_pdf::police(taille, true)};
-  s.alignements = {AlignementPdf::gauche, AlignementPdf::gauche, AlignementPdf::gauche, AlignementPdf::gauche};
+  s.alignements = {AlignementPdf::gauche, AlignementPdf::gauche, AlignementPdf::gauche,
+                   AlignementPdf::gauche};
   for (int i = 0; i < 3 * nd; ++i) s.alignements.push_back(AlignementPdf::droite);
   s.bordure = QColor(0x9E, 0x9E, 0x9E);
   s.epaisseurBordure = 0.5;
