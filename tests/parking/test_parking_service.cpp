@@ -1,6 +1,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "core/executor.h"
 #include "parking_fixture.h"
 
 namespace {
@@ -284,4 +285,30 @@ TEST_F(ParkingTest, EchecsDuServeur) {
   comportement(200, R"({"status":"success","data":[]})", 120);
   EXPECT_EQ(echec([&] { attendre(s.getTicketsEnCours("S1")); }), "<réussi>");
   serveurEssai().effacerComportements();
+}
+
+TEST_F(ParkingTest, SortieAuGuichetEnUneTransaction) {
+  ParkingService s;
+  const Row t = attendre(s.creerEntree("FC", "", "", "AB123", "1", 0, "Moto"));
+  const qint64 id = t.value("id").toLongLong();
+  base().execute("UPDATE parking_tickets SET etat_sync = 'yes'");
+  // A failure after the close takes the close back with it.
+  EXPECT_THROW(base().transaction([&](Executor& tx) {
+    s.cloturerSortie(tx, 30, "Cash", id, 500);
+    s.enregistrerEncaissement(tx, "Stationnement AB123", "Cash", "AB123", "ticket", 500, "PK1", "", "1");
+    throw ErreurMeruva("coupure");
+  }),
+               ErreurMeruva);
+  EXPECT_EQ(valeur("SELECT etat FROM parking_tickets").toString(), "en_cours");
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM parking_encaissements").toInt(), 0);
+
+  base().transaction([&](Executor& tx) {
+    s.cloturerSortie(tx, 30, "Cash", id, 500);
+    s.enregistrerEncaissement(tx, "Stationnement AB123", "Cash", "AB123", "ticket", 500,
+                              t.value("code_ticket").toString(), "", QString::number(id));
+  });
+  EXPECT_EQ(valeur("SELECT etat || '/' || etat_sync FROM parking_tickets").toString(), "paye/no");
+  EXPECT_EQ(valeur("SELECT code_ticket FROM parking_encaissements").toString(),
+            t.value("code_ticket").toString());
+  EXPECT_EQ(valeur("SELECT etat FROM parking_encaissements").toString(), "no");
 }
