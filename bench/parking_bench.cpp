@@ -198,7 +198,8 @@ QCoro::Task<> mesurerPB(int& code, QString chemin) {
       static_cast<long long>(nbLignes), pages, mr, medianePB(lectures), medianePB(pLectures));
   std::printf("entrée avec son ticket imprimable : médiane %.1f ms\n", me);
   code = 0;
-  if (!verifierPB(mo, 50, "tickets en cours") || nbOuverts != kOuvertsPB) code = 1;
+  // The timed entries add open tickets of their own.
+  if (!verifierPB(mo, 50, "tickets en cours") || nbOuverts < kOuvertsPB) code = 1;
   if (!verifierPB(mc, 10, "ticket par code")) code = 1;
   if (!verifierPB(ms, 100, "tableau de bord")) code = 1;
   if (!verifierPB(mr, 5000, "rapport") || nbLignes < 10000) code = 1;
