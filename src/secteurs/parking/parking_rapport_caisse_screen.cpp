@@ -8,10 +8,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <QStyle>
+
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "documents/icones_documents.h"
 #include "secteurs/parking/elements_parking.h"
 #include "secteurs/parking/feuille_document_parking.h"
 #include "secteurs/parking/rapport_caisse_parking.h"
@@ -52,7 +55,7 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
     QLineEdit* champ =
         elementsTreso::champCliquable(col, contenu, estDebut ? QStringLiteral("Du") : QStringLiteral("Au"),
                                       estDebut ? QStringLiteral("champDu") : QStringLiteral("champAu"),
-                                      QIcon::fromTheme(QStringLiteral("x-office-calendar")),
+                                      style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                       [this, estDebut] { lancerTache(_pickDate(estDebut), kContextePRC); });
     (estDebut ? _champDebut : _champFin) = champ;
     dates->addLayout(col, 1);
@@ -79,8 +82,8 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   l->addWidget(_carteSuc);
 
   auto* rangee = new QHBoxLayout;
-  _generer_ = new QPushButton(QIcon::fromTheme(QStringLiteral("application-pdf")),
-                              QStringLiteral("Générer le rapport"), contenu);
+  _generer_ = new QPushButton(iconeDocumentBlanche(IconeDocument::pdf), QStringLiteral("Générer le rapport"),
+                              contenu);
   _generer_->setObjectName(QStringLiteral("genererRapport"));
   _generer_->setProperty("role", "primaire");
   _generer_->setMinimumHeight(46);

@@ -400,7 +400,7 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   ajouter(avecLibellePTS(QStringLiteral("Pénalité perte de ticket (0 = aucune)"), penalite, d));
   auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
   enregistrer->setObjectName(QStringLiteral("enregistrerTarif"));
-  enregistrer->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
+  enregistrer->setIcon(iconeDocumentBlanche(IconeDocument::pdf));
   enregistrer->setProperty("role", "primaire");
   enregistrer->setMinimumHeight(44);
   ajouter(enregistrer);
