@@ -110,6 +110,7 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   auto* calendrier = new QToolButton(page);
   calendrier->setObjectName(QStringLiteral("choisirDate"));
   calendrier->setText(QStringLiteral("📅"));
+  calendrier->setProperty("role", "icone");
   calendrier->setToolTip(QStringLiteral("Choisir la date"));
   calendrier->setAccessibleName(QStringLiteral("Choisir la date"));
   ligneDate->addWidget(calendrier);
@@ -121,6 +122,7 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   _notice = edc::etiquette(QString(), page, "avertissement");
   _notice->setObjectName(QStringLiteral("noticeDevise"));
   _notice->setWordWrap(true);
+  _notice->setMargin(8);
   _notice->hide();
   col->addWidget(_notice);
 
