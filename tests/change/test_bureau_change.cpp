@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QToolButton>
 
 #include "core/database_service.h"
@@ -18,6 +19,8 @@
 #include "core/preferences_store.h"
 #include "secteurs/change/bureau_change.h"
 #include "secteurs/change/bureau_change_screen.h"
+#include "secteurs/change/caisse_change_service.h"
+#include "secteurs/change/niveaux_tresorerie_change.h"
 #include "support/fixtures.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -399,6 +402,77 @@ TEST_F(BureauChangeTest, TheTillCountsTheCashiersDayOnly) {
   EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("GBP")), -30);
   EXPECT_EQ(QString(s.formatted).replace(QChar(0x202F), QLatin1Char(' ')),
             QStringLiteral("EURO: 20,00\nFC: 749,50\nGBP: -30,00\nUSD: 52,00"));
+}
+
+// 100,000 rows in whole cents each: every sum, read back in cents, equals the exact one.
+TEST_F(BureauChangeTest, LargeSumsEqualAnExactReferenceToTheCent) {
+  QRandomGenerator alea(2024);
+  const QStringList devises{QStringLiteral("USD"), QStringLiteral("FC")};
+  const QStringList detenteurs{QStringLiteral("caisse@exemple.cd"), QStringLiteral("bea@exemple.cd"),
+                               QStringLiteral("__BANQUE__")};
+  QMap<QString, qint64> caissier, banque, agence, caisse;  // exact cents
+  base().transaction([&](Executor& ex) {
+    auto grand =
+        ex.insertionEnBloc(QStringLiteral("caisse_change"),
+                           {QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc"),
+                            QStringLiteral("caissier_iu"), QStringLiteral("devise"), QStringLiteral("sens"),
+                            QStringLiteral("montant"), QStringLiteral("status")});
+    for (int i = 0; i < 100000; ++i) {
+      const QString d = devises.at(int(alea.bounded(2)));
+      const QString h = detenteurs.at(int(alea.bounded(3)));
+      const bool entree = alea.bounded(3) != 0;
+      const QString status = alea.bounded(10) == 0 ? QStringLiteral("1") : QStringLiteral("0");
+      const qint64 c = alea.bounded(1, 10000000);
+      grand->ajouter({QStringLiteral("L%1").arg(i), QStringLiteral("M1"),
+                      h == QLatin1String("__BANQUE__") ? h : QStringLiteral("S1"), h, d,
+                      entree ? QStringLiteral("entree") : QStringLiteral("sortie"), double(c) / 100, status});
+      if (status == QLatin1String("1")) continue;
+      const qint64 signe = entree ? c : -c;
+      if (h == QLatin1String("__BANQUE__"))
+        banque[d] += signe;
+      else
+        agence[d] += signe;
+      if (h == QLatin1String("caisse@exemple.cd")) caissier[d] += signe;
+    }
+    const QStringList tables{QStringLiteral("approvisionner_caisse"), QStringLiteral("solde_caisse"),
+                             QStringLiteral("depenses")};
+    for (int t = 0; t < 3; ++t) {
+      const bool depense = t == 2;
+      auto journal =
+          ex.insertionEnBloc(tables.at(t), {QStringLiteral("montant"), QStringLiteral("devise"),
+                                            depense ? QStringLiteral("user") : QStringLiteral("caisse"),
+                                            QStringLiteral("date_operation"), QStringLiteral("idm"),
+                                            QStringLiteral("id_suc"), QStringLiteral("status")});
+      for (int i = 0; i < 33334; ++i) {
+        const QString d = devises.at(int(alea.bounded(2)));
+        const qint64 c = alea.bounded(1, 10000000);
+        journal->ajouter(
+            {double(c) / 100, d, depense ? QStringLiteral("Awa") : QStringLiteral("caisse@exemple.cd"),
+             QStringLiteral("2024-03-20"), QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("0")});
+        caisse[d] += depense ? -c : c;
+      }
+    }
+  });
+  Executor* ex = attendre(base().database());
+  const auto enCentimes = [](const QMap<QString, double>& m) {
+    QMap<QString, qint64> r;
+    for (auto it = m.cbegin(); it != m.cend(); ++it) r.insert(it.key(), montants::centimes(it.value()));
+    return r;
+  };
+  for (const QString& d : devises)
+    EXPECT_EQ(montants::centimes(attendre(CaisseChangeService::soldeDisponible(d))), caissier.value(d))
+        << d.toStdString();
+  EXPECT_EQ(enCentimes(attendre(NiveauxTresorerieChange::enBanque(ex, QStringLiteral("M1")))), banque);
+  EXPECT_EQ(enCentimes(attendre(
+                NiveauxTresorerieChange::dansAgence(ex, QStringLiteral("S1"), QStringLiteral("M1")))),
+            agence);
+  QMap<QString, qint64> detenteursAgence;
+  for (const DetenteurAgence& h :
+       attendre(NiveauxTresorerieChange::parCaissier(ex, QStringLiteral("S1"), QStringLiteral("M1"))))
+    for (auto it = h.soldes.cbegin(); it != h.soldes.cend(); ++it)
+      detenteursAgence[it.key()] += montants::centimes(it.value());
+  EXPECT_EQ(detenteursAgence, agence);
+  EXPECT_EQ(enCentimes(bureauChange::getSoldeParDevise().raw), caisse);
 }
 
 TEST_F(BureauChangeTest, OneCurrencyShowsTheNoticeAndTheBackArrowGoesHome) {
