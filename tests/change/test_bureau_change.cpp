@@ -21,6 +21,7 @@
 #include "secteurs/change/bureau_change_screen.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/niveaux_tresorerie_change.h"
+#include "secteurs/change/raccordement_change.h"
 #include "support/fixtures.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -103,8 +104,11 @@ class BureauChangeTest : public TestDonnees {
   BureauChangeScreen* ouvrir() {
     _fenetre = std::make_unique<Navigateur>();
     _fenetre->resize(720, 820);
-    auto* e = new BureauChangeScreen;
-    _fenetre->push(e);
+    // By name, as the home menu's "Bureau Change" entry opens it.
+    raccorderChange();
+    auto* e = qobject_cast<BureauChangeScreen*>(_fenetre->push(QStringLiteral("BureauChangeScreen")));
+    EXPECT_NE(e, nullptr);
+    if (!e) return nullptr;
     _fenetre->show();
     EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
     return e;
