@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "serveur_essai/endpoint_caisse_change.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -233,6 +234,7 @@ ReponseHttp caisseChangeDE(ConnexionSqlite& b, const RequeteHttp& r) {
                   {idm, champ("iu")});
     return succesDE();
   }
+  if (auto reponse = caisse_change_essai::repondre(b, r)) return *reponse;
   return refusDE(QStringLiteral("Action inconnue."));
 }
 }  // namespace
@@ -318,6 +320,7 @@ void enregistrerDepenses(ServeurEssai& serveur) {
         "type TEXT, reference TEXT, libelle TEXT, date_operation TEXT, heure TEXT, user TEXT, status TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS depenses_reglages_essai (cle TEXT PRIMARY KEY, valeur TEXT)"));
+    caisse_change_essai::creerColonnes(b);
   });
   const auto avec = [&serveur](ReponseHttp (*f)(ConnexionSqlite&, const RequeteHttp&)) {
     return [&serveur, f](const RequeteHttp& r) {

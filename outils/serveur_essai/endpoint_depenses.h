@@ -13,7 +13,8 @@ class ServeurEssai;
 //   api_budget_depenses.php  get_budget: sums per category and currency
 //   sync_depenses.php  rows merged by iu; the n-th post can be refused (refuserEnvoi)
 //   api_categories_depenses.php  get (an empty list when the firm has none), add, delete
-//   api_caisse_change.php  get_soldes, add_mouvement, delete_operation
+//   api_caisse_change.php  get_soldes, add_mouvement, delete_operation; the others in
+//                          endpoint_caisse_change.h
 // A request without idm is refused.
 namespace depenses_essai {
 Rows depenses(ServeurEssai& serveur);  // every expense received, oldest first, with its fields as posted

@@ -5,9 +5,11 @@
 #include "core/serveur_client.h"
 #include "depenses/caisse_especes.h"
 #include "profil/sections_secteurs.h"
+#include "secteurs/change/bureau_change_screen.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/change_reglages.h"
 #include "secteurs/change/section_change_mobile_money.h"
+#include "ui/navigateur.h"
 
 void raccorderChange() {
   CaisseEspeces caisse;
@@ -25,6 +27,10 @@ void raccorderChange() {
   };
   caisse.annuler = [](QString reference) { return CaisseChangeService::annulerMouvement(reference); };
   CaisseEspeces::poser(std::move(caisse));
+
+  // The home menu's "Bureau Change" entry opens this page by name.
+  Pages::enregistrer(QStringLiteral("BureauChangeScreen"),
+                     [](const QVariantMap&) { return new BureauChangeScreen; });
 
   sectionsSecteurs::enregistrer(QStringLiteral("Change et mobile money"),
                                 [](ReglagesProfil& reglages, const QString& role, QWidget* parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
 // Plugs the exchange desk into the shop at start-up: its till as the cashier's cash source of
-// expenses, and its profile section "Change et mobile money". Calling it again changes nothing.
+// expenses, the exchange counter page, and its profile section "Change et mobile money". Calling
+// it again changes nothing.
 void raccorderChange();

@@ -1,0 +1,244 @@
+#include "secteurs/change/bureau_change.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "documents/fichiers_temporaires.h"
+#include "impression/blocs_pdf.h"
+#include "secteurs/change/change_reglages.h"
+#include "ui/partage.h"
+
+namespace bureauChange {
+namespace {
+QString prefBC(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+void ajouterSommesBC(QMap<QString, double>& soldes, const Rows& lignes, const QString& deviseTravail,
+                     double signe) {
+  for (const Row& l : lignes) {
+    QString devise = l.value(QStringLiteral("devise")).toString();
+    if (devise.isEmpty()) devise = deviseTravail;
+    soldes[devise] += signe * l.value(QStringLiteral("somme")).toDouble();
+  }
+}
+
+// Two bordered columns, labels in bold, 8 points inside every cell.
+class TableauBC : public BlocPdf {
+ public:
+  explicit TableauBC(QList<QPair<QString, QString>> lignes) : _lignes(std::move(lignes)) {}
+  DecoupePdf decouper(double largeur) const override {
+    constexpr double kPad = 8;
+    const double gauche = largeur * 0.35;
+    const double droite = largeur - gauche;
+    DecoupePdf d;
+    for (const auto& [libelle, valeur] : _lignes) {
+      auto l = std::make_shared<TexteMesurePdf>(mesurerTextePdf(libelle, {12, true}, gauche - 2 * kPad));
+      auto v = std::make_shared<TexteMesurePdf>(mesurerTextePdf(valeur, {12}, droite - 2 * kPad));
+      const double h = std::max(l->hauteur, v->hauteur) + 2 * kPad;
+      TranchePdf t;
+      t.hauteur = h;
+      t.dessiner = [l, v, h, gauche, droite](QPainter& p, double x, double y, double) {
+        p.setPen(QPen(Qt::black, 0.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(x, y, gauche, h));
+        p.drawRect(QRectF(x + gauche, y, droite, h));
+        l->dessiner(p, x + kPad, y + kPad);
+        v->dessiner(p, x + gauche + kPad, y + kPad);
+      };
+      d.tranches.push_back(std::move(t));
+    }
+    return d;
+  }
+
+ private:
+  QList<QPair<QString, QString>> _lignes;
+};
+
+// Centred lines in the right third of the page: the cashier's signature zone.
+class SignatureBC : public BlocPdf {
+ public:
+  explicit SignatureBC(QString caissier) : _caissier(std::move(caissier)) {}
+  DecoupePdf decouper(double largeur) const override {
+    const double zone = largeur / 3;
+    auto titre = std::make_shared<TexteMesurePdf>(mesurerTextePdf(
+        QStringLiteral("Signature"), {12, true, false, Qt::black, AlignementPdf::centre}, zone));
+    auto fonction = std::make_shared<TexteMesurePdf>(mesurerTextePdf(
+        QStringLiteral("Le Caissier"), {12, false, false, Qt::black, AlignementPdf::centre}, zone));
+    auto nom = std::make_shared<TexteMesurePdf>(
+        mesurerTextePdf(_caissier, {12, false, false, Qt::black, AlignementPdf::centre}, zone));
+    TranchePdf t;
+    t.hauteur = titre->hauteur + 40 + fonction->hauteur + nom->hauteur;
+    t.dessiner = [titre, fonction, nom, zone](QPainter& p, double x, double y, double largeur) {
+      const double zx = x + largeur - zone;
+      titre->dessiner(p, zx, y);
+      y += titre->hauteur + 40;
+      fonction->dessiner(p, zx, y);
+      nom->dessiner(p, zx, y + fonction->hauteur);
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(t));
+    return d;
+  }
+
+ private:
+  QString _caissier;
+};
+
+StylePdf centreBC(double taille, bool gras = false) {
+  return {taille, gras, false, Qt::black, AlignementPdf::centre};
+}
+}  // namespace
+
+QMap<QString, double> soldesDuJour() {
+  auto& db = DatabaseService::instance();
+  const QString idm = prefBC("idm");
+  const QString idSuc = prefBC("idsuc");
+  const QString email = prefBC("email");
+  const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  QString deviseTravail = prefBC("devise").trimmed();
+  if (deviseTravail.isEmpty()) deviseTravail = ChangeReglages::deviseLocale();
+
+  QMap<QString, double> soldes;
+  const Rows ventes = db.rawQuery(
+      QStringLiteral("SELECT SUM(tot_pv - remise) AS somme FROM ventes WHERE idm = ? AND id_suc = ? AND "
+                     "status = '0' AND date_operation = ? AND id_user = ?"),
+      {idm, idSuc, aujourdhui, email});
+  const double totalVentes = ventes.isEmpty() ? 0 : ventes.first().value(QStringLiteral("somme")).toDouble();
+  if (totalVentes > 0) soldes[deviseTravail] += totalVentes;
+  for (const char* table : {"approvisionner_caisse", "solde_caisse"})
+    ajouterSommesBC(
+        soldes,
+        db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS somme FROM %1 WHERE idm = ? AND "
+                                   "id_suc = ? AND status = '0' AND caisse = ? AND date_operation = ? "
+                                   "GROUP BY devise")
+                        .arg(QLatin1String(table)),
+                    {idm, idSuc, email, aujourdhui}),
+        deviseTravail, 1);
+  ajouterSommesBC(
+      soldes,
+      db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS somme FROM depenses WHERE status = "
+                                 "'0' AND date_operation = ? AND idm = ? AND id_suc = ? AND user = ? "
+                                 "GROUP BY devise"),
+                  {aujourdhui, idm, idSuc, prefBC("nom")}),
+      deviseTravail, -1);
+  return soldes;
+}
+
+SoldeParDevise getSoldeParDevise() {
+  SoldeParDevise s;
+  try {
+    s.raw = soldesDuJour();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur dans getSoldeParDevise: ") + texteErreur(e);
+    s.raw.clear();
+  }
+  QStringList lignes;
+  for (auto it = s.raw.cbegin(); it != s.raw.cend(); ++it)
+    lignes << it.key().toUpper() + QStringLiteral(": ") + montants::formatFr(it.value(), 2);
+  s.formatted = s.raw.isEmpty() ? QStringLiteral("0.00") : lignes.join(QLatin1Char('\n')).trimmed();
+  return s;
+}
+
+QString libelle(const ChangeComptoir& c) {
+  return QStringLiteral("Change devise ") + c.provenance + QStringLiteral(" vers ") + c.restitution +
+         QStringLiteral(" (Taux : ") + montants::formatSimple(c.taux) + QLatin1Char(')');
+}
+
+QString enregistrer(const ChangeComptoir& c) {
+  const QDateTime t = horloge::maintenant();
+  // Both rows share the stamp; the tail keeps two devices' exchanges of one millisecond apart.
+  const QString cachet = QString::number(t.toMSecsSinceEpoch()) + queueIu();
+  const QString idm = prefBC("idm");
+  const QString idSuc = prefBC("idsuc");
+  const QString email = prefBC("email");
+  const QString nom = prefBC("nom");
+  const QString texte = libelle(c);
+  const Row entree{{QStringLiteral("date_operation"), c.date},
+                   {QStringLiteral("montant"), c.montant},
+                   {QStringLiteral("devise"), c.provenance},
+                   {QStringLiteral("caisse"), email},
+                   {QStringLiteral("nom_caissier"), nom},
+                   {QStringLiteral("provenance"), c.provenance},
+                   {QStringLiteral("nom_provenance"), c.client},
+                   {QStringLiteral("libelle"), texte},
+                   {QStringLiteral("idm"), idm},
+                   {QStringLiteral("id_suc"), idSuc},
+                   {QStringLiteral("client"), c.client},
+                   {QStringLiteral("iu"), cachet},
+                   {QStringLiteral("status"), QStringLiteral("0")},
+                   {QStringLiteral("etat"), QStringLiteral("no")}};
+  const Row sortie{{QStringLiteral("motif"), QStringLiteral("Remise ") + texte},
+                   {QStringLiteral("categorie"), QStringLiteral("Change")},
+                   {QStringLiteral("montant"), c.aRemettre},
+                   {QStringLiteral("mois"), t.toString(QStringLiteral("MM"))},
+                   {QStringLiteral("annee"), t.toString(QStringLiteral("yyyy"))},
+                   {QStringLiteral("date_operation"), c.date},
+                   {QStringLiteral("beneficiaire"), c.client},
+                   {QStringLiteral("user"), nom},
+                   {QStringLiteral("status"), QStringLiteral("0")},
+                   {QStringLiteral("id_user"), email},
+                   {QStringLiteral("idm"), idm},
+                   {QStringLiteral("iu"), cachet},
+                   {QStringLiteral("devise"), c.restitution},
+                   {QStringLiteral("id_suc"), idSuc},
+                   {QStringLiteral("etat"), QStringLiteral("no")}};
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    for (const auto& [table, ligne] : {std::pair{QStringLiteral("approvisionner_caisse"), entree},
+                                       std::pair{QStringLiteral("depenses"), sortie}})
+      ex.insert(table, DatabaseService::filtrerColonnes(ex, table, ligne));
+  });
+  return cachet;
+}
+
+QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant) {
+  // A5 landscape, 2 cm at the sides. With 2 cm above and below too, the signature would go alone
+  // onto a second page: 1 cm there keeps the voucher on one.
+  DocumentPdf doc(FormatPdf{595.28, 419.53}.avecMarges(56.69, 28.35, 56.69, 28.35));
+  doc.setTitre(QStringLiteral("BON DE CHANGE"));
+  doc.ajouter<TextePdf>(prefBC("nomsuccursale"), centreBC(18, true));
+  doc.ajouter<TextePdf>(prefBC("adresse", QStringLiteral("Adresse non définie")), centreBC(12));
+  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + prefBC("telephone", QStringLiteral("000000000")),
+                        centreBC(12));
+  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<TextePdf>(QStringLiteral("BON DE CHANGE"), centreBC(16, true));
+  doc.ajouter<FiletPdf>();
+  doc.ajouter<EspacePdf>(10);
+  auto& ligne = doc.ajouter<LignePdf>();
+  ligne.colonne(std::make_unique<TextePdf>(QStringLiteral("Date: ") +
+                                           instant.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+  ligne.colonne(
+      std::make_unique<TextePdf>(QStringLiteral("N°: change_") + QString::number(instant.toMSecsSinceEpoch()),
+                                 StylePdf{10, false, false, Qt::black, AlignementPdf::droite}));
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<TableauBC>(QList<QPair<QString, QString>>{
+      {QStringLiteral("Client"), c.client},
+      {QStringLiteral("Montant"), montants::formatFr(c.montant, 2) + QLatin1Char(' ') + c.provenance},
+      {QStringLiteral("Taux"), montants::formatFr(c.taux, 2)},
+      {QStringLiteral("À remettre"), montants::formatFr(c.aRemettre, 2) + QLatin1Char(' ') + c.restitution}});
+  doc.ajouter<EspacePdf>(30);
+  doc.ajouter<SignatureBC>(prefBC("nom", QStringLiteral("Caissier")));
+  return doc.produire();
+}
+
+void partagerBon(const ChangeComptoir& c) {
+  const QDateTime instant = horloge::maintenant();
+  const QByteArray pdf = bonDeChange(c, instant);
+  const QString chemin = QDir(fichiersTemporaires::dossier())
+                             .filePath(QStringLiteral("bon_change_") +
+                                       QString::number(instant.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) throw ErreurMeruva(f.errorString());
+  f.close();
+  if (!partage::partager({chemin, QStringLiteral("bon_change.pdf"), QString()}))
+    throw ErreurMeruva(QStringLiteral("le bon n'a pas pu être partagé"));
+}
+}  // namespace bureauChange

@@ -1,0 +1,368 @@
+#include "secteurs/change/bureau_change_screen.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "depenses/ecran_depenses_commun.h"
+#include "secteurs/change/bureau_change.h"
+#include "secteurs/change/change_reglages.h"
+#include "ui/barre_message.h"
+#include "ui/barre_titre.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace edc = ecranDepenses;
+
+namespace {
+double tauxPrefBCS(const char* cle) {
+  const auto t = lecteurNombre::lire(PreferencesStore::instance().texte(QString::fromLatin1(cle)).trimmed());
+  return t.value_or(1);
+}
+
+QLabel* libelleBCS(const QString& texte, QWidget* parent) {
+  auto* l = edc::etiquette(texte, parent);
+  l->setStyleSheet(QStringLiteral("font-weight: 600;"));
+  return l;
+}
+
+QLineEdit* champBCS(QVBoxLayout* col, QWidget* parent, const QString& libelle, const char* nom) {
+  col->addWidget(libelleBCS(libelle, parent));
+  auto* c = new QLineEdit(parent);
+  c->setObjectName(QString::fromLatin1(nom));
+  c->setAccessibleName(libelle);
+  col->addWidget(c);
+  return c;
+}
+
+QComboBox* choixBCS(QHBoxLayout* ligne, QWidget* parent, const QString& libelle, const char* nom) {
+  auto* col = new QVBoxLayout;
+  col->setSpacing(4);
+  col->addWidget(libelleBCS(libelle, parent));
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(nom));
+  c->setAccessibleName(libelle);
+  col->addWidget(c);
+  ligne->addLayout(col, 1);
+  return c;
+}
+
+void remplirBCS(QComboBox* c, const QStringList& devises, const QString& choisie) {
+  const QSignalBlocker b(c);
+  c->clear();
+  c->addItems(devises);
+  c->setCurrentIndex(std::max(0, int(devises.indexOf(choisie))));
+}
+}  // namespace
+
+BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("BureauChangeScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QFrame* barre = barreTitre(this, QStringLiteral("Bureau de Change"));
+  racine->addWidget(barre);
+  // The counter is opened from the home's menu: going back means the home itself.
+  auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"));
+  disconnect(retour, &QToolButton::clicked, this, nullptr);
+  connect(retour, &QToolButton::clicked, this, [this] { edc::versAccueil(this); });
+
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  racine->addWidget(defile, 1);
+  auto* fond = new QWidget(defile);
+  fond->setProperty("role", "transparent");
+  defile->setWidget(fond);
+  auto* centre = new QHBoxLayout(fond);
+  centre->setContentsMargins(16, 16, 16, 16);
+  auto* page = new QWidget(fond);
+  page->setMaximumWidth(620);
+  centre->addWidget(page);
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(8);
+
+  col->addWidget(libelleBCS(QStringLiteral("Date de l'opération"), page));
+  auto* ligneDate = new QHBoxLayout;
+  _date = new QLineEdit(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), page);
+  _date->setObjectName(QStringLiteral("date"));
+  _date->setAccessibleName(QStringLiteral("Date de l'opération"));
+  _date->setReadOnly(true);
+  ligneDate->addWidget(_date, 1);
+  auto* calendrier = new QToolButton(page);
+  calendrier->setObjectName(QStringLiteral("choisirDate"));
+  calendrier->setText(QStringLiteral("📅"));
+  calendrier->setProperty("role", "icone");
+  calendrier->setToolTip(QStringLiteral("Choisir la date"));
+  calendrier->setAccessibleName(QStringLiteral("Choisir la date"));
+  ligneDate->addWidget(calendrier);
+  col->addLayout(ligneDate);
+  const auto ouvrirCalendrier = [this] { lancerTache(choisirDate(), QStringLiteral("Bureau de Change")); };
+  edc::ouvrirAuClic(_date, ouvrirCalendrier);
+  connect(calendrier, &QToolButton::clicked, this, ouvrirCalendrier);
+
+  _notice = edc::etiquette(QString(), page, "avertissement");
+  _notice->setObjectName(QStringLiteral("noticeDevise"));
+  _notice->setWordWrap(true);
+  _notice->setMargin(8);
+  _notice->hide();
+  col->addWidget(_notice);
+
+  auto* devises = new QHBoxLayout;
+  devises->setSpacing(12);
+  _provenance = choixBCS(devises, page, QStringLiteral("Provenance"), "provenance");
+  _restitution = choixBCS(devises, page, QStringLiteral("Restitution"), "restitution");
+  col->addLayout(devises);
+
+  _taux = champBCS(col, page, QStringLiteral("Taux"), "taux");
+  _taux->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _montant = champBCS(col, page, QStringLiteral("Montant"), "montant");
+  _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _client = champBCS(col, page, QStringLiteral("Client"), "client");
+
+  auto* cadre = new QFrame(page);
+  cadre->setObjectName(QStringLiteral("cadreARemettre"));
+  cadre->setProperty("role", "carte");
+  auto* lc = new QVBoxLayout(cadre);
+  lc->setContentsMargins(16, 12, 16, 12);
+  auto* titreCadre = edc::etiquette(QStringLiteral("Montant à remettre"), cadre, "discret");
+  titreCadre->setAlignment(Qt::AlignHCenter);
+  lc->addWidget(titreCadre);
+  _aRemettreTexte = edc::etiquette(QString(), cadre, "titre");
+  _aRemettreTexte->setObjectName(QStringLiteral("montantARemettre"));
+  _aRemettreTexte->setAlignment(Qt::AlignHCenter);
+  lc->addWidget(_aRemettreTexte);
+  col->addSpacing(4);
+  col->addWidget(cadre);
+  col->addSpacing(4);
+
+  _enregistrer = new QPushButton(QStringLiteral("ENREGISTRER"), page);
+  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
+  _enregistrer->setProperty("role", "primaire");
+  _enregistrer->setMinimumHeight(44);
+  col->addWidget(_enregistrer);
+
+  _soldeTexte = edc::etiquette(QString(), page, "succes");
+  _soldeTexte->setObjectName(QStringLiteral("soldeDisponible"));
+  col->addWidget(_soldeTexte);
+  _insuffisant = edc::etiquette(QString(), page, "erreur");
+  _insuffisant->setObjectName(QStringLiteral("soldeInsuffisant"));
+  _insuffisant->setWordWrap(true);
+  col->addWidget(_insuffisant);
+  col->addStretch(1);
+
+  connect(_montant, &QLineEdit::textChanged, this, [this] { calculer(); });
+  connect(_taux, &QLineEdit::textEdited, this, [this] { calculer(); });
+  connect(_client, &QLineEdit::textEdited, this, [this] { calculer(); });
+  connect(_provenance, &QComboBox::currentIndexChanged, this, [this] { proposerTaux(); });
+  connect(_restitution, &QComboBox::currentIndexChanged, this, [this] { proposerTaux(); });
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("Bureau de Change")); });
+
+  _tauxVente = tauxPrefBCS("taux_vente");
+  _tauxAchat = tauxPrefBCS("taux_achat");
+  _taux->setText(montants::formatSimple(_tauxVente));
+  afficher();
+  lancerTache(charger(), QStringLiteral("Bureau de Change"));
+}
+
+QCoro::Task<> BureauChangeScreen::charger() {
+  QPointer<BureauChangeScreen> self(this);
+  _deviseLocale = ChangeReglages::deviseLocale();
+  _bloquer = ChangeReglages::bloquerSiSoldeInsuffisant();
+  const bool enLigne =
+      PreferencesStore::instance().texte(QStringLiteral("internet_only")) == QLatin1String("oui");
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  Executor* db = nullptr;
+  try {
+    db = co_await DatabaseService::instance().database();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Bureau de Change : base indisponible (") + texteErreur(e) +
+                             QLatin1Char(')');
+  }
+  if (!self) co_return;
+  const QStringList liste = co_await ChangeReglages::devises(db, idm, enLigne);
+  if (!self) co_return;
+  QString provenance = _deviseLocale;
+  for (const QString& d : liste)
+    if (d != _deviseLocale) {
+      provenance = d;
+      break;
+    }
+  remplirBCS(_provenance, liste, provenance);
+  remplirBCS(_restitution, liste, _deviseLocale);
+  _notice->setText(
+      QStringLiteral("Une seule devise est enregistrée (") + _deviseLocale +
+      QStringLiteral("). Créez vos devises dans l'écran Devises pour pouvoir changer : les écrans du "
+                     "change ne proposent que celles que vous avez créées."));
+  _notice->setVisible(liste.size() <= 1);
+  _charge = true;
+  proposerTaux();
+}
+
+double BureauChangeScreen::tauxEffectif() const {
+  return lecteurNombre::lire(_taux->text()).value_or(_tauxVente);
+}
+
+void BureauChangeScreen::proposerTaux() {
+  _taux->setText(montants::formatSimple(ChangeReglages::tauxPropose(
+      _deviseLocale, _provenance->currentText(), _restitution->currentText(), _tauxAchat, _tauxVente)));
+  calculer();
+}
+
+void BureauChangeScreen::calculer() {
+  if (_montant->text().trimmed().isEmpty()) {
+    remettreAZero();
+    return;
+  }
+  const double montant = lecteurNombre::lire(_montant->text()).value_or(0);
+  const QString restitution = _restitution->currentText();
+  _aRemettre = ChangeReglages::convertir(_deviseLocale, _provenance->currentText(), restitution, montant,
+                                         tauxEffectif());
+  if (!restitution.isEmpty() && montant > 0) {
+    try {
+      _soldes = bureauChange::soldesDuJour();
+      _solde = _soldes.value(restitution, 0);
+      _soldeSuffisant = montants::centimes(_aRemettre) <= montants::centimes(_solde);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur lors de la vérification du solde: ") + texteErreur(e);
+      _solde = 0;
+      _soldeSuffisant = false;
+    }
+  }
+  afficher();
+}
+
+void BureauChangeScreen::remettreAZero() {
+  _aRemettre = 0;
+  _soldeSuffisant = true;
+  _solde = 0;
+  afficher();
+}
+
+void BureauChangeScreen::afficher() {
+  const QString restitution = _restitution->currentText();
+  _aRemettreTexte->setText(montants::formatFr(_aRemettre, 2) + QLatin1Char(' ') + restitution);
+  _enregistrer->setEnabled(!_enCours && (_soldeSuffisant || !_bloquer));
+  _soldeTexte->setText(QStringLiteral("Solde disponible en ") + restitution + QStringLiteral(": ") +
+                       montants::formatFr(_solde, 2));
+  theme::marquer(_soldeTexte, "role", _soldeSuffisant ? "succes" : "erreur");
+  _insuffisant->setText(QStringLiteral("Solde insuffisant en ") + restitution +
+                        QStringLiteral(" pour cette opération"));
+  _insuffisant->setVisible(!_soldeSuffisant);
+}
+
+void BureauChangeScreen::message(const QString& texte, int dureeMs, const QColor& fond) {
+  BarreMessage::montrer(this, texte, dureeMs, fond);
+}
+
+QCoro::Task<> BureauChangeScreen::choisirDate() {
+  QPointer<BureauChangeScreen> self(this);
+  const QDate actuelle = QDate::fromString(_date->text(), QStringLiteral("yyyy-MM-dd"));
+  const auto choisie = co_await dialogueDate::choisir(
+      this, QStringLiteral("Date de l'opération"),
+      actuelle.isValid() ? actuelle : horloge::maintenant().date(), QDate(2000, 1, 1), QDate(2101, 12, 31));
+  if (self && choisie) _date->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QCoro::Task<> BureauChangeScreen::enregistrer() {
+  if (_enCours) co_return;
+  QPointer<BureauChangeScreen> self(this);
+  ChangeComptoir c;
+  c.montant = lecteurNombre::lire(_montant->text()).value_or(0);
+  c.taux = tauxEffectif();
+  // An exchange of nothing, or at no rate, would book rows of 0.
+  if (!(c.montant > 0) || !(c.taux > 0)) {
+    message(QStringLiteral("Veuillez remplir tous les champs obligatoires"), 4000,
+            theme::kOrangeAvertissement);
+    co_return;
+  }
+  _enCours = true;
+  afficher();
+  QString motif;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    motif = co_await ChangeReglages::motifSiCapitalManquant(
+        db, PreferencesStore::instance().texte(QStringLiteral("idm")));
+  } catch (const std::exception& e) {
+    // Like the capital test's own failures: a database fault never refuses an exchange here.
+    qInfo().noquote() << QStringLiteral("Bureau de Change : ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  _enCours = false;
+  afficher();
+  if (!motif.isEmpty()) {
+    message(motif, 6000, theme::kRougeErreur);
+    co_return;
+  }
+  c.date = _date->text();
+  c.provenance = _provenance->currentText();
+  c.restitution = _restitution->currentText();
+  c.client = _client->text();
+  c.aRemettre = _aRemettre;
+  if (!_soldeSuffisant && ChangeReglages::bloquerSiSoldeInsuffisant()) {
+    message(QStringLiteral("Solde insuffisant : la caisse n'a pas assez de ") + c.restitution +
+                QStringLiteral(" pour cette opération."),
+            5000, theme::kRougeErreur);
+    co_return;
+  }
+  try {
+    bureauChange::enregistrer(c);
+  } catch (const std::exception& e) {
+    message(QStringLiteral("Erreur lors de l'enregistrement: ") + texteErreur(e), 5000, theme::kRougeErreur);
+    co_return;
+  }
+
+  _enCours = true;
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("operationReussie"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Opération réussie"));
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(edc::etiquette(QStringLiteral("Opération réussie"), d, "sous-titre"));
+  l->addWidget(edc::etiquette(QStringLiteral("Voulez-vous générer le reçu de transaction ?"), d));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  l->addLayout(boutons);
+  auto* non = edc::bouton(boutons, QStringLiteral("Non"), "non", "discret");
+  auto* oui = edc::bouton(boutons, QStringLiteral("Oui"), "oui", "primaire");
+  connect(non, &QPushButton::clicked, d, &QDialog::reject);
+  connect(oui, &QPushButton::clicked, d, &QDialog::accept);
+  const int reponse = co_await dialogueDate::attendre(d);
+  if (!self) co_return;
+  _enCours = false;
+  QString erreurBon;
+  if (reponse == QDialog::Accepted) {
+    try {
+      bureauChange::partagerBon(c);
+    } catch (const std::exception& e) {
+      erreurBon = texteErreur(e);
+    }
+  }
+  // The exchange is booked whatever became of its voucher: the fields are free for the next one.
+  _montant->clear();
+  _client->clear();
+  remettreAZero();
+  if (erreurBon.isEmpty())
+    message(QStringLiteral("Transaction enregistrée avec succès"), 4000, theme::kVertSucces);
+  else
+    message(QStringLiteral("Erreur lors de la génération du bon : ") + erreurBon, 5000, theme::kRougeErreur);
+}
