@@ -73,6 +73,7 @@
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
+#include "secteurs/salon/raccordement_salon.h"
 #include "stock/ecrans_stock.h"
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
@@ -305,4 +306,5 @@ void raccorderDomaines() {
                        rapportVentes,
                        {}});
   raccorderHopital();
+  raccorderSalon();
 }
