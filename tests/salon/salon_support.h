@@ -15,13 +15,19 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
-// Saves a PNG of the widget under MERUVA_CAPTURES, named after the theme.
+// Saves PNGs of the widget under MERUVA_CAPTURES in the light and the dark theme.
 inline void capturerSalon(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  pomper(100);
-  w->grab().save(dossier + "/salon_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+  const bool sombre = theme::estSombre();
+  for (const bool s : {false, true}) {
+    theme::appliquer(s);
+    pomper(100);
+    w->grab().save(dossier + "/salon_" + nom + (s ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(sombre);
+  pomper(50);
 }
 
 inline QDialog* dialogueSalon(const QString& nom) {

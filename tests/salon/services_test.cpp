@@ -96,6 +96,7 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   EXPECT_EQ(pc->text(), "100");
   EXPECT_EQ(pp->text(), "0");
   pc->clear();
+  pp->clear();
   QTest::keyClicks(pp, "33,5");  // typed in the owner's field this time
   EXPECT_EQ(pc->text(), "66.5");
   nom->setText("Coupe homme");

@@ -25,7 +25,6 @@
 #include "secteurs/salon/salon_donnees.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
-#include "ui/theme.h"
 
 namespace {
 QString texteVS(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
@@ -39,12 +38,13 @@ QLabel* ligneInfoVS(QVBoxLayout* l, QWidget* parent, const QString& libelle, con
                     bool isTotal) {
   auto* rangee = new QHBoxLayout;
   auto* g = cadreSalon::libelle(libelle, nullptr, parent);
-  auto* d = cadreSalon::libelle(valeur, isTotal ? "succes" : nullptr, parent);
+  auto* d = cadreSalon::libelle(valeur, isTotal ? "etat-texte" : nullptr, parent);
+  // The theme's green, readable on both backgrounds.
+  if (isTotal) d->setProperty("genre", "succes");
   QFont f = d->font();
   f.setPixelSize(isTotal ? 20 : 16);
   f.setBold(isTotal);
   d->setFont(f);
-  if (isTotal) d->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kVertSucces.name()));
   rangee->addWidget(g, 1);
   rangee->addWidget(d);
   l->addLayout(rangee);
