@@ -64,6 +64,11 @@ TEST_F(VenteSalon, DeuxFoisQuinzeMoinsCinqEtLesTrenteColonnes) {
   auto* e = ouvrir<VenteServiceSalonScreen>();
   EXPECT_EQ(e->findChild<QLabel*>("sousTitre")->text(), "Salon Lumière");
   ASSERT_EQ(e->services().size(), 2);
+  // The price as stored, and USD for a service without currency.
+  QStringList cartes;
+  for (QLabel* l : e->findChildren<QLabel*>()) cartes << l->text();
+  EXPECT_TRUE(cartes.contains("Coupe • 15.0 USD"));
+  EXPECT_TRUE(cartes.contains("Coiffure • 8.0 USD"));
   capturerSalon(e, "vente_services");
   QDialog* f = e->_openBottomSheet(e->services()[0]);
   auto* total = f->findChild<QLabel*>("total");

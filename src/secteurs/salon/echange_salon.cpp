@@ -82,10 +82,9 @@ QString messageOu(const QJsonObject& o, const QString& defaut) {
 }  // namespace echangeSalonDetail
 
 namespace echangeSalon {
-using namespace echangeSalonDetail;
 
 QCoro::Task<Issue> _exporterCoiffeurs() {
-  const ResultatEnvoiManuel r = co_await exporterES(&kCoiffeursES);
+  const ResultatEnvoiManuel r = co_await echangeSalonDetail::exporterES(&echangeSalonDetail::kCoiffeursES);
   using I = ResultatEnvoiManuel::Issue;
   if (r.issue == I::Rien) co_return Issue{false, QStringLiteral("Exception: Aucune donnée à synchroniser !")};
   if (r.statutHttp != 0 && r.statutHttp != 200)
@@ -101,18 +100,20 @@ QCoro::Task<Issue> _importerCoiffeurs() {
   const salonDonnees::Contexte c = salonDonnees::contexte();
   if (c.idm.isEmpty()) co_return Issue{false, QStringLiteral("Erreur : ID utilisateur manquant !")};
   try {
-    const ReponseImportES r = co_await importerES(&kCoiffeursES, c);
+    const echangeSalonDetail::ReponseImportES r =
+        co_await echangeSalonDetail::importerES(&echangeSalonDetail::kCoiffeursES, c);
     if (r.statutHttp != 200) co_return Issue{false, QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp)};
-    if (fusionnerES(r.json, kCoiffeursES.champ, &salonDonnees::fusionnerCoiffeur))
+    if (echangeSalonDetail::fusionnerES(r.json, echangeSalonDetail::kCoiffeursES.champ,
+                                        &salonDonnees::fusionnerCoiffeur))
       co_return Issue{true, QStringLiteral("Coiffeurs importés avec succès!")};
-    co_return Issue{false, messageOu(r.json, QStringLiteral("Aucune donnée reçue"))};
+    co_return Issue{false, echangeSalonDetail::messageOu(r.json, QStringLiteral("Aucune donnée reçue"))};
   } catch (const std::exception& e) {
     co_return Issue{false, QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e)};
   }
 }
 
 QCoro::Task<Issue> _exporterServices() {
-  const ResultatEnvoiManuel r = co_await exporterES(&kServicesES);
+  const ResultatEnvoiManuel r = co_await echangeSalonDetail::exporterES(&echangeSalonDetail::kServicesES);
   using I = ResultatEnvoiManuel::Issue;
   if (r.issue == I::Rien)
     co_return Issue{false, QStringLiteral("Erreur export: Exception: Aucun service à exporter")};
@@ -128,12 +129,14 @@ QCoro::Task<Issue> _importerServices() {
   const salonDonnees::Contexte c = salonDonnees::contexte();
   if (c.idm.isEmpty()) co_return Issue{false, QStringLiteral("ID utilisateur manquant")};
   try {
-    const ReponseImportES r = co_await importerES(&kServicesES, c);
+    const echangeSalonDetail::ReponseImportES r =
+        co_await echangeSalonDetail::importerES(&echangeSalonDetail::kServicesES, c);
     if (r.statutHttp != 200)
       co_return Issue{false, QStringLiteral("Erreur import: Erreur serveur (code %1)").arg(r.statutHttp)};
-    if (fusionnerES(r.json, kServicesES.champ, &salonDonnees::fusionnerService))
+    if (echangeSalonDetail::fusionnerES(r.json, echangeSalonDetail::kServicesES.champ,
+                                        &salonDonnees::fusionnerService))
       co_return Issue{true, QStringLiteral("Services importés avec succès")};
-    co_return Issue{false, messageOu(r.json, QStringLiteral("Aucune donnée"))};
+    co_return Issue{false, echangeSalonDetail::messageOu(r.json, QStringLiteral("Aucune donnée"))};
   } catch (const std::exception& e) {
     QString t = texteErreur(e);
     // The service import names its time-out without the coiffeurs' "Exception: ".

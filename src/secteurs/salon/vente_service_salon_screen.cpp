@@ -17,6 +17,7 @@
 #include "clients/cadre_registre.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "rapports/sales_report_service.h"
@@ -132,9 +133,11 @@ void VenteServiceSalonScreen::dessiner() {
     f.setBold(true);
     nom->setFont(f);
     textes->addWidget(nom);
-    textes->addWidget(cadreSalon::libelle(
-        texteVS(s, "categorie") + QStringLiteral(" • ") + texteVS(s, "prix") + QLatin1Char(' ') + deviseVS(s),
-        "discret", c));
+    textes->addWidget(
+        cadreSalon::libelle(texteVS(s, "categorie") + QStringLiteral(" • ") +
+                                montants::formatSimple(s.value(QStringLiteral("prix")).toDouble()) +
+                                QLatin1Char(' ') + deviseVS(s),
+                            "discret", c));
     lc->addLayout(textes, 1);
     connect(c, &QPushButton::clicked, this, [this, s] { _openBottomSheet(s); });
     _cartes->addWidget(c);
