@@ -190,3 +190,19 @@ TEST_F(RecuSalon, EchecDImpressionSignaleEtReessayable) {
   for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5.0 USD";
   EXPECT_TRUE(remise);
 }
+
+TEST_F(RecuSalon, LogoDuProfilLuSansEgardALaCasse) {
+  EXPECT_TRUE(recuSalon::_loadLogo().isEmpty());  // no img folder
+  QDir().mkpath(QDir(chemins::dossierDocuments()).filePath("img"));
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QDir(chemins::dossierDocuments("img")).filePath("Logo.PNG"), "PNG"));
+  const QByteArray logo = recuSalon::_loadLogo();
+  ASSERT_FALSE(logo.isEmpty());
+  EntreesRecuSalon e = entrees(0, "", "");
+  e.logo = logo;
+  // The logo adds an image to both documents.
+  EXPECT_GT(recuSalon::_createPdfA4(e).size(), recuSalon::_createPdfA4(entrees(0, "", "")).size());
+  EXPECT_GT(recuSalon::_createPdfThermique(e, 200).size(),
+            recuSalon::_createPdfThermique(entrees(0, "", ""), 200).size());
+}
