@@ -138,7 +138,9 @@ TEST_F(RecuSalon, TicketThermiqueLargeurRemiseMentionEtCredits) {
 
   const QByteArray avec = recuSalon::_createPdfThermique(entrees(10, "Merci !", "oui"), defaut);
   const QByteArray autre = recuSalon::_createPdfThermique(entrees(0, "", "Oui"), defaut);
-  for (const QImage& p : rendrePagesPdf(avec, 150)) capturer(p, "salon_recu_thermique");
+  const std::vector<QImage> images = rendrePagesPdf(avec, 150);
+  for (size_t i = 0; i < images.size(); ++i)
+    capturer(images[i], QString("salon_recu_thermique_%1").arg(i + 1));
   EXPECT_TRUE(caracteresCopiables(sans).contains(QChar(0x202F)));
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   const QString tSans = texteDuPdf(sans), tAvec = texteDuPdf(avec), tAutre = texteDuPdf(autre);

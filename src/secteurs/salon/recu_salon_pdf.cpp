@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
 
 #include "core/chemins.h"
 #include "core/erreur.h"
@@ -10,6 +12,7 @@
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/police_recu.h"
+#include "impression/polices_pdf.h"
 #include "recus/blocs_recu.h"
 #include "secteurs/salon/ligne_vente_salon.h"
 
@@ -29,18 +32,46 @@ StylePdf styleRSP(double taille, bool gras = false, AlignementPdf a = Alignement
 
 QString datePrintRSP(const QDateTime& m) { return m.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
-// The amount then the currency on one line, each in its own size.
+// The amount then the currency on one baseline, each in its own size, centred together.
+class MontantDeviseRSP : public BlocPdf {
+ public:
+  MontantDeviseRSP(QString montant, QString devise, double tailleMontant, double tailleDevise, double ecart,
+                   QColor couleur)
+      : _montant(std::move(montant)),
+        _devise(std::move(devise)),
+        _fm(polices_pdf::police(PoliceRecu::auto_(tailleMontant), true)),
+        _fd(polices_pdf::police(PoliceRecu::auto_(tailleDevise), true)),
+        _ecart(PoliceRecu::auto_(ecart)),
+        _couleur(couleur) {}
+  DecoupePdf decouper(double) const override {
+    const QFontMetricsF mm(_fm, appareilMesurePdf()), md(_fd, appareilMesurePdf());
+    const double h = std::max(mm.height(), md.height());
+    const double lm = mm.horizontalAdvance(_montant), ld = md.horizontalAdvance(_devise);
+    DecoupePdf d;
+    d.tranches.push_back(TranchePdf{h, [=, this](QPainter& p, double x, double y, double l) {
+                                      const double debut = x + std::max(0.0, (l - lm - _ecart - ld) / 2);
+                                      const double base = y + std::max(mm.ascent(), md.ascent());
+                                      p.setPen(_couleur);
+                                      p.setFont(_fm);
+                                      p.drawText(QPointF(debut, base), _montant);
+                                      p.setFont(_fd);
+                                      p.drawText(QPointF(debut + lm + _ecart, base), _devise);
+                                    }});
+    return d;
+  }
+
+ private:
+  QString _montant, _devise;
+  QFont _fm, _fd;
+  double _ecart;
+  QColor _couleur;
+};
+
 std::unique_ptr<BlocPdf> ligneTotalRSP(const EntreesRecuSalon& e, double tailleMontant, double tailleDevise,
                                        double ecart, QColor couleur) {
-  auto l = std::make_unique<LignePdf>(PoliceRecu::auto_(ecart));
-  l->colonne(
-      std::make_unique<TextePdf>(montants::formatFr(e.ligne.value(QLatin1String(lv::kTotPv)).toDouble()),
-                                 styleRSP(tailleMontant, true, AlignementPdf::droite, couleur)),
-      1);
-  l->colonne(std::make_unique<TextePdf>(recuSalon::devise(e.ligne),
-                                        styleRSP(tailleDevise, true, AlignementPdf::gauche, couleur)),
-             1);
-  return l;
+  return std::make_unique<MontantDeviseRSP>(
+      montants::formatFr(e.ligne.value(QLatin1String(lv::kTotPv)).toDouble()), recuSalon::devise(e.ligne),
+      tailleMontant, tailleDevise, ecart, couleur);
 }
 
 std::unique_ptr<GroupePdf> pileRSP(std::initializer_list<std::pair<QString, StylePdf>> textes) {
@@ -168,10 +199,16 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
   doc.ajouter<TextePdf>(QStringLiteral("FACTURE DE SERVICE"), styleRSP(10, true, c));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
 
+  // The labels take the width of the longest; the values, longer on a 58 mm roll, the rest.
+  const QFontMetricsF mesure(polices_pdf::police(PoliceRecu::auto_(8)), appareilMesurePdf());
+  double largeurLibelle = 0;
+  for (const char* l : {"Date:", "Ticket N°:", "Service:", "Catégorie:", "Coiffeur:", "Prix unitaire:",
+                        "Remise:", "Mode paiement:"})
+    largeurLibelle = std::max(largeurLibelle, mesure.horizontalAdvance(QString::fromUtf8(l)) + 2);
   const auto rangee = [&](const QString& libelle, const QString& valeur) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()
-        .colonne(std::make_unique<TextePdf>(libelle, styleRSP(8)))
+        .colonneFixe(std::make_unique<TextePdf>(libelle, styleRSP(8)), largeurLibelle)
         .colonne(std::make_unique<TextePdf>(valeur, styleRSP(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   };
