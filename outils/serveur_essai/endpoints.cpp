@@ -57,7 +57,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerRestaurant,
            &enregistrerHopital,
            &enregistrerCooperative,
-           &enregistrerParking})
+           &enregistrerParking,
+           &enregistrerSalon})
     enregistrer(serveur);
   // clang-format on
 }

@@ -105,6 +105,8 @@ void enregistrerRestaurant(ServeurEssai& serveur);
 // sync_membres.php, recuperer_comptes_membres.php, sync_images_*.php and, registered after the cash
 // report group, api_epargne_credit_mobile.php "get_membres" (other actions: an empty list)
 void enregistrerCooperative(ServeurEssai& serveur);
+// sync_coiffeurs.php, recuperer_coiffeurs.php, sync_services_salon.php, recuperer_services_salon.php
+void enregistrerSalon(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

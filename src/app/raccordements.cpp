@@ -71,9 +71,10 @@
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/hopital/raccordement_hopital.h"
-#include "secteurs/parking/raccordement_parking.h"
 #include "secteurs/hotel/raccordement_hotel.h"
+#include "secteurs/parking/raccordement_parking.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
+#include "secteurs/salon/raccordement_salon.h"
 #include "stock/ecrans_stock.h"
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
@@ -307,4 +308,5 @@ void raccorderDomaines() {
                        {}});
   raccorderHopital();
   raccorderParking();
+  raccorderSalon();
 }

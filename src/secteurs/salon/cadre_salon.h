@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The frame the salon screens share.
+namespace cadreSalon {
+// Back arrow (replaces the screen with the home dashboard), the title over a second line, the
+// logo and a "⋮" menu the caller fills.
+QFrame* barre(QWidget* ecran, const QString& titre, QLabel** sousTitre, QMenu** menu);
+QLineEdit* recherche(QWidget* parent, const QString& indication);
+// A modal dialog titled `titre`, deleted on close, its layout in `corps`.
+QDialog* dialogue(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps);
+// A labelled line field added to the layout.
+QLineEdit* champ(QVBoxLayout* l, QWidget* parent, const QString& libelle, const char* nom,
+                 const QString& valeur = {});
+// "Annuler" (rejects) and the main button, at the bottom right.
+QPushButton* boutons(QDialog* d, QVBoxLayout* l, const QString& principal, const char* nomPrincipal,
+                     const char* rolePrincipal = "succes");
+QLabel* libelle(const QString& texte, const char* role, QWidget* parent);
+// Shown at the bottom of the window for 4 seconds.
+void message(QWidget* ecran, const QString& texte, bool erreur = false);
+}  // namespace cadreSalon

@@ -1,0 +1,216 @@
+#include "secteurs/salon/impression_vente_salon.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/format_pdf.h"
+#include "impression/impression_routee.h"
+#include "impression/largeur_ticket.h"
+#include "secteurs/salon/cadre_salon.h"
+#include "secteurs/salon/ligne_vente_salon.h"
+#include "ui/barre_titre.h"
+#include "ui/partage.h"
+
+namespace {
+namespace lv = ligneVenteSalon;
+const QString kTacheIVS = QStringLiteral("Reçu du salon");
+
+QString texteIVS(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
+
+void detailIVS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
+               bool isTotal = false) {
+  auto* rangee = new QHBoxLayout;
+  auto* g = cadreSalon::libelle(libelle, nullptr, parent);
+  QFont fg = g->font();
+  fg.setWeight(isTotal ? QFont::Bold : QFont::DemiBold);
+  g->setFont(fg);
+  auto* d = cadreSalon::libelle(valeur, nullptr, parent);
+  d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont fd = d->font();
+  fd.setPixelSize(isTotal ? 18 : 14);
+  fd.setBold(isTotal);
+  d->setFont(fd);
+  if (isTotal) d->setObjectName(QStringLiteral("total"));
+  rangee->addWidget(g);
+  rangee->addWidget(d, 1);
+  l->addLayout(rangee);
+}
+
+// A builder giving the bytes made before, whatever page it is offered.
+ConstructeurPdf constructeurIVS(QByteArray pdf) {
+  return [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
+}
+
+QToolButton* iconeIVS(QWidget* parent, const QString& texte, const char* nom, const QString& info) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setText(texte);
+  b->setToolTip(info);
+  b->setAccessibleName(info);
+  return b;
+}
+}  // namespace
+
+ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
+    : QWidget(parent), _ligne(std::move(ligne)) {
+  setObjectName(QStringLiteral("ImpressionVenteSalon"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Facture"), &droite));
+  QToolButton* icImprimer =
+      iconeIVS(this, QStringLiteral("🖨"), "iconeImprimer", QStringLiteral("Imprimer"));
+  QToolButton* icPartager = iconeIVS(this, QStringLiteral("⇪"), "iconePartager", QStringLiteral("Partager"));
+  droite->addWidget(icImprimer);
+  droite->addWidget(icPartager);
+  connect(icImprimer, &QToolButton::clicked, this, &ImpressionVenteSalon::_showFormatDialog);
+  connect(icPartager, &QToolButton::clicked, this, &ImpressionVenteSalon::_partagerTicket);
+
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(16, 16, 16, 16);
+  auto* carte = new QFrame(this);
+  carte->setProperty("role", "carte");
+  auto* lc = new QVBoxLayout(carte);
+  lc->setContentsMargins(16, 14, 16, 14);
+  auto* titre = cadreSalon::libelle(QStringLiteral("Détail"), "titre", carte);
+  lc->addWidget(titre);
+  auto* filet = new QFrame(carte);
+  filet->setFrameShape(QFrame::HLine);
+  lc->addWidget(filet);
+  const QString dev = QLatin1Char(' ') + recuSalon::devise(_ligne);
+  detailIVS(lc, carte, QStringLiteral("Service :"), texteIVS(_ligne, lv::kProduit));
+  detailIVS(lc, carte, QStringLiteral("Catégorie :"), texteIVS(_ligne, lv::kCategorie));
+  detailIVS(lc, carte, QStringLiteral("Coiffeur :"), texteIVS(_ligne, lv::kServeur));
+  detailIVS(lc, carte, QStringLiteral("Quantité :"), recuSalon::nombreBrut(_ligne, lv::kQte));
+  detailIVS(lc, carte, QStringLiteral("Prix unitaire :"), recuSalon::nombreBrut(_ligne, lv::kPv) + dev);
+  if (recuSalon::aRemise(_ligne))
+    detailIVS(lc, carte, QStringLiteral("Remise :"),
+              QStringLiteral("-") + recuSalon::nombreBrut(_ligne, lv::kRemise) + dev);
+  detailIVS(lc, carte, QStringLiteral("Mode paiement :"), texteIVS(_ligne, lv::kModePaiement));
+  auto* filet2 = new QFrame(carte);
+  filet2->setFrameShape(QFrame::HLine);
+  lc->addWidget(filet2);
+  detailIVS(lc, carte, QStringLiteral("Total :"), recuSalon::montantDevise(_ligne, lv::kTotPv), true);
+  corps->addWidget(carte);
+
+  auto* boutons = new QHBoxLayout;
+  _imprimerBouton = new QPushButton(QStringLiteral("🖨  Imprimer / Réimprimer"), this);
+  _imprimerBouton->setObjectName(QStringLiteral("imprimer"));
+  _imprimerBouton->setProperty("role", "primaire");
+  auto* partager = new QPushButton(QStringLiteral("⇪  Partager"), this);
+  partager->setObjectName(QStringLiteral("partager"));
+  partager->setProperty("role", "secondaire");
+  boutons->addWidget(_imprimerBouton, 1);
+  boutons->addWidget(partager, 1);
+  corps->addLayout(boutons);
+  corps->addStretch(1);
+  racine->addLayout(corps, 1);
+  connect(_imprimerBouton, &QPushButton::clicked, this, &ImpressionVenteSalon::_showFormatDialog);
+  connect(partager, &QPushButton::clicked, this, &ImpressionVenteSalon::_partagerTicket);
+
+  _loadInfos();
+  // The automatic print of the opening is an A4 page.
+  _format = QStringLiteral("a4");
+}
+
+void ImpressionVenteSalon::_loadInfos() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  _infos.ligne = _ligne;
+  _infos.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Salon de coiffure"));
+  _infos.adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
+  _infos.telephone = p.texte(QStringLiteral("telephone"), QStringLiteral("Non disponible"));
+  _infos.mention = p.texte(QStringLiteral("mention_facture"));
+  _infos.meruva = p.texte(QStringLiteral("meruva"));
+  _infos.logo = recuSalon::_loadLogo();
+}
+
+EntreesRecuSalon ImpressionVenteSalon::entrees() const {
+  EntreesRecuSalon e = _infos;
+  e.moment = horloge::maintenant();
+  return e;
+}
+
+void ImpressionVenteSalon::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_premierAffichage) return;
+  _premierAffichage = false;
+  QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), kTacheIVS); });
+}
+
+QCoro::Task<> ImpressionVenteSalon::_imprimer() {
+  if (_printing) co_return;
+  QPointer<ImpressionVenteSalon> self(this);
+  _printing = true;
+  _imprimerBouton->setEnabled(false);
+  try {
+    const EntreesRecuSalon e = entrees();
+    const QByteArray pdf =
+        _format == QLatin1String("thermique")
+            ? recuSalon::_createPdfThermique(
+                  e, LargeurTicket::largeurPdfOu(recuSalon::kLargeurDefautMm * kPointsParMm))
+            : recuSalon::_createPdfA4(e);
+    OptionsImpression o;
+    o.nom = QStringLiteral("Ticket_Service_") + QString::number(horloge::epochMs());
+    co_await ImpressionRoutee::layoutPdf(constructeurIVS(pdf), UsageImpression::recu, o);
+  } catch (const std::exception& ex) {
+    qInfo().noquote() << QStringLiteral("Erreur impression: ") + texteErreur(ex);
+    if (self) cadreSalon::message(this, QStringLiteral("Erreur impression : ") + texteErreur(ex), true);
+  }
+  if (!self) co_return;
+  _printing = false;
+  _imprimerBouton->setEnabled(true);
+}
+
+void ImpressionVenteSalon::_showFormatDialog() {
+  QVBoxLayout* l = nullptr;
+  QDialog* d =
+      cadreSalon::dialogue(this, QStringLiteral("dialogueFormat"), QStringLiteral("Format d'impression"), &l);
+  auto* groupe = new QButtonGroup(d);
+  for (const auto& [texte, valeur, nom] :
+       {std::tuple{"Format Thermique (80mm)", "thermique", "formatThermique"},
+        std::tuple{"Format A4", "a4", "formatA4"}}) {
+    auto* r = new QRadioButton(QString::fromUtf8(texte), d);
+    r->setObjectName(QString::fromLatin1(nom));
+    r->setChecked(_format == QLatin1String(valeur));
+    groupe->addButton(r);
+    l->addWidget(r);
+    const QString v = QString::fromLatin1(valeur);
+    connect(r, &QRadioButton::toggled, this, [this, v](bool oui) {
+      if (oui) _format = v;
+    });
+  }
+  QPushButton* ok = cadreSalon::boutons(d, l, QStringLiteral("Imprimer"), "imprimerFormat", "primaire");
+  connect(ok, &QPushButton::clicked, this, [this, d] {
+    d->accept();
+    lancerTache(_imprimer(), kTacheIVS);
+  });
+  d->open();
+}
+
+void ImpressionVenteSalon::_partagerTicket() {
+  const QString texte = recuSalon::texteTicket(_ligne, horloge::maintenant());
+  const QString chemin = QDir(QDir::tempPath()).filePath(QStringLiteral("ticket_service.txt"));
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texte.toUtf8()) < 0) {
+    cadreSalon::message(this, QStringLiteral("Erreur lors du partage: ") + f.errorString(), true);
+    return;
+  }
+  f.close();
+  if (!partage::partager({chemin, QStringLiteral("Ticket de service"), texte}))
+    cadreSalon::message(this, QStringLiteral("Erreur lors du partage: partage impossible"), true);
+}

@@ -1,0 +1,119 @@
+#include "secteurs/salon/ligne_vente_salon.h"
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+QString texteLVS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
+QString cleLVS(const char* c) { return QString::fromLatin1(c); }
+// Seconds alone give two sales of one second the same key; newIu's tail is unique on the device.
+QString queueLVS() { return newIu().right(4); }
+}  // namespace
+
+namespace ligneVenteSalon {
+
+const QStringList& colonnes() {
+  static const QStringList c = [] {
+    QStringList l;
+    for (const char* n :
+         {kIdProduit, kBarcode,      kProduit, kCategorie,     kPa,         kPv,       kQte,       kRemise,
+          kTva,       kTotPv,        kTotPa,   kFacture,       kIu,         kClient,   kTelClient, kServeur,
+          kTableId,   kModePaiement, kDevise,  kDateOperation, kMois,       kAnnee,    kUser,      kIdUser,
+          kIdm,       kIdSuc,        kStatus,  kNature,        kUniteVente, kOperation})
+      l << QString::fromLatin1(n);
+    return l;
+  }();
+  return c;
+}
+
+double total(double prix, double qte, double remise) {
+  const double t = prix * qte - remise;
+  return montants::centimes(t) < 0 ? 0.0 : t;
+}
+
+double quantiteSaisie(const QString& texte) { return lecteurNombre::lire(texte).value_or(1.0); }
+double remiseSaisie(const QString& texte) { return lecteurNombre::lire(texte).value_or(0.0); }
+
+QString numeroFacture(const QDateTime& moment) {
+  return QStringLiteral("F") + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueLVS();
+}
+
+QString iuClient(const QString& idm, const QDateTime& moment) {
+  return QStringLiteral("C") + idm + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueLVS();
+}
+
+Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  const QString devise = texteLVS(v.service, "devise");
+  const QVariant prix = v.service.value(QStringLiteral("prix"));
+  const QString iuService = texteLVS(v.service, "iu");
+  return {{cleLVS(kIdProduit), iuService},
+          {cleLVS(kBarcode), iuService},
+          {cleLVS(kProduit), texteLVS(v.service, "nom_service")},
+          {cleLVS(kCategorie), texteLVS(v.service, "categorie")},
+          {cleLVS(kPa), prix},
+          {cleLVS(kPv), prix},
+          {cleLVS(kQte), v.qte},
+          {cleLVS(kRemise), v.remise},
+          {cleLVS(kTva), 0},
+          {cleLVS(kTotPv), v.total},
+          {cleLVS(kTotPa), v.total},
+          {cleLVS(kFacture), facture},
+          {cleLVS(kIu), facture},
+          {cleLVS(kClient), v.client.trimmed()},
+          {cleLVS(kTelClient), v.telClient.trimmed()},
+          {cleLVS(kServeur), v.coiffeurNom},
+          {cleLVS(kTableId), v.coiffeurIu},
+          {cleLVS(kModePaiement), v.modePaiement},
+          {cleLVS(kDevise), devise.isEmpty() ? QStringLiteral("USD") : devise},
+          {cleLVS(kDateOperation), moment.toString(QStringLiteral("yyyy-MM-dd"))},
+          {cleLVS(kMois), moment.toString(QStringLiteral("MM"))},
+          {cleLVS(kAnnee), moment.toString(QStringLiteral("yyyy"))},
+          {cleLVS(kUser), p.texte(QStringLiteral("nom"))},
+          {cleLVS(kIdUser), p.texte(QStringLiteral("email"))},
+          {cleLVS(kIdm), p.texte(QStringLiteral("idm"))},
+          {cleLVS(kIdSuc), p.texte(QStringLiteral("idsuc"))},
+          {cleLVS(kStatus), QStringLiteral("0")},
+          {cleLVS(kNature), QStringLiteral("Service")},
+          {cleLVS(kUniteVente), QStringLiteral("detail")},
+          {cleLVS(kOperation), QStringLiteral("Sortie")}};
+}
+
+Row _enregistrerVenteService(const Vente& v) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
+  const QDateTime moment = horloge::maintenant();
+  const Row l = ligne(v, numeroFacture(moment), moment);
+  auto& db = DatabaseService::instance();
+  db.transaction([&](Executor& t) {
+    const QString nom = v.client.trimmed(), tel = v.telClient.trimmed();
+    if (!nom.isEmpty() &&
+        t.query(QStringLiteral("clients"),
+                {{QStringLiteral("id")},
+                 QStringLiteral("client = ? AND tel = ? AND idm = ? AND id_suc = ? AND status = ?"),
+                 {nom, tel, idm, idSuc, QStringLiteral("0")},
+                 {},
+                 1})
+            .isEmpty())
+      t.insert(QStringLiteral("clients"),
+               {{QStringLiteral("client"), nom},
+                {QStringLiteral("tel"), tel},
+                {QStringLiteral("idm"), idm},
+                {QStringLiteral("id_suc"), idSuc},
+                {QStringLiteral("iu"), iuClient(idm, moment)},
+                {QStringLiteral("status"), QStringLiteral("0")}},
+               Conflit::Replace);
+    t.insert(QStringLiteral("ventes"), l, Conflit::Replace);
+  });
+  for (const char* table : {"clients", "ventes"})
+    AutoSyncService::instance().notifyWrite(QString::fromLatin1(table));
+  return l;
+}
+
+}  // namespace ligneVenteSalon

@@ -1,0 +1,19 @@
+#include "secteurs/salon/raccordement_salon.h"
+
+#include "secteurs/salon/coiffeurs_screen.h"
+#include "secteurs/salon/impression_vente_salon.h"
+#include "secteurs/salon/services_salon_screen.h"
+#include "secteurs/salon/vente_service_salon_screen.h"
+#include "ui/navigateur.h"
+
+void raccorderSalon() {
+  Pages::enregistrer(QStringLiteral("CoiffeursScreen"),
+                     [](const QVariantMap&) { return new CoiffeursScreen; });
+  Pages::enregistrer(QStringLiteral("ServicesSalonScreen"),
+                     [](const QVariantMap&) { return new ServicesSalonScreen; });
+  Pages::enregistrer(QStringLiteral("VenteServiceSalonScreen"),
+                     [](const QVariantMap&) { return new VenteServiceSalonScreen; });
+  Pages::enregistrer(QStringLiteral("ImpressionVenteSalon"), [](const QVariantMap& a) {
+    return new ImpressionVenteSalon(a.value(QStringLiteral("ligne")).toMap());
+  });
+}

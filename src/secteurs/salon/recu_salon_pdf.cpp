@@ -1,0 +1,282 @@
+#include "secteurs/salon/recu_salon_pdf.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/montants.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/police_recu.h"
+#include "impression/polices_pdf.h"
+#include "recus/blocs_recu.h"
+#include "secteurs/salon/ligne_vente_salon.h"
+
+namespace {
+const QColor kBleuRSP(0x21, 0x96, 0xF3);
+const QColor kVertRSP(0x4C, 0xAF, 0x50);
+const QColor kGrisRSP(0xE0, 0xE0, 0xE0);
+
+namespace lv = ligneVenteSalon;
+
+QString texteRSP(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
+
+StylePdf styleRSP(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+                  QColor couleur = Qt::black, bool italique = false) {
+  return {PoliceRecu::auto_(taille), gras, italique, couleur, a};
+}
+
+QString datePrintRSP(const QDateTime& m) { return m.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
+// The amount then the currency on one baseline, each in its own size, centred together.
+class MontantDeviseRSP : public BlocPdf {
+ public:
+  MontantDeviseRSP(QString montant, QString devise, double tailleMontant, double tailleDevise, double ecart,
+                   QColor couleur)
+      : _montant(std::move(montant)),
+        _devise(std::move(devise)),
+        _fm(polices_pdf::police(PoliceRecu::auto_(tailleMontant), true)),
+        _fd(polices_pdf::police(PoliceRecu::auto_(tailleDevise), true)),
+        _ecart(PoliceRecu::auto_(ecart)),
+        _couleur(couleur) {}
+  DecoupePdf decouper(double) const override {
+    const QFontMetricsF mm(_fm, appareilMesurePdf()), md(_fd, appareilMesurePdf());
+    const double h = std::max(mm.height(), md.height());
+    const double lm = mm.horizontalAdvance(_montant), ld = md.horizontalAdvance(_devise);
+    DecoupePdf d;
+    d.tranches.push_back(TranchePdf{h, [=, this](QPainter& p, double x, double y, double l) {
+                                      const double debut = x + std::max(0.0, (l - lm - _ecart - ld) / 2);
+                                      const double base = y + std::max(mm.ascent(), md.ascent());
+                                      p.setPen(_couleur);
+                                      p.setFont(_fm);
+                                      p.drawText(QPointF(debut, base), _montant);
+                                      p.setFont(_fd);
+                                      p.drawText(QPointF(debut + lm + _ecart, base), _devise);
+                                    }});
+    return d;
+  }
+
+ private:
+  QString _montant, _devise;
+  QFont _fm, _fd;
+  double _ecart;
+  QColor _couleur;
+};
+
+std::unique_ptr<BlocPdf> ligneTotalRSP(const EntreesRecuSalon& e, double tailleMontant, double tailleDevise,
+                                       double ecart, QColor couleur) {
+  return std::make_unique<MontantDeviseRSP>(
+      montants::formatFr(e.ligne.value(QLatin1String(lv::kTotPv)).toDouble()), recuSalon::devise(e.ligne),
+      tailleMontant, tailleDevise, ecart, couleur);
+}
+
+std::unique_ptr<GroupePdf> pileRSP(std::initializer_list<std::pair<QString, StylePdf>> textes) {
+  auto g = std::make_unique<GroupePdf>();
+  for (const auto& [t, s] : textes) g->ajouter<TextePdf>(t, s);
+  return g;
+}
+}  // namespace
+
+namespace recuSalon {
+
+QString devise(const Row& ligne) {
+  const QString d = texteRSP(ligne, lv::kDevise);
+  return d.isEmpty() ? QStringLiteral("USD") : d;
+}
+
+QString montantDevise(const Row& ligne, const char* colonne) {
+  return montants::formatMontant(ligne.value(QLatin1String(colonne)).toDouble(), devise(ligne),
+                                 QStringLiteral(" "));
+}
+
+QString nombreBrut(const Row& ligne, const char* colonne) {
+  return montants::formatSimple(ligne.value(QLatin1String(colonne)).toDouble());
+}
+
+bool aRemise(const Row& ligne) {
+  return montants::centimes(ligne.value(QLatin1String(lv::kRemise)).toDouble()) > 0;
+}
+
+bool mentionVisible(const QString& mention) { return !mention.isEmpty() && mention != QLatin1String("null"); }
+
+QByteArray _createPdfA4(const EntreesRecuSalon& e) {
+  const Row& l = e.ligne;
+  const QString dev = QLatin1Char(' ') + devise(l);
+  DocumentPdf doc(FormatPdf::a4());
+  doc.setTitre(QStringLiteral("Facture"));
+
+  auto gauche = std::make_unique<GroupePdf>();
+  if (!e.logo.isEmpty()) {
+    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
+    gauche->ajouter<EspacePdf>(5);
+  }
+  gauche->ajouter<TextePdf>(e.entreprise, styleRSP(20, true, AlignementPdf::gauche, kBleuRSP));
+  gauche->ajouter<EspacePdf>(4);
+  gauche->ajouter<TextePdf>(e.adresse, styleRSP(11));
+  gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRSP(11));
+  auto droite = std::make_unique<GroupePdf>();
+  droite->ajouter<TextePdf>(QStringLiteral("FACTURE DE SERVICE"),
+                            styleRSP(18, true, AlignementPdf::droite, kBleuRSP));
+  droite->ajouter<EspacePdf>(8);
+  droite->ajouter<TextePdf>(QStringLiteral("N° ") + texteRSP(l, lv::kIu),
+                            styleRSP(12, false, AlignementPdf::droite));
+  doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<FiletPdf>(2, kBleuRSP, false, 0);
+  doc.ajouter<EspacePdf>(20);
+
+  const auto d = AlignementPdf::droite;
+  doc.ajouter<LignePdf>()
+      .colonne(pileRSP({{QStringLiteral("Date: ") + datePrintRSP(e.moment), styleRSP(11)},
+                        {QStringLiteral("Opérateur: ") + texteRSP(l, lv::kUser), styleRSP(11)}}))
+      .colonne(pileRSP(
+          {{QStringLiteral("Coiffeur: ") + texteRSP(l, lv::kServeur), styleRSP(11, false, d)},
+           {QStringLiteral("Mode paiement: ") + texteRSP(l, lv::kModePaiement), styleRSP(11, false, d)}}));
+  doc.ajouter<EspacePdf>(20);
+
+  auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Service"), 0, 2},
+                                                            {QStringLiteral("Catégorie"), 0, 1.5},
+                                                            {QStringLiteral("Qté"), 0, 0.8},
+                                                            {QStringLiteral("Prix unit."), 0, 1},
+                                                            {QStringLiteral("Remise"), 0, 1},
+                                                            {QStringLiteral("Total"), 0, 1}});
+  t.styleEntete = styleRSP(11, true);
+  t.styleCorps = styleRSP(10);
+  t.couleurBordure = kGrisRSP;
+  t.fondEntete = Qt::white;
+  t.ajouterLigne({texteRSP(l, lv::kProduit), texteRSP(l, lv::kCategorie), nombreBrut(l, lv::kQte),
+                  nombreBrut(l, lv::kPv) + dev, nombreBrut(l, lv::kRemise) + dev,
+                  nombreBrut(l, lv::kTotPv) + dev});
+  doc.ajouter<EspacePdf>(20);
+
+  auto& boite = doc.ajouter<GroupePdf>();
+  boite.carte(QColor(), kBleuRSP, 2, 20);
+  boite.ajouter<TextePdf>(QStringLiteral("MONTANT TOTAL"),
+                          styleRSP(16, true, AlignementPdf::centre, kBleuRSP));
+  boite.ajouter<EspacePdf>(10);
+  boite.ajouterBloc(ligneTotalRSP(e, 36, 24, 10, kVertRSP));
+  doc.ajouter<EspacePdf>(30);
+
+  if (mentionVisible(e.mention)) {
+    doc.ajouter<FiletPdf>(0.6, kGrisRSP);
+    doc.ajouter<TextePdf>(e.mention, styleRSP(10, false, AlignementPdf::centre, Qt::black, true));
+  }
+  doc.ajouter<EspacePdf>(20);
+
+  const QString trait(27, QLatin1Char('_'));
+  doc.ajouter<LignePdf>()
+      .colonne(pileRSP({{QStringLiteral("Signature du caissier"), styleRSP(11)},
+                        {QStringLiteral("\n\n\n"), styleRSP(11)},
+                        {trait, styleRSP(11)},
+                        {texteRSP(l, lv::kUser), styleRSP(11, true)}}))
+      .colonne(pileRSP({{QStringLiteral("Signature du client"), styleRSP(11, false, d)},
+                        {QStringLiteral("\n\n\n"), styleRSP(11, false, d)},
+                        {trait, styleRSP(11, false, d)}}));
+  return doc.produire();
+}
+
+QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
+  const Row& l = e.ligne;
+  const QString dev = QLatin1Char(' ') + devise(l);
+  FormatPdf f;
+  f.largeur = largeurPt;
+  f.hauteur = kHauteurThermiqueMm * kPointsParMm;
+  DocumentPdf doc(f.avecMarge(2));
+  doc.setTitre(QStringLiteral("Facture"));
+  const auto c = AlignementPdf::centre;
+  if (!e.logo.isEmpty()) {
+    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
+    doc.ajouter<EspacePdf>(5);
+  }
+  doc.ajouter<TextePdf>(e.entreprise, styleRSP(13, true, c));
+  doc.ajouter<EspacePdf>(2);
+  doc.ajouter<TextePdf>(e.adresse, styleRSP(8, false, c));
+  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRSP(8, false, c));
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
+  doc.ajouter<TextePdf>(QStringLiteral("FACTURE DE SERVICE"), styleRSP(10, true, c));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+
+  // The labels take the width of the longest; the values, longer on a 58 mm roll, the rest.
+  const QFontMetricsF mesure(polices_pdf::police(PoliceRecu::auto_(8)), appareilMesurePdf());
+  double largeurLibelle = 0;
+  for (const char* l : {"Date:", "Ticket N°:", "Service:", "Catégorie:", "Coiffeur:", "Prix unitaire:",
+                        "Remise:", "Mode paiement:"})
+    largeurLibelle = std::max(largeurLibelle, mesure.horizontalAdvance(QString::fromUtf8(l)) + 2);
+  const auto rangee = [&](const QString& libelle, const QString& valeur) {
+    doc.ajouter<EspacePdf>(1);
+    doc.ajouter<LignePdf>()
+        .colonneFixe(std::make_unique<TextePdf>(libelle, styleRSP(8)), largeurLibelle)
+        .colonne(std::make_unique<TextePdf>(valeur, styleRSP(8, true, AlignementPdf::droite)));
+    doc.ajouter<EspacePdf>(1);
+  };
+  rangee(QStringLiteral("Date:"), datePrintRSP(e.moment));
+  rangee(QStringLiteral("Ticket N°:"), texteRSP(l, lv::kIu));
+  rangee(QStringLiteral("Service:"), texteRSP(l, lv::kProduit));
+  rangee(QStringLiteral("Catégorie:"), texteRSP(l, lv::kCategorie));
+  rangee(QStringLiteral("Coiffeur:"), texteRSP(l, lv::kServeur));
+  rangee(QStringLiteral("Prix unitaire:"), nombreBrut(l, lv::kPv) + dev);
+  if (aRemise(l)) rangee(QStringLiteral("Remise:"), QStringLiteral("-") + nombreBrut(l, lv::kRemise) + dev);
+  rangee(QStringLiteral("Mode paiement:"), texteRSP(l, lv::kModePaiement));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+
+  auto& boite = doc.ajouter<GroupePdf>();
+  boite.carte(QColor(), Qt::black, 1, 6);
+  boite.ajouter<TextePdf>(QStringLiteral("MONTANT TOTAL"), styleRSP(9, true, c));
+  boite.ajouter<EspacePdf>(4);
+  boite.ajouterBloc(ligneTotalRSP(e, 14, 12, 4, Qt::black));
+  doc.ajouter<EspacePdf>(8);
+  if (mentionVisible(e.mention)) {
+    doc.ajouter<EspacePdf>(8);
+    doc.ajouter<TextePdf>(e.mention, styleRSP(8, false, c, Qt::black, true));
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  if (e.meruva == QLatin1String("oui")) {
+    doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), styleRSP(10, false, c));
+    doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleRSP(10, false, c));
+  }
+  return doc.produire();
+}
+
+QString texteTicket(const Row& l, const QDateTime& moment) {
+  const QString tirets(19, QLatin1Char('-'));
+  const QString dev = QLatin1Char(' ') + devise(l);
+  const QStringList lignes{QStringLiteral("TICKET DE SERVICE"),
+                           tirets,
+                           QStringLiteral("Service : ") + texteRSP(l, lv::kProduit),
+                           QStringLiteral("Catégorie : ") + texteRSP(l, lv::kCategorie),
+                           QStringLiteral("Coiffeur : ") + texteRSP(l, lv::kServeur),
+                           QStringLiteral("Quantité : ") + nombreBrut(l, lv::kQte),
+                           QStringLiteral("Prix unitaire : ") + nombreBrut(l, lv::kPv) + dev,
+                           QStringLiteral("Remise : ") + nombreBrut(l, lv::kRemise) + dev,
+                           tirets,
+                           QStringLiteral("MONTANT TOTAL : ") + montantDevise(l, lv::kTotPv),
+                           QStringLiteral("Mode paiement : ") + texteRSP(l, lv::kModePaiement),
+                           QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                           tirets,
+                           QStringLiteral("Merci de votre visite !")};
+  return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QByteArray _loadLogo() {
+  try {
+    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
+    if (!img.exists()) return {};
+    for (const QString& nom : img.entryList(QDir::Files)) {
+      const QString bas = nom.toLower();
+      if (bas != QLatin1String("logo.png") && bas != QLatin1String("logo.jpg") &&
+          bas != QLatin1String("logo.jpeg"))
+        continue;
+      QFile f(img.filePath(nom));
+      if (!f.open(QIODevice::ReadOnly)) throw ErreurMeruva(f.errorString());
+      return f.readAll();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + texteErreur(e);
+  }
+  return {};
+}
+
+}  // namespace recuSalon

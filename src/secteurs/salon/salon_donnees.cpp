@@ -1,0 +1,315 @@
+#include "secteurs/salon/salon_donnees.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <algorithm>
+
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+
+namespace {
+const QString kCoiffeursSD = QStringLiteral("coiffeurs");
+const QString kServicesSD = QStringLiteral("services_salon");
+
+QString champSD(const QJsonObject& o, const char* cle, const QString& defaut = {}) {
+  const QJsonValue v = o.value(QLatin1String(cle));
+  if (v.isUndefined() || v.isNull()) return defaut;
+  if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
+  return v.toString();
+}
+
+QVariant valeurSD(const QJsonValue& v) { return v.isNull() || v.isUndefined() ? QVariant() : v.toVariant(); }
+
+double reelSD(const QJsonObject& o, const char* cle) {
+  const QJsonValue v = o.value(QLatin1String(cle));
+  if (v.isDouble()) return v.toDouble();
+  if (v.isString()) return v.toString().toDouble();
+  return 0.0;
+}
+
+bool contientSD(const Row& l, const char* col, const QString& texte) {
+  return l.value(QString::fromLatin1(col)).toString().toLower().contains(texte);
+}
+}  // namespace
+
+namespace salonDonnees {
+
+Contexte contexte() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  return {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))};
+}
+
+QString iuReference() {
+  // The clock alone gives two adds of one millisecond the same key; newIu's tail is unique here.
+  return QString::number(horloge::epochMs()) + newIu().right(4);
+}
+
+// ---- hairdressers ----
+
+void verifierTableCoiffeurs() {
+  try {
+    DatabaseService::instance().execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS coiffeurs (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL, "
+        "telephone TEXT, pourcentage_defaut REAL DEFAULT 0.0, idm TEXT, id_suc TEXT, iu TEXT, status TEXT, "
+        "created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP)"));
+    qInfo().noquote() << QStringLiteral("Table 'coiffeurs' vérifiée/créée avec succès.");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'coiffeurs': ") +
+                             texteErreur(e);
+  }
+}
+
+Rows coiffeursActifs(const Contexte& c) {
+  if (!c.complet()) return {};
+  return DatabaseService::instance().query(
+      kCoiffeursSD,
+      {{}, QStringLiteral("idm = ? AND id_suc = ? AND status = ?"), {c.idm, c.idSuc, QStringLiteral("0")}});
+}
+
+IssueCoiffeur ajouterCoiffeur(const QString& nom, const QString& telephone) {
+  if (nom.trimmed().isEmpty()) return IssueCoiffeur::NomVide;
+  auto& db = DatabaseService::instance();
+  // Across every firm and branch of the device, on the exact text.
+  if (!db.query(kCoiffeursSD, {{QStringLiteral("id")},
+                               QStringLiteral("nom = ? AND status = ?"),
+                               {nom, QStringLiteral("0")},
+                               {},
+                               1})
+           .isEmpty())
+    return IssueCoiffeur::Doublon;
+  const Contexte c = contexte();
+  db.insert(kCoiffeursSD,
+            {{QStringLiteral("nom"), nom},
+             {QStringLiteral("telephone"), telephone},
+             {QStringLiteral("pourcentage_defaut"), 0.0},
+             {QStringLiteral("idm"), c.idm},
+             {QStringLiteral("id_suc"), c.idSuc},
+             {QStringLiteral("iu"), iuReference()},
+             {QStringLiteral("status"), QStringLiteral("0")}},
+            Conflit::Replace);
+  return IssueCoiffeur::Fait;
+}
+
+IssueCoiffeur modifierCoiffeur(qint64 id, const QString& nom, const QString& telephone) {
+  if (nom.trimmed().isEmpty()) return IssueCoiffeur::NomVide;
+  DatabaseService::instance().update(kCoiffeursSD,
+                                     {{QStringLiteral("nom"), nom}, {QStringLiteral("telephone"), telephone}},
+                                     QStringLiteral("id = ?"), {id});
+  return IssueCoiffeur::Fait;
+}
+
+void supprimerCoiffeur(qint64 id) {
+  DatabaseService::instance().update(kCoiffeursSD, {{QStringLiteral("status"), QStringLiteral("1")}},
+                                     QStringLiteral("id = ?"), {id});
+}
+
+Rows filtrerCoiffeurs(const Rows& lignes, const QString& recherche) {
+  const QString t = recherche.toLower();
+  if (t.isEmpty()) return lignes;
+  Rows r;
+  for (const Row& l : lignes)
+    if (contientSD(l, "nom", t) || contientSD(l, "telephone", t)) r << l;
+  return r;
+}
+
+void fusionnerCoiffeur(const QJsonObject& o) {
+  auto& db = DatabaseService::instance();
+  const QVariant nom = valeurSD(o.value(QStringLiteral("nom")));
+  const QVariant idm = valeurSD(o.value(QStringLiteral("idm")));
+  const QVariant idSuc = valeurSD(o.value(QStringLiteral("id_suc")));
+  const QVariant status = valeurSD(o.value(QStringLiteral("status")));
+  const QString telephone = champSD(o, "telephone");
+  const double pourcentage =
+      o.contains(QStringLiteral("pourcentage_defaut")) ? reelSD(o, "pourcentage_defaut") : 0.0;
+  const QString iu = champSD(o, "iu");
+  const Rows trouves = db.query(
+      kCoiffeursSD,
+      {{QStringLiteral("id")}, QStringLiteral("nom = ? AND idm = ? AND id_suc = ?"), {nom, idm, idSuc}});
+  if (!trouves.isEmpty()) {
+    db.update(kCoiffeursSD,
+              {{QStringLiteral("telephone"), telephone},
+               {QStringLiteral("status"), status},
+               {QStringLiteral("pourcentage_defaut"), pourcentage},
+               {QStringLiteral("iu"), iu}},
+              QStringLiteral("nom = ? AND idm = ? AND id_suc = ?"), {nom, idm, idSuc});
+    return;
+  }
+  // A missing name reaches the NOT NULL column and fails: the import stops there.
+  db.insert(kCoiffeursSD,
+            {{QStringLiteral("nom"), nom},
+             {QStringLiteral("telephone"), telephone},
+             {QStringLiteral("pourcentage_defaut"), pourcentage},
+             {QStringLiteral("idm"), idm},
+             {QStringLiteral("id_suc"), idSuc},
+             {QStringLiteral("iu"), iu},
+             {QStringLiteral("status"), status}},
+            Conflit::Replace);
+}
+
+// ---- services ----
+
+void verifierTableServices() {
+  try {
+    DatabaseService::instance().execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS services_salon (id INTEGER PRIMARY KEY AUTOINCREMENT, nom_service TEXT, "
+        "categorie TEXT, prix REAL, pourcentage_coiffeur REAL DEFAULT 0.0, pourcentage_proprietaire REAL "
+        "DEFAULT "
+        "0.0, idm TEXT, id_suc TEXT, status TEXT DEFAULT '0', created_at TIMESTAMP DEFAULT "
+        "CURRENT_TIMESTAMP, "
+        "devise TEXT DEFAULT 'USD', iu TEXT)"));
+    qInfo().noquote() << QStringLiteral("Table 'services_salon' vérifiée/créée");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur création table services_salon: ") + texteErreur(e);
+  }
+}
+
+void verifierCategories() {
+  try {
+    auto& db = DatabaseService::instance();
+    db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS categories(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "categorie TEXT, idm TEXT,etat TEXT,status TEXT,id_enligne TEXT)"));
+    const Rows n = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM categories"));
+    if (n.value(0).value(QStringLiteral("n")).toLongLong() != 0) return;
+    const QString idm = contexte().idm;
+    for (const char* c : {"Coupe", "Coloration", "Brushing", "Lissage", "Coiffure"})
+      db.insert(QStringLiteral("categories"),
+                {{QStringLiteral("categorie"), QString::fromUtf8(c)}, {QStringLiteral("idm"), idm}},
+                Conflit::Replace);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur création table categories: ") + texteErreur(e);
+  }
+}
+
+QStringList categories(const Contexte& c) {
+  if (!c.complet()) return {};
+  QStringList r;
+  for (const Row& l : DatabaseService::instance().query(QStringLiteral("categories"),
+                                                        {{QStringLiteral("categorie")},
+                                                         QStringLiteral("idm = ? AND status = ?"),
+                                                         {c.idm, QStringLiteral("0")}}))
+    r << l.value(QStringLiteral("categorie")).toString();
+  return r;
+}
+
+Rows servicesActifs(const Contexte& c) {
+  if (!c.complet()) return {};
+  return DatabaseService::instance().query(
+      kServicesSD,
+      {{}, QStringLiteral("idm = ? AND id_suc = ? AND status = ?"), {c.idm, c.idSuc, QStringLiteral("0")}});
+}
+
+Rows filtrerServices(const Rows& lignes, const QString& recherche) {
+  const QString t = recherche.toLower();
+  if (t.isEmpty()) return lignes;
+  Rows r;
+  for (const Row& l : lignes)
+    if (contientSD(l, "nom_service", t) || contientSD(l, "categorie", t)) r << l;
+  return r;
+}
+
+double nombreSaisi(const QString& texte) { return lecteurNombre::lire(texte).value_or(0.0); }
+
+namespace {
+std::optional<IssueService> refusService(const FicheService& f) {
+  if (f.nom.trimmed().isEmpty()) return IssueService::NomVide;
+  if (montants::centimes(nombreSaisi(f.prix)) <= 0) return IssueService::PrixInvalide;
+  return std::nullopt;
+}
+
+Row valeursService(const FicheService& f) {
+  return {{QStringLiteral("nom_service"), f.nom},
+          {QStringLiteral("categorie"), f.categorie},
+          {QStringLiteral("prix"), nombreSaisi(f.prix)},
+          {QStringLiteral("pourcentage_coiffeur"), nombreSaisi(f.pourcentageCoiffeur)},
+          {QStringLiteral("pourcentage_proprietaire"), nombreSaisi(f.pourcentageProprietaire)},
+          {QStringLiteral("devise"), f.devise.isEmpty() ? QStringLiteral("USD") : f.devise}};
+}
+}  // namespace
+
+IssueService ajouterService(const FicheService& f) {
+  if (const auto refus = refusService(f)) return *refus;
+  const Contexte c = contexte();
+  Row v = valeursService(f);
+  v.insert(QStringLiteral("idm"), c.idm);
+  v.insert(QStringLiteral("id_suc"), c.idSuc);
+  v.insert(QStringLiteral("iu"), iuReference());
+  v.insert(QStringLiteral("status"), QStringLiteral("0"));
+  DatabaseService::instance().insert(kServicesSD, v, Conflit::Replace);
+  return IssueService::Fait;
+}
+
+IssueService modifierService(qint64 id, const FicheService& f) {
+  if (const auto refus = refusService(f)) return *refus;
+  Row v = valeursService(f);
+  // A currency outside the offered four stays unless one was picked.
+  if (f.devise.isEmpty()) v.remove(QStringLiteral("devise"));
+  DatabaseService::instance().update(kServicesSD, v, QStringLiteral("id = ?"), {id});
+  return IssueService::Fait;
+}
+
+void supprimerService(qint64 id) {
+  DatabaseService::instance().update(kServicesSD, {{QStringLiteral("status"), QStringLiteral("1")}},
+                                     QStringLiteral("id = ?"), {id});
+}
+
+void fusionnerService(const QJsonObject& o) {
+  auto& db = DatabaseService::instance();
+  const QVariantList cle{valeurSD(o.value(QStringLiteral("nom_service"))),
+                         valeurSD(o.value(QStringLiteral("idm"))),
+                         valeurSD(o.value(QStringLiteral("id_suc")))};
+  const Rows trouves = db.query(kServicesSD, {{QStringLiteral("id")},
+                                              QStringLiteral("nom_service = ? AND idm = ? AND id_suc = ?"),
+                                              cle,
+                                              QStringLiteral("id"),
+                                              1});
+  if (!trouves.isEmpty()) {
+    Row v;
+    for (const char* c :
+         {"categorie", "prix", "pourcentage_coiffeur", "pourcentage_proprietaire", "devise", "status"})
+      v.insert(QString::fromLatin1(c), valeurSD(o.value(QLatin1String(c))));
+    db.update(kServicesSD, v, QStringLiteral("id = ?"), {trouves.first().value(QStringLiteral("id"))});
+    return;
+  }
+  Row v;
+  for (auto it = o.begin(); it != o.end(); ++it)
+    if (it.key() != QLatin1String("id")) v.insert(it.key(), valeurSD(it.value()));
+  // Keys that are no column are dropped, with their console line, by the database service.
+  db.insert(kServicesSD, v);
+}
+
+QString texteNombreCourt(double v) {
+  QByteArray b;
+  json::ajouterNombre(b, v);
+  return QString::fromLatin1(b);
+}
+
+Complement complementPourcentage(const QString& texte, const QString& autreActuel) {
+  Complement r;
+  if (texte.isEmpty()) {
+    if (!autreActuel.isEmpty()) r.autre = QString();
+    return r;
+  }
+  const std::optional<double> v = lecteurNombre::lire(texte);
+  if (!v) return r;
+  const double complement = std::clamp(100.0 - *v, 0.0, 100.0);
+  const QString t = texteNombreCourt(complement);
+  if (t != autreActuel) r.autre = t;
+  if (*v > 100) {
+    r.saisi = QStringLiteral("100");
+    r.autre = QStringLiteral("0");
+  } else if (*v < 0) {
+    r.saisi = QStringLiteral("0");
+    r.autre = QStringLiteral("100");
+  }
+  return r;
+}
+
+}  // namespace salonDonnees

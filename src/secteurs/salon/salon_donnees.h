@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/types.h"
+
+class QJsonObject;
+
+// The salon's two reference tables, coiffeurs and services_salon, kept on the device and moved to
+// the server only through their screens' export and import.
+namespace salonDonnees {
+struct Contexte {
+  QString idm;
+  QString idSuc;
+  bool complet() const { return !idm.isEmpty() && !idSuc.isEmpty(); }
+};
+Contexte contexte();
+
+// Merge key of a hairdresser or a service: the clock in milliseconds, then a device-unique tail.
+QString iuReference();
+
+// ---- hairdressers ----
+void verifierTableCoiffeurs();
+Rows coiffeursActifs(const Contexte& c);
+enum class IssueCoiffeur { NomVide, Doublon, Fait };
+IssueCoiffeur ajouterCoiffeur(const QString& nom, const QString& telephone);
+IssueCoiffeur modifierCoiffeur(qint64 id, const QString& nom, const QString& telephone);
+void supprimerCoiffeur(qint64 id);
+// Rows of `lignes` whose name, else telephone, holds the text, without regard to case.
+Rows filtrerCoiffeurs(const Rows& lignes, const QString& recherche);
+// One received hairdresser merged by name, firm and branch; throws when the row cannot be written.
+void fusionnerCoiffeur(const QJsonObject& o);
+
+// ---- services ----
+void verifierTableServices();
+// Seeds the five salon categories into an empty categories table.
+void verifierCategories();
+QStringList categories(const Contexte& c);
+Rows servicesActifs(const Contexte& c);
+Rows filtrerServices(const Rows& lignes, const QString& recherche);
+struct FicheService {
+  QString nom;
+  QString categorie;
+  QString devise;
+  QString prix;  // as typed
+  QString pourcentageCoiffeur;
+  QString pourcentageProprietaire;
+};
+enum class IssueService { NomVide, PrixInvalide, Fait };
+IssueService ajouterService(const FicheService& f);
+IssueService modifierService(qint64 id, const FicheService& f);
+void supprimerService(qint64 id);
+void fusionnerService(const QJsonObject& o);
+// A typed percentage or price: comma or point; 0 for text that is no number.
+double nombreSaisi(const QString& texte);
+
+// The complementary percentage rule: what the typed field and the other one become.
+struct Complement {
+  std::optional<QString> saisi;  // set when the typed field changes too
+  std::optional<QString> autre;  // set when the other field changes
+};
+Complement complementPourcentage(const QString& texte, const QString& autreActuel);
+QString texteNombreCourt(double v);
+}  // namespace salonDonnees

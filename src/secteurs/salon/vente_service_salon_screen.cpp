@@ -1,0 +1,322 @@
+#include "secteurs/salon/vente_service_salon_screen.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "rapports/sales_report_service.h"
+#include "secteurs/salon/cadre_salon.h"
+#include "secteurs/salon/ligne_vente_salon.h"
+#include "secteurs/salon/salon_donnees.h"
+#include "ui/avis.h"
+#include "ui/navigateur.h"
+
+namespace {
+QString texteVS(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
+QString deviseVS(const Row& s) {
+  const QString d = texteVS(s, "devise");
+  return d.isEmpty() ? QStringLiteral("USD") : d;
+}
+
+// A line of the sheet: the label at the left, the value at the right.
+QLabel* ligneInfoVS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
+                    bool isTotal) {
+  auto* rangee = new QHBoxLayout;
+  auto* g = cadreSalon::libelle(libelle, nullptr, parent);
+  auto* d = cadreSalon::libelle(valeur, isTotal ? "etat-texte" : nullptr, parent);
+  // The theme's green, readable on both backgrounds.
+  if (isTotal) d->setProperty("genre", "succes");
+  QFont f = d->font();
+  f.setPixelSize(isTotal ? 20 : 16);
+  f.setBold(isTotal);
+  d->setFont(f);
+  rangee->addWidget(g, 1);
+  rangee->addWidget(d);
+  l->addLayout(rangee);
+  return d;
+}
+}  // namespace
+
+const QStringList& VenteServiceSalonScreen::modesPaiement() {
+  static const QStringList m{QStringLiteral("Cash"), QStringLiteral("Carte"), QStringLiteral("Mobile Money"),
+                             QStringLiteral("Virement")};
+  return m;
+}
+
+VenteServiceSalonScreen::VenteServiceSalonScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("VenteServiceSalonScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QMenu* menu = nullptr;
+  racine->addWidget(cadreSalon::barre(this, QStringLiteral("Prestations"), &_entreprise, &menu));
+  const QStringList entrees{QStringLiteral("Importer les recettes"), QStringLiteral("Exporter les recettes"),
+                            QStringLiteral("Historique des Ventes - Recettes"),
+                            QStringLiteral("Rapport des Recettes"), QStringLiteral("Factures")};
+  for (int i = 0; i < entrees.size(); ++i) menu->addAction(entrees[i], this, [this, i] { choisirMenu(i); });
+  auto* zone = new QWidget(this);
+  auto* lz = new QVBoxLayout(zone);
+  lz->setContentsMargins(16, 10, 16, 0);
+  _recherche = cadreSalon::recherche(zone, QStringLiteral("Rechercher un service..."));
+  lz->addWidget(_recherche);
+  racine->addWidget(zone);
+  const cadreRegistre::Liste liste = cadreRegistre::liste(
+      this,
+      [](QWidget* porteur) {
+        auto* vide = cadreSalon::libelle(QStringLiteral("Aucun service disponible"), "discret", porteur);
+        vide->setObjectName(QStringLiteral("aucunService"));
+        return vide;
+      },
+      Qt::AlignHCenter);
+  _pile = liste.pile;
+  _cartes = liste.cartes;
+  _vide = liste.vide;
+  racine->addWidget(_pile, 1);
+  connect(_recherche, &QLineEdit::textChanged, this, &VenteServiceSalonScreen::_filterServices);
+
+  _entreprise->setText(
+      PreferencesStore::instance().texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise")));
+  _loadData();
+  _recherche->setFocus();
+}
+
+void VenteServiceSalonScreen::_loadData() {
+  const salonDonnees::Contexte c = salonDonnees::contexte();
+  try {
+    // This screen reads whatever firm and branch the preferences hold, empty ones included.
+    auto& db = DatabaseService::instance();
+    const QVariantList args{c.idm, c.idSuc, QStringLiteral("0")};
+    const QString ou = QStringLiteral("idm = ? AND id_suc = ? AND status = ?");
+    _services = db.query(QStringLiteral("services_salon"), {{}, ou, args});
+    _coiffeurs = db.query(QStringLiteral("coiffeurs"), {{}, ou, args});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement prestations: ") + texteErreur(e);
+  }
+  _affiches = _services;
+  dessiner();
+}
+
+void VenteServiceSalonScreen::_filterServices() {
+  _affiches = salonDonnees::filtrerServices(_services, _recherche->text());
+  dessiner();
+}
+
+void VenteServiceSalonScreen::dessiner() {
+  cadreRegistre::vider(_cartes);
+  for (const Row& s : _affiches) {
+    auto* c = new QPushButton;
+    c->setObjectName(QStringLiteral("service") + texteVS(s, "id"));
+    c->setProperty("role", "carte");
+    c->setMinimumHeight(60);
+    auto* lc = new QHBoxLayout(c);
+    lc->setContentsMargins(14, 8, 14, 8);
+    lc->addWidget(cadreSalon::libelle(QStringLiteral("✂"), "accent", c));
+    auto* textes = new QVBoxLayout;
+    auto* nom = cadreSalon::libelle(texteVS(s, "nom_service"), nullptr, c);
+    QFont f = nom->font();
+    f.setBold(true);
+    nom->setFont(f);
+    textes->addWidget(nom);
+    textes->addWidget(
+        cadreSalon::libelle(texteVS(s, "categorie") + QStringLiteral(" • ") +
+                                montants::formatSimple(s.value(QStringLiteral("prix")).toDouble()) +
+                                QLatin1Char(' ') + deviseVS(s),
+                            "discret", c));
+    lc->addLayout(textes, 1);
+    connect(c, &QPushButton::clicked, this, [this, s] { _openBottomSheet(s); });
+    _cartes->addWidget(c);
+  }
+  _vide->setVisible(_affiches.isEmpty());
+  _pile->setCurrentIndex(1);
+}
+
+void VenteServiceSalonScreen::choisirMenu(int entree) {
+  Navigateur* nav = Navigateur::de(this);
+  switch (entree) {
+    case 0:
+    case 1:
+      nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), entree == 0 ? 1 : 0}});
+      break;
+    case 2:
+      nav->push(QStringLiteral("HistoriqueVentes"));
+      break;
+    case 3:
+      lancerTache(SalesReportService::generateSalesReport(this), QStringLiteral("Rapport des recettes"));
+      break;
+    default:
+      nav->push(QStringLiteral("HistoriqueFactureScreen"));
+  }
+}
+
+Rows VenteServiceSalonScreen::_searchClients(const QString& texte) {
+  const salonDonnees::Contexte c = salonDonnees::contexte();
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT client AS nom, tel FROM clients WHERE client LIKE ? AND idm = ? AND id_suc = ? "
+                     "AND status = ? "
+                     "LIMIT 10"),
+      {QLatin1Char('%') + texte + QLatin1Char('%'), c.idm, c.idSuc, QStringLiteral("0")});
+}
+
+QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("feuilleVente"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  d->setProperty("role", "feuille");
+  d->setWindowTitle(texteVS(service, "nom_service"));
+  auto* ld = new QVBoxLayout(d);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  auto* l = new QVBoxLayout(porteur);
+  auto* titre = cadreSalon::libelle(texteVS(service, "nom_service"), "titre", porteur);
+  l->addWidget(titre);
+  l->addWidget(cadreSalon::libelle(QStringLiteral("Catégorie : ") + texteVS(service, "categorie"), "discret",
+                                   porteur));
+  const double prix = service.value(QStringLiteral("prix")).toDouble();
+  const QString devise = deviseVS(service);
+  ligneInfoVS(l, porteur, QStringLiteral("Prix unitaire"),
+              QString::number(prix, 'f', 2) + QLatin1Char(' ') + devise, false);
+
+  auto* rangee = new QHBoxLayout;
+  auto* colQ = new QVBoxLayout;
+  auto* colR = new QVBoxLayout;
+  QLineEdit* qte =
+      cadreSalon::champ(colQ, porteur, QStringLiteral("Quantité"), "quantite", QStringLiteral("1"));
+  qte->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d+\\.?\\d{0,2}")), qte));
+  QLineEdit* remise =
+      cadreSalon::champ(colR, porteur, QStringLiteral("Remise (montant)"), "remise", QStringLiteral("0"));
+  for (QLineEdit* e : {qte, remise}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  rangee->addLayout(colQ);
+  rangee->addLayout(colR);
+  l->addLayout(rangee);
+
+  QLineEdit* client = cadreSalon::champ(l, porteur, QStringLiteral("Nom du client"), "client");
+  client->setPlaceholderText(QStringLiteral("Saisissez ou sélectionnez un client"));
+  auto* suggestions = new QListWidget(porteur);
+  suggestions->setObjectName(QStringLiteral("suggestionsClients"));
+  suggestions->setMaximumHeight(150);
+  suggestions->hide();
+  l->addWidget(suggestions);
+  QLineEdit* tel = cadreSalon::champ(l, porteur, QStringLiteral("Téléphone du client"), "telephone");
+  tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  QLabel* total = ligneInfoVS(l, porteur, QStringLiteral("Total"), QString(), true);
+  total->setObjectName(QStringLiteral("total"));
+
+  l->addWidget(cadreSalon::libelle(QStringLiteral("Coiffeur"), nullptr, porteur));
+  auto* coiffeur = new QComboBox(porteur);
+  coiffeur->setObjectName(QStringLiteral("coiffeur"));
+  coiffeur->setAccessibleName(QStringLiteral("Coiffeur"));
+  coiffeur->setFocusPolicy(Qt::StrongFocus);
+  for (const Row& c : _coiffeurs) coiffeur->addItem(texteVS(c, "nom"), texteVS(c, "id"));
+  l->addWidget(coiffeur);
+  l->addWidget(cadreSalon::libelle(QStringLiteral("Mode de paiement"), nullptr, porteur));
+  auto* mode = new QComboBox(porteur);
+  mode->setObjectName(QStringLiteral("modePaiement"));
+  mode->setAccessibleName(QStringLiteral("Mode de paiement"));
+  mode->setFocusPolicy(Qt::StrongFocus);
+  mode->addItems(modesPaiement());
+  l->addWidget(mode);
+  l->addStretch(1);
+  defile->setWidget(porteur);
+  ld->addWidget(defile, 1);
+
+  auto* boutons = new QHBoxLayout;
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("enregistrer"));
+  enregistrer->setProperty("role", "succes");
+  enregistrer->setDefault(true);
+  boutons->addWidget(annuler, 1);
+  boutons->addWidget(enregistrer, 1);
+  ld->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+
+  const auto recalculer = [=] {
+    const double t = ligneVenteSalon::total(prix, ligneVenteSalon::quantiteSaisie(qte->text()),
+                                            ligneVenteSalon::remiseSaisie(remise->text()));
+    total->setText(QString::number(t, 'f', 2) + QLatin1Char(' ') + devise);
+  };
+  recalculer();
+  connect(qte, &QLineEdit::textChanged, d, recalculer);
+  connect(remise, &QLineEdit::textChanged, d, recalculer);
+  connect(client, &QLineEdit::textEdited, d, [suggestions](const QString& t) {
+    suggestions->clear();
+    if (!t.isEmpty()) {
+      try {
+        for (const Row& r : _searchClients(t)) {
+          auto* it =
+              new QListWidgetItem(texteVS(r, "nom") + QLatin1Char('\n') + texteVS(r, "tel"), suggestions);
+          it->setData(Qt::UserRole, texteVS(r, "nom"));
+          it->setData(Qt::UserRole + 1, texteVS(r, "tel"));
+        }
+      } catch (const std::exception& e) {
+        qInfo().noquote() << QStringLiteral("Erreur suggestions clients: ") + texteErreur(e);
+      }
+    }
+    suggestions->setVisible(suggestions->count() > 0);
+  });
+  connect(suggestions, &QListWidget::itemClicked, d, [client, tel, suggestions](QListWidgetItem* it) {
+    client->setText(it->data(Qt::UserRole).toString());
+    tel->setText(it->data(Qt::UserRole + 1).toString());
+    suggestions->hide();
+  });
+
+  QPointer<VenteServiceSalonScreen> self(this);
+  connect(enregistrer, &QPushButton::clicked, d, [=, this] {
+    ligneVenteSalon::Vente v;
+    v.client = client->text();
+    v.telClient = tel->text();
+    v.modePaiement = mode->currentText();
+    v.service = service;
+    v.qte = ligneVenteSalon::quantiteSaisie(qte->text());
+    v.remise = ligneVenteSalon::remiseSaisie(remise->text());
+    v.total = ligneVenteSalon::total(prix, v.qte, v.remise);
+    const int i = coiffeur->currentIndex();
+    if (i >= 0) {
+      // Found by id, as the drop-down's value is the row's id.
+      for (const Row& c : _coiffeurs)
+        if (texteVS(c, "id") == coiffeur->itemData(i).toString()) {
+          v.coiffeurNom = texteVS(c, "nom");
+          v.coiffeurIu = texteVS(c, "iu");
+          break;
+        }
+    }
+    Row ligne;
+    try {
+      ligne = ligneVenteSalon::_enregistrerVenteService(v);
+    } catch (const std::exception& e) {
+      Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, d);
+      return;
+    }
+    Avis::succes(QStringLiteral("Vente enregistrée avec succès"), 3000, window());
+    if (!self) return;
+    d->accept();
+    Navigateur::de(this)->push(QStringLiteral("ImpressionVenteSalon"), {{QStringLiteral("ligne"), ligne}});
+  });
+  d->resize(qMin(480, window()->width()), qMin(640, window()->height() * 9 / 10));
+  d->open();
+  qte->setFocus();
+  return d;
+}

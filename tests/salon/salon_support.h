@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+// Saves PNGs of the widget under MERUVA_CAPTURES in the light and the dark theme.
+inline void capturerSalon(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  const bool sombre = theme::estSombre();
+  for (const bool s : {false, true}) {
+    theme::appliquer(s);
+    pomper(100);
+    w->grab().save(dossier + "/salon_" + nom + (s ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(sombre);
+  pomper(50);
+}
+
+inline QDialog* dialogueSalon(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+// The firm M1, branch S1, on a ready database, with the stand-in server and a shown navigator.
+class TestSalon : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("secteur", "SALON DE COIFFURE MIXTE");
+    p.setString("auto_sync_active", "non");
+    theme::appliquer(false);
+    _nav = new Navigateur;
+    _nav->resize(430, 820);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete _nav;
+    horloge::setFacteurDelais(1);
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+  template <typename T>
+  T* ouvrir() {
+    auto* e = new T;
+    _nav->push(e);
+    return e;
+  }
+  static int nombre(const QString& table, const QString& where = "1") {
+    return DatabaseService::instance()
+        .rawQuery("SELECT COUNT(*) AS n FROM " + table + " WHERE " + where)
+        .value(0)
+        .value("n")
+        .toInt();
+  }
+  static void menu(QWidget* e, const QString& entree) {
+    auto* m = e->findChild<QToolButton*>("menuEcran")->menu();
+    for (QAction* a : m->actions())
+      if (a->text() == entree) return a->trigger();
+    ADD_FAILURE() << entree.toStdString();
+  }
+  static void cliquer(QWidget* d, const char* nom) {
+    auto* b = d->findChild<QPushButton*>(nom);
+    ASSERT_TRUE(b) << nom;
+    b->click();
+  }
+  Navigateur* _nav = nullptr;
+};

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include "impression/imprimantes_choisies.h"
+#include "salon_support.h"
+#include "secteurs/salon/impression_vente_salon.h"
+#include "secteurs/salon/ligne_vente_salon.h"
+#include "secteurs/salon/raccordement_salon.h"
+#include "secteurs/salon/vente_service_salon_screen.h"
+#include "support/fixtures.h"
+#include "support/spool_impression.h"
+#include "ui/avis.h"
+
+class VenteSalon : public TestSalon {
+ protected:
+  void SetUp() override {
+    TestSalon::SetUp();
+    raccorderSalon();
+    auto& p = PreferencesStore::instance();
+    p.setString("nom", "Caissier");
+    p.setString("email", "caisse@salon.cd");
+    p.setString("entreprise", "Salon Lumière");
+    spool = SpoolImpression::installer();
+    ImprimantesChoisies::choisirRecu("Ticket 80");
+    auto& db = DatabaseService::instance();
+    db.insert("services_salon", {{"nom_service", "Coupe homme"},
+                                 {"categorie", "Coupe"},
+                                 {"prix", 15.0},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"status", "0"},
+                                 {"iu", "SV1"},
+                                 {"devise", "USD"}});
+    db.insert("services_salon", {{"nom_service", "Tresses"},
+                                 {"categorie", "Coiffure"},
+                                 {"prix", 8.0},
+                                 {"idm", "M1"},
+                                 {"id_suc", "S1"},
+                                 {"status", "0"},
+                                 {"iu", "SV2"},
+                                 {"devise", QVariant()}});
+    db.insert("coiffeurs",
+              {{"nom", "Mado"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "CF1"}});
+    db.insert("coiffeurs",
+              {{"nom", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "CF2"}});
+  }
+  void TearDown() override {
+    ImprimantesChoisies::choisirRecu({});
+    ServiceImpression::definir(nullptr);
+    TestSalon::TearDown();
+  }
+  static Row derniereVente() {
+    return DatabaseService::instance().rawQuery("SELECT * FROM ventes ORDER BY id DESC LIMIT 1").value(0);
+  }
+  std::shared_ptr<SpoolImpression> spool;
+};
+
+TEST_F(VenteSalon, DeuxFoisQuinzeMoinsCinqEtLesTrenteColonnes) {
+  horloge::fixer(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 5)));
+  auto* e = ouvrir<VenteServiceSalonScreen>();
+  EXPECT_EQ(e->findChild<QLabel*>("sousTitre")->text(), "Salon Lumière");
+  ASSERT_EQ(e->services().size(), 2);
+  // The price as stored, and USD for a service without currency.
+  QStringList cartes;
+  for (QLabel* l : e->findChildren<QLabel*>()) cartes << l->text();
+  EXPECT_TRUE(cartes.contains("Coupe • 15.0 USD"));
+  EXPECT_TRUE(cartes.contains("Coiffure • 8.0 USD"));
+  capturerSalon(e, "vente_services");
+  QDialog* f = e->_openBottomSheet(e->services()[0]);
+  auto* total = f->findChild<QLabel*>("total");
+  EXPECT_EQ(total->text(), "15.00 USD");
+  EXPECT_EQ(f->findChild<QComboBox*>("coiffeur")->currentText(), "Mado");
+  f->findChild<QLineEdit*>("quantite")->setText("2");
+  f->findChild<QLineEdit*>("remise")->setText("5");
+  EXPECT_EQ(total->text(), "25.00 USD");
+  f->findChild<QComboBox*>("coiffeur")->setCurrentIndex(1);
+  f->findChild<QComboBox*>("modePaiement")->setCurrentIndex(2);
+  f->findChild<QLineEdit*>("client")->setText("  Kabeya ");
+  f->findChild<QLineEdit*>("telephone")->setText(" 0990 ");
+  capturerSalon(f, "vente_feuille");
+  cliquer(f, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "Vente enregistrée avec succès");
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImpressionVenteSalon"; }));
+  EXPECT_FALSE(dialogueSalon("feuilleVente"));
+
+  const Row v = derniereVente();
+  const QStringList& cols = ligneVenteSalon::colonnes();
+  ASSERT_EQ(cols.size(), 30);
+  const Row attendu{{"id_produit", "SV1"},
+                    {"barcode", "SV1"},
+                    {"produit", "Coupe homme"},
+                    {"id_categorie", "Coupe"},
+                    {"pa", 15.0},
+                    {"pv", 15.0},
+                    {"qte", 2.0},
+                    {"remise", 5.0},
+                    {"tva", 0.0},
+                    {"tot_pv", 25.0},
+                    {"tot_pa", 25.0},
+                    {"client", "Kabeya"},
+                    {"tel_client", "0990"},
+                    {"serveur", "Jean"},
+                    {"tableid", "CF2"},
+                    {"mode_paiement", "Mobile Money"},
+                    {"devise", "USD"},
+                    {"date_operation", "2026-03-14"},
+                    {"mois", "03"},
+                    {"annee", "2026"},
+                    {"user", "Caissier"},
+                    {"id_user", "caisse@salon.cd"},
+                    {"idm", "M1"},
+                    {"id_suc", "S1"},
+                    {"status", "0"},
+                    {"nature", "Service"},
+                    {"unite_vente", "detail"},
+                    {"operation", "Sortie"}};
+  for (auto it = attendu.begin(); it != attendu.end(); ++it)
+    EXPECT_EQ(v.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+  EXPECT_TRUE(v.value("facture").toString().startsWith("F20260314093005"));
+  EXPECT_EQ(v.value("iu"), v.value("facture"));
+  EXPECT_EQ(v.value("etat").toString(), "no");  // to send
+  EXPECT_EQ(nombre("clients", "client = 'Kabeya' AND tel = '0990' AND iu LIKE 'CM120260314093005%'"), 1);
+
+  // A known client and telephone: no new row; the same name with another telephone gets one.
+  for (const char* tel : {"0990", "0811"}) {
+    ligneVenteSalon::Vente s;
+    s.service = e->services()[1];
+    s.client = "Kabeya";
+    s.telClient = tel;
+    s.qte = 1;
+    s.total = 8;
+    ligneVenteSalon::_enregistrerVenteService(s);
+  }
+  EXPECT_EQ(nombre("clients", "client = 'Kabeya'"), 2);
+  // Two sales of one second stay apart; a service without currency sells in USD.
+  const QStringList factures = [] {
+    QStringList l;
+    for (const Row& r :
+         DatabaseService::instance().rawQuery("SELECT facture, devise FROM ventes ORDER BY id")) {
+      l << r.value("facture").toString();
+      EXPECT_EQ(r.value("devise").toString(), "USD");
+    }
+    return l;
+  }();
+  ASSERT_EQ(factures.size(), 3);
+  EXPECT_EQ(QSet<QString>(factures.begin(), factures.end()).size(), 3);
+}
+
+TEST_F(VenteSalon, CasLimitesDeLaFeuille) {
+  struct Cas {
+    QString qte, remise, total;
+  };
+  auto* e = ouvrir<VenteServiceSalonScreen>();
+  QDialog* f = e->_openBottomSheet(e->services()[0]);
+  for (const Cas& c : {Cas{"", "0", "15.00 USD"}, Cas{"1", "20", "0.00 USD"}, Cas{"1", "-5", "20.00 USD"},
+                       Cas{"1", "2,5", "12.50 USD"}, Cas{"0", "0", "0.00 USD"}}) {
+    f->findChild<QLineEdit*>("quantite")->setText(c.qte);
+    f->findChild<QLineEdit*>("remise")->setText(c.remise);
+    EXPECT_EQ(f->findChild<QLabel*>("total")->text(), c.total)
+        << c.qte.toStdString() << " " << c.remise.toStdString();
+  }
+  // The quantity keeps only digits, a point and two decimals.
+  auto* q = f->findChild<QLineEdit*>("quantite");
+  q->clear();
+  QTest::keyClicks(q, "1a.234");
+  EXPECT_EQ(q->text(), "1.23");
+  q->clear();
+  f->findChild<QLineEdit*>("remise")->setText("20");
+  cliquer(f, "enregistrer");
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImpressionVenteSalon"; }));
+  const Row v = derniereVente();
+  EXPECT_EQ(v.value("qte").toDouble(), 1.0);
+  EXPECT_EQ(v.value("tot_pv").toDouble(), 0.0);
+  EXPECT_EQ(v.value("remise").toDouble(), 20.0);
+  EXPECT_EQ(v.value("client").toString(), "");
+  EXPECT_EQ(nombre("clients"), 0);
+}
+
+TEST_F(VenteSalon, SansCoiffeurEtRechercheEtSuggestions) {
+  DatabaseService::instance().execute("UPDATE coiffeurs SET status = '1'");
+  for (int i = 0; i < 12; ++i)
+    DatabaseService::instance().insert("clients", {{"client", QString("Client %1").arg(i)},
+                                                   {"tel", QString("08%1").arg(i)},
+                                                   {"idm", "M1"},
+                                                   {"id_suc", "S1"},
+                                                   {"status", "0"}});
+  DatabaseService::instance().insert(
+      "clients", {{"client", "Client autre"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}});
+  auto* e = ouvrir<VenteServiceSalonScreen>();
+  auto* r = e->findChild<QLineEdit*>("recherche");
+  r->setText("COIFF");
+  ASSERT_EQ(e->affiches().size(), 1);
+  r->setText("zzz");
+  EXPECT_TRUE(e->findChild<QLabel*>("aucunService")->isVisible());
+  r->clear();
+  EXPECT_EQ(VenteServiceSalonScreen::_searchClients("Client").size(), 10);
+
+  QDialog* f = e->_openBottomSheet(e->services()[1]);
+  EXPECT_EQ(f->findChild<QComboBox*>("coiffeur")->count(), 0);
+  auto* client = f->findChild<QLineEdit*>("client");
+  QTest::keyClicks(client, "t 1");
+  auto* liste = f->findChild<QListWidget*>("suggestionsClients");
+  ASSERT_EQ(liste->count(), 3);  // 1, 10, 11
+  capturerSalon(f, "vente_suggestions");
+  emit liste->itemClicked(liste->item(1));
+  EXPECT_EQ(client->text(), "Client 10");
+  EXPECT_EQ(f->findChild<QLineEdit*>("telephone")->text(), "0810");
+  cliquer(f, "enregistrer");
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImpressionVenteSalon"; }));
+  const Row v = derniereVente();
+  EXPECT_EQ(v.value("serveur").toString(), "");
+  EXPECT_EQ(v.value("tableid").toString(), "");
+  EXPECT_EQ(nombre("clients"), 13);
+}
+
+TEST_F(VenteSalon, EchecDeLaLigneNeLaissePasDeClient) {
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  auto* e = ouvrir<VenteServiceSalonScreen>();
+  QDialog* f = e->_openBottomSheet(e->services()[0]);
+  f->findChild<QLineEdit*>("client")->setText("Nouveau");
+  cliquer(f, "enregistrer");
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
+  EXPECT_TRUE(Avis::dernier().contains("disque plein"));
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->findChild<QLineEdit*>("client")->text(), "Nouveau");
+  EXPECT_EQ(nombre("clients"), 0);
+  EXPECT_EQ(nombre("ventes"), 0);
+  EXPECT_EQ(_nav->courant(), e);
+}
+
+TEST_F(VenteSalon, MenuEtRetourOuvrentLesEcransParNom) {
+  std::vector<std::pair<QString, QVariantMap>> ouverts;
+  for (const char* nom : {"SyncStatsScreen", "HistoriqueVentes", "HistoriqueFactureScreen", "Dashboard"})
+    Pages::enregistrer(nom, [&ouverts, n = QString(nom)](const QVariantMap& a) {
+      ouverts.push_back({n, a});
+      auto* w = new QWidget;
+      w->setObjectName(n);
+      return w;
+    });
+  auto* e = ouvrir<VenteServiceSalonScreen>();
+  menu(e, "Importer les recettes");
+  menu(e, "Exporter les recettes");
+  menu(e, "Historique des Ventes - Recettes");
+  menu(e, "Factures");
+  ASSERT_EQ(ouverts.size(), 4u);
+  EXPECT_EQ(ouverts[0].second.value("initialTab").toInt(), 1);
+  EXPECT_EQ(ouverts[1].second.value("initialTab").toInt(), 0);
+  EXPECT_EQ(ouverts[2].first, "HistoriqueVentes");
+  EXPECT_EQ(ouverts[3].first, "HistoriqueFactureScreen");
+  for (int i = 0; i < 4; ++i) _nav->back();
+  ASSERT_EQ(_nav->courant(), e);
+  e->findChild<QToolButton*>("retour")->click();
+  EXPECT_EQ(_nav->courant()->objectName(), "Dashboard");
+  for (const char* nom : {"SyncStatsScreen", "HistoriqueVentes", "HistoriqueFactureScreen", "Dashboard"})
+    Pages::retirer(nom);
+  // Registered by the salon: the home's cards and menu reach these, not the placeholder.
+  for (const char* nom : {"CoiffeursScreen", "ServicesSalonScreen", "VenteServiceSalonScreen"}) {
+    std::unique_ptr<QWidget> w(Pages::creer(nom));
+    EXPECT_EQ(w->objectName(), nom);
+  }
+}
