@@ -56,7 +56,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerApprovisionCaisse,
            &enregistrerRestaurant,
            &enregistrerHopital,
-           &enregistrerCooperative})
+           &enregistrerCooperative,
+           &enregistrerEpargneCartes})
     enregistrer(serveur);
   // clang-format on
 }

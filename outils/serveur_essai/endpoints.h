@@ -103,6 +103,8 @@ void enregistrerRestaurant(ServeurEssai& serveur);
 // sync_membres.php, recuperer_comptes_membres.php, sync_images_*.php and, registered after the cash
 // report group, api_epargne_credit_mobile.php "get_membres" (other actions: an empty list)
 void enregistrerCooperative(ServeurEssai& serveur);
+// api_epargne_carte_mobile.php: the savings-card sector's actions over its own three tables
+void enregistrerEpargneCartes(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
