@@ -48,21 +48,24 @@ struct EntreeMenuDEC {
 
 const QList<EntreeMenuDEC>& entreesMenuDEC() {
   static const QList<EntreeMenuDEC> e{
-      {"Membres", "Membres inscrits, leurs cartes et leurs soldes.", "membres", "👥", "MembresEpargneCarteScreen",
-       false, false},
-      {"Dépenses", "Charges payées, par catégorie et par période.", "depenses", "💸", "DepensesScreen", false, true},
-      {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "Succursales", "🏬", "SuccursalPage",
-       true, false},
+      {"Membres", "Membres inscrits, leurs cartes et leurs soldes.", "membres", "👥",
+       "MembresEpargneCarteScreen", false, false},
+      {"Dépenses", "Charges payées, par catégorie et par période.", "depenses", "💸", "DepensesScreen", false,
+       true},
+      {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "Succursales", "🏬",
+       "SuccursalPage", true, false},
       {"Travailleurs", "Fiches du personnel, présences, salaires et avances.", "travailleurs", "👥",
        "GestionPersonnel", true, false},
-      {"Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.", "transactions_mm", "📱",
-       "TransactionMobileMoneyScreen", true, false},
-      {"Profil", "Informations de l'entreprise, réglages et options.", "profil", "👤", "ProfileScreen", false, true},
-      {"Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "logo", "⬇", nullptr, false,
+      {"Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.", "transactions_mm",
+       "📱", "TransactionMobileMoneyScreen", true, false},
+      {"Profil", "Informations de l'entreprise, réglages et options.", "profil", "👤", "ProfileScreen", false,
+       true},
+      {"Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "logo", "⬇", nullptr,
+       false, false},
+      {"Annonces", "Nouveautés et informations de l'éditeur.", "Annonces", "📣", "AnnoncesScreen", false,
        false},
-      {"Annonces", "Nouveautés et informations de l'éditeur.", "Annonces", "📣", "AnnoncesScreen", false, false},
-      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.", "Fichiers Sauvegardés", "📁",
-       "MesFichiers", false, false},
+      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.",
+       "Fichiers Sauvegardés", "📁", "MesFichiers", false, false},
   };
   return e;
 }
@@ -132,8 +135,9 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
   _titre = etiquetteDEC({}, barre, QStringLiteral("titreEpargne"));
   _titre->setProperty("role", QStringLiteral("titre"));
   lb->addWidget(_titre, 1);
-  lb->addWidget(new SuccursaleSwitcher(
-      [this](const QString&, const QString&) { lancerTache(_loadAll(), QStringLiteral("Accueil épargne")); }));
+  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) {
+    lancerTache(_loadAll(), QStringLiteral("Accueil épargne"));
+  }));
   lb->addWidget(new NotificationBell(barre, Qt::white));
   auto* logo = new QLabel(barre);
   logo->setObjectName(QStringLiteral("logoProduit"));
@@ -201,10 +205,14 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
   _grille = new QGridLayout(grille);
   _grille->setContentsMargins(0, 0, 0, 0);
   _grille->setSpacing(10);
-  _tuiles << tuile(QStringLiteral("tuileMembres"), QStringLiteral("Membres"), QStringLiteral("👥"), QColor(0x1E, 0x88, 0xE5))
-          << tuile(QStringLiteral("tuileCartes"), QStringLiteral("Cartes vendues"), QStringLiteral("🎴"), QColor(0x43, 0xA0, 0x47))
-          << tuile(QStringLiteral("tuileActives"), QStringLiteral("Cartes actives"), QStringLiteral("💳"), QColor(0xFF, 0xA0, 0x00))
-          << tuile(QStringLiteral("tuileDevises"), QStringLiteral("Devises"), QStringLiteral("💵"), QColor(0x8E, 0x24, 0xAA));
+  _tuiles << tuile(QStringLiteral("tuileMembres"), QStringLiteral("Membres"), QStringLiteral("👥"),
+                   QColor(0x1E, 0x88, 0xE5))
+          << tuile(QStringLiteral("tuileCartes"), QStringLiteral("Cartes vendues"), QStringLiteral("🎴"),
+                   QColor(0x43, 0xA0, 0x47))
+          << tuile(QStringLiteral("tuileActives"), QStringLiteral("Cartes actives"), QStringLiteral("💳"),
+                   QColor(0xFF, 0xA0, 0x00))
+          << tuile(QStringLiteral("tuileDevises"), QStringLiteral("Devises"), QStringLiteral("💵"),
+                   QColor(0x8E, 0x24, 0xAA));
   col->addWidget(grille);
 
   auto* actions = new QHBoxLayout;
@@ -218,8 +226,9 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     return b;
   };
   QPushButton* actionMembres = action(QStringLiteral("actionMembres"), QStringLiteral("👥\nMembres"));
-  connect(actionMembres, &QPushButton::clicked, this,
-          [this] { lancerTache(_go(QStringLiteral("MembresEpargneCarteScreen")), QStringLiteral("Accueil épargne")); });
+  connect(actionMembres, &QPushButton::clicked, this, [this] {
+    lancerTache(_go(QStringLiteral("MembresEpargneCarteScreen")), QStringLiteral("Accueil épargne"));
+  });
   _actionDepenses = action(QStringLiteral("actionDepenses"), QStringLiteral("💸\nDépenses"));
   connect(_actionDepenses, &QPushButton::clicked, this,
           [this] { lancerTache(_go(QStringLiteral("DepensesScreen")), QStringLiteral("Accueil épargne")); });
@@ -236,7 +245,8 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
   _lignesEpargne = new QVBoxLayout;
   _lignesEpargne->setSpacing(6);
   ls->addLayout(_lignesEpargne);
-  _aucuneEpargne = etiquetteDEC(QStringLiteral("Aucune épargne enregistrée."), section, QStringLiteral("aucuneEpargne"));
+  _aucuneEpargne =
+      etiquetteDEC(QStringLiteral("Aucune épargne enregistrée."), section, QStringLiteral("aucuneEpargne"));
   _aucuneEpargne->setProperty("role", QStringLiteral("discret"));
   ls->addWidget(_aucuneEpargne);
   col->addWidget(section);
@@ -252,8 +262,9 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
   _flottant->setProperty("role", QStringLiteral("primaire"));
   _flottant->setProperty("forme", QStringLiteral("pilule"));
   _flottant->setMinimumHeight(48);
-  connect(_flottant, &QPushButton::clicked, this,
-          [this] { lancerTache(_go(QStringLiteral("MembresEpargneCarteScreen")), QStringLiteral("Accueil épargne")); });
+  connect(_flottant, &QPushButton::clicked, this, [this] {
+    lancerTache(_go(QStringLiteral("MembresEpargneCarteScreen")), QStringLiteral("Accueil épargne"));
+  });
 
   clavier::premierFocus(this, actionMembres);
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
@@ -403,8 +414,8 @@ QMenu* DashboardEpargneCarteScreen::ouvrirMenu() {
   for (const EntreeMenuDEC& e : entreesMenuDEC()) {
     if (e.admin && !admin) continue;
     if (e.separateurAvant) menu->addSeparator();
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone), QString::fromUtf8(e.label),
-                   QString::fromUtf8(e.cle));
+    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
   }
   itemsCommunsDashboard(menu);
   itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
@@ -454,8 +465,8 @@ QCoro::Task<> DashboardEpargneCarteScreen::_checkAndDownloadLogo() {
   if (!self) co_return;
   if (t.statutHttp != 0 && t.statutHttp != 200) {
     BarreMessage::montrer(this,
-                          QStringLiteral("Téléchargement du logo impossible (code ") + QString::number(t.statutHttp) +
-                              QStringLiteral(")."),
+                          QStringLiteral("Téléchargement du logo impossible (code ") +
+                              QString::number(t.statutHttp) + QStringLiteral(")."),
                           4000, theme::kRougeErreur);
   } else if (!t.ok()) {
     qInfo().noquote() << QStringLiteral("Erreur logo: ") + t.erreur;

@@ -90,8 +90,8 @@ void montrerDateMEC(QPushButton* b, const QDate& d) {
 
 QCoro::Task<> choisirDateMEC(QPointer<QPushButton> bouton, PeriodeMEC dates, bool premier, QString titre) {
   QDate& date = premier ? dates->first : dates->second;
-  const auto choisie =
-      co_await dialogueDate::choisir(bouton ? bouton->window() : nullptr, titre, date, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  const auto choisie = co_await dialogueDate::choisir(bouton ? bouton->window() : nullptr, titre, date,
+                                                      QDate(2020, 1, 1), QDate(2100, 1, 1));
   if (!bouton || !choisie) co_return;
   date = *choisie;
   montrerDateMEC(bouton, date);
@@ -171,21 +171,21 @@ QDialog* dialogueSuppressionMEC(QWidget* parent, const QString& nom) {
   return d;
 }
 
-const char* const kChampsTexteMEC[][2] = {{"nom", "champNom"},          {"prenom", "champPrenom"},
-                                          {"telephone", "champTelephone"}, {"adresse", "champAdresse"},
-                                          {"axe", "champAxe"},          {"nom_parrain", "champNomParrain"}};
+const char* const kChampsTexteMEC[][2] = {
+    {"nom", "champNom"},         {"prenom", "champPrenom"}, {"telephone", "champTelephone"},
+    {"adresse", "champAdresse"}, {"axe", "champAxe"},       {"nom_parrain", "champNomParrain"}};
 }  // namespace
 
 const QStringList& MembresEpargneCarteScreen::professions() {
   static const QStringList p = {
-      QStringLiteral("Commerçant(e)"), QStringLiteral("Fonctionnaire"),  QStringLiteral("Enseignant(e)"),
-      QStringLiteral("Étudiant(e)"),   QStringLiteral("Élève"),          QStringLiteral("Médecin"),
+      QStringLiteral("Commerçant(e)"),  QStringLiteral("Fonctionnaire"), QStringLiteral("Enseignant(e)"),
+      QStringLiteral("Étudiant(e)"),    QStringLiteral("Élève"),         QStringLiteral("Médecin"),
       QStringLiteral("Infirmier(ère)"), QStringLiteral("Ingénieur"),     QStringLiteral("Informaticien(ne)"),
-      QStringLiteral("Avocat(e)"),     QStringLiteral("Comptable"),      QStringLiteral("Banquier(ère)"),
-      QStringLiteral("Militaire"),     QStringLiteral("Policier(ère)"),  QStringLiteral("Chauffeur"),
-      QStringLiteral("Mécanicien"),    QStringLiteral("Agriculteur"),    QStringLiteral("Artisan"),
-      QStringLiteral("Coiffeur(se)"),  QStringLiteral("Sportif(ve)"),    QStringLiteral("Entrepreneur(e)"),
-      QStringLiteral("Sans emploi"),   QStringLiteral("Autre")};
+      QStringLiteral("Avocat(e)"),      QStringLiteral("Comptable"),     QStringLiteral("Banquier(ère)"),
+      QStringLiteral("Militaire"),      QStringLiteral("Policier(ère)"), QStringLiteral("Chauffeur"),
+      QStringLiteral("Mécanicien"),     QStringLiteral("Agriculteur"),   QStringLiteral("Artisan"),
+      QStringLiteral("Coiffeur(se)"),   QStringLiteral("Sportif(ve)"),   QStringLiteral("Entrepreneur(e)"),
+      QStringLiteral("Sans emploi"),    QStringLiteral("Autre")};
   return p;
 }
 const QStringList& MembresEpargneCarteScreen::civilites() {
@@ -193,8 +193,8 @@ const QStringList& MembresEpargneCarteScreen::civilites() {
   return c;
 }
 const QStringList& MembresEpargneCarteScreen::etatsCivils() {
-  static const QStringList e = {QStringLiteral("Célibataire"), QStringLiteral("Marié(e)"), QStringLiteral("Divorcé(e)"),
-                                QStringLiteral("Veuf(ve)")};
+  static const QStringList e = {QStringLiteral("Célibataire"), QStringLiteral("Marié(e)"),
+                                QStringLiteral("Divorcé(e)"), QStringLiteral("Veuf(ve)")};
   return e;
 }
 const QStringList& MembresEpargneCarteScreen::relations() {
@@ -231,14 +231,16 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
   _recherche->setPlaceholderText(QStringLiteral("Rechercher un membre…"));
   _recherche->setClearButtonEnabled(true);
   _recherche->addAction(new QAction(QStringLiteral("🔍"), _recherche), QLineEdit::LeadingPosition);
-  connect(_recherche, &QLineEdit::returnPressed, this, [this] { lancerTache(_fetch(), QStringLiteral("Membres")); });
+  connect(_recherche, &QLineEdit::returnPressed, this,
+          [this] { lancerTache(_fetch(), QStringLiteral("Membres")); });
   lr->addWidget(_recherche, 1);
   auto* chercher = new QToolButton(zoneRecherche);
   chercher->setObjectName(QStringLiteral("boutonRecherche"));
   chercher->setText(QStringLiteral("→"));
   chercher->setToolTip(QStringLiteral("Rechercher"));
   chercher->setAccessibleName(QStringLiteral("Rechercher"));
-  connect(chercher, &QToolButton::clicked, this, [this] { lancerTache(_fetch(), QStringLiteral("Membres")); });
+  connect(chercher, &QToolButton::clicked, this,
+          [this] { lancerTache(_fetch(), QStringLiteral("Membres")); });
   lr->addWidget(chercher);
   racine->addWidget(zoneRecherche);
 
@@ -357,7 +359,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_fetch() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    if (demande == _demande) message(QStringLiteral("Erreur de chargement : ") + texteErreur(e), Genre::Erreur);
+    if (demande == _demande)
+      message(QStringLiteral("Erreur de chargement : ") + texteErreur(e), Genre::Erreur);
   }
   if (demande != _demande) co_return;
   _chargement = false;
@@ -400,7 +403,8 @@ QWidget* MembresEpargneCarteScreen::_membreCard(const Row& membre) {
   f.setBold(true);
   titre->setFont(f);
   QString sous = texteMEC(membre, "telephone");
-  if (!texteMEC(membre, "profession").isEmpty()) sous += QStringLiteral(" • ") + texteMEC(membre, "profession");
+  if (!texteMEC(membre, "profession").isEmpty())
+    sous += QStringLiteral(" • ") + texteMEC(membre, "profession");
   auto* sousTitre = new QLabel(sous, carte);
   sousTitre->setObjectName(QStringLiteral("sousTitreMembre"));
   sousTitre->setTextFormat(Qt::PlainText);
@@ -443,9 +447,9 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
     return nullptr;
   auto* d = new QDialog(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  QVBoxLayout* col = feuilleSaisie::charpente(d, QStringLiteral("feuilleMembre"),
-                                              edition ? QStringLiteral("Modifier le membre")
-                                                      : QStringLiteral("Nouveau membre"));
+  QVBoxLayout* col = feuilleSaisie::charpente(
+      d, QStringLiteral("feuilleMembre"),
+      edition ? QStringLiteral("Modifier le membre") : QStringLiteral("Nouveau membre"));
   QWidget* contenu = col->parentWidget();
   const auto champ = [&](const char* nom, const char* libelle, const char* cle) {
     QLineEdit* c = feuilleSaisie::champ(col, QString::fromLatin1(nom), QString::fromUtf8(libelle), false);
@@ -457,9 +461,8 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
   champ("champTelephone", "Téléphone", "telephone")->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
   auto* rangProfession = new QHBoxLayout;
-  QComboBox* profession =
-      choixLibelleMEC(rangProfession, contenu, QStringLiteral("choixProfession"), QStringLiteral("Profession"),
-                      professions());
+  QComboBox* profession = choixLibelleMEC(rangProfession, contenu, QStringLiteral("choixProfession"),
+                                          QStringLiteral("Profession"), professions());
   profession->setPlaceholderText(QStringLiteral("Choisir"));
   col->addLayout(rangProfession);
   QLineEdit* preciser = champ("champPreciserProfession", "Préciser la profession", "profession");
@@ -480,8 +483,8 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
 
   champ("champAdresse", "Adresse", "adresse");
   auto* rangCivil = new QHBoxLayout;
-  choisirOuDefautMEC(choixLibelleMEC(rangCivil, contenu, QStringLiteral("choixCivilite"), QStringLiteral("Civilité"),
-                                     civilites()),
+  choisirOuDefautMEC(choixLibelleMEC(rangCivil, contenu, QStringLiteral("choixCivilite"),
+                                     QStringLiteral("Civilité"), civilites()),
                      texteMEC(membre, "civilite"));
   choisirOuDefautMEC(choixLibelleMEC(rangCivil, contenu, QStringLiteral("choixEtatCivil"),
                                      QStringLiteral("État civil"), etatsCivils()),
@@ -515,7 +518,8 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
 
 Row MembresEpargneCarteScreen::champsFormulaire(const QDialog* feuille) {
   Row champs;
-  for (const auto& c : kChampsTexteMEC) champs.insert(QString::fromLatin1(c[0]), texteFeuilleMEC(feuille, c[1]));
+  for (const auto& c : kChampsTexteMEC)
+    champs.insert(QString::fromLatin1(c[0]), texteFeuilleMEC(feuille, c[1]));
   const QString profession = choixFeuilleMEC(feuille, "choixProfession");
   // "Autre" stores what the agent typed, possibly nothing.
   champs.insert(QStringLiteral("profession"), profession == QLatin1String("Autre")
@@ -530,7 +534,8 @@ Row MembresEpargneCarteScreen::champsFormulaire(const QDialog* feuille) {
 QCoro::Task<> MembresEpargneCarteScreen::_enregistrer(QPointer<QDialog> feuille, QString iu) {
   QPointer<MembresEpargneCarteScreen> self(this);
   if (!feuille) co_return;
-  if (feuille->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer"))->property("occupe").toBool()) co_return;
+  if (feuille->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer"))->property("occupe").toBool())
+    co_return;
   if (texteFeuilleMEC(feuille, "champNom").isEmpty()) {
     message(QStringLiteral("Le nom est requis."), Genre::Refus);
     co_return;
@@ -576,7 +581,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_confirmDelete(Row membre) {
 QDialog* MembresEpargneCarteScreen::_showSyncMenu() {
   auto* d = new QDialog(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  QVBoxLayout* col = feuilleSaisie::charpente(d, QStringLiteral("feuilleSync"), QStringLiteral("Importer / Exporter"));
+  QVBoxLayout* col =
+      feuilleSaisie::charpente(d, QStringLiteral("feuilleSync"), QStringLiteral("Importer / Exporter"));
   const auto entree = [&](const char* nom, const QString& texte, bool exporter) {
     auto* b = new QPushButton(texte, col->parentWidget());
     b->setObjectName(QString::fromLatin1(nom));
@@ -598,7 +604,8 @@ QDialog* MembresEpargneCarteScreen::_showSyncMenu() {
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> MembresEpargneCarteScreen::_pickPeriode() {
   QPointer<MembresEpargneCarteScreen> self(this);
   const QDateTime maintenant = horloge::maintenant();
-  const PeriodeMEC dates = std::make_shared<std::pair<QDate, QDate>>(maintenant.addSecs(-2592000).date(), maintenant.date());
+  const PeriodeMEC dates =
+      std::make_shared<std::pair<QDate, QDate>>(maintenant.addSecs(-2592000).date(), maintenant.date());
   const int r = co_await dialogueDate::attendre(dialoguePeriodeMEC(this, dates));
   if (!self || r != QDialog::Accepted) co_return std::nullopt;
   co_return *dates;
@@ -637,7 +644,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_runSync(bool exporter) {
   _showLoader();
   try {
     EpargneCarteService& s = EpargneCarteService::instance();
-    const int n = exporter ? co_await s.exportVersServeur(debut, fin) : co_await s.importerDepuisServeur(debut, fin);
+    const int n =
+        exporter ? co_await s.exportVersServeur(debut, fin) : co_await s.importerDepuisServeur(debut, fin);
     if (!self) co_return;
     _closeLoader();
     message((exporter ? QStringLiteral("Export") : QStringLiteral("Import")) + QStringLiteral(" terminé (") +
