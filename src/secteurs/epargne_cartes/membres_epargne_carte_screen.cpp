@@ -226,11 +226,11 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
   auto* zoneRecherche = new QWidget(this);
   auto* lr = new QHBoxLayout(zoneRecherche);
   lr->setContentsMargins(12, 10, 12, 6);
+  lr->addWidget(new QLabel(QStringLiteral("🔍"), zoneRecherche));
   _recherche = new QLineEdit(zoneRecherche);
   _recherche->setObjectName(QStringLiteral("rechercheMembre"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher un membre…"));
   _recherche->setClearButtonEnabled(true);
-  _recherche->addAction(new QAction(QStringLiteral("🔍"), _recherche), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::returnPressed, this,
           [this] { lancerTache(_fetch(), QStringLiteral("Membres")); });
   lr->addWidget(_recherche, 1);
@@ -271,7 +271,7 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
   defile->setWidget(_liste);
   racine->addWidget(defile, 1);
 
-  _boutonMembre = new QPushButton(QStringLiteral("👤＋  Membre"), this);
+  _boutonMembre = new QPushButton(QStringLiteral("👤+  Membre"), this);
   _boutonMembre->setObjectName(QStringLiteral("boutonNouveauMembre"));
   _boutonMembre->setProperty("role", QStringLiteral("primaire"));
   _boutonMembre->setProperty("forme", QStringLiteral("pilule"));
