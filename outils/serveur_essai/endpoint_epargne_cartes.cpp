@@ -190,6 +190,7 @@ ReponseHttp epargneCartesEEC(ServeurEssai& serveur, const RequeteHttp& r) {
 void enregistrerEpargneCartes(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     MigrationV5().upgrade(b, PreferencesStore::instance());
+    epargneSql::assurerIndexEpargne(b);
     for (const char* t : {epargneSql::kMembres, epargneSql::kCartes, epargneSql::kOperations}) {
       try {
         // Rows held by the server are never "to send"; the device's statements still write the column.

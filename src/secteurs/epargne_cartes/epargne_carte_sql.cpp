@@ -55,6 +55,12 @@ int importerTableES(Executor& ex, const QString& idm, const char* table, const R
 
 namespace epargneSql {
 
+void assurerIndexEpargne(Executor& ex) {
+  ex.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_epargne ON operations_epargne_carte "
+                     "(idm, id_suc, status, devise, operation, montant, user)"));
+}
+
 Rows membres(Executor& ex, const ContexteEpargne& c, const QString& recherche) {
   QString sql =
       QStringLiteral("SELECT * FROM membres_epargnes_cartes WHERE idm = ? AND id_suc = ? AND status = '0'");

@@ -29,6 +29,9 @@ inline constexpr auto kMembres = "membres_epargnes_cartes";
 inline constexpr auto kCartes = "cartes_membres";
 inline constexpr auto kOperations = "operations_epargne_carte";
 
+// The index the savings per currency read alone, without touching the rows; made when missing.
+void assurerIndexEpargne(Executor& ex);
+
 // Reads.
 Rows membres(Executor& ex, const ContexteEpargne& c, const QString& recherche);
 Rows cartesActives(Executor& ex, const ContexteEpargne& c, const QString& iuMembre);
