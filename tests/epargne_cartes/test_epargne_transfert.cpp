@@ -1,7 +1,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/sync_registry.h"
 #include "epargne_fixture.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 
 namespace {
 int tailleJson(const QString& texte) { return int(QJsonDocument::fromJson(texte.toUtf8()).array().size()); }
@@ -78,4 +80,26 @@ TEST_F(EpargneTest, ImportSansTableauDeCartes) {
   EXPECT_FALSE(echec([&] { attendre(service().importerDepuisServeur("2025-03-01", "2025-03-31")); }) ==
                "<réussi>");
   EXPECT_EQ(compte(false, "SELECT COUNT(*) FROM membres_epargnes_cartes"), 1);
+}
+
+TEST_F(EpargneTest, LignesLocalesEnvoyeesParLeMoteur) {
+  const QString m = membre(QStringLiteral("Mukendi"));
+  const QString c = carte(m, 500, QStringLiteral("FC"), 1000);
+  depot(c, 3);
+  const QString iuDepot = sql(false, "SELECT iu FROM operations_epargne_carte WHERE operation = 'depot'")
+                              .first()
+                              .value("iu")
+                              .toString();
+  for (const SyncSpec& s : SyncRegistry::specs())
+    if (s.table.startsWith(QStringLiteral("membres_epargnes")) ||
+        s.table == QStringLiteral("cartes_membres") || s.table == QStringLiteral("operations_epargne_carte"))
+      attendre(AutoSyncService::instance()._syncTable(s, QStringLiteral("M1"), QStringLiteral("S1")));
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("membres_epargnes_cartes")), 1);
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("cartes_membres")), 1);
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("operations_epargne_carte")), 3);
+  const auto frais =
+      auto_sync_essai::ligne(serveurEssai(), QStringLiteral("operations_epargne_carte"), iuDepot + "F");
+  ASSERT_TRUE(frais.has_value());
+  EXPECT_EQ(frais->value(QStringLiteral("operation")).toString(), "frais");
+  EXPECT_EQ(compte(false, "SELECT COUNT(*) FROM operations_epargne_carte WHERE etat = 'no'"), 0);
 }
