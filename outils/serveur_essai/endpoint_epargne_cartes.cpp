@@ -157,11 +157,13 @@ ReponseHttp lectureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
     return succesEEC(a);
   }
   if (action == QLatin1String("get_depenses_periode")) {
-    try {
-      return succesEEC(tableauEEC(epargneSql::depensesPeriode(b, c, debut, fin)));
-    } catch (const ErreurMeruva&) {
-      return succesEEC(QJsonArray());  // no expense table on this stand-in yet
-    }
+    // The stand-in keeps the branch's expenses in the expense group's own table.
+    return succesEEC(tableauEEC(b.rawQuery(
+        QStringLiteral(
+            "SELECT devise, TOTAL(montant) AS total FROM depenses_essai WHERE idm = ? AND id_suc = ? "
+            "AND COALESCE(status, '0') = '0' AND date(date_operation) BETWEEN ? AND ? GROUP BY devise "
+            "ORDER BY devise"),
+        {c.idm, c.idSuc, debut, fin})));
   }
   if (action == QLatin1String("sync_export")) {
     const LotEpargne lot = epargneSql::lignesPeriode(b, c, debut, fin);

@@ -1,5 +1,6 @@
 #include <QJsonDocument>
 
+#include "core/montants.h"
 #include "epargne_fixture.h"
 
 namespace {
@@ -154,6 +155,27 @@ TEST_P(EpargneDeuxCotes, EchecAuDeuxiemeEcritNeLaisseRien) {
   EXPECT_TRUE(echec([&] { depot(c, 3); }).contains(QStringLiteral("disque plein")));
   EXPECT_EQ(compte(distant(), "SELECT COUNT(*) FROM operations_epargne_carte"), 0);
   executer(distant(), "DROP TRIGGER panne_frais");
+}
+
+TEST_P(EpargneDeuxCotes, DepensesDeLaPeriodeParDevise) {
+  const QString table = distant() ? QStringLiteral("depenses_essai") : QStringLiteral("depenses");
+  const char* lignes[] = {"'M1', 'S1', 100.5, 'FC', '2025-03-02 10:00:00', '0'",
+                          "'M1', 'S1', 50, 'FC', '2025-03-31', '0'",
+                          "'M1', 'S1', 20, 'USD', '2025-03-15', '0'",
+                          "'M1', 'S1', 999, 'USD', '2025-03-15', '1'",
+                          "'M1', 'S2', 999, 'USD', '2025-03-15', '0'",
+                          "'M1', 'S1', 999, 'FC', '2025-04-01', '0'"};
+  for (const char* l : lignes)
+    executer(distant(),
+             QStringLiteral("INSERT INTO ") + table +
+                 QStringLiteral(" (idm, id_suc, montant, devise, date_operation, status) VALUES (") +
+                 QString::fromLatin1(l) + QLatin1Char(')'));
+  const Rows r = attendre(service().getDepensesPeriode("2025-03-01", "2025-03-31"));
+  ASSERT_EQ(r.size(), 2);
+  EXPECT_EQ(r.at(0).value("devise").toString(), "FC");
+  EXPECT_EQ(montants::centimes(r.at(0).value("total").toDouble()), 15050);
+  EXPECT_EQ(r.at(1).value("devise").toString(), "USD");
+  EXPECT_EQ(montants::centimes(r.at(1).value("total").toDouble()), 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cotes, EpargneDeuxCotes, ::testing::Values(false, true), [](const auto& i) {
