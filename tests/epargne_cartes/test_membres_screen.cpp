@@ -188,3 +188,30 @@ TEST_F(EpargneEcrans, TransfertParPeriode) {
   ASSERT_TRUE(attendreQue([&] { return fin.size() == 2; }));
   EXPECT_EQ(BarreMessage::dernier(), "Erreur de synchronisation : HTTP 500");
 }
+
+TEST_F(EpargneEcrans, MembresErreursDuServeur) {
+  enLigne(true);
+  membre(QStringLiteral("Kabongo"));
+  auto* e = montrer<MembresEpargneCarteScreen>();
+  ASSERT_EQ(e->membres().size(), 1);
+
+  // A failed reload keeps the list.
+  comportement(500, "{}");
+  QSignalSpy fin(e, &MembresEpargneCarteScreen::chargementTermine);
+  lancerTache(e->_fetch(), QStringLiteral("test"));
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur de chargement : HTTP 500");
+  EXPECT_EQ(titres(e), QStringList({"Kabongo Jean"}));
+
+  // A failed save keeps the form open, its input and its button usable again.
+  comportement(200, R"({"status":"error","message":"Quota atteint"})");
+  QDialog* f = e->_showMembreForm();
+  ASSERT_TRUE(f);
+  enfant<QLineEdit>(f, "champNom")->setText(QStringLiteral("Ilunga"));
+  cliquer(f, "boutonEnregistrer");
+  ASSERT_TRUE(attendreQue([&] { return BarreMessage::dernier() == "Erreur : Quota atteint"; }));
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(enfant<QLineEdit>(f, "champNom")->text(), "Ilunga");
+  EXPECT_TRUE(enfant<QLineEdit>(f, "champNom")->isEnabled());
+  EXPECT_NE(enfant<QAbstractButton>(f, "boutonEnregistrer")->text(), "Veuillez patienter...");
+}
