@@ -53,9 +53,9 @@ class EpargneEcrans : public EpargneTest {
   template <typename E>
   E* montrer() {
     auto* e = new E;
-    QSignalSpy fin(e, &E::chargementTermine);
     nav->push(e);
-    attendreQue([&] { return !fin.isEmpty(); });
+    // The first load may end inside the constructor already.
+    attendreQue([&] { return !e->chargement(); });
     pomper(20);
     return e;
   }

@@ -215,3 +215,21 @@ TEST_F(EpargneEcrans, MembresErreursDuServeur) {
   EXPECT_TRUE(enfant<QLineEdit>(f, "champNom")->isEnabled());
   EXPECT_NE(enfant<QAbstractButton>(f, "boutonEnregistrer")->text(), "Veuillez patienter...");
 }
+
+TEST_F(EpargneEcrans, MembresPrixEtDeviseDeCarte) {
+  pref("devise", "FC");
+  const struct {
+    const char* prix;
+    double attendu;
+  } cas[] = {{"1 500,5", 1500.5}, {"250.25", 250.25}, {"gratuit", 0}, {"", 0}};
+  for (const auto& c : cas) {
+    pref("prix_carte_epargne", QString::fromUtf8(c.prix));
+    auto* e = montrer<MembresEpargneCarteScreen>();
+    EXPECT_EQ(e->prixCarte(), c.attendu) << c.prix;
+    EXPECT_EQ(e->deviseCarte(), "FC");
+    nav->back();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  pref("devise_carte", "USD");
+  EXPECT_EQ(montrer<MembresEpargneCarteScreen>()->deviseCarte(), "USD");
+}

@@ -19,6 +19,7 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
@@ -294,9 +295,8 @@ void MembresEpargneCarteScreen::_init() {
   _role = p.texte(QStringLiteral("role"));
   _devise = p.texte(QStringLiteral("devise"), QStringLiteral("USD"));
   _deviseCarte = p.texte(QStringLiteral("devise_carte"), _devise);
-  bool ok = false;
-  const double prix = p.texte(QStringLiteral("prix_carte_epargne")).trimmed().toDouble(&ok);
-  _prixCarte = ok ? prix : 0;
+  // Typed in the profile with a comma or a point; anything else is no price.
+  _prixCarte = lecteurNombre::lire(p.texte(QStringLiteral("prix_carte_epargne"))).value_or(0);
   _loadLogo();
   _onlineOnly = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   _boutonSync->setVisible(!_onlineOnly);
