@@ -107,6 +107,8 @@ void enregistrerRestaurant(ServeurEssai& serveur);
 void enregistrerCooperative(ServeurEssai& serveur);
 // sync_coiffeurs.php, recuperer_coiffeurs.php, sync_services_salon.php, recuperer_services_salon.php
 void enregistrerSalon(ServeurEssai& serveur);
+// api_epargne_carte_mobile.php: the savings-card sector's actions over its own three tables
+void enregistrerEpargneCartes(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -70,6 +70,7 @@
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/ecole/raccordement_ecole.h"
+#include "secteurs/epargne_cartes/raccordement_epargne_cartes.h"
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/parking/raccordement_parking.h"
@@ -309,4 +310,5 @@ void raccorderDomaines() {
   raccorderHopital();
   raccorderParking();
   raccorderSalon();
+  raccorderEpargneCartes();
 }

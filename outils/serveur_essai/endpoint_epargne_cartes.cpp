@@ -1,0 +1,207 @@
+// api_epargne_carte_mobile.php: the savings-card sector's nineteen actions over the stand-in's own
+// copies of the three tables, running the device's own statements.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/schema/etapes_2_a_10.h"
+#include "core/serveur_http.h"
+#include "secteurs/epargne_cartes/epargne_carte_sql.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+ReponseHttp succesEEC(const QJsonValue& data) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
+}
+
+ReponseHttp refusEEC(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+QJsonArray tableauEEC(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+// The row the form carries: every field but the transport's and those named.
+Row ligneEEC(const RequeteHttp& r, std::initializer_list<const char*> sauf = {}) {
+  Row l;
+  for (const auto& [nom, valeur] : r.champs) {
+    if (nom == QLatin1String("action")) continue;
+    bool exclu = false;
+    for (const char* s : sauf) exclu = exclu || nom == QLatin1String(s);
+    if (!exclu) l.insert(nom, valeur);
+  }
+  // Rows the server holds are on its side already: never "to send".
+  l.remove(QStringLiteral("etat"));
+  return l;
+}
+
+Rows lignesJsonEEC(const QString& texte) {
+  Rows lignes;
+  for (const QJsonValue& v : QJsonDocument::fromJson(texte.toUtf8()).array()) {
+    Row l = v.toObject().toVariantMap();
+    l.remove(QStringLiteral("etat"));
+    lignes << l;
+  }
+  return lignes;
+}
+
+template <typename F>
+void transactionEEC(ConnexionSqlite& b, F&& f) {
+  b.commencer();
+  try {
+    f();
+    b.valider();
+  } catch (...) {
+    b.annuler();
+    throw;
+  }
+}
+
+ReponseHttp ecritureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
+                        const ContexteEpargne& c) {
+  const QString operations = QString::fromLatin1(epargneSql::kOperations);
+  if (action == QLatin1String("add_membre")) {
+    epargneSql::inserer(b, QString::fromLatin1(epargneSql::kMembres), ligneEEC(r));
+  } else if (action == QLatin1String("update_membre") || action == QLatin1String("delete_membre")) {
+    const Row valeurs = action == QLatin1String("delete_membre")
+                            ? Row{{QStringLiteral("status"), QStringLiteral("1")}}
+                            : ligneEEC(r, {"idm", "id_suc", "iu"});
+    b.update(QString::fromLatin1(epargneSql::kMembres), valeurs, QStringLiteral("iu = ? AND idm = ?"),
+             {r.valeur(QStringLiteral("iu")), c.idm});
+  } else if (action == QLatin1String("add_carte")) {
+    const Row carte = ligneEEC(r, {"prix_carte", "devise_carte", "membre"});
+    const double prix = r.valeur(QStringLiteral("prix_carte")).toDouble();
+    transactionEEC(b, [&] {
+      epargneSql::inserer(b, QString::fromLatin1(epargneSql::kCartes), carte);
+      if (prix <= 0) return;
+      Row vente = carte;
+      for (const char* cle : {"numero", "mois", "annee", "status_retrait"}) vente.remove(QLatin1String(cle));
+      vente.insert(QStringLiteral("iu"), carte.value(QStringLiteral("iu")).toString() + QStringLiteral("V"));
+      vente.insert(QStringLiteral("iu_carte"), carte.value(QStringLiteral("iu")));
+      vente.insert(QStringLiteral("montant"), prix);
+      vente.insert(QStringLiteral("devise"), r.valeur(QStringLiteral("devise_carte")));
+      vente.insert(QStringLiteral("nombre_case"), 0);
+      vente.insert(QStringLiteral("membre"), r.valeur(QStringLiteral("membre")));
+      vente.insert(QStringLiteral("operation"), QStringLiteral("carte"));
+      epargneSql::inserer(b, operations, vente);
+    });
+  } else if (action == QLatin1String("add_depot")) {
+    const Row depot = ligneEEC(r, {"premier"});
+    transactionEEC(b, [&] {
+      epargneSql::ecrireDepot(b, depot, r.valeur(QStringLiteral("premier")) == QLatin1String("oui"));
+    });
+  } else if (action == QLatin1String("add_retrait")) {
+    transactionEEC(b, [&] { epargneSql::ecrireRetrait(b, ligneEEC(r)); });
+  } else if (action == QLatin1String("delete_operation")) {
+    transactionEEC(b, [&] { epargneSql::supprimerOperation(b, c.idm, r.valeur(QStringLiteral("iu"))); });
+  } else if (action == QLatin1String("sync_import")) {
+    LotEpargne lot;
+    lot.membres = lignesJsonEEC(r.valeur(QStringLiteral("membres")));
+    lot.cartes = lignesJsonEEC(r.valeur(QStringLiteral("cartes")));
+    lot.operations = lignesJsonEEC(r.valeur(QStringLiteral("operations")));
+    int n = 0;
+    transactionEEC(b, [&] { n = epargneSql::importer(b, c.idm, lot); });
+    return ReponseHttp::json(
+        QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("count"), n}});
+  } else {
+    return refusEEC(QStringLiteral("Action inconnue"));
+  }
+  // The device's statements mark what they touch "to send"; on the server nothing is.
+  for (const char* t : {epargneSql::kMembres, epargneSql::kCartes, epargneSql::kOperations})
+    b.execute(QStringLiteral("UPDATE ") + QString::fromLatin1(t) +
+              QStringLiteral(" SET etat = 'oui' WHERE etat = 'no'"));
+  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+}
+
+ReponseHttp lectureEEC(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
+                       const ContexteEpargne& c) {
+  const QString debut = r.valeur(QStringLiteral("date_debut")), fin = r.valeur(QStringLiteral("date_fin"));
+  if (action == QLatin1String("get_membres"))
+    return succesEEC(tableauEEC(epargneSql::membres(b, c, r.valeur(QStringLiteral("q")))));
+  if (action == QLatin1String("get_cartes")) {
+    if (r.valeur(QStringLiteral("only_active")) == QLatin1String("oui"))
+      return succesEEC(tableauEEC(epargneSql::cartesActives(b, c, r.valeur(QStringLiteral("iu_membre")))));
+    return succesEEC(tableauEEC(
+        b.rawQuery(QStringLiteral("SELECT * FROM cartes_membres WHERE idm = ? AND id_suc = ? AND "
+                                  "iu_membre = ? AND status = '0' ORDER BY date_operation DESC, id DESC"),
+                   {c.idm, c.idSuc, r.valeur(QStringLiteral("iu_membre"))})));
+  }
+  if (action == QLatin1String("has_depot"))
+    return succesEEC(QJsonObject{
+        {QStringLiteral("count"), epargneSql::aDepot(b, c, r.valeur(QStringLiteral("iu_carte"))) ? 1 : 0}});
+  if (action == QLatin1String("get_solde_carte"))
+    return succesEEC(
+        QJsonObject::fromVariantMap(epargneSql::sommesCarte(b, c, r.valeur(QStringLiteral("iu_carte")))));
+  if (action == QLatin1String("get_operations_carte"))
+    return succesEEC(tableauEEC(epargneSql::operationsCarte(b, c, r.valeur(QStringLiteral("iu_carte")))));
+  if (action == QLatin1String("get_operations_periode"))
+    return succesEEC(tableauEEC(epargneSql::operationsPeriode(
+        b, c, debut, fin, r.valeur(QStringLiteral("user")), r.valeur(QStringLiteral("operation")))));
+  if (action == QLatin1String("get_cartes_archivees"))
+    return succesEEC(
+        tableauEEC(epargneSql::cartesArchivees(b, c, debut, fin, r.valeur(QStringLiteral("q")))));
+  if (action == QLatin1String("get_stats"))
+    return succesEEC(QJsonObject::fromVariantMap(epargneSql::stats(b, c)));
+  if (action == QLatin1String("get_users")) {
+    QJsonArray a;
+    for (const QString& u : epargneSql::users(b, c)) a.append(QJsonObject{{QStringLiteral("user"), u}});
+    return succesEEC(a);
+  }
+  if (action == QLatin1String("get_depenses_periode")) {
+    // The stand-in keeps the branch's expenses in the expense group's own table.
+    return succesEEC(tableauEEC(b.rawQuery(
+        QStringLiteral(
+            "SELECT devise, TOTAL(montant) AS total FROM depenses_essai WHERE idm = ? AND id_suc = ? "
+            "AND COALESCE(status, '0') = '0' AND date(date_operation) BETWEEN ? AND ? GROUP BY devise "
+            "ORDER BY devise"),
+        {c.idm, c.idSuc, debut, fin})));
+  }
+  if (action == QLatin1String("sync_export")) {
+    const LotEpargne lot = epargneSql::lignesPeriode(b, c, debut, fin);
+    return succesEEC(QJsonObject{{QStringLiteral("membres"), tableauEEC(lot.membres)},
+                                 {QStringLiteral("cartes"), tableauEEC(lot.cartes)},
+                                 {QStringLiteral("operations"), tableauEEC(lot.operations)}});
+  }
+  return ecritureEEC(b, r, action, c);
+}
+
+ReponseHttp epargneCartesEEC(ServeurEssai& serveur, const RequeteHttp& r) {
+  const ContexteEpargne c{r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
+                          r.valeur(QStringLiteral("user_filtre")), r.valeur(QStringLiteral("user_ops"))};
+  if (c.idm.isEmpty()) return refusEEC(QStringLiteral("Paramètre idm manquant"));
+  const QString action = r.valeur(QStringLiteral("action"));
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    try {
+      return lectureEEC(b, r, action, c);
+    } catch (const std::exception& e) {
+      return refusEEC(texteErreur(e));
+    }
+  });
+}
+}  // namespace
+
+void enregistrerEpargneCartes(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    MigrationV5().upgrade(b, PreferencesStore::instance());
+    epargneSql::assurerIndexEpargne(b);
+    for (const char* t : {epargneSql::kMembres, epargneSql::kCartes, epargneSql::kOperations}) {
+      try {
+        // Rows held by the server are never "to send"; the device's statements still write the column.
+        b.execute(QStringLiteral("ALTER TABLE ") + QString::fromLatin1(t) +
+                  QStringLiteral(" ADD COLUMN etat TEXT NOT NULL DEFAULT 'oui'"));
+      } catch (const ErreurMeruva&) {
+      }
+    }
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_epargne_carte_mobile.php"),
+                   [&serveur](const RequeteHttp& r) { return epargneCartesEEC(serveur, r); });
+}

@@ -1,0 +1,479 @@
+#include "secteurs/epargne_cartes/dashboard_epargne_carte.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accueil/dashboard_entry_hook.h"
+#include "accueil/logo_entreprise.h"
+#include "auth/logout_service.h"
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
+#include "notifications/notification_bell.h"
+#include "secteurs/epargne_cartes/epargne_carte_service.h"
+#include "secteurs/epargne_cartes/epargne_permissions.h"
+#include "succursales/succursale_switcher.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+struct EntreeMenuDEC {
+  const char* label;
+  const char* description;
+  const char* cle;
+  const char* icone;
+  const char* page;  // pushed and awaited; nullptr: an action of its own
+  bool admin;
+  bool separateurAvant;
+};
+
+const QList<EntreeMenuDEC>& entreesMenuDEC() {
+  static const QList<EntreeMenuDEC> e{
+      {"Membres", "Membres inscrits, leurs cartes et leurs soldes.", "membres", "👥",
+       "MembresEpargneCarteScreen", false, false},
+      {"Dépenses", "Charges payées, par catégorie et par période.", "depenses", "💸", "DepensesScreen", false,
+       true},
+      {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "Succursales", "🏬",
+       "SuccursalPage", true, false},
+      {"Travailleurs", "Fiches du personnel, présences, salaires et avances.", "travailleurs", "👥",
+       "GestionPersonnel", true, false},
+      {"Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.", "transactions_mm",
+       "📱", "TransactionMobileMoneyScreen", true, false},
+      {"Profil", "Informations de l'entreprise, réglages et options.", "profil", "👤", "ProfileScreen", false,
+       true},
+      {"Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "logo", "⬇", nullptr,
+       false, false},
+      {"Annonces", "Nouveautés et informations de l'éditeur.", "Annonces", "📣", "AnnoncesScreen", false,
+       false},
+      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.",
+       "Fichiers Sauvegardés", "📁", "MesFichiers", false, false},
+  };
+  return e;
+}
+
+// The page a menu key opens for that user; empty when none.
+QString pageMenuDEC(const QString& cle, bool admin) {
+  for (const EntreeMenuDEC& e : entreesMenuDEC())
+    if (cle == QString::fromUtf8(e.cle) && e.page && (admin || !e.admin)) return QString::fromLatin1(e.page);
+  return {};
+}
+
+// A count as the server or the database gives it: a number, text read as one, else 0; cut to whole.
+qint64 compteDEC(const QVariant& v) {
+  if (const auto n = lecteurNombre::nombreNatif(v)) return qint64(*n);
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok ? qint64(d) : 0;
+}
+
+double soldeDEC(const QVariant& v) {
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+QLabel* etiquetteDEC(const QString& texte, QWidget* parent, const QString& nom = {}) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (!nom.isEmpty()) l->setObjectName(nom);
+  return l;
+}
+}  // namespace
+
+int DashboardEpargneCarteScreen::colonnes(int largeur) { return largeur >= 720 ? 4 : 2; }
+
+QStringList DashboardEpargneCarteScreen::clesMenu(bool admin) {
+  QStringList c;
+  for (const EntreeMenuDEC& e : entreesMenuDEC())
+    if (admin || !e.admin) c << QString::fromUtf8(e.cle);
+  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
+    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("logout");
+  return c;
+}
+
+QString DashboardEpargneCarteScreen::libelleDevise(const QString& devise) {
+  return devise.isEmpty() ? QStringLiteral("—") : devise;
+}
+
+QString DashboardEpargneCarteScreen::montantDevise(double solde, const QString& devise) {
+  // No "-0,00" for a balance that is nil to the cent.
+  const double affiche = montants::centimes(solde) == 0 ? 0.0 : solde;
+  return montants::formatFr(affiche) + QLatin1Char(' ') + devise;
+}
+
+DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DashboardEpargneCarteScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreEpargne"));
+  barre->setProperty("role", QStringLiteral("barre"));
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 8, 12, 8);
+  _titre = etiquetteDEC({}, barre, QStringLiteral("titreEpargne"));
+  _titre->setProperty("role", QStringLiteral("titre"));
+  lb->addWidget(_titre, 1);
+  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) {
+    lancerTache(_loadAll(), QStringLiteral("Accueil épargne"));
+  }));
+  lb->addWidget(new NotificationBell(barre, Qt::white));
+  auto* logo = new QLabel(barre);
+  logo->setObjectName(QStringLiteral("logoProduit"));
+  logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));
+  logo->setContentsMargins(8, 0, 8, 0);
+  lb->addWidget(logo);
+  _boutonMenu = new QToolButton(barre);
+  _boutonMenu->setObjectName(QStringLiteral("menuEpargne"));
+  _boutonMenu->setText(QStringLiteral("⋮"));
+  _boutonMenu->setToolTip(QStringLiteral("Menu"));
+  _boutonMenu->setAccessibleName(QStringLiteral("Menu"));
+  _boutonMenu->setAutoRaise(true);
+  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_boutonMenu);
+  racine->addWidget(barre);
+
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* fond = new QWidget(defile);
+  fond->setProperty("role", QStringLiteral("transparent"));
+  auto* centre = new QHBoxLayout(fond);
+  centre->setContentsMargins(12, 12, 12, 90);  // room for the floating button
+  auto* contenu = new QWidget(fond);
+  contenu->setMaximumWidth(1000);
+  contenu->setProperty("role", QStringLiteral("transparent"));
+  centre->addWidget(contenu);
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(12);
+  defile->setWidget(fond);
+  racine->addWidget(defile, 1);
+
+  auto* accueil = new QFrame(contenu);
+  accueil->setObjectName(QStringLiteral("carteAccueil"));
+  accueil->setProperty("role", QStringLiteral("barre"));
+  accueil->setStyleSheet(QStringLiteral("#carteAccueil { border-radius: 12px; }"));
+  auto* la = new QVBoxLayout(accueil);
+  la->setContentsMargins(16, 14, 16, 14);
+  QLabel* salut = etiquetteDEC(QStringLiteral("Épargne à la carte"), accueil);
+  QFont fs = salut->font();
+  fs.setBold(true);
+  fs.setPointSize(18);
+  salut->setFont(fs);
+  la->addWidget(salut);
+  _nomUser = etiquetteDEC({}, accueil, QStringLiteral("nomUtilisateur"));
+  la->addWidget(_nomUser);
+  col->addWidget(accueil);
+
+  _notice = new QFrame(contenu);
+  _notice->setObjectName(QStringLiteral("noticePortee"));
+  _notice->setProperty("role", QStringLiteral("etat"));
+  _notice->setProperty("genre", QStringLiteral("attention"));
+  auto* ln = new QHBoxLayout(_notice);
+  ln->setContentsMargins(12, 8, 12, 8);
+  ln->addWidget(etiquetteDEC(QStringLiteral("👁"), _notice));
+  _texteNotice = etiquetteDEC({}, _notice, QStringLiteral("texteNoticePortee"));
+  _texteNotice->setProperty("role", QStringLiteral("etat-texte"));
+  _texteNotice->setWordWrap(true);
+  ln->addWidget(_texteNotice, 1);
+  _notice->hide();
+  col->addWidget(_notice);
+
+  auto* grille = new QWidget(contenu);
+  _grille = new QGridLayout(grille);
+  _grille->setContentsMargins(0, 0, 0, 0);
+  _grille->setSpacing(10);
+  _tuiles << tuile(QStringLiteral("tuileMembres"), QStringLiteral("Membres"), QStringLiteral("👥"),
+                   QColor(0x1E, 0x88, 0xE5))
+          << tuile(QStringLiteral("tuileCartes"), QStringLiteral("Cartes vendues"), QStringLiteral("🎴"),
+                   QColor(0x43, 0xA0, 0x47))
+          << tuile(QStringLiteral("tuileActives"), QStringLiteral("Cartes actives"), QStringLiteral("💳"),
+                   QColor(0xFF, 0xA0, 0x00))
+          << tuile(QStringLiteral("tuileDevises"), QStringLiteral("Devises"), QStringLiteral("💵"),
+                   QColor(0x8E, 0x24, 0xAA));
+  col->addWidget(grille);
+
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(10);
+  const auto action = [&](const QString& nom, const QString& texte) {
+    auto* b = new QPushButton(texte, contenu);
+    b->setObjectName(nom);
+    b->setProperty("role", QStringLiteral("secondaire"));
+    b->setMinimumHeight(64);
+    actions->addWidget(b, 1);
+    return b;
+  };
+  QPushButton* actionMembres = action(QStringLiteral("actionMembres"), QStringLiteral("👥\nMembres"));
+  connect(actionMembres, &QPushButton::clicked, this, [this] {
+    lancerTache(_go(QStringLiteral("MembresEpargneCarteScreen")), QStringLiteral("Accueil épargne"));
+  });
+  _actionDepenses = action(QStringLiteral("actionDepenses"), QStringLiteral("💸\nDépenses"));
+  connect(_actionDepenses, &QPushButton::clicked, this,
+          [this] { lancerTache(_go(QStringLiteral("DepensesScreen")), QStringLiteral("Accueil épargne")); });
+  col->addLayout(actions);
+
+  auto* section = new QFrame(contenu);
+  section->setObjectName(QStringLiteral("sectionEpargne"));
+  section->setProperty("role", QStringLiteral("carte"));
+  auto* ls = new QVBoxLayout(section);
+  ls->setContentsMargins(16, 12, 16, 12);
+  QLabel* titreSection = etiquetteDEC(QStringLiteral("Épargne détenue par devise"), section);
+  titreSection->setProperty("role", QStringLiteral("sous-titre"));
+  ls->addWidget(titreSection);
+  _lignesEpargne = new QVBoxLayout;
+  _lignesEpargne->setSpacing(6);
+  ls->addLayout(_lignesEpargne);
+  _aucuneEpargne =
+      etiquetteDEC(QStringLiteral("Aucune épargne enregistrée."), section, QStringLiteral("aucuneEpargne"));
+  _aucuneEpargne->setProperty("role", QStringLiteral("discret"));
+  ls->addWidget(_aucuneEpargne);
+  col->addWidget(section);
+
+  _anneau = new Anneau(28, contenu);
+  _anneau->setObjectName(QStringLiteral("chargementEpargne"));
+  _anneau->hide();
+  col->addWidget(_anneau, 0, Qt::AlignHCenter);
+  col->addStretch();
+
+  _flottant = new QPushButton(QStringLiteral("👥  Membres"), this);
+  _flottant->setObjectName(QStringLiteral("boutonFlottantMembres"));
+  _flottant->setProperty("role", QStringLiteral("primaire"));
+  _flottant->setProperty("forme", QStringLiteral("pilule"));
+  _flottant->setMinimumHeight(48);
+  connect(_flottant, &QPushButton::clicked, this, [this] {
+    lancerTache(_go(QStringLiteral("MembresEpargneCarteScreen")), QStringLiteral("Accueil épargne"));
+  });
+
+  clavier::premierFocus(this, actionMembres);
+  lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
+  _init();
+}
+
+QFrame* DashboardEpargneCarteScreen::tuile(const QString& nom, const QString& libelle, const QString& icone,
+                                           const QColor& couleur) {
+  auto* t = new QFrame(_grille->parentWidget());
+  t->setObjectName(nom);
+  t->setProperty("role", QStringLiteral("carte"));
+  auto* l = new QVBoxLayout(t);
+  l->setContentsMargins(12, 10, 12, 10);
+  l->setSpacing(4);
+  QLabel* i = etiquetteDEC(icone, t);
+  i->setFixedSize(36, 36);
+  i->setAlignment(Qt::AlignCenter);
+  i->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 31); border-radius: 8px; color: %4; "
+                                  "font-size: 18px; }")
+                       .arg(couleur.red())
+                       .arg(couleur.green())
+                       .arg(couleur.blue())
+                       .arg(couleur.name()));
+  QLabel* valeur = etiquetteDEC(QStringLiteral("0"), t, QStringLiteral("valeur"));
+  QFont f = valeur->font();
+  f.setBold(true);
+  f.setPointSize(20);
+  valeur->setFont(f);
+  QLabel* texte = etiquetteDEC(libelle, t, QStringLiteral("libelle"));
+  texte->setProperty("role", QStringLiteral("petit"));
+  texte->setWordWrap(true);
+  l->addWidget(i);
+  l->addWidget(valeur);
+  l->addWidget(texte);
+  l->addStretch();
+  return t;
+}
+
+void DashboardEpargneCarteScreen::_init() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  _role = p.texte(QStringLiteral("role"));
+  _nom = p.texte(QStringLiteral("nom"));
+  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _actionDepenses->setVisible(_isAdmin());
+  _afficher();
+  lancerTache(_loadAll(), QStringLiteral("Accueil épargne"));
+}
+
+bool DashboardEpargneCarteScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
+QString DashboardEpargneCarteScreen::titre() const { return _titre->text(); }
+
+void DashboardEpargneCarteScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _placerTuiles();
+  const QSize s = _flottant->sizeHint().expandedTo(QSize(130, 48));
+  _flottant->setGeometry(width() - s.width() - 20, height() - s.height() - 20, s.width(), s.height());
+  _flottant->raise();
+}
+
+void DashboardEpargneCarteScreen::_placerTuiles() {
+  const int n = colonnes(width());
+  // Tiles keep their shape: twice as wide as high on four columns, 1.7 times on two.
+  const int largeurTuile = (std::min(width() - 24, 1000) - 10 * (n - 1)) / n;
+  const int hauteur = int(largeurTuile / (n == 4 ? 2.0 : 1.7));
+  for (QFrame* t : _tuiles) t->setFixedHeight(std::max(hauteur, 90));
+  if (n == _colonnes) return;
+  _colonnes = n;
+  for (QFrame* t : _tuiles) _grille->removeWidget(t);
+  for (int i = 0; i < _tuiles.size(); ++i) _grille->addWidget(_tuiles.at(i), i / n, i % n);
+}
+
+void DashboardEpargneCarteScreen::_afficher() {
+  _titre->setText(_nomSuccursale.isEmpty() ? QStringLiteral("Épargne à la carte") : _nomSuccursale);
+  _nomUser->setText(QStringLiteral("🧑‍💼  ") + _nom);
+  const std::optional<QString> mention = EpargnePermissions::mentionPortee();
+  _notice->setVisible(mention.has_value());
+  _texteNotice->setText(mention.value_or(QString()));
+  const qint64 valeurs[] = {_membres, _cartes, _actives, qint64(_epargne.size())};
+  for (int i = 0; i < _tuiles.size(); ++i)
+    _tuiles.at(i)->findChild<QLabel*>(QStringLiteral("valeur"))->setText(QString::number(valeurs[i]));
+
+  while (QLayoutItem* item = _lignesEpargne->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  for (const Row& r : _epargne) {
+    auto* ligne = new QWidget;
+    ligne->setObjectName(QStringLiteral("ligneEpargne"));
+    auto* h = new QHBoxLayout(ligne);
+    h->setContentsMargins(0, 0, 0, 0);
+    const QString devise = r.value(QStringLiteral("devise")).toString();
+    h->addWidget(etiquetteDEC(libelleDevise(devise), ligne, QStringLiteral("deviseEpargne")));
+    h->addStretch();
+    QLabel* montant = etiquetteDEC(montantDevise(r.value(QStringLiteral("solde")).toDouble(), devise), ligne,
+                                   QStringLiteral("montantEpargne"));
+    QFont f = montant->font();
+    f.setBold(true);
+    montant->setFont(f);
+    h->addWidget(montant);
+    _lignesEpargne->addWidget(ligne);
+  }
+  _aucuneEpargne->setVisible(_epargne.isEmpty());
+  _anneau->setVisible(_enCours > 0);
+}
+
+QCoro::Task<> DashboardEpargneCarteScreen::_loadAll() {
+  QPointer<DashboardEpargneCarteScreen> self(this);
+  const int demande = ++_demande;
+  ++_chargements;
+  ++_enCours;
+  _anneau->show();
+  try {
+    const Row stats = co_await EpargneCarteService::instance().getStats();
+    if (!self) co_return;
+    // Only the latest request's figures are shown.
+    if (demande == _demande) {
+      _membres = compteDEC(stats.value(QStringLiteral("membres")));
+      _cartes = compteDEC(stats.value(QStringLiteral("cartes")));
+      _actives = compteDEC(stats.value(QStringLiteral("cartes_actives")));
+      _epargne.clear();
+      for (const QVariant& v : stats.value(QStringLiteral("epargne_par_devise")).toList()) {
+        const Row r = v.toMap();
+        _epargne << Row{{QStringLiteral("devise"), r.value(QStringLiteral("devise")).toString()},
+                        {QStringLiteral("solde"), soldeDEC(r.value(QStringLiteral("solde")))}};
+      }
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    qInfo().noquote() << QStringLiteral("Dashboard épargne: ") + texteErreur(e);
+  }
+  --_enCours;
+  _afficher();
+  Q_EMIT chargementTermine();
+}
+
+QCoro::Task<> DashboardEpargneCarteScreen::_go(QString page) {
+  QPointer<DashboardEpargneCarteScreen> self(this);
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), page);
+  if (self) co_await _loadAll();
+}
+
+QMenu* DashboardEpargneCarteScreen::ouvrirMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuEpargneOuvert"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool admin = _isAdmin();
+  for (const EntreeMenuDEC& e : entreesMenuDEC()) {
+    if (e.admin && !admin) continue;
+    if (e.separateurAvant) menu->addSeparator();
+    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
+  }
+  itemsCommunsDashboard(menu);
+  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
+                 QStringLiteral("Déconnexion"), QStringLiteral("logout"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+    const QString v = a->data().toString();
+    if (!v.isEmpty()) lancerTache(_onMenu(v), QStringLiteral("Menu épargne"));
+  });
+  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+QCoro::Task<> DashboardEpargneCarteScreen::_onMenu(QString cle) {
+  QPointer<DashboardEpargneCarteScreen> self(this);
+  if (cle == QLatin1String("BoutiqueVorsa")) {
+    LiensMeruva::ouvrir(this);
+  } else if (cle == QLatin1String("ManuelSecteur")) {
+    LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  } else if (cle == QLatin1String("DemandeAssistance")) {
+    LiensMeruva::ouvrirDemande(this);
+  } else if (cle == QLatin1String("NotreEquipe")) {
+    LiensMeruva::ouvrirEquipe(this);
+  } else if (cle == QLatin1String("logout")) {
+    LogoutService::logout(this);
+  } else if (cle == QLatin1String("logo")) {
+    co_await _checkAndDownloadLogo();
+  } else if (const QString page = pageMenuDEC(cle, _isAdmin()); !page.isEmpty()) {
+    // The announcements and the saved files change no figure.
+    if (cle == QLatin1String("Annonces") || cle == QLatin1String("Fichiers Sauvegardés")) {
+      Navigateur::de(this)->push(page);
+      co_return;
+    }
+    co_await _go(page);
+  }
+}
+
+QCoro::Task<> DashboardEpargneCarteScreen::_checkAndDownloadLogo() {
+  QPointer<DashboardEpargneCarteScreen> self(this);
+  const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo")).trimmed();
+  if (adresse.isEmpty()) {
+    BarreMessage::montrer(this, QStringLiteral("Aucun logo configuré"), 4000);
+    Q_EMIT logoTermine();
+    co_return;
+  }
+  const TelechargementLogo t = co_await telechargerLogo(adresse);
+  if (!self) co_return;
+  if (t.statutHttp != 0 && t.statutHttp != 200) {
+    BarreMessage::montrer(this,
+                          QStringLiteral("Téléchargement du logo impossible (code ") +
+                              QString::number(t.statutHttp) + QStringLiteral(")."),
+                          4000, theme::kRougeErreur);
+  } else if (!t.ok()) {
+    qInfo().noquote() << QStringLiteral("Erreur logo: ") + t.erreur;
+    BarreMessage::montrer(this, QStringLiteral("Erreur lors du téléchargement du logo : ") + t.erreur, 4000,
+                          theme::kRougeErreur);
+  } else {
+    BarreMessage::montrer(this, QStringLiteral("Logo mis à jour avec succès"), 4000, theme::kVertSucces);
+  }
+  Q_EMIT logoTermine();
+}

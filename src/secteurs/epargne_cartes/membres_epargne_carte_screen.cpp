@@ -1,0 +1,663 @@
+#include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "depenses/feuille_saisie.h"
+#include "secteurs/epargne_cartes/epargne_carte_service.h"
+#include "secteurs/epargne_cartes/epargne_permissions.h"
+#include "ui/barre_message.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+
+namespace {
+// The waiting dialog of long work: Escape and the close button do nothing.
+class DialogueAttenteMEC : public QDialog {
+ public:
+  using QDialog::QDialog;
+  void reject() override {}
+};
+
+QString texteMEC(const Row& m, const char* cle) { return m.value(QLatin1String(cle)).toString(); }
+
+QComboBox* choixMEC(QWidget* parent, const QString& nom, const QStringList& valeurs) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(nom);
+  c->addItems(valeurs);
+  return c;
+}
+
+// A labelled choice in the form's column, or in a row of it.
+QComboBox* choixLibelleMEC(QBoxLayout* dans, QWidget* parent, const QString& nom, const QString& libelle,
+                           const QStringList& valeurs) {
+  auto* bloc = new QWidget(parent);
+  auto* v = new QVBoxLayout(bloc);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(2);
+  auto* l = new QLabel(libelle, bloc);
+  QComboBox* c = choixMEC(bloc, nom, valeurs);
+  l->setBuddy(c);
+  v->addWidget(l);
+  v->addWidget(c);
+  dans->addWidget(bloc, 1);
+  return c;
+}
+
+void choisirOuDefautMEC(QComboBox* c, const QString& valeur) {
+  const int i = c->findText(valeur);
+  c->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+QString texteFeuilleMEC(const QDialog* d, const char* nom) {
+  return d->findChild<QLineEdit*>(QString::fromLatin1(nom))->text().trimmed();
+}
+QString choixFeuilleMEC(const QDialog* d, const char* nom) {
+  return d->findChild<QComboBox*>(QString::fromLatin1(nom))->currentText();
+}
+void occuperFeuilleMEC(QDialog* d, bool oui) {
+  for (QWidget* w : d->findChildren<QWidget*>())
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) w->setEnabled(!oui);
+  auto* bouton = d->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer"));
+  bouton->setProperty("occupe", oui);
+  bouton->setText(oui ? QStringLiteral("Veuillez patienter...") : QStringLiteral("💾  Enregistrer"));
+}
+
+using PeriodeMEC = std::shared_ptr<std::pair<QDate, QDate>>;
+
+void montrerDateMEC(QPushButton* b, const QDate& d) {
+  b->setText(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("   📅"));
+}
+
+QCoro::Task<> choisirDateMEC(QPointer<QPushButton> bouton, PeriodeMEC dates, bool premier, QString titre) {
+  QDate& date = premier ? dates->first : dates->second;
+  const auto choisie = co_await dialogueDate::choisir(bouton ? bouton->window() : nullptr, titre, date,
+                                                      QDate(2020, 1, 1), QDate(2100, 1, 1));
+  if (!bouton || !choisie) co_return;
+  date = *choisie;
+  montrerDateMEC(bouton, date);
+}
+
+// The period dialog: "Du" and "Au" rows over the shared dates, "Annuler" and "Valider".
+QDialog* dialoguePeriodeMEC(QWidget* parent, const PeriodeMEC& dates) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("dialoguePeriode"));
+  d->setWindowTitle(QStringLiteral("Période"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setMinimumWidth(320);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 20, 22, 16);
+  auto* titre = new QLabel(QStringLiteral("Période"), d);
+  titre->setProperty("role", QStringLiteral("titre"));
+  l->addWidget(titre);
+  for (bool premier : {true, false}) {
+    const QString libelle = premier ? QStringLiteral("Du") : QStringLiteral("Au");
+    auto* h = new QHBoxLayout;
+    auto* etiquette = new QLabel(libelle, d);
+    etiquette->setMinimumWidth(30);
+    h->addWidget(etiquette);
+    auto* b = new QPushButton(d);
+    b->setObjectName(premier ? QStringLiteral("dateDu") : QStringLiteral("dateAu"));
+    b->setProperty("role", QStringLiteral("secondaire"));
+    montrerDateMEC(b, premier ? dates->first : dates->second);
+    QObject::connect(b, &QPushButton::clicked, d, [b, dates, premier, libelle] {
+      lancerTache(choisirDateMEC(b, dates, premier, libelle), QStringLiteral("Période"));
+    });
+    h->addWidget(b, 1);
+    l->addLayout(h);
+  }
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerPeriode"));
+  annuler->setProperty("role", QStringLiteral("discret"));
+  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
+  valider->setObjectName(QStringLiteral("validerPeriode"));
+  valider->setProperty("role", QStringLiteral("primaire"));
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(valider, &QPushButton::clicked, d, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  l->addLayout(boutons);
+  return d;
+}
+
+QDialog* dialogueSuppressionMEC(QWidget* parent, const QString& nom) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("dialogueSupprimerMembre"));
+  d->setWindowTitle(QStringLiteral("Supprimer le membre"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 20, 22, 16);
+  auto* titre = new QLabel(QStringLiteral("Supprimer le membre"), d);
+  titre->setProperty("role", QStringLiteral("titre"));
+  l->addWidget(titre);
+  auto* texte = new QLabel(QStringLiteral("Supprimer ") + nom + QStringLiteral(" ?"), d);
+  texte->setObjectName(QStringLiteral("texteSuppression"));
+  texte->setTextFormat(Qt::PlainText);
+  l->addWidget(texte);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerSuppression"));
+  annuler->setProperty("role", QStringLiteral("discret"));
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
+  supprimer->setObjectName(QStringLiteral("confirmerSuppression"));
+  supprimer->setProperty("role", QStringLiteral("danger"));
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(supprimer);
+  l->addLayout(boutons);
+  return d;
+}
+
+const char* const kChampsTexteMEC[][2] = {
+    {"nom", "champNom"},         {"prenom", "champPrenom"}, {"telephone", "champTelephone"},
+    {"adresse", "champAdresse"}, {"axe", "champAxe"},       {"nom_parrain", "champNomParrain"}};
+}  // namespace
+
+const QStringList& MembresEpargneCarteScreen::professions() {
+  static const QStringList p = {
+      QStringLiteral("Commerçant(e)"),  QStringLiteral("Fonctionnaire"), QStringLiteral("Enseignant(e)"),
+      QStringLiteral("Étudiant(e)"),    QStringLiteral("Élève"),         QStringLiteral("Médecin"),
+      QStringLiteral("Infirmier(ère)"), QStringLiteral("Ingénieur"),     QStringLiteral("Informaticien(ne)"),
+      QStringLiteral("Avocat(e)"),      QStringLiteral("Comptable"),     QStringLiteral("Banquier(ère)"),
+      QStringLiteral("Militaire"),      QStringLiteral("Policier(ère)"), QStringLiteral("Chauffeur"),
+      QStringLiteral("Mécanicien"),     QStringLiteral("Agriculteur"),   QStringLiteral("Artisan"),
+      QStringLiteral("Coiffeur(se)"),   QStringLiteral("Sportif(ve)"),   QStringLiteral("Entrepreneur(e)"),
+      QStringLiteral("Sans emploi"),    QStringLiteral("Autre")};
+  return p;
+}
+const QStringList& MembresEpargneCarteScreen::civilites() {
+  static const QStringList c = {QStringLiteral("M."), QStringLiteral("Mme"), QStringLiteral("Mlle")};
+  return c;
+}
+const QStringList& MembresEpargneCarteScreen::etatsCivils() {
+  static const QStringList e = {QStringLiteral("Célibataire"), QStringLiteral("Marié(e)"),
+                                QStringLiteral("Divorcé(e)"), QStringLiteral("Veuf(ve)")};
+  return e;
+}
+const QStringList& MembresEpargneCarteScreen::relations() {
+  static const QStringList r = {QStringLiteral("Père"), QStringLiteral("Mère"), QStringLiteral("Oncle"),
+                                QStringLiteral("Cousin")};
+  return r;
+}
+
+QString MembresEpargneCarteScreen::_nomComplet(const Row& m) {
+  return (texteMEC(m, "nom") + QLatin1Char(' ') + texteMEC(m, "prenom")).trimmed();
+}
+
+MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("MembresEpargneCarteScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Membres — Épargne"), &droite));
+  _boutonSync = new QToolButton(this);
+  _boutonSync->setObjectName(QStringLiteral("boutonSync"));
+  _boutonSync->setText(QStringLiteral("⇅"));
+  _boutonSync->setToolTip(QStringLiteral("Importer / Exporter"));
+  _boutonSync->setAccessibleName(QStringLiteral("Importer / Exporter"));
+  _boutonSync->setAutoRaise(true);
+  connect(_boutonSync, &QToolButton::clicked, this, [this] { _showSyncMenu(); });
+  droite->addWidget(_boutonSync);
+
+  auto* zoneRecherche = new QWidget(this);
+  auto* lr = new QHBoxLayout(zoneRecherche);
+  lr->setContentsMargins(12, 10, 12, 6);
+  lr->addWidget(new QLabel(QStringLiteral("🔍"), zoneRecherche));
+  _recherche = new QLineEdit(zoneRecherche);
+  _recherche->setObjectName(QStringLiteral("rechercheMembre"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un membre…"));
+  _recherche->setClearButtonEnabled(true);
+  connect(_recherche, &QLineEdit::returnPressed, this,
+          [this] { lancerTache(_fetch(), QStringLiteral("Membres")); });
+  lr->addWidget(_recherche, 1);
+  auto* chercher = new QToolButton(zoneRecherche);
+  chercher->setObjectName(QStringLiteral("boutonRecherche"));
+  chercher->setText(QStringLiteral("→"));
+  chercher->setToolTip(QStringLiteral("Rechercher"));
+  chercher->setAccessibleName(QStringLiteral("Rechercher"));
+  connect(chercher, &QToolButton::clicked, this,
+          [this] { lancerTache(_fetch(), QStringLiteral("Membres")); });
+  lr->addWidget(chercher);
+  racine->addWidget(zoneRecherche);
+
+  _progression = new QProgressBar(this);
+  _progression->setObjectName(QStringLiteral("progressionMembres"));
+  _progression->setRange(0, 0);
+  _progression->setTextVisible(false);
+  _progression->setFixedHeight(3);
+  _progression->hide();
+  racine->addWidget(_progression);
+
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("listeMembres"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  _liste = new QWidget(defile);
+  _liste->setProperty("role", QStringLiteral("transparent"));
+  _colonne = new QVBoxLayout(_liste);
+  _colonne->setContentsMargins(12, 6, 12, 90);  // room for the floating button
+  _colonne->setSpacing(8);
+  _vide = new QLabel(QStringLiteral("Aucun membre."), _liste);
+  _vide->setObjectName(QStringLiteral("aucunMembre"));
+  _vide->setProperty("role", QStringLiteral("discret"));
+  _vide->setAlignment(Qt::AlignHCenter);
+  _vide->setContentsMargins(0, 120, 0, 0);
+  _colonne->addWidget(_vide);
+  _colonne->addStretch();
+  defile->setWidget(_liste);
+  racine->addWidget(defile, 1);
+
+  _boutonMembre = new QPushButton(QStringLiteral("👤+  Membre"), this);
+  _boutonMembre->setObjectName(QStringLiteral("boutonNouveauMembre"));
+  _boutonMembre->setProperty("role", QStringLiteral("primaire"));
+  _boutonMembre->setProperty("forme", QStringLiteral("pilule"));
+  _boutonMembre->setMinimumHeight(48);
+  _boutonMembre->hide();
+  connect(_boutonMembre, &QPushButton::clicked, this, [this] { _showMembreForm(); });
+
+  clavier::premierFocus(this, _recherche);
+  clavier::retour(this);
+  _init();
+}
+
+void MembresEpargneCarteScreen::_init() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  _entreprise = p.texte(QStringLiteral("entreprise"));
+  _adresse = p.texte(QStringLiteral("adresse"));
+  _telephone = p.texte(QStringLiteral("telephone"));
+  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomUser = p.texte(QStringLiteral("nom"));
+  _role = p.texte(QStringLiteral("role"));
+  _devise = p.texte(QStringLiteral("devise"), QStringLiteral("USD"));
+  _deviseCarte = p.texte(QStringLiteral("devise_carte"), _devise);
+  // Typed in the profile with a comma or a point; anything else is no price.
+  _prixCarte = lecteurNombre::lire(p.texte(QStringLiteral("prix_carte_epargne"))).value_or(0);
+  _loadLogo();
+  _onlineOnly = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  _boutonSync->setVisible(!_onlineOnly);
+  lancerTache(_fetch(), QStringLiteral("Membres"));
+}
+
+void MembresEpargneCarteScreen::_loadLogo() {
+  _logo.clear();
+  const QDir dossier(chemins::dossierDocuments() + QStringLiteral("/img"));
+  if (!dossier.exists()) return;
+  for (const char* nom : {"logo.png", "logo.jpg", "logo.jpeg"}) {
+    QFile f(dossier.filePath(QString::fromLatin1(nom)));
+    if (!f.exists()) continue;
+    if (!f.open(QIODevice::ReadOnly)) {
+      qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + f.errorString();
+      return;
+    }
+    _logo = f.readAll();
+    return;
+  }
+}
+
+bool MembresEpargneCarteScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
+
+void MembresEpargneCarteScreen::message(const QString& texte, Genre genre) {
+  const QColor fond = genre == Genre::Succes  ? theme::kVertSucces
+                      : genre == Genre::Refus ? theme::kOrangeAvertissement
+                                              : theme::kRougeErreur;
+  BarreMessage::montrer(this, texte, 4000, fond);
+}
+
+bool MembresEpargneCarteScreen::_autorise(const QString& key, const QString& action) {
+  if (EpargnePermissions::a(key)) return true;
+  message(QStringLiteral("Vous n'êtes pas autorisé à ") + action +
+              QStringLiteral(". Demandez l'accès à votre administrateur."),
+          Genre::Refus);
+  return false;
+}
+
+void MembresEpargneCarteScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const QSize s = _boutonMembre->sizeHint().expandedTo(QSize(130, 48));
+  _boutonMembre->setGeometry(width() - s.width() - 20, height() - s.height() - 20, s.width(), s.height());
+  _boutonMembre->raise();
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_fetch() {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  const int demande = ++_demande;
+  _chargement = true;
+  _progression->show();
+  const QString recherche = _recherche->text().trimmed();
+  try {
+    Rows lignes = co_await EpargneCarteService::instance().getMembres(recherche);
+    if (!self) co_return;
+    // Only the latest request's answer is shown.
+    if (demande == _demande) {
+      _membres = std::move(lignes);
+      _afficher();
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    if (demande == _demande)
+      message(QStringLiteral("Erreur de chargement : ") + texteErreur(e), Genre::Erreur);
+  }
+  if (demande != _demande) co_return;
+  _chargement = false;
+  _progression->hide();
+  _boutonMembre->setVisible(EpargnePermissions::peutAjouterMembre());
+  _boutonMembre->raise();
+  Q_EMIT chargementTermine();
+}
+
+void MembresEpargneCarteScreen::_afficher() {
+  while (_colonne->count() > 2) {
+    QLayoutItem* item = _colonne->takeAt(1);
+    delete item->widget();
+    delete item;
+  }
+  _vide->setVisible(_membres.isEmpty());
+  for (int i = 0; i < _membres.size(); ++i) _colonne->insertWidget(1 + i, _membreCard(_membres.at(i)));
+}
+
+QWidget* MembresEpargneCarteScreen::_membreCard(const Row& membre) {
+  auto* carte = new QFrame(_liste);
+  carte->setObjectName(QStringLiteral("carteMembre"));
+  carte->setProperty("role", QStringLiteral("carte"));
+  carte->setProperty("iu", membre.value(QStringLiteral("iu")));
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 8, 8, 8);
+  const QString nom = _nomComplet(membre);
+  auto* avatar = new QLabel(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), carte);
+  avatar->setObjectName(QStringLiteral("avatarMembre"));
+  avatar->setProperty("role", QStringLiteral("avatar"));
+  avatar->setFixedSize(40, 40);
+  avatar->setAlignment(Qt::AlignCenter);
+  l->addWidget(avatar);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* titre = new QLabel(nom, carte);
+  titre->setObjectName(QStringLiteral("titreMembre"));
+  titre->setTextFormat(Qt::PlainText);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  QString sous = texteMEC(membre, "telephone");
+  if (!texteMEC(membre, "profession").isEmpty())
+    sous += QStringLiteral(" • ") + texteMEC(membre, "profession");
+  auto* sousTitre = new QLabel(sous, carte);
+  sousTitre->setObjectName(QStringLiteral("sousTitreMembre"));
+  sousTitre->setTextFormat(Qt::PlainText);
+  sousTitre->setProperty("role", QStringLiteral("discret"));
+  textes->addWidget(titre);
+  textes->addWidget(sousTitre);
+  l->addLayout(textes, 1);
+  auto* menu = new QToolButton(carte);
+  menu->setObjectName(QStringLiteral("menuMembre"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Actions"));
+  menu->setAccessibleName(QStringLiteral("Actions sur ") + nom);
+  menu->setAutoRaise(true);
+  connect(menu, &QToolButton::clicked, this, [this, membre, menu] {
+    QMenu* m = menuMembre(membre);
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->popup(menu->mapToGlobal(QPoint(0, menu->height())));
+  });
+  l->addWidget(menu);
+  return carte;
+}
+
+QMenu* MembresEpargneCarteScreen::menuMembre(const Row& membre) {
+  auto* m = new QMenu(this);
+  m->setObjectName(QStringLiteral("menuMembreOuvert"));
+  m->addSeparator();
+  if (EpargnePermissions::peutModifierMembre())
+    connect(m->addAction(QStringLiteral("Modifier")), &QAction::triggered, this,
+            [this, membre] { _showMembreForm(membre); });
+  if (EpargnePermissions::peutSupprimerMembre())
+    connect(m->addAction(QStringLiteral("Supprimer")), &QAction::triggered, this,
+            [this, membre] { lancerTache(_confirmDelete(membre), QStringLiteral("Suppression membre")); });
+  return m;
+}
+
+QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
+  const bool edition = !membre.isEmpty();
+  if (edition ? !_autorise(QStringLiteral("ec_modifier_membre"), QStringLiteral("modifier une fiche membre"))
+              : !_autorise(QStringLiteral("ec_ajouter_membre"), QStringLiteral("enregistrer un membre")))
+    return nullptr;
+  auto* d = new QDialog(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  QVBoxLayout* col = feuilleSaisie::charpente(
+      d, QStringLiteral("feuilleMembre"),
+      edition ? QStringLiteral("Modifier le membre") : QStringLiteral("Nouveau membre"));
+  QWidget* contenu = col->parentWidget();
+  const auto champ = [&](const char* nom, const char* libelle, const char* cle) {
+    QLineEdit* c = feuilleSaisie::champ(col, QString::fromLatin1(nom), QString::fromUtf8(libelle), false);
+    c->setText(texteMEC(membre, cle));
+    return c;
+  };
+  champ("champNom", "Nom", "nom");
+  champ("champPrenom", "Prénom", "prenom");
+  champ("champTelephone", "Téléphone", "telephone")->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+
+  auto* rangProfession = new QHBoxLayout;
+  QComboBox* profession = choixLibelleMEC(rangProfession, contenu, QStringLiteral("choixProfession"),
+                                          QStringLiteral("Profession"), professions());
+  profession->setPlaceholderText(QStringLiteral("Choisir"));
+  col->addLayout(rangProfession);
+  QLineEdit* preciser = champ("champPreciserProfession", "Préciser la profession", "profession");
+  QWidget* lignePreciser = contenu->findChild<QWidget*>(QStringLiteral("ligne_champPreciserProfession"));
+  const QString stockee = texteMEC(membre, "profession");
+  if (stockee.isEmpty()) {
+    profession->setCurrentIndex(-1);
+    preciser->clear();
+  } else if (professions().contains(stockee) && stockee != QLatin1String("Autre")) {
+    profession->setCurrentText(stockee);
+    preciser->clear();
+  } else {
+    profession->setCurrentText(QStringLiteral("Autre"));  // its own text stays in the field
+  }
+  lignePreciser->setVisible(profession->currentText() == QLatin1String("Autre"));
+  connect(profession, &QComboBox::currentTextChanged, lignePreciser,
+          [lignePreciser](const QString& t) { lignePreciser->setVisible(t == QLatin1String("Autre")); });
+
+  champ("champAdresse", "Adresse", "adresse");
+  auto* rangCivil = new QHBoxLayout;
+  choisirOuDefautMEC(choixLibelleMEC(rangCivil, contenu, QStringLiteral("choixCivilite"),
+                                     QStringLiteral("Civilité"), civilites()),
+                     texteMEC(membre, "civilite"));
+  choisirOuDefautMEC(choixLibelleMEC(rangCivil, contenu, QStringLiteral("choixEtatCivil"),
+                                     QStringLiteral("État civil"), etatsCivils()),
+                     texteMEC(membre, "etat_civil"));
+  col->addLayout(rangCivil);
+  champ("champAxe", "Axe", "axe");
+  champ("champNomParrain", "Nom du parrain", "nom_parrain");
+  auto* rangRelation = new QHBoxLayout;
+  choisirOuDefautMEC(choixLibelleMEC(rangRelation, contenu, QStringLiteral("choixRelation"),
+                                     QStringLiteral("Relation avec le parrain"), relations()),
+                     texteMEC(membre, "relation_parrain"));
+  col->addLayout(rangRelation);
+
+  auto* enregistrer = new QPushButton(QStringLiteral("💾  Enregistrer"), contenu);
+  enregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
+  enregistrer->setProperty("role", QStringLiteral("primaire"));
+  enregistrer->setMinimumHeight(44);
+  col->addSpacing(8);
+  col->addWidget(enregistrer);
+  col->addStretch();
+  const QString iu = texteMEC(membre, "iu");
+  QPointer<QDialog> feuille(d);
+  connect(enregistrer, &QPushButton::clicked, this, [this, feuille, iu] {
+    lancerTache(_enregistrer(feuille, iu), QStringLiteral("Enregistrement membre"));
+  });
+  clavier::actionPrincipale(d, enregistrer);
+  feuilleSaisie::ouvrir(d, 760);
+  d->findChild<QLineEdit*>(QStringLiteral("champNom"))->setFocus();
+  return d;
+}
+
+Row MembresEpargneCarteScreen::champsFormulaire(const QDialog* feuille) {
+  Row champs;
+  for (const auto& c : kChampsTexteMEC)
+    champs.insert(QString::fromLatin1(c[0]), texteFeuilleMEC(feuille, c[1]));
+  const QString profession = choixFeuilleMEC(feuille, "choixProfession");
+  // "Autre" stores what the agent typed, possibly nothing.
+  champs.insert(QStringLiteral("profession"), profession == QLatin1String("Autre")
+                                                  ? texteFeuilleMEC(feuille, "champPreciserProfession")
+                                                  : profession);
+  champs.insert(QStringLiteral("civilite"), choixFeuilleMEC(feuille, "choixCivilite"));
+  champs.insert(QStringLiteral("etat_civil"), choixFeuilleMEC(feuille, "choixEtatCivil"));
+  champs.insert(QStringLiteral("relation_parrain"), choixFeuilleMEC(feuille, "choixRelation"));
+  return champs;
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_enregistrer(QPointer<QDialog> feuille, QString iu) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  if (!feuille) co_return;
+  if (feuille->findChild<QPushButton*>(QStringLiteral("boutonEnregistrer"))->property("occupe").toBool())
+    co_return;
+  if (texteFeuilleMEC(feuille, "champNom").isEmpty()) {
+    message(QStringLiteral("Le nom est requis."), Genre::Refus);
+    co_return;
+  }
+  const Row champs = champsFormulaire(feuille);
+  occuperFeuilleMEC(feuille, true);
+  try {
+    if (iu.isEmpty())
+      co_await EpargneCarteService::instance().addMembre(champs);
+    else
+      co_await EpargneCarteService::instance().updateMembre(iu, champs);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    if (feuille) occuperFeuilleMEC(feuille, false);
+    message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+    co_return;
+  }
+  if (!self) co_return;
+  if (feuille) feuille->close();
+  message(QStringLiteral("Membre enregistré."), Genre::Succes);
+  co_await _fetch();
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_confirmDelete(Row membre) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  if (!_autorise(QStringLiteral("ec_supprimer_membre"), QStringLiteral("supprimer un membre"))) co_return;
+  QDialog* d = dialogueSuppressionMEC(this, _nomComplet(membre));
+  const int r = co_await dialogueDate::attendre(d);
+  if (!self || r != QDialog::Accepted) co_return;
+  try {
+    co_await EpargneCarteService::instance().deleteMembre(membre.value(QStringLiteral("iu")).toString());
+  } catch (const std::exception& e) {
+    if (self) message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+    co_return;
+  }
+  if (!self) co_return;
+  message(QStringLiteral("Membre supprimé."), Genre::Succes);
+  co_await _fetch();
+}
+
+// ---- transfer with the server -----------------------------------------------------------------------
+
+QDialog* MembresEpargneCarteScreen::_showSyncMenu() {
+  auto* d = new QDialog(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  QVBoxLayout* col =
+      feuilleSaisie::charpente(d, QStringLiteral("feuilleSync"), QStringLiteral("Importer / Exporter"));
+  const auto entree = [&](const char* nom, const QString& texte, bool exporter) {
+    auto* b = new QPushButton(texte, col->parentWidget());
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", QStringLiteral("lien"));
+    b->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 4px;"));
+    col->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, d, exporter] {
+      d->close();
+      lancerTache(_runSync(exporter), QStringLiteral("Transfert épargne"));
+    });
+  };
+  entree("exporterServeur", QStringLiteral("☁⬆   Exporter vers le serveur"), true);
+  entree("importerServeur", QStringLiteral("☁⬇   Importer depuis le serveur"), false);
+  col->addStretch();
+  feuilleSaisie::ouvrir(d, 230);
+  return d;
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> MembresEpargneCarteScreen::_pickPeriode() {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  const QDateTime maintenant = horloge::maintenant();
+  const PeriodeMEC dates =
+      std::make_shared<std::pair<QDate, QDate>>(maintenant.addSecs(-2592000).date(), maintenant.date());
+  const int r = co_await dialogueDate::attendre(dialoguePeriodeMEC(this, dates));
+  if (!self || r != QDialog::Accepted) co_return std::nullopt;
+  co_return *dates;
+}
+
+void MembresEpargneCarteScreen::_showLoader() {
+  if (_attente) return;
+  auto* d = new DialogueAttenteMEC(this);
+  d->setObjectName(QStringLiteral("attenteGeneration"));
+  d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  d->setModal(true);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QHBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  auto* barre = new QProgressBar(d);
+  barre->setRange(0, 0);
+  barre->setTextVisible(false);
+  barre->setFixedWidth(60);
+  l->addWidget(barre);
+  l->addWidget(new QLabel(QStringLiteral("Génération en cours..."), d));
+  _attente = d;
+  d->show();
+}
+
+void MembresEpargneCarteScreen::_closeLoader() {
+  if (_attente) _attente->accept();
+  _attente = nullptr;
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_runSync(bool exporter) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  const auto periode = co_await _pickPeriode();
+  if (!self || !periode) co_return;
+  const QString debut = periode->first.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString fin = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+  _showLoader();
+  try {
+    EpargneCarteService& s = EpargneCarteService::instance();
+    const int n =
+        exporter ? co_await s.exportVersServeur(debut, fin) : co_await s.importerDepuisServeur(debut, fin);
+    if (!self) co_return;
+    _closeLoader();
+    message((exporter ? QStringLiteral("Export") : QStringLiteral("Import")) + QStringLiteral(" terminé (") +
+                QString::number(n) + QStringLiteral(" éléments)."),
+            Genre::Succes);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _closeLoader();
+    message(QStringLiteral("Erreur de synchronisation : ") + texteErreur(e), Genre::Erreur);
+    Q_EMIT syncTerminee();
+    co_return;
+  }
+  co_await _fetch();
+  if (self) Q_EMIT syncTerminee();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <utility>
+
+#include "core/types.h"
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The collecting agent's working screen: the branch's savings-card members, their search, their file
+// (new, edit, delete) and the transfer of a period with the server. The sector's other sheets run on
+// it and share its state and helpers.
+class MembresEpargneCarteScreen : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Genre { Succes, Refus, Erreur };
+
+  static const QStringList& professions();
+  static const QStringList& civilites();
+  static const QStringList& etatsCivils();
+  static const QStringList& relations();
+  // `nom`, a blank, `prenom`, trimmed.
+  static QString _nomComplet(const Row& membre);
+
+  explicit MembresEpargneCarteScreen(QWidget* parent = nullptr);
+
+  const Rows& membres() const { return _membres; }
+  bool chargement() const { return _chargement; }
+  bool onlineOnly() const { return _onlineOnly; }
+  double prixCarte() const { return _prixCarte; }
+  const QString& deviseCarte() const { return _deviseCarte; }
+  const QByteArray& logo() const { return _logo; }
+  bool _isAdmin() const;
+
+  // The gate of an action: granted, or the orange refusal and false.
+  bool _autorise(const QString& key, const QString& action);
+  void message(const QString& texte, Genre genre);
+
+  QCoro::Task<> _fetch();
+  // The member's menu, built from the permissions as it opens.
+  QMenu* menuMembre(const Row& membre);
+  // The member form (empty row: a new member); null when the gate refuses.
+  QDialog* _showMembreForm(const Row& membre = {});
+  QCoro::Task<> _confirmDelete(Row membre);
+  // The fields the form saves, texts trimmed.
+  static Row champsFormulaire(const QDialog* feuille);
+
+  QDialog* _showSyncMenu();
+  QCoro::Task<> _runSync(bool exporter);
+  QCoro::Task<std::optional<std::pair<QDate, QDate>>> _pickPeriode();
+  void _showLoader();
+  void _closeLoader();
+
+ Q_SIGNALS:
+  void chargementTermine();
+  void syncTerminee();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void _init();
+  void _loadLogo();
+  void _afficher();
+  QWidget* _membreCard(const Row& membre);
+  QCoro::Task<> _enregistrer(QPointer<QDialog> feuille, QString iu);
+
+  QString _entreprise, _adresse, _telephone, _nomSuccursale, _nomUser, _role, _devise, _deviseCarte;
+  double _prixCarte = 0;
+  QByteArray _logo;
+  bool _onlineOnly = false;
+  Rows _membres;
+  bool _chargement = false;
+  int _demande = 0;
+
+  QLineEdit* _recherche;
+  QProgressBar* _progression;
+  QWidget* _liste;
+  QVBoxLayout* _colonne;
+  QLabel* _vide;
+  QToolButton* _boutonSync;
+  QPushButton* _boutonMembre;
+  QPointer<QDialog> _attente;
+};

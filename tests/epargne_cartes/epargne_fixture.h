@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDateTime>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "secteurs/epargne_cartes/epargne_carte_service.h"
+#include "secteurs/epargne_cartes/epargne_permissions.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "sync/auto_sync_service.h"
+
+// A migrated database, the stand-in server and a signed-in agent of firm M1, branch S1.
+class EpargneTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    pref("idm", "M1");
+    pref("idsuc", "S1");
+    pref("email", "agent@exemple.cd");
+    pref("nom", "Agent Kabila");
+    pref("role", "Caissier");
+    horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(11, 0)));
+    attendre(AutoSyncService::pauserEnvoi());
+    ouvrirBasePrete();
+    EpargnePermissions::reinitialiser();
+  }
+  void TearDown() override {
+    serveurEssai().effacerComportements();
+    horloge::setFacteurDelais(1);
+    horloge::reinitialiser();
+    EpargnePermissions::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+
+  static void pref(const char* cle, const QString& valeur) {
+    PreferencesStore::instance().setString(QString::fromLatin1(cle), valeur);
+  }
+  static void enLigne(bool oui) {
+    pref("internet_only", oui ? QStringLiteral("oui") : QStringLiteral("non"));
+  }
+  static EpargneCarteService& service() { return EpargneCarteService::instance(); }
+
+  // Statements on the side the service works on: the device's database or the stand-in's.
+  Rows sql(bool distant, const QString& requete, const QVariantList& args = {}) {
+    if (!distant) return DatabaseService::instance().rawQuery(requete, args);
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(requete, args); });
+  }
+  void executer(bool distant, const QString& requete) {
+    if (!distant) return DatabaseService::instance().execute(requete);
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.execute(requete); });
+  }
+  qint64 compte(bool distant, const QString& requete, const QVariantList& args = {}) {
+    const Rows r = sql(distant, requete, args);
+    return r.isEmpty() ? 0 : r.first().first().toLongLong();
+  }
+  // A member and its card, written through the service on the current side.
+  QString membre(const QString& nom, const QString& prenom = QStringLiteral("Jean")) {
+    return attendre(service().addMembre(Row{{"nom", nom}, {"prenom", prenom}, {"telephone", "0990001122"}}));
+  }
+  QString carte(const QString& iuMembre, double mise = 500, const QString& devise = QStringLiteral("FC"),
+                double prix = 0, const QString& devisePrix = {}) {
+    return attendre(service().addCarte(Row{{"iu_membre", iuMembre},
+                                           {"date_operation", "2025-03-07"},
+                                           {"mise", mise},
+                                           {"devise", devise},
+                                           {"numero", "C-01"},
+                                           {"mois", "Mars"},
+                                           {"annee", "2025"}},
+                                       devisePrix, QStringLiteral("Mukendi Jean"), prix));
+  }
+  void depot(const QString& iuCarte, int cases, double mise = 500,
+             const QString& date = QStringLiteral("2025-03-07")) {
+    attendre(service().addDepot(date, QStringLiteral("FC"), iuCarte, QStringLiteral("M"),
+                                QStringLiteral("Mukendi Jean"), mise, cases));
+  }
+  // The error text of a call that must fail, or "<réussi>".
+  template <typename F>
+  static QString echec(F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return texteErreur(e);
+    }
+    return QStringLiteral("<réussi>");
+  }
+  void comportement(int statut, const QByteArray& corps, int delaiMs = 0) {
+    ComportementEssai c;
+    c.statut = statut;
+    c.corps = corps;
+    c.delaiMs = delaiMs;
+    c.typeContenu = QByteArrayLiteral("text/html");
+    serveurEssai().setComportement(QString::fromLatin1(EpargneCarteService::kChemin), c);
+  }
+  QList<RequeteHttp> requetes() {
+    return serveurEssai().requetesRecues(QString::fromLatin1(EpargneCarteService::kChemin));
+  }
+};
+
+// The same cases on the local tables and through the stand-in.
+class EpargneDeuxCotes : public EpargneTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    EpargneTest::SetUp();
+    enLigne(distant());
+  }
+  bool distant() const { return GetParam(); }
+};
