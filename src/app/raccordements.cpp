@@ -69,6 +69,7 @@
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/change/raccordement_change.h"
+#include "secteurs/cooperative/raccordement_cooperative.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hotel/raccordement_hotel.h"
@@ -305,4 +306,5 @@ void raccorderDomaines() {
                        rapportVentes,
                        {}});
   raccorderHopital();
+  raccorderCooperative();
 }
