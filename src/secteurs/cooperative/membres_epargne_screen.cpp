@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,9 +64,9 @@ class CarteMembreME : public QFrame {
   }
 
  protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
-    QFrame::mouseReleaseEvent(e);
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
@@ -337,6 +338,9 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
     qInfo().noquote() << messageErreurME(e);
   }
   clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("DashboardPage")); });
+  // The desktop's pull-to-refresh.
+  connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
+          [this] { lancerTache(_etat->refreshMembres(), QStringLiteral("Membres")); });
   dessiner();
 }
 
@@ -516,7 +520,9 @@ QWidget* MembresEpargneScreen::_buildMemberCard(const Row& m) {
 void MembresEpargneScreen::_buildPagination() {
   while (QLayoutItem* it = _barrePages->takeAt(0)) {
     if (QWidget* w = it->widget()) {
+      // Out of the tree at once, deleted once the click that may come from it is over.
       w->hide();
+      w->setParent(nullptr);
       w->deleteLater();
     }
     delete it;

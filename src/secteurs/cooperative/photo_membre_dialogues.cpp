@@ -158,6 +158,9 @@ void ImageCliquable::paintEvent(QPaintEvent*) {
   }
 }
 
+// Taken here, so the release comes back here rather than to the card around it.
+void ImageCliquable::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
 void ImageCliquable::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _clic) _clic();
 }
