@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -12,11 +13,13 @@
 
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "documents/icones_documents.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "secteurs/cooperative/photo_membre_dialogues.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/icone_theme.h"
 #include "ui/theme.h"
 
 namespace {
@@ -39,6 +42,21 @@ QComboBox* listeFM(const QString& nom, const QStringList& valeurs, const QString
   c->setCurrentIndex(int(valeurs.indexOf(actuelle)));
   QObject::connect(c, &QComboBox::activated, c, [c, cible](int) { *cible = c->currentText(); });
   return c;
+}
+
+QIcon iconeCalendrierFM() {
+  return iconeTheme(
+      [](QPainter& p, const QSizeF& t, const QColor& c) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c, 1.6));
+        const QRectF cadre(t.width() * 0.15, t.height() * 0.22, t.width() * 0.7, t.height() * 0.63);
+        p.drawRoundedRect(cadre, 2, 2);
+        p.drawLine(QPointF(cadre.left(), cadre.top() + cadre.height() * 0.3),
+                   QPointF(cadre.right(), cadre.top() + cadre.height() * 0.3));
+        p.drawLine(QPointF(t.width() * 0.35, t.height() * 0.12), QPointF(t.width() * 0.35, t.height() * 0.3));
+        p.drawLine(QPointF(t.width() * 0.65, t.height() * 0.12), QPointF(t.width() * 0.65, t.height() * 0.3));
+      },
+      [] { return theme::accent(); });
 }
 
 QPixmap avatarFormulaireFM(const QString& chemin) {
@@ -244,7 +262,8 @@ QWidget* FeuilleMembre::ligneDate(const QString& libelle, const QString& nom, bo
   ligne->addWidget(e, 1);
   auto* b = new QToolButton(w);
   b->setObjectName(QStringLiteral("choisir") + nom.at(0).toUpper() + nom.mid(1));
-  b->setText(QStringLiteral("📅"));
+  b->setIcon(iconeCalendrierFM());
+  b->setIconSize(QSize(22, 22));
   b->setToolTip(libelle);
   connect(b, &QToolButton::clicked, this, [this, naissance] { choisirDate(naissance); });
   ligne->addWidget(b);
@@ -327,7 +346,8 @@ QWidget* FeuilleMembre::lignePhoto() {
   toute->setProperty("role", "transparent");
   toute->setFlat(true);
   toute->setAccessibleName(QStringLiteral("Photo du membre"));
-  toute->setText(QStringLiteral("📷"));
+  toute->setIcon(iconeDocument(IconeDocument::camera, [] { return theme::accent(); }));
+  toute->setIconSize(QSize(26, 26));
   connect(toute, &QPushButton::clicked, this, [this] { choisirPhoto(); });
   l->addWidget(toute);
   return w;

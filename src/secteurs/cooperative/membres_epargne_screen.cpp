@@ -540,7 +540,7 @@ void MembresEpargneScreen::_buildPagination() {
     b->setStyleSheet(
         actif ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 19px; "
                                "font-weight: bold; } QPushButton:focus { border: 2px solid %2; }")
-                    .arg(theme::kBleuMarque.name(), theme::couleurs().anneau.name())
+                    .arg(theme::couleurs().accent.name(), theme::couleurs().anneau.name())
               : QStringLiteral("QPushButton { background: #E0E0E0; color: black; border-radius: 19px; "
                                "} QPushButton:focus { border: 2px solid %1; }")
                     .arg(theme::couleurs().anneau.name()));
