@@ -1,15 +1,16 @@
 // The co-operative's member register on 100,000 members. Goals: a page under 50 ms, a three-letter
 // search under 300 ms, 1,200 up-to-date photos checked under 5 s, and the photo export holding one
-// batch at a time (its peak memory growth stays far under the photos' total size).
+// batch at a time (its peak memory growth under four batches' size; the stand-in server runs in a
+// child process so that only the client is measured).
 //   ./build-bench/bench/bench_cooperative
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <string>
 
 #include "core/chemins.h"
 #include "core/database_service.h"
@@ -19,6 +20,7 @@
 #include "secteurs/cooperative/echange_membres.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "sql_nu_bench.h"
 
 namespace {
 constexpr int kMembresCB = 100000;
@@ -38,17 +40,17 @@ void remplirCB(const QString& chemin) {
                      "'Jean', 'Mr.', ?, 'Effectif', ?, '2026-01-02', 'M1', 'S1', ?, '0', ?)",
                      -1, &st, nullptr);
   for (int i = 0; i < kMembresCB; ++i) {
-    const std::string nom = std::string(kNomsCB[i % 20]) + std::to_string(i);
-    const std::string tel = "0990" + std::to_string(1000000 + i);
-    const std::string piece = "PX" + std::to_string(500000 + i);
-    const std::string iu = "2701011200" + std::to_string(100000 + i);
-    const std::string photo = "p" + std::to_string(i) + ".jpg";
-    sqlite3_bind_text(st, 1, nom.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, tel.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, piece.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, iu.c_str(), -1, SQLITE_TRANSIENT);
+    const QByteArray nom = QByteArray(kNomsCB[i % 20]) + QByteArray::number(i);
+    const QByteArray tel = "0990" + QByteArray::number(1000000 + i);
+    const QByteArray piece = "PX" + QByteArray::number(500000 + i);
+    const QByteArray iu = "2701011200" + QByteArray::number(100000 + i);
+    const QByteArray photo = "p" + QByteArray::number(i) + ".jpg";
+    sqlite3_bind_text(st, 1, nom.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, tel.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, piece.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, iu.constData(), -1, SQLITE_TRANSIENT);
     if (i < kPhotosCB)
-      sqlite3_bind_text(st, 5, photo.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 5, photo.constData(), -1, SQLITE_TRANSIENT);
     else
       sqlite3_bind_null(st, 5);
     sqlite3_step(st);
@@ -91,8 +93,20 @@ QCoro::Task<> mesurerCB(int& code) {
   const MembresService::Page derniere = co_await MembresService::refreshMembres(premiere.pages);
   const double pageN = msDepuisBench(t0);
   t0 = std::chrono::steady_clock::now();
-  const Rows trouves = MembresService::searchMembres(QStringLiteral("abo"));
+  const Rows trouves = MembresService::searchMembres(QStringLiteral("abi"));
   const double recherche = msDepuisBench(t0);
+  double rechercheNue = 0;
+  {
+    sqlite3* nu = nullptr;
+    sqlite3_open_v2(chemins::cheminBase().toUtf8().constData(), &nu, SQLITE_OPEN_READONLY, nullptr);
+    rechercheNue =
+        nuSqlBench(nu,
+                   "SELECT * FROM membres_epargne WHERE idm=? AND id_suc=? AND status='0' AND (nom "
+                   "LIKE ? OR postnom LIKE ? OR prenom LIKE ? OR telephone LIKE ? OR numero_piece "
+                   "LIKE ? OR iu LIKE ?) ORDER BY id DESC",
+                   {"M1", "S1", "%abi%", "%abi%", "%abi%", "%abi%", "%abi%", "%abi%"});
+    sqlite3_close(nu);
+  }
 
   remettrePicCB();
   const long avant = kioProcCB("VmRSS:");
@@ -108,17 +122,20 @@ QCoro::Task<> mesurerCB(int& code) {
   const double importMs = msDepuisBench(t0);
 
   const bool pageOk = page1 < 50 && pageN < 50;
-  const bool memoireOk = pic < tout / 2;
+  // One batch is held as its files' bytes, the packed archive and libzip's own copy: about three
+  // times its size. Holding two batches, or the whole export, would pass four.
+  const bool memoireOk = pic < 4 * lot;
   std::printf("Coopérative : %d membres, %d photos de %d Ko\n", kMembresCB, kPhotosCB, kTaillePhotoCB / 1024);
   std::printf("%-46s %9.2f ms   but <   50 ms  %s\n", "page 1 (compte et 20 lignes)", page1,
               page1 < 50 ? "OK" : "MANQUÉ");
   std::printf("%-46s %9.2f ms   but <   50 ms  %s (page %d)\n", "dernière page", pageN,
               pageN < 50 ? "OK" : "MANQUÉ", premiere.pages);
-  std::printf("%-46s %9.2f ms   but <  300 ms  %s (%d trouvés)\n", "recherche de trois lettres", recherche,
-              recherche < 300 ? "OK" : "MANQUÉ", int(trouves.size()));
+  std::printf("%-46s %9.2f ms   but <  300 ms  %s (%d trouvés, SQL nu %.2f ms)\n",
+              "recherche de trois lettres", recherche, recherche < 300 ? "OK" : "MANQUÉ", int(trouves.size()),
+              rechercheNue);
   std::printf("%-46s %9.2f ms   (%d photos)\n", "export des photos", exportMs, exportees);
-  std::printf("%-46s %9.1f Mo   but < %.0f Mo (un lot %.1f Mo, tout %.1f Mo, serveur d'essai compris)  %s\n",
-              "pic de mémoire de l'export", pic, tout / 2, lot, tout, memoireOk ? "OK" : "MANQUÉ");
+  std::printf("%-46s %9.1f Mo   but < %.0f Mo (4 lots ; un lot %.1f Mo, tout %.1f Mo)  %s\n",
+              "pic de mémoire de l'export", pic, 4 * lot, lot, tout, memoireOk ? "OK" : "MANQUÉ");
   std::printf("%-46s %9.2f ms   but < 5000 ms  %s (%d téléchargées)\n", "1 200 photos à jour vérifiées",
               importMs, importMs < 5000 && telechargees == 0 ? "OK" : "MANQUÉ", telechargees);
   code = pageOk && derniere.lignes.size() == 20 && recherche < 300 && memoireOk && exportees == kPhotosCB &&
@@ -141,12 +158,23 @@ QCoro::Task<> preparerEtMesurerCB(QString chemin, int& code) {
 int main(int argc, char** argv) {
   silencerJournalBench();
   QCoreApplication app(argc, argv);
+  // The stand-in server runs in a child process of this program: the export's peak memory is the
+  // client's alone.
+  if (argc == 3 && qstrcmp(argv[1], "--serveur") == 0) {
+    ServeurEssai serveur(QString::fromLocal8Bit(argv[2]));
+    serveur.demarrer();
+    std::printf("%s\n", serveur.adresse().toUtf8().constData());
+    std::fflush(stdout);
+    return app.exec();
+  }
   QTemporaryDir dossier;
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  ServeurEssai serveur(dossierServeur.path());
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  QProcess serveur;
+  serveur.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--serveur"), dossierServeur.path()});
+  if (!serveur.waitForReadyRead(30000)) return 2;
+  qputenv("MERUVA_SERVEUR", serveur.readLine().trimmed());
   auto& p = PreferencesStore::instance();
   p.ouvrir();
   p.ecrireEnLot([&] {
@@ -156,7 +184,9 @@ int main(int argc, char** argv) {
   });
   chemins::setDossierDocuments(QDir(dossier.path()).filePath(QStringLiteral("Documents")));
   const QString chemin = baseMigreeSansIndexBench();
-  return executerMesureBench(
-      app, [chemin](int& code) { return preparerEtMesurerCB(chemin, code); },
-      QStringLiteral("bench_cooperative"));
+  const int code = executerMesureBench(
+      app, [chemin](int& c) { return preparerEtMesurerCB(chemin, c); }, QStringLiteral("bench_cooperative"));
+  serveur.kill();
+  serveur.waitForFinished();
+  return code;
 }
