@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include "cooperative_support.h"
+#include "core/taches.h"
 #include "documents/selecteur_image.h"
 #include "secteurs/cooperative/feuille_membre.h"
 #include "secteurs/cooperative/membres_epargne_screen.h"
@@ -235,6 +237,65 @@ TEST_F(RegistreMembres, UnTapSurLaCarteDonneSeptTextes) {
                                {"nom_succursal", "Gombe"}}));
   // A branch the register does not know gives an empty name.
   EXPECT_EQ(e->etat().argumentsOperations(membre("X", {{"id_suc", "S9"}})).value("nom_succursal"), "");
+}
+
+// The birth date starts 6,570 days back, the entry date today; neither goes past today or before 1900.
+TEST_F(RegistreMembres, BornesDesDates) {
+  auto* e = ouvrir();
+  e->showAddBottomSheet();
+  QDialog* f = dialogueRM("feuilleAjoutMembre");
+  ASSERT_NE(f, nullptr);
+  struct Cas {
+    const char* bouton;
+    const char* champ;
+    QDate depart;
+  };
+  const QDate aujourdhui(2027, 3, 5);
+  for (const Cas& c : {Cas{"choisirDateNaissance", "dateNaissance", aujourdhui.addDays(-6570)},
+                       Cas{"choisirDateEntree", "dateEntree", aujourdhui}}) {
+    SCOPED_TRACE(c.bouton);
+    QTest::mouseClick(f->findChild<QWidget*>(c.bouton), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([] { return dialogueRM("selecteurDate") != nullptr; }));
+    QDialog* d = dialogueRM("selecteurDate");
+    auto* cal = d->findChild<QCalendarWidget*>("calendrier");
+    EXPECT_EQ(cal->selectedDate(), c.depart);
+    EXPECT_EQ(cal->minimumDate(), QDate(1900, 1, 1));
+    EXPECT_EQ(cal->maximumDate(), aujourdhui);
+    cal->setSelectedDate(QDate(1990, 7, 14));
+    QTest::mouseClick(d->findChild<QPushButton*>("okDate"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([f, c] { return f->findChild<QLineEdit*>(c.champ)->text() == "1990-07-14"; }));
+  }
+}
+
+// The role is checked before the question; an Admin's confirmed deletion hides the member and
+// removes its photo file.
+TEST_F(RegistreMembres, SuppressionDepuisLaCarte) {
+  const QString photo = MembresService::dossierPhotos() + "/k.jpg";
+  QFile fichier(photo);
+  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+  fichier.close();
+  const qint64 id = semerLocal(membre("Kabila", {{"postnom", "Mwamba"}, {"image_name", "k.jpg"}}));
+  semerLocal(membre("Tshala"));
+  auto* e = ouvrir();
+  PreferencesStore::instance().setString("role", "User");
+  attendre(e->deleteMember(id, "Kabila Mwamba"));
+  EXPECT_EQ(Avis::dernier(), "Seul un administrateur peut supprimer des membres.");
+  EXPECT_EQ(dialogueRM("confirmationSuppression"), nullptr);
+  EXPECT_EQ(e->etat().total(), 2);
+
+  PreferencesStore::instance().setString("role", "Admin");
+  lancerTache(e->deleteMember(id, "Kabila Mwamba"), "test");
+  ASSERT_TRUE(attendreQue([] { return dialogueRM("confirmationSuppression") != nullptr; }));
+  QDialog* q = dialogueRM("confirmationSuppression");
+  bool question = false;
+  for (auto* l : q->findChildren<QLabel*>())
+    question = question || l->text() == "Êtes-vous sûr de vouloir supprimer \"Kabila Mwamba\" ?";
+  EXPECT_TRUE(question);
+  QTest::mouseClick(q->findChild<QPushButton*>("oui"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([e] { return e->etat().total() == 1 && !e->etat().chargement(); }));
+  EXPECT_EQ(Avis::dernier(), "Membre supprimé !");
+  EXPECT_EQ(noms(e->etat().affichees()), QStringList{"Tshala"});
+  EXPECT_FALSE(QFile::exists(photo));
 }
 
 // The viewer from a card's avatar: a new photo from the gallery under a new name, the old file gone.
