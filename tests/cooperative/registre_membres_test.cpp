@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -153,6 +154,27 @@ TEST_F(RegistreMembres, DeuxFinsDeDefilementAjoutentUneFois) {
   // Past the last page a scroll-end does nothing.
   e->finDeDefilement();
   EXPECT_FALSE(e->etat().suiteEnCours());
+}
+
+// A long search result comes in slices of cards as the list scrolls, before any further page.
+TEST_F(RegistreMembres, UneLongueRechercheSeDessineParTranches) {
+  semer(130);
+  auto* e = ouvrir();
+  e->_toggleSearch();
+  e->findChild<QLineEdit*>("recherche")->setText("M");
+  ASSERT_EQ(e->etat().affichees().size(), 130);
+  for (const int dessinees : {50, 100, 130}) {
+    EXPECT_EQ(e->cartesDessinees(), dessinees);
+    EXPECT_EQ(e->findChildren<QFrame*>(QRegularExpression("^carte")).size(), dessinees);
+    e->finDeDefilement();
+  }
+  EXPECT_TRUE(e->etat().suiteEnCours());  // every card drawn: the next page is read
+  ASSERT_TRUE(attendreQue([e] { return !e->etat().chargement(); }));
+  EXPECT_EQ(e->etat().pageCourante(), 2);
+  // Leaving search mode shows the loaded rows again.
+  e->_toggleSearch();
+  EXPECT_EQ(e->etat().affichees().size(), 40);
+  EXPECT_EQ(e->cartesDessinees(), 40);
 }
 
 TEST_F(RegistreMembres, EnLigneLaPageDuServeurEtUneAttenteGardeLesLignes) {

@@ -453,16 +453,36 @@ void MembresEpargneScreen::_toggleSearch() {
 }
 
 void MembresEpargneScreen::finDeDefilement() {
-  if (_etat->pageCourante() < _etat->nombrePages())
+  // A long search result is drawn a slice at a time, before any further page is read.
+  if (_dessinees < _etat->affichees().size()) {
+    dessinerCartes(_dessinees + kTrancheCartes);
+    majFin();
+  } else if (_etat->pageCourante() < _etat->nombrePages()) {
     lancerTache(_etat->_loadNextPage(), QStringLiteral("Membres"));
+  }
+}
+
+void MembresEpargneScreen::majFin() {
+  const MembresEpargneScreenState& e = *_etat;
+  const bool toutesDessinees = _dessinees >= e.affichees().size();
+  _fin->setCurrentIndex(!toutesDessinees || e.pageCourante() >= e.nombrePages() ? 0 : e.chargement() ? 1 : 2);
+}
+
+void MembresEpargneScreen::dessinerCartes(int jusqua) {
+  const Rows& lignes = _etat->affichees();
+  const int fin = std::min<int>(jusqua, int(lignes.size()));
+  for (; _dessinees < fin; ++_dessinees) _cartes->addWidget(_buildMemberCard(lignes.at(_dessinees)));
 }
 
 void MembresEpargneScreen::dessiner() {
   const MembresEpargneScreenState& e = *_etat;
   _compte->setText(QString::number(e.total()) + QStringLiteral(" enregistrés"));
+  // As many cards as before, so the list keeps its place.
+  const int voulues = std::max(kTrancheCartes, _dessinees);
   cadreRegistre::vider(_cartes);
-  for (const Row& m : e.affichees()) _cartes->addWidget(_buildMemberCard(m));
-  _fin->setCurrentIndex(e.pageCourante() >= e.nombrePages() ? 0 : e.chargement() ? 1 : 2);
+  _dessinees = 0;
+  dessinerCartes(voulues);
+  majFin();
   _corps->setCurrentIndex(e.affichees().isEmpty() && !e.chargement() ? 1 : 0);
   _voile->setGeometry(_corps->geometry());
   _voile->setVisible(e.chargement());

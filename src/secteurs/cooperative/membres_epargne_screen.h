@@ -75,7 +75,10 @@ class MembresEpargneScreen : public QWidget {
   explicit MembresEpargneScreen(QWidget* parent = nullptr);
   ~MembresEpargneScreen() override;
 
+  static constexpr int kTrancheCartes = 50;
+
   MembresEpargneScreenState& etat() { return *_etat; }
+  int cartesDessinees() const { return _dessinees; }
 
   void showAddBottomSheet();
   void showEditBottomSheet(const Row& membre);
@@ -91,6 +94,8 @@ class MembresEpargneScreen : public QWidget {
  private:
   QFrame* _buildAppBar();
   void dessiner();
+  void dessinerCartes(int jusqua);
+  void majFin();
   QWidget* _buildMemberCard(const Row& membre);
   void _buildPagination();
   void choisirMenu(const QString& valeur);
@@ -111,4 +116,5 @@ class MembresEpargneScreen : public QWidget {
   QWidget* _pages = nullptr;
   QWidget* _voile = nullptr;
   QPushButton* _ajouter = nullptr;
+  int _dessinees = 0;
 };
