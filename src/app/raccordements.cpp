@@ -69,6 +69,7 @@
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "secteurs/change/raccordement_change.h"
+#include "secteurs/cooperative/raccordement_cooperative.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/epargne_cartes/raccordement_epargne_cartes.h"
 #include "secteurs/hopital/raccordement_hopital.h"
@@ -311,4 +312,5 @@ void raccorderDomaines() {
   raccorderParking();
   raccorderSalon();
   raccorderEpargneCartes();
+  raccorderCooperative();
 }

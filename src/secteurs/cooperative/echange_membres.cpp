@@ -197,11 +197,14 @@ QString ecrireArchiveTemporaire(const QByteArray& octets) {
 }
 
 void ecrireNomsPhotos(const QHash<QString, QString>& noms) {
-  auto& db = DatabaseService::instance();
-  for (auto it = noms.cbegin(); it != noms.cend(); ++it)
-    db.update(QStringLiteral("membres_epargne"), {{QStringLiteral("image_name"), it.value()}},
-              QStringLiteral("iu=? AND idm=? AND id_suc=?"),
-              {it.key(), MembresService::idm({}), MembresService::idSuc({})});
+  const QString idm = MembresService::idm({});
+  const QString suc = MembresService::idSuc({});
+  // One commit for the whole list: one per name made a large import wait on the disk.
+  DatabaseService::instance().transaction([&](Executor& t) {
+    for (auto it = noms.cbegin(); it != noms.cend(); ++it)
+      t.update(QStringLiteral("membres_epargne"), {{QStringLiteral("image_name"), it.value()}},
+               QStringLiteral("iu=? AND idm=? AND id_suc=?"), {it.key(), idm, suc});
+  });
 }
 }  // namespace
 

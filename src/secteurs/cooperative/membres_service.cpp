@@ -108,20 +108,32 @@ QString MembresService::idSuc(const QString& defaut) {
 }
 
 void MembresService::checkAndCreateTable() {
+  auto& db = DatabaseService::instance();
   try {
-    auto& db = DatabaseService::instance();
     if (db.rawQuery(
               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='membres_epargne'"))
             .isEmpty()) {
       db.execute(QString::fromLatin1(kCreationMembres));
       qInfo().noquote() << "Table 'membres_epargne' créée avec succès.";
-      return;
+    } else {
+      bool aImage = false;
+      for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(membres_epargne)")))
+        aImage = aImage || c.value(QStringLiteral("name")).toString() == QLatin1String("image_name");
+      if (!aImage) {
+        db.execute(QStringLiteral("ALTER TABLE membres_epargne ADD COLUMN image_name TEXT"));
+        DatabaseService::viderCacheColonnes();
+        qInfo().noquote() << "Colonne image_name ajoutée.";
+      }
     }
-    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(membres_epargne)")))
-      if (c.value(QStringLiteral("name")).toString() == QLatin1String("image_name")) return;
-    db.execute(QStringLiteral("ALTER TABLE membres_epargne ADD COLUMN image_name TEXT"));
-    DatabaseService::viderCacheColonnes();
-    qInfo().noquote() << "Colonne image_name ajoutée.";
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "Erreur création/MAJ table: " + texteErreur(e);
+    return;
+  }
+  // The pages read a branch's live rows newest first; the exchanges find a member by number.
+  try {
+    db.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_membres_epargne_page ON membres_epargne (idm, id_suc, status, id)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_membres_epargne_iu ON membres_epargne (iu)"));
   } catch (const std::exception& e) {
     qWarning().noquote() << "Erreur création/MAJ table: " + texteErreur(e);
   }

@@ -1,0 +1,454 @@
+#include "secteurs/cooperative/feuille_membre.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "documents/icones_documents.h"
+#include "secteurs/cooperative/membres_service.h"
+#include "secteurs/cooperative/photo_membre_dialogues.h"
+#include "ui/champ_suggestions.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/icone_theme.h"
+#include "ui/theme.h"
+
+namespace {
+constexpr int kDiametrePhotoFM = 80;
+
+QString texteFM(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+
+QLabel* libelleFM(const QString& texte, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setProperty("role", "discret");
+  return l;
+}
+
+QComboBox* listeFM(const QString& nom, const QStringList& valeurs, const QString& actuelle, QWidget* parent,
+                   QString* cible) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(nom);
+  c->addItems(valeurs);
+  // A stored value outside the list shows no choice and is written back as it is.
+  c->setCurrentIndex(int(valeurs.indexOf(actuelle)));
+  QObject::connect(c, &QComboBox::activated, c, [c, cible](int) { *cible = c->currentText(); });
+  return c;
+}
+
+QIcon iconeCalendrierFM() {
+  return iconeTheme(
+      [](QPainter& p, const QSizeF& t, const QColor& c) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c, 1.6));
+        const QRectF cadre(t.width() * 0.15, t.height() * 0.22, t.width() * 0.7, t.height() * 0.63);
+        p.drawRoundedRect(cadre, 2, 2);
+        p.drawLine(QPointF(cadre.left(), cadre.top() + cadre.height() * 0.3),
+                   QPointF(cadre.right(), cadre.top() + cadre.height() * 0.3));
+        p.drawLine(QPointF(t.width() * 0.35, t.height() * 0.12), QPointF(t.width() * 0.35, t.height() * 0.3));
+        p.drawLine(QPointF(t.width() * 0.65, t.height() * 0.12), QPointF(t.width() * 0.65, t.height() * 0.3));
+      },
+      [] { return theme::accent(); });
+}
+
+QPixmap avatarFormulaireFM(const QString& chemin) {
+  QPixmap p = photoMembre::disquePhoto(chemin, kDiametrePhotoFM);
+  if (!p.isNull()) return p;
+  return photoMembre::personneGrise(kDiametrePhotoFM);
+}
+}  // namespace
+
+const QStringList& FeuilleMembre::civilites() {
+  static const QStringList l{QStringLiteral("Mr."), QStringLiteral("Mme"), QStringLiteral("Mlle")};
+  return l;
+}
+const QStringList& FeuilleMembre::typesMembre() {
+  static const QStringList l{QStringLiteral("Auxiliaire"), QStringLiteral("Effectif"),
+                             QStringLiteral("Autre")};
+  return l;
+}
+const QStringList& FeuilleMembre::typesPiece() {
+  static const QStringList l{QStringLiteral("Passeport"), QStringLiteral("Carte Electeur"),
+                             QStringLiteral("Permis de conduire"),
+                             QStringLiteral("Carte Identité Nationale")};
+  return l;
+}
+
+FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDefaut, const Row* membre)
+    : QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog),
+      _ajout(membre == nullptr),
+      _membre(membre ? *membre : Row{}),
+      _succursales(std::move(succursales)) {
+  setObjectName(_ajout ? QStringLiteral("feuilleAjoutMembre") : QStringLiteral("feuilleModifMembre"));
+  setAttribute(Qt::WA_StyledBackground);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setProperty("role", "feuille");
+  setModal(true);
+  _civilite = texteFM(_membre, "civilite");
+  _typeMembre = texteFM(_membre, "type_membre");
+  _dateNaissance = QDate::fromString(texteFM(_membre, "date_naissance"), QStringLiteral("yyyy-MM-dd"));
+  _dateEntree = QDate::fromString(texteFM(_membre, "date_entree"), QStringLiteral("yyyy-MM-dd"));
+  const Row branche = [&] {
+    if (_ajout) return parDefaut;
+    for (const Row& s : _succursales)
+      if (texteFM(s, "id_suc") == texteFM(_membre, "id_suc")) return s;
+    return Row{};
+  }();
+  _idSucChoisi = texteFM(branche, "id_suc");
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto* entete = new QFrame(this);
+  entete->setObjectName(QStringLiteral("enteteFeuille"));
+  entete->setAttribute(Qt::WA_StyledBackground);
+  entete->setStyleSheet(QStringLiteral("QFrame#enteteFeuille { background: %1; border-top-left-radius: 20px; "
+                                       "border-top-right-radius: 20px; } QLabel { color: white; }")
+                            .arg((_ajout ? theme::kBleuMarque : theme::kOrangeAvertissement).name()));
+  auto* le = new QHBoxLayout(entete);
+  le->setContentsMargins(20, 14, 12, 14);
+  auto* titre = new QLabel(_ajout ? QStringLiteral("Ajouter un Membre")
+                                  : QStringLiteral("Modifier: ") + texteFM(_membre, "nom") +
+                                        QLatin1Char(' ') + texteFM(_membre, "postnom"),
+                           entete);
+  titre->setObjectName(QStringLiteral("titreFeuille"));
+  titre->setTextFormat(Qt::PlainText);
+  QFont ft = titre->font();
+  ft.setBold(true);
+  ft.setPointSizeF(ft.pointSizeF() * 1.25);
+  titre->setFont(ft);
+  le->addWidget(titre, 1);
+  auto* fermer = new QToolButton(entete);
+  fermer->setObjectName(QStringLiteral("fermer"));
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  fermer->setStyleSheet(
+      QStringLiteral("QToolButton { color: white; background: transparent; border: none; "
+                     "font-size: 18px; } QToolButton:focus { border: 2px solid white; }"));
+  connect(fermer, &QToolButton::clicked, this, &QDialog::reject);
+  le->addWidget(fermer);
+  racine->addWidget(entete);
+
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(porteur);
+  col->setContentsMargins(20, 14, 20, 14);
+  col->setSpacing(10);
+  col->addWidget(lignePhoto());
+
+  auto* civ = new QWidget(porteur);
+  auto* lc = new QVBoxLayout(civ);
+  lc->setContentsMargins(0, 0, 0, 0);
+  lc->addWidget(libelleFM(QStringLiteral("Civilité"), civ));
+  lc->addWidget(listeFM(QStringLiteral("civilite"), civilites(), _civilite, civ, &_civilite));
+  auto* typ = new QWidget(porteur);
+  auto* lt = new QVBoxLayout(typ);
+  lt->setContentsMargins(0, 0, 0, 0);
+  lt->addWidget(libelleFM(QStringLiteral("Type Membre"), typ));
+  lt->addWidget(listeFM(QStringLiteral("typeMembre"), typesMembre(), _typeMembre, typ, &_typeMembre));
+  col->addWidget(paire(civ, typ));
+
+  const auto simple = [&](const QString& libelle, const QString& nom, const char* cle) {
+    auto* w = new QWidget(porteur);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    champ(libelle, nom, w, l)->setText(texteFM(_membre, cle));
+    return w;
+  };
+  col->addWidget(paire(simple(QStringLiteral("Nom"), QStringLiteral("nom"), "nom"),
+                       simple(QStringLiteral("Postnom"), QStringLiteral("postnom"), "postnom")));
+  col->addWidget(simple(QStringLiteral("Prénom"), QStringLiteral("prenom"), "prenom"));
+  col->addWidget(paire(ligneDate(QStringLiteral("Date Naissance"), QStringLiteral("dateNaissance"), true),
+                       ligneDate(QStringLiteral("Date Entrée"), QStringLiteral("dateEntree"), false)));
+  col->addWidget(simple(QStringLiteral("Téléphone"), QStringLiteral("telephone"), "telephone"));
+  _champs.value(QStringLiteral("telephone"))->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  col->addWidget(simple(QStringLiteral("Adresse"), QStringLiteral("adresse"), "adresse"));
+  if (_ajout)
+    col->addWidget(paire(ligneSuggestions(QStringLiteral("Commune"), QStringLiteral("commune"),
+                                          QStringLiteral("Saisissez la commune"), QStringLiteral("commune")),
+                         ligneSuggestions(QStringLiteral("Ville"), QStringLiteral("ville"),
+                                          QStringLiteral("Saisissez la ville"), QStringLiteral("ville"))));
+  else
+    col->addWidget(paire(simple(QStringLiteral("Commune"), QStringLiteral("commune"), "commune"),
+                         simple(QStringLiteral("Ville"), QStringLiteral("ville"), "ville")));
+  if (_ajout) {
+    QLineEdit* piece = nullptr;
+    col->addWidget(ligneChoix(QStringLiteral("Type Pièce"), QStringLiteral("piece"), &piece, [this] {
+      choisirDans(QStringLiteral("Sélectionnez une pièce"), QStringLiteral("choixPiece"), typesPiece(),
+                  [this](int i) { _champs.value(QStringLiteral("piece"))->setText(typesPiece().at(i)); });
+    }));
+  } else {
+    col->addWidget(simple(QStringLiteral("Type Pièce"), QStringLiteral("piece"), "piece_identite"));
+  }
+  col->addWidget(simple(QStringLiteral("Numéro Pièce"), QStringLiteral("numeroPiece"), "numero_piece"));
+  QLineEdit* suc = nullptr;
+  col->addWidget(ligneChoix(QStringLiteral("Succursale"), QStringLiteral("succursale"), &suc, [this] {
+    QStringList noms;
+    for (const Row& s : _succursales) noms << texteFM(s, "nom_succursal");
+    choisirDans(
+        QStringLiteral("Sélectionnez une succursale"), QStringLiteral("choixSuccursale"), noms,
+        [this](int i) {
+          _idSucChoisi = texteFM(_succursales.at(i), "id_suc");
+          _champs.value(QStringLiteral("succursale"))->setText(texteFM(_succursales.at(i), "nom_succursal"));
+        });
+  }));
+  suc->setText(texteFM(branche, "nom_succursal"));
+  col->addStretch(1);
+  defile->setWidget(porteur);
+  racine->addWidget(defile, 1);
+
+  auto* boutons = new QHBoxLayout;
+  boutons->setContentsMargins(20, 8, 20, 16);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "secondaire");
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  _valider = new QPushButton(_ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), this);
+  _valider->setObjectName(_ajout ? QStringLiteral("enregistrer") : QStringLiteral("modifier"));
+  _valider->setProperty("role", _ajout ? "primaire" : "attention");
+  boutons->addWidget(annuler, 1);
+  boutons->addWidget(_valider, 1);
+  racine->addLayout(boutons);
+  clavier::retour(this);
+  clavier::premierFocus(this, _champs.value(QStringLiteral("nom")));
+}
+
+QLineEdit* FeuilleMembre::champ(const QString& libelle, const QString& nom, QWidget* parent,
+                                QVBoxLayout* col) {
+  col->addWidget(libelleFM(libelle, parent));
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(nom);
+  e->setAccessibleName(libelle);
+  col->addWidget(e);
+  _champs.insert(nom, e);
+  return e;
+}
+
+QWidget* FeuilleMembre::paire(QWidget* a, QWidget* b) {
+  auto* w = new QWidget(a->parentWidget());
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(12);
+  a->setParent(w);
+  b->setParent(w);
+  l->addWidget(a, 1);
+  l->addWidget(b, 1);
+  return w;
+}
+
+QWidget* FeuilleMembre::ligneDate(const QString& libelle, const QString& nom, bool naissance) {
+  auto* w = new QWidget(this);
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(libelleFM(libelle, w));
+  auto* ligne = new QHBoxLayout;
+  auto* e = new QLineEdit(texteFM(_membre, naissance ? "date_naissance" : "date_entree"), w);
+  e->setObjectName(nom);
+  e->setAccessibleName(libelle);
+  e->setReadOnly(true);
+  _champs.insert(nom, e);
+  ligne->addWidget(e, 1);
+  auto* b = new QToolButton(w);
+  b->setObjectName(QStringLiteral("choisir") + nom.at(0).toUpper() + nom.mid(1));
+  b->setIcon(iconeCalendrierFM());
+  b->setIconSize(QSize(22, 22));
+  b->setToolTip(libelle);
+  connect(b, &QToolButton::clicked, this, [this, naissance] { choisirDate(naissance); });
+  ligne->addWidget(b);
+  col->addLayout(ligne);
+  return w;
+}
+
+QWidget* FeuilleMembre::ligneChoix(const QString& libelle, const QString& nom, QLineEdit** sortie,
+                                   std::function<void()> ouvrir) {
+  auto* w = new QWidget(this);
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(libelleFM(libelle, w));
+  auto* ligne = new QHBoxLayout;
+  auto* e = new QLineEdit(w);
+  e->setObjectName(nom);
+  e->setAccessibleName(libelle);
+  e->setReadOnly(true);
+  _champs.insert(nom, e);
+  ligne->addWidget(e, 1);
+  auto* b = new QToolButton(w);
+  b->setObjectName(QStringLiteral("ouvrir") + nom.at(0).toUpper() + nom.mid(1));
+  b->setText(QStringLiteral("▾"));
+  b->setToolTip(libelle);
+  connect(b, &QToolButton::clicked, this, std::move(ouvrir));
+  ligne->addWidget(b);
+  col->addLayout(ligne);
+  *sortie = e;
+  return w;
+}
+
+QWidget* FeuilleMembre::ligneSuggestions(const QString& libelle, const QString& nom, const QString& indice,
+                                         const QString& colonne) {
+  auto* c = new ChampSuggestions(
+      [colonne](QString texte) -> QCoro::Task<QStringList> {
+        co_return MembresService::suggestions(colonne, texte);
+      },
+      {libelle, indice}, this);
+  c->setObjectName(nom + QStringLiteral("Suggestions"));
+  c->champ()->setObjectName(nom);
+  _champs.insert(nom, c->champ());
+  return c;
+}
+
+QWidget* FeuilleMembre::lignePhoto() {
+  auto* w = new QFrame(this);
+  w->setObjectName(QStringLiteral("lignePhoto"));
+  w->setProperty("role", "panneau");
+  w->setCursor(Qt::PointingHandCursor);
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(12, 10, 12, 10);
+  QString actuelle;
+  if (!_ajout && MembresService::nomPhotoSur(_membre.value(QStringLiteral("image_name")))) {
+    try {
+      actuelle = MembresService::cheminPhoto(_membre.value(QStringLiteral("image_name")));
+    } catch (const std::exception&) {
+    }
+  }
+  _avatar = new ImageCliquable(
+      avatarFormulaireFM(actuelle), [this] { choisirPhoto(); }, w);
+  _avatar->setObjectName(QStringLiteral("photoMembre"));
+  _avatar->setAccessibleName(QStringLiteral("Photo du membre"));
+  l->addWidget(_avatar);
+  auto* textes = new QVBoxLayout;
+  auto* t = new QLabel(QStringLiteral("Photo du membre"), w);
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  textes->addWidget(t);
+  _legendePhoto = new QLabel(_ajout ? QStringLiteral("Appuyez pour ajouter une photo")
+                                    : QStringLiteral("Appuyez pour changer la photo"),
+                             w);
+  _legendePhoto->setObjectName(QStringLiteral("legendePhoto"));
+  _legendePhoto->setProperty("role", "discret");
+  textes->addWidget(_legendePhoto);
+  l->addLayout(textes, 1);
+  // A tap anywhere on the row opens the source dialog.
+  auto* toute = new QPushButton(w);
+  toute->setObjectName(QStringLiteral("choisirPhoto"));
+  toute->setProperty("role", "transparent");
+  toute->setFlat(true);
+  toute->setAccessibleName(QStringLiteral("Photo du membre"));
+  toute->setIcon(iconeDocument(IconeDocument::camera, [] { return theme::accent(); }));
+  toute->setIconSize(QSize(26, 26));
+  connect(toute, &QPushButton::clicked, this, [this] { choisirPhoto(); });
+  l->addWidget(toute);
+  return w;
+}
+
+void FeuilleMembre::choisirPhoto() {
+  QPointer<FeuilleMembre> self(this);
+  lancerTache(
+      [](QPointer<FeuilleMembre> f) -> QCoro::Task<> {
+        const QString choisi = co_await photoMembre::choisirSource(f.data());
+        if (!f || choisi.isEmpty()) co_return;
+        f->_photoChoisie = choisi;
+        f->_avatar->setImage(avatarFormulaireFM(choisi));
+        f->_legendePhoto->setText(f->_ajout ? QStringLiteral("Photo sélectionnée")
+                                            : QStringLiteral("Nouvelle photo sélectionnée"));
+        f->_legendePhoto->setProperty("role", QVariant());
+        f->_legendePhoto->setStyleSheet(QStringLiteral("color: %1;").arg(theme::couleurs().succes.name()));
+      }(self),
+      QStringLiteral("Photo du membre"));
+}
+
+void FeuilleMembre::choisirDate(bool naissance) {
+  QPointer<FeuilleMembre> self(this);
+  lancerTache(
+      [](QPointer<FeuilleMembre> f, bool naissance) -> QCoro::Task<> {
+        const QDate aujourdhui = horloge::maintenant().date();
+        QDate depart = naissance ? f->_dateNaissance : f->_dateEntree;
+        if (!depart.isValid())
+          depart = naissance ? horloge::maintenant().addSecs(-567648000).date() : aujourdhui;
+        const auto choisie = co_await dialogueDate::choisir(
+            f.data(), naissance ? QStringLiteral("Date Naissance") : QStringLiteral("Date Entrée"), depart,
+            QDate(1900, 1, 1), aujourdhui);
+        if (!f || !choisie) co_return;
+        (naissance ? f->_dateNaissance : f->_dateEntree) = *choisie;
+        f->_champs.value(naissance ? QStringLiteral("dateNaissance") : QStringLiteral("dateEntree"))
+            ->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+      }(self, naissance),
+      QStringLiteral("Date du membre"));
+}
+
+void FeuilleMembre::choisirDans(const QString& titre, const QString& nom, const QStringList& valeurs,
+                                std::function<void(int)> choisi) {
+  auto* d = new QDialog(this, Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setProperty("role", "feuille");
+  d->setModal(true);
+  auto* col = new QVBoxLayout(d);
+  col->setContentsMargins(16, 8, 16, 16);
+  auto* poignee = new QLabel(d);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  col->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* t = new QLabel(titre, d);
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  col->addWidget(t);
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("liste"));
+  liste->addItems(valeurs);
+  col->addWidget(liste, 1);
+  connect(liste, &QListWidget::itemClicked, d, [d, liste, choisi](QListWidgetItem* it) {
+    choisi(liste->row(it));
+    d->accept();
+  });
+  clavier::retour(d);
+  const QRect g = geometry();
+  const int h = std::min(g.height() / 2, 80 + 40 * int(valeurs.size()));
+  d->setGeometry(g.x(), g.bottom() - h, g.width(), h);
+  d->open();
+}
+
+Row FeuilleMembre::formulaire() const {
+  const auto t = [this](const char* nom) { return _champs.value(QString::fromLatin1(nom))->text(); };
+  Row f{{QStringLiteral("nom"), t("nom")},
+        {QStringLiteral("postnom"), t("postnom")},
+        {QStringLiteral("prenom"), t("prenom")},
+        {QStringLiteral("civilite"), _civilite},
+        {QStringLiteral("type_membre"), _typeMembre},
+        {QStringLiteral("date_naissance"), t("dateNaissance")},
+        {QStringLiteral("date_entree"), t("dateEntree")},
+        {QStringLiteral("telephone"), t("telephone")},
+        {QStringLiteral("adresse"), t("adresse")},
+        {QStringLiteral("commune"), t("commune")},
+        {QStringLiteral("ville"), t("ville")},
+        {QStringLiteral("piece_identite"), t("piece")},
+        {QStringLiteral("numero_piece"), t("numeroPiece")},
+        {QStringLiteral("id_suc"), _idSucChoisi},
+        {QStringLiteral("photo_choisie"), _photoChoisie}};
+  if (!_ajout) f.insert(QStringLiteral("image_name"), _membre.value(QStringLiteral("image_name")));
+  return f;
+}
+
+void FeuilleMembre::montrer() {
+  if (QWidget* fen = parentWidget()) {
+    const int largeur = std::min(fen->width(), 640);
+    const int hauteur = fen->height() * 9 / 10;
+    setGeometry(QRect(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - hauteur)),
+                      QSize(largeur, hauteur)));
+  }
+  open();
+}

@@ -1,0 +1,9 @@
+#include "secteurs/cooperative/raccordement_cooperative.h"
+
+#include "secteurs/cooperative/membres_epargne_screen.h"
+#include "ui/navigateur.h"
+
+void raccorderCooperative() {
+  Pages::enregistrer(QStringLiteral("MembresEpargneScreen"),
+                     [](const QVariantMap&) { return new MembresEpargneScreen; });
+}
