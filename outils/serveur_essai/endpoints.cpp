@@ -56,6 +56,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerApprovisionCaisse,
            &enregistrerRestaurant,
            &enregistrerHopital,
+           &enregistrerBanqueCoop,
            &enregistrerCooperative})
     enregistrer(serveur);
   // clang-format on

@@ -56,6 +56,7 @@ void enregistrerCaisseBureau(ServeurEssai& serveur);     // api_caisse.php (the 
 void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_imprimer_encore.php
 void enregistrerChange(ServeurEssai& serveur);      // api_change_reglages.php, api_devises.php
 void enregistrerHopital(ServeurEssai& serveur);     // sync_patients.php, sync_medecins.php ... (nine)
+void enregistrerBanqueCoop(ServeurEssai& serveur);  // sync_operations_coopec.php, sync_livre_compta.php
 ReponseHttp devisesEssai(ServeurEssai& serveur, const RequeteHttp& r);  // api_devises.php
 
 void enregistrerInventaire(ServeurEssai& serveur);  // api_inventaire.php

@@ -71,6 +71,7 @@
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/hopital/raccordement_hopital.h"
+#include "secteurs/banque_coop/raccordement_banque_coop.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
 #include "stock/ecrans_stock.h"
@@ -305,4 +306,5 @@ void raccorderDomaines() {
                        rapportVentes,
                        {}});
   raccorderHopital();
+  raccorderBanqueCoop();
 }
