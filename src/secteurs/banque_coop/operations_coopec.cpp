@@ -19,6 +19,12 @@ double totalDepots(Executor& db, const QString& tmp, const QString& devise) {
   return r.isEmpty() ? 0.0 : r.first().value(QStringLiteral("total")).toDouble();
 }
 
+QString conditionPeriode() { return QStringLiteral("date_operation >= ? AND date_operation < ?"); }
+
+QVariantList argumentsPeriode(QDate debut, QDate fin) {
+  return {debut.toString(Qt::ISODate), fin.addDays(1).toString(Qt::ISODate)};
+}
+
 QString texteTotal(double total) { return montants::formatSimple(montants::arrondi(total)); }
 
 Rows operationsPeriode(Executor& db, QDate debut, QDate fin, const QString& idm, const QString& idsuc) {

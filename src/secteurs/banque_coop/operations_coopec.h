@@ -17,6 +17,10 @@ Rows comptesMembre(Executor& db, const QString& idm, const QString& tmp);
 double totalDepots(Executor& db, const QString& tmp, const QString& devise);
 // A total as the detail's cards write it: rounded to the cent, shortest text, "150.0".
 QString texteTotal(double total);
+// The days from `debut` to `fin`, both whole: a date stored with its time on the last day is in,
+// which a text BETWEEN on the two days would leave out.
+QString conditionPeriode();
+QVariantList argumentsPeriode(QDate debut, QDate fin);
 // The live operations of the firm and branch between the two days (both included), latest first.
 Rows operationsPeriode(Executor& db, QDate debut, QDate fin, const QString& idm, const QString& idsuc);
 // Marks the operation and its journal lines deleted, together; gives the rows marked.

@@ -88,11 +88,12 @@ RapportTresorerieCoopec RapportTresorerieCoopec::lire(Executor& db, QDate debut,
   r.fin = fin;
   const QString deviseDefaut = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
   const Rows rows = db.rawQuery(
-      QStringLiteral("SELECT montant, devise, date_operation, operation, idmemb FROM operationsCoopec "
-                     "WHERE date_operation BETWEEN ? AND ? AND idm = ? AND idsuc = ? AND delete_status = 0 "
-                     "ORDER BY date_operation DESC"),
-      {debut.toString(Qt::ISODate), fin.toString(Qt::ISODate), p.texte(QStringLiteral("idm")),
-       p.texte(QStringLiteral("idsuc"))});
+      QStringLiteral(
+          "SELECT montant, devise, date_operation, operation, idmemb FROM operationsCoopec WHERE ") +
+          operationsCoopec::conditionPeriode() +
+          QStringLiteral(" AND idm = ? AND idsuc = ? AND delete_status = 0 ORDER BY date_operation DESC"),
+      operationsCoopec::argumentsPeriode(debut, fin) +
+          QVariantList{p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
   QHash<QString, qsizetype> rang;
   r.lignes.reserve(rows.size());
   for (const Row& row : rows) {
