@@ -138,13 +138,13 @@ QByteArray RapportTresorerieCoopec::pdf() const {
                                QStringLiteral(" - ") + fin.toString(QStringLiteral("dd/MM/yyyy")),
                            10, false, d));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
-  doc.ajouter<FiletPdf>(1.5, Qt::black, false, 0);
+  doc.ajouter<FiletPdf>(1.5, Qt::black, false, 3);
   doc.ajouter<EspacePdf>(15);
   using A = AlignementPdf;
   doc.ajouterBloc(tableauRTC({QStringLiteral("#"), QStringLiteral("Date/Heure"), QStringLiteral("Opération"),
                               QStringLiteral("Montant"), QStringLiteral("Devise"), QStringLiteral("Membre")},
                              lignes, 9, {A::droite, A::gauche, A::gauche, A::droite, A::centre, A::gauche},
-                             {{25, 0}, {0, 2.5}, {0, 2}, {0, 2}, {40, 0}, {0, 2}}));
+                             {{25, 0}, {0, 2.5}, {0, 2}, {0, 2}, {46, 0}, {0, 2}}));
   doc.ajouter<EspacePdf>(20);
   QList<QStringList> lignesTotaux;
   for (const auto& [devise, total] : totaux) lignesTotaux.append({devise, montants::formatFr(total)});

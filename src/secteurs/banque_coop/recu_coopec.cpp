@@ -78,7 +78,8 @@ struct BoiteMontantRC : BlocPdf {
     const TexteMesurePdf cap = mesurerTextePdf(legende, sLegende, largeur - 2 * marge);
     const QFont fm = polices_pdf::police(sMontant.taille, sMontant.gras);
     const QFont fd = polices_pdf::police(sDevise.taille, sDevise.gras);
-    const double hLigne = std::max(QFontMetricsF(fm).height(), QFontMetricsF(fd).height());
+    const double hLigne = std::max(QFontMetricsF(fm, appareilMesurePdf()).height(),
+                                   QFontMetricsF(fd, appareilMesurePdf()).height());
     TranchePdf t;
     t.hauteur = 2 * marge + cap.hauteur + espaceLegende + hLigne;
     t.dessiner = [self = *this, cap, fm, fd, hLigne, h = t.hauteur](QPainter& p, double x, double y,
@@ -92,7 +93,7 @@ struct BoiteMontantRC : BlocPdf {
       else
         p.drawRect(cadre);
       cap.dessiner(p, x + self.marge, y + self.marge);
-      const QFontMetricsF mm(fm), md(fd);
+      const QFontMetricsF mm(fm, appareilMesurePdf()), md(fd, appareilMesurePdf());
       const double lm = mm.horizontalAdvance(self.montant), ld = md.horizontalAdvance(self.devise);
       double cx = x + (l - lm - self.ecart - ld) / 2;
       const double base =
@@ -227,7 +228,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   droite->ajouter<EspacePdf>(8);
   droite->ajouterBloc(qrRC(qr, 80, AlignementPdf::droite));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
-  doc.ajouter<FiletPdf>(2, kBleuRC, false, 0);
+  doc.ajouter<FiletPdf>(2, kBleuRC, false, 2);
   doc.ajouter<EspacePdf>(20);
 
   auto details = [&](std::initializer_list<std::pair<QString, QString>> lignes, AlignementPdf a) {
@@ -275,7 +276,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
       .colonne(
           signature(QStringLiteral("Signature du membre"), valeurRC(t, "nomMembre"), AlignementPdf::droite));
   doc.ajouter<EspacePdf>(20);
-  doc.ajouter<FiletPdf>(1, Qt::black, false, 0);
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
   doc.ajouterBloc(qrRC(qr, 60, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(texteRC(QStringLiteral("Scannez pour vérifier"),
@@ -313,8 +314,8 @@ QByteArray pdfThermique(const RecuCoopec& r) {
   for (const auto& [libelle, valeur] : lignes) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()
-        .colonne(texteRC(QString::fromUtf8(libelle), styleRC(8)))
-        .colonne(texteRC(valeur, styleRC(8, true, Qt::black, AlignementPdf::droite)), 2);
+        .colonneFixe(texteRC(QString::fromUtf8(libelle), styleRC(8)), 46)
+        .colonne(texteRC(valeur, styleRC(8, true, Qt::black, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
