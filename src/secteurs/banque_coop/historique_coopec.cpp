@@ -24,8 +24,6 @@
 #include "ui/voile.h"
 
 namespace {
-const QDate kPremiereDateHC(2000, 1, 1);
-
 void messageHC(const QPointer<QWidget>& ecran, const QString& texte) {
   if (ecran && ecran->isVisible()) BarreMessage::montrer(ecran, texte, 4000);
 }
@@ -34,27 +32,6 @@ QLabel* labelHC(const QString& t, QWidget* parent) {
   auto* l = new QLabel(t, parent);
   l->setTextFormat(Qt::PlainText);
   return l;
-}
-
-// A date line of a period dialog: the day and a calendar; a picked day replaces it.
-QPushButton* ligneDateHC(QWidget* d, const char* nom, std::shared_ptr<QDate> date, QDate max) {
-  auto* b = new QPushButton(QStringLiteral("📅  ") + date->toString(Qt::ISODate), d);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", "secondaire");
-  b->setMinimumHeight(40);
-  QObject::connect(b, &QPushButton::clicked, d, [d, b, date, max] {
-    lancerTache(
-        [](QPointer<QWidget> dlg, QPointer<QPushButton> bouton, std::shared_ptr<QDate> jour,
-           QDate dernier) -> QCoro::Task<> {
-          const auto choisi = co_await dialogueDate::choisir(dlg, QStringLiteral("Choisir une date"), *jour,
-                                                             kPremiereDateHC, dernier);
-          if (!choisi || !bouton) co_return;
-          *jour = *choisi;
-          bouton->setText(QStringLiteral("📅  ") + jour->toString(Qt::ISODate));
-        }(d, b, date, max),
-        QStringLiteral("date coopec"));
-  });
-  return b;
 }
 
 QWidget* carteOperationHC(const Row& o, int i, QWidget* parent, const AccueilBanqueCoop& accueil) {
@@ -123,31 +100,13 @@ QCoro::Task<> showHistoriqueModal(AccueilBanqueCoop accueil) {
   const QDateTime maintenant = horloge::maintenant();
   auto debut = std::make_shared<QDate>(maintenant.addSecs(-604800).date());
   auto fin = std::make_shared<QDate>(maintenant.date());
-  auto* d = new QDialog(accueil.ecran->window());
-  d->setObjectName(QStringLiteral("historiqueOperations"));
-  d->setWindowTitle(QStringLiteral("Historique des opérations"));
-  d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
-  auto* titre = labelHC(QStringLiteral("Historique des opérations"), d);
-  titre->setProperty("role", "titre");
-  l->addWidget(titre);
-  l->addWidget(ligneDateHC(d, "dateDebut", debut, maintenant.date()));
-  l->addWidget(ligneDateHC(d, "dateFin", fin, maintenant.date()));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* afficher = new QPushButton(QStringLiteral("Afficher"), d);
-  afficher->setObjectName(QStringLiteral("afficher"));
-  afficher->setProperty("role", "primaire");
-  QObject::connect(afficher, &QPushButton::clicked, d, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(afficher);
-  l->addLayout(boutons);
+  QVBoxLayout* l = nullptr;
+  QDialog* d = feuilleCoopec::dialogue(accueil.ecran, "historiqueOperations",
+                                       QStringLiteral("Historique des opérations"), &l);
+  l->addWidget(feuilleCoopec::ligneDate(d, "dateDebut", debut, maintenant.date()));
+  l->addWidget(feuilleCoopec::ligneDate(d, "dateFin", fin, maintenant.date()));
+  QPushButton* afficher =
+      feuilleCoopec::boutonsAnnulerEt(d, l, QStringLiteral("Afficher"), "afficher", "primaire");
   clavier::actionPrincipale(d, afficher);
   // A tap outside does not close it: only its buttons and Escape do.
   const int code = co_await dialogueDate::attendre(d);
@@ -187,30 +146,12 @@ QCoro::Task<> afficherListeOperations(AccueilBanqueCoop accueil, QDate debut, QD
 
 QCoro::Task<> confirmerSuppression(AccueilBanqueCoop accueil, Row operation) {
   if (!accueil.ecran) co_return;
-  auto* d = new QDialog(accueil.ecran->window());
-  d->setObjectName(QStringLiteral("confirmerSuppression"));
-  d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-  d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  auto* titre = labelHC(QStringLiteral("Confirmer la suppression"), d);
-  titre->setProperty("role", "titre");
-  l->addWidget(titre);
+  QVBoxLayout* l = nullptr;
+  QDialog* d = feuilleCoopec::dialogue(accueil.ecran, "confirmerSuppression",
+                                       QStringLiteral("Confirmer la suppression"), &l);
   l->addWidget(labelHC(QStringLiteral("Voulez-vous vraiment supprimer cette opération ?"), d));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-  supprimer->setObjectName(QStringLiteral("supprimer"));
-  supprimer->setProperty("role", "danger");
-  QObject::connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(supprimer);
-  l->addLayout(boutons);
-  clavier::premierFocus(d, annuler);
+  feuilleCoopec::boutonsAnnulerEt(d, l, QStringLiteral("Supprimer"), "supprimer", "danger");
+  clavier::premierFocus(d, d->findChild<QPushButton*>(QStringLiteral("annuler")));
   if (co_await dialogueDate::attendre(d) == QDialog::Accepted)
     co_await supprimerOperation(accueil, operation);
 }

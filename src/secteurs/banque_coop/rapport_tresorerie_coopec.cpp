@@ -9,36 +9,11 @@
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
 #include "secteurs/banque_coop/operations_coopec.h"
+#include "secteurs/banque_coop/pile_pdf_coopec.h"
 
 namespace {
 const QColor kEnteteRTC(0x19, 0x76, 0xD2);
 const QColor kBordureRTC(0xE0, 0xE0, 0xE0);
-
-class PileRTC : public BlocPdf {
- public:
-  void ajouter(std::unique_ptr<BlocPdf> b) { _blocs.push_back(std::move(b)); }
-  DecoupePdf decouper(double largeur) const override {
-    auto tranches = std::make_shared<std::vector<TranchePdf>>();
-    double h = 0;
-    for (const auto& b : _blocs)
-      for (auto& t : b->decouper(largeur).tranches) {
-        h += t.hauteur;
-        tranches->push_back(std::move(t));
-      }
-    TranchePdf t;
-    t.hauteur = h;
-    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
-      for (const auto& tr : *tranches) {
-        tr.dessiner(p, x, y, l);
-        y += tr.hauteur;
-      }
-    };
-    return {{t}, std::nullopt};
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
 
 std::unique_ptr<BlocPdf> texteRTC(const QString& t, double taille, bool gras = false,
                                   AlignementPdf a = AlignementPdf::gauche) {
@@ -118,25 +93,25 @@ RapportTresorerieCoopec RapportTresorerieCoopec::lire(Executor& db, QDate debut,
 QByteArray RapportTresorerieCoopec::pdf() const {
   DocumentPdf doc(FormatPdf::a4(20));
   doc.setTitre(QStringLiteral("Rapport de Trésorerie"));
-  auto gauche = std::make_unique<PileRTC>();
-  gauche->ajouter(texteRTC(entreprise, 16, true));
-  gauche->ajouter(std::make_unique<EspacePdf>(5));
-  gauche->ajouter(texteRTC(QStringLiteral("Succursale: ") + succursale, 12));
-  gauche->ajouter(std::make_unique<EspacePdf>(5));
-  gauche->ajouter(texteRTC(QStringLiteral("Adresse: ") + adresse, 10));
-  gauche->ajouter(std::make_unique<EspacePdf>(5));
-  gauche->ajouter(texteRTC(QStringLiteral("Téléphone: ") + telephone, 10));
+  auto gauche = std::make_unique<PilePdfCoopec>();
+  gauche->ajouterBloc(texteRTC(entreprise, 16, true));
+  gauche->ajouter<EspacePdf>(5);
+  gauche->ajouterBloc(texteRTC(QStringLiteral("Succursale: ") + succursale, 12));
+  gauche->ajouter<EspacePdf>(5);
+  gauche->ajouterBloc(texteRTC(QStringLiteral("Adresse: ") + adresse, 10));
+  gauche->ajouter<EspacePdf>(5);
+  gauche->ajouterBloc(texteRTC(QStringLiteral("Téléphone: ") + telephone, 10));
   const auto d = AlignementPdf::droite;
-  auto droite = std::make_unique<PileRTC>();
-  droite->ajouter(texteRTC(QStringLiteral("Rapport de Trésorerie"), 14, true, d));
-  droite->ajouter(std::make_unique<EspacePdf>(5));
-  droite->ajouter(texteRTC(QStringLiteral("Agent: ") + agent, 10, false, d));
-  droite->ajouter(std::make_unique<EspacePdf>(5));
-  droite->ajouter(texteRTC(QStringLiteral("Date: ") + stamp, 10, false, d));
-  droite->ajouter(std::make_unique<EspacePdf>(5));
-  droite->ajouter(texteRTC(QStringLiteral("Période: ") + debut.toString(QStringLiteral("dd/MM/yyyy")) +
-                               QStringLiteral(" - ") + fin.toString(QStringLiteral("dd/MM/yyyy")),
-                           10, false, d));
+  auto droite = std::make_unique<PilePdfCoopec>();
+  droite->ajouterBloc(texteRTC(QStringLiteral("Rapport de Trésorerie"), 14, true, d));
+  droite->ajouter<EspacePdf>(5);
+  droite->ajouterBloc(texteRTC(QStringLiteral("Agent: ") + agent, 10, false, d));
+  droite->ajouter<EspacePdf>(5);
+  droite->ajouterBloc(texteRTC(QStringLiteral("Date: ") + stamp, 10, false, d));
+  droite->ajouter<EspacePdf>(5);
+  droite->ajouterBloc(texteRTC(QStringLiteral("Période: ") + debut.toString(QStringLiteral("dd/MM/yyyy")) +
+                                   QStringLiteral(" - ") + fin.toString(QStringLiteral("dd/MM/yyyy")),
+                               10, false, d));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5, Qt::black, false, 3);
   doc.ajouter<EspacePdf>(15);
@@ -151,10 +126,10 @@ QByteArray RapportTresorerieCoopec::pdf() const {
   doc.ajouterBloc(tableauRTC({QStringLiteral("Devise"), QStringLiteral("Montant Total")}, lignesTotaux, 10,
                              {A::gauche, A::droite}, {{0, 1}, {0, 2}}));
   doc.ajouter<EspacePdf>(20);
-  auto signature = std::make_unique<PileRTC>();
-  signature->ajouter(texteRTC(QStringLiteral("Signature"), 10, false, A::centre));
-  signature->ajouter(std::make_unique<EspacePdf>(30));
-  signature->ajouter(texteRTC(agent, 10, false, A::centre));
+  auto signature = std::make_unique<PilePdfCoopec>();
+  signature->ajouterBloc(texteRTC(QStringLiteral("Signature"), 10, false, A::centre));
+  signature->ajouter<EspacePdf>(30);
+  signature->ajouterBloc(texteRTC(agent, 10, false, A::centre));
   doc.ajouter<LignePdf>().colonne(std::make_unique<EspacePdf>(0), 2).colonne(std::move(signature), 1);
   return doc.produire();
 }

@@ -36,23 +36,6 @@ QPushButton* boutonRTS(const QString& texte, const char* nom, const char* role, 
   return b;
 }
 
-QPushButton* ligneDateRTS(QDialog* d, const char* nom, std::shared_ptr<QDate> date, QDate max) {
-  auto* b = boutonRTS(QStringLiteral("📅  ") + date->toString(Qt::ISODate), nom, "secondaire", d);
-  QObject::connect(b, &QPushButton::clicked, d, [d, b, date, max] {
-    lancerTache(
-        [](QPointer<QWidget> dlg, QPointer<QPushButton> bouton, std::shared_ptr<QDate> jour,
-           QDate dernier) -> QCoro::Task<> {
-          const auto choisi = co_await dialogueDate::choisir(dlg, QStringLiteral("Choisir une date"), *jour,
-                                                             QDate(2000, 1, 1), dernier);
-          if (!choisi || !bouton) co_return;
-          *jour = *choisi;
-          bouton->setText(QStringLiteral("📅  ") + jour->toString(Qt::ISODate));
-        }(d, b, date, max),
-        QStringLiteral("date rapport coopec"));
-  });
-  return b;
-}
-
 void ouvrirLecteurRTS(QWidget* ecran, const QString& chemin) {
   if (auto* nav = Navigateur::de(ecran))
     nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
@@ -100,8 +83,8 @@ QCoro::Task<> showRapportTresorerieModal(QPointer<QWidget> ecran) {
   auto* titre = new QLabel(QStringLiteral("Rapport de Trésorerie"), d);
   titre->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18pt;"));
   l->addWidget(titre);
-  l->addWidget(ligneDateRTS(d, "dateDebut", debut, maintenant.date()));
-  l->addWidget(ligneDateRTS(d, "dateFin", fin, maintenant.date()));
+  l->addWidget(feuilleCoopec::ligneDate(d, "dateDebut", debut, maintenant.date()));
+  l->addWidget(feuilleCoopec::ligneDate(d, "dateFin", fin, maintenant.date()));
   auto* boutons = new QHBoxLayout;
   auto* annuler = boutonRTS(QStringLiteral("Annuler"), "annuler", "discret", d);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);

@@ -15,6 +15,7 @@
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
+#include "secteurs/banque_coop/pile_pdf_coopec.h"
 
 namespace {
 const QColor kBleuRC(0x19, 0x76, 0xD2);
@@ -31,41 +32,6 @@ StylePdf styleRC(double taille, bool gras = false, QColor couleur = Qt::black,
                  AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
   return StylePdf{pRC(taille), gras, italique, couleur, a};
 }
-
-// Blocks one under the other in a column of a row.
-class PileRC : public BlocPdf {
- public:
-  template <class B, class... A>
-  void ajouter(A&&... args) {
-    _blocs.push_back(std::make_unique<B>(std::forward<A>(args)...));
-  }
-  void ajouterBloc(std::unique_ptr<BlocPdf> b) {
-    if (b) _blocs.push_back(std::move(b));
-  }
-  DecoupePdf decouper(double largeur) const override {
-    auto tranches = std::make_shared<std::vector<TranchePdf>>();
-    double h = 0;
-    for (const auto& b : _blocs)
-      for (auto& t : b->decouper(largeur).tranches) {
-        h += t.hauteur;
-        tranches->push_back(std::move(t));
-      }
-    TranchePdf t;
-    t.hauteur = h;
-    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
-      for (const auto& tr : *tranches) {
-        p.save();
-        tr.dessiner(p, x, y, l);
-        p.restore();
-        y += tr.hauteur;
-      }
-    };
-    return {{t}, std::nullopt};
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
 
 // The amount box: a caption, then the amount and its currency centred on one line.
 struct BoiteMontantRC : BlocPdf {
@@ -208,7 +174,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   DocumentPdf doc(FormatPdf::a4(56.69));
   doc.setTitre(QStringLiteral("REÇU DE DÉPÔT"));
 
-  auto gauche = std::make_unique<PileRC>();
+  auto gauche = std::make_unique<PilePdfCoopec>();
   if (auto logo = logoRC(r.logo, 60, AlignementPdf::gauche)) {
     gauche->ajouterBloc(std::move(logo));
     gauche->ajouter<EspacePdf>(5);
@@ -217,7 +183,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   gauche->ajouter<EspacePdf>(4);
   gauche->ajouterBloc(texteRC(r.adresse, styleRC(11)));
   gauche->ajouterBloc(texteRC(QStringLiteral("Tel: ") + r.telephone, styleRC(11)));
-  auto droite = std::make_unique<PileRC>();
+  auto droite = std::make_unique<PilePdfCoopec>();
   if (r.duplicata) {
     droite->ajouterBloc(
         texteRC(QStringLiteral("DUPLICATA"), styleRC(16, true, kRougeRC, AlignementPdf::droite)));
@@ -232,7 +198,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   doc.ajouter<EspacePdf>(20);
 
   auto details = [&](std::initializer_list<std::pair<QString, QString>> lignes, AlignementPdf a) {
-    auto pile = std::make_unique<PileRC>();
+    auto pile = std::make_unique<PilePdfCoopec>();
     for (const auto& [libelle, valeur] : lignes)
       pile->ajouterBloc(texteRC(libelle + valeur, styleRC(11, false, Qt::black, a)));
     return pile;
@@ -264,7 +230,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   doc.ajouter<EspacePdf>(30);
 
   auto signature = [&](const QString& titre, const QString& nom, AlignementPdf a) {
-    auto pile = std::make_unique<PileRC>();
+    auto pile = std::make_unique<PilePdfCoopec>();
     pile->ajouterBloc(texteRC(titre, styleRC(11, false, Qt::black, a)));
     pile->ajouter<EspacePdf>(40);
     pile->ajouterBloc(texteRC(kSoulignesRC, styleRC(11, false, Qt::black, a)));
