@@ -5,7 +5,7 @@
 //   ./build-bench/bench/bench_banque_coop
 #include <sqlite3.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <string>
@@ -47,7 +47,7 @@ void remplirBC(const QString& chemin) {
     const double montant = 1 + (i % 99991) / 100.0;
     const std::string date =
         kPremierJourBC.addDays(i / (kOperationsBC / kJoursBC)).toString(Qt::ISODate).toStdString();
-    const std::string id = "T" + std::to_string(i);
+    const std::string id = std::to_string(i) + "T";
     sqlite3_bind_text(op, 1, membre.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(op, 2, devise, -1, SQLITE_STATIC);
     sqlite3_bind_double(op, 3, montant);
@@ -78,6 +78,30 @@ void remplirBC(const QString& chemin) {
        "'3117002', '1002')");
   exec(db, "COMMIT");
   sqlite3_close(db);
+}
+
+// Three rows written in one transaction on the bare connection: what a deposit costs at the least.
+std::vector<double> depotsNusBC(const QString& chemin, int fois) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");  // as the service opens it
+  std::vector<double> ms;
+  for (int f = 0; f < fois; ++f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    exec(db, "BEGIN");
+    exec(db,
+         "INSERT INTO operationsCoopec (idmemb, devise, operation, montant, idm, idsuc, date_operation, "
+         "idtrans, "
+         "delete_status) VALUES ('345', 'USD', 'depot', 25.5, 'M1', 'S1', '2026-12-15', 'nu', 0)");
+    exec(db, "INSERT INTO livre_compta (compte, debit, id_compta, idm) VALUES ('57', 25.5, 'nu', 'M1')");
+    exec(db, "INSERT INTO livre_compta (compte, credit, id_compta, idm) VALUES ('37001', 25.5, 'nu', 'M1')");
+    exec(db, "COMMIT");
+    ms.push_back(msDepuisBench(t0));
+  }
+  exec(db,
+       "DELETE FROM operationsCoopec WHERE idtrans = 'nu'; DELETE FROM livre_compta WHERE id_compta = 'nu'");
+  sqlite3_close(db);
+  return ms;
 }
 
 double medianeBC(std::vector<double> v) {
@@ -164,7 +188,7 @@ QCoro::Task<> mesurerBC(int& code, QString chemin) {
   std::printf("Banque coopérative : %d opérations, %d lignes de journal, %d jours\n", kOperationsBC,
               2 * kOperationsBC, kJoursBC);
   bool ok = ligneBC("détail du membre (comptes et totaux)", detail, 50, detailNu);
-  ok = ligneBC("dépôt (médiane de 101)", medianeBC(depots), 10, 0) && ok;
+  ok = ligneBC("dépôt (médiane de 101)", medianeBC(depots), 10, medianeBC(depotsNusBC(chemin, 101))) && ok;
   ok = ligneBC("historique d'une semaine", liste, 200, listeNu) && ok;
   ok = ligneBC("rapport d'un mois (lecture et PDF)", rapport, 5000, rapportNu) && ok;
   std::printf("(%d lignes la semaine, %d le mois, %lld octets de PDF, total USD %.2f)\n", int(semaine.size()),
@@ -175,7 +199,8 @@ QCoro::Task<> mesurerBC(int& code, QString chemin) {
 
 int main(int argc, char** argv) {
   silencerJournalBench();
-  QCoreApplication app(argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");  // the report's PDF lays text out
+  QGuiApplication app(argc, argv);
   QTemporaryDir dossier;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   auto& p = PreferencesStore::instance();

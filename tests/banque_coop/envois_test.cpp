@@ -206,7 +206,7 @@ TEST_F(EnvoisCoopec, HistoriqueDesHuitDerniersJours) {
                                                                {"idtrans", date}});
   };
   op("2026-12-08", "S1", 0, "depot");
-  op("2026-12-15", "S1", 0, QVariant());
+  op("2026-12-15 09:30:00", "S1", 0, QVariant());  // a time on the last day is in
   op("2026-12-07", "S1", 0, "trop vieux");
   op("2026-12-10", "S1", 1, "supprime");
   op("2026-12-11", "S2", 0, "autre succursale");

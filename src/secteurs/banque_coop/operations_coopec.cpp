@@ -28,10 +28,13 @@ QVariantList argumentsPeriode(QDate debut, QDate fin) {
 QString texteTotal(double total) { return montants::formatSimple(montants::arrondi(total)); }
 
 Rows operationsPeriode(Executor& db, QDate debut, QDate fin, const QString& idm, const QString& idsuc) {
+  // Only what the cards and a reprint read: a week holds thousands of rows.
   return db.rawQuery(
-      QStringLiteral("SELECT * FROM operationsCoopec WHERE date_operation BETWEEN ? AND ? AND "
-                     "idm = ? AND idsuc = ? AND delete_status = 0 ORDER BY date_operation DESC"),
-      {debut.toString(Qt::ISODate), fin.toString(Qt::ISODate), idm, idsuc});
+      QStringLiteral("SELECT idtrans, libelle, operation, idmemb, date_operation, montant, devise, "
+                     "id_sous_compte FROM operationsCoopec WHERE ") +
+          conditionPeriode() +
+          QStringLiteral(" AND idm = ? AND idsuc = ? AND delete_status = 0 ORDER BY date_operation DESC"),
+      argumentsPeriode(debut, fin) + QVariantList{idm, idsuc});
 }
 
 int supprimer(Executor& db, const QString& idtrans, const QString& idm) {

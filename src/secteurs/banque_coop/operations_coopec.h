@@ -21,7 +21,8 @@ QString texteTotal(double total);
 // which a text BETWEEN on the two days would leave out.
 QString conditionPeriode();
 QVariantList argumentsPeriode(QDate debut, QDate fin);
-// The live operations of the firm and branch between the two days (both included), latest first.
+// The live operations of the firm and branch between the two days (both included), latest first,
+// with the columns the list and a reprint read.
 Rows operationsPeriode(Executor& db, QDate debut, QDate fin, const QString& idm, const QString& idsuc);
 // Marks the operation and its journal lines deleted, together; gives the rows marked.
 int supprimer(Executor& db, const QString& idtrans, const QString& idm);
