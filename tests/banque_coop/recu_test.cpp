@@ -13,6 +13,7 @@
 #include "secteurs/banque_coop/impression_coopec_screen.h"
 #include "secteurs/banque_coop/recu_coopec.h"
 #include "support/spool_impression.h"
+#include "ui/barre_message.h"
 #include "ui/partage.h"
 
 namespace {
@@ -52,12 +53,11 @@ class RecuCoopecTest : public TestBanqueCoop {
 TEST_F(RecuCoopecTest, UneImpressionA4AutomatiqueEtUnQrLisible) {
   ImpressionCoopecScreen* e = ouvrir(false);
   pomper(100);
-  const size_t n = _spool->travaux().size() + _spool->dialogues.size();
-  EXPECT_EQ(n, 1u);
-  const QByteArray pdf = _spool->dialogues.empty() ? QByteArray() : _spool->dialogues.front().pdf;
-  const QByteArray doc = pdf.isEmpty() ? e->document() : pdf;
-  EXPECT_EQ(_spool->dialogues.empty() ? QString() : _spool->dialogues.front().nomTache,
-            _spool->dialogues.empty() ? QString() : QString("Reçu_090514151226E12D345"));
+  // No receipt printer chosen: the one job goes through the print dialog.
+  ASSERT_EQ(_spool->dialogues.size(), 1u);
+  EXPECT_TRUE(_spool->travaux().empty());
+  EXPECT_EQ(_spool->dialogues.front().nomTache, "Reçu_090514151226E12D345");
+  const QByteArray doc = _spool->dialogues.front().pdf;
   ASSERT_EQ(taillesPagesPdf(doc).size(), 1u);
   EXPECT_NEAR(taillesPagesPdf(doc).front().width(), 595, 1);
   EXPECT_TRUE(caracteresCopiables(doc).contains(kNbspRT));
@@ -123,6 +123,19 @@ TEST_F(RecuCoopecTest, SansDeviseEtTicketDuFormatChoisi) {
   thermique->click();
   QTest::mouseClick(d->findChild<QPushButton*>("annulerFormat"), Qt::LeftButton);
   EXPECT_EQ(e->format(), "thermique");
+}
+
+TEST_F(RecuCoopecTest, UnEchecDImpressionSeDitEtLaisseReimprimer) {
+  _spool->dialogueRepond = SpoolImpression::Dialogue::leve;
+  CaptureJournal journal;
+  ImpressionCoopecScreen* e = ouvrir(false);
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur impression: "))
+      << BarreMessage::dernier().toStdString();
+  EXPECT_TRUE(journal.contient("Erreur impression: "));
+  EXPECT_TRUE(e->findChild<QPushButton*>("reimprimer")->isEnabled());
+  _spool->dialogueRepond = SpoolImpression::Dialogue::imprime;
+  attendre(e->imprimer());
+  EXPECT_EQ(_spool->dialogues.size(), 2u);
 }
 
 // A long roll continues on a second page of the same size.
