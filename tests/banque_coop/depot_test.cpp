@@ -11,10 +11,12 @@
 #include "core/montants.h"
 #include "secteurs/banque_coop/depot_coopec.h"
 #include "secteurs/banque_coop/detail_coopec_screen.h"
+#include "secteurs/banque_coop/envoi_coopec.h"
 #include "secteurs/banque_coop/impression_coopec_screen.h"
 #include "secteurs/banque_coop/operation_form_sheet.h"
 #include "secteurs/banque_coop/operations_coopec.h"
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
+#include "serveur_essai/endpoint_banque_coop.h"
 #include "serveur_essai/serveur_essai.h"
 #include "ui/barre_message.h"
 
@@ -248,6 +250,9 @@ TEST_F(FormulaireCoopec, RefusAvantToutEnregistrement) {
 
 // A decimal comma is read; a double press saves once; the receipt opens and the detail reloads.
 TEST_F(FormulaireCoopec, UnDepotSaisiALaVirguleEnregistreUneFoisEtOuvreLeRecu) {
+  // A deposit whose sends failed earlier waits in the list; it goes after this one.
+  const QString ancien = deposer("1001", 7, kMomentDT.addSecs(-3600)).idtrans;
+  PreferencesStore::instance().setStringList(envoiCoopec::kCleEnAttente, {ancien});
   OperationFormSheet* f = ouvrirFormulaire();
   ASSERT_NE(f, nullptr);
   f->choisir(_detail->comptes().at(1));
@@ -255,15 +260,17 @@ TEST_F(FormulaireCoopec, UnDepotSaisiALaVirguleEnregistreUneFoisEtOuvreLeRecu) {
   auto* bouton = f->findChild<QPushButton*>("enregistrer");
   QMetaObject::invokeMethod(bouton, "click");
   QMetaObject::invokeMethod(bouton, "click");
-  ASSERT_EQ(lignes("SELECT montant FROM operationsCoopec").size(), 1);
-  EXPECT_EQ(lignes("SELECT montant FROM operationsCoopec").value(0).value("montant").toDouble(), 12.5);
+  const Rows saisis = lignes("SELECT montant FROM operationsCoopec WHERE idtrans <> ?", {ancien});
+  ASSERT_EQ(saisis.size(), 1);
+  EXPECT_EQ(saisis.value(0).value("montant").toDouble(), 12.5);
   EXPECT_EQ(BarreMessage::dernier(), "Dépôt enregistré avec succès!");
   ASSERT_TRUE(attendreQue([this] { return qobject_cast<ImpressionCoopecScreen*>(nav()->courant()); }));
   EXPECT_TRUE(attendreQue([this] { return totauxAffiches().contains("Dépôts: 12.5"); }));
-  // Both rows reach the server after the deposit.
-  EXPECT_TRUE(attendreQue(
-      [this] { return serveurEssai().requetesRecues("/meruva/mob/sync_livre_compta.php").size() == 1; }));
-  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/sync_operations_coopec.php").size(), 1);
+  // Its rows reach the server, then the waiting transaction's.
+  EXPECT_TRUE(attendreQue([&] { return envoiCoopec::enAttente().isEmpty(); }));
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/sync_livre_compta.php").size(), 2);
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/sync_operations_coopec.php").size(), 2);
+  EXPECT_EQ(banque_coop_essai::lignes(serveurEssai(), "livre_compta", "M1", ancien).size(), 2);
 }
 
 TEST_F(FormulaireCoopec, LesComptesEnDollarsMontrentLeMemeTotal) {

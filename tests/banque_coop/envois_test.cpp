@@ -227,6 +227,18 @@ TEST_F(EnvoisCoopec, HistoriqueDesHuitDerniersJours) {
   EXPECT_TRUE(vide->findChild<QLabel*>("puce")->styleSheet().contains("#1565C0"));
   EXPECT_EQ(vide->findChild<QLabel*>("membre")->text(), "👤 ID Membre: N/A");
   EXPECT_EQ(vide->findChild<QLabel*>("montant")->text(), "Montant: 0.00 ");
+  // Deleting from a card asks first.
+  QTest::mouseClick(liste->findChild<QWidget*>("operation_1")->findChild<QPushButton*>("supprimer"),
+                    Qt::LeftButton);
+  QDialog* confirmation = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (confirmation = dialogue("confirmerSuppression")) != nullptr; }));
+  QTest::mouseClick(confirmation->findChild<QPushButton*>("supprimer"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([this] { return _rafraichis == 1; }));
+  EXPECT_EQ(BarreMessage::dernier(), "Opération supprimée avec succès");
+  EXPECT_EQ(lignes("SELECT delete_status FROM operationsCoopec WHERE idtrans = '2026-12-08'")
+                .value(0)
+                .value("delete_status"),
+            1);
 }
 
 TEST_F(EnvoisCoopec, PeriodeSansOperationVivante) {

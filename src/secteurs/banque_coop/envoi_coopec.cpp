@@ -112,10 +112,12 @@ QCoro::Task<Issue> envoyer(const EnvoiCoopec& envoi, QPointer<QWidget> ecran, QS
   co_return echec.isEmpty() ? Issue::Envoye : issue.rien ? Issue::Rien : Issue::Echec;
 }
 
-QCoro::Task<> envoyerTransaction(QPointer<QWidget> ecran, QString idtrans, Statut statut) {
+QCoro::Task<bool> envoyerTransaction(QPointer<QWidget> ecran, QString idtrans, Statut statut) {
   const Issue operations = co_await envoyer(kOperations, ecran, idtrans, statut);
   const Issue livre = co_await envoyer(kLivre, ecran, idtrans, statut);
-  marquerEnAttenteEC(idtrans, operations == Issue::Echec || livre == Issue::Echec);
+  const bool reste = operations == Issue::Echec || livre == Issue::Echec;
+  marquerEnAttenteEC(idtrans, reste);
+  co_return !reste;
 }
 
 QCoro::Task<> renvoyerEnAttente() {

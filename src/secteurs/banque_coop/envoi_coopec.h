@@ -38,7 +38,8 @@ QCoro::Task<Issue> envoyer(const EnvoiCoopec& envoi, QPointer<QWidget> ecran, QS
                            Statut statut = {});
 // Both sends, one after the other; the id joins the pending list unless both succeed (a table
 // holding no row for it has nothing left to send).
-QCoro::Task<> envoyerTransaction(QPointer<QWidget> ecran, QString idtrans, Statut statut = {});
+// Gives whether nothing of it is left to send.
+QCoro::Task<bool> envoyerTransaction(QPointer<QWidget> ecran, QString idtrans, Statut statut = {});
 // Every pending id again, each pair in turn, without messages on screen.
 QCoro::Task<> renvoyerEnAttente();
 QStringList enAttente();

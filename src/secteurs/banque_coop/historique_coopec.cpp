@@ -152,8 +152,8 @@ QCoro::Task<> confirmerSuppression(AccueilBanqueCoop accueil, Row operation) {
   l->addWidget(labelHC(QStringLiteral("Voulez-vous vraiment supprimer cette opération ?"), d));
   feuilleCoopec::boutonsAnnulerEt(d, l, QStringLiteral("Supprimer"), "supprimer", "danger");
   clavier::premierFocus(d, d->findChild<QPushButton*>(QStringLiteral("annuler")));
-  if (co_await dialogueDate::attendre(d) == QDialog::Accepted)
-    co_await supprimerOperation(accueil, operation);
+  const int code = co_await dialogueDate::attendre(d);
+  if (code == QDialog::Accepted) co_await supprimerOperation(accueil, operation);
 }
 
 QCoro::Task<> supprimerOperation(AccueilBanqueCoop accueil, Row operation) {

@@ -24,9 +24,10 @@
 
 namespace {
 QCoro::Task<> envoisApresDepotOFS(QString idtrans) {
-  // The form is closed by now: its sends report on the console only.
-  co_await envoiCoopec::envoyerTransaction(nullptr, idtrans);
-  co_await envoiCoopec::renvoyerEnAttente();
+  // The form is closed by now: its sends report on the console only. With the server back, the
+  // transactions left over from earlier go too.
+  const bool envoyee = co_await envoiCoopec::envoyerTransaction(nullptr, idtrans);
+  if (envoyee) co_await envoiCoopec::renvoyerEnAttente();
 }
 }  // namespace
 

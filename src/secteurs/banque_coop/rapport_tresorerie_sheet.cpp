@@ -96,8 +96,8 @@ QCoro::Task<> showRapportTresorerieModal(QPointer<QWidget> ecran) {
   clavier::actionPrincipale(d, generer);
   clavier::retour(d);
   feuilleCoopec::placer(d);
-  if (co_await dialogueDate::attendre(d) == QDialog::Accepted && ecran)
-    co_await genererRapportTresorerie(ecran, *debut, *fin);
+  const int code = co_await dialogueDate::attendre(d);
+  if (code == QDialog::Accepted && ecran) co_await genererRapportTresorerie(ecran, *debut, *fin);
 }
 
 QCoro::Task<> genererRapportTresorerie(QPointer<QWidget> ecran, QDate debut, QDate fin) {
@@ -128,7 +128,8 @@ QCoro::Task<> genererRapportTresorerie(QPointer<QWidget> ecran, QDate debut, QDa
       ouvrirLecteurRTS(ecran, copie);
       break;
     case 3: {
-      if (!co_await Autorisations::accordee(Permission::Stockage)) {
+      const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
+      if (!accordee) {
         if (montreRTS(ecran))
           BarreMessage::montrer(ecran, QStringLiteral("Permission de stockage refusée"), 4000);
         co_return;
