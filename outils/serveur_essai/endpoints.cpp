@@ -59,7 +59,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerCooperative,
            &enregistrerParking,
            &enregistrerSalon,
-           &enregistrerEpargneCartes})
+           &enregistrerEpargneCartes,
+           &enregistrerBanqueCoop})
     enregistrer(serveur);
   // clang-format on
 }

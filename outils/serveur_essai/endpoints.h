@@ -58,6 +58,8 @@ void enregistrerChange(ServeurEssai& serveur);      // api_change_reglages.php, 
 // api_parking_mobile.php: the car park's actions over its own tables
 void enregistrerParking(ServeurEssai& serveur);
 void enregistrerHopital(ServeurEssai& serveur);  // sync_patients.php, sync_medecins.php ... (nine)
+void enregistrerHopital(ServeurEssai& serveur);     // sync_patients.php, sync_medecins.php ... (nine)
+void enregistrerBanqueCoop(ServeurEssai& serveur);  // sync_operations_coopec.php, sync_livre_compta.php
 ReponseHttp devisesEssai(ServeurEssai& serveur, const RequeteHttp& r);  // api_devises.php
 
 void enregistrerInventaire(ServeurEssai& serveur);  // api_inventaire.php

@@ -73,6 +73,7 @@
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/epargne_cartes/raccordement_epargne_cartes.h"
 #include "secteurs/hopital/raccordement_hopital.h"
+#include "secteurs/banque_coop/raccordement_banque_coop.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/parking/raccordement_parking.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
@@ -313,4 +314,5 @@ void raccorderDomaines() {
   raccorderSalon();
   raccorderEpargneCartes();
   raccorderCooperative();
+  raccorderBanqueCoop();
 }

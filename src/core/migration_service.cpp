@@ -368,6 +368,12 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_mt_histo", "mouvements_tresorerie", "idm, date_operation, heure"},
     // An account's statement: its period in date order, without sorting the account's rows.
     {"idx_mt_releve", "mouvements_tresorerie", "idm, compte_iu, date_operation, heure"},
+    // The bank ledger: a transaction's rows by their id, a member's deposit totals from the index
+    // alone, and the history and report by day.
+    {"idx_opcoopec_idtrans", "operationsCoopec", "idtrans"},
+    {"idx_opcoopec_membre", "operationsCoopec", "idmemb, devise, operation, delete_status, montant"},
+    {"idx_opcoopec_date", "operationsCoopec", "date_operation"},
+    {"idx_livre_compta_id", "livre_compta", "id_compta"},
     // The catalogue's pages and count, the tills' look-ups by barcode and product: built here, on
     // the worker, rather than by the screens when they first open on a large file.
     {"idx_produits_catalogue", "produits", "idm, id_suc, status, qte DESC, produit COLLATE NOCASE, id"},

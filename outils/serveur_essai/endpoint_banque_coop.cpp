@@ -1,0 +1,114 @@
+#include "serveur_essai/endpoint_banque_coop.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/montants.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+struct EnvoiBanqueCoopEssai {
+  const char* fichier;
+  const char* champ;
+  const char* table;
+  const char* colonneId;
+};
+
+constexpr EnvoiBanqueCoopEssai kEnvoisBanqueCoopEssai[] = {
+    {"sync_operations_coopec.php", "operations_coopec", "operationsCoopec", "idtrans"},
+    {"sync_livre_compta.php", "livre_compta", "livre_compta", "id_compta"},
+};
+
+ReponseHttp reponseBCE(bool succes, const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), succes ? QStringLiteral("success") : QStringLiteral("error")},
+                  {QStringLiteral("message"), message}});
+}
+
+// The object's text with its members in the order they came (QJsonDocument would sort them).
+QStringList objetsBrutsBCE(const QByteArray& tableau) {
+  QStringList objets;
+  int profondeur = 0;
+  bool chaine = false, echappe = false;
+  qsizetype debut = -1;
+  for (qsizetype i = 0; i < tableau.size(); ++i) {
+    const char c = tableau.at(i);
+    if (chaine) {
+      if (echappe)
+        echappe = false;
+      else if (c == '\\')
+        echappe = true;
+      else if (c == '"')
+        chaine = false;
+      continue;
+    }
+    if (c == '"')
+      chaine = true;
+    else if (c == '{') {
+      if (profondeur++ == 0) debut = i;
+    } else if (c == '}' && --profondeur == 0)
+      objets << QString::fromUtf8(tableau.mid(debut, i - debut + 1));
+  }
+  return objets;
+}
+
+ReponseHttp recevoirBCE(ServeurEssai& serveur, const EnvoiBanqueCoopEssai& e, const RequeteHttp& r) {
+  const QByteArray texte = r.valeur(QString::fromLatin1(e.champ)).toUtf8();
+  const QJsonDocument doc = QJsonDocument::fromJson(texte);
+  if (!doc.isArray()) return reponseBCE(false, QStringLiteral("Donnees invalides"));
+  const QJsonArray lignes = doc.array();
+  const QStringList bruts = objetsBrutsBCE(texte);
+  const QString colonneId = QString::fromLatin1(e.colonneId);
+  if (QLatin1String(e.table) == QLatin1String("livre_compta")) {
+    QHash<QString, qint64> solde;
+    for (const QJsonValue& v : lignes) {
+      const QJsonObject o = v.toObject();
+      solde[o.value(colonneId).toString()] +=
+          montants::centimes(o.value(QStringLiteral("debit")).toDouble()) -
+          montants::centimes(o.value(QStringLiteral("credit")).toDouble());
+    }
+    for (auto it = solde.cbegin(); it != solde.cend(); ++it)
+      if (it.value() != 0) return reponseBCE(false, QStringLiteral("Ecritures desequilibrees : ") + it.key());
+  }
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (qsizetype i = 0; i < lignes.size() && i < bruts.size(); ++i) {
+      const QJsonObject o = lignes.at(i).toObject();
+      b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO banque_coop_lignes (tab, idm, idtrans, id, ligne) "
+                                 "VALUES (?, ?, ?, ?, ?)"),
+                  {QString::fromLatin1(e.table), idm, o.value(colonneId).toString(),
+                   o.value(QStringLiteral("id")).toVariant().toLongLong(), bruts.at(i)});
+    }
+  });
+  return reponseBCE(true, QStringLiteral("%1 lignes recues").arg(lignes.size()));
+}
+}  // namespace
+
+void enregistrerBanqueCoop(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& base) {
+    base.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS banque_coop_lignes (tab TEXT NOT NULL, idm TEXT NOT NULL, "
+                       "idtrans TEXT NOT NULL, id INTEGER NOT NULL, ligne TEXT, "
+                       "PRIMARY KEY (tab, idm, idtrans, id))"));
+  });
+  for (const EnvoiBanqueCoopEssai& e : kEnvoisBanqueCoopEssai)
+    serveur.endpoint(QStringLiteral("/meruva/mob/") + QString::fromLatin1(e.fichier),
+                     [&serveur, e](const RequeteHttp& r) { return recevoirBCE(serveur, e, r); });
+}
+
+namespace banque_coop_essai {
+QStringList lignes(ServeurEssai& serveur, const QString& table, const QString& idm, const QString& idtrans) {
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    QStringList l;
+    for (const Row& r :
+         b.rawQuery(QStringLiteral("SELECT ligne FROM banque_coop_lignes WHERE tab = ? AND idm = ? "
+                                   "AND idtrans = ? ORDER BY id"),
+                    {table, idm, idtrans}))
+      l << r.value(QStringLiteral("ligne")).toString();
+    return l;
+  });
+}
+}  // namespace banque_coop_essai

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "core/types.h"
+
+class Executor;
+
+// The cash deposit of the co-operative bank: one operation and its debit and credit journal lines,
+// written together under one transaction id.
+namespace depotCoopec {
+// The amount field's verdict: the message under the field, empty when the text reads as a number.
+QString messageChampMontant(const QString& texte);
+// The rate of the preference `taux` ("2650,5 " reads 2650.5), 2300 when it does not read.
+double lireTaux(const QString& texte);
+// ssmmHHddMMyy, "E", the user, "D", the member: 090514151226E12D345.
+QString idTransaction(const QDateTime& moment, const QString& idUtilisateur, const QString& tmp);
+
+struct Issue {
+  enum class Etat { Enregistre, CompteIntrouvable, Erreur };
+  Etat etat = Etat::Erreur;
+  QString idtrans;
+  Row solde;        // the account row read back from solde_epargne
+  QString message;  // the error's text
+};
+
+// Reads the preferences, looks the account up and writes the three rows in one transaction. Two
+// deposits that would share the id of one second take the next free second's id, so a send or a
+// deletion by id never takes another deposit along.
+Issue enregistrer(const Row& membre, const Row& compte, double montant, const QDateTime& moment);
+}  // namespace depotCoopec

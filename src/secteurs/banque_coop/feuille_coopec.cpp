@@ -1,0 +1,97 @@
+#include "secteurs/banque_coop/feuille_coopec.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/taches.h"
+#include "ui/dialogue_date.h"
+
+namespace {
+QString texteDateFC(QDate d) { return QStringLiteral("📅  ") + d.toString(Qt::ISODate); }
+
+QCoro::Task<> choisirDateFC(QPointer<QWidget> dlg, QPointer<QPushButton> bouton, std::shared_ptr<QDate> jour,
+                            QDate dernier) {
+  const auto choisi = co_await dialogueDate::choisir(dlg, QStringLiteral("Choisir une date"), *jour,
+                                                     QDate(2000, 1, 1), dernier);
+  if (!choisi || !bouton) co_return;
+  *jour = *choisi;
+  bouton->setText(texteDateFC(*jour));
+}
+}  // namespace
+
+namespace feuilleCoopec {
+QVBoxLayout* preparer(QDialog* d, const char* nom) {
+  d->setObjectName(QString::fromLatin1(nom));
+  d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setProperty("role", QStringLiteral("feuille"));
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 8, 20, 16);
+  l->setSpacing(10);
+  auto* poignee = new QLabel(d);
+  poignee->setProperty("role", QStringLiteral("poignee"));
+  poignee->setFixedSize(48, 5);
+  l->addWidget(poignee, 0, Qt::AlignHCenter);
+  return l;
+}
+
+void placer(QDialog* d, double fraction) {
+  QWidget* fenetre = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+  if (!fenetre) return;
+  const int w = std::min(fenetre->width(), 720);
+  const int h =
+      fraction > 0 ? int(fenetre->height() * fraction) : std::min(d->sizeHint().height(), fenetre->height());
+  d->setGeometry(
+      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+}
+
+QDialog* dialogue(QWidget* ecran, const char* nom, const QString& titre, QVBoxLayout** colonne) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QString::fromLatin1(nom));
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(10);
+  auto* t = new QLabel(titre, d);
+  t->setProperty("role", "titre");
+  l->addWidget(t);
+  *colonne = l;
+  return d;
+}
+
+QPushButton* boutonsAnnulerEt(QDialog* d, QVBoxLayout* colonne, const QString& libelle, const char* nom,
+                              const char* role) {
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* ok = new QPushButton(libelle, d);
+  ok->setObjectName(QString::fromLatin1(nom));
+  ok->setProperty("role", role);
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(ok);
+  colonne->addLayout(boutons);
+  return ok;
+}
+
+QPushButton* ligneDate(QDialog* d, const char* nom, std::shared_ptr<QDate> date, QDate max) {
+  auto* b = new QPushButton(texteDateFC(*date), d);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", "secondaire");
+  b->setMinimumHeight(40);
+  QObject::connect(b, &QPushButton::clicked, d, [d, b, date, max] {
+    lancerTache(choisirDateFC(d, b, date, max), QStringLiteral("date coopec"));
+  });
+  return b;
+}
+}  // namespace feuilleCoopec

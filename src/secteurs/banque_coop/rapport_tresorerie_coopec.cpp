@@ -1,0 +1,135 @@
+#include "secteurs/banque_coop/rapport_tresorerie_coopec.h"
+
+#include <QHash>
+
+#include "core/executor.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/polices_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
+#include "secteurs/banque_coop/operations_coopec.h"
+#include "secteurs/banque_coop/pile_pdf_coopec.h"
+
+namespace {
+const QColor kEnteteRTC(0x19, 0x76, 0xD2);
+const QColor kBordureRTC(0xE0, 0xE0, 0xE0);
+
+std::unique_ptr<BlocPdf> texteRTC(const QString& t, double taille, bool gras = false,
+                                  AlignementPdf a = AlignementPdf::gauche) {
+  return std::make_unique<TextePdf>(t, StylePdf{taille, gras, false, Qt::black, a});
+}
+
+std::unique_ptr<BlocPdf> tableauRTC(const QStringList& entetes, const QList<QStringList>& lignes,
+                                    double taille, std::vector<AlignementPdf> alignements,
+                                    std::vector<std::pair<double, double>> largeurs) {
+  QList<LigneTableauRapidePdf> l;
+  l.reserve(lignes.size() + 1);
+  LigneTableauRapidePdf entete;
+  entete.cellules = entetes;
+  entete.police = 1;
+  entete.fond = kEnteteRTC;
+  entete.texte = Qt::white;
+  l.append(std::move(entete));
+  for (const QStringList& cellules : lignes) {
+    LigneTableauRapidePdf r;
+    r.cellules = cellules;
+    l.append(std::move(r));
+  }
+  StyleTableauRapidePdf s;
+  s.polices = {polices_pdf::police(taille), polices_pdf::police(10, true)};
+  s.alignements = std::move(alignements);
+  s.bordure = kBordureRTC;
+  s.epaisseurBordure = 0.5;
+  s.repeterPremiereLigne = true;
+  s.largeurs = [largeurs](double largeur, const std::vector<double>&) {
+    return largeursColonnesPdf(largeurs, largeur, 0);
+  };
+  return tableauRapidePdf(std::move(l), std::move(s));
+}
+}  // namespace
+
+RapportTresorerieCoopec RapportTresorerieCoopec::lire(Executor& db, QDate debut, QDate fin,
+                                                      const QDateTime& moment) {
+  auto& p = PreferencesStore::instance();
+  RapportTresorerieCoopec r;
+  r.entreprise = p.texte(QStringLiteral("entreprise"));
+  r.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  r.adresse = p.texte(QStringLiteral("adresse"));
+  r.telephone = p.texte(QStringLiteral("telephone"));
+  r.agent = p.texte(QStringLiteral("nom"));
+  r.stamp = moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  r.debut = debut;
+  r.fin = fin;
+  const QString deviseDefaut = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+  const Rows rows = db.rawQuery(
+      QStringLiteral(
+          "SELECT montant, devise, date_operation, operation, idmemb FROM operationsCoopec WHERE ") +
+          operationsCoopec::conditionPeriode() +
+          QStringLiteral(" AND idm = ? AND idsuc = ? AND delete_status = 0 ORDER BY date_operation DESC"),
+      operationsCoopec::argumentsPeriode(debut, fin) +
+          QVariantList{p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
+  QHash<QString, qsizetype> rang;
+  r.lignes.reserve(rows.size());
+  for (const Row& row : rows) {
+    const double montant = row.value(QStringLiteral("montant")).toDouble();
+    const QVariant d = row.value(QStringLiteral("devise"));
+    const QString devise = d.isNull() ? deviseDefaut : d.toString();
+    const QVariant membre = row.value(QStringLiteral("idmemb"));
+    auto it = rang.find(devise);
+    if (it == rang.end()) {
+      it = rang.insert(devise, r.totaux.size());
+      r.totaux.append({devise, 0.0});
+    }
+    r.totaux[*it].second += montant;
+    r.lignes.append({QString::number(r.lignes.size() + 1),
+                     operationsCoopec::dateHeure(row.value(QStringLiteral("date_operation"))),
+                     row.value(QStringLiteral("operation")).toString(), montants::formatFr(montant), devise,
+                     membre.isNull() ? QStringLiteral("N/A") : membre.toString()});
+  }
+  return r;
+}
+
+QByteArray RapportTresorerieCoopec::pdf() const {
+  DocumentPdf doc(FormatPdf::a4(20));
+  doc.setTitre(QStringLiteral("Rapport de Trésorerie"));
+  auto gauche = std::make_unique<PilePdfCoopec>();
+  gauche->ajouterBloc(texteRTC(entreprise, 16, true));
+  gauche->ajouter<EspacePdf>(5);
+  gauche->ajouterBloc(texteRTC(QStringLiteral("Succursale: ") + succursale, 12));
+  gauche->ajouter<EspacePdf>(5);
+  gauche->ajouterBloc(texteRTC(QStringLiteral("Adresse: ") + adresse, 10));
+  gauche->ajouter<EspacePdf>(5);
+  gauche->ajouterBloc(texteRTC(QStringLiteral("Téléphone: ") + telephone, 10));
+  const auto d = AlignementPdf::droite;
+  auto droite = std::make_unique<PilePdfCoopec>();
+  droite->ajouterBloc(texteRTC(QStringLiteral("Rapport de Trésorerie"), 14, true, d));
+  droite->ajouter<EspacePdf>(5);
+  droite->ajouterBloc(texteRTC(QStringLiteral("Agent: ") + agent, 10, false, d));
+  droite->ajouter<EspacePdf>(5);
+  droite->ajouterBloc(texteRTC(QStringLiteral("Date: ") + stamp, 10, false, d));
+  droite->ajouter<EspacePdf>(5);
+  droite->ajouterBloc(texteRTC(QStringLiteral("Période: ") + debut.toString(QStringLiteral("dd/MM/yyyy")) +
+                                   QStringLiteral(" - ") + fin.toString(QStringLiteral("dd/MM/yyyy")),
+                               10, false, d));
+  doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<FiletPdf>(1.5, Qt::black, false, 3);
+  doc.ajouter<EspacePdf>(15);
+  using A = AlignementPdf;
+  doc.ajouterBloc(tableauRTC({QStringLiteral("#"), QStringLiteral("Date/Heure"), QStringLiteral("Opération"),
+                              QStringLiteral("Montant"), QStringLiteral("Devise"), QStringLiteral("Membre")},
+                             lignes, 9, {A::droite, A::gauche, A::gauche, A::droite, A::centre, A::gauche},
+                             {{25, 0}, {0, 2.5}, {0, 2}, {0, 2}, {46, 0}, {0, 2}}));
+  doc.ajouter<EspacePdf>(20);
+  QList<QStringList> lignesTotaux;
+  for (const auto& [devise, total] : totaux) lignesTotaux.append({devise, montants::formatFr(total)});
+  doc.ajouterBloc(tableauRTC({QStringLiteral("Devise"), QStringLiteral("Montant Total")}, lignesTotaux, 10,
+                             {A::gauche, A::droite}, {{0, 1}, {0, 2}}));
+  doc.ajouter<EspacePdf>(20);
+  auto signature = std::make_unique<PilePdfCoopec>();
+  signature->ajouterBloc(texteRTC(QStringLiteral("Signature"), 10, false, A::centre));
+  signature->ajouter<EspacePdf>(30);
+  signature->ajouterBloc(texteRTC(agent, 10, false, A::centre));
+  doc.ajouter<LignePdf>().colonne(std::make_unique<EspacePdf>(0), 2).colonne(std::move(signature), 1);
+  return doc.produire();
+}

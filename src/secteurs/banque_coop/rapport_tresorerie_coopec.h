@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class Executor;
+
+// The treasury report of the bank: the period's live operations of the branch, and their sum per
+// currency (withdrawals added like deposits).
+struct RapportTresorerieCoopec {
+  QString entreprise, succursale, adresse, telephone, agent;
+  QString stamp;  // "yyyy-MM-dd H:m:s"
+  QDate debut, fin;
+  QList<QStringList> lignes;             // #, Date/Heure, Opération, Montant, Devise, Membre
+  QList<QPair<QString, double>> totaux;  // by first occurrence
+
+  // Reads the preferences and the rows; no row leaves `lignes` empty.
+  static RapportTresorerieCoopec lire(Executor& db, QDate debut, QDate fin, const QDateTime& moment);
+  QByteArray pdf() const;
+};

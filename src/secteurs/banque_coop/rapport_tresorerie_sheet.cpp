@@ -1,0 +1,147 @@
+// The treasury report's period sheet and what is done with the file.
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/autorisations.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "rapports/rapport_genere.h"
+#include "secteurs/banque_coop/accueil_banque_coop.h"
+#include "secteurs/banque_coop/feuille_coopec.h"
+#include "secteurs/banque_coop/rapport_tresorerie_coopec.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/voile.h"
+
+namespace {
+const QString kPrefixeRTS = QStringLiteral("rapport_tresorerie");
+
+bool montreRTS(const QPointer<QWidget>& ecran) { return ecran && ecran->isVisible(); }
+
+QPushButton* boutonRTS(const QString& texte, const char* nom, const char* role, QWidget* parent) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", role);
+  b->setMinimumHeight(40);
+  return b;
+}
+
+void ouvrirLecteurRTS(QWidget* ecran, const QString& chemin) {
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+
+// "Rapport généré": 1 share, 2 show, 3 save; 0 when closed otherwise.
+QCoro::Task<int> choisirActionRTS(QPointer<QWidget> ecran) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("RapportGenere"));
+  d->setWindowTitle(QStringLiteral("Rapport généré"));
+  d->setModal(true);
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  auto* titre = new QLabel(QStringLiteral("Rapport généré"), d);
+  titre->setProperty("role", "titre");
+  l->addWidget(titre);
+  l->addWidget(new QLabel(QStringLiteral("Choisissez une action pour ce fichier"), d));
+  auto choix = std::make_shared<int>(0);
+  const std::tuple<int, const char*, const char*> actions[] = {
+      {1, "partager", "Partager"}, {2, "afficher", "Afficher"}, {3, "sauvegarder", "Sauvegarder"}};
+  auto* boutons = new QHBoxLayout;
+  for (const auto& [code, nom, libelle] : actions) {
+    auto* b = boutonRTS(QString::fromUtf8(libelle), nom, "secondaire", d);
+    QObject::connect(b, &QPushButton::clicked, d, [d, choix, c = code] {
+      *choix = c;
+      d->accept();
+    });
+    boutons->addWidget(b);
+  }
+  l->addLayout(boutons);
+  co_await dialogueDate::attendre(d);
+  co_return *choix;
+}
+}  // namespace
+
+namespace banqueCoop {
+QCoro::Task<> showRapportTresorerieModal(QPointer<QWidget> ecran) {
+  if (!ecran) co_return;
+  const QDateTime maintenant = horloge::maintenant();
+  auto debut = std::make_shared<QDate>(maintenant.addSecs(-604800).date());
+  auto fin = std::make_shared<QDate>(maintenant.date());
+  auto* d = new QDialog(ecran->window());
+  QVBoxLayout* l = feuilleCoopec::preparer(d, "rapportTresorerie");
+  auto* titre = new QLabel(QStringLiteral("Rapport de Trésorerie"), d);
+  titre->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18pt;"));
+  l->addWidget(titre);
+  l->addWidget(feuilleCoopec::ligneDate(d, "dateDebut", debut, maintenant.date()));
+  l->addWidget(feuilleCoopec::ligneDate(d, "dateFin", fin, maintenant.date()));
+  auto* boutons = new QHBoxLayout;
+  auto* annuler = boutonRTS(QStringLiteral("Annuler"), "annuler", "discret", d);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* generer = boutonRTS(QStringLiteral("Générer"), "generer", "primaire", d);
+  QObject::connect(generer, &QPushButton::clicked, d, &QDialog::accept);
+  boutons->addWidget(annuler, 1);
+  boutons->addWidget(generer, 1);
+  l->addLayout(boutons);
+  clavier::actionPrincipale(d, generer);
+  clavier::retour(d);
+  feuilleCoopec::placer(d);
+  const int code = co_await dialogueDate::attendre(d);
+  if (code == QDialog::Accepted && ecran) co_await genererRapportTresorerie(ecran, *debut, *fin);
+}
+
+QCoro::Task<> genererRapportTresorerie(QPointer<QWidget> ecran, QDate debut, QDate fin) {
+  QString copie;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    const RapportTresorerieCoopec r = RapportTresorerieCoopec::lire(*db, debut, fin, horloge::maintenant());
+    if (r.lignes.isEmpty()) {
+      if (montreRTS(ecran))
+        BarreMessage::montrer(ecran, QStringLiteral("Aucune opération sur cette période."), 4000);
+      co_return;
+    }
+    copie = rapportGenere::ecrireCopieTravail(r.pdf(), kPrefixeRTS);
+    if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture du rapport impossible"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+    co_return;
+  }
+  if (!montreRTS(ecran)) co_return;
+  const int action = co_await choisirActionRTS(ecran);
+  if (!ecran) co_return;
+  switch (action) {
+    case 1:
+      partage::partager(
+          Partage{copie, QStringLiteral("Rapport de Trésorerie"), QStringLiteral("Rapport de Trésorerie")});
+      break;
+    case 2:
+      ouvrirLecteurRTS(ecran, copie);
+      break;
+    case 3: {
+      const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
+      if (!accordee) {
+        if (montreRTS(ecran))
+          BarreMessage::montrer(ecran, QStringLiteral("Permission de stockage refusée"), 4000);
+        co_return;
+      }
+      const QString sauvee = rapportGenere::sauvegarder(copie, kPrefixeRTS);
+      if (sauvee.isEmpty() || !montreRTS(ecran)) co_return;
+      ouvrirLecteurRTS(ecran, sauvee);
+      BarreMessage::montrer(ecran, QStringLiteral("Rapport sauvegardé avec succès"), 4000);
+      break;
+    }
+    default:
+      break;
+  }
+}
+}  // namespace banqueCoop

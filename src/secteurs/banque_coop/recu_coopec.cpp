@@ -1,0 +1,309 @@
+#include "secteurs/banque_coop/recu_coopec.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "core/chemins.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/codes_barres_pdf.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
+#include "impression/polices_pdf.h"
+#include "secteurs/banque_coop/pile_pdf_coopec.h"
+
+namespace {
+const QColor kBleuRC(0x19, 0x76, 0xD2);
+const QColor kVertRC(0x2E, 0x7D, 0x32);
+const QColor kRougeRC(0xD3, 0x2F, 0x2F);
+
+QString valeurRC(const QVariantMap& t, const char* cle) {
+  return t.value(QString::fromLatin1(cle)).toString();
+}
+
+double pRC(double taille) { return PoliceRecu::auto_(taille); }
+
+StylePdf styleRC(double taille, bool gras = false, QColor couleur = Qt::black,
+                 AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
+  return StylePdf{pRC(taille), gras, italique, couleur, a};
+}
+
+// The amount box: a caption, then the amount and its currency centred on one line.
+struct BoiteMontantRC : BlocPdf {
+  QString legende, montant, devise;
+  StylePdf sLegende, sMontant, sDevise;
+  QColor bordure;
+  double epaisseur = 1, rayon = 0, marge = 6, espaceLegende = 4, ecart = 4;
+
+  DecoupePdf decouper(double largeur) const override {
+    const TexteMesurePdf cap = mesurerTextePdf(legende, sLegende, largeur - 2 * marge);
+    const QFont fm = polices_pdf::police(sMontant.taille, sMontant.gras);
+    const QFont fd = polices_pdf::police(sDevise.taille, sDevise.gras);
+    const double hLigne = std::max(QFontMetricsF(fm, appareilMesurePdf()).height(),
+                                   QFontMetricsF(fd, appareilMesurePdf()).height());
+    TranchePdf t;
+    t.hauteur = 2 * marge + cap.hauteur + espaceLegende + hLigne;
+    t.dessiner = [self = *this, cap, fm, fd, hLigne, h = t.hauteur](QPainter& p, double x, double y,
+                                                                    double l) {
+      p.setPen(QPen(self.bordure, self.epaisseur));
+      p.setBrush(Qt::NoBrush);
+      const QRectF cadre(x + self.epaisseur / 2, y + self.epaisseur / 2, l - self.epaisseur,
+                         h - self.epaisseur);
+      if (self.rayon > 0)
+        p.drawRoundedRect(cadre, self.rayon, self.rayon);
+      else
+        p.drawRect(cadre);
+      cap.dessiner(p, x + self.marge, y + self.marge);
+      const QFontMetricsF mm(fm, appareilMesurePdf()), md(fd, appareilMesurePdf());
+      const double lm = mm.horizontalAdvance(self.montant), ld = md.horizontalAdvance(self.devise);
+      double cx = x + (l - lm - self.ecart - ld) / 2;
+      const double base =
+          y + self.marge + cap.hauteur + self.espaceLegende + hLigne - std::max(mm.descent(), md.descent());
+      p.setFont(fm);
+      p.setPen(self.sMontant.couleur);
+      p.drawText(QPointF(cx, base), self.montant);
+      p.setFont(fd);
+      p.setPen(self.sDevise.couleur);
+      p.drawText(QPointF(cx + lm + self.ecart, base), self.devise);
+    };
+    return {{t}, std::nullopt};
+  }
+};
+
+std::unique_ptr<BlocPdf> texteRC(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
+
+std::unique_ptr<BlocPdf> qrRC(const QString& payload, double cote, AlignementPdf a) {
+  return std::make_unique<CodeBarresPdf>(SymboleCode::qr, payload, cote, cote, a);
+}
+
+std::unique_ptr<BlocPdf> logoRC(const QByteArray& logo, double cote, AlignementPdf a) {
+  if (logo.isEmpty()) return nullptr;
+  return ImagePdf::depuisOctets(logo, cote, a);
+}
+
+QString dateRecuRC(const RecuCoopec& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
+const QString kSoulignesRC = QString(27, QLatin1Char('_'));
+}  // namespace
+
+RecuCoopec RecuCoopec::depuisPreferences(QVariantMap transaction, bool duplicata) {
+  auto& p = PreferencesStore::instance();
+  RecuCoopec r;
+  r.transaction = std::move(transaction);
+  r.duplicata = duplicata;
+  r.logo = recuCoopec::chargerLogo();
+  r.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Ve Dizavi"));
+  r.adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
+  r.telephone = p.texte(QStringLiteral("telephone"), QStringLiteral("Non disponible"));
+  r.mention = p.texte(QStringLiteral("mention_facture"));
+  r.creditsProduit = p.texte(QStringLiteral("meruva"));
+  r.agent = p.texte(QStringLiteral("nom"));
+  r.moment = horloge::maintenant();
+  return r;
+}
+
+QString RecuCoopec::montantTexte() const {
+  return montants::formatFr(transaction.value(QStringLiteral("montant")).toDouble());
+}
+
+QString RecuCoopec::devise() const {
+  const QVariant d = transaction.value(QStringLiteral("devise"));
+  return d.isNull() ? QStringLiteral("USD") : d.toString();
+}
+
+QString RecuCoopec::payloadQr() const {
+  const auto champ = [this](const char* cle) {
+    const QVariant v = transaction.value(QString::fromLatin1(cle));
+    return v.isNull() ? QStringLiteral("null") : v.toString();
+  };
+  const QVariant m = transaction.value(QStringLiteral("montant"));
+  const QString montant = m.isNull() ? QStringLiteral("null") : montants::formatSimple(m.toDouble());
+  return champ("idtrans") + QLatin1Char('|') + champ("nomMembre") + QLatin1Char('|') + montant +
+         QLatin1Char('|') + champ("devise") + QLatin1Char('|') + dateRecuRC(*this);
+}
+
+QString RecuCoopec::textePartage() const {
+  const QString tirets(19, QLatin1Char('-'));
+  const QString fin = mention.isEmpty() || mention == QLatin1String("null")
+                          ? QStringLiteral("Merci pour votre confiance")
+                          : mention;
+  const QStringList lignes{
+      (duplicata ? QStringLiteral("DUPLICATA - ") : QString()) + QStringLiteral("REÇU DE DÉPÔT"),
+      tirets,
+      QStringLiteral("N° opération : ") + valeurRC(transaction, "idtrans"),
+      QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      QStringLiteral("Membre : ") + valeurRC(transaction, "nomMembre"),
+      QStringLiteral("Tél : ") + valeurRC(transaction, "telephoneMembre"),
+      QStringLiteral("Compte : ") + valeurRC(transaction, "compte"),
+      QStringLiteral("Opérateur : ") + agent,
+      tirets,
+      QStringLiteral("MONTANT : ") + devise() + QLatin1Char(' ') + montantTexte(),
+      tirets,
+      fin};
+  return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+namespace recuCoopec {
+QByteArray chargerLogo() {
+  try {
+    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
+    if (chemins::dossierDocuments().isEmpty() || !img.exists()) return {};
+    for (const QFileInfo& f : img.entryInfoList(QDir::Files, QDir::Name)) {
+      const QString nom = f.fileName().toLower();
+      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") &&
+          nom != QLatin1String("logo.jpeg"))
+        continue;
+      QFile fichier(f.filePath());
+      if (!fichier.open(QIODevice::ReadOnly)) throw std::runtime_error(fichier.errorString().toStdString());
+      return fichier.readAll();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + QString::fromUtf8(e.what());
+  }
+  return {};
+}
+
+QByteArray pdfA4(const RecuCoopec& r) {
+  const QVariantMap& t = r.transaction;
+  const QString qr = r.payloadQr();
+  DocumentPdf doc(FormatPdf::a4(56.69));
+  doc.setTitre(QStringLiteral("REÇU DE DÉPÔT"));
+
+  auto gauche = std::make_unique<PilePdfCoopec>();
+  if (auto logo = logoRC(r.logo, 60, AlignementPdf::gauche)) {
+    gauche->ajouterBloc(std::move(logo));
+    gauche->ajouter<EspacePdf>(5);
+  }
+  gauche->ajouterBloc(texteRC(r.entreprise, styleRC(20, true, kBleuRC)));
+  gauche->ajouter<EspacePdf>(4);
+  gauche->ajouterBloc(texteRC(r.adresse, styleRC(11)));
+  gauche->ajouterBloc(texteRC(QStringLiteral("Tel: ") + r.telephone, styleRC(11)));
+  auto droite = std::make_unique<PilePdfCoopec>();
+  if (r.duplicata) {
+    droite->ajouterBloc(
+        texteRC(QStringLiteral("DUPLICATA"), styleRC(16, true, kRougeRC, AlignementPdf::droite)));
+    droite->ajouter<EspacePdf>(4);
+  }
+  droite->ajouterBloc(
+      texteRC(QStringLiteral("REÇU DE DÉPÔT"), styleRC(18, true, kBleuRC, AlignementPdf::droite)));
+  droite->ajouter<EspacePdf>(8);
+  droite->ajouterBloc(qrRC(qr, 80, AlignementPdf::droite));
+  doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<FiletPdf>(2, kBleuRC, false, 2);
+  doc.ajouter<EspacePdf>(20);
+
+  auto details = [&](std::initializer_list<std::pair<QString, QString>> lignes, AlignementPdf a) {
+    auto pile = std::make_unique<PilePdfCoopec>();
+    for (const auto& [libelle, valeur] : lignes)
+      pile->ajouterBloc(texteRC(libelle + valeur, styleRC(11, false, Qt::black, a)));
+    return pile;
+  };
+  doc.ajouter<LignePdf>()
+      .colonne(details({{QStringLiteral("Date: "), dateRecuRC(r)},
+                        {QStringLiteral("Opérateur: "), r.agent},
+                        {QStringLiteral("N° opération: "), valeurRC(t, "idtrans")}},
+                       AlignementPdf::gauche))
+      .colonne(details({{QStringLiteral("Membre: "), valeurRC(t, "nomMembre")},
+                        {QStringLiteral("Tél: "), valeurRC(t, "telephoneMembre")},
+                        {QStringLiteral("Compte: "), valeurRC(t, "compte")}},
+                       AlignementPdf::droite));
+  doc.ajouter<EspacePdf>(20);
+
+  auto& boite = doc.ajouter<BoiteMontantRC>();
+  boite.legende = QStringLiteral("MONTANT TOTAL");
+  boite.sLegende = styleRC(16, true, kBleuRC, AlignementPdf::centre);
+  boite.montant = r.montantTexte();
+  boite.sMontant = styleRC(36, true, kVertRC);
+  boite.devise = r.devise();
+  boite.sDevise = styleRC(24, true, kVertRC);
+  boite.bordure = kBleuRC;
+  boite.epaisseur = 2;
+  boite.rayon = 8;
+  boite.marge = 20;
+  boite.espaceLegende = 10;
+  boite.ecart = 10;
+  doc.ajouter<EspacePdf>(30);
+
+  auto signature = [&](const QString& titre, const QString& nom, AlignementPdf a) {
+    auto pile = std::make_unique<PilePdfCoopec>();
+    pile->ajouterBloc(texteRC(titre, styleRC(11, false, Qt::black, a)));
+    pile->ajouter<EspacePdf>(40);
+    pile->ajouterBloc(texteRC(kSoulignesRC, styleRC(11, false, Qt::black, a)));
+    pile->ajouterBloc(texteRC(nom, styleRC(11, true, Qt::black, a)));
+    return pile;
+  };
+  doc.ajouter<LignePdf>()
+      .colonne(signature(QStringLiteral("Signature du caissier"), r.agent, AlignementPdf::gauche))
+      .colonne(
+          signature(QStringLiteral("Signature du membre"), valeurRC(t, "nomMembre"), AlignementPdf::droite));
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
+  doc.ajouterBloc(qrRC(qr, 60, AlignementPdf::centre));
+  doc.ajouter<EspacePdf>(8);
+  doc.ajouterBloc(texteRC(QStringLiteral("Scannez pour vérifier"),
+                          styleRC(9, false, Qt::black, AlignementPdf::centre, true)));
+  return doc.produire();
+}
+
+QByteArray pdfThermique(const RecuCoopec& r) {
+  const QVariantMap& t = r.transaction;
+  const double largeur = LargeurTicket::largeurPdfOu(58 * kPointsParMm);
+  FormatPdf format;
+  format.largeur = largeur;
+  format.hauteur = 80 * kPointsParMm;
+  DocumentPdf doc(format.avecMarge(2));
+  doc.setTitre(QStringLiteral("REÇU DE DÉPÔT"));
+  const auto centre = [](double taille, bool gras = false, QColor c = Qt::black, bool italique = false) {
+    return styleRC(taille, gras, c, AlignementPdf::centre, italique);
+  };
+  if (auto logo = logoRC(r.logo, 40, AlignementPdf::centre)) {
+    doc.ajouterBloc(std::move(logo));
+    doc.ajouter<EspacePdf>(5);
+  }
+  doc.ajouterBloc(texteRC(valeurRC(t, "entreprise"), centre(13, true)));
+  doc.ajouter<EspacePdf>(2);
+  doc.ajouterBloc(texteRC(valeurRC(t, "adresse"), centre(8)));
+  doc.ajouterBloc(texteRC(QStringLiteral("Tel: ") + valeurRC(t, "telephone"), centre(8)));
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 1);
+  if (r.duplicata) doc.ajouterBloc(texteRC(QStringLiteral("*** DUPLICATA ***"), centre(10, true, kRougeRC)));
+  doc.ajouterBloc(texteRC(QStringLiteral("REÇU DE DÉPÔT"), centre(10, true)));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  const std::pair<const char*, QString> lignes[] = {
+      {"ID:", valeurRC(t, "idtrans")},       {"Date:", dateRecuRC(r)},
+      {"Membre:", valeurRC(t, "nomMembre")}, {"Téléphone:", valeurRC(t, "telephoneMembre")},
+      {"Compte:", valeurRC(t, "compte")},    {"Agent:", valeurRC(t, "userAgent")}};
+  for (const auto& [libelle, valeur] : lignes) {
+    doc.ajouter<EspacePdf>(1);
+    doc.ajouter<LignePdf>()
+        .colonneFixe(texteRC(QString::fromUtf8(libelle), styleRC(8)), 46)
+        .colonne(texteRC(valeur, styleRC(8, true, Qt::black, AlignementPdf::droite)));
+    doc.ajouter<EspacePdf>(1);
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  auto& boite = doc.ajouter<BoiteMontantRC>();
+  boite.legende = QStringLiteral("MONTANT");
+  boite.sLegende = centre(9, true);
+  boite.montant = r.montantTexte();
+  boite.sMontant = styleRC(14, true);
+  boite.devise = r.devise();
+  boite.sDevise = styleRC(12, true);
+  boite.bordure = Qt::black;
+  doc.ajouter<EspacePdf>(8);
+  doc.ajouterBloc(qrRC(r.payloadQr(), 50, AlignementPdf::centre));
+  if (!r.mention.isEmpty() && r.mention != QLatin1String("null")) {
+    doc.ajouter<EspacePdf>(8);
+    doc.ajouterBloc(texteRC(r.mention, centre(8, false, Qt::black, true)));
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  if (r.creditsProduit == QLatin1String("oui")) {
+    doc.ajouterBloc(texteRC(QStringLiteral("Application: MERUVA"), centre(7)));
+    doc.ajouterBloc(texteRC(QStringLiteral("par Quovane"), centre(7)));
+  }
+  return doc.produire();
+}
+}  // namespace recuCoopec
