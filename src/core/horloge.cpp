@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/minuterie.h"
+
 namespace {
 QMutex horlogeMutex;
 QDateTime horlogeFixe;
 std::atomic<double> horlogeFacteur{1.0};
+std::atomic<bool> horlogeDelaisSimules{false};
+std::atomic<qint64> horlogeEcouleSimule{0};
 }  // namespace
 
 namespace horloge {
@@ -21,15 +25,22 @@ void fixer(const QDateTime& moment) {
   horlogeFixe = moment;
 }
 void avancer(qint64 ms) {
-  QMutexLocker v(&horlogeMutex);
-  if (!horlogeFixe.isValid()) horlogeFixe = QDateTime::currentDateTime();
-  horlogeFixe = horlogeFixe.addMSecs(ms);
+  {
+    QMutexLocker v(&horlogeMutex);
+    if (!horlogeFixe.isValid()) horlogeFixe = QDateTime::currentDateTime();
+    horlogeFixe = horlogeFixe.addMSecs(ms);
+  }
+  if (ms > 0) Minuterie::tempsSimuleAvance(horlogeEcouleSimule += ms);
 }
 void reinitialiser() {
   fixer(QDateTime());
   horlogeFacteur = 1.0;
+  horlogeDelaisSimules = false;
 }
 double facteurDelais() { return horlogeFacteur; }
 void setFacteurDelais(double f) { horlogeFacteur = f; }
 int delaiMs(int msReels) { return std::max(0, int(msReels * horlogeFacteur.load())); }
+void simulerDelais(bool oui) { horlogeDelaisSimules = oui; }
+bool delaisSimules() { return horlogeDelaisSimules; }
+qint64 ecouleSimuleMs() { return horlogeEcouleSimule; }
 }  // namespace horloge

@@ -14,4 +14,10 @@ void reinitialiser();
 double facteurDelais();
 void setFacteurDelais(double f);
 int delaiMs(int msReels);
+// Tests: while delays are simulated, every Minuterie (server time-outs, pauses after typing) waits
+// for avancer instead of real time. reinitialiser turns it off; timers already waiting keep waiting.
+void simulerDelais(bool oui);
+bool delaisSimules();
+// The simulated time avancer has added up since the program started.
+qint64 ecouleSimuleMs();
 }  // namespace horloge

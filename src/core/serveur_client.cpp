@@ -14,9 +14,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QTimer>
 #include <array>
 #include <cmath>
+
+#include "core/minuterie.h"
 
 #ifndef MERUVA_SERVEUR_DEFAUT
 #error "MERUVA_SERVEUR_DEFAUT comes from the CMake cache variable of the same name"
@@ -402,20 +403,19 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
   std::unique_ptr<QNetworkReply, serveur_client_detail::SuppressionDifferee> reponse(brute);
   const serveur_client_detail::EnCoursServeur enCours(brute);
   serveur_client_detail::SuiviTransfertServeur suivi;
-  QTimer minuterie;
-  minuterie.setSingleShot(true);
+  Minuterie minuterie;
   if (delaiMs > 0) {
-    QObject::connect(&minuterie, &QTimer::timeout, brute, [brute, &suivi] {
+    QObject::connect(&minuterie, &Minuterie::ecoulee, brute, [brute, &suivi] {
       suivi.delaiEcoule = true;
       brute->abort();
     });
     if (inactivite) {
       QObject::connect(brute, &QNetworkReply::downloadProgress, &minuterie,
-                       [&minuterie] { minuterie.start(); });
+                       [&minuterie] { minuterie.redemarrer(); });
       QObject::connect(brute, &QNetworkReply::uploadProgress, &minuterie,
-                       [&minuterie] { minuterie.start(); });
+                       [&minuterie] { minuterie.redemarrer(); });
     }
-    minuterie.start(delaiMs);
+    minuterie.demarrer(delaiMs);
   }
   if (annulation) {
     QPointer<QNetworkReply> garde(brute);
@@ -446,7 +446,7 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
   if (progression) QObject::connect(brute, &QNetworkReply::downloadProgress, brute, progression);
 
   if (!brute->isFinished()) co_await brute;
-  minuterie.stop();
+  minuterie.arreter();
   if (annulation) annulation->_surAnnulation = nullptr;
 
   ReponseServeur r;

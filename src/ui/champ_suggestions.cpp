@@ -157,8 +157,7 @@ ChampSuggestions::ChampSuggestions(Recherche recherche, Decoration decoration, Q
   colonne->addWidget(_boite);
   _boite->hide();
 
-  _minuterie.setSingleShot(true);
-  connect(&_minuterie, &QTimer::timeout, this,
+  connect(&_minuterie, &Minuterie::ecoulee, this,
           [this] { lancerTache(rechercher(_texteAttendu), QStringLiteral("Suggestions")); });
   connect(_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choisir(item->text()); });
   connect(_champ, &QLineEdit::textEdited, this, &ChampSuggestions::surTexteModifie);
@@ -167,17 +166,17 @@ ChampSuggestions::ChampSuggestions(Recherche recherche, Decoration decoration, Q
 }
 
 ChampSuggestions::~ChampSuggestions() {
-  _minuterie.stop();
+  _minuterie.arreter();
   _champ->removeEventFilter(this);
   _liste->viewport()->removeEventFilter(this);
 }
 
 void ChampSuggestions::surTexteModifie(const QString& texte) {
   if (_dernierChoix && texte != *_dernierChoix) _dernierChoix.reset();
-  _minuterie.stop();
+  _minuterie.arreter();
   if (!texte.trimmed().isEmpty() && texte != _dernierChoix) {
     _texteAttendu = texte;
-    _minuterie.start(horloge::delaiMs(kDelaiFrappeMs));
+    _minuterie.demarrer(horloge::delaiMs(kDelaiFrappeMs));
   } else {
     fermerListe();
   }
@@ -237,7 +236,7 @@ void ChampSuggestions::choisir(const QString& suggestion) {
 }
 
 void ChampSuggestions::fermerListe() {
-  _minuterie.stop();
+  _minuterie.arreter();
   ++_numeroRequete;  // an answer still on its way is dropped
   if (_affiche || !_suggestions.isEmpty()) {
     _affiche = false;

@@ -2,10 +2,11 @@
 
 #include <qcoro/qcorotask.h>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
+
+#include "core/minuterie.h"
 
 class QFrame;
 class QLabel;
@@ -59,7 +60,7 @@ class ChampSuggestions : public QWidget {
   QStringList _suggestions;
   bool _affiche = false;
   quint64 _numeroRequete = 0;
-  QTimer _minuterie;  // the pause after the last keystroke
+  Minuterie _minuterie;  // the pause after the last keystroke
   QString _texteAttendu;
   std::optional<QString> _dernierChoix;
 };

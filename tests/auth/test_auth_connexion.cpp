@@ -198,22 +198,30 @@ TEST_F(TestAuth, EchecsReseauDonnentLeTexteFrancaisPuisLaConnexionHorsLigne) {
                                                {"idm", "9"},
                                                {"caisser", "oui"},
                                                {"meruva", "oui"}});
-  horloge::setFacteurDelais(0.02);
+  horloge::simulerDelais(true);  // the silent server's request gives up when the test moves the clock
   struct Cas {
     ComportementEssai comportement;
+    qint64 expirerMs;
     QString texte;
   };
   const QList<Cas> cas = {
-      {{.delaiMs = 2000}, "Le serveur met trop de temps à répondre (connexion lente). Réessayez."},
+      {{.delaiMs = 60000},
+       ConnexionService::kDelaiRequeteMs,
+       "Le serveur met trop de temps à répondre (connexion lente). Réessayez."},
       {{.statut = 200, .corps = "<html>maintenance</html>", .typeContenu = "text/html"},
+       0,
        "Réponse du serveur invalide. Réessayez dans un instant ou contactez le support."},
   };
   for (const Cas& c : cas) {
     PreferencesStore::instance().remove("email");
     serveurEssai().setComportement("/meruva/mob/signin.php", c.comportement);
     Issue issue;
-    attendre(ConnexionService::connecterEtAttendre("vendeur@b.cd", "clair", VarianteLogin::Portrait,
-                                                   retoursEssai(issue)));
+    auto tache = ConnexionService::connecterEtAttendre("vendeur@b.cd", "clair", VarianteLogin::Portrait,
+                                                       retoursEssai(issue));
+    if (c.expirerMs > 0) {
+      EXPECT_TRUE(expirerRequetes(c.expirerMs));
+    }
+    attendre(std::move(tache));
     EXPECT_EQ(issue.barres, QStringList{c.texte + "|6000"});
     EXPECT_EQ(issue.reussites, 1);
     EXPECT_EQ(pref("email"), "vendeur@b.cd");
@@ -221,7 +229,6 @@ TEST_F(TestAuth, EchecsReseauDonnentLeTexteFrancaisPuisLaConnexionHorsLigne) {
     EXPECT_EQ(pref("caissier"), "oui");
     EXPECT_TRUE(MotDePasseLocal::estHache(lignesLogin()[0].value("mdp").toString()));
   }
-  horloge::setFacteurDelais(1);
 
   // Wrong password offline: only the connection bar, nothing written.
   serveurEssai().setComportement("/meruva/mob/signin.php",

@@ -42,6 +42,7 @@ class InscriptionEcran : public TestServeurEssai {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     horloge::setFacteurDelais(0.1);
+    horloge::simulerDelais(true);  // a request gives up only when the test moves the clock
     PreferencesStore::instance().setString("latitude", "-4.3");
   }
   void TearDown() override {
@@ -295,11 +296,12 @@ TEST_F(InscriptionEcran, RefusHttpEtDelaiDepasse) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(w<QWidget>("detailsInscription"));
 
-  // Silent server: the request ends after its time-out (shrunk here) on the failure path.
-  serveurEssai().setComportement("/meruva/mob/signup.php", {5000, 0, {}, {}, 1});
+  // Silent server: the request ends after its time-out on the failure path.
+  serveurEssai().setComportement("/meruva/mob/signup.php", {60000, 0, {}, {}, 1});
   enregistrer();
   EXPECT_TRUE(ecran->enEnvoi());
-  ASSERT_TRUE(attendreQue([&] { return !ecran->enEnvoi(); }, 4500));
+  ASSERT_TRUE(expirerRequetes(inscription::kDelaiInscriptionMs));
+  ASSERT_TRUE(attendreQue([&] { return !ecran->enEnvoi(); }));
   EXPECT_EQ(BarreMessage::dernier(), "Inscription non prise en compte");
   auto* feuille = w<QWidget>("detailsInscription");
   ASSERT_TRUE(feuille);

@@ -33,6 +33,7 @@ class SessionRecuperation : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     horloge::setFacteurDelais(0.02);
+    horloge::simulerDelais(true);  // a request gives up only when the test moves the clock
     theme::appliquer(false);
     ajouterCompteSession(serveurEssai(), "gerant@boutique.cd", "0990000001", "77", false, 5);
     ajouterCompteSession(serveurEssai(), "caisse@epuise.cd", "0810000002", "88", false, 0);
@@ -49,9 +50,13 @@ class SessionRecuperation : public TestServeurEssai {
     return _ecran->findChild<T*>(nom);
   }
   // Runs a tab action to its end and gives the bottom message with its colour.
-  QString action(void (MotDePasseOublieScreen::*f)(), BoutonOccupe* bouton) {
+  // expirerMs: the clock then moves by that much once the request is under way.
+  QString action(void (MotDePasseOublieScreen::*f)(), BoutonOccupe* bouton, qint64 expirerMs = 0) {
     BarreMessage::montrer(_ecran.get(), "-", 100);
     (_ecran.get()->*f)();
+    if (expirerMs > 0) {
+      EXPECT_TRUE(expirerRequetes(expirerMs));
+    }
     EXPECT_TRUE(attendreQue([&] { return !bouton->estOccupe() && BarreMessage::dernier() != "-"; }, 4000));
     return BarreMessage::dernier();
   }
@@ -104,8 +109,8 @@ TEST_F(SessionRecuperation, OngletEmailSelonLaReponse) {
 TEST_F(SessionRecuperation, ServeurInjoignableOuLent) {
   auto* bouton = w<BoutonOccupe>("mdp_oublie_bouton_email");
   w<QLineEdit>("mdp_oublie_email")->setText("gerant@boutique.cd");
-  serveurEssai().setComportement(kCheminRecup, {2000, 0, {}});
-  EXPECT_EQ(action(&MotDePasseOublieScreen::recoverEmail, bouton),
+  serveurEssai().setComportement(kCheminRecup, {60000, 0, {}});
+  EXPECT_EQ(action(&MotDePasseOublieScreen::recoverEmail, bouton, 25000),
             "Erreur : Délai d’attente de la requête dépassé");
   serveurEssai().effacerComportements();
   serveurEssai().arreter();

@@ -140,13 +140,15 @@ TEST_F(OptionsTenantTest, SansReponseLeChangementResteEnAttentePuisEstRenvoye) {
   EXPECT_TRUE(r.sansReponse());
   EXPECT_EQ(pref(QStringLiteral("fidelite_reseau_active")), QStringLiteral("non"));
   EXPECT_EQ(pref(QStringLiteral("fidelite_reseau_active_envoi")), QStringLiteral("non"));
-  horloge::setFacteurDelais(0.01);  // 20 s become 200 ms
+  horloge::simulerDelais(true);
   ComportementEssai lent;
-  lent.delaiMs = 2000;
+  lent.delaiMs = 60000;
   lent.fois = 1;
   serveurEssai().setComportement(kCheminOptionsEssai, lent);
-  EXPECT_FALSE(attendre(OptionsTenant::rafraichir(true)));
-  horloge::setFacteurDelais(1);
+  auto relecture = OptionsTenant::rafraichir(true);
+  EXPECT_TRUE(expirerRequetes(OptionsTenant::kDelaiRequeteMs));
+  EXPECT_FALSE(attendre(std::move(relecture)));
+  horloge::simulerDelais(false);
   serveurEssai().effacerComportements();
 
   // Back online: the refresh resends both changes and ignores the server's values for them.

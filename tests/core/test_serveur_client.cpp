@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "core/serveur_client_suivi.h"
 #include "core/serveur_http.h"
@@ -172,6 +173,28 @@ TEST_F(ServeurClientTest, DelaiDepasseEstClasse) {
   EXPECT_FALSE(r.lireJson());
   EXPECT_EQ(r.echec, EchecServeur::DelaiDepasse);  // lireJson keeps the first failure
   EXPECT_THROW(r.leverSiEchec(), ErreurServeur);
+}
+
+// Under simulated delays the time-out counts only the time the test adds, however slow the machine.
+TEST_F(ServeurClientTest, DelaiSimuleSeulementQuandLHorlogeAvance) {
+  horloge::simulerDelais(true);
+  ComportementEssai lent;
+  lent.delaiMs = 60000;
+  serveurEssai().setComportement(QStringLiteral("/meruva/mob/ping.php"), lent);
+  std::optional<ReponseServeur> r;
+  auto envoyer = [](std::optional<ReponseServeur>& r) -> QCoro::Task<> {
+    r = co_await ServeurClient::instance().get(QStringLiteral("/meruva/mob/ping.php"), {}, 300);
+  };
+  auto t = envoyer(r);
+  ASSERT_TRUE(attendreQue(
+      [&] { return !serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/ping.php")).isEmpty(); }));
+  pomper(400);
+  EXPECT_TRUE(expirerRequetes(299));
+  pomper(20);
+  EXPECT_FALSE(r);
+  horloge::avancer(1);
+  ASSERT_TRUE(attendreQue([&] { return r.has_value(); }));
+  EXPECT_EQ(r->echec, EchecServeur::DelaiDepasse);
 }
 
 // What a test program's part does as it ends: the requests its tests left under way are stopped and

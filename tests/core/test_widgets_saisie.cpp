@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "core/horloge.h"
 #include "support/fixtures.h"
 #include "ui/champ_bordereau.h"
 #include "ui/champ_suggestions.h"
@@ -95,6 +96,8 @@ ChampSuggestions::Recherche operationEssai(std::shared_ptr<RechercheEssai> r) {
 class ChampSuggestionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    horloge::reinitialiser();
+    horloge::simulerDelais(true);  // the pause after typing ends when the test says so
     theme::appliquer(false);
     fenetre = std::make_unique<QWidget>();
     auto* colonne = new QVBoxLayout(fenetre.get());
@@ -114,8 +117,16 @@ class ChampSuggestionsTest : public ::testing::Test {
   }
 
   void taper(const QString& texte) { QTest::keyClicks(champ->champ(), texte); }
-  // Long enough for the pause and the stand-in answer.
-  void laisserRepondre(int ms = 350) { pomper(ms); }
+  // The pause after the last keystroke runs out.
+  void finPause() {
+    horloge::avancer(ChampSuggestions::kDelaiFrappeMs);
+    QCoreApplication::processEvents();
+  }
+  // The pause runs out and the search it started, if any, answers.
+  void laisserRepondre() {
+    finPause();
+    EXPECT_TRUE(attendreQue([&] { return recherche.finies == recherche.appels.size(); }));
+  }
   QStringList lignesAffichees() const {
     QStringList l;
     if (!champ->liste()->isVisible()) return l;
@@ -127,6 +138,7 @@ class ChampSuggestionsTest : public ::testing::Test {
     fenetre.reset();
     recherche.toutLiberer();
     attendreQue([&] { return recherche.finies == recherche.appels.size(); }, 2000);
+    horloge::reinitialiser();
   }
 
   std::shared_ptr<RechercheEssai> partage = std::make_shared<RechercheEssai>();
@@ -151,7 +163,12 @@ TEST_F(ChampSuggestionsTest, UneRechercheParPauseSansDoublonsAuPlusHuit) {
       QStringLiteral("c5"),
       QStringLiteral("c6")};
   taper(QStringLiteral("ca"));  // two letters within the pause
-  laisserRepondre();
+  horloge::avancer(ChampSuggestions::kDelaiFrappeMs - 1);
+  pomper(20);
+  EXPECT_TRUE(recherche.appels.isEmpty());
+  horloge::avancer(1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(attendreQue([&] { return recherche.finies == 1; }));
   EXPECT_EQ(recherche.appels, QStringList{QStringLiteral("ca")});
   ASSERT_TRUE(champ->listeAffichee());
   EXPECT_EQ(lignesAffichees(),
@@ -176,9 +193,11 @@ TEST_F(ChampSuggestionsTest, ReponsePerimeeIgnoree) {
   recherche.reponses[QStringLiteral("bo")] = {QStringLiteral("bonne")};
   recherche.retenir = true;
   taper(QStringLiteral("b"));
+  finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == 1; }));
   recherche.retenir = false;
   taper(QStringLiteral("o"));
+  finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == 1; }));
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonne")});
   recherche.liberer(0);  // the answer for "b" arrives last
@@ -191,10 +210,12 @@ TEST_F(ChampSuggestionsTest, ReponsePerimeeIgnoree) {
   recherche.reponses[QStringLiteral("bon")] = {QStringLiteral("bonjour")};
   recherche.retenir = true;
   taper(QStringLiteral("n"));
+  finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == 3; }));
   recherche.retenir = false;
   recherche.reponses[QStringLiteral("bonj")] = {QStringLiteral("bonjour à tous")};
   taper(QStringLiteral("j"));
+  finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == 3; }));
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour à tous")});
   QTest::keyClick(champ->champ(), Qt::Key_Backspace);  // "bon" again; its new search waits for the pause
@@ -203,6 +224,7 @@ TEST_F(ChampSuggestionsTest, ReponsePerimeeIgnoree) {
   pomper(10);
   EXPECT_EQ(recherche.appels.size(), 4);
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour à tous")});
+  finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == 5; }));  // the new search for "bon"
   pomper(10);
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour")});
@@ -210,12 +232,13 @@ TEST_F(ChampSuggestionsTest, ReponsePerimeeIgnoree) {
   // A text changed by the screen while the answer travelled: dropped, with no newer search.
   recherche.retenir = true;
   taper(QStringLiteral("s"));
+  finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == 6; }));
   recherche.retenir = false;
   champ->champ()->setText(QStringLiteral("bonsoir"));  // not typed: no search
   recherche.toutLiberer();
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == 6; }));
-  pomper(250);
+  finPause();
   EXPECT_EQ(recherche.appels.size(), 6);
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour")});
 }
@@ -268,6 +291,7 @@ TEST_F(ChampSuggestionsTest, FermetureBlancEntreeEtFocus) {
   recherche.reponses[QStringLiteral("loye")] = {QStringLiteral("loyer")};
   recherche.retenir = true;
   taper(QStringLiteral("e"));
+  finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == avant + 2; }));
   autre->setFocus();
   ASSERT_TRUE(attendreQue([&] { return autre->hasFocus(); }, 2000));
@@ -309,6 +333,7 @@ TEST_F(ChampSuggestionsTest, FermeAvantLaReponse) {
   recherche.reponses[QStringLiteral("ab")] = {QStringLiteral("abonnement")};
   recherche.retenir = true;
   taper(QStringLiteral("ab"));
+  finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.appels.size() == 1; }));
   delete champ;  // the screen closes the field; the answer then comes to nothing
   champ = nullptr;

@@ -95,11 +95,15 @@ class DuplicataTest : public TestServeurEssai {
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
   }
-  ImprimerVentesEncoreScreen* ouvrir(Navigateur& nav, const QString& succursale = {}) {
+  // expirerMs: the clock then moves by that much once the request is under way.
+  ImprimerVentesEncoreScreen* ouvrir(Navigateur& nav, const QString& succursale = {}, qint64 expirerMs = 0) {
     nav.resize(800, 600);
     nav.show();
     auto* e = new ImprimerVentesEncoreScreen("F7", "2026-12-10", "Kabila", succursale);
     nav.push(e);
+    if (expirerMs > 0) {
+      EXPECT_TRUE(expirerRequetes(expirerMs));
+    }
     EXPECT_TRUE(attendreQue([&] { return e->charge(); }, 20000));
     return e;
   }
@@ -134,7 +138,7 @@ TEST_F(DuplicataTest, LignesPayeesEtACreditDeLaSuccursale) {
 
 TEST_F(DuplicataTest, ChargementEnLigne) {
   PreferencesStore::instance().setString("internet_only", "oui");
-  horloge::setFacteurDelais(0.1);  // the 15 s give-up becomes 1.5 s
+  horloge::simulerDelais(true);  // the 15 s give-up comes when the test moves the clock
   struct Cas {
     const char* titre;
     int statut;
@@ -148,7 +152,7 @@ TEST_F(DuplicataTest, ChargementEnLigne) {
       {"refus sans message", 200, R"({"status":"error"})", 0, "Erreur de chargement: Erreur API"},
       {"refus avec message", 200, R"({"status":"error","message":"Facture inconnue"})", 0,
        "Erreur de chargement: Facture inconnue"},
-      {"serveur pendu", 0, {}, 8000, "Erreur de chargement: "},
+      {"serveur pendu", 0, {}, 60000, "Erreur de chargement: Délai"},
       {"succès",
        200,
        R"({"status":"success","produits":[{"produit":"A","qte":"2","pv":" 12,5 ","devise":"USD"},)"
@@ -165,7 +169,7 @@ TEST_F(DuplicataTest, ChargementEnLigne) {
     comportement.typeContenu = "application/json";
     serveurEssai().setComportement("/meruva/mob/api_imprimer_encore.php", comportement);
     Navigateur nav;
-    ImprimerVentesEncoreScreen* e = ouvrir(nav);
+    ImprimerVentesEncoreScreen* e = ouvrir(nav, {}, c.delaiMs > 0 ? 15000 : 0);
     const bool echec = !c.message.isEmpty();
     EXPECT_EQ(e->findChild<QPushButton*>("imprimer")->isEnabled(), !echec);
     if (echec) {

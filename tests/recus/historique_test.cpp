@@ -513,6 +513,7 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
 TEST_F(HistoriqueTest, EcranHistoriqueEnLigne) {
   PreferencesStore::instance().setString("internet_only", "oui");
   horloge::setFacteurDelais(0.1);
+  horloge::simulerDelais(true);  // the hung server's request gives up when the test moves the clock
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.rawUpdate(
         "INSERT INTO ventes_essai (idm, id_suc, facture, client, produit, qte, pv, devise, tot_pv, status, "
@@ -556,10 +557,14 @@ TEST_F(HistoriqueTest, EcranHistoriqueEnLigne) {
            {"refus", 200, R"({"status":"error"})", 0, "Erreur de chargement: Erreur API historique"},
            {"HTTP 500", 500, "panne", 0, "Erreur de chargement: HTTP 500"},
            {"pas du JSON", 200, "<html>", 0, "Erreur de chargement: Reponse serveur invalide"},
-           {"serveur pendu", 0, {}, 4000, "Erreur de chargement: "}}) {
+           {"serveur pendu", 0, {}, 60000, "Erreur de chargement: Délai"}}) {
     SCOPED_TRACE(c.titre);
     comportement("/meruva/mob/api_historique.php", c.statut, c.corps, c.delaiMs);
-    attendre(h->_fetchVentesWithLoading(QDate(2026, 12, 1), QDate(2026, 12, 31)));
+    auto chargement = h->_fetchVentesWithLoading(QDate(2026, 12, 1), QDate(2026, 12, 31));
+    if (c.delaiMs > 0) {
+      EXPECT_TRUE(expirerRequetes(historiqueVentes::kDelaiLectureMs));
+    }
+    attendre(std::move(chargement));
     EXPECT_TRUE(BarreMessage::dernier().startsWith(c.message)) << BarreMessage::dernier().toStdString();
     EXPECT_TRUE(h->lignesAffichees().isEmpty());
     EXPECT_FALSE(h->occupe());
@@ -843,6 +848,7 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
   // Online: the server's refusal as it says it, other failures after "Erreur: ".
   PreferencesStore::instance().setString("internet_only", "oui");
   horloge::setFacteurDelais(0.1);
+  horloge::simulerDelais(true);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.rawUpdate(
         "INSERT INTO ventes_essai (idm, id_suc, facture, client, qte, pv, devise, status, date_operation) "
@@ -864,11 +870,15 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
        std::vector<Cas>{{"inconnue", 0, {}, 0, "Facture introuvable ou annulée"},
                         {"refus sans message", 404, R"({"status":"error"})", 0, "Facture introuvable"},
                         {"HTTP 500", 500, "panne", 0, "Erreur: Reponse serveur invalide"},
-                        {"pendu", 0, {}, 4000, "Erreur: "}}) {
+                        {"pendu", 0, {}, 60000, "Erreur: Délai"}}) {
     SCOPED_TRACE(k.titre);
     if (k.statut || k.delaiMs)
       comportement("/meruva/mob/api_imprimer_encore.php", k.statut, k.corps, k.delaiMs);
-    attendre(c2->_searchFacture("INCONNUE"));
+    auto recherche = c2->_searchFacture("INCONNUE");
+    if (k.delaiMs > 0) {
+      EXPECT_TRUE(expirerRequetes(chercherFacture::kDelaiMs));
+    }
+    attendre(std::move(recherche));
     ASSERT_TRUE(attendreQue([] { return dialogueHist("erreurFacture") != nullptr; }));
     EXPECT_TRUE(dialogueHist("erreurFacture")->findChild<QLabel*>("message")->text().startsWith(k.message));
     dialogueHist("erreurFacture")->findChild<QPushButton*>("ok")->click();

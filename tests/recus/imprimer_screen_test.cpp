@@ -16,6 +16,7 @@
 #include "impression/aide_pdf.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/ticket_en_attente.h"
+#include "recus/envois_ouverture.h"
 #include "recus/imprimer_screen.h"
 #include "serveur_essai/endpoint_envois_recu.h"
 #include "serveur_essai/serveur_essai.h"
@@ -103,10 +104,15 @@ class ImprimerScreenTest : public TestServeurEssai {
   }
 
   // The screen in a window, its opening sends over and its options dialog closed.
-  ImprimerScreen* ouvrir(Navigateur& nav, bool fermerDialogue = true) {
+  // cheminPendu: a send the stand-in never answers; once it has come, the clock moves past its time-out.
+  ImprimerScreen* ouvrir(Navigateur& nav, bool fermerDialogue = true, const QString& cheminPendu = {}) {
     nav.resize(800, 600);
     nav.show();
     auto* ecran = qobject_cast<ImprimerScreen*>(nav.push("ImprimerScreen"));
+    if (!cheminPendu.isEmpty()) {
+      EXPECT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(cheminPendu).isEmpty(); }, 20000));
+      horloge::avancer(EnvoisOuverture::kDelaiEnvoiMs);
+    }
     EXPECT_TRUE(attendreQue([&] { return ecran->envoisFinis(); }, 20000));
     if (fermerDialogue) choisirOption("optionsFacture", "annuler");
     return ecran;
@@ -210,7 +216,7 @@ TEST_F(ImprimerScreenTest, MarquageDesVentesEnvoyees) {
 }
 
 TEST_F(ImprimerScreenTest, UnEnvoiEnEchecNArretePasLesSuivants) {
-  horloge::setFacteurDelais(0.1);  // the 30 s time-out becomes 3 s
+  horloge::simulerDelais(true);  // the hung send gives up when the test moves the clock
   venteJour();
   DatabaseService::instance().insert("produits",
                                      {{"idm", "M1"}, {"id_suc", "S1"}, {"barcode", "B1"}, {"status", "0"}});
@@ -225,7 +231,7 @@ TEST_F(ImprimerScreenTest, UnEnvoiEnEchecNArretePasLesSuivants) {
   bouillie.corps = "<html>panne</html>";
   serveurEssai().setComportement("/meruva/mob/sync_ventes.php", bouillie);
   ComportementEssai pendu;
-  pendu.delaiMs = 8000;
+  pendu.delaiMs = 60000;
   serveurEssai().setComportement("/meruva/mob/sync_entrees.php", pendu);
   ComportementEssai refus;
   refus.statut = 200;
@@ -235,8 +241,7 @@ TEST_F(ImprimerScreenTest, UnEnvoiEnEchecNArretePasLesSuivants) {
   Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
   CaptureJournal journal;
   Navigateur nav;
-  ouvrir(nav, false);
-  horloge::setFacteurDelais(1);
+  ouvrir(nav, false, "/meruva/mob/sync_entrees.php");
   EXPECT_TRUE(journal.contient("Erreur serveur sync produits")) << journal.lignes().join("\n").toStdString();
   EXPECT_EQ(envoisRecus(serveurEssai()).size(), 6);
   EXPECT_EQ(BarreMessage::dernier(), "Tables refusees");

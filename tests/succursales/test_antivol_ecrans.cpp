@@ -30,6 +30,7 @@ class AntivolEcrans : public TestPostes {
  protected:
   void SetUp() override {
     TestPostes::SetUp();
+    horloge::simulerDelais(true);  // no request gives up on a loaded machine
     AntivolService::instance().reinitialiser();
     enregistrerPagesAntivol();
     Pages::enregistrer(QStringLiteral("MyInAppWebView"), [this](const QVariantMap& a) {

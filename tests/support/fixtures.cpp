@@ -16,6 +16,7 @@
 #include "core/journal.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 
 void pomper(int ms) {
   QElapsedTimer t;
@@ -52,6 +53,12 @@ bool attendreQue(const std::function<bool()>& condition, int msMax) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }
+  return true;
+}
+
+bool expirerRequetes(qint64 ms) {
+  if (!attendreQue([] { return serveurClientSuivi::requetesEnCours() > 0; })) return false;
+  horloge::avancer(ms);
   return true;
 }
 

@@ -49,6 +49,11 @@ inline void attendre(QCoro::Task<>&& t) {
   if (erreur) std::rethrow_exception(erreur);
 }
 
+// Under simulated delays (horloge::simulerDelais): once a request to the server is under way, moves
+// the fake clock by ms, so that a request whose time-out is at most ms gives up. Gives whether a
+// request was under way.
+bool expirerRequetes(qint64 ms);
+
 class QProcess;
 // Waits until a child test process prints "PRET" (what it was started for is under way) or ends;
 // gives whether it said so.

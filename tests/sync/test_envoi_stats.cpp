@@ -401,8 +401,9 @@ TEST_F(EnvoiStatsTest, PeriodeDExport) {
 
 TEST_F(EnvoiStatsTest, EnvoiForcePeriodeConfirmeeRenvoieLesLignes) {
   horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
-  // Nothing here waits on a retry; a scaled-down ping limit only lets a loaded machine miss the stand-in.
+  // Nothing here waits on a retry or a time-out: no request gives up on a loaded machine.
   horloge::setFacteurDelais(1);
+  horloge::simulerDelais(true);
   vente({{QStringLiteral("etat"), QStringLiteral("ok")},
          {QStringLiteral("date_operation"), QStringLiteral("2024-03-10 10:00:00")}});
   SyncStatsScreen* e = ecran();

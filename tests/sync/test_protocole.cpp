@@ -9,7 +9,14 @@
 
 namespace {
 
-class Protocole : public SyncTest {};
+class Protocole : public SyncTest {
+ protected:
+  void SetUp() override {
+    SyncTest::SetUp();
+    // A large batch takes its time under the sanitizers: the push never gives up on its own.
+    horloge::simulerDelais(true);
+  }
+};
 
 TEST_F(Protocole, LotsDe400EtCurseur) {
   ventes(401);

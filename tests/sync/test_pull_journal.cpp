@@ -295,6 +295,7 @@ TEST_F(JournalPull, CodeBarreChangeSurAGardeUneSeuleLigne) {
 }
 
 TEST_F(JournalPull, ReponsesInutilisables) {
+  horloge::simulerDelais(true);  // the silent server's page gives up when the test moves the clock
   struct Cas {
     ComportementEssai comportement;
     const char* statut;
@@ -305,11 +306,15 @@ TEST_F(JournalPull, ReponsesInutilisables) {
       {{.statut = 200, .corps = "{pas du json"}, "réception delta : réponse invalide"},
       {{.statut = 500, .corps = "Erreur interne"},
        "réception delta : réponse non JSON (serveur non migré ?)"},
-      {{.delaiMs = 5000}, "réception delta : "},
+      {{.delaiMs = 120000}, "réception delta : "},
   };
   for (const Cas& c : cas) {
     serveurEssai().setComportement(kCheminImportEssai, c.comportement);
-    EXPECT_TRUE(pull(true).isEmpty());
+    auto reception = JournalPullService::instance().pullDelta(true);
+    if (c.comportement.delaiMs > 0) {
+      EXPECT_TRUE(expirerRequetes(60000));
+    }
+    EXPECT_TRUE(attendre(std::move(reception)).isEmpty());
     EXPECT_TRUE(JournalPullService::instance().status().startsWith(QString::fromUtf8(c.statut)))
         << JournalPullService::instance().status().toStdString();
     EXPECT_EQ(JournalPullService::instance().vides(), 0) << "no back-off change";
