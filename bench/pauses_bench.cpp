@@ -451,9 +451,8 @@ double nuReleveBP(sqlite3* nu) {
                        "mouvements_tresorerie WHERE status = '0' AND idm = 'M1' AND compte_iu = '" +
                        compte + "' AND +date_operation < '2026-01-01' GROUP BY devise")
                           .constData());
-    total += nuBP(nu, ("SELECT id, iu, compte_iu, compte_nom, devise, sens, montant, type, reference, "
-                       "contrepartie_nom, libelle, date_operation, heure, id_suc FROM mouvements_tresorerie "
-                       "WHERE status = '0' AND idm = 'M1' AND compte_iu = '" +
+    total += nuBP(nu, ("SELECT devise, sens, montant, type, libelle, contrepartie_nom, date_operation, heure "
+                       "FROM mouvements_tresorerie WHERE status = '0' AND idm = 'M1' AND compte_iu = '" +
                        compte +
                        "' AND date_operation >= '2026-01-01' AND date_operation <= '2026-12-31' ORDER BY "
                        "date_operation, heure, id")

@@ -18,6 +18,7 @@
 #include "core/schema/etape_schema.h"
 #include "core/schema/etapes.h"
 #include "core/schema/schema_base.h"
+#include "core/tables_ordinaires.h"
 
 namespace {
 QMutex fabriqueMutex;
@@ -95,20 +96,14 @@ bool aLesTablesDeBase(Executor& db) {
   return true;
 }
 
-QStringList tablesPresentes(Executor& db) {
-  QStringList noms;
-  for (const Row& r : db.rawQuery(QStringLiteral(
-           "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name")))
-    noms << r.value(QStringLiteral("name")).toString();
-  return noms;
-}
-
 // Each table's schema objects (itself, its indexes and triggers) with their SQL.
 QHash<QString, QStringList> objetsParTable(Executor& db) {
   QHash<QString, QStringList> objets;
-  for (const Row& r : db.rawQuery(QStringLiteral(
-           "SELECT tbl_name, type || ' ' || name || ' ' || COALESCE(sql, '') AS objet FROM sqlite_master "
-           "WHERE name NOT LIKE 'sqlite_%' ORDER BY tbl_name, type, name")))
+  for (const Row& r : db.rawQuery(
+           QStringLiteral(
+               "SELECT tbl_name, type || ' ' || name || ' ' || COALESCE(sql, '') AS objet FROM sqlite_master "
+               "WHERE name NOT LIKE 'sqlite_%' AND tbl_name IN (") +
+           QLatin1String(tablesOrdinaires::kNoms) + QStringLiteral(") ORDER BY tbl_name, type, name")))
     objets[r.value(QStringLiteral("tbl_name")).toString()] << r.value(QStringLiteral("objet")).toString();
   return objets;
 }
@@ -141,7 +136,7 @@ CarteEtapes cartographierEtapes(MigrationService::ListeEtapes etapes) {
       if (avant.value(it.key()) != it.value()) carte.etapesParTable[it.key()] << etape->version();
     avant = apres;
   }
-  carte.tables = tablesPresentes(vide);
+  carte.tables = tablesOrdinaires::liste(vide);
   // Column lists read meanwhile were the scratch file's.
   DatabaseService::viderCacheColonnes();
   return carte;
@@ -431,7 +426,7 @@ void MigrationService::retablirTablesManquantes(Executor& db, PreferencesStore& 
     noterTablesSchema(_origine, carte->tables);
     if (_origine == Origine::Schema) noterTablesSchemaDansLeFichier(db, carte->tables);
   }
-  const QStringList presentes = tablesPresentes(db);
+  const QStringList presentes = tablesOrdinaires::liste(db);
   QStringList manquantes;
   for (const QString& t : *attendues)
     if (!presentes.contains(t)) manquantes << t;
@@ -530,7 +525,7 @@ void MigrationService::migrate(Executor& db) {
   prefs.setInt(QStringLiteral("database_version"), atteinte);
   _writeDbVersion(db, atteinte);
   // Every step ran on this file: what it holds now is the whole schema.
-  if (depart == 0 && atteinte >= kVersionCible) noterTablesSchema(_origine, tablesPresentes(db));
+  if (depart == 0 && atteinte >= kVersionCible) noterTablesSchema(_origine, tablesOrdinaires::liste(db));
   if (atteinte >= kVersionCible) ensureIndexesLecture(db);
   DatabaseService::viderCacheColonnes();
   progres().publier(std::nullopt);

@@ -8,6 +8,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/recherche_trigrammes.h"
 #include "vente/schema_ventes.h"
 
 const QString CatalogueService::kChemin = QStringLiteral("/meruva/mob/api_produits.php");
@@ -96,14 +97,20 @@ Rows CatalogueService::rechercheLocale(Executor& db, const QString& idm, const Q
                                        const QString& texte) {
   // instr, not LIKE: "%" and "_" typed by the user are looked for as they are.
   const QString q = texte.toLower();
+  QVariantList args{idm, idSuc};
+  QString filtre = filtreBrancheCS();
+  if (const std::optional<QString> motif = rechercheTrigrammes::motif(db, q, false)) {
+    filtre += QStringLiteral(" AND p.") + QLatin1String(rechercheTrigrammes::kCondition);
+    args << *motif;
+  }
   Rows rows = db.rawQuery(
       QStringLiteral("SELECT * FROM (SELECT p.*, minuscule_unicode(p.produit) AS _nom_bas, "
                      "minuscule_unicode(p.barcode) AS _code_bas FROM produits p WHERE ") +
-          filtreBrancheCS() +
+          filtre +
           QStringLiteral(") WHERE instr(_nom_bas, ?) > 0 OR instr(_code_bas, ?) > 0 ORDER BY CASE WHEN "
                          "instr(_nom_bas, ?) = 1 THEN 0 WHEN instr(_code_bas, ?) = 1 THEN 1 ELSE 2 END, "
                          "produit COLLATE NOCASE ASC LIMIT ?"),
-      {idm, idSuc, q, q, q, q, kMaxRecherche});
+      args + QVariantList{q, q, q, q, kMaxRecherche});
   for (Row& r : rows) {
     r.remove(QStringLiteral("_nom_bas"));
     r.remove(QStringLiteral("_code_bas"));

@@ -153,21 +153,19 @@ QList<QStringList> lignesTableau(const RapportTresorerie& rapport) {
   QMap<QString, double> solde = rapport.ouverture;
   QList<QStringList> lignes;
   int n = 0;
-  for (const Row& m : rapport.mouvements) {
-    const QString devise = m.value(QStringLiteral("devise")).toString();
-    const double montant = TresorerieService::enDouble(m.value(QStringLiteral("montant")));
-    const bool entree = m.value(QStringLiteral("sens")).toString() == QLatin1String("entree");
-    solde[devise] += entree ? montant : -montant;
+  for (const MouvementReleve& m : rapport.mouvements) {
+    const bool entree = m.sens == QLatin1String("entree");
+    solde[m.devise] += entree ? m.montant : -m.montant;
     lignes << QStringList{QString::number(++n),
-                          m.value(QStringLiteral("date_operation")).toString(),
-                          m.value(QStringLiteral("heure")).toString(),
-                          TresorerieService::typeFr(m.value(QStringLiteral("type")).toString()),
-                          m.value(QStringLiteral("libelle")).toString(),
-                          m.value(QStringLiteral("contrepartie_nom")).toString(),
-                          devise,
-                          entree ? montants::formatCourt(montant) : QString(),
-                          entree ? QString() : montants::formatCourt(montant),
-                          montants::formatCourt(solde.value(devise))};
+                          m.dateOperation,
+                          m.heure,
+                          TresorerieService::typeFr(m.type),
+                          m.libelle,
+                          m.contrepartieNom,
+                          m.devise,
+                          entree ? montants::formatCourt(m.montant) : QString(),
+                          entree ? QString() : montants::formatCourt(m.montant),
+                          montants::formatCourt(solde.value(m.devise))};
   }
   return lignes;
 }

@@ -397,15 +397,20 @@ RapportTresorerie rapportLocalTreso(Executor& base, const QString& idm, const QS
     if (!r.ouverture.contains(devise)) r.ordreOuverture << devise;
     r.ouverture.insert(devise, TresorerieService::enDouble(l.value(QStringLiteral("solde"))));
   }
-  // Only what the statement reads: a long period brings thousands of rows.
-  r.mouvements =
-      base.rawQuery(QStringLiteral("SELECT id, iu, compte_iu, compte_nom, devise, sens, montant, type, "
-                                   "reference, contrepartie_nom, libelle, date_operation, heure, id_suc "
-                                   "FROM mouvements_tresorerie WHERE ") +
-                        condition +
-                        QStringLiteral(" AND date_operation >= ? AND date_operation <= ? "
-                                       "ORDER BY date_operation, heure, id"),
-                    args + QVariantList{debut, fin});
+  // Only what the statement reads, by position: a long period brings tens of thousands of rows,
+  // and a map per row cost several times the query itself.
+  const LignesBrutes lues =
+      base.rawQueryListes(QStringLiteral("SELECT devise, sens, montant, type, libelle, contrepartie_nom, "
+                                         "date_operation, heure FROM mouvements_tresorerie WHERE ") +
+                              condition +
+                              QStringLiteral(" AND date_operation >= ? AND date_operation <= ? "
+                                             "ORDER BY date_operation, heure, id"),
+                          args + QVariantList{debut, fin});
+  r.mouvements.reserve(lues.lignes.size());
+  for (const QVariantList& l : lues.lignes)
+    r.mouvements << MouvementReleve{l[0].toString(), l[1].toString(), TresorerieService::enDouble(l[2]),
+                                    l[3].toString(), l[4].toString(), l[5].toString(),
+                                    l[6].toString(), l[7].toString()};
   return r;
 }
 
@@ -427,7 +432,19 @@ RapportTresorerie rapportServeurTreso(const QJsonObject& reponse) {
     r.ouverture.insert(devise, TresorerieService::enDouble(o.value(QStringLiteral("solde")).toVariant()));
   }
   for (const QJsonValue& v : reponse.value(QStringLiteral("mouvements")).toArray())
-    if (v.isObject()) r.mouvements << v.toObject().toVariantMap();
+    if (v.isObject()) {
+      const QJsonObject o = v.toObject();
+      const auto champ = [&o](const char* nom) { return o.value(QLatin1String(nom)).toVariant().toString(); };
+      r.mouvements << MouvementReleve{
+          champ("devise"),
+          champ("sens"),
+          TresorerieService::enDouble(o.value(QStringLiteral("montant")).toVariant()),
+          champ("type"),
+          champ("libelle"),
+          champ("contrepartie_nom"),
+          champ("date_operation"),
+          champ("heure")};
+    }
   return r;
 }
 
@@ -435,19 +452,15 @@ RapportTresorerie rapportServeurTreso(const QJsonObject& reponse) {
 
 QMap<QString, double> RapportTresorerie::_totaux(const QString& sens) const {
   QMap<QString, double> totaux;
-  for (const Row& m : mouvements)
-    if (m.value(QStringLiteral("sens")).toString() == sens)
-      totaux[m.value(QStringLiteral("devise")).toString()] +=
-          TresorerieService::enDouble(m.value(QStringLiteral("montant")));
+  for (const MouvementReleve& m : mouvements)
+    if (m.sens == sens) totaux[m.devise] += m.montant;
   return totaux;
 }
 
 QStringList RapportTresorerie::devises() const {
   QStringList liste = ordreOuverture;
-  for (const Row& m : mouvements) {
-    const QString devise = m.value(QStringLiteral("devise")).toString();
-    if (!devise.isEmpty() && !liste.contains(devise)) liste << devise;
-  }
+  for (const MouvementReleve& m : mouvements)
+    if (!m.devise.isEmpty() && !liste.contains(m.devise)) liste << m.devise;
   return liste;
 }
 

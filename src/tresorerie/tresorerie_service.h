@@ -14,12 +14,24 @@
 
 class Executor;
 
+// One movement of a statement: what the statement shows and sums, typed once as it is read.
+struct MouvementReleve {
+  QString devise;
+  QString sens;  // "entree" or "sortie"
+  double montant = 0;
+  QString type;
+  QString libelle;
+  QString contrepartieNom;
+  QString dateOperation;
+  QString heure;
+};
+
 // One account's statement over a period: the opening balance per currency and the live movements
 // of the period, oldest first.
 struct RapportTresorerie {
   QMap<QString, double> ouverture;
   QStringList ordreOuverture;  // the currencies of `ouverture` in the order they came
-  Rows mouvements;
+  QList<MouvementReleve> mouvements;
 
   // Sum of the amounts of the movements whose sens is `sens`, per currency.
   QMap<QString, double> _totaux(const QString& sens) const;

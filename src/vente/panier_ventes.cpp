@@ -16,6 +16,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/recherche_trigrammes.h"
 #include "stock/stock_service.h"
 #include "sync/api_http.h"
 #include "sync/auto_sync_service.h"
@@ -181,14 +182,20 @@ QCoro::Task<Rows> PanierVentes::rechercher(QString texte) {
   }
   Executor* db = co_await DatabaseService::instance().database();
   const QString q = texte.toLower();
+  QVariantList args{_r.idm, _r.idSuc};
+  QString filtre = conditionListable();
+  if (const std::optional<QString> motif = rechercheTrigrammes::motif(*db, q, true)) {
+    filtre += QStringLiteral(" AND ") + QLatin1String(rechercheTrigrammes::kCondition);
+    args << *motif;
+  }
   // The text is bound: its % and _ only widen the match, as the cashier's own wildcard would.
   co_return db->rawQuery(
-      QStringLiteral("SELECT * FROM produits WHERE ") + conditionListable() +
+      QStringLiteral("SELECT * FROM produits WHERE ") + filtre +
           QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN "
                          "LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, "
                          "produit COLLATE NOCASE ASC LIMIT ?"),
-      {_r.idm, _r.idSuc, QLatin1Char('%') + q + QLatin1Char('%'), QLatin1Char('%') + q + QLatin1Char('%'),
-       q + QLatin1Char('%'), q + QLatin1Char('%'), kLimiteRecherche});
+      args + QVariantList{QLatin1Char('%') + q + QLatin1Char('%'), QLatin1Char('%') + q + QLatin1Char('%'),
+                          q + QLatin1Char('%'), q + QLatin1Char('%'), kLimiteRecherche});
 }
 
 void PanierVentes::indexGrille(Executor& db) {

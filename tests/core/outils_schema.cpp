@@ -6,6 +6,7 @@
 #include "core/executor.h"
 #include "core/migration.h"
 #include "core/schema/etapes.h"
+#include "core/tables_ordinaires.h"
 
 namespace outils_schema {
 MigrationService::ListeEtapes etapesEntre(int de, int a) {
@@ -85,13 +86,16 @@ QStringList indexReels(Executor& db) {
 
 QStringList instantane(Executor& db) {
   QStringList out;
+  const QStringList ordinaires = tablesOrdinaires::liste(db);
   for (const Row& o :
        db.rawQuery(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))) {
     out << o.value(QStringLiteral("type")).toString() + QLatin1Char(' ') +
                o.value(QStringLiteral("name")).toString() + QLatin1Char(' ') +
                valeurTexte(o.value(QStringLiteral("sql")));
-    if (o.value(QStringLiteral("type")).toString() != QStringLiteral("table")) continue;
     const QString table = o.value(QStringLiteral("name")).toString();
+    // A virtual table's rows follow from the table it indexes.
+    if (o.value(QStringLiteral("type")).toString() != QStringLiteral("table") || !ordinaires.contains(table))
+      continue;
     QStringList colonnes;
     for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")))
       colonnes << QLatin1Char('"') + c.value(QStringLiteral("name")).toString() + QLatin1Char('"');

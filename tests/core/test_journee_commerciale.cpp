@@ -184,7 +184,11 @@ TEST_F(JourneeBaseTest, InstructionsDesDeclencheurs) {
                                      "NEW.date_operation WHERE rowid = NEW.rowid;\nEND")));
   // Installing them again replaces them.
   for (const QString& s : sql) conn.execute(s);
-  EXPECT_EQ(conn.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")).size(), 4);
+  EXPECT_EQ(
+      conn.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN "
+                                   "('ventes', 'depenses')"))
+          .size(),
+      4);
 }
 
 TEST_F(JourneeBaseTest, CopieDesReglagesDansLaTableMeta) {

@@ -40,7 +40,7 @@ class MigrationTest : public TestDonnees {
     auto e = echec;
     MigrationService::setFabriqueEtapes([r, e] {
       MigrationService::ListeEtapes l;
-      for (int v = 65; v >= 1; --v) l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
+      for (int v = 66; v >= 1; --v) l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
       return l;
     });
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
@@ -54,7 +54,7 @@ class MigrationTest : public TestDonnees {
   std::shared_ptr<QSet<int>> echec;
 };
 
-TEST_F(MigrationTest, BaseNeuveVaJusquA65AvecProgres) {
+TEST_F(MigrationTest, BaseNeuveVaJusquA66AvecProgres) {
   QList<MigrationProgres> vus;
   auto c = QObject::connect(&MigrationService::progres(), &ProgresMigration::modifie, [&] {
     if (auto v = MigrationService::progres().valeur()) vus.append(*v);
@@ -62,19 +62,19 @@ TEST_F(MigrationTest, BaseNeuveVaJusquA65AvecProgres) {
   CaptureJournal j;
   MigrationService().migrate(conn);
   QObject::disconnect(c);
-  EXPECT_EQ(runs->size(), 65);
+  EXPECT_EQ(runs->size(), 66);
   EXPECT_EQ(runs->first(), 1);
-  EXPECT_EQ(runs->last(), 65);
-  EXPECT_EQ(versionMeta(), 65);
-  EXPECT_EQ(versionPref(), 65);
+  EXPECT_EQ(runs->last(), 66);
+  EXPECT_EQ(versionMeta(), 66);
+  EXPECT_EQ(versionPref(), 66);
   ASSERT_FALSE(vus.isEmpty());
-  EXPECT_EQ(vus.first(), (MigrationProgres{0, 65, QStringLiteral("Préparation…")}));
-  EXPECT_EQ(vus.last().fait, 65);
+  EXPECT_EQ(vus.first(), (MigrationProgres{0, 66, QStringLiteral("Préparation…")}));
+  EXPECT_EQ(vus.last().fait, 66);
   EXPECT_DOUBLE_EQ(vus.last().ratio(), 1.0);
   EXPECT_FALSE(MigrationService::progres().valeur().has_value());
-  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v65")));
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v66")));
   EXPECT_TRUE(j.contient(QStringLiteral("📋 Migration v1: Étape d'essai 1")));
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v65) !")));
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v66) !")));
   // On-demand tables are there, first.
   for (const char* t : {"travailleurs", "presences_travailleur", "sorties_travailleur", "horaires_service",
                         "abonnes_service", "prestation_abonnes", "zones_abonnes"})
@@ -96,8 +96,8 @@ TEST_F(MigrationTest, SourcesDeVersion) {
   PreferencesStore& prefs = PreferencesStore::instance();
   MigrationV1().upgrade(conn, prefs);
   const QList<Cas> cas = {
-      {0, 65, -1, 65},   // meta missing, preference 65: nothing runs, meta written
-      {40, 50, 41, 65},  // meta wins
+      {0, 66, -1, 66},   // meta missing, preference 66: nothing runs, meta written
+      {40, 50, 41, 66},  // meta wins
   };
   for (const auto& c : cas) {
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
@@ -123,14 +123,14 @@ TEST_F(MigrationTest, SourcesDeVersion) {
 // produits.db deleted or emptied under preferences that survived: the preference's version is
 // no longer this file's.
 TEST_F(MigrationTest, BaseSansSesTablesRepartDeZeroMalgreLaPreference) {
-  PreferencesStore::instance().setInt(QStringLiteral("database_version"), 65);
+  PreferencesStore::instance().setInt(QStringLiteral("database_version"), 66);
   CaptureJournal j;
   MigrationService().migrate(conn);
-  ASSERT_EQ(runs->size(), 65);
+  ASSERT_EQ(runs->size(), 66);
   EXPECT_EQ(runs->first(), 1);
-  EXPECT_EQ(versionMeta(), 65);
-  EXPECT_EQ(versionPref(), 65);
-  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v65")));
+  EXPECT_EQ(versionMeta(), 66);
+  EXPECT_EQ(versionPref(), 66);
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v66")));
   // Its own meta table is trusted from then on.
   runs->clear();
   MigrationService().migrate(conn);
@@ -142,7 +142,7 @@ TEST_F(MigrationTest, BasePlusRecenteRefuseeSansRienEcrire) {
     int meta;
     int pref;
   };
-  for (const Cas& c : {Cas{99, 65}, Cas{66, -1}, Cas{0, 70}}) {
+  for (const Cas& c : {Cas{99, 66}, Cas{67, -1}, Cas{0, 70}}) {
     SCOPED_TRACE(testing::Message() << "meta " << c.meta << " pref " << c.pref);
     conn.fermer();
     for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(dossier() + "/essai.db" + ext);
@@ -185,7 +185,7 @@ TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
   runs->clear();
   MigrationService().migrate(conn);
   EXPECT_EQ(runs->first(), 32);
-  EXPECT_EQ(versionMeta(), 65);
+  EXPECT_EQ(versionMeta(), 66);
 }
 
 TEST_F(MigrationTest, AjoutDeColonneEtCreationDeTable) {

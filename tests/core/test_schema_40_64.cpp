@@ -14,6 +14,7 @@
 #include "core/schema/etapes_52_a_56.h"
 #include "core/schema/etapes_57_a_59.h"
 #include "core/schema/etapes_60_a_64.h"
+#include "core/tables_ordinaires.h"
 #include "outils_schema.h"
 #include "stock/stock_service.h"
 #include "support/fixtures.h"
@@ -39,7 +40,7 @@ class Schema40a64Test : public TestDonnees {
     TestDonnees::SetUp();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
   }
-  void migrer(int jusqua = 65) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua = 66) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   void etape(int version) {
     for (const auto& e : etapesGroupe40a64())
       if (e->version() == version) e->upgrade(conn, PreferencesStore::instance());
@@ -155,14 +156,14 @@ QString indexReel40a64(Executor& db, const QString& nom) {
          cols.join(QLatin1Char(',')) + (unique ? QStringLiteral(" unique") : QString());
 }
 
-TEST_F(Schema40a64Test, BaseNeuveEnV65AvecLesDeclarationsExactes) {
+TEST_F(Schema40a64Test, BaseNeuveEnV66AvecLesDeclarationsExactes) {
   CaptureJournal j;
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 65);
+  EXPECT_EQ(MigrationService::_readDbVersion(conn), 66);
   EXPECT_EQ(texte(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version'")),
-            QStringLiteral("65"));
-  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 65);
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v65) !")));
+            QStringLiteral("66"));
+  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 66);
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v66) !")));
   EXPECT_FALSE(j.contient(QStringLiteral("échouée")));
   EXPECT_FALSE(j.contient(QStringLiteral("étape ignorée")));
 
@@ -179,15 +180,27 @@ TEST_F(Schema40a64Test, BaseNeuveEnV65AvecLesDeclarationsExactes) {
               QString::fromUtf8(i[1]) + QLatin1Char(' ') + QString::fromUtf8(i[2]) +
                   (i[3][0] == '1' ? QStringLiteral(" unique") : QString()))
         << i[0];
-  EXPECT_EQ(colonne(QStringLiteral(
-                "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
-            (QStringList{QStringLiteral("trg_depenses_journee depenses"),
-                         QStringLiteral("trg_depenses_journee_maj depenses"),
-                         QStringLiteral("trg_ventes_journee ventes"),
-                         QStringLiteral("trg_ventes_journee_maj ventes")}));
+  EXPECT_EQ(
+      colonne(QStringLiteral(
+          "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
+      (QStringList{
+          QStringLiteral("produits_recherche_ad produits"), QStringLiteral("produits_recherche_ai produits"),
+          QStringLiteral("produits_recherche_au produits"), QStringLiteral("trg_depenses_journee depenses"),
+          QStringLiteral("trg_depenses_journee_maj depenses"), QStringLiteral("trg_ventes_journee ventes"),
+          QStringLiteral("trg_ventes_journee_maj ventes")}));
+  // The search index and its shadow tables are in the file, and out of the list of its tables.
+  EXPECT_EQ(
+      colonne(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'produits\\_recherche%' "
+                             "ESCAPE '\\' AND type = 'table' ORDER BY name")),
+      (QStringList{QStringLiteral("produits_recherche"), QStringLiteral("produits_recherche_config"),
+                   QStringLiteral("produits_recherche_content"), QStringLiteral("produits_recherche_data"),
+                   QStringLiteral("produits_recherche_docsize"), QStringLiteral("produits_recherche_idx")}));
+  const QStringList ordinaires = tablesOrdinaires::liste(conn);
+  EXPECT_TRUE(ordinaires.contains(QStringLiteral("produits")));
+  EXPECT_TRUE(ordinaires.filter(QStringLiteral("recherche")).isEmpty());
   EXPECT_EQ(colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
             (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
-                         QStringLiteral("schema_version=65")}));
+                         QStringLiteral("schema_version=66")}));
   // A new database has nothing to merge or repair.
   EXPECT_TRUE(j.contient(
       QStringLiteral("MigrationV45 : 0 fiche(s) en double, 0 baseline(s) en double supprimée(s)")));

@@ -4,6 +4,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/recherche_trigrammes.h"
 #include "produits/catalogue_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -123,16 +124,16 @@ class ListeLocale : public TestDonnees {
     TestDonnees::SetUp();
     ouvrirBasePrete();
   }
-  void produit(const QString& nom, const QString& code, double qte, const QString& suc = QStringLiteral("S1"),
-               int status = 0) {
-    DatabaseService::instance().insert(QStringLiteral("produits"), {{"produit", nom},
-                                                                    {"barcode", code},
-                                                                    {"qte", qte},
-                                                                    {"pv", 10.0},
-                                                                    {"idm", "7"},
-                                                                    {"id_suc", suc},
-                                                                    {"status", status},
-                                                                    {"nature", "Produit"}});
+  qint64 produit(const QString& nom, const QString& code, double qte,
+                 const QString& suc = QStringLiteral("S1"), int status = 0) {
+    return DatabaseService::instance().insert(QStringLiteral("produits"), {{"produit", nom},
+                                                                           {"barcode", code},
+                                                                           {"qte", qte},
+                                                                           {"pv", 10.0},
+                                                                           {"idm", "7"},
+                                                                           {"id_suc", suc},
+                                                                           {"status", status},
+                                                                           {"nature", "Produit"}});
   }
   QStringList noms(const Rows& rows) {
     QStringList n;
@@ -169,6 +170,23 @@ TEST_F(ListeLocale, RechercheLitteraleEtSansCasse) {
   produit(QStringLiteral("Savon 50 g"), QStringLiteral("S_1"), 1);
   produit(QStringLiteral("École ÉTÉ"), QStringLiteral("ECO"), 1);
   produit(QStringLiteral("Eau ailleurs"), QStringLiteral("E2"), 1, QStringLiteral("S2"));
+  produit(QStringLiteral("Câble \"USB\" 2 m"), QStringLiteral("C2"), 1);
+  const qint64 renomme = produit(QStringLiteral("Savonnette"), QStringLiteral("SV1"), 1);
+  DatabaseService::instance().rawUpdate(
+      QStringLiteral("UPDATE produits SET produit = 'Sucre roux' WHERE id = ?"), {renomme});
+  DatabaseService::instance().rawUpdate(QStringLiteral("DELETE FROM produits WHERE produit = 'Riz'"));
+  produit(QStringLiteral("Riz parfumé"), QStringLiteral("998"), 1);
+  // Replaced in place: SQLite deletes the old row without firing the delete trigger.
+  const qint64 remplace = produit(QStringLiteral("Farine"), QStringLiteral("F1"), 1);
+  DatabaseService::instance().insert(QStringLiteral("produits"),
+                                     {{"id", remplace},
+                                      {"produit", "Sel fin"},
+                                      {"barcode", "SF1"},
+                                      {"idm", "7"},
+                                      {"id_suc", "S1"},
+                                      {"status", 0},
+                                      {"nature", "Produit"}},
+                                     Conflit::Replace);
   struct Cas {
     QString texte;
     QStringList attendus;
@@ -182,10 +200,35 @@ TEST_F(ListeLocale, RechercheLitteraleEtSansCasse) {
       {QStringLiteral("ÉT"), {"École ÉTÉ"}},
       {QStringLiteral(" min"), {"Eau minérale"}},  // not trimmed
       {QStringLiteral("zzz"), {}},
+      {QStringLiteral("\"usb\""), {"Câble \"USB\" 2 m"}},
+      {QStringLiteral("savon"), {"Savon 50 g"}},  // renamed: no longer found under its old name
+      {QStringLiteral("roux"), {"Sucre roux"}},
+      {QStringLiteral("riz"), {"Riz parfumé"}},  // deleted, then another one added
+      {QStringLiteral("farine"), {}},
+      {QStringLiteral("SEL"), {"Sel fin"}},
+      {QStringLiteral("IN"), {"Eau minérale", "Sel fin"}},  // too short for the index
   };
-  for (const Cas& c : cas)
-    EXPECT_EQ(noms(CatalogueService::rechercheLocale(db(), "7", "S1", c.texte)), c.attendus)
-        << c.texte.toStdString();
+  // The index is really there and in step with the table, replaced row included.
+  EXPECT_EQ(db().rawQuery(QStringLiteral("INSERT INTO produits_recherche(produits_recherche) "
+                                         "VALUES ('integrity-check')")),
+            Rows{});
+  EXPECT_EQ(db().rawQuery(QStringLiteral("SELECT rowid FROM produits_recherche WHERE produits_recherche "
+                                         "MATCH '\"sel fin\"'"))
+                .size(),
+            1);
+  ASSERT_EQ(rechercheTrigrammes::motif(db(), QStringLiteral("a\"b"), false), QStringLiteral("\"a\"\"b\""));
+  EXPECT_EQ(rechercheTrigrammes::motif(db(), QStringLiteral("ab"), false), std::nullopt);
+  EXPECT_EQ(rechercheTrigrammes::motif(db(), QStringLiteral("50%"), true), std::nullopt);
+  EXPECT_TRUE(rechercheTrigrammes::motif(db(), QStringLiteral("50%"), false));
+  // The same rows, in the same order, with the index as without it.
+  for (const bool index : {true, false}) {
+    SCOPED_TRACE(index ? "index" : "sans index");
+    if (!index) DatabaseService::instance().execute(QStringLiteral("DROP TABLE produits_recherche"));
+    for (const Cas& c : cas)
+      EXPECT_EQ(noms(CatalogueService::rechercheLocale(db(), "7", "S1", c.texte)), c.attendus)
+          << c.texte.toStdString();
+  }
+  EXPECT_EQ(rechercheTrigrammes::motif(db(), QStringLiteral("eau"), false), std::nullopt);
   const Rows r = CatalogueService::rechercheLocale(db(), "7", "S1", QStringLiteral("riz"));
   ASSERT_EQ(r.size(), 1);
   EXPECT_FALSE(r.first().contains(QStringLiteral("_nom_bas")));

@@ -316,4 +316,33 @@ TEST_F(PanierLocal, FiguresEnMemoireEgalesAUnNouveauChargement) {
   }
 }
 
+// The grid's search narrows to the trigram index only where it cannot change the rows: the same
+// names, in the same order, with the index as without it.
+TEST_F(PanierLocal, RechercheIdentiqueAvecOuSansIndex) {
+  for (const char* code : {"FRUIT1", "BISCUIT", "T-1", "xyz"}) produit(QString::fromUtf8(code), 5);
+  db->rawUpdate(QStringLiteral("UPDATE produits SET produit = 'Pain' WHERE barcode = 'xyz'"));
+  struct Cas {
+    QString texte;
+    QStringList attendus;
+  };
+  const Cas cas[] = {
+      {QStringLiteral("UIT"), {"Article BISCUIT", "Article FRUIT1"}},
+      {QStringLiteral("t_1"), {"Article T-1"}},  // the cashier's wildcard, which the index cannot read
+      {QStringLiteral("xyz"), {"Pain"}},         // found by its barcode
+      {QStringLiteral("ar"), {"Article BISCUIT", "Article FRUIT1", "Article T-1"}},
+      {QStringLiteral("article xyz"), {}},
+  };
+  for (const bool index : {true, false}) {
+    SCOPED_TRACE(index ? "index" : "sans index");
+    if (!index) db->execute(QStringLiteral("DROP TABLE produits_recherche"));
+    auto p = panier();
+    for (const Cas& c : cas) {
+      QStringList noms;
+      for (const Row& r : attendre(p->rechercher(c.texte)))
+        noms << r.value(QStringLiteral("produit")).toString();
+      EXPECT_EQ(noms, c.attendus) << c.texte.toStdString();
+    }
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/schema/etape_19.h"
 #include "core/schema/etape_39.h"
 #include "core/schema/etape_65.h"
+#include "core/schema/etape_66.h"
 #include "core/schema/etapes_11_a_18.h"
 #include "core/schema/etapes_20_a_22.h"
 #include "core/schema/etapes_23_a_25.h"
@@ -85,5 +86,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV63>());
   etapes.append(std::make_shared<MigrationV64>());
   etapes.append(std::make_shared<MigrationV65>());
+  etapes.append(std::make_shared<MigrationV66>());
   return etapes;
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class Executor;
+
+// Substring searches over product names and barcodes narrowed by the trigram index that the
+// schema keeps: the rows it gives hold the text whatever its case, a superset of what the
+// caller's own condition keeps, so the caller keeps that condition and its results stay the same.
+namespace rechercheTrigrammes {
+
+// "id IN (...)" on produits, bound to what `motif` gives.
+inline constexpr const char* kCondition =
+    "id IN (SELECT rowid FROM produits_recherche WHERE produits_recherche MATCH ?)";
+
+// The MATCH argument for `texte`, or nothing when the index cannot narrow it: under three
+// characters, LIKE wildcards that the caller lets widen the match, or no index in this file.
+std::optional<QString> motif(Executor& db, const QString& texte, bool jokersLike);
+
+}  // namespace rechercheTrigrammes
