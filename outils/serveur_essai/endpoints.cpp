@@ -58,7 +58,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerHopital,
            &enregistrerCooperative,
            &enregistrerParking,
-           &enregistrerSalon})
+           &enregistrerSalon,
+           &enregistrerTaxes})
     enregistrer(serveur);
   // clang-format on
 }

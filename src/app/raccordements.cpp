@@ -71,6 +71,7 @@
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/hopital/raccordement_hopital.h"
+#include "secteurs/taxes/raccordement_taxes.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/parking/raccordement_parking.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
@@ -307,6 +308,7 @@ void raccorderDomaines() {
                        rapportVentes,
                        {}});
   raccorderHopital();
+  raccorderTaxes();
   raccorderParking();
   raccorderSalon();
 }

@@ -1,0 +1,3 @@
+#include "secteurs/taxes/raccordement_taxes.h"
+
+void raccorderTaxes() {}
