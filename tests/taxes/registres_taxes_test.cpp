@@ -26,7 +26,10 @@ void capturerRT(QWidget* w, const QString& nom) {
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
   pomper(150);
-  w->window()->grab().save(dossier + "/taxes_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+  QWidget* cible = w->window();
+  for (QWidget* haut : QApplication::topLevelWidgets())
+    if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;  // the sheet over the screen
+  cible->grab().save(dossier + "/taxes_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
 }
 
 QDialog* dialogueRT(const QString& nom) {
@@ -97,17 +100,19 @@ TEST_F(RegistresTaxes, SeulLeRoleExactAdminGereLesRegistres) {
   for (const QString role : {"Admin", "admin", "User", ""}) {
     PreferencesStore::instance().setString("role", role);
     const bool admin = role == "Admin";
-    for (RegistreTaxesScreen* e : {static_cast<RegistreTaxesScreen*>(ouvrir<ServicesTaxesScreen>()),
-                                   static_cast<RegistreTaxesScreen*>(ouvrir<ContribuablesTaxesScreen>())}) {
+    for (int ecran = 0; ecran < 2; ++ecran) {
+      RegistreTaxesScreen* e = ecran == 0
+                                   ? static_cast<RegistreTaxesScreen*>(ouvrir<ServicesTaxesScreen>())
+                                   : static_cast<RegistreTaxesScreen*>(ouvrir<ContribuablesTaxesScreen>());
       SCOPED_TRACE((e->objectName() + " " + role).toStdString());
       EXPECT_EQ(e->affichees().size(), 1);
       EXPECT_EQ(e->findChild<QToolButton*>("menuRegistre") != nullptr, admin);
       EXPECT_EQ(e->findChild<QPushButton*>("ajouter") != nullptr, admin);
       EXPECT_EQ(e->findChild<QToolButton*>("modifier") != nullptr, admin);
       EXPECT_EQ(e->findChild<QToolButton*>("supprimer") != nullptr, admin);
+      capturerRT(e, e->objectName() + "_role_" + (role.isEmpty() ? QString("vide") : role));
       e->findChild<QLineEdit*>("recherche")->setText("zzz");
       EXPECT_TRUE(e->affichees().isEmpty());
-      capturerRT(e, e->objectName() + "_role_" + (role.isEmpty() ? QString("vide") : role));
       _nav->back();
     }
   }
@@ -123,6 +128,9 @@ TEST_F(RegistresTaxes, ServicesAjoutVideRenommageSuppression) {
   EXPECT_TRUE(d->isVisible());
   d->findChild<QLineEdit*>("nom")->setText(" Taxe de Marché ");
   capturerRT(e, "services_formulaire");
+  theme::appliquer(true);
+  capturerRT(e, "services_formulaire");
+  theme::appliquer(false);
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 1; }));
   EXPECT_EQ(Avis::dernier(), "Service ajouté");
@@ -225,6 +233,9 @@ TEST_F(RegistresTaxes, CoucheDAttenteEtThemeSombre) {
   semer("contribuables", "nom_contribuable", "Kabongo", "C1", "code_contribuable", "K1");
   auto* e = ouvrir<ContribuablesTaxesScreen>();
   capturerRT(e, "contribuables_admin");
+  auto* s = ouvrir<ServicesTaxesScreen>();
+  capturerRT(s, "services_admin");
+  _nav->back();
   QDialog* d = formulaire(e);
   capturerRT(e, "contribuables_formulaire");
   d->close();

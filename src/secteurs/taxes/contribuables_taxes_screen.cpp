@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "clients/feuilles_clients.h"
 #include "core/taches.h"
 #include "ui/avis.h"
 
@@ -15,11 +16,9 @@ QString texteCT(const Row& l, const char* cle) {
   return v.isNull() ? QString() : v.toString();
 }
 
-QLineEdit* champCT(QVBoxLayout* corps, const QString& indication, const QString& nom, const QString& valeur) {
-  auto* c = new QLineEdit(valeur);
-  c->setObjectName(nom);
-  c->setPlaceholderText(indication);
-  corps->addWidget(c);
+QLineEdit* champCT(QVBoxLayout* corps, const QString& libelle, const QString& nom, const QString& valeur) {
+  QLineEdit* c = feuillesClients::champ(corps->parentWidget(), corps, libelle, nom);
+  c->setText(valeur);
   return c;
 }
 }  // namespace

@@ -85,10 +85,15 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   // The layer covers the search and the list, not the title bar's menu nor the add button.
   _voile = creerVoileOccupe(corps);
   _voile->setObjectName(QStringLiteral("voileTaxes"));
-  auto* attendre = new QLabel(QStringLiteral("Veuillez patienter..."), _voile);
-  attendre->setProperty("role", "carte");
-  attendre->setContentsMargins(16, 8, 16, 8);
-  static_cast<QVBoxLayout*>(_voile->layout())->addWidget(attendre, 0, Qt::AlignHCenter | Qt::AlignTop);
+  // The ring and its words on one card.
+  if (auto* seul = _voile->findChild<Anneau*>()) seul->hide();
+  auto* carte = new QFrame(_voile);
+  carte->setProperty("role", "carte");
+  auto* dansCarte = new QVBoxLayout(carte);
+  dansCarte->setContentsMargins(28, 20, 28, 20);
+  dansCarte->addWidget(new Anneau(36, carte), 0, Qt::AlignHCenter);
+  dansCarte->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), carte), 0, Qt::AlignHCenter);
+  static_cast<QVBoxLayout*>(_voile->layout())->addWidget(carte, 0, Qt::AlignCenter);
 
   if (_ctx.admin()) {
     _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter"));

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "clients/feuilles_clients.h"
 #include "core/taches.h"
 
 ServicesTaxesScreen::ServicesTaxesScreen(QWidget* parent)
@@ -32,9 +33,8 @@ void ServicesTaxesScreen::remplirFormulaire(QVBoxLayout* corps, QDialog* feuille
       new QLabel(ligne ? QStringLiteral("Modifier le service") : QStringLiteral("Ajouter un service"));
   titre->setProperty("role", "titre");
   corps->addWidget(titre);
-  _nom = new QLineEdit;
-  _nom->setObjectName(QStringLiteral("nom"));
-  _nom->setPlaceholderText(QStringLiteral("Nom du service de taxe"));
+  _nom = feuillesClients::champ(corps->parentWidget(), corps, QStringLiteral("Nom du service de taxe"),
+                                QStringLiteral("nom"));
   if (ligne) _nom->setText(ligne->value(QStringLiteral("nom_service")).toString());
   corps->addWidget(_nom);
   auto* bouton = new QPushButton(ligne ? QStringLiteral("Modifier") : QStringLiteral("Enregistrer"));
