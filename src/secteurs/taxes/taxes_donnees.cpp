@@ -223,16 +223,19 @@ QCoro::Task<Rows> charger(const RegistreTaxes& r, ContexteTaxes c) {
 
 Rows filtrer(const RegistreTaxes& r, const Rows& lignes, const QString& texte) {
   if (texte.isEmpty()) return lignes;
-  const QString bas = texte.toLower();
   const bool contribuables = &r == &kContribuables;
+  const QString nom = QString::fromLatin1(r.ordre);
+  const QString code = QStringLiteral("code_contribuable");
+  const QString tel = QStringLiteral("telephone");
   Rows sortie;
   for (const Row& l : lignes) {
-    const auto contient = [&](const char* col) {
-      return texteTaxes(l.value(QLatin1String(col))).toLower().contains(bas);
+    // Compared in place, without a lowered copy per row: a keystroke over a large register.
+    const auto contient = [&](const QString& col, Qt::CaseSensitivity casse) {
+      const auto it = l.constFind(col);
+      return it != l.cend() && !it->isNull() && it->toString().contains(texte, casse);
     };
-    if (contribuables ? contient("nom_contribuable") || contient("code_contribuable") ||
-                            texteTaxes(l.value(QString::fromUtf8("telephone"))).contains(texte)
-                      : contient(r.ordre))
+    if (contient(nom, Qt::CaseInsensitive) ||
+        (contribuables && (contient(code, Qt::CaseInsensitive) || contient(tel, Qt::CaseSensitive))))
       sortie << l;
   }
   return sortie;
