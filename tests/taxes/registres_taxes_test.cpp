@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -251,4 +253,25 @@ TEST_F(RegistresTaxes, CoucheDAttenteEtThemeSombre) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_FALSE(e->findChild<QWidget*>("voileTaxes")->isVisible());
   theme::appliquer(false);
+}
+
+TEST_F(RegistresTaxes, GrandRegistreDessineParTranchesAuDefilement) {
+  DatabaseService::instance().transaction([](Executor& ex) {
+    for (int i = 0; i < 150; ++i)
+      ex.execute(
+          "INSERT INTO contribuables (nom_contribuable, code_contribuable, idm, iu) VALUES (?, ?, 'M1', ?)",
+          {QString("Nom %1").arg(i, 3, 10, QChar('0')), QString("K%1").arg(i), QString("I%1").arg(i)});
+  });
+  auto* e = ouvrir<ContribuablesTaxesScreen>();
+  EXPECT_EQ(e->affichees().size(), 150);
+  const auto cartes = [e] { return e->findChildren<QFrame*>("carte").size(); };
+  EXPECT_LT(cartes(), 150);
+  auto* barre = e->findChild<QScrollArea*>("liste")->verticalScrollBar();
+  for (int i = 0; i < 5 && cartes() < 150; ++i) {
+    pomper(20);
+    barre->setValue(barre->maximum());
+  }
+  EXPECT_EQ(cartes(), 150);
+  e->findChild<QLineEdit*>("recherche")->setText("Nom 14");
+  EXPECT_EQ(cartes(), 10);
 }

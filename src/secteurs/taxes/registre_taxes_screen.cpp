@@ -7,10 +7,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "clients/feuilles_clients.h"
 #include "core/erreur.h"
@@ -23,6 +25,7 @@
 
 namespace {
 const QString kContexteRT = QStringLiteral("Registre taxes");
+constexpr int kParTrancheRT = 60;  // cards drawn at a time: a large register stays quick to show
 }  // namespace
 
 RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
@@ -74,6 +77,10 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   _cartes->addStretch();
   defile->setWidget(porteur);
   _pile->addWidget(defile);
+  QScrollBar* barre = defile->verticalScrollBar();
+  connect(barre, &QScrollBar::valueChanged, this, [this, barre](int v) {
+    if (v >= barre->maximum() - 200 && _dessinees < _affichees.size()) ajouterCartes();
+  });
   _vide = new QLabel(_vue.vide, _pile);
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setProperty("role", "discret");
@@ -136,7 +143,15 @@ void RegistreTaxesScreen::dessiner() {
     delete item->widget();
     delete item;
   }
-  for (int i = 0; i < _affichees.size(); ++i) {
+  _dessinees = 0;
+  ajouterCartes();
+  _pile->setCurrentIndex(_affichees.isEmpty() ? 2 : 1);
+}
+
+// The next cards of the shown list; more come as the list is scrolled near its end.
+void RegistreTaxesScreen::ajouterCartes() {
+  const int fin = std::min<int>(_affichees.size(), _dessinees + kParTrancheRT);
+  for (int i = _dessinees; i < fin; ++i) {
     const Row& l = _affichees.at(i);
     const QString iu = l.value(QStringLiteral("iu")).toString();
     auto* carte = new QFrame;
@@ -169,7 +184,7 @@ void RegistreTaxesScreen::dessiner() {
     }
     _cartes->insertWidget(i, carte);
   }
-  _pile->setCurrentIndex(_affichees.isEmpty() ? 2 : 1);
+  _dessinees = fin;
 }
 
 void RegistreTaxesScreen::setOccupe(bool oui) {

@@ -62,6 +62,7 @@ class RegistreTaxesScreen : public QWidget {
 
  private:
   void dessiner();
+  void ajouterCartes();
   void setOccupe(bool oui);
 
   VueRegistreTaxes _vue;
@@ -69,6 +70,7 @@ class RegistreTaxesScreen : public QWidget {
   Rows _toutes, _affichees;
   bool _occupe = false;
   int _generation = 0;
+  int _dessinees = 0;  // cards drawn of the shown list
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QVBoxLayout* _cartes = nullptr;
