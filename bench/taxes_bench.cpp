@@ -23,11 +23,12 @@ constexpr int kContribuablesTB = 50000;
 void remplirTB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO contribuables (nom_contribuable, categorie, code_contribuable, telephone, "
-                     "adresse, idm, id_suc, status, iu, etat) VALUES (?, 'Commerce', ?, ?, 'Av. Lumumba', 'M1', "
-                     "'S1', '0', ?, 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO contribuables (nom_contribuable, categorie, code_contribuable, telephone, "
+      "adresse, idm, id_suc, status, iu, etat) VALUES (?, 'Commerce', ?, ?, 'Av. Lumumba', 'M1', "
+      "'S1', '0', ?, 'ok')",
+      -1, &st, nullptr);
   for (int i = 0; i < kContribuablesTB; ++i) {
     const std::string nom = "Mukendi " + std::to_string(i);
     const std::string code = "K" + std::to_string(100000 + i);
@@ -51,6 +52,11 @@ QCoro::Task<> mesurerTB(int& code) {
   auto t0 = std::chrono::steady_clock::now();
   const Rows lignes = co_await taxesDonnees::charger(taxesDonnees::kContribuables, c);
   const double lecture = msDepuisBench(t0);
+  t0 = std::chrono::steady_clock::now();
+  Executor* base = co_await DatabaseService::instance().database();
+  const LignesBrutes brutes = base->rawQueryListes(
+      QStringLiteral("SELECT * FROM contribuables WHERE idm='M1' AND status='0' ORDER BY nom_contribuable"));
+  const double nu = msDepuisBench(t0);
 
   std::vector<double> frappes;
   const QString saisie = QStringLiteral("mukendi 4242");
@@ -72,6 +78,8 @@ QCoro::Task<> mesurerTB(int& code) {
   std::printf("Taxes : %d contribuables\n", kContribuablesTB);
   std::printf("%-44s %9.2f ms   but <  300 ms  %s\n", "lecture du registre", lecture,
               lecture < 300 ? "OK" : "MANQUÉ");
+  std::printf("%-44s %9.2f ms   (%d lignes)\n", "  le même SQL en listes, sans carte par ligne", nu,
+              int(brutes.lignes.size()));
   std::printf("%-44s %9.2f ms   but <   50 ms  %s (%d trouvés)\n", "recherche, pire frappe", pire,
               pire < 50 ? "OK" : "MANQUÉ", trouves);
   std::printf("%-44s %9.2f ms   but < 3000 ms  %s (un seul bloc sur le fil de l'interface)\n",
