@@ -71,9 +71,19 @@ QCoro::Task<> mesurerTB(int& code) {
   // The server's copy of the same register, every row replacing its local one.
   QJsonArray recues;
   for (const Row& l : lignes) recues.append(QJsonObject::fromVariantMap(l));
+  // The interface's longest wait meanwhile: a timer that should tick every 5 ms.
+  double pireArret = 0;
+  auto dernier = std::chrono::steady_clock::now();
+  QTimer battement;
+  QObject::connect(&battement, &QTimer::timeout, [&] {
+    pireArret = std::max(pireArret, msDepuisBench(dernier));
+    dernier = std::chrono::steady_clock::now();
+  });
+  battement.start(5);
   t0 = std::chrono::steady_clock::now();
-  const int importees = taxesDonnees::importerLignes(taxesDonnees::kContribuables, c.idm, recues);
+  const int importees = co_await taxesDonnees::importerLignes(taxesDonnees::kContribuables, c.idm, recues);
   const double import = msDepuisBench(t0);
+  battement.stop();
 
   std::printf("Taxes : %d contribuables\n", kContribuablesTB);
   std::printf("%-44s %9.2f ms   but <  300 ms  %s\n", "lecture du registre", lecture,
@@ -82,9 +92,11 @@ QCoro::Task<> mesurerTB(int& code) {
               int(brutes.lignes.size()));
   std::printf("%-44s %9.2f ms   but <   50 ms  %s (%d trouvés)\n", "recherche, pire frappe", pire,
               pire < 50 ? "OK" : "MANQUÉ", trouves);
-  std::printf("%-44s %9.2f ms   but < 3000 ms  %s (un seul bloc sur le fil de l'interface)\n",
-              "import de 50 000 lignes", import, import < 3000 ? "OK" : "MANQUÉ");
-  code = lecture < 300 && pire < 50 && import < 3000 && importees == kContribuablesTB &&
+  std::printf("%-44s %9.2f ms   but < 3000 ms  %s\n", "import de 50 000 lignes", import,
+              import < 3000 ? "OK" : "MANQUÉ");
+  std::printf("%-44s %9.2f ms   but <  100 ms  %s\n", "  plus long arrêt de l'interface pendant l'import",
+              pireArret, pireArret < 100 ? "OK" : "MANQUÉ");
+  code = lecture < 300 && pire < 50 && import < 3000 && pireArret < 100 && importees == kContribuablesTB &&
                  lignes.size() == kContribuablesTB
              ? 0
              : 1;

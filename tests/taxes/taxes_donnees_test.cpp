@@ -160,7 +160,7 @@ TEST_F(TaxesDonneesTest, ImportRemplaceParIuGardeLesNonEnvoyesEtResteNo) {
       {"iu": "I3", "nom_contribuable": "Ajouté"},
       {"nom_contribuable": "Sans iu"}])")
                                 .array();
-  EXPECT_EQ(importerLignes(kContribuables, "M1", recues), 4);
+  EXPECT_EQ(attendre(importerLignes(kContribuables, "M1", recues)), 4);
   const Rows rs = lignes("SELECT * FROM contribuables ORDER BY iu");
   ASSERT_EQ(rs.size(), 3);
   EXPECT_EQ(rs[0]["nom_contribuable"].toString(), "Nouveau");
@@ -177,7 +177,7 @@ TEST_F(TaxesDonneesTest, ImportRemplaceParIuGardeLesNonEnvoyesEtResteNo) {
       "RAISE(ABORT, 'refus'); END");
   const QJsonArray mauvaises =
       QJsonDocument::fromJson(R"([{"iu": "I8", "nom_contribuable": "A"}, {"iu": "I9"}])").array();
-  EXPECT_THROW(importerLignes(kContribuables, "M1", mauvaises), std::exception);
+  EXPECT_THROW(attendre(importerLignes(kContribuables, "M1", mauvaises)), std::exception);
   EXPECT_EQ(lignes("SELECT * FROM contribuables").size(), 3);
 }
 

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QSet>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -12,6 +13,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 
 namespace {
 constexpr int kDelaiTaxesMs = 15000;
@@ -299,38 +301,55 @@ QCoro::Task<int> importer(const RegistreTaxes& r, ContexteTaxes c) {
   const QJsonObject rep = co_await post(QString::fromLatin1(r.actionListe), champsTaxes(c, champs),
                                         QString::fromLatin1(r.refusSansMessage));
   co_await DatabaseService::instance().database();
-  co_return importerLignes(r, c.idm, rep.value(QLatin1String("data")).toArray());
+  const QJsonArray recues = rep.value(QLatin1String("data")).toArray();
+  co_return co_await importerLignes(r, c.idm, recues);
 }
 
-int importerLignes(const RegistreTaxes& r, const QString& idm, const QJsonArray& recues) {
+// In the caller's transaction.
+static void stockerImportTaxes(const RegistreTaxes& r, const QString& idm, const QJsonArray& recues,
+                               Executor& ex) {
   const QList<ColonneImportTaxes> cols = colonnesImportTaxes(r);
   QStringList noms{QStringLiteral("idm")};
   for (const ColonneImportTaxes& col : cols) noms << QString::fromLatin1(col.nom);
   const QString table = QString::fromLatin1(r.table);
-  DatabaseService::instance().transaction([&](Executor& ex) {
-    // Unsent local edits outweigh the server's copy, as in the bulk import.
-    QSet<QString> nonEnvoyes;
-    for (const Row& l :
-         ex.rawQuery(QStringLiteral("SELECT iu FROM ") + table + QStringLiteral(" WHERE etat = 'no'")))
-      nonEnvoyes.insert(texteTaxes(l.value(QStringLiteral("iu"))));
-    auto bloc = ex.insertionEnBloc(table, noms, Conflit::Replace);
-    for (const QJsonValue& v : recues) {
-      const QJsonObject o = v.toObject();
-      const QString iu = texteJsonTaxes(o.value(QLatin1String("iu")));
-      if (iu.isEmpty() || nonEnvoyes.contains(iu)) continue;
-      QVariantList valeurs{idm};
-      for (const ColonneImportTaxes& col : cols) {
-        const QJsonValue val = o.value(QLatin1String(col.nom));
-        if (qstrcmp(col.nom, "montant") == 0)
-          valeurs << montantTaxes(val);
-        else if (val.isUndefined() || val.isNull())
-          valeurs << QString::fromUtf8(col.defaut);
-        else
-          valeurs << texteJsonTaxes(val);
-      }
-      bloc->ajouter(valeurs);
+  // Unsent local edits outweigh the server's copy, as in the bulk import.
+  QSet<QString> nonEnvoyes;
+  for (const Row& l :
+       ex.rawQuery(QStringLiteral("SELECT iu FROM ") + table + QStringLiteral(" WHERE etat = 'no'")))
+    nonEnvoyes.insert(texteTaxes(l.value(QStringLiteral("iu"))));
+  auto bloc = ex.insertionEnBloc(table, noms, Conflit::Replace);
+  for (const QJsonValue& v : recues) {
+    const QJsonObject o = v.toObject();
+    const QString iu = texteJsonTaxes(o.value(QLatin1String("iu")));
+    if (iu.isEmpty() || nonEnvoyes.contains(iu)) continue;
+    QVariantList valeurs{idm};
+    for (const ColonneImportTaxes& col : cols) {
+      const QJsonValue val = o.value(QLatin1String(col.nom));
+      if (qstrcmp(col.nom, "montant") == 0)
+        valeurs << montantTaxes(val);
+      else if (val.isUndefined() || val.isNull())
+        valeurs << QString::fromUtf8(col.defaut);
+      else
+        valeurs << texteJsonTaxes(val);
     }
+    bloc->ajouter(valeurs);
+  }
+}
+
+// Not a coroutine: no frame holds the job's lambda. On a worker with its own connection, so that a
+// large register does not hold the interface.
+QCoro::Task<int> importerLignes(const RegistreTaxes& r, const QString& idm, const QJsonArray& recues) {
+  static TravailleurBase fil;
+  return fil.executer([&r, idm, recues](ConnexionSqlite& c) {
+    c.commencer();
+    try {
+      stockerImportTaxes(r, idm, recues, c);
+      c.valider();
+    } catch (...) {
+      c.annuler();
+      throw;
+    }
+    return static_cast<int>(recues.size());
   });
-  return static_cast<int>(recues.size());
 }
 }  // namespace taxesDonnees

@@ -78,5 +78,5 @@ QCoro::Task<int> exporter(const RegistreTaxes& r, ContexteTaxes c);
 // yet sent and a row without iu are kept out. Gives the number of rows received.
 QCoro::Task<int> importer(const RegistreTaxes& r, ContexteTaxes c);
 // The same on rows already received (the benchmark and the tests feed it directly).
-int importerLignes(const RegistreTaxes& r, const QString& idm, const QJsonArray& recues);
+QCoro::Task<int> importerLignes(const RegistreTaxes& r, const QString& idm, const QJsonArray& recues);
 }  // namespace taxesDonnees
