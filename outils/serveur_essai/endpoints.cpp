@@ -60,7 +60,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerParking,
            &enregistrerSalon,
            &enregistrerEpargneCartes,
-           &enregistrerBanqueCoop})
+           &enregistrerBanqueCoop,
+           &enregistrerTaxes})
     enregistrer(serveur);
   // clang-format on
 }

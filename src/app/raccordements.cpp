@@ -74,6 +74,7 @@
 #include "secteurs/epargne_cartes/raccordement_epargne_cartes.h"
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
+#include "secteurs/taxes/raccordement_taxes.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/parking/raccordement_parking.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
@@ -310,6 +311,7 @@ void raccorderDomaines() {
                        rapportVentes,
                        {}});
   raccorderHopital();
+  raccorderTaxes();
   raccorderParking();
   raccorderSalon();
   raccorderEpargneCartes();

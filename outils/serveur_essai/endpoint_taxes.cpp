@@ -1,0 +1,161 @@
+// api_taxes_mobile.php: the three tax registers kept in the stand-in's own tables, read and written
+// with the device's own SQL.
+#include "serveur_essai/endpoint_taxes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+#include "core/serveur_http.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+struct TableTX {
+  const char* nom;
+  const char* colonnes;  // besides id, idm, iu, status
+  const char* ordre;
+};
+
+const TableTX kTablesTX[] = {
+    {"services_taxes", "nom_service", "nom_service"},
+    {"contribuables", "nom_contribuable, categorie, code_contribuable, telephone, adresse, id_suc",
+     "nom_contribuable"},
+    {"libelles_taxes", "libelle, iu_service_taxe, montant REAL DEFAULT 0, devise DEFAULT 'FC', id_suc",
+     "libelle"},
+};
+
+ReponseHttp repondreTX(bool ok, const QJsonValue& data = QJsonValue::Undefined, const QString& message = {}) {
+  QJsonObject o{{QStringLiteral("status"), ok ? QStringLiteral("success") : QStringLiteral("error")}};
+  if (!data.isUndefined()) o.insert(QStringLiteral("data"), data);
+  if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
+  return ReponseHttp::json(o);
+}
+
+QJsonArray lignesTX(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
+  return a;
+}
+
+// The register an action addresses, by the word that ends it.
+const TableTX* tableTX(const QString& action) {
+  const QString mot = action.section(u'_', -1);
+  if (mot.startsWith(QLatin1String("service"))) return &kTablesTX[0];
+  if (mot.startsWith(QLatin1String("contribuable"))) return &kTablesTX[1];
+  if (mot.startsWith(QLatin1String("libelle"))) return &kTablesTX[2];
+  return nullptr;
+}
+
+QStringList colonnesTX(const TableTX& t) {
+  QStringList c{QStringLiteral("idm"), QStringLiteral("iu")};
+  for (const QString& morceau : QString::fromLatin1(t.colonnes).split(u','))
+    c << morceau.trimmed().section(u' ', 0, 0);
+  return c;
+}
+
+void enregistrerTX(ConnexionSqlite& b, const TableTX& t, const QStringList& cols,
+                   const QVariantList& valeurs) {
+  QStringList marques(cols.size(), QStringLiteral("?"));
+  // A known iu keeps its row (and its status): the save renames as it creates.
+  QStringList sets;
+  for (const QString& c : cols) sets << c + QStringLiteral("=excluded.") + c;
+  b.rawInsert(QStringLiteral("INSERT INTO essai_") + QLatin1String(t.nom) + QStringLiteral(" (") +
+                  cols.join(u',') + QStringLiteral(") VALUES (") + marques.join(u',') +
+                  QStringLiteral(") ON CONFLICT(iu, idm) DO UPDATE SET ") + sets.join(u','),
+              valeurs);
+}
+
+ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (action == QLatin1String("search_contribuable")) {
+    const QString motif = QLatin1Char('%') + r.valeur(QStringLiteral("q")) + QLatin1Char('%');
+    return repondreTX(
+        true, lignesTX(b.rawQuery(QStringLiteral("SELECT nom_contribuable, code_contribuable, telephone FROM "
+                                                 "essai_contribuables WHERE idm=? AND status='0' AND "
+                                                 "(nom_contribuable LIKE ? OR code_contribuable LIKE ? OR "
+                                                 "telephone LIKE ?) ORDER BY nom_contribuable"),
+                                  {idm, motif, motif, motif})));
+  }
+  const TableTX* t = tableTX(action);
+  if (!t || idm.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
+  const QString table = QStringLiteral("essai_") + QLatin1String(t->nom);
+  if (action.startsWith(QLatin1String("list_"))) {
+    QVariantList args{idm};
+    QString suc;
+    if (!r.valeur(QStringLiteral("id_suc")).isEmpty()) {
+      suc = QStringLiteral(" AND id_suc=?");
+      args << r.valeur(QStringLiteral("id_suc"));
+    }
+    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT * FROM ") + table +
+                                                    QStringLiteral(" WHERE idm=? AND status='0'") + suc +
+                                                    QStringLiteral(" ORDER BY ") + QLatin1String(t->ordre),
+                                                args)));
+  }
+  if (action.startsWith(QLatin1String("delete_"))) {
+    b.rawUpdate(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status='1' WHERE iu=? AND idm=?"),
+                {r.valeur(QStringLiteral("iu")), idm});
+    return repondreTX(true);
+  }
+  const QStringList cols = colonnesTX(*t);
+  if (action.startsWith(QLatin1String("save_"))) {
+    if (action == QLatin1String("save_contribuable") &&
+        !b.rawQuery(QStringLiteral("SELECT valeur FROM essai_taxes_options WHERE cle='codes_uniques' AND "
+                                   "valeur='1'"))
+             .isEmpty() &&
+        !b.rawQuery(
+              QStringLiteral("SELECT 1 FROM essai_contribuables WHERE code_contribuable=? AND idm=? AND "
+                             "status='0' AND iu<>?"),
+              {r.valeur(QStringLiteral("code_contribuable")), idm, r.valeur(QStringLiteral("iu"))})
+             .isEmpty())
+      return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Ce code contribuable existe déjà"));
+    QVariantList valeurs;
+    for (const QString& c : cols) valeurs << r.valeur(c);
+    enregistrerTX(b, *t, cols, valeurs);
+    return repondreTX(true);
+  }
+  if (action.startsWith(QLatin1String("sync_batch_"))) {
+    const QString champ = action.mid(int(qstrlen("sync_batch_")));
+    const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(champ).toUtf8());
+    if (!doc.isArray()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
+    for (const QJsonValue& v : doc.array()) {
+      const QJsonObject o = v.toObject();
+      QStringList avecStatut = cols;
+      avecStatut << QStringLiteral("status");
+      QVariantList valeurs;
+      for (const QString& c : avecStatut)
+        valeurs << (c == QLatin1String("idm") ? QVariant(idm) : o.value(c).toVariant());
+      enregistrerTX(b, *t, avecStatut, valeurs);
+    }
+    return repondreTX(true);
+  }
+  return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
+}
+}  // namespace
+
+namespace taxes_essai {
+void setCodesUniques(ServeurEssai& serveur, bool oui) {
+  serveur.avecBase([oui](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO essai_taxes_options (cle, valeur) VALUES "
+                               "('codes_uniques', ?)"),
+                {oui ? QStringLiteral("1") : QStringLiteral("0")});
+  });
+}
+}  // namespace taxes_essai
+
+void enregistrerTaxes(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    for (const TableTX& t : kTablesTX) {
+      const QString nom = QStringLiteral("essai_") + QLatin1String(t.nom);
+      b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + nom +
+                QStringLiteral(" (id INTEGER PRIMARY KEY AUTOINCREMENT, idm, iu, status DEFAULT '0', ") +
+                QLatin1String(t.colonnes) + QStringLiteral(", UNIQUE(iu, idm))"));
+    }
+    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_taxes_options (cle PRIMARY KEY, valeur)"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_taxes_mobile.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return taxesTX(b, r); });
+  });
+}

@@ -1,0 +1,12 @@
+#include "secteurs/taxes/raccordement_taxes.h"
+
+#include "secteurs/taxes/contribuables_taxes_screen.h"
+#include "secteurs/taxes/services_taxes_screen.h"
+#include "ui/navigateur.h"
+
+void raccorderTaxes() {
+  Pages::enregistrer(QStringLiteral("ServicesTaxesScreen"),
+                     [](const QVariantMap&) { return new ServicesTaxesScreen; });
+  Pages::enregistrer(QStringLiteral("ContribuablesTaxesScreen"),
+                     [](const QVariantMap&) { return new ContribuablesTaxesScreen; });
+}
