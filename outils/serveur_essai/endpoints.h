@@ -107,6 +107,8 @@ void enregistrerRestaurant(ServeurEssai& serveur);
 void enregistrerCooperative(ServeurEssai& serveur);
 // sync_coiffeurs.php, recuperer_coiffeurs.php, sync_services_salon.php, recuperer_services_salon.php
 void enregistrerSalon(ServeurEssai& serveur);
+// api_transport_mobile.php, api_chauffeurs.php, sync_<table>.php and recuperer_<table>.php of transport
+void enregistrerTransport(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
