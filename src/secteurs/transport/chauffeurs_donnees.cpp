@@ -8,19 +8,15 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "secteurs/transport/preferences_transport.h"
 
 namespace {
-QString prefCD(const char* cle) {
-  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(QString());
-}
-
 ChampsFormulaire valeursCD(const QString& action, const QString& nom) {
   return {{QStringLiteral("action"), action},
           {QStringLiteral("nom"), nom},
-          {QStringLiteral("idm"), prefCD("idm")},
-          {QStringLiteral("id_suc"), prefCD("idsuc")},
+          {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+          {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
           {QStringLiteral("status"), QStringLiteral("0")}};
 }
 
@@ -67,11 +63,11 @@ QCoro::Task<ReponseServeur> posterCD(ChampsFormulaire champs) {
 }  // namespace
 
 namespace chauffeursDonnees {
-bool enLigne() { return prefCD("internet_only") == QLatin1String("oui"); }
+bool enLigne() { return preferencesTransport::enLigne(); }
 
 QCoro::Task<Rows> charger(bool enLigne) {
-  const QString idm = prefCD("idm");
-  const QString idSuc = prefCD("idsuc");
+  const QString idm = preferencesTransport::lire("idm");
+  const QString idSuc = preferencesTransport::lire("idsuc");
   if (enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_chauffeurs")},
                                   {QStringLiteral("idm"), idm},
@@ -109,8 +105,8 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, std::optional<qint64> id) {
     }
     co_await DatabaseService::instance().database();
     const Row ligne{{QStringLiteral("nom"), nom},
-                    {QStringLiteral("idm"), prefCD("idm")},
-                    {QStringLiteral("id_suc"), prefCD("idsuc")},
+                    {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+                    {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
                     {QStringLiteral("status"), QStringLiteral("0")},
                     {QStringLiteral("iu"), iu}};
     DatabaseService::instance().insert(QStringLiteral("chauffeurs"), ligne);
@@ -125,8 +121,8 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, std::optional<qint64> id) {
   }
   co_await DatabaseService::instance().database();
   const Row ligne{{QStringLiteral("nom"), nom},
-                  {QStringLiteral("idm"), prefCD("idm")},
-                  {QStringLiteral("id_suc"), prefCD("idsuc")},
+                  {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+                  {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
                   {QStringLiteral("status"), QStringLiteral("0")}};
   DatabaseService::instance().update(QStringLiteral("chauffeurs"), ligne, QStringLiteral("id = ?"), {*id});
 }

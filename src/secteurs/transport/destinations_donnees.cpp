@@ -4,15 +4,11 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
-#include "core/preferences_store.h"
+#include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
 
 namespace {
 const QString kTableDD = QStringLiteral("destination_libelle");
-
-QString prefDD(const char* cle) {
-  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(QString());
-}
 
 bool contientDD(const Row& r, const char* colonne, const QString& requete) {
   const QVariant v = r.value(QString::fromLatin1(colonne));
@@ -28,18 +24,21 @@ bool contientDD(const Row& r, const char* colonne, const QString& requete) {
 }
 
 Row ligneDD(const QString& libelle, double montant, const QString& devise) {
-  return {{QStringLiteral("libelle"), libelle},        {QStringLiteral("montant"), montant},
-          {QStringLiteral("devise"), devise},          {QStringLiteral("idm"), prefDD("idm")},
-          {QStringLiteral("id_suc"), prefDD("idsuc")}, {QStringLiteral("status"), QStringLiteral("0")}};
+  return {{QStringLiteral("libelle"), libelle},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+          {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
+          {QStringLiteral("status"), QStringLiteral("0")}};
 }
 }  // namespace
 
 namespace destinationsDonnees {
-bool enLigne() { return prefDD("internet_only") == QLatin1String("oui"); }
+bool enLigne() { return preferencesTransport::enLigne(); }
 
 QCoro::Task<Rows> charger(bool enLigne) {
-  const QString idm = prefDD("idm");
-  const QString idSuc = prefDD("idsuc");
+  const QString idm = preferencesTransport::lire("idm");
+  const QString idSuc = preferencesTransport::lire("idsuc");
   const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
   if (enLigne) {
     Rows r =
@@ -77,7 +76,7 @@ QCoro::Task<> enregistrer(bool enLigne, QString libelle, double montant, QString
   if (!id) {
     ligne.insert(QStringLiteral("iu"), nouvelIu());
     if (enLigne) {
-      co_await TransportApi::upsert(prefDD("idm"), ligne, kTableDD);
+      co_await TransportApi::upsert(preferencesTransport::lire("idm"), ligne, kTableDD);
       co_return;
     }
     co_await DatabaseService::instance().database();
@@ -85,7 +84,8 @@ QCoro::Task<> enregistrer(bool enLigne, QString libelle, double montant, QString
     co_return;
   }
   if (enLigne) {
-    co_await TransportApi::updateChamps(ligne, prefDD("idm"), kTableDD, QString::number(*id));
+    co_await TransportApi::updateChamps(ligne, preferencesTransport::lire("idm"), kTableDD,
+                                        QString::number(*id));
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -95,7 +95,8 @@ QCoro::Task<> enregistrer(bool enLigne, QString libelle, double montant, QString
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
   if (enLigne) {
     const Row champs{{QStringLiteral("status"), QStringLiteral("1")}};
-    co_await TransportApi::updateChamps(champs, prefDD("idm"), kTableDD, QString::number(id));
+    co_await TransportApi::updateChamps(champs, preferencesTransport::lire("idm"), kTableDD,
+                                        QString::number(id));
     co_return;
   }
   co_await DatabaseService::instance().database();

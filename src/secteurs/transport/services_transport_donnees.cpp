@@ -3,23 +3,20 @@
 #include "core/database_service.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
-#include "core/preferences_store.h"
+#include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
 
 namespace {
 const QString kTableST = QStringLiteral("services_transport");
 
-QString prefST(const char* cle) {
-  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(QString());
-}
 }  // namespace
 
 namespace servicesTransportDonnees {
-bool enLigne() { return prefST("internet_only") == QLatin1String("oui"); }
+bool enLigne() { return preferencesTransport::enLigne(); }
 
 QCoro::Task<Rows> charger(bool enLigne) {
-  const QString idm = prefST("idm");
-  const QString idSuc = prefST("idsuc");
+  const QString idm = preferencesTransport::lire("idm");
+  const QString idSuc = preferencesTransport::lire("idsuc");
   if (enLigne) {
     const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
     Rows r = co_await TransportApi::lister(idm, QStringLiteral("libelle"), QStringLiteral("asc"), kTableST,
@@ -40,20 +37,20 @@ std::optional<double> lirePrix(const QString& texte) {
 
 QString devise(const QString& texte) {
   const QString d = texte.trimmed().toUpper();
-  return d.isEmpty() ? prefST("devise") : d;
+  return d.isEmpty() ? preferencesTransport::lire("devise") : d;
 }
 
 QCoro::Task<QString> enregistrer(bool enLigne, QString libelle, double montant, QString devise,
                                  QString description, QString iuOrigine) {
-  const QString iu = iuOrigine.isEmpty() ? newIu(prefST("id")) : iuOrigine;
-  const QString idm = prefST("idm");
+  const QString iu = iuOrigine.isEmpty() ? newIu(preferencesTransport::lire("id")) : iuOrigine;
+  const QString idm = preferencesTransport::lire("idm");
   const Row ligne{{QStringLiteral("iu"), iu},
                   {QStringLiteral("libelle"), libelle},
                   {QStringLiteral("montant"), montant},
                   {QStringLiteral("devise"), devise},
                   {QStringLiteral("description"), description},
                   {QStringLiteral("idm"), idm},
-                  {QStringLiteral("id_suc"), prefST("idsuc")},
+                  {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
                   {QStringLiteral("status"), QStringLiteral("0")}};
   if (enLigne) {
     co_await TransportApi::upsert(idm, ligne, kTableST);
@@ -71,7 +68,7 @@ QCoro::Task<QString> enregistrer(bool enLigne, QString libelle, double montant, 
 }
 
 QCoro::Task<> supprimer(bool enLigne, QString iu) {
-  const QString idm = prefST("idm");
+  const QString idm = preferencesTransport::lire("idm");
   if (enLigne) {
     const Row champs{{QStringLiteral("status"), QStringLiteral("1")}};
     co_await TransportApi::updateChamps(champs, idm, kTableST, QString(), iu);

@@ -3,19 +3,16 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/preferences_store.h"
+#include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
 
 namespace {
 const QString kTableSD = QStringLiteral("sieges_engins");
 
-QString prefSD(const char* cle) {
-  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(QString());
-}
 }  // namespace
 
 namespace siegesDonnees {
-bool enLigne() { return prefSD("internet_only") == QLatin1String("oui"); }
+bool enLigne() { return preferencesTransport::enLigne(); }
 
 QStringList etats(const QString& etatStocke) {
   QStringList e{QStringLiteral("Disponible"), QStringLiteral("Occupé"), QStringLiteral("Maintenance"),
@@ -25,8 +22,8 @@ QStringList etats(const QString& etatStocke) {
 }
 
 QCoro::Task<Rows> charger(bool enLigne) {
-  const QString idm = prefSD("idm");
-  const QString idSuc = prefSD("idsuc");
+  const QString idm = preferencesTransport::lire("idm");
+  const QString idSuc = preferencesTransport::lire("idsuc");
   if (enLigne) {
     const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
     Rows r =
@@ -57,14 +54,14 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, QString etat, std::optional
   Row ligne{{QStringLiteral("nom"), nom},
             {QStringLiteral("etat"), etat},
             {QStringLiteral("occupant"), QString()},
-            {QStringLiteral("idm"), prefSD("idm")},
-            {QStringLiteral("id_suc"), prefSD("idsuc")},
+            {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+            {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
             {QStringLiteral("status"), QStringLiteral("0")}};
   if (!id) {
     ligne.insert(QStringLiteral("iu"),
                  horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu());
     if (enLigne) {
-      co_await TransportApi::upsert(prefSD("idm"), ligne, kTableSD);
+      co_await TransportApi::upsert(preferencesTransport::lire("idm"), ligne, kTableSD);
       co_return;
     }
     co_await DatabaseService::instance().database();
@@ -72,7 +69,8 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, QString etat, std::optional
     co_return;
   }
   if (enLigne) {
-    co_await TransportApi::updateChamps(ligne, prefSD("idm"), kTableSD, QString::number(*id));
+    co_await TransportApi::updateChamps(ligne, preferencesTransport::lire("idm"), kTableSD,
+                                        QString::number(*id));
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -82,7 +80,8 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, QString etat, std::optional
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
   if (enLigne) {
     const Row champs{{QStringLiteral("status"), QStringLiteral("1")}};
-    co_await TransportApi::updateChamps(champs, prefSD("idm"), kTableSD, QString::number(id));
+    co_await TransportApi::updateChamps(champs, preferencesTransport::lire("idm"), kTableSD,
+                                        QString::number(id));
     co_return;
   }
   co_await DatabaseService::instance().database();

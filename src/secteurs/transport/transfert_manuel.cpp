@@ -9,9 +9,9 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 #include "core/sync_registry.h"
 #include "core/travailleur_base.h"
+#include "secteurs/transport/preferences_transport.h"
 #include "sync/api_http.h"
 #include "sync/envoi_manuel.h"
 
@@ -68,11 +68,7 @@ struct ContexteTM {
   QString idSuc;
 };
 
-ContexteTM contexteTM() {
-  PreferencesStore& p = PreferencesStore::instance();
-  return {p.getString(QStringLiteral("idm")).value_or(QString()),
-          p.getString(QStringLiteral("idsuc")).value_or(QString())};
-}
+ContexteTM contexteTM() { return {preferencesTransport::lire("idm"), preferencesTransport::lire("idsuc")}; }
 
 QString cheminTM(const char* debut, const QString& table) {
   return QStringLiteral("/meruva/mob/") + QString::fromLatin1(debut) + table + QStringLiteral(".php");
