@@ -1,6 +1,7 @@
 #include "secteurs/transport/transfert_manuel.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -121,8 +122,21 @@ QString cleTM(const QJsonObject& o, const QString& nom) {
 int fusionnerTM(ConnexionSqlite& c, const QString& table, const QStringList& colonnes, const QJsonArray& data,
                 const QString& aujourdhui) {
   const QString etat = SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
-  const QString selection = QStringLiteral("SELECT id, ") + etat + QStringLiteral(" AS etat_envoi FROM ") +
-                            table + QStringLiteral(" WHERE iu = ? AND idm = ? AND id_suc = ?");
+  const QString selection = QStringLiteral("SELECT id, iu, ") + etat +
+                            QStringLiteral(" AS etat_envoi FROM ") + table +
+                            QStringLiteral(" WHERE idm = ? AND id_suc = ?");
+  // The local rows of each firm and branch met, read once by iu: no index on iu to look each up.
+  QHash<QString, QHash<QString, Rows>> parBranche;
+  const auto locales = [&](const QString& iu, const QString& idm, const QString& idSuc) -> Rows& {
+    const QString cle = idm + QChar(0x1f) + idSuc;
+    auto it = parBranche.find(cle);
+    if (it == parBranche.end()) {
+      it = parBranche.insert(cle, {});
+      for (const Row& l : c.rawQuery(selection, {idm, idSuc}))
+        if (!l.value(QStringLiteral("iu")).isNull()) (*it)[l.value(QStringLiteral("iu")).toString()] << l;
+    }
+    return (*it)[iu];
+  };
   c.commencer();
   try {
     int ecrites = 0;
@@ -132,8 +146,8 @@ int fusionnerTM(ConnexionSqlite& c, const QString& table, const QStringList& col
       const QString iu = cleTM(o, QStringLiteral("iu"));
       const QString idm = cleTM(o, QStringLiteral("idm"));
       const QString idSuc = cleTM(o, QStringLiteral("id_suc"));
-      const Rows locales = c.rawQuery(selection, {iu, idm, idSuc});
-      if (!locales.isEmpty()) {
+      Rows& trouvees = locales(iu, idm, idSuc);
+      if (!trouvees.isEmpty()) {
         Row valeurs;
         for (const QString& col : colonnes) {
           const QJsonValue x = o.value(col);
@@ -143,10 +157,11 @@ int fusionnerTM(ConnexionSqlite& c, const QString& table, const QStringList& col
             valeurs.value(QStringLiteral("date_operation")).isNull())
           valeurs.insert(QStringLiteral("date_operation"), aujourdhui);
         valeurs.insert(etat, QStringLiteral("no"));
-        for (const Row& l : locales) {
+        for (Row& l : trouvees) {
           if (l.value(QStringLiteral("etat_envoi")).toString() == QLatin1String("no")) continue;
           ecrites += c.update(table, DatabaseService::filtrerColonnes(c, table, valeurs),
                               QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+          l.insert(QStringLiteral("etat_envoi"), QStringLiteral("no"));
         }
         continue;
       }
@@ -154,7 +169,10 @@ int fusionnerTM(ConnexionSqlite& c, const QString& table, const QStringList& col
       ligne.remove(QStringLiteral("id"));
       if (table == QLatin1String("loc_contrats") && ligne.value(QStringLiteral("date_operation")).isNull())
         ligne.insert(QStringLiteral("date_operation"), aujourdhui);
-      c.insert(table, DatabaseService::filtrerColonnes(c, table, ligne));
+      const qint64 id = c.insert(table, DatabaseService::filtrerColonnes(c, table, ligne));
+      // A later object with the same key now matches this row, as a fresh lookup would.
+      trouvees << Row{{QStringLiteral("id"), id},
+                      {QStringLiteral("etat_envoi"), ligne.value(etat, QStringLiteral("no"))}};
       ++ecrites;
     }
     c.valider();
