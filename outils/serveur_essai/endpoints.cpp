@@ -61,7 +61,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerSalon,
            &enregistrerEpargneCartes,
            &enregistrerBanqueCoop,
-           &enregistrerTaxes})
+           &enregistrerTaxes,
+           &enregistrerTransport})
     enregistrer(serveur);
   // clang-format on
 }

@@ -112,6 +112,8 @@ void enregistrerCooperative(ServeurEssai& serveur);
 void enregistrerSalon(ServeurEssai& serveur);
 // api_epargne_carte_mobile.php: the savings-card sector's actions over its own three tables
 void enregistrerEpargneCartes(ServeurEssai& serveur);
+// api_transport_mobile.php, api_chauffeurs.php, sync_<table>.php and recuperer_<table>.php of transport
+void enregistrerTransport(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

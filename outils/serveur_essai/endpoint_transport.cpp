@@ -1,0 +1,280 @@
+#include "serveur_essai/endpoint_transport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include "core/schema/schema_base.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+// The table actions' copies, named "tr_" + table.
+const QStringList& tablesTransportEssai() {
+  static const QStringList t = {"courses_transport",  "destination_libelle", "chauffeurs",   "sieges_engins",
+                                "services_transport", "loc_items",           "loc_contrats", "bus"};
+  return t;
+}
+// The manual transfer's tables (the goods are sent only).
+const QStringList& tablesTransfertEssai() {
+  static const QStringList t = {"chauffeurs",   "destination_libelle", "sieges_engins", "loc_items",
+                                "loc_contrats", "passagers",           "biens"};
+  return t;
+}
+
+QString colonnesTransportEssai(const QString& table) {
+  if (table == QLatin1String("courses_transport"))
+    return QStringLiteral(
+        "(id INTEGER PRIMARY KEY AUTOINCREMENT, iu TEXT, numero_course TEXT, destination_iu TEXT, "
+        "destination TEXT, "
+        "tarif REAL, devise TEXT, chauffeur_iu TEXT, chauffeur TEXT, bus_iu TEXT, bus TEXT, km_depart REAL, "
+        "km_retour REAL, date_depart TEXT, date_retour TEXT, date_operation TEXT, statut TEXT, user TEXT, "
+        "idm TEXT, id_suc TEXT, status TEXT DEFAULT '0')");
+  if (table == QLatin1String("services_transport"))
+    return QStringLiteral(
+        "(id INTEGER PRIMARY KEY AUTOINCREMENT, iu TEXT, libelle TEXT, montant REAL, devise TEXT, "
+        "description TEXT, idm TEXT, id_suc TEXT, status TEXT DEFAULT '0')");
+  for (const DefinitionTable& d : tablesBaseSecteurs())
+    if (table == QLatin1String(d.table)) return QString::fromLatin1(d.colonnes);
+  return {};
+}
+
+ReponseHttp reponseTransportEssai(bool succes, const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), succes ? QStringLiteral("success") : QStringLiteral("error")},
+                  {QStringLiteral("message"), message}});
+}
+
+QSet<QString> colonnesReellesTE(ConnexionSqlite& b, const QString& table) {
+  QSet<QString> c;
+  for (const Row& r : b.rawQuery(QStringLiteral("PRAGMA table_info(tr_") + table + QLatin1Char(')')))
+    c.insert(r.value(QStringLiteral("name")).toString());
+  return c;
+}
+
+// Only known tables and real columns reach the SQL text; every value is bound.
+ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString table = r.valeur(QStringLiteral("table"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (!tablesTransportEssai().contains(table))
+    return reponseTransportEssai(false, QStringLiteral("Table inconnue"));
+  const auto objet = [&](const char* champ) {
+    return QJsonDocument::fromJson(r.valeur(QString::fromLatin1(champ)).toUtf8()).object();
+  };
+  return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+    const QSet<QString> colonnes = colonnesReellesTE(b, table);
+    const QString t = QStringLiteral("tr_") + table;
+    if (action == QLatin1String("lister")) {
+      QString sql = QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" WHERE idm = ?");
+      QVariantList args{idm};
+      const QJsonObject where = objet("where");
+      for (auto it = where.begin(); it != where.end(); ++it) {
+        if (!colonnes.contains(it.key()))
+          return reponseTransportEssai(false, QStringLiteral("Colonne inconnue"));
+        sql += QStringLiteral(" AND ") + it.key() + QStringLiteral(" = ?");
+        args << it.value().toVariant();
+      }
+      const QString ordre = r.valeur(QStringLiteral("order_by"));
+      if (!ordre.isEmpty()) {
+        if (!colonnes.contains(ordre))
+          return reponseTransportEssai(false, QStringLiteral("Colonne inconnue"));
+        const QString sens = r.valeur(QStringLiteral("order_dir")).toLower();
+        sql += QStringLiteral(" ORDER BY ") + ordre +
+               (sens == QLatin1String("desc") ? QStringLiteral(" DESC") : QString()) +
+               QStringLiteral(", id") + (sens == QLatin1String("desc") ? QStringLiteral(" DESC") : QString());
+      }
+      bool ok = false;
+      const int limite = r.valeur(QStringLiteral("limit")).toInt(&ok);
+      if (ok && limite > 0) sql += QStringLiteral(" LIMIT ") + QString::number(limite);
+      QJsonArray data;
+      for (const Row& l : b.rawQuery(sql, args)) data << QJsonObject::fromVariantMap(l);
+      return ReponseHttp::json(
+          QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
+    }
+    if (action == QLatin1String("upsert")) {
+      QJsonObject ligne = objet("ligne");
+      ligne.remove(QStringLiteral("id"));
+      ligne.insert(QStringLiteral("idm"), idm);
+      const QString iu = ligne.value(QStringLiteral("iu")).toString();
+      if (iu.isEmpty()) return reponseTransportEssai(false, QStringLiteral("iu manquant"));
+      b.rawUpdate(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE idm = ? AND iu = ?"),
+                  {idm, iu});
+      QStringList noms, marques;
+      QVariantList args;
+      for (auto it = ligne.begin(); it != ligne.end(); ++it) {
+        if (!colonnes.contains(it.key())) continue;
+        noms << it.key();
+        marques << QStringLiteral("?");
+        args << it.value().toVariant();
+      }
+      b.rawInsert(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + noms.join(u',') +
+                      QStringLiteral(") VALUES (") + marques.join(u',') + QLatin1Char(')'),
+                  args);
+      return reponseTransportEssai(true, QStringLiteral("Enregistré"));
+    }
+    if (action == QLatin1String("update_champs")) {
+      const QJsonObject champs = objet("champs");
+      QStringList ensembles;
+      QVariantList args;
+      for (auto it = champs.begin(); it != champs.end(); ++it) {
+        if (!colonnes.contains(it.key()) || it.key() == QLatin1String("idm") ||
+            it.key() == QLatin1String("id"))
+          continue;
+        ensembles << it.key() + QStringLiteral(" = ?");
+        args << it.value().toVariant();
+      }
+      if (ensembles.isEmpty()) return reponseTransportEssai(false, QStringLiteral("Aucun champ"));
+      QString where = QStringLiteral(" WHERE idm = ?");
+      args << idm;
+      if (r.aChamp(QStringLiteral("iu"))) {
+        where += QStringLiteral(" AND iu = ?");
+        args << r.valeur(QStringLiteral("iu"));
+      } else if (r.aChamp(QStringLiteral("id"))) {
+        where += QStringLiteral(" AND id = ?");
+        args << r.valeur(QStringLiteral("id"));
+      } else {
+        return reponseTransportEssai(false, QStringLiteral("id ou iu requis"));
+      }
+      const int n = b.rawUpdate(
+          QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + ensembles.join(u',') + where, args);
+      return reponseTransportEssai(true, QStringLiteral("%1 ligne(s) modifiée(s)").arg(n));
+    }
+    return reponseTransportEssai(false, QStringLiteral("Action inconnue"));
+  });
+}
+
+ReponseHttp chauffeursTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const auto v = [&](const char* c) { return r.valeur(QString::fromLatin1(c)); };
+  return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+    if (action == QLatin1String("get_chauffeurs")) {
+      QJsonArray data;
+      for (const Row& l :
+           b.rawQuery(QStringLiteral("SELECT * FROM tr_chauffeurs WHERE idm = ? AND id_suc = ? "
+                                     "AND status = '0' ORDER BY sys DESC, id DESC"),
+                      {v("idm"), v("id_suc")}))
+        data << QJsonObject::fromVariantMap(l);
+      return ReponseHttp::json(
+          QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
+    }
+    if (action == QLatin1String("add_chauffeur")) {
+      b.rawInsert(
+          QStringLiteral("INSERT INTO tr_chauffeurs (nom, idm, id_suc, status, iu) VALUES (?, ?, ?, ?, ?)"),
+          {v("nom"), v("idm"), v("id_suc"), v("status"), v("iu")});
+      return reponseTransportEssai(true, QStringLiteral("Chauffeur ajouté"));
+    }
+    if (action == QLatin1String("update_chauffeur")) {
+      b.rawUpdate(
+          QStringLiteral("UPDATE tr_chauffeurs SET nom = ?, idm = ?, id_suc = ?, status = ? WHERE id = ?"),
+          {v("nom"), v("idm"), v("id_suc"), v("status"), v("id")});
+      return reponseTransportEssai(true, QStringLiteral("Chauffeur modifié"));
+    }
+    if (action == QLatin1String("update_status")) {
+      b.rawUpdate(QStringLiteral("UPDATE tr_chauffeurs SET status = ? WHERE id = ?"), {v("status"), v("id")});
+      return reponseTransportEssai(true, QStringLiteral("Statut modifié"));
+    }
+    return reponseTransportEssai(false, QStringLiteral("Action inconnue"));
+  });
+}
+
+ReponseHttp syncTransportEssai(ServeurEssai& serveur, const QString& table, const QString& champ,
+                               const RequeteHttp& r) {
+  const QString lignes = r.valeur(champ);
+  if (!QJsonDocument::fromJson(lignes.toUtf8()).isArray())
+    return reponseTransportEssai(false, QStringLiteral("Donnees invalides"));
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO tr_envois (tab, idm, idsuc, lignes) VALUES (?, ?, ?, ?) ON CONFLICT "
+                       "(tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
+        {table, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("idsuc")), lignes});
+  });
+  return reponseTransportEssai(true, QStringLiteral("Synchronisé"));
+}
+
+ReponseHttp recupererTransportEssai(ServeurEssai& serveur, const QString& table, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return reponseTransportEssai(false, QStringLiteral("idm manquant"));
+  const Rows depot = serveur.avecBase([&](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT lignes FROM tr_depots WHERE tab = ? AND idm = ? AND idsuc = ?"),
+                      {table, idm, r.valeur(QStringLiteral("id_suc"))});
+  });
+  const QJsonArray tout =
+      depot.isEmpty() ? QJsonArray{}
+                      : QJsonDocument::fromJson(depot.first().value("lignes").toString().toUtf8()).array();
+  const QString debut = r.valeur(QStringLiteral("date_debut"));
+  const QString fin = r.valeur(QStringLiteral("date_fin"));
+  QJsonArray data;
+  for (const QJsonValue& v : tout) {
+    const QString d = v.toObject().value(QStringLiteral("date_operation")).toString();
+    if (!debut.isEmpty() && !d.isEmpty() && (d < debut || d > fin)) continue;
+    data << v;
+  }
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                  {QStringLiteral("message"), QStringLiteral("%1 ligne(s)").arg(data.size())},
+                  {QStringLiteral("data"), data}});
+}
+
+QString champEnvoiTE(const QString& table) {
+  return table == QLatin1String("destination_libelle") ? QStringLiteral("destinations") : table;
+}
+}  // namespace
+
+void enregistrerTransport(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& base) {
+    for (const QString& t : tablesTransportEssai() + QStringList{QStringLiteral("passagers")})
+      base.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_") + t + QLatin1Char(' ') +
+                   colonnesTransportEssai(t));
+    for (const char* t : {"tr_envois", "tr_depots"})
+      base.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QString::fromLatin1(t) +
+                   QStringLiteral(" (tab TEXT NOT NULL, idm TEXT NOT NULL, idsuc TEXT NOT NULL, lignes TEXT, "
+                                  "PRIMARY KEY (tab, idm, idsuc))"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_transport_mobile.php"),
+                   [&serveur](const RequeteHttp& r) { return tableTransportEssai(serveur, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_chauffeurs.php"),
+                   [&serveur](const RequeteHttp& r) { return chauffeursTransportEssai(serveur, r); });
+  for (const QString& t : tablesTransfertEssai()) {
+    serveur.endpoint(
+        QStringLiteral("/meruva/mob/sync_") + t + QStringLiteral(".php"),
+        [&serveur, t](const RequeteHttp& r) { return syncTransportEssai(serveur, t, champEnvoiTE(t), r); });
+    if (t == QLatin1String("biens")) continue;
+    serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_") + t + QStringLiteral(".php"),
+                     [&serveur, t](const RequeteHttp& r) { return recupererTransportEssai(serveur, t, r); });
+  }
+}
+
+namespace transport_essai {
+std::optional<QString> dernierEnvoi(ServeurEssai& serveur, const QString& table, const QString& idm,
+                                    const QString& idSuc) {
+  const Rows r = serveur.avecBase([&](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT lignes FROM tr_envois WHERE tab = ? AND idm = ? AND idsuc = ?"),
+                      {table, idm, idSuc});
+  });
+  if (r.isEmpty()) return std::nullopt;
+  return r.first().value(QStringLiteral("lignes")).toString();
+}
+
+void deposer(ServeurEssai& serveur, const QString& table, const QJsonArray& lignes, const QString& idm,
+             const QString& idSuc) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO tr_depots (tab, idm, idsuc, lignes) VALUES (?, ?, ?, ?) ON CONFLICT "
+                       "(tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
+        {table, idm, idSuc, QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact))});
+  });
+}
+
+QJsonArray lignes(ServeurEssai& serveur, const QString& table, const QString& idm) {
+  QJsonArray a;
+  if (!tablesTransportEssai().contains(table)) return a;
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (const Row& l : b.rawQuery(
+             QStringLiteral("SELECT * FROM tr_") + table + QStringLiteral(" WHERE idm = ? ORDER BY id"),
+             {idm}))
+      a << QJsonObject::fromVariantMap(l);
+  });
+  return a;
+}
+}  // namespace transport_essai

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+#include <optional>
+
+class ServeurEssai;
+
+// The transport firm's tables: api_transport_mobile.php ("lister", "upsert" by iu in the firm,
+// "update_champs") over the stand-in's copies of its eight tables, api_chauffeurs.php over the same
+// drivers, and the manual transfer's sync_<table>.php and recuperer_<table>.php. Refusals, HTTP
+// errors, broken bodies and hangs are scripted with setComportement.
+namespace transport_essai {
+// The JSON text of the rows a sync_<table>.php last received for the firm and branch.
+std::optional<QString> dernierEnvoi(ServeurEssai& serveur, const QString& table, const QString& idm,
+                                    const QString& idSuc);
+// What recuperer_<table>.php answers for the firm and branch, objects as given; the period members
+// keep those whose date_operation lies in the period asked.
+void deposer(ServeurEssai& serveur, const QString& table, const QJsonArray& lignes, const QString& idm,
+             const QString& idSuc);
+// The stand-in's own copy of a table, for the table actions: every row of the firm.
+QJsonArray lignes(ServeurEssai& serveur, const QString& table, const QString& idm);
+}  // namespace transport_essai

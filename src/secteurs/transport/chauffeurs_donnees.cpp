@@ -1,0 +1,143 @@
+#include "secteurs/transport/chauffeurs_donnees.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/serveur_client.h"
+#include "secteurs/transport/preferences_transport.h"
+
+namespace {
+ChampsFormulaire valeursCD(const QString& action, const QString& nom) {
+  return {{QStringLiteral("action"), action},
+          {QStringLiteral("nom"), nom},
+          {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+          {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
+          {QStringLiteral("status"), QStringLiteral("0")}};
+}
+
+// The answer of a write: another HTTP status than 200 reads as an error without message.
+void verifierEcritureCD(const ReponseServeur& r) {
+  if (r.statutHttp == 0) throw ErreurMeruva(QStringLiteral("Exception: ") + r.texteEchec());
+  if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
+  const QJsonObject o = QJsonDocument::fromJson(r.corps).object();
+  if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) return;
+  const QJsonValue m = o.value(QStringLiteral("message"));
+  throw ErreurMeruva(QStringLiteral("Exception: ") + (m.isUndefined() || m.isNull()
+                                                          ? QStringLiteral("Erreur serveur")
+                                                          : m.toVariant().toString()));
+}
+
+Rows listeCD(const ReponseServeur& r) {
+  if (r.statutHttp == 0) throw ErreurMeruva(QStringLiteral("Exception: ") + r.texteEchec());
+  if (r.statutHttp != 200)
+    throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur (%1)").arg(r.statutHttp));
+  const QJsonObject o = QJsonDocument::fromJson(r.corps).object();
+  if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+    const QJsonValue m = o.value(QStringLiteral("message"));
+    throw ErreurMeruva(QStringLiteral("Exception: ") + (m.isUndefined() || m.isNull()
+                                                            ? QStringLiteral("Erreur serveur")
+                                                            : m.toVariant().toString()));
+  }
+  const QJsonValue data = o.value(QStringLiteral("data"));
+  if (!data.isArray())
+    throw ErreurMeruva(QStringLiteral("Exception: type de 'data' invalide : liste attendue"));
+  Rows lignes;
+  for (const QJsonValue& v : data.toArray()) {
+    if (!v.isObject())
+      throw ErreurMeruva(QStringLiteral("Exception: type d'élément invalide : objet attendu"));
+    lignes << v.toObject().toVariantMap();
+  }
+  return lignes;
+}
+
+QCoro::Task<ReponseServeur> posterCD(ChampsFormulaire champs) {
+  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(chauffeursDonnees::kChemin), champs, horloge::delaiMs(chauffeursDonnees::kDelaiMs));
+  co_return r;
+}
+}  // namespace
+
+namespace chauffeursDonnees {
+bool enLigne() { return preferencesTransport::enLigne(); }
+
+QCoro::Task<Rows> charger(bool enLigne) {
+  const QString idm = preferencesTransport::lire("idm");
+  const QString idSuc = preferencesTransport::lire("idsuc");
+  if (enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_chauffeurs")},
+                                  {QStringLiteral("idm"), idm},
+                                  {QStringLiteral("id_suc"), idSuc}};
+    const ReponseServeur r = co_await posterCD(champs);
+    co_return listeCD(r);
+  }
+  co_await DatabaseService::instance().database();
+  co_return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM chauffeurs WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY sys "
+                     "DESC, id DESC"),
+      {idm, idSuc});
+}
+
+Rows filtrer(const Rows& lignes, const QString& requete) {
+  if (requete.isEmpty()) return lignes;
+  const QString q = requete.toLower();
+  Rows r;
+  for (const Row& l : lignes)
+    if (l.value(QStringLiteral("nom")).toString().toLower().contains(q) ||
+        l.value(QStringLiteral("iu")).toString().toLower().contains(q))
+      r << l;
+  return r;
+}
+
+QCoro::Task<> enregistrer(bool enLigne, QString nom, std::optional<qint64> id) {
+  if (!id) {
+    const QString iu = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+    if (enLigne) {
+      ChampsFormulaire champs = valeursCD(QStringLiteral("add_chauffeur"), nom);
+      champs.append({QStringLiteral("iu"), iu});
+      const ReponseServeur r = co_await posterCD(champs);
+      verifierEcritureCD(r);
+      co_return;
+    }
+    co_await DatabaseService::instance().database();
+    const Row ligne{{QStringLiteral("nom"), nom},
+                    {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+                    {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
+                    {QStringLiteral("status"), QStringLiteral("0")},
+                    {QStringLiteral("iu"), iu}};
+    DatabaseService::instance().insert(QStringLiteral("chauffeurs"), ligne);
+    co_return;
+  }
+  if (enLigne) {
+    ChampsFormulaire champs = valeursCD(QStringLiteral("update_chauffeur"), nom);
+    champs.insert(1, {QStringLiteral("id"), QString::number(*id)});
+    const ReponseServeur r = co_await posterCD(champs);
+    verifierEcritureCD(r);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const Row ligne{{QStringLiteral("nom"), nom},
+                  {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+                  {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
+                  {QStringLiteral("status"), QStringLiteral("0")}};
+  DatabaseService::instance().update(QStringLiteral("chauffeurs"), ligne, QStringLiteral("id = ?"), {*id});
+}
+
+QCoro::Task<> supprimer(bool enLigne, qint64 id) {
+  if (enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
+                                  {QStringLiteral("id"), QString::number(id)},
+                                  {QStringLiteral("status"), QStringLiteral("1")}};
+    const ReponseServeur r = co_await posterCD(champs);
+    verifierEcritureCD(r);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().rawUpdate(
+      QStringLiteral("UPDATE chauffeurs SET status = '1', etat = 'no' WHERE id = ?"), {id});
+}
+}  // namespace chauffeursDonnees

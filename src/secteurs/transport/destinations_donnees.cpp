@@ -1,0 +1,106 @@
+#include "secteurs/transport/destinations_donnees.h"
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/transport_api.h"
+
+namespace {
+const QString kTableDD = QStringLiteral("destination_libelle");
+
+bool contientDD(const Row& r, const char* colonne, const QString& requete) {
+  const QVariant v = r.value(QString::fromLatin1(colonne));
+  if (!v.isValid() || v.isNull()) return false;
+  QString t = v.toString();
+  // A whole amount reads as the wire writes a real: 15 as 15.0.
+  if (colonne == QByteArrayView("montant")) {
+    const double d = TransportApi::nombre(v);
+    t = QString::number(d, 'g', 15);
+    if (!t.contains(u'.') && !t.contains(u'e')) t += QStringLiteral(".0");
+  }
+  return t.toLower().contains(requete);
+}
+
+Row ligneDD(const QString& libelle, double montant, const QString& devise) {
+  return {{QStringLiteral("libelle"), libelle},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+          {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
+          {QStringLiteral("status"), QStringLiteral("0")}};
+}
+}  // namespace
+
+namespace destinationsDonnees {
+bool enLigne() { return preferencesTransport::enLigne(); }
+
+QCoro::Task<Rows> charger(bool enLigne) {
+  const QString idm = preferencesTransport::lire("idm");
+  const QString idSuc = preferencesTransport::lire("idsuc");
+  const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
+  if (enLigne) {
+    Rows r =
+        co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"), kTableDD, filtre);
+    co_return r;
+  }
+  co_await DatabaseService::instance().database();
+  co_return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM destination_libelle WHERE status = '0' AND idm = ? AND id_suc = ? "
+                     "ORDER BY sys DESC, id DESC"),
+      {idm, idSuc});
+}
+
+Rows filtrer(const Rows& lignes, const QString& requete) {
+  if (requete.isEmpty()) return lignes;
+  const QString q = requete.toLower();
+  Rows r;
+  for (const Row& l : lignes)
+    if (contientDD(l, "libelle", q) || contientDD(l, "devise", q) || contientDD(l, "montant", q)) r << l;
+  return r;
+}
+
+std::optional<QString> refus(const QString& libelle, const QString& montant) {
+  if (libelle.isEmpty()) return QStringLiteral("Le libellé de la destination est requis");
+  if (montant.isEmpty()) return QStringLiteral("Le montant est requis");
+  if (!lecteurNombre::lire(montant)) return QStringLiteral("Veuillez entrer un montant valide");
+  return std::nullopt;
+}
+
+QString nouvelIu() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+
+QCoro::Task<> enregistrer(bool enLigne, QString libelle, double montant, QString devise,
+                          std::optional<qint64> id) {
+  Row ligne = ligneDD(libelle, montant, devise);
+  if (!id) {
+    ligne.insert(QStringLiteral("iu"), nouvelIu());
+    if (enLigne) {
+      co_await TransportApi::upsert(preferencesTransport::lire("idm"), ligne, kTableDD);
+      co_return;
+    }
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().insert(kTableDD, ligne, Conflit::Replace);
+    co_return;
+  }
+  if (enLigne) {
+    co_await TransportApi::updateChamps(ligne, preferencesTransport::lire("idm"), kTableDD,
+                                        QString::number(*id));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(kTableDD, ligne, QStringLiteral("id = ?"), {*id});
+}
+
+QCoro::Task<> supprimer(bool enLigne, qint64 id) {
+  if (enLigne) {
+    const Row champs{{QStringLiteral("status"), QStringLiteral("1")}};
+    co_await TransportApi::updateChamps(champs, preferencesTransport::lire("idm"), kTableDD,
+                                        QString::number(id));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().rawUpdate(
+      QStringLiteral("UPDATE destination_libelle SET status = '1', etat = 'no' WHERE id = ?"), {id});
+}
+}  // namespace destinationsDonnees

@@ -1,0 +1,306 @@
+#include "secteurs/transport/transfert_manuel.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/sync_registry.h"
+#include "core/travailleur_base.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "sync/api_http.h"
+#include "sync/envoi_manuel.h"
+
+namespace transfertManuel {
+const MembreTransfert kChauffeurs{"chauffeurs",
+                                  "chauffeurs",
+                                  "Aucun chauffeur à synchroniser",
+                                  "Chauffeurs synchronisés avec succès !",
+                                  "Chauffeurs importés avec succès !",
+                                  "nom,status"};
+const MembreTransfert kDestinations{"destination_libelle",
+                                    "destinations",
+                                    "Aucune destination à synchroniser",
+                                    "Destinations synchronisées avec succès !",
+                                    "Destinations importées avec succès !",
+                                    "libelle,montant,devise,status"};
+const MembreTransfert kSiegesEngins{"sieges_engins",
+                                    "sieges_engins",
+                                    "Aucun siège à synchroniser",
+                                    "Sièges engins synchronisés avec succès !",
+                                    "Sièges engins importés avec succès !",
+                                    "nom,etat,occupant,status"};
+const MembreTransfert kLocItems{
+    "loc_items",
+    "loc_items",
+    "Aucun article de location à synchroniser",
+    "Articles de location synchronisés avec succès !",
+    "Articles de location importés avec succès !",
+    "code,designation,categorie,type_tarification,prix_unitaire,caution_defaut,devise,etat,status"};
+const MembreTransfert kLocContrats{
+    "loc_contrats",
+    "loc_contrats",
+    "Aucun contrat à synchroniser pour cette période",
+    "Contrats synchronisés avec succès !",
+    "Contrats importés avec succès !",
+    "numero_contrat,id_client,nom_client,tel,adresse,piece_identite,numero_piece,civilite,type,id_item,"
+    "date_operation,date_debut,date_fin_prevue,date_retour_reelle,prix_unitaire,quantite,total_prevu,caution,"
+    "montant_paye,penalite,total_final,statut,etat_retour,km_depart,km_retour,etat,status",
+    true};
+const MembreTransfert kPassagers{
+    "passagers",
+    "passagers",
+    "Aucun passager à synchroniser pour cette période",
+    "Passagers synchronisés avec succès !",
+    "Passagers importés avec succès !",
+    "nom,telephone,adresse,destination,siege,montant,heure,mode_paiement,date_operation,status",
+    true};
+}  // namespace transfertManuel
+
+// Named, as coroutine frames hold them.
+namespace transfertManuelDetail {
+struct ContexteTM {
+  QString idm;
+  QString idSuc;
+};
+
+ContexteTM contexteTM() { return {preferencesTransport::lire("idm"), preferencesTransport::lire("idsuc")}; }
+
+QString cheminTM(const char* debut, const QString& table) {
+  return QStringLiteral("/meruva/mob/") + QString::fromLatin1(debut) + table + QStringLiteral(".php");
+}
+
+QString jourTM(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+IssueTransfert issueTM(IssueTransfert::Genre g, const QString& texte, int lignes = 0) {
+  return IssueTransfert{g, texte, lignes};
+}
+
+EnvoiManuel envoiTM(const QString& table, const QString& champ, const ContexteTM& c,
+                    const PeriodeTransfert* periode) {
+  EnvoiManuel e;
+  e.table = table;
+  e.selection = QStringLiteral("idm = ? AND id_suc = ?");
+  e.arguments = {c.idm, c.idSuc};
+  if (periode) {
+    e.selection += QStringLiteral(" AND date_operation >= ? AND date_operation <= ?");
+    e.arguments << jourTM(periode->debut) << jourTM(periode->fin);
+  }
+  e.chemin = cheminTM("sync_", table);
+  e.champ = champ;
+  e.autresChamps = {{QStringLiteral("idm"), c.idm}, {QStringLiteral("idsuc"), c.idSuc}};
+  e.tranche = 0;  // the whole selection in one post
+  e.delaiMs = transfertManuel::kDelaiEnvoiMs;
+  e.marquer = false;  // an extra full upload beside the engine, which still sends by the send mark
+  return e;
+}
+
+ChampsFormulaire champsRecuTM(const ContexteTM& c, const PeriodeTransfert* periode) {
+  ChampsFormulaire f{{QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}};
+  if (periode) {
+    f.append({QStringLiteral("date_debut"), jourTM(periode->debut)});
+    f.append({QStringLiteral("date_fin"), jourTM(periode->fin)});
+  }
+  return f;
+}
+
+// The received merge key; a value that is not text stops the fetch.
+QString cleTM(const QJsonObject& o, const QString& nom) {
+  const QJsonValue v = o.value(nom);
+  if (v.isUndefined() || v.isNull()) return {};
+  if (!v.isString()) throw ErreurMeruva(QStringLiteral("type invalide pour '%1' : texte attendu").arg(nom));
+  return v.toString();
+}
+
+// One transaction on the worker's connection: all the received rows or none. A local row still to
+// send keeps its own values (the bulk import's rule); a received id never takes a local row's place.
+int fusionnerTM(ConnexionSqlite& c, const QString& table, const QStringList& colonnes, const QJsonArray& data,
+                const QString& aujourdhui) {
+  const QString etat = SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
+  const QString selection = QStringLiteral("SELECT id, iu, ") + etat +
+                            QStringLiteral(" AS etat_envoi FROM ") + table +
+                            QStringLiteral(" WHERE idm = ? AND id_suc = ?");
+  // The local rows of each firm and branch met, read once by iu: no index on iu to look each up.
+  QHash<QString, QHash<QString, Rows>> parBranche;
+  const auto locales = [&](const QString& iu, const QString& idm, const QString& idSuc) -> Rows& {
+    const QString cle = idm + QChar(0x1f) + idSuc;
+    auto it = parBranche.find(cle);
+    if (it == parBranche.end()) {
+      it = parBranche.insert(cle, {});
+      for (const Row& l : c.rawQuery(selection, {idm, idSuc}))
+        if (!l.value(QStringLiteral("iu")).isNull()) (*it)[l.value(QStringLiteral("iu")).toString()] << l;
+    }
+    return (*it)[iu];
+  };
+  c.commencer();
+  try {
+    int ecrites = 0;
+    for (const QJsonValue& v : data) {
+      if (!v.isObject()) throw ErreurMeruva(QStringLiteral("type d'élément invalide : objet attendu"));
+      const QJsonObject o = v.toObject();
+      const QString iu = cleTM(o, QStringLiteral("iu"));
+      const QString idm = cleTM(o, QStringLiteral("idm"));
+      const QString idSuc = cleTM(o, QStringLiteral("id_suc"));
+      Rows& trouvees = locales(iu, idm, idSuc);
+      if (!trouvees.isEmpty()) {
+        Row valeurs;
+        for (const QString& col : colonnes) {
+          const QJsonValue x = o.value(col);
+          valeurs.insert(col, x.isUndefined() ? QVariant() : x.toVariant());
+        }
+        if (table == QLatin1String("loc_contrats") &&
+            valeurs.value(QStringLiteral("date_operation")).isNull())
+          valeurs.insert(QStringLiteral("date_operation"), aujourdhui);
+        valeurs.insert(etat, QStringLiteral("no"));
+        for (Row& l : trouvees) {
+          if (l.value(QStringLiteral("etat_envoi")).toString() == QLatin1String("no")) continue;
+          ecrites += c.update(table, DatabaseService::filtrerColonnes(c, table, valeurs),
+                              QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+          l.insert(QStringLiteral("etat_envoi"), QStringLiteral("no"));
+        }
+        continue;
+      }
+      Row ligne = o.toVariantMap();
+      ligne.remove(QStringLiteral("id"));
+      if (table == QLatin1String("loc_contrats") && ligne.value(QStringLiteral("date_operation")).isNull())
+        ligne.insert(QStringLiteral("date_operation"), aujourdhui);
+      const qint64 id = c.insert(table, DatabaseService::filtrerColonnes(c, table, ligne));
+      // A later object with the same key now matches this row, as a fresh lookup would.
+      trouvees << Row{{QStringLiteral("id"), id},
+                      {QStringLiteral("etat_envoi"), ligne.value(etat, QStringLiteral("no"))}};
+      ++ecrites;
+    }
+    c.valider();
+    return ecrites;
+  } catch (...) {
+    c.annuler();
+    throw;
+  }
+}
+
+struct FusionTM {
+  QString table;
+  QStringList colonnes;
+  QJsonArray lignes;
+  QString aujourdhui;
+  int operator()(ConnexionSqlite& c) const { return fusionnerTM(c, table, colonnes, lignes, aujourdhui); }
+};
+
+TravailleurBase& travailleurTM() {
+  static TravailleurBase fil;
+  return fil;
+}
+
+int gEnCoursTM = 0;
+}  // namespace transfertManuelDetail
+
+namespace transfertManuel {
+using transfertManuelDetail::issueTM;
+using G = IssueTransfert::Genre;
+
+QCoro::Task<IssueTransfert> envoyerTM(const MembreTransfert* pm, bool avecPeriode, PeriodeTransfert p) {
+  const MembreTransfert& m = *pm;
+  const QString table = QString::fromLatin1(m.table);
+  const QString champ = QString::fromLatin1(m.champ);
+  const QString toastVide = QString::fromUtf8(m.toastVide);
+  const QString succes = QString::fromUtf8(m.succesEnvoi);
+  const transfertManuelDetail::ContexteTM c = transfertManuelDetail::contexteTM();
+  try {
+    const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(
+        transfertManuelDetail::envoiTM(table, champ, c, avecPeriode ? &p : nullptr));
+    using I = ResultatEnvoiManuel::Issue;
+    if (r.issue == I::Rien) co_return issueTM(G::Toast, toastVide);
+    if (r.issue == I::Envoye) co_return issueTM(G::Succes, succes, r.lignes);
+    if (r.statutHttp != 0 && r.statutHttp != 200)
+      co_return issueTM(G::Echec,
+                        QStringLiteral("Erreur : Exception: Erreur serveur : %1").arg(r.statutHttp));
+    if (r.issue == I::Refuse)
+      co_return issueTM(G::Echec, QStringLiteral("Erreur : Exception: ") +
+                                      (r.message.isEmpty() ? QStringLiteral("Exception") : r.message));
+    co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + r.message);
+  } catch (const std::exception& e) {
+    co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<IssueTransfert> recevoirTM(const MembreTransfert* pm, bool avecPeriode, PeriodeTransfert p) {
+  const MembreTransfert& m = *pm;
+  const QString table = QString::fromLatin1(m.table);
+  const QStringList colonnes = QString::fromLatin1(m.colonnes).split(u',');
+  const QString succes = QString::fromUtf8(m.succesRecu);
+  const transfertManuelDetail::ContexteTM c = transfertManuelDetail::contexteTM();
+  if (c.idm.isEmpty() || c.idSuc.isEmpty())
+    co_return issueTM(G::Toast, QStringLiteral("ID utilisateur ou succursale manquant !"));
+  try {
+    const ReponseServeur r = co_await ApiHttp::post(
+        transfertManuelDetail::cheminTM("recuperer_", table),
+        transfertManuelDetail::champsRecuTM(c, avecPeriode ? &p : nullptr), horloge::delaiMs(kDelaiRecuMs));
+    if (r.statutHttp == 0) co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + r.texteEchec());
+    if (r.statutHttp != 200)
+      co_return issueTM(G::Echec, QStringLiteral("Erreur serveur : %1").arg(r.statutHttp));
+    QJsonParseError erreur;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+    if (erreur.error != QJsonParseError::NoError || !doc.isObject())
+      co_return issueTM(G::Echec,
+                        QStringLiteral("Erreur : ") + texteEchecServeur(EchecServeur::ReponseIllisible));
+    const QJsonObject o = doc.object();
+    const QJsonValue data = o.value(QStringLiteral("data"));
+    if (o.value(QStringLiteral("status")).toString() != QLatin1String("success") || data.isUndefined() ||
+        data.isNull()) {
+      const QJsonValue msg = o.value(QStringLiteral("message"));
+      co_return issueTM(G::Echec, msg.isUndefined() || msg.isNull() ? QStringLiteral("Aucune donnée")
+                                                                    : msg.toVariant().toString());
+    }
+    if (!data.isArray()) throw ErreurMeruva(QStringLiteral("type de 'data' invalide : liste attendue"));
+    const QJsonArray lignes = data.toArray();
+    const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+    co_await DatabaseService::instance().database();
+    // Named, not a temporary of the co_await expression, which GCC destroys twice.
+    QCoro::Task<int> fusion = transfertManuelDetail::travailleurTM().executer(
+        transfertManuelDetail::FusionTM{table, colonnes, lignes, aujourdhui});
+    const int n = co_await std::move(fusion);
+    DatabaseService::instance().signalerEcriture(table);
+    co_return issueTM(G::Succes, succes, n);
+  } catch (const std::exception& e) {
+    co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<IssueTransfert> envoyer(const MembreTransfert& m, std::optional<PeriodeTransfert> periode) {
+  return envoyerTM(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
+}
+
+QCoro::Task<IssueTransfert> recevoir(const MembreTransfert& m, std::optional<PeriodeTransfert> periode) {
+  return recevoirTM(&m, periode.has_value(), periode.value_or(PeriodeTransfert{}));
+}
+
+int enCours() { return transfertManuelDetail::gEnCoursTM; }
+
+QCoro::Task<bool> envoiBiens() {
+  const transfertManuelDetail::ContexteTM c = transfertManuelDetail::contexteTM();
+  ++transfertManuelDetail::gEnCoursTM;
+  bool ok = false;
+  try {
+    const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(
+        transfertManuelDetail::envoiTM(QStringLiteral("biens"), QStringLiteral("biens"), c, nullptr));
+    using I = ResultatEnvoiManuel::Issue;
+    if (r.issue == I::Rien)
+      qInfo().noquote() << QStringLiteral("Exception: Aucune donnée à synchroniser !");
+    else if (r.issue == I::Envoye)
+      ok = true;
+    else if (r.statutHttp != 0 && r.statutHttp != 200)
+      qInfo().noquote() << QStringLiteral("Erreur serveur : %1").arg(r.statutHttp);
+    else
+      qInfo().noquote() << r.message;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  --transfertManuelDetail::gEnCoursTM;
+  co_return ok;
+}
+}  // namespace transfertManuel
