@@ -58,7 +58,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerHopital,
            &enregistrerCooperative,
            &enregistrerParking,
-           &enregistrerSalon})
+           &enregistrerSalon,
+           &enregistrerBrivexBareCode})
     enregistrer(serveur);
   // clang-format on
 }

@@ -108,5 +108,8 @@ void enregistrerCooperative(ServeurEssai& serveur);
 // sync_coiffeurs.php, recuperer_coiffeurs.php, sync_services_salon.php, recuperer_services_salon.php
 void enregistrerSalon(ServeurEssai& serveur);
 
+// api_brivexbarcode.php: the label tool's card backup, keyed by account
+void enregistrerBrivexBareCode(ServeurEssai& serveur);
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
