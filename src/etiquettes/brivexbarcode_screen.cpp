@@ -5,7 +5,9 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +27,11 @@
 
 #include "core/erreur.h"
 #include "core/taches.h"
+#include "etiquettes/brivexbarcode_echange.h"
 #include "etiquettes/brivexbarcode_etiquette.h"
 #include "etiquettes/brivexbarcode_service.h"
 #include "impression/codes_barres_pdf.h"
+#include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -133,7 +137,9 @@ BrivexBareCodeScreen::BrivexBareCodeScreen(QWidget* parent) : QWidget(parent) {
     const char* titre;
     const char* sousTitre;
     const char* valeur;
-  } entrees[] = {{"Récupérer mes produits", "Depuis la sauvegarde en ligne", "recuperer"},
+  } entrees[] = {{"Exporter en Excel", "La liste complète, retravaillable", "excel"},
+                 {"Importer depuis Excel", "Fichier .xlsx ou .csv", "importer"},
+                 {"Récupérer mes produits", "Depuis la sauvegarde en ligne", "recuperer"},
                  {"Sauvegarder en ligne", "Envoyer les fiches au serveur", "envoyer"}};
   for (const auto& e : entrees) {
     QAction* a = menu->addAction(QString::fromUtf8(e.titre));
@@ -186,7 +192,7 @@ QWidget* BrivexBareCodeScreen::_vueProduits() {
   _liste->setSpacing(8);
   defile->setWidget(contenu);
   v->addWidget(defile, 1);
-  _nouveau = new QPushButton(QStringLiteral("＋  Nouveau produit"), w);
+  _nouveau = new QPushButton(QStringLiteral("+  Nouveau produit"), w);
   _nouveau->setObjectName(QStringLiteral("nouveauProduit"));
   _nouveau->setProperty("role", "primaire");
   _nouveau->setMinimumHeight(44);
@@ -588,6 +594,8 @@ QCoro::Task<> BrivexBareCodeScreen::_enregistrerProfil() {
 QCoro::Task<> BrivexBareCodeScreen::_menu(QString choix) {
   if (choix == QLatin1String("envoyer")) co_await _envoyer();
   if (choix == QLatin1String("recuperer")) co_await _recuperer();
+  if (choix == QLatin1String("importer")) co_await _importer();
+  if (choix == QLatin1String("excel")) co_await _exporterExcel();
 }
 
 QCoro::Task<> BrivexBareCodeScreen::_envoyer() {
@@ -639,6 +647,57 @@ QCoro::Task<> BrivexBareCodeScreen::_recuperer() {
     setBusy(false);
     _dire(QStringLiteral("Récupération impossible : ") + texteErreur(e), kRougeBrx);
   }
+}
+
+namespace {
+std::function<QString(QWidget*)>& choixFichierBrx() {
+  static std::function<QString(QWidget*)> f;
+  return f;
+}
+}  // namespace
+
+void BrivexBareCodeScreen::definirChoixFichier(std::function<QString(QWidget*)> choix) {
+  choixFichierBrx() = std::move(choix);
+}
+
+QCoro::Task<> BrivexBareCodeScreen::_importer() {
+  const QString chemin =
+      choixFichierBrx() ? choixFichierBrx()(this)
+                        : QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un fichier"), QString(),
+                                                       QStringLiteral("Tableur (*.xlsx *.csv)"));
+  if (chemin.isEmpty()) co_return;
+  setBusy(true);
+  try {
+    const brx_echange::BilanImport b =
+        brx_echange::importer(SpreadsheetReader::readRows(chemin), _devise->currentText());
+    _rafraichirListe();
+    setBusy(false);
+    _dire(brx_echange::message(b), kVertBrx);
+  } catch (const ErreurFormatTableur& e) {
+    _rafraichirListe();
+    setBusy(false);
+    _dire(e.message(), kRougeBrx);
+  } catch (const std::exception& e) {
+    _rafraichirListe();
+    setBusy(false);
+    _dire(QStringLiteral("Import impossible : ") + texteErreur(e), kRougeBrx);
+  }
+}
+
+QCoro::Task<> BrivexBareCodeScreen::_exporterExcel() {
+  QPointer<BrivexBareCodeScreen> self(this);
+  auto& svc = BrivexBareCodeService::instance();
+  const Rows cartes = svc.produits();
+  if (cartes.isEmpty()) {
+    _dire(QStringLiteral("Aucun produit à exporter."), kOrangeBrx);
+    co_return;
+  }
+  const QString entreprise = champBrx(svc.profil(), "entreprise");
+  const QString nom = QStringLiteral("brivexbarcode_") +
+                      (entreprise.isEmpty() ? QStringLiteral("produits") : entreprise) + QLatin1Char('_') +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmm"));
+  co_await ExportExcelService::exporter(this, brx_echange::lignesExcel(cartes), nom,
+                                        QStringLiteral("Produits"));
 }
 
 void BrivexBareCodeScreen::setBusy(bool oui) {

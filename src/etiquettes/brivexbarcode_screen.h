@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QColor>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/types.h"
@@ -34,6 +35,10 @@ class BrivexBareCodeScreen : public QWidget {
   QCoro::Task<> _enregistrerProfil();
   QCoro::Task<> _envoyer();
   QCoro::Task<> _recuperer();
+  QCoro::Task<> _importer();
+  QCoro::Task<> _exporterExcel();
+  // Tests answer the file picker.
+  static void definirChoixFichier(std::function<QString(QWidget*)> choix);
   // "1 234.5 USD": the label's price text, empty when the price is no number above 0.
   static QString textePrix(const QString& prix, const QString& devise);
 

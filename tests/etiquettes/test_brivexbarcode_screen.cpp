@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "etiquettes/brivexbarcode_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 #include "ui/theme.h"
 
@@ -210,5 +212,95 @@ TEST_F(EcranBrivex, ProfileChecksAndBackupMessages) {
   serveurEssai().effacerComportements();
   attendre(e._recuperer());
   EXPECT_EQ(Avis::dernier(), QStringLiteral("1 fiche(s) récupérée(s)."));
+}
+class EchangeBrivex : public EcranBrivex {
+ protected:
+  void TearDown() override {
+    BrivexBareCodeScreen::definirChoixFichier({});
+    ExportExcelService::definirChoixChemin({});
+    ExportExcelService::definirOuverture({});
+    EcranBrivex::TearDown();
+  }
+  QString fichier(const QString& nom, const QByteArray& contenu) {
+    const QString chemin = QDir(dossier()).filePath(nom);
+    QFile f(chemin);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(contenu);
+    return chemin;
+  }
+  void importer(BrivexBareCodeScreen& e, const QString& chemin) {
+    BrivexBareCodeScreen::definirChoixFichier([chemin](QWidget*) { return chemin; });
+    attendre(e._importer());
+    EXPECT_FALSE(e.occupe());
+  }
+};
+
+TEST_F(EchangeBrivex, ImportAddsUpdatesAndSkips) {
+  auto& e = ouvrir();
+  const QString xlsx =
+      fichier(QStringLiteral("cartes.xlsx"),
+              SpreadsheetReader::buildXlsxBytes(
+                  {{"Prix spécial", "3"},
+                   {"Savon", "1,5", "", "ABCDEFGHIJKLMNOPQRST", "Hygiène", "pièce", "R1", "Doux"},
+                   {"", "2"},
+                   {"Riz"}},
+                  QStringLiteral("Feuille")));
+  importer(e, xlsx);
+  EXPECT_EQ(Avis::dernier(),
+            QStringLiteral("Import terminé : 2 ajouté(s), 0 mis à jour, 1 ligne(s) sans nom ignorée(s)."));
+  ASSERT_EQ(e.cartes().size(), 2);
+  const Row riz = e.cartes().at(0), savon = e.cartes().at(1);
+  EXPECT_EQ(savon.value(QStringLiteral("code")).toString(), QStringLiteral("ABCDEFGHIJKLM"));
+  EXPECT_EQ(savon.value(QStringLiteral("prix")).toString(), QStringLiteral("1.5"));
+  EXPECT_EQ(savon.value(QStringLiteral("devise")).toString(), QStringLiteral("USD")) << "the Profil tab's";
+  EXPECT_EQ(savon.value(QStringLiteral("description")).toString(), QStringLiteral("Doux"));
+  EXPECT_TRUE(riz.value(QStringLiteral("code")).toString().startsWith(QLatin1Char('2')));
+  EXPECT_EQ(riz.value(QStringLiteral("prix")).toString(), QString());
+
+  // Again: the coded row updates its card, even deleted; the uncoded one comes back under a new code.
+  BrivexBareCodeService::instance().supprimer(savon.value(QStringLiteral("id")).toLongLong());
+  importer(e, xlsx);
+  EXPECT_EQ(Avis::dernier(),
+            QStringLiteral("Import terminé : 1 ajouté(s), 1 mis à jour, 1 ligne(s) sans nom ignorée(s)."));
+  EXPECT_EQ(e.cartes().size(), 2) << "the deleted card stays out of the list";
+
+  importer(e, fichier(QStringLiteral("cartes.csv"), "Article;Prix\nSucre;2,5;FC;777\n"));
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Import terminé : 1 ajouté(s), 0 mis à jour."));
+  EXPECT_EQ(e.cartes().first().value(QStringLiteral("devise")).toString(), QStringLiteral("FC"));
+
+  importer(e, fichier(QStringLiteral("ancien.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
+  EXPECT_FALSE(Avis::dernier().startsWith(QStringLiteral("Import"))) << Avis::dernier().toStdString();
+  EXPECT_FALSE(Avis::dernier().isEmpty());
+}
+
+TEST_F(EchangeBrivex, ExcelExportHasEveryLiveCard) {
+  auto& e = ouvrir();
+  ExportExcelService::definirOuverture([](const QString&) {});
+  attendre(e._exporterExcel());
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Aucun produit à exporter."));
+
+  auto& svc = BrivexBareCodeService::instance();
+  svc.enregistrer(
+      {{"code", "111"}, {"nom", "Savon"}, {"prix", "12.5"}, {"devise", "USD"}, {"type_code", "qr"}});
+  svc.enregistrer({{"code", "222"}, {"nom", "Riz"}, {"prix", "abc"}, {"cree_le", "pas une date"}});
+  svc.base().execute(
+      QStringLiteral("UPDATE brx_produits SET cree_le = '2026-03-04T10:11:12.345' WHERE code = '111'"));
+  trouver<QLineEdit>("recherche")->setText(QStringLiteral("Savon"));
+  const QString cible = QDir(dossier()).filePath(QStringLiteral("export.xlsx"));
+  ExportExcelService::definirChoixChemin([cible](QWidget*, const QString&) {
+    return ChoixEnregistrement{ChoixEnregistrement::Issue::Chemin, cible, {}};
+  });
+  lancerTache(e._exporterExcel(), QStringLiteral("essai"));
+  ASSERT_TRUE(attendreQue([] { return dialogueBrxS("dialogueFichierExcel"); }));
+  capturerBrxS(dialogueBrxS("dialogueFichierExcel"), QStringLiteral("excel"));
+  dialogueBrxS("dialogueFichierExcel")->reject();
+  const LignesTableur t = SpreadsheetReader::readRows(cible);
+  ASSERT_EQ(t.size(), 3) << "the search does not filter the export";
+  EXPECT_EQ(t[0].value(10), QStringLiteral("Créé le"));
+  EXPECT_EQ(t[1].mid(1, 3), (QStringList{"Riz", "222", "Code-barres"}));
+  EXPECT_EQ(t[1].value(4), QString());
+  EXPECT_EQ(t[1].value(10), QStringLiteral("pas une date"));
+  EXPECT_EQ(t[2].mid(1, 3), (QStringList{"Savon", "111", "QR"}));
+  EXPECT_EQ(t[2].value(10), QStringLiteral("04/03/2026"));
 }
 }  // namespace
