@@ -4,6 +4,9 @@
 
 #include "core/connexion_sqlite.h"
 #include "etiquettes/brivexbarcode_service.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/format_pdf.h"
 #include "tableur/export_excel_service.h"
 
 namespace brx_echange {
@@ -48,6 +51,42 @@ BilanImport importer(LignesTableur lignes, const QString& deviseProfil) {
     }
   }
   return b;
+}
+
+QByteArray listePdf(const Rows& cartes, const QString& entreprise, const QDateTime& moment, int* pages) {
+  DocumentPdf doc(FormatPdf::a4(24));
+  doc.setTitre(QStringLiteral("Liste des produits"));
+  doc.setPagination(true, QStringLiteral("BrivexBareCode · page %1/%2"));
+  doc.ajouter<TextePdf>(entreprise.isEmpty() ? QStringLiteral("Mes produits") : entreprise,
+                        StylePdf{15, true});
+  doc.ajouter<TextePdf>(QStringLiteral("Liste des produits et de leurs codes"), StylePdf{11});
+  doc.ajouter<TextePdf>(QStringLiteral("Édité le ") + moment.toString(QStringLiteral("dd/MM/yyyy à HH:mm")) +
+                            QStringLiteral(" · ") + QString::number(cartes.size()) +
+                            QStringLiteral(" produit(s)"),
+                        StylePdf{9});
+  doc.ajouter<FiletPdf>(0.6, QColor(0xBD, 0xBD, 0xBD));
+  auto& t =
+      doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("#"), 0, 0.8, AlignementPdf::droite},
+                                                      {QStringLiteral("Nom"), 0, 3.2},
+                                                      {QStringLiteral("Code"), 0, 2.4},
+                                                      {QStringLiteral("Prix"), 0, 1.4, AlignementPdf::droite},
+                                                      {QStringLiteral("Devise"), 0, 1.0},
+                                                      {QStringLiteral("Catégorie"), 0, 2.0},
+                                                      {QStringLiteral("Unité"), 0, 1.2},
+                                                      {QStringLiteral("Référence"), 0, 1.6}});
+  t.styleEntete = StylePdf{9, true, false, Qt::white};
+  t.styleCorps = StylePdf{8.5};
+  t.fondEntete = QColor(0x37, 0x47, 0x4F);
+  t.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
+  int n = 0;
+  for (const Row& c : cartes) {
+    const auto v = [&c](const char* cle) { return c.value(QLatin1String(cle)).toString(); };
+    t.ajouterLigne({QString::number(++n), v("nom"), v("code"), v("prix"), v("devise"), v("categorie"),
+                    v("unite"), v("reference")});
+  }
+  QByteArray pdf = doc.produire();
+  if (pages) *pages = doc.nombrePages();
+  return pdf;
 }
 
 QString message(const BilanImport& b) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+class QDateTime;
 
 #include "core/types.h"
 #include "tableur/spreadsheet_reader.h"
@@ -19,6 +22,9 @@ BilanImport importer(LignesTableur lignes, const QString& deviseProfil);
 QString message(const BilanImport& b);
 // The header row and one row per card, in the order given.
 LignesTableur lignesExcel(const Rows& cartes);
+// The A4 list of the cards, codes as text, "BrivexBareCode · page n/N" at the foot of each page.
+QByteArray listePdf(const Rows& cartes, const QString& entreprise, const QDateTime& moment,
+                    int* pages = nullptr);
 // "dd/MM/yyyy" of an ISO date-time, else the text unchanged.
 QString _dateLisible(const QString& texte);
 }  // namespace brx_echange

@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,13 +20,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "etiquettes/brivexbarcode_echange.h"
@@ -138,6 +143,7 @@ BrivexBareCodeScreen::BrivexBareCodeScreen(QWidget* parent) : QWidget(parent) {
     const char* sousTitre;
     const char* valeur;
   } entrees[] = {{"Exporter en Excel", "La liste complète, retravaillable", "excel"},
+                 {"Exporter en PDF", "La liste à imprimer ou à envoyer", "pdf"},
                  {"Importer depuis Excel", "Fichier .xlsx ou .csv", "importer"},
                  {"Récupérer mes produits", "Depuis la sauvegarde en ligne", "recuperer"},
                  {"Sauvegarder en ligne", "Envoyer les fiches au serveur", "envoyer"}};
@@ -596,6 +602,7 @@ QCoro::Task<> BrivexBareCodeScreen::_menu(QString choix) {
   if (choix == QLatin1String("recuperer")) co_await _recuperer();
   if (choix == QLatin1String("importer")) co_await _importer();
   if (choix == QLatin1String("excel")) co_await _exporterExcel();
+  if (choix == QLatin1String("pdf")) co_await _exporterPdf();
 }
 
 QCoro::Task<> BrivexBareCodeScreen::_envoyer() {
@@ -698,6 +705,39 @@ QCoro::Task<> BrivexBareCodeScreen::_exporterExcel() {
                       QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmm"));
   co_await ExportExcelService::exporter(this, brx_echange::lignesExcel(cartes), nom,
                                         QStringLiteral("Produits"));
+}
+
+QCoro::Task<> BrivexBareCodeScreen::_exporterPdf() {
+  QPointer<BrivexBareCodeScreen> self(this);
+  auto& svc = BrivexBareCodeService::instance();
+  const Rows cartes = svc.produits();
+  if (cartes.isEmpty()) {
+    _dire(QStringLiteral("Aucun produit à exporter."), kOrangeBrx);
+    co_return;
+  }
+  setBusy(true);
+  QString chemin;
+  try {
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    const QByteArray pdf = brx_echange::listePdf(cartes, champBrx(svc.profil(), "entreprise"), maintenant);
+    const QString dossier = chemins::dossierDocuments(QStringLiteral("BrivexBareCode"));
+    if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("Dossier BrivexBareCode inaccessible"));
+    chemin =
+        QDir(dossier).filePath(QStringLiteral("produits_") +
+                               maintenant.toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
+      throw ErreurMeruva(f.errorString());
+  } catch (const std::exception& e) {
+    setBusy(false);
+    _dire(QStringLiteral("Erreur PDF : ") + texteErreur(e), kRougeBrx);
+    co_return;
+  }
+  setBusy(false);
+  const bool afficher =
+      co_await confirmerBrx(this, QStringLiteral("listePdf"), QStringLiteral("Liste PDF générée"), chemin,
+                            QStringLiteral("Fermer"), QStringLiteral("Afficher"), false);
+  if (afficher && self) QDesktopServices::openUrl(QUrl::fromLocalFile(chemin));
 }
 
 void BrivexBareCodeScreen::setBusy(bool oui) {

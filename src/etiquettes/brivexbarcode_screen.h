@@ -37,6 +37,7 @@ class BrivexBareCodeScreen : public QWidget {
   QCoro::Task<> _recuperer();
   QCoro::Task<> _importer();
   QCoro::Task<> _exporterExcel();
+  QCoro::Task<> _exporterPdf();
   // Tests answer the file picker.
   static void definirChoixFichier(std::function<QString(QWidget*)> choix);
   // "1 234.5 USD": the label's price text, empty when the price is no number above 0.

@@ -2,19 +2,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "etiquettes/brivexbarcode_echange.h"
 #include "etiquettes/brivexbarcode_screen.h"
 #include "etiquettes/brivexbarcode_service.h"
 #include "serveur_essai/serveur_essai.h"
@@ -24,6 +28,15 @@
 #include "ui/theme.h"
 
 namespace {
+int nombrePagesPdfBrx(const QByteArray& pdf) {
+  QBuffer b;
+  b.setData(pdf);
+  b.open(QIODevice::ReadOnly);
+  QPdfDocument d;
+  d.load(&b);
+  return d.pageCount();
+}
+
 QDialog* dialogueBrxS(const char* nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->objectName() == QLatin1String(nom)) return qobject_cast<QDialog*>(w);
@@ -290,10 +303,11 @@ TEST_F(EchangeBrivex, ExcelExportHasEveryLiveCard) {
   ExportExcelService::definirChoixChemin([cible](QWidget*, const QString&) {
     return ChoixEnregistrement{ChoixEnregistrement::Issue::Chemin, cible, {}};
   });
-  lancerTache(e._exporterExcel(), QStringLiteral("essai"));
+  auto exportation = e._exporterExcel();
   ASSERT_TRUE(attendreQue([] { return dialogueBrxS("dialogueFichierExcel"); }));
   capturerBrxS(dialogueBrxS("dialogueFichierExcel"), QStringLiteral("excel"));
   dialogueBrxS("dialogueFichierExcel")->reject();
+  attendre(std::move(exportation));
   const LignesTableur t = SpreadsheetReader::readRows(cible);
   ASSERT_EQ(t.size(), 3) << "the search does not filter the export";
   EXPECT_EQ(t[0].value(10), QStringLiteral("Créé le"));
@@ -302,5 +316,29 @@ TEST_F(EchangeBrivex, ExcelExportHasEveryLiveCard) {
   EXPECT_EQ(t[1].value(10), QStringLiteral("pas une date"));
   EXPECT_EQ(t[2].mid(1, 3), (QStringList{"Savon", "111", "QR"}));
   EXPECT_EQ(t[2].value(10), QStringLiteral("04/03/2026"));
+}
+TEST_F(EchangeBrivex, PdfListOverSeveralPages) {
+  auto& e = ouvrir();
+  attendre(e._exporterPdf());
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Aucun produit à exporter."));
+  Rows cartes;
+  for (int i = 0; i < 120; ++i)
+    cartes.append(
+        {{"nom", QStringLiteral("Produit %1").arg(i)}, {"code", QString::number(2000 + i)}, {"prix", "1.5"}});
+  int pages = 0;
+  const QByteArray pdf = brx_echange::listePdf(cartes, {}, QDateTime(QDate(2026, 3, 4), QTime(9, 5)), &pages);
+  ASSERT_GT(pages, 1);
+  EXPECT_EQ(nombrePagesPdfBrx(pdf), pages);
+  chemins::setDossierDocuments(dossier());
+  BrivexBareCodeService::instance().enregistrer({{"code", "111"}, {"nom", "Savon"}});
+  auto exportation = e._exporterPdf();
+  ASSERT_TRUE(attendreQue([] { return dialogueBrxS("listePdf"); }));
+  capturerBrxS(dialogueBrxS("listePdf"), QStringLiteral("liste_pdf"));
+  dialogueBrxS("listePdf")->reject();
+  attendre(std::move(exportation));
+  EXPECT_EQ(QDir(dossier() + QStringLiteral("/BrivexBareCode"))
+                .entryList({QStringLiteral("produits_*.pdf")})
+                .size(),
+            1);
 }
 }  // namespace
