@@ -62,7 +62,8 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEpargneCartes,
            &enregistrerBanqueCoop,
            &enregistrerTaxes,
-           &enregistrerTransport})
+           &enregistrerTransport,
+           &enregistrerBrivexBareCode})
     enregistrer(serveur);
   // clang-format on
 }

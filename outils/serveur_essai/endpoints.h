@@ -115,5 +115,8 @@ void enregistrerEpargneCartes(ServeurEssai& serveur);
 // api_transport_mobile.php, api_chauffeurs.php, sync_<table>.php and recuperer_<table>.php of transport
 void enregistrerTransport(ServeurEssai& serveur);
 
+// api_brivexbarcode.php: the label tool's card backup, keyed by account
+void enregistrerBrivexBareCode(ServeurEssai& serveur);
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -26,6 +26,7 @@
 #include "depenses/immobilisation_page.h"
 #include "depenses/pages_depenses.h"
 #include "documents/pages_documents.h"
+#include "etiquettes/brivexbarcode_screen.h"
 #include "fidelite/fidelite_comptes_screen.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_reseau_screen.h"
@@ -142,6 +143,9 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("RegisterWindows"),
                      [](const QVariantMap&) { return new RegisterWindows; });
   Pages::enregistrer(QStringLiteral("HomeScreen"), [](const QVariantMap&) { return new HomeScreen; });
+  // The label tool needs no sign-in: device settings and the sign-in help open it by name.
+  Pages::enregistrer(QStringLiteral("BrivexBareCodeScreen"),
+                     [](const QVariantMap&) { return new BrivexBareCodeScreen; });
 
   // Login screens of both window shapes; option changes re-authenticate with the protected password.
   Pages::enregistrer(QStringLiteral("LoginPage"), [](const QVariantMap&) { return new LoginPage; });

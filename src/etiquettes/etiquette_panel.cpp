@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,10 +151,14 @@ void ApercuEtiquette::paintEvent(QPaintEvent*) {
   }
   double y = _r->centrer ? boite.top() + std::max(0.0, (boite.height() - total) / 2) : boite.top();
   try {
-    const DessinCode code = encoderCode(SymboleCode::code128, _barcode);
+    const DessinCode code = _r->qr ? encoderCode(SymboleCode::qr, _barcode, CorrectionQr::L)
+                                   : encoderCode(SymboleCode::code128, _barcode);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    dessinerCodePdf(p, code, QRectF(boite.left(), y, boite.width(), hc), false);
+    dessinerCodePdf(
+        p, code,
+        _r->qr ? QRectF(boite.center().x() - hc / 2, y, hc, hc) : QRectF(boite.left(), y, boite.width(), hc),
+        _r->qr);
   } catch (const std::exception&) {
     p.setPen(QColor(0xC6, 0x28, 0x28));
     p.drawText(QRectF(boite.left(), y, boite.width(), hc), Qt::AlignCenter, QStringLiteral("Code illisible"));
@@ -187,7 +192,9 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(20, 8, 20, 16);
   l->setSpacing(10);
-  auto* titre = texteEP(QStringLiteral("Étiquette code-barres"), contenu, "titre");
+  const bool outil = !_r.prefixe.isEmpty();
+  auto* titre = texteEP(outil ? QStringLiteral("Étiquette") : QStringLiteral("Étiquette code-barres"),
+                        contenu, "titre");
   titre->setAlignment(Qt::AlignCenter);
   l->addWidget(titre);
   _apercu = new ApercuEtiquette(&_r, _barcode, contenu);
@@ -231,6 +238,14 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
   hp->addLayout(ch);
   vf->addWidget(_perso);
   l->addWidget(section(QStringLiteral("Format"), blocFormat));
+  if (outil)
+    l->addWidget(
+        section(QStringLiteral("Type de code"),
+                puces(QStringLiteral("typeCode"), {QStringLiteral("Code-barres"), QStringLiteral("QR")},
+                      _r.qr ? 1 : 0, [this](int i) {
+                        _r.qr = i == 1;
+                        rafraichir();
+                      })));
 
   auto* curseur = new QSlider(Qt::Horizontal, contenu);
   curseur->setObjectName(QStringLiteral("tailleCode"));
@@ -485,6 +500,12 @@ QCoro::Task<int> attendrePanneau(QPointer<QDialog> d) {
 }
 }  // namespace
 
+namespace {
+std::function<QString()> nomFichierEP(const QString& barcode) {
+  return [barcode] { return nomFichier(barcode, QDateTime::currentMSecsSinceEpoch()); };
+}
+}  // namespace
+
 QCoro::Task<> _genererEtiquette(QPointer<QWidget> ecran, Row produit) {
   if (!ecran) co_return;
   const QString barcode = produit.value(QStringLiteral("barcode")).toString().trimmed();
@@ -503,6 +524,13 @@ QCoro::Task<> _genererEtiquette(QPointer<QWidget> ecran, Row produit) {
       ReglagesEtiquette::lire(prefs, ImprimantesChoisies::formatDe(ImprimantesChoisies::etiquette()));
   r.lignes = TexteEtiquette::tous(
       prefs, barcode, prefs.getString(QStringLiteral("entreprise")).value_or(QString()), nom, prix);
+  const std::function<QString()> nommer = nomFichierEP(barcode);
+  co_await _concevoir(ecran, r, barcode, nommer);
+}
+
+QCoro::Task<> _concevoir(QPointer<QWidget> ecran, ReglagesEtiquette r, QString barcode,
+                         std::function<QString()> nomFichier, SortieEtiquette sortie) {
+  PreferencesStore& prefs = PreferencesStore::instance();
   QPointer<EtiquettePanel> panneau = new EtiquettePanel(r, barcode, ecran);
   const int reponse = co_await attendrePanneau(QPointer<QDialog>(panneau.data()));
   if (!panneau) co_return;
@@ -511,14 +539,13 @@ QCoro::Task<> _genererEtiquette(QPointer<QWidget> ecran, Row produit) {
   if (reponse != EtiquettePanel::kGenerer || !ecran) co_return;
 
   const double w = r.curW(), h = r.curH();
-  const MiseEnPageEtiquette m{r.centrer, r.lignes,     barcode, r.nombreCopies(), r.partCode,
-                              h,         r.curUtile(), r.marge, r.margeHaut,      w};
+  const MiseEnPageEtiquette m = r.miseEnPage(barcode);
   QString fichier;
   QByteArray octets;
   try {
     r.enregistrer(prefs);
     octets = _buildEtiquettePdf(m);
-    fichier = QDir::temp().filePath(nomFichier(barcode, QDateTime::currentMSecsSinceEpoch()));
+    fichier = QDir::temp().filePath(nomFichier());
     QSaveFile f(fichier);
     if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
       throw ErreurMeruva(f.errorString());
@@ -527,7 +554,7 @@ QCoro::Task<> _genererEtiquette(QPointer<QWidget> ecran, Row produit) {
     co_return;
   }
   if (!ecran) co_return;
-  co_await _showEtiquetteOptions(ecran, fichier, octets, w, h);
+  co_await _showEtiquetteOptions(ecran, fichier, octets, w, h, sortie);
 }
 
 namespace {
@@ -573,7 +600,7 @@ ConstructeurPdf constructeurEP(QByteArray octets) {
 }  // namespace
 
 QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QByteArray octets,
-                                    double largeurMm, double hauteurMm) {
+                                    double largeurMm, double hauteurMm, SortieEtiquette sortie) {
   if (!ecran) co_return;
   QPointer<QDialog> d = construireOptionsEP(ecran);
   const int choix = co_await attendrePanneau(d);
@@ -583,7 +610,7 @@ QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QB
     try {
       OptionsImpression o;
       o.format = FormatPdf::etiquette(largeurMm, hauteurMm);
-      o.nom = QStringLiteral("Étiquette");
+      o.nom = sortie.nomImpression;
       co_await ImpressionRoutee::layoutPdf(constructeurEP(octets), UsageImpression::etiquette, o);
     } catch (const std::exception& e) {
       if (ecran) Avis::erreur(QStringLiteral("Erreur impression : ") + texteErreur(e), 4000, ecran->window());
@@ -594,14 +621,19 @@ QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QB
     partage::partager(Partage{fichier, {}, QStringLiteral("Étiquette")});
   } else if (choix == 13) {
     try {
-      const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
-      if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("Dossier Quovane inaccessible"));
+      const QString dossier = chemins::dossierDocuments(sortie.dossier);
+      if (dossier.isEmpty())
+        throw ErreurMeruva(QStringLiteral("Dossier ") + sortie.dossier + QStringLiteral(" inaccessible"));
       const QString cible = QDir(dossier).filePath(
-          QStringLiteral("etiquette_") +
-          QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+          sortie.nomDuFichier ? QFileInfo(fichier).fileName()
+                              : QStringLiteral("etiquette_") +
+                                    QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                                    QStringLiteral(".pdf"));
       QSaveFile f(cible);
       if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
         throw ErreurMeruva(f.errorString());
+      if (sortie.nomDuFichier && ecran)
+        Avis::info(QStringLiteral("Enregistré : ") + cible, 4000, ecran->window());
       if (ecran) ouvrirLecteurEP(ecran, cible);
     } catch (const std::exception& e) {
       if (ecran) Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + texteErreur(e), 4000, ecran->window());

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 #include "core/types.h"
 #include "etiquettes/reglages_etiquette.h"
@@ -57,7 +58,17 @@ class EtiquettePanel : public QDialog {
 namespace etiquette {
 // The product's label action: the panel, then the PDF and its actions. Any role may use it.
 QCoro::Task<> _genererEtiquette(QPointer<QWidget> ecran, Row produit);
+// Where "Sauvegarder" puts the label and what the print job is called.
+struct SortieEtiquette {
+  QString dossier = QStringLiteral("Quovane");
+  bool nomDuFichier = false;  // the generated file's own name, announced once saved
+  QString nomImpression = QStringLiteral("Étiquette");
+};
+// The panel on these settings; on "Générer l'étiquette" the settings are saved, the PDF written to the
+// temporary folder under nomFichier() and its actions offered.
+QCoro::Task<> _concevoir(QPointer<QWidget> ecran, ReglagesEtiquette r, QString barcode,
+                         std::function<QString()> nomFichier, SortieEtiquette sortie = {});
 // "Étiquette générée": print, show, share, save or close.
 QCoro::Task<> _showEtiquetteOptions(QPointer<QWidget> ecran, QString fichier, QByteArray octets,
-                                    double largeurMm, double hauteurMm);
+                                    double largeurMm, double hauteurMm, SortieEtiquette sortie = {});
 }  // namespace etiquette

@@ -80,7 +80,8 @@ double hauteurCode(const MiseEnPageEtiquette& m) {
 }
 
 QByteArray _buildEtiquettePdf(const MiseEnPageEtiquette& m, int* pages) {
-  const DessinCode code = encoderCode(SymboleCode::code128, m.barcode);
+  const DessinCode code = m.qr ? encoderCode(SymboleCode::qr, m.barcode, CorrectionQr::L)
+                               : encoderCode(SymboleCode::code128, m.barcode);
   const QRectF boite = boiteContenu(m);
   const double hc = hauteurCode(m);
   QList<LigneMesureeEP> textes;
@@ -109,7 +110,10 @@ QByteArray _buildEtiquettePdf(const MiseEnPageEtiquette& m, int* pages) {
     p.setClipRect(boite);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    dessinerCodePdf(p, code, QRectF(boite.left(), y0, boite.width(), hc), false);
+    dessinerCodePdf(
+        p, code,
+        m.qr ? QRectF(boite.center().x() - hc / 2, y0, hc, hc) : QRectF(boite.left(), y0, boite.width(), hc),
+        m.qr);
     double y = y0 + hc + 1 * kPointsParMm;
     for (const LigneMesureeEP& t : textes) {
       y += 0.4 * kPointsParMm;

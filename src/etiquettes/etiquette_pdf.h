@@ -21,6 +21,7 @@ struct MiseEnPageEtiquette {
   double marge = 0.5;
   double margeHaut = 0.5;
   double largeur = 70;
+  bool qr = false;  // a square QR code in place of the Code 128
 };
 
 namespace etiquette {

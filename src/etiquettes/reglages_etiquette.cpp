@@ -7,6 +7,7 @@
 #include "core/chemins.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "etiquettes/etiquette_pdf.h"
 
 namespace {
 // The text with commas read as decimal points; nothing when it is no number.
@@ -17,14 +18,22 @@ std::optional<double> lireNombreRE(const QString& t) {
   return v;
 }
 
-QString cleRE(const QString& cle, const char* suffixe) {
-  return QStringLiteral("etq_") + cle + QLatin1Char('_') + QString::fromLatin1(suffixe);
+QString cleRE(const QString& prefixe, const QString& cle, const char* suffixe) {
+  return prefixe + QStringLiteral("etq_") + cle + QLatin1Char('_') + QString::fromLatin1(suffixe);
+}
+
+template <typename T>
+std::optional<T> lireRE(const PreferencesStore& p, const QString& prefixe, const QString& cle,
+                        std::optional<T> (PreferencesStore::*get)(const QString&) const) {
+  if (!prefixe.isEmpty())
+    if (auto v = (p.*get)(prefixe + cle)) return v;
+  return (p.*get)(cle);
 }
 }  // namespace
 
 QList<TexteEtiquette> TexteEtiquette::tous(const PreferencesStore& p, const QString& barcode,
-                                           const QString& entreprise, const QString& nom,
-                                           const QString& prix) {
+                                           const QString& entreprise, const QString& nom, const QString& prix,
+                                           const QString& prefixe) {
   QList<TexteEtiquette> l{
       {QStringLiteral("code"), QStringLiteral("Code-barres (chiffres)"), barcode, 1, true, 10, 0xFF000000,
        true},
@@ -33,26 +42,34 @@ QList<TexteEtiquette> TexteEtiquette::tous(const PreferencesStore& p, const QStr
        true},
       {QStringLiteral("entreprise"), QStringLiteral("Nom de l'entreprise"), entreprise, 1, false, 8,
        0xFF616161, false}};
+  if (!prefixe.isEmpty()) {
+    // The label tool prints in black and shows the firm only when it has one.
+    l[0].libelle = QStringLiteral("Code (chiffres sous le code)");
+    l[2].libelle = QStringLiteral("Prix");
+    l[3].visible = !entreprise.trimmed().isEmpty();
+    l[3].couleur = 0xFF000000;
+  }
   for (TexteEtiquette& t : l) {
-    t.visible = p.getBool(cleRE(t.cle, "visible")).value_or(t.visible);
-    t.taille = p.getDouble(cleRE(t.cle, "taille")).value_or(t.taille);
-    t.couleur = quint32(p.getInt(cleRE(t.cle, "couleur")).value_or(t.couleur));
-    t.gras = p.getBool(cleRE(t.cle, "gras")).value_or(t.gras);
+    t.visible = p.getBool(cleRE(prefixe, t.cle, "visible")).value_or(t.visible);
+    t.taille = p.getDouble(cleRE(prefixe, t.cle, "taille")).value_or(t.taille);
+    if (prefixe.isEmpty())
+      t.couleur = quint32(p.getInt(cleRE(prefixe, t.cle, "couleur")).value_or(t.couleur));
+    t.gras = p.getBool(cleRE(prefixe, t.cle, "gras")).value_or(t.gras);
   }
   return l;
 }
 
 void TexteEtiquette::enregistrer(PreferencesStore& p, const QList<TexteEtiquette>& lignes, double partCode,
-                                 double marge) {
+                                 double marge, const QString& prefixe) {
   p.ecrireEnLot([&] {
     for (const TexteEtiquette& t : lignes) {
-      p.setBool(cleRE(t.cle, "visible"), t.visible);
-      p.setDouble(cleRE(t.cle, "taille"), t.taille);
-      p.setInt(cleRE(t.cle, "couleur"), qint64(t.couleur));
-      p.setBool(cleRE(t.cle, "gras"), t.gras);
+      p.setBool(cleRE(prefixe, t.cle, "visible"), t.visible);
+      p.setDouble(cleRE(prefixe, t.cle, "taille"), t.taille);
+      if (prefixe.isEmpty()) p.setInt(cleRE(prefixe, t.cle, "couleur"), qint64(t.couleur));
+      p.setBool(cleRE(prefixe, t.cle, "gras"), t.gras);
     }
-    p.setDouble(QStringLiteral("etiquette_marge_mm"), marge);
-    p.setDouble(QStringLiteral("etiquette_codebarres"), partCode);
+    p.setDouble(prefixe + QStringLiteral("etiquette_marge_mm"), marge);
+    p.setDouble(prefixe + QStringLiteral("etiquette_codebarres"), partCode);
   });
 }
 
@@ -80,8 +97,13 @@ const QList<double>& ReglagesEtiquette::marges() {
 }
 
 ReglagesEtiquette ReglagesEtiquette::lire(const PreferencesStore& p,
-                                          const std::optional<std::pair<double, double>>& taille) {
+                                          const std::optional<std::pair<double, double>>& taille,
+                                          const QString& prefixe) {
   ReglagesEtiquette r;
+  r.prefixe = prefixe;
+  const auto nombre = [&](const char* cle, double defaut) {
+    return lireRE(p, prefixe, QString::fromLatin1(cle), &PreferencesStore::getDouble).value_or(defaut);
+  };
   if (taille) {
     const auto& f = formats();
     const auto it = std::find_if(f.begin(), f.end(), [&](const FormatEtiquette& x) {
@@ -91,12 +113,13 @@ ReglagesEtiquette ReglagesEtiquette::lire(const PreferencesStore& p,
     r.largeur = QString::number(taille->first, 'f', 0);
     r.hauteur = QString::number(taille->second, 'f', 0);
   }
-  r.marge = p.getDouble(QStringLiteral("etiquette_marge_mm")).value_or(0.5);
-  r.margeHaut = p.getDouble(QStringLiteral("etiquette_marge_haut_mm")).value_or(0.5);
-  r.centrer = p.getBool(QStringLiteral("etiquette_centrer_vertical")).value_or(false);
-  const double utile = p.getDouble(QStringLiteral("etiquette_largeur_utile_mm")).value_or(0);
+  r.marge = nombre("etiquette_marge_mm", 0.5);
+  r.margeHaut = nombre("etiquette_marge_haut_mm", 0.5);
+  r.centrer = lireRE(p, prefixe, QStringLiteral("etiquette_centrer_vertical"), &PreferencesStore::getBool)
+                  .value_or(false);
+  const double utile = nombre("etiquette_largeur_utile_mm", 0);
   r.utile = utile > 0 ? QString::number(utile, 'f', 1) : QString();
-  r.partCode = p.getDouble(QStringLiteral("etiquette_codebarres")).value_or(0.55);
+  r.partCode = nombre("etiquette_codebarres", 0.55);
   return r;
 }
 
@@ -132,12 +155,20 @@ int ReglagesEtiquette::nombreCopies() const {
 
 void ReglagesEtiquette::enregistrer(PreferencesStore& p) const {
   const double u = curUtile();
-  TexteEtiquette::enregistrer(p, lignes, partCode, marge);
+  TexteEtiquette::enregistrer(p, lignes, partCode, marge, prefixe);
   p.ecrireEnLot([&] {
-    p.setDouble(QStringLiteral("etiquette_largeur_utile_mm"), u < curW() ? u : 0);
-    p.setDouble(QStringLiteral("etiquette_marge_haut_mm"), margeHaut);
-    p.setBool(QStringLiteral("etiquette_centrer_vertical"), centrer);
+    p.setDouble(prefixe + QStringLiteral("etiquette_largeur_utile_mm"), u < curW() ? u : 0);
+    p.setDouble(prefixe + QStringLiteral("etiquette_marge_haut_mm"), margeHaut);
+    p.setBool(prefixe + QStringLiteral("etiquette_centrer_vertical"), centrer);
+    if (!prefixe.isEmpty()) p.setBool(prefixe + QStringLiteral("etq_qr"), qr);
   });
+}
+
+MiseEnPageEtiquette ReglagesEtiquette::miseEnPage(const QString& barcode) const {
+  MiseEnPageEtiquette m{centrer, lignes,     barcode, nombreCopies(), partCode,
+                        curH(),  curUtile(), marge,   margeHaut,      curW()};
+  m.qr = qr;
+  return m;
 }
 
 namespace etiquette {

@@ -6,6 +6,7 @@
 #include <utility>
 
 class PreferencesStore;
+struct MiseEnPageEtiquette;
 
 // One text line printed under the barcode. Its settings are kept under "etq_<cle>_<suffixe>";
 // its text serves one label only.
@@ -19,11 +20,13 @@ struct TexteEtiquette {
   quint32 couleur = 0xFF000000;
   bool gras = false;
 
-  // code, nom, prix, entreprise, with the stored settings applied.
+  // code, nom, prix, entreprise, with the stored settings applied. The label tool ("brx_") keeps its
+  // own keys and its own wording.
   static QList<TexteEtiquette> tous(const PreferencesStore& p, const QString& barcode,
-                                    const QString& entreprise, const QString& nom, const QString& prix);
+                                    const QString& entreprise, const QString& nom, const QString& prix,
+                                    const QString& prefixe = {});
   static void enregistrer(PreferencesStore& p, const QList<TexteEtiquette>& lignes, double partCode,
-                          double marge);
+                          double marge, const QString& prefixe = {});
   // The lines printed: visible, with some text.
   static QList<TexteEtiquette> imprimees(const QList<TexteEtiquette>& lignes);
 };
@@ -50,10 +53,14 @@ struct ReglagesEtiquette {
   double partCode = 0.55;
   QList<TexteEtiquette> lignes;
   QString copies = QStringLiteral("1");
+  // Keys read first and written ("brx_" for the label tool); the catalogue's keys stay the fallback.
+  QString prefixe;
+  bool qr = false;
 
   // The saved settings, and the size named by the label printer ("E-50x30mm") when it names one.
   static ReglagesEtiquette lire(const PreferencesStore& p,
-                                const std::optional<std::pair<double, double>>& taille);
+                                const std::optional<std::pair<double, double>>& taille,
+                                const QString& prefixe = {});
   void choisirFormat(int position);
 
   double curW() const;
@@ -64,6 +71,8 @@ struct ReglagesEtiquette {
   int nombreCopies() const;
   // Every setting but the size and the copies.
   void enregistrer(PreferencesStore& p) const;
+  // The label as these settings lay it out.
+  MiseEnPageEtiquette miseEnPage(const QString& barcode) const;
 };
 
 namespace etiquette {

@@ -12,10 +12,14 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "etiquettes/brivexbarcode_etiquette.h"
+#include "etiquettes/brivexbarcode_service.h"
 #include "etiquettes/etiquette_panel.h"
 #include "etiquettes/etiquette_pdf.h"
+#include "impression/codes_barres_pdf.h"
 #include "impression/format_pdf.h"
 #include "impression/imprimantes_choisies.h"
 #include "support/fixtures.h"
@@ -242,6 +246,162 @@ TEST_F(Etiquettes, PanneauFormatsFermerEtImprimer) {
 TEST_F(Etiquettes, SansCodeBarresRienNeSOuvre) {
   EXPECT_FALSE(ouvrir(QString(), {{"barcode", "   "}, {"produit", "Riz"}}));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Ce produit n'a pas de code-barres."));
+}
+
+QString lireQr(const QImage& image) {
+  const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);
+  ZXing::ImageView vue(gris.constBits(), gris.width(), gris.height(), ZXing::ImageFormat::Lum,
+                       int(gris.bytesPerLine()));
+  ZXing::DecodeHints indices;
+  indices.setFormats(ZXing::BarcodeFormat::QRCode);
+  const auto r = ZXing::ReadBarcode(vue, indices);
+  return r.isValid() ? QString::fromStdString(r.text()) : QString();
+}
+
+// The label tool's designer over the catalogue's label.
+class EtiquettesOutil : public Etiquettes {
+ protected:
+  static ReglagesEtiquette lire(const std::optional<std::pair<double, double>>& taille, bool qr = false,
+                                const QString& prix = QStringLiteral("1 234.5 USD"),
+                                const QString& entreprise = {}) {
+    return BrxEtiquette::lire(PreferencesStore::instance(), taille, qr, QStringLiteral("2000000000015"),
+                              entreprise, QStringLiteral("Savon"), prix);
+  }
+};
+
+TEST_F(EtiquettesOutil, FormatsKeysAndReadings) {
+  EXPECT_EQ(lire(std::make_pair(40.0, 30.0)).format, 2);
+  const ReglagesEtiquette perso = lire(std::make_pair(60.0, 40.0));
+  EXPECT_EQ(perso.format, -1);
+  EXPECT_EQ(perso.largeur, QStringLiteral("60"));
+  EXPECT_EQ(perso.hauteur, QStringLiteral("40"));
+  ReglagesEtiquette r = lire(std::nullopt);
+  EXPECT_EQ(r.format, 0);
+  EXPECT_EQ(r.curW(), 70);
+  EXPECT_EQ(r.curH(), 50);
+  r.choisirFormat(-1);
+  r.largeur = QStringLiteral("52,5");
+  EXPECT_DOUBLE_EQ(r.curW(), 52.5);
+
+  // The catalogue's settings serve until the tool has its own; the tool never writes the catalogue's.
+  PreferencesStore& p = PreferencesStore::instance();
+  p.setDouble(QStringLiteral("etiquette_marge_mm"), 2);
+  p.setDouble(QStringLiteral("etiquette_codebarres"), 0.7);
+  p.setBool(QStringLiteral("etq_nom_visible"), false);
+  r = lire(std::nullopt);
+  EXPECT_EQ(r.marge, 2);
+  EXPECT_EQ(r.partCode, 0.7);
+  EXPECT_TRUE(r.lignes[1].visible) << "line settings are the tool's own";
+  EXPECT_EQ(r.lignes[0].libelle, QStringLiteral("Code (chiffres sous le code)"));
+  EXPECT_FALSE(r.lignes[3].visible) << "no firm name";
+  EXPECT_FALSE(lire(std::nullopt, false, {}).lignes[2].visible) << "no price";
+  r.marge = 1;
+  r.qr = true;
+  r.utile = QStringLiteral("80");
+  EXPECT_EQ(r.curUtile(), 70);
+  r.enregistrer(p);
+  EXPECT_EQ(p.getDouble(QStringLiteral("brx_etiquette_marge_mm")).value_or(-1), 1);
+  EXPECT_EQ(p.getDouble(QStringLiteral("brx_etiquette_largeur_utile_mm")).value_or(-1), 0);
+  EXPECT_EQ(p.getDouble(QStringLiteral("etiquette_marge_mm")).value_or(-1), 2);
+  EXPECT_TRUE(p.getBool(QStringLiteral("brx_etq_qr")).value_or(false));
+  EXPECT_TRUE(lire(std::nullopt, false).qr) << "the stored choice beats the card's";
+  EXPECT_EQ(lire(std::nullopt).marge, 1);
+  r.utile = QStringLiteral("5");
+  EXPECT_EQ(r.curUtile(), 8);
+
+  const struct {
+    const char* saisie;
+    int pages;
+  } copies[] = {{"0", 1}, {"500", 200}, {"abc", 1}, {" 3 ", 3}};
+  for (const auto& c : copies) {
+    r.copies = QLatin1String(c.saisie);
+    EXPECT_EQ(nombrePagesPdf(BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015"))), c.pages)
+        << c.saisie;
+  }
+  EXPECT_TRUE(
+      BrxEtiquette::nomFichier(QStringLiteral("AB-12/3"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)))
+          .startsWith(QStringLiteral("etiquette_AB123_260304_050607")));
+}
+
+TEST_F(EtiquettesOutil, GeometryOfA40By30LabelAndCodesReadBack) {
+  ReglagesEtiquette r =
+      lire(std::make_pair(40.0, 30.0), false, QStringLiteral("1 234.5 USD"), QStringLiteral("Boutique"));
+  ASSERT_EQ(TexteEtiquette::imprimees(r.lignes).size(), 4);
+  MiseEnPageEtiquette m = r.miseEnPage(QStringLiteral("2000000000015"));
+  const QRectF boite = etiquette::boiteContenu(m);
+  EXPECT_NEAR(boite.width() / kPointsParMm, 39, 1e-9);
+  EXPECT_NEAR(boite.height() / kPointsParMm, 29, 1e-9);
+  EXPECT_NEAR(etiquette::hauteurCode(m) / kPointsParMm, 16.5, 1e-9);
+  for (TexteEtiquette& t : m.lignes) t.visible = false;
+  m.partCode = 1;
+  EXPECT_NEAR(etiquette::hauteurCode(m) / kPointsParMm, 29, 1e-9) << "no line: the whole content height";
+
+  r.copies = QStringLiteral("2");
+  const PdfLu barres = lirePdfEtq(BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015")));
+  ASSERT_EQ(barres.pages.size(), 2u);
+  EXPECT_NEAR(barres.tailles[0].width(), 40 * kPointsParMm, 0.5);
+  EXPECT_NEAR(barres.tailles[0].height(), 30 * kPointsParMm, 0.5);
+  EXPECT_EQ(lireCode128(barres.pages[0]), QStringLiteral("2000000000015"));
+
+  r.qr = true;
+  r.copies = QStringLiteral("1");
+  const PdfLu qr = lirePdfEtq(BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015")));
+  ASSERT_EQ(qr.pages.size(), 1u);
+  EXPECT_EQ(lireQr(qr.pages[0]), QStringLiteral("2000000000015"));
+  // Square: as many dark columns as dark rows in the code's band.
+  const QImage& page = qr.pages[0];
+  int gauche = page.width(), droite = -1, haut = page.height(), bas = -1;
+  const int limite =
+      int(m.margeHaut * 300 / 25.4 + etiquette::hauteurCode(r.miseEnPage(QStringLiteral("x"))) * 300 / 72);
+  for (int y = 0; y < std::min(limite, page.height()); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 128) {
+        gauche = std::min(gauche, x), droite = std::max(droite, x);
+        haut = std::min(haut, y), bas = std::max(bas, y);
+      }
+  EXPECT_NEAR(droite - gauche, bas - haut, 3);
+  EXPECT_NEAR((bas - haut) * 25.4 / 300, 16.5, 0.3);
+}
+
+TEST_F(EtiquettesOutil, GeneratedCodesReadBackFromLabels) {
+  ReglagesEtiquette r = lire(std::make_pair(50.0, 30.0));
+  // Every generated code is printable; a sample is read back from its label.
+  for (int i = 0; i < 1000; ++i) {
+    const QString code = BrivexBareCodeService::genererEan13();
+    if (i % 100) {
+      ASSERT_NO_THROW(encoderCode(SymboleCode::code128, code));
+      continue;
+    }
+    r.lignes[0].texte = code;
+    EXPECT_EQ(lireCode128(lirePdfEtq(BrxEtiquette::_construirePdf(r, code)).pages[0]), code);
+  }
+}
+
+TEST_F(EtiquettesOutil, DesignerGeneratesSavesAndPrints) {
+  PreferencesStore::instance().setBool(QStringLiteral("brx_etq_nom_gras"), true);
+  ImprimantesChoisies::choisirEtiquette(QStringLiteral("Zebra E-40x30mm"));
+  lancerTache(BrxEtiquette::ouvrir(&ecran, QStringLiteral("AB-12/3"), QStringLiteral("Boutique"),
+                                   QStringLiteral("Savon"), QStringLiteral("1 234.5 USD"), true),
+              QStringLiteral("essai"));
+  ASSERT_TRUE(attendreQue([] { return dialogueEtq("panneauEtiquette"); }));
+  QDialog* d = dialogueEtq("panneauEtiquette");
+  EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("format_2"))->isChecked());
+  EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("typeCode_1"))->isChecked());
+  capturerEtq(d, QStringLiteral("outil_panneau"));
+  d->findChild<QPushButton*>(QStringLiteral("typeCode_0"))->click();
+  d->findChild<QPushButton*>(QStringLiteral("generer"))->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueEtq("etiquetteGeneree"); }));
+  EXPECT_FALSE(PreferencesStore::instance().getBool(QStringLiteral("brx_etq_qr")).value_or(true));
+  EXPECT_TRUE(PreferencesStore::instance().getBool(QStringLiteral("brx_etq_nom_gras")).value_or(false));
+  EXPECT_FALSE(PreferencesStore::instance().containsKey(QStringLiteral("etiquette_marge_mm")));
+  capturerEtq(dialogueEtq("etiquetteGeneree"), QStringLiteral("outil_actions"));
+  dialogueEtq("etiquetteGeneree")->findChild<QPushButton*>(QStringLiteral("imprimer"))->click();
+  ASSERT_TRUE(attendreQue([&] { return !spool->travaux().empty(); }));
+  const QJsonObject travail = spool->travaux().front();
+  EXPECT_EQ(travail.value(QStringLiteral("tache")).toString(), QStringLiteral("Etiquette"));
+  EXPECT_NEAR(travail.value(QStringLiteral("largeur")).toDouble(), 40 * kPointsParMm, 0.5);
+  EXPECT_NEAR(travail.value(QStringLiteral("hauteur")).toDouble(), 30 * kPointsParMm, 0.5);
+  EXPECT_EQ(QDir::temp().entryList({QStringLiteral("etiquette_AB123_*.pdf")}).isEmpty(), false);
 }
 
 }  // namespace

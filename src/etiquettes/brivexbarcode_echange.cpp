@@ -1,0 +1,123 @@
+#include "etiquettes/brivexbarcode_echange.h"
+
+#include <QDateTime>
+
+#include "core/connexion_sqlite.h"
+#include "etiquettes/brivexbarcode_service.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/format_pdf.h"
+#include "tableur/export_excel_service.h"
+
+namespace brx_echange {
+
+BilanImport importer(LignesTableur lignes, const QString& deviseProfil) {
+  if (!lignes.isEmpty()) {
+    const QString entete = lignes.first().join(QLatin1Char(' ')).toLower();
+    if (entete.contains(QLatin1String("nom")) || entete.contains(QLatin1String("produit")) ||
+        entete.contains(QLatin1String("prix")))
+      lignes.removeFirst();
+  }
+  auto& svc = BrivexBareCodeService::instance();
+  BilanImport b;
+  for (const QStringList& l : std::as_const(lignes)) {
+    const auto cellule = [&l](int i) { return i < l.size() ? l.at(i).trimmed() : QString(); };
+    const QString nom = cellule(0);
+    if (nom.isEmpty()) {
+      ++b.ignores;
+      continue;
+    }
+    QString code = cellule(3);
+    if (code.isEmpty()) code = BrivexBareCodeService::genererEan13();
+    code = code.left(13);
+    const QString devise = cellule(2);
+    const Row carte{{QStringLiteral("nom"), nom},
+                    {QStringLiteral("prix"), cellule(1).replace(QLatin1Char(','), QLatin1Char('.'))},
+                    {QStringLiteral("devise"), devise.isEmpty() ? deviseProfil : devise},
+                    {QStringLiteral("code"), code},
+                    {QStringLiteral("categorie"), cellule(4)},
+                    {QStringLiteral("unite"), cellule(5)},
+                    {QStringLiteral("reference"), cellule(6)},
+                    {QStringLiteral("description"), cellule(7)},
+                    {QStringLiteral("type_code"), QStringLiteral("barres")}};
+    const Rows trouve = svc.base().rawQuery(
+        QStringLiteral("SELECT id FROM brx_produits WHERE TRIM(code) = ? ORDER BY id ASC LIMIT 1"), {code});
+    if (trouve.isEmpty()) {
+      svc.enregistrer(carte);
+      ++b.ajoutes;
+    } else {
+      svc.modifier(trouve.first().value(QStringLiteral("id")).toLongLong(), carte);
+      ++b.misAJour;
+    }
+  }
+  return b;
+}
+
+QByteArray listePdf(const Rows& cartes, const QString& entreprise, const QDateTime& moment, int* pages) {
+  DocumentPdf doc(FormatPdf::a4(24));
+  doc.setTitre(QStringLiteral("Liste des produits"));
+  doc.setPagination(true, QStringLiteral("BrivexBareCode · page %1/%2"));
+  doc.ajouter<TextePdf>(entreprise.isEmpty() ? QStringLiteral("Mes produits") : entreprise,
+                        StylePdf{15, true});
+  doc.ajouter<TextePdf>(QStringLiteral("Liste des produits et de leurs codes"), StylePdf{11});
+  doc.ajouter<TextePdf>(QStringLiteral("Édité le ") + moment.toString(QStringLiteral("dd/MM/yyyy à HH:mm")) +
+                            QStringLiteral(" · ") + QString::number(cartes.size()) +
+                            QStringLiteral(" produit(s)"),
+                        StylePdf{9});
+  doc.ajouter<FiletPdf>(0.6, QColor(0xBD, 0xBD, 0xBD));
+  auto& t =
+      doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("#"), 0, 0.8, AlignementPdf::droite},
+                                                      {QStringLiteral("Nom"), 0, 3.2},
+                                                      {QStringLiteral("Code"), 0, 2.4},
+                                                      {QStringLiteral("Prix"), 0, 1.4, AlignementPdf::droite},
+                                                      {QStringLiteral("Devise"), 0, 1.0},
+                                                      {QStringLiteral("Catégorie"), 0, 2.0},
+                                                      {QStringLiteral("Unité"), 0, 1.2},
+                                                      {QStringLiteral("Référence"), 0, 1.6}});
+  t.styleEntete = StylePdf{9, true, false, Qt::white};
+  t.styleCorps = StylePdf{8.5};
+  t.fondEntete = QColor(0x37, 0x47, 0x4F);
+  t.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
+  int n = 0;
+  for (const Row& c : cartes) {
+    const auto v = [&c](const char* cle) { return c.value(QLatin1String(cle)).toString(); };
+    t.ajouterLigne({QString::number(++n), v("nom"), v("code"), v("prix"), v("devise"), v("categorie"),
+                    v("unite"), v("reference")});
+  }
+  QByteArray pdf = doc.produire();
+  if (pages) *pages = doc.nombrePages();
+  return pdf;
+}
+
+QString message(const BilanImport& b) {
+  QString m = QStringLiteral("Import terminé : %1 ajouté(s), %2 mis à jour").arg(b.ajoutes).arg(b.misAJour);
+  if (b.ignores > 0) m += QStringLiteral(", %1 ligne(s) sans nom ignorée(s)").arg(b.ignores);
+  return m + QLatin1Char('.');
+}
+
+QString _dateLisible(const QString& texte) {
+  const QDateTime d = QDateTime::fromString(texte.trimmed(), Qt::ISODateWithMs);
+  if (d.isValid()) return d.toString(QStringLiteral("dd/MM/yyyy"));
+  const QDate jour = QDate::fromString(texte.trimmed().left(10), Qt::ISODate);
+  return jour.isValid() && texte.trimmed().size() <= 10 ? jour.toString(QStringLiteral("dd/MM/yyyy")) : texte;
+}
+
+LignesTableur lignesExcel(const Rows& cartes) {
+  LignesTableur t{{QStringLiteral("N"), QStringLiteral("Nom"), QStringLiteral("Code"),
+                   QStringLiteral("Type de code"), QStringLiteral("Prix"), QStringLiteral("Devise"),
+                   QStringLiteral("Catégorie"), QStringLiteral("Unité"), QStringLiteral("Référence"),
+                   QStringLiteral("Description"), QStringLiteral("Créé le")}};
+  int n = 0;
+  for (const Row& c : cartes) {
+    const auto v = [&c](const char* cle) { return c.value(QLatin1String(cle)).toString(); };
+    bool ok = false;
+    const double prix = v("prix").toDouble(&ok);
+    t.append({QString::number(++n), v("nom"), v("code"),
+              v("type_code") == QLatin1String("qr") ? QStringLiteral("QR") : QStringLiteral("Code-barres"),
+              ok ? ExportExcelService::nombre(prix, 2) : QString(), v("devise"), v("categorie"), v("unite"),
+              v("reference"), v("description"), _dateLisible(v("cree_le"))});
+  }
+  return t;
+}
+
+}  // namespace brx_echange
