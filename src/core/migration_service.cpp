@@ -369,6 +369,9 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_opcoopec_membre", "operationsCoopec", "idmemb, devise, operation, delete_status, montant"},
     {"idx_opcoopec_date", "operationsCoopec", "date_operation"},
     {"idx_livre_compta_id", "livre_compta", "id_compta"},
+    // The tax registers list a firm's live rows by name: no sort of the whole register.
+    {"idx_contribuables_liste", "contribuables", "idm, status, nom_contribuable"},
+    {"idx_services_taxes_liste", "services_taxes", "idm, status, nom_service"},
     // The catalogue's pages and count, the tills' look-ups by barcode and product: built here, on
     // the worker, rather than by the screens when they first open on a large file.
     {"idx_produits_catalogue", "produits", "idm, id_suc, status, qte DESC, produit COLLATE NOCASE, id"},
