@@ -36,6 +36,10 @@ void capturerInscription(QWidget* w, const QString& nom) {
 }
 }  // namespace
 
+// Sign-up, sign-in and the home's first load run for real: on a loaded machine they take several
+// seconds, and a test that gives up early leaves that flow running into the next test.
+constexpr int kDelaiAccueilMs = 30000;
+
 class InscriptionEcran : public TestServeurEssai {
  protected:
   void SetUp() override {
@@ -99,7 +103,7 @@ TEST_F(InscriptionEcran, SansCodeLaFirmeEstCreeeEtLUtilisateurConnecte) {
   capturerInscription(_nav.get(), "portrait_vide");
   remplir();
   enregistrer();
-  ASSERT_TRUE(attendreQue([&] { return pageCourante() == "HomeScreen"; }));
+  ASSERT_TRUE(attendreQue([&] { return pageCourante() == "HomeScreen"; }, kDelaiAccueilMs));
   EXPECT_EQ(_nav->profondeur(), 1);  // nothing left below the home router
   Q_UNUSED(ecran);
 
@@ -231,7 +235,7 @@ TEST_F(InscriptionEcran, CodeDemandeMauvaisCodeRenvoiPuisSixiemeChiffre) {
   QApplication::clipboard()->setText(
       QStringLiteral("Votre code : %1 %2").arg(nouveau.left(3), nouveau.mid(3)));
   QTest::mouseClick(d->findChild<QToolButton*>("collerCode"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([&] { return pageCourante() == "HomeScreen"; }));
+  ASSERT_TRUE(attendreQue([&] { return pageCourante() == "HomeScreen"; }, kDelaiAccueilMs));
   EXPECT_EQ(pref("email"), "code@exemple.cd");
   const auto otp = serveurEssai().requetesRecues("/meruva/mob/api_inscription_otp.php");
   ASSERT_EQ(otp.size(), 3);
@@ -338,7 +342,7 @@ TEST_F(InscriptionEcran, EntreeEnPaysageEtMentionsLegales) {
   _nav->back();
   pomper(20);
   QTest::keyClick(w<QLineEdit>("champ_mdp"), Qt::Key_Enter);  // the keypad's Enter
-  ASSERT_TRUE(attendreQue([&] { return pageCourante() == "HomeScreen"; }));
+  ASSERT_TRUE(attendreQue([&] { return pageCourante() == "HomeScreen"; }, kDelaiAccueilMs));
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/signup.php").size(), 1);
   Q_UNUSED(ecran);
 }

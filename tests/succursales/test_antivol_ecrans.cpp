@@ -304,10 +304,13 @@ TEST_F(AntivolEcrans, LesGestesDuProprietairePartentEtRelisentLaListe) {
   d->findChild<QPlainTextEdit*>("champCirconstances")->setPlainText("  Marché central, lundi \n");
   capturerSuccursales("antivol_declarer_vol", d);
   QTest::mouseClick(d->findChild<QPushButton*>("boutonConfirmerVol"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([&] {
-    QWidget* c = trouver("carteAppareil_AB12C");
-    return c && c->findChild<QPushButton*>("boutonRetrouve");
-  }));
+  // The declaration goes to the server and the list is read again: slow on a loaded machine.
+  ASSERT_TRUE(attendreQue(
+      [&] {
+        QWidget* c = trouver("carteAppareil_AB12C");
+        return c && c->findChild<QPushButton*>("boutonRetrouve");
+      },
+      30000));
   EXPECT_EQ(requetes("vol").first().champ("motif"), "Marché central, lundi");
   EXPECT_EQ(BarreMessage::dernier(), "Vol déclaré : l'appareil est bloqué et le vendeur est prévenu.");
   EXPECT_TRUE(puces(trouver("carteAppareil_AB12C")).contains("Déclaré volé"));
