@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "secteurs/taxes/contribuables_taxes_screen.h"
 #include "secteurs/taxes/services_taxes_screen.h"
 #include "serveur_essai/serveur_essai.h"
@@ -228,6 +229,25 @@ TEST_F(RegistresTaxes, ExportImportEtModeEnLigne) {
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur: Exception: Erreur"; }));
   attendre(c->importer());
   EXPECT_EQ(Avis::dernier(), "Déjà en mode en ligne");
+}
+
+TEST_F(RegistresTaxes, RequeteSansReponseAbandonneeApres15Secondes) {
+  horloge::simulerDelais(true);  // the time-out runs only when the test moves the clock
+  PreferencesStore::instance().setString("internet_only", "oui");
+  auto* e = ouvrir<ServicesTaxesScreen>();
+  serveurEssai().setComportement("/meruva/mob/api_taxes_mobile.php", {60000, 0, {}, {}, 1});
+  QDialog* d = formulaire(e);
+  d->findChild<QLineEdit*>("nom")->setText("Parking");
+  d->findChild<QPushButton*>("enregistrer")->click();
+  // Just short of the limit the save still waits.
+  ASSERT_TRUE(expirerRequetes(14999));
+  pomper(50);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
+  EXPECT_TRUE(e->occupe());
+  horloge::avancer(1);
+  ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Délai d’attente de la requête dépassé");
+  EXPECT_TRUE(d->isVisible());
 }
 
 TEST_F(RegistresTaxes, CoucheDAttenteEtThemeSombre) {
