@@ -171,6 +171,8 @@ TEST_F(RegistresTaxes, ContribuablesValidationsCodeParDefautEtDoublon) {
   EXPECT_EQ(Avis::dernier(), "Code contribuable requis");
   d->findChild<QLineEdit*>("code")->setText("ABC");
   d->findChild<QLineEdit*>("telephone")->setText("0812 345 678");
+  d->findChild<QLineEdit*>("categorie")->setText("Commerce");
+  d->findChild<QLineEdit*>("adresse")->setText("Av. Lumumba");
   capturerRT(e, "contribuables_formulaire");
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 1; }));
@@ -190,6 +192,17 @@ TEST_F(RegistresTaxes, ContribuablesValidationsCodeParDefautEtDoublon) {
   EXPECT_EQ(e->affichees().size(), 1);
   e->findChild<QLineEdit*>("recherche")->setText("345678");
   EXPECT_EQ(e->affichees().size(), 0);
+
+  // The list reads only some columns: the edit form must still get every field.
+  e->findChild<QLineEdit*>("recherche")->clear();
+  e->findChild<QToolButton*>("modifier")->click();
+  d = dialogueRT("formulaireTaxes");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLineEdit*>("nom")->text(), "éloi Mukendi");
+  EXPECT_EQ(d->findChild<QLineEdit*>("categorie")->text(), "Commerce");
+  EXPECT_EQ(d->findChild<QLabel*>("codeFixe")->text(), "Code contribuable (non modifiable)\nABC");
+  EXPECT_EQ(d->findChild<QLineEdit*>("telephone")->text(), "0812 345 678");
+  EXPECT_EQ(d->findChild<QLineEdit*>("adresse")->text(), "Av. Lumumba");
 }
 
 TEST_F(RegistresTaxes, ExportImportEtModeEnLigne) {
