@@ -54,9 +54,15 @@ QCoro::Task<> mesurerTB(int& code) {
   const double lecture = msDepuisBench(t0);
   t0 = std::chrono::steady_clock::now();
   Executor* base = co_await DatabaseService::instance().database();
-  const LignesBrutes brutes = base->rawQueryListes(
-      QStringLiteral("SELECT * FROM contribuables WHERE idm='M1' AND status='0' ORDER BY nom_contribuable"));
+  const QString sqlListe = taxesDonnees::sqlListe(taxesDonnees::kContribuables);
+  const LignesBrutes brutes = base->rawQueryListes(sqlListe, {c.idm});
   const double nu = msDepuisBench(t0);
+  // A sort of the whole register would mean the read index is missing or unused.
+  QStringList etapes;
+  for (const Row& r : base->rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + sqlListe, {c.idm}))
+    etapes << r.value(QStringLiteral("detail")).toString();
+  const QString plan = etapes.join(QStringLiteral(" ; "));
+  const bool trie = plan.contains(QStringLiteral("TEMP B-TREE"));
 
   std::vector<double> frappes;
   const QString saisie = QStringLiteral("mukendi 4242");
@@ -70,7 +76,12 @@ QCoro::Task<> mesurerTB(int& code) {
 
   // The server's copy of the same register, every row replacing its local one.
   QJsonArray recues;
-  for (const Row& l : lignes) recues.append(QJsonObject::fromVariantMap(l));
+  for (const Row& l : lignes) {
+    QJsonObject o = QJsonObject::fromVariantMap(l);
+    o.insert(QStringLiteral("id_suc"), QStringLiteral("S1"));  // sent on import only
+    o.insert(QStringLiteral("status"), QStringLiteral("0"));
+    recues.append(o);
+  }
   // The interface's longest wait meanwhile: a timer that should tick every 5 ms.
   double pireArret = 0;
   auto dernier = std::chrono::steady_clock::now();
@@ -90,14 +101,15 @@ QCoro::Task<> mesurerTB(int& code) {
               lecture < 300 ? "OK" : "MANQUÉ");
   std::printf("%-44s %9.2f ms   (%d lignes)\n", "  le même SQL en listes, sans carte par ligne", nu,
               int(brutes.lignes.size()));
+  std::printf("  plan : %s  %s\n", plan.toUtf8().constData(), trie ? "MANQUÉ (tri)" : "OK");
   std::printf("%-44s %9.2f ms   but <   50 ms  %s (%d trouvés)\n", "recherche, pire frappe", pire,
               pire < 50 ? "OK" : "MANQUÉ", trouves);
   std::printf("%-44s %9.2f ms   but < 3000 ms  %s\n", "import de 50 000 lignes", import,
               import < 3000 ? "OK" : "MANQUÉ");
   std::printf("%-44s %9.2f ms   but <  100 ms  %s\n", "  plus long arrêt de l'interface pendant l'import",
               pireArret, pireArret < 100 ? "OK" : "MANQUÉ");
-  code = lecture < 300 && pire < 50 && import < 3000 && pireArret < 100 && importees == kContribuablesTB &&
-                 lignes.size() == kContribuablesTB
+  code = !trie && lecture < 300 && pire < 50 && import < 3000 && pireArret < 100 &&
+                 importees == kContribuablesTB && lignes.size() == kContribuablesTB
              ? 0
              : 1;
 }

@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "secteurs/taxes/contribuables_taxes_screen.h"
 #include "secteurs/taxes/services_taxes_screen.h"
 #include "serveur_essai/serveur_essai.h"
@@ -170,6 +171,8 @@ TEST_F(RegistresTaxes, ContribuablesValidationsCodeParDefautEtDoublon) {
   EXPECT_EQ(Avis::dernier(), "Code contribuable requis");
   d->findChild<QLineEdit*>("code")->setText("ABC");
   d->findChild<QLineEdit*>("telephone")->setText("0812 345 678");
+  d->findChild<QLineEdit*>("categorie")->setText("Commerce");
+  d->findChild<QLineEdit*>("adresse")->setText("Av. Lumumba");
   capturerRT(e, "contribuables_formulaire");
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 1; }));
@@ -189,6 +192,17 @@ TEST_F(RegistresTaxes, ContribuablesValidationsCodeParDefautEtDoublon) {
   EXPECT_EQ(e->affichees().size(), 1);
   e->findChild<QLineEdit*>("recherche")->setText("345678");
   EXPECT_EQ(e->affichees().size(), 0);
+
+  // The list reads only some columns: the edit form must still get every field.
+  e->findChild<QLineEdit*>("recherche")->clear();
+  e->findChild<QToolButton*>("modifier")->click();
+  d = dialogueRT("formulaireTaxes");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLineEdit*>("nom")->text(), "éloi Mukendi");
+  EXPECT_EQ(d->findChild<QLineEdit*>("categorie")->text(), "Commerce");
+  EXPECT_EQ(d->findChild<QLabel*>("codeFixe")->text(), "Code contribuable (non modifiable)\nABC");
+  EXPECT_EQ(d->findChild<QLineEdit*>("telephone")->text(), "0812 345 678");
+  EXPECT_EQ(d->findChild<QLineEdit*>("adresse")->text(), "Av. Lumumba");
 }
 
 TEST_F(RegistresTaxes, ExportImportEtModeEnLigne) {
@@ -228,6 +242,25 @@ TEST_F(RegistresTaxes, ExportImportEtModeEnLigne) {
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur: Exception: Erreur"; }));
   attendre(c->importer());
   EXPECT_EQ(Avis::dernier(), "Déjà en mode en ligne");
+}
+
+TEST_F(RegistresTaxes, RequeteSansReponseAbandonneeApres15Secondes) {
+  horloge::simulerDelais(true);  // the time-out runs only when the test moves the clock
+  PreferencesStore::instance().setString("internet_only", "oui");
+  auto* e = ouvrir<ServicesTaxesScreen>();
+  serveurEssai().setComportement("/meruva/mob/api_taxes_mobile.php", {60000, 0, {}, {}, 1});
+  QDialog* d = formulaire(e);
+  d->findChild<QLineEdit*>("nom")->setText("Parking");
+  d->findChild<QPushButton*>("enregistrer")->click();
+  // Just short of the limit the save still waits.
+  ASSERT_TRUE(expirerRequetes(14999));
+  pomper(50);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
+  EXPECT_TRUE(e->occupe());
+  horloge::avancer(1);
+  ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Délai d’attente de la requête dépassé");
+  EXPECT_TRUE(d->isVisible());
 }
 
 TEST_F(RegistresTaxes, CoucheDAttenteEtThemeSombre) {

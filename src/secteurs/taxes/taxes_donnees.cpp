@@ -91,10 +91,9 @@ bool ecrireContribuableTaxes(const ContexteTaxes& c, bool edition, const QString
   return true;
 }
 
-Rows lireTaxes(const RegistreTaxes& r, const QString& idm, bool vivantsOrdonnes) {
-  QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(r.table) + QStringLiteral(" WHERE idm=?");
-  if (vivantsOrdonnes) sql += QStringLiteral(" AND status='0' ORDER BY ") + QLatin1String(r.ordre);
-  return DatabaseService::instance().rawQuery(sql, {idm});
+Rows lireTaxes(const RegistreTaxes& r, const QString& idm) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM ") + QLatin1String(r.table) + QStringLiteral(" WHERE idm=?"), {idm});
 }
 
 void marquerSupprimeTaxes(const RegistreTaxes& r, const QString& idm, const QString& iu) {
@@ -150,7 +149,8 @@ const RegistreTaxes kServices{"services_taxes",
                               "Données déjà en mode en ligne",
                               " service(s) exporté(s)",
                               " service(s) importé(s)",
-                              "nom_service"};
+                              "nom_service",
+                              "iu, nom_service"};
 const RegistreTaxes kContribuables{"contribuables",
                                    "list_contribuables",
                                    "save_contribuable",
@@ -161,7 +161,8 @@ const RegistreTaxes kContribuables{"contribuables",
                                    "Déjà en mode en ligne",
                                    " contribuable(s) exporté(s)",
                                    " contribuable(s) importé(s)",
-                                   "nom_contribuable"};
+                                   "nom_contribuable",
+                                   "iu, nom_contribuable, categorie, code_contribuable, telephone, adresse"};
 const RegistreTaxes kLibelles{"libelles_taxes",
                               "list_libelles",
                               "save_libelle",
@@ -172,7 +173,8 @@ const RegistreTaxes kLibelles{"libelles_taxes",
                               "Déjà en mode en ligne",
                               " libellé(s) exporté(s)",
                               " libellé(s) importé(s)",
-                              "libelle"};
+                              "libelle",
+                              "*"};
 
 // No braced lists inside the coroutines: GCC rejects them there; helpers above build them.
 QCoro::Task<QJsonObject> post(QString action, ChampsFormulaire champs, QString refusSansMessage) {
@@ -211,6 +213,12 @@ QString nouvelIu() {
 
 QString codeParDefaut() { return horloge::maintenant().toString(QString::fromUtf8("yyMMddHHmmss")); }
 
+QString sqlListe(const RegistreTaxes& r) {
+  return QStringLiteral("SELECT ") + QLatin1String(r.colonnesListe) + QStringLiteral(" FROM ") +
+         QLatin1String(r.table) + QStringLiteral(" WHERE idm=? AND status='0' ORDER BY ") +
+         QLatin1String(r.ordre);
+}
+
 QCoro::Task<Rows> charger(const RegistreTaxes& r, ContexteTaxes c) {
   if (c.idm.isEmpty()) co_return Rows{};
   if (c.enLigne) {
@@ -220,7 +228,7 @@ QCoro::Task<Rows> charger(const RegistreTaxes& r, ContexteTaxes c) {
     co_return lignesJsonTaxes(rep.value(QLatin1String("data")));
   }
   co_await DatabaseService::instance().database();
-  co_return lireTaxes(r, c.idm, true);
+  co_return DatabaseService::instance().rawQuery(sqlListe(r), {c.idm});
 }
 
 Rows filtrer(const RegistreTaxes& r, const Rows& lignes, const QString& texte) {
@@ -279,7 +287,7 @@ QCoro::Task<> supprimer(const RegistreTaxes& r, ContexteTaxes c, QString iu) {
 
 QCoro::Task<int> exporter(const RegistreTaxes& r, ContexteTaxes c) {
   co_await DatabaseService::instance().database();
-  const Rows lignes = lireTaxes(r, c.idm, false);
+  const Rows lignes = lireTaxes(r, c.idm);
   // Reals keep their fraction ("5000.0"), as the server reads them.
   EcrivainJson json;
   json.debutTableau();

@@ -24,6 +24,9 @@ struct RegistreTaxes {
   const char* motsExport;
   const char* motsImport;
   const char* ordre;  // column of the local list's order
+  // What the local list reads: the cards, the search and the form need no more (a large register
+  // pays for every column of every row).
+  const char* colonnesListe;
 };
 
 // Where a tax screen works, read from the preferences when it opens.
@@ -58,6 +61,8 @@ QString nouvelIu();
 // The default taxpayer code: "yyMMddHHmmss".
 QString codeParDefaut();
 
+// The local list's statement; its one argument is the firm.
+QString sqlListe(const RegistreTaxes& r);
 // The firm's live rows, local or from the endpoint; nothing without a firm id.
 QCoro::Task<Rows> charger(const RegistreTaxes& r, ContexteTaxes c);
 // The rows, in their order, that the search text finds: names and codes without regard to capitals,
