@@ -53,11 +53,12 @@ std::string codePB(int i) {
 void remplirPB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO parking_tickets (code_ticket, plaque, type_vehicule, tarif_id, heure_entree, "
-                     "heure_sortie, date_operation, montant_du, montant_paye, devise, etat, idm, id_suc, iu) "
-                     "VALUES (?, ?, 'Voiture', '1', ?, ?, ?, 1000, 1000, 'FC', ?, 'M1', ?, ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO parking_tickets (code_ticket, plaque, type_vehicule, tarif_id, heure_entree, "
+      "heure_sortie, date_operation, montant_du, montant_paye, devise, etat, idm, id_suc, iu) "
+      "VALUES (?, ?, 'Voiture', '1', ?, ?, ?, 1000, 1000, 'FC', ?, 'M1', ?, ?)",
+      -1, &st, nullptr);
   for (int i = 0; i < kTicketsPB; ++i) {
     const bool ouvert = i >= kTicketsPB - kOuvertsPB;
     const std::string code = codePB(i), plaque = "KN" + std::to_string(i), jour = jourPB(i % kJoursPB);
@@ -74,13 +75,15 @@ void remplirPB(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO parking_encaissements (type_operation, libelle, plaque, montant, devise, "
-                     "mode_paiement, date_operation, heure, idm, id_suc, iu) VALUES (?, 'Stationnement', ?, ?, ?, "
-                     "'Cash', ?, ?, 'M1', 'S1', ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO parking_encaissements (type_operation, libelle, plaque, montant, devise, "
+      "mode_paiement, date_operation, heure, idm, id_suc, iu) VALUES (?, 'Stationnement', ?, ?, ?, "
+      "'Cash', ?, ?, 'M1', 'S1', ?)",
+      -1, &st, nullptr);
   for (int i = 0; i < kEncaissementsPB; ++i) {
-    const std::string plaque = "KN" + std::to_string(i), jour = jourPB(i % kJoursPB), iu = "PKE" + std::to_string(i);
+    const std::string plaque = "KN" + std::to_string(i), jour = jourPB(i % kJoursPB),
+                      iu = "PKE" + std::to_string(i);
     char heure[16];
     std::snprintf(heure, sizeof heure, "%02d:%02d:%02d", 6 + i % 14, i % 60, (i / 60) % 60);
     sqlite3_bind_text(st, 1, i % 7 == 0 ? "penalite" : "ticket", -1, SQLITE_STATIC);
@@ -94,10 +97,11 @@ void remplirPB(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO depenses (motif, beneficiaire, montant, devise, date_operation, idm, id_suc, "
-                     "status, iu) VALUES ('Carburant', 'Station', 2500, 'FC', ?, 'M1', 'S1', '0', ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO depenses (motif, beneficiaire, montant, devise, date_operation, idm, id_suc, "
+      "status, iu) VALUES ('Carburant', 'Station', 2500, 'FC', ?, 'M1', 'S1', '0', ?)",
+      -1, &st, nullptr);
   for (int i = 0; i < kDepensesPB; ++i) {
     const std::string jour = jourPB(i % kJoursPB), iu = "DEP" + std::to_string(i);
     sqlite3_bind_text(st, 1, jour.c_str(), -1, SQLITE_TRANSIENT);
@@ -143,27 +147,31 @@ QCoro::Task<> mesurerPB(int& code, QString chemin) {
     auto t0 = std::chrono::steady_clock::now();
     nbOuverts = (co_await service.getTicketsEnCours(QString())).size();
     ouverts.push_back(msDepuisBench(t0));
-    pOuverts.push_back(plancherPB(nu, "SELECT * FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
-                                      "etat = 'en_cours' ORDER BY heure_entree DESC"));
+    pOuverts.push_back(plancherPB(nu,
+                                  "SELECT * FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
+                                  "etat = 'en_cours' ORDER BY heure_entree DESC"));
 
     const std::string code = codePB(i * 9973 % kTicketsPB);
     t0 = std::chrono::steady_clock::now();
     const auto t = co_await service.getTicketByCode(QString::fromStdString(code));
     parCode.push_back(msDepuisBench(t0));
     if (!t) std::printf("ticket %s introuvable\n", code.c_str());
-    pCode.push_back(plancherPB(nu, "SELECT * FROM parking_tickets WHERE idm = 'M1' AND code_ticket = '" + code +
-                                       "' ORDER BY id DESC LIMIT 1"));
+    pCode.push_back(plancherPB(nu, "SELECT * FROM parking_tickets WHERE idm = 'M1' AND code_ticket = '" +
+                                       code + "' ORDER BY id DESC LIMIT 1"));
 
     t0 = std::chrono::steady_clock::now();
     co_await service.statsDashboard();
     stats.push_back(msDepuisBench(t0));
     pStats.push_back(
-        plancherPB(nu, "SELECT devise, SUM(montant) FROM parking_encaissements WHERE idm = 'M1' AND status = '0' "
-                       "AND date_operation = '2025-03-30' AND id_suc = 'S1' GROUP BY devise") +
-        plancherPB(nu, "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
-                       "etat = 'en_cours' AND id_suc = 'S1'") +
-        plancherPB(nu, "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
-                       "date_operation = '2025-03-30' AND id_suc = 'S1'"));
+        plancherPB(nu,
+                   "SELECT devise, SUM(montant) FROM parking_encaissements WHERE idm = 'M1' AND status = '0' "
+                   "AND date_operation = '2025-03-30' AND id_suc = 'S1' GROUP BY devise") +
+        plancherPB(nu,
+                   "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
+                   "etat = 'en_cours' AND id_suc = 'S1'") +
+        plancherPB(nu,
+                   "SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M1' AND status = '0' AND "
+                   "date_operation = '2025-03-30' AND id_suc = 'S1'"));
 
     // Two days: 10,000 cash-ins and their expenses.
     t0 = std::chrono::steady_clock::now();
@@ -176,8 +184,9 @@ QCoro::Task<> mesurerPB(int& code, QString chemin) {
     rapport.push_back(msDepuisBench(t0));
     nbLignes = r.lignes.size();
     pLectures.push_back(
-        plancherPB(nu, "SELECT * FROM parking_encaissements WHERE idm = 'M1' AND status = '0' AND date_operation "
-                       "BETWEEN '2025-03-29' AND '2025-03-30' AND id_suc = 'S1' ORDER BY date_operation, heure"));
+        plancherPB(nu,
+                   "SELECT * FROM parking_encaissements WHERE idm = 'M1' AND status = '0' AND date_operation "
+                   "BETWEEN '2025-03-29' AND '2025-03-30' AND id_suc = 'S1' ORDER BY date_operation, heure"));
 
     t0 = std::chrono::steady_clock::now();
     const Row ticket = co_await service.creerEntree("FC", "Cash", "A-01", "KN-NOUVEAU", "1", 2000, "Voiture");
@@ -185,15 +194,16 @@ QCoro::Task<> mesurerPB(int& code, QString chemin) {
     entree.push_back(msDepuisBench(t0));
   }
   sqlite3_close(nu);
-  const double mo = medianePB(ouverts), mc = medianePB(parCode), ms = medianePB(stats), mr = medianePB(rapport),
-               me = medianePB(entree);
+  const double mo = medianePB(ouverts), mc = medianePB(parCode), ms = medianePB(stats),
+               mr = medianePB(rapport), me = medianePB(entree);
   std::printf("tickets en cours (%lld sur %d) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
               static_cast<long long>(nbOuverts), kTicketsPB, mo, medianePB(pOuverts));
   std::printf("ticket par code : médiane %.2f ms (plancher SQL nu %.2f ms)\n", mc, medianePB(pCode));
   std::printf("chiffres du tableau de bord (%d encaissements) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
               kEncaissementsPB, ms, medianePB(pStats));
   std::printf(
-      "rapport de caisse (%lld lignes, %d pages) : médiane %.0f ms, dont lectures %.1f ms (plancher SQL nu %.1f "
+      "rapport de caisse (%lld lignes, %d pages) : médiane %.0f ms, dont lectures %.1f ms (plancher SQL nu "
+      "%.1f "
       "ms)\n",
       static_cast<long long>(nbLignes), pages, mr, medianePB(lectures), medianePB(pLectures));
   std::printf("entrée avec son ticket imprimable : médiane %.1f ms\n", me);

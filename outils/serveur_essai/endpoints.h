@@ -57,8 +57,8 @@ void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_
 void enregistrerChange(ServeurEssai& serveur);      // api_change_reglages.php, api_devises.php
 // api_parking_mobile.php: the car park's actions over its own tables
 void enregistrerParking(ServeurEssai& serveur);
-void enregistrerTaxes(ServeurEssai& serveur);  // api_taxes_mobile.php
-void enregistrerHopital(ServeurEssai& serveur);  // sync_patients.php, sync_medecins.php ... (nine)
+void enregistrerTaxes(ServeurEssai& serveur);       // api_taxes_mobile.php
+void enregistrerHopital(ServeurEssai& serveur);     // sync_patients.php, sync_medecins.php ... (nine)
 void enregistrerHopital(ServeurEssai& serveur);     // sync_patients.php, sync_medecins.php ... (nine)
 void enregistrerBanqueCoop(ServeurEssai& serveur);  // sync_operations_coopec.php, sync_livre_compta.php
 ReponseHttp devisesEssai(ServeurEssai& serveur, const RequeteHttp& r);  // api_devises.php
