@@ -93,6 +93,8 @@ void BrivexBareCodeService::_creer(ConnexionSqlite& db) {
       "prix TEXT, devise TEXT, categorie TEXT, reference TEXT, unite TEXT, description TEXT, type_code TEXT, "
       "statut TEXT DEFAULT '0', envoye TEXT DEFAULT 'non', cree_le TEXT, maj_le TEXT)"));
   db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_brx_code ON brx_produits(code)"));
+  // Recovery and import match codes trimmed: only an index on that expression serves their look-up.
+  db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_brx_code_net ON brx_produits(TRIM(code))"));
   db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_brx_statut ON brx_produits(statut)"));
 }
 
