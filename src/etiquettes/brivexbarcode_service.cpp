@@ -143,6 +143,16 @@ void BrivexBareCodeService::supprimer(qint64 id) {
   _pousserSansBloquer();
 }
 
+const QString& BrivexBareCodeService::_requeteParCode() {
+  static const QString q =
+      QStringLiteral("SELECT id FROM brx_produits WHERE TRIM(code) = ? ORDER BY id ASC LIMIT 1");
+  return q;
+}
+
+qint64 BrivexBareCodeService::carteParCode(const QString& code) {
+  return base().rawQuery(_requeteParCode(), {code}).value(0).value(QStringLiteral("id")).toLongLong();
+}
+
 QString BrivexBareCodeService::genererEan13() {
   QString douze = QStringLiteral("2");
   for (int i = 0; i < 11; ++i) douze += QChar(u'0' + QRandomGenerator::system()->bounded(10));
@@ -323,14 +333,12 @@ QCoro::Task<int> BrivexBareCodeService::tirer() {
                 {QStringLiteral("envoye"), QStringLiteral("oui")},
                 {QStringLiteral("maj_le"), texteOuVideBrx(o, "maj_le")}};
       for (const char* c : kTextesBrx) ligne.insert(QLatin1String(c), texteOuVideBrx(o, c));
-      const Rows trouve = b.rawQuery(
-          QStringLiteral("SELECT id FROM brx_produits WHERE TRIM(code) = ? ORDER BY id ASC LIMIT 1"), {code});
-      if (trouve.isEmpty()) {
+      const qint64 trouve = carteParCode(code);
+      if (trouve == 0) {
         ligne.insert(QStringLiteral("cree_le"), texteOuBrx(o, "cree_le", maintenantBrx()));
         b.insert(QStringLiteral("brx_produits"), ligne);
       } else {
-        b.update(QStringLiteral("brx_produits"), ligne, QStringLiteral("id = ?"),
-                 {trouve.first().value(QStringLiteral("id"))});
+        b.update(QStringLiteral("brx_produits"), ligne, QStringLiteral("id = ?"), {trouve});
       }
       ++n;
     }
