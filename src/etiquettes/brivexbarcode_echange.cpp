@@ -40,13 +40,12 @@ BilanImport importer(LignesTableur lignes, const QString& deviseProfil) {
                     {QStringLiteral("reference"), cellule(6)},
                     {QStringLiteral("description"), cellule(7)},
                     {QStringLiteral("type_code"), QStringLiteral("barres")}};
-    const Rows trouve = svc.base().rawQuery(
-        QStringLiteral("SELECT id FROM brx_produits WHERE TRIM(code) = ? ORDER BY id ASC LIMIT 1"), {code});
-    if (trouve.isEmpty()) {
+    const qint64 trouve = svc.carteParCode(code);
+    if (trouve == 0) {
       svc.enregistrer(carte);
       ++b.ajoutes;
     } else {
-      svc.modifier(trouve.first().value(QStringLiteral("id")).toLongLong(), carte);
+      svc.modifier(trouve, carte);
       ++b.misAJour;
     }
   }

@@ -93,6 +93,8 @@ void BrivexBareCodeService::_creer(ConnexionSqlite& db) {
       "prix TEXT, devise TEXT, categorie TEXT, reference TEXT, unite TEXT, description TEXT, type_code TEXT, "
       "statut TEXT DEFAULT '0', envoye TEXT DEFAULT 'non', cree_le TEXT, maj_le TEXT)"));
   db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_brx_code ON brx_produits(code)"));
+  // Recovery and import match codes trimmed: only an index on that expression serves their look-up.
+  db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_brx_code_net ON brx_produits(TRIM(code))"));
   db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_brx_statut ON brx_produits(statut)"));
 }
 
@@ -139,6 +141,16 @@ void BrivexBareCodeService::supprimer(qint64 id) {
       QStringLiteral("UPDATE brx_produits SET statut = '1', envoye = 'non', maj_le = ? WHERE id = ?"),
       {maintenantBrx(), id});
   _pousserSansBloquer();
+}
+
+const QString& BrivexBareCodeService::_requeteParCode() {
+  static const QString q =
+      QStringLiteral("SELECT id FROM brx_produits WHERE TRIM(code) = ? ORDER BY id ASC LIMIT 1");
+  return q;
+}
+
+qint64 BrivexBareCodeService::carteParCode(const QString& code) {
+  return base().rawQuery(_requeteParCode(), {code}).value(0).value(QStringLiteral("id")).toLongLong();
 }
 
 QString BrivexBareCodeService::genererEan13() {
@@ -321,14 +333,12 @@ QCoro::Task<int> BrivexBareCodeService::tirer() {
                 {QStringLiteral("envoye"), QStringLiteral("oui")},
                 {QStringLiteral("maj_le"), texteOuVideBrx(o, "maj_le")}};
       for (const char* c : kTextesBrx) ligne.insert(QLatin1String(c), texteOuVideBrx(o, c));
-      const Rows trouve = b.rawQuery(
-          QStringLiteral("SELECT id FROM brx_produits WHERE TRIM(code) = ? ORDER BY id ASC LIMIT 1"), {code});
-      if (trouve.isEmpty()) {
+      const qint64 trouve = carteParCode(code);
+      if (trouve == 0) {
         ligne.insert(QStringLiteral("cree_le"), texteOuBrx(o, "cree_le", maintenantBrx()));
         b.insert(QStringLiteral("brx_produits"), ligne);
       } else {
-        b.update(QStringLiteral("brx_produits"), ligne, QStringLiteral("id = ?"),
-                 {trouve.first().value(QStringLiteral("id"))});
+        b.update(QStringLiteral("brx_produits"), ligne, QStringLiteral("id = ?"), {trouve});
       }
       ++n;
     }

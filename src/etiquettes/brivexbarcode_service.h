@@ -24,6 +24,9 @@ class BrivexBareCodeService : public QObject {
   qint64 enregistrer(Row carte);
   void modifier(qint64 id, Row carte);
   void supprimer(qint64 id);
+  // The first card, live or deleted, whose code reads `code` once trimmed; 0 when none.
+  qint64 carteParCode(const QString& code);
+  static const QString& _requeteParCode();
 
   static QString genererEan13();
   static QChar _cleEan13(const QString& chiffres);

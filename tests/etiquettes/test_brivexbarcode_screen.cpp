@@ -174,6 +174,21 @@ TEST_F(EcranBrivex, FormAddsCardsAndOffersTheLabel) {
   EXPECT_EQ(e.cartes().size(), 2);
 }
 
+TEST_F(EcranBrivex, FailedFirstLoadEndsWithAnEmptyListAndTheErrorInRed) {
+  // A folder where the tool's file should be: the store cannot open.
+  ASSERT_TRUE(QDir().mkpath(chemins::dossierBases() + QStringLiteral("/brivexbarcode.db")));
+  auto& e = ouvrir();
+  EXPECT_FALSE(e.chargement());
+  EXPECT_TRUE(e.cartes().isEmpty());
+  EXPECT_EQ(trouver<QLabel>("videTitre")->text(), QStringLiteral("Aucun produit pour l'instant"));
+  const QString message = Avis::dernier();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Erreur : ")) && message.size() > 9) << message.toStdString();
+  bool rouge = false;
+  for (QLabel* a : e.findChildren<QLabel*>(QStringLiteral("avis")))
+    rouge = rouge || (a->text() == message && a->property("fond").toString() == QStringLiteral("#c62828"));
+  EXPECT_TRUE(rouge);
+}
+
 TEST_F(EcranBrivex, ProfileChecksAndBackupMessages) {
   auto& e = ouvrir();
   BrivexBareCodeService::instance().enregistrer(

@@ -105,6 +105,21 @@ TEST_F(BrivexService, StoreKeepsItsRowsAcrossOpeningsInItsOwnFile) {
   EXPECT_FALSE(QFile::exists(chemins::cheminBase())) << "never the firm's database";
 }
 
+TEST_F(BrivexService, TrimmedCodeLookUpFindsTheFirstCardThroughItsIndex) {
+  const qint64 premiere = svc().enregistrer(carteBrxT(QStringLiteral("A"), QStringLiteral(" 5000 ")));
+  svc().enregistrer(carteBrxT(QStringLiteral("B"), QStringLiteral("5000")));
+  svc().supprimer(premiere);
+  EXPECT_EQ(svc().carteParCode(QStringLiteral("5000")), premiere) << "deleted cards match too";
+  EXPECT_EQ(svc().carteParCode(QStringLiteral("5001")), 0);
+  // Recovery and import look 5,000 cards up one by one: a scan each would be quadratic.
+  QString plan;
+  for (const Row& r :
+       svc().base().rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + BrivexBareCodeService::_requeteParCode(),
+                             {QStringLiteral("5000")}))
+    plan += r.value(QStringLiteral("detail")).toString() + QLatin1Char('\n');
+  EXPECT_TRUE(plan.contains(QStringLiteral("idx_brx_code_net"))) << plan.toStdString();
+}
+
 TEST_F(BrivexService, SearchEditAndDelete) {
   const qint64 savon = svc().enregistrer(carteBrxT(QStringLiteral("Savon"), QStringLiteral("111")));
   Row riz = carteBrxT(QStringLiteral("Riz"), QStringLiteral("222"));

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
@@ -361,6 +362,42 @@ TEST_F(EtiquettesOutil, GeometryOfA40By30LabelAndCodesReadBack) {
       }
   EXPECT_NEAR(droite - gauche, bas - haut, 3);
   EXPECT_NEAR((bas - haut) * 25.4 / 300, 16.5, 0.3);
+}
+
+TEST_F(EtiquettesOutil, LinesAreSetInTheEmbeddedFontAtTheirSizeInPoints) {
+  ReglagesEtiquette r = lire(std::nullopt);
+  ASSERT_GE(r.lignes.size(), 2);
+  for (TexteEtiquette& t : r.lignes) t.visible = false;
+  const struct {
+    double taille;
+    bool gras;
+  } tailles[] = {{6, false}, {12, true}};
+  for (int i = 0; i < 2; ++i)
+    r.lignes[i].visible = true, r.lignes[i].texte = QStringLiteral("Kinshasa"),
+    r.lignes[i].taille = tailles[i].taille, r.lignes[i].gras = tailles[i].gras;
+  const QByteArray pdf = BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015"));
+  const QString brut = QString::fromLatin1(pdf);
+  EXPECT_TRUE(
+      brut.contains(QRegularExpression(QStringLiteral("/BaseFont\\s*/(\\w+\\+)?DejaVuSans\\b(?!-)"))));
+  EXPECT_TRUE(
+      brut.contains(QRegularExpression(QStringLiteral("/BaseFont\\s*/(\\w+\\+)?DejaVuSans-Bold\\b"))));
+  EXPECT_GE(brut.count(QStringLiteral("/FontFile2")), 2) << "both faces embedded";
+
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  const QString texte = doc.getAllText(0).text();
+  const qsizetype premier = texte.indexOf(QStringLiteral("Kinshasa"));
+  const qsizetype second = texte.indexOf(QStringLiteral("Kinshasa"), premier + 1);
+  ASSERT_GE(premier, 0) << texte.toStdString();
+  ASSERT_GT(second, premier) << texte.toStdString();
+  const double petit = doc.getSelectionAtIndex(0, int(premier), 8).boundingRectangle().height();
+  const double grand = doc.getSelectionAtIndex(0, int(second), 8).boundingRectangle().height();
+  // Heights in points: the 12 pt line twice the 6 pt one, and about its size.
+  EXPECT_NEAR(grand / petit, 2, 0.15) << petit << " " << grand;
+  EXPECT_NEAR(grand, 12, 4) << grand;
 }
 
 TEST_F(EtiquettesOutil, GeneratedCodesReadBackFromLabels) {
