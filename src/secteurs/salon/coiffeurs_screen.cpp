@@ -23,8 +23,6 @@
 namespace {
 const QString kTacheCS = QStringLiteral("Coiffeurs");
 
-QString texteCS(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
-
 // A database failure of an add, edit or delete shows nothing; the list keeps what it showed.
 template <class F>
 bool essayerCS(F&& f) {
@@ -103,19 +101,19 @@ void CoiffeursScreen::dessiner() {
   cadreRegistre::vider(_cartes);
   for (const Row& l : _affiches) {
     auto* c = new QPushButton;
-    c->setObjectName(QStringLiteral("coiffeur") + texteCS(l, "id"));
+    c->setObjectName(QStringLiteral("coiffeur") + salonDonnees::texte(l, "id"));
     c->setProperty("role", "carte");
     c->setMinimumHeight(58);
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(14, 8, 8, 8);
     auto* textes = new QVBoxLayout;
-    auto* nom = cadreSalon::libelle(texteCS(l, "nom"), nullptr, c);
+    auto* nom = cadreSalon::libelle(salonDonnees::texte(l, "nom"), nullptr, c);
     QFont f = nom->font();
     f.setBold(true);
     nom->setFont(f);
     textes->addWidget(nom);
-    if (!texteCS(l, "telephone").isEmpty())
-      textes->addWidget(cadreSalon::libelle(texteCS(l, "telephone"), "discret", c));
+    if (!salonDonnees::texte(l, "telephone").isEmpty())
+      textes->addWidget(cadreSalon::libelle(salonDonnees::texte(l, "telephone"), "discret", c));
     lc->addLayout(textes, 1);
     auto* suppr = new QPushButton(QStringLiteral("🗑"), c);
     suppr->setObjectName(QStringLiteral("supprimer"));
@@ -138,11 +136,11 @@ void CoiffeursScreen::dialogue(const Row* ligne) {
   QDialog* d = cadreSalon::dialogue(
       this, ligne ? QStringLiteral("dialogueModif") : QStringLiteral("dialogueAjout"),
       ligne ? QStringLiteral("Modifier le coiffeur") : QStringLiteral("Ajouter un coiffeur"), &l);
-  QLineEdit* nom =
-      cadreSalon::champ(l, d, QStringLiteral("Nom"), "nom", ligne ? texteCS(*ligne, "nom") : QString());
+  QLineEdit* nom = cadreSalon::champ(l, d, QStringLiteral("Nom"), "nom",
+                                     ligne ? salonDonnees::texte(*ligne, "nom") : QString());
   nom->setPlaceholderText(QStringLiteral("Nom *"));
   QLineEdit* tel = cadreSalon::champ(l, d, QStringLiteral("Téléphone"), "telephone",
-                                     ligne ? texteCS(*ligne, "telephone") : QString());
+                                     ligne ? salonDonnees::texte(*ligne, "telephone") : QString());
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   QPushButton* ok = cadreSalon::boutons(d, l, ligne ? QStringLiteral("Modifier") : QStringLiteral("Ajouter"),
                                         ligne ? "modifier" : "ajouterCoiffeur");

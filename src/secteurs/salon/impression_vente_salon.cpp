@@ -23,14 +23,13 @@
 #include "impression/largeur_ticket.h"
 #include "secteurs/salon/cadre_salon.h"
 #include "secteurs/salon/ligne_vente_salon.h"
+#include "secteurs/salon/salon_donnees.h"
 #include "ui/barre_titre.h"
 #include "ui/partage.h"
 
 namespace {
 namespace lv = ligneVenteSalon;
 const QString kTacheIVS = QStringLiteral("Reçu du salon");
-
-QString texteIVS(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
 
 void detailIVS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
                bool isTotal = false) {
@@ -93,15 +92,15 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   filet->setFrameShape(QFrame::HLine);
   lc->addWidget(filet);
   const QString dev = QLatin1Char(' ') + recuSalon::devise(_ligne);
-  detailIVS(lc, carte, QStringLiteral("Service :"), texteIVS(_ligne, lv::kProduit));
-  detailIVS(lc, carte, QStringLiteral("Catégorie :"), texteIVS(_ligne, lv::kCategorie));
-  detailIVS(lc, carte, QStringLiteral("Coiffeur :"), texteIVS(_ligne, lv::kServeur));
+  detailIVS(lc, carte, QStringLiteral("Service :"), salonDonnees::texte(_ligne, lv::kProduit));
+  detailIVS(lc, carte, QStringLiteral("Catégorie :"), salonDonnees::texte(_ligne, lv::kCategorie));
+  detailIVS(lc, carte, QStringLiteral("Coiffeur :"), salonDonnees::texte(_ligne, lv::kServeur));
   detailIVS(lc, carte, QStringLiteral("Quantité :"), recuSalon::nombreBrut(_ligne, lv::kQte));
   detailIVS(lc, carte, QStringLiteral("Prix unitaire :"), recuSalon::nombreBrut(_ligne, lv::kPv) + dev);
   if (recuSalon::aRemise(_ligne))
     detailIVS(lc, carte, QStringLiteral("Remise :"),
               QStringLiteral("-") + recuSalon::nombreBrut(_ligne, lv::kRemise) + dev);
-  detailIVS(lc, carte, QStringLiteral("Mode paiement :"), texteIVS(_ligne, lv::kModePaiement));
+  detailIVS(lc, carte, QStringLiteral("Mode paiement :"), salonDonnees::texte(_ligne, lv::kModePaiement));
   auto* filet2 = new QFrame(carte);
   filet2->setFrameShape(QFrame::HLine);
   lc->addWidget(filet2);

@@ -7,10 +7,10 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "secteurs/salon/salon_donnees.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
-QString texteLVS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
 QString cleLVS(const char* c) { return QString::fromLatin1(c); }
 // Seconds alone give two sales of one second the same key; newIu's tail is unique on the device.
 QString queueLVS() { return newIu().right(4); }
@@ -50,13 +50,13 @@ QString iuClient(const QString& idm, const QDateTime& moment) {
 
 Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
   const PreferencesStore& p = PreferencesStore::instance();
-  const QString devise = texteLVS(v.service, "devise");
+  const QString devise = salonDonnees::texte(v.service, "devise");
   const QVariant prix = v.service.value(QStringLiteral("prix"));
-  const QString iuService = texteLVS(v.service, "iu");
+  const QString iuService = salonDonnees::texte(v.service, "iu");
   return {{cleLVS(kIdProduit), iuService},
           {cleLVS(kBarcode), iuService},
-          {cleLVS(kProduit), texteLVS(v.service, "nom_service")},
-          {cleLVS(kCategorie), texteLVS(v.service, "categorie")},
+          {cleLVS(kProduit), salonDonnees::texte(v.service, "nom_service")},
+          {cleLVS(kCategorie), salonDonnees::texte(v.service, "categorie")},
           {cleLVS(kPa), prix},
           {cleLVS(kPv), prix},
           {cleLVS(kQte), v.qte},

@@ -15,6 +15,7 @@
 #include "impression/polices_pdf.h"
 #include "recus/blocs_recu.h"
 #include "secteurs/salon/ligne_vente_salon.h"
+#include "secteurs/salon/salon_donnees.h"
 
 namespace {
 const QColor kBleuRSP(0x21, 0x96, 0xF3);
@@ -22,8 +23,6 @@ const QColor kVertRSP(0x4C, 0xAF, 0x50);
 const QColor kGrisRSP(0xE0, 0xE0, 0xE0);
 
 namespace lv = ligneVenteSalon;
-
-QString texteRSP(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
 
 StylePdf styleRSP(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
                   QColor couleur = Qt::black, bool italique = false) {
@@ -84,7 +83,7 @@ std::unique_ptr<GroupePdf> pileRSP(std::initializer_list<std::pair<QString, Styl
 namespace recuSalon {
 
 QString devise(const Row& ligne) {
-  const QString d = texteRSP(ligne, lv::kDevise);
+  const QString d = salonDonnees::texte(ligne, lv::kDevise);
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
@@ -122,7 +121,7 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   droite->ajouter<TextePdf>(QStringLiteral("FACTURE DE SERVICE"),
                             styleRSP(18, true, AlignementPdf::droite, kBleuRSP));
   droite->ajouter<EspacePdf>(8);
-  droite->ajouter<TextePdf>(QStringLiteral("N° ") + texteRSP(l, lv::kIu),
+  droite->ajouter<TextePdf>(QStringLiteral("N° ") + salonDonnees::texte(l, lv::kIu),
                             styleRSP(12, false, AlignementPdf::droite));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, kBleuRSP, false, 0);
@@ -131,10 +130,11 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   const auto d = AlignementPdf::droite;
   doc.ajouter<LignePdf>()
       .colonne(pileRSP({{QStringLiteral("Date: ") + datePrintRSP(e.moment), styleRSP(11)},
-                        {QStringLiteral("Opérateur: ") + texteRSP(l, lv::kUser), styleRSP(11)}}))
+                        {QStringLiteral("Opérateur: ") + salonDonnees::texte(l, lv::kUser), styleRSP(11)}}))
       .colonne(pileRSP(
-          {{QStringLiteral("Coiffeur: ") + texteRSP(l, lv::kServeur), styleRSP(11, false, d)},
-           {QStringLiteral("Mode paiement: ") + texteRSP(l, lv::kModePaiement), styleRSP(11, false, d)}}));
+          {{QStringLiteral("Coiffeur: ") + salonDonnees::texte(l, lv::kServeur), styleRSP(11, false, d)},
+           {QStringLiteral("Mode paiement: ") + salonDonnees::texte(l, lv::kModePaiement),
+            styleRSP(11, false, d)}}));
   doc.ajouter<EspacePdf>(20);
 
   auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Service"), 0, 2},
@@ -147,8 +147,8 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   t.styleCorps = styleRSP(10);
   t.couleurBordure = kGrisRSP;
   t.fondEntete = Qt::white;
-  t.ajouterLigne({texteRSP(l, lv::kProduit), texteRSP(l, lv::kCategorie), nombreBrut(l, lv::kQte),
-                  nombreBrut(l, lv::kPv) + dev, nombreBrut(l, lv::kRemise) + dev,
+  t.ajouterLigne({salonDonnees::texte(l, lv::kProduit), salonDonnees::texte(l, lv::kCategorie),
+                  nombreBrut(l, lv::kQte), nombreBrut(l, lv::kPv) + dev, nombreBrut(l, lv::kRemise) + dev,
                   nombreBrut(l, lv::kTotPv) + dev});
   doc.ajouter<EspacePdf>(20);
 
@@ -171,7 +171,7 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
       .colonne(pileRSP({{QStringLiteral("Signature du caissier"), styleRSP(11)},
                         {QStringLiteral("\n\n\n"), styleRSP(11)},
                         {trait, styleRSP(11)},
-                        {texteRSP(l, lv::kUser), styleRSP(11, true)}}))
+                        {salonDonnees::texte(l, lv::kUser), styleRSP(11, true)}}))
       .colonne(pileRSP({{QStringLiteral("Signature du client"), styleRSP(11, false, d)},
                         {QStringLiteral("\n\n\n"), styleRSP(11, false, d)},
                         {trait, styleRSP(11, false, d)}}));
@@ -213,13 +213,13 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
     doc.ajouter<EspacePdf>(1);
   };
   rangee(QStringLiteral("Date:"), datePrintRSP(e.moment));
-  rangee(QStringLiteral("Ticket N°:"), texteRSP(l, lv::kIu));
-  rangee(QStringLiteral("Service:"), texteRSP(l, lv::kProduit));
-  rangee(QStringLiteral("Catégorie:"), texteRSP(l, lv::kCategorie));
-  rangee(QStringLiteral("Coiffeur:"), texteRSP(l, lv::kServeur));
+  rangee(QStringLiteral("Ticket N°:"), salonDonnees::texte(l, lv::kIu));
+  rangee(QStringLiteral("Service:"), salonDonnees::texte(l, lv::kProduit));
+  rangee(QStringLiteral("Catégorie:"), salonDonnees::texte(l, lv::kCategorie));
+  rangee(QStringLiteral("Coiffeur:"), salonDonnees::texte(l, lv::kServeur));
   rangee(QStringLiteral("Prix unitaire:"), nombreBrut(l, lv::kPv) + dev);
   if (aRemise(l)) rangee(QStringLiteral("Remise:"), QStringLiteral("-") + nombreBrut(l, lv::kRemise) + dev);
-  rangee(QStringLiteral("Mode paiement:"), texteRSP(l, lv::kModePaiement));
+  rangee(QStringLiteral("Mode paiement:"), salonDonnees::texte(l, lv::kModePaiement));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
 
   auto& boite = doc.ajouter<GroupePdf>();
@@ -245,15 +245,15 @@ QString texteTicket(const Row& l, const QDateTime& moment) {
   const QString dev = QLatin1Char(' ') + devise(l);
   const QStringList lignes{QStringLiteral("TICKET DE SERVICE"),
                            tirets,
-                           QStringLiteral("Service : ") + texteRSP(l, lv::kProduit),
-                           QStringLiteral("Catégorie : ") + texteRSP(l, lv::kCategorie),
-                           QStringLiteral("Coiffeur : ") + texteRSP(l, lv::kServeur),
+                           QStringLiteral("Service : ") + salonDonnees::texte(l, lv::kProduit),
+                           QStringLiteral("Catégorie : ") + salonDonnees::texte(l, lv::kCategorie),
+                           QStringLiteral("Coiffeur : ") + salonDonnees::texte(l, lv::kServeur),
                            QStringLiteral("Quantité : ") + nombreBrut(l, lv::kQte),
                            QStringLiteral("Prix unitaire : ") + nombreBrut(l, lv::kPv) + dev,
                            QStringLiteral("Remise : ") + nombreBrut(l, lv::kRemise) + dev,
                            tirets,
                            QStringLiteral("MONTANT TOTAL : ") + montantDevise(l, lv::kTotPv),
-                           QStringLiteral("Mode paiement : ") + texteRSP(l, lv::kModePaiement),
+                           QStringLiteral("Mode paiement : ") + salonDonnees::texte(l, lv::kModePaiement),
                            QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                            tirets,
                            QStringLiteral("Merci de votre visite !")};

@@ -40,6 +40,9 @@ bool contientSD(const Row& l, const char* col, const QString& texte) {
 }  // namespace
 
 namespace salonDonnees {
+QString texte(const Row& ligne, const char* colonne) {
+  return ligne.value(QString::fromLatin1(colonne)).toString();
+}
 
 Contexte contexte() {
   const PreferencesStore& p = PreferencesStore::instance();

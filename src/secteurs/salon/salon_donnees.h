@@ -17,6 +17,9 @@ struct Contexte {
 };
 Contexte contexte();
 
+// A column of a row as text (a missing column reads empty).
+QString texte(const Row& ligne, const char* colonne);
+
 // Merge key of a hairdresser or a service: the clock in milliseconds, then a device-unique tail.
 QString iuReference();
 

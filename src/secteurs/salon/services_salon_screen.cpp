@@ -25,7 +25,6 @@
 namespace {
 const QString kTacheSS = QStringLiteral("Services du salon");
 
-QString texteSS(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
 // A stored real as the edit field shows it: 25.0 for 25.
 QString reelSS(const Row& l, const char* c) {
   const QVariant v = l.value(QString::fromLatin1(c));
@@ -131,18 +130,18 @@ void ServicesSalonScreen::dessiner() {
   cadreRegistre::vider(_cartes);
   for (const Row& l : _affiches) {
     auto* c = new QPushButton;
-    c->setObjectName(QStringLiteral("service") + texteSS(l, "id"));
+    c->setObjectName(QStringLiteral("service") + salonDonnees::texte(l, "id"));
     c->setProperty("role", "carte");
     c->setMinimumHeight(64);
     auto* lc = new QVBoxLayout(c);
     lc->setContentsMargins(14, 8, 8, 8);
     auto* haut = new QHBoxLayout;
-    auto* nom = cadreSalon::libelle(texteSS(l, "nom_service"), nullptr, c);
+    auto* nom = cadreSalon::libelle(salonDonnees::texte(l, "nom_service"), nullptr, c);
     QFont f = nom->font();
     f.setBold(true);
     nom->setFont(f);
     haut->addWidget(nom, 1);
-    auto* cat = cadreSalon::libelle(texteSS(l, "categorie"), "puce", c);
+    auto* cat = cadreSalon::libelle(salonDonnees::texte(l, "categorie"), "puce", c);
     haut->addWidget(cat);
     auto* suppr = new QPushButton(QStringLiteral("🗑"), c);
     suppr->setObjectName(QStringLiteral("supprimer"));
@@ -151,7 +150,8 @@ void ServicesSalonScreen::dessiner() {
     suppr->setFixedSize(36, 36);
     haut->addWidget(suppr);
     lc->addLayout(haut);
-    const QString devise = texteSS(l, "devise").isEmpty() ? QStringLiteral("USD") : texteSS(l, "devise");
+    const QString devise =
+        salonDonnees::texte(l, "devise").isEmpty() ? QStringLiteral("USD") : salonDonnees::texte(l, "devise");
     auto* prix = cadreSalon::libelle(QStringLiteral("💲 ") + reelSS(l, "prix") + QLatin1Char(' ') + devise,
                                      "discret", c);
     prix->setObjectName(QStringLiteral("prix"));
@@ -178,7 +178,7 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
   QDialog* d = cadreSalon::dialogue(
       this, ligne ? QStringLiteral("dialogueModif") : QStringLiteral("dialogueAjout"),
       ligne ? QStringLiteral("Modifier le service") : QStringLiteral("Ajouter un service"), &l);
-  const auto val = [ligne](const char* c) { return ligne ? texteSS(*ligne, c) : QString(); };
+  const auto val = [ligne](const char* c) { return ligne ? salonDonnees::texte(*ligne, c) : QString(); };
   const auto reel = [ligne](const char* c) { return ligne ? reelSS(*ligne, c) : QString(); };
   QLineEdit* nom = cadreSalon::champ(l, d, QStringLiteral("Nom du service *"), "nom", val("nom_service"));
   if (ligne) {

@@ -28,9 +28,8 @@
 #include "ui/navigateur.h"
 
 namespace {
-QString texteVS(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
 QString deviseVS(const Row& s) {
-  const QString d = texteVS(s, "devise");
+  const QString d = salonDonnees::texte(s, "devise");
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
@@ -121,20 +120,20 @@ void VenteServiceSalonScreen::dessiner() {
   cadreRegistre::vider(_cartes);
   for (const Row& s : _affiches) {
     auto* c = new QPushButton;
-    c->setObjectName(QStringLiteral("service") + texteVS(s, "id"));
+    c->setObjectName(QStringLiteral("service") + salonDonnees::texte(s, "id"));
     c->setProperty("role", "carte");
     c->setMinimumHeight(60);
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(14, 8, 14, 8);
     lc->addWidget(cadreSalon::libelle(QStringLiteral("✂"), "accent", c));
     auto* textes = new QVBoxLayout;
-    auto* nom = cadreSalon::libelle(texteVS(s, "nom_service"), nullptr, c);
+    auto* nom = cadreSalon::libelle(salonDonnees::texte(s, "nom_service"), nullptr, c);
     QFont f = nom->font();
     f.setBold(true);
     nom->setFont(f);
     textes->addWidget(nom);
     textes->addWidget(
-        cadreSalon::libelle(texteVS(s, "categorie") + QStringLiteral(" • ") +
+        cadreSalon::libelle(salonDonnees::texte(s, "categorie") + QStringLiteral(" • ") +
                                 montants::formatSimple(s.value(QStringLiteral("prix")).toDouble()) +
                                 QLatin1Char(' ') + deviseVS(s),
                             "discret", c));
@@ -179,7 +178,7 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
   d->setProperty("role", "feuille");
-  d->setWindowTitle(texteVS(service, "nom_service"));
+  d->setWindowTitle(salonDonnees::texte(service, "nom_service"));
   auto* ld = new QVBoxLayout(d);
   auto* defile = new QScrollArea(d);
   defile->setWidgetResizable(true);
@@ -187,10 +186,10 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* porteur = new QWidget(defile);
   auto* l = new QVBoxLayout(porteur);
-  auto* titre = cadreSalon::libelle(texteVS(service, "nom_service"), "titre", porteur);
+  auto* titre = cadreSalon::libelle(salonDonnees::texte(service, "nom_service"), "titre", porteur);
   l->addWidget(titre);
-  l->addWidget(cadreSalon::libelle(QStringLiteral("Catégorie : ") + texteVS(service, "categorie"), "discret",
-                                   porteur));
+  l->addWidget(cadreSalon::libelle(QStringLiteral("Catégorie : ") + salonDonnees::texte(service, "categorie"),
+                                   "discret", porteur));
   const double prix = service.value(QStringLiteral("prix")).toDouble();
   const QString devise = deviseVS(service);
   ligneInfoVS(l, porteur, QStringLiteral("Prix unitaire"),
@@ -227,7 +226,8 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   coiffeur->setObjectName(QStringLiteral("coiffeur"));
   coiffeur->setAccessibleName(QStringLiteral("Coiffeur"));
   coiffeur->setFocusPolicy(Qt::StrongFocus);
-  for (const Row& c : _coiffeurs) coiffeur->addItem(texteVS(c, "nom"), texteVS(c, "id"));
+  for (const Row& c : _coiffeurs)
+    coiffeur->addItem(salonDonnees::texte(c, "nom"), salonDonnees::texte(c, "id"));
   l->addWidget(coiffeur);
   l->addWidget(cadreSalon::libelle(QStringLiteral("Mode de paiement"), nullptr, porteur));
   auto* mode = new QComboBox(porteur);
@@ -266,10 +266,10 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
     if (!t.isEmpty()) {
       try {
         for (const Row& r : _searchClients(t)) {
-          auto* it =
-              new QListWidgetItem(texteVS(r, "nom") + QLatin1Char('\n') + texteVS(r, "tel"), suggestions);
-          it->setData(Qt::UserRole, texteVS(r, "nom"));
-          it->setData(Qt::UserRole + 1, texteVS(r, "tel"));
+          auto* it = new QListWidgetItem(
+              salonDonnees::texte(r, "nom") + QLatin1Char('\n') + salonDonnees::texte(r, "tel"), suggestions);
+          it->setData(Qt::UserRole, salonDonnees::texte(r, "nom"));
+          it->setData(Qt::UserRole + 1, salonDonnees::texte(r, "tel"));
         }
       } catch (const std::exception& e) {
         qInfo().noquote() << QStringLiteral("Erreur suggestions clients: ") + texteErreur(e);
@@ -297,9 +297,9 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
     if (i >= 0) {
       // Found by id, as the drop-down's value is the row's id.
       for (const Row& c : _coiffeurs)
-        if (texteVS(c, "id") == coiffeur->itemData(i).toString()) {
-          v.coiffeurNom = texteVS(c, "nom");
-          v.coiffeurIu = texteVS(c, "iu");
+        if (salonDonnees::texte(c, "id") == coiffeur->itemData(i).toString()) {
+          v.coiffeurNom = salonDonnees::texte(c, "nom");
+          v.coiffeurIu = salonDonnees::texte(c, "iu");
           break;
         }
     }
