@@ -7,9 +7,9 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/iu_util.h"
 #include "core/serveur_client.h"
 #include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/registre_transport.h"
 
 namespace {
 ChampsFormulaire valeursCD(const QString& action, const QString& nom) {
@@ -95,7 +95,7 @@ Rows filtrer(const Rows& lignes, const QString& requete) {
 
 QCoro::Task<> enregistrer(bool enLigne, QString nom, std::optional<qint64> id) {
   if (!id) {
-    const QString iu = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+    const QString iu = registreTransport::nouvelIu();
     if (enLigne) {
       ChampsFormulaire champs = valeursCD(QStringLiteral("add_chauffeur"), nom);
       champs.append({QStringLiteral("iu"), iu});

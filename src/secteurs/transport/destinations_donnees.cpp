@@ -1,10 +1,9 @@
 #include "secteurs/transport/destinations_donnees.h"
 
 #include "core/database_service.h"
-#include "core/horloge.h"
-#include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/registre_transport.h"
 #include "secteurs/transport/transport_api.h"
 
 namespace {
@@ -68,39 +67,12 @@ std::optional<QString> refus(const QString& libelle, const QString& montant) {
   return std::nullopt;
 }
 
-QString nouvelIu() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
-
 QCoro::Task<> enregistrer(bool enLigne, QString libelle, double montant, QString devise,
                           std::optional<qint64> id) {
-  Row ligne = ligneDD(libelle, montant, devise);
-  if (!id) {
-    ligne.insert(QStringLiteral("iu"), nouvelIu());
-    if (enLigne) {
-      co_await TransportApi::upsert(preferencesTransport::lire("idm"), ligne, kTableDD);
-      co_return;
-    }
-    co_await DatabaseService::instance().database();
-    DatabaseService::instance().insert(kTableDD, ligne, Conflit::Replace);
-    co_return;
-  }
-  if (enLigne) {
-    co_await TransportApi::updateChamps(ligne, preferencesTransport::lire("idm"), kTableDD,
-                                        QString::number(*id));
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(kTableDD, ligne, QStringLiteral("id = ?"), {*id});
+  co_await registreTransport::enregistrer(enLigne, kTableDD, ligneDD(libelle, montant, devise), id);
 }
 
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
-  if (enLigne) {
-    const Row champs{{QStringLiteral("status"), QStringLiteral("1")}};
-    co_await TransportApi::updateChamps(champs, preferencesTransport::lire("idm"), kTableDD,
-                                        QString::number(id));
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().rawUpdate(
-      QStringLiteral("UPDATE destination_libelle SET status = '1', etat = 'no' WHERE id = ?"), {id});
+  co_await registreTransport::supprimer(enLigne, kTableDD, QStringLiteral("etat"), id);
 }
 }  // namespace destinationsDonnees

@@ -21,6 +21,4 @@ QCoro::Task<> enregistrer(bool enLigne, QString libelle, double montant, QString
                           std::optional<qint64> id);
 // Soft delete, marked to send in the same statement so that the server hears of it.
 QCoro::Task<> supprimer(bool enLigne, qint64 id);
-// A new row's iu: its creation time, unique on the device.
-QString nouvelIu();
 }  // namespace destinationsDonnees

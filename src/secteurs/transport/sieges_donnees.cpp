@@ -1,9 +1,8 @@
 #include "secteurs/transport/sieges_donnees.h"
 
 #include "core/database_service.h"
-#include "core/horloge.h"
-#include "core/iu_util.h"
 #include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/registre_transport.h"
 #include "secteurs/transport/transport_api.h"
 
 namespace {
@@ -57,35 +56,10 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, QString etat, std::optional
             {QStringLiteral("idm"), preferencesTransport::lire("idm")},
             {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
             {QStringLiteral("status"), QStringLiteral("0")}};
-  if (!id) {
-    ligne.insert(QStringLiteral("iu"),
-                 horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu());
-    if (enLigne) {
-      co_await TransportApi::upsert(preferencesTransport::lire("idm"), ligne, kTableSD);
-      co_return;
-    }
-    co_await DatabaseService::instance().database();
-    DatabaseService::instance().insert(kTableSD, ligne, Conflit::Replace);
-    co_return;
-  }
-  if (enLigne) {
-    co_await TransportApi::updateChamps(ligne, preferencesTransport::lire("idm"), kTableSD,
-                                        QString::number(*id));
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(kTableSD, ligne, QStringLiteral("id = ?"), {*id});
+  co_await registreTransport::enregistrer(enLigne, kTableSD, ligne, id);
 }
 
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {
-  if (enLigne) {
-    const Row champs{{QStringLiteral("status"), QStringLiteral("1")}};
-    co_await TransportApi::updateChamps(champs, preferencesTransport::lire("idm"), kTableSD,
-                                        QString::number(id));
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().rawUpdate(
-      QStringLiteral("UPDATE sieges_engins SET status = '1', etat_sync = 'no' WHERE id = ?"), {id});
+  co_await registreTransport::supprimer(enLigne, kTableSD, QStringLiteral("etat_sync"), id);
 }
 }  // namespace siegesDonnees

@@ -1,0 +1,46 @@
+#include "secteurs/transport/registre_transport.h"
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/transport_api.h"
+
+namespace registreTransport {
+QString nouvelIu() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+
+QCoro::Task<> enregistrer(bool enLigne, QString table, Row ligne, std::optional<qint64> id) {
+  const QString idm = preferencesTransport::lire("idm");
+  if (!id) {
+    ligne.insert(QStringLiteral("iu"), nouvelIu());
+    if (enLigne) {
+      co_await TransportApi::upsert(idm, ligne, table);
+      co_return;
+    }
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().insert(table, ligne, Conflit::Replace);
+    co_return;
+  }
+  if (enLigne) {
+    co_await TransportApi::updateChamps(ligne, idm, table, QString::number(*id));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(table, ligne, QStringLiteral("id = ?"), {*id});
+}
+
+QCoro::Task<> supprimer(bool enLigne, QString table, QString colonneEnvoi, qint64 id) {
+  if (enLigne) {
+    const Row champs{{QStringLiteral("status"), QStringLiteral("1")}};
+    co_await TransportApi::updateChamps(champs, preferencesTransport::lire("idm"), table,
+                                        QString::number(id));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  // Table and column are this folder's constants, never user input.
+  DatabaseService::instance().rawUpdate(QStringLiteral("UPDATE ") + table +
+                                            QStringLiteral(" SET status = '1', ") + colonneEnvoi +
+                                            QStringLiteral(" = 'no' WHERE id = ?"),
+                                        {id});
+}
+}  // namespace registreTransport
