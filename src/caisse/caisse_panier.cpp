@@ -252,7 +252,10 @@ std::optional<Row> chercherProduit(Executor& db, const QString& code, const QStr
 Rows chercherClients(Executor& db, const QString& texte, const QString& idm) {
   const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
   return db.rawQuery(
-      QStringLiteral("SELECT * FROM clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? AND status = ?"),
+      // In the order they were written, whatever plan SQLite picks: the list keeps its rows in place
+      // from one keystroke to the next.
+      QStringLiteral(
+          "SELECT * FROM clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? AND status = ? ORDER BY id"),
       {motif, motif, idm, QStringLiteral("0")});
 }
 

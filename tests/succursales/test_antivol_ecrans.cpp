@@ -386,8 +386,8 @@ TEST_F(AntivolEcrans, ChargementErreurEtRelecturesSilencieuses) {
   capturerSuccursales("antivol_appareils_erreur", fenetre);
 
   QTest::mouseClick(trouver<QToolButton>("boutonVerifier"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([&] { return !e->chargement() && trouver("aucunAppareil"); }));
-  EXPECT_TRUE(trouver("aucunAppareil")->isVisible());
+  ASSERT_TRUE(attendreQue(
+      [&] { return !e->chargement() && trouver("aucunAppareil") && trouver("aucunAppareil")->isVisible(); }));
   EXPECT_FALSE(trouver("erreurAppareils")->isVisible());
   capturerSuccursales("antivol_appareils_vide", fenetre);
   nav->back();
