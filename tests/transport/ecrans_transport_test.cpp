@@ -47,10 +47,12 @@ void capturerET(QWidget* w, const QString& nom) {
   QDir().mkpath(dossier);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
+    // Closed dialogs and their veils go only once deferred deletions run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pomper(150);
     QWidget* cible = w->window();
     for (QWidget* haut : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(haut) && haut->isVisible() && haut->objectName() != "attenteTransfert")
+      if (qobject_cast<QDialog*>(haut) && haut->isVisible())
         cible = haut;
     cible->grab().save(dossier + "/transport_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }

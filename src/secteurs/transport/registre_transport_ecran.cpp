@@ -25,6 +25,7 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/icone_theme.h"
 #include "ui/liste_responsive.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
@@ -50,6 +51,15 @@ class VueRTE : public QListView {
   using QListView::QListView;
   using QAbstractScrollArea::setViewportMargins;
 };
+
+QIcon iconeRechercheRTE() {
+  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
+    g.scale(t.width() / 20, t.height() / 20);
+    g.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+    g.drawEllipse(QRectF(3.5, 3.5, 9.5, 9.5));
+    g.drawLine(QPointF(11.8, 11.8), QPointF(16.5, 16.5));
+  });
+}
 
 QColor texteSurTeinteRTE(const QColor& c) { return theme::estSombre() ? c.lighter(170) : c.darker(115); }
 
@@ -232,7 +242,7 @@ void RegistreTransportEcran::construire() {
   _recherche->setAccessibleName(_t.indication);
   _recherche->setClearButtonEnabled(true);
   _recherche->setMinimumHeight(40);
-  _recherche->addAction(QIcon(), QLineEdit::LeadingPosition);
+  _recherche->addAction(iconeRechercheRTE(), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& q) {
     _requete = q;
     filtrerAffichage();
@@ -287,7 +297,7 @@ void RegistreTransportEcran::construire() {
   auto* vide = new QWidget(_pile);
   vide->setObjectName(QStringLiteral("vide"));
   auto* lv = new QVBoxLayout(vide);
-  lv->addStretch();
+  lv->addStretch(1);
   auto* icone = new QLabel(QStringLiteral("⌕"), vide);
   icone->setObjectName(QStringLiteral("iconeVide"));
   icone->setProperty("role", "discret");
@@ -491,6 +501,7 @@ void RegistreTransportEcran::ouvrirDetails(const Row& ligne) {
   for (const auto& [libelle, valeur] : details(ligne)) et::ligneDetail(corps, libelle, valeur);
   corps->addStretch(1);
   auto* boutons = new QHBoxLayout;
+  boutons->setSpacing(12);
   auto* modifier = new QPushButton(QStringLiteral("MODIFIER"), d);
   modifier->setObjectName(QStringLiteral("modifierDetails"));
   modifier->setProperty("role", "primaire");

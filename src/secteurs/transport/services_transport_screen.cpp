@@ -216,13 +216,15 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   auto* vide = new QWidget(_pile);
   vide->setObjectName(QStringLiteral("vide"));
   auto* lv = new QVBoxLayout(vide);
-  lv->setContentsMargins(32, 0, 32, 0);
-  lv->addStretch();
+  lv->setContentsMargins(48, 0, 48, 0);
+  lv->setSpacing(10);
+  lv->addStretch(1);
   auto* icone = new IconeValiseSTS(vide);
   icone->setFixedSize(56, 56);
   icone->setObjectName(QStringLiteral("iconeVide"));
   lv->addWidget(icone, 0, Qt::AlignCenter);
   auto* titre = etiquetteSTS(QStringLiteral("Aucun service supplémentaire"), vide, "sous-titre");
+  titre->setWordWrap(false);
   titre->setAlignment(Qt::AlignCenter);
   lv->addWidget(titre);
   auto* aide = etiquetteSTS(
@@ -232,8 +234,7 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
       vide, "discret");
   aide->setObjectName(QStringLiteral("aideVide"));
   aide->setAlignment(Qt::AlignCenter);
-  aide->setMaximumWidth(520);
-  lv->addWidget(aide, 0, Qt::AlignHCenter);
+  lv->addWidget(aide);
   lv->addStretch(2);
   _pile->addWidget(vide);
 
@@ -283,6 +284,7 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   _tableau->setModel(_modele);
   _tableau->setItemDelegate(new DelegueSTS(_modele, true, modifier, supprimer, _tableau));
   _tableau->verticalHeader()->hide();
+  _tableau->verticalHeader()->setDefaultSectionSize(44);
   _tableau->setShowGrid(false);
   _tableau->setSelectionBehavior(QAbstractItemView::SelectRows);
   _tableau->setAlternatingRowColors(true);
@@ -425,6 +427,7 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
     devise->setCursorPosition(pos);
   });
   colDevise->addWidget(devise);
+  colDevise->addStretch(1);
   ligneMontant->addLayout(colPrix, 2);
   ligneMontant->addLayout(colDevise, 1);
   l->addLayout(ligneMontant);
@@ -454,6 +457,9 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
   l->addLayout(boutons);
   defile->setWidget(corps);
   racine->addWidget(defile);
+  // The whole form shows when the window has room; it scrolls when it has not.
+  const int hauteur = corps->sizeHint().height() + 40;
+  d->resize(460, window() ? std::min(hauteur, window()->height() - 40) : hauteur);
 
   const QString deviseFirme = preferencesTransport::lire("devise");
   if (ligne) {
@@ -493,6 +499,7 @@ QCoro::Task<> ServicesTransportScreen::sauverDialogue(QPointer<QDialog> d, std::
     _dire(QStringLiteral("Le libellé est obligatoire"), true);
     co_return;
   }
+  erreurChamp::effacer(prix);
   const std::optional<double> montant = donneesST::lirePrix(prix->text());
   if (!montant) {
     erreurChamp::montrer(prix, QStringLiteral("Montant invalide"));
