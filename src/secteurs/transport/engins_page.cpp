@@ -143,6 +143,10 @@ CarteTransport EnginsPage::carte(const Row& ligne) const {
           lignes};
 }
 
+int EnginsPage::lignesCarte(const Row& ligne) const {
+  return ligne.value(QStringLiteral("occupant")).toString().isEmpty() ? 1 : 2;
+}
+
 QString EnginsPage::titreDe(const Row& ligne) const {
   const QVariant v = ligne.value(QStringLiteral("nom"));
   return v.isNull() ? QStringLiteral("Sans nom") : v.toString();

@@ -23,6 +23,7 @@ class EnginsPage : public RegistreTransportEcran {
   QCoro::Task<> ecrire(bool enLigne, std::optional<qint64> id) override;
   QCoro::Task<> retirer(bool enLigne, qint64 id) override;
   CarteTransport carte(const Row& ligne) const override;
+  int lignesCarte(const Row& ligne) const override;
   QString titreDe(const Row& ligne) const override;
   QList<QPair<QString, QString>> details(const Row& ligne) const override;
 

@@ -72,22 +72,22 @@ QColor teinteRTE(const QColor& c, int alpha) {
 
 // ---- card
 
-CarteTransportDelegue::CarteTransportDelegue(ModeleLignes* modele, Contenu contenu, QObject* parent)
-    : QStyledItemDelegate(parent), _modele(modele), _contenu(std::move(contenu)) {}
+CarteTransportDelegue::CarteTransportDelegue(ModeleLignes* modele, Contenu contenu, Lignes lignes,
+                                             QObject* parent)
+    : QStyledItemDelegate(parent), _modele(modele), _contenu(std::move(contenu)), _lignes(std::move(lignes)) {}
 
 QRect CarteTransportDelegue::boutonMenu(const QRect& rect) {
   return QRect(rect.right() - kMargeRTE - 32, rect.top() + 8, 32, 32);
 }
 
 QSize CarteTransportDelegue::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const CarteTransport c = _contenu(_modele->ligne(index.row()));
   QFont gras = option.font;
   gras.setBold(true);
   const int hTitre = QFontMetrics(gras).height();
   const int hLigne = QFontMetrics(option.font).height();
-  int h = kMargeRTE + hTitre + 4;
-  if (!c.puces.isEmpty()) h += hLigne + 8 + 4;
-  h += int(c.lignes.size()) * (hLigne + 2) + kMargeRTE;
+  // Every register's card has its chips.
+  int h = kMargeRTE + hTitre + 4 + hLigne + 8 + 4;
+  h += _lignes(_modele->ligne(index.row())) * (hLigne + 2) + kMargeRTE;
   return {0, std::max(h, kTuileRTE + 2 * kMargeRTE) + kEcartRTE};
 }
 
@@ -339,7 +339,8 @@ void RegistreTransportEcran::construire() {
   _vue->setSelectionMode(QAbstractItemView::SingleSelection);
   _vue->setModel(_modele);
   _vue->viewport()->setAttribute(Qt::WA_Hover);
-  auto* delegue = new CarteTransportDelegue(_modele, [this](const Row& r) { return carte(r); }, _vue);
+  auto* delegue = new CarteTransportDelegue(
+      _modele, [this](const Row& r) { return carte(r); }, [this](const Row& r) { return lignesCarte(r); }, _vue);
   _vue->setItemDelegate(delegue);
   connect(delegue, &CarteTransportDelegue::ouvrir, this, [this](int rang) { ouvrirDetails(_modele->ligne(rang)); });
   connect(delegue, &CarteTransportDelegue::menu, this, [this](int rang, QPoint g) { menuCarte(rang, g); });

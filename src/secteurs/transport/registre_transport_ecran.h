@@ -41,7 +41,9 @@ class CarteTransportDelegue : public QStyledItemDelegate {
   Q_OBJECT
  public:
   using Contenu = std::function<CarteTransport(const Row&)>;
-  CarteTransportDelegue(ModeleLignes* modele, Contenu contenu, QObject* parent);
+  // The number of small lines of a row's card: sizing every row must not build every card.
+  using Lignes = std::function<int(const Row&)>;
+  CarteTransportDelegue(ModeleLignes* modele, Contenu contenu, Lignes lignes, QObject* parent);
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& option,
@@ -56,6 +58,7 @@ class CarteTransportDelegue : public QStyledItemDelegate {
  private:
   ModeleLignes* _modele;
   Contenu _contenu;
+  Lignes _lignes;
 };
 
 // The texts of one register.
@@ -114,6 +117,8 @@ class RegistreTransportEcran : public QWidget {
   virtual QCoro::Task<> ecrire(bool enLigne, std::optional<qint64> id) = 0;
   virtual QCoro::Task<> retirer(bool enLigne, qint64 id) = 0;
   virtual CarteTransport carte(const Row& ligne) const = 0;
+  // Small lines under the chips of a row's card.
+  virtual int lignesCarte(const Row&) const { return 1; }
   virtual QString titreDe(const Row& ligne) const = 0;
   virtual QList<QPair<QString, QString>> details(const Row& ligne) const = 0;
 
