@@ -644,3 +644,30 @@ TEST(RaccordementTransport, LesQuatreEcransSontEnregistres) {
   for (const char* nom : {"DestinationsPage", "ChauffeursPage", "EnginsPage", "ServicesTransportScreen"})
     EXPECT_TRUE(Pages::existe(nom)) << nom;
 }
+
+// A click on a card opens its sheet, on its dots its menu; the back arrow puts the transport home in
+// the register's place.
+TEST_P(TransfertsEcrans, CarteCliqueeEtFlecheRetour) {
+  semer("chauffeurs", {{"nom", "Kabeya"}, {"iu", "C1"}});
+  auto* e = ouvrir<ChauffeursPage>();
+  ASSERT_EQ(e->affichees().size(), 1);
+  QListView* vue = e->vue();
+  const QRect carte = vue->visualRect(vue->model()->index(0, 0));
+  QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, carte.center());
+  ASSERT_TRUE(attendreQue([] { return dialogueET("details") != nullptr; }));
+  EXPECT_EQ(dialogueET("details")->findChild<QLabel*>("titreFeuille")->text(), "Kabeya");
+  dialogueET("details")->close();
+  pomper(50);
+  QTest::mouseClick(vue->viewport(), Qt::LeftButton, {},
+                    CarteTransportDelegue::boutonMenu(carte.adjusted(0, 0, -1, -8)).center());
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (menu = e->findChild<QMenu*>("menuCarte")) != nullptr; }));
+  menu->findChild<QAction*>("Modifier")->trigger();
+  menu->close();
+  EXPECT_EQ(e->findChild<QLineEdit*>("nom")->text(), "Kabeya");
+  EXPECT_EQ(e->idEdite(), e->affichees().first().value("id").toLongLong());
+
+  e->findChild<QToolButton*>("retour")->click();
+  ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "TransportLogistiqueDashboard"; }));
+  EXPECT_EQ(_nav->profondeur(), 1);
+}
