@@ -45,11 +45,12 @@ std::string iuBT(int i) {
 void remplirBT(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO passagers (nom, telephone, adresse, destination, idm, id_suc, iu, status, siege, "
-                     "montant, heure, mode_paiement, date_operation, etat) VALUES (?, '0990000000', 'Gombe', "
-                     "'Matadi', 'M1', 'S1', ?, '0', 'A1', 15, '08:00', 'Cash', ?, 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO passagers (nom, telephone, adresse, destination, idm, id_suc, iu, status, siege, "
+      "montant, heure, mode_paiement, date_operation, etat) VALUES (?, '0990000000', 'Gombe', "
+      "'Matadi', 'M1', 'S1', ?, '0', 'A1', 15, '08:00', 'Cash', ?, 'ok')",
+      -1, &st, nullptr);
   for (int i = 0; i < kLocauxBT; ++i) {
     std::string nom = "Passager ";
     nom += std::to_string(i);
@@ -118,7 +119,8 @@ double plancherBT(const QString& chemin, const QJsonArray& recus) {
   exec(db, "BEGIN");
   std::unordered_map<std::string, sqlite3_int64> ids;
   sqlite3_stmt* cles = nullptr;
-  sqlite3_prepare_v2(db, "SELECT id, iu FROM passagers WHERE idm = 'M1' AND id_suc = 'S1'", -1, &cles, nullptr);
+  sqlite3_prepare_v2(db, "SELECT id, iu FROM passagers WHERE idm = 'M1' AND id_suc = 'S1'", -1, &cles,
+                     nullptr);
   while (sqlite3_step(cles) == SQLITE_ROW)
     ids.emplace(reinterpret_cast<const char*>(sqlite3_column_text(cles, 1)), sqlite3_column_int64(cles, 0));
   sqlite3_finalize(cles);
@@ -129,11 +131,12 @@ double plancherBT(const QString& chemin, const QJsonArray& recus) {
                      "montant = ?, heure = ?, mode_paiement = ?, date_operation = ?, status = ?, etat = 'no' "
                      "WHERE id = ?",
                      -1, &maj, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO passagers (nom, telephone, adresse, destination, siege, montant, heure, "
-                     "mode_paiement, date_operation, status, iu, idm, id_suc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                     "?, ?, 'M1', 'S1')",
-                     -1, &ins, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO passagers (nom, telephone, adresse, destination, siege, montant, heure, "
+      "mode_paiement, date_operation, status, iu, idm, id_suc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      "?, ?, 'M1', 'S1')",
+      -1, &ins, nullptr);
   for (const QJsonValue& v : recus) {
     const QJsonObject o = v.toObject();
     const auto trouve = ids.find(o.value("iu").toString().toStdString());

@@ -52,8 +52,7 @@ void capturerET(QWidget* w, const QString& nom) {
     pomper(150);
     QWidget* cible = w->window();
     for (QWidget* haut : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(haut) && haut->isVisible())
-        cible = haut;
+      if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
     cible->grab().save(dossier + "/transport_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);
@@ -257,13 +256,15 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   pomper(50);
   EXPECT_EQ(e->affichees().size(), 4);
   if (!enLigne())
-    DatabaseService::instance().execute("UPDATE destination_libelle SET etat = 'ok' WHERE libelle = 'Matadi'");
+    DatabaseService::instance().execute(
+        "UPDATE destination_libelle SET etat = 'ok' WHERE libelle = 'Matadi'");
   lancerTache(e->supprimer(cible.value("id").toLongLong()), "test");
   repondreET("oui");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 3; }));
   EXPECT_EQ(messageET(e).texte, "Destination supprimée avec succès");
   const Rows fin = stockees("destination_libelle");
-  const Row supprimee = *std::find_if(fin.begin(), fin.end(), [](const Row& r) { return r.value("libelle") == "Matadi"; });
+  const Row supprimee =
+      *std::find_if(fin.begin(), fin.end(), [](const Row& r) { return r.value("libelle") == "Matadi"; });
   EXPECT_EQ(supprimee.value("status").toString(), "1");
   if (!enLigne()) {
     EXPECT_EQ(supprimee.value("etat").toString(), "no");
@@ -271,8 +272,10 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
 }
 
 TEST_P(EcransTransport, DestinationSansDeviseEtEchecsServeur) {
-  semer("destination_libelle", {{"libelle", "Boma"}, {"montant", 20}, {"iu", "B1"}, {"sys", "2024-03-05 14:07:09"}});
-  semer("destination_libelle", {{"libelle", "Autre branche"}, {"montant", 20}, {"iu", "B2"}, {"id_suc", "S2"}});
+  semer("destination_libelle",
+        {{"libelle", "Boma"}, {"montant", 20}, {"iu", "B1"}, {"sys", "2024-03-05 14:07:09"}});
+  semer("destination_libelle",
+        {{"libelle", "Autre branche"}, {"montant", 20}, {"iu", "B2"}, {"id_suc", "S2"}});
   auto* e = ouvrir<DestinationsPage>();
   ASSERT_EQ(e->affichees().size(), 1);
   e->ouvrirDetails(e->affichees().first());
@@ -430,7 +433,8 @@ TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 5; }));
   EXPECT_EQ(messageET(e).texte, "Engin supprimé avec succès");
   const Rows apres = stockees("sieges_engins");
-  const Row d4 = *std::find_if(apres.begin(), apres.end(), [](const Row& r) { return r.value("nom") == "D4"; });
+  const Row d4 =
+      *std::find_if(apres.begin(), apres.end(), [](const Row& r) { return r.value("nom") == "D4"; });
   EXPECT_EQ(d4.value("status").toString(), "1");
   if (!enLigne()) {
     EXPECT_EQ(d4.value("etat_sync").toString(), "no");
@@ -489,7 +493,8 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   EXPECT_EQ(TransportApi::nombre(stockee("Colis").value("montant")), 0);
   EXPECT_EQ(ServicesTransportScreen::montantAffiche(12.5), "12,5");
   EXPECT_EQ(ServicesTransportScreen::montantAffiche(1500.0), QString("1") + QChar(0x202F) + "500");
-  const QStringList ordre{e->lignes()[0].value("libelle").toString(), e->lignes()[1].value("libelle").toString(),
+  const QStringList ordre{e->lignes()[0].value("libelle").toString(),
+                          e->lignes()[1].value("libelle").toString(),
                           e->lignes()[2].value("libelle").toString()};
   EXPECT_EQ(ordre, (QStringList{"Bagage", "Colis", "Place cabine"}));
 
@@ -544,8 +549,13 @@ TEST_P(TransfertsEcrans, MenuExporterImporterEtAttente) {
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_sieges_engins.php").isEmpty());
 
   transport_essai::deposer(serveurEssai(), "sieges_engins",
-                           QJsonArray{QJsonObject{{"iu", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"nom", "Reçu"},
-                                                  {"etat", "Disponible"}, {"status", "0"}, {"id", 999}}},
+                           QJsonArray{QJsonObject{{"iu", "R1"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"nom", "Reçu"},
+                                                  {"etat", "Disponible"},
+                                                  {"status", "0"},
+                                                  {"id", 999}}},
                            "M1", "S1");
   horloge::simulerDelais(true);
   ComportementEssai lent;
@@ -590,9 +600,11 @@ TEST_P(TransfertsEcrans, DialogueDePeriode) {
   std::optional<std::optional<PeriodeTransfert>> resultat;
   const auto ouvrirPeriode = [&](bool iso) {
     resultat.reset();
-    lancerTache([](QWidget* w, bool i, std::optional<std::optional<PeriodeTransfert>>* r) -> QCoro::Task<> {
-      *r = co_await et::choisirPeriode(w, i);
-    }(e, iso, &resultat), "test");
+    lancerTache(
+        [](QWidget* w, bool i, std::optional<std::optional<PeriodeTransfert>>* r) -> QCoro::Task<> {
+          *r = co_await et::choisirPeriode(w, i);
+        }(e, iso, &resultat),
+        "test");
     EXPECT_TRUE(attendreQue([] { return dialogueET("selectionPeriode") != nullptr; }));
     return dialogueET("selectionPeriode");
   };
@@ -668,6 +680,7 @@ TEST_P(TransfertsEcrans, CarteCliqueeEtFlecheRetour) {
   EXPECT_EQ(e->idEdite(), e->affichees().first().value("id").toLongLong());
 
   e->findChild<QToolButton*>("retour")->click();
-  ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "TransportLogistiqueDashboard"; }));
+  ASSERT_TRUE(
+      attendreQue([this] { return _nav->courant()->objectName() == "TransportLogistiqueDashboard"; }));
   EXPECT_EQ(_nav->profondeur(), 1);
 }

@@ -75,7 +75,9 @@ QCoro::Task<> ChauffeursPage::ecrire(bool enLigne, std::optional<qint64> id) {
   return chauffeursDonnees::enregistrer(enLigne, _nom->text(), id);
 }
 
-QCoro::Task<> ChauffeursPage::retirer(bool enLigne, qint64 id) { return chauffeursDonnees::supprimer(enLigne, id); }
+QCoro::Task<> ChauffeursPage::retirer(bool enLigne, qint64 id) {
+  return chauffeursDonnees::supprimer(enLigne, id);
+}
 
 CarteTransport ChauffeursPage::carte(const Row& ligne) const {
   return {QStringLiteral("☺"),

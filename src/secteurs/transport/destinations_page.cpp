@@ -71,7 +71,9 @@ QLabel* libelleDP(const QString& t, QWidget* parent) {
 }
 }  // namespace
 
-DestinationsPage::DestinationsPage(QWidget* parent) : RegistreTransportEcran(textesDP(), parent) { construire(); }
+DestinationsPage::DestinationsPage(QWidget* parent) : RegistreTransportEcran(textesDP(), parent) {
+  construire();
+}
 
 const QStringList& DestinationsPage::devises() {
   static const QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"),
@@ -134,7 +136,8 @@ std::optional<QString> DestinationsPage::refus() const {
 
 QCoro::Task<> DestinationsPage::ecrire(bool enLigne, std::optional<qint64> id) {
   const double montant = lecteurNombre::lire(_montant->text()).value_or(0);
-  return destinationsDonnees::enregistrer(enLigne, _libelle->text(), montant, _devise->currentData().toString(), id);
+  return destinationsDonnees::enregistrer(enLigne, _libelle->text(), montant,
+                                          _devise->currentData().toString(), id);
 }
 
 QCoro::Task<> DestinationsPage::retirer(bool enLigne, qint64 id) {
@@ -160,7 +163,8 @@ QList<QPair<QString, QString>> DestinationsPage::details(const Row& ligne) const
   const QString d = deviseDP(ligne);
   const QString nr = QStringLiteral("Non renseigné");
   return {{QStringLiteral("Libellé"), texteOuDP(ligne, "libelle", QStringLiteral("Non défini"))},
-          {QStringLiteral("Montant"), et::formatDevise(d, TransportApi::nombre(ligne.value(QStringLiteral("montant"))))},
+          {QStringLiteral("Montant"),
+           et::formatDevise(d, TransportApi::nombre(ligne.value(QStringLiteral("montant"))))},
           {QStringLiteral("Devise"), d},
           {QStringLiteral("IDM"), texteOuDP(ligne, "idm", nr)},
           {QStringLiteral("ID Succursale"), texteOuDP(ligne, "id_suc", nr)},

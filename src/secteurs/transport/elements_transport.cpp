@@ -88,8 +88,10 @@ class PeriodeDialogueET : public QDialog {
     racine->addWidget(defile);
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
     connect(_valider, &QPushButton::clicked, this, &QDialog::accept);
-    connect(_debut, &QPushButton::clicked, this, [this] { lancerTache(choisir(true), QStringLiteral("Période")); });
-    connect(_fin, &QPushButton::clicked, this, [this] { lancerTache(choisir(false), QStringLiteral("Période")); });
+    connect(_debut, &QPushButton::clicked, this,
+            [this] { lancerTache(choisir(true), QStringLiteral("Période")); });
+    connect(_fin, &QPushButton::clicked, this,
+            [this] { lancerTache(choisir(false), QStringLiteral("Période")); });
     clavier::retour(this);
     clavier::premierFocus(this, _debut);
     afficher();
@@ -155,15 +157,17 @@ void montrerIssueET(QWidget* ecran, const IssueTransfert& issue) {
     Avis::toast(issue.texte, Avis::Longueur::Courte, std::nullopt, ecran ? ecran->window() : nullptr);
     return;
   }
-  elementsTransport::message(ecran, issue.texte,
-                             issue.genre == G::Succes ? elementsTransport::Ton::Ajout : elementsTransport::Ton::Echec);
+  elementsTransport::message(
+      ecran, issue.texte,
+      issue.genre == G::Succes ? elementsTransport::Ton::Ajout : elementsTransport::Ton::Echec);
 }
 
 QCoro::Task<IssueTransfert> transfererET(QWidget* ecran, const MembreTransfert* membre, bool envoi) {
   QPointer<QWidget> e(ecran);
   std::optional<PeriodeTransfert> periode;
   if (membre->periode) {
-    periode = co_await elementsTransport::choisirPeriode(ecran, envoi && membre == &transfertManuel::kPassagers);
+    periode =
+        co_await elementsTransport::choisirPeriode(ecran, envoi && membre == &transfertManuel::kPassagers);
     if (!periode) co_return IssueTransfert{IssueTransfert::Genre::Toast, QString(), 0};
   }
   IssueTransfert issue;
@@ -287,8 +291,9 @@ QString formatDate(const QVariant& valeur) {
     const QDate j = QDate::fromString(t, Qt::ISODate);
     if (j.isValid()) d = QDateTime(j, QTime(0, 0));
   }
-  return d.isValid() ? QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("dd/MM/yyyy HH:mm"))
-                     : t;
+  return d.isValid()
+             ? QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("dd/MM/yyyy HH:mm"))
+             : t;
 }
 
 QString formatDevise(const QString& devise, double montant) {
@@ -339,7 +344,8 @@ void AttenteTransfert::fermer() {
 QDialog* AttenteTransfert::dialogue() const { return _dialogue; }
 
 QCoro::Task<std::optional<PeriodeTransfert>> choisirPeriode(QWidget* ecran, bool iso) {
-  QPointer<elementsTransportDetail::PeriodeDialogueET> d = new elementsTransportDetail::PeriodeDialogueET(ecran ? ecran->window() : nullptr, iso);
+  QPointer<elementsTransportDetail::PeriodeDialogueET> d =
+      new elementsTransportDetail::PeriodeDialogueET(ecran ? ecran->window() : nullptr, iso);
   const int code = co_await attendreDialogueSync(d);
   if (code != QDialog::Accepted || !d) co_return std::nullopt;
   co_return d->periode();

@@ -136,11 +136,12 @@ CarteTransport EnginsPage::carte(const Row& ligne) const {
   const QString occupant = ligne.value(QStringLiteral("occupant")).toString();
   if (!occupant.isEmpty()) lignes << QStringLiteral("Occupant: ") + occupant;
   lignes << QStringLiteral("Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")));
-  return {QStringLiteral("⛟"),
-          c,
-          titreDe(ligne),
-          {{iconeEtat(etat) + QStringLiteral("  ") + (etat.isEmpty() ? QStringLiteral("Non défini") : etat), c}},
-          lignes};
+  return {
+      QStringLiteral("⛟"),
+      c,
+      titreDe(ligne),
+      {{iconeEtat(etat) + QStringLiteral("  ") + (etat.isEmpty() ? QStringLiteral("Non défini") : etat), c}},
+      lignes};
 }
 
 int EnginsPage::lignesCarte(const Row& ligne) const {

@@ -7,7 +7,8 @@
 #include "ui/navigateur.h"
 
 void raccorderTransport() {
-  Pages::enregistrer(QStringLiteral("DestinationsPage"), [](const QVariantMap&) { return new DestinationsPage; });
+  Pages::enregistrer(QStringLiteral("DestinationsPage"),
+                     [](const QVariantMap&) { return new DestinationsPage; });
   Pages::enregistrer(QStringLiteral("ChauffeursPage"), [](const QVariantMap&) { return new ChauffeursPage; });
   Pages::enregistrer(QStringLiteral("EnginsPage"), [](const QVariantMap&) { return new EnginsPage; });
   Pages::enregistrer(QStringLiteral("ServicesTransportScreen"),

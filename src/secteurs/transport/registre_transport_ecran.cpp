@@ -48,8 +48,8 @@ QString texteEchecRTE(const std::exception& e) {
 // A list whose last card can scroll clear of the floating button.
 class VueRTE : public QListView {
  public:
-  using QListView::QListView;
   using QAbstractScrollArea::setViewportMargins;
+  using QListView::QListView;
 };
 
 QIcon iconeRechercheRTE() {
@@ -74,7 +74,10 @@ QColor teinteRTE(const QColor& c, int alpha) {
 
 CarteTransportDelegue::CarteTransportDelegue(ModeleLignes* modele, Contenu contenu, Lignes lignes,
                                              QObject* parent)
-    : QStyledItemDelegate(parent), _modele(modele), _contenu(std::move(contenu)), _lignes(std::move(lignes)) {}
+    : QStyledItemDelegate(parent),
+      _modele(modele),
+      _contenu(std::move(contenu)),
+      _lignes(std::move(lignes)) {}
 
 QRect CarteTransportDelegue::boutonMenu(const QRect& rect) {
   return QRect(rect.right() - kMargeRTE - 32, rect.top() + 8, 32, 32);
@@ -215,16 +218,20 @@ void RegistreTransportEcran::construire() {
     exporter->setObjectName(QStringLiteral("Exporter"));
     const MembreTransfert* m = _t.membre;
     connect(importer, &QAction::triggered, this, [this, m] {
-      lancerTache([](QPointer<RegistreTransportEcran> self, const MembreTransfert* membre) -> QCoro::Task<> {
-        const IssueTransfert i = co_await et::importer(self, membre);
-        // A fetch changed the table: the list shows it at once.
-        if (self && i.genre == IssueTransfert::Genre::Succes) co_await self->charger();
-      }(this, m), QStringLiteral("Importer"));
+      lancerTache(
+          [](QPointer<RegistreTransportEcran> self, const MembreTransfert* membre) -> QCoro::Task<> {
+            const IssueTransfert i = co_await et::importer(self, membre);
+            // A fetch changed the table: the list shows it at once.
+            if (self && i.genre == IssueTransfert::Genre::Succes) co_await self->charger();
+          }(this, m),
+          QStringLiteral("Importer"));
     });
     connect(exporter, &QAction::triggered, this, [this, m] {
-      lancerTache([](QPointer<RegistreTransportEcran> self, const MembreTransfert* membre) -> QCoro::Task<> {
-        co_await et::exporter(self, membre);
-      }(this, m), QStringLiteral("Exporter"));
+      lancerTache(
+          [](QPointer<RegistreTransportEcran> self, const MembreTransfert* membre) -> QCoro::Task<> {
+            co_await et::exporter(self, membre);
+          }(this, m),
+          QStringLiteral("Exporter"));
     });
     _menu->setMenu(menu);
     droite->addWidget(_menu);
@@ -340,9 +347,11 @@ void RegistreTransportEcran::construire() {
   _vue->setModel(_modele);
   _vue->viewport()->setAttribute(Qt::WA_Hover);
   auto* delegue = new CarteTransportDelegue(
-      _modele, [this](const Row& r) { return carte(r); }, [this](const Row& r) { return lignesCarte(r); }, _vue);
+      _modele, [this](const Row& r) { return carte(r); }, [this](const Row& r) { return lignesCarte(r); },
+      _vue);
   _vue->setItemDelegate(delegue);
-  connect(delegue, &CarteTransportDelegue::ouvrir, this, [this](int rang) { ouvrirDetails(_modele->ligne(rang)); });
+  connect(delegue, &CarteTransportDelegue::ouvrir, this,
+          [this](int rang) { ouvrirDetails(_modele->ligne(rang)); });
   connect(delegue, &CarteTransportDelegue::menu, this, [this](int rang, QPoint g) { menuCarte(rang, g); });
   connect(_vue, &QListView::activated, this,
           [this](const QModelIndex& i) { ouvrirDetails(_modele->ligne(i.row())); });
@@ -547,7 +556,8 @@ QMenu* RegistreTransportEcran::menuCarte(int rang, QPoint global) {
   connect(modifier, &QAction::triggered, this, [this, ligne] { ouvrirFormulaire(ligne); });
   connect(supprimer, &QAction::triggered, this,
           [this, id] { lancerTache(this->supprimer(id), QStringLiteral("Suppression")); });
-  menu->popup(global.isNull() ? _vue->viewport()->mapToGlobal(_vue->visualRect(_modele->index(rang, 0)).center())
-                              : global);
+  menu->popup(global.isNull()
+                  ? _vue->viewport()->mapToGlobal(_vue->visualRect(_modele->index(rang, 0)).center())
+                  : global);
   return menu;
 }

@@ -48,12 +48,14 @@ void valiseSTS(QPainter& p, const QRectF& r, const QColor& c) {
   p.save();
   p.setPen(QPen(c, r.width() / 11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
-  const QRectF corps(r.left() + r.width() * 0.12, r.top() + r.height() * 0.3, r.width() * 0.76, r.height() * 0.58);
+  const QRectF corps(r.left() + r.width() * 0.12, r.top() + r.height() * 0.3, r.width() * 0.76,
+                     r.height() * 0.58);
   p.drawRoundedRect(corps, r.width() / 10, r.width() / 10);
-  p.drawRoundedRect(QRectF(r.left() + r.width() * 0.36, r.top() + r.height() * 0.12, r.width() * 0.28,
-                           r.height() * 0.18),
-                    2, 2);
-  p.drawLine(QPointF(corps.left() + corps.width() / 3, corps.top()), QPointF(corps.left() + corps.width() / 3, corps.bottom()));
+  p.drawRoundedRect(
+      QRectF(r.left() + r.width() * 0.36, r.top() + r.height() * 0.12, r.width() * 0.28, r.height() * 0.18),
+      2, 2);
+  p.drawLine(QPointF(corps.left() + corps.width() / 3, corps.top()),
+             QPointF(corps.left() + corps.width() / 3, corps.bottom()));
   p.drawLine(QPointF(corps.left() + 2 * corps.width() / 3, corps.top()),
              QPointF(corps.left() + 2 * corps.width() / 3, corps.bottom()));
   p.restore();
@@ -86,7 +88,10 @@ class DelegueSTS : public QStyledItemDelegate {
  public:
   using Action = std::function<void(int rang)>;
   DelegueSTS(ModeleLignes* m, bool tableau, Action modifier, Action supprimer, QObject* parent)
-      : QStyledItemDelegate(parent), _m(m), _tableau(tableau), _modifier(std::move(modifier)),
+      : QStyledItemDelegate(parent),
+        _m(m),
+        _tableau(tableau),
+        _modifier(std::move(modifier)),
         _supprimer(std::move(supprimer)) {}
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -118,7 +123,8 @@ class DelegueSTS : public QStyledItemDelegate {
     p->setPen(Qt::NoPen);
     p->setBrush(theme::estSombre() ? QColor(0x2A, 0x3B, 0x63) : QColor(0xE3, 0xE8, 0xF2));
     p->drawEllipse(badge);
-    valiseSTS(*p, QRectF(badge).adjusted(9, 9, -9, -9), theme::estSombre() ? QColor(0xC5, 0xD3, 0xF0) : th.lien);
+    valiseSTS(*p, QRectF(badge).adjusted(9, 9, -9, -9),
+              theme::estSombre() ? QColor(0xC5, 0xD3, 0xF0) : th.lien);
     const auto [crayon, bin] = boutonsSTS(carte);
     const int x = badge.right() + 12;
     const int w = crayon.left() - 8 - x;
@@ -130,8 +136,8 @@ class DelegueSTS : public QStyledItemDelegate {
     p->setPen(th.texte);
     p->drawText(QRect(x, y, w, fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 fmg.elidedText(texteSTS(r, "libelle"), Qt::ElideRight, w));
-    QString sous = ServicesTransportScreen::montantAffiche(r.value(QStringLiteral("montant"))) + QLatin1Char(' ') +
-                   texteSTS(r, "devise");
+    QString sous = ServicesTransportScreen::montantAffiche(r.value(QStringLiteral("montant"))) +
+                   QLatin1Char(' ') + texteSTS(r, "devise");
     if (!texteSTS(r, "description").isEmpty()) sous += QStringLiteral("  ·  ") + texteSTS(r, "description");
     p->setFont(o.font);
     p->setPen(th.discret);
@@ -141,7 +147,8 @@ class DelegueSTS : public QStyledItemDelegate {
     p->restore();
   }
 
-  bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o, const QModelIndex& i) override {
+  bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o,
+                   const QModelIndex& i) override {
     if (e->type() == QEvent::MouseButtonRelease && (!_tableau || i.column() == kColActionsSTS)) {
       const auto* me = static_cast<QMouseEvent*>(e);
       const auto [crayon, bin] = boutonsSTS(_tableau ? o.rect : o.rect.adjusted(0, 0, -1, -8));
@@ -165,8 +172,8 @@ class DelegueSTS : public QStyledItemDelegate {
 
 class VueSTS : public QListView {
  public:
-  using QListView::QListView;
   using QAbstractScrollArea::setViewportMargins;
+  using QListView::QListView;
 };
 
 class IconeValiseSTS : public QWidget {
@@ -191,8 +198,9 @@ QLabel* etiquetteSTS(const QString& t, QWidget* parent, const char* role = "peti
 
 QString enTeteSTS() {
   const bool sombre = theme::estSombre();
-  return QStringLiteral("QHeaderView::section { background: %1; color: %2; font-weight: bold; border: none;"
-                        " padding: 8px; }")
+  return QStringLiteral(
+             "QHeaderView::section { background: %1; color: %2; font-weight: bold; border: none;"
+             " padding: 8px; }")
       .arg(sombre ? QStringLiteral("#2A3B63") : QStringLiteral("#E3E8F2"),
            sombre ? QStringLiteral("#FFFFFF") : QStringLiteral("#002060"));
 }
@@ -228,9 +236,10 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   titre->setAlignment(Qt::AlignCenter);
   lv->addWidget(titre);
   auto* aide = etiquetteSTS(
-      QStringLiteral("Déclarez ici ce que vous facturez en plus du siège : bagage au-delà d'un poids, colis, place "
-                     "cabine. Ils seront proposés à cocher au moment de vendre la place, et le total du billet se "
-                     "fera tout seul."),
+      QStringLiteral(
+          "Déclarez ici ce que vous facturez en plus du siège : bagage au-delà d'un poids, colis, place "
+          "cabine. Ils seront proposés à cocher au moment de vendre la place, et le total du billet se "
+          "fera tout seul."),
       vide, "discret");
   aide->setObjectName(QStringLiteral("aideVide"));
   aide->setAlignment(Qt::AlignCenter);
@@ -238,27 +247,28 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   lv->addStretch(2);
   _pile->addWidget(vide);
 
-  _modele = new ModeleLignes(
-      QStringLiteral("iu"),
-      [](const Row& r, int colonne, int role) -> QVariant {
-        if (role == Qt::TextAlignmentRole && colonne == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-        switch (colonne) {
-          case 0:
-            return texteSTS(r, "libelle");
-          case 1:
-            return montantAffiche(r.value(QStringLiteral("montant")));
-          case 2:
-            return texteSTS(r, "devise");
-          case 3:
-            return texteSTS(r, "description");
-          default:
-            return role == Qt::AccessibleTextRole ? QStringLiteral("Modifier, Retirer") : QVariant();
-        }
-      },
-      this,
-      {QStringLiteral("Libellé"), QStringLiteral("Prix"), QStringLiteral("Devise"), QStringLiteral("Précision"),
-       QStringLiteral("Actions")});
+  _modele = new ModeleLignes(QStringLiteral("iu"),
+                             [](const Row& r, int colonne, int role) -> QVariant {
+                               if (role == Qt::TextAlignmentRole && colonne == 1)
+                                 return int(Qt::AlignRight | Qt::AlignVCenter);
+                               if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+                               switch (colonne) {
+                                 case 0:
+                                   return texteSTS(r, "libelle");
+                                 case 1:
+                                   return montantAffiche(r.value(QStringLiteral("montant")));
+                                 case 2:
+                                   return texteSTS(r, "devise");
+                                 case 3:
+                                   return texteSTS(r, "description");
+                                 default:
+                                   return role == Qt::AccessibleTextRole ? QStringLiteral("Modifier, Retirer")
+                                                                         : QVariant();
+                               }
+                             },
+                             this,
+                             {QStringLiteral("Libellé"), QStringLiteral("Prix"), QStringLiteral("Devise"),
+                              QStringLiteral("Précision"), QStringLiteral("Actions")});
   const auto modifier = [this](int rang) { _formulaire(_modele->ligne(rang)); };
   const auto supprimer = [this](int rang) {
     lancerTache(_supprimer(_modele->ligne(rang)), QStringLiteral("Services: retrait"));
@@ -276,7 +286,8 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   _cartes->viewport()->setAttribute(Qt::WA_Hover);
   _cartes->setModel(_modele);
   _cartes->setItemDelegate(new DelegueSTS(_modele, false, modifier, supprimer, _cartes));
-  connect(_cartes, &QListView::activated, this, [this](const QModelIndex& i) { _formulaire(_modele->ligne(i.row())); });
+  connect(_cartes, &QListView::activated, this,
+          [this](const QModelIndex& i) { _formulaire(_modele->ligne(i.row())); });
   _pile->addWidget(_cartes);
 
   _tableau = new QTableView(_pile);
@@ -464,7 +475,8 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
   const QString deviseFirme = preferencesTransport::lire("devise");
   if (ligne) {
     libelle->setText(texteSTS(*ligne, "libelle"));
-    prix->setText(elementsTransport::texteChamp(TransportApi::nombre(ligne->value(QStringLiteral("montant")))));
+    prix->setText(
+        elementsTransport::texteChamp(TransportApi::nombre(ligne->value(QStringLiteral("montant")))));
     precision->setPlainText(texteSTS(*ligne, "description"));
     devise->setText(texteSTS(*ligne, "devise").isEmpty() ? deviseFirme : texteSTS(*ligne, "devise"));
   } else {
@@ -477,9 +489,8 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
   connect(d, &QDialog::finished, d, &QObject::deleteLater);
   clavier::retour(d);
   clavier::premierFocus(d, libelle);
-  lancerTache(
-      [](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d),
-      QStringLiteral("Services: formulaire"));
+  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d),
+              QStringLiteral("Services: formulaire"));
   libelle->setFocus();
   return d;
 }
@@ -524,7 +535,7 @@ QCoro::Task<> ServicesTransportScreen::sauverDialogue(QPointer<QDialog> d, std::
 }
 
 QCoro::Task<bool> ServicesTransportScreen::_enregistrer(QString libelle, double montant, QString devise,
-                                                       QString description, std::optional<Row> ligne) {
+                                                        QString description, std::optional<Row> ligne) {
   QPointer<ServicesTransportScreen> self(this);
   QString echec;
   try {
