@@ -19,6 +19,7 @@ namespace {
 TextesRegistre textesDP() {
   TextesRegistre t;
   t.nom = QStringLiteral("DestinationsPage");
+  t.colonneNom = QStringLiteral("libelle");
   t.titre = QStringLiteral("Destinations");
   t.indication = QStringLiteral("Rechercher une destination...");
   t.vide = QStringLiteral("Aucune destination trouvée");

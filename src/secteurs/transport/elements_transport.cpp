@@ -171,8 +171,9 @@ QCoro::Task<IssueTransfert> transfererET(QWidget* ecran, const MembreTransfert* 
     if (!periode) co_return IssueTransfert{IssueTransfert::Genre::Toast, QString(), 0};
   }
   IssueTransfert issue;
+  if (!e) co_return IssueTransfert{IssueTransfert::Genre::Toast, QString(), 0};
   {
-    elementsTransport::AttenteTransfert attente(e ? e.data() : nullptr);
+    elementsTransport::AttenteTransfert attente(e);
     if (envoi)
       issue = co_await transfertManuel::envoyer(*membre, periode);
     else

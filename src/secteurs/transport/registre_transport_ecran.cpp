@@ -503,9 +503,7 @@ QCoro::Task<> RegistreTransportEcran::supprimer(qint64 id) {
 
 void RegistreTransportEcran::ouvrirDetails(const Row& ligne) {
   if (ligne.isEmpty()) return;
-  QString titre = titreDe(ligne);
-  if (ligne.value(QStringLiteral("libelle")).isNull() && ligne.value(QStringLiteral("nom")).isNull())
-    titre = _t.titreDetails;
+  const QString titre = ligne.value(_t.colonneNom).isNull() ? _t.titreDetails : titreDe(ligne);
   QVBoxLayout* corps = nullptr;
   QDialog* d = et::feuille(this, QStringLiteral("details"), titre, &corps);
   for (const auto& [libelle, valeur] : details(ligne)) et::ligneDetail(corps, libelle, valeur);

@@ -64,6 +64,7 @@ class CarteTransportDelegue : public QStyledItemDelegate {
 // The texts of one register.
 struct TextesRegistre {
   QString nom;  // objectName, the class name
+  QString colonneNom = QStringLiteral("nom");  // what names a row
   QString titre;
   QString indication;  // search hint
   QString vide;        // empty list without a query
