@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -170,6 +171,17 @@ class DelegueSTS : public QStyledItemDelegate {
   Action _modifier, _supprimer;
 };
 
+// The price heading stands right, over its figures.
+class EntetesSTS : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal && role == Qt::TextAlignmentRole)
+      return int((section == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return QIdentityProxyModel::headerData(section, o, role);
+  }
+};
+
 class VueSTS : public QListView {
  public:
   using QAbstractScrollArea::setViewportMargins;
@@ -292,7 +304,9 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
 
   _tableau = new QTableView(_pile);
   _tableau->setObjectName(QStringLiteral("tableau"));
-  _tableau->setModel(_modele);
+  auto* entetes = new EntetesSTS(_tableau);
+  entetes->setSourceModel(_modele);
+  _tableau->setModel(entetes);
   _tableau->setItemDelegate(new DelegueSTS(_modele, true, modifier, supprimer, _tableau));
   _tableau->verticalHeader()->hide();
   _tableau->verticalHeader()->setDefaultSectionSize(44);
