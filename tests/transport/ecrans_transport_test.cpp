@@ -268,6 +268,9 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   EXPECT_EQ(supprimee.value("status").toString(), "1");
   if (!enLigne()) {
     EXPECT_EQ(supprimee.value("etat").toString(), "no");
+  } else {
+    // Online only, the device keeps nothing of it.
+    EXPECT_TRUE(DatabaseService::instance().rawQuery("SELECT id FROM destination_libelle").isEmpty());
   }
 }
 
