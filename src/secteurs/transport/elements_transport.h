@@ -15,7 +15,7 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-// The pieces the transport registers share: their messages, questions, sheets and the manual
+// What the transport registers share: their messages, questions, sheets and the manual
 // transfer run from their menus.
 namespace elementsTransport {
 // Messages at the bottom of a register: 4 s, in the colour of what happened.
