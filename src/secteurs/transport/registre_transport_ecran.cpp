@@ -263,6 +263,10 @@ void RegistreTransportEcran::construire() {
   f->setContentsMargins(16, 12, 12, 14);
   f->setSpacing(8);
   auto* entete = new QHBoxLayout;
+  _iconeForm = new QLabel(_form);
+  _iconeForm->setObjectName(QStringLiteral("iconeFormulaire"));
+  _iconeForm->setProperty("role", "sous-titre");
+  entete->addWidget(_iconeForm);
   _titreForm = new QLabel(_form);
   _titreForm->setObjectName(QStringLiteral("titreFormulaire"));
   _titreForm->setProperty("role", "sous-titre");
@@ -386,6 +390,7 @@ void RegistreTransportEcran::afficher() {
   _sauver->setEnabled(!_chargement);
   _sauver->setText(_idEdite ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"));
   _titreForm->setText(_idEdite ? _t.titreModification : _t.titreAjout);
+  _iconeForm->setText(_idEdite ? QStringLiteral("✎") : QStringLiteral("✚"));
   _ajouter->setVisible(_form->isHidden());
   if (_chargement) {
     _pile->setCurrentIndex(0);

@@ -63,7 +63,7 @@ class CarteTransportDelegue : public QStyledItemDelegate {
 
 // The texts of one register.
 struct TextesRegistre {
-  QString nom;  // objectName, the class name
+  QString nom;                                 // objectName, the class name
   QString colonneNom = QStringLiteral("nom");  // what names a row
   QString titre;
   QString indication;  // search hint
@@ -141,6 +141,7 @@ class RegistreTransportEcran : public QWidget {
   QListView* _vue = nullptr;
   QLineEdit* _recherche = nullptr;
   QFrame* _form = nullptr;
+  QLabel* _iconeForm = nullptr;
   QLabel* _titreForm = nullptr;
   QPushButton* _sauver = nullptr;
   QStackedWidget* _pile = nullptr;
