@@ -80,6 +80,7 @@
 #include "secteurs/restaurant/raccordement_restaurant.h"
 #include "secteurs/salon/raccordement_salon.h"
 #include "secteurs/taxes/raccordement_taxes.h"
+#include "secteurs/transport/raccordement_transport.h"
 #include "stock/ecrans_stock.h"
 #include "stock/entrees_screen.h"
 #include "stock/stock_ecarts_screen.h"
@@ -321,4 +322,5 @@ void raccorderDomaines() {
   raccorderEpargneCartes();
   raccorderCooperative();
   raccorderBanqueCoop();
+  raccorderTransport();
 }

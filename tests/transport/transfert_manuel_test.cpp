@@ -205,6 +205,13 @@ TEST_F(TransfertManuelTest, RecuEchecsEtReponsesSansDonnees) {
     EXPECT_EQ(r.genre, k.genre);
     EXPECT_EQ(r.texte, k.texte);
   }
+  // A body that is no JSON object is a failure, not an empty answer.
+  for (const QByteArray& corps : {QByteArray("<html>"), QByteArray("[]")}) {
+    repondre(chemin, 200, corps);
+    const IssueTransfert r = attendre(transfertManuel::recevoir(*c.m));
+    EXPECT_EQ(r.genre, G::Echec);
+    EXPECT_TRUE(r.texte.startsWith("Erreur : ")) << r.texte.toStdString();
+  }
   // A key that is no text stops the whole fetch: the row merged before it is rolled back.
   repondre(chemin, 200,
            R"({"status":"success","data":[{"iu":"A","idm":"M1","id_suc":"S1","libelle":"neuf"},)"

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -183,6 +185,13 @@ int fusionnerTM(ConnexionSqlite& c, const QString& table, const QStringList& col
   }
 }
 
+// An empty document when the body is not JSON.
+QJsonDocument decoderTM(QByteArray corps) {
+  QJsonParseError erreur;
+  QJsonDocument doc = QJsonDocument::fromJson(corps, &erreur);
+  return erreur.error == QJsonParseError::NoError ? doc : QJsonDocument();
+}
+
 struct FusionTM {
   QString table;
   QStringList colonnes;
@@ -243,9 +252,10 @@ QCoro::Task<IssueTransfert> recevoirTM(const MembreTransfert* pm, bool avecPerio
     if (r.statutHttp == 0) co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + r.texteEchec());
     if (r.statutHttp != 200)
       co_return issueTM(G::Echec, QStringLiteral("Erreur serveur : %1").arg(r.statutHttp));
-    QJsonParseError erreur;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-    if (erreur.error != QJsonParseError::NoError || !doc.isObject())
+    // A branch's whole table takes the UI thread too long to decode: a thread of the pool does it.
+    QFuture<QJsonDocument> decodage = QtConcurrent::run(&transfertManuelDetail::decoderTM, r.corps);
+    const QJsonDocument doc = co_await std::move(decodage);
+    if (!doc.isObject())
       co_return issueTM(G::Echec,
                         QStringLiteral("Erreur : ") + texteEchecServeur(EchecServeur::ReponseIllisible));
     const QJsonObject o = doc.object();

@@ -1,0 +1,102 @@
+#include "secteurs/transport/chauffeurs_page.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "secteurs/transport/chauffeurs_donnees.h"
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/transfert_manuel.h"
+
+namespace et = elementsTransport;
+
+namespace {
+TextesRegistre textesCP() {
+  TextesRegistre t;
+  t.nom = QStringLiteral("ChauffeursPage");
+  t.titre = QStringLiteral("Chauffeurs");
+  t.indication = QStringLiteral("Rechercher un chauffeur...");
+  t.vide = QStringLiteral("Aucun chauffeur trouvé");
+  t.boutonAjouter = QStringLiteral("Ajouter un chauffeur");
+  t.titreAjout = QStringLiteral("Ajouter un chauffeur");
+  t.titreModification = QStringLiteral("Modifier le chauffeur");
+  t.titreDetails = QStringLiteral("Détails du chauffeur");
+  t.question = QStringLiteral("Voulez-vous vraiment supprimer ce chauffeur ?");
+  t.consoleChargement = QStringLiteral("Erreur lors du chargement des chauffeurs: ");
+  t.ajoute = QStringLiteral("Chauffeur ajouté avec succès");
+  t.modifie = QStringLiteral("Chauffeur modifié avec succès");
+  t.supprime = QStringLiteral("Chauffeur supprimé avec succès");
+  t.membre = &transfertManuel::kChauffeurs;
+  t.libelleExporter = QStringLiteral("Exporter");
+  return t;
+}
+
+QString texteOuCP(const Row& r, const char* colonne, const QString& defaut) {
+  const QVariant v = r.value(QString::fromLatin1(colonne));
+  return v.isNull() || v.toString().isEmpty() ? defaut : v.toString();
+}
+}  // namespace
+
+ChauffeursPage::ChauffeursPage(QWidget* parent) : RegistreTransportEcran(textesCP(), parent) { construire(); }
+
+QCoro::Task<Rows> ChauffeursPage::lire(bool enLigne) { return chauffeursDonnees::charger(enLigne); }
+
+Rows ChauffeursPage::filtrer(const Rows& lignes, const QString& requete) const {
+  return chauffeursDonnees::filtrer(lignes, requete);
+}
+
+void ChauffeursPage::champs(QVBoxLayout* form) {
+  QWidget* parent = form->parentWidget();
+  auto* l = new QLabel(QStringLiteral("Nom du chauffeur *"), parent);
+  l->setProperty("role", "petit");
+  form->addWidget(l);
+  _nom = new QLineEdit(parent);
+  _nom->setObjectName(QStringLiteral("nom"));
+  _nom->setAccessibleName(QStringLiteral("Nom du chauffeur *"));
+  _nom->setPlaceholderText(QStringLiteral("☺  Nom du chauffeur"));
+  _nom->setMinimumHeight(40);
+  form->addWidget(_nom);
+  connect(_nom, &QLineEdit::returnPressed, this,
+          [this] { findChild<QPushButton*>(QStringLiteral("enregistrer"))->click(); });
+}
+
+void ChauffeursPage::remplir(const std::optional<Row>& ligne) {
+  _nom->setText(ligne ? ligne->value(QStringLiteral("nom")).toString() : QString());
+}
+
+std::optional<QString> ChauffeursPage::refus() const {
+  // Blanks are a name; only an empty field is refused.
+  if (_nom->text().isEmpty()) return QStringLiteral("Le nom du chauffeur est requis");
+  return std::nullopt;
+}
+
+QCoro::Task<> ChauffeursPage::ecrire(bool enLigne, std::optional<qint64> id) {
+  return chauffeursDonnees::enregistrer(enLigne, _nom->text(), id);
+}
+
+QCoro::Task<> ChauffeursPage::retirer(bool enLigne, qint64 id) {
+  return chauffeursDonnees::supprimer(enLigne, id);
+}
+
+CarteTransport ChauffeursPage::carte(const Row& ligne) const {
+  return {QStringLiteral("☺"),
+          QColor(0x15, 0x65, 0xC0),
+          titreDe(ligne),
+          {{QStringLiteral("IU: ") + texteOuCP(ligne, "iu", QStringLiteral("N/A")), QColor()}},
+          {QStringLiteral("Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")))}};
+}
+
+QString ChauffeursPage::titreDe(const Row& ligne) const {
+  const QVariant v = ligne.value(QStringLiteral("nom"));
+  return v.isNull() ? QStringLiteral("Sans nom") : v.toString();
+}
+
+QList<QPair<QString, QString>> ChauffeursPage::details(const Row& ligne) const {
+  const QString nr = QStringLiteral("Non renseigné");
+  return {{QStringLiteral("Nom"), texteOuCP(ligne, "nom", QStringLiteral("Non défini"))},
+          {QStringLiteral("IU"), texteOuCP(ligne, "iu", nr)},
+          {QStringLiteral("IDM"), texteOuCP(ligne, "idm", nr)},
+          {QStringLiteral("ID Succursale"), texteOuCP(ligne, "id_suc", nr)},
+          {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
+}

@@ -1,0 +1,174 @@
+#include "secteurs/transport/destinations_page.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/lecteur_nombre.h"
+#include "secteurs/transport/destinations_donnees.h"
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/transfert_manuel.h"
+#include "secteurs/transport/transport_api.h"
+
+namespace et = elementsTransport;
+
+namespace {
+TextesRegistre textesDP() {
+  TextesRegistre t;
+  t.nom = QStringLiteral("DestinationsPage");
+  t.colonneNom = QStringLiteral("libelle");
+  t.titre = QStringLiteral("Destinations");
+  t.indication = QStringLiteral("Rechercher une destination...");
+  t.vide = QStringLiteral("Aucune destination trouvée");
+  t.boutonAjouter = QStringLiteral("Ajouter une destination");
+  t.titreAjout = QStringLiteral("Ajouter une destination");
+  t.titreModification = QStringLiteral("Modifier la destination");
+  t.titreDetails = QStringLiteral("Détails de la destination");
+  t.question = QStringLiteral("Voulez-vous vraiment supprimer cette destination ?");
+  t.consoleChargement = QStringLiteral("Erreur lors du chargement des destinations: ");
+  t.ajoute = QStringLiteral("Destination ajoutée avec succès");
+  t.modifie = QStringLiteral("Destination modifiée avec succès");
+  t.supprime = QStringLiteral("Destination supprimée avec succès");
+  t.membre = &transfertManuel::kDestinations;
+  return t;
+}
+
+// A row's currency; none reads as dollars.
+QString deviseDP(const Row& r) {
+  const QString d = r.value(QStringLiteral("devise")).toString();
+  return d.isEmpty() ? QStringLiteral("USD") : d;
+}
+
+QString texteOuDP(const Row& r, const char* colonne, const QString& defaut) {
+  const QVariant v = r.value(QString::fromLatin1(colonne));
+  return v.isNull() ? defaut : v.toString();
+}
+
+// The round badge of a currency: its first letter on its colour.
+QIcon pastilleDP(const QString& devise) {
+  QPixmap px(40, 40);
+  px.fill(Qt::transparent);
+  QPainter p(&px);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(et::couleurDevise(devise));
+  p.drawEllipse(QRectF(2, 2, 36, 36));
+  QFont f;
+  f.setBold(true);
+  f.setPixelSize(18);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, devise.left(1));
+  return QIcon(px);
+}
+
+QLabel* libelleDP(const QString& t, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setProperty("role", "petit");
+  return l;
+}
+}  // namespace
+
+DestinationsPage::DestinationsPage(QWidget* parent) : RegistreTransportEcran(textesDP(), parent) {
+  construire();
+}
+
+const QStringList& DestinationsPage::devises() {
+  static const QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"),
+                             QStringLiteral("FCFA")};
+  return d;
+}
+
+QCoro::Task<Rows> DestinationsPage::lire(bool enLigne) { return destinationsDonnees::charger(enLigne); }
+
+Rows DestinationsPage::filtrer(const Rows& lignes, const QString& requete) const {
+  return destinationsDonnees::filtrer(lignes, requete);
+}
+
+void DestinationsPage::champs(QVBoxLayout* form) {
+  QWidget* parent = form->parentWidget();
+  form->addWidget(libelleDP(QStringLiteral("Libellé de la destination *"), parent));
+  _libelle = new QLineEdit(parent);
+  _libelle->setObjectName(QStringLiteral("libelle"));
+  _libelle->setAccessibleName(QStringLiteral("Libellé de la destination *"));
+  _libelle->setMinimumHeight(40);
+  form->addWidget(_libelle);
+  form->addWidget(libelleDP(QStringLiteral("Montant *"), parent));
+  _montant = new QLineEdit(parent);
+  _montant->setObjectName(QStringLiteral("montant"));
+  _montant->setAccessibleName(QStringLiteral("Montant *"));
+  _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _montant->setMinimumHeight(40);
+  form->addWidget(_montant);
+  form->addWidget(libelleDP(QStringLiteral("Devise *"), parent));
+  _devise = new QComboBox(parent);
+  _devise->setObjectName(QStringLiteral("devise"));
+  _devise->setAccessibleName(QStringLiteral("Devise *"));
+  _devise->setIconSize(QSize(20, 20));
+  _devise->setMinimumHeight(40);
+  for (const QString& d : devises()) _devise->addItem(pastilleDP(d), d, d);
+  form->addWidget(_devise);
+  connect(_libelle, &QLineEdit::returnPressed, _montant, qOverload<>(&QWidget::setFocus));
+  connect(_montant, &QLineEdit::returnPressed, this,
+          [this] { findChild<QPushButton*>(QStringLiteral("enregistrer"))->click(); });
+}
+
+void DestinationsPage::remplir(const std::optional<Row>& ligne) {
+  if (!ligne) {
+    _libelle->clear();
+    _montant->clear();
+    _devise->setCurrentIndex(0);
+    return;
+  }
+  _libelle->setText(ligne->value(QStringLiteral("libelle")).toString());
+  const QVariant m = ligne->value(QStringLiteral("montant"));
+  _montant->setText(m.isNull() ? QString() : et::texteChamp(TransportApi::nombre(m)));
+  const QString d = deviseDP(*ligne);
+  if (_devise->findData(d) < 0) _devise->addItem(pastilleDP(d), d, d);
+  _devise->setCurrentIndex(_devise->findData(d));
+}
+
+std::optional<QString> DestinationsPage::refus() const {
+  return destinationsDonnees::refus(_libelle->text(), _montant->text());
+}
+
+QCoro::Task<> DestinationsPage::ecrire(bool enLigne, std::optional<qint64> id) {
+  const double montant = lecteurNombre::lire(_montant->text()).value_or(0);
+  return destinationsDonnees::enregistrer(enLigne, _libelle->text(), montant,
+                                          _devise->currentData().toString(), id);
+}
+
+QCoro::Task<> DestinationsPage::retirer(bool enLigne, qint64 id) {
+  return destinationsDonnees::supprimer(enLigne, id);
+}
+
+CarteTransport DestinationsPage::carte(const Row& ligne) const {
+  const QString d = deviseDP(ligne);
+  const QColor c = et::couleurDevise(d);
+  const double montant = TransportApi::nombre(ligne.value(QStringLiteral("montant")));
+  return {QStringLiteral("➤"),
+          c,
+          titreDe(ligne),
+          {{et::formatDevise(d, montant), c}, {d, c}},
+          {QStringLiteral("Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")))}};
+}
+
+QString DestinationsPage::titreDe(const Row& ligne) const {
+  return texteOuDP(ligne, "libelle", QStringLiteral("Sans libellé"));
+}
+
+QList<QPair<QString, QString>> DestinationsPage::details(const Row& ligne) const {
+  const QString d = deviseDP(ligne);
+  const QString nr = QStringLiteral("Non renseigné");
+  return {{QStringLiteral("Libellé"), texteOuDP(ligne, "libelle", QStringLiteral("Non défini"))},
+          {QStringLiteral("Montant"),
+           et::formatDevise(d, TransportApi::nombre(ligne.value(QStringLiteral("montant"))))},
+          {QStringLiteral("Devise"), d},
+          {QStringLiteral("IDM"), texteOuDP(ligne, "idm", nr)},
+          {QStringLiteral("ID Succursale"), texteOuDP(ligne, "id_suc", nr)},
+          {QStringLiteral("IU"), texteOuDP(ligne, "iu", nr)},
+          {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
+}

@@ -1,0 +1,362 @@
+#include "secteurs/transport/elements_transport.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "sync/periode_dialogs.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/icone_theme.h"
+#include "ui/theme.h"
+
+namespace {
+QLabel* texteET(const QString& t, const char* role, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QIcon iconeCalendrierET() {
+  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
+    g.scale(t.width() / 20, t.height() / 20);
+    g.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.drawRoundedRect(QRectF(3, 4.5, 14, 12.5), 2, 2);
+    g.drawLine(QPointF(3, 8.5), QPointF(17, 8.5));
+    g.drawLine(QPointF(7, 2.5), QPointF(7, 6));
+    g.drawLine(QPointF(13, 2.5), QPointF(13, 6));
+  });
+}
+
+}  // namespace
+
+// Named: a coroutine frame of this file's public functions holds it.
+namespace elementsTransportDetail {
+// The period dialog's state while it is open.
+class PeriodeDialogueET : public QDialog {
+ public:
+  PeriodeDialogueET(QWidget* parent, bool iso) : QDialog(parent), _format(iso ? "yyyy-MM-dd" : "dd/MM/yyyy") {
+    setObjectName(QStringLiteral("selectionPeriode"));
+    setWindowTitle(QStringLiteral("Sélectionner la période"));
+    setModal(true);
+    setMinimumWidth(380);
+    auto* racine = new QVBoxLayout(this);
+    racine->setContentsMargins(0, 0, 0, 0);
+    auto* defile = new QScrollArea(this);
+    defile->setWidgetResizable(true);
+    defile->setFrameShape(QFrame::NoFrame);
+    auto* interieur = new QWidget;
+    interieur->setProperty("role", "transparent");
+    auto* l = new QVBoxLayout(interieur);
+    l->setContentsMargins(20, 18, 20, 14);
+    l->setSpacing(10);
+    auto* titre = texteET(QStringLiteral("Sélectionner la période"), "titre", interieur);
+    l->addWidget(titre);
+    _debut = ligne(interieur, QStringLiteral("dateDebut"));
+    _fin = ligne(interieur, QStringLiteral("dateFin"));
+    l->addWidget(_debut);
+    l->addWidget(_fin);
+    auto* rangee = new QHBoxLayout;
+    rangee->addStretch();
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), interieur);
+    annuler->setObjectName(QStringLiteral("annuler"));
+    annuler->setProperty("role", "discret");
+    _valider = new QPushButton(QStringLiteral("Valider"), interieur);
+    _valider->setObjectName(QStringLiteral("valider"));
+    _valider->setProperty("role", "primaire");
+    rangee->addWidget(annuler);
+    rangee->addWidget(_valider);
+    l->addLayout(rangee);
+    l->addStretch();
+    defile->setWidget(interieur);
+    racine->addWidget(defile);
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_valider, &QPushButton::clicked, this, &QDialog::accept);
+    connect(_debut, &QPushButton::clicked, this,
+            [this] { lancerTache(choisir(true), QStringLiteral("Période")); });
+    connect(_fin, &QPushButton::clicked, this,
+            [this] { lancerTache(choisir(false), QStringLiteral("Période")); });
+    clavier::retour(this);
+    clavier::premierFocus(this, _debut);
+    afficher();
+  }
+  std::optional<PeriodeTransfert> periode() const {
+    if (!_jourDebut.isValid() || !_jourFin.isValid()) return std::nullopt;
+    return PeriodeTransfert{_jourDebut, _jourFin};
+  }
+
+ private:
+  static QPushButton* ligne(QWidget* parent, const QString& nom) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(nom);
+    b->setProperty("role", "secondaire");
+    b->setIcon(iconeCalendrierET());
+    b->setMinimumHeight(40);
+    return b;
+  }
+  void afficher() {
+    _debut->setText(_jourDebut.isValid() ? QStringLiteral("Début: ") + _jourDebut.toString(_format)
+                                         : QStringLiteral("Date de début"));
+    _fin->setText(_jourFin.isValid() ? QStringLiteral("Fin: ") + _jourFin.toString(_format)
+                                     : QStringLiteral("Date de fin"));
+    _valider->setEnabled(periode().has_value());
+  }
+  QCoro::Task<> choisir(bool debut) {
+    QPointer<PeriodeDialogueET> self(this);
+    const QDate aujourdhui = horloge::maintenant().date();
+    // Nothing ties the end to lie after the start beyond where its picker begins.
+    const QDate min = debut || !_jourDebut.isValid() ? QDate(2020, 1, 1) : _jourDebut;
+    const QDate choisi = debut ? _jourDebut : _jourFin;
+    const QString titre = debut ? QStringLiteral("Date de début") : QStringLiteral("Date de fin");
+    QCoro::Task<std::optional<QDate>> choix =
+        choisirDateSync(this, titre, choisi.isValid() ? choisi : aujourdhui, min, aujourdhui);
+    const std::optional<QDate> d = co_await std::move(choix);
+    if (!self || !d) co_return;
+    (debut ? _jourDebut : _jourFin) = *d;
+    afficher();
+  }
+
+  QString _format;
+  QDate _jourDebut, _jourFin;
+  QPushButton* _debut;
+  QPushButton* _fin;
+  QPushButton* _valider;
+};
+
+}  // namespace elementsTransportDetail
+
+namespace {
+using elementsTransportDetail::PeriodeDialogueET;
+
+// Neither Escape nor a click beside it closes the wait: only the end of the request does.
+class AttenteDialogueET : public QDialog {
+ public:
+  explicit AttenteDialogueET(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {}
+  void reject() override {}
+};
+
+void montrerIssueET(QWidget* ecran, const IssueTransfert& issue) {
+  using G = IssueTransfert::Genre;
+  if (issue.genre == G::Toast) {
+    Avis::toast(issue.texte, Avis::Longueur::Courte, std::nullopt, ecran ? ecran->window() : nullptr);
+    return;
+  }
+  elementsTransport::message(
+      ecran, issue.texte,
+      issue.genre == G::Succes ? elementsTransport::Ton::Ajout : elementsTransport::Ton::Echec);
+}
+
+QCoro::Task<IssueTransfert> transfererET(QWidget* ecran, const MembreTransfert* membre, bool envoi) {
+  QPointer<QWidget> e(ecran);
+  std::optional<PeriodeTransfert> periode;
+  if (membre->periode) {
+    periode =
+        co_await elementsTransport::choisirPeriode(ecran, envoi && membre == &transfertManuel::kPassagers);
+    if (!periode) co_return IssueTransfert{IssueTransfert::Genre::Toast, QString(), 0};
+  }
+  IssueTransfert issue;
+  if (!e) co_return IssueTransfert{IssueTransfert::Genre::Toast, QString(), 0};
+  {
+    elementsTransport::AttenteTransfert attente(e);
+    if (envoi)
+      issue = co_await transfertManuel::envoyer(*membre, periode);
+    else
+      issue = co_await transfertManuel::recevoir(*membre, periode);
+    attente.fermer();
+  }
+  if (e) montrerIssueET(e, issue);
+  co_return issue;
+}
+}  // namespace
+
+namespace elementsTransport {
+QColor couleur(Ton ton) {
+  switch (ton) {
+    case Ton::Ajout:
+      return theme::kVertSucces;
+    case Ton::Modification:
+      return QColor(0x15, 0x65, 0xC0);
+    case Ton::Refus:
+      return theme::kOrangeAvertissement;
+    case Ton::Echec:
+      break;
+  }
+  return theme::kRougeErreur;
+}
+
+void message(QWidget* ecran, const QString& texte, Ton ton) {
+  if (!ecran || !ecran->isVisible()) return;
+  if (BarreMessage* b = BarreMessage::montrer(ecran, texte, kDureeMessageMs, couleur(ton)))
+    b->setProperty("couleur", couleur(ton));
+}
+
+QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QString non, QString oui) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("confirmation"));
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 14);
+  l->setSpacing(12);
+  l->addWidget(texteET(titre, "titre", d));
+  l->addWidget(texteET(texte, nullptr, d));
+  auto* ligne = new QHBoxLayout;
+  ligne->addStretch(1);
+  auto* bNon = new QPushButton(non, d);
+  bNon->setObjectName(QStringLiteral("non"));
+  bNon->setProperty("role", "discret");
+  auto* bOui = new QPushButton(oui, d);
+  bOui->setObjectName(QStringLiteral("oui"));
+  bOui->setProperty("role", "danger");
+  ligne->addWidget(bNon);
+  ligne->addWidget(bOui);
+  l->addLayout(ligne);
+  QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::retour(d);
+  clavier::premierFocus(d, bNon);
+  co_return co_await dialogueDate::attendre(d) == QDialog::Accepted;
+}
+
+QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps) {
+  auto* d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  auto* col = new QVBoxLayout(d);
+  col->setContentsMargins(18, 10, 18, 16);
+  col->setSpacing(10);
+  auto* poignee = new QFrame(d);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  col->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* t = texteET(titre, "titre", d);
+  t->setObjectName(QStringLiteral("titreFeuille"));
+  col->addWidget(t);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* interieur = new QWidget;
+  interieur->setProperty("role", "transparent");
+  auto* lignes = new QVBoxLayout(interieur);
+  lignes->setContentsMargins(0, 0, 4, 0);
+  lignes->setSpacing(8);
+  defile->setWidget(interieur);
+  col->addWidget(defile, 1);
+  *corps = lignes;
+  clavier::retour(d);
+  return d;
+}
+
+void ligneDetail(QVBoxLayout* corps, const QString& libelle, const QString& valeur) {
+  auto* ligne = new QHBoxLayout;
+  auto* l = texteET(libelle, "discret", corps->parentWidget());
+  l->setFixedWidth(120);
+  QFont f = l->font();
+  f.setWeight(QFont::DemiBold);
+  l->setFont(f);
+  auto* v = texteET(valeur, nullptr, corps->parentWidget());
+  v->setObjectName(QStringLiteral("detail_") + libelle);
+  v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ligne->addWidget(l, 0, Qt::AlignTop);
+  ligne->addWidget(v, 1);
+  corps->addLayout(ligne);
+}
+
+QString formatDate(const QVariant& valeur) {
+  if (!valeur.isValid() || valeur.isNull()) return {};
+  const QString t = valeur.toString();
+  if (t.isEmpty()) return {};
+  QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate);
+  if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODateWithMs);
+  if (!d.isValid()) {
+    const QDate j = QDate::fromString(t, Qt::ISODate);
+    if (j.isValid()) d = QDateTime(j, QTime(0, 0));
+  }
+  return d.isValid()
+             ? QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("dd/MM/yyyy HH:mm"))
+             : t;
+}
+
+QString formatDevise(const QString& devise, double montant) {
+  QString symbole = devise;
+  if (devise == QLatin1String("USD"))
+    symbole = QStringLiteral("$");
+  else if (devise == QLatin1String("EURO"))
+    symbole = QStringLiteral("€");
+  return symbole + QLatin1Char(' ') + montants::formatFr(montant, 2);
+}
+
+QColor couleurDevise(const QString& devise) {
+  if (devise == QLatin1String("USD")) return QColor(0x2E, 0x7D, 0x32);
+  if (devise == QLatin1String("FC")) return QColor(0x15, 0x65, 0xC0);
+  if (devise == QLatin1String("EURO")) return QColor(0xC4, 0x5A, 0x00);
+  if (devise == QLatin1String("FCFA")) return QColor(0x7B, 0x1F, 0xA2);
+  return QColor(0x61, 0x61, 0x61);
+}
+
+QString texteChamp(double valeur) {
+  QString t = QString::number(valeur, 'g', 15);
+  t.replace(QLatin1Char('.'), QLatin1Char(','));
+  return t;
+}
+
+AttenteTransfert::AttenteTransfert(QWidget* ecran) {
+  _dialogue = new AttenteDialogueET(ecran ? ecran->window() : nullptr);
+  _dialogue->setObjectName(QStringLiteral("attenteTransfert"));
+  _dialogue->setAttribute(Qt::WA_StyledBackground);
+  _dialogue->setProperty("role", "carte");
+  _dialogue->setModal(true);
+  auto* l = new QHBoxLayout(_dialogue);
+  l->setContentsMargins(28, 24, 28, 24);
+  l->addWidget(new Anneau(34, _dialogue), 0, Qt::AlignCenter);
+  _dialogue->open();
+}
+
+AttenteTransfert::~AttenteTransfert() { fermer(); }
+
+void AttenteTransfert::fermer() {
+  if (!_dialogue) return;
+  QDialog* d = _dialogue;
+  _dialogue = nullptr;
+  d->hide();
+  d->deleteLater();
+}
+
+QDialog* AttenteTransfert::dialogue() const { return _dialogue; }
+
+QCoro::Task<std::optional<PeriodeTransfert>> choisirPeriode(QWidget* ecran, bool iso) {
+  QPointer<elementsTransportDetail::PeriodeDialogueET> d =
+      new elementsTransportDetail::PeriodeDialogueET(ecran ? ecran->window() : nullptr, iso);
+  const int code = co_await attendreDialogueSync(d);
+  if (code != QDialog::Accepted || !d) co_return std::nullopt;
+  co_return d->periode();
+}
+
+QCoro::Task<IssueTransfert> exporter(QWidget* ecran, const MembreTransfert* membre) {
+  return transfererET(ecran, membre, true);
+}
+
+QCoro::Task<IssueTransfert> importer(QWidget* ecran, const MembreTransfert* membre) {
+  return transfererET(ecran, membre, false);
+}
+}  // namespace elementsTransport

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <utility>
+
+#include "secteurs/transport/transfert_manuel.h"
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// What the transport registers share: their messages, questions, sheets and the manual
+// transfer run from their menus.
+namespace elementsTransport {
+// Messages at the bottom of a register: 4 s, in the colour of what happened.
+enum class Ton { Ajout, Modification, Refus, Echec };
+inline constexpr int kDureeMessageMs = 4000;
+QColor couleur(Ton ton);
+// Shown only while the screen is; the bar carries its colour as property "couleur" (tests read it).
+void message(QWidget* ecran, const QString& texte, Ton ton);
+
+// A question with two answers; true for the second, in red. Dismissed: false.
+QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QString non, QString oui);
+
+// A sheet rising from the bottom of the window, with a handle and a title; its lines go into the
+// returned layout.
+QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps);
+// A line of a details sheet: the label in a column 120 wide, the value beside it.
+void ligneDetail(QVBoxLayout* corps, const QString& libelle, const QString& valeur);
+
+// A stored timestamp as "dd/MM/yyyy HH:mm", as stored (no zone conversion); unreadable: unchanged.
+QString formatDate(const QVariant& valeur);
+// The symbol, a blank and the amount in "#,##0.00" (fr_FR).
+QString formatDevise(const QString& devise, double montant);
+QColor couleurDevise(const QString& devise);
+// The shortest writing of a number for a field to edit, with a decimal comma ("12,5", "1500").
+QString texteChamp(double valeur);
+
+// The modal wait of a transfer: a ring, no way to close it by hand. Closed once, by `fermer`.
+class AttenteTransfert {
+ public:
+  explicit AttenteTransfert(QWidget* ecran);
+  ~AttenteTransfert();
+  void fermer();
+  QDialog* dialogue() const;
+
+ private:
+  QDialog* _dialogue;
+};
+
+// "Sélectionner la période": no date at first, "Valider" once both are chosen. `iso` shows the
+// dates as yyyy-MM-dd instead of dd/MM/yyyy.
+QCoro::Task<std::optional<PeriodeTransfert>> choisirPeriode(QWidget* ecran, bool iso = false);
+
+// The menu's "Exporter" and "Importer": the period first for the members that need one, the wait
+// while the request runs, then the toast or the message of the outcome.
+QCoro::Task<IssueTransfert> exporter(QWidget* ecran, const MembreTransfert* membre);
+QCoro::Task<IssueTransfert> importer(QWidget* ecran, const MembreTransfert* membre);
+}  // namespace elementsTransport

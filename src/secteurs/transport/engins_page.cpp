@@ -1,0 +1,165 @@
+#include "secteurs/transport/engins_page.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/sieges_donnees.h"
+#include "secteurs/transport/transfert_manuel.h"
+
+namespace et = elementsTransport;
+
+namespace {
+TextesRegistre textesEP() {
+  TextesRegistre t;
+  t.nom = QStringLiteral("EnginsPage");
+  t.titre = QStringLiteral("Sièges Passagers");
+  t.indication = QStringLiteral("Rechercher un siège...");
+  t.vide = QStringLiteral("Aucun engin trouvé");
+  t.boutonAjouter = QStringLiteral("Ajouter un siège");
+  t.titreAjout = QStringLiteral("Ajouter un siège");
+  t.titreModification = QStringLiteral("Modifier le siège");
+  t.titreDetails = QStringLiteral("Détails de l'engin");
+  t.question = QStringLiteral("Voulez-vous vraiment supprimer cet engin ?");
+  t.consoleChargement = QStringLiteral("Erreur lors du chargement des engins: ");
+  t.ajoute = QStringLiteral("Engin ajouté avec succès");
+  t.modifie = QStringLiteral("Engin modifié avec succès");
+  t.supprime = QStringLiteral("Engin supprimé avec succès");
+  t.membre = &transfertManuel::kSiegesEngins;
+  return t;
+}
+
+QString texteOuEP(const Row& r, const char* colonne, const QString& defaut) {
+  const QVariant v = r.value(QString::fromLatin1(colonne));
+  return v.isNull() || v.toString().isEmpty() ? defaut : v.toString();
+}
+
+// A small disc of the state's colour bearing its icon, for the drop-down.
+QIcon pastilleEP(const QString& etat) {
+  QPixmap px(40, 40);
+  px.fill(Qt::transparent);
+  QPainter p(&px);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(EnginsPage::couleurEtat(etat));
+  p.drawEllipse(QRectF(2, 2, 36, 36));
+  QFont f;
+  f.setPixelSize(20);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, EnginsPage::iconeEtat(etat));
+  return QIcon(px);
+}
+}  // namespace
+
+EnginsPage::EnginsPage(QWidget* parent) : RegistreTransportEcran(textesEP(), parent) { construire(); }
+
+QString EnginsPage::iconeEtat(const QString& etat) {
+  const QString e = etat.toLower();
+  if (e == QLatin1String("disponible")) return QStringLiteral("✔");
+  if (e == QStringLiteral("occupé")) return QStringLiteral("☺");
+  if (e == QLatin1String("maintenance")) return QStringLiteral("⚙");
+  if (e == QLatin1String("hors service")) return QStringLiteral("⚠");
+  return QStringLiteral("?");
+}
+
+QColor EnginsPage::couleurEtat(const QString& etat) {
+  const QString e = etat.toLower();
+  if (e == QLatin1String("disponible")) return QColor(0x2E, 0x7D, 0x32);
+  if (e == QStringLiteral("occupé")) return QColor(0x15, 0x65, 0xC0);
+  if (e == QLatin1String("maintenance")) return QColor(0xC4, 0x5A, 0x00);
+  if (e == QLatin1String("hors service")) return QColor(0xC6, 0x28, 0x28);
+  return QColor(0x61, 0x61, 0x61);
+}
+
+QCoro::Task<Rows> EnginsPage::lire(bool enLigne) { return siegesDonnees::charger(enLigne); }
+
+Rows EnginsPage::filtrer(const Rows& lignes, const QString& requete) const {
+  return siegesDonnees::filtrer(lignes, requete);
+}
+
+void EnginsPage::champs(QVBoxLayout* form) {
+  QWidget* parent = form->parentWidget();
+  auto* l = new QLabel(QStringLiteral("Nom du siège *"), parent);
+  l->setProperty("role", "petit");
+  form->addWidget(l);
+  _nom = new QLineEdit(parent);
+  _nom->setObjectName(QStringLiteral("nom"));
+  _nom->setAccessibleName(QStringLiteral("Nom du siège *"));
+  _nom->setMinimumHeight(40);
+  form->addWidget(_nom);
+  auto* le = new QLabel(QStringLiteral("État"), parent);
+  le->setProperty("role", "petit");
+  form->addWidget(le);
+  _etat = new QComboBox(parent);
+  _etat->setObjectName(QStringLiteral("etat"));
+  _etat->setAccessibleName(QStringLiteral("État"));
+  _etat->setIconSize(QSize(20, 20));
+  _etat->setMinimumHeight(40);
+  form->addWidget(_etat);
+  connect(_nom, &QLineEdit::returnPressed, this,
+          [this] { findChild<QPushButton*>(QStringLiteral("enregistrer"))->click(); });
+}
+
+void EnginsPage::remplirEtats(const QString& etat) {
+  _etat->clear();
+  for (const QString& e : siegesDonnees::etats(etat)) _etat->addItem(pastilleEP(e), e, e);
+  _etat->setCurrentIndex(std::max(0, _etat->findData(etat)));
+}
+
+void EnginsPage::remplir(const std::optional<Row>& ligne) {
+  _nom->setText(ligne ? ligne->value(QStringLiteral("nom")).toString() : QString());
+  const QString etat = ligne ? ligne->value(QStringLiteral("etat")).toString() : QString();
+  // A stored state none of the four is offered as one more entry, so an untouched save keeps it.
+  remplirEtats(etat.isEmpty() ? QStringLiteral("Disponible") : etat);
+}
+
+std::optional<QString> EnginsPage::refus() const {
+  if (_nom->text().isEmpty()) return QStringLiteral("Le nom de l'engin est requis");
+  return std::nullopt;
+}
+
+QCoro::Task<> EnginsPage::ecrire(bool enLigne, std::optional<qint64> id) {
+  return siegesDonnees::enregistrer(enLigne, _nom->text(), _etat->currentData().toString(), id);
+}
+
+QCoro::Task<> EnginsPage::retirer(bool enLigne, qint64 id) { return siegesDonnees::supprimer(enLigne, id); }
+
+CarteTransport EnginsPage::carte(const Row& ligne) const {
+  const QString etat = ligne.value(QStringLiteral("etat")).toString();
+  const QColor c = couleurEtat(etat);
+  QStringList lignes;
+  const QString occupant = ligne.value(QStringLiteral("occupant")).toString();
+  if (!occupant.isEmpty()) lignes << QStringLiteral("Occupant: ") + occupant;
+  lignes << QStringLiteral("Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")));
+  return {
+      QStringLiteral("⛟"),
+      c,
+      titreDe(ligne),
+      {{iconeEtat(etat) + QStringLiteral("  ") + (etat.isEmpty() ? QStringLiteral("Non défini") : etat), c}},
+      lignes};
+}
+
+int EnginsPage::lignesCarte(const Row& ligne) const {
+  return ligne.value(QStringLiteral("occupant")).toString().isEmpty() ? 1 : 2;
+}
+
+QString EnginsPage::titreDe(const Row& ligne) const {
+  const QVariant v = ligne.value(QStringLiteral("nom"));
+  return v.isNull() ? QStringLiteral("Sans nom") : v.toString();
+}
+
+QList<QPair<QString, QString>> EnginsPage::details(const Row& ligne) const {
+  const QString nr = QStringLiteral("Non renseigné");
+  const QVariant occupant = ligne.value(QStringLiteral("occupant"));
+  return {{QStringLiteral("État"), texteOuEP(ligne, "etat", QStringLiteral("Non défini"))},
+          {QStringLiteral("Occupant"), occupant.isNull() ? QStringLiteral("Aucun") : occupant.toString()},
+          {QStringLiteral("IDM"), texteOuEP(ligne, "idm", nr)},
+          {QStringLiteral("ID Succursale"), texteOuEP(ligne, "id_suc", nr)},
+          {QStringLiteral("IU"), texteOuEP(ligne, "iu", nr)},
+          {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
+}

@@ -1,0 +1,16 @@
+#include "secteurs/transport/raccordement_transport.h"
+
+#include "secteurs/transport/chauffeurs_page.h"
+#include "secteurs/transport/destinations_page.h"
+#include "secteurs/transport/engins_page.h"
+#include "secteurs/transport/services_transport_screen.h"
+#include "ui/navigateur.h"
+
+void raccorderTransport() {
+  Pages::enregistrer(QStringLiteral("DestinationsPage"),
+                     [](const QVariantMap&) { return new DestinationsPage; });
+  Pages::enregistrer(QStringLiteral("ChauffeursPage"), [](const QVariantMap&) { return new ChauffeursPage; });
+  Pages::enregistrer(QStringLiteral("EnginsPage"), [](const QVariantMap&) { return new EnginsPage; });
+  Pages::enregistrer(QStringLiteral("ServicesTransportScreen"),
+                     [](const QVariantMap&) { return new ServicesTransportScreen; });
+}

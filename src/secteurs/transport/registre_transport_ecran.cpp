@@ -1,0 +1,566 @@
+#include "secteurs/transport/registre_transport_ecran.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "ui/anneau.h"
+#include "ui/barre_titre.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/clavier.h"
+#include "ui/icone_theme.h"
+#include "ui/liste_responsive.h"
+#include "ui/modele_lignes.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace et = elementsTransport;
+
+namespace {
+constexpr int kMargeRTE = 12;
+constexpr int kTuileRTE = 44;
+constexpr int kEcartRTE = 8;
+
+// A failure of the system itself reads "Exception: " and its detail.
+QString texteEchecRTE(const std::exception& e) {
+  const QString t = texteErreur(e);
+  return t.startsWith(QLatin1String("Exception: ")) ? t : QStringLiteral("Exception: ") + t;
+}
+
+// A list whose last card can scroll clear of the floating button.
+class VueRTE : public QListView {
+ public:
+  using QAbstractScrollArea::setViewportMargins;
+  using QListView::QListView;
+};
+
+QIcon iconeRechercheRTE() {
+  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
+    g.scale(t.width() / 20, t.height() / 20);
+    g.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+    g.drawEllipse(QRectF(3.5, 3.5, 9.5, 9.5));
+    g.drawLine(QPointF(11.8, 11.8), QPointF(16.5, 16.5));
+  });
+}
+
+QColor texteSurTeinteRTE(const QColor& c) { return theme::estSombre() ? c.lighter(170) : c.darker(115); }
+
+QColor teinteRTE(const QColor& c, int alpha) {
+  QColor t = c;
+  t.setAlpha(alpha);
+  return t;
+}
+}  // namespace
+
+// ---- card
+
+CarteTransportDelegue::CarteTransportDelegue(ModeleLignes* modele, Contenu contenu, Lignes lignes,
+                                             QObject* parent)
+    : QStyledItemDelegate(parent),
+      _modele(modele),
+      _contenu(std::move(contenu)),
+      _lignes(std::move(lignes)) {}
+
+QRect CarteTransportDelegue::boutonMenu(const QRect& rect) {
+  return QRect(rect.right() - kMargeRTE - 32, rect.top() + 8, 32, 32);
+}
+
+QSize CarteTransportDelegue::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QFont gras = option.font;
+  gras.setBold(true);
+  const int hTitre = QFontMetrics(gras).height();
+  const int hLigne = QFontMetrics(option.font).height();
+  // Every register's card has its chips.
+  int h = kMargeRTE + hTitre + 4 + hLigne + 8 + 4;
+  h += _lignes(_modele->ligne(index.row())) * (hLigne + 2) + kMargeRTE;
+  return {0, std::max(h, kTuileRTE + 2 * kMargeRTE) + kEcartRTE};
+}
+
+void CarteTransportDelegue::paint(QPainter* p, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  const theme::Couleurs& th = theme::couleurs();
+  const CarteTransport c = _contenu(_modele->ligne(index.row()));
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  const QRect carte = option.rect.adjusted(0, 0, -1, -kEcartRTE);
+  QPainterPath chemin;
+  chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  p->fillPath(chemin, (option.state & QStyle::State_MouseOver) ? th.survol : th.surface);
+  const bool focus = option.state & QStyle::State_HasFocus;
+  p->setPen(QPen(focus ? th.anneau : teinteRTE(c.couleur, 110), focus ? 2 : 1));
+  p->drawPath(chemin);
+
+  const QRect tuile(carte.left() + kMargeRTE, carte.top() + kMargeRTE, kTuileRTE, kTuileRTE);
+  QPainterPath t;
+  t.addRoundedRect(QRectF(tuile), 10, 10);
+  p->fillPath(t, teinteRTE(c.couleur, theme::estSombre() ? 70 : 38));
+  QFont icone = option.font;
+  icone.setPointSizeF(option.font.pointSizeF() * 1.5);
+  p->setFont(icone);
+  p->setPen(texteSurTeinteRTE(c.couleur));
+  p->drawText(tuile, Qt::AlignCenter, c.icone);
+
+  const QRect menu = boutonMenu(carte);
+  const int x = tuile.right() + 12;
+  const int largeur = menu.left() - 8 - x;
+  QFont gras = option.font;
+  gras.setBold(true);
+  const QFontMetrics fmg(gras), fm(option.font);
+  int y = carte.top() + kMargeRTE;
+  p->setFont(gras);
+  p->setPen(th.texte);
+  p->drawText(QRect(x, y, largeur, fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
+              fmg.elidedText(c.titre, Qt::ElideRight, largeur));
+  y += fmg.height() + 4;
+  if (!c.puces.isEmpty()) {
+    int px = x;
+    p->setFont(option.font);
+    for (const CarteTransport::Puce& puce : c.puces) {
+      const QColor teinte = puce.couleur.isValid() ? puce.couleur : QColor(0x61, 0x61, 0x61);
+      const int w = std::min(fm.horizontalAdvance(puce.texte) + 16, x + largeur - px);
+      if (w <= 16) break;
+      const QRect r(px, y, w, fm.height() + 8);
+      QPainterPath b;
+      b.addRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
+      p->fillPath(b, teinteRTE(teinte, theme::estSombre() ? 70 : 36));
+      p->setPen(texteSurTeinteRTE(teinte));
+      p->drawText(r, Qt::AlignCenter, fm.elidedText(puce.texte, Qt::ElideRight, w - 12));
+      px += w + 6;
+    }
+    y += fm.height() + 8 + 4;
+  }
+  p->setFont(option.font);
+  p->setPen(th.discret);
+  for (const QString& l : c.lignes) {
+    p->drawText(QRect(x, y, menu.right() - x, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(l, Qt::ElideRight, menu.right() - x));
+    y += fm.height() + 2;
+  }
+
+  QFont points = option.font;
+  points.setBold(true);
+  points.setPointSizeF(option.font.pointSizeF() * 1.3);
+  p->setFont(points);
+  p->setPen(th.discret);
+  p->drawText(menu, Qt::AlignCenter, QStringLiteral("⋮"));
+  p->restore();
+}
+
+bool CarteTransportDelegue::editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+  if (e->type() == QEvent::MouseButtonRelease) {
+    const auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() == Qt::LeftButton) {
+      const QRect carte = option.rect.adjusted(0, 0, -1, -kEcartRTE);
+      if (boutonMenu(carte).contains(me->position().toPoint()))
+        Q_EMIT menu(index.row(), me->globalPosition().toPoint());
+      else if (carte.contains(me->position().toPoint()))
+        Q_EMIT ouvrir(index.row());
+      return true;
+    }
+  }
+  return QStyledItemDelegate::editorEvent(e, m, option, index);
+}
+
+// ---- screen
+
+RegistreTransportEcran::RegistreTransportEcran(TextesRegistre textes, QWidget* parent)
+    : QWidget(parent), _t(std::move(textes)) {
+  setObjectName(_t.nom);
+}
+
+RegistreTransportEcran::~RegistreTransportEcran() = default;
+
+void RegistreTransportEcran::construire() {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = barreTitre(this, _t.titre, &droite);
+  auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"));
+  const auto retour = [this] {
+    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("TransportLogistiqueDashboard"));
+  };
+  // The registers leave by putting a new transport home in their place.
+  QObject::disconnect(fleche, &QToolButton::clicked, this, nullptr);
+  connect(fleche, &QToolButton::clicked, this, retour);
+  if (_t.membre) {
+    _menu = new QToolButton(barre);
+    _menu->setObjectName(QStringLiteral("menuRegistre"));
+    _menu->setProperty("role", "retour");
+    _menu->setText(QStringLiteral("⋮"));
+    _menu->setToolTip(QStringLiteral("Menu"));
+    _menu->setAccessibleName(QStringLiteral("Menu"));
+    _menu->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(_menu);
+    menu->setObjectName(QStringLiteral("menuTransfert"));
+    QAction* importer = menu->addAction(QStringLiteral("Importer"));
+    importer->setObjectName(QStringLiteral("Importer"));
+    QAction* exporter = menu->addAction(_t.libelleExporter);
+    exporter->setObjectName(QStringLiteral("Exporter"));
+    const MembreTransfert* m = _t.membre;
+    connect(importer, &QAction::triggered, this, [this, m] {
+      lancerTache(
+          [](QPointer<RegistreTransportEcran> self, const MembreTransfert* membre) -> QCoro::Task<> {
+            const IssueTransfert i = co_await et::importer(self, membre);
+            // A fetch changed the table: the list shows it at once.
+            if (self && i.genre == IssueTransfert::Genre::Succes) co_await self->charger();
+          }(this, m),
+          QStringLiteral("Importer"));
+    });
+    connect(exporter, &QAction::triggered, this, [this, m] {
+      lancerTache(
+          [](QPointer<RegistreTransportEcran> self, const MembreTransfert* membre) -> QCoro::Task<> {
+            co_await et::exporter(self, membre);
+          }(this, m),
+          QStringLiteral("Exporter"));
+    });
+    _menu->setMenu(menu);
+    droite->addWidget(_menu);
+  }
+  racine->addWidget(barre);
+
+  auto* colonne = new QWidget;
+  colonne->setObjectName(QStringLiteral("colonneRegistre"));
+  auto* col = new QVBoxLayout(colonne);
+  col->setContentsMargins(16, 12, 16, 0);
+  col->setSpacing(10);
+  _recherche = new QLineEdit(colonne);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(_t.indication);
+  _recherche->setAccessibleName(_t.indication);
+  _recherche->setClearButtonEnabled(true);
+  _recherche->setMinimumHeight(40);
+  _recherche->addAction(iconeRechercheRTE(), QLineEdit::LeadingPosition);
+  connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& q) {
+    _requete = q;
+    filtrerAffichage();
+  });
+  col->addWidget(_recherche);
+
+  _form = new QFrame(colonne);
+  _form->setObjectName(QStringLiteral("formulaire"));
+  _form->setProperty("role", "carte");
+  auto* f = new QVBoxLayout(_form);
+  f->setContentsMargins(16, 12, 12, 14);
+  f->setSpacing(8);
+  auto* entete = new QHBoxLayout;
+  _iconeForm = new QLabel(_form);
+  _iconeForm->setObjectName(QStringLiteral("iconeFormulaire"));
+  _iconeForm->setProperty("role", "sous-titre");
+  entete->addWidget(_iconeForm);
+  _titreForm = new QLabel(_form);
+  _titreForm->setObjectName(QStringLiteral("titreFormulaire"));
+  _titreForm->setProperty("role", "sous-titre");
+  entete->addWidget(_titreForm, 1);
+  auto* fermer = new QToolButton(_form);
+  fermer->setObjectName(QStringLiteral("fermerFormulaire"));
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  fermer->setAccessibleName(QStringLiteral("Fermer"));
+  entete->addWidget(fermer);
+  f->addLayout(entete);
+  champs(f);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), _form);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  _sauver = new QPushButton(_form);
+  _sauver->setObjectName(QStringLiteral("enregistrer"));
+  _sauver->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(_sauver);
+  f->addLayout(boutons);
+  _form->hide();
+  col->addWidget(_form);
+  connect(fermer, &QToolButton::clicked, this, &RegistreTransportEcran::fermerFormulaire);
+  connect(annuler, &QPushButton::clicked, this, &RegistreTransportEcran::fermerFormulaire);
+  connect(_sauver, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("Enregistrement")); });
+
+  _pile = new QStackedWidget(colonne);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch();
+  la->addWidget(new Anneau(34, attente), 0, Qt::AlignCenter);
+  la->addStretch();
+  _pile->addWidget(attente);
+
+  auto* vide = new QWidget(_pile);
+  vide->setObjectName(QStringLiteral("vide"));
+  auto* lv = new QVBoxLayout(vide);
+  lv->addStretch(1);
+  auto* icone = new QLabel(QStringLiteral("⌕"), vide);
+  icone->setObjectName(QStringLiteral("iconeVide"));
+  icone->setProperty("role", "discret");
+  QFont fi = icone->font();
+  fi.setPointSizeF(fi.pointSizeF() * 3.5);
+  icone->setFont(fi);
+  icone->setAlignment(Qt::AlignCenter);
+  lv->addWidget(icone);
+  _texteVide = new QLabel(vide);
+  _texteVide->setObjectName(QStringLiteral("texteVide"));
+  _texteVide->setTextFormat(Qt::PlainText);
+  _texteVide->setProperty("role", "discret");
+  _texteVide->setAlignment(Qt::AlignCenter);
+  _texteVide->setWordWrap(true);
+  lv->addWidget(_texteVide);
+  _effacer = new QPushButton(QStringLiteral("Effacer la recherche"), vide);
+  _effacer->setObjectName(QStringLiteral("effacerRecherche"));
+  _effacer->setProperty("role", "secondaire");
+  lv->addWidget(_effacer, 0, Qt::AlignCenter);
+  lv->addStretch(2);
+  // Emptying the field also empties the query and shows every row again.
+  connect(_effacer, &QPushButton::clicked, _recherche, &QLineEdit::clear);
+  _pile->addWidget(vide);
+
+  _modele = new ModeleLignes(
+      QStringLiteral("id"),
+      [this](const Row& r, int, int role) -> QVariant {
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return titreDe(r);
+        return {};
+      },
+      this);
+  auto* vue = new VueRTE(_pile);
+  vue->setViewportMargins(0, 0, 0, 72);
+  _vue = vue;
+  _vue->setObjectName(QStringLiteral("liste"));
+  _vue->setProperty("role", "transparent");
+  _vue->setFrameShape(QFrame::NoFrame);
+  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _vue->setSelectionMode(QAbstractItemView::SingleSelection);
+  _vue->setModel(_modele);
+  _vue->viewport()->setAttribute(Qt::WA_Hover);
+  auto* delegue = new CarteTransportDelegue(
+      _modele, [this](const Row& r) { return carte(r); }, [this](const Row& r) { return lignesCarte(r); },
+      _vue);
+  _vue->setItemDelegate(delegue);
+  connect(delegue, &CarteTransportDelegue::ouvrir, this,
+          [this](int rang) { ouvrirDetails(_modele->ligne(rang)); });
+  connect(delegue, &CarteTransportDelegue::menu, this, [this](int rang, QPoint g) { menuCarte(rang, g); });
+  connect(_vue, &QListView::activated, this,
+          [this](const QModelIndex& i) { ouvrirDetails(_modele->ligne(i.row())); });
+  _pile->addWidget(_vue);
+  col->addWidget(_pile, 1);
+  racine->addWidget(new ListeResponsive(colonne, this), 1);
+
+  _ajouter = creerBoutonAjouter(this, _t.boutonAjouter);
+  connect(_ajouter, &QPushButton::clicked, this, [this] { ouvrirFormulaire(); });
+  clavier::retour(this, retour);
+  clavier::premierFocus(this, _recherche);
+  remplir(std::nullopt);
+  afficher();
+  lancerTache(charger(), _t.nom);
+}
+
+bool RegistreTransportEcran::formulaireOuvert() const { return _form && !_form->isHidden(); }
+
+void RegistreTransportEcran::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!_ajouter) return;
+  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
+  _ajouter->raise();
+}
+
+void RegistreTransportEcran::setChargement(bool oui) {
+  _chargement = oui;
+  afficher();
+}
+
+void RegistreTransportEcran::afficher() {
+  _sauver->setEnabled(!_chargement);
+  _sauver->setText(_idEdite ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"));
+  _titreForm->setText(_idEdite ? _t.titreModification : _t.titreAjout);
+  _iconeForm->setText(_idEdite ? QStringLiteral("✎") : QStringLiteral("✚"));
+  _ajouter->setVisible(_form->isHidden());
+  if (_chargement) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  if (_affichees.isEmpty()) {
+    _texteVide->setText(_requete.isEmpty() ? _t.vide
+                                           : _t.prefixeVide + QLatin1Char('"') + _requete + QLatin1Char('"'));
+    _effacer->setVisible(!_requete.isEmpty());
+    _pile->setCurrentIndex(1);
+    return;
+  }
+  _pile->setCurrentIndex(2);
+}
+
+void RegistreTransportEcran::filtrerAffichage() {
+  _affichees = filtrer(_toutes, _requete);
+  _modele->remplacer(_affichees);
+  afficher();
+}
+
+QCoro::Task<> RegistreTransportEcran::charger() {
+  QPointer<RegistreTransportEcran> self(this);
+  const int generation = ++_generation;
+  setChargement(true);
+  _enLigne = preferencesTransport::enLigne();
+  QString echec;
+  try {
+    Rows lignes = co_await lire(_enLigne);
+    if (!self || generation != _generation) co_return;
+    _toutes = std::move(lignes);
+  } catch (const std::exception& e) {
+    echec = texteEchecRTE(e);
+  }
+  if (!self || generation != _generation) co_return;
+  if (!echec.isEmpty()) {
+    qInfo().noquote() << _t.consoleChargement + echec;
+    et::message(this, QStringLiteral("Erreur de chargement: ") + echec, et::Ton::Echec);
+  }
+  _chargement = false;
+  filtrerAffichage();
+}
+
+void RegistreTransportEcran::ouvrirFormulaire(const std::optional<Row>& ligne) {
+  _idEdite.reset();
+  if (ligne) {
+    bool ok = false;
+    const qint64 id = ligne->value(QStringLiteral("id")).toString().toLongLong(&ok);
+    if (ok) _idEdite = id;
+  }
+  remplir(ligne);
+  _form->show();
+  afficher();
+}
+
+void RegistreTransportEcran::fermerFormulaire() {
+  _form->hide();
+  _idEdite.reset();
+  remplir(std::nullopt);
+  afficher();
+}
+
+QCoro::Task<> RegistreTransportEcran::enregistrer() {
+  QPointer<RegistreTransportEcran> self(this);
+  if (_chargement) co_return;
+  if (const std::optional<QString> r = refus()) {
+    et::message(this, *r, et::Ton::Refus);
+    co_return;
+  }
+  const std::optional<qint64> id = _idEdite;
+  setChargement(true);
+  QString echec;
+  try {
+    co_await ecrire(_enLigne, id);
+  } catch (const std::exception& e) {
+    echec = texteEchecRTE(e);
+  }
+  if (!self) co_return;
+  if (!echec.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la sauvegarde: ") + echec;
+    setChargement(false);
+    et::message(this, QStringLiteral("Erreur lors de la sauvegarde: ") + echec, et::Ton::Echec);
+    co_return;
+  }
+  if (id)
+    et::message(this, _t.modifie, et::Ton::Modification);
+  else
+    et::message(this, _t.ajoute, et::Ton::Ajout);
+  fermerFormulaire();
+  co_await charger();
+}
+
+QCoro::Task<> RegistreTransportEcran::supprimer(qint64 id) {
+  QPointer<RegistreTransportEcran> self(this);
+  const bool oui = co_await et::confirmer(this, QStringLiteral("Confirmer la suppression"), _t.question,
+                                          QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  setChargement(true);
+  QString echec;
+  try {
+    co_await retirer(_enLigne, id);
+  } catch (const std::exception& e) {
+    echec = texteEchecRTE(e);
+  }
+  if (!self) co_return;
+  if (!echec.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la suppression: ") + echec;
+    setChargement(false);
+    et::message(this, QStringLiteral("Erreur lors de la suppression: ") + echec, et::Ton::Echec);
+    co_return;
+  }
+  et::message(this, _t.supprime, et::Ton::Ajout);
+  co_await charger();
+}
+
+void RegistreTransportEcran::ouvrirDetails(const Row& ligne) {
+  if (ligne.isEmpty()) return;
+  const QString titre = ligne.value(_t.colonneNom).isNull() ? _t.titreDetails : titreDe(ligne);
+  QVBoxLayout* corps = nullptr;
+  QDialog* d = et::feuille(this, QStringLiteral("details"), titre, &corps);
+  for (const auto& [libelle, valeur] : details(ligne)) et::ligneDetail(corps, libelle, valeur);
+  corps->addStretch(1);
+  auto* boutons = new QHBoxLayout;
+  boutons->setSpacing(12);
+  auto* modifier = new QPushButton(QStringLiteral("MODIFIER"), d);
+  modifier->setObjectName(QStringLiteral("modifierDetails"));
+  modifier->setProperty("role", "primaire");
+  auto* supprimer = new QPushButton(QStringLiteral("SUPPRIMER"), d);
+  supprimer->setObjectName(QStringLiteral("supprimerDetails"));
+  supprimer->setProperty("role", "danger");
+  boutons->addWidget(modifier, 1);
+  boutons->addWidget(supprimer, 1);
+  d->layout()->addItem(boutons);
+  const Row copie = ligne;
+  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+  connect(modifier, &QPushButton::clicked, this, [this, d, copie] {
+    d->close();
+    ouvrirFormulaire(copie);
+  });
+  connect(supprimer, &QPushButton::clicked, this, [this, d, id] {
+    d->close();
+    lancerTache(this->supprimer(id), QStringLiteral("Suppression"));
+  });
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  if (QWidget* w = window()) {
+    const int h = std::min(w->height() * 70 / 100, 520);
+    const int l = std::min(w->width(), 680);
+    d->setGeometry(QRect(w->mapToGlobal(QPoint((w->width() - l) / 2, w->height() - h)), QSize(l, h)));
+  }
+  poserVoile(d);
+  d->open();
+  clavier::premierFocus(d, modifier);
+}
+
+QMenu* RegistreTransportEcran::menuCarte(int rang, QPoint global) {
+  const Row ligne = _modele->ligne(rang);
+  if (ligne.isEmpty()) return nullptr;
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuCarte"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* modifier = menu->addAction(QStringLiteral("✎  Modifier"));
+  modifier->setObjectName(QStringLiteral("Modifier"));
+  QAction* supprimer = menu->addAction(QStringLiteral("🗑  Supprimer"));
+  supprimer->setObjectName(QStringLiteral("Supprimer"));
+  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+  connect(modifier, &QAction::triggered, this, [this, ligne] { ouvrirFormulaire(ligne); });
+  connect(supprimer, &QAction::triggered, this,
+          [this, id] { lancerTache(this->supprimer(id), QStringLiteral("Suppression")); });
+  menu->popup(global.isNull()
+                  ? _vue->viewport()->mapToGlobal(_vue->visualRect(_modele->index(rang, 0)).center())
+                  : global);
+  return menu;
+}
