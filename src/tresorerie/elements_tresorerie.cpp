@@ -19,6 +19,7 @@
 #include "core/erreur.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/question_confirmation.h"
 #include "ui/images.h"
 #include "ui/theme.h"
 
@@ -264,31 +265,8 @@ QLineEdit* champMontant(QVBoxLayout* z, QWidget* parent, QLabel** aide) {
 }
 
 QCoro::Task<bool> confirmer(QWidget* ecran, QString nom, QString titre, QString t, QString non, QString oui) {
-  auto* d = new QDialog(ecran->window());
-  d->setObjectName(nom);
-  d->setWindowTitle(titre);
-  d->setMinimumWidth(400);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 14);
-  l->setSpacing(12);
-  l->addWidget(texte(titre, "titre", d));
-  l->addWidget(texte(t, nullptr, d));
-  auto* ligne = new QHBoxLayout;
-  ligne->addStretch(1);
-  auto* bNon = new QPushButton(non, d);
-  bNon->setObjectName(QStringLiteral("non"));
-  bNon->setProperty("role", "discret");
-  auto* bOui = new QPushButton(oui, d);
-  bOui->setObjectName(QStringLiteral("oui"));
-  bOui->setProperty("role", "danger");
-  ligne->addWidget(bNon);
-  ligne->addWidget(bOui);
-  l->addLayout(ligne);
-  QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
-  clavier::retour(d);
-  clavier::premierFocus(d, bNon);
-  co_return co_await dialogueDate::attendre(d) == QDialog::Accepted;
+  return questionConfirmation::demander(ecran, std::move(nom), std::move(titre), std::move(t), std::move(non),
+                                        std::move(oui));
 }
 
 PastilleGenre::PastilleGenre(const QString& genre, QWidget* parent) : QWidget(parent) {

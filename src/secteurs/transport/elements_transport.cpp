@@ -21,6 +21,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/question_confirmation.h"
 #include "ui/icone_theme.h"
 #include "ui/theme.h"
 
@@ -207,31 +208,8 @@ void message(QWidget* ecran, const QString& texte, Ton ton) {
 }
 
 QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QString non, QString oui) {
-  auto* d = new QDialog(ecran->window());
-  d->setObjectName(QStringLiteral("confirmation"));
-  d->setWindowTitle(titre);
-  d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 14);
-  l->setSpacing(12);
-  l->addWidget(texteET(titre, "titre", d));
-  l->addWidget(texteET(texte, nullptr, d));
-  auto* ligne = new QHBoxLayout;
-  ligne->addStretch(1);
-  auto* bNon = new QPushButton(non, d);
-  bNon->setObjectName(QStringLiteral("non"));
-  bNon->setProperty("role", "discret");
-  auto* bOui = new QPushButton(oui, d);
-  bOui->setObjectName(QStringLiteral("oui"));
-  bOui->setProperty("role", "danger");
-  ligne->addWidget(bNon);
-  ligne->addWidget(bOui);
-  l->addLayout(ligne);
-  QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
-  clavier::retour(d);
-  clavier::premierFocus(d, bNon);
-  co_return co_await dialogueDate::attendre(d) == QDialog::Accepted;
+  return questionConfirmation::demander(ecran, QStringLiteral("confirmation"), std::move(titre), std::move(texte),
+                                        std::move(non), std::move(oui), 380);
 }
 
 QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps) {

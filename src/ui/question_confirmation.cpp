@@ -1,0 +1,49 @@
+#include "ui/question_confirmation.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+
+namespace {
+QLabel* texteQuestion(const QString& t, const char* role, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+QCoro::Task<bool> questionConfirmation::demander(QWidget* ecran, QString nom, QString titre, QString texte,
+                                                 QString non, QString oui, int largeurMin) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(largeurMin);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 14);
+  l->setSpacing(12);
+  l->addWidget(texteQuestion(titre, "titre", d));
+  l->addWidget(texteQuestion(texte, nullptr, d));
+  auto* ligne = new QHBoxLayout;
+  ligne->addStretch(1);
+  auto* bNon = new QPushButton(non, d);
+  bNon->setObjectName(QStringLiteral("non"));
+  bNon->setProperty("role", "discret");
+  auto* bOui = new QPushButton(oui, d);
+  bOui->setObjectName(QStringLiteral("oui"));
+  bOui->setProperty("role", "danger");
+  ligne->addWidget(bNon);
+  ligne->addWidget(bOui);
+  l->addLayout(ligne);
+  QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::retour(d);
+  clavier::premierFocus(d, bNon);
+  co_return co_await dialogueDate::attendre(d) == QDialog::Accepted;
+}
