@@ -211,7 +211,12 @@ void HotelReservationsScreen::_afficher() {
   // Everything but the closing stretch goes.
   while (_listeCartes->count() > 1) {
     QLayoutItem* it = _listeCartes->takeAt(0);
-    if (QWidget* w = it->widget()) w->deleteLater();
+    // Out of the list at once; deleted once the slot that may be running on it is over.
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
     delete it;
   }
   _filtrees = _reservationsFiltrees();
