@@ -194,7 +194,12 @@ QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString&
 }
 
 void placer(QPushButton* b, QWidget* ecran) {
+  // The style sheet's padding is not in the size hint before the button is first drawn: the text
+  // would be cut.
+  b->ensurePolished();
   b->adjustSize();
+  const int large = b->fontMetrics().horizontalAdvance(b->text()) + 2 * 26 + 8;
+  if (b->width() < large) b->resize(large, b->height());
   b->move(ecran->width() - b->width() - 20, ecran->height() - b->height() - 20);
   b->raise();
 }

@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,7 +53,10 @@ QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* no
   b->setToolTip(aide);
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
-  b->setFixedSize(36, 36);
+  b->setFixedSize(40, 40);
+  QFont f = b->font();
+  f.setPixelSize(20);
+  b->setFont(f);
   return b;
 }
 
@@ -73,7 +77,6 @@ HotelReservationsScreen::HotelReservationsScreen(QWidget* parent) : QWidget(pare
   _recherche->setObjectName(QStringLiteral("champRecherche"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, chambre, tél)"));
   _recherche->setClearButtonEnabled(true);
-  _recherche->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("🔍"));
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
   lc->addWidget(_recherche);
   _vide = texteHR(QStringLiteral("Aucune réservation active."), "texteVide", contenu, "discret");
@@ -109,6 +112,12 @@ HotelReservationsScreen::HotelReservationsScreen(QWidget* parent) : QWidget(pare
 void HotelReservationsScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   elementsHotel::placer(_reserver, this);
+}
+
+void HotelReservationsScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The button takes its final size once the style is applied.
+  QTimer::singleShot(0, this, [this] { elementsHotel::placer(_reserver, this); });
 }
 
 bool HotelReservationsScreen::isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
@@ -239,7 +248,10 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 8, 8, 8);
   auto* icone = texteHR(QStringLiteral("📅"), "iconeReservation", carte);
-  icone->setFixedWidth(28);
+  icone->setFixedWidth(32);
+  QFont fi = icone->font();
+  fi.setPixelSize(22);
+  icone->setFont(fi);
   l->addWidget(icone);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
@@ -270,10 +282,10 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
     menu->setMenu(m);
     l->addWidget(menu);
   }
-  auto* arrivee = boutonHR(QStringLiteral("🛎"), QStringLiteral("Arrivée (check-in)"), "boutonArrivee", carte);
+  auto* arrivee = boutonHR(QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"), "boutonArrivee", carte);
   connect(arrivee, &QToolButton::clicked, this, [this, r] { _arrivee(r); });
   l->addWidget(arrivee);
-  auto* annuler = boutonHR(QStringLiteral("✖"), QStringLiteral("Annuler"), "boutonAnnulerReservation", carte);
+  auto* annuler = boutonHR(QStringLiteral("❌"), QStringLiteral("Annuler"), "boutonAnnulerReservation", carte);
   connect(annuler, &QToolButton::clicked, this, [this, r] { lancerTache(_annuler(r), kTacheHR); });
   l->addWidget(annuler);
   return carte;

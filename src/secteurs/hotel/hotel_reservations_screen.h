@@ -53,6 +53,7 @@ class HotelReservationsScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   struct Occupation {
