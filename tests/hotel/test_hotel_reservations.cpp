@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QTimeEdit>
@@ -402,4 +403,38 @@ TEST_F(HotelBureau, BonDeSejourEtRecuDePaiement) {
   EXPECT_EQ(recus[2].value("titre"), "REÇU DE PAIEMENT");
   EXPECT_EQ(recus[2].value("modePaiement"), "Cash");
   EXPECT_EQ(recus[2].value("abonne").toMap().value("iu"), "HAC1");
+}
+
+TEST(HotelClientAutocompleteTest, SuggestionsParNomOuTelephone) {
+  const Rows clients{{{"nom", "Kabila Jean"}, {"tel", "0811 22"}, {"societe", ""}},
+                     {{"nom", "Mado"}, {"tel", ""}, {"societe", ""}},
+                     {{"nom", "ACME"}, {"tel", "0990"}, {"societe", "ACME SARL"}, {"client_type", "societe"}}};
+  const std::vector<std::pair<QString, QStringList>> cas{
+      {"  KAB ", {"Kabila Jean"}}, {"22", {"Kabila Jean"}}, {"a", {"Kabila Jean", "Mado", "ACME"}}, {"   ", {}}, {"zz", {}}};
+  for (const auto& [texte, noms] : cas) {
+    QStringList r;
+    for (const Row& c : HotelClientAutocomplete::filtrer(clients, texte)) r << c.value("nom").toString();
+    EXPECT_EQ(r, noms) << texte.toStdString();
+  }
+  EXPECT_EQ(HotelClientAutocomplete::affichage(clients[0]), "Kabila Jean — 0811 22");
+  EXPECT_EQ(HotelClientAutocomplete::affichage(clients[1]), "Mado");
+
+  // An entry without telephone nor company has one line; the typed text keeps its blanks.
+  HotelClientAutocomplete champ(clients);
+  QStringList copies;
+  QObject::connect(&champ, &HotelClientAutocomplete::texteModifie, [&](const QString& t) { copies << t; });
+  QTest::keyClicks(champ.champ(), " a");
+  EXPECT_EQ(copies.last(), " a");
+  ASSERT_EQ(champ.suggestions().size(), 3);
+  auto* liste = champ.findChild<QListWidget*>("listeSuggestions");
+  ASSERT_TRUE(liste);
+  EXPECT_TRUE(liste->maximumWidth() <= HotelClientAutocomplete::kLargeurMax);
+  EXPECT_FALSE(liste->itemWidget(liste->item(1))->findChild<QLabel*>("detailSuggestion"));
+  EXPECT_EQ(liste->itemWidget(liste->item(2))->findChild<QLabel*>("detailSuggestion")->text(), "0990 · ACME SARL");
+  QVariantMap choisi;
+  QObject::connect(&champ, &HotelClientAutocomplete::clientChoisi, [&](const QVariantMap& c) { choisi = c; });
+  champ.choisir(2);
+  EXPECT_EQ(choisi.value("client_type"), "societe");
+  EXPECT_EQ(champ.texte(), "ACME — 0990");
+  EXPECT_FALSE(liste->isVisibleTo(&champ));
 }

@@ -105,6 +105,7 @@ HotelReservationsScreen::HotelReservationsScreen(QWidget* parent) : QWidget(pare
   _reserver = elementsHotel::boutonFlottant(this, QStringLiteral("Réserver"), QStringLiteral("boutonReserver"));
   connect(_reserver, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHR); });
   clavier::retour(this);
+  clavier::actionPrincipale(this, _reserver);
   clavier::premierFocus(this, _recherche);
   lancerTache(_load(), kTacheHR);
 }
