@@ -165,17 +165,20 @@ QCoro::Task<> mesurerRB(int& code, QString chemin) {
     cartes = e->cartesAffichees();
     reservations = int(e->reservations().size());
 
-    FeuilleReservation f(e, e->chambres(), {}, {QStringLiteral("Cash")}, {},
-                         [e](const QString& n, const QDateTime& d, const QDateTime& fin) { return e->_collision(n, d, fin); });
-    f.setJour(QDate(2025, 1, 2));
-    const auto t1 = std::chrono::steady_clock::now();
-    f.maj();
-    redessin.push_back(msDepuisBench(t1));
-    const auto t2 = std::chrono::steady_clock::now();
-    const auto [debut, fin] = f.periode();
-    const auto c = e->_collision(QStringLiteral("150"), debut, fin);
-    plancherCollision.push_back(msDepuisBench(t2));
-    if (c && c->isEmpty()) std::fputs("", stderr);
+    {
+      // The sheet is a child of the screen's window: it goes before the screen.
+      FeuilleReservation f(e, e->chambres(), {}, {QStringLiteral("Cash")}, {},
+                           [e](const QString& n, const QDateTime& d, const QDateTime& fin) { return e->_collision(n, d, fin); });
+      f.setJour(QDate(2025, 1, 2));
+      const auto t1 = std::chrono::steady_clock::now();
+      f.maj();
+      redessin.push_back(msDepuisBench(t1));
+      const auto t2 = std::chrono::steady_clock::now();
+      const auto [debut, fin] = f.periode();
+      const auto c = e->_collision(QStringLiteral("150"), debut, fin);
+      plancherCollision.push_back(msDepuisBench(t2));
+      if (c && c->isEmpty()) std::fputs("", stderr);
+    }
     delete e;
   }
   sqlite3_close(nu);

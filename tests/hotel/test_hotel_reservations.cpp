@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -131,6 +133,19 @@ TEST_F(HotelBureau, ListeRechercheEtMenuDeLAcompteSelonLeRole) {
   EXPECT_EQ(lignes[0].toMap().value("date_operation"), "2025-03-07");
   EXPECT_EQ(lignes[0].toMap().value("heure_operation"), "11:00");
   EXPECT_EQ(montants::centimes(lignes[0].toMap().value("montant").toDouble()), 5000);
+}
+
+TEST_F(HotelBureau, CartesFaitesAuFilDuDefilement) {
+  for (int i = 0; i < 25; ++i)
+    reservation(QString("HRE%1").arg(i), "12", QString("Client %1").arg(i), "", "2025-03-09T00:00:00.000",
+                "2025-03-10T00:00:00.000");
+  HotelReservationsScreen* e = bureau();
+  EXPECT_EQ(e->cartesAffichees(), HotelReservationsScreen::kPageCartes);
+  auto* defile = enfant<QScrollArea>(e, "defileReservations");
+  pomper(50);
+  defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->maximum());
+  EXPECT_EQ(e->cartesAffichees(), 25);
+  EXPECT_EQ(e->findChildren<QFrame*>("carteReservation").size(), 25);
 }
 
 TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {

@@ -161,23 +161,18 @@ QCoro::Task<> HotelReservationsScreen::_load() {
 
 void HotelReservationsScreen::_indexer() {
   _occupations.clear();
-  for (const Row& r : _reservations) {
+  for (qsizetype i = 0; i < _reservations.size(); ++i) {
+    const Row& r = _reservations.at(i);
     if (enTexte::champ(r, "iu").isEmpty()) continue;
     const auto d = hotelCalculs::lireDate(r.value(QStringLiteral("date_debut")));
     const auto f = hotelCalculs::lireDate(r.value(QStringLiteral("date_fin")));
-    if (!d || !f) continue;
-    _occupations[enTexte::champ(r, "chambre_numero")].append(
-        {*d, *f,
-         QStringLiteral("Réservation ") + enTexte::champ(r, "client_nom") + QStringLiteral(" (") +
-             _periodeCourte(r.value(QStringLiteral("date_debut")), r.value(QStringLiteral("date_fin"))) +
-             QLatin1Char(')')});
+    if (d && f) _occupations[enTexte::champ(r, "chambre_numero")].append({*d, *f, i, false});
   }
-  for (const Row& s : _sejours) {
+  for (qsizetype i = 0; i < _sejours.size(); ++i) {
+    const Row& s = _sejours.at(i);
     const auto d = hotelCalculs::lireDate(s.value(QStringLiteral("date_entree")));
     const auto f = hotelCalculs::lireDate(s.value(QStringLiteral("date_sortie_prevue")));
-    if (!d || !f) continue;
-    _occupations[enTexte::champ(s, "chambre_numero")].append(
-        {*d, *f, QStringLiteral("Séjour en cours (") + enTexte::champ(s, "client_nom") + QLatin1Char(')')});
+    if (d && f) _occupations[enTexte::champ(s, "chambre_numero")].append({*d, *f, i, true});
   }
 }
 
@@ -185,8 +180,14 @@ std::optional<QString> HotelReservationsScreen::_collision(const QString& numero
                                                            const QDateTime& fin) const {
   const auto it = _occupations.constFind(numero);
   if (it == _occupations.constEnd()) return std::nullopt;
-  for (const Occupation& o : *it)
-    if (debut < o.fin && fin > o.debut) return o.texte;
+  for (const Occupation& o : *it) {
+    if (!(debut < o.fin && fin > o.debut)) continue;
+    if (o.sejour)
+      return QStringLiteral("Séjour en cours (") + enTexte::champ(_sejours.at(o.rang), "client_nom") + QLatin1Char(')');
+    const Row& r = _reservations.at(o.rang);
+    return QStringLiteral("Réservation ") + enTexte::champ(r, "client_nom") + QStringLiteral(" (") +
+           _periodeCourte(r.value(QStringLiteral("date_debut")), r.value(QStringLiteral("date_fin"))) + QLatin1Char(')');
+  }
   return std::nullopt;
 }
 

@@ -25,7 +25,7 @@ class HotelReservationsScreen : public QWidget {
   Q_OBJECT
  public:
   // Cards are made as the list scrolls, this many at a time.
-  static constexpr int kPageCartes = 40;
+  static constexpr int kPageCartes = 20;
 
   explicit HotelReservationsScreen(QWidget* parent = nullptr);
 
@@ -56,10 +56,12 @@ class HotelReservationsScreen : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
+  // A period a room is held for: a reservation's or a stay's, by its place in its list.
   struct Occupation {
     QDateTime debut;
     QDateTime fin;
-    QString texte;
+    qsizetype rang;
+    bool sejour;
   };
   void _indexer();
   void _afficher();
