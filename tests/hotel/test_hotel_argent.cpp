@@ -361,3 +361,29 @@ TEST_F(HotelArgent, ProlongationEtAnnulationDeSejour) {
   attendre(s.annulerSejour("HSE1", ""));
   EXPECT_EQ(requetesHotel().last().valeur("action"), "annuler_sejour");
 }
+
+TEST_F(HotelArgent, ReservationEnLigneSansReponseAbandonneeApres30Secondes) {
+  enLigne(true);
+  horloge::simulerDelais(true);  // the time-out runs only when the test moves the clock
+  comportement(200, R"({"status":"success"})", 60000);
+  HotelService s;
+  bool fini = false;
+  QString erreur;
+  auto tache = [](HotelService& service, bool& f, QString& e) -> QCoro::Task<> {
+    try {
+      co_await service.reserver(reservationHA(), acompteHA(5));
+    } catch (const std::exception& x) {
+      e = QString::fromUtf8(x.what());
+    }
+    f = true;
+  }(s, fini, erreur);
+  ASSERT_TRUE(expirerRequetes(29999));
+  pomper(50);
+  EXPECT_FALSE(fini);
+  horloge::avancer(1);
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_FALSE(erreur.isEmpty());
+  // Nothing follows the post that did not come back.
+  EXPECT_EQ(requetesHotel().size(), 1);
+  horloge::simulerDelais(false);
+}
