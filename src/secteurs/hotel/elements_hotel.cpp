@@ -130,6 +130,7 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreT
   QPointer<QDialog> d = new QDialog(ecran->window());
   d->setObjectName(nom);
   d->setWindowTitle(titreTexte);
+  d->setMinimumWidth(380);
   auto* l = new QVBoxLayout(d.data());
   auto* titre = new QLabel(titreTexte, d);
   titre->setProperty("role", "titre");
