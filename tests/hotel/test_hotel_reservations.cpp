@@ -217,6 +217,45 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
   EXPECT_TRUE(recus[0].value("note").toString().endsWith("RESTE A PAYER: 18,50 FC"));
 }
 
+TEST_F(HotelBureau, BordereauSurLeRecuEtEchecEnLigneAffiche) {
+  chambre("12");
+  base().insert("compte_tresorerie", {{"compte", "Cash"}, {"idm", "M1"}, {"status", "0"}});
+  base().insert("compte_tresorerie", {{"compte", "Banque"}, {"idm", "M1"}, {"status", "0"}});
+  HotelReservationsScreen* e = bureau();
+  FeuilleReservation* f = feuille(e);
+  ASSERT_TRUE(f);
+  saisir(f, "champNomClient", "Kabila");
+  saisir(f, "champAcompte", "20");
+  enfant<QComboBox>(f, "choixMode")->setCurrentText("Banque");
+  auto* bordereau = enfant<QWidget>(f, "champBordereau");
+  ASSERT_TRUE(bordereau);
+  ASSERT_TRUE(bordereau->findChild<QLineEdit*>());
+  bordereau->findChild<QLineEdit*>()->setText("  BX  42 ");
+  cliquer(f, "boutonConfirmerReservation");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
+  // Without a rate there is no estimate: the reference line alone.
+  EXPECT_EQ(recus[0].value("note"), "N° bordereau : BX 42");
+  EXPECT_EQ(recus[0].value("modePaiement"), "Banque");
+  EXPECT_EQ(valeur("SELECT num_bordereau FROM ventes"), "BX 42");
+
+  // Online, a refused booking is shown and opens no receipt.
+  enLigne(true);
+  serveurEssai().setIntercepteur([](const RequeteHttp& x) -> std::optional<ReponseHttp> {
+    if (x.valeur("action") != "save_reservation") return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Chambre fermée"}});
+  });
+  deposer("hotel_chambres", {QJsonObject{{"iu", "HCH7"}, {"numero", "7"}, {"statut", "libre"}}});
+  attendre(e->_load());
+  f = feuille(e);
+  ASSERT_TRUE(f);
+  saisir(f, "champNomClient", "Mado");
+  saisir(f, "champAcompte", "5");
+  cliquer(f, "boutonConfirmerReservation");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur : Chambre fermée"; }));
+  EXPECT_EQ(recus.size(), 1);
+  serveurEssai().setIntercepteur({});
+}
+
 TEST_F(HotelBureau, ConflitAuMomentDEnregistrerEtAcompteInvalide) {
   chambre("12");
   HotelReservationsScreen* e = bureau();
