@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <algorithm>
 
 #include "core/connexion_sqlite.h"
@@ -127,6 +128,31 @@ void ecrireHE(ConnexionSqlite& b, const QString& table, const QString& idm, cons
   }
 }
 
+// The names of the branch's live stays and reservations, one per name as it comes first.
+ReponseHttp clientsHE(ConnexionSqlite& b, const QString& idm, const QString& idSuc) {
+  QJsonArray data;
+  QSet<QString> vus;
+  for (const char* table : {"hotel_sejours", "hotel_reservations"}) {
+    const Rows lignes =
+        b.rawQuery(QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND id_suc = ? "
+                                  "ORDER BY id"),
+                   {QString::fromLatin1(table), idm, idSuc});
+    for (const Row& l : lignes) {
+      const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
+      const QString nom = texteHE(o, "client_nom").trimmed();
+      if (!vivanteHE(o) || nom.isEmpty() || vus.contains(nom.toLower())) continue;
+      vus.insert(nom.toLower());
+      const QString type = texteHE(o, "client_type");
+      data.append(QJsonObject{{QStringLiteral("nom"), nom},
+                              {QStringLiteral("tel"), texteHE(o, "client_tel")},
+                              {QStringLiteral("societe"), texteHE(o, "societe")},
+                              {QStringLiteral("client_type"), type.isEmpty() ? QStringLiteral("particulier") : type}});
+    }
+  }
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
+}
+
 ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   import_essai::creerTables(b);
   const QString action = r.valeur(QStringLiteral("action"));
@@ -137,14 +163,20 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   static const QHash<QString, QString> sauvegardes{
       {QStringLiteral("save_chambre"), QStringLiteral("hotel_chambres")},
       {QStringLiteral("save_config"), QStringLiteral("hotel_config")},
-      {QStringLiteral("save_tarif"), QStringLiteral("hotel_tarifs")}};
+      {QStringLiteral("save_tarif"), QStringLiteral("hotel_tarifs")},
+      {QStringLiteral("save_reservation"), QStringLiteral("hotel_reservations")}};
   static const QHash<QString, QString> suppressions{
       {QStringLiteral("delete_chambre"), QStringLiteral("hotel_chambres")},
       {QStringLiteral("delete_tarif"), QStringLiteral("hotel_tarifs")}};
   const QString iu = r.valeur(QStringLiteral("iu"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
-  if (sauvegardes.contains(action) || suppressions.contains(action) ||
-      action == QLatin1String("set_chambre_statut")) {
+  // The writes that change one field of a row named by its `iu`.
+  static const QHash<QString, QPair<QString, QString>> marques{
+      {QStringLiteral("statut_reservation"), {QStringLiteral("hotel_reservations"), QStringLiteral("statut")}},
+      {QStringLiteral("prolonger_sejour"), {QStringLiteral("hotel_sejours"), QStringLiteral("date_sortie_prevue")}}};
+  if (sauvegardes.contains(action) || suppressions.contains(action) || marques.contains(action) ||
+      action == QLatin1String("set_chambre_statut") || action == QLatin1String("annuler_sejour") ||
+      action == QLatin1String("enregistrer_acompte") || action == QLatin1String("enregistrer_depense")) {
     if (iu.isEmpty()) return refusHE(QStringLiteral("iu manquant"));
   }
   if (sauvegardes.contains(action)) {
@@ -157,6 +189,36 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   } else if (suppressions.contains(action)) {
     ecrireHE(b, suppressions.value(action), idm, idSuc, iu, {{QStringLiteral("status"), QStringLiteral("1")}},
              false);
+  } else if (marques.contains(action)) {
+    const auto [table, champ] = marques.value(action);
+    ecrireHE(b, table, idm, idSuc, iu, {{champ, r.valeur(champ)}}, false);
+  } else if (action == QLatin1String("annuler_sejour")) {
+    ecrireHE(b, QStringLiteral("hotel_sejours"), idm, idSuc, iu, {{QStringLiteral("statut"), QStringLiteral("annule")}},
+             false);
+  } else if (action == QLatin1String("enregistrer_acompte") || action == QLatin1String("enregistrer_depense")) {
+    // Money rows are kept as posted, under their own keys.
+    QJsonObject champs;
+    for (const auto& [cle, valeur] : r.champs)
+      if (cle != QLatin1String("action") && cle != QLatin1String("idm") && cle != QLatin1String("id_suc"))
+        champs.insert(cle, valeur);
+    champs.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ecrireHE(b,
+             action == QLatin1String("enregistrer_acompte") ? QStringLiteral("hotel_acomptes")
+                                                            : QStringLiteral("hotel_depenses"),
+             idm, idSuc, iu, champs, true);
+  } else if (action == QLatin1String("annuler_acompte")) {
+    const QString reservation = r.valeur(QStringLiteral("reservation_iu"));
+    if (reservation.isEmpty()) return refusHE(QStringLiteral("reservation_iu manquant"));
+    const Rows lignes = b.rawQuery(
+        QStringLiteral("SELECT json_extract(donnees, '$.iu') AS iu FROM import_branche_lignes WHERE tbl = "
+                       "'hotel_acomptes' AND idm = ? AND json_extract(donnees, '$.reservation_iu') = ? AND "
+                       "json_extract(donnees, '$.nature') = 'ACOMPTE HOTEL'"),
+        {idm, reservation});
+    for (const Row& l : lignes)
+      ecrireHE(b, QStringLiteral("hotel_acomptes"), idm, idSuc, l.value(QStringLiteral("iu")).toString(),
+               {{QStringLiteral("status"), QStringLiteral("1")}}, false);
+  } else if (action == QLatin1String("search_clients")) {
+    return clientsHE(b, idm, idSuc);
   } else if (action == QLatin1String("set_chambre_statut")) {
     ecrireHE(b, QStringLiteral("hotel_chambres"), idm, idSuc, iu,
              {{QStringLiteral("statut"), r.valeur(QStringLiteral("statut"))}}, false);

@@ -69,6 +69,7 @@
 #include "recus/historique_ventes.h"
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
+#include "secteurs/abonnements/raccordement_abonnements.h"
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
@@ -323,4 +324,5 @@ void raccorderDomaines() {
   raccorderCooperative();
   raccorderBanqueCoop();
   raccorderTransport();
+  raccorderAbonnements();
 }

@@ -120,12 +120,19 @@ QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
 }
 
 QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte) {
+  return confirmer(ecran, QStringLiteral("dialogueSupprimer"), QStringLiteral("Supprimer"), texte,
+                   QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+}
+
+QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreTexte, QString texte, QString non,
+                            QString oui) {
   if (!ecran) co_return false;
   QPointer<QDialog> d = new QDialog(ecran->window());
-  d->setObjectName(QStringLiteral("dialogueSupprimer"));
-  d->setWindowTitle(QStringLiteral("Supprimer"));
+  d->setObjectName(nom);
+  d->setWindowTitle(titreTexte);
+  d->setMinimumWidth(380);
   auto* l = new QVBoxLayout(d.data());
-  auto* titre = new QLabel(QStringLiteral("Supprimer"), d);
+  auto* titre = new QLabel(titreTexte, d);
   titre->setProperty("role", "titre");
   auto* corps = new QLabel(texte, d);
   corps->setObjectName(QStringLiteral("texte"));
@@ -135,11 +142,12 @@ QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte) {
   l->addWidget(corps);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
+  const bool suppression = nom == QLatin1String("dialogueSupprimer");
+  auto* annuler = new QPushButton(non, d);
+  annuler->setObjectName(suppression ? QStringLiteral("boutonAnnuler") : QStringLiteral("boutonNon"));
   annuler->setProperty("role", "discret");
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-  supprimer->setObjectName(QStringLiteral("boutonSupprimer"));
+  auto* supprimer = new QPushButton(oui, d);
+  supprimer->setObjectName(suppression ? QStringLiteral("boutonSupprimer") : QStringLiteral("boutonOui"));
   supprimer->setProperty("role", "danger");
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
@@ -187,7 +195,12 @@ QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString&
 }
 
 void placer(QPushButton* b, QWidget* ecran) {
+  // The style sheet's padding is not in the size hint before the button is first drawn: the text
+  // would be cut.
+  b->ensurePolished();
   b->adjustSize();
+  const int large = b->fontMetrics().horizontalAdvance(b->text()) + 2 * 26 + 8;
+  if (b->width() < large) b->resize(large, b->height());
   b->move(ecran->width() - b->width() - 20, ecran->height() - b->height() - 20);
   b->raise();
 }

@@ -57,6 +57,9 @@ QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture);
 
 // "Supprimer" over the screen: the text, "Annuler" and the red "Supprimer". True when confirmed.
 QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte);
+// A question over the screen: its title, the text, `non` and the red `oui`. True when confirmed.
+QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre, QString texte, QString non,
+                            QString oui);
 
 // The floating main button of a list screen ("+  <texte>"), kept at the bottom right by `placer`.
 QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString& nom);

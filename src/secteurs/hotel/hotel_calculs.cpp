@@ -1,6 +1,5 @@
 #include "secteurs/hotel/hotel_calculs.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 #include "core/en_texte.h"
@@ -39,14 +38,46 @@ std::optional<QDateTime> lireDate(const QVariant& valeur) {
     const QDateTime d = valeur.toDateTime();
     return d.isValid() ? std::optional(d) : std::nullopt;
   }
-  static const QRegularExpression forme(
-      QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,6}))?)?)?$)"));
-  const QRegularExpressionMatch m = forme.match(valeur.toString().trimmed());
-  if (!m.hasMatch()) return std::nullopt;
-  const QDate jour(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-  const QString fraction = m.captured(7);
-  const int ms = fraction.isEmpty() ? 0 : (fraction + QStringLiteral("00")).left(3).toInt();
-  const QTime heure(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+  // Read by hand: lists of thousands of reservations read every date of them.
+  const QString texte = valeur.toString().trimmed();
+  const QStringView t(texte);
+  const auto chiffres = [&t](qsizetype debut, qsizetype n, int& sortie) {
+    if (debut + n > t.size()) return false;
+    int v = 0;
+    for (qsizetype i = debut; i < debut + n; ++i) {
+      const QChar c = t.at(i);
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+      v = v * 10 + (c.unicode() - '0');
+    }
+    sortie = v;
+    return true;
+  };
+  int an = 0, mois = 0, jourMois = 0, h = 0, mi = 0, se = 0, ms = 0;
+  if (!chiffres(0, 4, an) || t.size() < 10 || t.at(4) != QLatin1Char('-') || !chiffres(5, 2, mois) ||
+      t.at(7) != QLatin1Char('-') || !chiffres(8, 2, jourMois))
+    return std::nullopt;
+  qsizetype pos = 10;
+  if (pos < t.size()) {
+    if ((t.at(pos) != QLatin1Char('T') && t.at(pos) != QLatin1Char(' ')) || !chiffres(pos + 1, 2, h) ||
+        pos + 3 >= t.size() || t.at(pos + 3) != QLatin1Char(':') || !chiffres(pos + 4, 2, mi))
+      return std::nullopt;
+    pos += 6;
+    if (pos < t.size()) {
+      if (t.at(pos) != QLatin1Char(':') || !chiffres(pos + 1, 2, se)) return std::nullopt;
+      pos += 3;
+      if (pos < t.size()) {
+        const qsizetype n = t.size() - pos - 1;
+        int fraction = 0;
+        if (t.at(pos) != QLatin1Char('.') || n < 1 || n > 6 || !chiffres(pos + 1, n, fraction)) return std::nullopt;
+        // Milliseconds: the first three digits.
+        for (qsizetype i = n; i < 3; ++i) fraction *= 10;
+        for (qsizetype i = 3; i < n; ++i) fraction /= 10;
+        ms = fraction;
+      }
+    }
+  }
+  const QDate jour(an, mois, jourMois);
+  const QTime heure(h, mi, se, ms);
   if (!jour.isValid() || !heure.isValid()) return std::nullopt;
   return QDateTime(jour, heure);
 }

@@ -9,6 +9,22 @@
 #include "core/serveur_client.h"
 #include "core/types.h"
 
+// What a refund may name besides its beneficiary, currency and amount.
+struct OptionsRemboursementHotel {
+  QString categorie = QStringLiteral("Remboursement hôtel");
+  QString chambreNumero;
+  QString modePaiement = QStringLiteral("Cash");
+  std::optional<QString> motifPerso;
+  QString numBordereau;
+};
+
+// The deposit taken with a booking.
+struct AcompteHotel {
+  QString modePaiement = QStringLiteral("Cash");
+  double montant = 0;
+  QString numBordereau;
+};
+
 // The hotel front office's one data service. Each screen makes its own; every operation reloads the
 // firm, branch, mode and user from the preferences first, then works on the local hotel tables or,
 // on an online-only device, through the hotel endpoint of the account server. Failures reach the
@@ -81,6 +97,50 @@ class HotelService {
                                                      QString excludeReservationIu = {},
                                                      QString excludeSejourIu = {});
 
+  // ---- money received and paid out
+  // One paid sale line; nothing (and "") when the amount is not above 0. Gives the line's `iu`.
+  QCoro::Task<QString> enregistrerVenteHotel(QString client, QString telephone, QString devise, QString libelle,
+                                             QString reference, QString modePaiement, double montant,
+                                             QString nature, QString numBordereau);
+  QCoro::Task<QString> enregistrerPaiementSejour(QString chambreNumero, QString client, QString telephone,
+                                                 QString devise, QString modePaiement, double montant,
+                                                 QString numBordereau, QString iuSejour);
+  using OptionsRemboursement = OptionsRemboursementHotel;
+  // One expense row; nothing when the amount is not above 0.
+  QCoro::Task<> enregistrerRemboursement(QString beneficiaire, QString devise, double montant,
+                                         OptionsRemboursement options = {});
+  // "<debut> Ch. <room> - <name>", the room part left out without a room number.
+  static QString libelleArgent(const QString& debut, const QString& chambreNumero, const QString& client);
+
+  // ---- reservations and deposits
+  // Writes the reservation over the firm's row of its `iu` (a new "HRE" one when it has none) and,
+  // for a "reservee" one with a room `chambre_iu`, reserves that room. Gives the `iu`.
+  QCoro::Task<QString> saveReservation(Row reservation);
+  QCoro::Task<QString> enregistrerAcompteVente(QString chambreNumero, QString client, QString telephone,
+                                               QString devise, QString modePaiement, double montant,
+                                               QString numBordereau, QString iuReservation);
+  // Takes the reservation's live deposit lines out of the takings and sets its `acompte` to 0. Online
+  // the reservation row (read from the server when not given) is saved again with 0.
+  QCoro::Task<> annulerAcompteVente(QString iuReservation, Row reservation = {});
+  using Acompte = AcompteHotel;
+  // A booking: the reservation, its room reserved and its deposit line, locally in one transaction,
+  // online posted in that order (the first failure stops and reaches the caller). Gives the deposit
+  // line's `iu` ("" without a deposit).
+  QCoro::Task<QString> reserver(Row reservation, Acompte acompte);
+  QCoro::Task<> changerStatutReservation(QString iu, QString statut, QString iuChambre);
+  // The names the hotel knows (stays, reservations, the shop's customers), one per name.
+  QCoro::Task<Rows> clientsConnus();
+  static Rows _dedupeClients(const Rows& lignes);
+
+  // ---- stays in progress
+  // The planned exit an extension by `quantite` units would give, counted from the later of the
+  // planned exit and now.
+  static QDateTime apercuProlongation(const Row& sejour, int quantite);
+  // Nothing when done (the new exit written into `*sejour` too), else why it was refused. `sejour`
+  // must outlive the call.
+  QCoro::Task<std::optional<QString>> prolongerSejour(Row* sejour, int quantite);
+  QCoro::Task<> annulerSejour(QString iuSejour, QString iuChambre);
+
  private:
   // The online action's rows, or the local statement's; a link table and `iu` add the linked row's
   // local id as the last value.
@@ -93,6 +153,13 @@ class HotelService {
   // Sets columns on the firm's rows of that `iu` locally, or posts the action with `iu` and the extra
   // fields online; nothing for an empty `iu`.
   QCoro::Task<> _marquer(QString table, QString action, QString iu, Row valeurs, ChampsFormulaire enLigne);
+  // The money row of `enregistrerVenteHotel`, built for this service's firm, branch and user.
+  Row _ligneVente(const QString& client, const QString& telephone, const QString& devise, const QString& libelle,
+                  const QString& reference, const QString& modePaiement, double montant, const QString& nature,
+                  const QString& numBordereau) const;
+  QCoro::Task<> _posterVente(Row ligne);
+  Row _ligneReservation(const Row& source, const QString& iu) const;
+  QCoro::Task<> _posterReservation(Row ligne);
 
   QString _idm = QStringLiteral("0");
   QString _idSuc = QStringLiteral("0");

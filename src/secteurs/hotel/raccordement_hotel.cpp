@@ -3,6 +3,7 @@
 #include "secteurs/hotel/hotel_chambres_screen.h"
 #include "secteurs/hotel/hotel_config_screen.h"
 #include "secteurs/hotel/hotel_dashboard.h"
+#include "secteurs/hotel/hotel_reservations_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderHotel() {
@@ -11,4 +12,6 @@ void raccorderHotel() {
                      [](const QVariantMap&) { return new HotelChambresScreen; });
   Pages::enregistrer(QStringLiteral("HotelConfigScreen"),
                      [](const QVariantMap&) { return new HotelConfigScreen; });
+  Pages::enregistrer(QStringLiteral("HotelReservationsScreen"),
+                     [](const QVariantMap&) { return new HotelReservationsScreen; });
 }

@@ -1,0 +1,308 @@
+#include "secteurs/abonnements/imprimer_prestation_abonne.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "impression/format_pdf.h"
+#include "impression/impression_routee.h"
+#include "impression/largeur_ticket.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/voile.h"
+
+namespace {
+const QString kTacheIPA = QStringLiteral("Reçu de prestations");
+
+Rows rowsIPA(const QVariant& v) {
+  Rows r;
+  for (const QVariant& e : v.toList()) r << e.toMap();
+  return r;
+}
+
+QLabel* texteIPA(const QString& t, const char* nom, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setObjectName(QString::fromLatin1(nom));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  return l;
+}
+
+void ecrireIPA(const QString& chemin, const QByteArray& octets) {
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
+    throw ErreurMeruva(f.errorString());
+}
+
+// A dialog of full-width entries under a title and a line; each entry closes it, then acts.
+QDialog* dialogueIPA(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte,
+                     QVBoxLayout** colonne) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(340);
+  auto* l = new QVBoxLayout(d);
+  l->setSpacing(10);
+  auto* t = texteIPA(titre, "titreDialogue", d);
+  t->setProperty("role", "sous-titre");
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  l->addWidget(t);
+  l->addWidget(texteIPA(texte, "texteDialogue", d));
+  clavier::retour(d);
+  *colonne = l;
+  return d;
+}
+
+QPushButton* entreeIPA(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom, const char* role) {
+  auto* b = new QPushButton(texte, d);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", role);
+  b->setMinimumHeight(44);
+  l->addWidget(b);
+  return b;
+}
+}  // namespace
+
+ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QString iu, QString titre,
+                                                   QString modePaiement, QString note, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("ImprimerPrestationAbonne"));
+  _e.abonne = std::move(abonne);
+  _e.lignes = std::move(lignes);
+  _e.iu = std::move(iu);
+  _e.titre = std::move(titre);
+  _e.modePaiement = std::move(modePaiement);
+  _e.note = std::move(note);
+  recuPrestation::lireEntreprise(_e);
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->addWidget(barreTitre(this, _e.titre));
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(16, 16, 16, 16);
+  corps->setSpacing(12);
+  auto* carte = new QFrame(this);
+  carte->setObjectName(QStringLiteral("carteRecu"));
+  carte->setProperty("role", "carte");
+  auto* lc = new QVBoxLayout(carte);
+  lc->setContentsMargins(16, 14, 16, 14);
+  auto* nom = texteIPA(recuPrestation::_s(_e.abonne.value(QStringLiteral("nom"))), "nomAbonne", carte);
+  QFont fn = nom->font();
+  fn.setPixelSize(18);
+  fn.setBold(true);
+  nom->setFont(fn);
+  lc->addWidget(nom);
+  auto* iuAbonne =
+      texteIPA(QStringLiteral("IU: ") + recuPrestation::_s(_e.abonne.value(QStringLiteral("iu"))), "iuAbonne", carte);
+  iuAbonne->setProperty("role", "discret");
+  lc->addWidget(iuAbonne);
+  auto* filet = new QFrame(carte);
+  filet->setFrameShape(QFrame::HLine);
+  lc->addWidget(filet);
+  lc->addWidget(texteIPA(QString::number(_e.lignes.size()) + QStringLiteral(" prestation(s)"), "nombreLignes", carte));
+  for (const auto& [dev, total] : recuPrestation::_totauxParDevise(_e.lignes)) {
+    auto* t = texteIPA(QStringLiteral("Total ") + dev + QStringLiteral(" : ") + recuPrestation::_fmt(total),
+                       "totalDevise", carte);
+    QFont ft = t->font();
+    ft.setBold(true);
+    t->setFont(ft);
+    lc->addWidget(t);
+  }
+  corps->addWidget(carte);
+
+  _spinner = new QProgressBar(this);
+  _spinner->setObjectName(QStringLiteral("indicateurOccupe"));
+  _spinner->setRange(0, 0);
+  _spinner->setTextVisible(false);
+  _spinner->setFixedWidth(160);
+  _spinner->hide();
+  corps->addWidget(_spinner, 0, Qt::AlignHCenter);
+  _options = new QPushButton(QStringLiteral("🖨  Réimprimer / Options"), this);
+  _options->setObjectName(QStringLiteral("boutonOptions"));
+  _options->setProperty("role", "primaire");
+  _options->setFixedHeight(50);
+  connect(_options, &QPushButton::clicked, this, &ImprimerPrestationAbonne::_showPrintDialog);
+  corps->addWidget(_options);
+  corps->addStretch(1);
+  racine->addLayout(corps, 1);
+  clavier::retour(this);
+  clavier::actionPrincipale(this, _options);
+  clavier::premierFocus(this, _options);
+}
+
+QWidget* ImprimerPrestationAbonne::depuisArguments(const QVariantMap& a) {
+  return new ImprimerPrestationAbonne(a.value(QStringLiteral("abonne")).toMap(), rowsIPA(a.value(QStringLiteral("lignes"))),
+                                      a.value(QStringLiteral("iu")).toString(),
+                                      a.value(QStringLiteral("titre")).toString(),
+                                      a.value(QStringLiteral("modePaiement")).toString(),
+                                      a.value(QStringLiteral("note")).toString());
+}
+
+EntreesRecuPrestation ImprimerPrestationAbonne::entrees() const {
+  EntreesRecuPrestation e = _e;
+  e.moment = horloge::maintenant();
+  return e;
+}
+
+void ImprimerPrestationAbonne::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_premierAffichage) return;
+  _premierAffichage = false;
+  QTimer::singleShot(0, this, &ImprimerPrestationAbonne::_showPrintDialog);
+}
+
+void ImprimerPrestationAbonne::_setBusy(bool oui) {
+  _busy = oui;
+  _spinner->setVisible(oui);
+  _options->setEnabled(!oui);
+}
+
+void ImprimerPrestationAbonne::_snack(const QString& texte, bool erreur) {
+  if (!isVisible()) return;
+  if (erreur)
+    Avis::erreur(texte, Avis::kDureeLongueMs, window());
+  else
+    Avis::succes(texte, 3000, window());
+}
+
+void ImprimerPrestationAbonne::_showPrintDialog() {
+  QVBoxLayout* l = nullptr;
+  QDialog* d = dialogueIPA(this, QStringLiteral("dialogueActions"), _e.titre, QStringLiteral("Choisissez une action :"), &l);
+  QPointer<ImprimerPrestationAbonne> self(this);
+  const auto action = [d, self](QCoro::Task<> (ImprimerPrestationAbonne::*m)()) {
+    return [d, self, m] {
+      d->accept();
+      if (self) lancerTache((self->*m)(), kTacheIPA);
+    };
+  };
+  connect(entreeIPA(d, l, QStringLiteral("🧾  Impression Thermique"), "actionThermique", "attention"),
+          &QPushButton::clicked, d, action(&ImprimerPrestationAbonne::_printThermal));
+  connect(entreeIPA(d, l, QStringLiteral("📄  Impression / Aperçu A4"), "actionA4", "primaire"),
+          &QPushButton::clicked, d, action(&ImprimerPrestationAbonne::_openA4));
+  connect(entreeIPA(d, l, QStringLiteral("⇪  Partager"), "actionPartager", "succes"), &QPushButton::clicked, d,
+          action(&ImprimerPrestationAbonne::_share));
+  connect(entreeIPA(d, l, QStringLiteral("Fermer"), "actionFermer", "discret"), &QPushButton::clicked, d,
+          &QDialog::reject);
+  connect(d, &QDialog::finished, d, &QObject::deleteLater);
+  poserVoile(d);
+  d->open();
+}
+
+QCoro::Task<> ImprimerPrestationAbonne::_printThermal() {
+  QPointer<ImprimerPrestationAbonne> self(this);
+  _setBusy(true);
+  try {
+    const QByteArray pdf = recuPrestation::_generateThermique(
+        entrees(), LargeurTicket::largeurPdfOu(recuPrestation::kLargeurDefautMm * kPointsParMm));
+    ConstructeurPdf c = [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
+    co_await ImpressionRoutee::layoutPdf(std::move(c), UsageImpression::recu);
+  } catch (const std::exception& ex) {
+    if (self) _snack(QStringLiteral("Erreur impression thermique: ") + texteErreur(ex));
+  }
+  if (self) _setBusy(false);
+}
+
+QString ImprimerPrestationAbonne::_cheminA4() const {
+  // The operation number comes from server rows: it names a file only once made safe.
+  return QDir(QDir::tempPath())
+      .filePath(chemins::nomFichierSur(QStringLiteral("recu_") + _e.iu + QLatin1Char('_') +
+                                       QString::number(horloge::epochMs()) + QStringLiteral(".pdf")));
+}
+
+QString ImprimerPrestationAbonne::_cheminPartage() const {
+  return QDir(QDir::tempPath())
+      .filePath(chemins::nomFichierSur(QStringLiteral("recu_prestation_") + _e.iu + QStringLiteral(".pdf")));
+}
+
+QCoro::Task<> ImprimerPrestationAbonne::_openA4() {
+  _setBusy(true);
+  try {
+    QString chemin = _cheminA4();
+    // Two documents made in the same millisecond keep apart.
+    for (int n = 2; QFile::exists(chemin); ++n)
+      chemin = chemin.left(chemin.size() - 4) + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf");
+    ecrireIPA(chemin, recuPrestation::_generatePdf(entrees()));
+    if (isVisible()) _showPdfOptions(chemin);
+  } catch (const std::exception& ex) {
+    _snack(QStringLiteral("Erreur génération A4: ") + texteErreur(ex));
+  }
+  _setBusy(false);
+  co_return;
+}
+
+void ImprimerPrestationAbonne::_showPdfOptions(const QString& chemin) {
+  QVBoxLayout* l = nullptr;
+  QDialog* d = dialogueIPA(this, QStringLiteral("dialogueDocument"), QStringLiteral("Document généré"),
+                           QStringLiteral("Choisissez une action"), &l);
+  QPointer<ImprimerPrestationAbonne> self(this);
+  connect(entreeIPA(d, l, QStringLiteral("Afficher"), "documentAfficher", "primaire"), &QPushButton::clicked, d,
+          [d, self, chemin] {
+            d->accept();
+            if (self)
+              if (auto* nav = Navigateur::de(self)) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+          });
+  connect(entreeIPA(d, l, QStringLiteral("Partager"), "documentPartager", "secondaire"), &QPushButton::clicked, d,
+          [d, self, chemin] {
+            d->accept();
+            if (!self) return;
+            if (!partage::partager({chemin, QStringLiteral("Reçu - ") + self->_e.entreprise, QString()}))
+              self->_snack(QStringLiteral("Erreur partage: partage impossible"));
+          });
+  connect(entreeIPA(d, l, QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire"), &QPushButton::clicked,
+          d, [d, self, chemin] {
+            d->accept();
+            if (self) self->_sauvegarder(chemin);
+          });
+  connect(d, &QDialog::finished, d, &QObject::deleteLater);
+  poserVoile(d);
+  d->open();
+}
+
+void ImprimerPrestationAbonne::_sauvegarder(const QString& chemin) {
+  try {
+    const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+    if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane inaccessible"));
+    const QString copie = QDir(dossier).filePath(QStringLiteral("recu_") +
+                                                 horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                                                 QStringLiteral(".pdf"));
+    if (QFile::exists(copie)) QFile::remove(copie);
+    QFile source(chemin);
+    if (!source.copy(copie)) throw ErreurMeruva(source.errorString());
+    if (isVisible())
+      if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
+  } catch (const std::exception& ex) {
+    _snack(QStringLiteral("Erreur sauvegarde: ") + texteErreur(ex));
+  }
+}
+
+QCoro::Task<> ImprimerPrestationAbonne::_share() {
+  _setBusy(true);
+  try {
+    const QString chemin = _cheminPartage();
+    ecrireIPA(chemin, recuPrestation::_generatePdf(entrees()));
+    if (!partage::partager({chemin, QStringLiteral("Reçu prestations - ") + _e.entreprise,
+                            QStringLiteral("Reçu de prestations de ") + _e.entreprise}))
+      throw ErreurMeruva(QStringLiteral("partage impossible"));
+  } catch (const std::exception& ex) {
+    _snack(QStringLiteral("Erreur partage: ") + texteErreur(ex));
+  }
+  _setBusy(false);
+  co_return;
+}

@@ -1,0 +1,275 @@
+#include "secteurs/abonnements/recu_prestation_pdf.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/codes_barres_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/format_pdf.h"
+#include "impression/police_recu.h"
+#include "impression/polices_pdf.h"
+#include "recus/blocs_recu.h"
+
+namespace {
+const QColor kBleuFonceRPA(0x0D, 0x47, 0xA1);
+const QColor kBleuRPA(0x15, 0x65, 0xC0);
+const QColor kBleuClairRPA(0xE3, 0xF2, 0xFD);
+const QColor kBordBleuRPA(0x64, 0xB5, 0xF6);
+const QColor kBleuPaleRPA(0xBB, 0xDE, 0xFB);
+const QColor kBlancCasseRPA(0xFA, 0xFA, 0xFA);
+const QColor kGrisClairRPA(0xE0, 0xE0, 0xE0);
+const QColor kGrisFonceRPA(0x42, 0x42, 0x42);
+
+StylePdf styleRPA(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+                  QColor couleur = Qt::black, bool italique = false) {
+  return {taille, gras, italique, couleur, a};
+}
+
+// Roll sizes follow the receipt font settings.
+StylePdf styleRouleauRPA(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+                         bool italique = false) {
+  return {PoliceRecu::auto_(taille), gras, italique, Qt::black, a};
+}
+
+bool mentionVisibleRPA(const QString& m) { return !m.isEmpty() && m != QLatin1String("null"); }
+
+void creditsRPA(DocumentPdf& doc, const QString& meruva, double taille) {
+  if (meruva != QLatin1String("oui")) return;
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), styleRPA(taille, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleRPA(taille, false, AlignementPdf::centre));
+}
+}  // namespace
+
+namespace recuPrestation {
+
+QString _s(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return {};
+  return v.toString();
+}
+
+double _d(const QVariant& v) {
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
+  return lecteurNombre::lire(_s(v)).value_or(0);
+}
+
+QString _fmt(double montant) { return montants::formatFr(montant); }
+
+QString deviseLigne(const Row& ligne) {
+  const QString d = _s(ligne.value(QStringLiteral("devise")));
+  return d.isEmpty() ? QStringLiteral("FC") : d;
+}
+
+Totaux _totauxParDevise(const Rows& lignes) {
+  Totaux t;
+  for (const Row& l : lignes) {
+    const QString dev = deviseLigne(l);
+    const double m = _d(l.value(QStringLiteral("montant")));
+    auto it = std::find_if(t.begin(), t.end(), [&dev](const auto& p) { return p.first == dev; });
+    if (it == t.end())
+      t.append({dev, m});
+    else
+      it->second += m;
+  }
+  return t;
+}
+
+std::unique_ptr<BlocPdf> _kv(const QString& libelle, const QString& valeur, bool gras) {
+  auto g = std::make_unique<GroupePdf>();
+  g->ajouter<TextePdf>(libelle + QLatin1Char(' ') + valeur, styleRPA(PoliceRecu::auto_(8), gras));
+  g->ajouter<EspacePdf>(2);
+  return g;
+}
+
+QByteArray _generateThermique(const EntreesRecuPrestation& e, double largeurPt) {
+  FormatPdf f;
+  f.largeur = largeurPt;
+  f.hauteur = kHauteurRouleauMm * kPointsParMm;
+  DocumentPdf doc(f.avecMarge(2));
+  doc.setTitre(e.titre);
+  const auto c = AlignementPdf::centre;
+  if (!e.logo.isEmpty()) {
+    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
+    doc.ajouter<EspacePdf>(5);
+  }
+  doc.ajouter<TextePdf>(e.entreprise, styleRouleauRPA(13, true, c));
+  doc.ajouter<EspacePdf>(2);
+  if (!e.adresse.isEmpty()) doc.ajouter<TextePdf>(e.adresse, styleRouleauRPA(8, false, c));
+  if (!e.telephone.isEmpty())
+    doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRouleauRPA(8, false, c));
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
+  doc.ajouter<TextePdf>(e.titre, styleRouleauRPA(10, true, c));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+
+  const Totaux totaux = _totauxParDevise(e.lignes);
+  // The labels take the width of the longest; the values the rest.
+  const QFontMetricsF mesure(polices_pdf::police(PoliceRecu::auto_(8)), appareilMesurePdf());
+  QStringList libelles{QStringLiteral("Date:"), QStringLiteral("N° Opération:"), QStringLiteral("Opérateur:"),
+                       QStringLiteral("Client:"), QStringLiteral("Tél:"), QStringLiteral("Mode:")};
+  for (const Row& l : e.lignes) libelles << _s(l.value(QStringLiteral("date_operation")));
+  for (const auto& [dev, _] : totaux) libelles << QStringLiteral("TOTAL ") + dev + QLatin1Char(':');
+  double largeurLibelle = 0;
+  for (const QString& l : libelles) largeurLibelle = std::max(largeurLibelle, mesure.horizontalAdvance(l) + 4);
+  largeurLibelle = std::min(largeurLibelle, f.largeur * 0.55);
+  const auto rangee = [&](const QString& libelle, const QString& valeur) {
+    doc.ajouter<EspacePdf>(1);
+    doc.ajouter<LignePdf>()
+        .colonneFixe(std::make_unique<TextePdf>(libelle, styleRouleauRPA(8)), largeurLibelle)
+        .colonne(std::make_unique<TextePdf>(valeur, styleRouleauRPA(8, true, AlignementPdf::droite)));
+    doc.ajouter<EspacePdf>(1);
+  };
+  rangee(QStringLiteral("Date:"), e.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+  rangee(QStringLiteral("N° Opération:"), e.iu);
+  if (!e.user.isEmpty()) rangee(QStringLiteral("Opérateur:"), e.user);
+  rangee(QStringLiteral("Client:"), _s(e.abonne.value(QStringLiteral("nom"))));
+  if (const QString tel = _s(e.abonne.value(QStringLiteral("telephone"))); !tel.isEmpty())
+    rangee(QStringLiteral("Tél:"), tel);
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  for (const Row& l : e.lignes)
+    rangee(_s(l.value(QStringLiteral("date_operation"))),
+           _fmt(_d(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') + deviseLigne(l));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  for (const auto& [dev, total] : totaux)
+    rangee(QStringLiteral("TOTAL ") + dev + QLatin1Char(':'), _fmt(total) + QLatin1Char(' ') + dev);
+  if (!e.modePaiement.isEmpty()) rangee(QStringLiteral("Mode:"), e.modePaiement);
+  if (!e.note.isEmpty()) {
+    doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+    doc.ajouter<TextePdf>(e.note, styleRouleauRPA(8, true));
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  doc.ajouter<CodeBarresPdf>(SymboleCode::qr, e.iu, 50, 50, c);
+  if (mentionVisibleRPA(e.mention)) {
+    doc.ajouter<EspacePdf>(8);
+    doc.ajouter<TextePdf>(e.mention, styleRouleauRPA(8, false, AlignementPdf::gauche, true));
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  creditsRPA(doc, e.meruva, PoliceRecu::auto_(8));
+  return doc.produire();
+}
+
+QByteArray _generatePdf(const EntreesRecuPrestation& e) {
+  DocumentPdf doc(FormatPdf::a4(15));
+  doc.setTitre(e.titre);
+
+  auto gauche = std::make_unique<GroupePdf>();
+  if (!e.logo.isEmpty()) {
+    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 46, AlignementPdf::gauche));
+    gauche->ajouter<EspacePdf>(4);
+  }
+  gauche->ajouter<TextePdf>(e.entreprise.toUpper(), styleRPA(16, true, AlignementPdf::gauche, kBleuFonceRPA));
+  if (!e.succursale.isEmpty() && e.succursale != e.entreprise)
+    gauche->ajouter<TextePdf>(QStringLiteral("Succursale: ") + e.succursale,
+                              styleRPA(10, false, AlignementPdf::gauche, Qt::gray));
+  if (!e.adresse.isEmpty())
+    gauche->ajouter<TextePdf>(e.adresse, styleRPA(9, false, AlignementPdf::gauche, kGrisFonceRPA));
+  if (!e.telephone.isEmpty())
+    gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone,
+                              styleRPA(9, false, AlignementPdf::gauche, kGrisFonceRPA));
+  if (!e.mentionPerso.isEmpty())
+    gauche->ajouter<TextePdf>(e.mentionPerso, styleRPA(9, false, AlignementPdf::gauche, Qt::gray, true));
+
+  const auto d = AlignementPdf::droite;
+  auto droite = std::make_unique<GroupePdf>();
+  droite->carte(kBleuClairRPA, kBordBleuRPA, 1, 10);
+  droite->ajouter<TextePdf>(e.titre, styleRPA(11, true, AlignementPdf::centre));
+  droite->ajouter<EspacePdf>(4);
+  const auto kvDroite = [&droite](const QString& libelle, const QString& valeur, bool gras) {
+    droite->ajouter<TextePdf>(libelle + QLatin1Char(' ') + valeur,
+                              StylePdf{PoliceRecu::auto_(8), gras, false, Qt::black, AlignementPdf::droite});
+    droite->ajouter<EspacePdf>(2);
+  };
+  kvDroite(QStringLiteral("N° Op.:"), e.iu, true);
+  kvDroite(QStringLiteral("Date:"), e.moment.toString(QStringLiteral("dd/MM/yyyy")), false);
+  if (!e.modePaiement.isEmpty()) kvDroite(QStringLiteral("Mode de paiement:"), e.modePaiement, false);
+  doc.ajouter<LignePdf>(10).colonne(std::move(gauche)).colonneFixe(std::move(droite), 160);
+
+  doc.ajouter<EspacePdf>(8);
+  auto& abonne = doc.ajouter<GroupePdf>();
+  abonne.carte(kBlancCasseRPA, kGrisClairRPA, 1, 8);
+  abonne.ajouter<TextePdf>(QStringLiteral("INFORMATIONS ABONNÉ"),
+                           styleRPA(10, true, AlignementPdf::gauche, kBleuRPA));
+  abonne.ajouter<EspacePdf>(3);
+  abonne.ajouterBloc(_kv(QStringLiteral("Nom:"), _s(e.abonne.value(QStringLiteral("nom"))), true));
+  if (const QString cat = _s(e.abonne.value(QStringLiteral("categorie"))); !cat.isEmpty())
+    abonne.ajouterBloc(_kv(QStringLiteral("Catégorie:"), cat));
+  abonne.ajouterBloc(_kv(QStringLiteral("N° IU:"), _s(e.abonne.value(QStringLiteral("iu")))));
+  if (const QString tel = _s(e.abonne.value(QStringLiteral("telephone"))); !tel.isEmpty())
+    abonne.ajouterBloc(_kv(QStringLiteral("Tél:"), tel));
+  doc.ajouter<EspacePdf>(8);
+
+  auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("N°"), 0, 0.8},
+                                                            {QStringLiteral("Date"), 0, 2},
+                                                            {QStringLiteral("Heure"), 0, 1.5},
+                                                            {QStringLiteral("Montant"), 0, 2, d},
+                                                            {QStringLiteral("Agent"), 0, 2}});
+  t.styleEntete = styleRPA(10, true, AlignementPdf::gauche, kBleuFonceRPA);
+  t.styleCorps = styleRPA(10);
+  t.fondEntete = kBleuPaleRPA;
+  t.couleurBordure = kGrisClairRPA;
+  t.remplissage = 3;
+  int n = 0;
+  for (const Row& l : e.lignes)
+    t.ajouterLigne({QString::number(++n), _s(l.value(QStringLiteral("date_operation"))),
+                    _s(l.value(QStringLiteral("heure_operation"))),
+                    _fmt(_d(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') + deviseLigne(l),
+                    _s(l.value(QStringLiteral("nom_user")))});
+
+  doc.ajouter<EspacePdf>(10);
+  auto& boite = doc.ajouter<GroupePdf>();
+  boite.carte(kBlancCasseRPA, QColor(), 0, 8);
+  for (const auto& [dev, total] : _totauxParDevise(e.lignes)) {
+    auto bande = std::make_unique<GroupePdf>();
+    bande->carte(kBleuPaleRPA, QColor(), 0, 4);
+    bande->ajouter<LignePdf>()
+        .colonne(std::make_unique<TextePdf>(QStringLiteral("TOTAL ") + dev + QLatin1Char(':'),
+                                            styleRPA(10, true, AlignementPdf::gauche, kBleuFonceRPA)))
+        .colonne(std::make_unique<TextePdf>(_fmt(total) + QLatin1Char(' ') + dev,
+                                            styleRPA(10, true, d, kBleuFonceRPA)));
+    boite.ajouterBloc(std::move(bande));
+    boite.ajouter<EspacePdf>(3);
+  }
+  if (boite.vide()) boite.ajouter<EspacePdf>(1);
+
+  if (!e.note.isEmpty()) {
+    doc.ajouter<EspacePdf>(10);
+    auto& note = doc.ajouter<GroupePdf>();
+    note.carte(kBleuClairRPA, kBordBleuRPA, 1, 8);
+    note.ajouter<TextePdf>(e.note, styleRPA(10, true));
+  }
+  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<TextePdf>(QStringLiteral("Merci de votre confiance."),
+                        styleRPA(9, false, AlignementPdf::centre, Qt::black, true));
+  creditsRPA(doc, e.meruva, 9);
+  return doc.produire();
+}
+
+void lireEntreprise(EntreesRecuPrestation& e) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  e.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Entreprise"));
+  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  e.adresse = p.texte(QStringLiteral("adresse"));
+  e.telephone = p.texte(QStringLiteral("telephone"));
+  e.mentionPerso = p.texte(QStringLiteral("mention_facture_personalise")).left(25);
+  e.mention = p.texte(QStringLiteral("mention_facture"));
+  e.meruva = p.texte(QStringLiteral("meruva"));
+  e.user = p.texte(QStringLiteral("nom"));
+  e.logo.clear();
+  const QString img = chemins::dossierDocuments(QStringLiteral("img"));
+  if (img.isEmpty()) return;
+  for (const char* nom : {"logo.png", "logo.jpg", "logo.jpeg"}) {
+    QFile f(QDir(img).filePath(QString::fromLatin1(nom)));
+    if (!f.exists()) continue;
+    // An unreadable logo is left out without a word.
+    if (f.open(QIODevice::ReadOnly)) e.logo = f.readAll();
+    return;
+  }
+}
+
+}  // namespace recuPrestation

@@ -1,0 +1,461 @@
+#include "secteurs/hotel/hotel_reservations_screen.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/bordereau.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/feuille_reservation.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/recus_hotel.h"
+#include "tresorerie/payment_mode_service.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+
+namespace {
+const QString kTacheHR = QStringLiteral("Réservations");
+
+QString avantTHR(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+
+QLabel* texteHR(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setObjectName(QString::fromLatin1(nom));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* nom, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setText(glyphe);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setAutoRaise(true);
+  b->setFixedSize(40, 40);
+  QFont f = b->font();
+  f.setPixelSize(20);
+  b->setFont(f);
+  return b;
+}
+
+}  // namespace
+
+HotelReservationsScreen::HotelReservationsScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HotelReservationsScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barreTitre(this, QStringLiteral("Réservations")));
+
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(12, 12, 12, 0);
+  _recherche = new QLineEdit(contenu);
+  _recherche->setObjectName(QStringLiteral("champRecherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, chambre, tél)"));
+  _recherche->setClearButtonEnabled(true);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
+  lc->addWidget(_recherche);
+  _vide = texteHR(QStringLiteral("Aucune réservation active."), "texteVide", contenu, "discret");
+  _vide->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_vide, 1);
+  _defile = new QScrollArea(contenu);
+  _defile->setObjectName(QStringLiteral("defileReservations"));
+  _defile->setWidgetResizable(true);
+  _defile->setFrameShape(QFrame::NoFrame);
+  _cartes = new QWidget;
+  _cartes->setProperty("role", "transparent");
+  _listeCartes = new QVBoxLayout(_cartes);
+  _listeCartes->setContentsMargins(0, 4, 0, 80);
+  _listeCartes->setSpacing(8);
+  _listeCartes->addStretch();
+  _defile->setWidget(_cartes);
+  connect(_defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (v >= _defile->verticalScrollBar()->maximum() - 200) _ajouterCartes();
+  });
+  lc->addWidget(_defile, 1);
+
+  _pile = new elementsHotel::PileChargement(contenu, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheHR); });
+  racine->addWidget(_pile, 1);
+
+  _reserver = elementsHotel::boutonFlottant(this, QStringLiteral("Réserver"), QStringLiteral("boutonReserver"));
+  connect(_reserver, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHR); });
+  clavier::retour(this);
+  clavier::actionPrincipale(this, _reserver);
+  clavier::premierFocus(this, _recherche);
+  lancerTache(_load(), kTacheHR);
+}
+
+void HotelReservationsScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  elementsHotel::placer(_reserver, this);
+}
+
+void HotelReservationsScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The button takes its final size once the style is applied.
+  QTimer::singleShot(0, this, [this] { elementsHotel::placer(_reserver, this); });
+}
+
+bool HotelReservationsScreen::isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
+
+QString HotelReservationsScreen::motUnite(const QString& mode) {
+  if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
+  if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
+  if (mode == QLatin1String("mois")) return QStringLiteral("mois");
+  return QStringLiteral("nuit(s)");
+}
+
+QCoro::Task<> HotelReservationsScreen::_load() {
+  QPointer<HotelReservationsScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _pile->chargement();
+  try {
+    Rows reservations = co_await _service.getReservations();
+    Rows chambres = co_await _service.getChambres();
+    Rows tarifs = co_await _service.getTarifs();
+    Rows sejours = co_await _service.getSejours(QStringLiteral("en_cours"));
+    QStringList m = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
+    if (!self || demande != _demande) co_return;
+    _reservations = std::move(reservations);
+    _chambres = std::move(chambres);
+    _tarifs = std::move(tarifs);
+    _sejours = std::move(sejours);
+    _modes = m.isEmpty() ? QStringList{QStringLiteral("Cash")} : m;
+    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+    _indexer();
+    _loading = false;
+    _afficher();
+    _pile->contenu();
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    _loading = false;
+    _pile->erreur(texteErreur(e));
+  }
+}
+
+void HotelReservationsScreen::_indexer() {
+  _occupations.clear();
+  for (qsizetype i = 0; i < _reservations.size(); ++i) {
+    const Row& r = _reservations.at(i);
+    if (enTexte::champ(r, "iu").isEmpty()) continue;
+    const auto d = hotelCalculs::lireDate(r.value(QStringLiteral("date_debut")));
+    const auto f = hotelCalculs::lireDate(r.value(QStringLiteral("date_fin")));
+    if (d && f) _occupations[enTexte::champ(r, "chambre_numero")].append({*d, *f, i, false});
+  }
+  for (qsizetype i = 0; i < _sejours.size(); ++i) {
+    const Row& s = _sejours.at(i);
+    const auto d = hotelCalculs::lireDate(s.value(QStringLiteral("date_entree")));
+    const auto f = hotelCalculs::lireDate(s.value(QStringLiteral("date_sortie_prevue")));
+    if (d && f) _occupations[enTexte::champ(s, "chambre_numero")].append({*d, *f, i, true});
+  }
+}
+
+std::optional<QString> HotelReservationsScreen::_collision(const QString& numero, const QDateTime& debut,
+                                                           const QDateTime& fin) const {
+  const auto it = _occupations.constFind(numero);
+  if (it == _occupations.constEnd()) return std::nullopt;
+  for (const Occupation& o : *it) {
+    if (!(debut < o.fin && fin > o.debut)) continue;
+    if (o.sejour)
+      return QStringLiteral("Séjour en cours (") + enTexte::champ(_sejours.at(o.rang), "client_nom") + QLatin1Char(')');
+    const Row& r = _reservations.at(o.rang);
+    return QStringLiteral("Réservation ") + enTexte::champ(r, "client_nom") + QStringLiteral(" (") +
+           _periodeCourte(r.value(QStringLiteral("date_debut")), r.value(QStringLiteral("date_fin"))) + QLatin1Char(')');
+  }
+  return std::nullopt;
+}
+
+QString HotelReservationsScreen::_periodeCourte(const QVariant& debut, const QVariant& fin) {
+  const auto court = [](const QVariant& v) {
+    const auto d = hotelCalculs::lireDate(v);
+    if (!d) return QStringLiteral("?");
+    const bool minuit = d->time().hour() == 0 && d->time().minute() == 0;
+    return d->toString(minuit ? QStringLiteral("dd/MM") : QStringLiteral("dd/MM HH:mm"));
+  };
+  return court(debut) + QStringLiteral(" → ") + court(fin);
+}
+
+QDateTime HotelReservationsScreen::_combineDateTime(const QDate& jour, const QTime& heure, const QString& mode) {
+  const QTime t = mode == QLatin1String("heure") ? QTime(heure.hour(), heure.minute()) : QTime(0, 0);
+  return QDateTime(jour, t);
+}
+
+Rows HotelReservationsScreen::_reservationsFiltrees() const {
+  const QString q = _recherche->text().trimmed().toLower();
+  if (q.isEmpty()) return _reservations;
+  Rows r;
+  for (const Row& x : _reservations) {
+    const QString texte = enTexte::champ(x, "client_nom") + QLatin1Char(' ') + enTexte::champ(x, "chambre_numero") +
+                          QLatin1Char(' ') + enTexte::champ(x, "client_tel");
+    if (texte.toLower().contains(q)) r << x;
+  }
+  return r;
+}
+
+void HotelReservationsScreen::_afficher() {
+  // Everything but the closing stretch goes.
+  while (_listeCartes->count() > 1) {
+    QLayoutItem* it = _listeCartes->takeAt(0);
+    // Out of the list at once; deleted once the slot that may be running on it is over.
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  _filtrees = _reservationsFiltrees();
+  _affichees = 0;
+  _vide->setVisible(_filtrees.isEmpty());
+  _defile->setVisible(!_filtrees.isEmpty());
+  _ajouterCartes();
+}
+
+void HotelReservationsScreen::_ajouterCartes() {
+  const int fin = std::min<int>(int(_filtrees.size()), _affichees + kPageCartes);
+  for (int i = _affichees; i < fin; ++i) _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i)));
+  _affichees = fin;
+}
+
+QWidget* HotelReservationsScreen::_carte(const Row& r) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteReservation"));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 8, 8, 8);
+  auto* icone = texteHR(QStringLiteral("📅"), "iconeReservation", carte);
+  icone->setFixedWidth(32);
+  QFont fi = icone->font();
+  fi.setPixelSize(22);
+  icone->setFont(fi);
+  l->addWidget(icone);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* titre = texteHR(enTexte::champ(r, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(r, "chambre_numero"),
+                        "titreCarte", carte);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  textes->addWidget(titre);
+  const double acompte = hotelCalculs::nombre(r.value(QStringLiteral("acompte")));
+  QString sous = QStringLiteral("Du ") + avantTHR(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
+                 avantTHR(enTexte::champ(r, "date_fin"));
+  if (montants::centimes(acompte) > 0)
+    sous += QStringLiteral("\nAcompte : ") + recusHotel::fmt(acompte) + QLatin1Char(' ') + enTexte::champ(r, "devise");
+  textes->addWidget(texteHR(sous, "sousTitreCarte", carte, "discret"));
+  l->addLayout(textes, 1);
+
+  if (montants::centimes(acompte) > 0) {
+    auto* menu = boutonHR(QStringLiteral("💵"), QStringLiteral("Acompte"), "menuAcompte", carte);
+    menu->setPopupMode(QToolButton::InstantPopup);
+    auto* m = new QMenu(menu);
+    m->setObjectName(QStringLiteral("menuAcompteEntrees"));
+    m->addAction(QStringLiteral("Reçu d'acompte"), this, [this, r] { lancerTache(_reimprimerRecu(r), kTacheHR); })
+        ->setData(QStringLiteral("recu"));
+    if (isAdmin())
+      m->addAction(QStringLiteral("Annuler l'acompte"), this, [this, r] { lancerTache(_annulerAcompte(r), kTacheHR); })
+          ->setData(QStringLiteral("annuler"));
+    menu->setMenu(m);
+    l->addWidget(menu);
+  }
+  auto* arrivee = boutonHR(QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"), "boutonArrivee", carte);
+  connect(arrivee, &QToolButton::clicked, this, [this, r] { _arrivee(r); });
+  l->addWidget(arrivee);
+  auto* annuler = boutonHR(QStringLiteral("❌"), QStringLiteral("Annuler"), "boutonAnnulerReservation", carte);
+  connect(annuler, &QToolButton::clicked, this, [this, r] { lancerTache(_annuler(r), kTacheHR); });
+  l->addWidget(annuler);
+  return carte;
+}
+
+QCoro::Task<> HotelReservationsScreen::_annuler(Row r) {
+  QPointer<HotelReservationsScreen> self(this);
+  QString iuChambre;
+  for (const Row& c : _chambres)
+    if (enTexte::champ(c, "numero") == enTexte::champ(r, "chambre_numero")) {
+      iuChambre = enTexte::champ(c, "iu");
+      break;
+    }
+  const bool oui = co_await elementsHotel::confirmer(
+      this, QStringLiteral("dialogueAnnulerReservation"), QStringLiteral("Annuler la réservation"),
+      QStringLiteral("Annuler la réservation de ") + enTexte::champ(r, "client_nom") + QStringLiteral(" ?"),
+      QStringLiteral("Non"), QStringLiteral("Oui"));
+  if (!oui || !self) co_return;
+  const bool fait = co_await elementsHotel::ecrire(
+      this, _service.changerStatutReservation(enTexte::champ(r, "iu"), QStringLiteral("annulee"), iuChambre));
+  if (self && fait) co_await _load();
+}
+
+void HotelReservationsScreen::_arrivee(const Row& r) {
+  auto* nav = Navigateur::de(this);
+  if (!nav) return;
+  QWidget* page = nav->push(QStringLiteral("HotelSejoursScreen"), {{QStringLiteral("reservation"), r}});
+  QPointer<HotelReservationsScreen> self(this);
+  if (page)
+    connect(page, &QObject::destroyed, this, [self] {
+      if (self) lancerTache(self->_load(), kTacheHR);
+    });
+}
+
+QCoro::Task<> HotelReservationsScreen::_annulerAcompte(Row r) {
+  QPointer<HotelReservationsScreen> self(this);
+  const bool oui = co_await elementsHotel::confirmer(
+      this, QStringLiteral("dialogueAnnulerAcompte"), QStringLiteral("Annuler l'acompte"),
+      QStringLiteral("Retirer l'acompte de ") + enTexte::champ(r, "client_nom") +
+          QStringLiteral(" de la caisse du jour ?\n\nLa réservation est conservée. Cette action est réservée à "
+                         "l'Admin."),
+      QStringLiteral("Non"), QStringLiteral("Oui, annuler"));
+  if (!oui || !self) co_return;
+  const bool fait =
+      co_await elementsHotel::ecrire(this, _service.annulerAcompteVente(enTexte::champ(r, "iu"), r));
+  if (!self || !fait) co_return;
+  Avis::info(QStringLiteral("Acompte retiré de la caisse."), 4000, window());
+  // The reservation no longer carries the deposit: its card drops it.
+  co_await _load();
+}
+
+QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(Row r) {
+  QPointer<HotelReservationsScreen> self(this);
+  const double acompte = hotelCalculs::nombre(r.value(QStringLiteral("acompte")));
+  QString devise = enTexte::champ(r, "devise");
+  if (devise.isEmpty()) devise = QStringLiteral("FC");
+  const double prix = hotelCalculs::nombre(r.value(QStringLiteral("prix_unitaire")));
+  QString mode = enTexte::champ(r, "mode_tarif");
+  if (mode.isEmpty()) mode = QStringLiteral("nuitee");
+  const auto debut = hotelCalculs::lireDate(r.value(QStringLiteral("date_debut")));
+  const auto fin = hotelCalculs::lireDate(r.value(QStringLiteral("date_fin")));
+  QString note;
+  if (montants::centimes(prix) > 0 && debut && fin)
+    note = co_await recusHotel::noteEstimation(*debut, *fin, mode, prix, acompte, devise);
+  if (!self) co_return;
+  recusHotel::_ouvrirRecuAcompte(this, enTexte::champ(r, "chambre_numero"), enTexte::champ(r, "client_nom"),
+                                 enTexte::champ(r, "client_tel"), devise, note, acompte, enTexte::champ(r, "iu"));
+}
+
+// ---- the booking sheet ---------------------------------------------------------------------------
+
+QCoro::Task<> HotelReservationsScreen::_ajouter() {
+  QPointer<HotelReservationsScreen> self(this);
+  if (_chambres.isEmpty()) {
+    Avis::info(QStringLiteral("Créez d'abord au moins une chambre."), 4000, window());
+    co_return;
+  }
+  Rows clients;
+  try {
+    clients = co_await _service.clientsConnus();
+  } catch (const std::exception& e) {
+    // The sheet works without suggestions.
+    qInfo().noquote() << QStringLiteral("Clients connus : ") + texteErreur(e);
+  }
+  if (!self) co_return;
+
+  QPointer<FeuilleReservation> d = new FeuilleReservation(
+      this, _chambres, _tarifs, _modes, clients,
+      [self](const QString& numero, const QDateTime& debut, const QDateTime& fin) -> std::optional<QString> {
+        return self ? self->_collision(numero, debut, fin) : std::nullopt;
+      });
+  elementsHotel::ouvrir(d, this);
+  const bool accepte = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
+  if (!accepte || !self || !d) {
+    if (d) d->deleteLater();
+    co_return;
+  }
+  // What the sheet holds, read before it goes.
+  const Row ch = d->chambre();
+  const Row t = d->tarif();
+  const QString unite = d->unite();
+  const auto [debut, fin] = d->periode();
+  const QString client = d->client();
+  const QString telephone = d->telephone();
+  const QString dev = d->devise();
+  const QString texteNote = d->note();
+  const double montant = d->acompte().value_or(0);
+  const QString modeChoisi = d->modePaiement();
+  const QString numBordereau = d->numBordereau();
+  d->deleteLater();
+  // The room must still be one of the branch's.
+  const bool connue = std::any_of(_chambres.begin(), _chambres.end(), [&ch](const Row& c) {
+    return enTexte::champ(c, "iu") == enTexte::champ(ch, "iu");
+  });
+  if (ch.isEmpty() || !connue) co_return;
+  const QString numero = enTexte::champ(ch, "numero");
+
+  std::optional<QString> conflit;
+  try {
+    conflit = co_await _service.conflitChambre(numero, debut, fin);
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  if (conflit) {
+    Avis::erreur(QStringLiteral("Créneau déjà pris (") + *conflit +
+                     QStringLiteral("). Annulez la réservation ou l'occupation existante (Admin) pour libérer la chambre."),
+                 Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
+  const QString iu = HotelService::_iu(QStringLiteral("HRE"));
+  const Row reservation{{QStringLiteral("iu"), iu},
+                        {QStringLiteral("id_chambre"), ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
+                        {QStringLiteral("chambre_numero"), numero},
+                        {QStringLiteral("chambre_iu"), enTexte::champ(ch, "iu")},
+                        {QStringLiteral("client_nom"), client},
+                        {QStringLiteral("client_tel"), telephone},
+                        {QStringLiteral("date_debut"), hotelCalculs::ecrireDate(debut)},
+                        {QStringLiteral("date_fin"), hotelCalculs::ecrireDate(fin)},
+                        {QStringLiteral("acompte"), montant},
+                        {QStringLiteral("devise"), dev},
+                        {QStringLiteral("statut"), QStringLiteral("reservee")},
+                        {QStringLiteral("note"), texteNote},
+                        {QStringLiteral("mode_tarif"), unite},
+                        {QStringLiteral("prix_unitaire"), prix},
+                        {QStringLiteral("tarif_iu"), enTexte::champ(t, "iu")}};
+  HotelService::Acompte a;
+  a.modePaiement = modeChoisi;
+  a.montant = montant;
+  a.numBordereau = numBordereau;
+  QString iuVente;
+  try {
+    iuVente = co_await _service.reserver(reservation, a);
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  if (montants::centimes(montant) > 0) {
+    QString texte;
+    if (montants::centimes(prix) > 0) texte = co_await recusHotel::noteEstimation(debut, fin, unite, prix, montant, dev);
+    if (!self) co_return;
+    if (!numBordereau.isEmpty())
+      texte = texte.isEmpty() ? Bordereau::ligneRecu(numBordereau) : texte + QLatin1Char('\n') + Bordereau::ligneRecu(numBordereau);
+    recusHotel::_ouvrirRecuAcompte(this, numero, client, telephone, dev, texte, montant,
+                                   iuVente.isEmpty() ? iu : iuVente, modeChoisi);
+  }
+  co_await _load();
+}

@@ -1,0 +1,439 @@
+// Hotel money rows, reservations with their deposits, known clients, and the extension and
+// cancellation of stays.
+#include <QJsonObject>
+
+#include "core/bordereau.h"
+#include "core/database_service.h"
+#include "core/en_texte.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "depenses/depense_ligne.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_service.h"
+
+namespace {
+const QString kVentesHA = QStringLiteral("ventes");
+const QString kReservationsHA = QStringLiteral("hotel_reservations");
+const QString kChambresHA = QStringLiteral("hotel_chambres");
+const QString kSejoursHA = QStringLiteral("hotel_sejours");
+const QString kNatureAcompteHA = QStringLiteral("ACOMPTE HOTEL");
+
+// Statements built outside the coroutines (GCC 12 cannot initialise these inside one).
+const QString kSqlIdReservationHA =
+    QStringLiteral("SELECT id FROM hotel_reservations WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1");
+const QString kSqlRetraitAcompteHA = QStringLiteral(
+    "UPDATE ventes SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? AND nature = ? AND "
+    "CAST(status AS TEXT) = '0'");
+const QString kSqlAcompteZeroHA = QStringLiteral(
+    "UPDATE hotel_reservations SET acompte = 0, etat = 'no' WHERE idm = ? AND iu = ? AND acompte <> 0");
+// Every live name of the branch, from its stays, its reservations (whatever their state) and the
+// shop's customers, in name order.
+const QString kSqlClientsHA = QStringLiteral(
+    "SELECT nom, tel, societe, client_type FROM ("
+    " SELECT client_nom AS nom, client_tel AS tel, societe, client_type FROM hotel_sejours"
+    "  WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND TRIM(COALESCE(client_nom, '')) <> ''"
+    " UNION ALL"
+    " SELECT client_nom, client_tel, '', 'particulier' FROM hotel_reservations"
+    "  WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND TRIM(COALESCE(client_nom, '')) <> ''"
+    " UNION ALL"
+    " SELECT client, tel, '', 'particulier' FROM clients"
+    "  WHERE idm = ?1 AND id_suc = ?2 AND CAST(status AS TEXT) = '0' AND TRIM(COALESCE(client, '')) <> ''"
+    ") ORDER BY nom COLLATE NOCASE");
+
+// The columns of a reservation with their defaults, in the order they are posted.
+const QList<QPair<QString, QVariant>>& champsReservationHA() {
+  static const QList<QPair<QString, QVariant>> c{
+      {QStringLiteral("id_chambre"), 0},         {QStringLiteral("chambre_numero"), QString()},
+      {QStringLiteral("client_nom"), QString()}, {QStringLiteral("client_tel"), QString()},
+      {QStringLiteral("date_debut"), QString()}, {QStringLiteral("date_fin"), QString()},
+      {QStringLiteral("acompte"), 0.0},          {QStringLiteral("devise"), QStringLiteral("FC")},
+      {QStringLiteral("statut"), QStringLiteral("reservee")}, {QStringLiteral("note"), QString()},
+      {QStringLiteral("mode_tarif"), QStringLiteral("nuitee")}, {QStringLiteral("prix_unitaire"), 0.0},
+      {QStringLiteral("tarif_iu"), QString()}};
+  return c;
+}
+
+// A form value: a real with its point ("5000.0"), a whole number without.
+QString texteFormHA(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return enTexte::decimal(v.toDouble());
+  return enTexte::valeur(v);
+}
+
+bool positifHA(double montant) { return montants::centimes(montant) > 0; }
+
+// Updates the firm's row of that `iu`, else inserts it.
+// Overwrites the firm's reservation of that `iu` (same local id), else inserts it.
+void ecrireReservationHA(Executor& ex, const Row& ligne, const QString& idm) {
+  const Rows r = ex.rawQuery(kSqlIdReservationHA, {idm, ligne.value(QStringLiteral("iu"))});
+  const Row valeurs = DatabaseService::filtrerColonnes(ex, kReservationsHA, ligne);
+  if (!r.isEmpty())
+    ex.update(kReservationsHA, valeurs, QStringLiteral("id = ?"), {r.first().value(QStringLiteral("id"))});
+  else
+    ex.insert(kReservationsHA, valeurs, Conflit::Replace);
+}
+
+void statutChambreHA(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
+  ex.update(kChambresHA, {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
+            QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
+}
+
+void signalerHA(std::initializer_list<QString> tables) {
+  for (const QString& t : tables) DatabaseService::instance().signalerEcriture(t);
+}
+
+ChampsFormulaire champsVenteHA(const Row& l) {
+  ChampsFormulaire c;
+  const auto ajouter = [&](const char* cle, const QString& valeur) { c.append({QString::fromLatin1(cle), valeur}); };
+  ajouter("iu", enTexte::champ(l, "iu"));
+  ajouter("reservation_iu", enTexte::champ(l, "facture"));
+  ajouter("produit", enTexte::champ(l, "produit"));
+  ajouter("client", enTexte::champ(l, "client"));
+  ajouter("tel_client", enTexte::champ(l, "tel_client"));
+  ajouter("montant", enTexte::decimal(l.value(QStringLiteral("tot_pv")).toDouble()));
+  ajouter("devise", enTexte::champ(l, "devise"));
+  ajouter("mode_paiement", enTexte::champ(l, "mode_paiement"));
+  ajouter("date_operation", enTexte::champ(l, "date_operation"));
+  ajouter("heure", enTexte::champ(l, "heure"));
+  ajouter("user", enTexte::champ(l, "user"));
+  ajouter("id_user", enTexte::champ(l, "id_user"));
+  ajouter("nature", enTexte::champ(l, "nature"));
+  if (l.contains(QStringLiteral("num_bordereau"))) ajouter("num_bordereau", enTexte::champ(l, "num_bordereau"));
+  return c;
+}
+}  // namespace
+
+QString HotelService::libelleArgent(const QString& debut, const QString& chambreNumero, const QString& client) {
+  const QString chambre = chambreNumero.isEmpty() ? QString() : QStringLiteral(" Ch. ") + chambreNumero;
+  return debut + chambre + QStringLiteral(" - ") + client;
+}
+
+// ---- money ----------------------------------------------------------------------------------------
+
+Row HotelService::_ligneVente(const QString& client, const QString& telephone, const QString& devise,
+                              const QString& libelle, const QString& reference, const QString& modePaiement,
+                              double montant, const QString& nature, const QString& numBordereau) const {
+  const PreferencesStore& p = PreferencesStore::instance();
+  const QDateTime maintenant = horloge::maintenant();
+  Row l{{QStringLiteral("produit"), libelle},
+        {QStringLiteral("id_produit"), QString()},
+        {QStringLiteral("qte"), 1},
+        {QStringLiteral("qte_vente"), 0},
+        {QStringLiteral("pa"), 0},
+        {QStringLiteral("pv"), montant},
+        {QStringLiteral("tot_pa"), 0},
+        {QStringLiteral("tot_pv"), montant},
+        {QStringLiteral("remise"), 0},
+        {QStringLiteral("tva"), 0},
+        {QStringLiteral("facture"), reference},
+        {QStringLiteral("client"), client},
+        {QStringLiteral("tel_client"), telephone},
+        {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("heure"), maintenant.time().toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("user"), p.texte(QStringLiteral("nom"))},
+        {QStringLiteral("id_user"), p.texte(QStringLiteral("email"))},
+        {QStringLiteral("status"), QStringLiteral("0")},
+        {QStringLiteral("idm"), _idm},
+        {QStringLiteral("id_suc"), _idSuc},
+        {QStringLiteral("mode_paiement"), modePaiement},
+        {QStringLiteral("operation"), QStringLiteral("Sortie")},
+        {QStringLiteral("devise"), devise},
+        {QStringLiteral("iu"), _iu(QStringLiteral("HAC"))},
+        {QStringLiteral("etat"), QStringLiteral("no")},
+        {QStringLiteral("nature"), nature}};
+  Bordereau::poser(l, numBordereau);
+  return l;
+}
+
+QCoro::Task<> HotelService::_posterVente(Row ligne) {
+  ChampsFormulaire c = _base(QStringLiteral("enregistrer_acompte"));
+  c.append(champsVenteHA(ligne));
+  co_await _post(c);
+}
+
+QCoro::Task<QString> HotelService::enregistrerVenteHotel(QString client, QString telephone, QString devise,
+                                                         QString libelle, QString reference, QString modePaiement,
+                                                         double montant, QString nature, QString numBordereau) {
+  _ensure();
+  if (!positifHA(montant)) co_return QString();
+  const Row l = _ligneVente(client, telephone, devise, libelle, reference, modePaiement, montant, nature,
+                            numBordereau);
+  if (online()) {
+    co_await _posterVente(l);
+    co_return enTexte::champ(l, "iu");
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(kVentesHA, l, Conflit::Replace);
+  co_return enTexte::champ(l, "iu");
+}
+
+QCoro::Task<QString> HotelService::enregistrerPaiementSejour(QString chambreNumero, QString client,
+                                                             QString telephone, QString devise,
+                                                             QString modePaiement, double montant,
+                                                             QString numBordereau, QString iuSejour) {
+  return enregistrerVenteHotel(client, telephone, devise, libelleArgent(QStringLiteral("Séjour"), chambreNumero, client),
+                               iuSejour, modePaiement, montant, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
+                               numBordereau);
+}
+
+QCoro::Task<> HotelService::enregistrerRemboursement(QString beneficiaire, QString devise, double montant,
+                                                     OptionsRemboursement o) {
+  _ensure();
+  if (!positifHA(montant)) co_return;
+  const PreferencesStore& p = PreferencesStore::instance();
+  const QDate jour = horloge::maintenant().date();
+  const QString motif = o.motifPerso ? *o.motifPerso
+                                     : libelleArgent(QStringLiteral("Remboursement séjour"), o.chambreNumero,
+                                                     beneficiaire) +
+                                           QStringLiteral(" (départ anticipé)");
+  Row l{{QStringLiteral("motif"), motif},
+        {QStringLiteral("categorie"), o.categorie},
+        {QStringLiteral("montant"), montant},
+        {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("beneficiaire"), beneficiaire},
+        {QStringLiteral("mois"), QString::number(jour.month())},
+        {QStringLiteral("annee"), QString::number(jour.year())},
+        {QStringLiteral("user"), p.texte(QStringLiteral("nom"))},
+        {QStringLiteral("id_user"), p.texte(QStringLiteral("email"))},
+        {QStringLiteral("idm"), _idm},
+        {QStringLiteral("id_suc"), _idSuc},
+        {QStringLiteral("iu"), _iu(QStringLiteral("HRB"))},
+        {QStringLiteral("status"), QStringLiteral("0")},
+        {QStringLiteral("devise"), devise},
+        {QStringLiteral("type_depense"), QStringLiteral("Charge")},
+        {QStringLiteral("mode_paiement"), o.modePaiement},
+        {QStringLiteral("etat"), QStringLiteral("no")}};
+  Bordereau::poser(l, o.numBordereau);
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("enregistrer_depense"));
+    for (const char* cle : {"iu", "motif", "categorie", "montant", "date_operation", "devise", "type_depense",
+                            "mode_paiement", "user", "id_user", "beneficiaire", "mois", "annee", "num_bordereau"}) {
+      const QString k = QString::fromLatin1(cle);
+      if (!l.contains(k)) continue;
+      c.append({k, k == QLatin1String("montant") ? enTexte::decimal(montant) : enTexte::champ(l, cle)});
+    }
+    co_await _post(c);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  depenseLigne::inserer(l);
+}
+
+// ---- reservations ---------------------------------------------------------------------------------
+
+Row HotelService::_ligneReservation(const Row& source, const QString& iu) const {
+  Row l{{QStringLiteral("iu"), iu}};
+  for (const auto& [cle, defaut] : champsReservationHA()) {
+    const QVariant v = source.value(cle);
+    QVariant valeur = v.isValid() && !v.isNull() ? v : defaut;
+    if (defaut.typeId() == QMetaType::Double) valeur = hotelCalculs::nombre(valeur);
+    l.insert(cle, valeur);
+  }
+  l.insert(QStringLiteral("idm"), _idm);
+  l.insert(QStringLiteral("id_suc"), _idSuc);
+  l.insert(QStringLiteral("status"), QStringLiteral("0"));
+  l.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  l.insert(QStringLiteral("id_enligne"), 0);
+  l.insert(QStringLiteral("date_creation"), hotelCalculs::ecrireDate(horloge::maintenant()));
+  return l;
+}
+
+QCoro::Task<> HotelService::_posterReservation(Row l) {
+  ChampsFormulaire c = _base(QStringLiteral("save_reservation"));
+  c.append({QStringLiteral("iu"), enTexte::champ(l, "iu")});
+  for (const auto& [cle, defaut] : champsReservationHA()) c.append({cle, texteFormHA(l.value(cle))});
+  co_await _post(c);
+}
+
+QCoro::Task<QString> HotelService::saveReservation(Row reservation) {
+  QString iu = enTexte::champ(reservation, "iu");
+  if (iu.isEmpty()) {
+    iu = _iu(QStringLiteral("HRE"));
+    reservation.insert(QStringLiteral("iu"), iu);
+  }
+  co_await reserver(std::move(reservation), Acompte{});
+  co_return iu;
+}
+
+QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
+  _ensure();
+  QString iu = enTexte::champ(reservation, "iu");
+  if (iu.isEmpty()) iu = _iu(QStringLiteral("HRE"));
+  const Row ligne = _ligneReservation(reservation, iu);
+  const QString iuChambre = enTexte::champ(reservation, "chambre_iu");
+  const bool reserveChambre = enTexte::champ(ligne, "statut") == QLatin1String("reservee") && !iuChambre.isEmpty();
+  Row vente;
+  if (positifHA(acompte.montant)) {
+    const QString client = enTexte::champ(ligne, "client_nom");
+    vente = _ligneVente(client, enTexte::champ(ligne, "client_tel"), enTexte::champ(ligne, "devise"),
+                        libelleArgent(QStringLiteral("Acompte réservation"), enTexte::champ(ligne, "chambre_numero"),
+                                      client),
+                        iu, acompte.modePaiement, acompte.montant, kNatureAcompteHA, acompte.numBordereau);
+  }
+  if (online()) {
+    co_await _posterReservation(ligne);
+    if (reserveChambre) co_await setChambreStatut(iuChambre, QStringLiteral("reservee"));
+    if (!vente.isEmpty()) co_await _posterVente(vente);
+  } else {
+    co_await DatabaseService::instance().database();
+    const QString idm = _idm;
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      ecrireReservationHA(ex, ligne, idm);
+      if (reserveChambre) statutChambreHA(ex, idm, iuChambre, QStringLiteral("reservee"));
+      if (!vente.isEmpty()) ex.insert(kVentesHA, DatabaseService::filtrerColonnes(ex, kVentesHA, vente), Conflit::Replace);
+    });
+    signalerHA({kReservationsHA});
+    if (reserveChambre) signalerHA({kChambresHA});
+    if (!vente.isEmpty()) signalerHA({kVentesHA});
+  }
+  co_return vente.isEmpty() ? QString() : enTexte::champ(vente, "iu");
+}
+
+QCoro::Task<QString> HotelService::enregistrerAcompteVente(QString chambreNumero, QString client, QString telephone,
+                                                           QString devise, QString modePaiement, double montant,
+                                                           QString numBordereau, QString iuReservation) {
+  return enregistrerVenteHotel(client, telephone, devise,
+                               libelleArgent(QStringLiteral("Acompte réservation"), chambreNumero, client),
+                               iuReservation, modePaiement, montant, kNatureAcompteHA, numBordereau);
+}
+
+QCoro::Task<> HotelService::annulerAcompteVente(QString iuReservation, Row reservation) {
+  _ensure();
+  if (iuReservation.isEmpty()) co_return;
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("annuler_acompte"));
+    c.append({QStringLiteral("reservation_iu"), iuReservation});
+    co_await _post(c);
+    if (reservation.isEmpty()) {
+      const Rows liste = co_await getReservations();
+      for (const Row& r : liste)
+        if (enTexte::champ(r, "iu") == iuReservation) reservation = r;
+    }
+    if (reservation.isEmpty()) co_return;
+    reservation.insert(QStringLiteral("acompte"), 0.0);
+    co_await _posterReservation(_ligneReservation(reservation, iuReservation));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QString idm = _idm;
+  // Every branch's live deposit line of the reservation; its own `acompte` goes with it, so that the
+  // check-in no longer deducts what was handed back.
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    ex.rawUpdate(kSqlRetraitAcompteHA, {iuReservation, idm, kNatureAcompteHA});
+    ex.rawUpdate(kSqlAcompteZeroHA, {idm, iuReservation});
+  });
+  signalerHA({kVentesHA, kReservationsHA});
+}
+
+QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut, QString iuChambre) {
+  _ensure();
+  const bool libere = statut != QLatin1String("reservee") && !iuChambre.isEmpty();
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("statut_reservation"));
+    c.append({QStringLiteral("iu"), iu});
+    c.append({QStringLiteral("statut"), statut});
+    co_await _post(c);
+    if (libere) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QString idm = _idm;
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    ex.update(kReservationsHA, {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
+              QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
+    if (libere) statutChambreHA(ex, idm, iuChambre, QStringLiteral("libre"));
+  });
+  signalerHA({kReservationsHA});
+  if (libere) signalerHA({kChambresHA});
+}
+
+QCoro::Task<Rows> HotelService::clientsConnus() {
+  _ensure();
+  if (online()) co_return co_await _list(_base(QStringLiteral("search_clients")));
+  co_await DatabaseService::instance().database();
+  const QVariantList args{_idm, _idSuc};
+  co_return _dedupeClients(DatabaseService::instance().rawQuery(kSqlClientsHA, args));
+}
+
+Rows HotelService::_dedupeClients(const Rows& lignes) {
+  Rows r;
+  QHash<QString, qsizetype> rang;
+  for (const Row& l : lignes) {
+    const QString cle = enTexte::champ(l, "nom").trimmed().toLower();
+    if (cle.isEmpty()) continue;
+    const auto it = rang.constFind(cle);
+    if (it == rang.constEnd()) {
+      rang.insert(cle, r.size());
+      r << l;
+      continue;
+    }
+    Row& garde = r[*it];
+    for (const char* champ : {"tel", "societe"})
+      if (enTexte::champ(garde, champ).isEmpty() && !enTexte::champ(l, champ).isEmpty())
+        garde.insert(QString::fromLatin1(champ), l.value(QString::fromLatin1(champ)));
+    if (enTexte::champ(l, "client_type") == QLatin1String("societe"))
+      garde.insert(QStringLiteral("client_type"), QStringLiteral("societe"));
+  }
+  return r;
+}
+
+// ---- stays ----------------------------------------------------------------------------------------
+
+QDateTime HotelService::apercuProlongation(const Row& sejour, int quantite) {
+  const QDateTime maintenant = horloge::maintenant();
+  QString mode = enTexte::champ(sejour, "mode_tarif");
+  if (mode.isEmpty()) mode = QStringLiteral("nuitee");
+  const QDateTime entree = hotelCalculs::lireDate(sejour.value(QStringLiteral("date_entree"))).value_or(maintenant);
+  QDateTime debut = hotelCalculs::lireDate(sejour.value(QStringLiteral("date_sortie_prevue"))).value_or(entree);
+  if (!(debut > maintenant)) debut = maintenant;
+  return hotelCalculs::finDepuisQuantite(debut, mode, quantite);
+}
+
+QCoro::Task<std::optional<QString>> HotelService::prolongerSejour(Row* sejour, int quantite) {
+  _ensure();
+  const QString iu = enTexte::champ(*sejour, "iu");
+  if (iu.isEmpty()) co_return QStringLiteral("Séjour introuvable.");
+  if (quantite < 1) co_return QStringLiteral("Indiquez une durée d'au moins 1.");
+  const QDateTime maintenant = horloge::maintenant();
+  QDateTime debut = hotelCalculs::lireDate(sejour->value(QStringLiteral("date_sortie_prevue")))
+                        .value_or(hotelCalculs::lireDate(sejour->value(QStringLiteral("date_entree"))).value_or(maintenant));
+  if (!(debut > maintenant)) debut = maintenant;
+  const QDateTime fin = apercuProlongation(*sejour, quantite);
+  const std::optional<QString> conflit =
+      co_await conflitChambre(enTexte::champ(*sejour, "chambre_numero"), debut, fin, QString(), iu);
+  if (conflit) co_return conflit;
+  const QString texte = hotelCalculs::ecrireDate(fin);
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("prolonger_sejour"));
+    c.append({QStringLiteral("iu"), iu});
+    c.append({QStringLiteral("date_sortie_prevue"), texte});
+    co_await _post(c);
+  } else {
+    co_await DatabaseService::instance().database();
+    const Row valeurs{{QStringLiteral("date_sortie_prevue"), texte}, {QStringLiteral("etat"), QStringLiteral("no")}};
+    DatabaseService::instance().update(kSejoursHA, valeurs, QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
+  }
+  sejour->insert(QStringLiteral("date_sortie_prevue"), texte);
+  co_return std::nullopt;
+}
+
+QCoro::Task<> HotelService::annulerSejour(QString iuSejour, QString iuChambre) {
+  _ensure();
+  if (iuSejour.isEmpty()) co_return;
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("annuler_sejour"));
+    c.append({QStringLiteral("iu"), iuSejour});
+    co_await _post(c);
+    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QString idm = _idm;
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    ex.update(kSejoursHA, {{QStringLiteral("statut"), QStringLiteral("annule")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+              QStringLiteral("iu = ? AND idm = ?"), {iuSejour, idm});
+    if (!iuChambre.isEmpty()) statutChambreHA(ex, idm, iuChambre, QStringLiteral("libre"));
+  });
+  signalerHA({kSejoursHA});
+  if (!iuChambre.isEmpty()) signalerHA({kChambresHA});
+}
