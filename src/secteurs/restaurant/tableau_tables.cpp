@@ -1,6 +1,5 @@
 #include "secteurs/restaurant/tableau_tables.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDebug>
@@ -266,8 +265,9 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
 TableauTables::~TableauTables() {
   _stopTablesPolling();
   // The view's model reads this board's state: it goes while the board is still whole.
-  delete _grille;
+  QListView* grille = _grille;
   _grille = nullptr;
+  delete grille;
 }
 
 QCoro::Task<> TableauTables::_init() {
@@ -910,7 +910,7 @@ QCoro::Task<> TableauTables::envoiTables() {
   const QString succes = _options.succesEnvoi;
   suivi.message = [self, succes](QString m) {
     if (!self) return;
-    if (!succes.isEmpty() && m == QLatin1String("Tables synchronisées en ligne avec succès !")) m = succes;
+    if (!succes.isEmpty() && m == QStringLiteral("Tables synchronisées en ligne avec succès !")) m = succes;
     self->_barre(m);
   };
   co_await EnvoisOuverture::envoiTables(suivi);
@@ -1034,8 +1034,11 @@ QDialog* TableauTables::_feuilleServeurs(const Rows& serveurs,
 QCoro::Task<std::optional<QString>> TableauTables::_choisirServeur(Rows serveurs) {
   auto choix = std::make_shared<std::optional<QString>>();
   QPointer<QDialog> feuille = _feuilleServeurs(serveurs, choix);
+  // Ends when the sheet closes, and also when it goes with the board.
+  QPointer<QObject> jeton = new QObject(feuille);
+  connect(feuille, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
   Q_EMIT dialogueOuvert(feuille);
-  co_await qCoro(feuille.data(), &QDialog::finished);
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
   if (feuille) feuille->deleteLater();
   co_return *choix;
 }
