@@ -67,7 +67,7 @@ void capturerSR(QWidget* fenetre, const QString& nom) {
   theme::appliquer(false);
 }
 
-QString textePdfSR(const QByteArray& pdf, int* pages = nullptr) {
+QString textePdfSR(const QByteArray& pdf, const QString& capture, int* pages = nullptr) {
   QBuffer tampon;
   tampon.setData(pdf);
   tampon.open(QIODevice::ReadOnly);
@@ -86,7 +86,7 @@ QString textePdfSR(const QByteArray& pdf, int* pages = nullptr) {
     p.drawImage(0, 0, page);
     p.end();
     QDir().mkpath(dossier);
-    blanc.save(QDir(dossier).filePath("restaurant_rapport_serveur_pdf.png"));
+    blanc.save(QDir(dossier).filePath("restaurant_" + capture + ".png"));
   }
   return t;
 }
@@ -183,7 +183,6 @@ TEST_F(ServeursEtRapport, ServeursAjoutEtDoublons) {
   EXPECT_EQ(awa.value("status").toString(), "0");
   EXPECT_EQ(awa.value("etat").toString(), "no");
   EXPECT_EQ(awa.value("id_suc").toString(), "S1");
-  capturerSR(nav, "serveurs");
 }
 
 TEST_F(ServeursEtRapport, ServeursRenommageSuppressionEtRecherche) {
@@ -191,6 +190,7 @@ TEST_F(ServeursEtRapport, ServeursRenommageSuppressionEtRecherche) {
   const qint64 awa = serveur("Awa");
   auto* e = ouvrirServeurs();
   ASSERT_TRUE(attendreQue([e] { return e->serveurs().size() == 2; }));
+  capturerSR(nav, "serveurs");
   auto* recherche = e->findChild<QLineEdit*>("rechercheServeurs");
   recherche->setText("AR");
   ASSERT_EQ(e->serveursAffiches().size(), 1);
@@ -428,7 +428,7 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
   rapportVentesServeur::EntetePdf e{
       "", "Gombe", "", "0990000000", "Awa", "FC", QDateTime(QDate(2025, 3, 15), QTime(10, 5))};
   int pages = 0;
-  const QString t = textePdfSR(rapportVentesServeur::pdf(e, r, &pages));
+  const QString t = textePdfSR(rapportVentesServeur::pdf(e, r), "pdf_serveur_detail", &pages);
   EXPECT_EQ(pages, 3);
   for (const char* attendu : {"MERUVA", "Gombe", "RAPPORT DES VENTES PAR SERVEUR", "Tél", "0990000000",
                               "Agent", "2025-03-15 10:05", "Serveur", "Période", "01/03/2025", "15/03/2025",
@@ -443,7 +443,7 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
   tous.synthese["Awa"]["FC"] = {2, 3000};
   tous.totaux["FC"] = 3000;
   e.entreprise = "Gombe";
-  const QString t2 = textePdfSR(rapportVentesServeur::pdf(e, tous));
+  const QString t2 = textePdfSR(rapportVentesServeur::pdf(e, tous), "pdf_serveur_synthese");
   EXPECT_FALSE(t2.contains("Ventes:"));
   EXPECT_FALSE(t2.contains("MERUVA"));
   EXPECT_EQ(t2.count("Gombe"), 1);

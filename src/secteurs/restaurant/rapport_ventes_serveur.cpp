@@ -37,6 +37,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/icone_theme.h"
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -59,28 +60,34 @@ QPair<QString, QString> bornes(const QDate& debut, const QDate& fin) {
   return {debut.toString(Qt::ISODate), fin.addDays(1).toString(Qt::ISODate)};
 }
 
+QString requeteSynthese() {
+  return QStringLiteral("SELECT serveur, devise, COUNT(*) AS nb, SUM(") + kQteRVS +
+         QStringLiteral(
+             " * COALESCE(pv, 0) - COALESCE(remise, 0)) AS total FROM ventes "
+             "WHERE status = '0' AND idm = ? AND id_suc = ? AND serveur IS NOT NULL "
+             "AND serveur <> '' AND serveur <> 'no' AND date_operation >= ? "
+             "AND date_operation < ? GROUP BY serveur, devise ORDER BY serveur");
+}
+
+QString requeteDetail() {
+  return QStringLiteral("SELECT produit, ") + kQteRVS + QStringLiteral(" AS qte, pv, remise, ") + kQteRVS +
+         QStringLiteral(
+             " * COALESCE(pv, 0) - COALESCE(remise, 0) AS total_pv, devise, "
+             "date_operation FROM ventes WHERE status = '0' AND idm = ? AND "
+             "id_suc = ? AND serveur = ? AND date_operation >= ? AND "
+             "date_operation < ? ORDER BY date_operation DESC");
+}
+
 Rows selectionSynthese(Executor& db, const QString& idm, const QString& idSuc, const QDate& debut,
                        const QDate& fin) {
   const auto [de, a] = bornes(debut, fin);
-  return db.rawQuery(
-      QStringLiteral("SELECT serveur, devise, COUNT(*) AS nb, SUM(") + kQteRVS +
-          QStringLiteral(" * COALESCE(pv, 0) - COALESCE(remise, 0)) AS total FROM ventes "
-                         "WHERE status = '0' AND idm = ? AND id_suc = ? AND serveur IS NOT NULL "
-                         "AND serveur <> '' AND serveur <> 'no' AND date_operation >= ? "
-                         "AND date_operation < ? GROUP BY serveur, devise ORDER BY serveur"),
-      {idm, idSuc, de, a});
+  return db.rawQuery(requeteSynthese(), {idm, idSuc, de, a});
 }
 
 Rows selectionDetail(Executor& db, const QString& idm, const QString& idSuc, const QString& serveur,
                      const QDate& debut, const QDate& fin) {
   const auto [de, a] = bornes(debut, fin);
-  return db.rawQuery(QStringLiteral("SELECT produit, ") + kQteRVS + QStringLiteral(" AS qte, pv, remise, ") +
-                         kQteRVS +
-                         QStringLiteral(" * COALESCE(pv, 0) - COALESCE(remise, 0) AS total_pv, devise, "
-                                        "date_operation FROM ventes WHERE status = '0' AND idm = ? AND "
-                                        "id_suc = ? AND serveur = ? AND date_operation >= ? AND "
-                                        "date_operation < ? ORDER BY date_operation DESC"),
-                     {idm, idSuc, serveur, de, a});
+  return db.rawQuery(requeteDetail(), {idm, idSuc, serveur, de, a});
 }
 
 QString devise(const Row& r, const QString& defaut) {
@@ -238,6 +245,18 @@ class CarteLigneRVS : public QStyledItemDelegate {
   }
 };
 
+// A room-service bell: a dome on its plate.
+void dessinerClocheRVS(QPainter& p, const QSizeF& t, const QColor& c) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const double u = t.width() / 24;
+  p.setPen(QPen(c, 2 * u, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawChord(QRectF(4 * u, 7 * u, 16 * u, 20 * u), 0, 180 * 16);
+  p.drawLine(QPointF(2.5 * u, 17.5 * u), QPointF(21.5 * u, 17.5 * u));
+  p.drawLine(QPointF(12 * u, 4.5 * u), QPointF(12 * u, 6.5 * u));
+  p.drawLine(QPointF(10 * u, 4.5 * u), QPointF(14 * u, 4.5 * u));
+}
+
 QLabel* texteRVS(const QString& t, QWidget* parent, const char* role = nullptr) {
   auto* l = new QLabel(t, parent);
   l->setTextFormat(Qt::PlainText);
@@ -302,7 +321,9 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
   poignee->setFixedSize(44, 5);
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* entete = new QHBoxLayout;
-  entete->addWidget(texteRVS(QStringLiteral("🛎"), this));
+  auto* cloche = new QLabel(this);
+  cloche->setPixmap(iconeTheme(dessinerClocheRVS).pixmap(22, 22));
+  entete->addWidget(cloche);
   auto* titre = texteRVS(QStringLiteral("Rapport des ventes par serveur"), this, "titre");
   titre->setMinimumWidth(40);
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

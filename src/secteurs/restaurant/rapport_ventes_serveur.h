@@ -41,6 +41,9 @@ struct Resultat {
 
 // The period's bounds as sent and compared: the first day, and the day after the last.
 QPair<QString, QString> bornes(const QDate& debut, const QDate& fin);
+// The statements, their values bound: firm, branch, (waiter,) the two bounds.
+QString requeteSynthese();
+QString requeteDetail();
 // Per waiter and currency: serveur, devise, nb, total. The amount of a line is its quantity (the
 // unit of sale's when set and not 0) × pv − remise.
 Rows selectionSynthese(Executor& db, const QString& idm, const QString& idSuc, const QDate& debut,

@@ -17,6 +17,7 @@ OptionsTableau ReservationsScreen::optionsReservations() {
   o.enLigneSelonAppareil = false;
   o.choixServeur = false;
   o.totalAvecTaxes = false;
+  o.indicateurAuChargement = false;
   o.menu = {{QStringLiteral("Importer les Réservations"), QStringLiteral("importer")},
             {QStringLiteral("Exporter les Réservations"), QStringLiteral("envoi")},
             {QStringLiteral("Historique Mensuelle des Ventes"), QStringLiteral("Historique des Ventes"),

@@ -440,6 +440,7 @@ QCoro::Task<> TableauTables::_fetchTables(bool silent) {
     co_return;
   }
   const quint64 numero = ++_numeroTables;
+  silent = silent || !_options.indicateurAuChargement;
   if (!silent) _setChargement(true);
   std::optional<Rows> lignes;
   if (_enLigne) {

@@ -48,6 +48,8 @@ struct OptionsTableau {
   // A tap asks for a waiter when the table has none and opens the device's order screen; otherwise
   // the standalone order screen with an empty waiter.
   bool choixServeur = false;
+  // A load shows the progress indicator (the reservations board shows it only while it pushes).
+  bool indicateurAuChargement = true;
   // The open total: tot_pv + tva − remise, or tot_pv alone.
   bool totalAvecTaxes = true;
   QList<EntreeMenuTableau> menu;
