@@ -22,6 +22,7 @@
 #include "core/taches.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
 #include "secteurs/restaurant/reservations_screen.h"
+#include "secteurs/restaurant/restaurant_management_screen.h"
 #include "secteurs/restaurant/tables_screen.h"
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/endpoint_ventes_rired_mobile.h"
@@ -421,6 +422,18 @@ TEST_F(TableauTablesTest, MenuSelonLeRoleEtLeDroit) {
             (QStringList{"Importer les Tables", "Exporter les Tables", "Factures", "Ventes par Catégorie"}));
   // The waiter report opens over the board.
   user->_choixMenu("rapport_serveur");
+  QDialog* rapport = attendreDialogueTT("RapportVentesServeur");
+  ASSERT_NE(rapport, nullptr);
+  rapport->close();
+}
+
+TEST_F(TableauTablesTest, LeBureauOuvreLeRapportDesServeurs) {
+  auto* bureau = nav->replaceAll(QStringLiteral("RestaurantManagementScreen"));
+  pomper(100);
+  auto* menu = bureau->findChild<QMenu*>("menuBureauListe");
+  ASSERT_NE(menu, nullptr);
+  for (QAction* a : menu->actions())
+    if (a->data().toString() == "rapport_serveur") a->trigger();
   QDialog* rapport = attendreDialogueTT("RapportVentesServeur");
   ASSERT_NE(rapport, nullptr);
   rapport->close();
