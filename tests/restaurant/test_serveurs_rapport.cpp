@@ -391,6 +391,16 @@ TEST_F(RapportServeur, EnLigneLesMemesChiffresEtLesRefus) {
   EXPECT_EQ(envoi.valeur("action"), "ventes_par_serveur");
   EXPECT_EQ(envoi.valeur("date_fin"), "2025-03-16");
 
+  // One waiter: the server's numbers come as text and are read as numbers.
+  d->findChild<QComboBox*>("serveur")->setCurrentText("Awa");
+  generer(d);
+  ASSERT_EQ(d->resultat().lignes.size(), 2);
+  EXPECT_EQ(montants::centimes(d->resultat().lignes[1].value("total_pv").toDouble()), 4900);
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/api_rapport_ventes.php").last().valeur("serveur"),
+            "Awa");
+  d->findChild<QComboBox*>("serveur")->setCurrentIndex(0);
+  generer(d);
+
   // A refusal without a message, then a failure: the last result stays.
   serveurEssai().setComportement("/meruva/mob/api_rapport_ventes.php",
                                  {0, 200, R"({"status":"error"})", "application/json", 1});

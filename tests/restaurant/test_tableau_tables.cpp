@@ -258,10 +258,11 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
     if (e->grille()->model()->index(i, 0).data().toString() == "T1") t1 = e->grille()->model()->index(i, 0);
   const QRect tuile = e->grille()->visualRect(t1);
   QTest::mousePress(e->grille()->viewport(), Qt::LeftButton, {}, tuile.center());
-  QMouseEvent bouge(QEvent::MouseMove, QPointF(tuile.center() + QPoint(30, 0)),
-                    e->grille()->viewport()->mapToGlobal(QPointF(tuile.center() + QPoint(30, 0))),
+  QMouseEvent bouge(QEvent::MouseMove, QPointF(tuile.center() + QPoint(60, 0)),
+                    e->grille()->viewport()->mapToGlobal(QPointF(tuile.center() + QPoint(60, 0))),
                     Qt::NoButton, Qt::LeftButton, {});
   QApplication::sendEvent(e->grille()->viewport(), &bouge);
+  capturerTT(nav, "glissement_tuile");
   QTest::mouseRelease(e->grille()->viewport(), Qt::LeftButton, {}, tuile.center() + QPoint(60, 0));
   QDialog* m = attendreDialogueTT("modifierTable");
   ASSERT_NE(m, nullptr);

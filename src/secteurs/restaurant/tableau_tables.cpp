@@ -112,6 +112,8 @@ class TuileTT : public QStyledItemDelegate {
     QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    // A dragged tile slides inside its own cell, over the band it uncovers.
+    p->setClipRect(option.rect);
     if (decalage != 0) {
       const bool droite = decalage > 0;
       p->setPen(Qt::NoPen);
@@ -120,6 +122,7 @@ class TuileTT : public QStyledItemDelegate {
       p->setPen(Qt::white);
       QFont f = option.font;
       f.setBold(true);
+      f.setPixelSize(11);
       p->setFont(f);
       const QRectF bande = droite ? QRectF(r.left(), r.top(), decalage, r.height())
                                   : QRectF(r.right() + decalage, r.top(), -decalage, r.height());
