@@ -62,6 +62,24 @@ ReponseHttp rapportVentesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
         "id_suc = ? AND client = ? AND date_operation >= ? AND date_operation < date(?, '+1 day') "
         "ORDER BY date_operation DESC");
     params = {idm, champ("id_suc"), champ("client"), champ("date_debut"), champ("date_fin")};
+  } else if (action == QLatin1String("ventes_par_serveur") || action == QLatin1String("ventes_du_serveur")) {
+    // The restaurant's waiter report, selected as the device does; date_fin is the day after the period.
+    const QString qte = QStringLiteral(
+        "(CASE WHEN qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE COALESCE(qte, 0) END)");
+    const QString montant = qte + QStringLiteral(" * COALESCE(pv, 0) - COALESCE(remise, 0)");
+    params = {idm, champ("id_suc"), champ("date_debut"), champ("date_fin")};
+    if (action == QLatin1String("ventes_par_serveur")) {
+      sql = QStringLiteral("SELECT serveur, devise, COUNT(*) AS nb, SUM(") + montant +
+            QStringLiteral(") AS total FROM ventes WHERE status = '0' AND idm = ? AND id_suc = ? AND serveur "
+                           "IS NOT NULL AND serveur <> '' AND serveur <> 'no' AND date_operation >= ? AND "
+                           "date_operation < ? GROUP BY serveur, devise ORDER BY serveur");
+    } else {
+      sql = QStringLiteral("SELECT produit, ") + qte + QStringLiteral(" AS qte, pv, remise, ") + montant +
+            QStringLiteral(" AS total_pv, devise, date_operation FROM ventes WHERE status = '0' AND idm = ? "
+                           "AND id_suc = ? AND date_operation >= ? AND date_operation < ? AND serveur = ? "
+                           "ORDER BY date_operation DESC");
+      params << champ("serveur");
+    }
   } else if (action == QLatin1String("get_caissiers")) {
     sql = QStringLiteral("SELECT nom, email FROM login WHERE idm = ? ORDER BY id");
     params = {idm};

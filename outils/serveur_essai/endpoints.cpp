@@ -55,6 +55,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEcole,
            &enregistrerApprovisionCaisse,
            &enregistrerRestaurant,
+           &enregistrerVentesRiredMobile,
            &enregistrerHopital,
            &enregistrerCooperative,
            &enregistrerParking,

@@ -105,6 +105,8 @@ void enregistrerEcole(ServeurEssai& serveur);
 
 // api_caisse_rired.php, recuperer_tables.php, recuperer_serveurs.php
 void enregistrerRestaurant(ServeurEssai& serveur);
+// api_ventes_rired_mobile.php, over the tables of the restaurant group (registered after it)
+void enregistrerVentesRiredMobile(ServeurEssai& serveur);
 // sync_membres.php, recuperer_comptes_membres.php, sync_images_*.php and, registered after the cash
 // report group, api_epargne_credit_mobile.php "get_membres" (other actions: an empty list)
 void enregistrerCooperative(ServeurEssai& serveur);

@@ -311,7 +311,7 @@ void raccorderDomaines() {
   raccorderChange();
   raccorderEcole();
   raccorderHotel();
-  // The waiters' report has no screen yet: its entry says so.
+  // The restaurant fills the waiters' report entry with its own sheet.
   raccorderRestaurant({&EchangeVentes::recevoirVentesEtJournaliers,
                        &EchangeVentes::envoiVentesEtJournaliers,
                        rapportVentes,

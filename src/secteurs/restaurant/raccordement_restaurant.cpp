@@ -1,12 +1,26 @@
 #include "secteurs/restaurant/raccordement_restaurant.h"
 
+#include "core/taches.h"
+#include "secteurs/restaurant/rapport_ventes_serveur.h"
+#include "secteurs/restaurant/reservations_screen.h"
 #include "secteurs/restaurant/restaurant_management_screen.h"
+#include "secteurs/restaurant/serveurs_screen.h"
+#include "secteurs/restaurant/tables_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderRestaurant(ActionsRestaurant actions) {
+  // The waiters' report is the restaurant's own: an entry the application leaves empty opens it.
+  if (!actions.rapportServeur)
+    actions.rapportServeur = [](QWidget* w) {
+      lancerTache(RapportVentesServeur::show(w), QStringLiteral("Rapport des ventes par serveur"));
+    };
   RestaurantManagementScreen::setActions({std::move(actions.importerVentes),
                                           std::move(actions.exporterVentes), std::move(actions.rapportVentes),
                                           std::move(actions.rapportServeur)});
   Pages::enregistrer(QStringLiteral("RestaurantManagementScreen"),
                      [](const QVariantMap&) { return new RestaurantManagementScreen; });
+  Pages::enregistrer(QStringLiteral("TablesScreen"), [](const QVariantMap&) { return new TablesScreen; });
+  Pages::enregistrer(QStringLiteral("ReservationsScreen"),
+                     [](const QVariantMap&) { return new ReservationsScreen; });
+  Pages::enregistrer(QStringLiteral("ServeursScreen"), [](const QVariantMap&) { return new ServeursScreen; });
 }

@@ -1,0 +1,120 @@
+#include "serveur_essai/endpoint_ventes_rired_mobile.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+ReponseHttp reponseVRM(const QString& status, const QString& cle = {}, const QJsonValue& valeur = {}) {
+  QJsonObject o{{QStringLiteral("status"), status}};
+  if (!cle.isEmpty()) o.insert(cle, valeur);
+  return ReponseHttp::json(o);
+}
+
+QJsonArray tableauVRM(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+void monterVersionVRM(ConnexionSqlite& b, const QString& idm, const QString& idSuc) {
+  b.rawUpdate(QStringLiteral("INSERT INTO restaurant_tables_version (idm, id_suc, version) VALUES (?, ?, 1) "
+                             "ON CONFLICT (idm, id_suc) DO UPDATE SET version = version + 1"),
+              {idm, idSuc});
+}
+
+ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
+  const auto champ = [&r](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
+  const QString action = champ("action");
+  const QString idm = champ("idm");
+  const QString idSuc = champ("id_suc");
+  const QVariantList firme{idm, idSuc};
+  if (action == QLatin1String("get_tables_version")) {
+    const Rows v = b.rawQuery(
+        QStringLiteral("SELECT version FROM restaurant_tables_version WHERE idm = ? AND id_suc = ?"), firme);
+    return reponseVRM(
+        QStringLiteral("success"), QStringLiteral("version"),
+        QString::number(v.isEmpty() ? 0 : v.first().value(QStringLiteral("version")).toLongLong()));
+  }
+  if (action == QLatin1String("get_tables"))
+    return reponseVRM(
+        QStringLiteral("success"), QStringLiteral("data"),
+        tableauVRM(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_tables WHERE idm = ? AND "
+                                             "id_suc = ? AND status = '0' ORDER BY id"),
+                              firme)));
+  if (action == QLatin1String("get_serveurs"))
+    return reponseVRM(
+        QStringLiteral("success"), QStringLiteral("data"),
+        tableauVRM(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_serveurs WHERE idm = ? AND "
+                                             "id_suc = ? AND status = '0' ORDER BY id"),
+                              firme)));
+  if (action == QLatin1String("get_total_amount")) {
+    const Rows t =
+        b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva - remise), 0) AS total FROM "
+                                  "restaurant_ventes WHERE idm = ? AND id_suc = ? AND status = '3' "
+                                  "AND tableid = ?"),
+                   {idm, idSuc, champ("table_iu")});
+    const double total = t.first().value(QStringLiteral("total")).toDouble();
+    const QJsonValue valeur = total == qint64(total)
+                                  ? QJsonValue(total)
+                                  : QJsonValue(QString::number(total, 'g', 15).replace('.', ','));
+    return reponseVRM(QStringLiteral("success"), QStringLiteral("total"), valeur);
+  }
+  if (idm.isEmpty() && action == QLatin1String("add_table"))
+    return reponseVRM(QStringLiteral("error"), QStringLiteral("message"),
+                      QStringLiteral("Compte introuvable"));
+  // Writes address a table by its id; the version moves on for its branch.
+  const auto ecrire = [&](const QString& ensemble, const QVariantList& valeurs, const char* champId) {
+    const QString id = champ(champId);
+    const Rows t = b.rawQuery(QStringLiteral("SELECT idm, id_suc FROM restaurant_tables WHERE id = ?"), {id});
+    if (t.isEmpty())
+      return reponseVRM(QStringLiteral("error"), QStringLiteral("message"),
+                        QStringLiteral("Table introuvable"));
+    b.rawUpdate(QStringLiteral("UPDATE restaurant_tables SET ") + ensemble + QStringLiteral(" WHERE id = ?"),
+                valeurs + QVariantList{id});
+    monterVersionVRM(b, t.first().value(QStringLiteral("idm")).toString(),
+                     t.first().value(QStringLiteral("id_suc")).toString());
+    return reponseVRM(QStringLiteral("success"), QStringLiteral("message"), QStringLiteral("OK"));
+  };
+  if (action == QLatin1String("add_table")) {
+    const QString iu = champ("iu");
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_tables WHERE idm = ? AND iu = ?"), {idm, iu})
+             .isEmpty())
+      return reponseVRM(QStringLiteral("error"), QStringLiteral("message"),
+                        QStringLiteral("Une table porte déjà cet identifiant."));
+    b.rawInsert(
+        QStringLiteral("INSERT INTO restaurant_tables (nom_tbl, idm, id_suc, status, etat, serveur, iu) "
+                       "VALUES (?, ?, ?, '0', 'ok', 'no', ?)"),
+        {champ("nom_tbl"), idm, idSuc, iu});
+    monterVersionVRM(b, idm, idSuc);
+    return reponseVRM(QStringLiteral("success"), QStringLiteral("message"), QStringLiteral("Table ajoutée"));
+  }
+  if (action == QLatin1String("update_table"))
+    return ecrire(QStringLiteral("nom_tbl = ?"), {champ("nom_tbl")}, "id");
+  if (action == QLatin1String("delete_table")) return ecrire(QStringLiteral("status = '1'"), {}, "id");
+  if (action == QLatin1String("update_serveur_table"))
+    return ecrire(QStringLiteral("serveur = ?"), {champ("serveur")}, "table_id");
+  return reponseVRM(QStringLiteral("error"), QStringLiteral("message"), QStringLiteral("Action inconnue"));
+}
+}  // namespace
+
+void enregistrerVentesRiredMobile(ServeurEssai& serveur) {
+  // The restaurant's own tables are made by its group, registered before this one.
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS restaurant_tables_version (idm TEXT, id_suc TEXT, "
+                       "version INTEGER, PRIMARY KEY (idm, id_suc))"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_ventes_rired_mobile.php"),
+                   [&serveur](const RequeteHttp& r) {
+                     return serveur.avecBase([&](ConnexionSqlite& b) { return ventesRiredMobileVRM(b, r); });
+                   });
+}
+
+namespace ventes_rired_mobile_essai {
+void changerVersion(ServeurEssai& serveur, const QString& idm, const QString& idSuc) {
+  serveur.avecBase([&](ConnexionSqlite& b) { monterVersionVRM(b, idm, idSuc); });
+}
+}  // namespace ventes_rired_mobile_essai

@@ -1,0 +1,690 @@
+#include "secteurs/restaurant/rapport_ventes_serveur.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "core/travailleur_base.h"
+#include "rapports/rapport_genere.h"
+#include "rapports/rapport_pdf.h"
+#include "secteurs/restaurant/api_rired.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
+#include "sync/api_http.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/icone_theme.h"
+#include "ui/modele_lignes.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace rapportVentesServeur {
+namespace {
+// The quantity of the amount rule, in SQL.
+const QString kQteRVS = QStringLiteral(
+    "(CASE WHEN qte_vente IS NOT NULL AND qte_vente <> 0 THEN qte_vente ELSE COALESCE(qte, 0) END)");
+
+QString jourRVS(const QString& iso) {
+  const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
+  return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+}
+
+double nombreRVS(const QVariant& v) { return chiffresRestaurant::nombre(v); }
+}  // namespace
+
+QPair<QString, QString> bornes(const QDate& debut, const QDate& fin) {
+  return {debut.toString(Qt::ISODate), fin.addDays(1).toString(Qt::ISODate)};
+}
+
+QString requeteSynthese() {
+  return QStringLiteral("SELECT serveur, devise, COUNT(*) AS nb, SUM(") + kQteRVS +
+         QStringLiteral(
+             " * COALESCE(pv, 0) - COALESCE(remise, 0)) AS total FROM ventes "
+             "WHERE status = '0' AND idm = ? AND id_suc = ? AND serveur IS NOT NULL "
+             "AND serveur <> '' AND serveur <> 'no' AND date_operation >= ? "
+             "AND date_operation < ? GROUP BY serveur, devise ORDER BY serveur");
+}
+
+QString requeteDetail() {
+  return QStringLiteral("SELECT produit, ") + kQteRVS + QStringLiteral(" AS qte, pv, remise, ") + kQteRVS +
+         QStringLiteral(
+             " * COALESCE(pv, 0) - COALESCE(remise, 0) AS total_pv, devise, "
+             "date_operation FROM ventes WHERE status = '0' AND idm = ? AND "
+             "id_suc = ? AND serveur = ? AND date_operation >= ? AND "
+             "date_operation < ? ORDER BY date_operation DESC");
+}
+
+Rows selectionSynthese(Executor& db, const QString& idm, const QString& idSuc, const QDate& debut,
+                       const QDate& fin) {
+  const auto [de, a] = bornes(debut, fin);
+  return db.rawQuery(requeteSynthese(), {idm, idSuc, de, a});
+}
+
+Rows selectionDetail(Executor& db, const QString& idm, const QString& idSuc, const QString& serveur,
+                     const QDate& debut, const QDate& fin) {
+  const auto [de, a] = bornes(debut, fin);
+  return db.rawQuery(requeteDetail(), {idm, idSuc, serveur, de, a});
+}
+
+QString devise(const Row& r, const QString& defaut) {
+  const QString d = enTexte::champ(r, "devise");
+  return d.trimmed().isEmpty() ? defaut : d;
+}
+
+Synthese fusionner(const Rows& rows, const QString& deviseDefaut, QMap<QString, double>& totaux) {
+  Synthese s;
+  for (const Row& r : rows) {
+    const QString dv = devise(r, deviseDefaut);
+    NbTotal& c = s[enTexte::champ(r, "serveur").trimmed()][dv];
+    const double total = nombreRVS(r.value(QStringLiteral("total")));
+    c.nb += nombreRVS(r.value(QStringLiteral("nb")));
+    c.total += total;
+    totaux[dv] += total;
+  }
+  return s;
+}
+
+QMap<QString, double> totauxDetail(const Rows& rows, const QString& deviseDefaut) {
+  QMap<QString, double> t;
+  for (const Row& r : rows) t[devise(r, deviseDefaut)] += nombreRVS(r.value(QStringLiteral("total_pv")));
+  return t;
+}
+
+QStringList noms(const Rows& rows) {
+  QSet<QString> vus;
+  QStringList r;
+  for (const Row& l : rows) {
+    const QString n = enTexte::champ(l, "nom").trimmed();
+    if (n.isEmpty() || n == QLatin1String("no") || vus.contains(n)) continue;
+    vus.insert(n);
+    r << n;
+  }
+  std::sort(r.begin(), r.end());  // character codes: capitals first
+  return r;
+}
+
+QString fmt(double v) { return montants::formatFr(v); }
+
+QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
+  const QString titre = QStringLiteral("Rapport des ventes par serveur");
+  auto doc = rapportPdf::document(titre, QStringLiteral("Page %1/%2"));
+  doc->ajouterBloc(rapportPdf::barreTitre(e.entreprise, e.nomSuccursale, titre));
+  const bool tous = r.serveur == kTous;
+  rapportPdf::Paires infos{
+      {QStringLiteral("Adresse"), e.adresse},
+      {QStringLiteral("Tél"), e.telephone},
+      {QStringLiteral("Agent"), e.agent},
+      {QStringLiteral("Date"), e.maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+      {QStringLiteral("Serveur"), r.serveur},
+      {QStringLiteral("Période"), r.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
+                                      r.fin.toString(QStringLiteral("dd/MM/yyyy"))}};
+  if (!tous) infos.append({QStringLiteral("Ventes"), QString::number(r.lignes.size())});
+  doc->ajouterBloc(rapportPdf::infos(infos));
+  QList<QStringList> lignes;
+  if (tous) {
+    for (auto s = r.synthese.begin(); s != r.synthese.end(); ++s)
+      for (auto d = s->begin(); d != s->end(); ++d)
+        lignes.append({s.key(), d.key(), fmt(d->nb), fmt(d->total) + QLatin1Char(' ') + d.key()});
+    doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("Serveur"), false, 2},
+                                          {QStringLiteral("Devise"), false, 1},
+                                          {QStringLiteral("Nb ventes"), true, 1},
+                                          {QStringLiteral("Total"), true, 1.6}},
+                                         lignes));
+  } else {
+    lignes.reserve(r.lignes.size());
+    for (int i = 0; i < r.lignes.size(); ++i) {
+      const Row& l = r.lignes[i];
+      lignes.append({QString::number(i + 1), enTexte::champ(l, "produit"),
+                     fmt(nombreRVS(l.value(QStringLiteral("qte")))),
+                     fmt(nombreRVS(l.value(QStringLiteral("pv")))),
+                     fmt(nombreRVS(l.value(QStringLiteral("remise")))),
+                     fmt(nombreRVS(l.value(QStringLiteral("total_pv")))), devise(l, e.deviseDefaut),
+                     jourRVS(enTexte::champ(l, "date_operation"))});
+    }
+    doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
+                                          {QStringLiteral("Produit"), false, 2.2},
+                                          {QStringLiteral("Qté"), true, 0.9},
+                                          {QStringLiteral("PV"), true, 1.1},
+                                          {QStringLiteral("Remise"), true, 1},
+                                          {QStringLiteral("Total"), true, 1.2},
+                                          {QStringLiteral("Devise"), false, 0.8},
+                                          {QStringLiteral("Date"), false, 1.1}},
+                                         lignes));
+  }
+  rapportPdf::Paires totaux;
+  for (auto it = r.totaux.begin(); it != r.totaux.end(); ++it)
+    totaux.append({QStringLiteral("Total ") + it.key(), fmt(it.value()) + QLatin1Char(' ') + it.key()});
+  doc->ajouterBloc(rapportPdf::totaux(totaux));
+  QByteArray octets = doc->produire();
+  if (pages) *pages = doc->nombrePages();
+  return octets;
+}
+}  // namespace rapportVentesServeur
+
+namespace rvs = rapportVentesServeur;
+
+namespace {
+// A sale line's card: the product and its amount, the quantity, price and discount, the day.
+class CarteLigneRVS : public QStyledItemDelegate {
+ public:
+  enum Role { TotalRole = Qt::UserRole + 1, DetailRole, DateRole };
+  using QStyledItemDelegate::QStyledItemDelegate;
+  static constexpr int kMarge = 12, kMargeV = 8, kEcart = 6;
+
+  static QFont petite(const QFont& base) {
+    QFont f = base;
+    f.setPixelSize(11);
+    return f;
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int p = QFontMetrics(petite(option.font)).height();
+    const bool date = !index.data(DateRole).toString().isEmpty();
+    return {0, 2 * kMargeV + QFontMetrics(option.font).height() + 2 + p + (date ? 2 + p : 0) + 2 + kEcart};
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const theme::Couleurs& c = theme::couleurs();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect carte = option.rect.adjusted(0, 0, 0, -kEcart);
+    QPainterPath chemin;
+    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p->fillPath(chemin, c.surface);
+    p->setPen(QPen((option.state & QStyle::State_Selected) ? c.anneau : c.separateur, 1));
+    p->drawPath(chemin);
+    const QRect dedans = carte.adjusted(kMarge, kMargeV, -kMarge, -kMargeV);
+    QFont fort = option.font;
+    fort.setBold(true);
+    const QString total = index.data(TotalRole).toString();
+    const QFontMetrics fmf(fort);
+    const int largeurTotal = fmf.horizontalAdvance(total);
+    const int largeurNom = dedans.width() - largeurTotal - 12;
+    p->setFont(fort);
+    p->setPen(c.texte);
+    p->drawText(QRect(dedans.left(), dedans.top(), largeurNom, fmf.height()),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                fmf.elidedText(index.data().toString(), Qt::ElideRight, largeurNom));
+    p->setPen(c.succes);
+    p->drawText(QRect(dedans.right() - largeurTotal, dedans.top(), largeurTotal + 1, fmf.height()),
+                Qt::AlignRight | Qt::AlignVCenter, total);
+    const QFont fp = petite(option.font);
+    const int hp = QFontMetrics(fp).height();
+    p->setFont(fp);
+    p->setPen(c.discret);
+    int y = dedans.top() + fmf.height() + 2;
+    for (const int role : {int(DetailRole), int(DateRole)}) {
+      const QString t = index.data(role).toString();
+      if (t.isEmpty()) continue;
+      p->drawText(QRect(dedans.left(), y, dedans.width(), hp), Qt::AlignLeft | Qt::AlignVCenter, t);
+      y += hp + 2;
+    }
+    p->restore();
+  }
+};
+
+// A room-service bell: a dome on its plate.
+void dessinerClocheRVS(QPainter& p, const QSizeF& t, const QColor& c) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const double u = t.width() / 24;
+  p.setPen(QPen(c, 2 * u, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawChord(QRectF(4 * u, 7 * u, 16 * u, 20 * u), 0, 180 * 16);
+  p.drawLine(QPointF(2.5 * u, 17.5 * u), QPointF(21.5 * u, 17.5 * u));
+  p.drawLine(QPointF(12 * u, 4.5 * u), QPointF(12 * u, 6.5 * u));
+  p.drawLine(QPointF(10 * u, 4.5 * u), QPointF(14 * u, 4.5 * u));
+}
+
+QLabel* texteRVS(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// Months of paid lines: read off the UI thread. Not coroutines: no frame holds the job's lambda.
+TravailleurBase& lecteurRVS() {
+  static TravailleurBase lecteur;
+  return lecteur;
+}
+QCoro::Task<Rows> syntheseSurFilRVS(QString idm, QString idSuc, QDate debut, QDate fin) {
+  return lecteurRVS().executer(
+      [=](ConnexionSqlite& c) { return rvs::selectionSynthese(c, idm, idSuc, debut, fin); });
+}
+QCoro::Task<Rows> detailSurFilRVS(QString idm, QString idSuc, QString serveur, QDate debut, QDate fin) {
+  return lecteurRVS().executer(
+      [=](ConnexionSqlite& c) { return rvs::selectionDetail(c, idm, idSuc, serveur, debut, fin); });
+}
+
+// A server answer to the sheet's requests: its rows, or a failure as an exception.
+Rows lignesReponseRVS(const ReponseServeur& r) {
+  ReponseServeur rep = r;
+  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+  if (!serveur::status(rep.json)) {
+    const QString m = serveur::message(rep.json);
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur requête") : m);
+  }
+  Rows rows;
+  for (const QJsonValue& v : serveur::data(rep.json).toArray()) rows.append(v.toObject().toVariantMap());
+  return rows;
+}
+}  // namespace
+
+QCoro::Task<> RapportVentesServeur::show(QWidget* ecran) {
+  if (!ecran) co_return;
+  QPointer<RapportVentesServeur> d = new RapportVentesServeur(ecran);
+  d->open();
+  lancerTache(d->_init(), QStringLiteral("Rapport des ventes par serveur"));
+  QPointer<QObject> jeton = new QObject(d);
+  QObject::connect(d, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+}
+
+RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
+    : QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+  setObjectName(QStringLiteral("RapportVentesServeur"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", "feuille");
+  setModal(true);
+  const QDate aujourdhui = horloge::maintenant().date();
+  _startDate = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+  _endDate = aujourdhui;
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(20, 8, 20, 16);
+  racine->setSpacing(10);
+  auto* poignee = new QLabel(this);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* entete = new QHBoxLayout;
+  auto* cloche = new QLabel(this);
+  cloche->setPixmap(iconeTheme(dessinerClocheRVS).pixmap(22, 22));
+  entete->addWidget(cloche);
+  auto* titre = texteRVS(QStringLiteral("Rapport des ventes par serveur"), this, "titre");
+  titre->setMinimumWidth(40);
+  titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  entete->addWidget(titre, 1);
+  auto* fermer = new QPushButton(QStringLiteral("✕"), this);
+  fermer->setObjectName(QStringLiteral("fermer"));
+  fermer->setAccessibleName(QStringLiteral("Fermer"));
+  fermer->setProperty("role", "discret");
+  connect(fermer, &QPushButton::clicked, this, &QDialog::close);
+  entete->addWidget(fermer);
+  racine->addLayout(entete);
+
+  auto* dates = new QHBoxLayout;
+  const auto champDate = [&](const QString& nom, bool debut) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(nom);
+    b->setProperty("role", "secondaire");
+    b->setMinimumHeight(46);
+    connect(b, &QPushButton::clicked, this, [this, debut] {
+      lancerTache(
+          [](QPointer<RapportVentesServeur> self, bool debut) -> QCoro::Task<> {
+            const auto jour = co_await dialogueDate::choisir(
+                self, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                debut ? self->_startDate : self->_endDate, QDate(2020, 1, 1), QDate(2100, 1, 1));
+            if (self && jour) self->_pickDate(debut, *jour);
+          }(this, debut),
+          QStringLiteral("Choix de date"));
+    });
+    dates->addWidget(b);
+    return b;
+  };
+  _du = champDate(QStringLiteral("du"), true);
+  _au = champDate(QStringLiteral("au"), false);
+  racine->addLayout(dates);
+
+  racine->addWidget(texteRVS(QStringLiteral("Serveur"), this, "petit"));
+  _serveur = new QComboBox(this);
+  _serveur->setObjectName(QStringLiteral("serveur"));
+  _serveur->setToolTip(QStringLiteral("Serveur"));
+  _serveur->setMinimumHeight(36);
+  _serveur->addItem(rvs::kTous);
+  racine->addWidget(_serveur);
+
+  _generer = new QPushButton(QStringLiteral("Générer"), this);
+  _generer->setObjectName(QStringLiteral("generer"));
+  _generer->setProperty("role", "primaire");
+  _generer->setMinimumHeight(44);
+  connect(_generer, &QPushButton::clicked, this,
+          [this] { lancerTache(_generate(), QStringLiteral("Rapport des ventes par serveur")); });
+  racine->addWidget(_generer);
+  _anneau = new Anneau(28, this);
+  racine->addWidget(_anneau, 0, Qt::AlignCenter);
+  auto* sep = new QFrame(this);
+  sep->setFrameShape(QFrame::HLine);
+  sep->setProperty("role", "separateur");
+  _separateur = sep;
+  racine->addWidget(_separateur);
+
+  _compte = texteRVS(QString(), this);
+  _compte->setObjectName(QStringLiteral("compte"));
+  racine->addWidget(_compte);
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("defileSynthese"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setProperty("role", "transparent");
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  _syntheseBox = new QVBoxLayout(contenu);
+  _syntheseBox->setContentsMargins(0, 0, 4, 0);
+  _syntheseBox->setSpacing(8);
+  _syntheseBox->addStretch();
+  defile->setWidget(contenu);
+  _cartesSynthese = defile;
+  racine->addWidget(_cartesSynthese, 1);
+  // A waiter of a month holds thousands of lines: drawn by the view, no widget per line.
+  _modele = new ModeleLignes(
+      QStringLiteral("_rang"), [this](const Row& r, int, int role) { return donneesCarte(r, role); }, this);
+  _vue = new QListView(this);
+  _vue->setObjectName(QStringLiteral("lignesServeur"));
+  _vue->setProperty("role", "transparent");
+  _vue->setFrameShape(QFrame::NoFrame);
+  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _vue->setSelectionMode(QAbstractItemView::SingleSelection);
+  _vue->setModel(_modele);
+  _vue->setItemDelegate(new CarteLigneRVS(_vue));
+  racine->addWidget(_vue, 1);
+
+  _pied = new QWidget(this);
+  _pied->setObjectName(QStringLiteral("piedRapport"));
+  auto* lp = new QVBoxLayout(_pied);
+  lp->setContentsMargins(0, 4, 0, 0);
+  lp->setSpacing(6);
+  auto* totaux = new QWidget(_pied);
+  _totaux = new QVBoxLayout(totaux);
+  _totaux->setContentsMargins(0, 0, 0, 0);
+  lp->addWidget(totaux);
+  _exporter = new QPushButton(QStringLiteral("Exporter PDF"), _pied);
+  _exporter->setObjectName(QStringLiteral("exporterPdf"));
+  _exporter->setProperty("role", "danger");
+  _exporter->setMinimumHeight(44);
+  connect(_exporter, &QPushButton::clicked, this,
+          [this] { lancerTache(_exportPdf(), QStringLiteral("PDF des ventes par serveur")); });
+  lp->addWidget(_exporter);
+  racine->addWidget(_pied);
+
+  clavier::premierFocus(this, _generer);
+  clavier::actionPrincipale(this, _generer);
+  clavier::retour(this);
+  if (QWidget* fen = ecran->window()) {
+    const int largeur = std::min(fen->width(), 640);
+    setFixedSize(largeur, fen->height() * 92 / 100);
+    move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - height())));
+  }
+  poserVoile(this);
+  afficher();
+}
+
+RapportVentesServeur::~RapportVentesServeur() = default;
+
+QString RapportVentesServeur::choix() const { return _serveur->currentText(); }
+
+void RapportVentesServeur::message(const QString& texte) { BarreMessage::montrer(this, texte, 4000); }
+
+QCoro::Task<> RapportVentesServeur::_init() {
+  QPointer<RapportVentesServeur> self(this);
+  const auto& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"));
+  _idSuc = p.texte(QStringLiteral("idsuc"));
+  _enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  _devise = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+  if (_devise.isEmpty()) _devise = QStringLiteral("FC");
+  co_await _loadServeurs();
+}
+
+QCoro::Task<> RapportVentesServeur::_loadServeurs() {
+  QPointer<RapportVentesServeur> self(this);
+  Rows rows;
+  try {
+    if (_enLigne) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_serveurs")},
+                                    {QStringLiteral("idm"), _idm},
+                                    {QStringLiteral("id_suc"), _idSuc}};
+      const ReponseServeur r = co_await ApiHttp::post(apiRired::kChemin, champs, horloge::delaiMs(15000));
+      ReponseServeur rep = r;
+      if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+      if (serveur::status(rep.json))
+        for (const QJsonValue& v : serveur::data(rep.json).toArray())
+          rows.append(v.toObject().toVariantMap());
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      rows = db->rawQuery(
+          QStringLiteral("SELECT nom FROM serveurs WHERE idm = ? AND id_suc = ? AND status = '0'"),
+          {_idm, _idSuc});
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("rapport_ventes_serveur _loadServeurs: ") + texteErreur(e);
+    co_return;
+  }
+  if (!self) co_return;
+  _noms = rvs::noms(rows);
+  const QString garde = _serveur->currentText();
+  _serveur->clear();
+  _serveur->addItem(rvs::kTous);
+  _serveur->addItems(_noms);
+  _serveur->setCurrentIndex(std::max(0, int(_serveur->findText(garde))));
+  Q_EMIT nomsCharges();
+}
+
+void RapportVentesServeur::_pickDate(bool debut, const QDate& jour) {
+  if (debut) {
+    _startDate = jour;
+    if (_startDate > _endDate) _endDate = jour;
+  } else {
+    _endDate = jour;
+    if (_endDate < _startDate) _startDate = jour;
+  }
+  afficher();
+}
+
+QCoro::Task<Rows> RapportVentesServeur::_runQuery(QString serveurNom, QDate debut, QDate fin) {
+  const bool tous = serveurNom == rvs::kTous;
+  if (_enLigne) {
+    const QPair<QString, QString> b = rvs::bornes(debut, fin);
+    ChampsFormulaire champs{{QStringLiteral("action"), tous ? QStringLiteral("ventes_par_serveur")
+                                                            : QStringLiteral("ventes_du_serveur")},
+                            {QStringLiteral("idm"), _idm},
+                            {QStringLiteral("id_suc"), _idSuc}};
+    if (!tous) champs.append({QStringLiteral("serveur"), serveurNom});
+    champs.append({QStringLiteral("date_debut"), b.first});
+    champs.append({QStringLiteral("date_fin"), b.second});
+    const ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/api_rapport_ventes.php"),
+                                                    champs, horloge::delaiMs(25000));
+    co_return lignesReponseRVS(r);
+  }
+  co_await DatabaseService::instance().database();
+  if (tous) co_return co_await syntheseSurFilRVS(_idm, _idSuc, debut, fin);
+  co_return co_await detailSurFilRVS(_idm, _idSuc, serveurNom, debut, fin);
+}
+
+QCoro::Task<> RapportVentesServeur::_generate() {
+  QPointer<RapportVentesServeur> self(this);
+  if (_loading) co_return;
+  // The generation keeps what it read when it started, whatever is changed meanwhile.
+  rvs::Resultat r;
+  r.serveur = choix();
+  r.debut = _startDate;
+  r.fin = _endDate;
+  const QString deviseDefaut = _devise;
+  _loading = true;
+  afficher();
+  try {
+    Rows rows = co_await _runQuery(r.serveur, r.debut, r.fin);
+    if (!self) co_return;
+    if (r.serveur == rvs::kTous) {
+      r.synthese = rvs::fusionner(rows, deviseDefaut, r.totaux);
+    } else {
+      for (int i = 0; i < rows.size(); ++i) {
+        Row& l = rows[i];
+        for (const char* c : {"qte", "pv", "remise", "total_pv"})
+          l.insert(QString::fromLatin1(c), chiffresRestaurant::nombre(l.value(QString::fromLatin1(c))));
+        l.insert(QStringLiteral("_rang"), i);
+      }
+      r.lignes = rows;
+      r.totaux = rvs::totauxDetail(rows, deviseDefaut);
+    }
+    _resultat = r;
+    _generated = true;
+    _loading = false;
+    afficher();
+    if (r.serveur == rvs::kTous && r.synthese.isEmpty())
+      message(QStringLiteral("Aucune vente avec serveur sur cette période."));
+    else if (r.serveur != rvs::kTous && r.lignes.isEmpty())
+      message(QStringLiteral("Aucune vente pour ce serveur sur cette période."));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _loading = false;
+    afficher();
+    message(QStringLiteral("Erreur: ") + texteErreur(e));
+  }
+}
+
+QVariant RapportVentesServeur::donneesCarte(const Row& r, int role) const {
+  const auto n = [&r](const char* c) {
+    return rvs::fmt(chiffresRestaurant::nombre(r.value(QString::fromLatin1(c))));
+  };
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      return r.value(QStringLiteral("produit")).toString();
+    case CarteLigneRVS::TotalRole:
+      return n("total_pv") + QLatin1Char(' ') + rvs::devise(r, _devise);
+    case CarteLigneRVS::DetailRole:
+      return QStringLiteral("Qté: ") + n("qte") + QStringLiteral("   •   PV: ") + n("pv") +
+             QStringLiteral("   •   Remise: ") + n("remise");
+    case CarteLigneRVS::DateRole: {
+      const QDate jour =
+          QDate::fromString(r.value(QStringLiteral("date_operation")).toString().left(10), Qt::ISODate);
+      return jour.isValid() ? jour.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    }
+    default:
+      return {};
+  }
+}
+
+void RapportVentesServeur::_buildSyntheseCards() {
+  while (_syntheseBox->count() > 1) {
+    QLayoutItem* it = _syntheseBox->takeAt(0);
+    delete it->widget();
+    delete it;
+  }
+  QWidget* contenu = _syntheseBox->parentWidget();
+  int rang = 0;
+  for (auto s = _resultat.synthese.begin(); s != _resultat.synthese.end(); ++s) {
+    auto* carte = new QFrame(contenu);
+    carte->setObjectName(QStringLiteral("carteServeur_") + QString::number(rang++));
+    carte->setProperty("role", "carte");
+    carte->setAttribute(Qt::WA_StyledBackground);
+    auto* l = new QVBoxLayout(carte);
+    l->setContentsMargins(14, 10, 14, 10);
+    l->setSpacing(4);
+    auto* nom = texteRVS(QStringLiteral("👤  ") + s.key(), carte);
+    QFont f = nom->font();
+    f.setBold(true);
+    nom->setFont(f);
+    l->addWidget(nom);
+    for (auto d = s->begin(); d != s->end(); ++d) {
+      auto* h = new QHBoxLayout;
+      h->addWidget(texteRVS(rvs::fmt(d->nb) + QStringLiteral(" vente(s) — ") + d.key(), carte), 1);
+      auto* total = texteRVS(rvs::fmt(d->total) + QLatin1Char(' ') + d.key(), carte, "succes");
+      total->setFont(f);
+      h->addWidget(total);
+      l->addLayout(h);
+    }
+    _syntheseBox->insertWidget(_syntheseBox->count() - 1, carte);
+  }
+}
+
+void RapportVentesServeur::_buildFooter() {
+  while (QLayoutItem* it = _totaux->takeAt(0)) {
+    delete it->widget();
+    delete it;
+  }
+  for (auto it = _resultat.totaux.begin(); it != _resultat.totaux.end(); ++it) {
+    auto* ligne = new QWidget(_totaux->parentWidget());
+    ligne->setObjectName(QStringLiteral("total_") + it.key());
+    auto* h = new QHBoxLayout(ligne);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(texteRVS(QStringLiteral("Total ") + it.key(), ligne), 1);
+    auto* v = texteRVS(rvs::fmt(it.value()) + QLatin1Char(' ') + it.key(), ligne);
+    QFont f = v->font();
+    f.setBold(true);
+    v->setFont(f);
+    h->addWidget(v);
+    _totaux->addWidget(ligne);
+  }
+}
+
+void RapportVentesServeur::afficher() {
+  _du->setText(QStringLiteral("📅  Du\n") + _startDate.toString(QStringLiteral("dd/MM/yyyy")));
+  _au->setText(QStringLiteral("📅  Au\n") + _endDate.toString(QStringLiteral("dd/MM/yyyy")));
+  _generer->setEnabled(!_loading);
+  _generer->setText(_loading ? QStringLiteral("Génération...") : QStringLiteral("Générer"));
+  _anneau->setVisible(_loading);
+  const bool montrer = _generated && !_loading;
+  // What shows is the last generation, whatever the period and waiter read now.
+  const bool tous = _resultat.serveur == rvs::kTous;
+  _separateur->setVisible(montrer);
+  _compte->setVisible(montrer && !tous);
+  _compte->setText(QString::number(_resultat.lignes.size()) + QStringLiteral(" vente(s)"));
+  _cartesSynthese->setVisible(montrer && tous);
+  _vue->setVisible(montrer && !tous);
+  if (!_loading) {
+    _modele->remplacer(_generated && !tous ? _resultat.lignes : Rows());
+    _buildSyntheseCards();
+    _buildFooter();
+  }
+  _pied->setVisible(montrer && (!_resultat.lignes.isEmpty() || !_resultat.synthese.isEmpty()));
+}
+
+QCoro::Task<> RapportVentesServeur::_exportPdf() {
+  QPointer<RapportVentesServeur> self(this);
+  if (_resultat.lignes.isEmpty() && _resultat.synthese.isEmpty()) {
+    message(QStringLiteral("Aucune donnée à exporter."));
+    co_return;
+  }
+  const auto& p = PreferencesStore::instance();
+  const rvs::EntetePdf e{p.texte(QStringLiteral("entreprise")),
+                         p.texte(QStringLiteral("nomsuccursale")),
+                         p.texte(QStringLiteral("adresse")),
+                         p.texte(QStringLiteral("telephone")),
+                         p.texte(QStringLiteral("nom")),
+                         _devise,
+                         horloge::maintenant()};
+  // A failure of the document, its file or its actions ends the export without a word.
+  try {
+    const QString copie =
+        rapportGenere::ecrireCopieTravail(rvs::pdf(e, _resultat), QStringLiteral("rapportVentesServeur"));
+    if (copie.isEmpty() || !self) co_return;
+    co_await rapportGenere::proposer(self.data(), copie, QStringLiteral("rapportVentesServeur"));
+  } catch (const std::exception& ex) {
+    qInfo().noquote() << QStringLiteral("rapport_ventes_serveur _exportPdf: ") + texteErreur(ex);
+  }
+}

@@ -1,0 +1,410 @@
+#include "secteurs/restaurant/serveurs_screen.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/icone_theme.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+QString prefSS(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QLabel* texteSS(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QIcon loupeSS() {
+  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+    const double u = t.width() / 18;
+    p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
+    p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
+  });
+}
+}  // namespace
+
+ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ServeursScreen"));
+  setAutoFillBackground(true);
+  _getRole();
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* lb = new QVBoxLayout(barre);
+  lb->setContentsMargins(8, 6, 8, 10);
+  auto* haut = new QHBoxLayout;
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourServeurs"));
+  retour->setProperty("role", "icone");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  haut->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  auto* titre = texteSS(QStringLiteral("Serveurs"), barre);
+  QFont f = titre->font();
+  f.setPixelSize(20);
+  f.setBold(true);
+  titre->setFont(f);
+  _sousTitre = texteSS(QLatin1Char(' ') + _nomSuccursale, barre);
+  _sousTitre->setObjectName(QStringLiteral("succursaleServeurs"));
+  QFont fs = _sousTitre->font();
+  fs.setPixelSize(14);
+  _sousTitre->setFont(fs);
+  _sousTitre->setStyleSheet(QStringLiteral("color: #C5CAE9;"));
+  titres->addWidget(titre);
+  titres->addWidget(_sousTitre);
+  haut->addLayout(titres, 1);
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(
+      images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), devicePixelRatioF()));
+  logo->setContentsMargins(6, 0, 6, 0);
+  haut->addWidget(logo);
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuServeurs"));
+  menu->setProperty("role", "icone");
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  _menu = new QMenu(this);
+  _menu->setObjectName(QStringLiteral("menuServeursListe"));
+  if (_secteur == QLatin1String("RESTAURANT")) {
+    for (const auto& [texte, onglet] : QList<QPair<QString, int>>{
+             {QStringLiteral("Importer les Serveurs"), 1}, {QStringLiteral("Exporter les Serveurs"), 0}}) {
+      QAction* a = _menu->addAction(texte);
+      a->setData(onglet == 1 ? QStringLiteral("Importer") : QStringLiteral("Exporter"));
+      connect(a, &QAction::triggered, this, [this, onglet] {
+        Navigateur::de(this)->push(QStringLiteral("SyncStatsScreen"),
+                                   {{QStringLiteral("initialTab"), onglet}});
+      });
+    }
+  }
+  menu->setMenu(_menu);
+  menu->setVisible(!_menu->isEmpty());
+  haut->addWidget(menu);
+  lb->addLayout(haut);
+  _recherche = new QLineEdit(barre);
+  _recherche->setObjectName(QStringLiteral("rechercheServeurs"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _recherche->setToolTip(QStringLiteral("Rechercher un serveur"));
+  _recherche->setMinimumHeight(40);
+  _recherche->addAction(loupeSS(), QLineEdit::LeadingPosition);
+  _recherche->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 8px; }"));
+  lb->addWidget(_recherche);
+  racine->addWidget(barre);
+
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("defileServeurs"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  _liste = new QWidget(defile);
+  _liste->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(_liste);
+  _cartes->setContentsMargins(12, 12, 12, 84);
+  _cartes->setSpacing(8);
+  _vide = texteSS(QStringLiteral("Aucun serveur."), _liste, "discret");
+  _vide->setObjectName(QStringLiteral("aucunServeur"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _cartes->addWidget(_vide);
+  _cartes->addStretch();
+  defile->setWidget(_liste);
+  racine->addWidget(defile, 1);
+
+  auto* ajout = new QToolButton(this);
+  ajout->setObjectName(QStringLiteral("ajouterServeur"));
+  ajout->setText(QStringLiteral("+"));
+  ajout->setToolTip(QStringLiteral("Ajouter un serveur"));
+  ajout->setAccessibleName(QStringLiteral("Ajouter un serveur"));
+  ajout->setFixedSize(56, 56);
+  ajout->setStyleSheet(QStringLiteral(
+      "QToolButton { background: #002060; color: white; border-radius: 28px; font-size: 28px; }"
+      "QToolButton:focus { border: 3px solid #FFB74D; }"));
+  connect(ajout, &QToolButton::clicked, this, [this] { _showAddServeurDialog(); });
+  _ajout = ajout;
+
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterServeurs(); });
+  clavier::premierFocus(this, _recherche);
+  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  // The check and the first load start together: the load does not wait for the check.
+  lancerTache(checkAnddserveurs(), QStringLiteral("Table des serveurs"));
+  lancerTache(_loadServeurs(), QStringLiteral("Serveurs"));
+}
+
+void ServeursScreen::_getRole() {
+  _nomSuccursale = prefSS("nomsuccursale", QStringLiteral("Succursale"));
+  _secteur = prefSS("secteur", QStringLiteral("secteur"));
+  if (_sousTitre) _sousTitre->setText(QLatin1Char(' ') + _nomSuccursale);
+}
+
+void ServeursScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajout->move(width() - _ajout->width() - 20, height() - _ajout->height() - 20);
+  _ajout->raise();
+}
+
+QCoro::Task<> ServeursScreen::checkAnddserveurs() {
+  try {
+    co_await DatabaseService::instance().database();
+    auto& db = DatabaseService::instance();
+    if (db.rawQuery(
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'serveurs'"))
+            .isEmpty()) {
+      db.execute(
+          QStringLiteral("CREATE TABLE IF NOT EXISTS serveurs(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                         "nom TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
+      qInfo().noquote() << QStringLiteral("Table 'serveurs' créée.");
+    } else {
+      qInfo().noquote() << QStringLiteral("La table 'serveurs' existe déjà.");
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'serveurs': ") +
+                             texteErreur(e);
+  }
+}
+
+QCoro::Task<> ServeursScreen::_loadServeurs() {
+  QPointer<ServeursScreen> self(this);
+  const auto idm = PreferencesStore::instance().getString(QStringLiteral("idm"));
+  const auto idSuc = PreferencesStore::instance().getString(QStringLiteral("idsuc"));
+  if (!idm || !idSuc) co_return;
+  const quint64 numero = ++_numero;
+  Rows r;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    r = db->rawQuery(QStringLiteral("SELECT * FROM serveurs WHERE idm = ? AND id_suc = ? AND status = '0'"),
+                     {*idm, *idSuc});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+    co_return;
+  }
+  // Only the latest load sets the lists.
+  if (!self || numero != _numero) co_return;
+  _serveurs = r;
+  _serveursAffiches = r;
+  _montrer();
+  Q_EMIT serveursCharges();
+}
+
+void ServeursScreen::_filterServeurs() {
+  const QString texte = _recherche->text().toLower();
+  _serveursAffiches.clear();
+  for (const Row& s : _serveurs)
+    if (texte.isEmpty() || s.value(QStringLiteral("nom")).toString().toLower().contains(texte))
+      _serveursAffiches << s;
+  _montrer();
+}
+
+void ServeursScreen::_montrer() {
+  while (_cartes->count() > 2) {
+    QLayoutItem* it = _cartes->takeAt(1);
+    delete it->widget();
+    delete it;
+  }
+  _vide->setVisible(_serveursAffiches.isEmpty());
+  for (int i = 0; i < _serveursAffiches.size(); ++i) {
+    const Row s = _serveursAffiches[i];
+    auto* carte = new QFrame(_liste);
+    carte->setProperty("role", "carte");
+    carte->setAttribute(Qt::WA_StyledBackground);
+    auto* h = new QHBoxLayout(carte);
+    h->setContentsMargins(6, 4, 6, 4);
+    auto* nom = new QPushButton(s.value(QStringLiteral("nom")).toString(), carte);
+    nom->setObjectName(QStringLiteral("serveur_") + QString::number(i));
+    nom->setFlat(true);
+    nom->setProperty("role", "transparent");
+    nom->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 10px 8px; font-size: 15px; }"));
+    nom->setToolTip(QStringLiteral("Modifier"));
+    connect(nom, &QPushButton::clicked, this, [this, s] { _showEditServeurDialog(s); });
+    h->addWidget(nom, 1);
+    auto* supprimer = new QToolButton(carte);
+    supprimer->setObjectName(QStringLiteral("supprimerServeur_") + QString::number(i));
+    supprimer->setText(QStringLiteral("🗑"));
+    supprimer->setToolTip(QStringLiteral("Supprimer"));
+    supprimer->setAccessibleName(QStringLiteral("Supprimer"));
+    supprimer->setStyleSheet(
+        QStringLiteral("QToolButton { color: #D32F2F; font-size: 20px; padding: 4px 8px; "
+                       "border: none; background: transparent; }"
+                       "QToolButton:focus { border: 2px solid #FFB74D; border-radius: 6px; }"));
+    const QString id = s.value(QStringLiteral("id")).toString();
+    connect(supprimer, &QToolButton::clicked, this, [this, id] { _showDeleteConfirmationDialog(id); });
+    h->addWidget(supprimer);
+    _cartes->insertWidget(_cartes->count() - 1, carte);
+  }
+}
+
+QDialog* ServeursScreen::_dialogueNom(const char* nom, const QString& titre, const QString& indication,
+                                      const QString& libelle, std::function<void(QString)> action) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QLatin1String(nom));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 18);
+  l->setSpacing(12);
+  l->addWidget(texteSS(titre, d, "titre"));
+  auto* champ = new QLineEdit(d);
+  champ->setObjectName(QStringLiteral("nomServeur"));
+  champ->setPlaceholderText(indication);
+  champ->setToolTip(indication.trimmed());
+  champ->setMinimumHeight(34);
+  l->addWidget(champ);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerServeur"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* ok = new QPushButton(libelle, d);
+  ok->setObjectName(QStringLiteral("confirmerServeur"));
+  ok->setProperty("role", "primaire");
+  connect(ok, &QPushButton::clicked, d, [d, champ, action] {
+    const QString texte = champ->text();
+    d->accept();
+    action(texte);
+  });
+  boutons->addWidget(annuler);
+  boutons->addWidget(ok);
+  l->addLayout(boutons);
+  clavier::actionPrincipale(d, ok);
+  clavier::retour(d);
+  clavier::premierFocus(d, champ);
+  poserVoile(d);
+  return d;
+}
+
+void ServeursScreen::_showAddServeurDialog() {
+  QDialog* d = _dialogueNom(
+      "ajouterServeurDialogue", QStringLiteral("Ajouter "), QStringLiteral("Nom "), QStringLiteral("Ajouter"),
+      [this](QString nom) { lancerTache(_addServeur(nom), QStringLiteral("Ajouter un serveur")); });
+  d->open();
+  Q_EMIT dialogueOuvert(d);
+}
+
+QCoro::Task<> ServeursScreen::_addServeur(QString nom) {
+  QPointer<ServeursScreen> self(this);
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    // Every stored row counts, deleted ones and other branches' included.
+    const bool existe =
+        !db->rawQuery(QStringLiteral("SELECT 1 FROM serveurs WHERE nom = ? LIMIT 1"), {nom}).isEmpty();
+    if (existe) {
+      if (self) BarreMessage::montrer(this, QStringLiteral("Serveur déjà existant"), 4000);
+      co_return;
+    }
+    DatabaseService::instance().insert(QStringLiteral("serveurs"),
+                                       {{QStringLiteral("nom"), nom},
+                                        {QStringLiteral("idm"), prefSS("idm")},
+                                        {QStringLiteral("id_suc"), prefSS("idsuc")},
+                                        {QStringLiteral("status"), QStringLiteral("0")}},
+                                       Conflit::Replace);
+  } catch (const std::exception& e) {
+    if (self) BarreMessage::montrer(this, QStringLiteral("Erreur : ") + texteErreur(e), 4000);
+    co_return;
+  }
+  if (self) co_await _loadServeurs();
+}
+
+void ServeursScreen::_showEditServeurDialog(const Row& serveur) {
+  const QString id = serveur.value(QStringLiteral("id")).toString();
+  QDialog* d = _dialogueNom("modifierServeurDialogue", QStringLiteral("Modifier"), QStringLiteral("Nom"),
+                            QStringLiteral("Modifier"), [this, id](QString nom) {
+                              lancerTache(_updateServeur(id, nom), QStringLiteral("Renommer un serveur"));
+                            });
+  d->findChild<QLineEdit*>(QStringLiteral("nomServeur"))
+      ->setText(serveur.value(QStringLiteral("nom")).toString());
+  d->open();
+  Q_EMIT dialogueOuvert(d);
+}
+
+QCoro::Task<> ServeursScreen::_updateServeur(QString id, QString nom) {
+  QPointer<ServeursScreen> self(this);
+  try {
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().update(QStringLiteral("serveurs"), {{QStringLiteral("nom"), nom}},
+                                       QStringLiteral("id = ?"), {id});
+  } catch (const std::exception& e) {
+    if (self) BarreMessage::montrer(this, QStringLiteral("Erreur : ") + texteErreur(e), 4000);
+  }
+  if (self) co_await _loadServeurs();
+}
+
+void ServeursScreen::_showDeleteConfirmationDialog(const QString& id) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("supprimerServeurDialogue"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Confirmation"));
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 18);
+  l->setSpacing(12);
+  l->addWidget(texteSS(QStringLiteral("Confirmation"), d, "titre"));
+  l->addWidget(texteSS(QStringLiteral("Voulez-vous vraiment supprimer ce serveur ?"), d));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerServeur"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
+  supprimer->setObjectName(QStringLiteral("confirmerServeur"));
+  supprimer->setProperty("role", "danger");
+  connect(supprimer, &QPushButton::clicked, this, [this, d, id] {
+    d->accept();
+    lancerTache(_deleteServeur(id), QStringLiteral("Supprimer un serveur"));
+  });
+  boutons->addWidget(annuler);
+  boutons->addWidget(supprimer);
+  l->addLayout(boutons);
+  clavier::retour(d);
+  clavier::premierFocus(d, annuler);
+  poserVoile(d);
+  d->open();
+  Q_EMIT dialogueOuvert(d);
+}
+
+QCoro::Task<> ServeursScreen::_deleteServeur(QString id) {
+  QPointer<ServeursScreen> self(this);
+  try {
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().update(QStringLiteral("serveurs"),
+                                       {{QStringLiteral("status"), QStringLiteral("1")}},
+                                       QStringLiteral("id = ?"), {id});
+  } catch (const std::exception& e) {
+    if (self) BarreMessage::montrer(this, QStringLiteral("Erreur : ") + texteErreur(e), 4000);
+  }
+  if (self) co_await _loadServeurs();
+}

@@ -1,0 +1,1148 @@
+#include "secteurs/restaurant/tableau_tables.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/rapport_ventes_client.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/minuterie.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "rapports/rapport_categorie.h"
+#include "rapports/sales_report_service.h"
+#include "recus/envois_ouverture.h"
+#include "secteurs/restaurant/api_ventes_rired_mobile.h"
+#include "secteurs/restaurant/rapport_ventes_serveur.h"
+#include "secteurs/restaurant/tables_restaurant.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/icone_theme.h"
+#include "ui/images.h"
+#include "ui/modele_lignes.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/theme_provider.h"
+#include "ui/voile.h"
+
+namespace {
+
+constexpr int kRoleMontantTT = Qt::UserRole + 1;
+constexpr int kRoleServeurTT = Qt::UserRole + 2;
+constexpr int kRoleDecalageTT = Qt::UserRole + 3;
+constexpr int kEcartTT = 2;
+constexpr int kGlissementTT = 40;
+
+std::optional<quint32>& graineTT() {
+  static std::optional<quint32> g;
+  return g;
+}
+
+QString prefTT(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QLabel* texteTT(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLineEdit* champTT(const QString& indication, const char* nom, QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(nom));
+  e->setPlaceholderText(indication);
+  e->setToolTip(indication);
+  e->setMinimumHeight(34);
+  return e;
+}
+
+QIcon loupeTT() {
+  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+    const double u = t.width() / 18;
+    p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
+    p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
+  });
+}
+
+// The waiter shown on a tile: whole up to 17 characters, else cut with "..".
+QString serveurTuileTT(const QString& serveur) {
+  return serveur.size() <= 17 ? serveur : serveur.left(17) + QStringLiteral("..");
+}
+
+bool avecServeurTT(const QString& serveur) { return !serveur.isEmpty() && serveur != QLatin1String("no"); }
+
+// A tile: orange while the row holds an open total; dragged, it uncovers the band of its swipe.
+class TuileTT : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return option.decorationSize;
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool sombre = theme::estSombre();
+    const double montant = index.data(kRoleMontantTT).toDouble();
+    const bool occupee = montants::centimes(montant) > 0;
+    const int decalage = index.data(kRoleDecalageTT).toInt();
+    QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    // A dragged tile slides inside its own cell, over the band it uncovers.
+    p->setClipRect(option.rect);
+    if (decalage != 0) {
+      const bool droite = decalage > 0;
+      p->setPen(Qt::NoPen);
+      p->setBrush(droite ? theme::kOrangeAvertissement : theme::kRougeErreur);
+      p->drawRoundedRect(r, 8, 8);
+      p->setPen(Qt::white);
+      QFont f = option.font;
+      f.setBold(true);
+      f.setPixelSize(11);
+      p->setFont(f);
+      const QRectF bande = droite ? QRectF(r.left(), r.top(), decalage, r.height())
+                                  : QRectF(r.right() + decalage, r.top(), -decalage, r.height());
+      p->drawText(bande, Qt::AlignCenter,
+                  droite ? QStringLiteral("✎\nModifier") : QStringLiteral("Sup.\n🗑"));
+      r.translate(decalage, 0);
+    }
+    const QColor fond =
+        occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white);
+    p->setPen(QPen(sombre ? QColor(0x61, 0x61, 0x61) : QColor(0xBD, 0xBD, 0xBD), 1));
+    p->setBrush(fond);
+    p->drawRoundedRect(r, 8, 8);
+    if (option.state & QStyle::State_HasFocus) {
+      p->setPen(QPen(theme::couleurs().anneau, 2));
+      p->setBrush(Qt::NoBrush);
+      p->drawRoundedRect(r.adjusted(2, 2, -2, -2), 7, 7);
+    }
+    const QColor encre = occupee ? Qt::white : (sombre ? QColor(0xBD, 0xBD, 0xBD) : Qt::black);
+    p->setPen(encre);
+    const QString serveur = index.data(kRoleServeurTT).toString();
+    // Two decimals and a point, rounded to the cent as money is.
+    QList<QPair<QString, int>> lignes{{index.data(Qt::DisplayRole).toString(), 16},
+                                      {QString::number(montants::arrondi(montant), 'f', 2), 12}};
+    if (serveur != QLatin1String("no")) lignes.append({serveurTuileTT(serveur), 11});
+    double hauteur = 0;
+    QList<QFont> polices;
+    for (int i = 0; i < lignes.size(); ++i) {
+      QFont f = option.font;
+      f.setPixelSize(lignes[i].second);
+      f.setBold(i == 0);
+      polices << f;
+      hauteur += QFontMetrics(f).height();
+    }
+    double y = r.center().y() - hauteur / 2;
+    for (int i = 0; i < lignes.size(); ++i) {
+      const QFontMetrics fm(polices[i]);
+      p->setFont(polices[i]);
+      p->drawText(QRectF(r.left() + 4, y, r.width() - 8, fm.height()), Qt::AlignCenter,
+                  fm.elidedText(lignes[i].first, Qt::ElideRight, int(r.width() - 8)));
+      y += fm.height();
+    }
+    p->restore();
+  }
+};
+
+}  // namespace
+
+void TableauTables::setGraineHasard(std::optional<quint32> graine) { graineTT() = graine; }
+
+TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
+    : QWidget(parent), _options(std::move(options)) {
+  setObjectName(_options.nomEcran);
+  setAutoFillBackground(true);
+  if (graineTT())
+    _hasard.seed(*graineTT());
+  else
+    _hasard = QRandomGenerator::securelySeeded();
+  _loadRole();
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(_construireBarre());
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(10, 10, 10, 10);
+  corps->setSpacing(8);
+  _recherche = champTT(_options.indicationRecherche, "rechercheTable", this);
+  _recherche->addAction(loupeTT(), QLineEdit::LeadingPosition);
+  corps->addWidget(_recherche);
+  _modele = new ModeleLignes(
+      QStringLiteral("id"),
+      [this](const Row& t, int, int role) -> QVariant {
+        const QString iu = t.value(QStringLiteral("iu")).toString();
+        switch (role) {
+          case Qt::DisplayRole:
+          case Qt::AccessibleTextRole:
+            return t.value(QStringLiteral("nom_tbl")).toString();
+          case kRoleMontantTT:
+            return _montants.value(iu);
+          case kRoleServeurTT: {
+            // A reservation's empty waiter shows no line either.
+            const QString s = t.value(QStringLiteral("serveur")).toString();
+            return avecServeurTT(s) ? s : QStringLiteral("no");
+          }
+          case kRoleDecalageTT:
+            return _appui.isValid() && _appui.row() >= 0 &&
+                           _modele->ligne(_appui.row()).value(QStringLiteral("id")) ==
+                               t.value(QStringLiteral("id"))
+                       ? _decalage
+                       : 0;
+          default:
+            return {};
+        }
+      },
+      this);
+  _grille = new QListView(this);
+  _grille->setObjectName(QStringLiteral("grilleTables"));
+  _grille->setViewMode(QListView::IconMode);
+  _grille->setMovement(QListView::Static);
+  _grille->setResizeMode(QListView::Adjust);
+  _grille->setUniformItemSizes(true);
+  _grille->setSpacing(0);
+  _grille->setFrameShape(QFrame::NoFrame);
+  _grille->setSelectionMode(QAbstractItemView::NoSelection);
+  _grille->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _grille->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  _grille->setModel(_modele);
+  _grille->setItemDelegate(new TuileTT(_grille));
+  _grille->setProperty("role", "transparent");
+  _grille->viewport()->installEventFilter(this);
+  _grille->installEventFilter(this);
+  corps->addWidget(_grille, 1);
+  racine->addLayout(corps, 1);
+
+  auto* attente = new Anneau(36, this);
+  attente->setObjectName(QStringLiteral("chargementTables"));
+  _attente = attente;
+  _attente->hide();
+
+  _ajout = new QToolButton(this);
+  _ajout->setObjectName(QStringLiteral("ajouterTable"));
+  _ajout->setText(QStringLiteral("+"));
+  _ajout->setToolTip(_options.titreAjout);
+  _ajout->setAccessibleName(_options.titreAjout);
+  _ajout->setFixedSize(56, 56);
+  _ajout->setStyleSheet(QStringLiteral(
+      "QToolButton { background: #002060; color: white; border-radius: 28px; font-size: 28px; }"
+      "QToolButton:focus { border: 3px solid #FFB74D; }"));
+  connect(_ajout, &QToolButton::clicked, this, [this] { _ouvrirAjout(); });
+  _ajout->setVisible(!_options.ajoutAdminSeul || _role == QLatin1String("Admin"));
+
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterTables(); });
+  if (auto* tp = ThemeProvider::instance())
+    connect(tp, &ThemeProvider::modeChange, this, [this] { _modele->redessiner(); });
+  if (_options.enLigneSelonAppareil)
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState e) { didChangeAppLifecycleState(e); });
+  clavier::premierFocus(this, _recherche);
+  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  lancerTache(_init(), QStringLiteral("Ouverture du tableau des tables"));
+}
+
+TableauTables::~TableauTables() {
+  _stopTablesPolling();
+  // The view's model reads this board's state: it goes while the board is still whole.
+  QListView* grille = _grille;
+  _grille = nullptr;
+  delete grille;
+}
+
+QCoro::Task<> TableauTables::_init() {
+  QPointer<TableauTables> self(this);
+  // The mode is read once: a board keeps its path while it is open.
+  _enLigne = _options.enLigneSelonAppareil && prefTT("internet_only", QStringLiteral("non")) == "oui";
+  _secteur = prefTT("secteur", QStringLiteral("secteur"));
+  _voirRapportVente = prefTT("voir_rapport_vente");
+  if (!_enLigne) co_await checkAnddtablesresto();
+  if (!self) co_return;
+  lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
+  _loadRole();
+  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+  _startTablesPolling();
+  _ouvert = true;
+}
+
+void TableauTables::_loadRole() {
+  _role = prefTT("role");
+  _voirRapportVente = prefTT("voir_rapport_vente");
+}
+
+QCoro::Task<> TableauTables::checkAnddtablesresto() {
+  try {
+    co_await DatabaseService::instance().database();
+    auto& db = DatabaseService::instance();
+    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tbl'"))
+            .isEmpty())
+      db.execute(
+          QStringLiteral("CREATE TABLE IF NOT EXISTS tbl(id INTEGER PRIMARY KEY AUTOINCREMENT, nom_tbl TEXT, "
+                         "idm TEXT,id_suc TEXT,status TEXT,etat TEXT,serveur TEXT,iu TEXT)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'tbl': ") + texteErreur(e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+QWidget* TableauTables::_construireBarre() {
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* l = new QHBoxLayout(barre);
+  l->setContentsMargins(8, 6, 8, 6);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourTableau"));
+  retour->setProperty("role", "icone");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  l->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  auto* titre = texteTT(_options.titre, barre);
+  titre->setObjectName(QStringLiteral("titreTableau"));
+  QFont f = titre->font();
+  f.setPixelSize(20);
+  f.setBold(true);
+  titre->setFont(f);
+  _sousTitre = texteTT(QStringLiteral("0") + _options.unite, barre);
+  _sousTitre->setObjectName(QStringLiteral("nombreTableau"));
+  _sousTitre->setStyleSheet(QStringLiteral("color: #C5CAE9;"));
+  titres->addWidget(titre);
+  titres->addWidget(_sousTitre);
+  l->addLayout(titres, 1);
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(
+      images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), devicePixelRatioF()));
+  logo->setContentsMargins(6, 0, 6, 0);
+  l->addWidget(logo);
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuTableau"));
+  menu->setProperty("role", "icone");
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  _menu = new QMenu(this);
+  _menu->setObjectName(QStringLiteral("menuTableauListe"));
+  // The entries follow the role and report right as they stand when it opens.
+  connect(_menu, &QMenu::aboutToShow, this, [this] { _remplirMenu(); });
+  _remplirMenu();
+  menu->setMenu(_menu);
+  l->addWidget(menu);
+  return barre;
+}
+
+void TableauTables::_remplirMenu() {
+  _menu->clear();
+  for (const EntreeMenuTableau& e : _options.menu) {
+    if (e.condition == EntreeMenuTableau::Admin && _role != QLatin1String("Admin")) continue;
+    if (e.condition == EntreeMenuTableau::RapportVente && _voirRapportVente != QLatin1String("oui")) continue;
+    QAction* a = _menu->addAction(e.texte);
+    a->setData(e.valeur);
+    connect(a, &QAction::triggered, this, [this, v = e.valeur] { _choixMenu(v); });
+  }
+}
+
+void TableauTables::_choixMenu(const QString& valeur) {
+  Navigateur* nav = Navigateur::de(this);
+  QPointer<QWidget> self(this);
+  if (valeur == QLatin1String("importer")) {
+    nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
+  } else if (valeur == QLatin1String("envoi")) {
+    nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
+  } else if (valeur == QLatin1String("rapport_serveur")) {
+    lancerTache(RapportVentesServeur::show(this), QStringLiteral("Rapport des ventes par serveur"));
+  } else if (valeur == QLatin1String("Historique des Ventes")) {
+    nav->push(QStringLiteral("HistoriqueVentes"));
+  } else if (valeur == QLatin1String("Rapport des Ventes")) {
+    lancerTache(SalesReportService::generateSalesReport(self), QStringLiteral("Rapport des ventes"));
+  } else if (valeur == QLatin1String("rapport_client")) {
+    lancerTache(RapportVentesClient::show(this), QStringLiteral("Rapport des ventes par client"));
+  } else if (valeur == QLatin1String("Factures")) {
+    nav->push(QStringLiteral("HistoriqueFactureScreen"));
+  } else if (valeur == QLatin1String("category")) {
+    lancerTache(ReportService::showReportModal(this), QStringLiteral("Ventes par catégorie"));
+  }
+}
+
+int TableauTables::colonnes() const {
+  const int w = width();
+  if (w >= 1200) return 9;
+  if (w >= 800) return 7;
+  return 3;
+}
+
+void TableauTables::_dimensionner() {
+  if (!_grille) return;
+  const int n = colonnes();
+  const int largeur = _grille->viewport()->width();
+  // A cell holds the tile and the gap after it, so that a row of cells fits the width.
+  const int cote = std::max(40, (largeur - kEcartTT * (n - 1)) / n);
+  _grille->setGridSize(QSize(cote + kEcartTT, cote + kEcartTT));
+  _grille->setIconSize(QSize(cote, cote));
+  _grille->doItemsLayout();
+}
+
+void TableauTables::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajout->move(width() - _ajout->width() - 20, height() - _ajout->height() - 20);
+  _ajout->raise();
+  _attente->adjustSize();
+  _attente->move((width() - _attente->width()) / 2, (height() - _attente->height()) / 2);
+  _dimensionner();
+}
+
+void TableauTables::_setChargement(bool v) {
+  // A load and a push may run together: the indicator stays while either does.
+  _chargements = std::max(0, _chargements + (v ? 1 : -1));
+  _chargement = _chargements > 0;
+  _attente->setVisible(_chargement);
+  if (_chargement) _attente->raise();
+}
+
+void TableauTables::_barre(const QString& texte) { BarreMessage::montrer(this, texte, 4000); }
+
+void TableauTables::_toast(const QString& texte) { Avis::info(texte, Avis::kDureeLongueMs, window()); }
+
+// ---------------------------------------------------------------------------------------------
+// Loads
+
+QCoro::Task<> TableauTables::_fetchTables(bool silent) {
+  QPointer<TableauTables> self(this);
+  const QString idm = prefTT("idm");
+  const QString idSuc = prefTT("idsuc");
+  if (idm.isEmpty() || idSuc.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("Valeurs 'idm' ou 'idsuc' manquantes dans SharedPreferences.");
+    co_return;
+  }
+  const quint64 numero = ++_numeroTables;
+  silent = silent || !_options.indicateurAuChargement;
+  if (!silent) _setChargement(true);
+  std::optional<Rows> lignes;
+  if (_enLigne) {
+    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("get_tables"),
+                                                         apiVentesRiredMobile::firme(), 15000);
+    if (!self) co_return;
+    if (r.statutHttp != 200 || !r.objet) {
+      const QString erreur = r.statutHttp != 200 && r.statutHttp != 0
+                                 ? QStringLiteral("Exception: Erreur HTTP ") + QString::number(r.statutHttp)
+                                 : r.erreur;
+      _toast(QStringLiteral("Erreur réseau : ") + erreur);
+    } else if (serveur::status(*r.objet)) {
+      Rows data;
+      for (const QJsonValue& v : r.objet->value(QStringLiteral("data")).toArray())
+        data << v.toObject().toVariantMap();
+      lignes = data;
+    } else {
+      const QString m = serveur::message(*r.objet);
+      _toast(m.isEmpty() ? QStringLiteral("Erreur chargement") : m);
+    }
+  } else {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      lignes = db->rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0'"),
+                            {idm, idSuc});
+    } catch (const std::exception& e) {
+      qInfo().noquote() << texteErreur(e);
+    }
+    if (!self) co_return;
+  }
+  if (!silent) _setChargement(false);
+  // Only the latest load sets the lists: an older answer arriving late is dropped.
+  if (!lignes || numero != _numeroTables) co_return;
+  _tables = *lignes;
+  _tablesAffichees = *lignes;
+  if (_enLigne) {
+    _nombre = int(lignes->size());
+    _sousTitre->setText(QString::number(_nombre) + _options.unite);
+  }
+  _montrerTables();
+  Q_EMIT tablesChargees();
+}
+
+QCoro::Task<> TableauTables::_getSalesCount() {
+  QPointer<TableauTables> self(this);
+  if (_enLigne) {
+    _nombre = int(_tables.size());
+    _sousTitre->setText(QString::number(_nombre) + _options.unite);
+    co_return;
+  }
+  const QString idm = prefTT("idm");
+  const QString idSuc = prefTT("idsuc");
+  if (idm.isEmpty() || idSuc.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("idm ou idsuc est vide, requête non exécutée.");
+    co_return;
+  }
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    const Rows r = db->rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0'"),
+        {idm, idSuc});
+    if (!self) co_return;
+    _nombre = r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
+    _sousTitre->setText(QString::number(_nombre) + _options.unite);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << _options.erreurComptage + texteErreur(e);
+  }
+}
+
+void TableauTables::_filterTables() {
+  const QString texte = _recherche->text().toLower();
+  if (texte.isEmpty()) {
+    _tablesAffichees = _tables;
+  } else {
+    _tablesAffichees.clear();
+    for (const Row& t : _tables)
+      if (t.value(QStringLiteral("nom_tbl")).toString().toLower().contains(texte) ||
+          t.value(QStringLiteral("serveur")).toString().toLower().contains(texte))
+        _tablesAffichees << t;
+  }
+  _montrerTables();
+}
+
+void TableauTables::_montrerTables() {
+  _modele->remplacer(_tablesAffichees);
+  _dimensionner();
+  _chargerMontants();
+}
+
+void TableauTables::_chargerMontants() {
+  // Each tile asks for its total when the grid is built; only the latest build's answers count.
+  const quint64 numero = ++_numeroMontants;
+  for (const Row& t : _tablesAffichees) {
+    auto tache = [](QPointer<TableauTables> self, QString iu, quint64 numero) -> QCoro::Task<> {
+      const double m = co_await self->_getTotalAmount(iu);
+      if (!self || numero != self->_numeroMontants) co_return;
+      self->_montants.insert(iu, m);
+      self->_modele->redessiner();
+    };
+    lancerTache(tache(this, t.value(QStringLiteral("iu")).toString(), numero),
+                QStringLiteral("Total d'une table"));
+  }
+}
+
+double TableauTables::_toDouble(const QJsonValue& valeur) {
+  if (valeur.isUndefined() || valeur.isNull()) return 0;
+  if (valeur.isDouble()) return valeur.toDouble();
+  QString t = valeur.isString() ? valeur.toString() : valeur.toVariant().toString();
+  t = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  return ok ? v : 0;
+}
+
+QCoro::Task<double> TableauTables::_getTotalAmount(QString iu) {
+  QPointer<TableauTables> self(this);
+  try {
+    if (_enLigne) {
+      ChampsFormulaire champs{{QStringLiteral("table_iu"), iu}};
+      champs << apiVentesRiredMobile::firme();
+      const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("get_total_amount"), champs, 10000);
+      if (r.statutHttp != 200 || !r.succes()) co_return 0.0;
+      co_return _toDouble(r.objet->value(QStringLiteral("total")));
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    // A pack line's tot_pv is its price; pv × qte would count the pack once per base unit.
+    const QString somme = _options.totalAvecTaxes
+                              ? QStringLiteral("tot_pv + COALESCE(tva, 0) - COALESCE(remise, 0)")
+                              : QStringLiteral("tot_pv");
+    const Rows r = db->rawQuery(QStringLiteral("SELECT COALESCE(SUM(") + somme +
+                                    QStringLiteral("), 0) AS total FROM ventes WHERE tableid = ? "
+                                                   "AND status = 3 AND idm = ? AND id_suc = ?"),
+                                {iu, prefTT("idm"), prefTT("idsuc")});
+    co_return r.isEmpty() ? 0.0 : r.first().value(QStringLiteral("total")).toDouble();
+  } catch (const std::exception& e) {
+    if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
+    co_return 0.0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Polling
+
+void TableauTables::_startTablesPolling() {
+  if (!_enLigne || _minuteriePoll) return;
+  _minuteriePoll = new Minuterie(this);
+  _premierDelai = int(_hasard.bounded(kPremierPollMaxMs));
+  connect(_minuteriePoll, &Minuterie::ecoulee, this, [this] {
+    // The first poll after the random delay, then one every ten seconds.
+    _minuteriePoll->demarrer(kPeriodePollMs);
+    lancerTache(_pollTablesVersion(), QStringLiteral("Version des tables"));
+  });
+  _minuteriePoll->demarrer(_premierDelai);
+}
+
+void TableauTables::_stopTablesPolling() {
+  delete _minuteriePoll;
+  _minuteriePoll = nullptr;
+}
+
+void TableauTables::didChangeAppLifecycleState(Qt::ApplicationState etat) {
+  if (etat == Qt::ApplicationActive)
+    _startTablesPolling();
+  else
+    _stopTablesPolling();
+}
+
+QCoro::Task<> TableauTables::_pollTablesVersion() {
+  QPointer<TableauTables> self(this);
+  if (!_enLigne || _pollEnCours) co_return;
+  _pollEnCours = true;
+  try {
+    if (!prefTT("idm").isEmpty() && !prefTT("idsuc").isEmpty()) {
+      const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("get_tables_version"),
+                                                           apiVentesRiredMobile::firme(), 8000);
+      const QString version = r.statutHttp == 200 && r.succes()
+                                  ? serveur::texte(r.objet->value(QStringLiteral("version")))
+                                  : QString();
+      if (self && !version.isEmpty()) {
+        if (_derniereVersion.isEmpty()) {
+          _derniereVersion = version;
+        } else if (version != _derniereVersion) {
+          _derniereVersion = version;
+          co_await _fetchTables(true);
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Version des tables : ") + texteErreur(e);
+  }
+  if (self) _pollEnCours = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writes
+
+QDialog* TableauTables::_dialogue(const char* nom, const QString& titre) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QLatin1String(nom));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 18);
+  l->setSpacing(12);
+  auto* t = texteTT(titre, d, "titre");
+  l->addWidget(t);
+  return d;
+}
+
+void TableauTables::_ouvrirAjout() {
+  QDialog* d = _dialogue("ajouterTableDialogue", _options.titreAjout);
+  auto* nom = champTT(_options.indicationNom, "nomTableDialogue", d);
+  d->layout()->addWidget(nom);
+  auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
+  ajouter->setObjectName(QStringLiteral("confirmerAjouterTable"));
+  ajouter->setProperty("role", "primaire");
+  connect(ajouter, &QPushButton::clicked, this, [this, d, nom] {
+    const QString texte = nom->text();
+    d->accept();
+    lancerTache(_addTable(texte), QStringLiteral("Ajouter une table"));
+  });
+  static_cast<QVBoxLayout*>(d->layout())->addWidget(ajouter, 0, Qt::AlignRight);
+  clavier::actionPrincipale(d, ajouter);
+  clavier::retour(d);
+  clavier::premierFocus(d, nom);
+  poserVoile(d);
+  d->open();
+  Q_EMIT dialogueOuvert(d);
+}
+
+QCoro::Task<> TableauTables::_addTable(QString nom) {
+  QPointer<TableauTables> self(this);
+  const QString idm = prefTT("idm");
+  const QString idSuc = prefTT("idsuc");
+  Executor* db = co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  const QString iu = tablesRestaurant::nouvelIu(*db, idm, horloge::maintenant());
+  if (_enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("nom_tbl"), nom},
+                                  {QStringLiteral("idm"), idm},
+                                  {QStringLiteral("id_suc"), idSuc},
+                                  {QStringLiteral("iu"), iu}};
+    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("add_table"), champs, 15000);
+    if (!self) co_return;
+    if (!r.objet) {
+      _toast(QStringLiteral("Erreur : ") + r.erreur);
+    } else if (serveur::status(*r.objet)) {
+      _toast(QStringLiteral("Table ajoutée avec succès"));
+      co_await _fetchTables();
+      if (!self) co_return;
+      co_await _getSalesCount();
+    } else {
+      const QString m = serveur::message(*r.objet);
+      _toast(m.isEmpty() ? QStringLiteral("Erreur") : m);
+    }
+    co_return;
+  }
+  try {
+    const bool existe =
+        !db->rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE nom_tbl = ? AND idm = ? AND id_suc = ? "
+                                     "AND status = '0' LIMIT 1"),
+                      {nom, idm, idSuc})
+             .isEmpty();
+    if (existe) {
+      _barre(_options.motTitre + QStringLiteral(" \"") + nom + QStringLiteral("\" existe déjà."));
+    } else {
+      DatabaseService::instance().insert(
+          QStringLiteral("tbl"),
+          {{QStringLiteral("nom_tbl"), nom},
+           {QStringLiteral("idm"), idm},
+           {QStringLiteral("id_suc"), idSuc},
+           {QStringLiteral("status"), QStringLiteral("0")},
+           {QStringLiteral("etat"), QStringLiteral("no")},
+           {QStringLiteral("serveur"), _options.choixServeur ? QStringLiteral("no") : QString()},
+           {QStringLiteral("iu"), iu}},
+          Conflit::Replace);
+    }
+  } catch (const std::exception& e) {
+    _barre(QStringLiteral("Erreur : ") + texteErreur(e));
+  }
+  lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
+  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+  lancerTache(envoiTables(), QStringLiteral("Envoi des tables"));
+}
+
+void TableauTables::_glisser(const Row& table, bool versLaDroite) {
+  const QString iu = table.value(QStringLiteral("iu")).toString();
+  const QString id = table.value(QStringLiteral("id")).toString();
+  const double total = _montants.value(iu);
+  if (_role != QLatin1String("Admin") || montants::centimes(total) != 0) {
+    _barre((versLaDroite ? QStringLiteral("Vous ne pouvez pas modifier cette ")
+                         : QStringLiteral("Vous ne pouvez pas supprimer cette ")) +
+           _options.mot + QLatin1Char('.'));
+    return;
+  }
+  auto* boutons = new QHBoxLayout;
+  QDialog* d = nullptr;
+  if (versLaDroite) {
+    d = _dialogue("modifierTable", _options.titreModifier);
+    auto* nom = champTT(_options.indicationNom, "nomTableDialogue", d);
+    nom->setText(table.value(QStringLiteral("nom_tbl")).toString());
+    d->layout()->addWidget(nom);
+    auto* modifier = new QPushButton(QStringLiteral("Modifier"), d);
+    modifier->setObjectName(QStringLiteral("confirmerModifierTable"));
+    modifier->setProperty("role", "primaire");
+    connect(modifier, &QPushButton::clicked, this, [this, d, nom, id] {
+      const QString texte = nom->text();
+      d->accept();
+      lancerTache(_updateTable(id, texte), QStringLiteral("Renommer une table"));
+    });
+    boutons->addStretch();
+    boutons->addWidget(modifier);
+    clavier::actionPrincipale(d, modifier);
+    clavier::premierFocus(d, nom);
+  } else {
+    d = _dialogue("supprimerTable", QStringLiteral("Confirmer la suppression"));
+    d->layout()->addWidget(texteTT(
+        QStringLiteral("Voulez-vous vraiment supprimer cette ") + _options.mot + QStringLiteral(" ?"), d));
+    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
+    supprimer->setObjectName(QStringLiteral("confirmerSupprimerTable"));
+    supprimer->setProperty("role", "danger");
+    connect(supprimer, &QPushButton::clicked, this, [this, d, id, total] {
+      d->accept();
+      lancerTache(_deleteTable(id, total), QStringLiteral("Supprimer une table"));
+    });
+    boutons->addStretch();
+    boutons->addWidget(supprimer);
+  }
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerDialogueTable"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  boutons->addWidget(annuler);
+  static_cast<QVBoxLayout*>(d->layout())->addLayout(boutons);
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+  Q_EMIT dialogueOuvert(d);
+}
+
+QCoro::Task<> TableauTables::_updateTable(QString id, QString nom) {
+  QPointer<TableauTables> self(this);
+  if (_enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("id"), id}, {QStringLiteral("nom_tbl"), nom}};
+    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("update_table"), champs, 15000);
+    if (!self) co_return;
+    if (!r.objet) {
+      _toast(QStringLiteral("Erreur : ") + r.erreur);
+    } else if (serveur::status(*r.objet)) {
+      _toast(QStringLiteral("Nom modifié"));
+      co_await _fetchTables();
+    } else {
+      const QString m = serveur::message(*r.objet);
+      _toast(m.isEmpty() ? QStringLiteral("Erreur") : m);
+    }
+    co_return;
+  }
+  try {
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().update(QStringLiteral("tbl"), {{QStringLiteral("nom_tbl"), nom}},
+                                       QStringLiteral("id = ?"), {id});
+  } catch (const std::exception& e) {
+    if (self) _barre(QStringLiteral("Erreur : ") + texteErreur(e));
+  }
+  if (!self) co_return;
+  lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
+  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+}
+
+QCoro::Task<> TableauTables::_deleteTable(QString id, double total) {
+  QPointer<TableauTables> self(this);
+  bool occupee = montants::centimes(total) > 0;
+  if (!occupee && !_enLigne) {
+    // Open lines netting 0 would stay open on a deleted row for ever: they keep it too.
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      const Rows r = db->rawQuery(QStringLiteral("SELECT iu FROM tbl WHERE id = ? LIMIT 1"), {id});
+      if (!r.isEmpty())
+        occupee = db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE tableid = ? AND "
+                                              "CAST(status AS TEXT) = '3' AND idm = ? AND id_suc = ?"),
+                               {r.first().value(QStringLiteral("iu")), prefTT("idm"), prefTT("idsuc")})
+                      .value(0)
+                      .value(QStringLiteral("n"))
+                      .toInt() > 0;
+    } catch (const std::exception& e) {
+      qInfo().noquote() << texteErreur(e);
+    }
+    if (!self) co_return;
+  }
+  if (occupee) {
+    co_await _fetchTables();
+    if (!self) co_return;
+    co_await _getSalesCount();
+    if (!self) co_return;
+    showCustomModal();
+    co_return;
+  }
+  if (_enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("id"), id}};
+    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("delete_table"), champs, 15000);
+    if (!self) co_return;
+    if (!r.objet) {
+      _toast(QStringLiteral("Erreur : ") + r.erreur);
+    } else if (serveur::status(*r.objet)) {
+      _toast(QStringLiteral("Table supprimée"));
+      co_await _fetchTables();
+      if (!self) co_return;
+      co_await _getSalesCount();
+    } else {
+      const QString m = serveur::message(*r.objet);
+      _toast(m.isEmpty() ? QStringLiteral("Erreur") : m);
+    }
+    co_return;
+  }
+  try {
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().update(
+        QStringLiteral("tbl"),
+        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+        QStringLiteral("id = ?"), {id});
+  } catch (const std::exception& e) {
+    if (self) _barre(QStringLiteral("Erreur : ") + texteErreur(e));
+  }
+  if (!self) co_return;
+  lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
+  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+}
+
+void TableauTables::showCustomModal() {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("informationTable"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 18, 24, 18);
+  l->setSpacing(12);
+  l->addWidget(texteTT(QStringLiteral("Information"), d, "titre"));
+  auto* texte = texteTT(QStringLiteral("Vous ne pouvez pas supprimer lorsu'il y a des données "), d);
+  texte->setObjectName(QStringLiteral("texteInformation"));
+  texte->setWordWrap(true);
+  l->addWidget(texte);
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("okInformation"));
+  ok->setProperty("role", "primaire");
+  ok->setMinimumHeight(40);
+  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  l->addWidget(ok);
+  clavier::actionPrincipale(d, ok);
+  clavier::retour(d);
+  const QWidget* fen = window();
+  const int largeur = std::min(fen->width(), 560);
+  d->adjustSize();
+  d->resize(largeur, d->sizeHint().height());
+  d->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - d->height())));
+  poserVoile(d);
+  d->open();
+  Q_EMIT dialogueOuvert(d);
+}
+
+QCoro::Task<> TableauTables::envoiTables() {
+  QPointer<TableauTables> self(this);
+  if (_options.enLigneSelonAppareil && _enLigne) co_return;
+  _setChargement(true);
+  SuiviEnvois suivi;
+  const QString succes = _options.succesEnvoi;
+  suivi.message = [self, succes](QString m) {
+    if (!self) return;
+    if (!succes.isEmpty() && m == QStringLiteral("Tables synchronisées en ligne avec succès !")) m = succes;
+    self->_barre(m);
+  };
+  co_await EnvoisOuverture::envoiTables(suivi);
+  if (self) _setChargement(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waiters and opening
+
+QCoro::Task<Rows> TableauTables::_getServeurs() {
+  const QString idm = prefTT("idm");
+  const QString idSuc = prefTT("idsuc");
+  if (idm.isEmpty() || idSuc.isEmpty()) co_return Rows{};
+  try {
+    if (_enLigne) {
+      const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("get_serveurs"),
+                                                           apiVentesRiredMobile::firme(), 10000);
+      Rows s;
+      if (r.statutHttp == 200 && r.succes())
+        for (const QJsonValue& v : r.objet->value(QStringLiteral("data")).toArray())
+          s << v.toObject().toVariantMap();
+      co_return s;
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    co_return db->rawQuery(
+        QStringLiteral("SELECT * FROM serveurs WHERE idm = ? AND id_suc = ? AND status = '0'"), {idm, idSuc});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+    co_return Rows{};
+  }
+}
+
+QCoro::Task<> TableauTables::_updateServeur(QString idTable, QString serveurNom) {
+  QPointer<TableauTables> self(this);
+  if (_enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("table_id"), idTable},
+                                  {QStringLiteral("serveur"), serveurNom}};
+    const auto r =
+        co_await apiVentesRiredMobile::poster(QStringLiteral("update_serveur_table"), champs, 15000);
+    if (!self) co_return;
+    if (!r.objet) {
+      _toast(QStringLiteral("Erreur : ") + r.erreur);
+    } else if (!serveur::status(*r.objet)) {
+      const QString m = serveur::message(*r.objet);
+      _toast(m.isEmpty() ? QStringLiteral("Erreur") : m);
+    }
+    co_return;
+  }
+  try {
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().update(QStringLiteral("tbl"), {{QStringLiteral("serveur"), serveurNom}},
+                                       QStringLiteral("id = ?"), {idTable});
+  } catch (const std::exception& e) {
+    if (self) _barre(QStringLiteral("Erreur : ") + texteErreur(e));
+  }
+}
+
+QDialog* TableauTables::_feuilleServeurs(const Rows& serveurs,
+                                         std::shared_ptr<std::optional<QString>> choix) {
+  const bool salon = _secteur == QLatin1String("SALON DE COIFFURE MIXTE");
+  // Deleted by its caller once its end is heard: a sheet that deletes itself on close loses it.
+  auto* feuille = new QDialog(this);
+  feuille->setObjectName(QStringLiteral("feuilleServeurs"));
+  feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  feuille->setAttribute(Qt::WA_StyledBackground);
+  feuille->setProperty("role", "feuille");
+  auto* l = new QVBoxLayout(feuille);
+  l->setContentsMargins(20, 14, 20, 16);
+  l->setSpacing(10);
+  auto* titre =
+      texteTT(salon ? QStringLiteral("Choisir un coiffeur") : QStringLiteral("Choisir un serveur"), feuille);
+  titre->setObjectName(QStringLiteral("titreFeuilleServeurs"));
+  QFont f = titre->font();
+  f.setBold(true);
+  f.setPointSize(11);
+  titre->setFont(f);
+  l->addWidget(titre);
+  auto* recherche =
+      champTT(salon ? QStringLiteral("Rechercher un coiffeur") : QStringLiteral("Rechercher un serveur"),
+              "rechercheServeur", feuille);
+  recherche->addAction(loupeTT(), QLineEdit::LeadingPosition);
+  l->addWidget(recherche);
+  auto* liste = new QListWidget(feuille);
+  liste->setObjectName(QStringLiteral("listeServeurs"));
+  liste->setSpacing(3);
+  l->addWidget(liste);
+  const auto remplir = [liste, serveurs](const QString& texte) {
+    liste->clear();
+    for (const Row& s : serveurs) {
+      const QString nom = s.value(QStringLiteral("nom")).toString();
+      if (nom.toLower().contains(texte.toLower())) liste->addItem(nom);
+    }
+  };
+  remplir({});
+  connect(recherche, &QLineEdit::textChanged, feuille, remplir);
+  const int ligne = liste->count() ? liste->sizeHintForRow(0) + 6 : 24;
+  liste->setFixedHeight(std::clamp(ligne * int(liste->count()) + 8, 60, 320));
+  const auto choisir = [choix, feuille](QListWidgetItem* it) {
+    *choix = it->text();
+    feuille->accept();
+  };
+  connect(liste, &QListWidget::itemActivated, feuille, choisir);
+  connect(liste, &QListWidget::itemClicked, feuille, choisir);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), feuille);
+  annuler->setObjectName(QStringLiteral("annulerServeur"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, feuille, &QDialog::reject);
+  l->addWidget(annuler, 0, Qt::AlignRight);
+  const QWidget* fen = window();
+  const int largeur = std::min(fen->width(), 520);
+  feuille->adjustSize();
+  feuille->resize(largeur, std::min(feuille->sizeHint().height(), fen->height()));
+  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
+  clavier::retour(feuille);
+  poserVoile(feuille);
+  feuille->open();
+  recherche->setFocus();
+  return feuille;
+}
+
+QCoro::Task<std::optional<QString>> TableauTables::_choisirServeur(Rows serveurs) {
+  auto choix = std::make_shared<std::optional<QString>>();
+  QPointer<QDialog> feuille = _feuilleServeurs(serveurs, choix);
+  // Ends when the sheet closes, and also when it goes with the board.
+  QPointer<QObject> jeton = new QObject(feuille);
+  connect(feuille, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
+  Q_EMIT dialogueOuvert(feuille);
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (feuille) feuille->deleteLater();
+  co_return *choix;
+}
+
+QCoro::Task<> TableauTables::_ouvrirTable(Row table) {
+  QPointer<TableauTables> self(this);
+  const QString iu = table.value(QStringLiteral("iu")).toString();
+  const QString nom = table.value(QStringLiteral("nom_tbl")).toString();
+  QString ecran = QStringLiteral("VentesRiredScreen");
+  QString serveurNom;
+  if (_options.choixServeur) {
+    serveurNom = table.value(QStringLiteral("serveur")).toString();
+    if (serveurNom == QLatin1String("no")) {
+      const Rows serveurs = co_await _getServeurs();
+      if (!self) co_return;
+      const std::optional<QString> choix = co_await _choisirServeur(serveurs);
+      if (!self) co_return;
+      if (choix) {
+        lancerTache(_updateServeur(table.value(QStringLiteral("id")).toString(), *choix),
+                    QStringLiteral("Serveur d'une table"));
+        serveurNom = *choix;
+      }
+    }
+    if (prefTT("reseau_local_serveur") == QLatin1String("oui"))
+      ecran = QStringLiteral("VentesRiredServeurScreen");
+    else if (prefTT("reseau_local") == QLatin1String("oui"))
+      ecran = QStringLiteral("VentesRiredClientScreen");
+  }
+  Navigateur::de(this)->push(ecran, {{QStringLiteral("idTable"), iu},
+                                     {QStringLiteral("nomTable"), nom},
+                                     {QStringLiteral("serveur"), serveurNom}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taps and swipes
+
+bool TableauTables::eventFilter(QObject* o, QEvent* e) {
+  if (!_grille) return QWidget::eventFilter(o, e);
+  if (o == _grille->viewport()) {
+    switch (e->type()) {
+      case QEvent::Resize:
+        _dimensionner();
+        break;
+      case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        _depart = m->position().toPoint();
+        _appui = _grille->indexAt(_depart);
+        _decalage = 0;
+        break;
+      }
+      case QEvent::MouseMove:
+        if (_appui.isValid()) {
+          auto* m = static_cast<QMouseEvent*>(e);
+          const int dx = m->position().toPoint().x() - _depart.x();
+          const int cote = _grille->iconSize().width();
+          _decalage = std::clamp(dx, -cote / 2, cote / 2);
+          _grille->viewport()->update();
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        if (_appui.isValid()) {
+          auto* m = static_cast<QMouseEvent*>(e);
+          const QPoint d = m->position().toPoint() - _depart;
+          const Row t = _modele->ligne(_appui.row());
+          _appui = QPersistentModelIndex();
+          _decalage = 0;
+          _grille->viewport()->update();
+          if (std::abs(d.x()) >= kGlissementTT && std::abs(d.x()) > std::abs(d.y()))
+            _glisser(t, d.x() > 0);
+          else if (d.manhattanLength() < kGlissementTT)
+            lancerTache(_ouvrirTable(t), QStringLiteral("Ouverture d'une table"));
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  } else if (o == _grille) {
+    const QModelIndex i = _grille->currentIndex();
+    if (e->type() == QEvent::KeyPress && i.isValid()) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
+        lancerTache(_ouvrirTable(_modele->ligne(i.row())), QStringLiteral("Ouverture d'une table"));
+        return true;
+      }
+    } else if (e->type() == QEvent::ContextMenu) {
+      // The swipes from a keyboard or a right click.
+      auto* c = static_cast<QContextMenuEvent*>(e);
+      const QModelIndex sous = c->reason() == QContextMenuEvent::Mouse
+                                   ? _grille->indexAt(_grille->viewport()->mapFrom(_grille, c->pos()))
+                                   : i;
+      if (!sous.isValid()) return true;
+      const Row t = _modele->ligne(sous.row());
+      QMenu menu(this);
+      menu.addAction(QStringLiteral("Modifier"), this, [this, t] { _glisser(t, true); });
+      menu.addAction(QStringLiteral("Supprimer"), this, [this, t] { _glisser(t, false); });
+      menu.exec(c->globalPos());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
