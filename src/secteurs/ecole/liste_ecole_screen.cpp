@@ -543,8 +543,12 @@ QCoro::Task<> ListeEcoleScreen::executerEnregistrement(Dialogue d, QString texte
   try {
     const bool fait = co_await action();
     if (!self) co_return;
-    if (fait && d.d) d.d->accept();
-    else etatEnregistrement(d, false, texte);
+    if (fait && d.d) {
+      d.d->accept();
+    } else {
+      etatEnregistrement(d, false, texte);
+      Avis::erreur(structureEcole::kDoublon, Avis::kDureeLongueMs, window());
+    }
   } catch (const std::exception& e) {
     if (!self) co_return;
     etatEnregistrement(d, false, texte);
