@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,8 +13,15 @@
 #include "secteurs/ecole/liste_ecole_screen.h"
 #include "serveur_essai/serveur_essai.h"
 #include "ui/avis.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
+
+// The message shown under a field in error, empty when none.
+inline QString erreurChampTexte(const QWidget* champ) {
+  const QLabel* l = erreurChamp::etiquette(champ);
+  return l ? l->text() : QString();
+}
 
 // The school of TestEcole with a shown navigator, an Admin signed in and the list screens' helpers.
 class TestStructureEcole : public TestEcole {
