@@ -235,7 +235,11 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
     const QString code = enTexte::champ(l, "code");
     const QString nom = enTexte::champ(l, "nom");
     tousCodes << code;
-    auto* c = new QCheckBox(nom.isEmpty() ? code : nom, f);
+    auto* ligne = new QWidget(f);
+    auto* ll = new QVBoxLayout(ligne);
+    ll->setContentsMargins(0, 2, 0, 2);
+    ll->setSpacing(0);
+    auto* c = new QCheckBox(nom.isEmpty() ? code : nom, ligne);
     c->setObjectName(QStringLiteral("classe"));
     c->setProperty("code", code);
     c->setChecked(selection->contains(code));
@@ -244,10 +248,11 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
       if (!oui) selection->removeAll(code);
       majTitre();
     });
-    corps->addWidget(c);
-    auto* petit = texteFS(code, "petit", f);
-    petit->setContentsMargins(26, 0, 0, 4);
-    corps->addWidget(petit);
+    ll->addWidget(c);
+    auto* petit = texteFS(code, "petit", ligne);
+    petit->setContentsMargins(28, 0, 0, 0);
+    ll->addWidget(petit);
+    corps->addWidget(ligne);
     cases << c;
   }
   // The list's own copy of the boxes: the lambdas below outlive this frame.
@@ -268,6 +273,7 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
     resynchroniser();
     majTitre();
   });
+  corps->addStretch();
   auto* valider = new QPushButton(QStringLiteral("Valider"), f);
   valider->setObjectName(QStringLiteral("valider"));
   valider->setProperty("role", "primaire");

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -27,6 +28,7 @@
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/icone_theme.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
@@ -160,6 +162,7 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   auto* col = new QVBoxLayout(_corps);
   col->setContentsMargins(0, 0, 0, 0);
   _pile = new QStackedWidget(_corps);
+  _pile->setContentsMargins(0, 0, 0, 0);
   _pile->setObjectName(QStringLiteral("pileListe"));
   auto* attente = new QWidget(_pile);
   (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
@@ -199,7 +202,11 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   _pile->addWidget(defile);
 
   // Wide enough columns scroll sideways inside the table; the table itself scrolls down.
-  _table = new QTableWidget(0, int(_vue.entetes.size()) + 1, _pile);
+  auto* cadreTable = new QWidget(_pile);
+  auto* lt = new QVBoxLayout(cadreTable);
+  lt->setContentsMargins(12, 12, 12, 80);
+  _table = new QTableWidget(0, int(_vue.entetes.size()) + 1, cadreTable);
+  lt->addWidget(_table);
   _table->setObjectName(QStringLiteral("tableListe"));
   QStringList entetes = _vue.entetes;
   entetes << QStringLiteral("Actions");
@@ -211,7 +218,7 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   _table->horizontalHeader()->setMinimumSectionSize(120);
   _table->verticalHeader()->setDefaultSectionSize(48);
-  _pile->addWidget(_table);
+  _pile->addWidget(cadreTable);
   col->addWidget(_pile, 1);
   racine->addWidget(_corps, 1);
 
@@ -339,7 +346,7 @@ void ListeEcoleScreen::remplirVues() {
     la->setContentsMargins(4, 0, 4, 0);
     auto* modifier = actionLE(QStringLiteral("✎"), QStringLiteral("Modifier"), "modifier", actions);
     auto* suppr = actionLE(QStringLiteral("🗑"), QStringLiteral("Supprimer"), "supprimer", actions);
-    suppr->setProperty("role", "danger-discret");
+    suppr->setStyleSheet(QStringLiteral("color: #e53935;"));
     connect(modifier, &QToolButton::clicked, this, [this, l] { ouvrirModification(l); });
     connect(suppr, &QToolButton::clicked, this, [this, l] { ouvrirSuppression(l); });
     la->addWidget(modifier);
@@ -509,7 +516,15 @@ ChampChoixEcole* ListeEcoleScreen::champChoix(Dialogue& d, const QString& libell
   c->setText(valeur);
   c->setReadOnly(!saisissable);
   c->setMinimumHeight(36);
-  c->addAction(QStringLiteral("▾"), QLineEdit::TrailingPosition);
+  // A small chevron tells it opens a list.
+  c->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& couleur) {
+                 p.setRenderHint(QPainter::Antialiasing);
+                 p.setPen(QPen(couleur, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                 const double w = t.width(), h = t.height();
+                 p.drawPolyline(QPolygonF({QPointF(w * 0.3, h * 0.4), QPointF(w * 0.5, h * 0.6),
+                                           QPointF(w * 0.7, h * 0.4)}));
+               }),
+               QLineEdit::TrailingPosition);
   d.corps->addWidget(c);
   return c;
 }
@@ -625,7 +640,9 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
       f->setGeometry(f->x(), f->y() + f->height() - h, f->width(), h);
     }
   } else {
-    f->resize(std::min(420, window()->width() - 40), std::min(480, window()->height() - 80));
+    f->adjustSize();
+    f->resize(std::min(420, window()->width() - 40),
+              std::min(f->findChild<QScrollArea*>()->widget()->sizeHint().height() + 30, window()->height() - 80));
     f->open();
   }
 }
