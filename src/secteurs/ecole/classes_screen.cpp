@@ -47,12 +47,26 @@ QCoro::Task<int> ClassesScreen::getApprenantsCount(QString optiona, QString code
   co_return 0;
 }
 
+// Every class's count in one grouped read, the same condition as getApprenantsCount.
 QCoro::Task<> ClassesScreen::lireComptes() {
+  auto& p = PreferencesStore::instance();
+  QHash<QString, int> parClasse;
+  try {
+    co_await DatabaseService::instance().database();
+    const Rows r = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT optiona, classe, COUNT(*) AS n FROM apprenants WHERE idm=? AND id_suc=? AND "
+                       "status=0 GROUP BY optiona, classe"),
+        {p.texte(QStringLiteral("idm"), QStringLiteral("no")), p.texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
+    for (const Row& l : r)
+      parClasse.insert(enTexte::champ(l, "optiona") + QChar(0x1f) + enTexte::champ(l, "classe"),
+                       l.value(QStringLiteral("n")).toInt());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des apprenants: ") + texteErreur(e);
+  }
   QHash<qint64, int> comptes;
-  const Rows lues = lignes();
-  for (const Row& l : lues)
+  for (const Row& l : lignes())
     comptes.insert(l.value(QStringLiteral("id")).toLongLong(),
-                   co_await getApprenantsCount(enTexte::champ(l, "optiona"), enTexte::champ(l, "code")));
+                   parClasse.value(enTexte::champ(l, "optiona") + QChar(0x1f) + enTexte::champ(l, "code"), 0));
   _comptes = std::move(comptes);
 }
 

@@ -49,16 +49,34 @@ QLabel* texteLE(const QString& texte, const char* role, QWidget* parent, bool gr
   return l;
 }
 
-QLabel* badgeLE(const QString& glyphe, const QColor& fond, QWidget* parent) {
-  auto* b = new QLabel(glyphe, parent);
-  b->setObjectName(QStringLiteral("badge"));
-  b->setFixedSize(40, 40);
-  b->setAlignment(Qt::AlignCenter);
-  b->setProperty("couleurBadge", fond.name());
-  b->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; font-size: 18px; }")
-                       .arg(fond.name()));
-  return b;
-}
+// The round badge of a card, painted: a style sheet per card would cost more than the card itself.
+class BadgeLE : public QLabel {
+ public:
+  BadgeLE(const QString& glyphe, const QColor& fond, QWidget* parent) : QLabel(glyphe, parent), _fond(fond) {
+    setObjectName(QStringLiteral("badge"));
+    setFixedSize(40, 40);
+    setAlignment(Qt::AlignCenter);
+    setProperty("couleurBadge", fond.name());
+    QFont f = font();
+    f.setPixelSize(18);
+    setFont(f);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_fond);
+    p.drawEllipse(rect());
+    p.setPen(Qt::white);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+  }
+
+ private:
+  QColor _fond;
+};
 
 QToolButton* actionLE(const QString& glyphe, const QString& bulle, const char* nom, QWidget* parent) {
   auto* b = new QToolButton(parent);
@@ -305,7 +323,7 @@ QCoro::Task<> ListeEcoleScreen::reconstruire() {
     }
     if (!self || dessin != _dessin) co_return;
   }
-  remplirVues();
+  _cartesAJour = _tableAJour = false;
   _etat = Etat::Pret;
   placerVue();
 }
@@ -319,13 +337,23 @@ void ListeEcoleScreen::placerVue() {
   if (_etat == Etat::Erreur) _pile->setCurrentIndex(kErreurLE);
   else if (_affichees.isEmpty() && !occupe()) _pile->setCurrentIndex(kVideLE);
   else if (_etat == Etat::Attente) _pile->setCurrentIndex(kAttenteLE);
-  else _pile->setCurrentIndex(width() >= kLargeurTable ? kTableLE : kCartesLE);
+  else if (width() >= kLargeurTable) {
+    if (!_tableAJour) remplirTable();
+    _pile->setCurrentIndex(kTableLE);
+  } else {
+    if (!_cartesAJour) remplirCartes();
+    _pile->setCurrentIndex(kCartesLE);
+  }
 }
 
-void ListeEcoleScreen::remplirVues() {
+void ListeEcoleScreen::remplirCartes() {
   cadreRegistre::vider(_cartes);
   for (const Row& l : _affichees) _cartes->addWidget(creerCarte(l));
+  _cartesAJour = true;
+}
 
+void ListeEcoleScreen::remplirTable() {
+  _tableAJour = true;
   _table->setRowCount(int(_affichees.size()));
   const int nCol = int(_vue.entetes.size());
   for (int i = 0; i < _affichees.size(); ++i) {
@@ -363,7 +391,7 @@ QWidget* ListeEcoleScreen::creerCarte(const Row& ligne) {
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(12, 10, 12, 10);
   l->setSpacing(12);
-  l->addWidget(badgeLE(c.glyphe, c.badge, w), 0, Qt::AlignVCenter);
+  l->addWidget(new BadgeLE(c.glyphe, c.badge, w), 0, Qt::AlignVCenter);
   auto* textes = new QGridLayout;
   textes->setHorizontalSpacing(8);
   textes->setVerticalSpacing(2);

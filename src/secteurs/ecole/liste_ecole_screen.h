@@ -177,7 +177,8 @@ class ListeEcoleScreen : public QWidget {
   QCoro::Task<> reconstruire();
   QCoro::Task<> executerEnregistrement(Dialogue d, QString texte, std::function<QCoro::Task<bool>()> action);
   QCoro::Task<> executerSuppression(Dialogue d, Row ligne);
-  void remplirVues();
+  void remplirCartes();
+  void remplirTable();
   void placerVue();
   QWidget* creerCarte(const Row& ligne);
   void occuper(int delta);
@@ -190,6 +191,9 @@ class ListeEcoleScreen : public QWidget {
   int _dessin = 0;
   enum class Etat { Attente, Erreur, Pret };
   Etat _etat = Etat::Attente;
+  // Only the view the width shows is built; the other when the width crosses over.
+  bool _cartesAJour = false;
+  bool _tableAJour = false;
   QLineEdit* _champRecherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _erreur = nullptr;
