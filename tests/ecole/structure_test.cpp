@@ -318,3 +318,46 @@ TEST_F(StructureEcole, PousseeEchoueeNeMontreRienEtNeMarqueRien) {
   EXPECT_TRUE(journal.contient(structureEcole::kAucuneDonnee));
   EXPECT_EQ(Avis::dernier(), "repère");
 }
+
+// A failed load keeps the rows and says so in each screen's words (the sections say nothing).
+TEST_F(StructureEcole, EchecDeChargementDansLesMotsDeChaqueEcran) {
+  const QStringList prefixes{"Erreur lors du chargement : ", "", "Erreur de chargement : ", "Erreur de chargement : ",
+                             "Erreur de chargement des frais : "};
+  enLigne(true);
+  for (size_t i = 0; i < ecransSE().size(); ++i) {
+    const EcranSE& c = ecransSE()[i];
+    SCOPED_TRACE(c.classe);
+    semerServeur(c.table, ligne(c, "Alpha", "A1"));
+    ListeEcoleScreen* e = ouvrirSE(c);
+    ASSERT_EQ(e->lignes().size(), 1);
+    Avis::info("repère");
+    serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (r.valeur("action").startsWith("get_"))
+        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Hors service"}});
+      return std::nullopt;
+    });
+    attendre(e->recharger());
+    EXPECT_EQ(Avis::dernier(), prefixes[int(i)].isEmpty() ? QString("repère") : prefixes[int(i)] + "Hors service");
+    EXPECT_EQ(e->lignes().size(), 1);
+    serveurEssai().effacerComportements();
+    _nav->back();
+  }
+}
+
+// Online rows the screen could not edit or delete by their id are left out, with a console line.
+TEST_F(StructureEcole, LigneDuServeurSansIdentifiantEntierIgnoree) {
+  enLigne(true);
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != "get_sections") return std::nullopt;
+    QJsonArray lignes{QJsonObject{{"id", 7}, {"nom", "Bonne"}, {"code", "B"}, {"iu", "I7"}},
+                      QJsonObject{{"id", "8"}, {"nom", "Texte"}, {"code", "T"}, {"iu", "I8"}},
+                      QJsonObject{{"id", "x9"}, {"nom", "Mauvaise"}, {"code", "M"}, {"iu", "I9"}},
+                      QJsonObject{{"id", 2.5}, {"nom", "Décimale"}, {"code", "D"}, {"iu", "I10"}}};
+    return ReponseHttp::json(QJsonObject{{"status", "success"}, {"data", lignes}});
+  });
+  CaptureJournal journal;
+  auto* e = ouvrir<SectionsScreen>();
+  EXPECT_EQ(nomsTries(e), QStringList({"Bonne", "Texte"}));
+  EXPECT_TRUE(journal.contient("Ligne ignorée, identifiant non entier : x9 (Mauvaise)"));
+  EXPECT_TRUE(journal.contient("Ligne ignorée, identifiant non entier : 2.5 (Décimale)"));
+}
