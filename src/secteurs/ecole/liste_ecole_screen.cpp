@@ -96,7 +96,6 @@ CarteGlissanteEcole::CarteGlissanteEcole(QWidget* parent) : QFrame(parent) {
 
 void CarteGlissanteEcole::mousePressEvent(QMouseEvent* e) {
   _depart = int(e->globalPosition().x());
-  _dx = 0;
   QFrame::mousePressEvent(e);
 }
 
@@ -136,7 +135,6 @@ void CarteGlissanteEcole::decaler(int dx) {
   const int d = std::clamp(dx, -borne, borne);
   const int m = std::abs(d) / 2;
   setContentsMargins(d > 0 ? m : 0, 0, d < 0 ? m : 0, 0);
-  _dx = d;
 }
 
 ChampChoixEcole::ChampChoixEcole(QWidget* parent) : QLineEdit(parent) {}
@@ -495,6 +493,7 @@ ListeEcoleScreen::Dialogue ListeEcoleScreen::dialogue(const QString& nom, const 
   r.d->setAttribute(Qt::WA_DeleteOnClose);
   r.d->setModal(true);
   r.d->setMinimumWidth(std::min(420, std::max(300, window()->width() - 40)));
+  poserVoile(r.d);
   auto* l = new QVBoxLayout(r.d);
   l->setContentsMargins(20, 18, 20, 16);
   l->setSpacing(10);
@@ -638,6 +637,7 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
     f->setWindowTitle(titre);
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->setModal(true);
+    poserVoile(f);
     auto* defile = new QScrollArea(f);
     defile->setWidgetResizable(true);
     defile->setFrameShape(QFrame::NoFrame);

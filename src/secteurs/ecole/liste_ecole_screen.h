@@ -42,7 +42,6 @@ class CarteGlissanteEcole : public QFrame {
  private:
   void decaler(int dx);
   int _depart = -1;
-  int _dx = 0;
 };
 
 // A field filled from a picker: a tap (or Enter, Space, F4) asks for the picker.
