@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDialog>
+#include <QGraphicsColorizeEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -194,6 +195,10 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   lv->addStretch();
   auto* glyphe = texteLE(_vue.glypheVide, "discret", vide);
   glyphe->setStyleSheet(QStringLiteral("font-size: 64px;"));
+  // The picture in grey, as the text under it.
+  auto* gris = new QGraphicsColorizeEffect(glyphe);
+  gris->setColor(QColor(0x9E, 0x9E, 0x9E));
+  glyphe->setGraphicsEffect(gris);
   lv->addWidget(glyphe, 0, Qt::AlignHCenter);
   auto* texteVide = texteLE(_vue.vide, "discret", vide);
   texteVide->setObjectName(QStringLiteral("texteVide"));
