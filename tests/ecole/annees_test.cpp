@@ -95,7 +95,7 @@ TEST_F(AnneesEcole, AnneeEnCoursDepuisLaModificationEtPastilles) {
   auto* e = ouvrir<AnneesScreen>();
   QString vert, rouge;
   for (auto* c : e->findChildren<CarteGlissanteEcole*>("carte")) {
-    const QString couleur = c->findChild<QLabel*>("badge")->property("couleurBadge").toString();
+    const QString couleur = c->findChild<QWidget*>("badge")->property("couleurBadge").toString();
     (c->findChild<QLabel*>("titreCarte")->text() == "2026-2027" ? vert : rouge) = couleur;
   }
   EXPECT_EQ(vert, "#2e7d32");

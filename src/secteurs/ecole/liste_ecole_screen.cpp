@@ -10,9 +10,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QHash>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -32,6 +35,7 @@
 #include "ui/icone_theme.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
+#include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
@@ -51,42 +55,85 @@ QLabel* texteLE(const QString& texte, const char* role, QWidget* parent, bool gr
 }
 
 // The round badge of a card, painted: a style sheet per card would cost more than the card itself.
-class BadgeLE : public QLabel {
+class BadgeLE : public QWidget {
  public:
-  BadgeLE(const QString& glyphe, const QColor& fond, QWidget* parent) : QLabel(glyphe, parent), _fond(fond) {
+  BadgeLE(const QString& glyphe, const QColor& fond, QWidget* parent) : QWidget(parent), _glyphe(glyphe), _fond(fond) {
     setObjectName(QStringLiteral("badge"));
     setFixedSize(40, 40);
-    setAlignment(Qt::AlignCenter);
     setProperty("couleurBadge", fond.name());
-    QFont f = font();
-    f.setPixelSize(18);
-    setFont(f);
   }
 
  protected:
+  // Drawn once per glyph and colour: a colour emoji costs far more to draw than the rest of the card.
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(_fond);
-    p.drawEllipse(rect());
-    p.setPen(Qt::white);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    static QHash<QString, QPixmap> dessins;
+    const qreal dpr = devicePixelRatioF();
+    const QString cle = _glyphe + _fond.name() + QString::number(dpr);
+    auto it = dessins.find(cle);
+    if (it == dessins.end()) {
+      QPixmap pm(size() * dpr);
+      pm.setDevicePixelRatio(dpr);
+      pm.fill(Qt::transparent);
+      QPainter p(&pm);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(_fond);
+      p.drawEllipse(QRect(QPoint(0, 0), size()));
+      p.setPen(Qt::white);
+      QFont f = font();
+      f.setPixelSize(18);
+      p.setFont(f);
+      p.drawText(QRect(QPoint(0, 0), size()), Qt::AlignCenter, _glyphe);
+      p.end();
+      it = dessins.insert(cle, pm);
+    }
+    QPainter(this).drawPixmap(0, 0, *it);
   }
 
  private:
+  QString _glyphe;
   QColor _fond;
 };
 
-QToolButton* actionLE(const QString& glyphe, const QString& bulle, const char* nom, QWidget* parent) {
+QToolButton* actionLE(const QIcon& icone, const QString& bulle, const char* nom, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(nom));
-  b->setText(glyphe);
+  b->setIcon(icone);
+  b->setIconSize(QSize(18, 18));
   b->setToolTip(bulle);
   b->setAccessibleName(bulle);
   b->setAutoRaise(true);
   return b;
+}
+
+// The pencil and the bin of the table's rows, drawn once for every row.
+const QIcon& iconeModifierLE() {
+  static const QIcon i = iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double w = t.width(), h = t.height();
+    p.drawPolygon(QPolygonF({QPointF(w * 0.2, h * 0.8), QPointF(w * 0.25, h * 0.62), QPointF(w * 0.68, h * 0.19),
+                             QPointF(w * 0.81, h * 0.32), QPointF(w * 0.38, h * 0.75)}));
+    p.drawLine(QPointF(w * 0.58, h * 0.29), QPointF(w * 0.71, h * 0.42));
+  }, [] { return theme::couleurs().lien; });
+  return i;
+}
+
+const QIcon& iconeSupprimerLE() {
+  static const QIcon i = iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double w = t.width(), h = t.height();
+    p.drawLine(QPointF(w * 0.2, h * 0.28), QPointF(w * 0.8, h * 0.28));
+    p.drawLine(QPointF(w * 0.4, h * 0.28), QPointF(w * 0.43, h * 0.16));
+    p.drawLine(QPointF(w * 0.43, h * 0.16), QPointF(w * 0.57, h * 0.16));
+    p.drawLine(QPointF(w * 0.57, h * 0.16), QPointF(w * 0.6, h * 0.28));
+    p.drawPolyline(QPolygonF({QPointF(w * 0.27, h * 0.28), QPointF(w * 0.32, h * 0.84), QPointF(w * 0.68, h * 0.84),
+                              QPointF(w * 0.73, h * 0.28)}));
+    p.drawLine(QPointF(w * 0.44, h * 0.42), QPointF(w * 0.44, h * 0.7));
+    p.drawLine(QPointF(w * 0.56, h * 0.42), QPointF(w * 0.56, h * 0.7));
+  }, [] { return theme::couleurs().erreur; });
+  return i;
 }
 }  // namespace
 
@@ -207,20 +254,11 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   lv->addStretch();
   _pile->addWidget(vide);
 
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("defileCartes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget;
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(12, 12, 12, 90);
-  _cartes = new QVBoxLayout;
-  _cartes->setSpacing(8);
-  lp->addLayout(_cartes);
-  lp->addStretch(1);
-  defile->setWidget(new ListeResponsive(porteur));
-  _pile->addWidget(defile);
+  _defile = new QScrollArea(_pile);
+  _defile->setObjectName(QStringLiteral("defileCartes"));
+  _defile->setWidgetResizable(true);
+  _defile->setFrameShape(QFrame::NoFrame);
+  _pile->addWidget(_defile);
 
   // Wide enough columns scroll sideways inside the table; the table itself scrolls down.
   auto* cadreTable = new QWidget(_pile);
@@ -349,14 +387,26 @@ void ListeEcoleScreen::placerVue() {
   }
 }
 
+// The cards are laid out off screen, then take the old ones' place at once: filled while shown,
+// each card would lay the whole list out again.
 void ListeEcoleScreen::remplirCartes() {
-  cadreRegistre::vider(_cartes);
-  for (const Row& l : _affichees) _cartes->addWidget(creerCarte(l));
+  auto* porteur = new QWidget;
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(12, 12, 12, 90);
+  lp->setSpacing(8);
+  for (const Row& l : _affichees) lp->addWidget(creerCarte(l));
+  lp->addStretch(1);
+  const int defilement = _defile->verticalScrollBar()->value();
+  if (QWidget* ancien = _defile->takeWidget()) ancien->deleteLater();
+  _defile->setWidget(new ListeResponsive(porteur));
+  _defile->verticalScrollBar()->setValue(defilement);
   _cartesAJour = true;
 }
 
 void ListeEcoleScreen::remplirTable() {
   _tableAJour = true;
+  const theme::Couleurs& couleurs = theme::couleurs();
   _table->setRowCount(int(_affichees.size()));
   const int nCol = int(_vue.entetes.size());
   for (int i = 0; i < _affichees.size(); ++i) {
@@ -364,26 +414,38 @@ void ListeEcoleScreen::remplirTable() {
     const QList<CelluleEcole> c = cellules(l);
     for (int j = 0; j < nCol; ++j) {
       const CelluleEcole cel = c.value(j);
-      auto* porteur = new QWidget;
-      auto* lc = new QHBoxLayout(porteur);
-      lc->setContentsMargins(8, 0, 8, 0);
-      auto* t = texteLE(cel.texte, cel.role, porteur, cel.gras);
-      t->setObjectName(QStringLiteral("cellule"));
-      lc->addWidget(t);
-      _table->setCellWidget(i, j, porteur);
+      auto* item = new QTableWidgetItem(cel.texte);
+      if (cel.gras) {
+        QFont f = _table->font();
+        f.setBold(true);
+        item->setFont(f);
+      }
+      const QByteArray role(cel.role);
+      if (role == "discret") item->setForeground(couleurs.discret);
+      else if (role == "accent") item->setForeground(couleurs.lien);
+      else if (role == "erreur") item->setForeground(couleurs.erreur);
+      _table->setItem(i, j, item);
     }
     auto* actions = new QWidget;
     auto* la = new QHBoxLayout(actions);
     la->setContentsMargins(4, 0, 4, 0);
-    auto* modifier = actionLE(QStringLiteral("✎"), QStringLiteral("Modifier"), "modifier", actions);
-    auto* suppr = actionLE(QStringLiteral("🗑"), QStringLiteral("Supprimer"), "supprimer", actions);
-    suppr->setStyleSheet(QStringLiteral("color: #e53935;"));
+    auto* modifier = actionLE(iconeModifierLE(), QStringLiteral("Modifier"), "modifier", actions);
+    auto* suppr = actionLE(iconeSupprimerLE(), QStringLiteral("Supprimer"), "supprimer", actions);
     connect(modifier, &QToolButton::clicked, this, [this, l] { ouvrirModification(l); });
     connect(suppr, &QToolButton::clicked, this, [this, l] { ouvrirSuppression(l); });
     la->addWidget(modifier);
     la->addWidget(suppr);
     la->addStretch();
     _table->setCellWidget(i, nCol, actions);
+  }
+}
+
+// A theme change redraws the table, whose colours are set per cell.
+void ListeEcoleScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) {
+    _tableAJour = false;
+    if (_pile) placerVue();
   }
 }
 

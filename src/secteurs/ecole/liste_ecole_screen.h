@@ -16,6 +16,7 @@
 class QDialog;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QVBoxLayout;
@@ -182,6 +183,7 @@ class ListeEcoleScreen : public QWidget {
   QWidget* creerCarte(const Row& ligne);
   void occuper(int delta);
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
   VueListeEcole _vue;
   Rows _toutes, _affichees;
@@ -196,7 +198,7 @@ class ListeEcoleScreen : public QWidget {
   QLineEdit* _champRecherche = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _erreur = nullptr;
-  QVBoxLayout* _cartes = nullptr;
+  QScrollArea* _defile = nullptr;
   QTableWidget* _table = nullptr;
   QWidget* _corps = nullptr;
   QWidget* _voile = nullptr;
