@@ -34,30 +34,43 @@ void remplirSEB(const QString& chemin) {
   const auto ref = [db](const char* table, const std::string& nom, const std::string& code,
                         const std::string& lien) {
     ligneSEB(db, std::string("INSERT INTO ") + table + " (nom, code, idm, id_suc, iu, status" +
-                     (lien.empty() ? "" : std::string(", ") + (std::string(table) == "classes" ? "optiona" : "section")) +
+                     (lien.empty()
+                          ? ""
+                          : std::string(", ") + (std::string(table) == "classes" ? "optiona" : "section")) +
                      ") VALUES ('" + nom + "', '" + code + "', 'M1', 'S1', 'IU" + code + "', '0'" +
                      (lien.empty() ? "" : ", '" + lien + "'") + ")");
   };
-  for (int i = 0; i < kAnneesSEB; ++i) ref("anneescolaire", std::to_string(2015 + i) + "-" + std::to_string(2016 + i), "A" + std::to_string(i), "");
-  for (int i = 0; i < kSectionsSEB; ++i) ref("sections", "Section " + std::to_string(i), "S" + std::to_string(i), "");
+  for (int i = 0; i < kAnneesSEB; ++i)
+    ref("anneescolaire", std::to_string(2015 + i) + "-" + std::to_string(2016 + i), "A" + std::to_string(i),
+        "");
+  for (int i = 0; i < kSectionsSEB; ++i)
+    ref("sections", "Section " + std::to_string(i), "S" + std::to_string(i), "");
   for (int i = 0; i < kOptionsSEB; ++i)
-    ref("optionsEcole", "Option " + std::to_string(i), "O" + std::to_string(i), "S" + std::to_string(i % kSectionsSEB));
+    ref("optionsEcole", "Option " + std::to_string(i), "O" + std::to_string(i),
+        "S" + std::to_string(i % kSectionsSEB));
   for (int i = 0; i < kClassesSEB; ++i)
-    ref("classes", "Classe " + std::to_string(i), "C" + std::to_string(i), "O" + std::to_string(i % kOptionsSEB));
+    ref("classes", "Classe " + std::to_string(i), "C" + std::to_string(i),
+        "O" + std::to_string(i % kOptionsSEB));
   for (int i = 0; i < 10; ++i)
-    ligneSEB(db, "INSERT INTO fraisAutres (nom, code, montant, devise, idm, id_suc, iu, status) VALUES ('Frais " +
-                     std::to_string(i) + "', 'F" + std::to_string(i) + "', 150, 'USD', 'M1', 'S1', 'F" +
-                     std::to_string(i) + "', '0')");
+    ligneSEB(db,
+             "INSERT INTO fraisAutres (nom, code, montant, devise, idm, id_suc, iu, status) VALUES ('Frais " +
+                 std::to_string(i) + "', 'F" + std::to_string(i) + "', 150, 'USD', 'M1', 'S1', 'F" +
+                 std::to_string(i) + "', '0')");
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO apprenants (nom, code, annee_entree, section, optiona, classe, idm, id_suc, "
-                     "status, iu) VALUES (?, ?, ?, ?, ?, ?, 'M1', 'S1', 0, ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO apprenants (nom, code, annee_entree, section, optiona, classe, idm, id_suc, "
+      "status, iu) VALUES (?, ?, ?, ?, ?, ?, 'M1', 'S1', 0, ?)",
+      -1, &st, nullptr);
   for (int i = 0; i < kElevesSEB; ++i) {
     const int classe = i % kClassesSEB, option = classe % kOptionsSEB;
-    const std::string vals[] = {"Élève " + std::to_string(i), "MAT" + std::to_string(i),
-                                "A" + std::to_string(i % kAnneesSEB), "S" + std::to_string(option % kSectionsSEB),
-                                "O" + std::to_string(option), "C" + std::to_string(classe), "E" + std::to_string(i)};
+    const std::string vals[] = {"Élève " + std::to_string(i),
+                                "MAT" + std::to_string(i),
+                                "A" + std::to_string(i % kAnneesSEB),
+                                "S" + std::to_string(option % kSectionsSEB),
+                                "O" + std::to_string(option),
+                                "C" + std::to_string(classe),
+                                "E" + std::to_string(i)};
     for (int c = 0; c < 7; ++c) sqlite3_bind_text(st, c + 1, vals[c].c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(st);
     sqlite3_reset(st);
@@ -116,16 +129,21 @@ QCoro::Task<> mesurerSEB(int& code, QString chemin) {
   co_await DatabaseService::instance().init();
   const std::string firme = " WHERE idm='M1' AND id_suc='S1' AND status=0";
   const std::vector<CasSEB> cas{
-      {"années", [] { return new AnneesScreen; }, "SELECT * FROM anneescolaire" + firme + " ORDER BY nom DESC",
+      {"années", [] { return new AnneesScreen; },
+       "SELECT * FROM anneescolaire" + firme + " ORDER BY nom DESC",
        "SELECT annee_entree, COUNT(*) n FROM apprenants" + firme + " GROUP BY annee_entree", 1, kAnneesSEB},
-      {"sections", [] { return new SectionsScreen; }, "SELECT * FROM sections" + firme + " ORDER BY nom COLLATE NOCASE",
+      {"sections", [] { return new SectionsScreen; },
+       "SELECT * FROM sections" + firme + " ORDER BY nom COLLATE NOCASE",
        "SELECT section, COUNT(*) n FROM apprenants" + firme + " GROUP BY section", 1, kSectionsSEB},
-      {"options", [] { return new OptionsScreen; }, "SELECT * FROM optionsEcole" + firme + " ORDER BY nom COLLATE NOCASE",
+      {"options", [] { return new OptionsScreen; },
+       "SELECT * FROM optionsEcole" + firme + " ORDER BY nom COLLATE NOCASE",
        "SELECT optiona, COUNT(*) n FROM apprenants" + firme + " GROUP BY optiona", 1, kOptionsSEB},
-      {"classes", [] { return new ClassesScreen; }, "SELECT * FROM classes" + firme + " ORDER BY nom COLLATE NOCASE",
-       "SELECT optiona, classe, COUNT(*) n FROM apprenants" + firme + " GROUP BY optiona, classe", 1, kClassesSEB},
-      {"frais", [] { return new FraisScreen; }, "SELECT * FROM fraisAutres" + firme + " ORDER BY nom COLLATE NOCASE",
-       "", 0, 10},
+      {"classes", [] { return new ClassesScreen; },
+       "SELECT * FROM classes" + firme + " ORDER BY nom COLLATE NOCASE",
+       "SELECT optiona, classe, COUNT(*) n FROM apprenants" + firme + " GROUP BY optiona, classe", 1,
+       kClassesSEB},
+      {"frais", [] { return new FraisScreen; },
+       "SELECT * FROM fraisAutres" + firme + " ORDER BY nom COLLATE NOCASE", "", 0, 10},
   };
   std::printf("Structure de l'école : %d apprenants, %d classes\n", kElevesSEB, kClassesSEB);
   bool ok = true;
@@ -140,8 +158,10 @@ QCoro::Task<> mesurerSEB(int& code, QString chemin) {
     const double pire = std::max(enCartes, enTable);
     const bool atteint = pire < kButSEB && cartes == c.lignes && table == c.lignes;
     ok = ok && atteint;
-    std::printf("%-10s cartes %7.2f ms, table %7.2f ms   but < %3.0f ms  %s   (%d lignes ; plancher SQL nu %6.2f ms)\n",
-                c.nom, enCartes, enTable, kButSEB, atteint ? "OK" : "MANQUÉ", cartes, plancher);
+    std::printf(
+        "%-10s cartes %7.2f ms, table %7.2f ms   but < %3.0f ms  %s   (%d lignes ; plancher SQL nu %6.2f "
+        "ms)\n",
+        c.nom, enCartes, enTable, kButSEB, atteint ? "OK" : "MANQUÉ", cartes, plancher);
     delete e;
   }
   code = ok ? 0 : 1;

@@ -388,7 +388,8 @@ ReponseHttp envoiEE(ServeurEssai& s, const EnvoiEE& e, const RequeteHttp& r) {
 ReponseHttp anneeCouranteEE(ServeurEssai& s, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString nom = r.valeur(QStringLiteral("nom"));
-  if (idm.isEmpty() || idm == QLatin1String("no") || nom.isEmpty()) return ReponseHttp::texte(QStringLiteral("error"));
+  if (idm.isEmpty() || idm == QLatin1String("no") || nom.isEmpty())
+    return ReponseHttp::texte(QStringLiteral("error"));
   s.avecBase([&](ConnexionSqlite& b) {
     b.rawUpdate(QStringLiteral("INSERT INTO ecole_annee_courante (idm, idsuc, nom) VALUES (?, ?, ?) "
                                "ON CONFLICT (idm, idsuc) DO UPDATE SET nom = excluded.nom"),
@@ -441,10 +442,12 @@ void enregistrerEcole(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_cartes (idm TEXT, kind TEXT, bundle TEXT, PRIMARY "
                        "KEY (idm, kind))"));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_envois (liste TEXT NOT NULL, idm TEXT NOT NULL, "
-                             "idsuc TEXT NOT NULL, lignes TEXT, PRIMARY KEY (liste, idm, idsuc))"));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_annee_courante (idm TEXT NOT NULL, idsuc TEXT NOT "
-                             "NULL, nom TEXT, PRIMARY KEY (idm, idsuc))"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_envois (liste TEXT NOT NULL, idm TEXT NOT NULL, "
+                       "idsuc TEXT NOT NULL, lignes TEXT, PRIMARY KEY (liste, idm, idsuc))"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_annee_courante (idm TEXT NOT NULL, idsuc TEXT NOT "
+                       "NULL, nom TEXT, PRIMARY KEY (idm, idsuc))"));
   });
   ServeurEssai* s = &serveur;
   serveur.endpoint(QStringLiteral("/meruva/mob/api_ecole_mobile.php"),

@@ -37,7 +37,8 @@ TEST_F(AnneesEcole, AnneeEnCoursDepuisLAjout) {
   auto* boite = d->findChild<QCheckBox*>("anneeEnCours");
   EXPECT_EQ(boite->text(), "Définir comme année en cours");
   boite->setChecked(true);
-  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Une année scolaire correspondante existe déjà."; }));
+  ASSERT_TRUE(
+      attendreQue([] { return Avis::dernier() == "Une année scolaire correspondante existe déjà."; }));
   EXPECT_EQ(demandes(), 0);
   EXPECT_FALSE(boite->isChecked());
   d->close();
@@ -78,7 +79,8 @@ TEST_F(AnneesEcole, AnneeEnCoursDepuisLAjout) {
   EXPECT_EQ(r.valeur("idm"), "M1");
   EXPECT_EQ(r.valeur("idsuc"), "S1");
   EXPECT_EQ(r.valeur("nom"), "2027-2028");
-  EXPECT_EQ(lignesServeur("SELECT nom FROM ecole_annee_courante WHERE idm='M1'").value(0).value("nom"), "2027-2028");
+  EXPECT_EQ(lignesServeur("SELECT nom FROM ecole_annee_courante WHERE idm='M1'").value(0).value("nom"),
+            "2027-2028");
 
   // A listed name with a new code: the year becomes current, no row is added.
   ASSERT_TRUE(attendrePret(e));
@@ -113,7 +115,8 @@ TEST_F(AnneesEcole, AnneeEnCoursDepuisLaModificationEtPastilles) {
   d->findChild<QCheckBox*>("anneeEnCours")->setChecked(true);
   ASSERT_TRUE(attendreQue([] { return dialogue("dialogueModification") == nullptr; }));
   EXPECT_EQ(PreferencesStore::instance().texte("annee"), "2025-2026 bis");
-  EXPECT_EQ(lignesLocales("SELECT nom FROM anneescolaire WHERE code='A25'").value(0).value("nom"), "2025-2026 bis");
+  EXPECT_EQ(lignesLocales("SELECT nom FROM anneescolaire WHERE code='A25'").value(0).value("nom"),
+            "2025-2026 bis");
   EXPECT_EQ(serveurEssai().requetesRecues(AnneesScreen::kCheminAnnee).last().valeur("nom"), "2025-2026 bis");
 }
 

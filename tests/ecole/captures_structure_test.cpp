@@ -16,7 +16,8 @@ class CapturesStructure : public TestStructureEcole {
   void SetUp() override {
     TestStructureEcole::SetUp();
     if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "MERUVA_CAPTURES absent";
-    for (const auto& [nom, code] : {std::pair{"2026-2027", "A26"}, {"2025-2026", "A25"}, {"2024-2025", "A24"}})
+    for (const auto& [nom, code] :
+         {std::pair{"2026-2027", "A26"}, {"2025-2026", "A25"}, {"2024-2025", "A24"}})
       semerLocal("anneescolaire", {{"nom", nom}, {"code", code}, {"iu", code}});
     semerLocal("sections", {{"nom", "Scientifique"}, {"code", "SC"}, {"iu", "S1"}});
     semerLocal("sections", {{"nom", "Littéraire"}, {"code", "LT"}, {"iu", "S2"}});
@@ -25,12 +26,21 @@ class CapturesStructure : public TestStructureEcole {
     semerLocal("classes", {{"nom", "1re Biochimie"}, {"code", "1BIO"}, {"optiona", "BIO"}, {"iu", "C1"}});
     semerLocal("classes", {{"nom", "2e Biochimie"}, {"code", "2BIO"}, {"optiona", "BIO"}, {"iu", "C2"}});
     semerLocal("classes", {{"nom", "1re Latin-Philo"}, {"code", "1LAT"}, {"optiona", "LAT"}, {"iu", "C3"}});
-    semerLocal("fraisAutres", {{"nom", "Examen d'État"}, {"code", "EXE"}, {"montant", 150}, {"devise", "USD"}, {"iu", "F1"}});
-    semerLocal("fraisAutres", {{"nom", "Tenue scolaire"}, {"code", "TEN"}, {"montant", 25000}, {"devise", "FC"},
-                               {"portee_classes", "1BIO,1LAT"}, {"iu", "F2"}});
+    semerLocal(
+        "fraisAutres",
+        {{"nom", "Examen d'État"}, {"code", "EXE"}, {"montant", 150}, {"devise", "USD"}, {"iu", "F1"}});
+    semerLocal("fraisAutres", {{"nom", "Tenue scolaire"},
+                               {"code", "TEN"},
+                               {"montant", 25000},
+                               {"devise", "FC"},
+                               {"portee_classes", "1BIO,1LAT"},
+                               {"iu", "F2"}});
     for (int i = 0; i < 7; ++i)
-      semerLocal("apprenants", {{"code", QString("E%1").arg(i)}, {"nom", "Élève"}, {"annee_entree", i < 5 ? "A26" : "A25"},
-                                {"section", i < 4 ? "SC" : "LT"}, {"optiona", i < 4 ? "BIO" : "LAT"},
+      semerLocal("apprenants", {{"code", QString("E%1").arg(i)},
+                                {"nom", "Élève"},
+                                {"annee_entree", i < 5 ? "A26" : "A25"},
+                                {"section", i < 4 ? "SC" : "LT"},
+                                {"optiona", i < 4 ? "BIO" : "LAT"},
                                 {"classe", i < 4 ? "1BIO" : "1LAT"}});
   }
 

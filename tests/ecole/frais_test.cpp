@@ -40,7 +40,8 @@ class FraisEcole : public TestStructureEcole {
 TEST_F(FraisEcole, ClassesConcerneesDansLOrdre) {
   const QStringList codes{"C3", "C1", "C5", "C2", "C4"};
   const QStringList nomsClasses{"Alpha", "bravo", "Charlie", "delta", "Echo"};
-  for (int i = 0; i < 5; ++i) semerLocal("classes", {{"nom", nomsClasses[i]}, {"code", codes[i]}, {"iu", codes[i]}});
+  for (int i = 0; i < 5; ++i)
+    semerLocal("classes", {{"nom", nomsClasses[i]}, {"code", codes[i]}, {"iu", codes[i]}});
   auto* e = ouvrir<FraisScreen>();
   QDialog* d = ajout(e);
   ASSERT_NE(d, nullptr);
@@ -73,7 +74,8 @@ TEST_F(FraisEcole, ClassesConcerneesDansLOrdre) {
   caseDe(f, "C5")->setChecked(false);
   EXPECT_EQ(titreClasses(f), "Classes concernées (2)");
   f->close();  // however the sheet closes, the field follows
-  ASSERT_TRUE(attendreQue([d] { return d->findChild<QLineEdit*>("porteeClasses")->text() == "2 classe(s) sélectionnée(s)"; }));
+  ASSERT_TRUE(attendreQue(
+      [d] { return d->findChild<QLineEdit*>("porteeClasses")->text() == "2 classe(s) sélectionnée(s)"; }));
   d->findChild<QLineEdit*>("nom")->setText("Sport");
   d->findChild<QLineEdit*>("code")->setText("SP");
   enregistrer(d);
@@ -82,8 +84,13 @@ TEST_F(FraisEcole, ClassesConcerneesDansLOrdre) {
 }
 
 TEST_F(FraisEcole, PorteeRelueSansMorceauxVidesEtSansClasse) {
-  semer("fraisAutres", {{"nom", "Tenue"}, {"code", "TN"}, {"iu", "T1"}, {"montant", 20}, {"devise", "USD"},
-                        {"portee_classes", " A, ,B "}, {"public_cible", "anciens"}});
+  semer("fraisAutres", {{"nom", "Tenue"},
+                        {"code", "TN"},
+                        {"iu", "T1"},
+                        {"montant", 20},
+                        {"devise", "USD"},
+                        {"portee_classes", " A, ,B "},
+                        {"public_cible", "anciens"}});
   auto* e = ouvrir<FraisScreen>();
   e->ouvrirModification(e->lignes().value(0));
   QDialog* d = dialogue("dialogueModification");
@@ -108,8 +115,13 @@ TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
     QString saisi;
     std::optional<double> lu;
   };
-  for (const Cas& c : std::vector<Cas>{{"1,5", 1.5}, {"15 000", 15000}, {"1500", 1500}, {"", 0}, {"  ", 0},
-                                        {"abc", std::nullopt}, {"12,5,0", std::nullopt}})
+  for (const Cas& c : std::vector<Cas>{{"1,5", 1.5},
+                                       {"15 000", 15000},
+                                       {"1500", 1500},
+                                       {"", 0},
+                                       {"  ", 0},
+                                       {"abc", std::nullopt},
+                                       {"12,5,0", std::nullopt}})
     EXPECT_EQ(FraisScreen::lireMontant(c.saisi), c.lu) << c.saisi.toStdString();
 
   auto* e = ouvrir<FraisScreen>();
@@ -139,11 +151,13 @@ TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
   d->close();
 
   // A fee without currency reads its amount alone, in the card and in the table.
-  semerLocal("fraisAutres", {{"nom", "Bulletin"}, {"code", "BU"}, {"iu", "B1"}, {"montant", 1500}, {"devise", ""}});
+  semerLocal("fraisAutres",
+             {{"nom", "Bulletin"}, {"code", "BU"}, {"iu", "B1"}, {"montant", 1500}, {"devise", ""}});
   _nav->back();
   e = ouvrir<FraisScreen>();
   QStringList montants;
-  for (auto* c : e->findChildren<CarteGlissanteEcole*>("carte")) montants << c->findChild<QLabel*>("sousCarte")->text();
+  for (auto* c : e->findChildren<CarteGlissanteEcole*>("carte"))
+    montants << c->findChild<QLabel*>("sousCarte")->text();
   EXPECT_EQ(montants, QStringList({"Montant: 1500.0", "Montant: 1.5FC"}));
   _nav->resize(900, 700);
   ASSERT_TRUE(attendreQue([e] { return e->page() == "table"; }));
@@ -152,7 +166,8 @@ TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
 }
 
 TEST_F(FraisEcole, ChoixDeLaDeviseEtColonneAjoutee) {
-  semerLocal("fraisAutres", {{"nom", "Tenue"}, {"code", "TN"}, {"iu", "T1"}, {"montant", 20}, {"devise", "USD"}});
+  semerLocal("fraisAutres",
+             {{"nom", "Tenue"}, {"code", "TN"}, {"iu", "T1"}, {"montant", 20}, {"devise", "USD"}});
   auto* e = ouvrir<FraisScreen>();
   e->ouvrirModification(e->lignes().value(0));
   QDialog* d = dialogue("dialogueModification");
@@ -173,12 +188,14 @@ TEST_F(FraisEcole, ChoixDeLaDeviseEtColonneAjoutee) {
   // A table made before the currency existed gets it when the screen opens.
   DatabaseService::instance().execute("DROP TABLE fraisAutres");
   DatabaseService::instance().execute(
-      "CREATE TABLE fraisAutres (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, idm TEXT, id_suc TEXT, iu TEXT, "
+      "CREATE TABLE fraisAutres (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, idm TEXT, id_suc TEXT, iu "
+      "TEXT, "
       "code TEXT, montant REAL, status TEXT DEFAULT 0, etat TEXT DEFAULT 'no')");
   DatabaseService::viderCacheColonnes();
   CaptureJournal journal;
   e = ouvrir<FraisScreen>();
-  ASSERT_TRUE(attendreQue([&] { return journal.contient("✅ Mise à jour réussie : Colonne devise ajoutée."); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return journal.contient("✅ Mise à jour réussie : Colonne devise ajoutée."); }));
   EXPECT_TRUE(journal.contient("La table 'fraisAutres' existe déjà."));
   _nav->back();
   // Missing altogether: created with its currency.

@@ -93,7 +93,8 @@ TEST_F(EcransStructure, DialogueAjoutAvecChoixDeSectionEtDoublon) {
   d->findChild<QPushButton*>("principal")->click();
   ASSERT_TRUE(attendreQue([] { return dialogue("dialogueAjout") == nullptr; }));
   ASSERT_TRUE(attendrePret(e));
-  EXPECT_EQ(lignesLocales("SELECT section FROM optionsEcole WHERE code='BIO'").value(0).value("section"), "SC");
+  EXPECT_EQ(lignesLocales("SELECT section FROM optionsEcole WHERE code='BIO'").value(0).value("section"),
+            "SC");
 
   e->findChild<QPushButton*>("ajouter")->click();
   d = dialogue("dialogueAjout");
@@ -115,7 +116,8 @@ TEST_F(EcransStructure, DialogueAjoutAvecChoixDeSectionEtDoublon) {
   EXPECT_FALSE(bouton->isEnabled());
   EXPECT_EQ(bouton->text(), "Veuillez patienter...");
   EXPECT_FALSE(d->findChild<QLineEdit*>("nom")->isEnabled());
-  ASSERT_TRUE(attendreQue([this] { return !serveurEssai().requetesRecues(EcoleDataService::kEndpoint).isEmpty(); }));
+  ASSERT_TRUE(
+      attendreQue([this] { return !serveurEssai().requetesRecues(EcoleDataService::kEndpoint).isEmpty(); }));
   ASSERT_TRUE(expirerRequetes(EcoleDataService::kDelaiMs));
   ASSERT_TRUE(attendreQue([bouton] { return bouton->isEnabled(); }));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur : ")) << Avis::dernier().toStdString();
@@ -171,8 +173,8 @@ TEST_F(EcransStructure, EffectifsEtLeursCouleurs) {
   for (const char* t : {"anneescolaire", "sections", "optionsEcole", "classes"}) {
     Row a{{"nom", "Un"}, {"iu", "I1"}}, b{{"nom", "Deux"}, {"iu", "I2"}};
     const QString table(t);
-    a.insert("code", table == "anneescolaire" ? "2026"
-                     : table == "sections"    ? "SC"
+    a.insert("code", table == "anneescolaire"  ? "2026"
+                     : table == "sections"     ? "SC"
                      : table == "optionsEcole" ? "BIO"
                                                : "C1");
     b.insert("code", "VIDE");
@@ -251,8 +253,9 @@ TEST_F(EcransStructure, VocabulaireUniversitaire) {
       {[] { return new AnneesScreen; }, "Rechercher Année académique...", "Aucune année académique",
        "Importer les Années académiques", "Exporter les Années académiques", "Ajouter une année académique",
        "Êtes-vous sûr de vouloir supprimer cette année académique ?"},
-      {[] { return new SectionsScreen; }, "Rechercher une Section...", "Aucune section", "Importer les Sections",
-       "Exporter les Sections", "Ajouter une Section", "Êtes-vous sûr de vouloir supprimer cette section ?"},
+      {[] { return new SectionsScreen; }, "Rechercher une Section...", "Aucune section",
+       "Importer les Sections", "Exporter les Sections", "Ajouter une Section",
+       "Êtes-vous sûr de vouloir supprimer cette section ?"},
       {[] { return new OptionsScreen; }, "Rechercher une option...", "Aucune option", "Importer les Options",
        "Exporter les Options", "Ajouter une Option", "Êtes-vous sûr de vouloir supprimer cette option ?"},
       {[] { return new ClassesScreen; }, "Rechercher une Promotion...", "Aucune promotion",

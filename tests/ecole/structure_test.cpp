@@ -36,12 +36,18 @@ const std::vector<EcranSE>& ecransSE() {
   static const std::vector<EcranSE> e{
       {"AnneesScreen", "anneescolaire", "/meruva/mob/sync_annees_scolaires.php", "annees_scolaires", "",
        "Années scolaires synchronisées en ligne avec succès !", [] { return new AnneesScreen; },
-       [](ListeEcoleScreen* s, QString n, QString c, QString) { return static_cast<AnneesScreen*>(s)->addClass(n, c); },
-       [](ListeEcoleScreen* s, Row l, QString n) { return static_cast<AnneesScreen*>(s)->updateClass(idSE(l), n); },
+       [](ListeEcoleScreen* s, QString n, QString c, QString) {
+         return static_cast<AnneesScreen*>(s)->addClass(n, c);
+       },
+       [](ListeEcoleScreen* s, Row l, QString n) {
+         return static_cast<AnneesScreen*>(s)->updateClass(idSE(l), n);
+       },
        [](ListeEcoleScreen* s, Row l) { return static_cast<AnneesScreen*>(s)->deleteClass(idSE(l)); }},
       {"SectionsScreen", "sections", "/meruva/mob/sync_sections.php", "sections", "",
        "Sections synchronisées en ligne avec succès !", [] { return new SectionsScreen; },
-       [](ListeEcoleScreen* s, QString n, QString c, QString) { return static_cast<SectionsScreen*>(s)->addClass(n, c); },
+       [](ListeEcoleScreen* s, QString n, QString c, QString) {
+         return static_cast<SectionsScreen*>(s)->addClass(n, c);
+       },
        [](ListeEcoleScreen* s, Row l, QString n) {
          return static_cast<SectionsScreen*>(s)->updateClass(idSE(l), l.value("iu").toString(), n);
        },
@@ -178,7 +184,8 @@ TEST_F(StructureEcole, EcrituresLocalesEtPousseeDeLaTable) {
         lignesLocales("SELECT * FROM " + c.table + " WHERE idm='M1' AND id_suc='S1' ORDER BY id");
     ASSERT_EQ(lues.size(), 2);
     const QRegularExpression cle("^20261217100000[0-9A-Za-z]{4}$");
-    EXPECT_TRUE(cle.match(lues[0].value("iu").toString()).hasMatch()) << lues[0].value("iu").toString().toStdString();
+    EXPECT_TRUE(cle.match(lues[0].value("iu").toString()).hasMatch())
+        << lues[0].value("iu").toString().toStdString();
     EXPECT_NE(lues[0].value("iu"), lues[1].value("iu"));  // same second, two keys
     EXPECT_EQ(lues[0].value("etat").toString(), "no");
     EXPECT_EQ(lues[0].value("status").toString(), "0");
@@ -206,7 +213,8 @@ TEST_F(StructureEcole, EcrituresLocalesEtPousseeDeLaTable) {
     PreferencesStore::instance().setString("role", "Admin");
     attendre(c.supprimer(e, parCode(e, "B2")));
     ASSERT_TRUE(calme(e));
-    EXPECT_EQ(compte("SELECT COUNT(*) n FROM " + c.table + " WHERE code='B2' AND status='1' AND etat='no'"), 1);
+    EXPECT_EQ(compte("SELECT COUNT(*) n FROM " + c.table + " WHERE code='B2' AND status='1' AND etat='no'"),
+              1);
     EXPECT_EQ(noms(e->lignes()), QStringList({"Alpha 2"}));
     EXPECT_EQ(poussees(c.chemin), 4);
     const QJsonArray envoyees = dernierePoussee(c.chemin, c.champ);
@@ -261,7 +269,8 @@ TEST_F(StructureEcole, EnLigneLeServeurSeulementChange) {
     EXPECT_EQ(actions("ref_delete"), avantSuppr);
     attendre(c.supprimer(e, alpha));
     ASSERT_TRUE(calme(e));
-    EXPECT_EQ(lignesServeur("SELECT status FROM " + t + " WHERE code='A1'").value(0).value("status").toInt(), 1);
+    EXPECT_EQ(lignesServeur("SELECT status FROM " + t + " WHERE code='A1'").value(0).value("status").toInt(),
+              1);
     EXPECT_EQ(nomsTries(e), (QStringList{"Neuf", "Sans"}));
     EXPECT_EQ(compte("SELECT COUNT(*) n FROM " + c.table), locales);
     EXPECT_EQ(poussees(c.chemin), 0);
@@ -321,8 +330,8 @@ TEST_F(StructureEcole, PousseeEchoueeNeMontreRienEtNeMarqueRien) {
 
 // A failed load keeps the rows and says so in each screen's words (the sections say nothing).
 TEST_F(StructureEcole, EchecDeChargementDansLesMotsDeChaqueEcran) {
-  const QStringList prefixes{"Erreur lors du chargement : ", "", "Erreur de chargement : ", "Erreur de chargement : ",
-                             "Erreur de chargement des frais : "};
+  const QStringList prefixes{"Erreur lors du chargement : ", "", "Erreur de chargement : ",
+                             "Erreur de chargement : ", "Erreur de chargement des frais : "};
   enLigne(true);
   for (size_t i = 0; i < ecransSE().size(); ++i) {
     const EcranSE& c = ecransSE()[i];
@@ -337,7 +346,8 @@ TEST_F(StructureEcole, EchecDeChargementDansLesMotsDeChaqueEcran) {
       return std::nullopt;
     });
     attendre(e->recharger());
-    EXPECT_EQ(Avis::dernier(), prefixes[int(i)].isEmpty() ? QString("repère") : prefixes[int(i)] + "Hors service");
+    EXPECT_EQ(Avis::dernier(),
+              prefixes[int(i)].isEmpty() ? QString("repère") : prefixes[int(i)] + "Hors service");
     EXPECT_EQ(e->lignes().size(), 1);
     serveurEssai().effacerComportements();
     _nav->back();

@@ -50,16 +50,20 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   Terms::setSecteur(prefAS("secteur"));
   const QString pluriel =
       Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années Scolaires");
-  construire({QStringLiteral("anneescolaire"),
-              QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                             "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                             "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
-              QStringLiteral("/meruva/mob/sync_annees_scolaires.php"), QStringLiteral("annees_scolaires"),
-              QStringLiteral("Rechercher ") + Terms::annee() + QStringLiteral("..."),
-              QStringLiteral("Aucune ") + anneeMinAS(), QStringLiteral("📅"),
-              QStringLiteral("Importer les ") + pluriel, QStringLiteral("Exporter les ") + pluriel,
-              {QStringLiteral("nom"), QStringLiteral("code")},
-              {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")}});
+  construire(
+      {QStringLiteral("anneescolaire"),
+       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
+                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
+                      "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
+       QStringLiteral("/meruva/mob/sync_annees_scolaires.php"),
+       QStringLiteral("annees_scolaires"),
+       QStringLiteral("Rechercher ") + Terms::annee() + QStringLiteral("..."),
+       QStringLiteral("Aucune ") + anneeMinAS(),
+       QStringLiteral("📅"),
+       QStringLiteral("Importer les ") + pluriel,
+       QStringLiteral("Exporter les ") + pluriel,
+       {QStringLiteral("nom"), QStringLiteral("code")},
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")}});
 }
 
 QCoro::Task<Rows> AnneesScreen::lire() { return _data.getAnnees(); }
@@ -73,7 +77,8 @@ void AnneesScreen::echecChargement(const QString& texte) {
 int AnneesScreen::compte(const Row& ligne) const { return _comptes.value(enTexte::champ(ligne, "code"), 0); }
 
 QList<CelluleEcole> AnneesScreen::cellules(const Row& l) const {
-  return {{enTexte::champ(l, "nom"), true}, {enTexte::champ(l, "code"), false, "discret"},
+  return {{enTexte::champ(l, "nom"), true},
+          {enTexte::champ(l, "code"), false, "discret"},
           {QString::number(compte(l))}};
 }
 
@@ -132,8 +137,8 @@ QCoro::Task<bool> AnneesScreen::demanderAnneeCourante(QString nom) {
   champs.append({QStringLiteral("idm"), prefAS("idm", QStringLiteral("no"))});
   champs.append({QStringLiteral("idsuc"), prefAS("idsuc", QStringLiteral("no"))});
   champs.append({QStringLiteral("nom"), nom});
-  const ReponseServeur r =
-      co_await ServeurClient::instance().postFormulaire(kCheminAnnee, champs, horloge::delaiMs(kDelaiAnneeMs));
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(kCheminAnnee, champs,
+                                                                             horloge::delaiMs(kDelaiAnneeMs));
   co_return r.statutHttp == 200 && r.corps.trimmed() == "success";
 }
 

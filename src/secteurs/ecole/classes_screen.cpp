@@ -15,18 +15,22 @@ ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("ClassesScreen"));
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  construire({QStringLiteral("classes"),
-              QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                             "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                             "'no', code TEXT NOT NULL DEFAULT 'no', optiona TEXT NOT NULL DEFAULT 'no', status "
-                             "TEXT NOT NULL DEFAULT 0"),
-              QStringLiteral("/meruva/mob/sync_classes.php"), QStringLiteral("classes"),
-              QStringLiteral("Rechercher une ") + Terms::classe() + QStringLiteral("..."),
-              QStringLiteral("Aucune ") + Terms::classe().toLower(), QStringLiteral("🏫"),
-              QStringLiteral("Importer les ") + Terms::classes(), QStringLiteral("Exporter les ") + Terms::classes(),
-              {QStringLiteral("nom"), QStringLiteral("code")},
-              {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Option"),
-               QStringLiteral("Effectif")}});
+  construire(
+      {QStringLiteral("classes"),
+       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
+                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
+                      "'no', code TEXT NOT NULL DEFAULT 'no', optiona TEXT NOT NULL DEFAULT 'no', status "
+                      "TEXT NOT NULL DEFAULT 0"),
+       QStringLiteral("/meruva/mob/sync_classes.php"),
+       QStringLiteral("classes"),
+       QStringLiteral("Rechercher une ") + Terms::classe() + QStringLiteral("..."),
+       QStringLiteral("Aucune ") + Terms::classe().toLower(),
+       QStringLiteral("🏫"),
+       QStringLiteral("Importer les ") + Terms::classes(),
+       QStringLiteral("Exporter les ") + Terms::classes(),
+       {QStringLiteral("nom"), QStringLiteral("code")},
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Option"),
+        QStringLiteral("Effectif")}});
 }
 
 QCoro::Task<Rows> ClassesScreen::lire() { return _data.getClasses(); }
@@ -56,7 +60,8 @@ QCoro::Task<> ClassesScreen::lireComptes() {
     const Rows r = DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT optiona, classe, COUNT(*) AS n FROM apprenants WHERE idm=? AND id_suc=? AND "
                        "status=0 GROUP BY optiona, classe"),
-        {p.texte(QStringLiteral("idm"), QStringLiteral("no")), p.texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
+        {p.texte(QStringLiteral("idm"), QStringLiteral("no")),
+         p.texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
     for (const Row& l : r)
       parClasse.insert(enTexte::champ(l, "optiona") + QChar(0x1f) + enTexte::champ(l, "classe"),
                        l.value(QStringLiteral("n")).toInt());
@@ -65,8 +70,9 @@ QCoro::Task<> ClassesScreen::lireComptes() {
   }
   QHash<qint64, int> comptes;
   for (const Row& l : lignes())
-    comptes.insert(l.value(QStringLiteral("id")).toLongLong(),
-                   parClasse.value(enTexte::champ(l, "optiona") + QChar(0x1f) + enTexte::champ(l, "code"), 0));
+    comptes.insert(
+        l.value(QStringLiteral("id")).toLongLong(),
+        parClasse.value(enTexte::champ(l, "optiona") + QChar(0x1f) + enTexte::champ(l, "code"), 0));
   _comptes = std::move(comptes);
 }
 
@@ -93,14 +99,17 @@ CarteEcole ClassesScreen::carte(const Row& l) const {
 }
 
 QString ClassesScreen::questionSuppression() const {
-  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + Terms::classeMin() + QStringLiteral(" ?");
+  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + Terms::classeMin() +
+         QStringLiteral(" ?");
 }
 
 QString ClassesScreen::succesEnvoi() const {
   return Terms::classes() + QStringLiteral(" synchronisées en ligne avec succès !");
 }
 
-QCoro::Task<> ClassesScreen::supprimerLigne(Row l) { return deleteClass(l.value(QStringLiteral("id")).toLongLong()); }
+QCoro::Task<> ClassesScreen::supprimerLigne(Row l) {
+  return deleteClass(l.value(QStringLiteral("id")).toLongLong());
+}
 
 QCoro::Task<bool> ClassesScreen::addClass(QString nom, QString code, QString optiona) {
   return ajouterLigne(
@@ -127,8 +136,8 @@ QCoro::Task<> ClassesScreen::choisirOption(QPointer<QLineEdit> champ, bool enFeu
     Avis::info(QStringLiteral("Aucune option disponible."), Avis::kDureeCourteMs, window());
     co_return;
   }
-  ouvrirChoixCode(options, QStringLiteral("choixOption"), QStringLiteral("Choisissez une option"), enFeuille, false,
-                  [champ](const QString& code) {
+  ouvrirChoixCode(options, QStringLiteral("choixOption"), QStringLiteral("Choisissez une option"), enFeuille,
+                  false, [champ](const QString& code) {
                     if (champ) champ->setText(code);
                   });
 }
@@ -141,7 +150,8 @@ void ClassesScreen::ouvrirAjout() {
   ChampChoixEcole* option = champChoix(d, QStringLiteral("Option"), "option", {});
   connect(option, &ChampChoixEcole::touche, d.d,
           [this, option] { lancerTache(choisirOption(option, false), QStringLiteral("Classes")); });
-  brancherEnregistrement(d, [this, nom, code, option] { return addClass(nom->text(), code->text(), option->text()); });
+  brancherEnregistrement(
+      d, [this, nom, code, option] { return addClass(nom->text(), code->text(), option->text()); });
   d.d->open();
   nom->setFocus();
 }
@@ -151,10 +161,12 @@ void ClassesScreen::ouvrirModification(const Row& ligne) {
   Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier"),
                         QStringLiteral("Modifier"), "primaire", false);
   QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
-  ChampChoixEcole* option = champChoix(d, QStringLiteral("Option"), "option", enTexte::champ(ligne, "optiona"));
+  ChampChoixEcole* option =
+      champChoix(d, QStringLiteral("Option"), "option", enTexte::champ(ligne, "optiona"));
   connect(option, &ChampChoixEcole::touche, d.d,
           [this, option] { lancerTache(choisirOption(option, true), QStringLiteral("Classes")); });
-  brancherEnregistrement(d, [this, id, nom, option] { return puisVrai(updateClass(id, nom->text(), option->text())); });
+  brancherEnregistrement(
+      d, [this, id, nom, option] { return puisVrai(updateClass(id, nom->text(), option->text())); });
   d.d->open();
   nom->setFocus();
 }

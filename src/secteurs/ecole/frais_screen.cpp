@@ -47,16 +47,21 @@ FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("FraisScreen"));
   _data.refresh();
   // The sector words stay those the application holds.
-  construire({QStringLiteral("fraisAutres"),
-              QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                             "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                             "'no', code TEXT NOT NULL DEFAULT 'no', montant REAL NOT NULL DEFAULT 0.00, devise "
-                             "TEXT, status TEXT NOT NULL DEFAULT 0"),
-              QStringLiteral("/meruva/mob/sync_frais_autres.php"), QStringLiteral("frais_autres"),
-              QStringLiteral("Rechercher un frais..."), QStringLiteral("Aucun frais"), QStringLiteral("💵"),
-              QStringLiteral("Importer les Autres Frais"), QStringLiteral("Exporter les Autres Frais"),
-              {QStringLiteral("nom"), QStringLiteral("code")},
-              {QStringLiteral("Nom"), QStringLiteral("Montant"), QStringLiteral("Code")}});
+  construire(
+      {QStringLiteral("fraisAutres"),
+       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
+                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
+                      "'no', code TEXT NOT NULL DEFAULT 'no', montant REAL NOT NULL DEFAULT 0.00, devise "
+                      "TEXT, status TEXT NOT NULL DEFAULT 0"),
+       QStringLiteral("/meruva/mob/sync_frais_autres.php"),
+       QStringLiteral("frais_autres"),
+       QStringLiteral("Rechercher un frais..."),
+       QStringLiteral("Aucun frais"),
+       QStringLiteral("💵"),
+       QStringLiteral("Importer les Autres Frais"),
+       QStringLiteral("Exporter les Autres Frais"),
+       {QStringLiteral("nom"), QStringLiteral("code")},
+       {QStringLiteral("Nom"), QStringLiteral("Montant"), QStringLiteral("Code")}});
   lancerTache(modifierTableFrais(), kTacheFS);
 }
 
@@ -79,7 +84,8 @@ QCoro::Task<> FraisScreen::modifierTableFrais() {
       qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table frais : ") +
                                QStringLiteral("colonne devise absente");
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table frais : ") + texteErreur(e);
+    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table frais : ") +
+                             texteErreur(e);
   }
 }
 
@@ -108,9 +114,13 @@ QString FraisScreen::questionSuppression() const {
   return QStringLiteral("Êtes-vous sûr de vouloir supprimer ce frais ?");
 }
 
-QString FraisScreen::succesEnvoi() const { return QStringLiteral("Frais autres synchronisés en ligne avec succès !"); }
+QString FraisScreen::succesEnvoi() const {
+  return QStringLiteral("Frais autres synchronisés en ligne avec succès !");
+}
 
-QCoro::Task<> FraisScreen::supprimerLigne(Row l) { return deleteFrais(l.value(QStringLiteral("id")).toLongLong()); }
+QCoro::Task<> FraisScreen::supprimerLigne(Row l) {
+  return deleteFrais(l.value(QStringLiteral("id")).toLongLong());
+}
 
 QCoro::Task<bool> FraisScreen::addFrais(QString nom, QString code, QString devise, QString portee,
                                         QString publicCible, double montant) {
@@ -122,8 +132,8 @@ QCoro::Task<bool> FraisScreen::addFrais(QString nom, QString code, QString devis
                        {QStringLiteral("portee_classes"), portee}});
 }
 
-QCoro::Task<> FraisScreen::updateFrais(qint64 id, QString nom, QString devise, QString portee, QString publicCible,
-                                       double montant) {
+QCoro::Task<> FraisScreen::updateFrais(qint64 id, QString nom, QString devise, QString portee,
+                                       QString publicCible, double montant) {
   return modifierLigne(id, {{QStringLiteral("nom"), nom},
                             {QStringLiteral("montant"), montant},
                             {QStringLiteral("devise"), devise},
@@ -176,7 +186,8 @@ QComboBox* FraisScreen::_champsCiblage(Dialogue& d, Selection selection, QString
   concerne->setCurrentIndex(i < 0 ? 0 : i);
   concerne->setMinimumHeight(36);
   d.corps->addWidget(concerne);
-  ChampChoixEcole* portee = champChoix(d, QStringLiteral("S'applique à"), "porteeClasses", texteCiblage(*selection));
+  ChampChoixEcole* portee =
+      champChoix(d, QStringLiteral("S'applique à"), "porteeClasses", texteCiblage(*selection));
   QPointer<ChampChoixEcole> p(portee);
   connect(portee, &ChampChoixEcole::touche, d.d, [this, selection, p] {
     lancerTache(_choisirClasses(selection,
@@ -210,7 +221,8 @@ QCoro::Task<> FraisScreen::_choisirClasses(Selection selection, std::function<vo
   ouvrirFeuilleClasses(classes, selection, std::move(apres));
 }
 
-void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection, std::function<void()> apres) {
+void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
+                                       std::function<void()> apres) {
   QVBoxLayout* corps = nullptr;
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("choixClasses"), &corps);
   auto* titre = texteFS({}, "sous-titre", f);
@@ -365,10 +377,12 @@ void FraisScreen::ouvrirModification(const Row& ligne) {
                         QStringLiteral("Modifier un frais : ") + enTexte::champ(ligne, "nom"),
                         QStringLiteral("Modifier"), "primaire", false);
   QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
-  QLineEdit* montant = champ(d, QStringLiteral("Montant"), "montant",
-                             montants::formatSimple(EcoleDataService::_d(ligne.value(QStringLiteral("montant")))));
+  QLineEdit* montant =
+      champ(d, QStringLiteral("Montant"), "montant",
+            montants::formatSimple(EcoleDataService::_d(ligne.value(QStringLiteral("montant")))));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  ChampChoixEcole* devise = champChoix(d, QStringLiteral("Devise"), "devise", enTexte::champ(ligne, "devise"), true);
+  ChampChoixEcole* devise =
+      champChoix(d, QStringLiteral("Devise"), "devise", enTexte::champ(ligne, "devise"), true);
   QPointer<QLineEdit> pd(devise);
   connect(devise, &ChampChoixEcole::touche, d.d, [this, pd] { _showCategoryModal(pd); });
   auto selection = std::make_shared<QStringList>(decouperPortee(enTexte::champ(ligne, "portee_classes")));

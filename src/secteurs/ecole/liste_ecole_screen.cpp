@@ -3,14 +3,15 @@
 #include <QDebug>
 #include <QDialog>
 #include <QGraphicsColorizeEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -57,7 +58,8 @@ QLabel* texteLE(const QString& texte, const char* role, QWidget* parent, bool gr
 // The round badge of a card, painted: a style sheet per card would cost more than the card itself.
 class BadgeLE : public QWidget {
  public:
-  BadgeLE(const QString& glyphe, const QColor& fond, QWidget* parent) : QWidget(parent), _glyphe(glyphe), _fond(fond) {
+  BadgeLE(const QString& glyphe, const QColor& fond, QWidget* parent)
+      : QWidget(parent), _glyphe(glyphe), _fond(fond) {
     setObjectName(QStringLiteral("badge"));
     setFixedSize(40, 40);
     setProperty("couleurBadge", fond.name());
@@ -108,31 +110,36 @@ QToolButton* actionLE(const QIcon& icone, const QString& bulle, const char* nom,
 
 // The pencil and the bin of the table's rows, drawn once for every row.
 const QIcon& iconeModifierLE() {
-  static const QIcon i = iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const double w = t.width(), h = t.height();
-    p.drawPolygon(QPolygonF({QPointF(w * 0.2, h * 0.8), QPointF(w * 0.25, h * 0.62), QPointF(w * 0.68, h * 0.19),
-                             QPointF(w * 0.81, h * 0.32), QPointF(w * 0.38, h * 0.75)}));
-    p.drawLine(QPointF(w * 0.58, h * 0.29), QPointF(w * 0.71, h * 0.42));
-  }, [] { return theme::couleurs().lien; });
+  static const QIcon i = iconeTheme(
+      [](QPainter& p, const QSizeF& t, const QColor& c) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const double w = t.width(), h = t.height();
+        p.drawPolygon(
+            QPolygonF({QPointF(w * 0.2, h * 0.8), QPointF(w * 0.25, h * 0.62), QPointF(w * 0.68, h * 0.19),
+                       QPointF(w * 0.81, h * 0.32), QPointF(w * 0.38, h * 0.75)}));
+        p.drawLine(QPointF(w * 0.58, h * 0.29), QPointF(w * 0.71, h * 0.42));
+      },
+      [] { return theme::couleurs().lien; });
   return i;
 }
 
 const QIcon& iconeSupprimerLE() {
-  static const QIcon i = iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const double w = t.width(), h = t.height();
-    p.drawLine(QPointF(w * 0.2, h * 0.28), QPointF(w * 0.8, h * 0.28));
-    p.drawLine(QPointF(w * 0.4, h * 0.28), QPointF(w * 0.43, h * 0.16));
-    p.drawLine(QPointF(w * 0.43, h * 0.16), QPointF(w * 0.57, h * 0.16));
-    p.drawLine(QPointF(w * 0.57, h * 0.16), QPointF(w * 0.6, h * 0.28));
-    p.drawPolyline(QPolygonF({QPointF(w * 0.27, h * 0.28), QPointF(w * 0.32, h * 0.84), QPointF(w * 0.68, h * 0.84),
-                              QPointF(w * 0.73, h * 0.28)}));
-    p.drawLine(QPointF(w * 0.44, h * 0.42), QPointF(w * 0.44, h * 0.7));
-    p.drawLine(QPointF(w * 0.56, h * 0.42), QPointF(w * 0.56, h * 0.7));
-  }, [] { return theme::couleurs().erreur; });
+  static const QIcon i = iconeTheme(
+      [](QPainter& p, const QSizeF& t, const QColor& c) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const double w = t.width(), h = t.height();
+        p.drawLine(QPointF(w * 0.2, h * 0.28), QPointF(w * 0.8, h * 0.28));
+        p.drawLine(QPointF(w * 0.4, h * 0.28), QPointF(w * 0.43, h * 0.16));
+        p.drawLine(QPointF(w * 0.43, h * 0.16), QPointF(w * 0.57, h * 0.16));
+        p.drawLine(QPointF(w * 0.57, h * 0.16), QPointF(w * 0.6, h * 0.28));
+        p.drawPolyline(QPolygonF({QPointF(w * 0.27, h * 0.28), QPointF(w * 0.32, h * 0.84),
+                                  QPointF(w * 0.68, h * 0.84), QPointF(w * 0.73, h * 0.28)}));
+        p.drawLine(QPointF(w * 0.44, h * 0.42), QPointF(w * 0.44, h * 0.7));
+        p.drawLine(QPointF(w * 0.56, h * 0.42), QPointF(w * 0.56, h * 0.7));
+      },
+      [] { return theme::couleurs().erreur; });
   return i;
 }
 }  // namespace
@@ -158,8 +165,10 @@ void CarteGlissanteEcole::mouseReleaseEvent(QMouseEvent* e) {
     _depart = -1;
     decaler(0);
     // The card stays in the list whatever the swipe asks for.
-    if (dx >= kSeuil) Q_EMIT modifier();
-    else if (dx <= -kSeuil) Q_EMIT supprimer();
+    if (dx >= kSeuil)
+      Q_EMIT modifier();
+    else if (dx <= -kSeuil)
+      Q_EMIT supprimer();
   }
   QFrame::mouseReleaseEvent(e);
 }
@@ -215,8 +224,10 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
     if (auto* nav = Navigateur::de(this))
       nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), onglet}});
   };
-  menu->addAction(_vue.menuImport, this, [ouvrirStats] { ouvrirStats(1); })->setData(QStringLiteral("Importer"));
-  menu->addAction(_vue.menuExport, this, [ouvrirStats] { ouvrirStats(0); })->setData(QStringLiteral("Exporter"));
+  menu->addAction(_vue.menuImport, this, [ouvrirStats] { ouvrirStats(1); })
+      ->setData(QStringLiteral("Importer"));
+  menu->addAction(_vue.menuExport, this, [ouvrirStats] { ouvrirStats(0); })
+      ->setData(QStringLiteral("Exporter"));
   connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche = t;
     lancerTache(recharger(), kTacheLE);
@@ -375,9 +386,12 @@ void ListeEcoleScreen::echecComptes(const QString& texte) {
 }
 
 void ListeEcoleScreen::placerVue() {
-  if (_etat == Etat::Erreur) _pile->setCurrentIndex(kErreurLE);
-  else if (_affichees.isEmpty() && !occupe()) _pile->setCurrentIndex(kVideLE);
-  else if (_etat == Etat::Attente) _pile->setCurrentIndex(kAttenteLE);
+  if (_etat == Etat::Erreur)
+    _pile->setCurrentIndex(kErreurLE);
+  else if (_affichees.isEmpty() && !occupe())
+    _pile->setCurrentIndex(kVideLE);
+  else if (_etat == Etat::Attente)
+    _pile->setCurrentIndex(kAttenteLE);
   else if (width() >= kLargeurTable) {
     if (!_tableAJour) remplirTable();
     _pile->setCurrentIndex(kTableLE);
@@ -421,9 +435,12 @@ void ListeEcoleScreen::remplirTable() {
         item->setFont(f);
       }
       const QByteArray role(cel.role);
-      if (role == "discret") item->setForeground(couleurs.discret);
-      else if (role == "accent") item->setForeground(couleurs.lien);
-      else if (role == "erreur") item->setForeground(couleurs.erreur);
+      if (role == "discret")
+        item->setForeground(couleurs.discret);
+      else if (role == "accent")
+        item->setForeground(couleurs.lien);
+      else if (role == "erreur")
+        item->setForeground(couleurs.erreur);
       _table->setItem(i, j, item);
     }
     auto* actions = new QWidget;
@@ -591,7 +608,8 @@ ListeEcoleScreen::Dialogue ListeEcoleScreen::dialogue(const QString& nom, const 
   return r;
 }
 
-QLineEdit* ListeEcoleScreen::champ(Dialogue& d, const QString& libelle, const char* nom, const QString& valeur) {
+QLineEdit* ListeEcoleScreen::champ(Dialogue& d, const QString& libelle, const char* nom,
+                                   const QString& valeur) {
   d.corps->addWidget(texteLE(libelle, "discret", d.zone));
   auto* c = new QLineEdit(valeur, d.zone);
   c->setObjectName(QString::fromLatin1(nom));
@@ -615,8 +633,8 @@ ChampChoixEcole* ListeEcoleScreen::champChoix(Dialogue& d, const QString& libell
                  p.setRenderHint(QPainter::Antialiasing);
                  p.setPen(QPen(couleur, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
                  const double w = t.width(), h = t.height();
-                 p.drawPolyline(QPolygonF({QPointF(w * 0.3, h * 0.4), QPointF(w * 0.5, h * 0.6),
-                                           QPointF(w * 0.7, h * 0.4)}));
+                 p.drawPolyline(QPolygonF(
+                     {QPointF(w * 0.3, h * 0.4), QPointF(w * 0.5, h * 0.6), QPointF(w * 0.7, h * 0.4)}));
                }),
                QLineEdit::TrailingPosition);
   d.corps->addWidget(c);
@@ -736,8 +754,9 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
     }
   } else {
     f->adjustSize();
-    f->resize(std::min(420, window()->width() - 40),
-              std::min(f->findChild<QScrollArea*>()->widget()->sizeHint().height() + 30, window()->height() - 80));
+    f->resize(
+        std::min(420, window()->width() - 40),
+        std::min(f->findChild<QScrollArea*>()->widget()->sizeHint().height() + 30, window()->height() - 80));
     f->open();
   }
 }

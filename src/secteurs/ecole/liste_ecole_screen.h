@@ -155,8 +155,8 @@ class ListeEcoleScreen : public QWidget {
   Dialogue dialogue(const QString& nom, const QString& titre, const QString& bouton, const char* role,
                     bool annuler);
   static QLineEdit* champ(Dialogue& d, const QString& libelle, const char* nom, const QString& valeur = {});
-  static ChampChoixEcole* champChoix(Dialogue& d, const QString& libelle, const char* nom, const QString& valeur,
-                                     bool saisissable = false);
+  static ChampChoixEcole* champChoix(Dialogue& d, const QString& libelle, const char* nom,
+                                     const QString& valeur, bool saisissable = false);
   // `verifier` first (false: nothing happens); then the saving state, closed on success (true), ready
   // again on false or on a failure ("Erreur : ").
   void brancherEnregistrement(const Dialogue& d, std::function<QCoro::Task<bool>()> action,

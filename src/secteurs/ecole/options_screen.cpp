@@ -13,17 +13,22 @@ OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("OptionsScreen"));
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  construire({QStringLiteral("optionsEcole"),
-              QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                             "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                             "'no', code TEXT NOT NULL DEFAULT 'no', section TEXT NOT NULL DEFAULT 'no', status "
-                             "TEXT NOT NULL DEFAULT 0"),
-              QStringLiteral("/meruva/mob/sync_options_ecole.php"), QStringLiteral("options_ecole"),
-              QStringLiteral("Rechercher une option..."), QStringLiteral("Aucune option"), QStringLiteral("⚙"),
-              QStringLiteral("Importer les Options"), QStringLiteral("Exporter les Options"),
-              {QStringLiteral("nom"), QStringLiteral("code"), QStringLiteral("section")},
-              {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Section"),
-               QStringLiteral("Effectif")}});
+  construire(
+      {QStringLiteral("optionsEcole"),
+       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
+                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
+                      "'no', code TEXT NOT NULL DEFAULT 'no', section TEXT NOT NULL DEFAULT 'no', status "
+                      "TEXT NOT NULL DEFAULT 0"),
+       QStringLiteral("/meruva/mob/sync_options_ecole.php"),
+       QStringLiteral("options_ecole"),
+       QStringLiteral("Rechercher une option..."),
+       QStringLiteral("Aucune option"),
+       QStringLiteral("⚙"),
+       QStringLiteral("Importer les Options"),
+       QStringLiteral("Exporter les Options"),
+       {QStringLiteral("nom"), QStringLiteral("code"), QStringLiteral("section")},
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Section"),
+        QStringLiteral("Effectif")}});
 }
 
 QCoro::Task<Rows> OptionsScreen::lire() { return _data.getOptions(); }
@@ -80,7 +85,9 @@ QString OptionsScreen::succesEnvoi() const {
   return QStringLiteral("Options école synchronisées en ligne avec succès !");
 }
 
-QCoro::Task<> OptionsScreen::supprimerLigne(Row l) { return deleteFrais(l.value(QStringLiteral("id")).toLongLong()); }
+QCoro::Task<> OptionsScreen::supprimerLigne(Row l) {
+  return deleteFrais(l.value(QStringLiteral("id")).toLongLong());
+}
 
 QCoro::Task<bool> OptionsScreen::addFrais(QString nom, QString code, QString section) {
   return ajouterLigne(
@@ -119,12 +126,10 @@ void OptionsScreen::ouvrirAjout() {
   QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
   QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
   ChampChoixEcole* section = champChoix(d, QStringLiteral("Section"), "section", {});
-  connect(section, &ChampChoixEcole::touche, d.d, [this, section] {
-    lancerTache(choisirSection(section, true), QStringLiteral("Options"));
-  });
-  brancherEnregistrement(d, [this, nom, code, section] {
-    return addFrais(nom->text(), code->text(), section->text());
-  });
+  connect(section, &ChampChoixEcole::touche, d.d,
+          [this, section] { lancerTache(choisirSection(section, true), QStringLiteral("Options")); });
+  brancherEnregistrement(
+      d, [this, nom, code, section] { return addFrais(nom->text(), code->text(), section->text()); });
   d.d->open();
   nom->setFocus();
 }
@@ -134,13 +139,12 @@ void OptionsScreen::ouvrirModification(const Row& ligne) {
   Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier option"),
                         QStringLiteral("Modifier"), "primaire", false);
   QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
-  ChampChoixEcole* section = champChoix(d, QStringLiteral("Section"), "section", enTexte::champ(ligne, "section"));
-  connect(section, &ChampChoixEcole::touche, d.d, [this, section] {
-    lancerTache(choisirSection(section, false), QStringLiteral("Options"));
-  });
-  brancherEnregistrement(d, [this, id, nom, section] {
-    return puisVrai(updateFrais(id, nom->text(), section->text()));
-  });
+  ChampChoixEcole* section =
+      champChoix(d, QStringLiteral("Section"), "section", enTexte::champ(ligne, "section"));
+  connect(section, &ChampChoixEcole::touche, d.d,
+          [this, section] { lancerTache(choisirSection(section, false), QStringLiteral("Options")); });
+  brancherEnregistrement(
+      d, [this, id, nom, section] { return puisVrai(updateFrais(id, nom->text(), section->text())); });
   d.d->open();
   nom->setFocus();
 }

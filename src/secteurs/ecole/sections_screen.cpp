@@ -11,15 +11,20 @@ SectionsScreen::SectionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("SectionsScreen"));
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  construire({QStringLiteral("sections"),
-              QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
-                             "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
-                             "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
-              QStringLiteral("/meruva/mob/sync_sections.php"), QStringLiteral("sections"),
-              QStringLiteral("Rechercher une Section..."), QStringLiteral("Aucune section"), QStringLiteral("▦"),
-              QStringLiteral("Importer les Sections"), QStringLiteral("Exporter les Sections"),
-              {QStringLiteral("nom"), QStringLiteral("code")},
-              {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")}});
+  construire(
+      {QStringLiteral("sections"),
+       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
+                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
+                      "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
+       QStringLiteral("/meruva/mob/sync_sections.php"),
+       QStringLiteral("sections"),
+       QStringLiteral("Rechercher une Section..."),
+       QStringLiteral("Aucune section"),
+       QStringLiteral("▦"),
+       QStringLiteral("Importer les Sections"),
+       QStringLiteral("Exporter les Sections"),
+       {QStringLiteral("nom"), QStringLiteral("code")},
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")}});
 }
 
 QCoro::Task<Rows> SectionsScreen::lire() { return _data.getSections(); }
@@ -37,7 +42,8 @@ void SectionsScreen::echecChargement(const QString& texte) {
 }
 
 QList<CelluleEcole> SectionsScreen::cellules(const Row& l) const {
-  return {{enTexte::champ(l, "nom"), true}, {enTexte::champ(l, "code"), false, "discret"},
+  return {{enTexte::champ(l, "nom"), true},
+          {enTexte::champ(l, "code"), false, "discret"},
           {QString::number(compte(l))}};
 }
 
@@ -55,7 +61,9 @@ QString SectionsScreen::questionSuppression() const {
   return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette section ?");
 }
 
-QString SectionsScreen::succesEnvoi() const { return QStringLiteral("Sections synchronisées en ligne avec succès !"); }
+QString SectionsScreen::succesEnvoi() const {
+  return QStringLiteral("Sections synchronisées en ligne avec succès !");
+}
 
 QCoro::Task<> SectionsScreen::supprimerLigne(Row l) {
   return deleteClass(l.value(QStringLiteral("id")).toLongLong(), enTexte::champ(l, "iu"));

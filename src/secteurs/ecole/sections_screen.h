@@ -31,6 +31,8 @@ class SectionsScreen : public ListeEcoleScreen {
   QString succesEnvoi() const override;
 
  private:
-  int compte(const Row& ligne) const { return _comptes.value(ligne.value(QStringLiteral("code")).toString(), 0); }
+  int compte(const Row& ligne) const {
+    return _comptes.value(ligne.value(QStringLiteral("code")).toString(), 0);
+  }
   QMap<QString, int> _comptes;
 };

@@ -20,9 +20,7 @@ namespace {
 constexpr int kDelaiPousseeSE = 10000;
 }
 
-QString nouvelIu() {
-  return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
-}
+QString nouvelIu() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
 
 bool doublon(const Rows& lignes, const QString& nom, const QString& code) {
   for (const Row& l : lignes)

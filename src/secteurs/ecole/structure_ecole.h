@@ -9,9 +9,9 @@
 // The school's structure tables (years, sections, options, classes, fees) as their list screens
 // write them: no widgets here.
 namespace structureEcole {
-extern const QString kDoublon;            // an add whose name or code is already taken
-extern const QString kRefusSuppression;   // a delete by anyone but an Admin
-extern const QString kAucuneDonnee;       // a push with no row
+extern const QString kDoublon;           // an add whose name or code is already taken
+extern const QString kRefusSuppression;  // a delete by anyone but an Admin
+extern const QString kAucuneDonnee;      // a push with no row
 
 // A new row's key: the local time to the second, then newIu's random tail so that two rows of
 // the same second on one device never share it.
