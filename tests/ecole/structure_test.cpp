@@ -226,6 +226,13 @@ TEST_F(StructureEcole, EcrituresLocalesEtPousseeDeLaTable) {
     const RequeteHttp derniere = serveurEssai().requetesRecues(c.chemin).last();
     EXPECT_EQ(derniere.valeur("idm"), "M1");
     EXPECT_EQ(derniere.valeur("idsuc"), "S1");
+    // The stand-in keeps the body as it came.
+    EXPECT_EQ(
+        lignesServeur("SELECT lignes FROM ecole_envois WHERE liste=? AND idm='M1' AND idsuc='S1'", {c.champ})
+            .value(0)
+            .value("lignes")
+            .toString(),
+        derniere.valeur(c.champ));
     _nav->back();
   }
 }
