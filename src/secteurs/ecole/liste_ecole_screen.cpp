@@ -401,8 +401,7 @@ void ListeEcoleScreen::placerVue() {
   }
 }
 
-// The cards are laid out off screen, then take the old ones' place at once: filled while shown,
-// each card would lay the whole list out again.
+// The new cards are built off screen and take the old ones' place in one step, the scroll kept.
 void ListeEcoleScreen::remplirCartes() {
   auto* porteur = new QWidget;
   porteur->setProperty("role", "transparent");
