@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSet>
@@ -357,6 +358,47 @@ QString dossierPhotosEcoleEssai(ServeurEssai& serveur) {
   return d;
 }
 
+namespace {
+// The whole-table pushes of the structure and fee lists: the form field of each path.
+struct EnvoiEE {
+  const char* chemin;
+  const char* champ;
+};
+constexpr EnvoiEE kEnvoisEE[] = {
+    {"sync_annees_scolaires.php", "annees_scolaires"}, {"sync_sections.php", "sections"},
+    {"sync_options_ecole.php", "options_ecole"},       {"sync_classes.php", "classes"},
+    {"sync_frais_autres.php", "frais_autres"},
+};
+
+// The last body of each push is kept as received, per firm and branch.
+ReponseHttp envoiEE(ServeurEssai& s, const EnvoiEE& e, const RequeteHttp& r) {
+  const QString champ = QString::fromLatin1(e.champ);
+  const QString lignes = r.valeur(champ);
+  const QJsonDocument doc = QJsonDocument::fromJson(lignes.toUtf8());
+  if (!doc.isArray()) return refusEE(QStringLiteral("Données invalides"));
+  s.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("INSERT INTO ecole_envois (liste, idm, idsuc, lignes) VALUES (?, ?, ?, ?) "
+                               "ON CONFLICT (liste, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
+                {champ, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("idsuc")), lignes});
+  });
+  return succesEE({{QStringLiteral("message"), QStringLiteral("%1 lignes reçues").arg(doc.array().size())}});
+}
+
+// The current school year: plain text, "success" once kept.
+ReponseHttp anneeCouranteEE(ServeurEssai& s, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString nom = r.valeur(QStringLiteral("nom"));
+  if (idm.isEmpty() || idm == QLatin1String("no") || nom.isEmpty())
+    return ReponseHttp::texte(QStringLiteral("error"));
+  s.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("INSERT INTO ecole_annee_courante (idm, idsuc, nom) VALUES (?, ?, ?) "
+                               "ON CONFLICT (idm, idsuc) DO UPDATE SET nom = excluded.nom"),
+                {idm, r.valeur(QStringLiteral("idsuc")), nom});
+  });
+  return ReponseHttp::texte(QStringLiteral("success"));
+}
+}  // namespace
+
 void enregistrerEcole(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     const QString communes = QStringLiteral(
@@ -400,6 +442,12 @@ void enregistrerEcole(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_cartes (idm TEXT, kind TEXT, bundle TEXT, PRIMARY "
                        "KEY (idm, kind))"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_envois (liste TEXT NOT NULL, idm TEXT NOT NULL, "
+                       "idsuc TEXT NOT NULL, lignes TEXT, PRIMARY KEY (liste, idm, idsuc))"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_annee_courante (idm TEXT NOT NULL, idsuc TEXT NOT "
+                       "NULL, nom TEXT, PRIMARY KEY (idm, idsuc))"));
   });
   ServeurEssai* s = &serveur;
   serveur.endpoint(QStringLiteral("/meruva/mob/api_ecole_mobile.php"),
@@ -408,4 +456,9 @@ void enregistrerEcole(ServeurEssai& serveur) {
                    [s](const RequeteHttp& r) { return cartesEE(*s, r); });
   serveur.endpoint(QStringLiteral("/meruva/images_apprenants/:nom"),
                    [s](const RequeteHttp& r) { return photoEE(*s, r); });
+  for (const EnvoiEE& e : kEnvoisEE)
+    serveur.endpoint(QStringLiteral("/meruva/mob/") + QLatin1String(e.chemin),
+                     [s, &e](const RequeteHttp& r) { return envoiEE(*s, e, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/checkanne.php"),
+                   [s](const RequeteHttp& r) { return anneeCouranteEE(*s, r); });
 }

@@ -101,6 +101,7 @@ void enregistrerApprovisionCaisse(ServeurEssai& serveur);  // api_approvision_ca
 void enregistrerEchangeVentes(ServeurEssai& serveur);
 void enregistrerAnnonces(ServeurEssai& serveur);  // /prelk/mob/publicite.php and its pictures
 // api_ecole_mobile.php, api_card_templates.php, /meruva/images_apprenants/<name>
+// and the school structure and fee pushes (sync_annees_scolaires.php...), checkanne.php
 void enregistrerEcole(ServeurEssai& serveur);
 
 // api_caisse_rired.php, recuperer_tables.php, recuperer_serveurs.php

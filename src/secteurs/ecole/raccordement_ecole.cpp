@@ -7,7 +7,13 @@
 #include "recus/contexte_secteurs.h"
 #include "recus/facture_context.h"
 #include "recus/totaux_facture.h"
+#include "secteurs/ecole/annees_screen.h"
+#include "secteurs/ecole/classes_screen.h"
+#include "secteurs/ecole/frais_screen.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/options_screen.h"
+#include "secteurs/ecole/sections_screen.h"
+#include "ui/navigateur.h"
 
 namespace {
 QString texteEcole(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
@@ -96,4 +102,9 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
 
 void raccorderEcole() {
   contexteSecteurs::enregistrer(QStringLiteral("ecole"), &isEcoleSector, &lireContexteEcole);
+  Pages::enregistrer(QStringLiteral("AnneesScreen"), [](const QVariantMap&) { return new AnneesScreen; });
+  Pages::enregistrer(QStringLiteral("SectionsScreen"), [](const QVariantMap&) { return new SectionsScreen; });
+  Pages::enregistrer(QStringLiteral("OptionsScreen"), [](const QVariantMap&) { return new OptionsScreen; });
+  Pages::enregistrer(QStringLiteral("ClassesScreen"), [](const QVariantMap&) { return new ClassesScreen; });
+  Pages::enregistrer(QStringLiteral("FraisScreen"), [](const QVariantMap&) { return new FraisScreen; });
 }

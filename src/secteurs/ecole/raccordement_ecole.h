@@ -1,5 +1,6 @@
 #pragma once
 
 // Plugs the school into the shop at start-up: the fee lines of an invoice's context (the pupil's
-// class, the fee's due, paid and balance). Calling it again changes nothing.
+// class, the fee's due, paid and balance) and the structure and fee list screens by name. Calling
+// it again changes nothing.
 void raccorderEcole();

@@ -1,0 +1,254 @@
+#include "secteurs/ecole/annees_screen.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "secteurs/ecole/structure_ecole.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+
+const QString AnneesScreen::kCheminAnnee = QStringLiteral("/meruva/mob/checkanne.php");
+
+namespace {
+const QString kTacheAS = QStringLiteral("Années scolaires");
+const QString kEchecAnneeAS = QStringLiteral("Erreur : La requête a échoué.");
+
+QString anneeMinAS() { return Terms::annee().toLower(); }
+QString prefAS(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+}  // namespace
+
+// The check box, and the ring that takes its place while the server is asked.
+struct AnneesScreen::Case {
+  QPointer<QStackedWidget> pile;
+  QPointer<QCheckBox> boite;
+  void attente(bool oui) const {
+    if (!pile) return;
+    if (!oui && boite) {
+      const QSignalBlocker b(boite);
+      boite->setChecked(false);
+    }
+    pile->setCurrentIndex(oui ? 1 : 0);
+  }
+};
+
+AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
+  setObjectName(QStringLiteral("AnneesScreen"));
+  _anneeCourante = prefAS("annee");
+  _data.refresh();
+  Terms::setSecteur(prefAS("secteur"));
+  const QString pluriel =
+      Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années Scolaires");
+  construire(
+      {QStringLiteral("anneescolaire"),
+       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
+                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
+                      "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
+       QStringLiteral("/meruva/mob/sync_annees_scolaires.php"),
+       QStringLiteral("annees_scolaires"),
+       QStringLiteral("Rechercher ") + Terms::annee() + QStringLiteral("..."),
+       QStringLiteral("Aucune ") + anneeMinAS(),
+       QStringLiteral("📅"),
+       QStringLiteral("Importer les ") + pluriel,
+       QStringLiteral("Exporter les ") + pluriel,
+       {QStringLiteral("nom"), QStringLiteral("code")},
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")}});
+}
+
+QCoro::Task<Rows> AnneesScreen::lire() { return _data.getAnnees(); }
+
+QCoro::Task<> AnneesScreen::lireComptes() { _comptes = co_await _data.countApprenantsByAnnee(); }
+
+void AnneesScreen::echecChargement(const QString& texte) {
+  Avis::erreur(QStringLiteral("Erreur lors du chargement : ") + texte, Avis::kDureeLongueMs, window());
+}
+
+int AnneesScreen::compte(const Row& ligne) const { return _comptes.value(enTexte::champ(ligne, "code"), 0); }
+
+QList<CelluleEcole> AnneesScreen::cellules(const Row& l) const {
+  return {{enTexte::champ(l, "nom"), true},
+          {enTexte::champ(l, "code"), false, "discret"},
+          {QString::number(compte(l))}};
+}
+
+CarteEcole AnneesScreen::carte(const Row& l) const {
+  CarteEcole c;
+  const QString nom = enTexte::champ(l, "nom");
+  c.glyphe = QStringLiteral("📅");
+  c.badge = nom == _anneeCourante ? QColor(0x2E, 0x7D, 0x32) : QColor(0xD3, 0x2F, 0x2F);
+  c.titre = nom;
+  c.droite = enTexte::champ(l, "code");
+  const int n = compte(l);
+  c.sous = QString::number(n) + QLatin1Char(' ') + Terms::etudiant() + QStringLiteral("(s)");
+  c.roleSous = n < 1 ? "discret" : "accent";
+  return c;
+}
+
+QString AnneesScreen::questionSuppression() const {
+  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + anneeMinAS() + QStringLiteral(" ?");
+}
+
+QString AnneesScreen::succesEnvoi() const {
+  return (Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années scolaires")) +
+         QStringLiteral(" synchronisées en ligne avec succès !");
+}
+
+QCoro::Task<> AnneesScreen::supprimerLigne(Row ligne) {
+  return deleteClass(ligne.value(QStringLiteral("id")).toLongLong());
+}
+
+QCoro::Task<bool> AnneesScreen::addClass(QString nom, QString code) {
+  _data.refresh();
+  Row valeurs;
+  valeurs.insert(QStringLiteral("nom"), nom);
+  valeurs.insert(QStringLiteral("code"), code);
+  if (!_data.online()) co_return co_await ajouterLigne(valeurs);
+  // Online, the years' add reports its own failure and the dialog closes as after a save.
+  QPointer<AnneesScreen> self(this);
+  try {
+    co_return co_await ajouterLigne(valeurs);
+  } catch (const std::exception& e) {
+    if (!self) co_return true;
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+  }
+  lancerTache(recharger(), kTacheAS);
+  co_return true;
+}
+
+QCoro::Task<> AnneesScreen::updateClass(qint64 id, QString nom) {
+  return modifierLigne(id, {{QStringLiteral("nom"), nom}});
+}
+
+QCoro::Task<> AnneesScreen::deleteClass(qint64 id) { return supprimerParId(id); }
+
+QCoro::Task<bool> AnneesScreen::demanderAnneeCourante(QString nom) {
+  ChampsFormulaire champs;
+  champs.append({QStringLiteral("idm"), prefAS("idm", QStringLiteral("no"))});
+  champs.append({QStringLiteral("idsuc"), prefAS("idsuc", QStringLiteral("no"))});
+  champs.append({QStringLiteral("nom"), nom});
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(kCheminAnnee, champs,
+                                                                             horloge::delaiMs(kDelaiAnneeMs));
+  co_return r.statutHttp == 200 && r.corps.trimmed() == "success";
+}
+
+namespace {
+// The check box of both dialogs, with the ring that replaces it while the server answers.
+QStackedWidget* caseAS(QVBoxLayout* corps, QWidget* parent, QCheckBox** boite) {
+  auto* pile = new QStackedWidget(parent);
+  *boite = new QCheckBox(QStringLiteral("Définir comme ") + anneeMinAS() + QStringLiteral(" en cours"), pile);
+  (*boite)->setObjectName(QStringLiteral("anneeEnCours"));
+  pile->addWidget(*boite);
+  auto* attente = new QWidget(pile);
+  auto* la = new QHBoxLayout(attente);
+  la->setContentsMargins(0, 0, 0, 0);
+  auto* anneau = new Anneau(22, attente);
+  anneau->setObjectName(QStringLiteral("attenteAnnee"));
+  la->addWidget(anneau);
+  la->addStretch();
+  pile->addWidget(attente);
+  pile->setFixedHeight(std::max((*boite)->sizeHint().height(), 28));
+  corps->addWidget(pile);
+  return pile;
+}
+}  // namespace
+
+void AnneesScreen::ouvrirAjout() {
+  Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une ") + anneeMinAS(),
+                        QStringLiteral("Enregistrer"), "succes", true);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
+  QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
+  QCheckBox* boite = nullptr;
+  Case c{caseAS(d.corps, d.zone, &boite), boite};
+  connect(boite, &QCheckBox::toggled, d.d, [this, d, nom, code, c](bool coche) {
+    if (coche) lancerTache(definirDepuisAjout(d, nom->text(), code->text(), c), kTacheAS);
+  });
+  brancherEnregistrement(d, [this, nom, code] { return addClass(nom->text(), code->text()); });
+  d.d->open();
+  nom->setFocus();
+}
+
+QCoro::Task<> AnneesScreen::definirDepuisAjout(Dialogue d, QString nom, QString code, Case c) {
+  QPointer<AnneesScreen> self(this);
+  c.attente(true);
+  for (const Row& l : toutes())
+    if (enTexte::champ(l, "code") == code && enTexte::champ(l, "nom") == nom) {
+      Avis::erreur(QStringLiteral("Une ") + Terms::anneeScolaire().toLower() +
+                       QStringLiteral(" correspondante existe déjà."),
+                   Avis::kDureeLongueMs, window());
+      c.attente(false);
+      co_return;
+    }
+  const bool accepte = co_await demanderAnneeCourante(nom);
+  if (!self) co_return;
+  if (!accepte) {
+    Avis::erreur(kEchecAnneeAS, Avis::kDureeLongueMs, window());
+    c.attente(false);
+    co_return;
+  }
+  PreferencesStore::instance().setString(QStringLiteral("annee"), nom);
+  Avis::succes(QStringLiteral("Succès : ") + Terms::anneeScolaire() + QStringLiteral(" définie."),
+               Avis::kDureeCourteMs, window());
+  try {
+    co_await addClass(nom, code);  // a name or code already listed adds nothing
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    c.attente(false);
+    co_return;
+  }
+  if (self && d.d) d.d->accept();
+}
+
+void AnneesScreen::ouvrirModification(const Row& ligne) {
+  const QString courante = prefAS("annee");
+  const QString ancien = enTexte::champ(ligne, "nom");
+  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier ") + Terms::annee(),
+                        QStringLiteral("Modifier"), "succes", true);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", ancien);
+  if (ancien != courante) {
+    QCheckBox* boite = nullptr;
+    Case c{caseAS(d.corps, d.zone, &boite), boite};
+    connect(boite, &QCheckBox::toggled, d.d, [this, d, id, nom, c](bool coche) {
+      if (coche) lancerTache(definirDepuisModification(d, id, nom->text(), c), kTacheAS);
+    });
+  }
+  brancherEnregistrement(d, [this, id, nom] { return puisVrai(updateClass(id, nom->text())); });
+  d.d->open();
+  nom->setFocus();
+}
+
+QCoro::Task<> AnneesScreen::definirDepuisModification(Dialogue d, qint64 id, QString nom, Case c) {
+  QPointer<AnneesScreen> self(this);
+  c.attente(true);
+  const bool accepte = co_await demanderAnneeCourante(nom);
+  if (!self) co_return;
+  if (!accepte) {
+    Avis::erreur(kEchecAnneeAS, Avis::kDureeLongueMs, window());
+    c.attente(false);
+    co_return;
+  }
+  PreferencesStore::instance().setString(QStringLiteral("annee"), nom);
+  Avis::succes(QStringLiteral("Succès : ") + Terms::anneeScolaire() + QStringLiteral(" définie."),
+               Avis::kDureeCourteMs, window());
+  try {
+    co_await updateClass(id, nom);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    c.attente(false);
+    co_return;
+  }
+  if (self && d.d) d.d->accept();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMap>
+
+#include "secteurs/ecole/liste_ecole_screen.h"
+
+// The school (or academic) years with the pupils who entered in each, and the current year, which
+// the firm's server must accept before the device keeps it.
+class AnneesScreen : public ListeEcoleScreen {
+  Q_OBJECT
+ public:
+  static const QString kCheminAnnee;  // /meruva/mob/checkanne.php
+  static constexpr int kDelaiAnneeMs = 30000;
+
+  explicit AnneesScreen(QWidget* parent = nullptr);
+
+  QString anneeCourante() const { return _anneeCourante; }
+  const QMap<QString, int>& comptes() const { return _comptes; }
+
+  void ouvrirAjout() override;
+  void ouvrirModification(const Row& ligne) override;
+  QCoro::Task<bool> addClass(QString nom, QString code);
+  QCoro::Task<> updateClass(qint64 id, QString nom);
+  QCoro::Task<> deleteClass(qint64 id);
+  QString _iuFor(qint64 id) const { return iuPour(id); }
+  QCoro::Task<> envoiAnneesScolaires() { return envoyer(); }
+  // Asks the server to make that year the current one: true only on the body "success".
+  static QCoro::Task<bool> demanderAnneeCourante(QString nom);
+
+ protected:
+  QCoro::Task<Rows> lire() override;
+  QCoro::Task<> lireComptes() override;
+  void echecChargement(const QString& texte) override;
+  QList<CelluleEcole> cellules(const Row& ligne) const override;
+  CarteEcole carte(const Row& ligne) const override;
+  QString questionSuppression() const override;
+  QCoro::Task<> supprimerLigne(Row ligne) override;
+  QString succesEnvoi() const override;
+
+ private:
+  struct Case;
+  QCoro::Task<> definirDepuisAjout(Dialogue d, QString nom, QString code, Case c);
+  QCoro::Task<> definirDepuisModification(Dialogue d, qint64 id, QString nom, Case c);
+  int compte(const Row& ligne) const;
+
+  QString _anneeCourante;
+  QMap<QString, int> _comptes;
+};

@@ -1,0 +1,172 @@
+#include "secteurs/ecole/classes_screen.h"
+
+#include <QDebug>
+#include <QDialog>
+
+#include "core/database_service.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "ui/avis.h"
+
+ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
+  setObjectName(QStringLiteral("ClassesScreen"));
+  _data.refresh();
+  Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  construire(
+      {QStringLiteral("classes"),
+       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
+                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
+                      "'no', code TEXT NOT NULL DEFAULT 'no', optiona TEXT NOT NULL DEFAULT 'no', status "
+                      "TEXT NOT NULL DEFAULT 0"),
+       QStringLiteral("/meruva/mob/sync_classes.php"),
+       QStringLiteral("classes"),
+       QStringLiteral("Rechercher une ") + Terms::classe() + QStringLiteral("..."),
+       QStringLiteral("Aucune ") + Terms::classe().toLower(),
+       QStringLiteral("🏫"),
+       QStringLiteral("Importer les ") + Terms::classes(),
+       QStringLiteral("Exporter les ") + Terms::classes(),
+       {QStringLiteral("nom"), QStringLiteral("code")},
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Option"),
+        QStringLiteral("Effectif")}});
+}
+
+QCoro::Task<Rows> ClassesScreen::lire() { return _data.getClasses(); }
+
+QCoro::Task<int> ClassesScreen::getApprenantsCount(QString optiona, QString code) {
+  auto& p = PreferencesStore::instance();
+  try {
+    co_await DatabaseService::instance().database();
+    const Rows r = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM apprenants WHERE optiona=? AND classe=? AND idm=? AND "
+                       "id_suc=? AND status=0"),
+        {optiona, code, p.texte(QStringLiteral("idm"), QStringLiteral("no")),
+         p.texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
+    co_return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des apprenants: ") + texteErreur(e);
+  }
+  co_return 0;
+}
+
+// Every class's count in one grouped read, the same condition as getApprenantsCount.
+QCoro::Task<> ClassesScreen::lireComptes() {
+  auto& p = PreferencesStore::instance();
+  QHash<QString, int> parClasse;
+  try {
+    co_await DatabaseService::instance().database();
+    const Rows r = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT optiona, classe, COUNT(*) AS n FROM apprenants WHERE idm=? AND id_suc=? AND "
+                       "status=0 GROUP BY optiona, classe"),
+        {p.texte(QStringLiteral("idm"), QStringLiteral("no")),
+         p.texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
+    for (const Row& l : r)
+      parClasse.insert(enTexte::champ(l, "optiona") + QChar(0x1f) + enTexte::champ(l, "classe"),
+                       l.value(QStringLiteral("n")).toInt());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des apprenants: ") + texteErreur(e);
+  }
+  QHash<qint64, int> comptes;
+  for (const Row& l : lignes())
+    comptes.insert(
+        l.value(QStringLiteral("id")).toLongLong(),
+        parClasse.value(enTexte::champ(l, "optiona") + QChar(0x1f) + enTexte::champ(l, "code"), 0));
+  _comptes = std::move(comptes);
+}
+
+void ClassesScreen::echecChargement(const QString& texte) {
+  Avis::erreur(QStringLiteral("Erreur de chargement : ") + texte, Avis::kDureeLongueMs, window());
+}
+
+QList<CelluleEcole> ClassesScreen::cellules(const Row& l) const {
+  return {{enTexte::champ(l, "nom"), true},
+          {enTexte::champ(l, "code"), false, "discret"},
+          {enTexte::champ(l, "optiona"), false, "discret"},
+          {QString::number(compte(l))}};
+}
+
+CarteEcole ClassesScreen::carte(const Row& l) const {
+  CarteEcole c;
+  c.glyphe = QStringLiteral("🏫");
+  c.badge = QColor(0x15, 0x65, 0xC0);
+  c.titre = enTexte::champ(l, "nom");
+  c.droite = enTexte::champ(l, "code");
+  c.sous = QString::number(compte(l)) + QLatin1Char(' ') + Terms::etudiant() + QStringLiteral("(s)");
+  c.droiteSous = QStringLiteral("Option: ") + enTexte::champ(l, "optiona");
+  return c;
+}
+
+QString ClassesScreen::questionSuppression() const {
+  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + Terms::classeMin() +
+         QStringLiteral(" ?");
+}
+
+QString ClassesScreen::succesEnvoi() const {
+  return Terms::classes() + QStringLiteral(" synchronisées en ligne avec succès !");
+}
+
+QCoro::Task<> ClassesScreen::supprimerLigne(Row l) {
+  return deleteClass(l.value(QStringLiteral("id")).toLongLong());
+}
+
+QCoro::Task<bool> ClassesScreen::addClass(QString nom, QString code, QString optiona) {
+  return ajouterLigne(
+      {{QStringLiteral("nom"), nom}, {QStringLiteral("code"), code}, {QStringLiteral("optiona"), optiona}});
+}
+
+QCoro::Task<> ClassesScreen::updateClass(qint64 id, QString nom, QString optiona) {
+  return modifierLigne(id, {{QStringLiteral("nom"), nom}, {QStringLiteral("optiona"), optiona}});
+}
+
+QCoro::Task<> ClassesScreen::deleteClass(qint64 id) { return supprimerParId(id); }
+
+QCoro::Task<> ClassesScreen::choisirOption(QPointer<QLineEdit> champ, bool enFeuille) {
+  QPointer<ClassesScreen> self(this);
+  Rows options;
+  try {
+    options = co_await _data.getOptions();
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  if (options.isEmpty()) {
+    Avis::info(QStringLiteral("Aucune option disponible."), Avis::kDureeCourteMs, window());
+    co_return;
+  }
+  ouvrirChoixCode(options, QStringLiteral("choixOption"), QStringLiteral("Choisissez une option"), enFeuille,
+                  false, [champ](const QString& code) {
+                    if (champ) champ->setText(code);
+                  });
+}
+
+void ClassesScreen::ouvrirAjout() {
+  Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une ") + Terms::classeMin(),
+                        QStringLiteral("Enregistrer"), "primaire", false);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
+  QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
+  ChampChoixEcole* option = champChoix(d, QStringLiteral("Option"), "option", {});
+  connect(option, &ChampChoixEcole::touche, d.d,
+          [this, option] { lancerTache(choisirOption(option, false), QStringLiteral("Classes")); });
+  brancherEnregistrement(
+      d, [this, nom, code, option] { return addClass(nom->text(), code->text(), option->text()); });
+  d.d->open();
+  nom->setFocus();
+}
+
+void ClassesScreen::ouvrirModification(const Row& ligne) {
+  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier"),
+                        QStringLiteral("Modifier"), "primaire", false);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
+  ChampChoixEcole* option =
+      champChoix(d, QStringLiteral("Option"), "option", enTexte::champ(ligne, "optiona"));
+  connect(option, &ChampChoixEcole::touche, d.d,
+          [this, option] { lancerTache(choisirOption(option, true), QStringLiteral("Classes")); });
+  brancherEnregistrement(
+      d, [this, id, nom, option] { return puisVrai(updateClass(id, nom->text(), option->text())); });
+  d.d->open();
+  nom->setFocus();
+}

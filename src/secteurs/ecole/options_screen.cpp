@@ -1,0 +1,150 @@
+#include "secteurs/ecole/options_screen.h"
+
+#include <QDialog>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "ui/avis.h"
+
+OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
+  setObjectName(QStringLiteral("OptionsScreen"));
+  _data.refresh();
+  Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  construire(
+      {QStringLiteral("optionsEcole"),
+       QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
+                      "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
+                      "'no', code TEXT NOT NULL DEFAULT 'no', section TEXT NOT NULL DEFAULT 'no', status "
+                      "TEXT NOT NULL DEFAULT 0"),
+       QStringLiteral("/meruva/mob/sync_options_ecole.php"),
+       QStringLiteral("options_ecole"),
+       QStringLiteral("Rechercher une option..."),
+       QStringLiteral("Aucune option"),
+       QStringLiteral("⚙"),
+       QStringLiteral("Importer les Options"),
+       QStringLiteral("Exporter les Options"),
+       {QStringLiteral("nom"), QStringLiteral("code"), QStringLiteral("section")},
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Section"),
+        QStringLiteral("Effectif")}});
+}
+
+QCoro::Task<Rows> OptionsScreen::lire() { return _data.getOptions(); }
+
+QCoro::Task<QList<OptionsScreen::Effectif>> OptionsScreen::fetchCountsForFrais(Rows lignes) {
+  const QMap<QString, int> parOption = co_await _data.countApprenantsByOption();
+  QList<Effectif> r;
+  r.reserve(lignes.size());
+  for (const Row& l : lignes) {
+    const QString code = enTexte::champ(l, "code");
+    r.append({code, parOption.value(code, 0)});
+  }
+  co_return r;
+}
+
+QCoro::Task<> OptionsScreen::lireComptes() {
+  _effectifs = co_await fetchCountsForFrais(lignes());
+  _parCode.clear();
+  for (const Effectif& e : _effectifs) _parCode.insert(e.code, e.count);
+}
+
+int OptionsScreen::compte(const Row& l) const { return _parCode.value(enTexte::champ(l, "code"), 0); }
+
+void OptionsScreen::echecChargement(const QString& texte) {
+  Avis::erreur(QStringLiteral("Erreur de chargement : ") + texte, Avis::kDureeLongueMs, window());
+}
+
+QList<CelluleEcole> OptionsScreen::cellules(const Row& l) const {
+  const int n = compte(l);
+  return {{enTexte::champ(l, "nom"), true},
+          {enTexte::champ(l, "code"), false, "discret"},
+          {enTexte::champ(l, "section"), false, "discret"},
+          {QString::number(n), false, n >= 1 ? "erreur" : ""}};
+}
+
+CarteEcole OptionsScreen::carte(const Row& l) const {
+  const int n = compte(l);
+  CarteEcole c;
+  c.glyphe = QStringLiteral("⚙");
+  c.badge = n >= 1 ? QColor(0xD3, 0x2F, 0x2F) : QColor(0x15, 0x65, 0xC0);
+  c.titre = enTexte::champ(l, "nom");
+  c.droite = enTexte::champ(l, "code");
+  c.sous = QString::number(n) + QLatin1Char(' ') + Terms::etudiant() + QStringLiteral("(s)");
+  c.roleSous = n >= 1 ? "erreur" : "discret";
+  c.droiteSous = QStringLiteral("Section: ") + enTexte::champ(l, "section");
+  return c;
+}
+
+QString OptionsScreen::questionSuppression() const {
+  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette option ?");
+}
+
+QString OptionsScreen::succesEnvoi() const {
+  return QStringLiteral("Options école synchronisées en ligne avec succès !");
+}
+
+QCoro::Task<> OptionsScreen::supprimerLigne(Row l) {
+  return deleteFrais(l.value(QStringLiteral("id")).toLongLong());
+}
+
+QCoro::Task<bool> OptionsScreen::addFrais(QString nom, QString code, QString section) {
+  return ajouterLigne(
+      {{QStringLiteral("nom"), nom}, {QStringLiteral("code"), code}, {QStringLiteral("section"), section}});
+}
+
+QCoro::Task<> OptionsScreen::updateFrais(qint64 id, QString nom, QString section) {
+  return modifierLigne(id, {{QStringLiteral("nom"), nom}, {QStringLiteral("section"), section}});
+}
+
+QCoro::Task<> OptionsScreen::deleteFrais(qint64 id) { return supprimerParId(id); }
+
+QCoro::Task<> OptionsScreen::choisirSection(QPointer<QLineEdit> champ, bool depuisAjout) {
+  QPointer<OptionsScreen> self(this);
+  Rows sections;
+  try {
+    sections = co_await _data.getSections();
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  if (sections.isEmpty()) {
+    Avis::info(QStringLiteral("Aucune section disponible."), Avis::kDureeCourteMs, window());
+    co_return;
+  }
+  ouvrirChoixCode(sections, QStringLiteral("choixSection"), QStringLiteral("Choisissez une section"), true,
+                  depuisAjout, [champ](const QString& code) {
+                    if (champ) champ->setText(code);
+                  });
+}
+
+void OptionsScreen::ouvrirAjout() {
+  Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une Option"),
+                        QStringLiteral("Enregistrer"), "primaire", false);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
+  QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
+  ChampChoixEcole* section = champChoix(d, QStringLiteral("Section"), "section", {});
+  connect(section, &ChampChoixEcole::touche, d.d,
+          [this, section] { lancerTache(choisirSection(section, true), QStringLiteral("Options")); });
+  brancherEnregistrement(
+      d, [this, nom, code, section] { return addFrais(nom->text(), code->text(), section->text()); });
+  d.d->open();
+  nom->setFocus();
+}
+
+void OptionsScreen::ouvrirModification(const Row& ligne) {
+  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier option"),
+                        QStringLiteral("Modifier"), "primaire", false);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
+  ChampChoixEcole* section =
+      champChoix(d, QStringLiteral("Section"), "section", enTexte::champ(ligne, "section"));
+  connect(section, &ChampChoixEcole::touche, d.d,
+          [this, section] { lancerTache(choisirSection(section, false), QStringLiteral("Options")); });
+  brancherEnregistrement(
+      d, [this, id, nom, section] { return puisVrai(updateFrais(id, nom->text(), section->text())); });
+  d.d->open();
+  nom->setFocus();
+}

@@ -1,0 +1,129 @@
+#include "secteurs/ecole/structure_ecole.h"
+
+#include <QDebug>
+
+#include "core/database_service.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "sync/envoi_manuel.h"
+
+namespace structureEcole {
+const QString kDoublon = QStringLiteral("Ce nom ou ce code existe déjà.");
+const QString kRefusSuppression = QStringLiteral(
+    "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
+const QString kAucuneDonnee = QStringLiteral("Aucune donnée à synchroniser !");
+
+namespace {
+constexpr int kDelaiPousseeSE = 10000;
+}
+
+QString nouvelIu() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
+
+bool doublon(const Rows& lignes, const QString& nom, const QString& code) {
+  for (const Row& l : lignes)
+    if (enTexte::champ(l, "nom") == nom || enTexte::champ(l, "code") == code) return true;
+  return false;
+}
+
+Rows filtrer(const Rows& lignes, const QString& recherche, const QStringList& colonnes) {
+  const QString q = recherche.toLower();
+  if (q.isEmpty()) return lignes;
+  Rows gardees;
+  for (const Row& l : lignes)
+    for (const QString& c : colonnes)
+      if (enTexte::valeur(l.value(c)).toLower().contains(q)) {
+        gardees << l;
+        break;
+      }
+  return gardees;
+}
+
+QString iuDe(const Rows& lignes, const QVariant& id) {
+  const QString cle = enTexte::valeur(id);
+  for (const Row& l : lignes)
+    if (enTexte::champ(l, "id") == cle) return enTexte::champ(l, "iu");
+  return {};
+}
+
+Rows idsEntiers(const Rows& lignes) {
+  Rows gardees;
+  gardees.reserve(lignes.size());
+  for (const Row& l : lignes) {
+    const QVariant id = l.value(QStringLiteral("id"));
+    bool ok = false;
+    if (id.typeId() == QMetaType::Double) {
+      const double d = id.toDouble();
+      ok = d == double(qint64(d));
+    } else {
+      id.toString().toLongLong(&ok);
+    }
+    if (ok) {
+      gardees << l;
+    } else {
+      qInfo().noquote() << QStringLiteral("Ligne ignorée, identifiant non entier : ") + enTexte::valeur(id) +
+                               QStringLiteral(" (") + enTexte::champ(l, "nom") + QLatin1Char(')');
+    }
+  }
+  return gardees;
+}
+
+void verifierTable(const QString& table, const QString& colonnes) {
+  auto& db = DatabaseService::instance();
+  try {
+    verifierIdentifiant(table);
+    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table})
+             .isEmpty()) {
+      qInfo().noquote() << QStringLiteral("La table '") + table + QStringLiteral("' existe déjà.");
+      return;
+    }
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") + colonnes +
+               QLatin1Char(')'));
+    qInfo().noquote() << QStringLiteral("La table '") + table + QStringLiteral("' a été créée avec succès.");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table '") + table +
+                             QStringLiteral("': ") + texteErreur(e);
+  }
+}
+
+bool admin() { return PreferencesStore::instance().texte(QStringLiteral("role")) == QLatin1String("Admin"); }
+
+QCoro::Task<bool> pousser(QString table, QString chemin, QString champ) {
+  auto& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm"));
+  const QString idSuc = p.texte(QStringLiteral("idsuc"));
+  EnvoiManuel e;
+  e.table = table;
+  e.selection = QStringLiteral("idm=? AND id_suc=?");
+  e.arguments = {idm, idSuc};
+  e.chemin = chemin;
+  e.champ = champ;
+  e.autresChamps = {{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
+  e.tranche = 0;
+  e.delaiMs = kDelaiPousseeSE;
+  e.marquer = false;
+  try {
+    const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(std::move(e));
+    switch (r.issue) {
+      case ResultatEnvoiManuel::Issue::Envoye:
+        co_return true;
+      case ResultatEnvoiManuel::Issue::Rien:
+        qInfo().noquote() << kAucuneDonnee;
+        break;
+      case ResultatEnvoiManuel::Issue::Refuse:
+        qInfo().noquote() << (r.statutHttp != 200
+                                  ? QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp)
+                                  : r.message);
+        break;
+      case ResultatEnvoiManuel::Issue::Echec:
+        qInfo().noquote() << r.message;
+        break;
+    }
+  } catch (const std::exception& ex) {
+    qInfo().noquote() << texteErreur(ex);
+  }
+  co_return false;
+}
+}  // namespace structureEcole

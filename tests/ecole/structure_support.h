@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ecole_support.h"
+#include "secteurs/ecole/liste_ecole_screen.h"
+#include "serveur_essai/serveur_essai.h"
+#include "ui/avis.h"
+#include "ui/erreur_champ.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+// The message shown under a field in error, empty when none.
+inline QString erreurChampTexte(const QWidget* champ) {
+  const QLabel* l = erreurChamp::etiquette(champ);
+  return l ? l->text() : QString();
+}
+
+// The school of TestEcole with a shown navigator, an Admin signed in and the list screens' helpers.
+class TestStructureEcole : public TestEcole {
+ protected:
+  void SetUp() override {
+    TestEcole::SetUp();
+    PreferencesStore::instance().setString("role", "Admin");
+    PreferencesStore::instance().setString("secteur", "ECOLE");
+    theme::appliquer(false);
+    _nav = new Navigateur;
+    _nav->resize(430, 820);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete _nav;
+    pomper(20);
+    horloge::simulerDelais(false);
+    TestEcole::TearDown();
+  }
+
+  // The screen pushed, its first list drawn.
+  template <typename T>
+  T* ouvrir() {
+    auto* e = new T;
+    _nav->push(e);
+    EXPECT_TRUE(attendrePret(e));
+    return e;
+  }
+  static bool attendrePret(ListeEcoleScreen* e) {
+    return attendreQue([e] { return !e->occupe() && e->page() != "attente"; });
+  }
+  static QDialog* dialogue(const QString& nom) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+    return nullptr;
+  }
+  static QStringList noms(const Rows& lignes) {
+    QStringList n;
+    for (const Row& l : lignes) n << l.value("nom").toString();
+    return n;
+  }
+  // The rows of the last push to that path, as the stand-in received them.
+  QJsonArray dernierePoussee(const QString& chemin, const QString& champ) {
+    const QList<RequeteHttp> r = serveurEssai().requetesRecues(chemin);
+    if (r.isEmpty()) return {};
+    return QJsonDocument::fromJson(r.last().valeur(champ).toUtf8()).array();
+  }
+  int poussees(const QString& chemin) { return int(serveurEssai().requetesRecues(chemin).size()); }
+
+  // PNGs of a widget in both themes under MERUVA_CAPTURES.
+  static void capturer(QWidget* w, const QString& nom) {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty()) return;
+    QDir().mkpath(dossier);
+    for (const bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      pomper(80);
+      w->grab().save(dossier + "/ecole_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+    }
+    theme::appliquer(false);
+    pomper(30);
+  }
+
+  Navigateur* _nav = nullptr;
+};
