@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
@@ -772,7 +773,14 @@ void GuideMeruvaVue::_ouvrir(const _Lecon& lecon, int chapitre) {
                              {QStringLiteral("chapitre"), chapitre},
                              {QStringLiteral("recherche"), _requete.trimmed()},
                              {QStringLiteral("nomCategorie"), _nomCat(lecon.categorieId())}});
-  if (page) connect(page, &QObject::destroyed, this, &GuideMeruvaVue::relireVus);
+  if (!page) return;
+  // Back on the guide: the lesson screen has recorded the lesson as seen.
+  auto retour = std::make_shared<QMetaObject::Connection>();
+  *retour = connect(nav, &Navigateur::pageChangee, this, [this, retour](QWidget* courant) {
+    if (!courant || !courant->isAncestorOf(this)) return;
+    disconnect(*retour);
+    relireVus();
+  });
 }
 
 void GuideMeruvaVue::_ouvrirCategorie(const QJsonObject& categorie) {

@@ -69,6 +69,8 @@ _ToutesCategoriesMeruva::_ToutesCategoriesMeruva(QList<QJsonObject> categories, 
   _liste->setObjectName(QStringLiteral("listeCategories"));
   new QVBoxLayout(_liste);
   l->addWidget(defilementGuide(this, _liste), 1);
+  // A short list reads at a glance; a long one is searched first.
+  if (_categories.size() > 12) setFocusProxy(_champ);
   connect(_champ, &QLineEdit::textChanged, this, [this](const QString& t) {
     _filtre = t;
     redessiner();
@@ -80,14 +82,16 @@ void _ToutesCategoriesMeruva::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (!_premiereFois) return;
   _premiereFois = false;
-  // A short list reads at a glance; a long one is searched.
   if (_categories.size() > 12) _champ->setFocus(Qt::OtherFocusReason);
 }
 
 void _ToutesCategoriesMeruva::redessiner() {
   auto* l = static_cast<QVBoxLayout*>(_liste->layout());
   while (QLayoutItem* i = l->takeAt(0)) {
-    if (i->widget()) i->widget()->deleteLater();
+    if (QWidget* w = i->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete i;
   }
   l->setContentsMargins(12, 4, 12, 16);

@@ -276,7 +276,11 @@ TEST_F(TestGuide, GrandeValeurAPart) {
   EXPECT_LT(QFileInfo(prefs.chemin()).size(), 1000);
 
   // Another write rewrites the small file only.
-  QFile(cheminAPart).setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime);
+  {
+    QFile f(cheminAPart);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+  }
   prefs.setBool(QStringLiteral("isDarkMode"), true);
   prefs.setString(cle, grand);  // the same value again writes nothing
   EXPECT_EQ(QFileInfo(cheminAPart).lastModified().date(), QDate(2020, 1, 1));
