@@ -113,8 +113,22 @@ LeconCherchee _Lecon::cherchee() const {
   c.description = description();
   c.questions = questions();
   c.motsCles = motsCles();
-  for (const QJsonObject& e : etapes()) c.etapes.append(texteGuide(e.value(QLatin1String("texte"))));
-  for (const QJsonObject& ch : chapitres()) c.chapitres.append({tChapitre(ch), titreChapitre(ch)});
+  // Read in place: the search reads every lesson at each keystroke.
+  const QJsonValue etapesValeur = donnees.value(QLatin1String("etapes"));
+  if (etapesValeur.isArray()) {
+    const QJsonArray a = etapesValeur.toArray();
+    c.etapes.reserve(a.size());
+    for (const QJsonValue& e : a)
+      if (e.isObject()) c.etapes.append(texteGuide(e[QLatin1String("texte")]));
+  }
+  const QJsonValue chapitresValeur = donnees.value(QLatin1String("chapitres"));
+  if (chapitresValeur.isArray()) {
+    const QJsonArray a = chapitresValeur.toArray();
+    c.chapitres.reserve(a.size());
+    for (const QJsonValue& ch : a)
+      if (ch.isObject())
+        c.chapitres.append({int(entierGuide(ch[QLatin1String("t")])), texteGuide(ch[QLatin1String("titre")])});
+  }
   return c;
 }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -240,6 +241,17 @@ bool GuideMeruvaVue::eventFilter(QObject* objet, QEvent* evenement) {
   return QWidget::eventFilter(objet, evenement);
 }
 
+void GuideMeruvaVue::changeEvent(QEvent* evenement) {
+  QWidget::changeEvent(evenement);
+  // The theme changed: the pictures are drawn in its colours.
+  if (evenement->type() != QEvent::PaletteChange || _redessinPrevu) return;
+  _redessinPrevu = true;
+  QTimer::singleShot(0, this, [this] {
+    _redessinPrevu = false;
+    redessiner();
+  });
+}
+
 // ---- content
 
 QCoro::Task<> GuideMeruvaVue::_charger() {
@@ -382,7 +394,8 @@ void GuideMeruvaVue::construireEtatVide() {
   auto* x = texteGuide(_pageVide, texte, 14, false, true);
   x->setObjectName(QStringLiteral("texteEtatGuide"));
   x->setAlignment(Qt::AlignCenter);
-  x->setMaximumWidth(520);
+  // A fixed width lets the wrapped text take the height it needs.
+  x->setFixedWidth(520);
   v->addWidget(x, 0, Qt::AlignHCenter);
   v->addSpacing(8);
   if (!_vide) {

@@ -80,6 +80,7 @@ class GuideMeruvaVue : public QWidget {
   QCoro::Task<> envoyerDemandeReponse(QString question);
 
   bool eventFilter(QObject* objet, QEvent* evenement) override;
+  void changeEvent(QEvent* evenement) override;
 
   QString _secteurVue;
   QList<_Lecon> _lecons;
@@ -91,6 +92,7 @@ class GuideMeruvaVue : public QWidget {
   QString _requete;
   QStringList _vus;
   bool _aLeFocus = false;
+  bool _redessinPrevu = false;
 
   std::optional<QString> _exemple;
   QStringList _fileExemples;

@@ -19,49 +19,24 @@ const QSet<QString>& motsVides() {
   return s;
 }
 
-QStringList motsDe(const QString& texte) {
-  const QString n = normaliserGuide(texte);
-  return n.isEmpty() ? QStringList() : n.split(QLatin1Char(' '));
-}
-
-}  // namespace
-
-QString normaliserGuide(const QString& texte) {
-  const QString bas = texte.toLower();
-  QString sortie;
-  sortie.reserve(bas.size());
-  bool espace = true;  // drops leading spaces and folds runs
-  for (int i = 0; i < bas.size(); ++i) {
-    const QChar c = bas.at(i);
-    if (c.isHighSurrogate() && i + 1 < bas.size() && bas.at(i + 1).isLowSurrogate()) ++i;
-    const int pos = c.isSurrogate() ? -1 : int(kAccents.indexOf(c));
-    if (pos >= 0) {
-      sortie.append(kLettres.at(pos));
-      if (c == QChar(0x0153) || c == QChar(0x00E6)) sortie.append(QLatin1Char('e'));
-      espace = false;
-    } else if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
-      sortie.append(c);
-      espace = false;
-    } else if (!espace) {
-      sortie.append(QLatin1Char(' '));
-      espace = true;
+// The words of a normalised text, as views into it: a keystroke's search makes no string per word.
+QList<QStringView> motsVue(const QString& normalise) {
+  QList<QStringView> mots;
+  const QStringView t(normalise);
+  qsizetype debut = 0;
+  for (qsizetype i = 0; i <= t.size(); ++i) {
+    if (i == t.size() || t[i] == QLatin1Char(' ')) {
+      if (i > debut) mots.append(t.mid(debut, i - debut));
+      debut = i + 1;
     }
   }
-  if (sortie.endsWith(QLatin1Char(' '))) sortie.chop(1);
-  return sortie;
-}
-
-QStringList motsDeLaQuestion(const QString& question) {
-  QStringList mots;
-  for (const QString& m : motsDe(question))
-    if (!m.isEmpty() && !motsVides().contains(m)) mots.append(m);
   return mots;
 }
 
-int _distance(const QString& a, const QString& b) {
+int distanceVue(QStringView a, QStringView b) {
   if (std::abs(a.size() - b.size()) > 1) return 2;
   const int nb = int(b.size());
-  // Words are short: rows on the stack keep a keystroke's search free of allocations.
+  // Words are short: rows on the stack keep the search free of allocations.
   std::array<int, 64> pile1{}, pile2{};
   QList<int> tas1, tas2;
   int* prec = pile1.data();
@@ -77,7 +52,7 @@ int _distance(const QString& a, const QString& b) {
     cour[0] = i;
     int plusPetit = i;
     for (int j = 1; j <= nb; ++j) {
-      const int cout = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
+      const int cout = a[i - 1] == b[j - 1] ? 0 : 1;
       cour[j] = std::min({prec[j] + 1, cour[j - 1] + 1, prec[j - 1] + cout});
       plusPetit = std::min(plusPetit, cour[j]);
     }
@@ -87,14 +62,106 @@ int _distance(const QString& a, const QString& b) {
   return prec[nb];
 }
 
-double _correspond(const QString& mot, const QStringList& mots) {
+double correspondVue(QStringView mot, const QList<QStringView>& mots) {
   bool proche = false;
-  for (const QString& m : mots) {
+  for (QStringView m : mots) {
     if (m == mot) return 1.0;
     if (mot.size() >= 2 && m.startsWith(mot)) return 1.0;
-    if (!proche && mot.size() >= 4 && m.size() >= 4 && _distance(mot, m) <= 1) proche = true;
+    if (!proche && mot.size() >= 4 && m.size() >= 4 && distanceVue(mot, m) <= 1) proche = true;
   }
   return proche ? 0.7 : 0.0;
+}
+
+}  // namespace
+
+namespace {
+
+// Appends the normalised form of a text to `sortie`, a space before it when `sortie` is not empty;
+// several texts so appended read as their join with spaces, normalised.
+void normaliserDans(QString& sortie, QStringView t) {
+  // Written through a pointer into room made once: this runs over every text of every lesson.
+  const qsizetype debut = sortie.size();
+  sortie.resize(debut + 1 + 2 * t.size());
+  QChar* const base = sortie.data();
+  QChar* p = base + debut;
+  bool espace = debut == 0 || base[debut - 1] == QLatin1Char(' ');
+  if (!espace) {
+    *p++ = QLatin1Char(' ');
+    espace = true;
+  }
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    char16_t c = t[i].unicode();
+    if (c < 0x80) {
+      if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+      if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+        *p++ = QChar(c);
+        espace = false;
+      } else if (!espace) {
+        *p++ = QLatin1Char(' ');
+        espace = true;
+      }
+      continue;
+    }
+    int pos = -1;
+    if (QChar::isHighSurrogate(c)) {
+      // A character beyond the first plane counts once and is no letter of ours.
+      if (i + 1 < t.size() && QChar::isLowSurrogate(t[i + 1].unicode())) ++i;
+    } else {
+      pos = int(kAccents.indexOf(QChar(QChar::toLower(char32_t(c)))));
+    }
+    if (pos < 0) {
+      if (!espace) *p++ = QLatin1Char(' ');
+      espace = true;
+      continue;
+    }
+    *p++ = kLettres.at(pos);
+    if (pos >= 27) *p++ = QLatin1Char('e');  // œ and æ
+    espace = false;
+  }
+  sortie.resize(p - base);
+}
+
+void finirNormalise(QString& sortie) {
+  if (sortie.endsWith(QLatin1Char(' '))) sortie.chop(1);
+}
+
+QString normaliserListe(const QStringList& textes) {
+  qsizetype taille = 0;
+  for (const QString& t : textes) taille += t.size() + 1;
+  QString sortie;
+  sortie.reserve(taille);
+  for (const QString& t : textes) normaliserDans(sortie, t);
+  finirNormalise(sortie);
+  return sortie;
+}
+
+}  // namespace
+
+QString normaliserGuide(const QString& texte) {
+  QString sortie;
+  sortie.reserve(texte.size());
+  normaliserDans(sortie, texte);
+  finirNormalise(sortie);
+  return sortie;
+}
+
+QStringList motsDeLaQuestion(const QString& question) {
+  QStringList mots;
+  const QString n = normaliserGuide(question);
+  for (QStringView m : motsVue(n)) {
+    const QString mot = m.toString();
+    if (!motsVides().contains(mot)) mots.append(mot);
+  }
+  return mots;
+}
+
+int _distance(const QString& a, const QString& b) { return distanceVue(a, b); }
+
+double _correspond(const QString& mot, const QStringList& mots) {
+  QList<QStringView> vues;
+  vues.reserve(mots.size());
+  for (const QString& m : mots) vues.append(m);
+  return correspondVue(mot, vues);
 }
 
 ResultatGuide scoreLecon(const QString& question, const LeconCherchee& lecon) {
@@ -102,16 +169,18 @@ ResultatGuide scoreLecon(const QString& question, const LeconCherchee& lecon) {
   r.id = lecon.id;
   const QStringList mots = motsDeLaQuestion(question);
   if (mots.isEmpty()) return r;
-  const std::array<QStringList, 5> listes{motsDe(lecon.titre), motsDe(lecon.questions.join(QLatin1Char(' '))),
-                                          motsDe(lecon.motsCles.join(QLatin1Char(' '))),
-                                          motsDe(lecon.description), motsDe(lecon.etapes.join(QLatin1Char(' ')))};
+  const std::array<QString, 5> textes{normaliserGuide(lecon.titre), normaliserListe(lecon.questions),
+                                      normaliserListe(lecon.motsCles), normaliserGuide(lecon.description),
+                                      normaliserListe(lecon.etapes)};
+  const std::array<QList<QStringView>, 5> listes{motsVue(textes[0]), motsVue(textes[1]), motsVue(textes[2]),
+                                                 motsVue(textes[3]), motsVue(textes[4])};
   static constexpr std::array<double, 5> kPoids{5, 4, 3, 1, 1};
   double s = 0;
   int trouves = 0;
   for (const QString& mot : mots) {
     double meilleur = 0, total = 0;
     for (size_t k = 0; k < listes.size(); ++k) {
-      const double v = _correspond(mot, listes[k]) * kPoids[k];
+      const double v = correspondVue(mot, listes[k]) * kPoids[k];
       meilleur = std::max(meilleur, v);
       total += v;
     }
@@ -120,9 +189,10 @@ ResultatGuide scoreLecon(const QString& question, const LeconCherchee& lecon) {
   }
   double c = 0;
   for (int i = 0; i < lecon.chapitres.size(); ++i) {
-    const QStringList titre = motsDe(lecon.chapitres.at(i).titre);
+    const QString normalise = normaliserGuide(lecon.chapitres.at(i).titre);
+    const QList<QStringView> titre = motsVue(normalise);
     double somme = 0;
-    for (const QString& mot : mots) somme += _correspond(mot, titre);
+    for (const QString& mot : mots) somme += correspondVue(mot, titre);
     if (somme > c) {
       c = somme;
       r.chapitre = i;

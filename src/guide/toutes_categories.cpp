@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -85,6 +86,16 @@ void _ToutesCategoriesMeruva::showEvent(QShowEvent* e) {
   if (_categories.size() > 12) _champ->setFocus(Qt::OtherFocusReason);
 }
 
+void _ToutesCategoriesMeruva::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
+  _redessinPrevu = true;
+  QTimer::singleShot(0, this, [this] {
+    _redessinPrevu = false;
+    redessiner();
+  });
+}
+
 void _ToutesCategoriesMeruva::redessiner() {
   auto* l = static_cast<QVBoxLayout*>(_liste->layout());
   while (QLayoutItem* i = l->takeAt(0)) {
@@ -127,7 +138,7 @@ void _ToutesCategoriesMeruva::redessiner() {
     h->setContentsMargins(10, 10, 12, 10);
     h->setSpacing(12);
     auto* icone = new QLabel(ligne);
-    icone->setPixmap(pixmapGuide(IconeGuide::Dossier, 22, kBleuGuide));
+    icone->setPixmap(pixmapGuide(IconeGuide::Dossier, 22, bleuIconeGuide()));
     h->addWidget(icone);
     h->addWidget(texteGuide(ligne, nom, 15), 1);
     auto* nombre = texteGuide(ligne, QString::number(_rappels.compter ? _rappels.compter(c) : 0), 14, false, true);

@@ -23,6 +23,7 @@ class _ToutesCategoriesMeruva : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void redessiner();
@@ -33,6 +34,7 @@ class _ToutesCategoriesMeruva : public QWidget {
   QLineEdit* _champ = nullptr;
   QWidget* _liste = nullptr;
   bool _premiereFois = true;
+  bool _redessinPrevu = false;
 };
 
 // One category's lessons, by title. Each lesson is a map: id, titre, type (of its medium), sousTitre.

@@ -3,7 +3,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QtEndian>
 
+#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "guide/aide_serveur.h"
 #include "guide/guide_contenu.h"
@@ -305,4 +309,30 @@ TEST_F(TestGuide, GrandeValeurAPart) {
   auto brouillon = PreferencesStore::brouillon();
   brouillon->setString(cle, grand);
   EXPECT_EQ(brouillon->texte(cle), grand);
+}
+
+TEST(GuideVoix, EnteteWavEtMicroAbsent) {
+  const QByteArray h = enteteWav(32000);
+  ASSERT_EQ(h.size(), 44);
+  EXPECT_TRUE(h.startsWith("RIFF"));
+  EXPECT_EQ(h.mid(8, 8), QByteArray("WAVEfmt "));
+  const auto mot32 = [&](int i) { return qFromLittleEndian<quint32>(h.constData() + i); };
+  const auto mot16 = [&](int i) { return qFromLittleEndian<quint16>(h.constData() + i); };
+  EXPECT_EQ(mot32(4), 36u + 32000u);
+  EXPECT_EQ(mot16(20), 1);  // PCM
+  EXPECT_EQ(mot16(22), 1);  // mono
+  EXPECT_EQ(mot32(24), 16000u);
+  EXPECT_EQ(mot32(28), 32000u);  // bytes per second
+  EXPECT_EQ(mot16(34), 16);
+  EXPECT_EQ(h.mid(36, 4), QByteArray("data"));
+  EXPECT_EQ(mot32(40), 32000u);
+  EXPECT_TRUE(cheminQuestionGuide().endsWith(QStringLiteral("/question_guide.wav")));
+
+  // Without an input device the microphone counts as refused.
+  if (!QMediaDevices::defaultAudioInput().isNull()) GTEST_SKIP() << "this machine has a microphone";
+  setFabriqueEnregistreur({});
+  auto micro = creerEnregistreurVoix();
+  EXPECT_FALSE(attendre(micro->autorise()));
+  EXPECT_THROW(micro->demarrer(cheminQuestionGuide()), ErreurMeruva);
+  EXPECT_FALSE(micro->arreter());
 }

@@ -131,6 +131,7 @@ class GuideVue : public TestGuide {
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
       pomper(60);
+      pomper(60);  // the screen redraws itself in the theme's colours, then lays out
       QPixmap image = nav->grab();
       if (feuille) {
         QPainter p(&image);
