@@ -31,6 +31,7 @@
 #include "guide/toutes_categories.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/clavier.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -752,9 +753,7 @@ void GuideMeruvaVue::_choisirSecteur(const QString& choix) {
 
 void GuideMeruvaVue::_tournerExemple() {
   if (!isVisible() || _aLeFocus || !_saisie->text().isEmpty() || _ecoute || _transcription) return;
-  if (QGuiApplication::applicationState() == Qt::ApplicationSuspended ||
-      QGuiApplication::applicationState() == Qt::ApplicationHidden)
-    return;
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
   if (_sourceExemples != _versionLecons) {
     _exemples = exemplesDuGuide(_lecons);
     _fileExemples.clear();
@@ -928,7 +927,8 @@ void enregistrerPagesGuide() {
     l->addWidget(_barreMeruva(page, QStringLiteral("Guide sur l'utilisation")));
     auto* vue = new GuideMeruvaVue(args.value(QStringLiteral("secteur")).toString(), page);
     l->addWidget(vue, 1);
-    page->setFocusProxy(vue);
+    clavier::premierFocus(page, vue);
+    clavier::retour(page);
     return page;
   });
   Pages::enregistrer(QStringLiteral("PageCategorieMeruva"), [](const QVariantMap& args) -> QWidget* {

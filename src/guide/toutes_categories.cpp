@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/serveur_client.h"
+#include "ui/clavier.h"
 
 namespace {
 
@@ -71,7 +72,11 @@ _ToutesCategoriesMeruva::_ToutesCategoriesMeruva(QList<QJsonObject> categories, 
   new QVBoxLayout(_liste);
   l->addWidget(defilementGuide(this, _liste), 1);
   // A short list reads at a glance; a long one is searched first.
-  if (_categories.size() > 12) setFocusProxy(_champ);
+  if (_categories.size() > 12) {
+    setFocusProxy(_champ);
+    clavier::premierFocus(this, _champ);
+  }
+  clavier::retour(this);
   connect(_champ, &QLineEdit::textChanged, this, [this](const QString& t) {
     _filtre = t;
     redessiner();
@@ -162,6 +167,7 @@ PageCategorieMeruva::PageCategorieMeruva(const QString& nom, QVariantList lecons
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
   l->addWidget(_barreMeruva(this, nom));
+  clavier::retour(this);
   std::stable_sort(lecons.begin(), lecons.end(), [](const QVariant& a, const QVariant& b) {
     return a.toMap().value(QStringLiteral("titre")).toString().toLower() <
            b.toMap().value(QStringLiteral("titre")).toString().toLower();

@@ -373,6 +373,7 @@ TEST_F(GuideVue, ToutesLesCategories) {
 }
 
 TEST_F(GuideVue, FiltreAuFocusAuDelaDeDouzeCategories) {
+  nav->push(new QWidget);  // the page Escape goes back to
   for (int n : {12, 13}) {
     QList<QJsonObject> categories;
     for (int i = 0; i < n; ++i) categories << QJsonObject{{"id", QString::number(i)}, {"nom", QStringLiteral("Catégorie %1").arg(i)}};
@@ -380,8 +381,10 @@ TEST_F(GuideVue, FiltreAuFocusAuDelaDeDouzeCategories) {
     nav->push(ecran);
     pomper(30);
     EXPECT_EQ(ecran->findChild<QLineEdit*>(QStringLiteral("champFiltreCategories"))->hasFocus(), n > 12) << n;
-    nav->back();
+    const int profondeur = nav->profondeur();
+    QTest::keyClick(ecran, Qt::Key_Escape);
     pomper(20);
+    EXPECT_EQ(nav->profondeur(), profondeur - 1);
   }
 }
 
