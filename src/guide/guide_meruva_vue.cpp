@@ -914,7 +914,7 @@ QCoro::Task<> ouvrirGuideMeruva(QWidget* context, QString secteur) {
   if (!nav) co_return;
   QPointer<QWidget> page = nav->push(QStringLiteral("GuideMeruva"), {{QStringLiteral("secteur"), secteur}});
   if (!page) co_return;
-  co_await qCoro(page.data(), &QObject::destroyed);
+  co_await attendreTantQueVit(page.data(), std::chrono::milliseconds(-1));
 }
 
 void enregistrerPagesGuide() {

@@ -67,7 +67,8 @@ std::optional<QString> FauxEnregistreur::arreter() {
     for (int i = 0; i < echantillons.size(); i += 2) echantillons[i + 1] = char((i / 36) % 2 ? 0x20 : 0xE0);
   QFile f(chemin);
   if (!f.open(QIODevice::WriteOnly)) return std::nullopt;
-  f.write(enteteWav(quint32(echantillons.size())) + echantillons);
+  f.write(mode == Mode::PasUnWav ? QByteArray("ID3 pas un enregistrement WAV") + echantillons
+                                 : enteteWav(quint32(echantillons.size())) + echantillons);
   return chemin;
 }
 

@@ -31,7 +31,7 @@ class TestGuide : public TestDonnees {
 // The recorder of the tests: refuses the microphone, fails to start, or "records" a fixture WAV of
 // speech or of silence.
 struct FauxEnregistreur : EnregistreurVoix {
-  enum class Mode { Parole, Silence, Refus, PanneDemarrage, PanneArret };
+  enum class Mode { Parole, Silence, Refus, PanneDemarrage, PanneArret, PasUnWav };
   explicit FauxEnregistreur(Mode m) : mode(m) {}
   QCoro::Task<bool> autorise() override;
   void demarrer(const QString& chemin) override;

@@ -255,6 +255,7 @@ TEST_F(TestGuide, CopieGardeeSansReseauNiReponse) {
   prefs.setString(cle, QString::fromUtf8(enJson(contenuUneLecon(QStringLiteral("Gardée")))));
   _aide->demarrer(QStringLiteral("127.0.0.1"), 0);
   qputenv("MERUVA_AIDE", _aide->adresse().toUtf8());
+  aide().oublierRequetes();
   modeGuideEssai(aide(), QStringLiteral("contenu"), QStringLiteral("attente"));
   GuideMeruvaVue vue;
   EXPECT_EQ(vue.lecons().size(), 1);

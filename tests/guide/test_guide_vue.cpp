@@ -200,6 +200,7 @@ TEST_F(GuideVue, SectionsDeLAccueil) {
   // A lesson row: category, audience and counters.
   auto* sous = visibles(miens, QStringLiteral("ligneLecon_12")).first()->findChild<QLabel*>(QStringLiteral("sousTitreLecon"));
   EXPECT_EQ(sous->text(), QStringLiteral("Impression · Tous les secteurs · 1 vue · 3 problèmes réglés"));
+  capturer(QStringLiteral("accueil_mes_tutoriels"));  // the screen is drawn again in each theme
 
   // Empty categories and those whose id is a number are neither shown nor counted; most lessons first.
   QStringList puces;
@@ -465,6 +466,8 @@ TEST_F(GuideVue, ReponsesSansCarte) {
   taper(QStringLiteral("ticket de caisse"));
   avancer(1000);
   ASSERT_TRUE(attendrePostes(QStringLiteral("repondre"), 4));
+  EXPECT_TRUE(un(QStringLiteral("attenteReponse")));
+  capturer(QStringLiteral("attente_reponse"));
   taper(QStringLiteral("ticket de caisse ?"));  // changed while the answer travels
   pomper(600);
   EXPECT_FALSE(vue->reponse());
@@ -534,7 +537,14 @@ TEST_F(GuideVue, QuestionAVoixHaute) {
   EXPECT_EQ(champ()->placeholderText(), QStringLiteral("Je vous écoute… touchez ■ quand vous avez fini"));
   EXPECT_TRUE(dernierFauxEnregistreur()->chemin.endsWith(QStringLiteral("question_guide.wav")));
   capturer(QStringLiteral("ecoute"));
+  ComportementEssai lent;
+  lent.delaiMs = 300;
+  lent.fois = 1;
+  aide().setComportement(QStringLiteral("/guidePublic"), lent);
   micro->click();
+  ASSERT_TRUE(attendreQue([&] { return vue->transcription(); }));
+  EXPECT_EQ(champ()->placeholderText(), QStringLiteral("Je transcris votre question…"));
+  capturer(QStringLiteral("transcription"));
   ASSERT_TRUE(attendrePostes(QStringLiteral("voix"), 1));
   ASSERT_TRUE(attendreQue([&] { return champ()->text() == QStringLiteral("Comment imprimer un ticket"); }));
   EXPECT_FALSE(vue->transcription());
@@ -568,6 +578,7 @@ TEST_F(GuideVue, VoixSansResultat) {
       {FauxEnregistreur::Mode::Refus, "Autorisez le micro pour MERUVA dans les réglages du téléphone.", 0},
       {FauxEnregistreur::Mode::Silence, "Je n'ai pas compris. Parlez près du téléphone, puis réessayez.", 1},
       {FauxEnregistreur::Mode::PanneArret, "Je n'ai pas compris. Parlez près du téléphone, puis réessayez.", 0},
+      {FauxEnregistreur::Mode::PasUnWav, "Je n'ai pas compris. Parlez près du téléphone, puis réessayez.", 1},
       {FauxEnregistreur::Mode::PanneDemarrage, "", 0},
   };
   for (const auto& c : cas) {
@@ -701,4 +712,24 @@ TEST_F(GuideVue, SupportChampsVidesEtFermer) {
   ASSERT_TRUE(fin);
   EXPECT_EQ(fin->findChild<QLabel*>(QStringLiteral("texteIssueSupport"))->text(),
             QStringLiteral("Demande non envoyée : vérifiez votre connexion, puis réessayez."));
+}
+
+TEST_F(GuideVue, OuvrirLeGuideDepuisUnEcran) {
+  auto* ecran = new QWidget;
+  nav->push(ecran);
+  bool fini = false;
+  auto tache = [](QWidget* e, bool& f) -> QCoro::Task<> {
+    co_await ouvrirGuideMeruva(e, QStringLiteral("HOTEL"));
+    f = true;
+  };
+  auto t = tache(ecran, fini);
+  pomper(20);
+  ASSERT_EQ(nav->courant()->objectName(), QStringLiteral("GuideMeruva"));
+  EXPECT_EQ(nav->courant()->findChild<QLabel*>(QStringLiteral("titreEcran"))->text(), QStringLiteral("Guide sur l'utilisation"));
+  EXPECT_EQ(nav->courant()->findChild<GuideMeruvaVue*>()->secteur(), QStringLiteral("HOTEL"));
+  EXPECT_FALSE(fini);
+  nav->back();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the page the navigator let go
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(nav->courant(), ecran);
 }
