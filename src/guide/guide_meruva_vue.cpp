@@ -397,6 +397,7 @@ void GuideMeruvaVue::construireEtatVide() {
   x->setAlignment(Qt::AlignCenter);
   // A fixed width lets the wrapped text take the height it needs.
   x->setFixedWidth(520);
+  x->setMinimumHeight(x->heightForWidth(520));
   v->addWidget(x, 0, Qt::AlignHCenter);
   v->addSpacing(8);
   if (!_vide) {

@@ -139,6 +139,7 @@ QCoro::Task<> parlerAuSupport(QWidget* context, QString leconTitre, QString rech
   auto* lf = new QVBoxLayout(fin);
   lf->setContentsMargins(20, 18, 20, 16);
   lf->setSpacing(14);
+  lf->addWidget(texteGuide(fin, QStringLiteral("Parler au support"), 19, true));
   auto* texte = texteGuide(fin, **issue, 15);
   texte->setObjectName(QStringLiteral("texteIssueSupport"));
   lf->addWidget(texte);

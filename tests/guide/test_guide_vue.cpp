@@ -16,6 +16,7 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "guide/guide_meruva_vue.h"
 #include "guide/pages_guide.h"
 #include "guide/parler_support.h"
@@ -460,7 +461,7 @@ TEST_F(GuideVue, ReponsesSansCarte) {
 
   modeGuideEssai(aide(), QStringLiteral("repondre"), QStringLiteral("normal"));
   ComportementEssai lent;
-  lent.delaiMs = 300;
+  lent.delaiMs = 1500;  // long enough for the captures taken meanwhile
   lent.fois = 1;
   aide().setComportement(QStringLiteral("/guidePublic"), lent);
   taper(QStringLiteral("ticket de caisse"));
@@ -469,7 +470,8 @@ TEST_F(GuideVue, ReponsesSansCarte) {
   EXPECT_TRUE(un(QStringLiteral("attenteReponse")));
   capturer(QStringLiteral("attente_reponse"));
   taper(QStringLiteral("ticket de caisse ?"));  // changed while the answer travels
-  pomper(600);
+  ASSERT_TRUE(attendreQue([&] { return aide().requetesRecues().size() >= 5 && serveurClientSuivi::requetesEnCours() == 0; }));
+  pomper(20);
   EXPECT_FALSE(vue->reponse());
 }
 
