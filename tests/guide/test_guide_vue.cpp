@@ -735,3 +735,51 @@ TEST_F(GuideVue, OuvrirLeGuideDepuisUnEcran) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(nav->courant(), ecran);
 }
+
+// Each request gives up at its own time limit, with the message or silence of its screen.
+TEST_F(GuideVue, DelaisDesDemandes) {
+  installerFauxEnregistreur(FauxEnregistreur::Mode::Parole);
+  ASSERT_TRUE(ouvrir());
+  ComportementEssai muet;
+  muet.delaiMs = 10 * 60 * 1000;
+  muet.fois = 1;
+
+  aide().setComportement(QStringLiteral("/guidePublic"), muet);
+  taper(QStringLiteral("imprimer un ticket"));
+  avancer(1000);
+  ASSERT_TRUE(attendreQue([&] { return serveurClientSuivi::requetesEnCours() == 1; }));
+  expirerRequetes(24900);
+  pomper(30);
+  EXPECT_TRUE(vue->attenteReponse());
+  ASSERT_TRUE(expirerRequetes(100));
+  ASSERT_TRUE(attendreQue([&] { return !vue->attenteReponse(); }));
+  EXPECT_FALSE(vue->reponse());
+
+  taper(QString());
+  aide().setComportement(QStringLiteral("/guidePublic"), muet);
+  cliquer(QStringLiteral("boutonVoix"));
+  cliquer(QStringLiteral("boutonVoix"));
+  ASSERT_TRUE(attendreQue([&] { return serveurClientSuivi::requetesEnCours() == 1; }));
+  expirerRequetes(29900);
+  pomper(30);
+  EXPECT_TRUE(vue->transcription());
+  ASSERT_TRUE(expirerRequetes(100));
+  ASSERT_TRUE(attendreQue([&] { return !vue->transcription(); }));
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Je n'ai pas compris. Parlez près du téléphone, puis réessayez."));
+
+  aide().setComportement(QStringLiteral("/guidePublic"), muet);
+  lancerTache(parlerAuSupport(vue), QStringLiteral("test"));
+  QDialog* d = attendreDialogue(QStringLiteral("dialogueSupport"));
+  ASSERT_TRUE(d);
+  d->findChild<QPushButton*>(QStringLiteral("boutonEnvoyer"))->click();
+  ASSERT_TRUE(attendreQue([&] { return serveurClientSuivi::requetesEnCours() == 1; }));
+  expirerRequetes(19900);
+  pomper(30);
+  EXPECT_FALSE(dialogue(QStringLiteral("dialogueIssueSupport")));
+  ASSERT_TRUE(expirerRequetes(100));
+  QDialog* fin = attendreDialogue(QStringLiteral("dialogueIssueSupport"));
+  ASSERT_TRUE(fin);
+  EXPECT_EQ(fin->findChild<QLabel*>(QStringLiteral("texteIssueSupport"))->text(),
+            QStringLiteral("Demande non envoyée : vérifiez votre connexion, puis réessayez."));
+  EXPECT_EQ(postes(QStringLiteral("support")).size(), 1);  // never tried again
+}
