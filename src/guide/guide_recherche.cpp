@@ -62,12 +62,29 @@ int distanceVue(QStringView a, QStringView b) {
   return prec[nb];
 }
 
+// The same answer as distanceVue(a, b) <= 1 in one pass: one substitution for equal lengths, one
+// character more in the longer word otherwise. The keystroke's search asks it of every word pair.
+bool auPlusUnEcart(QStringView a, QStringView b) {
+  if (a.size() == b.size()) {
+    int ecarts = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+      if (a[i] != b[i] && ++ecarts > 1) return false;
+    return true;
+  }
+  if (std::abs(a.size() - b.size()) != 1) return false;
+  const QStringView court = a.size() < b.size() ? a : b;
+  const QStringView long_ = a.size() < b.size() ? b : a;
+  qsizetype i = 0;
+  while (i < court.size() && court[i] == long_[i]) ++i;
+  return court.mid(i) == long_.mid(i + 1);
+}
+
 double correspondVue(QStringView mot, const QList<QStringView>& mots) {
   bool proche = false;
   for (QStringView m : mots) {
     if (m == mot) return 1.0;
     if (mot.size() >= 2 && m.startsWith(mot)) return 1.0;
-    if (!proche && mot.size() >= 4 && m.size() >= 4 && distanceVue(mot, m) <= 1) proche = true;
+    if (!proche && mot.size() >= 4 && m.size() >= 4 && auPlusUnEcart(mot, m)) proche = true;
   }
   return proche ? 0.7 : 0.0;
 }

@@ -61,6 +61,7 @@ TEST(GuideRecherche, DistanceEtCorrespondance) {
   EXPECT_EQ(_distance(QStringLiteral("chat"), QStringLiteral("chien")), 2);
   EXPECT_EQ(_distance(QString(), QStringLiteral("a")), 1);
   EXPECT_EQ(_distance(QStringLiteral("reimprimer"), QStringLiteral("imprimer")), 2);
+  EXPECT_EQ(_distance(QStringLiteral("abcd"), QStringLiteral("bcda")), 2);
 
   const struct {
     const char* mot;
@@ -77,6 +78,11 @@ TEST(GuideRecherche, DistanceEtCorrespondance) {
       {"abc", {"abd"}, 0.0},          // too short for the near match
       {"prix", {"pris", "prix"}, 1.0},  // a later exact item still wins
       {"prix", {"pris", "autre"}, 0.7},
+      {"abcd", {"bcda"}, 0.0},    // a rotation is two edits away
+      {"clients", {"client"}, 0.7},
+      {"tiket", {"ticket"}, 0.7},   // one letter missing inside
+      {"ticekt", {"ticket"}, 0.0},  // a swap costs two
+      {"ticket", {"tickets", "ticket"}, 1.0},
   };
   for (const auto& c : cas)
     EXPECT_DOUBLE_EQ(_correspond(QString::fromUtf8(c.mot), c.mots), c.attendu) << c.mot;
