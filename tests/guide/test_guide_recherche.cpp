@@ -88,6 +88,19 @@ TEST(GuideRecherche, DistanceEtCorrespondance) {
     EXPECT_DOUBLE_EQ(_correspond(QString::fromUtf8(c.mot), c.mots), c.attendu) << c.mot;
 }
 
+// The word match's quick near-word check agrees with the edit distance on every pair.
+TEST(GuideRecherche, CorrespondanceSuitLaDistance) {
+  const QStringList mots{"ticket", "tickets", "tiket", "ticekt", "picket", "ticke", "tickett", "caisse",
+                         "caisses", "caise", "logo", "logos", "lgo", "loog", "abcd", "bcda", "abdc", "imprimer",
+                         "imprimez", "imprime", "reimprimer", "xticket", "ticketx", "tcket"};
+  for (const QString& a : mots)
+    for (const QString& b : mots) {
+      const bool proche = a.size() >= 4 && b.size() >= 4 && _distance(a, b) <= 1;
+      const double attendu = (a == b || b.startsWith(a)) ? 1.0 : (proche ? 0.7 : 0.0);
+      EXPECT_DOUBLE_EQ(_correspond(a, {b}), attendu) << a.toStdString() << " / " << b.toStdString();
+    }
+}
+
 TEST(GuideRecherche, ScoresEtSeuil) {
   LeconCherchee description = leconSimple(QStringLiteral("d"), QStringLiteral("Titre"));
   description.description = QStringLiteral("sauvegarde des données");
