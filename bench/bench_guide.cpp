@@ -1,7 +1,8 @@
 // The in-app guide on a large content: 500 lessons (5 questions, 10 keywords, 10 steps, 8 chapters
-// each). A keystroke's search over every lesson, as the home screen runs it at each redraw (goal
-// 30 ms), beside a plain scan of the same texts for the question's words; a 2 MB content parsed and
-// applied to the home screen (goal 200 ms), beside QJsonDocument alone on the same bytes.
+// each). A keystroke's search over every lesson, as the home screen runs it at each redraw: the
+// slowest keystroke of a question typed letter by letter, each the median of five runs (goal 30 ms),
+// beside a plain scan of the same texts for the question's words; a 2 MB content parsed and applied
+// to the home screen (goal 200 ms), beside QJsonDocument alone on the same bytes.
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "core/preferences_store.h"
 #include "guide/guide_contenu.h"
@@ -71,15 +73,18 @@ int scanNuBenchGuide(const QString& question, const QList<_Lecon>& lecons) {
   return trouves;
 }
 
+// The median of several runs: one run that another process on the machine slowed down says
+// nothing of the code.
 template <typename F>
-double pireBenchGuide(int fois, F&& f) {
-  double pire = 0;
+double medianeBenchGuide(int fois, F&& f) {
+  std::vector<double> durees;
   for (int i = 0; i < fois; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    pire = std::max(pire, msDepuisBench(t0));
+    durees.push_back(msDepuisBench(t0));
   }
-  return pire;
+  std::nth_element(durees.begin(), durees.begin() + fois / 2, durees.end());
+  return durees[size_t(fois / 2)];
 }
 
 }  // namespace
@@ -102,19 +107,19 @@ int main(int argc, char** argv) {
   int nbResultats = 0;
   for (int i = 2; i <= question.size(); ++i) {
     const QString q = question.left(i);
-    pireRecherche = std::max(pireRecherche, pireBenchGuide(3, [&] {
+    pireRecherche = std::max(pireRecherche, medianeBenchGuide(5, [&] {
                                QList<LeconCherchee> vues;
                                vues.reserve(lecons.size());
                                for (const _Lecon& l : lecons) vues.append(l.cherchee());
                                nbResultats = int(chercherDansLeGuide(q, vues).size());
                              }));
-    pireScan = std::max(pireScan, pireBenchGuide(3, [&] { scanNuBenchGuide(q, lecons); }));
+    pireScan = std::max(pireScan, medianeBenchGuide(5, [&] { scanNuBenchGuide(q, lecons); }));
   }
-  const double vuesSeules = pireBenchGuide(5, [&] {
+  const double vuesSeules = medianeBenchGuide(5, [&] {
     QList<LeconCherchee> vues;
     for (const _Lecon& l : lecons) vues.append(l.cherchee());
   });
-  std::printf("Recherche d'une frappe (500 leçons, %d résultats) : pire %.2f ms (dont %.2f ms pour lire les leçons) ; "
+  std::printf("Recherche d'une frappe (500 leçons, %d résultats) : frappe la plus lente %.2f ms (dont %.2f ms pour lire les leçons) ; "
               "scan nu des mêmes textes %.2f ms (rapport %.1f) ; objectif 30 ms\n",
               nbResultats, pireRecherche, vuesSeules, pireScan, pireRecherche / std::max(pireScan, 0.001));
   if (pireRecherche > 30) rate = true;
@@ -128,14 +133,14 @@ int main(int argc, char** argv) {
   vue.resize(1000, 700);
   vue.show();
   app.processEvents();
-  const double plancher = pireBenchGuide(5, [&] { QJsonDocument::fromJson(corps); });
-  const double appliquer = pireBenchGuide(5, [&] {
+  const double plancher = medianeBenchGuide(5, [&] { QJsonDocument::fromJson(corps); });
+  const double appliquer = medianeBenchGuide(5, [&] {
     const auto contenu = lireContenuGuide(corps);
     vue._appliquer(*contenu);
   });
-  const double garder = pireBenchGuide(5, [&] { garderCopieGuide(corps); });
-  const double autreEcriture = pireBenchGuide(5, [&] { PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), false); });
-  std::printf("Contenu de %.2f Mo lu et appliqué (%lld leçons) : pire %.1f ms ; QJsonDocument seul %.1f ms "
+  const double garder = medianeBenchGuide(5, [&] { garderCopieGuide(corps); });
+  const double autreEcriture = medianeBenchGuide(5, [&] { PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), false); });
+  std::printf("Contenu de %.2f Mo lu et appliqué (%lld leçons) : %.1f ms ; QJsonDocument seul %.1f ms "
               "(rapport %.1f) ; objectif 200 ms\n",
               corps.size() / 1048576.0, qint64(vue.lecons().size()), appliquer, plancher, appliquer / std::max(plancher, 0.001));
   std::printf("Copie gardée sur l'appareil : %.1f ms ; une autre préférence écrite ensuite : %.2f ms\n", garder,

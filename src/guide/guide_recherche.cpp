@@ -1,6 +1,7 @@
 #include "guide/guide_recherche.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 
@@ -20,8 +21,11 @@ const QSet<QString>& motsVides() {
 }
 
 // The words of a normalised text, as views into it: a keystroke's search makes no string per word.
-QList<QStringView> motsVue(const QString& normalise) {
-  QList<QStringView> mots;
+// A field's words, on the stack for the usual field: a keystroke reads thirteen fields per lesson.
+using MotsGuide = QVarLengthArray<QStringView, 128>;
+
+MotsGuide motsVue(const QString& normalise) {
+  MotsGuide mots;
   const QStringView t(normalise);
   qsizetype debut = 0;
   for (qsizetype i = 0; i <= t.size(); ++i) {
@@ -62,29 +66,48 @@ int distanceVue(QStringView a, QStringView b) {
   return prec[nb];
 }
 
-// The same answer as distanceVue(a, b) <= 1 in one pass: one substitution for equal lengths, one
-// character more in the longer word otherwise. The keystroke's search asks it of every word pair.
-bool auPlusUnEcart(QStringView a, QStringView b) {
-  if (a.size() == b.size()) {
-    int ecarts = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-      if (a[i] != b[i] && ++ecarts > 1) return false;
-    return true;
-  }
-  if (std::abs(a.size() - b.size()) != 1) return false;
-  const QStringView court = a.size() < b.size() ? a : b;
-  const QStringView long_ = a.size() < b.size() ? b : a;
-  qsizetype i = 0;
-  while (i < court.size() && court[i] == long_[i]) ++i;
-  return court.mid(i) == long_.mid(i + 1);
+// After a first difference at `i`, whether the rest of the longer word, one character further,
+// is the rest of the shorter one: one insertion.
+bool resteDecale(const char16_t* court, qsizetype nCourt, const char16_t* long_, qsizetype i) {
+  for (; i < nCourt; ++i)
+    if (court[i] != long_[i + 1]) return false;
+  return true;
 }
 
-double correspondVue(QStringView mot, const QList<QStringView>& mots) {
+// How well the word matches one listed word: equal or (for two letters or more) a prefix of it
+// gives 1, an edit distance of 1 between words of four letters or more gives 0.7. One pass over
+// the letters: the keystroke's search asks it of every word of every lesson. Agrees with
+// distanceVue for the near words.
+double correspondanceMot(const char16_t* mot, qsizetype n, const char16_t* m, qsizetype k) {
+  if (k == n) {
+    int ecarts = 0;
+    for (qsizetype i = 0; i < n; ++i)
+      if (mot[i] != m[i] && ++ecarts > 1) return 0.0;
+    if (ecarts == 0) return 1.0;
+    return n >= 4 ? 0.7 : 0.0;
+  }
+  if (k > n) {
+    qsizetype i = 0;
+    while (i < n && mot[i] == m[i]) ++i;
+    if (i == n) return n >= 2 ? 1.0 : 0.0;
+    return (k == n + 1 && n >= 4 && resteDecale(mot, n, m, i)) ? 0.7 : 0.0;
+  }
+  if (k == n - 1 && k >= 4) {
+    qsizetype i = 0;
+    while (i < k && mot[i] == m[i]) ++i;
+    return resteDecale(m, k, mot, i) ? 0.7 : 0.0;
+  }
+  return 0.0;
+}
+
+double correspondVue(QStringView mot, const MotsGuide& mots) {
+  const char16_t* p = mot.utf16();
+  const qsizetype n = mot.size();
   bool proche = false;
   for (QStringView m : mots) {
-    if (m == mot) return 1.0;
-    if (mot.size() >= 2 && m.startsWith(mot)) return 1.0;
-    if (!proche && mot.size() >= 4 && m.size() >= 4 && auPlusUnEcart(mot, m)) proche = true;
+    const double v = correspondanceMot(p, n, m.utf16(), m.size());
+    if (v == 1.0) return 1.0;
+    if (v > 0) proche = true;
   }
   return proche ? 0.7 : 0.0;
 }
@@ -175,8 +198,7 @@ QStringList motsDeLaQuestion(const QString& question) {
 int _distance(const QString& a, const QString& b) { return distanceVue(a, b); }
 
 double _correspond(const QString& mot, const QStringList& mots) {
-  QList<QStringView> vues;
-  vues.reserve(mots.size());
+  MotsGuide vues;
   for (const QString& m : mots) vues.append(m);
   return correspondVue(mot, vues);
 }
@@ -189,7 +211,7 @@ ResultatGuide scoreLecon(const QString& question, const LeconCherchee& lecon) {
   const std::array<QString, 5> textes{normaliserGuide(lecon.titre), normaliserListe(lecon.questions),
                                       normaliserListe(lecon.motsCles), normaliserGuide(lecon.description),
                                       normaliserListe(lecon.etapes)};
-  const std::array<QList<QStringView>, 5> listes{motsVue(textes[0]), motsVue(textes[1]), motsVue(textes[2]),
+  const std::array<MotsGuide, 5> listes{motsVue(textes[0]), motsVue(textes[1]), motsVue(textes[2]),
                                                  motsVue(textes[3]), motsVue(textes[4])};
   static constexpr std::array<double, 5> kPoids{5, 4, 3, 1, 1};
   double s = 0;
@@ -207,7 +229,7 @@ ResultatGuide scoreLecon(const QString& question, const LeconCherchee& lecon) {
   double c = 0;
   for (int i = 0; i < lecon.chapitres.size(); ++i) {
     const QString normalise = normaliserGuide(lecon.chapitres.at(i).titre);
-    const QList<QStringView> titre = motsVue(normalise);
+    const MotsGuide titre = motsVue(normalise);
     double somme = 0;
     for (const QString& mot : mots) somme += correspondVue(mot, titre);
     if (somme > c) {
