@@ -425,8 +425,9 @@ TEST_F(GuideVue, ReponseDuServeur) {
   avancer(1000);
   ASSERT_TRUE(attendrePostes(QStringLiteral("repondre"), 2));
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
-
+  pomper(20);
   voir = qobject_cast<QPushButton*>(un(QStringLiteral("boutonVoirTutoriel")));
+  ASSERT_TRUE(voir);
   voir->click();
   pomper(20);
   EXPECT_EQ(leconOuverte().value(QStringLiteral("lecon")).toMap().value(QStringLiteral("id")).toString(), QStringLiteral("l3"));
@@ -549,6 +550,7 @@ TEST_F(GuideVue, QuestionAVoixHaute) {
   capturer(QStringLiteral("transcription"));
   ASSERT_TRUE(attendrePostes(QStringLiteral("voix"), 1));
   ASSERT_TRUE(attendreQue([&] { return champ()->text() == QStringLiteral("Comment imprimer un ticket"); }));
+  pomper(30);  // the results are shown at the next turn of the event loop
   EXPECT_FALSE(vue->transcription());
   EXPECT_EQ(champ()->cursorPosition(), champ()->text().size());
   EXPECT_TRUE(QByteArray::fromBase64(postes(QStringLiteral("voix")).first().value(QStringLiteral("audio")).toString().toLatin1())
