@@ -8,6 +8,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
   // clang-format off
   for (auto enregistrer : {
            &enregistrerPing,
+           &enregistrerGuidePublic,
            &enregistrerAuth,
            &enregistrerAutoSync,
            &enregistrerOptionsTenant,

@@ -121,5 +121,7 @@ void enregistrerTransport(ServeurEssai& serveur);
 // api_brivexbarcode.php: the label tool's card backup, keyed by account
 void enregistrerBrivexBareCode(ServeurEssai& serveur);
 
+void enregistrerGuidePublic(ServeurEssai& serveur);  // /guidePublic (the help server's guide)
+
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -31,6 +31,7 @@
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_reseau_screen.h"
 #include "fidelite/pages_fidelite.h"
+#include "guide/pages_guide.h"
 #include "impression/cachet_recu.h"
 #include "impression/cachet_recu_screen.h"
 #include "impression/impression_routee.h"
@@ -172,6 +173,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("CreditFacturesScreen"),
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
   enregistrerPagesClients();
+  enregistrerPagesGuide();
   enregistrerPagesProforma();
   enregistrerPagesBons();
   enregistrerPagesDepenses();

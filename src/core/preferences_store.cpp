@@ -14,6 +14,7 @@
 namespace {
 const QString kType = QStringLiteral("t");
 const QString kVal = QStringLiteral("v");
+const QString kFichier = QStringLiteral("f");
 }  // namespace
 
 PreferencesStore& PreferencesStore::instance() {
@@ -32,6 +33,7 @@ void PreferencesStore::ouvrir(const QString& chemin) {
   QMutexLocker v(&_mutex);
   _chemin = chemin.isEmpty() ? chemins::cheminPreferences() : chemin;
   _valeurs = {};
+  _aPart.clear();
   QDir().mkpath(QFileInfo(_chemin).absolutePath());
   QFile f(_chemin);
   if (f.exists()) {
@@ -42,6 +44,7 @@ void PreferencesStore::ouvrir(const QString& chemin) {
     f.close();
     if (err.error == QJsonParseError::NoError && doc.isObject()) {
       _valeurs = doc.object().value(QStringLiteral("valeurs")).toObject();
+      lireAPart();
     } else if (QFileInfo(_chemin).size() > 0) {
       // Each unreadable file is kept: it may hold the only copy of a setting.
       const QString base = _chemin + QStringLiteral(".illisible-") +
@@ -74,6 +77,7 @@ QVariant PreferencesStore::valeur(const QString& key) const {
   QMutexLocker v(&_mutex);
   const QJsonObject e = _valeurs.value(key).toObject();
   if (e.isEmpty()) return {};
+  if (e.contains(kFichier)) return _aPart.value(key);
   const QString t = e.value(kType).toString();
   const QJsonValue x = e.value(kVal);
   if (t == QLatin1String("s")) return x.toString();
@@ -141,9 +145,61 @@ void PreferencesStore::definir(const QString& key, const QString& type, const QJ
   if (!_ouvert) throw ErreurMeruva(QStringLiteral("Préférences non ouvertes"));
   QJsonObject e;
   e.insert(kType, type);
+  if (!_enMemoire && v.isString() && v.toString().size() > kTailleAPart) {
+    e.insert(kFichier, QFileInfo(cheminAPart(key)).fileName());
+    const bool inchange = _valeurs.value(key).toObject() == e;
+    if (inchange && _aPart.value(key) == v.toString()) return;
+    ecrireAPart(key, v.toString());
+    _aPart.insert(key, v.toString());
+    _valeurs.insert(key, e);
+    if (!inchange) sauver();
+    return;
+  }
+  oublierAPart(key);
   e.insert(kVal, v);
   _valeurs.insert(key, e);
   sauver();
+}
+
+QString PreferencesStore::dossierAPart() const {
+  const QFileInfo f(_chemin);
+  return f.absolutePath() + QLatin1Char('/') + f.completeBaseName() + QStringLiteral("_valeurs");
+}
+
+QString PreferencesStore::cheminAPart(const QString& key) const {
+  // The key's bytes in hexadecimal: any key makes a plain file name.
+  return dossierAPart() + QLatin1Char('/') + QString::fromLatin1(key.toUtf8().toHex()) + QStringLiteral(".txt");
+}
+
+void PreferencesStore::ecrireAPart(const QString& key, const QString& texte) {
+  chemins::creerDossierPrive(dossierAPart());
+  const QString chemin = cheminAPart(key);
+  chemins::creerFichierPrive(chemin);
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly))
+    throw ErreurMeruva(QStringLiteral("Préférences non enregistrées : %1").arg(f.errorString()));
+  f.write(texte.toUtf8());
+  if (!f.commit())
+    throw ErreurMeruva(QStringLiteral("Préférences non enregistrées : %1").arg(f.errorString()));
+}
+
+void PreferencesStore::oublierAPart(const QString& key) {
+  if (!_aPart.contains(key)) return;
+  _aPart.remove(key);
+  if (!_enMemoire) QFile::remove(cheminAPart(key));
+}
+
+void PreferencesStore::lireAPart() {
+  // A file gone missing loses its key only: the others stay readable.
+  for (const QString& key : _valeurs.keys()) {
+    const QJsonObject e = _valeurs.value(key).toObject();
+    if (!e.contains(kFichier)) continue;
+    QFile f(cheminAPart(key));
+    if (f.open(QIODevice::ReadOnly))
+      _aPart.insert(key, QString::fromUtf8(f.readAll()));
+    else
+      _valeurs.remove(key);
+  }
 }
 
 void PreferencesStore::setString(const QString& key, const QString& v) {
@@ -187,12 +243,14 @@ void PreferencesStore::remove(const QString& key) {
   if (!_valeurs.contains(key)) return;
   _valeurs.remove(key);
   sauver();
+  oublierAPart(key);
 }
 
 void PreferencesStore::clear() {
   QMutexLocker verrou(&_mutex);
   _valeurs = {};
   if (_ouvert) sauver();
+  for (const QString& key : _aPart.keys()) oublierAPart(key);
 }
 
 bool PreferencesStore::containsKey(const QString& key) const {

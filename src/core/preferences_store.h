@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMutex>
 #include <QString>
@@ -11,6 +12,8 @@
 
 // The typed key/value store of the device (text, bool, int, double, text list), one JSON file
 // written atomically. One process-wide instance; safe to call from the migration worker.
+// A text longer than kTailleAPart is kept in a file of its own beside it (the main file only names
+// it), so that writing any other key does not rewrite a large value.
 class PreferencesStore {
  public:
   static PreferencesStore& instance();
@@ -49,15 +52,24 @@ class PreferencesStore {
   QVariant valeur(const QString& key) const;
   void setValeur(const QString& key, const QVariant& v);
 
+  static constexpr qsizetype kTailleAPart = 64 * 1024;
+  // Where the large texts are kept.
+  QString dossierAPart() const;
+
  private:
   PreferencesStore() = default;
   void definir(const QString& key, const QString& type, const QJsonValue& v);
   void sauver();  // caller holds the lock; deferred while a batch runs
   void ecrireFichier();
+  QString cheminAPart(const QString& key) const;
+  void ecrireAPart(const QString& key, const QString& texte);
+  void oublierAPart(const QString& key);  // caller holds the lock
+  void lireAPart();
 
   mutable QMutex _mutex;
   QString _chemin;
-  QJsonObject _valeurs;  // key -> {"t": type, "v": value}
+  QJsonObject _valeurs;  // key -> {"t": type, "v": value}, or {"t": "s", "f": file} for a large text
+  QHash<QString, QString> _aPart;  // key -> the large text its file holds
   bool _ouvert = false;
   int _lots = 0;
   bool _aSauver = false;

@@ -26,7 +26,7 @@ TEST_F(RaccordementsAccueil, DeconnexionMasqueLeBadgeEtPagesPartagees) {
   LogoutService::logout(nullptr);
   EXPECT_FALSE(moteur.badgeImport());
   EXPECT_FALSE(PreferencesStore::instance().getString(QStringLiteral("role")).has_value());
-  for (const char* nom : {"ScannerScreen", "LirePDF", "AnnoncesScreen"})
+  for (const char* nom : {"ScannerScreen", "LirePDF", "AnnoncesScreen", "GuideMeruva"})
     EXPECT_TRUE(Pages::existe(QString::fromLatin1(nom))) << nom;
 }
 
