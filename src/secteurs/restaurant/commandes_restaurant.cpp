@@ -105,7 +105,7 @@ ChampsFormulaire champsEnregistrerCMR(const Row& produit, const ContexteCommande
                           {QStringLiteral("vente_stock_insuffisant"), c.venteStockInsuffisant}};
 }
 
-ChampsFormulaire champsModifierCMR(const Row& prod, const EditionLigne& e, const ContexteCommande& c,
+ChampsFormulaire champsModifierCMR(const Row& prod, const EditionLigneTable& e, const ContexteCommande& c,
                                    const QString& iu) {
   const Row* produit = &prod;
   const Row l = CommandesRestaurant::ligneEditeur(prod, e);
@@ -270,7 +270,7 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
   return r;
 }
 
-Row CommandesRestaurant::ligneEditeur(const Row& produit, const EditionLigne& e) {
+Row CommandesRestaurant::ligneEditeur(const Row& produit, const EditionLigneTable& e) {
   const double g = commandesRestaurant::nombre(produit.value(QStringLiteral("qte_par_gros")));
   const double cout = commandesRestaurant::nombre(produit.value(QStringLiteral("pa")));
   const double taux = commandesRestaurant::nombre(produit.value(QStringLiteral("tva")));
@@ -296,7 +296,7 @@ Row CommandesRestaurant::ligneEditeur(const Row& produit, const EditionLigne& e)
              {"remise", base * e.remise}};
 }
 
-IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const EditionLigne& e,
+IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const EditionLigneTable& e,
                                                  const ContexteCommande& c, const QString& iu) {
   auto& db = DatabaseService::instance();
   IssueCommande r;
@@ -416,7 +416,7 @@ QCoro::Task<IssueCommande> CommandesRestaurant::ajouter(Row produit, ContexteCom
   co_return r;
 }
 
-QCoro::Task<IssueCommande> CommandesRestaurant::modifier(EditionLigne e, ContexteCommande c) {
+QCoro::Task<IssueCommande> CommandesRestaurant::modifier(EditionLigneTable e, ContexteCommande c) {
   IssueCommande r;
   try {
     std::optional<Row> produit;

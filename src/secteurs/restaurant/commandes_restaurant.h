@@ -29,7 +29,7 @@ struct ContexteCommande {
 };
 
 // What the editor answered for one product: the typed quantity, discount and price, and its switch.
-struct EditionLigne {
+struct EditionLigneTable {
   QString idProduit;
   bool gros = false;
   double quantite = 0;
@@ -61,17 +61,17 @@ class CommandesRestaurant {
   // One unit of `produit` on the context's table. The product's pending iu is kept until the unit
   // is written, so that a retry after no answer sends the same one.
   QCoro::Task<IssueCommande> ajouter(Row produit, ContexteCommande c);
-  QCoro::Task<IssueCommande> modifier(EditionLigne e, ContexteCommande c);
+  QCoro::Task<IssueCommande> modifier(EditionLigneTable e, ContexteCommande c);
 
   // The local writes, each in one transaction of the database service (benchmarks and tests call
   // them directly). They throw on a database failure, having written nothing.
   static IssueCommande ajouterLocal(const Row& produit, const ContexteCommande& c, const QString& iu);
-  static IssueCommande modifierLocal(const Row& produit, const EditionLigne& e, const ContexteCommande& c,
-                                     const QString& iu);
+  static IssueCommande modifierLocal(const Row& produit, const EditionLigneTable& e,
+                                     const ContexteCommande& c, const QString& iu);
   // The kitchen category name of a category id: looked up when made of digits only, else the id.
   static QString getCategorie(Executor& db, const QString& idCategorie);
   // The editor's columns of a line, without the table, user or date columns.
-  static Row ligneEditeur(const Row& produit, const EditionLigne& e);
+  static Row ligneEditeur(const Row& produit, const EditionLigneTable& e);
   // Removes the table's lines whose quantity is not above 0.
   static void purgerLocal(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 

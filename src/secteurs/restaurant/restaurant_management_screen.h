@@ -106,7 +106,7 @@ class RestaurantManagementScreen : public QWidget {
   QCoro::Task<StatsProduit> _getMontantEtNombreVentes(QString idProduit);
   // "Modifier" (with the product's figures on the order) and "Ajouter" (zeros).
   QCoro::Task<> _showModifyModal(Row produit, bool avecCommande);
-  QCoro::Task<> enregistrerVente2(EditionLigne edition);
+  QCoro::Task<> enregistrerVente2(EditionLigneTable edition);
   void _appliquerNewStock(const QString& barcode, double qte);
   double _recuFrancs() const;
   double _recuBureau() const;

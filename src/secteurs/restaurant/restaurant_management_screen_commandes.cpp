@@ -381,7 +381,7 @@ QCoro::Task<> RestaurantManagementScreen::_showModifyModal(Row produit, bool ave
         e,
         [self, id](double quantite, double remise, double prix, bool gros) {
           if (!self) return;
-          lancerTache(self->enregistrerVente2(EditionLigne{id, gros, quantite, remise, prix}),
+          lancerTache(self->enregistrerVente2(EditionLigneTable{id, gros, quantite, remise, prix}),
                       QStringLiteral("Ligne de la table"));
         },
         {}, this);
@@ -395,7 +395,7 @@ QCoro::Task<> RestaurantManagementScreen::_showModifyModal(Row produit, bool ave
   }
 }
 
-QCoro::Task<> RestaurantManagementScreen::enregistrerVente2(EditionLigne edition) {
+QCoro::Task<> RestaurantManagementScreen::enregistrerVente2(EditionLigneTable edition) {
   if (_enCours) co_return;
   QPointer<RestaurantManagementScreen> self(this);
   _setEnCours(true);
