@@ -1025,8 +1025,15 @@ QCoro::Task<> RestaurantManagementScreen::_fetchSalesRecords() {
   lancerTache(_chargerStatsPanier(), QStringLiteral("Chiffres des produits"));
   if (_fideliteActive) {
     const quint64 numeroPoints = ++_numeroPoints;
-    const auto points = co_await fideliteRestaurant::calculerPointsPanierTable(
-        PanierTable{*idm, *idSuc, table, _estEnLigne(), _totaux.parDevise, _devise, _tauxUSD});
+    PanierTable panier;
+    panier.idm = *idm;
+    panier.idSuc = *idSuc;
+    panier.table = table;
+    panier.enLigne = _estEnLigne();
+    panier.parDevise = _totaux.parDevise;
+    panier.deviseBureau = _devise;
+    panier.tauxUSD = _tauxUSD;
+    const auto points = co_await fideliteRestaurant::calculerPointsPanierTable(panier);
     if (!self || numeroPoints != _numeroPoints || !points) co_return;
     _fidelite.pointsAGagner = points->points;
     if (points->roles) _fidelite.roles = *points->roles;

@@ -41,9 +41,9 @@
 
 namespace {
 
-constexpr int kHauteurProduitRC = 70;
+constexpr int kHauteurProduitRC = 92;
 constexpr int kPanierRC = 36;
-constexpr int kBoutonRC = 86;
+constexpr int kBoutonRC = 80;
 constexpr int kGlissementRC = 40;
 
 QString prefRC(const char* cle, const QString& defaut = {}) {
@@ -111,30 +111,35 @@ class LigneProduitRC : public QStyledItemDelegate {
     const QColor discret = commande && !sombre ? QColor(0x42, 0x42, 0x42) : c.discret;
     const QRect bouton = boutonRC(r);
     const QRect texte(panier.right() + 10, r.top() + 4, bouton.left() - panier.right() - 16, r.height() - 8);
-    QFont f = option.font;
-    QFont gras = f;
+    QFont gras = option.font;
     gras.setBold(true);
+    QFont f = option.font;
+    f.setPointSizeF(f.pointSizeF() * 0.9);
     const QFontMetrics fm(f);
     const int h = fm.height();
+    const int hNom = QFontMetrics(gras).height();
     QString nom = produit.value(QStringLiteral("produit")).toString();
     if (nom.isEmpty()) nom = QStringLiteral("Sans nom");
+    QStringList details{QStringLiteral("Quantité : ") + QString::number(s.totalCount, 'f', 2),
+                        QStringLiteral("Total: ") + QString::number(s.totalMontant, 'f', 2),
+                        QStringLiteral("Prix: ") +
+                            montants::formatFr(chiffresRestaurant::nombre(produit.value(QStringLiteral("pv"))))};
+    if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service"))
+      details << QStringLiteral("En stock : ") +
+                     montants::formatQuantite(chiffresRestaurant::nombre(produit.value(QStringLiteral("qte"))));
+    int y = r.center().y() - (hNom + h * int(details.size())) / 2;
     p->setFont(gras);
     p->setPen(encre);
-    p->drawText(QRect(texte.left(), texte.top(), texte.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+    p->drawText(QRect(texte.left(), y, texte.width(), hNom), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(gras).elidedText(nom, Qt::ElideRight, texte.width()));
+    y += hNom;
     p->setFont(f);
     p->setPen(discret);
-    const QString commandeTexte = QStringLiteral("Quantité : ") + QString::number(s.totalCount, 'f', 2) +
-                                  QStringLiteral("   Total: ") + QString::number(s.totalMontant, 'f', 2);
-    p->drawText(QRect(texte.left(), texte.top() + h, texte.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                fm.elidedText(commandeTexte, Qt::ElideRight, texte.width()));
-    QString prix = QStringLiteral("Prix: ") +
-                   montants::formatFr(chiffresRestaurant::nombre(produit.value(QStringLiteral("pv"))));
-    if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service"))
-      prix += QStringLiteral("   En stock : ") +
-              montants::formatQuantite(chiffresRestaurant::nombre(produit.value(QStringLiteral("qte"))));
-    p->drawText(QRect(texte.left(), texte.top() + 2 * h, texte.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                fm.elidedText(prix, Qt::ElideRight, texte.width()));
+    for (const QString& d : details) {
+      p->drawText(QRect(texte.left(), y, texte.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                  fm.elidedText(d, Qt::ElideRight, texte.width()));
+      y += h;
+    }
 
     // "Modifier" or "Ajouter".
     p->setPen(QPen(c.lien, 1.2));
@@ -331,7 +336,10 @@ QCoro::Task<> RestaurantManagementScreen::_enregistrerVente(Row produit) {
   if (r.nouveauStock) _appliquerNewStock(r.barcode, *r.nouveauStock);
   _setEnCours(false);
   _modeleProduits->redessiner();
-  if (r.ecrit) lancerTache(_refreshPanier(), QStringLiteral("Commande de la table"));
+  if (r.ecrit) {
+    co_await _refreshPanier();
+    if (self) _chargerMontants();
+  }
 }
 
 QCoro::Task<StatsProduit> RestaurantManagementScreen::_getMontantEtNombreVentes(QString idProduit) {
@@ -410,7 +418,9 @@ QCoro::Task<> RestaurantManagementScreen::enregistrerVente2(EditionLigneTable ed
     _barre(r.message);
   if (r.nouveauStock && _estEnLigne()) _appliquerNewStock(r.barcode, *r.nouveauStock);
   _setEnCours(false);
-  if (r.ecrit) co_await _refreshPanier();
+  if (!r.ecrit) co_return;
+  co_await _refreshPanier();
+  if (self) _chargerMontants();
 }
 
 void RestaurantManagementScreen::_appliquerNewStock(const QString& barcode, double qte) {
@@ -633,8 +643,8 @@ QCoro::Task<> RestaurantManagementScreen::_openPrintDialogAddition() {
   QPointer<RestaurantManagementScreen> self(this);
   bool imprime = false;
   try {
-    imprime = co_await ticketsRestaurant::imprimerAddition(
-        ContexteTicket{_tableId, _nomTable, _serveur, _emporter, _estEnLigne()});
+    const ContexteTicket c{_tableId, _nomTable, _serveur, _emporter, _estEnLigne()};
+    imprime = co_await ticketsRestaurant::imprimerAddition(c);
   } catch (const std::exception& e) {
     qInfo().noquote() << texteErreur(e);
   }
