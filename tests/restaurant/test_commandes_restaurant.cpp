@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QRegularExpression>
 
@@ -790,6 +791,32 @@ QString textePdfTR(const QByteArray& pdf) {
   for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + QLatin1Char('\n');
   return t;
 }
+// Every page of a ticket side by side on white, for review.
+void capturerPdfTR(const QByteArray& pdf, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QBuffer b;
+  b.setData(pdf);
+  b.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&b);
+  QList<QImage> pages;
+  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.render(i, (doc.pagePointSize(i) * 2.5).toSize());
+  if (pages.isEmpty()) return;
+  QImage image(pages[0].width() * int(pages.size()) + 12 * int(pages.size() - 1), pages[0].height(),
+               QImage::Format_RGB32);
+  image.fill(QColor(0x9E, 0x9E, 0x9E));
+  QPainter p(&image);
+  for (int i = 0; i < pages.size(); ++i) {
+    const QRect r(i * (pages[0].width() + 12), 0, pages[i].width(), pages[i].height());
+    p.fillRect(r, Qt::white);
+    p.drawImage(r.topLeft(), pages[i]);
+  }
+  p.end();
+  QDir().mkpath(dossier);
+  image.save(QDir(dossier).filePath(QStringLiteral("restaurant_") + nom + QStringLiteral(".png")));
+}
+
 QString sansBlancsTR(QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); }
 
 class TicketsTable : public CommandesTable {
@@ -830,6 +857,7 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   ASSERT_EQ(spool->travaux().size(), 1u);
   EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), kImprimante);
   QString t = sansBlancsTR(textePdfTR(dernierPdf()));
+  capturerPdfTR(dernierPdf(), "ticket_cuisine");
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
   EXPECT_TRUE(t.contains("Poulet25000.0010000.00")) << t.toStdString();
   EXPECT_FALSE(t.contains("Bière"));
@@ -848,6 +876,8 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   EXPECT_TRUE(t.contains("Poulet15000.005000.00")) << t.toStdString();
 
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::boisson, table()));
+  capturerPdfTR(dernierPdf(), "ticket_boisson");
+  EXPECT_TRUE(sansBlancsTR(textePdfTR(dernierPdf())).contains("Bière11500.001500.00"));
   l = lignes();
   EXPECT_EQ(n(l[1], "qte_par_gros"), 0);
   EXPECT_EQ(l[1].value("print_rired").toString(), "no");  // the bar ticket leaves it
@@ -947,6 +977,7 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
   emporter.emporter = true;
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerTicket(SorteTicket::divers, emporter)).imprime);
   const QString d = sansBlancsTR(textePdfTR(dernierPdf()));
+  capturerPdfTR(dernierPdf(), "ticket_divers");
   EXPECT_TRUE(d.contains("COMMANDESDIVERSES"));
   EXPECT_TRUE(d.contains("àemporter"));
   EXPECT_TRUE(d.contains("Cigare1900.00900.00")) << d.toStdString();  // franc line: not multiplied
@@ -1026,7 +1057,18 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
   CommandesRestaurant::ajouterLocal(plat, contexte(), "B");
   db->execute("UPDATE ventes SET qte_par_gros = 0");
   pref("devise", "FC");
+  db->insert("ventes", Row{{"produit", "Vin rouge"},
+                           {"qte", 1},
+                           {"pv", 12},
+                           {"tot_pv", 12},
+                           {"devise", "USD"},
+                           {"status", 3},
+                           {"tableid", "T1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"}});
+  pref("taux", "2800");
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerAddition(table())));
+  capturerPdfTR(dernierPdf(), "addition");
   EXPECT_TRUE(sansBlancsTR(textePdfTR(dernierPdf())).contains("Poulet25000.00FC10000.00FC"));
   EXPECT_EQ(n(lignes()[0], "qte_par_gros"), 0);
 }

@@ -71,17 +71,19 @@ void enteteTR(DocumentPdf& doc, const EnteteTicket& e, const QString& titre, dou
   doc.ajouter<EspacePdf>(10);
 }
 
-TableauPdf& tableauTR(DocumentPdf& doc) {
+TableauPdf& tableauTR(DocumentPdf& doc, double corps) {
   auto& t = doc.ajouter<TableauPdf>(
       std::vector<ColonnePdf>{{QStringLiteral("Article"), 0, 3},
                               {QStringLiteral("Qt"), 0, 1, AlignementPdf::droite},
                               {QStringLiteral("P.U"), 0, 2, AlignementPdf::droite},
                               {QStringLiteral("Total"), 0, 2, AlignementPdf::droite}});
   t.styleEntete = styleTR(11, true);
-  t.styleCorps = styleTR(11);
+  // The embedded receipt font is wider than the page's columns were drawn for: amounts at 11 points
+  // broke inside their cells.
+  t.styleCorps = styleTR(corps);
   t.fondEntete = QColor(0xEE, 0xEE, 0xEE);
   t.couleurBordure = Qt::black;
-  t.remplissage = 2;
+  t.remplissage = 1.5;
   return t;
 }
 
@@ -99,6 +101,37 @@ QString selectionTR(SorteTicket s) {
       "EXISTS (SELECT 1 FROM categories c WHERE c.categorie = ? AND "
       "CAST(c.id_enligne AS TEXT) = CAST(v.id_categorie AS TEXT))");
 }
+
+// Lines kept together on one page: a currency's block never leaves its heading behind.
+class GroupeTR : public BlocPdf {
+ public:
+  GroupeTR& ligne(const QString& texte, StylePdf style) {
+    _lignes.push_back({texte, style});
+    return *this;
+  }
+  DecoupePdf decouper(double largeur) const override {
+    auto mesures = std::make_shared<std::vector<TexteMesurePdf>>();
+    double hauteur = 0;
+    for (const auto& [texte, style] : _lignes) {
+      mesures->push_back(mesurerTextePdf(texte, style, largeur));
+      hauteur += mesures->back().hauteur;
+    }
+    TranchePdf t;
+    t.hauteur = hauteur;
+    t.dessiner = [mesures](QPainter& p, double x, double y, double) {
+      for (const TexteMesurePdf& m : *mesures) {
+        m.dessiner(p, x, y);
+        y += m.hauteur;
+      }
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(t));
+    return d;
+  }
+
+ private:
+  std::vector<std::pair<QString, StylePdf>> _lignes;
+};
 
 ConstructeurPdf constructeurTR(QByteArray pdf) {
   return [pdf](FormatPdf) -> QCoro::Task<QByteArray> {
@@ -202,7 +235,7 @@ QByteArray pdfTicket(const ContenuTicket& c) {
   DocumentPdf doc(format());
   doc.setTitre(titre(c.sorte));
   enteteTR(doc, e, titre(c.sorte), 11, true);
-  auto& t = tableauTR(doc);
+  auto& t = tableauTR(doc, 9);
   double ht = 0;
   for (const RangeeTicket& r : c.rangees) {
     const double f = facteurTR(e, r.devise);
@@ -216,7 +249,7 @@ QByteArray pdfTicket(const ContenuTicket& c) {
   doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + deuxTR(remise), styleTR(11));
   doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(ht - remise), styleTR(11));
   doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + deuxTR(tva), styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(ht - remise + tva) + QStringLiteral("\n\n"),
+  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(ht - remise + tva) + QStringLiteral("\n"),
                         styleTR(11, true));
   piedTR(doc, e);
   return doc.produire();
@@ -298,7 +331,7 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
   DocumentPdf doc(format());
   doc.setTitre(QStringLiteral("ADDITION"));
   enteteTR(doc, e, QStringLiteral("ADDITION"), 13, false);
-  auto& t = tableauTR(doc);
+  auto& t = tableauTR(doc, 8);
   for (const LigneAddition& l : lignes) {
     const QString m =
         enFC ? QStringLiteral("FC") : (estUsdTR(l.devise) ? QStringLiteral("$") : QStringLiteral("FC"));
@@ -310,20 +343,20 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
   if (plusieurs) {
     for (const auto& [d, b] : blocs) {
       const QString m = QLatin1Char(' ') + marque(d);
-      doc.ajouter<TextePdf>(QStringLiteral("Devise : ") + d, styleTR(11, true));
-      doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTR(11));
-      doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTR(11));
-      doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTR(11));
-      doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTR(11));
-      doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m,
-                            styleTR(11, true));
+      doc.ajouter<GroupeTR>()
+          .ligne(QStringLiteral("Devise : ") + d, styleTR(11, true))
+          .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTR(11))
+          .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTR(11))
+          .ligne(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTR(11))
+          .ligne(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTR(11))
+          .ligne(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m, styleTR(11, true));
       doc.ajouter<EspacePdf>(5);
     }
     doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
     doc.ajouter<TextePdf>(QStringLiteral("TOTAL GÉNÉRAL: ") + fr(general) + QStringLiteral(" FC"),
                           styleTR(11, true));
     if (dollars > 0)
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n\n"),
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
                             styleTR(11, true));
   } else {
     const Bloc b = blocs.isEmpty() ? Bloc{} : blocs.first().second;
@@ -337,13 +370,13 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
     doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTR(11));
     doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTR(11));
     doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n\n"),
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"),
                           styleTR(11, true));
     if (principale == QLatin1String("USD") && !enFC && e.taux > 0)
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n\n"),
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n"),
                             styleTR(11, true));
     else if (dollars > 0 && marqueFigures == QLatin1String("FC"))
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n\n"),
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
                             styleTR(11, true));
   }
   piedTR(doc, e);
