@@ -12,6 +12,7 @@
 #include "core/preferences_store.h"
 #include "fidelite/fidelite_service.h"
 #include "impression/imprimantes_choisies.h"
+#include "impression/service_impression.h"
 #include "secteurs/restaurant/cloture_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/fidelite_restaurant.h"
@@ -20,6 +21,7 @@
 #include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/pairs_impression.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 
@@ -1107,4 +1109,54 @@ TEST_F(TicketsTable, EnLigneMarqueSeulementApresUneImpression) {
   EXPECT_EQ(n(restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1")[0], "qte_par_gros"), 0);
 }
 
+}  // namespace
+
+namespace {
+// Once through a real CUPS queue, as the desk prints on Linux.
+class TicketsCups : public CommandesTable {
+ protected:
+  static void SetUpTestSuite() {
+    pairs = new PairsImpression(true);
+    if (pairs->erreur().isEmpty()) erreurFile = pairs->ajouterFile(kFile);
+  }
+  static void TearDownTestSuite() {
+    delete pairs;
+    pairs = nullptr;
+  }
+  void SetUp() override {
+    CommandesTable::SetUp();
+    ASSERT_TRUE(pairs->erreur().isEmpty()) << pairs->erreur().toStdString();
+    ASSERT_TRUE(erreurFile.isEmpty()) << erreurFile.toStdString();
+    ServiceImpression::definir(nullptr);
+    ImprimantesChoisies::choisirRecu(kFile);
+  }
+  void TearDown() override {
+    ImprimantesChoisies::choisirRecu({});
+    CommandesTable::TearDown();
+  }
+  static inline PairsImpression* pairs = nullptr;
+  static inline QString erreurFile;
+  static inline const QString kFile = QStringLiteral("Ticket_cuisine_essai");
+};
+
+TEST_F(TicketsCups, TicketCuisineParLaFileCups) {
+  const Row plat = produit("Poulet", "111", 5000);
+  CommandesRestaurant::ajouterLocal(plat, contexte(), "A");
+  const auto avant = pairs->travaux().size();
+  const IssueTicket r = attendre(ticketsRestaurant::imprimerTicket(
+      SorteTicket::cuisine, ContexteTicket{"T1", "Terrasse", "Marc", false, false}));
+  ASSERT_TRUE(r.imprime);
+  QByteArray recu;
+  ASSERT_TRUE(attendreQue(
+      [&] {
+        const auto t = pairs->travaux();
+        if (t.size() <= avant) return false;
+        QFile f(t.back());
+        recu = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return recu.trimmed().endsWith("%%EOF");
+      },
+      60000));
+  EXPECT_TRUE(sansBlancsTR(textePdfTR(recu)).contains("COMMANDESCUISINE"));
+  EXPECT_EQ(n(lignes()[0], "qte_par_gros"), 0);
+}
 }  // namespace
