@@ -654,6 +654,56 @@ TEST_F(ClotureTable, RegistreParNomPuisTelephoneEtTableVide) {
   EXPECT_EQ(p.texte("pointFacture"), "0");
 }
 
+TEST_F(ClotureTable, EnLigneLesPointsDuPlanSimplePassentParLaCaisse) {
+  pref("internet_only", "oui");
+  pref("fidelite_client", "oui");
+  restaurant_essai::ajouter(serveurEssai(), "restaurant_produits",
+                            Row{{"produit", "Poulet"},
+                                {"barcode", "111"},
+                                {"pv", 100},
+                                {"point", 2},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"}});
+  const auto ligneServeur = [&] {
+    restaurant_essai::ajouter(serveurEssai(), "restaurant_ventes",
+                              Row{{"produit", "Poulet"},
+                                  {"barcode", "111"},
+                                  {"qte", 3},
+                                  {"tot_pv", 300},
+                                  {"tableid", "T1"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"status", "3"}});
+  };
+  ligneServeur();
+  EtatFideliteTable f;
+  f.active = true;
+  DemandeCloture d = demande(300, 300);
+  d.enLigne = true;
+  d.panier.enLigne = true;
+  const QString caisse = QStringLiteral("/meruva/mob/api_appercu_ventes.php");
+  IssueCloture r = attendre(clotureRestaurant::cloturer(d, f));
+  ASSERT_TRUE(r.clos) << r.message.toStdString();
+  EXPECT_EQ(r.credit.pointFacture, "6.0");
+  ASSERT_FALSE(serveurEssai().requetesRecues(caisse).isEmpty());
+  const auto entree = serveurEssai().requetesRecues(caisse).last();
+  EXPECT_EQ(entree.valeur("action"), "insert_gestion_fidelite");
+  EXPECT_EQ(entree.valeur("facture"), r.facture);
+  EXPECT_EQ(entree.valeur("type"), "Entree");
+  EXPECT_TRUE(entree.valeur("iu").startsWith("FID_C12"));
+
+  // The checkout endpoint failing leaves the sale closed and a console line.
+  ligneServeur();
+  horloge::avancer(1000);
+  d.quand = horloge::maintenant();
+  serveurEssai().setComportement(caisse, ComportementEssai{0, 500, "panne", {}, 1});
+  CaptureJournal journal;
+  r = attendre(clotureRestaurant::cloturer(d, f));
+  EXPECT_TRUE(r.clos);
+  EXPECT_EQ(r.credit.pointFacture, "0");
+  EXPECT_TRUE(journal.contient("insertionfidelite (rired): HTTP 500"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loyalty
 
