@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "auth/admin_guard.h"
+#include "auth/admin_guard_dialog.h"
+#include "auth/preferences_protegees.h"
 #include "caisse/fidelite_vente.h"
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -194,6 +197,24 @@ TEST_F(EcranCommandes, SansTableUnTapEstRefuse) {
   cliquerProduit(e, "Poulet braisé", true);
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Veuillez choisir une table!"; }));
   EXPECT_TRUE(lignes().isEmpty());
+}
+
+TEST_F(EcranCommandes, LeMotDePasseAdminAvantLEditeur) {
+  pref(AdminGuard::kCleCondition, "oui");
+  PreferencesProtegees::ecrire("mdpadmin", "adm");
+  auto* e = ouvrir();
+  QDialog* editeur = nullptr;
+  QObject::connect(e, &RestaurantManagementScreen::editeurOuvert, e, [&](QDialog* d) { editeur = d; });
+  cliquerProduit(e, "Pondu", false);
+  ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
+  DialogueAdminGuard::ouvert()->reject();
+  pomper(100);
+  EXPECT_EQ(editeur, nullptr);
+  // Without the gate, "Ajouter" opens the editor at once on a quantity of 0.
+  pref(AdminGuard::kCleCondition, "non");
+  cliquerProduit(e, "Pondu", false);
+  ASSERT_TRUE(attendreQue([&] { return editeur != nullptr; }));
+  EXPECT_EQ(editeur->findChild<QLineEdit*>(QStringLiteral("champQuantite"))->text().toDouble(), 0);
 }
 
 TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNom) {

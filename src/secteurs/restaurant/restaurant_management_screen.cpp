@@ -271,7 +271,9 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Table du bureau"));
   --_rechargements;
   chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
-  if (Executor* db = co_await DatabaseService::instance().database(); self) clotureRestaurant::preparer(*db);
+  Executor* base = co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  clotureRestaurant::preparer(*base);
   qApp->installEventFilter(this);
   _produits->demarrer();
 }
