@@ -625,6 +625,26 @@ TEST_F(ClotureTable, PanneALaFermetureDesLignesNEcritRienPuisReprise) {
   EXPECT_EQ(PreferencesStore::instance().texte("pointFacture"), "2.0");
 }
 
+TEST_F(ClotureTable, UnePartPayeeEnPointsNeRapportePasPuisRetirer) {
+  pref("fidelite_client", "oui");
+  const Row plat = produit("Poulet", "111", 100, 10, "Produit", "7", 2);
+  EtatFideliteTable f;
+  f.active = true;
+  f.payeEnPoints = true;
+  f.montantPoints = 30;
+  CommandesRestaurant::ajouterLocal(plat, contexte(), "A");
+  ASSERT_TRUE(attendre(clotureRestaurant::cloturer(demande(70, 100), f)).clos);
+  EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM gestion_fidelite WHERE type = 'Entree'"), 0);
+  // "Retirer": the next table earns its points again.
+  f.retirerPaiement();
+  CommandesRestaurant::ajouterLocal(plat, contexte(), "B");
+  horloge::avancer(1000);
+  const IssueCloture r = attendre(clotureRestaurant::cloturer(demande(100, 100), f));
+  ASSERT_TRUE(r.clos);
+  EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM gestion_fidelite WHERE type = 'Entree'"), 1);
+  EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE produit = 'Remise'"), 1);
+}
+
 TEST_F(ClotureTable, RegistreParNomPuisTelephoneEtTableVide) {
   db->insert("clients",
              Row{{"client", "Awa"}, {"tel", "0999"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "A"}});

@@ -264,6 +264,25 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
     client->clear();
   }
   theme::appliquer(false);
+
+  // Paid with points, the spend fails after the sale is recorded: the sale stays closed, red text.
+  auto* e = ouvrir();
+  auto* client = w<QLineEdit>(e, "clientBureau");
+  client->setText("Mama Nzinga");
+  horloge::avancer(600);
+  ASSERT_TRUE(attendreQue([&] { return e->fidelite().solde > 0 && e->lignesTable().size() == 1; }));
+  QTest::mouseClick(w<QPushButton>(e, "payerPoints"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return e->fidelite().payeEnPoints; }));
+  db->execute(
+      "CREATE TRIGGER panne_points BEFORE INSERT ON gestion_fidelite "
+      "BEGIN SELECT RAISE(ABORT, 'grand livre plein'); END");
+  w<QLineEdit>(e, "montantBureau")->setText("12000");
+  bool clos = false;
+  QObject::connect(e, &RestaurantManagementScreen::clotureTerminee, e, [&](bool c) { clos = c; });
+  QTest::mouseClick(w<QPushButton>(e, "validerBureau"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return clos; }));
+  EXPECT_EQ(Avis::dernier(), fideliteVente::kEchecPaiement);
+  EXPECT_TRUE(lignes().isEmpty());
 }
 
 TEST_F(EcranCommandes, ValiderOuvreLeRecuGardeLeServeurEtLibereLaTable) {
