@@ -16,6 +16,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "fidelite/fidelite_service.h"
 #include "secteurs/restaurant/produits_restaurant.h"
@@ -256,6 +257,10 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
     QTest::mouseClick(payer, Qt::LeftButton);
     ASSERT_TRUE(attendreQue([&] { return e->fidelite().payeEnPoints; }));
     EXPECT_TRUE(w<QLabel>(e, "reglePoints")->text().startsWith("Reglee en points : "));
+    // The points are not asked for in money.
+    w<QLineEdit>(e, "montantBureau")->setText("11600");
+    EXPECT_EQ(montants::centimes(e->renduClient()), 0);
+    w<QLineEdit>(e, "montantBureau")->clear();
     capturerCommandesEC(nav, "ligne_fidelite_reglee");
     // A change of the client's name withdraws the payment.
     client->setText("Mama Nzinga B");

@@ -799,7 +799,11 @@ void RestaurantManagementScreen::_afficherPanier() {
 }
 
 void RestaurantManagementScreen::_calculerRendu() {
-  _rendu = _recuFrancs() - _totalTTCEnFC();
+  // The part paid with points is not owed in money: the change due would read short by it.
+  const double points = _fidelite.payeEnPoints ? clotureRestaurant::recuEnFrancs(_fidelite.montantPoints, 0, false,
+                                                                                 _tauxUSD, _devise)
+                                               : 0;
+  _rendu = _recuFrancs() - std::max(0.0, _totalTTCEnFC() - points);
   _renduUsd = _tauxUSD > 0 ? _rendu / _tauxUSD : 0;
   const bool dollars = _tauxUSD > 0;
   _renduLabel->setText(montants::formatFr(_rendu) + (dollars ? QStringLiteral(" FC") : QString()));
