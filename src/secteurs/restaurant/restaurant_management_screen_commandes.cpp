@@ -122,11 +122,11 @@ class LigneProduitRC : public QStyledItemDelegate {
     if (nom.isEmpty()) nom = QStringLiteral("Sans nom");
     QStringList details{QStringLiteral("Quantité : ") + QString::number(s.totalCount, 'f', 2),
                         QStringLiteral("Total: ") + QString::number(s.totalMontant, 'f', 2),
-                        QStringLiteral("Prix: ") +
-                            montants::formatFr(chiffresRestaurant::nombre(produit.value(QStringLiteral("pv"))))};
+                        QStringLiteral("Prix: ") + montants::formatFr(chiffresRestaurant::nombre(
+                                                       produit.value(QStringLiteral("pv"))))};
     if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service"))
-      details << QStringLiteral("En stock : ") +
-                     montants::formatQuantite(chiffresRestaurant::nombre(produit.value(QStringLiteral("qte"))));
+      details << QStringLiteral("En stock : ") + montants::formatQuantite(chiffresRestaurant::nombre(
+                                                     produit.value(QStringLiteral("qte"))));
     int y = r.center().y() - (hNom + h * int(details.size())) / 2;
     p->setFont(gras);
     p->setPen(encre);
