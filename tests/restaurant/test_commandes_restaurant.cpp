@@ -1109,6 +1109,7 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
        {ligne("", 1, 10)},
        {"P110.00FC10.00FC", "TotalTTC:10,00$"},
        {}},
+      {"taux illisible : 1", "abc", "non", "FC", {ligne("USD", 2, 10)}, {"soit:20,00FC"}, {}},
       {"aucune ligne", "2500", "non", "FC", {}, {"TotalTTC:0,00FC"}, {"soit"}},
   };
   for (const Cas& c : cas) {
