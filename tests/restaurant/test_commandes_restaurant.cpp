@@ -828,6 +828,18 @@ TEST_F(ClotureTable, ReseauNomAmbiguEtPaiementEnPointsQuiEchoue) {
   EXPECT_TRUE(r.credit.avisAmbigu.contains("plusieurs clients portent le nom « Mado »"));
   EXPECT_TRUE(journal.contient("[FIDELITE] aucun compte : aucun point (plusieurs comptes a ce nom)"));
 
+  // One account of that telephone: the table's points go to it.
+  const ResultatFidelite bola =
+      attendre(FideliteService::creerCompte({}, {}, "Bola", std::nullopt, "0833", true));
+  ASSERT_TRUE(bola.ok());
+  CommandesRestaurant::ajouterLocal(plat, contexte(), "IU1");
+  horloge::avancer(1000);
+  const IssueCloture credite = attendre(clotureRestaurant::cloturer(demande(100, 100, "Bola", "0833"), f));
+  ASSERT_TRUE(credite.clos);
+  EXPECT_GT(credite.credit.pointFacture.toDouble(), 0) << credite.credit.pointFacture.toStdString();
+  EXPECT_GE(compte("SELECT COUNT(*) AS n FROM gestion_fidelite WHERE facture = '" + credite.facture + "'"),
+            1);
+
   // A points payment that cannot be written after the commit: the sale stays closed, the failure is told.
   CommandesRestaurant::ajouterLocal(plat, contexte(), "IU2");
   db->execute(
