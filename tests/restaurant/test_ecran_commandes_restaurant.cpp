@@ -22,6 +22,8 @@
 #include "secteurs/restaurant/produits_restaurant.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
 #include "secteurs/restaurant/restaurant_management_screen.h"
+#include "serveur_essai/endpoint_restaurant.h"
+#include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -330,6 +332,49 @@ TEST_F(EcranCommandes, ValiderOuvreLeRecuGardeLeServeurEtLibereLaTable) {
   auto* suivant = ouvrir();
   EXPECT_TRUE(suivant->tableId().isEmpty());
   EXPECT_TRUE(suivant->serveur().isEmpty());
+}
+
+TEST_F(EcranCommandes, EnLigneTapsEtClotureParLeServeur) {
+  pref("internet_only", "oui");
+  db->execute("DELETE FROM produits");  // an empty mirror: the desk reads the server's products
+  const QString chemin = QStringLiteral("/meruva/mob/api_caisse_rired.php");
+  restaurant_essai::ajouter(serveurEssai(), "restaurant_tables",
+                            Row{{"nom_tbl", "Terrasse"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "A1"}});
+  restaurant_essai::ajouter(serveurEssai(), "restaurant_produits",
+                            Row{{"produit", "Poulet braisé"},
+                                {"barcode", "900"},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"pv", 12000},
+                                {"qte", 5},
+                                {"nature", "Produit"}});
+  auto* e = ouvrir();
+  ASSERT_EQ(e->produits()->courants().size(), 1);
+  // No answer: the connection message, and nothing on the server.
+  serveurEssai().setComportement(chemin, ComportementEssai{0, 500, "panne", {}, 1});
+  cliquerProduit(e, "Poulet braisé", true);
+  ASSERT_TRUE(attendreQue([] {
+    return BarreMessage::dernier() == "Connexion au serveur impossible. Vérifiez votre connexion internet.";
+  }));
+  EXPECT_TRUE(restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1").isEmpty());
+  attendreQue([&] { return !e->enCours(); });
+  cliquerProduit(e, "Poulet braisé", true);
+  ASSERT_TRUE(attendreQue([&] { return e->lignesTable().size() == 1 && !e->enCours(); }));
+  // The server's new stock reaches the product list.
+  EXPECT_EQ(e->produits()->courants().first().value("qte").toDouble(), 4);
+  w<QLineEdit>(e, "montantBureau")->setText("12000");
+  bool clos = false;
+  QObject::connect(e, &RestaurantManagementScreen::clotureTerminee, e, [&](bool c) { clos = c; });
+  QTest::mouseClick(w<QPushButton>(e, "validerBureau"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return clos; }));
+  EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
+  const auto v = serveurEssai().requetesRecues(chemin).last();
+  EXPECT_EQ(v.valeur("action"), "valider_commande");
+  EXPECT_EQ(v.valeur("montant"), "12000.0");
+  const Rows serveur = restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1");
+  ASSERT_EQ(serveur.size(), 1);
+  EXPECT_EQ(serveur[0].value("facture").toString(), "FS20260304090507");
+  EXPECT_EQ(serveur[0].value("status").toString(), "0");
 }
 
 }  // namespace
