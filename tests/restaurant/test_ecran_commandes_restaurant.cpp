@@ -366,8 +366,15 @@ TEST_F(EcranCommandes, EnLigneTapsEtClotureParLeServeur) {
   bool clos = false;
   QObject::connect(e, &RestaurantManagementScreen::clotureTerminee, e, [&](bool c) { clos = c; });
   QTest::mouseClick(w<QPushButton>(e, "validerBureau"), Qt::LeftButton);
+  // A second press while the server answers closes nothing more.
+  EXPECT_TRUE(e->validationEnCours());
+  QTest::mouseClick(w<QPushButton>(e, "validerBureau"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return clos; }));
   EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
+  int validations = 0;
+  for (const auto& q : serveurEssai().requetesRecues(chemin))
+    if (q.valeur("action") == "valider_commande") ++validations;
+  EXPECT_EQ(validations, 1);
   const auto v = serveurEssai().requetesRecues(chemin).last();
   EXPECT_EQ(v.valeur("action"), "valider_commande");
   EXPECT_EQ(v.valeur("montant"), "12000.0");
