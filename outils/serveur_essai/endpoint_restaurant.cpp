@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "core/erreur.h"
+#include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -146,6 +147,7 @@ ReponseHttp riredRE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("update_serveur"))
     return modifier(QStringLiteral("serveur = ?"), {r.valeur(QStringLiteral("serveur"))},
                     QStringLiteral("table_id"));
+  if (auto commande = restaurant_commandes_essai::repondre(b, r)) return *commande;
   return erreurRE(QStringLiteral("Action inconnue"));
 }
 }  // namespace
@@ -171,6 +173,7 @@ void enregistrerRestaurant(ServeurEssai& serveur) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS restaurant_serveurs (id INTEGER PRIMARY KEY "
                        "AUTOINCREMENT, nom TEXT, idm TEXT, "
                        "id_suc TEXT, status TEXT DEFAULT '0')"));
+    restaurant_commandes_essai::preparer(b);
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_caisse_rired.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return riredRE(b, r); });

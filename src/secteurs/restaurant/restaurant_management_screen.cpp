@@ -37,6 +37,8 @@
 #include "core/taches.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/restaurant/api_rired.h"
+#include "secteurs/restaurant/cloture_restaurant.h"
+#include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/produits_restaurant.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -253,6 +255,7 @@ RestaurantManagementScreen::~RestaurantManagementScreen() {
   hide();
   _grilleTables = nullptr;
   _tableLignes = nullptr;
+  _listeProduits = nullptr;
   delete _colTables;
   delete _colProduits;
   delete _colCommande;
@@ -268,6 +271,9 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Table du bureau"));
   --_rechargements;
   chiffresRestaurant::ajouterColonneDevise(DatabaseService::instance());
+  Executor* base = co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  clotureRestaurant::preparer(*base);
   qApp->installEventFilter(this);
   _produits->demarrer();
 }
@@ -285,7 +291,8 @@ void RestaurantManagementScreen::_loadRole() {
   _voirRapportVente = prefRM("voir_rapport_vente");
   _tableId = prefRM("iutable");
   _nomTable = prefRM("nomtab");
-  _serveur = prefRM("serveur");
+  // The closing leaves the waiter for the receipt: it belongs to the desk only with a table.
+  _serveur = _tableId.isEmpty() ? QString() : prefRM("serveur");
   if (_titre) _afficherEntete();
 }
 
@@ -308,6 +315,7 @@ void RestaurantManagementScreen::_chargerTauxUSD() {
   _tauxTexte = prefRM("taux", QStringLiteral("0"));
   _secteur = prefRM("secteur");
   _fideliteActive = prefRM("fidelite_client") == QLatin1String("oui");
+  _fidelite.active = _fideliteActive;
   _tauxUSD = chiffresRestaurant::tauxDepuis(_tauxTexte);
   _afficherDollars();
   _afficherPanier();
@@ -563,8 +571,15 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
     auto* b = new QPushButton(texte, _rangeeTickets);
     b->setObjectName(QLatin1String(nom));
     b->setProperty("role", "secondaire");
-    connect(b, &QPushButton::clicked, this, [this] {
-      Avis::info(QStringLiteral("Cette fonction n'est pas disponible sur ce poste."), 3000, window());
+    connect(b, &QPushButton::clicked, this, [this, nom = QLatin1String(nom)] {
+      if (nom == QLatin1String("ticketCuisine"))
+        lancerTache(_imprimerTicket(SorteTicket::cuisine), QStringLiteral("Ticket cuisine"));
+      else if (nom == QLatin1String("ticketBoisson"))
+        lancerTache(_imprimerTicket(SorteTicket::boisson), QStringLiteral("Ticket boisson"));
+      else if (nom == QLatin1String("ticketDivers"))
+        lancerTache(_imprimerTicket(SorteTicket::divers), QStringLiteral("Ticket divers"));
+      else
+        lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition"));
     });
     lt->addWidget(b);
   }
@@ -642,6 +657,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _ligneFidelite->setObjectName(QStringLiteral("fideliteBureau"));
   _ligneFidelite->setWordWrap(true);
   lc->addWidget(_ligneFidelite);
+  _brancherCommandes(contenu, lc);
   _paiement = new QComboBox(contenu);
   _paiement->setObjectName(QStringLiteral("paiementBureau"));
   _paiement->setToolTip(QStringLiteral("Mode de paiement"));
@@ -779,16 +795,15 @@ void RestaurantManagementScreen::_afficherPanier() {
   _libellesDevises->setText(libelles.join(QLatin1Char('\n')));
   _valeursDevises->setText(valeurs.join(QLatin1Char('\n')));
   _blocDevises->setVisible(_totaux.parDevise.size() > 1);
-  const bool fidelite = _fideliteActive && !_clientController->text().trimmed().isEmpty();
-  _ligneFidelite->setVisible(fidelite);
-  if (fidelite) _ligneFidelite->setText(QStringLiteral("Fidélité — gagne 0.0 pt(s) • Solde : 0.0 pt(s)"));
+  _afficherFidelite();
 }
 
 void RestaurantManagementScreen::_calculerRendu() {
-  const auto lire = [](QLineEdit* e) { return lecteurNombre::lire(e->text()).value_or(0); };
-  double recu = lire(_montantController);
-  if (_payerEnUSD && _tauxUSD > 0) recu = recu * _tauxUSD + lire(_montantFcController);
-  _rendu = recu - _totaux.ttc;
+  // The part paid with points is not owed in money: the change due would read short by it.
+  const double points = _fidelite.payeEnPoints ? clotureRestaurant::recuEnFrancs(_fidelite.montantPoints, 0, false,
+                                                                                 _tauxUSD, _devise)
+                                               : 0;
+  _rendu = _recuFrancs() - std::max(0.0, _totalTTCEnFC() - points);
   _renduUsd = _tauxUSD > 0 ? _rendu / _tauxUSD : 0;
   const bool dollars = _tauxUSD > 0;
   _renduLabel->setText(montants::formatFr(_rendu) + (dollars ? QStringLiteral(" FC") : QString()));
@@ -845,7 +860,7 @@ void RestaurantManagementScreen::_valider() {
       erreurChamp::montrer(_montantFcController, lecteurNombre::messageInvalide());
       return;
     }
-    recu = recu * _tauxUSD + *fc;
+    recu = clotureRestaurant::versBureau(recu * _tauxUSD + *fc, _tauxUSD, _devise);
   }
   const bool credit = montants::centimes(recu) < montants::centimes(_totaux.ttc) - 1;
   if (credit && _clientController->text().trimmed().isEmpty()) {
@@ -891,6 +906,8 @@ bool RestaurantManagementScreen::eventFilter(QObject* o, QEvent* e) {
     if (!k->isAutoRepeat()) _handleKeyEvent(k);  // never consumed: the field still gets the key
   }
   if (_tableLignes && o == _tableLignes->viewport() && e->type() == QEvent::Resize) _afficherPanier();
+  if (_listeProduits && (o == _listeProduits->viewport() || o == _listeProduits) && _filtreLignesProduits(e))
+    return true;
   if (!_grilleTables) return QWidget::eventFilter(o, e);
   if (o == _grilleTables->viewport()) {
     if (e->type() == QEvent::Resize) {
@@ -959,7 +976,7 @@ QCoro::Task<> RestaurantManagementScreen::_initializeRealTimeUpdates() {
 }
 
 QCoro::Task<> RestaurantManagementScreen::deleteZeroQuantityVentes() {
-  if (_tableId.isEmpty()) co_return;
+  if (_tableId.isEmpty() || prefRM("idm").isEmpty()) co_return;
   try {
     if (_estEnLigne()) {
       const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("purge_lignes_zero")},
@@ -967,13 +984,10 @@ QCoro::Task<> RestaurantManagementScreen::deleteZeroQuantityVentes() {
       co_await apiRired::poster(champs);
       co_return;
     }
-    co_await DatabaseService::instance().database();
-    DatabaseService::instance().deleteRows(
-        QStringLiteral("ventes"),
-        QStringLiteral("status = 3 AND tableid = ? AND idm = ? AND id_suc = ? AND (qte IS NULL OR qte <= 0)"),
-        {_tableId, prefRM("idm"), prefRM("idsuc")});
+    Executor* db = co_await DatabaseService::instance().database();
+    CommandesRestaurant::purgerLocal(*db, prefRM("idm"), prefRM("idsuc"), _tableId);
   } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
+    qInfo().noquote() << QStringLiteral("purge lignes à 0 : ") + texteErreur(e);
   }
 }
 
@@ -1015,6 +1029,22 @@ QCoro::Task<> RestaurantManagementScreen::_fetchSalesRecords() {
   _afficherPanier();
   _calculerRendu();
   lancerTache(_chargerStatsPanier(), QStringLiteral("Chiffres des produits"));
+  if (_fideliteActive) {
+    const quint64 numeroPoints = ++_numeroPoints;
+    PanierTable panier;
+    panier.idm = *idm;
+    panier.idSuc = *idSuc;
+    panier.table = table;
+    panier.enLigne = _estEnLigne();
+    panier.parDevise = _totaux.parDevise;
+    panier.deviseBureau = _devise;
+    panier.tauxUSD = _tauxUSD;
+    const auto points = co_await fideliteRestaurant::calculerPointsPanierTable(panier);
+    if (!self || numeroPoints != _numeroPoints || !points) co_return;
+    _fidelite.pointsAGagner = points->points;
+    if (points->roles) _fidelite.roles = *points->roles;
+    _afficherFidelite();
+  }
 }
 
 QCoro::Task<> RestaurantManagementScreen::_chargerStatsPanier() {

@@ -10,6 +10,8 @@
 
 #include "recus/envois_ouverture.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
+#include "secteurs/restaurant/commandes_restaurant.h"
+#include "secteurs/restaurant/fidelite_restaurant.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 
 class QCheckBox;
@@ -19,7 +21,10 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QListWidget;
 class QMenu;
+class Minuterie;
+enum class SorteTicket;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
@@ -95,6 +100,30 @@ class RestaurantManagementScreen : public QWidget {
   void _playClickSound10();
   void _playClickSoundvnt();
 
+  // Order lines, the closing, loyalty at the desk, the tickets and the bill.
+  QCoro::Task<> _handleProductAdd(Row produit);
+  QCoro::Task<> _enregistrerVente(Row produit);
+  QCoro::Task<StatsProduit> _getMontantEtNombreVentes(QString idProduit);
+  // "Modifier" (with the product's figures on the order) and "Ajouter" (zeros).
+  QCoro::Task<> _showModifyModal(Row produit, bool avecCommande);
+  QCoro::Task<> enregistrerVente2(EditionLigneTable edition);
+  void _appliquerNewStock(const QString& barcode, double qte);
+  double _recuFrancs() const;
+  double _recuBureau() const;
+  double _totalTTCEnFC() const;
+  QCoro::Task<> searchClients(QString texte);
+  void selectClient(const Row& client);
+  QCoro::Task<> _handleSave(QString client, QString telephone);
+  void _planifierSoldeFidelite(const QString& texte);
+  QCoro::Task<> calculerSoldeClient(QString nom);
+  QCoro::Task<> _payerTableAvecPoints();
+  QCoro::Task<> _imprimerTicket(SorteTicket sorte);
+  QCoro::Task<> _openPrintDialogAddition();
+  const EtatFideliteTable& fidelite() const { return _fidelite; }
+  const Rows& suggestionsClients() const { return _suggestions; }
+  CommandesRestaurant& commandes() { return _commandes; }
+  bool validationEnCours() const { return _validationEnCours; }
+
  Q_SIGNALS:
   // "Valider la Vente" passed its checks: the closing starts with the name and telephone as typed.
   void validationDemandee(const QString& client, const QString& telephone);
@@ -104,6 +133,10 @@ class RestaurantManagementScreen : public QWidget {
   void feuilleServeursOuverte(QDialog* feuille);
   // The add, rename or delete dialog of a table opened.
   void dialogueTableOuvert(QDialog* dialogue);
+  // The line editor opened; a closing ended (closed or not); a ticket or the bill went through.
+  void editeurOuvert(QDialog* editeur);
+  void clotureTerminee(bool close);
+  void impressionTerminee(bool imprime);
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -174,6 +207,27 @@ class RestaurantManagementScreen : public QWidget {
   quint64 _numeroTables = 0;
   quint64 _numeroMontants = 0;
   ProduitsRestaurant* _produits = nullptr;
+  CommandesRestaurant _commandes;
+  EtatFideliteTable _fidelite;
+  Rows _suggestions;
+  quint64 _numeroClients = 0;
+  quint64 _numeroPoints = 0;
+  bool _validationEnCours = false;
+  bool _selectionClient = false;  // selectClient fills the fields without a search
+  Minuterie* _minuterieSolde = nullptr;
+  QString _nomSolde;
+  QListWidget* _listeSuggestions = nullptr;
+  QWidget* _blocPoints = nullptr;
+  QPushButton* _boutonPoints = nullptr;
+  QWidget* _reglePoints = nullptr;
+  QLabel* _texteReglePoints = nullptr;
+  QPoint _departProduit;
+  QPersistentModelIndex _appuiProduit;
+  void _brancherCommandes(QWidget* contenu, QLayout* section);
+  bool _filtreLignesProduits(QEvent* e);
+  void _afficherFidelite();
+  Row _produitA(const QModelIndex& index) const;
+  void _surChangementClient();
 
   // Widgets.
   QLabel* _titre = nullptr;

@@ -1,0 +1,464 @@
+#include "secteurs/restaurant/commandes_restaurant.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "secteurs/restaurant/api_rired.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
+#include "stock/stock_service.h"
+
+const QString CommandesRestaurant::kStockInsuffisant = QStringLiteral("Stock insuffisant pour cette vente.");
+const QString CommandesRestaurant::kLigneEnGros =
+    QStringLiteral("Ligne en gros : modifiez la quantité depuis le panier.");
+const QString CommandesRestaurant::kProduitNonTrouve = QStringLiteral("Produit non trouvé.");
+const QString CommandesRestaurant::kChoisirTable = QStringLiteral("Veuillez choisir une table!");
+
+namespace {
+
+QString prefCMR(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QString ouNoCMR(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
+
+bool chiffresSeulsCMR(const QString& t) {
+  if (t.isEmpty()) return false;
+  for (const QChar c : t)
+    if (!c.isDigit()) return false;
+  return true;
+}
+
+bool estProduitCMR(const Row& p) {
+  return p.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+}
+
+// The columns every line of the desk carries, whoever writes it.
+void poserContexteCMR(Row& l, const ContexteCommande& c) {
+  l.insert(QStringLiteral("status"), 3);
+  l.insert(QStringLiteral("tableid"), c.table);
+  l.insert(QStringLiteral("serveur"), c.serveur);
+  l.insert(QStringLiteral("facture"), c.userId);
+  l.insert(QStringLiteral("user"), c.nom);
+  l.insert(QStringLiteral("id_user"), c.email);
+  l.insert(QStringLiteral("idm"), ouNoCMR(c.idm));
+  l.insert(QStringLiteral("id_suc"), ouNoCMR(c.idSuc));
+  l.insert(QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM")));
+  l.insert(QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy")));
+  l.insert(QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd")));
+  l.insert(QStringLiteral("mode_paiement"), QStringLiteral("Cash"));
+  l.insert(QStringLiteral("operation"), QStringLiteral("Sortie"));
+  l.insert(QStringLiteral("print_rired"), QStringLiteral("no"));
+  l.insert(QStringLiteral("etat"), QStringLiteral("no"));
+}
+
+Rows lignesProduitCMR(Executor& t, const QString& idProduit, const ContexteCommande& c, bool avecFirme) {
+  if (avecFirme)
+    return t.rawQuery(
+        QStringLiteral("SELECT * FROM ventes WHERE id_produit = ? AND status = 3 AND tableid = ? "
+                       "AND idm = ? AND id_suc = ? ORDER BY id"),
+        {idProduit, c.table, c.idm, c.idSuc});
+  return t.rawQuery(
+      QStringLiteral("SELECT * FROM ventes WHERE id_produit = ? AND status = 3 AND tableid = ? ORDER BY id"),
+      {idProduit, c.table});
+}
+
+void supprimerAutresCMR(Executor& t, const Rows& lignes) {
+  for (qsizetype i = 1; i < lignes.size(); ++i)
+    t.deleteRows(QStringLiteral("ventes"), QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
+}
+
+ChampsFormulaire champsEnregistrerCMR(const Row& produit, const ContexteCommande& c, const QString& iu,
+                                      const QString& categorie) {
+  const QString idProduit = produit.value(QStringLiteral("id")).toString();
+  const auto texte = [&](const char* cle) { return produit.value(QLatin1String(cle)).toString(); };
+  const auto chiffre = [&](const char* cle) {
+    return QString::number(commandesRestaurant::nombre(produit.value(QLatin1String(cle))), 'g', 15);
+  };
+  return ChampsFormulaire{{QStringLiteral("action"), QStringLiteral("enregistrer_vente")},
+                          {QStringLiteral("id_produit"), idProduit},
+                          {QStringLiteral("tableid"), c.table},
+                          {QStringLiteral("facture"), c.userId},
+                          {QStringLiteral("produit"), texte("produit")},
+                          {QStringLiteral("pv"), chiffre("pv")},
+                          {QStringLiteral("pa"), chiffre("pa")},
+                          {QStringLiteral("tva_pct"), chiffre("tva")},
+                          {QStringLiteral("nature"), texte("nature")},
+                          {QStringLiteral("barcode"), texte("barcode")},
+                          {QStringLiteral("id_categorie"), texte("id_categorie")},
+                          {QStringLiteral("categorie_rired"), categorie},
+                          {QStringLiteral("devise"), texte("devise")},
+                          {QStringLiteral("serveur"), c.serveur},
+                          {QStringLiteral("id_user"), c.email},
+                          {QStringLiteral("user"), c.nom},
+                          {QStringLiteral("iu"), iu},
+                          {QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM"))},
+                          {QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy"))},
+                          {QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd"))},
+                          {QStringLiteral("vendresansstock"), c.vendreSansStock},
+                          {QStringLiteral("vente_stock_insuffisant"), c.venteStockInsuffisant}};
+}
+
+ChampsFormulaire champsModifierCMR(const Row& prod, const EditionLigneTable& e, const ContexteCommande& c,
+                                   const QString& iu) {
+  const Row* produit = &prod;
+  const Row l = CommandesRestaurant::ligneEditeur(prod, e);
+  const auto texte = [&](const char* cle) { return produit->value(QLatin1String(cle)).toString(); };
+  const auto reel = [&](const char* cle) {
+    return commandesRestaurant::decimal(l.value(QLatin1String(cle)).toDouble());
+  };
+  const auto nonSiVide = [](const QString& v) { return v.isEmpty() ? QStringLiteral("non") : v; };
+  return ChampsFormulaire{
+      {QStringLiteral("action"), QStringLiteral("modifier_vente")},
+      {QStringLiteral("id_produit"), e.idProduit},
+      {QStringLiteral("tableid"), c.table},
+      {QStringLiteral("facture"), c.userId},
+      {QStringLiteral("produit"), texte("produit")},
+      {QStringLiteral("pv_gros"), commandesRestaurant::decimal(e.prix)},
+      {QStringLiteral("qte_converti"), reel("qte")},
+      {QStringLiteral("qte_controller"), commandesRestaurant::decimal(e.quantite)},
+      {QStringLiteral("pv"), reel("pv")},
+      {QStringLiteral("pa"), reel("pa")},
+      {QStringLiteral("remise"), reel("remise")},
+      {QStringLiteral("tva"), reel("tva")},
+      {QStringLiteral("tot_pa"), reel("tot_pa")},
+      {QStringLiteral("tot_pv"), reel("tot_pv")},
+      {QStringLiteral("unite_vente"), l.value(QStringLiteral("unite_vente")).toString()},
+      {QStringLiteral("nature"), texte("nature")},
+      {QStringLiteral("barcode"), texte("barcode")},
+      {QStringLiteral("id_categorie"), texte("id_categorie")},
+      {QStringLiteral("devise"), texte("devise")},
+      {QStringLiteral("serveur"), c.serveur},
+      {QStringLiteral("id_user"), c.email},
+      {QStringLiteral("user"), c.nom},
+      {QStringLiteral("iu"), iu},
+      {QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM"))},
+      {QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy"))},
+      {QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd"))},
+      {QStringLiteral("insert_ajustement"), QStringLiteral("false")},
+      {QStringLiteral("is_produit"),
+       estProduitCMR(*produit) ? QStringLiteral("true") : QStringLiteral("false")},
+      {QStringLiteral("vendresansstock"), nonSiVide(prefCMR("vendre_sans_stock"))},
+      {QStringLiteral("vente_stock_insuffisant"), nonSiVide(prefCMR("vente_stock_insuffisant"))}};
+}
+
+const QString& kVentesCMR() {
+  static const QString t = QStringLiteral("ventes");
+  return t;
+}
+
+}  // namespace
+
+namespace commandesRestaurant {
+double nombre(const QVariant& v) { return chiffresRestaurant::nombre(v); }
+QString decimal(double v) { return montants::formatSimple(v); }
+}  // namespace commandesRestaurant
+
+ContexteCommande ContexteCommande::depuisPreferences(const QString& table, const QString& serveur) {
+  ContexteCommande c;
+  c.idm = prefCMR("idm");
+  c.idSuc = prefCMR("idsuc");
+  c.table = table;
+  c.serveur = serveur;
+  c.userId = prefCMR("id", QStringLiteral("no"));
+  c.nom = prefCMR("nom", QStringLiteral("no"));
+  c.email = prefCMR("email", QStringLiteral("no"));
+  c.vendreSansStock = prefCMR("vendre_sans_stock", QStringLiteral("no"));
+  c.venteStockInsuffisant = prefCMR("vente_stock_insuffisant", QStringLiteral("non"));
+  c.enLigne = prefCMR("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  c.quand = horloge::maintenant();
+  return c;
+}
+
+bool ContexteCommande::sansStockPermis() const {
+  return vendreSansStock == QLatin1String("oui") || venteStockInsuffisant == QLatin1String("oui");
+}
+
+QString CommandesRestaurant::getCategorie(Executor& db, const QString& idCategorie) {
+  if (!chiffresSeulsCMR(idCategorie)) {
+    qInfo().noquote() << QStringLiteral(
+        "⚠️ id_categorie contient des lettres ou caractères non numériques.");
+    return idCategorie;
+  }
+  const Rows r = db.rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE id_enligne = ? LIMIT 1"),
+                             {idCategorie});
+  const QString nom = r.isEmpty() ? QString() : r.first().value(QStringLiteral("categorie")).toString();
+  if (nom.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("❌ Aucun résultat trouvé pour id_enligne = ") + idCategorie +
+                             QLatin1Char('.');
+    return idCategorie;
+  }
+  qInfo().noquote() << QStringLiteral("✅ Catégorie trouvée : ") + nom;
+  return nom;
+}
+
+IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const ContexteCommande& c,
+                                                const QString& iu) {
+  auto& db = DatabaseService::instance();
+  IssueCommande r;
+  const QString idProduit = produit.value(QStringLiteral("id")).toString();
+  const QVariant barcode = produit.value(QStringLiteral("barcode"));
+  r.barcode = barcode.toString();
+  const bool produitStocke = estProduitCMR(produit);
+  const double pa = commandesRestaurant::nombre(produit.value(QStringLiteral("pa")));
+  const double pv = commandesRestaurant::nombre(produit.value(QStringLiteral("pv")));
+  const double taux = commandesRestaurant::nombre(produit.value(QStringLiteral("tva")));
+  const QString jour = c.quand.toString(QStringLiteral("yyyy-MM-dd"));
+  db.transaction([&](Executor& t) {
+    if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
+    const Rows lignes = lignesProduitCMR(t, idProduit, c, true);
+    const QString categorie = getCategorie(t, produit.value(QStringLiteral("id_categorie")).toString());
+    if (lignes.isEmpty()) {
+      Row l{{"produit", produit.value(QStringLiteral("produit"))},
+            {"id_produit", idProduit},
+            {"barcode", barcode},
+            {"nature", produit.value(QStringLiteral("nature"))},
+            {"devise", produit.value(QStringLiteral("devise"))},
+            {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
+            {"categorie_rired", categorie},
+            {"qte", 1},
+            {"qte_vente", 1.0},
+            {"qte_par_gros", 1},
+            {"unite_vente", QStringLiteral("detail")},
+            {"pa", pa},
+            {"pv", pv},
+            {"pv_gros", pv},
+            {"tot_pa", pa},
+            {"tot_pv", pv},
+            {"tva", pv * taux / 100},
+            {"remise", 0.0},
+            {"iu", iu},
+            {"vendre_sans_stock", c.vendreSansStock}};
+      poserContexteCMR(l, c);
+      t.insert(kVentesCMR(), DatabaseService::filtrerColonnes(t, kVentesCMR(), l), Conflit::Replace);
+    } else {
+      const Row& premiere = lignes.first();
+      if (premiere.value(QStringLiteral("unite_vente")).toString() == QLatin1String("gros")) {
+        r.message = kLigneEnGros;
+        return;
+      }
+      double qte = 0;
+      double aEnvoyer = 0;
+      for (const Row& l : lignes) {
+        qte += commandesRestaurant::nombre(l.value(QStringLiteral("qte")));
+        aEnvoyer += commandesRestaurant::nombre(l.value(QStringLiteral("qte_par_gros")));
+      }
+      supprimerAutresCMR(t, lignes);
+      const double nouvelle = qte + 1;
+      t.update(kVentesCMR(),
+               Row{{"qte", nouvelle},
+                   {"qte_par_gros", std::floor(aEnvoyer) + 1},
+                   {"qte_vente", nouvelle},
+                   {"tot_pa", pa * nouvelle},
+                   {"tot_pv", pv * nouvelle},
+                   {"tva", pv * taux / 100 * nouvelle},
+                   {"nature", produit.value(QStringLiteral("nature"))},
+                   {"date_operation", jour},
+                   {"etat", QStringLiteral("no")}},
+               QStringLiteral("id = ?"), {premiere.value(QStringLiteral("id"))});
+    }
+    if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
+    r.ecrit = true;
+  });
+  if (r.ecrit) db.signalerEcriture(kVentesCMR());
+  return r;
+}
+
+Row CommandesRestaurant::ligneEditeur(const Row& produit, const EditionLigneTable& e) {
+  const double g = commandesRestaurant::nombre(produit.value(QStringLiteral("qte_par_gros")));
+  const double cout = commandesRestaurant::nombre(produit.value(QStringLiteral("pa")));
+  const double taux = commandesRestaurant::nombre(produit.value(QStringLiteral("tva")));
+  const double q = e.quantite;
+  const bool gros = e.gros && g > 0;
+  const double base = gros ? q * g : q;
+  double prix = e.prix;
+  double coutLigne = cout;
+  if (gros) {
+    prix = base > 0 ? e.prix : 0;
+    coutLigne = base > 0 ? cout * g : 0;
+  }
+  return Row{{"qte", base},
+             {"qte_vente", q},
+             {"qte_par_gros", base},
+             {"unite_vente", gros ? QStringLiteral("gros") : QStringLiteral("detail")},
+             {"pa", coutLigne},
+             {"pv", prix},
+             {"pv_gros", e.prix},
+             {"tot_pa", coutLigne * q},
+             {"tot_pv", prix * q},
+             {"tva", taux > 0 ? taux * prix / 100 * q : 0.0},
+             {"remise", base * e.remise}};
+}
+
+IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const EditionLigneTable& e,
+                                                 const ContexteCommande& c, const QString& iu) {
+  auto& db = DatabaseService::instance();
+  IssueCommande r;
+  const QVariant barcode = produit.value(QStringLiteral("barcode"));
+  r.barcode = StockService::bcStr(barcode);
+  const bool produitStocke = estProduitCMR(produit);
+  db.transaction([&](Executor& t) {
+    const Rows lignes = lignesProduitCMR(t, e.idProduit, c, false);
+    Row l = ligneEditeur(produit, e);
+    l.insert(QStringLiteral("produit"), produit.value(QStringLiteral("produit")));
+    l.insert(QStringLiteral("id_produit"), e.idProduit);
+    l.insert(QStringLiteral("barcode"), r.barcode);
+    l.insert(QStringLiteral("nature"), produit.value(QStringLiteral("nature")));
+    l.insert(QStringLiteral("devise"), produit.value(QStringLiteral("devise")));
+    l.insert(QStringLiteral("id_categorie"), produit.value(QStringLiteral("id_categorie")));
+    l.insert(QStringLiteral("client"), QString());
+    l.insert(QStringLiteral("tel_client"), QString());
+    l.insert(QStringLiteral("vendre_sans_stock"),
+             c.vendreSansStock == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non"));
+    poserContexteCMR(l, c);
+    if (!lignes.isEmpty()) {
+      double qte = 0;
+      double aEnvoyer = 0;
+      for (const Row& x : lignes) {
+        qte += commandesRestaurant::nombre(x.value(QStringLiteral("qte")));
+        aEnvoyer += commandesRestaurant::nombre(x.value(QStringLiteral("qte_par_gros")));
+      }
+      const double envoye = std::max(0.0, qte - aEnvoyer);
+      l.insert(QStringLiteral("qte_par_gros"),
+               std::max(0.0, l.value(QStringLiteral("qte")).toDouble() - envoye));
+    }
+    if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
+    const Row valeurs = DatabaseService::filtrerColonnes(t, kVentesCMR(), l);
+    if (lignes.isEmpty()) {
+      Row avecIu = valeurs;
+      avecIu.insert(QStringLiteral("iu"), iu);
+      t.insert(kVentesCMR(), avecIu, Conflit::Replace);
+    } else {
+      t.update(kVentesCMR(), valeurs, QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
+      supprimerAutresCMR(t, lignes);
+    }
+    if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
+    r.ecrit = true;
+  });
+  db.signalerEcriture(kVentesCMR());
+  return r;
+}
+
+void CommandesRestaurant::purgerLocal(Executor& db, const QString& idm, const QString& idSuc,
+                                      const QString& table) {
+  db.deleteRows(
+      QStringLiteral("ventes"),
+      QStringLiteral("status = 3 AND tableid = ? AND idm = ? AND id_suc = ? AND (qte IS NULL OR qte <= 0)"),
+      {table, idm, idSuc});
+}
+
+QCoro::Task<QString> CommandesRestaurant::categorieEnLigne(QString idCategorie) {
+  if (!chiffresSeulsCMR(idCategorie)) co_return idCategorie;
+  if (const auto it = _categories.constFind(idCategorie); it != _categories.cend()) co_return *it;
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_categorie")},
+                                {QStringLiteral("id_enligne"), idCategorie}};
+  const auto r = co_await apiRired::poster(champs);
+  if (!apiRired::succes(r)) co_return idCategorie;
+  QString nom = r->value(QStringLiteral("categorie")).toVariant().toString();
+  if (nom.isEmpty()) nom = idCategorie;
+  _categories.insert(idCategorie, nom);
+  co_return nom;
+}
+
+QCoro::Task<IssueCommande> CommandesRestaurant::ajouter(Row produit, ContexteCommande c) {
+  IssueCommande r;
+  if (c.table.isEmpty()) {
+    r.message = kChoisirTable;
+    co_return r;
+  }
+  const QString idProduit = produit.value(QStringLiteral("id")).toString();
+  QString iu = _enAttente.value(idProduit);
+  if (iu.isEmpty()) {
+    iu = newIu(c.userId);
+    _enAttente.insert(idProduit, iu);
+  }
+  if (estProduitCMR(produit) && !c.sansStockPermis() &&
+      commandesRestaurant::nombre(produit.value(QStringLiteral("qte"))) <= 0) {
+    r.message = kStockInsuffisant;
+    co_return r;
+  }
+  try {
+    if (!c.enLigne) {
+      co_await DatabaseService::instance().database();
+      r = ajouterLocal(produit, c, iu);
+      if (r.ecrit) _enAttente.remove(idProduit);
+      co_return r;
+    }
+    const QString categorie =
+        co_await categorieEnLigne(produit.value(QStringLiteral("id_categorie")).toString());
+    const ChampsFormulaire champs = champsEnregistrerCMR(produit, c, iu, categorie);
+    const auto rep = co_await apiRired::poster(champs);
+    r.barcode = produit.value(QStringLiteral("barcode")).toString();
+    if (!rep) {
+      r.connexion = true;
+      co_return r;
+    }
+    if (!apiRired::succes(rep)) {
+      const QString m = rep->value(QStringLiteral("message")).toString();
+      r.message = m.isEmpty() ? QStringLiteral("Erreur serveur") : m;
+      co_return r;
+    }
+    if (rep->value(QStringLiteral("new_stock")).isDouble())
+      r.nouveauStock = rep->value(QStringLiteral("new_stock")).toDouble();
+    _enAttente.remove(idProduit);
+    r.ecrit = true;
+  } catch (const std::exception& e) {
+    r = IssueCommande{};
+    r.toast = true;
+    r.message = QStringLiteral("Erreur: ") + texteErreur(e);
+  }
+  co_return r;
+}
+
+QCoro::Task<IssueCommande> CommandesRestaurant::modifier(EditionLigneTable e, ContexteCommande c) {
+  IssueCommande r;
+  try {
+    std::optional<Row> produit;
+    if (c.enLigne) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_produit")},
+                                    {QStringLiteral("id"), e.idProduit}};
+      const auto rep = co_await apiRired::poster(champs);
+      if (apiRired::succes(rep) && rep->value(QStringLiteral("data")).isObject())
+        produit = rep->value(QStringLiteral("data")).toObject().toVariantMap();
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      const Rows p = db->rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ?"), {e.idProduit});
+      if (!p.isEmpty()) produit = p.first();
+    }
+    if (!produit) {
+      r.message = kProduitNonTrouve;
+      co_return r;
+    }
+    const QString iu = newIu(c.userId == QLatin1String("no") ? QString() : c.userId);
+    if (!c.enLigne) {
+      r = modifierLocal(*produit, e, c, iu);
+      co_return r;
+    }
+    const ChampsFormulaire champs = champsModifierCMR(*produit, e, c, iu);
+    const auto rep = co_await apiRired::poster(champs);
+    r.barcode = produit->value(QStringLiteral("barcode")).toString();
+    if (!rep) {
+      r.connexion = true;
+      co_return r;
+    }
+    if (!apiRired::succes(rep)) {
+      const QString m = rep->value(QStringLiteral("message")).toString();
+      r.message = m.isEmpty() ? QStringLiteral("Erreur serveur") : m;
+      co_return r;
+    }
+    if (rep->value(QStringLiteral("new_stock")).isDouble())
+      r.nouveauStock = rep->value(QStringLiteral("new_stock")).toDouble();
+    r.ecrit = true;
+  } catch (const std::exception& ex) {
+    r = IssueCommande{};
+    r.toast = true;
+    r.message = QStringLiteral("Erreur: ") + texteErreur(ex);
+  }
+  co_return r;
+}

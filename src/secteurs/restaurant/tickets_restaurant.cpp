@@ -1,0 +1,471 @@
+#include "secteurs/restaurant/tickets_restaurant.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/impression_routee.h"
+#include "secteurs/restaurant/api_rired.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
+
+namespace {
+
+QString prefTkR(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+double nTR(const QVariant& v) { return chiffresRestaurant::nombre(v); }
+QString deuxTR(double v) { return QString::number(v, 'f', 2); }
+bool estUsdTR(const QString& d) { return d.trimmed().toUpper() == QLatin1String("USD"); }
+
+// A ticket converts its dollar lines only, and only at a real rate.
+double facteurTR(const EnteteTicket& e, const QString& devise) {
+  return e.convertir && e.taux > 0 && estUsdTR(devise) ? e.taux : 1;
+}
+
+double sommeTR(const QList<QPair<QString, double>>& parDevise, const EnteteTicket& e) {
+  double s = 0;
+  for (const auto& [devise, v] : parDevise) s += v * facteurTR(e, devise);
+  return s;
+}
+
+void ajouterParDeviseTR(QList<QPair<QString, double>>& l, const QString& devise, double v) {
+  for (auto& [d, somme] : l)
+    if (d == devise) {
+      somme += v;
+      return;
+    }
+  l.append({devise, v});
+}
+
+StylePdf styleTR(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
+  return StylePdf{taille, gras, false, Qt::black, a};
+}
+
+void enteteTR(DocumentPdf& doc, const EnteteTicket& e, const QString& titre, double taille,
+              bool avecEmporter) {
+  doc.ajouter<TextePdf>(e.entreprise, styleTR(taille, true, AlignementPdf::centre));
+  if (e.succursale != e.entreprise)
+    doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + e.succursale,
+                          styleTR(taille, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(titre, styleTR(taille == 13 ? 12 : taille, true, AlignementPdf::centre));
+  if (avecEmporter && e.emporter)
+    doc.ajouter<TextePdf>(QStringLiteral("à emporter"), styleTR(taille, true, AlignementPdf::centre));
+  doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
+  if (!e.info.isEmpty()) doc.ajouter<TextePdf>(e.info, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + e.agent, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Table : ") + e.table, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Serveur : ") + e.serveur, styleTR(11));
+  doc.ajouter<EspacePdf>(10);
+}
+
+TableauPdf& tableauTR(DocumentPdf& doc, double corps) {
+  auto& t = doc.ajouter<TableauPdf>(
+      std::vector<ColonnePdf>{{QStringLiteral("Article"), 0, 3},
+                              {QStringLiteral("Qt"), 0, 1, AlignementPdf::droite},
+                              {QStringLiteral("P.U"), 0, 2, AlignementPdf::droite},
+                              {QStringLiteral("Total"), 0, 2, AlignementPdf::droite}});
+  t.styleEntete = styleTR(11, true);
+  // The embedded receipt font is wider than the page's columns were drawn for: amounts at 11 points
+  // broke inside their cells.
+  t.styleCorps = styleTR(corps);
+  t.fondEntete = QColor(0xEE, 0xEE, 0xEE);
+  t.couleurBordure = Qt::black;
+  t.remplissage = 1.5;
+  return t;
+}
+
+void piedTR(DocumentPdf& doc, const EnteteTicket& e) {
+  if (!e.mention.isEmpty() && e.mention != QLatin1String("null"))
+    doc.ajouter<TextePdf>(e.mention, styleTR(11, false, AlignementPdf::centre));
+  doc.ajouter<EspacePdf>(6);
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), styleTR(8, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleTR(8, false, AlignementPdf::centre));
+}
+
+QString selectionTR(SorteTicket s) {
+  if (s == SorteTicket::divers) return QStringLiteral("categorie_rired = 'DIVERS'");
+  return QStringLiteral(
+      "EXISTS (SELECT 1 FROM categories c WHERE c.categorie = ? AND "
+      "CAST(c.id_enligne AS TEXT) = CAST(v.id_categorie AS TEXT))");
+}
+
+// Lines kept together on one page: a currency's block never leaves its heading behind.
+class GroupeTR : public BlocPdf {
+ public:
+  GroupeTR& ligne(const QString& texte, StylePdf style) {
+    _lignes.push_back({texte, style});
+    return *this;
+  }
+  DecoupePdf decouper(double largeur) const override {
+    auto mesures = std::make_shared<std::vector<TexteMesurePdf>>();
+    double hauteur = 0;
+    for (const auto& [texte, style] : _lignes) {
+      mesures->push_back(mesurerTextePdf(texte, style, largeur));
+      hauteur += mesures->back().hauteur;
+    }
+    TranchePdf t;
+    t.hauteur = hauteur;
+    t.dessiner = [mesures](QPainter& p, double x, double y, double) {
+      for (const TexteMesurePdf& m : *mesures) {
+        m.dessiner(p, x, y);
+        y += m.hauteur;
+      }
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(t));
+    return d;
+  }
+
+ private:
+  std::vector<std::pair<QString, StylePdf>> _lignes;
+};
+
+ConstructeurPdf constructeurTR(QByteArray pdf) {
+  return [pdf](FormatPdf) -> QCoro::Task<QByteArray> {
+    QByteArray copie = pdf;
+    co_return copie;
+  };
+}
+
+}  // namespace
+
+EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
+  EnteteTicket e;
+  e.entreprise = prefTkR("entreprise");
+  e.succursale = prefTkR("nomsuccursale");
+  e.info = prefTkR("info");
+  e.adresse = prefTkR("adresse");
+  e.telephone = prefTkR("telephone");
+  e.agent = prefTkR("nom");
+  e.mention = prefTkR("mention_facture");
+  e.date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  e.table = c.nomTable;
+  e.serveur = c.serveur;
+  e.emporter = c.emporter;
+  const QString devise = prefTkR("devise", QStringLiteral("non"));
+  e.devise = devise == QLatin1String("non") || devise.isEmpty() ? QStringLiteral("FC") : devise;
+  const auto taux = PreferencesStore::instance().getString(QStringLiteral("taux"));
+  e.taux = !taux ? 0 : lecteurNombre::lire(*taux).value_or(1);
+  e.convertir = prefTkR("convertir_enfc", QStringLiteral("non")) == QLatin1String("oui");
+  return e;
+}
+
+namespace ticketsRestaurant {
+
+FormatPdf format() { return FormatPdf{81 * kPointsParMm, 114 * kPointsParMm, 0, 0, 0, 0}.avecMarge(10); }
+
+QString titre(SorteTicket s) {
+  switch (s) {
+    case SorteTicket::cuisine:
+      return QStringLiteral("COMMANDES CUISINE");
+    case SorteTicket::boisson:
+      return QStringLiteral("COMMANDES BOISSON");
+    case SorteTicket::divers:
+      break;
+  }
+  return QStringLiteral("COMMANDES DIVERSES");
+}
+
+QString categorie(SorteTicket s) {
+  switch (s) {
+    case SorteTicket::cuisine:
+      return QStringLiteral("CUISINE");
+    case SorteTicket::boisson:
+      return QStringLiteral("BOISSON");
+    case SorteTicket::divers:
+      break;
+  }
+  return QStringLiteral("DIVERS");
+}
+
+QString quantite(double q) { return q == std::floor(q) ? QString::number(q, 'f', 0) : deuxTR(q); }
+
+ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete, const QString& idm,
+                        const QString& idSuc, const QString& table) {
+  ContenuTicket c;
+  c.sorte = s;
+  c.entete = entete;
+  QVariantList args{idm, idSuc, table};
+  if (s != SorteTicket::divers) args << categorie(s);
+  const Rows lignes = db.rawQuery(
+      QStringLiteral("SELECT v.id, v.produit, v.pv, v.devise, v.qte_par_gros, v.remise, v.tva FROM ventes v "
+                     "WHERE v.idm = ? AND v.id_suc = ? AND v.status = 3 AND v.tableid = ? AND ") +
+          selectionTR(s) + QStringLiteral(" ORDER BY v.id"),
+      args);
+  QHash<QString, int> rang;
+  for (const Row& l : lignes) {
+    QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
+    if (devise.isEmpty()) devise = entete.devise;
+    ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
+    ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
+    const double unites = nTR(l.value(QStringLiteral("qte_par_gros")));
+    if (!(unites > 0)) continue;
+    const QString produit = l.value(QStringLiteral("produit")).toString();
+    const double pv = nTR(l.value(QStringLiteral("pv")));
+    const QString cle = produit + QChar(0x1F) + QString::number(pv, 'g', 17) + QChar(0x1F) + devise;
+    auto it = rang.find(cle);
+    if (it == rang.end()) {
+      it = rang.insert(cle, int(c.rangees.size()));
+      c.rangees.append(RangeeTicket{produit, 0, pv, 0, devise, {}, {}});
+    }
+    RangeeTicket& r = c.rangees[*it];
+    r.qte += unites;
+    r.total += unites * pv;
+    r.ids << l.value(QStringLiteral("id"));
+    r.unites << unites;
+  }
+  return c;
+}
+
+QByteArray pdfTicket(const ContenuTicket& c) {
+  const EnteteTicket& e = c.entete;
+  DocumentPdf doc(format());
+  doc.setTitre(titre(c.sorte));
+  enteteTR(doc, e, titre(c.sorte), 11, true);
+  auto& t = tableauTR(doc, 9);
+  double ht = 0;
+  for (const RangeeTicket& r : c.rangees) {
+    const double f = facteurTR(e, r.devise);
+    ht += r.total * f;
+    t.ajouterLigne({r.produit, quantite(r.qte), deuxTR(r.pv * f), deuxTR(r.total * f)});
+  }
+  const double remise = sommeTR(c.remises, e);
+  const double tva = sommeTR(c.tvas, e);
+  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + deuxTR(ht), styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + deuxTR(remise), styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(ht - remise), styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + deuxTR(tva), styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(ht - remise + tva) + QStringLiteral("\n"),
+                        styleTR(11, true));
+  piedTR(doc, e);
+  return doc.produire();
+}
+
+void marquerLocal(Executor& db, const ContenuTicket& c) {
+  const bool imprime = c.sorte != SorteTicket::boisson;
+  // Only the units this ticket printed are sent: one tapped while it printed stays due.
+  const QString sql =
+      c.sorte == SorteTicket::divers
+          ? QStringLiteral(
+                "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?), "
+                "print_rired = 'ok', etat = 'no' WHERE id = ?")
+      : imprime ? QStringLiteral(
+                      "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?), "
+                      "print_rired = 'ok' WHERE id = ?")
+                : QStringLiteral(
+                      "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?) WHERE id = ?");
+  for (const RangeeTicket& r : c.rangees)
+    for (qsizetype i = 0; i < r.ids.size(); ++i) db.rawUpdate(sql, {r.unites[i], r.ids[i]});
+}
+
+Rows lireAdditionLocal(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
+  return db.rawQuery(
+      QStringLiteral("SELECT produit, qte, pv, devise, remise, tva, tot_pv AS total FROM ventes "
+                     "WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ? ORDER BY id"),
+      {idm, idSuc, table});
+}
+
+QList<LigneAddition> lignesAddition(const Rows& lignes) {
+  QList<LigneAddition> r;
+  for (const Row& l : lignes) {
+    LigneAddition a;
+    a.produit = l.value(QStringLiteral("produit")).toString();
+    a.qte = nTR(l.value(QStringLiteral("qte")));
+    a.pv = nTR(l.value(QStringLiteral("pv")));
+    a.remise = nTR(l.value(QStringLiteral("remise")));
+    a.tva = nTR(l.value(QStringLiteral("tva")));
+    a.devise = l.value(QStringLiteral("devise")).toString();
+    a.aTotal = l.contains(QStringLiteral("total"));
+    a.total = nTR(l.value(QStringLiteral("total")));
+    a.aTotPv = l.contains(QStringLiteral("tot_pv"));
+    a.totPv = nTR(l.value(QStringLiteral("tot_pv")));
+    r << a;
+  }
+  return r;
+}
+
+QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes) {
+  struct Bloc {
+    double ht = 0, remise = 0, tva = 0;
+  };
+  QList<QPair<QString, Bloc>> blocs;
+  for (const LigneAddition& l : lignes) {
+    const QString propre = l.devise.trimmed();
+    const QString devise = (propre.isEmpty() ? e.devise : propre).toUpper();
+    const double montant = l.aTotal ? l.total : (l.aTotPv && l.totPv > 0 ? l.totPv : l.qte * l.pv);
+    auto it = std::find_if(blocs.begin(), blocs.end(), [&](const auto& b) { return b.first == devise; });
+    if (it == blocs.end()) {
+      blocs.append({devise, Bloc{}});
+      it = blocs.end() - 1;
+    }
+    it->second.ht += montant;
+    it->second.remise += l.remise;
+    it->second.tva += l.tva;
+  }
+  const auto marque = [](const QString& d) {
+    return d == QLatin1String("USD") ? QStringLiteral("$") : QStringLiteral("FC");
+  };
+  const bool plusieurs = blocs.size() > 1;
+  const bool enFC = e.convertir && blocs.size() == 1 && blocs.first().first == QLatin1String("USD");
+  double general = 0;
+  for (const auto& [d, b] : blocs)
+    general += (b.ht - b.remise + b.tva) * (d == QLatin1String("USD") && e.taux > 0 ? e.taux : 1);
+  const double dollars = e.taux > 0 ? general / e.taux : 0;
+  const QString principale = blocs.isEmpty() ? e.devise.toUpper() : blocs.first().first;
+  const double facteur = enFC ? e.taux : 1;
+
+  DocumentPdf doc(format());
+  doc.setTitre(QStringLiteral("ADDITION"));
+  enteteTR(doc, e, QStringLiteral("ADDITION"), 13, false);
+  auto& t = tableauTR(doc, 8);
+  for (const LigneAddition& l : lignes) {
+    const QString m =
+        enFC ? QStringLiteral("FC") : (estUsdTR(l.devise) ? QStringLiteral("$") : QStringLiteral("FC"));
+    const double montant = l.aTotal ? l.total : l.qte * l.pv;
+    t.ajouterLigne({l.produit, quantite(l.qte), deuxTR(l.pv * facteur) + m, deuxTR(montant * facteur) + m});
+  }
+  doc.ajouter<EspacePdf>(10);
+  const auto fr = [](double v) { return montants::formatFr(v); };
+  if (plusieurs) {
+    for (const auto& [d, b] : blocs) {
+      const QString m = QLatin1Char(' ') + marque(d);
+      doc.ajouter<GroupeTR>()
+          .ligne(QStringLiteral("Devise : ") + d, styleTR(11, true))
+          .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTR(11))
+          .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTR(11))
+          .ligne(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTR(11))
+          .ligne(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTR(11))
+          .ligne(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m, styleTR(11, true));
+      doc.ajouter<EspacePdf>(5);
+    }
+    doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
+    doc.ajouter<TextePdf>(QStringLiteral("TOTAL GÉNÉRAL: ") + fr(general) + QStringLiteral(" FC"),
+                          styleTR(11, true));
+    if (dollars > 0)
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
+                            styleTR(11, true));
+  } else {
+    const Bloc b = blocs.isEmpty() ? Bloc{} : blocs.first().second;
+    const double ht = b.ht * facteur;
+    const double remise = b.remise * facteur;
+    const double tva = b.tva * facteur;
+    const double ttc = ht - remise + tva;
+    const QString marqueFigures = enFC ? QStringLiteral("FC") : marque(principale);
+    const QString m = QLatin1Char(' ') + marqueFigures;
+    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(ht) + m, styleTR(11));
+    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTR(11));
+    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTR(11));
+    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTR(11));
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"),
+                          styleTR(11, true));
+    if (principale == QLatin1String("USD") && !enFC && e.taux > 0)
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n"),
+                            styleTR(11, true));
+    else if (dollars > 0 && marqueFigures == QLatin1String("FC"))
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
+                            styleTR(11, true));
+  }
+  piedTR(doc, e);
+  return doc.produire();
+}
+
+QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
+  IssueTicket issue;
+  const EnteteTicket entete = EnteteTicket::depuisPreferences(c);
+  const QString idm = prefTkR("idm");
+  const QString idSuc = prefTkR("idsuc");
+  ContenuTicket contenu;
+  if (c.enLigne) {
+    contenu.sorte = s;
+    contenu.entete = entete;
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_commandes_categorie")},
+                            {QStringLiteral("categorie"), categorie(s)},
+                            {QStringLiteral("tableid"), c.table}};
+    if (s == SorteTicket::divers)
+      champs.append({QStringLiteral("par_categorie_rired"), QStringLiteral("oui")});
+    const auto rep = co_await apiRired::poster(champs);
+    for (const Row& l : apiRired::lignes(rep).value_or(Rows{})) {
+      const QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
+      const double qte = nTR(l.value(QStringLiteral("qte")));
+      const double pv = nTR(l.value(QStringLiteral("pv")));
+      contenu.rangees.append(
+          RangeeTicket{l.value(QStringLiteral("produit")).toString(),
+                       qte,
+                       pv,
+                       l.contains(QStringLiteral("total")) ? nTR(l.value(QStringLiteral("total"))) : qte * pv,
+                       devise.isEmpty() ? entete.devise : devise,
+                       {},
+                       {}});
+    }
+    if (rep) {
+      contenu.remises.append({entete.devise, nTR(rep->value(QStringLiteral("totalRemise")).toVariant())});
+      contenu.tvas.append({entete.devise, nTR(rep->value(QStringLiteral("totalTva")).toVariant())});
+    }
+  } else {
+    Executor* db = co_await DatabaseService::instance().database();
+    contenu = lireLocal(*db, s, entete, idm, idSuc, c.table);
+  }
+  OptionsImpression options;
+  options.format = format();
+  options.nom = titre(s);
+  issue.imprime = co_await ImpressionRoutee::layoutPdf(constructeurTR(pdfTicket(contenu)),
+                                                       UsageImpression::recu, options);
+  if (!issue.imprime) co_return issue;
+  try {
+    if (c.enLigne) {
+      ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("marquer_impression")},
+                              {QStringLiteral("categorie"), categorie(s)},
+                              {QStringLiteral("tableid"), c.table},
+                              {QStringLiteral("set_print"),
+                               s == SorteTicket::boisson ? QStringLiteral("non") : QStringLiteral("oui")}};
+      if (s == SorteTicket::divers)
+        champs.append({QStringLiteral("par_categorie_rired"), QStringLiteral("oui")});
+      co_await apiRired::poster(champs);
+    } else {
+      auto& db = DatabaseService::instance();
+      db.transaction([&](Executor& t) { marquerLocal(t, contenu); });
+      if (s == SorteTicket::divers) db.signalerEcriture(QStringLiteral("ventes"));
+    }
+  } catch (const std::exception& e) {
+    issue.erreur = (s == SorteTicket::divers ? QStringLiteral("Erreur de mis à jour table ventes ")
+                                             : QStringLiteral("Erreur de mise à jour table ventes : ")) +
+                   texteErreur(e);
+  }
+  co_return issue;
+}
+
+QCoro::Task<bool> imprimerAddition(ContexteTicket c) {
+  const EnteteTicket entete = EnteteTicket::depuisPreferences(c);
+  Rows lignes;
+  if (c.enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_ventes")},
+                                  {QStringLiteral("tableid"), c.table},
+                                  {QStringLiteral("facture"), QString()}};
+    const auto rep = co_await apiRired::poster(champs);
+    lignes = apiRired::lignes(rep).value_or(Rows{});
+  } else {
+    Executor* db = co_await DatabaseService::instance().database();
+    lignes = lireAdditionLocal(*db, prefTkR("idm"), prefTkR("idsuc"), c.table);
+  }
+  OptionsImpression options;
+  options.format = format();
+  options.nom = QStringLiteral("ADDITION");
+  co_return co_await ImpressionRoutee::layoutPdf(constructeurTR(pdfAddition(entete, lignesAddition(lignes))),
+                                                 UsageImpression::recu, options);
+}
+
+}  // namespace ticketsRestaurant
