@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +45,19 @@ class SyncTest : public TestServeurEssai {
   }
 
   static AutoSyncService& moteur() { return AutoSyncService::instance(); }
+
+  // The engine's timers and the requests' time-outs at their real length, ending only when the test
+  // moves the clock (avancerMs).
+  static void simulerTemps() {
+    horloge::setFacteurDelais(1);
+    horloge::simulerDelais(true);
+  }
+  // Moves the fake clock and runs what the timers it reached set off, and the coroutines that were
+  // awaiting them (resumed by a further queued event).
+  static void avancerMs(qint64 ms) {
+    horloge::avancer(ms);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
   static DatabaseService& base() { return DatabaseService::instance(); }
 
   // Inserted without a write notice, as the engine's own tests need quiet.

@@ -1,5 +1,9 @@
+#include <qcoro/qcorosignal.h>
+
 #include "core/erreur.h"
+#include "core/minuterie.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -11,51 +15,65 @@ class Moteur : public SyncTest {
     return j.compte(QStringLiteral("syncNow: présence internet = "));
   }
   void lancer(OptionsSync o = {}) { lancerTache(moteur().syncNow(o), QStringLiteral("test")); }
+  // Until the pass and its closing count are over (the count decides on the re-run).
   void finirPasse() {
-    ASSERT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }, 15000));
+    ASSERT_TRUE(attendreQue(
+        [] { return !moteur().passeEnCours() && TravailleurBase::tachesEnAttente() == 0; }, 15000));
   }
 };
 
 TEST_F(Moteur, UneRafaleDeNoticesDonneUnePasse) {
+  simulerTemps();
   const int avant = moteur().passesLancees();
-  for (int i = 0; i < 10; ++i) {  // ten notices within a (shrunk) second
+  for (int i = 0; i < 10; ++i) {  // ten notices within a second
     moteur().notifyWrite(QStringLiteral("ventes"));
-    pomper(5);
+    avancerMs(100);
   }
-  pomper(60);
+  avancerMs(1899);
   EXPECT_EQ(moteur().passesLancees(), avant) << "the pass comes 2 s after the last notice";
-  pomper(150);
+  avancerMs(1);
   EXPECT_EQ(moteur().passesLancees(), avant + 1);
   finirPasse();
 
   moteur().notifyWrite(QStringLiteral("login"));
-  pomper(200);
+  avancerMs(2000);
   EXPECT_EQ(moteur().passesLancees(), avant + 1) << "not a synchronised table";
   moteur().notifyWrite();
-  pomper(200);
+  avancerMs(2000);
   EXPECT_EQ(moteur().passesLancees(), avant + 2) << "any table may have changed";
   finirPasse();
 
   // The database service's writes reach the engine.
   base().insert(QStringLiteral("ventes"), {{QStringLiteral("produit"), QStringLiteral("a")}});
-  pomper(200);
+  avancerMs(2000);
   EXPECT_EQ(moteur().passesLancees(), avant + 3);
+  finirPasse();
 }
 
 TEST_F(Moteur, NoticesPendantUnePasseDonnentUneSeuleRelance) {
+  simulerTemps();
   CaptureJournal journal;
   vente();
   serveurEssai().setComportement(kCheminPushEssai, {.delaiMs = 400, .fois = 1});
   lancer();
   ASSERT_TRUE(attendreQue([] { return moteur().passeEnCours(); }));
   for (int i = 0; i < 3; ++i) moteur().notifyWrite(QStringLiteral("ventes"));
-  pomper(150);  // the debounced pass is refused and remembered
+  avancerMs(2000);  // the debounced pass is refused and remembered
   EXPECT_TRUE(moteur().passeEnCours());
   finirPasse();
   EXPECT_EQ(passesFaites(journal), 1);
+  // The re-run comes 2 s after the pass, once.
+  const int passes = moteur().passesLancees();
+  ASSERT_TRUE(attendreQue([] { return moteur().relancePrevue(); }));
+  avancerMs(1999);
+  EXPECT_EQ(moteur().passesLancees(), passes);
+  avancerMs(1);
+  EXPECT_EQ(moteur().passesLancees(), passes + 1);
   ASSERT_TRUE(attendreQue([&] { return passesFaites(journal) == 2; }));
   finirPasse();
-  pomper(300);
+  EXPECT_FALSE(moteur().relancePrevue());
+  avancerMs(10000);
+  EXPECT_EQ(moteur().passesLancees(), passes + 1);
   EXPECT_EQ(passesFaites(journal), 2);
 }
 
@@ -123,6 +141,7 @@ TEST_F(Moteur, ConditionsDeLAppareil) {
 }
 
 TEST_F(Moteur, PauseEtReprise) {
+  simulerTemps();
   attendre(AutoSyncService::pauserEnvoi());
   attendre(AutoSyncService::pauserEnvoi());
   attendre(moteur().syncNow());
@@ -131,7 +150,14 @@ TEST_F(Moteur, PauseEtReprise) {
   EXPECT_FALSE(moteur().estDemarre()) << "one pause is still on: no kick";
   AutoSyncService::reprendreEnvoi();
   EXPECT_TRUE(moteur().estDemarre());
+  // The kick's pass, 2 s later.
+  const int passes = moteur().passesLancees();
+  avancerMs(1999);
+  EXPECT_EQ(moteur().passesLancees(), passes);
+  avancerMs(1);
+  EXPECT_EQ(moteur().passesLancees(), passes + 1);
   EXPECT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kCheminPingEssai).isEmpty(); }));
+  finirPasse();
 }
 
 TEST_F(Moteur, PauseAttendLaFinDeLaPasseEnCours) {
@@ -140,6 +166,32 @@ TEST_F(Moteur, PauseAttendLaFinDeLaPasseEnCours) {
   ASSERT_TRUE(attendreQue([] { return moteur().passeEnCours(); }));
   attendre(AutoSyncService::pauserEnvoi());
   EXPECT_FALSE(moteur().passeEnCours());
+  AutoSyncService::reprendreEnvoi();
+}
+
+TEST_F(Moteur, PauseNAttendPasPlusDUneMinute) {
+  simulerTemps();
+  // A pass held in its closing work until the test lets it go.
+  Minuterie liberer;
+  bool retenue = false;
+  moteur().crochets().reancrerBaseline = [&](QString, QString) -> QCoro::Task<> {
+    retenue = true;
+    co_await qCoro(&liberer, &Minuterie::ecoulee);
+  };
+  lancer();
+  ASSERT_TRUE(attendreQue([&] { return retenue; }));
+  bool enPause = false;
+  auto pause = [](bool& fin) -> QCoro::Task<> {
+    co_await AutoSyncService::pauserEnvoi();
+    fin = true;
+  }(enPause);
+  avancerMs(59999);
+  EXPECT_FALSE(enPause);
+  avancerMs(1);
+  EXPECT_TRUE(enPause);
+  EXPECT_TRUE(moteur().passeEnCours());
+  liberer.demarrer(0);
+  finirPasse();
   AutoSyncService::reprendreEnvoi();
 }
 
