@@ -292,15 +292,33 @@ TEST_F(Moteur, ServeurEnPanneLaisseToutAEnvoyer) {
       {"réponse illisible", {.statut = 200, .corps = "\x89PNG garbage"}},
       {"pas de réponse", {.delaiMs = 3000}},
   };
+  // A silent server: the request gives up when the clock passes its time-out (5 s for the probe,
+  // 90 s for a batch), not before.
+  simulerTemps();
+  const auto passe = [&](const Cas& c, OptionsSync o, const QString& cheminMuet, qint64 delaiMs) {
+    bool fini = false;
+    auto t = [](OptionsSync o, bool& f) -> QCoro::Task<> {
+      co_await moteur().syncNow(o);
+      f = true;
+    }(o, fini);
+    if (c.comportement.delaiMs > 0) {
+      ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(cheminMuet).isEmpty(); }));
+      avancerMs(delaiMs - 1);
+      EXPECT_FALSE(fini);
+      avancerMs(1);
+    }
+    ASSERT_TRUE(attendreQue([&] { return fini; }, 15000));
+  };
   ventes(3);
   horloge::fixer(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     moteur().reinitialiser();
+    serveurEssai().oublierRequetes();
     // The whole server fails: the probe fails, nothing is sent, the engine backs off.
     serveurEssai().setComportement(kCheminPingEssai, c.comportement);
     serveurEssai().setComportement(kCheminPushEssai, c.comportement);
-    attendre(moteur().syncNow());
+    passe(c, {}, kCheminPingEssai, 5000);
     EXPECT_EQ(enAttente(), 3);
     EXPECT_EQ(moteur().echecs(), 1);
     EXPECT_TRUE(moteur().finBackoff().isValid());
@@ -308,9 +326,7 @@ TEST_F(Moteur, ServeurEnPanneLaisseToutAEnvoyer) {
     // Only the push fails: the rows stay to send and the table shows its error.
     serveurEssai().effacerComportements();
     serveurEssai().setComportement(kCheminPushEssai, c.comportement);
-    horloge::setFacteurDelais(0.02);  // the 90 s push time-out becomes 1.8 s
-    attendre(moteur().syncNow({.force = true}));
-    horloge::setFacteurDelais(0.05);
+    passe(c, {.force = true}, kCheminPushEssai, 90000);
     EXPECT_EQ(enAttente(), 3);
     EXPECT_TRUE(moteur().status().erreursParTable.contains(QStringLiteral("ventes")));
     EXPECT_TRUE(moteur()
