@@ -20,6 +20,7 @@ class Minuterie : public QObject {
   void redemarrer() { demarrer(_delaiMs); }
   void arreter();
   bool active() const;
+  int intervalle() const { return _delaiMs; }  // the last delay given
   // A repeating timer starts again at each end, from that end (ms > 0). Like a late QTimer, a clock
   // moved past several periods at once ends it once.
   void setRepetee(bool repetee);
