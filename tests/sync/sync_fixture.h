@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,12 +51,7 @@ class SyncTest : public TestServeurEssai {
     horloge::setFacteurDelais(1);
     horloge::simulerDelais(true);
   }
-  // Moves the fake clock and runs what the timers it reached set off, and the coroutines that were
-  // awaiting them (resumed by a further queued event).
-  static void avancerMs(qint64 ms) {
-    horloge::avancer(ms);
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  }
+  static void avancerMs(qint64 ms) { avancerHorloge(ms); }
   static DatabaseService& base() { return DatabaseService::instance(); }
 
   // Inserted without a write notice, as the engine's own tests need quiet.
