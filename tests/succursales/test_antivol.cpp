@@ -29,7 +29,7 @@ class Antivol : public TestPostes {
   }
   void enregistrer() {
     attendre(s().appairer(QStringLiteral("SN1")));
-    attendreQue([&] { return !signaux().isEmpty(); }, 3000);
+    EXPECT_TRUE(attendreQue([&] { return !signaux().isEmpty(); }, 3000));
     pomper(300);  // its answer handled: no trace in flight
     serveurEssai().oublierRequetes();
   }

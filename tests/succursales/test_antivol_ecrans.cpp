@@ -84,7 +84,7 @@ class AntivolEcrans : public TestPostes {
   }
   AntivolAppareilsScreen* ouvrirAppareils() {
     auto* e = qobject_cast<AntivolAppareilsScreen*>(nav->push(QStringLiteral("AntivolAppareilsScreen")));
-    attendreQue([&] { return !e->chargement(); });
+    EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
     pomper(20);
     return e;
   }
@@ -193,7 +193,7 @@ TEST_F(AntivolEcrans, LeRetourAuPremierPlanSignaleUneFoisLaPermissionChangee) {
   pomper(20);
 
   attendre(AntivolService::instance().appairer("SN1"));
-  attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000);
+  ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000));
   pomper(200);
   serveurEssai().oublierRequetes();
   toujours = false;
@@ -434,7 +434,7 @@ TEST_F(AntivolEcrans, ChargementErreurEtRelecturesSilencieuses) {
 
 TEST_F(AntivolEcrans, LEcranDeBlocageVerifieSansSeFermerSeul) {
   attendre(AntivolService::instance().appairer("SN1"));
-  attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000);
+  ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000));
   pomper(200);
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", true, false);
   attendre(AntivolService::instance().signaler("demande"));

@@ -38,7 +38,7 @@ class SyncTest : public TestServeurEssai {
     ouvrirBasePrete();
   }
   void TearDown() override {
-    attendreQue([] { return !moteur().passeEnCours(); }, 10000);
+    EXPECT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }, 10000));
     moteur().reinitialiser();
     TestServeurEssai::TearDown();
   }
