@@ -198,14 +198,14 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   connect(_boutonAnnuler, &QPushButton::clicked, this, [this] { done(0); });
   connect(_boutonValider, &QPushButton::clicked, this, [this] { _verifier(); });
 
-  _minuteur.setInterval(horloge::delaiMs(1000));
-  connect(&_minuteur, &QTimer::timeout, this, [this] {
+  _minuteur.setRepetee(true);
+  connect(&_minuteur, &Minuterie::ecoulee, this, [this] {
     if (_ferme) {
-      _minuteur.stop();
+      _minuteur.arreter();
       return;
     }
     _secondes = std::max(0, _secondes - 1);
-    if (_secondes == 0) _minuteur.stop();
+    if (_secondes == 0) _minuteur.arreter();
     majRenvoi();
   });
   _secondes = std::max(0, _entier(reponse.value(QStringLiteral("delai_renvoi")), 60));
@@ -245,7 +245,7 @@ QCoro::Task<std::optional<QJsonObject>> CodeInscriptionDialog::ouvrir(QWidget* c
 
 void CodeInscriptionDialog::done(int r) {
   _ferme = true;
-  _minuteur.stop();
+  _minuteur.arreter();
   QDialog::done(r);
 }
 
@@ -272,8 +272,8 @@ void CodeInscriptionDialog::majRenvoi() {
 }
 
 void CodeInscriptionDialog::_lancerMinuteur() {
-  _minuteur.stop();
-  if (_secondes > 0) _minuteur.start();
+  _minuteur.arreter();
+  if (_secondes > 0) _minuteur.demarrer(horloge::delaiMs(1000));
 }
 
 void CodeInscriptionDialog::_demarrerAttente(const QJsonValue& attente) {

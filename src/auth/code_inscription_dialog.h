@@ -3,9 +3,9 @@
 #include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QJsonObject>
-#include <QTimer>
 #include <optional>
 
+#include "core/minuterie.h"
 #include "core/serveur_client.h"
 
 class QLabel;
@@ -60,7 +60,7 @@ class CodeInscriptionDialog : public QDialog {
   bool _occupe = false;
   bool _ferme = false;
   QJsonObject _resultat;
-  QTimer _minuteur;
+  Minuterie _minuteur;
 
   QLabel* _message;
   QLineEdit* _saisie;

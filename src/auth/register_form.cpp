@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSysInfo>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "auth/code_inscription_dialog.h"
@@ -24,6 +23,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/avis.h"
@@ -498,10 +498,13 @@ QCoro::Task<> EcranInscription::_submitForm() {
 void EcranInscription::echec(const inscription::Saisie& s, const QString& erreur) {
   BarreMessage::montrer(this, QStringLiteral("Inscription non prise en compte"), 4000);
   ouvrirDetails(s, erreur);
-  QPointer<EcranInscription> self(this);
-  QTimer::singleShot(horloge::delaiMs(4000), this, [self] {
-    if (self) BarreMessage::montrer(self, QStringLiteral("Erreur de traitement"), 4000);
+  // One per failure, as each failure says it again; dies with the screen.
+  auto* suite = new Minuterie(this);
+  connect(suite, &Minuterie::ecoulee, this, [this, suite] {
+    BarreMessage::montrer(this, QStringLiteral("Erreur de traitement"), 4000);
+    suite->deleteLater();
   });
+  suite->demarrer(horloge::delaiMs(4000));
 }
 
 void EcranInscription::ouvrirDetails(const inscription::Saisie& s, const QString& erreur) {

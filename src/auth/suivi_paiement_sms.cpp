@@ -1,10 +1,10 @@
 #include "auth/suivi_paiement_sms.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include "auth/recuperation_service.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 
@@ -15,12 +15,12 @@ SuiviPaiementSms::SuiviPaiementSms(QObject* parent) : QObject(parent) {
 SuiviPaiementSms::~SuiviPaiementSms() { arreter(); }
 
 bool SuiviPaiementSms::timersActifs() const {
-  return (_sondage && _sondage->isActive()) || (_compte && _compte->isActive());
+  return (_sondage && _sondage->active()) || (_compte && _compte->active());
 }
 
 void SuiviPaiementSms::arreter() {
-  if (_sondage) _sondage->stop();
-  if (_compte) _compte->stop();
+  if (_sondage) _sondage->arreter();
+  if (_compte) _compte->arreter();
 }
 
 void SuiviPaiementSms::abandonner() {
@@ -55,15 +55,17 @@ QCoro::Task<> SuiviPaiementSms::envoyer(quint64 generation, QJsonObject corps) {
   }
   _secondes = kSecondes;
   if (!_compte) {
-    _compte = new QTimer(this);
-    connect(_compte, &QTimer::timeout, this, &SuiviPaiementSms::tic);
+    _compte = new Minuterie(this);
+    _compte->setRepetee(true);
+    connect(_compte, &Minuterie::ecoulee, this, &SuiviPaiementSms::tic);
   }
   if (!_sondage) {
-    _sondage = new QTimer(this);
-    connect(_sondage, &QTimer::timeout, this, &SuiviPaiementSms::sonder);
+    _sondage = new Minuterie(this);
+    _sondage->setRepetee(true);
+    connect(_sondage, &Minuterie::ecoulee, this, &SuiviPaiementSms::sonder);
   }
-  _compte->start(horloge::delaiMs(1000));
-  _sondage->start(horloge::delaiMs(5000));
+  _compte->demarrer(horloge::delaiMs(1000));
+  _sondage->demarrer(horloge::delaiMs(5000));
   Q_EMIT attente();
 }
 
@@ -78,7 +80,7 @@ void SuiviPaiementSms::tic() {
 
 void SuiviPaiementSms::sonder() {
   if (_termine) {
-    _sondage->stop();
+    _sondage->arreter();
     return;
   }
   // A request still under way makes this tick skip rather than overlap it.

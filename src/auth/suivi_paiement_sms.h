@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class QTimer;
+class Minuterie;
 
 // Follows one SMS credit payment by mobile money: the request to the account server, then the
 // gateway's status every 5 s (never two requests at once) while a countdown runs for 90 s. It owns
@@ -54,8 +54,8 @@ class SuiviPaiementSms : public QObject {
   void tic();
   void sonder();
 
-  QTimer* _compte = nullptr;
-  QTimer* _sondage = nullptr;
+  Minuterie* _compte = nullptr;
+  Minuterie* _sondage = nullptr;
   QString _transaction;
   int _secondes = kSecondes;
   bool _interrogation = false;

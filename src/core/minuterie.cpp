@@ -44,6 +44,11 @@ void Minuterie::arreter() {
   }
 }
 
+void Minuterie::setRepetee(bool repetee) {
+  _repetee = repetee;
+  _reel.setSingleShot(!repetee);
+}
+
 bool Minuterie::active() const {
   QMutexLocker v(&minuteriesMutex);
   return _reel.isActive() || _echeanceSimulee >= 0;
@@ -69,8 +74,14 @@ void Minuterie::finSimulee(quint64 generation) {
   {
     QMutexLocker v(&minuteriesMutex);
     if (generation != _generation || _echeanceSimulee < 0) return;  // stopped or started again since
-    _echeanceSimulee = -1;
-    minuteriesSimulees().removeOne(this);
+    if (_repetee && _delaiMs > 0) {
+      // Ends queued before this one ran are dropped: one end however far the clock moved, as a late QTimer.
+      ++_generation;
+      _echeanceSimulee = horloge::ecouleSimuleMs() + _delaiMs;
+    } else {
+      _echeanceSimulee = -1;
+      minuteriesSimulees().removeOne(this);
+    }
   }
   emit ecoulee();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/erreur.h"
+#include "core/minuterie.h"
 
 namespace {
 QCoro::Task<> surveillerTache(QCoro::Task<> tache, QString contexte) {
@@ -22,22 +23,30 @@ QCoro::Task<> surveillerTache(QCoro::Task<> tache, QString contexte) {
 namespace taches_detail {
 class AttenteProprietaire {
  public:
-  AttenteProprietaire(const QObject* proprietaire, std::chrono::milliseconds duree)
-      : _proprietaire(proprietaire), _duree(duree) {}
+  AttenteProprietaire(const QObject* proprietaire, std::chrono::milliseconds duree, bool surHorloge)
+      : _proprietaire(proprietaire), _duree(duree), _surHorloge(surHorloge) {}
 
   bool await_ready() const noexcept { return !_proprietaire; }
 
   void await_suspend(std::coroutine_handle<> suite) {
     _fin = QObject::connect(_proprietaire.data(), &QObject::destroyed, _minuteur.get(), [this, suite] {
       _minuteur->stop();
+      if (_minuterie) _minuterie->arreter();
       suite.resume();
     });
     if (_duree.count() < 0) return;
-    _minuteur->setSingleShot(true);
-    QObject::connect(_minuteur.get(), &QTimer::timeout, [this, suite] {
+    const auto finie = [this, suite] {
       _vivant = true;
       suite.resume();
-    });
+    };
+    if (_surHorloge) {
+      _minuterie = std::make_unique<Minuterie>();
+      QObject::connect(_minuterie.get(), &Minuterie::ecoulee, finie);
+      _minuterie->demarrer(int(_duree.count()));
+      return;
+    }
+    _minuteur->setSingleShot(true);
+    QObject::connect(_minuteur.get(), &QTimer::timeout, finie);
     _minuteur->start(_duree);
   }
 
@@ -49,14 +58,20 @@ class AttenteProprietaire {
  private:
   QPointer<const QObject> _proprietaire;
   std::chrono::milliseconds _duree;
+  bool _surHorloge;
   std::unique_ptr<QTimer> _minuteur = std::make_unique<QTimer>();
+  std::unique_ptr<Minuterie> _minuterie;
   QMetaObject::Connection _fin;
   bool _vivant = false;
 };
 }  // namespace taches_detail
 
 QCoro::Task<bool> attendreTantQueVit(const QObject* proprietaire, std::chrono::milliseconds duree) {
-  co_return co_await taches_detail::AttenteProprietaire(proprietaire, duree);
+  co_return co_await taches_detail::AttenteProprietaire(proprietaire, duree, false);
+}
+
+QCoro::Task<bool> attendreHorlogeTantQueVit(const QObject* proprietaire, std::chrono::milliseconds duree) {
+  co_return co_await taches_detail::AttenteProprietaire(proprietaire, duree, true);
 }
 
 void lancerTache(QCoro::Task<> tache, const QString& contexte) {

@@ -14,3 +14,6 @@ class QObject;
 // once the object is gone. On false the caller returns at once, touching nothing of the owner (it is
 // being destroyed).
 QCoro::Task<bool> attendreTantQueVit(const QObject* proprietaire, std::chrono::milliseconds duree);
+// The same on the clock of `horloge` (a Minuterie): under simulated delays it ends when the test
+// moves the clock.
+QCoro::Task<bool> attendreHorlogeTantQueVit(const QObject* proprietaire, std::chrono::milliseconds duree);

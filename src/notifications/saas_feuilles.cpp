@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/taches.h"
 #include "notifications/saas_notifications_screen.h"
 #include "ui/anneau.h"
@@ -498,13 +499,10 @@ FeuilleParentsSaas::FeuilleParentsSaas(SaasNotificationsScreen* console)
   contenu()->addStretch();
   connect(bouton, &QPushButton::clicked, this, &FeuilleParentsSaas::envoyer);
 
-  _delaiNumero = new QTimer(this);
-  _delaiNumero->setSingleShot(true);
-  connect(_delaiNumero, &QTimer::timeout, this, &FeuilleParentsSaas::reloadJoi);
-  connect(_numeroCtrl, &QLineEdit::textChanged, this, [this] {
-    _delaiNumero->stop();
-    _delaiNumero->start(horloge::delaiMs(kDelaiNumeroMs));
-  });
+  _delaiNumero = new Minuterie(this);
+  connect(_delaiNumero, &Minuterie::ecoulee, this, &FeuilleParentsSaas::reloadJoi);
+  connect(_numeroCtrl, &QLineEdit::textChanged, this,
+          [this] { _delaiNumero->demarrer(horloge::delaiMs(kDelaiNumeroMs)); });
   clavier::premierFocus(this, _numeroCtrl);
   for (auto* b : _puces->buttons()) b->setChecked(b->property("valeur").toString() == _mode);
   afficherJoi();

@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
+class Minuterie;
 class QVBoxLayout;
 class Anneau;
 class SaasNotificationsScreen;
@@ -133,7 +133,7 @@ class FeuilleParentsSaas : public FeuilleSaas {
   QPlainTextEdit* _messageCtrl;
   QButtonGroup* _puces;
   BoiteJoi* _joi;
-  QTimer* _delaiNumero;
+  Minuterie* _delaiNumero;
   bool _firstBuild = true;
   bool _checking = false;
   bool _envoi = false;

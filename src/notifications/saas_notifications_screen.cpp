@@ -13,11 +13,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include "core/en_texte.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/taches.h"
 #include "notifications/elements_notifications.h"
 #include "notifications/saas_feuilles.h"
@@ -126,9 +126,8 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   logoBarreNotifs(barre, 34);
   auto* racine = barre.racine;
 
-  _debounce = new QTimer(this);
-  _debounce->setSingleShot(true);
-  connect(_debounce, &QTimer::timeout, this, &SaasNotificationsScreen::_onFilterChanged);
+  _debounce = new Minuterie(this);
+  connect(_debounce, &Minuterie::ecoulee, this, &SaasNotificationsScreen::_onFilterChanged);
 
   racine->addWidget(_filtersBar());
 
@@ -211,7 +210,7 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   lancerTache(_refreshCount(), QStringLiteral("Console SaaS : cibles"));
 }
 
-SaasNotificationsScreen::~SaasNotificationsScreen() { _debounce->stop(); }
+SaasNotificationsScreen::~SaasNotificationsScreen() { _debounce->arreter(); }
 
 QWidget* SaasNotificationsScreen::_filtersBar() {
   auto* barre = new QWidget(this);
@@ -356,15 +355,12 @@ void SaasNotificationsScreen::message(const QString& texte, const QColor& fond) 
 }
 
 void SaasNotificationsScreen::_onFilterChanged() {
-  _debounce->stop();
+  _debounce->arreter();
   lancerTache(_load(true), QStringLiteral("Console SaaS : liste"));
   lancerTache(_refreshCount(), QStringLiteral("Console SaaS : cibles"));
 }
 
-void SaasNotificationsScreen::_onSearchChanged() {
-  _debounce->stop();
-  _debounce->start(horloge::delaiMs(kDelaiRechercheMs));
-}
+void SaasNotificationsScreen::_onSearchChanged() { _debounce->demarrer(horloge::delaiMs(kDelaiRechercheMs)); }
 
 void SaasNotificationsScreen::_appliquerPresetSys(const QString& preset) {
   const auto [debut, fin] = saasConsole::bornesPreset(preset, horloge::maintenant().date());

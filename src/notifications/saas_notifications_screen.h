@@ -16,7 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class QTimer;
+class Minuterie;
 class QVBoxLayout;
 
 // The maker's staff console: the client firms of the account server, narrowed by filters and
@@ -98,7 +98,7 @@ class SaasNotificationsScreen : public QWidget {
   qint64 _cibles = 0;
   bool _loading = false;
   bool _loadingMore = false;
-  QTimer* _debounce;
+  Minuterie* _debounce;
 
   // A reset asked for while a page loads runs when that load ends; answers of older filters are
   // dropped, and so are older counts.

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,6 +23,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -210,10 +210,9 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   _recherche->setPlaceholderText(QStringLiteral("Recherche par produit, client, facture..."));
   _recherche->setClearButtonEnabled(true);
   corps->addWidget(_recherche);
-  _minuterie = new QTimer(this);
-  _minuterie->setSingleShot(true);
-  connect(_recherche, &QLineEdit::textChanged, this, [this] { _minuterie->start(horloge::delaiMs(300)); });
-  connect(_minuterie, &QTimer::timeout, this, &HistoriqueVentes::_applyFilters);
+  _minuterie = new Minuterie(this);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _minuterie->demarrer(horloge::delaiMs(300)); });
+  connect(_minuterie, &Minuterie::ecoulee, this, &HistoriqueVentes::_applyFilters);
 
   auto* ligneFiltres = new QHBoxLayout;
   const QStringList libellesPuces = {QStringLiteral("Aujourd'hui"), QStringLiteral("Semaine"),

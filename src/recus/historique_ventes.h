@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
+class Minuterie;
 class QToolButton;
 class QVBoxLayout;
 class Anneau;
@@ -85,7 +85,7 @@ class HistoriqueVentes : public QWidget {
   QLabel* _sousTitre;
   QToolButton* _boutonSuccursale;
   QLineEdit* _recherche;
-  QTimer* _minuterie;
+  Minuterie* _minuterie;
   QList<QPushButton*> _puces;
   QComboBox* _choixDevise;
   QStackedWidget* _pile;

@@ -277,7 +277,8 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_showPrintOptionsDialog() {
   majEtat();
   // The file actions leave the dialog time to close first.
   if (choix >= 2) {
-    if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(horloge::delaiMs(100)))) co_return;
+    if (!co_await attendreHorlogeTantQueVit(this, std::chrono::milliseconds(horloge::delaiMs(100))))
+      co_return;
   }
   switch (choix) {
     case 0:

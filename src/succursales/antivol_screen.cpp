@@ -16,11 +16,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
@@ -447,13 +447,14 @@ AntivolAppareilsScreen::AntivolAppareilsScreen(QWidget* parent) : QWidget(parent
   clavier::retour(this);
   clavier::premierFocus(this, _ajout);
 
-  _timer = new QTimer(this);
-  connect(_timer, &QTimer::timeout, this, [this] {
+  _timer = new Minuterie(this);
+  _timer->setRepetee(true);
+  connect(_timer, &Minuterie::ecoulee, this, [this] {
     // A slow server must not pile up the minute's reloads, each dropping the answer before it.
     if (_enVol == 0) _verifier(true);
   });
   _verifier();
-  _timer->start(horloge::delaiMs(60000));
+  _timer->demarrer(horloge::delaiMs(60000));
 }
 
 void AntivolAppareilsScreen::resizeEvent(QResizeEvent* e) {

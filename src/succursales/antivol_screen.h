@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QTimer;
+class Minuterie;
 class QToolButton;
 class QVBoxLayout;
 class Anneau;
@@ -83,7 +83,7 @@ class AntivolAppareilsScreen : public QWidget {
   QList<QJsonObject> _produits;
   bool _chargement = true;
   QString _texteErreur;
-  QTimer* _timer = nullptr;
+  Minuterie* _timer = nullptr;
   quint64 _derniere = 0;
   int _enVol = 0;
   QToolButton* _rafraichir = nullptr;

@@ -29,20 +29,19 @@ AntivolService& AntivolService::instance() {
 }
 
 AntivolService::AntivolService() : _dernierSignal(QDateTime::fromMSecsSinceEpoch(0)) {
-  connect(&_timer, &QTimer::timeout, this, [this] {
+  connect(&_timer, &Minuterie::ecoulee, this, [this] {
     if (_premierCoup) {
       // The spread first delay is over: from now on, the regular period.
       _premierCoup = false;
-      _timer.stop();
-      _timer.setSingleShot(false);
-      _timer.start(horloge::delaiMs(_bloque ? kPeriodeBloqueMs : kPeriodeLibreMs));
+      _timer.setRepetee(true);
+      _timer.demarrer(horloge::delaiMs(_bloque ? kPeriodeBloqueMs : kPeriodeLibreMs));
     }
     lancerTache(signaler(QStringLiteral("periodique")), QStringLiteral("Antivol"));
   });
 }
 
 void AntivolService::reinitialiser() {
-  _timer.stop();
+  _timer.arreter();
   _premierCoup = false;
   _enCours = false;
   _dernierSignal = QDateTime::fromMSecsSinceEpoch(0);
@@ -232,11 +231,10 @@ void AntivolService::_relireBlocage() {
 }
 
 void AntivolService::_programmer(bool force) {
-  if (!force && _timer.isActive()) return;
-  _timer.stop();
+  if (!force && _timer.active()) return;
   // Terminals switched on together spread their traces over two minutes.
   const int premierS = 90 + horloge::maintenant().time().msec() % 120;
   _premierCoup = true;
-  _timer.setSingleShot(true);
-  _timer.start(horloge::delaiMs(premierS * 1000));
+  _timer.setRepetee(false);
+  _timer.demarrer(horloge::delaiMs(premierS * 1000));
 }

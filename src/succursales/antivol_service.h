@@ -5,9 +5,9 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <optional>
 
+#include "core/minuterie.h"
 #include "core/serveur_client.h"
 
 class QWidget;
@@ -42,8 +42,9 @@ class AntivolService : public QObject {
 
   bool bloque() const { return _bloque; }
   QWidget* vueBlocage() const { return _routeBlocage; }
-  bool programme() const { return _timer.isActive(); }
-  int intervalleProgramme() const { return _timer.interval(); }
+  bool programme() const { return _timer.active(); }
+  int intervalleProgramme() const { return _timer.intervalle(); }
+  bool traceEnCours() const { return _enCours; }
   // Tests: a fresh service (no trace yet, no schedule, nothing shown).
   void reinitialiser();
 
@@ -56,7 +57,7 @@ class AntivolService : public QObject {
   static QCoro::Task<ChampsFormulaire> _champsTrace(bool avecPosition);
   static QString _appareilId();
 
-  QTimer _timer;
+  Minuterie _timer;
   bool _premierCoup = false;
   bool _enCours = false;
   QPointer<QWidget> _routeBlocage;

@@ -1,10 +1,10 @@
 #include <QDebug>
-#include <QTimer>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "sync/auto_sync_service.h"
@@ -91,14 +91,14 @@ void AutoSyncService::_retirerBandeauImport() {
 }
 
 void AutoSyncService::_finirImportApres(int msReels, bool reevaluer) {
-  _timerFinImport->stop();
+  _timerFinImport->arreter();
   disconnect(_timerFinImport, nullptr, this, nullptr);
-  connect(_timerFinImport, &QTimer::timeout, this, [this, reevaluer] {
+  connect(_timerFinImport, &Minuterie::ecoulee, this, [this, reevaluer] {
     setImportProgress(std::nullopt);
     _retirerBandeauImport();
     if (reevaluer) lancerTache(evaluerImportInitial(), QStringLiteral("[AutoSync/import] évaluation"));
   });
-  _timerFinImport->start(horloge::delaiMs(msReels));
+  _timerFinImport->demarrer(horloge::delaiMs(msReels));
 }
 
 void AutoSyncService::_publierFinImport(const QString& message) {
@@ -130,7 +130,7 @@ QCoro::Task<bool> AutoSyncService::lancerImportInitial() {
   if (idm.isEmpty()) co_return false;
   // Taken before the probe, so that a second run asked for meanwhile is refused.
   _importEnCours = true;
-  _timerFinImport->stop();
+  _timerFinImport->arreter();
   _afficherBadgeImport(false);
   if (!co_await _ping()) {
     _importEnCours = false;
@@ -178,7 +178,7 @@ QCoro::Task<bool> AutoSyncService::lancerImportInitial() {
 QCoro::Task<> AutoSyncService::importerManuel(QDateTime debut, QDateTime fin) {
   if (_importEnCours) co_return;
   _importEnCours = true;
-  _timerFinImport->stop();
+  _timerFinImport->arreter();
   setImportProgress(ImportProgress{0, 0, QStringLiteral("Préparation…"), false});
   _montrerBandeauImport();
   const QDateTime depart = horloge::maintenant();

@@ -1,13 +1,13 @@
 #include "sync/auto_sync_service.h"
 
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 #include <QDebug>
-#include <QTimer>
 #include <algorithm>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -22,8 +22,7 @@ constexpr qint64 kEffacementBackoffMs = 30000;
 constexpr int kPingMs = 5000;
 // Scaled-down delays never shorten the probe below this: a busy machine must still reach a nearby server.
 constexpr int kPingPlancherMs = 1000;
-constexpr int kPauseAttenteMs = 250;
-constexpr int kPauseAttentesMax = 240;  // 60 s
+constexpr int kPauseAttenteMaxMs = 60000;
 
 int pausesEnvoi = 0;
 
@@ -36,12 +35,6 @@ QString texteResultatTable(const ResultatEnvoiTable& r) {
   if (r.rejetes >= 1) return QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(r.acked).arg(r.rejetes);
   if (r.acked >= 1) return QStringLiteral("%1 envoyé(s)").arg(r.acked);
   return QStringLiteral("À jour");
-}
-
-QTimer* minuterieUnique(QObject* parent) {
-  auto* t = new QTimer(parent);
-  t->setSingleShot(true);
-  return t;
 }
 }  // namespace
 
@@ -56,24 +49,25 @@ AutoSyncService::AutoSyncService()
     : _lecteur(std::make_unique<TravailleurBase>()),
       _travailleur(std::make_unique<TravailleurBase>()),
       _reparateur(std::make_unique<TravailleurBase>()) {
-  _timerTick = new QTimer(this);
-  connect(_timerTick, &QTimer::timeout, this, [this] { lancerTick(); });
-  _timerEcriture = minuterieUnique(this);
-  connect(_timerEcriture, &QTimer::timeout, this,
+  _timerTick = new Minuterie(this);
+  _timerTick->setRepetee(true);
+  connect(_timerTick, &Minuterie::ecoulee, this, [this] { lancerTick(); });
+  _timerEcriture = new Minuterie(this);
+  connect(_timerEcriture, &Minuterie::ecoulee, this,
           [this] { lancerTache(syncNow(), QStringLiteral("[AutoSync] syncNow")); });
-  _timerKick = minuterieUnique(this);
-  connect(_timerKick, &QTimer::timeout, this, [this] { lancerTick(); });
-  _timerRelance = minuterieUnique(this);
-  connect(_timerRelance, &QTimer::timeout, this,
+  _timerKick = new Minuterie(this);
+  connect(_timerKick, &Minuterie::ecoulee, this, [this] { lancerTick(); });
+  _timerRelance = new Minuterie(this);
+  connect(_timerRelance, &Minuterie::ecoulee, this,
           [this] { lancerTache(syncNow(), QStringLiteral("[AutoSync] syncNow")); });
-  _timerDemarrage = minuterieUnique(this);
-  connect(_timerDemarrage, &QTimer::timeout, this, [this] {
+  _timerDemarrage = new Minuterie(this);
+  connect(_timerDemarrage, &Minuterie::ecoulee, this, [this] {
     lancerTache(refreshCounts(), QStringLiteral("[AutoSync] refreshCounts"));
     lancerTick();
   });
-  _timerFinImport = minuterieUnique(this);
-  _timerReparation = minuterieUnique(this);
-  connect(_timerReparation, &QTimer::timeout, this, [this] {
+  _timerFinImport = new Minuterie(this);
+  _timerReparation = new Minuterie(this);
+  connect(_timerReparation, &Minuterie::ecoulee, this, [this] {
     if (_crochets.reparationDemarrage)
       lancerTache(_crochets.reparationDemarrage(), QStringLiteral("[AutoSync] réparation"));
   });
@@ -81,9 +75,9 @@ AutoSyncService::AutoSyncService()
 }
 
 void AutoSyncService::reinitialiser() {
-  for (QTimer* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage, _timerReparation,
-                    _timerFinImport})
-    t->stop();
+  for (Minuterie* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage,
+                       _timerReparation, _timerFinImport})
+    t->arreter();
   _status = SyncStatus();
   _demarre = _passeEnCours = _relanceDemandee = _arretDemande = false;
   _echecs = 0;
@@ -122,24 +116,21 @@ void AutoSyncService::lancerTick() {
 void AutoSyncService::start() {
   if (_demarre) return;
   _demarre = true;
-  _timerTick->stop();
-  _timerTick->start(horloge::delaiMs(kTickMs));
-  _timerDemarrage->start(horloge::delaiMs(kPremierTickMs));
-  _timerReparation->start(horloge::delaiMs(kReparationMs));
+  _timerTick->demarrer(horloge::delaiMs(kTickMs));
+  _timerDemarrage->demarrer(horloge::delaiMs(kPremierTickMs));
+  _timerReparation->demarrer(horloge::delaiMs(kReparationMs));
 }
 
 void AutoSyncService::kick() {
   start();
-  _timerKick->stop();
-  _timerKick->start(horloge::delaiMs(kCourtMs));
+  _timerKick->demarrer(horloge::delaiMs(kCourtMs));
 }
 
 void AutoSyncService::notifyWrite(const QString& table) {
   if (!table.isNull() && !SyncRegistry::contient(table)) return;
   if (!_dernierEchec.isValid() || _dernierEchec.msecsTo(horloge::maintenant()) >= kEffacementBackoffMs)
     _finBackoff = QDateTime();
-  _timerEcriture->stop();
-  _timerEcriture->start(horloge::delaiMs(kCourtMs));
+  _timerEcriture->demarrer(horloge::delaiMs(kCourtMs));
 }
 
 bool AutoSyncService::_actif(const PreferencesStore& p) {
@@ -275,15 +266,21 @@ QCoro::Task<> AutoSyncService::fermerPasse() {
   co_await refreshCounts();
   if (_relanceDemandee) {
     _relanceDemandee = false;
-    _timerRelance->stop();
-    _timerRelance->start(horloge::delaiMs(kCourtMs));
+    _timerRelance->demarrer(horloge::delaiMs(kCourtMs));
   }
 }
 
 QCoro::Task<> AutoSyncService::pauserEnvoi() {
   ++pausesEnvoi;
-  for (int i = 0; i < kPauseAttentesMax && instance()._passeEnCours; ++i)
-    co_await QCoro::sleepFor(std::chrono::milliseconds(horloge::delaiMs(kPauseAttenteMs)));
+  AutoSyncService& s = instance();
+  if (!s._passeEnCours) co_return;
+  // Woken as soon as the pass ends, or after a minute whatever it does.
+  Minuterie reveil;
+  connect(&s, &AutoSyncService::statusChange, &reveil, [&s, &reveil] {
+    if (!s._passeEnCours) reveil.demarrer(0);
+  });
+  reveil.demarrer(horloge::delaiMs(kPauseAttenteMaxMs));
+  co_await qCoro(&reveil, &Minuterie::ecoulee);
 }
 
 void AutoSyncService::reprendreEnvoi() {
@@ -292,3 +289,5 @@ void AutoSyncService::reprendreEnvoi() {
 }
 
 void AutoSyncService::demanderArret() { _arretDemande = true; }
+
+bool AutoSyncService::relancePrevue() const { return _timerRelance->active(); }

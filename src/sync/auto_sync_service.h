@@ -19,7 +19,7 @@
 
 class Executor;
 class PreferencesStore;
-class QTimer;
+class Minuterie;
 class TravailleurBase;
 namespace auto_sync_detail {
 struct LotEnVol;
@@ -165,6 +165,7 @@ class AutoSyncService : public QObject {
   bool estDemarre() const { return _demarre; }
   bool passeEnCours() const { return _passeEnCours; }
   int passesLancees() const { return _passes; }  // syncNow calls
+  bool relancePrevue() const;                    // a re-run asked for during a pass is waiting
   int echecs() const { return _echecs; }
   const QDateTime& dernierEchec() const { return _dernierEchec; }
   const QDateTime& finBackoff() const { return _finBackoff; }
@@ -197,12 +198,12 @@ class AutoSyncService : public QObject {
                         const auto_sync_detail::LotEnVol& envoi, const QJsonObject& reponse,
                         ResultatEnvoiTable& total);
 
-  QTimer* _timerTick = nullptr;
-  QTimer* _timerEcriture = nullptr;
-  QTimer* _timerKick = nullptr;
-  QTimer* _timerRelance = nullptr;
-  QTimer* _timerDemarrage = nullptr;
-  QTimer* _timerReparation = nullptr;
+  Minuterie* _timerTick = nullptr;
+  Minuterie* _timerEcriture = nullptr;
+  Minuterie* _timerKick = nullptr;
+  Minuterie* _timerRelance = nullptr;
+  Minuterie* _timerDemarrage = nullptr;
+  Minuterie* _timerReparation = nullptr;
 
   SyncStatus _status;
   bool _demarre = false;
@@ -223,7 +224,7 @@ class AutoSyncService : public QObject {
   bool _badgeImport = false;
   bool _bandeauImport = false;
   // The clean-up after a run's end; a new run cancels it, else it would take the new run's banner.
-  QTimer* _timerFinImport = nullptr;
+  Minuterie* _timerFinImport = nullptr;
   void _finirImportApres(int msReels, bool reevaluer);
   void _publierFinImport(const QString& message);
   // Batches are read on one connection while the answers to those before are written on another.

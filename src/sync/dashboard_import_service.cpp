@@ -11,6 +11,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/sync_registry.h"
@@ -193,8 +194,11 @@ QCoro::Task<QString> DashboardImportService::executerEtape(ImportStep etape, int
     Q_UNUSED(t);
   }
   if (!fin->termine) {
-    co_await qCoro(fin.get(), &DashboardImportFinEtape::fini,
-                   std::chrono::milliseconds(horloge::delaiMs(limiteMs)));
+    // Whichever comes first: the step's end or its limit.
+    Minuterie limite;
+    QObject::connect(fin.get(), &DashboardImportFinEtape::fini, &limite, [&limite] { limite.demarrer(0); });
+    limite.demarrer(horloge::delaiMs(limiteMs));
+    co_await qCoro(&limite, &Minuterie::ecoulee);
   }
   if (fin->termine) co_return fin->erreur;
   // Past its limit: the step writes no more; the job under way rolls back before the next step.

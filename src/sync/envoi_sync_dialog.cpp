@@ -9,12 +9,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "sync/auto_sync_service.h"
@@ -240,11 +240,13 @@ SyncEnvoiProgressDialog::SyncEnvoiProgressDialog(std::function<QCoro::Task<>()> 
   lancerTache(lanceur ? lanceur() : moteur.syncNow({.force = true, .ignoreMode = true}),
               QStringLiteral("[AutoSync] envoi manuel"));
   // A launcher that ends without any pass (engine busy, nothing to do) must not leave the dialog waiting.
-  QTimer::singleShot(horloge::delaiMs(kAttentePasseMs), this, [this] {
+  auto* attente = new Minuterie(this);
+  connect(attente, &Minuterie::ecoulee, this, [this] {
     if (_passeVue || _fini) return;
     _fini = true;
     redessiner();
   });
+  attente->demarrer(horloge::delaiMs(kAttentePasseMs));
 }
 
 void SyncEnvoiProgressDialog::surStatut() {

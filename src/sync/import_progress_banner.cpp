@@ -4,9 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "sync/auto_sync_service.h"
 #include "ui/theme.h"
 
@@ -25,15 +25,16 @@ ImportProgressBanner::ImportProgressBanner(QWidget* fenetre) : QWidget(fenetre) 
   setObjectName(QStringLiteral("import_banniere"));
   setFixedSize(kLargeur, kHauteur);
   setCursor(Qt::OpenHandCursor);
-  _minuteur = new QTimer(this);
-  connect(_minuteur, &QTimer::timeout, this, &ImportProgressBanner::tic);
+  _minuteur = new Minuterie(this);
+  _minuteur->setRepetee(true);
+  connect(_minuteur, &Minuterie::ecoulee, this, &ImportProgressBanner::tic);
   if (fenetre) fenetre->installEventFilter(this);
   connect(&AutoSyncService::instance(), &AutoSyncService::importProgressChange, this,
           &ImportProgressBanner::_onProgress);
   _onProgress();
 }
 
-ImportProgressBanner::~ImportProgressBanner() { _minuteur->stop(); }
+ImportProgressBanner::~ImportProgressBanner() { _minuteur->arreter(); }
 
 QString ImportProgressBanner::_formatChrono(qint64 s) {
   if (s < 60) return QString::number(s) + QStringLiteral("s");
@@ -93,17 +94,17 @@ void ImportProgressBanner::glisser(const QPoint& mouvement) {
 void ImportProgressBanner::_onProgress() {
   const std::optional<ImportProgress>& v = AutoSyncService::instance().importProgress();
   if (!v) {
-    _minuteur->stop();
+    _minuteur->arreter();
     _debut.reset();
     _ecoule = 0;
     hide();
     return;
   }
   if (v->termine) {
-    _minuteur->stop();
+    _minuteur->arreter();
   } else {
     if (!_debut) _debut = horloge::maintenant();
-    if (!_minuteur->isActive()) _minuteur->start(horloge::delaiMs(1000));
+    if (!_minuteur->active()) _minuteur->demarrer(horloge::delaiMs(1000));
   }
   placer();
   show();

@@ -39,7 +39,7 @@ class ImportProgressBanner : public QWidget {
 
   std::optional<QPoint> _glisse;
   QPoint _dernier;
-  class QTimer* _minuteur = nullptr;
+  class Minuterie* _minuteur = nullptr;
   std::optional<QDateTime> _debut;
   qint64 _ecoule = 0;
 };

@@ -11,11 +11,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/stock_reconciliation_service.h"
@@ -563,10 +563,13 @@ QCoro::Task<> SyncStatsScreen::_lancerImport() {
   // The flag lasts its 3 s whatever the import does; the engine ignores a second import meanwhile.
   _importEnCours = true;
   majBoutonImport();
-  QTimer::singleShot(horloge::delaiMs(kDureeImportMs), this, [this] {
+  auto* blocage = new Minuterie(this);
+  connect(blocage, &Minuterie::ecoulee, this, [this, blocage] {
     _importEnCours = false;
     majBoutonImport();
+    blocage->deleteLater();
   });
+  blocage->demarrer(horloge::delaiMs(kDureeImportMs));
   Avis::info(
       QStringLiteral("Import lancé en arrière-plan — suivez le bandeau. Vous pouvez continuer à travailler."),
       kDureeAvisImportMs, window());

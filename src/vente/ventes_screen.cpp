@@ -26,6 +26,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
@@ -107,9 +108,8 @@ VentesScreen::VentesScreen(QWidget* parent)
   setAutoFillBackground(true);
   construire();
 
-  _minuterieRecherche = new QTimer(this);
-  _minuterieRecherche->setSingleShot(true);
-  connect(_minuterieRecherche, &QTimer::timeout, this, [this] {
+  _minuterieRecherche = new Minuterie(this);
+  connect(_minuterieRecherche, &Minuterie::ecoulee, this, [this] {
     if (_recherche->text() == _dernierTexte) return;
     _dernierTexte = _recherche->text();
     _performSearch(_dernierTexte);
@@ -191,7 +191,7 @@ void VentesScreen::construire() {
   connect(_recherche, &QLineEdit::textChanged, effacer,
           [effacer](const QString& t) { effacer->setVisible(!t.isEmpty()); });
   connect(effacer, &QToolButton::clicked, this, [this] {
-    _minuterieRecherche->stop();
+    _minuterieRecherche->arreter();
     const QSignalBlocker bloque(_recherche);
     _recherche->clear();
     _dernierTexte.clear();
@@ -486,10 +486,7 @@ QCoro::Task<> VentesScreen::chargerSuite() {
   emettre();
 }
 
-void VentesScreen::_onSearchChanged() {
-  _minuterieRecherche->stop();
-  _minuterieRecherche->start(horloge::delaiMs(500));
-}
+void VentesScreen::_onSearchChanged() { _minuterieRecherche->demarrer(horloge::delaiMs(500)); }
 
 void VentesScreen::_performSearch(const QString& texte) {
   if (texte.isEmpty()) {
@@ -533,7 +530,7 @@ QCoro::Task<> VentesScreen::rechercher(QString texte) {
 }
 
 void VentesScreen::refreshData() {
-  _minuterieRecherche->stop();
+  _minuterieRecherche->arreter();
   {
     const QSignalBlocker bloque(_recherche);
     _recherche->clear();

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class Minuterie;
 class QTimer;
 class QMenu;
 
@@ -104,6 +105,6 @@ class VentesScreen : public QWidget {
   QLabel* _message = nullptr;
   elementsVentes::ListeTuiles _zoneListe;
   QPushButton* _valider = nullptr;
-  QTimer* _minuterieRecherche = nullptr;
+  Minuterie* _minuterieRecherche = nullptr;
   QTimer* _minuterieDelta = nullptr;
 };

@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -78,17 +78,18 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   construire();
 
-  _minuterieRecherche = new QTimer(this);
+  _minuterieRecherche = new Minuterie(this);
   _minuterieRecherche->setObjectName(QStringLiteral("minuterieRecherche"));
-  _minuterieRecherche->setSingleShot(true);
-  connect(_minuterieRecherche, &QTimer::timeout, this, &VentesServeurScreen::rechercheEchue);
-  _minuterieListe = new QTimer(this);
+  connect(_minuterieRecherche, &Minuterie::ecoulee, this, &VentesServeurScreen::rechercheEchue);
+  _minuterieListe = new Minuterie(this);
   _minuterieListe->setObjectName(QStringLiteral("minuterieListe"));
-  connect(_minuterieListe, &QTimer::timeout, this,
+  _minuterieListe->setRepetee(true);
+  connect(_minuterieListe, &Minuterie::ecoulee, this,
           [this] { lancerTache(_silentRefresh(), QStringLiteral("Liste des ventes serveur")); });
-  _minuterieFigures = new QTimer(this);
+  _minuterieFigures = new Minuterie(this);
   _minuterieFigures->setObjectName(QStringLiteral("minuterieFigures"));
-  connect(_minuterieFigures, &QTimer::timeout, this,
+  _minuterieFigures->setRepetee(true);
+  connect(_minuterieFigures, &Minuterie::ecoulee, this,
           [this] { lancerTache(_refreshStatsSilently(), QStringLiteral("Figures des ventes serveur")); });
   connect(_zoneListe.defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (!_chargementSuite && _resteAcharger && v >= _zoneListe.defil->verticalScrollBar()->maximum() - 200)
@@ -102,9 +103,9 @@ VentesServeurScreen::VentesServeurScreen(QWidget* parent) : QWidget(parent) {
 
 VentesServeurScreen::~VentesServeurScreen() {
   // Answers that come later find no timer to re-arm.
-  _minuterieRecherche->stop();
-  _minuterieListe->stop();
-  _minuterieFigures->stop();
+  _minuterieRecherche->arreter();
+  _minuterieListe->arreter();
+  _minuterieFigures->arreter();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,8 +214,8 @@ QCoro::Task<> VentesServeurScreen::_initializeData() {
     if (!self) co_return;
     co_await _loadTotalVentes();
     if (!self) co_return;
-    _minuterieListe->start(horloge::delaiMs(kRafraichissementListeMs));
-    _minuterieFigures->start(horloge::delaiMs(kRafraichissementFiguresMs));
+    _minuterieListe->demarrer(horloge::delaiMs(kRafraichissementListeMs));
+    _minuterieFigures->demarrer(horloge::delaiMs(kRafraichissementFiguresMs));
     _initialise = true;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur initialisation: ") + texteErreur(e);
@@ -249,8 +250,7 @@ QCoro::Task<> VentesServeurScreen::_loadInitialProduits() {
 }
 
 void VentesServeurScreen::_onSearchChanged() {
-  _minuterieRecherche->stop();
-  _minuterieRecherche->start(horloge::delaiMs(kDelaiRechercheMs));
+  _minuterieRecherche->demarrer(horloge::delaiMs(kDelaiRechercheMs));
 }
 
 void VentesServeurScreen::rechercheEchue() {

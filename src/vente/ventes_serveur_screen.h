@@ -19,7 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
+class Minuterie;
 class QToolButton;
 
 // Sale entry on the terminal that serves the shop's network: its own database only, a product list
@@ -142,7 +142,7 @@ class VentesServeurScreen : public QWidget {
   QWidget* _finListe = nullptr;
   QPushButton* _valider = nullptr;
   QPointer<QDialog> _feuille;
-  QTimer* _minuterieRecherche = nullptr;
-  QTimer* _minuterieListe = nullptr;
-  QTimer* _minuterieFigures = nullptr;
+  Minuterie* _minuterieRecherche = nullptr;
+  Minuterie* _minuterieListe = nullptr;
+  Minuterie* _minuterieFigures = nullptr;
 };

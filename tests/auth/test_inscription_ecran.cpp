@@ -19,6 +19,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "serveur_essai/endpoint_inscription.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -70,6 +71,14 @@ class InscriptionEcran : public TestServeurEssai {
     _nav->show();
     pomper(50);
     return e;
+  }
+
+  // A failure says it again 4 s later.
+  void erreurDeTraitementApres4s() {
+    avancerHorloge(horloge::delaiMs(4000) - 1);
+    EXPECT_EQ(BarreMessage::dernier(), "Inscription non prise en compte");
+    avancerHorloge(1);
+    EXPECT_EQ(BarreMessage::dernier(), "Erreur de traitement");
   }
 
   template <typename T = QWidget>
@@ -222,8 +231,14 @@ TEST_F(InscriptionEcran, CodeDemandeMauvaisCodeRenvoiPuisSixiemeChiffre) {
   EXPECT_EQ(d->erreur(), "Code incorrect.");
   capturerInscription(d, "code_refuse");
 
-  // The resend waits for its countdown, then the server sends a new code.
-  ASSERT_TRUE(attendreQue([&] { return renvoi->isEnabled(); }));
+  // The resend waits for its countdown, a second at a time, then the server sends a new code.
+  ASSERT_EQ(d->secondesRestantes(), 3);
+  for (int s = 2; s >= 0; --s) {
+    EXPECT_FALSE(renvoi->isEnabled());
+    avancerHorloge(horloge::delaiMs(1000));
+    EXPECT_EQ(d->secondesRestantes(), s);
+  }
+  EXPECT_TRUE(renvoi->isEnabled());
   EXPECT_EQ(renvoi->text(), "Renvoyer le code");
   horloge::avancer(4000);
   QTest::mouseClick(renvoi, Qt::LeftButton);
@@ -253,8 +268,10 @@ TEST_F(InscriptionEcran, RenvoiTropTotEtAnnulation) {
   ASSERT_TRUE(attendreQue(
       [] { return CodeInscriptionDialog::ouvert() && CodeInscriptionDialog::ouvert()->isVisible(); }));
   auto* d = CodeInscriptionDialog::ouvert();
-  // The dialog's own countdown ends (delays shrunk) but the server still says to wait.
-  ASSERT_TRUE(attendreQue([&] { return d->secondesRestantes() == 0; }, 20000));
+  // The dialog's own countdown ends but the server still says to wait.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  for (int s = 0; s < 30; ++s) avancerHorloge(horloge::delaiMs(1000));
+  ASSERT_EQ(d->secondesRestantes(), 0);
   QTest::mouseClick(d->findChild<QPushButton*>("renvoyerCode"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return d->erreur() == "Patientez avant de demander un nouveau code."; }));
   EXPECT_GT(d->secondesRestantes(), 20);
@@ -295,7 +312,7 @@ TEST_F(InscriptionEcran, RefusHttpEtDelaiDepasse) {
   enregistrer();
   ASSERT_TRUE(attendreQue([&] { return BarreMessage::dernier() == "Inscription non prise en compte"; }));
   ASSERT_TRUE(attendreQue([&] { return w<QWidget>("detailsInscription") != nullptr; }));
-  ASSERT_TRUE(attendreQue([&] { return BarreMessage::dernier() == "Erreur de traitement"; }));
+  erreurDeTraitementApres4s();
   w<QPushButton>("fermerDetails")->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(w<QWidget>("detailsInscription"));
@@ -315,7 +332,7 @@ TEST_F(InscriptionEcran, RefusHttpEtDelaiDepasse) {
   for (auto* l : feuille->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains("Secret"));
   capturerInscription(_nav.get(), "paysage_echec");
   capturerInscription(feuille, "paysage_details");
-  ASSERT_TRUE(attendreQue([&] { return BarreMessage::dernier() == "Erreur de traitement"; }));
+  erreurDeTraitementApres4s();
   EXPECT_TRUE(pref("email").isEmpty());
 }
 

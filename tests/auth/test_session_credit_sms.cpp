@@ -3,12 +3,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 
 #include "auth/credit_sms_sheet.h"
 #include "auth/mot_de_passe_oublie_screen.h"
 #include "core/horloge.h"
+#include "core/serveur_client_suivi.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
@@ -27,8 +27,8 @@ class SessionCreditSms : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    // 5 s polls every 100 ms, the 90 s limit in 1.8 s, the 10 s status time-out in 200 ms.
-    horloge::setFacteurDelais(0.02);
+    // The countdown, the 5 s polls and the requests' time-outs move only with the fake clock.
+    horloge::simulerDelais(true);
     theme::appliquer(false);
     ajouterCompteSession(serveurEssai(), "caisse@epuise.cd", "0810000002", "88", false, 0);
     _ecran = std::make_unique<MotDePasseOublieScreen>();
@@ -45,6 +45,14 @@ class SessionCreditSms : public TestServeurEssai {
     return f;
   }
   int statuts() { return serveurEssai().requetesRecues(kCheminStatutPaiement).size(); }
+  // One second of the countdown at a time, as the sheet lives them.
+  static void secondes(int n) {
+    for (int i = 0; i < n; ++i) avancerHorloge(1000);
+  }
+  // Until the n-th status request has been answered and its answer applied.
+  bool statutTraite(int n) {
+    return attendreQue([&] { return statuts() == n && serveurClientSuivi::requetesEnCours() == 0; });
+  }
 
   std::unique_ptr<MotDePasseOublieScreen> _ecran;
 };
@@ -57,7 +65,14 @@ TEST_F(SessionCreditSms, EnAttentePuisAccepteDeboutEnBout) {
   EXPECT_EQ(f->status(), "Envoi de la demande de paiement…");
   ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
   capturerSession(_ecran.get(), "achat_sms_attente_clair");
-  ASSERT_TRUE(attendreQue([&] { return f->termine() && !f->occupe(); }, 5000));
+  // A status every 5 s: two pending answers, then the confirmation.
+  for (int n = 1; n <= 3; ++n) {
+    secondes(4);
+    EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0) << n;
+    secondes(1);
+    ASSERT_TRUE(statutTraite(n)) << n;
+  }
+  ASSERT_TRUE(attendreQue([&] { return f->termine() && !f->occupe(); }));
   EXPECT_EQ(f->status(),
             "Paiement réussi. Crédit SMS ajouté. Vos identifiants viennent de vous être envoyés par SMS au "
             "0810000002.");
@@ -96,7 +111,11 @@ TEST_F(SessionCreditSms, RefusEtDemandeRefusee) {
   scenarioPaiementSms(serveurEssai(), "refuse", 1);
   auto* f = ouvrir();
   f->payer();
-  ASSERT_TRUE(attendreQue([&] { return f->termine(); }, 5000));
+  ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
+  secondes(5);
+  ASSERT_TRUE(statutTraite(1));
+  secondes(5);
+  ASSERT_TRUE(attendreQue([&] { return f->termine(); }));
   EXPECT_EQ(f->status(), "Paiement refusé : solde insuffisant.");
   EXPECT_EQ(f->couleurStatus(), theme::kRougeErreur);
   EXPECT_FALSE(f->occupe());
@@ -131,10 +150,9 @@ TEST_F(SessionCreditSms, RefusEtDemandeRefusee) {
   EXPECT_EQ(serveurEssai().requetesRecues(kCheminPaiementSms).size(), avant);
 }
 
-// The sheet's two timers are driven by hand and the stand-in answers each status request "pending"
-// with its number, so every step waits for the very answer it expects.
+// The stand-in answers each status request "pending" with its number, so every step waits for the
+// very answer it expects.
 TEST_F(SessionCreditSms, SansReponseFinaleLaLimiteDe90sArreteTout) {
-  horloge::setFacteurDelais(1000);  // the timers never fire by themselves during the test
   scenarioPaiementSms(serveurEssai(), "silence");
   struct Script {
     std::atomic<int> recus{0};
@@ -158,23 +176,17 @@ TEST_F(SessionCreditSms, SansReponseFinaleLaLimiteDe90sArreteTout) {
   auto* f = ouvrir();
   f->payer();
   ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
-  QTimer *seconde = nullptr, *statut = nullptr;
-  for (QTimer* t : f->findChildren<QTimer*>()) {
-    if (t->interval() == horloge::delaiMs(1000)) seconde = t;
-    if (t->interval() == horloge::delaiMs(5000)) statut = t;
-  }
-  ASSERT_TRUE(seconde && statut && seconde->isActive() && statut->isActive());
-  auto tic = [](QTimer* t) { QMetaObject::invokeMethod(t, "timeout"); };
+  ASSERT_TRUE(f->timersActifs());
 
   // A poll every 5 s; at the 90th second the countdown stops everything.
   for (int s = 1; s <= 90; ++s) {
+    EXPECT_TRUE(f->occupe());
+    secondes(1);
     if (s % 5 == 0 && s < 90) {
-      tic(statut);
       ASSERT_TRUE(attendreQue([&] { return f->status() == enAttente(s / 5); })) << s;
+      ASSERT_TRUE(statutTraite(s / 5)) << s;
       if (s == 5) capturerSession(_ecran.get(), "achat_sms_attente_sombre");
     }
-    EXPECT_TRUE(f->occupe());
-    tic(seconde);
   }
   EXPECT_EQ(f->status(), CreditSmsSheet::kTexteDelai);
   EXPECT_EQ(f->couleurStatus(), QColor(0x54, 0x6E, 0x7A));
@@ -184,34 +196,50 @@ TEST_F(SessionCreditSms, SansReponseFinaleLaLimiteDe90sArreteTout) {
   EXPECT_EQ(script->recus, 17);
   capturerSession(_ecran.get(), "achat_sms_delai_sombre");
 
-  // A new payment whose status request is still under way when the countdown ends: the answer is
-  // applied when it comes, and nothing is asked after it.
+  // A new payment whose status request is still under way when the countdown ends: the polls due
+  // meanwhile do not overlap it, its answer is applied when it comes, and nothing is asked after it.
   f->payer();
   ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
-  for (int s = 1; s < 90; ++s) tic(seconde);
+  for (int s = 1; s < 85; ++s) {
+    secondes(1);
+    if (s % 5 == 0) {
+      ASSERT_TRUE(statutTraite(17 + s / 5)) << s;
+    }
+  }
   script->retenir = true;
-  tic(statut);
-  ASSERT_TRUE(attendreQue([&] { return script->recus == 18; }));
-  tic(seconde);
+  secondes(1);  // the 85th second's poll, held
+  ASSERT_TRUE(attendreQue([&] { return script->recus == 34; }));
+  secondes(5);  // the 90th: no second poll beside it, and the countdown ends
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
   EXPECT_EQ(f->status(), CreditSmsSheet::kTexteDelai);
   EXPECT_FALSE(f->timersActifs());
   script->retenir = false;
-  ASSERT_TRUE(attendreQue([&] { return f->status() == enAttente(18); }));
+  ASSERT_TRUE(attendreQue([&] { return f->status() == enAttente(34); }));
   EXPECT_FALSE(f->occupe());
   EXPECT_FALSE(f->timersActifs());
-  pomper(50);
-  EXPECT_EQ(script->recus, 18);
+  secondes(10);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
+  EXPECT_EQ(script->recus, 34);
   serveurEssai().setIntercepteur(nullptr);
   theme::appliquer(false);
 }
 
 TEST_F(SessionCreditSms, UnStatutQuiNeRepondPasNeBloquePasLesSuivants) {
   scenarioPaiementSms(serveurEssai(), "accepte", 0);
-  // The first status request hangs past its time-out, the next ones answer.
-  serveurEssai().setComportement(kCheminStatutPaiement, {3000, 0, {}, {}, 1});
+  // The first status request hangs past its 10 s time-out, the next ones answer.
+  serveurEssai().setComportement(kCheminStatutPaiement, {60000, 0, {}, {}, 1});
   auto* f = ouvrir();
   f->payer();
-  ASSERT_TRUE(attendreQue([&] { return f->termine() && !f->occupe(); }, 5000));
+  ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
+  secondes(5);
+  ASSERT_TRUE(attendreQue([&] { return statuts() == 1; }));
+  secondes(9);  // the poll of the 10th second skips: the first is still under way
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
+  secondes(1);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  EXPECT_FALSE(f->termine());
+  secondes(5);
+  ASSERT_TRUE(attendreQue([&] { return f->termine() && !f->occupe(); }));
   EXPECT_TRUE(f->status().startsWith("Paiement réussi."));
   EXPECT_EQ(statuts(), 2);
 }
@@ -220,13 +248,16 @@ TEST_F(SessionCreditSms, AnnulerPendantLAttenteArreteLesRequetes) {
   scenarioPaiementSms(serveurEssai(), "silence");
   QPointer<CreditSmsSheet> f(ouvrir());
   f->payer();
-  ASSERT_TRUE(attendreQue([&] { return statuts() >= 1; }));
+  ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
+  secondes(5);
+  ASSERT_TRUE(statutTraite(1));
   f->findChild<QPushButton*>("credit_sms_annuler")->click();
   pomper(30);
   EXPECT_TRUE(f.isNull() || !f->isVisible());
-  const int n = statuts();
-  pomper(500);
-  EXPECT_LE(statuts(), n + 1);  // at most the request already under way
+  secondes(30);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
+  pomper(50);
+  EXPECT_EQ(statuts(), 1);
 }
 
 TEST_F(SessionCreditSms, EnvoiDesIdentifiantsEchoueApresPaiement) {
@@ -237,7 +268,9 @@ TEST_F(SessionCreditSms, EnvoiDesIdentifiantsEchoueApresPaiement) {
   });
   auto* f = ouvrir();
   f->payer();
-  ASSERT_TRUE(attendreQue([&] { return f->termine() && !f->occupe(); }, 5000));
+  ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
+  secondes(5);
+  ASSERT_TRUE(attendreQue([&] { return f->termine() && !f->occupe(); }));
   EXPECT_FALSE(f->status().contains("viennent de vous être envoyés"));
   EXPECT_TRUE(f->status().contains("a échoué"));
   auto* renvoyer = f->findChild<QPushButton*>("credit_sms_renvoyer");

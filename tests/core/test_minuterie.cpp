@@ -79,16 +79,62 @@ TEST_F(MinuterieTest, ArretApresLEcheanceAvantLaBoucle) {
   EXPECT_EQ(fins, QStringList{"relancee"});
 }
 
+TEST_F(MinuterieTest, RepeteeRepartDeChaqueFin) {
+  horloge::simulerDelais(true);
+  Minuterie m;
+  m.setRepetee(true);
+  suivre(m, "r");
+  m.demarrer(100);
+  for (int i = 0; i < 3; ++i) {
+    horloge::avancer(100);
+    pomper(10);
+  }
+  EXPECT_EQ(fins.size(), 3);
+  EXPECT_TRUE(m.active());
+
+  // Far past several periods, in one move or two before the loop runs: one end, the next a period on.
+  horloge::avancer(1000);
+  horloge::avancer(1000);
+  pomper(10);
+  EXPECT_EQ(fins.size(), 4);
+  horloge::avancer(99);
+  pomper(10);
+  EXPECT_EQ(fins.size(), 4);
+  horloge::avancer(1);
+  pomper(10);
+  EXPECT_EQ(fins.size(), 5);
+
+  m.arreter();
+  horloge::avancer(1000);
+  pomper(10);
+  EXPECT_EQ(fins.size(), 5);
+  EXPECT_FALSE(m.active());
+
+  // Single-shot again: one end only.
+  m.setRepetee(false);
+  m.demarrer(100);
+  horloge::avancer(100);
+  pomper(10);
+  horloge::avancer(100);
+  pomper(10);
+  EXPECT_EQ(fins.size(), 6);
+  EXPECT_FALSE(m.active());
+}
+
 TEST_F(MinuterieTest, TempsReelHorsSimulation) {
-  Minuterie m, zero;
+  Minuterie m, zero, repetee;
   suivre(m, "reel");
   suivre(zero, "zero");
+  suivre(repetee, "repetee");
   m.demarrer(20);
+  repetee.setRepetee(true);
+  repetee.demarrer(5);
   horloge::simulerDelais(true);
   zero.demarrer(0);  // nothing to wait for: the next turn of the loop, even when simulated
-  EXPECT_TRUE(attendreQue([&] { return fins.size() == 2; }, 5000));
-  fins.sort();
-  EXPECT_EQ(fins, (QStringList{"reel", "zero"}));
+  EXPECT_TRUE(attendreQue([&] { return fins.contains("reel") && fins.count("repetee") >= 2; }, 5000));
+  repetee.arreter();
+  EXPECT_EQ(fins.count("reel"), 1);
+  EXPECT_EQ(fins.count("zero"), 1);
 }
 
 }  // namespace

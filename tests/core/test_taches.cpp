@@ -1,7 +1,9 @@
 #include <QElapsedTimer>
 #include <QObject>
+#include <QScopeGuard>
 #include <memory>
 
+#include "core/horloge.h"
 #include "core/taches.h"
 #include "support/fixtures.h"
 
@@ -10,8 +12,14 @@ namespace {
 // Runs the wait as a started task would, and tells how it ended (-1: not yet).
 struct AttenteSuivie {
   int resultat = -1;
+  bool surHorloge = false;
   QCoro::Task<> lancer(const QObject* proprietaire, std::chrono::milliseconds duree) {
-    resultat = (co_await attendreTantQueVit(proprietaire, duree)) ? 1 : 0;
+    bool vivant;
+    if (surHorloge)
+      vivant = co_await attendreHorlogeTantQueVit(proprietaire, duree);
+    else
+      vivant = co_await attendreTantQueVit(proprietaire, duree);
+    resultat = vivant ? 1 : 0;
   }
 };
 
@@ -29,16 +37,32 @@ TEST(Taches, AttenteFinitAvecSonProprietaire) {
     EXPECT_EQ(a.resultat, 1);
     EXPECT_GE(chrono.elapsed(), 45);
   }
-  for (int duree : {60000, -1}) {
-    SCOPED_TRACE(duree);
-    // The owner goes mid-wait: the coroutine ends there and then, not at a timer that may never come.
-    auto proprietaire = std::make_unique<QObject>();
-    AttenteSuivie a;
-    auto t = a.lancer(proprietaire.get(), milliseconds(duree));
-    pomper(10);
+  for (bool surHorloge : {false, true}) {
+    for (int duree : {60000, -1}) {
+      SCOPED_TRACE(duree);
+      SCOPED_TRACE(surHorloge);
+      // The owner goes mid-wait: the coroutine ends there and then, not at a timer that may never come.
+      auto proprietaire = std::make_unique<QObject>();
+      AttenteSuivie a{.surHorloge = surHorloge};
+      auto t = a.lancer(proprietaire.get(), milliseconds(duree));
+      pomper(10);
+      EXPECT_EQ(a.resultat, -1);
+      proprietaire.reset();
+      EXPECT_EQ(a.resultat, 0);
+    }
+  }
+  {
+    SCOPED_TRACE("sur l'horloge simulée");
+    horloge::simulerDelais(true);
+    const auto remise = qScopeGuard([] { horloge::reinitialiser(); });
+    QObject proprietaire;
+    AttenteSuivie a{.surHorloge = true};
+    auto t = a.lancer(&proprietaire, milliseconds(100));
+    pomper(150);  // real time does not count
+    avancerHorloge(99);
     EXPECT_EQ(a.resultat, -1);
-    proprietaire.reset();
-    EXPECT_EQ(a.resultat, 0);
+    avancerHorloge(1);
+    EXPECT_EQ(a.resultat, 1);
   }
   {
     SCOPED_TRACE("propriétaire absent");

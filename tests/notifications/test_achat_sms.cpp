@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 
 #include "auth/suivi_paiement_sms.h"
 #include "core/horloge.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "notifications/achat_sms.h"
 #include "serveur_essai/endpoint_session.h"
@@ -28,8 +28,8 @@ class AchatSms : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    // 5 s polls every 100 ms, the 90 s limit in 1.8 s.
-    horloge::setFacteurDelais(0.02);
+    // The countdown, the 5 s polls and the requests' time-outs move only with the fake clock.
+    horloge::simulerDelais(true);
     theme::appliquer(false);
     fenetre = std::make_unique<QWidget>();
     fenetre->resize(900, 720);
@@ -53,6 +53,10 @@ class AchatSms : public TestServeurEssai {
   QString texte(const char* nom) { return feuille->findChild<QLabel*>(QString::fromLatin1(nom))->text(); }
   QPushButton* bouton() { return feuille->findChild<QPushButton*>(QStringLiteral("achatSmsPayer")); }
   int statuts() { return serveurEssai().requetesRecues(kStatutAchat).size(); }
+  // One second of the countdown at a time, as the sheet lives them.
+  static void secondes(int n) {
+    for (int i = 0; i < n; ++i) avancerHorloge(1000);
+  }
   int demandes() { return serveurEssai().requetesRecues(kPaiementAchat).size(); }
   void capturer(const QString& nom) {
     if (!qEnvironmentVariableIsSet("MERUVA_CAPTURES")) return;
@@ -136,16 +140,21 @@ TEST_F(AchatSms, EnAttentePuisPayeUneSeuleFois) {
     bouton()->click();
     EXPECT_EQ(bouton()->text(), "Paiement en cours…");
     EXPECT_FALSE(bouton()->isEnabled());
+    ASSERT_TRUE(attendreQue([&] { return feuille->status().startsWith("En attente du PIN"); }));
+    secondes(5);
     ASSERT_TRUE(attendreQue([&] { return feuille->status() == "Paiement en attente de validation…"; }));
-    EXPECT_TRUE(texte("achatSmsStatus").endsWith("s)"));
+    EXPECT_TRUE(texte("achatSmsStatus").endsWith("(85s)"));
     capturer("achat_sms_attente");
+    secondes(5);
     ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }));
     EXPECT_EQ(feuille->status(), "Paiement réussi. 40 SMS crédités sur votre compte.");
     EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kVert);
     EXPECT_EQ(bouton()->text(), "Fermer");
     EXPECT_FALSE(feuille->suivi()->timersActifs());
     capturer("achat_sms_paye");
-    pomper(300);
+    ASSERT_TRUE(attendreQue([&] { return succes == 1; }));
+    secondes(10);
+    EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
     EXPECT_EQ(succes, 1);
     EXPECT_EQ(statuts(), 2);  // "2" then "0"
 
@@ -172,6 +181,8 @@ TEST_F(AchatSms, RefusEtEchecsDeLaDemande) {
   scenarioPaiementSms(serveurEssai(), "refuse", 0);
   ouvrir(2, 0.05, {true, QStringLiteral("77"), 0, {}});
   bouton()->click();
+  ASSERT_TRUE(attendreQue([&] { return feuille->status().startsWith("En attente du PIN"); }));
+  secondes(5);
   ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }));
   EXPECT_EQ(feuille->status(), "Paiement refusé : solde insuffisant.");
   EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kRouge);
@@ -206,12 +217,16 @@ TEST_F(AchatSms, RefusEtEchecsDeLaDemande) {
     serveurEssai().oublierRequetes();
     serveurEssai().setComportement(kPaiementAchat, c.comportement);
     bouton()->click();
-    ASSERT_TRUE(attendreQue([&] { return !feuille->occupe(); }, 8000)) << c.attendu;
+    if (c.comportement.delaiMs > 0) {
+      ASSERT_TRUE(expirerRequetes(30000));
+    }
+    ASSERT_TRUE(attendreQue([&] { return !feuille->occupe(); })) << c.attendu;
     EXPECT_EQ(feuille->status(), QString::fromUtf8(c.attendu));
     EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kRouge);
     EXPECT_EQ(bouton()->text(), "Payer");
     EXPECT_FALSE(feuille->suivi()->timersActifs());
-    pomper(150);
+    secondes(10);
+    EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0) << c.attendu;
     EXPECT_EQ(statuts(), 0) << c.attendu;
   }
   // "sans_id" of the stand-in itself.
@@ -222,9 +237,9 @@ TEST_F(AchatSms, RefusEtEchecsDeLaDemande) {
   EXPECT_EQ(feuille->status(), "Transaction non initialisée.");
 }
 
-// The timers are driven by hand; each status request answers "pending" with its number.
+// Each status request answers "pending" with its number, so every step waits for the very answer it
+// expects.
 TEST_F(AchatSms, UnStatutALaFoisPuisLaLimiteDe90s) {
-  horloge::setFacteurDelais(1000);  // the timers never fire by themselves
   scenarioPaiementSms(serveurEssai(), "silence");
   struct Script {
     std::atomic<int> recus{0};
@@ -242,37 +257,40 @@ TEST_F(AchatSms, UnStatutALaFoisPuisLaLimiteDe90s) {
   ouvrir(2, 0.05);
   bouton()->click();
   ASSERT_TRUE(attendreQue([&] { return feuille->status().startsWith("En attente du PIN"); }));
-  QTimer *seconde = nullptr, *sondage = nullptr;
-  for (QTimer* t : feuille->findChildren<QTimer*>()) {
-    if (t->interval() == horloge::delaiMs(1000)) seconde = t;
-    if (t->interval() == horloge::delaiMs(5000)) sondage = t;
-  }
-  ASSERT_TRUE(seconde && sondage);
-  auto tic = [](QTimer* t) { QMetaObject::invokeMethod(t, "timeout"); };
+  ASSERT_TRUE(feuille->suivi()->timersActifs());
 
-  // Ticks while a request is under way are skipped.
+  // A poll due while a request is under way is skipped.
   script->retenir = true;
-  tic(sondage);
+  secondes(5);
   ASSERT_TRUE(attendreQue([&] { return script->recus == 1; }));
-  for (int i = 0; i < 3; ++i) {
-    tic(sondage);
-    pomper(20);
-  }
+  secondes(5);
+  pomper(20);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
   EXPECT_EQ(script->recus, 1);
   script->retenir = false;
   ASSERT_TRUE(attendreQue([&] { return feuille->status() == "Attente 1"; }));
-  tic(sondage);
+  secondes(5);
   ASSERT_TRUE(attendreQue([&] { return feuille->status() == "Attente 2"; }));
 
-  for (int s = 1; s < 90; ++s) tic(seconde);
+  // A poll every 5 s up to the 90th second, where the countdown stops everything.
+  for (int s = 16; s < 90; ++s) {
+    secondes(1);
+    if (s % 5 == 0) {
+      ASSERT_TRUE(attendreQue([&] { return feuille->status() == QString("Attente %1").arg(s / 5 - 1); }))
+          << s;
+    }
+  }
   EXPECT_TRUE(feuille->occupe());
-  EXPECT_EQ(texte("achatSmsStatus"), "Attente 2 (1s)");
-  tic(seconde);
+  EXPECT_EQ(texte("achatSmsStatus"), "Attente 16 (1s)");
+  secondes(1);
   EXPECT_EQ(feuille->status(), "Délai dépassé. Si vous avez payé, patientez puis réessayez.");
   EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kBleuGris);
   EXPECT_FALSE(feuille->occupe());
   EXPECT_FALSE(feuille->suivi()->timersActifs());
   EXPECT_EQ(bouton()->text(), "Payer");
+  secondes(10);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
+  EXPECT_EQ(script->recus, 16);
   capturer("achat_sms_delai");
   theme::appliquer(true);
   capturer("achat_sms_delai");

@@ -21,6 +21,7 @@
 #include <atomic>
 
 #include "core/horloge.h"
+#include "core/serveur_client_suivi.h"
 #include "notifications/saas_console.h"
 #include "notifications/saas_feuilles.h"
 #include "notifications/saas_notifications_screen.h"
@@ -278,13 +279,21 @@ TEST_F(SaasConsoleTest, OuverturePagesEtFinDeListe) {
 }
 
 TEST_F(SaasConsoleTest, RechercheAttendPuisFiltres) {
+  horloge::simulerDelais(true);  // the pause after typing ends when the test moves the clock
   auto* e = ouvrir();
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   auto* champ = e->findChild<QLineEdit*>(QStringLiteral("recherche"));
-  QTest::keyClicks(champ, QStringLiteral("pharm"));
-  pomper(250);
+  for (const QChar c : QStringLiteral("pharm")) {
+    QTest::keyClicks(champ, QString(c));
+    avancerHorloge(200);
+  }
+  avancerHorloge(SaasNotificationsScreen::kDelaiRechercheMs - 201);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
   EXPECT_EQ(requetes(QStringLiteral("list")).size(), 1);
+  avancerHorloge(1);
   ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("count")).size() == 2 && !e->loading(); }));
-  pomper(600);
+  avancerHorloge(SaasNotificationsScreen::kDelaiRechercheMs * 2);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
   ASSERT_EQ(requetes(QStringLiteral("list")).size(), 2);
   EXPECT_EQ(requetes(QStringLiteral("count")).size(), 2);
   EXPECT_EQ(requetes(QStringLiteral("list")).last().champ(QStringLiteral("search")), QStringLiteral("pharm"));
@@ -563,15 +572,23 @@ TEST_F(SaasConsoleTest, MessageAuxParents) {
   EXPECT_EQ(joi.champ(QStringLiteral("tel")), QString());
   EXPECT_EQ(f->findChild<BoiteJoi*>()->ligne().genre, saasConsole::GenreJoi::Injoignable);
 
-  // Ten digits typed quickly: one check, after the last.
+  // Ten digits typed quickly: one check, half a second after the last.
+  horloge::simulerDelais(true);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   const int avant = requetes(QStringLiteral("joignables")).size();
   auto* numero = f->findChild<QLineEdit*>(QStringLiteral("numero"));
-  QTest::keyClicks(numero, QStringLiteral("0990000001"), Qt::NoModifier, 20);
-  pomper(300);
+  for (const QChar c : QStringLiteral("0990000001")) {
+    QTest::keyClicks(numero, QString(c));
+    avancerHorloge(300);
+  }
+  avancerHorloge(FeuilleParentsSaas::kDelaiNumeroMs - 301);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
   EXPECT_EQ(requetes(QStringLiteral("joignables")).size(), avant);
+  avancerHorloge(1);
   ASSERT_TRUE(attendreQue(
       [&] { return requetes(QStringLiteral("joignables")).size() == avant + 1 && !f->verification(); }));
-  pomper(600);
+  avancerHorloge(FeuilleParentsSaas::kDelaiNumeroMs * 2);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
   EXPECT_EQ(requetes(QStringLiteral("joignables")).size(), avant + 1);
   EXPECT_EQ(requetes(QStringLiteral("joignables")).last().champ(QStringLiteral("tel")),
             QStringLiteral("0990000001"));

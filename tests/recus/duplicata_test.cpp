@@ -300,6 +300,18 @@ TEST_F(DuplicataTest, ActionsEtOffreDuTicketEnAttente) {
   EXPECT_EQ(e->constructions(), 1);
   EXPECT_TRUE(texteDuPdf(spool->dialogues[0].pdf).contains("DUPLICATA"));
 
+  // A file action chosen in the options leaves the dialog 100 ms to close first.
+  horloge::simulerDelais(true);
+  e->findChild<QPushButton*>("imprimer")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueDuplicata() != nullptr; }));
+  dialogueDuplicata()->findChild<QPushButton*>("partager")->click();
+  avancerHorloge(99);
+  EXPECT_EQ(partages.size(), 1);
+  avancerHorloge(1);
+  ASSERT_TRUE(attendreQue([&] { return partages.size() == 2 && !e->occupe(); }));
+  EXPECT_EQ(partages[1].sujet, partages[0].sujet);
+  horloge::simulerDelais(false);
+
   // The pending-receipt offer opens the duplicate and waits for it to close.
   bool fini = false;
   auto attente = [](QWidget* ecran, bool& f) -> QCoro::Task<> {

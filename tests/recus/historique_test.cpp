@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/connexion_sqlite.h"
@@ -528,6 +529,17 @@ TEST_F(HistoriqueTest, EcranHistoriqueEnLigne) {
   ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }, 20000));
   ASSERT_EQ(h->lignesAffichees().size(), 2);
   EXPECT_DOUBLE_EQ(hv::total(h->lignesAffichees()[1]), 7);
+  // The search filters once typing pauses for 300 ms.
+  auto* recherche = h->findChild<QLineEdit*>("recherche");
+  QTest::keyClicks(recherche, "Kabi");
+  avancerHorloge(horloge::delaiMs(300) - 1);
+  EXPECT_EQ(h->lignesAffichees().size(), 2);
+  avancerHorloge(1);
+  ASSERT_EQ(h->lignesAffichees().size(), 1);
+  EXPECT_EQ(h->lignesAffichees()[0].value("client"), "Kabila");
+  recherche->clear();
+  avancerHorloge(horloge::delaiMs(300));
+  ASSERT_EQ(h->lignesAffichees().size(), 2);
   const RequeteHttp r = serveurEssai().requetesRecues("/meruva/mob/api_historique.php").value(0);
   EXPECT_EQ(r.valeur("start_date"), "2026-12-01");
   EXPECT_EQ(r.valeur("end_date"), "2026-12-31");

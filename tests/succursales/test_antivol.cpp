@@ -29,7 +29,7 @@ class Antivol : public TestPostes {
   }
   void enregistrer() {
     attendre(s().appairer(QStringLiteral("SN1")));
-    attendreQue([&] { return !signaux().isEmpty(); }, 3000);
+    EXPECT_TRUE(attendreQue([&] { return !signaux().isEmpty(); }, 3000));
     pomper(300);  // its answer handled: no trace in flight
     serveurEssai().oublierRequetes();
   }
@@ -128,14 +128,24 @@ TEST_F(Antivol, LeBlocageTientTeteALaNavigationEtSeLeveSurReponse) {
   QTest::mouseClick(bouton, Qt::LeftButton);
   EXPECT_FALSE(recue);
 
-  // Blocked: the period shortens once the spread first delay is over.
-  horloge::setFacteurDelais(0.0001);
+  // Blocked: the period shortens once the spread first delay (90 to 209 s) is over.
+  horloge::simulerDelais(true);
   s().reinitialiser();
   signaler("demande");
   ASSERT_TRUE(s().bloque());
-  ASSERT_TRUE(attendreQue(
-      [&] { return s().intervalleProgramme() == horloge::delaiMs(AntivolService::kPeriodeBloqueMs); }, 3000));
-  horloge::setFacteurDelais(1);
+  EXPECT_GE(s().intervalleProgramme(), 90'000);
+  EXPECT_LE(s().intervalleProgramme(), 209'000);
+  const qsizetype avant = signaux().size();
+  horloge::avancer(209'000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(s().intervalleProgramme(), AntivolService::kPeriodeBloqueMs);
+  EXPECT_TRUE(s().programme());
+  // Its periodic trace goes, and is over before the next one below.
+  ASSERT_TRUE(attendreQue([&] { return signaux().size() == avant + 1 && !s().traceEnCours(); }));
+  EXPECT_EQ(signaux().last().champ("motif"), "periodique");
+  horloge::avancer(AntivolService::kPeriodeBloqueMs);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(attendreQue([&] { return signaux().size() == avant + 2 && !s().traceEnCours(); }));
 
   // An answer without bloquer true lifts it.
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", false, false);

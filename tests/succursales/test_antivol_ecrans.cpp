@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "captures_succursales.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
 #include "fixture_postes.h"
@@ -83,7 +84,7 @@ class AntivolEcrans : public TestPostes {
   }
   AntivolAppareilsScreen* ouvrirAppareils() {
     auto* e = qobject_cast<AntivolAppareilsScreen*>(nav->push(QStringLiteral("AntivolAppareilsScreen")));
-    attendreQue([&] { return !e->chargement(); });
+    EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
     pomper(20);
     return e;
   }
@@ -192,7 +193,7 @@ TEST_F(AntivolEcrans, LeRetourAuPremierPlanSignaleUneFoisLaPermissionChangee) {
   pomper(20);
 
   attendre(AntivolService::instance().appairer("SN1"));
-  attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000);
+  ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000));
   pomper(200);
   serveurEssai().oublierRequetes();
   toujours = false;
@@ -394,41 +395,46 @@ TEST_F(AntivolEcrans, ChargementErreurEtRelecturesSilencieuses) {
   pomper(20);
 
   // Every minute, silently: never the ring, never a disabled refresh, and a failure changes nothing.
+  // The screen closed above goes, and its timer with it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   parc();
-  horloge::setFacteurDelais(0.002);
   e = ouvrirAppareils();
+  ASSERT_FALSE(e->chargement());
   serveurEssai().oublierRequetes();
   serveurEssai().setComportement(AntivolService::kChemin,
                                  {.delaiMs = 60, .statut = 500, .corps = "<html>Erreur</html>"});
-  bool anneauVu = false, desactive = false;
-  attendreQue(
-      [&] {
-        anneauVu |= e->findChild<Anneau*>("chargementAppareils")->isVisible();
-        desactive |= !trouver<QToolButton>("boutonVerifier")->isEnabled();
-        return requetes("liste").size() >= 3;
-      },
-      4000);
-  EXPECT_GE(requetes("liste").size(), 3);
-  EXPECT_FALSE(anneauVu);
-  EXPECT_FALSE(desactive);
-  EXPECT_NE(trouver("carteAppareil_AB12C"), nullptr);
-  EXPECT_FALSE(trouver("erreurAppareils")->isVisible());
+  for (int minute = 1; minute <= 3; ++minute) {
+    SCOPED_TRACE(minute);
+    horloge::avancer(59'999);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
+    horloge::avancer(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
+    EXPECT_FALSE(e->findChild<Anneau*>("chargementAppareils")->isVisible());
+    EXPECT_TRUE(trouver<QToolButton>("boutonVerifier")->isEnabled());
+    ASSERT_TRUE(attendreQue(
+        [&] { return requetes("liste").size() == minute && serveurClientSuivi::requetesEnCours() == 0; }));
+    pomper(10);
+    EXPECT_NE(trouver("carteAppareil_AB12C"), nullptr);
+    EXPECT_FALSE(trouver("erreurAppareils")->isVisible());
+  }
 
   // Closed: its timer goes with it.
   QPointer<AntivolAppareilsScreen> garde(e);
   nav->back();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(garde.isNull());
-  pomper(300);  // the reload in flight, if any, ends
   serveurEssai().oublierRequetes();
-  pomper(300);
+  horloge::avancer(120'000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
   EXPECT_TRUE(requetes("liste").isEmpty());
-  horloge::setFacteurDelais(1);
 }
 
 TEST_F(AntivolEcrans, LEcranDeBlocageVerifieSansSeFermerSeul) {
   attendre(AntivolService::instance().appairer("SN1"));
-  attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000);
+  ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000));
   pomper(200);
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", true, false);
   attendre(AntivolService::instance().signaler("demande"));

@@ -56,6 +56,12 @@ bool attendreQue(const std::function<bool()>& condition, int msMax) {
   return true;
 }
 
+void avancerHorloge(qint64 ms) {
+  horloge::avancer(ms);
+  // Ends are queued, and a coroutine awaiting one resumes from a further queued call.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 bool expirerRequetes(qint64 ms) {
   if (!attendreQue([] { return serveurClientSuivi::requetesEnCours() > 0; })) return false;
   horloge::avancer(ms);

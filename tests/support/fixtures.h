@@ -11,6 +11,9 @@
 void pomper(int ms);
 // Processes events until the condition holds or the time runs out; gives the condition.
 bool attendreQue(const std::function<bool()>& condition, int msMax = 5000);
+// Moves the fake clock by ms and runs what the timers it reached set off (under simulated delays),
+// and the coroutines awaiting them.
+void avancerHorloge(qint64 ms);
 
 // Runs the event loop until the task ends; gives its result or throws its error.
 // (QCoro::waitFor never returns when the task throws.)

@@ -38,12 +38,20 @@ class SyncTest : public TestServeurEssai {
     ouvrirBasePrete();
   }
   void TearDown() override {
-    attendreQue([] { return !moteur().passeEnCours(); }, 10000);
+    EXPECT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }, 10000));
     moteur().reinitialiser();
     TestServeurEssai::TearDown();
   }
 
   static AutoSyncService& moteur() { return AutoSyncService::instance(); }
+
+  // The engine's timers and the requests' time-outs at their real length, ending only when the test
+  // moves the clock (avancerMs).
+  static void simulerTemps() {
+    horloge::setFacteurDelais(1);
+    horloge::simulerDelais(true);
+  }
+  static void avancerMs(qint64 ms) { avancerHorloge(ms); }
   static DatabaseService& base() { return DatabaseService::instance(); }
 
   // Inserted without a write notice, as the engine's own tests need quiet.

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "stock/stock_reconciliation_service.h"
 #include "sync/envoi_sync_dialog.h"
@@ -140,6 +141,7 @@ TEST(EnvoiSyncIssues, ClasseDesIssuesDansLOrdre) {
 }
 
 TEST_F(EnvoiStatsTest, LanceurSansPasseTermineApresQuatreSecondes) {
+  simulerTemps();
   int appels = 0;
   bool fini = false;
   std::function<QCoro::Task<>()> lanceur = [&appels] {
@@ -156,9 +158,9 @@ TEST_F(EnvoiStatsTest, LanceurSansPasseTermineApresQuatreSecondes) {
   EXPECT_EQ(texteDe(d, "legende"), QStringLiteral("Préparation…"));
   EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("boutonReduire"))->isVisible());
   const int total = int(SyncRegistry::pourSecteur(QString()).size());
-  // 4 s at the tests' twentieth.
-  ASSERT_TRUE(
-      attendreQue([&] { return texteDe(d, "legende").startsWith(QStringLiteral("Terminé (")); }, 2000));
+  avancerMs(3999);
+  EXPECT_EQ(texteDe(d, "legende"), QStringLiteral("Préparation…"));
+  avancerMs(1);
   EXPECT_EQ(texteDe(d, "legende"), QStringLiteral("Terminé (0/%1 étapes)").arg(total));
   EXPECT_EQ(d->findChild<QProgressBar*>(QStringLiteral("barre"))->value(),
             d->findChild<QProgressBar*>(QStringLiteral("barre"))->maximum());
@@ -234,14 +236,29 @@ TEST_F(EnvoiStatsTest, PointPulsantTantQuIlEstMontre) {
   auto* point = new PulseDot(&hote);
   hote.show();
   ASSERT_TRUE(attendreQue([&] { return point->anime(); }));
-  QList<qreal> vues;
-  for (int i = 0; i < 25; ++i) {
-    pomper(100);
-    vues << point->opacite();
+  // Its animation moved by hand, as its timer would: from 0.3 up to 1 in a second, then back down.
+  auto* animation = point->findChild<QVariantAnimation*>();
+  ASSERT_NE(animation, nullptr);
+  QList<qreal> aller, retour;
+  for (int ms : {0, 250, 500, 750, 1000}) {
+    animation->setCurrentTime(ms);
+    aller << point->opacite();
   }
-  EXPECT_GE(*std::min_element(vues.begin(), vues.end()), 0.3 - 1e-9);
-  EXPECT_LT(*std::min_element(vues.begin(), vues.end()), 0.5);
-  EXPECT_GT(*std::max_element(vues.begin(), vues.end()), 0.9);
+  EXPECT_TRUE(point->anime()) << "it turns back at the top";
+  EXPECT_EQ(animation->direction(), QAbstractAnimation::Backward);
+  for (int ms : {750, 500, 250, 0}) {
+    animation->setCurrentTime(ms);
+    retour << point->opacite();
+  }
+  EXPECT_TRUE(point->anime());
+  EXPECT_EQ(animation->direction(), QAbstractAnimation::Forward);
+  EXPECT_DOUBLE_EQ(aller.first(), 0.3);
+  EXPECT_DOUBLE_EQ(aller.last(), 1.0);
+  EXPECT_DOUBLE_EQ(retour.last(), 0.3);
+  EXPECT_TRUE(std::is_sorted(aller.begin(), aller.end()));
+  EXPECT_TRUE(std::is_sorted(retour.rbegin(), retour.rend()));
+  EXPECT_LT(aller[2], 0.9);
+  EXPECT_GT(aller[2], 0.4);
   hote.hide();
   EXPECT_FALSE(point->anime());
 }
@@ -330,6 +347,7 @@ TEST_F(EnvoiStatsTest, CarteDesLignesRefuseesEtRelance) {
 }
 
 TEST_F(EnvoiStatsTest, ImportBloqueTroisSecondes) {
+  simulerTemps();
   QList<QPair<QDate, QDate>> imports;
   moteur().crochets().importerManuel = [&imports](QDate d, QDate f) { imports.append({d, f}); };
   horloge::fixer(QDateTime(QDate(2024, 2, 10), QTime(9, 0)));
@@ -351,8 +369,10 @@ TEST_F(EnvoiStatsTest, ImportBloqueTroisSecondes) {
   QTest::mouseClick(bouton, Qt::LeftButton);
   pomper(20);
   EXPECT_EQ(fenetre("ImportDateRangePicker"), nullptr);
-  // 3 s at the tests' twentieth.
-  ASSERT_TRUE(attendreQue([&] { return bouton->isEnabled(); }, 1000));
+  avancerMs(2999);
+  EXPECT_FALSE(bouton->isEnabled());
+  avancerMs(1);
+  EXPECT_TRUE(bouton->isEnabled());
   EXPECT_EQ(bouton->text(), QStringLiteral("Importer les données du serveur"));
   QTest::mouseClick(bouton, Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return fenetre("ImportDateRangePicker") != nullptr; }));

@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "core/serveur_client_suivi.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "stock/stock_service.h"
 #include "support/fixtures.h"
@@ -620,12 +621,29 @@ TEST_F(ImportBranche, UnSeulImportALaFois) {
 }
 
 TEST_F(ImportBranche, EtapeHorsDelaiNEcritPlusRien) {
-  DashboardImportService::setLimites(200 * 20, 90000);  // 200 ms at the tests' speed
+  simulerTemps();  // the step's limit comes when the test moves the clock
+  DashboardImportService::setLimites(200, 90000);
   deposer("clients", {{{"iu", "C1"}, {"client", "tardif"}, {"idm", "M1"}, {"id_suc", "S1"}}});
-  serveurEssai().setComportement(DashboardImportService::kEndpoint, {.delaiMs = 600, .fois = 1});
+  serveurEssai().setComportement(DashboardImportService::kEndpoint, {.delaiMs = 300, .fois = 1});
+  ImportStep clients;
+  for (const ImportStep& s : moteurImport->_buildSteps(kFinImport, QStringLiteral("S1"), QStringLiteral("M1"),
+                                                       QStringLiteral("BOUTIQUE"), kDebutImport))
+    if (s.label == QLatin1String("Clients")) clients = s;
+  ASSERT_FALSE(clients.label.isEmpty());
   CaptureJournal journal;
-  EXPECT_EQ(etape("Clients"), DashboardImportService::kTexteDelai);
-  pomper(1000);  // the late answer arrives after the next step could have started
+  std::optional<QString> issue;
+  auto tache = [](DashboardImportService& m, ImportStep s, std::optional<QString>& r) -> QCoro::Task<> {
+    r = co_await m.executerEtape(s);
+  }(*moteurImport, clients, issue);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 1; }));
+  avancerMs(199);
+  EXPECT_FALSE(issue.has_value());
+  avancerMs(1);
+  ASSERT_TRUE(attendreQue([&] { return issue.has_value(); }));
+  EXPECT_EQ(*issue, DashboardImportService::kTexteDelai);
+  // The late answer arrives after the next step could have started: nothing of it is written.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  pomper(50);
   EXPECT_EQ(entier("SELECT COUNT(*) FROM clients"), 0);
 }
 

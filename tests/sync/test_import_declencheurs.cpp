@@ -59,7 +59,7 @@ class DeclencheursImport : public SyncTest {
                      [this] { progressions << moteur().importProgress(); });
   }
   void TearDown() override {
-    attendreQue([] { return !moteur().importEnCours(); }, 60000);
+    EXPECT_TRUE(attendreQue([] { return !moteur().importEnCours(); }, 60000));
     moteur().masquerBadgeImport();
     moteur()._retirerBandeauImport();
     moteur().setImportProgress(std::nullopt);
@@ -82,6 +82,7 @@ class DeclencheursImport : public SyncTest {
 };
 
 TEST_F(DeclencheursImport, ImportInitialCompletMarqueEtNettoie) {
+  simulerTemps();
   import_essai::deposer(serveurEssai(), QStringLiteral("produits"), {produitDeclencheur("111")});
   CaptureJournal journal;
   QCoro::Task<bool> premier = moteur().lancerImportInitial();
@@ -111,23 +112,35 @@ TEST_F(DeclencheursImport, ImportInitialCompletMarqueEtNettoie) {
   EXPECT_TRUE(journal.contient(QStringLiteral("import initial OK en ")));
   EXPECT_FALSE(moteur().importEnCours());
   EXPECT_TRUE(moteur().bandeauImport());
-  // The 6 s clean-up (a twentieth here).
-  EXPECT_TRUE(attendreQue([] { return !moteur().importProgress() && !moteur().bandeauImport(); }, 3000));
+  // The clean-up, 6 s later.
+  avancerMs(5999);
+  EXPECT_TRUE(moteur().importProgress().has_value());
+  EXPECT_TRUE(moteur().bandeauImport());
+  avancerMs(1);
+  EXPECT_FALSE(moteur().importProgress().has_value());
+  EXPECT_FALSE(moteur().bandeauImport());
   EXPECT_FALSE(moteur().badgeImport());
 }
 
 TEST_F(DeclencheursImport, ImportInitialPartielNeMarquePas) {
+  simulerTemps();
   serveurEssai().setComportement(DashboardImportService::kEndpoint, {.statut = 500, .fois = 1});
   CaptureJournal journal;
   EXPECT_FALSE(attendre(moteur().lancerImportInitial()));
   EXPECT_EQ(messages().last(), QStringLiteral("Import incomplet — relancez depuis le badge."));
   EXPECT_FALSE(marque());
   EXPECT_TRUE(journal.contient(QStringLiteral("import initial PARTIEL en ")));
-  // Still no row of the branch: the badge comes back with the clean-up.
-  EXPECT_TRUE(attendreQue([] { return moteur().badgeImport(); }, 3000));
+  // Still no row of the branch: the badge comes back with the clean-up, 6 s later.
+  avancerMs(5999);
+  EXPECT_TRUE(moteur().bandeauImport());
+  EXPECT_FALSE(moteur().badgeImport());
+  avancerMs(1);
+  EXPECT_FALSE(moteur().bandeauImport());
+  EXPECT_TRUE(attendreQue([] { return moteur().badgeImport(); }));
 }
 
 TEST_F(DeclencheursImport, ServeurInjoignablePuisReevaluation) {
+  simulerTemps();
   serveurEssai().setComportement(kCheminPingEssai, {.statut = 503});
   attendre(moteur().evaluerImportInitial());
   ASSERT_TRUE(moteur().badgeImport());
@@ -138,13 +151,17 @@ TEST_F(DeclencheursImport, ServeurInjoignablePuisReevaluation) {
   EXPECT_FALSE(moteur().badgeImport());
   EXPECT_TRUE(moteur().bandeauImport());
   EXPECT_TRUE(serveurEssai().requetesRecues(DashboardImportService::kEndpoint).isEmpty());
-  // Five seconds later (a twentieth here): nothing shown, and the badge offered again.
-  EXPECT_TRUE(attendreQue([] { return moteur().badgeImport(); }, 3000));
+  // Five seconds later: nothing shown, and the badge offered again.
+  avancerMs(4999);
+  EXPECT_TRUE(moteur().bandeauImport());
+  avancerMs(1);
+  EXPECT_TRUE(attendreQue([] { return moteur().badgeImport(); }));
   EXPECT_FALSE(moteur().importProgress().has_value());
   EXPECT_FALSE(moteur().bandeauImport());
 }
 
 TEST_F(DeclencheursImport, ImportManuelDeLaPeriode) {
+  simulerTemps();
   import_essai::deposer(serveurEssai(), QStringLiteral("produits"), {produitDeclencheur("111")});
   // The statistics screen's entry.
   moteur().crochets().importerManuel(QDate(2024, 3, 1), QDate(2024, 2, 10));
@@ -165,7 +182,10 @@ TEST_F(DeclencheursImport, ImportManuelDeLaPeriode) {
   attendre(
       moteur().importerManuel(QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 3, 2), QTime())));
   EXPECT_EQ(messages().last(), QStringLiteral("Import partiel — reprise auto."));
-  EXPECT_TRUE(attendreQue([] { return !moteur().bandeauImport(); }, 3000));
+  avancerMs(5999);
+  EXPECT_TRUE(moteur().bandeauImport());
+  avancerMs(1);
+  EXPECT_FALSE(moteur().bandeauImport());
 }
 
 TEST_F(DeclencheursImport, BadgeEtBandeauSurLaSurcouche) {

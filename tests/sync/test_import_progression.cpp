@@ -219,7 +219,7 @@ TEST_F(ImportProgression, DureesDuChronometre) {
 }
 
 TEST_F(ImportProgression, BanniereSuitLaProgressionEtSeDeplace) {
-  horloge::setFacteurDelais(0.01);
+  simulerTemps();
   horloge::fixer(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
   QWidget fenetre;
   fenetre.resize(800, 500);
@@ -230,8 +230,10 @@ TEST_F(ImportProgression, BanniereSuitLaProgressionEtSeDeplace) {
   EXPECT_TRUE(banniere.isVisible());
   EXPECT_EQ(banniere.texte(), "Import 0/0 · 0s · Préparation…");
   AutoSyncService::instance().setImportProgress(ImportProgress{7, 23, QStringLiteral("Clients"), false});
-  horloge::avancer(125000);
-  ASSERT_TRUE(attendreQue([&] { return banniere.ecoule() == 125; }));
+  avancerMs(124000);
+  EXPECT_EQ(banniere.ecoule(), 124);
+  avancerMs(1000);
+  EXPECT_EQ(banniere.ecoule(), 125);
   EXPECT_EQ(banniere.texte(), "Import 7/23 · 2min 05s · Clients");
   EXPECT_EQ(banniere.pos(), QPoint((800 - 230) / 2, 500 - 30 - 14));
   capturer(&fenetre, "import_banniere");
@@ -247,8 +249,7 @@ TEST_F(ImportProgression, BanniereSuitLaProgressionEtSeDeplace) {
 
   AutoSyncService::instance().setImportProgress(
       ImportProgress{1, 1, QStringLiteral("Toutes vos données sont bien là."), true});
-  horloge::avancer(10000);
-  pomper(50);
+  avancerMs(10000);  // the chrono stops with the import
   EXPECT_EQ(banniere.texte(), "Données à jour · 2min 05s");
   fenetre.resize(800, 500);
   capturer(&fenetre, "import_banniere_fini");

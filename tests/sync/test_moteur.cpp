@@ -1,5 +1,9 @@
+#include <qcoro/qcorosignal.h>
+
 #include "core/erreur.h"
+#include "core/minuterie.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -11,51 +15,65 @@ class Moteur : public SyncTest {
     return j.compte(QStringLiteral("syncNow: présence internet = "));
   }
   void lancer(OptionsSync o = {}) { lancerTache(moteur().syncNow(o), QStringLiteral("test")); }
+  // Until the pass and its closing count are over (the count decides on the re-run).
   void finirPasse() {
-    ASSERT_TRUE(attendreQue([] { return !moteur().passeEnCours(); }, 15000));
+    ASSERT_TRUE(attendreQue(
+        [] { return !moteur().passeEnCours() && TravailleurBase::tachesEnAttente() == 0; }, 15000));
   }
 };
 
 TEST_F(Moteur, UneRafaleDeNoticesDonneUnePasse) {
+  simulerTemps();
   const int avant = moteur().passesLancees();
-  for (int i = 0; i < 10; ++i) {  // ten notices within a (shrunk) second
+  for (int i = 0; i < 10; ++i) {  // ten notices within a second
     moteur().notifyWrite(QStringLiteral("ventes"));
-    pomper(5);
+    avancerMs(100);
   }
-  pomper(60);
+  avancerMs(1899);
   EXPECT_EQ(moteur().passesLancees(), avant) << "the pass comes 2 s after the last notice";
-  pomper(150);
+  avancerMs(1);
   EXPECT_EQ(moteur().passesLancees(), avant + 1);
   finirPasse();
 
   moteur().notifyWrite(QStringLiteral("login"));
-  pomper(200);
+  avancerMs(2000);
   EXPECT_EQ(moteur().passesLancees(), avant + 1) << "not a synchronised table";
   moteur().notifyWrite();
-  pomper(200);
+  avancerMs(2000);
   EXPECT_EQ(moteur().passesLancees(), avant + 2) << "any table may have changed";
   finirPasse();
 
   // The database service's writes reach the engine.
   base().insert(QStringLiteral("ventes"), {{QStringLiteral("produit"), QStringLiteral("a")}});
-  pomper(200);
+  avancerMs(2000);
   EXPECT_EQ(moteur().passesLancees(), avant + 3);
+  finirPasse();
 }
 
 TEST_F(Moteur, NoticesPendantUnePasseDonnentUneSeuleRelance) {
+  simulerTemps();
   CaptureJournal journal;
   vente();
   serveurEssai().setComportement(kCheminPushEssai, {.delaiMs = 400, .fois = 1});
   lancer();
   ASSERT_TRUE(attendreQue([] { return moteur().passeEnCours(); }));
   for (int i = 0; i < 3; ++i) moteur().notifyWrite(QStringLiteral("ventes"));
-  pomper(150);  // the debounced pass is refused and remembered
+  avancerMs(2000);  // the debounced pass is refused and remembered
   EXPECT_TRUE(moteur().passeEnCours());
   finirPasse();
   EXPECT_EQ(passesFaites(journal), 1);
+  // The re-run comes 2 s after the pass, once.
+  const int passes = moteur().passesLancees();
+  ASSERT_TRUE(attendreQue([] { return moteur().relancePrevue(); }));
+  avancerMs(1999);
+  EXPECT_EQ(moteur().passesLancees(), passes);
+  avancerMs(1);
+  EXPECT_EQ(moteur().passesLancees(), passes + 1);
   ASSERT_TRUE(attendreQue([&] { return passesFaites(journal) == 2; }));
   finirPasse();
-  pomper(300);
+  EXPECT_FALSE(moteur().relancePrevue());
+  avancerMs(10000);
+  EXPECT_EQ(moteur().passesLancees(), passes + 1);
   EXPECT_EQ(passesFaites(journal), 2);
 }
 
@@ -123,6 +141,7 @@ TEST_F(Moteur, ConditionsDeLAppareil) {
 }
 
 TEST_F(Moteur, PauseEtReprise) {
+  simulerTemps();
   attendre(AutoSyncService::pauserEnvoi());
   attendre(AutoSyncService::pauserEnvoi());
   attendre(moteur().syncNow());
@@ -131,7 +150,14 @@ TEST_F(Moteur, PauseEtReprise) {
   EXPECT_FALSE(moteur().estDemarre()) << "one pause is still on: no kick";
   AutoSyncService::reprendreEnvoi();
   EXPECT_TRUE(moteur().estDemarre());
+  // The kick's pass, 2 s later.
+  const int passes = moteur().passesLancees();
+  avancerMs(1999);
+  EXPECT_EQ(moteur().passesLancees(), passes);
+  avancerMs(1);
+  EXPECT_EQ(moteur().passesLancees(), passes + 1);
   EXPECT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kCheminPingEssai).isEmpty(); }));
+  finirPasse();
 }
 
 TEST_F(Moteur, PauseAttendLaFinDeLaPasseEnCours) {
@@ -140,6 +166,32 @@ TEST_F(Moteur, PauseAttendLaFinDeLaPasseEnCours) {
   ASSERT_TRUE(attendreQue([] { return moteur().passeEnCours(); }));
   attendre(AutoSyncService::pauserEnvoi());
   EXPECT_FALSE(moteur().passeEnCours());
+  AutoSyncService::reprendreEnvoi();
+}
+
+TEST_F(Moteur, PauseNAttendPasPlusDUneMinute) {
+  simulerTemps();
+  // A pass held in its closing work until the test lets it go.
+  Minuterie liberer;
+  bool retenue = false;
+  moteur().crochets().reancrerBaseline = [&](QString, QString) -> QCoro::Task<> {
+    retenue = true;
+    co_await qCoro(&liberer, &Minuterie::ecoulee);
+  };
+  lancer();
+  ASSERT_TRUE(attendreQue([&] { return retenue; }));
+  bool enPause = false;
+  auto pause = [](bool& fin) -> QCoro::Task<> {
+    co_await AutoSyncService::pauserEnvoi();
+    fin = true;
+  }(enPause);
+  avancerMs(59999);
+  EXPECT_FALSE(enPause);
+  avancerMs(1);
+  EXPECT_TRUE(enPause);
+  EXPECT_TRUE(moteur().passeEnCours());
+  liberer.demarrer(0);
+  finirPasse();
   AutoSyncService::reprendreEnvoi();
 }
 
@@ -240,15 +292,33 @@ TEST_F(Moteur, ServeurEnPanneLaisseToutAEnvoyer) {
       {"réponse illisible", {.statut = 200, .corps = "\x89PNG garbage"}},
       {"pas de réponse", {.delaiMs = 3000}},
   };
+  // A silent server: the request gives up when the clock passes its time-out (5 s for the probe,
+  // 90 s for a batch), not before.
+  simulerTemps();
+  const auto passe = [&](const Cas& c, OptionsSync o, const QString& cheminMuet, qint64 delaiMs) {
+    bool fini = false;
+    auto t = [](OptionsSync o, bool& f) -> QCoro::Task<> {
+      co_await moteur().syncNow(o);
+      f = true;
+    }(o, fini);
+    if (c.comportement.delaiMs > 0) {
+      ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(cheminMuet).isEmpty(); }));
+      avancerMs(delaiMs - 1);
+      EXPECT_FALSE(fini);
+      avancerMs(1);
+    }
+    ASSERT_TRUE(attendreQue([&] { return fini; }, 15000));
+  };
   ventes(3);
   horloge::fixer(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     moteur().reinitialiser();
+    serveurEssai().oublierRequetes();
     // The whole server fails: the probe fails, nothing is sent, the engine backs off.
     serveurEssai().setComportement(kCheminPingEssai, c.comportement);
     serveurEssai().setComportement(kCheminPushEssai, c.comportement);
-    attendre(moteur().syncNow());
+    passe(c, {}, kCheminPingEssai, 5000);
     EXPECT_EQ(enAttente(), 3);
     EXPECT_EQ(moteur().echecs(), 1);
     EXPECT_TRUE(moteur().finBackoff().isValid());
@@ -256,9 +326,7 @@ TEST_F(Moteur, ServeurEnPanneLaisseToutAEnvoyer) {
     // Only the push fails: the rows stay to send and the table shows its error.
     serveurEssai().effacerComportements();
     serveurEssai().setComportement(kCheminPushEssai, c.comportement);
-    horloge::setFacteurDelais(0.02);  // the 90 s push time-out becomes 1.8 s
-    attendre(moteur().syncNow({.force = true}));
-    horloge::setFacteurDelais(0.05);
+    passe(c, {.force = true}, kCheminPushEssai, 90000);
     EXPECT_EQ(enAttente(), 3);
     EXPECT_TRUE(moteur().status().erreursParTable.contains(QStringLiteral("ventes")));
     EXPECT_TRUE(moteur()

@@ -58,7 +58,7 @@ TEST_F(Protocole, LotsSimultanesSeulementSurUnLienRapide) {
     int retenueMs;
     bool simultanes;
   };
-  const Cas cas[] = {{"lien rapide", 1.0, 150, true}, {"lien lent", 0.05, 250, false}};
+  const Cas cas[] = {{"lien rapide", 1.0, 150, true}, {"lien lent", 0.01, 60, false}};
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     horloge::setFacteurDelais(c.facteur);

@@ -63,6 +63,7 @@ TEST_F(RefsPull, InsereMetAJourEtRespecteLesLignesNonEnvoyees) {
 }
 
 TEST_F(RefsPull, PortesEtPauseApresUneReponseInutilisable) {
+  simulerTemps();  // the silent server's page gives up when the test moves the clock past its minute
   tirer();
   avancer(59);
   serveurEssai().oublierRequetes();
@@ -70,8 +71,17 @@ TEST_F(RefsPull, PortesEtPauseApresUneReponseInutilisable) {
   EXPECT_EQ(requetesRefs(), 0);
 
   avancer(2);
-  serveurEssai().setComportement(kCheminRefsEssai, {.delaiMs = 5000, .fois = 1});
-  tirer();
+  serveurEssai().setComportement(kCheminRefsEssai, {.delaiMs = 60000, .fois = 1});
+  bool fini = false;
+  auto muet = [](bool& f) -> QCoro::Task<> {
+    co_await RefsPullService::instance().pull();
+    f = true;
+  }(fini);
+  ASSERT_TRUE(attendreQue([&] { return requetesRefs() == 1; }));
+  avancerMs(59999);
+  EXPECT_FALSE(fini);
+  avancerMs(1);
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_TRUE(statut().startsWith(QStringLiteral("réception références : ")));
   avancer(61);
   serveurEssai().oublierRequetes();

@@ -52,8 +52,8 @@ class TickTest : public SyncTest {
     Navigateur::setRacine(nullptr);
     _nav.reset();
     // The jobs the ticks started end before the next test's server and database.
-    attendreQue([] { return !StockReconciliationService::_enCours(); }, 10000);
-    attendreQue([] { return !MirrorService::instance()._occupe(); }, 10000);
+    EXPECT_TRUE(attendreQue([] { return !StockReconciliationService::_enCours(); }, 10000));
+    EXPECT_TRUE(attendreQue([] { return !MirrorService::instance()._occupe(); }, 10000));
     pomper(200);
     StockReconciliationService::reinitialiser();
     horloge::reinitialiser();
@@ -332,9 +332,20 @@ TEST_F(ReparationTest, RienSurUnAppareilEnLigneOuSansEntreprise) {
 }
 
 TEST_F(ReparationTest, LaMinuterieDeDemarrageLanceLaReparation) {
+  simulerTemps();
+  int reparations = 0;
+  auto reparer = moteur().crochets().reparationDemarrage;
+  moteur().crochets().reparationDemarrage = [&reparations, reparer] {
+    ++reparations;
+    return reparer();
+  };
   deuxSuccursales();
   CaptureJournal journal;
   moteur().start();
+  avancerMs(13999);
+  EXPECT_EQ(reparations, 0);
+  avancerMs(1);
+  EXPECT_EQ(reparations, 1) << "14 s after start";
   EXPECT_TRUE(attendreQue([&] { return journal.contient(QStringLiteral("auto-guérison stock OK")); }, 10000));
 }
 }  // namespace

@@ -104,25 +104,30 @@ TEST_F(EcranVentes, RechercheDiffereeEtRang) {
   db->execute("UPDATE produits SET produit = 'Zèbre' WHERE barcode = 'ab77'");
   produit("QQ", 3);
   db->execute("UPDATE produits SET produit = 'Abricot' WHERE barcode = 'QQ'");
-  horloge::setFacteurDelais(0.2);  // 500 ms become 100 ms
+  horloge::simulerDelais(true);  // the 500 ms pause after typing ends when the test moves the clock
   Navigateur nav;
   VentesScreen* e = ouvrir(nav);
   auto* champ = e->findChild<QLineEdit*>("rechercheVentes");
   QTest::keyClicks(champ, "x");
+  avancerHorloge(300);
   champ->clear();
-  pomper(250);
+  avancerHorloge(499);
   EXPECT_EQ(e->recherchesLancees(), 0);  // typed and erased within the delay
+  avancerHorloge(1);
+  EXPECT_EQ(e->recherchesLancees(), 0);
   QTest::keyClicks(champ, "ab");
+  avancerHorloge(499);
+  EXPECT_EQ(e->recherchesLancees(), 0);
+  avancerHorloge(1);
   ASSERT_TRUE(attendreQue([&] { return e->recherchesLancees() == 1 && !e->chargement(); }));
   EXPECT_EQ(noms(e->produitsAffiches()), QStringList({"Abricot", "Zèbre", "Tabac"}));
   champ->setText("ab");  // the same text again runs nothing
-  pomper(250);
+  avancerHorloge(500);
   EXPECT_EQ(e->recherchesLancees(), 1);
   // Clearing brings back the loaded pages without a query.
   e->findChild<QToolButton*>("effacerRechercheVentes")->click();
   EXPECT_FALSE(e->enRecherche());
   EXPECT_EQ(e->produitsAffiches().size(), 3);
-  horloge::setFacteurDelais(1);
 }
 
 TEST_F(EcranVentes, DeltaRetireUnProduitSupprime) {

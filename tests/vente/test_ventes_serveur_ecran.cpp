@@ -16,6 +16,7 @@
 #include "base_panier.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/avis.h"
@@ -206,53 +207,60 @@ TEST_F(EcranServeur, TapePendantUneEcritureEtRemiseAZero) {
 }
 
 TEST_F(EcranServeur, RechercheRafraichissementEtMinuteries) {
-  horloge::setFacteurDelais(0.02);  // 300 ms: 6 ms, 3 s: 60 ms, 5 s: 100 ms
+  horloge::simulerDelais(true);  // the search pause and the refreshes wait for the test to move the clock
   for (int i = 0; i < 3; ++i) produit(QStringLiteral("abc%1").arg(i), 5);
   const qint64 b = produit("zz", 5);
   Navigateur nav;
   VentesServeurScreen* e = ouvrir(nav);
   ASSERT_EQ(e->produits().size(), 4);
+  QPointer<Minuterie> minuterie = e->findChild<Minuterie*>("minuterieListe");
+  ASSERT_TRUE(attendreQue([&] { return minuterie && minuterie->active(); }));
 
+  // One search 300 ms after the last change; a change of spaces only runs none.
   auto* champ = e->findChild<QLineEdit*>("rechercheVentesServeur");
-  horloge::setFacteurDelais(1);  // typing happens within one delay
   champ->setText("ab");
+  avancerHorloge(200);
   champ->setText("abc");
-  ASSERT_TRUE(attendreQue([&] { return e->recherchesLancees() == 1; }, 2000));
-  pomper(400);
-  EXPECT_EQ(e->recherchesLancees(), 1);
+  avancerHorloge(299);
+  EXPECT_EQ(e->recherchesLancees(), 0);
+  avancerHorloge(1);
+  ASSERT_TRUE(attendreQue([&] { return e->recherchesLancees() == 1 && e->produits().size() == 3; }));
   EXPECT_EQ(e->rechercheAppliquee(), "abc");
-  EXPECT_EQ(e->produits().size(), 3);
   champ->setText("abc ");
-  pomper(500);
+  avancerHorloge(300);
   EXPECT_EQ(e->recherchesLancees(), 1);
 
   // While a search applies the refresh does nothing; emptied, the plain list comes back.
-  horloge::setFacteurDelais(0.02);
   db->execute("UPDATE produits SET qte = 1 WHERE id = ?", {b});
-  pomper(200);
+  avancerHorloge(VentesServeurScreen::kRafraichissementListeMs);
+  pomper(50);
   EXPECT_EQ(e->produits().size(), 3);
   champ->setText("");
-  horloge::setFacteurDelais(1);
-  ASSERT_TRUE(attendreQue([&] { return e->recherchesLancees() == 2; }, 2000));
-  EXPECT_EQ(e->produits().size(), 4);
+  avancerHorloge(300);
+  ASSERT_TRUE(attendreQue([&] { return e->recherchesLancees() == 2; }));
+  ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 4; }));
   EXPECT_TRUE(e->rechercheAppliquee().isEmpty());
 
   // The 3 s refresh publishes only when an id or a stock moved.
-  QPointer<QTimer> minuterie = e->findChild<QTimer*>("minuterieListe");
-  ASSERT_TRUE(minuterie && minuterie->isActive());
+  ASSERT_TRUE(minuterie->active());
   const int publications = e->publications();
   db->execute("UPDATE produits SET pv = 999 WHERE id = ?", {b});
-  horloge::setFacteurDelais(0.02);
-  minuterie->start(horloge::delaiMs(VentesServeurScreen::kRafraichissementListeMs));
-  pomper(300);
+  avancerHorloge(VentesServeurScreen::kRafraichissementListeMs);
+  pomper(50);
   EXPECT_EQ(e->publications(), publications);
   db->execute("UPDATE produits SET qte = 7 WHERE id = ?", {b});
-  ASSERT_TRUE(attendreQue([&] { return e->publications() == publications + 1; }, 2000));
-  pomper(200);
+  avancerHorloge(VentesServeurScreen::kRafraichissementListeMs - 1);
+  pomper(50);
+  EXPECT_EQ(e->publications(), publications);
+  avancerHorloge(1);
+  ASSERT_TRUE(attendreQue([&] { return e->publications() == publications + 1; }));
+  avancerHorloge(VentesServeurScreen::kRafraichissementListeMs);
+  pomper(50);
   EXPECT_EQ(e->publications(), publications + 1);
 
   // Closing the screen ends its timers.
-  QPointer<QTimer> figures = e->findChild<QTimer*>("minuterieFigures");
+  QPointer<Minuterie> figures = e->findChild<Minuterie*>("minuterieFigures");
+  ASSERT_TRUE(figures && figures->active());
   QPointer<VentesServeurScreen> ecran(e);
   nav.replace(new QWidget);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
