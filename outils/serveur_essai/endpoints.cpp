@@ -53,6 +53,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerSaasNotifications,
            &enregistrerAnnonces,
            &enregistrerEcole,
+           &enregistrerPresenceEcole,
            &enregistrerApprovisionCaisse,
            &enregistrerRestaurant,
            &enregistrerHopital,

@@ -8,6 +8,9 @@
 #include "recus/facture_context.h"
 #include "recus/totaux_facture.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/presence_cartes_screen.h"
+#include "secteurs/ecole/presence_ecole_screen.h"
+#include "ui/navigateur.h"
 
 namespace {
 QString texteEcole(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
@@ -96,4 +99,7 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
 
 void raccorderEcole() {
   contexteSecteurs::enregistrer(QStringLiteral("ecole"), &isEcoleSector, &lireContexteEcole);
+  Pages::enregistrer(QStringLiteral("PresenceEcoleScreen"), [](const QVariantMap&) { return new PresenceEcoleScreen; });
+  Pages::enregistrer(QStringLiteral("PresenceCartesScreen"),
+                     [](const QVariantMap&) { return new PresenceCartesScreen; });
 }
