@@ -36,11 +36,13 @@ QPushButton* boutonDPE(const QString& texte, const char* nom, const char* role, 
 }
 
 // A frameless sheet along the bottom of the window, as wide as a phone at most.
-void placerFeuilleDPE(QDialog* d) {
+void placerFeuilleDPE(QDialog* d, QWidget* contenu) {
   QWidget* fenetre = d->parentWidget() ? d->parentWidget()->window() : nullptr;
   if (!fenetre) return;
   const int w = std::min(fenetre->width(), 640);
-  const int h = std::min(d->sizeHint().height() + 20, fenetre->height() - 40);
+  // The scrolling column hides its height from the sheet: the content's own decides.
+  contenu->adjustSize();
+  const int h = std::min(contenu->sizeHint().height() + 24, fenetre->height() - 40);
   d->setGeometry(
       QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
 }
@@ -152,7 +154,7 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   const std::function<void()> afficher = [=] {
     blocMotif->setVisible(precoce->isChecked());
     autre->setVisible(motif->currentText() == QLatin1String("Autre"));
-    if (d) placerFeuilleDPE(d);
+    if (d) placerFeuilleDPE(d, contenu);
   };
   afficher();
   QObject::connect(precoce, &QCheckBox::toggled, d, afficher);
@@ -169,7 +171,7 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   });
   clavier::premierFocus(d, boutonHeure);
   clavier::retour(d);
-  placerFeuilleDPE(d);
+  placerFeuilleDPE(d, contenu);
   const int reponse = co_await dialogueDate::attendre(d);
   if (!d || reponse != QDialog::Accepted) co_return std::nullopt;
   Sortie s;

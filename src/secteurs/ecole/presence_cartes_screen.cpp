@@ -100,9 +100,8 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   auto* deconnexion = new QPushButton(QStringLiteral("⎋  Se déconnecter"), colonne);
   deconnexion->setObjectName(QStringLiteral("seDeconnecter"));
   deconnexion->setMinimumHeight(44);
-  deconnexion->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; "
-                                            "background: transparent; }")
-                                 .arg(theme::kRougeErreur.name()));
+  _deconnexion = deconnexion;
+  styliserDeconnexion();
   connect(deconnexion, &QPushButton::clicked, this, [this] { lancerTache(_confirmLogout(), QStringLiteral("Déconnexion")); });
   lc->addWidget(deconnexion);
   lc->addStretch();
@@ -162,6 +161,18 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
   h->addWidget(chevron);
   for (QLabel* l : {i, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
   return t;
+}
+
+void PresenceCartesScreen::styliserDeconnexion() {
+  _deconnexion->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; "
+                                             "background: transparent; }")
+                                  .arg(theme::couleurs().erreur.name()));
+}
+
+void PresenceCartesScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The red of the theme in force: the dark one is lighter, to stay readable.
+  if (e->type() == QEvent::PaletteChange && _deconnexion) styliserDeconnexion();
 }
 
 void PresenceCartesScreen::_prepare() {

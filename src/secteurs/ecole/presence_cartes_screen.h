@@ -18,7 +18,11 @@ class PresenceCartesScreen : public QWidget {
   void _prepare();
   QCoro::Task<> _confirmLogout();
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
  private:
+  void styliserDeconnexion();
   QWidget* _tile(const QColor& couleur, const QString& icone, const char* nom, const QString& sousTitre,
                  const QString& titre);
   void afficher();
@@ -28,4 +32,5 @@ class PresenceCartesScreen : public QWidget {
   QLabel* _nomUtilisateur;
   QLabel* _titreCartes;
   QLabel* _sousTitrePresence;
+  QPushButton* _deconnexion = nullptr;
 };

@@ -476,17 +476,10 @@ void PresenceEcoleScreen::afficher() {
 }
 
 void PresenceEcoleScreen::afficherCarteAnnee() {
-  auto* l = static_cast<QVBoxLayout*>(_carteAnnee->layout());
-  while (QLayoutItem* item = l->takeAt(0)) {
-    if (QLayout* sous = item->layout()) {
-      while (QLayoutItem* i = sous->takeAt(0)) {
-        delete i->widget();
-        delete i;
-      }
-    }
-    delete item->widget();
-    delete item;
-  }
+  // Rebuilt whole at each refresh: its figures and nested rows go with their widgets.
+  qDeleteAll(_carteAnnee->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+  delete _carteAnnee->layout();
+  auto* l = new QVBoxLayout(_carteAnnee);
   const QString classe = _classe.isNull() ? QString() : _classe;
   const auto c = PresenceEcoleService::carteAnnee(_config, _svc.contexte().annee, classe, _svc.maintenant().date());
   _carteAnnee->setVisible(_panneau && c.has_value());
@@ -594,13 +587,13 @@ QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
   }
   h->addLayout(textes, 1);
 
-  auto* bArrivee = outilPSE(QStringLiteral("⇥"), QStringLiteral("Arrivée (heure au choix)"), "pointerArrivee", carte);
+  auto* bArrivee = outilPSE(QStringLiteral("⇥ Arrivée"), QStringLiteral("Arrivée (heure au choix)"), "pointerArrivee", carte);
   bArrivee->setEnabled(arrivee.isEmpty());
   connect(bArrivee, &QToolButton::clicked, this,
           [this, row] { lancerTache(_pointerArrivee(row), QStringLiteral("Arrivée")); });
   h->addWidget(bArrivee);
   auto* bSortie =
-      outilPSE(QStringLiteral("⇤"), QStringLiteral("Sortie (heure + retour prématuré)"), "pointerSortie", carte);
+      outilPSE(QStringLiteral("⇤ Sortie"), QStringLiteral("Sortie (heure + retour prématuré)"), "pointerSortie", carte);
   bSortie->setEnabled(!arrivee.isEmpty() && sortie.isEmpty());
   connect(bSortie, &QToolButton::clicked, this, [this, row] { lancerTache(_pointerSortie(row), QStringLiteral("Sortie")); });
   h->addWidget(bSortie);
