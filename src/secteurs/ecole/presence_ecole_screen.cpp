@@ -55,6 +55,17 @@ QToolButton* outilPSE(const QString& texte, const QString& aide, const char* nom
   return b;
 }
 
+// The small buttons of a roster card; a disabled one must read as such in both themes.
+QPushButton* boutonCartePSE(const QString& texte, const QString& aide, const char* nom, const char* role,
+                            QWidget* parent) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", role);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  return b;
+}
+
 // A history row: a pupil with a record of the day who no longer belongs to the class.
 bool ancienPSE(const Row& r) {
   const QVariant v = r.value(QStringLiteral("ancien"));
@@ -587,20 +598,21 @@ QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
   }
   h->addLayout(textes, 1);
 
-  auto* bArrivee = outilPSE(QStringLiteral("⇥ Arrivée"), QStringLiteral("Arrivée (heure au choix)"), "pointerArrivee", carte);
+  auto* bArrivee = boutonCartePSE(QStringLiteral("⇥ Arrivée"), QStringLiteral("Arrivée (heure au choix)"),
+                                  "pointerArrivee", "secondaire", carte);
   bArrivee->setEnabled(arrivee.isEmpty());
-  connect(bArrivee, &QToolButton::clicked, this,
+  connect(bArrivee, &QPushButton::clicked, this,
           [this, row] { lancerTache(_pointerArrivee(row), QStringLiteral("Arrivée")); });
   h->addWidget(bArrivee);
-  auto* bSortie =
-      outilPSE(QStringLiteral("⇤ Sortie"), QStringLiteral("Sortie (heure + retour prématuré)"), "pointerSortie", carte);
+  auto* bSortie = boutonCartePSE(QStringLiteral("⇤ Sortie"), QStringLiteral("Sortie (heure + retour prématuré)"),
+                                 "pointerSortie", "secondaire", carte);
   bSortie->setEnabled(!arrivee.isEmpty() && sortie.isEmpty());
-  connect(bSortie, &QToolButton::clicked, this, [this, row] { lancerTache(_pointerSortie(row), QStringLiteral("Sortie")); });
+  connect(bSortie, &QPushButton::clicked, this, [this, row] { lancerTache(_pointerSortie(row), QStringLiteral("Sortie")); });
   h->addWidget(bSortie);
   if (_isAdmin() && (!arrivee.isEmpty() || !sortie.isEmpty())) {
-    auto* bSupprimer = outilPSE(QStringLiteral("🗑"), QStringLiteral("Supprimer la présence"), "supprimerPresence", carte);
-    bSupprimer->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(theme::kRougeErreur.name()));
-    connect(bSupprimer, &QToolButton::clicked, this,
+    auto* bSupprimer =
+        boutonCartePSE(QStringLiteral("🗑"), QStringLiteral("Supprimer la présence"), "supprimerPresence", "danger", carte);
+    connect(bSupprimer, &QPushButton::clicked, this,
             [this, row] { lancerTache(_deletePresenceEcole(row), QStringLiteral("Suppression présence")); });
     h->addWidget(bSupprimer);
   }
