@@ -55,12 +55,12 @@ QToolButton* outilPSE(const QString& texte, const QString& aide, const char* nom
   return b;
 }
 
-// The small buttons of a roster card; a disabled one must read as such in both themes.
+// The small buttons of a roster card: plain ones, whose disabled look the theme draws.
 QPushButton* boutonCartePSE(const QString& texte, const QString& aide, const char* nom, const char* role,
                             QWidget* parent) {
   auto* b = new QPushButton(texte, parent);
   b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", role);
+  if (role) b->setProperty("role", role);
   b->setToolTip(aide);
   b->setAccessibleName(aide);
   return b;
@@ -172,6 +172,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   clavier::retour(this, [this] {
     if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->replace(QStringLiteral("Dashboard"));
   });
+  clavier::actionPrincipale(this, _scanner);
   clavier::premierFocus(this, _champDate);
   _init();
 }
@@ -599,13 +600,13 @@ QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
   h->addLayout(textes, 1);
 
   auto* bArrivee = boutonCartePSE(QStringLiteral("⇥ Arrivée"), QStringLiteral("Arrivée (heure au choix)"),
-                                  "pointerArrivee", "secondaire", carte);
+                                  "pointerArrivee", nullptr, carte);
   bArrivee->setEnabled(arrivee.isEmpty());
   connect(bArrivee, &QPushButton::clicked, this,
           [this, row] { lancerTache(_pointerArrivee(row), QStringLiteral("Arrivée")); });
   h->addWidget(bArrivee);
   auto* bSortie = boutonCartePSE(QStringLiteral("⇤ Sortie"), QStringLiteral("Sortie (heure + retour prématuré)"),
-                                 "pointerSortie", "secondaire", carte);
+                                 "pointerSortie", nullptr, carte);
   bSortie->setEnabled(!arrivee.isEmpty() && sortie.isEmpty());
   connect(bSortie, &QPushButton::clicked, this, [this, row] { lancerTache(_pointerSortie(row), QStringLiteral("Sortie")); });
   h->addWidget(bSortie);
