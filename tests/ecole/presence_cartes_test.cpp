@@ -1,4 +1,5 @@
 #include "presence_ecrans_fixture.h"
+#include "accueil/dashboard.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 
 namespace {
@@ -67,4 +68,21 @@ TEST_F(EcranCartes, DeconnexionConfirmee) {
   ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; }));
   EXPECT_TRUE(nav->courant()->objectName().startsWith("LoginPage"));
   EXPECT_EQ(PreferencesStore::instance().texte("nom"), "");
+}
+
+TEST_F(EcranCartes, RouteurDeLAccueil) {
+  auto& p = PreferencesStore::instance();
+  p.setString("role", "PRESENCE_CARTE");
+  struct Cas {
+    const char* secteur;
+    bool cartes;
+  } cas[] = {{"ECOLE", true}, {"universite", true}, {"VENTE EN GROS ET DETAIL", false}};
+  for (const Cas& c : cas) {
+    p.setString("secteur", c.secteur);
+    nav->replaceAll(new Dashboard);
+    const bool arrive =
+        attendreQue([&] { return nav->courant()->objectName() == "PresenceCartesScreen"; }, c.cartes ? 5000 : 500);
+    EXPECT_EQ(arrive, c.cartes) << c.secteur;
+    EXPECT_EQ(nav->profondeur(), 1);
+  }
 }
