@@ -86,3 +86,15 @@ TEST_F(EcranCartes, RouteurDeLAccueil) {
     EXPECT_EQ(nav->profondeur(), 1);
   }
 }
+
+TEST_F(EcranCartes, NomDEntrepriseTropLong) {
+  const QString nom = QStringLiteral("Complexe scolaire ").repeated(8).trimmed();
+  PreferencesStore::instance().setString("entreprise", nom);
+  auto* e = nav->replace(QStringLiteral("PresenceCartesScreen"));
+  nav->resize(480, 700);
+  pomper(30);
+  auto* l = e->findChild<QLabel*>("titreEntreprise");
+  EXPECT_TRUE(l->text().endsWith(QChar(0x2026))) << l->text().toStdString();
+  EXPECT_LE(l->sizeHint().width(), e->width());
+  EXPECT_EQ(l->toolTip(), nom);
+}

@@ -88,6 +88,18 @@ TEST_F(EcranPresence, OuvertureSansClasseEtRoster) {
   capturer("filtres_masques");
   cliquer(e, "filtresMasques");
   EXPECT_TRUE(enfant<QWidget>(e, "panneauFiltres")->isVisible());
+
+  // The title bar's pages by name; the way back is the home, in this screen's place.
+  for (const char* page : {"configurationPresence", "rapportsPresence"}) {
+    cliquer(e, page);
+    EXPECT_EQ(nav->courant()->objectName(),
+              QString(page) == "rapportsPresence" ? "RapportPresenceEcoleScreen" : "ConfigPresenceEcoleScreen");
+    nav->back();
+  }
+  const int profondeur = nav->profondeur();
+  cliquer(e, "retour");
+  EXPECT_EQ(nav->courant()->objectName(), "Dashboard");
+  EXPECT_EQ(nav->profondeur(), profondeur);
 }
 
 TEST_F(EcranPresence, SuppressionParAdministrateur) {

@@ -6,9 +6,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "accueil/dashboard_entry_hook.h"
 #include "auth/logout_service.h"
@@ -183,9 +185,16 @@ void PresenceCartesScreen::_prepare() {
   afficher();
 }
 
+void PresenceCartesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  afficher();
+}
+
 void PresenceCartesScreen::afficher() {
   _titreEntreprise->setVisible(!_entreprise.trimmed().isEmpty());
-  _titreEntreprise->setText(_entreprise);
+  // One line under the title, cut with an ellipsis; the logo and the sign-out keep their room.
+  const int place = std::max(80, width() - 140);
+  _titreEntreprise->setText(_titreEntreprise->fontMetrics().elidedText(_entreprise, Qt::ElideRight, place));
   _titreEntreprise->setToolTip(_entreprise);
   _nomUtilisateur->setVisible(!_nom.trimmed().isEmpty());
   _nomUtilisateur->setText(_nom);

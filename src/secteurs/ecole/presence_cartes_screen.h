@@ -20,6 +20,7 @@ class PresenceCartesScreen : public QWidget {
 
  protected:
   void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void styliserDeconnexion();
