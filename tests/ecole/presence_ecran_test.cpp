@@ -2,21 +2,21 @@
 #include "secteurs/ecole/presence_ecole_screen.h"
 
 namespace {
-QList<QWidget*> cartesPresence(QWidget* e) {
+QList<QWidget*> cartesPresenceET(QWidget* e) {
   QList<QWidget*> l = e->findChildren<QWidget*>("cartePresence");
   std::sort(l.begin(), l.end(), [](QWidget* a, QWidget* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
   return l;
 }
-QWidget* cartePour(QWidget* e, const QString& matricule) {
+QWidget* cartePourET(QWidget* e, const QString& matricule) {
   for (QWidget* c : e->findChildren<QWidget*>("cartePresence"))
     if (c->property("matricule").toString() == matricule) return c;
   return nullptr;
 }
-QString texte(QWidget* w, const char* nom) {
+QString texteET(QWidget* w, const char* nom) {
   auto* l = w ? w->findChild<QLabel*>(QString::fromLatin1(nom)) : nullptr;
   return l ? l->text() : QStringLiteral("(absent)");
 }
-bool actif(QWidget* carte, const char* nom) {
+bool actifET(QWidget* carte, const char* nom) {
   auto* b = carte->findChild<QAbstractButton*>(QString::fromLatin1(nom));
   return b && b->isEnabled();
 }
@@ -46,29 +46,29 @@ TEST_F(EcranPresence, OuvertureSansClasseEtRoster) {
   semerLocal("presences_ecole", {{"matricule", "P7"}, {"nom_complet", "Ancien Élève"}, {"classe", "6A"},
                                  {"date_presence", "2026-12-17"}, {"heure_arrivee", "07:40"}});
   auto* e = ouvrir();
-  EXPECT_EQ(texte(e, "titreEcran"), "Présence des apprenants");
+  EXPECT_EQ(texteET(e, "titreEcran"), "Présence des apprenants");
   EXPECT_TRUE(e->roster().isEmpty());
-  EXPECT_EQ(texte(e, "messagePresence"), "Choisissez une classe ou scannez un QR.");
+  EXPECT_EQ(texteET(e, "messagePresence"), "Choisissez une classe ou scannez un QR.");
   EXPECT_EQ(enfant<QAbstractButton>(e, "boutonScanner")->text(), "⌗  Scanner (Arrivée)");
   EXPECT_EQ(enfant<QAbstractButton>(e, "champDate")->text(), "📅  2026-12-17");
   EXPECT_TRUE(requetesPresence().isEmpty());
   capturer("sans_classe");
 
   classe(e);
-  const QList<QWidget*> cartes = cartesPresence(e);
+  const QList<QWidget*> cartes = cartesPresenceET(e);
   ASSERT_EQ(cartes.size(), 4);
   QStringList noms;
-  for (QWidget* c : cartes) noms << texte(c, "nomPresence");
+  for (QWidget* c : cartes) noms << texteET(c, "nomPresence");
   EXPECT_EQ(noms, QStringList({"Kabila no Aline", "Mbuyi Tshala Bea", "Ngoy  Chris", "Ancien Élève"}));
-  EXPECT_EQ(texte(e, "comptePresents"), "3/4 présents");  // the history row counts
-  EXPECT_EQ(texte(cartes[3], "historiquePresence"), "Historique — ne figure plus dans cette classe");
-  EXPECT_EQ(texte(cartes[0], "detailsPresence"), "Mat. P1  •  Arr. 07:10");
-  EXPECT_EQ(texte(cartes[2], "detailsPresence"), "Mat. P3  •  Arr. 07:20  •  Sortie 11:00");
-  EXPECT_EQ(texte(cartes[2], "prematurePresence"), "⚠ Retour prématuré — Rendez-vous médical");
+  EXPECT_EQ(texteET(e, "comptePresents"), "3/4 présents");  // the history row counts
+  EXPECT_EQ(texteET(cartes[3], "historiquePresence"), "Historique — ne figure plus dans cette classe");
+  EXPECT_EQ(texteET(cartes[0], "detailsPresence"), "Mat. P1  •  Arr. 07:10");
+  EXPECT_EQ(texteET(cartes[2], "detailsPresence"), "Mat. P3  •  Arr. 07:20  •  Sortie 11:00");
+  EXPECT_EQ(texteET(cartes[2], "prematurePresence"), "⚠ Retour prématuré — Rendez-vous médical");
   // Arrival while none; departure while an arrival and no departure; no delete for a teacher.
-  EXPECT_EQ(QString("%1%2 %3%4 %5%6").arg(actif(cartes[0], "pointerArrivee")).arg(actif(cartes[0], "pointerSortie"))
-                .arg(actif(cartes[1], "pointerArrivee")).arg(actif(cartes[1], "pointerSortie"))
-                .arg(actif(cartes[2], "pointerArrivee")).arg(actif(cartes[2], "pointerSortie")),
+  EXPECT_EQ(QString("%1%2 %3%4 %5%6").arg(actifET(cartes[0], "pointerArrivee")).arg(actifET(cartes[0], "pointerSortie"))
+                .arg(actifET(cartes[1], "pointerArrivee")).arg(actifET(cartes[1], "pointerSortie"))
+                .arg(actifET(cartes[2], "pointerArrivee")).arg(actifET(cartes[2], "pointerSortie")),
             "01 10 00");
   EXPECT_FALSE(cartes[0]->findChild<QWidget*>("supprimerPresence"));
   capturer("roster");
@@ -76,7 +76,7 @@ TEST_F(EcranPresence, OuvertureSansClasseEtRoster) {
   // A section or option change clears the class and the roster.
   e->choisirClasse("SEC", QString(), QString());
   EXPECT_TRUE(e->roster().isEmpty());
-  EXPECT_TRUE(cartesPresence(e).isEmpty());
+  EXPECT_TRUE(cartesPresenceET(e).isEmpty());
 
   // Hidden panel: the line names the class in force.
   e->choisirClasse("SEC", "BIO", "6A");
@@ -109,8 +109,8 @@ TEST_F(EcranPresence, SuppressionParAdministrateur) {
   auto* e = ouvrir();
   e->setDateTravail({2026, 12, 15});
   classe(e);
-  EXPECT_FALSE(cartePour(e, "P1")->findChild<QWidget*>("supprimerPresence"));  // no record that day
-  cliquer(cartePour(e, "P2"), "supprimerPresence");
+  EXPECT_FALSE(cartePourET(e, "P1")->findChild<QWidget*>("supprimerPresence"));  // no record that day
+  cliquer(cartePourET(e, "P2"), "supprimerPresence");
   QDialog* d = attendreDialogue("supprimerPresence");
   ASSERT_TRUE(d);
   QStringList textes;
@@ -121,12 +121,12 @@ TEST_F(EcranPresence, SuppressionParAdministrateur) {
   pomper(30);
   EXPECT_EQ(lignesLocales("SELECT status FROM presences_ecole WHERE matricule='P2'").first().value("status").toString(), "0");
 
-  cliquer(cartePour(e, "P2"), "supprimerPresence");
+  cliquer(cartePourET(e, "P2"), "supprimerPresence");
   d = attendreDialogue("supprimerPresence");
   ASSERT_TRUE(d);
   enfant<QAbstractButton>(d, "oui")->click();
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Présence supprimée."; }));
-  attendreQue([&] { return !cartePour(e, "P2")->findChild<QWidget*>("supprimerPresence"); });
+  attendreQue([&] { return !cartePourET(e, "P2")->findChild<QWidget*>("supprimerPresence"); });
   EXPECT_EQ(lignesLocales("SELECT status FROM presences_ecole WHERE matricule='P2'").first().value("status").toString(), "1");
 
   PreferencesStore::instance().setString("role", "Enseignant");
@@ -142,7 +142,7 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   classe(e);
   cliquer(e, "toutPresent");
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "2 arrivée(s) enregistrée(s)."; }));
-  EXPECT_EQ(texte(e, "comptePresents"), "3/3 présents");
+  EXPECT_EQ(texteET(e, "comptePresents"), "3/3 présents");
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) n FROM presences_ecole WHERE heure_arrivee='10:00' AND "
                           "source_arrivee='enseignant'").first().value("n").toInt(), 2);
   cliquer(e, "toutPresent");
@@ -150,10 +150,10 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   EXPECT_TRUE(requetesPresence().isEmpty());  // no guardian notice
 
   // A departure chosen by hand, an early leave for another reason.
-  cliquer(cartePour(e, "P2"), "pointerSortie");
+  cliquer(cartePourET(e, "P2"), "pointerSortie");
   QDialog* f = attendreDialogue("feuilleSortiePresence");
   ASSERT_TRUE(f);
-  EXPECT_EQ(texte(f, "titreSortiePresence"), "Sortie — Mbuyi Tshala Bea");
+  EXPECT_EQ(texteET(f, "titreSortiePresence"), "Sortie — Mbuyi Tshala Bea");
   EXPECT_EQ(enfant<QAbstractButton>(f, "heureSortiePresence")->text(), "Heure de sortie : 10:00");
   enfant<QCheckBox>(f, "retourPremature")->setChecked(true);
   enfant<QComboBox>(f, "motifSortie")->setCurrentText("Autre");
@@ -179,7 +179,7 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   EXPECT_EQ(BarreMessage::dernier(), "Parent notifié par SMS + notification (reste 99 SMS).");
 
   // The sheet closed another way records nothing.
-  cliquer(cartePour(e, "P3"), "pointerSortie");
+  cliquer(cartePourET(e, "P3"), "pointerSortie");
   f = attendreDialogue("feuilleSortiePresence");
   ASSERT_TRUE(f);
   f->reject();
@@ -190,10 +190,10 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
 TEST_F(EcranPresence, MotsDeLUniversiteEtErreurs) {
   PreferencesStore::instance().setString("secteur", "universite");
   auto* e = ouvrir();
-  EXPECT_EQ(texte(e, "titreEcran"), "Présence des étudiants");
-  EXPECT_EQ(texte(e, "messagePresence"), "Choisissez une promotion ou scannez un QR.");
+  EXPECT_EQ(texteET(e, "titreEcran"), "Présence des étudiants");
+  EXPECT_EQ(texteET(e, "messagePresence"), "Choisissez une promotion ou scannez un QR.");
   classe(e, "VIDE");
-  EXPECT_EQ(texte(e, "messagePresence"), "Aucun étudiant.");
+  EXPECT_EQ(texteET(e, "messagePresence"), "Aucun étudiant.");
   classe(e);
   attendre(e->_toutPresent());
   attendre(e->_toutPresent());
@@ -219,12 +219,12 @@ TEST_F(EcranPresence, CarteDeLAnnee) {
   ASSERT_TRUE(attendreQue([&] { return enfant<QWidget>(e, "carteAnnee")->isVisible(); }));
   classe(e);
   QWidget* c = enfant<QWidget>(e, "carteAnnee");
-  EXPECT_EQ(texte(c, "titreCarteAnnee"), "Année 2026-2027 • Classe 6A");
-  EXPECT_EQ(texte(c, "joursTotal"), "215");
-  EXPECT_EQ(texte(c, "joursParcourus"), "74");
-  EXPECT_EQ(texte(c, "joursRestants"), "141");
-  EXPECT_EQ(texte(c, "pourcentAnnee"), "34%");
-  EXPECT_EQ(texte(c, "resteAnnee"), "Il reste 6 mois et 15 jours");
+  EXPECT_EQ(texteET(c, "titreCarteAnnee"), "Année 2026-2027 • Classe 6A");
+  EXPECT_EQ(texteET(c, "joursTotal"), "215");
+  EXPECT_EQ(texteET(c, "joursParcourus"), "74");
+  EXPECT_EQ(texteET(c, "joursRestants"), "141");
+  EXPECT_EQ(texteET(c, "pourcentAnnee"), "34%");
+  EXPECT_EQ(texteET(c, "resteAnnee"), "Il reste 6 mois et 15 jours");
   capturer("carte_annee");
   cliquer(e, "boutonFiltres");
   EXPECT_FALSE(c->isVisible());  // only with the panel
@@ -248,9 +248,9 @@ TEST_F(EcranPresence, ScanEnChaine) {
   scanner("  P9 ");
   QDialog* d = attendreDialogue("resultatScan");
   ASSERT_TRUE(d);
-  EXPECT_EQ(texte(d, "nomScan"), "Zola Dan");
-  EXPECT_EQ(texte(d, "classeScan"), "Classe : 5B");
-  EXPECT_EQ(texte(d, "phraseScan"), "Arrivée enregistrée à 10:00");
+  EXPECT_EQ(texteET(d, "nomScan"), "Zola Dan");
+  EXPECT_EQ(texteET(d, "classeScan"), "Classe : 5B");
+  EXPECT_EQ(texteET(d, "phraseScan"), "Arrivée enregistrée à 10:00");
   capturer("resultat_scan", d);
   const Row r = lignesLocales("SELECT * FROM presences_ecole WHERE matricule='P9'").first();
   EXPECT_EQ(r.value("classe").toString() + r.value("optiona").toString() + r.value("source_arrivee").toString(),
@@ -266,7 +266,7 @@ TEST_F(EcranPresence, ScanEnChaine) {
   ASSERT_TRUE(d);
   cliquer(d, "scannerSuivant");
   scanner("P2");
-  ASSERT_TRUE(attendreQue([&] { return texte(dialogue("resultatScan"), "phraseScan") == "Arrivée et sortie déjà enregistrées"; }));
+  ASSERT_TRUE(attendreQue([&] { return texteET(dialogue("resultatScan"), "phraseScan") == "Arrivée et sortie déjà enregistrées"; }));
   capturer("resultat_complet", dialogue("resultatScan"));
   ASSERT_TRUE(attendreQue([&] { return notices == 3; }));  // the "complet" one sends nothing
   EXPECT_EQ(BarreMessage::dernier(), "Parent notifié par SMS + notification (reste 99 SMS).");
@@ -291,7 +291,7 @@ TEST_F(EcranPresence, ScanEnChaine) {
   cliquer(e, "boutonScanner");
   scanner("P3");
   ASSERT_TRUE(attendreDialogue("resultatScan"));
-  EXPECT_EQ(texte(dialogue("resultatScan"), "phraseScan"), "Sortie enregistrée à 10:00");
+  EXPECT_EQ(texteET(dialogue("resultatScan"), "phraseScan"), "Sortie enregistrée à 10:00");
   ASSERT_TRUE(attendreQue([&] { return requetesPresence().size() == 3; }));
   EXPECT_EQ(requetesPresence().last().valeur("envoyer_sms"), "0");
   EXPECT_EQ(requetesPresence().last().valeur("fait"), "sortie");

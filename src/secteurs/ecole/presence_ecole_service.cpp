@@ -78,7 +78,7 @@ Row ligneHistoriquePES(const Row& record) {
   return h;
 }
 
-QString motPluriel(int n, const char* mot) {
+QString motPlurielPES(int n, const char* mot) {
   return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(mot) + (n >= 2 ? QStringLiteral("s") : QString());
 }
 }  // namespace
@@ -430,7 +430,7 @@ QString PresenceEcoleService::texteReste(QDate de, QDate a) {
   const auto [mois, jours] = _resteCalendaire(de, a);
   QStringList parts;
   if (mois > 0) parts << QString::number(mois) + QStringLiteral(" mois");
-  parts << motPluriel(jours, "jour");
+  parts << motPlurielPES(jours, "jour");
   return QStringLiteral("Il reste ") + parts.join(QStringLiteral(" et "));
 }
 
