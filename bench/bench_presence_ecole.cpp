@@ -38,10 +38,11 @@ std::string jourBPE(int d) {
 void remplirBPE(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, optiona, idm, id_suc, "
-                     "status) VALUES (?, 'Mukendi', 'Jean', ?, ?, 'SEC', 'BIO', 'M1', 'S1', 0)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, optiona, idm, id_suc, "
+      "status) VALUES (?, 'Mukendi', 'Jean', ?, ?, 'SEC', 'BIO', 'M1', 'S1', 0)",
+      -1, &st, nullptr);
   for (int i = 0; i < kElevesBPE; ++i) {
     const std::string nom = texteBPE("Eleve ", i);
     const std::string code = texteBPE("MAT", 100000 + i);
@@ -53,12 +54,13 @@ void remplirBPE(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO presences_ecole (matricule, nom_complet, classe, section, optiona, annee_scolaire, "
-                     "date_presence, heure_arrivee, heure_sortie, source_arrivee, source_sortie, user, idm, id_suc, "
-                     "status, iu, etat) VALUES (?, ?, ?, 'SEC', 'BIO', '2025-2026', ?, '07:30', '15:00', 'scan', "
-                     "'scan', 'Directrice', 'M1', 'S1', '0', ?, 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO presences_ecole (matricule, nom_complet, classe, section, optiona, annee_scolaire, "
+      "date_presence, heure_arrivee, heure_sortie, source_arrivee, source_sortie, user, idm, id_suc, "
+      "status, iu, etat) VALUES (?, ?, ?, 'SEC', 'BIO', '2025-2026', ?, '07:30', '15:00', 'scan', "
+      "'scan', 'Directrice', 'M1', 'S1', '0', ?, 'ok')",
+      -1, &st, nullptr);
   for (int d = 0; d < kJoursBPE; ++d) {
     const std::string jour = jourBPE(d);
     for (int i = 0; i < kElevesBPE; ++i) {
@@ -86,12 +88,14 @@ double medianeBPE(std::vector<double> v) {
 }
 
 // Statements on a bare connection, prepared and stepped through, in one run.
-double plancherBPE(sqlite3* db, const std::vector<std::pair<const char*, std::vector<std::string>>>& requetes) {
+double plancherBPE(sqlite3* db,
+                   const std::vector<std::pair<const char*, std::vector<std::string>>>& requetes) {
   const auto t0 = std::chrono::steady_clock::now();
   for (const auto& [sql, args] : requetes) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (size_t i = 0; i < args.size(); ++i) sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+    for (size_t i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW) {
     }
     sqlite3_finalize(st);
@@ -107,17 +111,21 @@ bool ligneBPE(const char* nom, double ms, double plancher, double but) {
 }
 
 const char* const kSqlElevesBPE =
-    "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||COALESCE(prenom,'')) AS "
+    "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||COALESCE(prenom,'')) "
+    "AS "
     "nom_complet, classe, section, optiona FROM apprenants WHERE idm='M1' AND classe=?1 AND status='0' AND "
     "section='SEC' AND optiona='BIO' ORDER BY nom COLLATE NOCASE";
 const char* const kSqlRecordsBPE =
-    "SELECT matricule, nom_complet, classe, section, optiona, heure_arrivee, heure_sortie, sortie_prematuree, "
+    "SELECT matricule, nom_complet, classe, section, optiona, heure_arrivee, heure_sortie, "
+    "sortie_prematuree, "
     "motif_sortie FROM presences_ecole WHERE idm='M1' AND classe=?1 AND date_presence=?2 AND status='0'";
 const char* const kSqlDerniereBPE =
-    "SELECT * FROM presences_ecole WHERE idm='M1' AND matricule=?1 AND date_presence=?2 AND status='0' ORDER BY "
+    "SELECT * FROM presences_ecole WHERE idm='M1' AND matricule=?1 AND date_presence=?2 AND status='0' ORDER "
+    "BY "
     "id DESC LIMIT 1";
 const char* const kSqlInsertBPE =
-    "INSERT INTO presences_ecole (matricule, classe, date_presence, heure_arrivee, idm, id_suc, iu, etat) VALUES "
+    "INSERT INTO presences_ecole (matricule, classe, date_presence, heure_arrivee, idm, id_suc, iu, etat) "
+    "VALUES "
     "(?1, 'C7', ?2, '07:30', 'M1', 'S1', ?1 || ?2, 'no')";
 
 // The coroutine below keeps its braced lists out: GCC 12 miscompiles them inside coroutines.
@@ -155,7 +163,8 @@ QCoro::Task<> mesurerBPE(int& code, QString chemin) {
   for (int t = 0; t < kToursBPE; ++t) {
     const QString classe = QStringLiteral("C%1").arg(t % 25);
     auto t0 = std::chrono::steady_clock::now();
-    lignes = int((co_await svc.roster(classe, QStringLiteral("SEC"), QStringLiteral("BIO"), jourPlein)).size());
+    lignes =
+        int((co_await svc.roster(classe, QStringLiteral("SEC"), QStringLiteral("BIO"), jourPlein)).size());
     roster.push_back(msDepuisBench(t0));
     nuRoster.push_back(plancherRosterBPE(nu, classe.toStdString()));
   }
@@ -166,10 +175,10 @@ QCoro::Task<> mesurerBPE(int& code, QString chemin) {
   auto t0 = std::chrono::steady_clock::now();
   int arrivees = 0;
   for (const Row& r : classe5) {
-    const QString fait = co_await svc._pointer(QStringLiteral("C5"), r.value(QStringLiteral("matricule")).toString(),
-                                               r.value(QStringLiteral("nom_complet")).toString(), QStringLiteral("BIO"),
-                                               QStringLiteral("SEC"), QStringLiteral("arrivee"),
-                                               QStringLiteral("enseignant"), jourNeuf);
+    const QString fait = co_await svc._pointer(
+        QStringLiteral("C5"), r.value(QStringLiteral("matricule")).toString(),
+        r.value(QStringLiteral("nom_complet")).toString(), QStringLiteral("BIO"), QStringLiteral("SEC"),
+        QStringLiteral("arrivee"), QStringLiteral("enseignant"), jourNeuf);
     arrivees += fait == QLatin1String("arrivee");
   }
   const double toutPresent = msDepuisBench(t0);
@@ -182,9 +191,10 @@ QCoro::Task<> mesurerBPE(int& code, QString chemin) {
     t0 = std::chrono::steady_clock::now();
     const auto eleve = co_await svc.apprenantParCode(m);
     if (eleve)
-      co_await svc._pointer(eleve->value(QStringLiteral("classe")).toString(), m, PresenceEcoleService::nomAffiche(*eleve),
-                            QStringLiteral("BIO"), QStringLiteral("SEC"), QStringLiteral("arrivee"),
-                            QStringLiteral("scan"), jourNeuf);
+      co_await svc._pointer(eleve->value(QStringLiteral("classe")).toString(), m,
+                            PresenceEcoleService::nomAffiche(*eleve), QStringLiteral("BIO"),
+                            QStringLiteral("SEC"), QStringLiteral("arrivee"), QStringLiteral("scan"),
+                            jourNeuf);
     scans.push_back(msDepuisBench(t0));
     nuScans.push_back(plancherScanBPE(nu, m.toStdString()));
   }
@@ -192,7 +202,8 @@ QCoro::Task<> mesurerBPE(int& code, QString chemin) {
 
   std::printf("Présence : %d élèves, %d lignes de présence, roster de %d lignes, %d arrivées\n", kElevesBPE,
               kElevesBPE * kJoursBPE, lignes, arrivees);
-  bool ok = ligneBPE("roster d'une classe de 80 (élèves + présences)", medianeBPE(roster), medianeBPE(nuRoster), 100);
+  bool ok = ligneBPE("roster d'une classe de 80 (élèves + présences)", medianeBPE(roster),
+                     medianeBPE(nuRoster), 100);
   ok = ligneBPE("« Tout présent » sur 80 élèves", toutPresent, plancherTout, 2000) && ok;
   ok = ligneBPE("scan : recherche du code et pointage", medianeBPE(scans), medianeBPE(nuScans), 50) && ok;
   code = ok && lignes == kParClasseBPE && arrivees == kParClasseBPE ? 0 : 1;

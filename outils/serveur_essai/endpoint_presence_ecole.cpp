@@ -25,7 +25,8 @@ ReponseHttp rosterPEE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString classe = r.valeur(QStringLiteral("classe"));
   const QString jour = r.valeur(QStringLiteral("date_presence"));
   QString sql = QStringLiteral(
-      "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||COALESCE(prenom,'')) AS "
+      "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||COALESCE(prenom,'')) "
+      "AS "
       "nom_complet, classe, section, optiona FROM ecole_apprenants WHERE idm=? AND classe=? AND status=0");
   QVariantList args{idm, classe};
   for (const char* f : {"section", "optiona"}) {
@@ -36,8 +37,9 @@ ReponseHttp rosterPEE(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   const Rows eleves = b.rawQuery(sql + QStringLiteral(" ORDER BY nom COLLATE NOCASE"), args);
   const Rows records = b.rawQuery(
-      QStringLiteral("SELECT * FROM ecole_presences WHERE idm=? AND classe=? AND date_presence=? AND status='0' "
-                     "ORDER BY id"),
+      QStringLiteral(
+          "SELECT * FROM ecole_presences WHERE idm=? AND classe=? AND date_presence=? AND status='0' "
+          "ORDER BY id"),
       {idm, classe, jour});
   QHash<QString, Row> parMatricule;
   for (const Row& l : records) parMatricule.insert(textePEE(l, "matricule"), l);
@@ -45,8 +47,9 @@ ReponseHttp rosterPEE(ConnexionSqlite& b, const RequeteHttp& r) {
   QSet<QString> vus;
   const auto temps = [](QJsonObject& o, const Row& rec) {
     for (const char* c : {"heure_arrivee", "heure_sortie", "sortie_prematuree", "motif_sortie"})
-      o.insert(QLatin1String(c), rec.contains(QLatin1String(c)) ? QJsonValue::fromVariant(rec.value(QLatin1String(c)))
-                                                              : QJsonValue());
+      o.insert(QLatin1String(c), rec.contains(QLatin1String(c))
+                                     ? QJsonValue::fromVariant(rec.value(QLatin1String(c)))
+                                     : QJsonValue());
   };
   for (const Row& e : eleves) {
     QJsonObject o = QJsonObject::fromVariantMap(e);
@@ -93,17 +96,20 @@ ReponseHttp pointerPEE(ConnexionSqlite& b, const RequeteHttp& r) {
       v.insert(QStringLiteral("sortie_prematuree"), r.valeur(QStringLiteral("sortie_prematuree")));
     }
     b.insert(QStringLiteral("ecole_presences"), v);
-    return succesPEE({{QStringLiteral("fait"), sortie ? QStringLiteral("sortie") : QStringLiteral("arrivee")}});
+    return succesPEE(
+        {{QStringLiteral("fait"), sortie ? QStringLiteral("sortie") : QStringLiteral("arrivee")}});
   }
   const Row& e = l.first();
   const QVariant id = e.value(QStringLiteral("id"));
   if (!sortie) {
-    if (!textePEE(e, "heure_arrivee").isEmpty()) return succesPEE({{QStringLiteral("fait"), QStringLiteral("complet")}});
+    if (!textePEE(e, "heure_arrivee").isEmpty())
+      return succesPEE({{QStringLiteral("fait"), QStringLiteral("complet")}});
     b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET heure_arrivee=?, source_arrivee=? WHERE id=?"),
                 {heure, source, id});
     return succesPEE({{QStringLiteral("fait"), QStringLiteral("arrivee")}});
   }
-  if (!textePEE(e, "heure_sortie").isEmpty()) return succesPEE({{QStringLiteral("fait"), QStringLiteral("complet")}});
+  if (!textePEE(e, "heure_sortie").isEmpty())
+    return succesPEE({{QStringLiteral("fait"), QStringLiteral("complet")}});
   b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET heure_sortie=?, source_sortie=?, motif_sortie=?, "
                              "sortie_prematuree=? WHERE id=?"),
               {heure, source, motifOuNul, r.valeur(QStringLiteral("sortie_prematuree")), id});
@@ -123,11 +129,11 @@ ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
   }
   return s.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_apprenant_by_matricule")) {
-      const Rows l =
-          b.rawQuery(QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
-                     {idm, r.valeur(QStringLiteral("matricule"))});
-      return succesPEE(
-          {{QStringLiteral("data"), l.isEmpty() ? QJsonValue(false) : QJsonObject::fromVariantMap(l.first())}});
+      const Rows l = b.rawQuery(
+          QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
+          {idm, r.valeur(QStringLiteral("matricule"))});
+      return succesPEE({{QStringLiteral("data"),
+                         l.isEmpty() ? QJsonValue(false) : QJsonObject::fromVariantMap(l.first())}});
     }
     if (action == QLatin1String("get_presences_classe")) return rosterPEE(b, r);
     if (action == QLatin1String("pointer")) return pointerPEE(b, r);
@@ -145,7 +151,8 @@ ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
 void enregistrerPresenceEcole(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS ecole_presences (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, id_suc TEXT, "
+        "CREATE TABLE IF NOT EXISTS ecole_presences (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, id_suc "
+        "TEXT, "
         "matricule TEXT, nom_complet TEXT, classe TEXT, section TEXT, optiona TEXT, annee_scolaire TEXT, "
         "date_presence TEXT, heure_arrivee TEXT, heure_sortie TEXT, source_arrivee TEXT, source_sortie TEXT, "
         "motif_sortie TEXT, sortie_prematuree TEXT DEFAULT 'non', user TEXT, status TEXT DEFAULT '0')"));

@@ -1,5 +1,5 @@
-#include "presence_ecrans_fixture.h"
 #include "accueil/dashboard.h"
+#include "presence_ecrans_fixture.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 
 namespace {
@@ -80,8 +80,8 @@ TEST_F(EcranCartes, RouteurDeLAccueil) {
   for (const Cas& c : cas) {
     p.setString("secteur", c.secteur);
     nav->replaceAll(new Dashboard);
-    const bool arrive =
-        attendreQue([&] { return nav->courant()->objectName() == "PresenceCartesScreen"; }, c.cartes ? 5000 : 500);
+    const bool arrive = attendreQue([&] { return nav->courant()->objectName() == "PresenceCartesScreen"; },
+                                    c.cartes ? 5000 : 500);
     EXPECT_EQ(arrive, c.cartes) << c.secteur;
     EXPECT_EQ(nav->profondeur(), 1);
   }

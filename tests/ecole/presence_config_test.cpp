@@ -12,7 +12,9 @@ QString grilleDe(const QString& jour, const QString& actif, const QString& debut
   return QStringLiteral(R"({"%1":{"actif":%2,"debut":"%3","fin":"16:00"}})").arg(jour, actif, debut);
 }
 
-QString nomProfil(const std::optional<Row>& r) { return r ? r->value("nom").toString() : QStringLiteral("-"); }
+QString nomProfil(const std::optional<Row>& r) {
+  return r ? r->value("nom").toString() : QStringLiteral("-");
+}
 }  // namespace
 
 TEST(PresenceConfig, ProfilPourClasse) {
@@ -28,14 +30,14 @@ TEST(PresenceConfig, ProfilPourClasse) {
   } cas[] = {
       {{}, "6A", "-"},
       {{apresMidi, matin}, "6A", "Après-midi"},  // first in list order among "toutes"
-      {{matin, sixA}, "6A", "6A seul"},         // a selection beats "toutes" in any order
+      {{matin, sixA}, "6A", "6A seul"},          // a selection beats "toutes" in any order
       {{sixA, matin}, "6A", "6A seul"},
-      {{sixA, matin}, "6a", "Matin"},            // class codes are compared with their case
-      {{sixA, matin}, "5B", "6A seul"},         // parts are trimmed
-      {{sixA, matin}, "", "Matin"},             // no class: only a profile for every class
-      {{vide}, "6A", "-"},                       // an empty selection applies to none
+      {{sixA, matin}, "6a", "Matin"},    // class codes are compared with their case
+      {{sixA, matin}, "5B", "6A seul"},  // parts are trimmed
+      {{sixA, matin}, "", "Matin"},      // no class: only a profile for every class
+      {{vide}, "6A", "-"},               // an empty selection applies to none
       {{vide}, "", "-"},
-      {{supprime, matin}, "6A", "Matin"},       // deleted rows are skipped, status "1" or 1
+      {{supprime, matin}, "6A", "Matin"},  // deleted rows are skipped, status "1" or 1
       {{profil("X", "selection", "6A", {}, 1)}, "6A", "-"},
   };
   for (const Cas& c : cas) {
@@ -58,7 +60,8 @@ TEST(PresenceConfig, JoursActifsEtDebutDuJour) {
       {R"({"samedi":{"actif":true},"lundi":{"actif":true},"jourx":{"actif":true},"mardi":3})", {1, 6}},
   };
   for (const Cas& c : jours)
-    EXPECT_EQ(PresenceConfig::joursActifs(profil("P", "toutes", "", c.grille)), c.jours) << c.grille.toStdString();
+    EXPECT_EQ(PresenceConfig::joursActifs(profil("P", "toutes", "", c.grille)), c.jours)
+        << c.grille.toStdString();
   EXPECT_EQ(PresenceConfig::joursActifs(std::nullopt), semaine);
 
   struct Debut {
@@ -82,19 +85,21 @@ TEST(PresenceConfig, JoursActifsEtDebutDuJour) {
 }
 
 TEST(PresenceConfig, FeriesVacancesEtJoursOuvres) {
-  const Rows feries{{{"date_ferie", "2024-01-01"}, {"annuel", "1"}},
-                    {{"date_ferie", "2024-06-30"}, {"annuel", 0}},
-                    {{"date_ferie", "2024-02-29"}, {"annuel", 1}},
-                    {{"date_ferie", "2024-05-17 00:00"}, {"annuel", "0"}},  // anything after the day never matches
-                    {{"date_ferie", "2024-08-01"}, {"annuel", "0"}, {"status", "1"}}};
-  const Rows vacances{{{"annee_scolaire", "2024-2025"}, {"date_debut", "2024-12-20"}, {"date_fin", "2025-01-05"}},
-                      {{"annee_scolaire", "2024-2025"}, {"date_debut", "2025-03-01"}, {"date_fin", ""}}};
+  const Rows feries{
+      {{"date_ferie", "2024-01-01"}, {"annuel", "1"}},
+      {{"date_ferie", "2024-06-30"}, {"annuel", 0}},
+      {{"date_ferie", "2024-02-29"}, {"annuel", 1}},
+      {{"date_ferie", "2024-05-17 00:00"}, {"annuel", "0"}},  // anything after the day never matches
+      {{"date_ferie", "2024-08-01"}, {"annuel", "0"}, {"status", "1"}}};
+  const Rows vacances{
+      {{"annee_scolaire", "2024-2025"}, {"date_debut", "2024-12-20"}, {"date_fin", "2025-01-05"}},
+      {{"annee_scolaire", "2024-2025"}, {"date_debut", "2025-03-01"}, {"date_fin", ""}}};
   const PresenceConfig c({}, feries, vacances, {});
   struct Ferie {
     QDate date;
     bool ferie;
-  } cas[] = {{{2023, 1, 1}, true},   {{2024, 1, 1}, true},  {{2030, 1, 1}, true},   {{2024, 6, 30}, true},
-             {{2025, 6, 30}, false}, {{2028, 2, 29}, true}, {{2025, 3, 1}, false},  {{2024, 5, 17}, false},
+  } cas[] = {{{2023, 1, 1}, true},   {{2024, 1, 1}, true},  {{2030, 1, 1}, true},  {{2024, 6, 30}, true},
+             {{2025, 6, 30}, false}, {{2028, 2, 29}, true}, {{2025, 3, 1}, false}, {{2024, 5, 17}, false},
              {{2024, 8, 1}, false},  {{2024, 1, 2}, false}};
   for (const Ferie& f : cas) EXPECT_EQ(c.estFerie(f.date), f.ferie) << f.date.toString().toStdString();
 
@@ -118,11 +123,12 @@ TEST(PresenceConfig, FeriesVacancesEtJoursOuvres) {
 }
 
 TEST(PresenceConfig, BornesAnnee) {
-  const PresenceConfig c({}, {}, {},
-                         {{{"nom", "2025-2026"}, {"date_debut", "2025-09-01"}, {"date_fin", ""}, {"status", "1"}},
-                          {{"nom", "2024-2025"}, {"date_debut", "2024-09-02"}, {"date_fin", "2025-07-02"}},
-                          {{"nom", "2024-2025"}, {"date_debut", "2000-01-01"}, {"date_fin", "2000-01-02"}},
-                          {{"nom", "2023-2024"}, {"date_debut", "pas une date"}, {"date_fin", "2024-07-01"}}});
+  const PresenceConfig c(
+      {}, {}, {},
+      {{{"nom", "2025-2026"}, {"date_debut", "2025-09-01"}, {"date_fin", ""}, {"status", "1"}},
+       {{"nom", "2024-2025"}, {"date_debut", "2024-09-02"}, {"date_fin", "2025-07-02"}},
+       {{"nom", "2024-2025"}, {"date_debut", "2000-01-01"}, {"date_fin", "2000-01-02"}},
+       {{"nom", "2023-2024"}, {"date_debut", "pas une date"}, {"date_fin", "2024-07-01"}}});
   const auto [d1, f1] = c.bornesAnnee("2025-2026");  // status not consulted
   EXPECT_EQ(d1, QDate(2025, 9, 1));
   EXPECT_FALSE(f1.has_value());

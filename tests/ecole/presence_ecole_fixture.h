@@ -35,10 +35,10 @@ class TestPresence : public TestEcole {
     return s;
   }
   static QDate jour() { return {2026, 12, 17}; }
-  QString pointer(PresenceEcoleService& s, const QString& matricule, const QString& sens, const QString& heure = {},
-                  const QString& motif = {}, bool prematuree = false) {
-    return attendre(s._pointer("6A", matricule, "Nom " + matricule, "BIO", "SEC", sens, "enseignant", jour(), heure,
-                               motif, prematuree));
+  QString pointer(PresenceEcoleService& s, const QString& matricule, const QString& sens,
+                  const QString& heure = {}, const QString& motif = {}, bool prematuree = false) {
+    return attendre(s._pointer("6A", matricule, "Nom " + matricule, "BIO", "SEC", sens, "enseignant", jour(),
+                               heure, motif, prematuree));
   }
   static Rows presences(const QString& matricule) {
     return lignesLocales("SELECT * FROM presences_ecole WHERE matricule=? ORDER BY id", {matricule});
@@ -51,7 +51,9 @@ class TestPresence : public TestEcole {
     c.typeContenu = "application/json";
     serveurEssai().setComportement(PresenceEcoleService::kEndpoint, c);
   }
-  QList<RequeteHttp> requetesPresence() { return serveurEssai().requetesRecues(PresenceEcoleService::kEndpoint); }
+  QList<RequeteHttp> requetesPresence() {
+    return serveurEssai().requetesRecues(PresenceEcoleService::kEndpoint);
+  }
 };
 
 template <typename T>

@@ -4,7 +4,9 @@
 namespace {
 QList<QWidget*> cartesPresenceET(QWidget* e) {
   QList<QWidget*> l = e->findChildren<QWidget*>("cartePresence");
-  std::sort(l.begin(), l.end(), [](QWidget* a, QWidget* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
+  std::sort(l.begin(), l.end(), [](QWidget* a, QWidget* b) {
+    return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+  });
   return l;
 }
 QWidget* cartePourET(QWidget* e, const QString& matricule) {
@@ -38,13 +40,21 @@ class EcranPresence : public TestPresenceEcrans {
 };
 
 TEST_F(EcranPresence, OuvertureSansClasseEtRoster) {
-  semerLocal("presences_ecole", {{"matricule", "P1"}, {"classe", "6A"}, {"date_presence", "2026-12-17"},
-                                 {"heure_arrivee", "07:10"}});
-  semerLocal("presences_ecole", {{"matricule", "P3"}, {"classe", "6A"}, {"date_presence", "2026-12-17"},
-                                 {"heure_arrivee", "07:20"}, {"heure_sortie", "11:00"}, {"sortie_prematuree", "oui"},
+  semerLocal(
+      "presences_ecole",
+      {{"matricule", "P1"}, {"classe", "6A"}, {"date_presence", "2026-12-17"}, {"heure_arrivee", "07:10"}});
+  semerLocal("presences_ecole", {{"matricule", "P3"},
+                                 {"classe", "6A"},
+                                 {"date_presence", "2026-12-17"},
+                                 {"heure_arrivee", "07:20"},
+                                 {"heure_sortie", "11:00"},
+                                 {"sortie_prematuree", "oui"},
                                  {"motif_sortie", "Rendez-vous médical"}});
-  semerLocal("presences_ecole", {{"matricule", "P7"}, {"nom_complet", "Ancien Élève"}, {"classe", "6A"},
-                                 {"date_presence", "2026-12-17"}, {"heure_arrivee", "07:40"}});
+  semerLocal("presences_ecole", {{"matricule", "P7"},
+                                 {"nom_complet", "Ancien Élève"},
+                                 {"classe", "6A"},
+                                 {"date_presence", "2026-12-17"},
+                                 {"heure_arrivee", "07:40"}});
   auto* e = ouvrir();
   EXPECT_EQ(texteET(e, "titreEcran"), "Présence des apprenants");
   EXPECT_TRUE(e->roster().isEmpty());
@@ -66,9 +76,13 @@ TEST_F(EcranPresence, OuvertureSansClasseEtRoster) {
   EXPECT_EQ(texteET(cartes[2], "detailsPresence"), "Mat. P3  •  Arr. 07:20  •  Sortie 11:00");
   EXPECT_EQ(texteET(cartes[2], "prematurePresence"), "⚠ Retour prématuré — Rendez-vous médical");
   // Arrival while none; departure while an arrival and no departure; no delete for a teacher.
-  EXPECT_EQ(QString("%1%2 %3%4 %5%6").arg(actifET(cartes[0], "pointerArrivee")).arg(actifET(cartes[0], "pointerSortie"))
-                .arg(actifET(cartes[1], "pointerArrivee")).arg(actifET(cartes[1], "pointerSortie"))
-                .arg(actifET(cartes[2], "pointerArrivee")).arg(actifET(cartes[2], "pointerSortie")),
+  EXPECT_EQ(QString("%1%2 %3%4 %5%6")
+                .arg(actifET(cartes[0], "pointerArrivee"))
+                .arg(actifET(cartes[0], "pointerSortie"))
+                .arg(actifET(cartes[1], "pointerArrivee"))
+                .arg(actifET(cartes[1], "pointerSortie"))
+                .arg(actifET(cartes[2], "pointerArrivee"))
+                .arg(actifET(cartes[2], "pointerSortie")),
             "01 10 00");
   EXPECT_FALSE(cartes[0]->findChild<QWidget*>("supprimerPresence"));
   capturer("roster");
@@ -92,8 +106,9 @@ TEST_F(EcranPresence, OuvertureSansClasseEtRoster) {
   // The title bar's pages by name; the way back is the home, in this screen's place.
   for (const char* page : {"configurationPresence", "rapportsPresence"}) {
     cliquer(e, page);
-    EXPECT_EQ(nav->courant()->objectName(),
-              QString(page) == "rapportsPresence" ? "RapportPresenceEcoleScreen" : "ConfigPresenceEcoleScreen");
+    EXPECT_EQ(nav->courant()->objectName(), QString(page) == "rapportsPresence"
+                                                ? "RapportPresenceEcoleScreen"
+                                                : "ConfigPresenceEcoleScreen");
     nav->back();
   }
   const int profondeur = nav->profondeur();
@@ -104,8 +119,11 @@ TEST_F(EcranPresence, OuvertureSansClasseEtRoster) {
 
 TEST_F(EcranPresence, SuppressionParAdministrateur) {
   PreferencesStore::instance().setString("role", "Admin");
-  semerLocal("presences_ecole", {{"matricule", "P2"}, {"nom_complet", "Mbuyi Tshala Bea"}, {"classe", "6A"},
-                                 {"date_presence", "2026-12-15"}, {"heure_sortie", "12:00"}});
+  semerLocal("presences_ecole", {{"matricule", "P2"},
+                                 {"nom_complet", "Mbuyi Tshala Bea"},
+                                 {"classe", "6A"},
+                                 {"date_presence", "2026-12-15"},
+                                 {"heure_sortie", "12:00"}});
   auto* e = ouvrir();
   e->setDateTravail({2026, 12, 15});
   classe(e);
@@ -115,11 +133,16 @@ TEST_F(EcranPresence, SuppressionParAdministrateur) {
   ASSERT_TRUE(d);
   QStringList textes;
   for (QLabel* l : d->findChildren<QLabel*>()) textes << l->text();
-  EXPECT_TRUE(textes.contains("Supprimer la présence de « Mbuyi Tshala Bea » du 15/12/2026 ?")) << textes.join("|").toStdString();
+  EXPECT_TRUE(textes.contains("Supprimer la présence de « Mbuyi Tshala Bea » du 15/12/2026 ?"))
+      << textes.join("|").toStdString();
   capturer("suppression", d);
   enfant<QAbstractButton>(d, "non")->click();
   pomper(30);
-  EXPECT_EQ(lignesLocales("SELECT status FROM presences_ecole WHERE matricule='P2'").first().value("status").toString(), "0");
+  EXPECT_EQ(lignesLocales("SELECT status FROM presences_ecole WHERE matricule='P2'")
+                .first()
+                .value("status")
+                .toString(),
+            "0");
 
   cliquer(cartePourET(e, "P2"), "supprimerPresence");
   d = attendreDialogue("supprimerPresence");
@@ -127,7 +150,11 @@ TEST_F(EcranPresence, SuppressionParAdministrateur) {
   enfant<QAbstractButton>(d, "oui")->click();
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Présence supprimée."; }));
   attendreQue([&] { return !cartePourET(e, "P2")->findChild<QWidget*>("supprimerPresence"); });
-  EXPECT_EQ(lignesLocales("SELECT status FROM presences_ecole WHERE matricule='P2'").first().value("status").toString(), "1");
+  EXPECT_EQ(lignesLocales("SELECT status FROM presences_ecole WHERE matricule='P2'")
+                .first()
+                .value("status")
+                .toString(),
+            "1");
 
   PreferencesStore::instance().setString("role", "Enseignant");
   e->service().charger();
@@ -136,15 +163,20 @@ TEST_F(EcranPresence, SuppressionParAdministrateur) {
 }
 
 TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
-  semerLocal("presences_ecole", {{"matricule", "P1"}, {"classe", "6A"}, {"date_presence", "2026-12-17"},
-                                 {"heure_arrivee", "07:10"}});
+  semerLocal(
+      "presences_ecole",
+      {{"matricule", "P1"}, {"classe", "6A"}, {"date_presence", "2026-12-17"}, {"heure_arrivee", "07:10"}});
   auto* e = ouvrir();
   classe(e);
   cliquer(e, "toutPresent");
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "2 arrivée(s) enregistrée(s)."; }));
   EXPECT_EQ(texteET(e, "comptePresents"), "3/3 présents");
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) n FROM presences_ecole WHERE heure_arrivee='10:00' AND "
-                          "source_arrivee='enseignant'").first().value("n").toInt(), 2);
+                          "source_arrivee='enseignant'")
+                .first()
+                .value("n")
+                .toInt(),
+            2);
   cliquer(e, "toutPresent");
   EXPECT_EQ(BarreMessage::dernier(), "Toute la classe a déjà une arrivée.");
   EXPECT_TRUE(requetesPresence().isEmpty());  // no guardian notice
@@ -166,7 +198,8 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   enfant<QTimeEdit>(h, "champHeurePresence")->setTime(QTime(11, 5));
   capturer("heure", h);
   cliquer(h, "okHeurePresence");
-  ASSERT_TRUE(attendreQue([&] { return enfant<QAbstractButton>(f, "heureSortiePresence")->text().endsWith("11:05"); }));
+  ASSERT_TRUE(attendreQue(
+      [&] { return enfant<QAbstractButton>(f, "heureSortiePresence")->text().endsWith("11:05"); }));
   cliquer(f, "enregistrerSortie");
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier().startsWith("Parent notifié"); }));
   const Row r = lignesLocales("SELECT * FROM presences_ecole WHERE matricule='P2'").first();
@@ -184,7 +217,8 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   ASSERT_TRUE(f);
   f->reject();
   pomper(30);
-  EXPECT_TRUE(lignesLocales("SELECT 1 FROM presences_ecole WHERE matricule='P3' AND heure_sortie IS NOT NULL").isEmpty());
+  EXPECT_TRUE(lignesLocales("SELECT 1 FROM presences_ecole WHERE matricule='P3' AND heure_sortie IS NOT NULL")
+                  .isEmpty());
 }
 
 TEST_F(EcranPresence, MotsDeLUniversiteEtErreurs) {
@@ -214,7 +248,8 @@ TEST_F(EcranPresence, MotsDeLUniversiteEtErreurs) {
 }
 
 TEST_F(EcranPresence, CarteDeLAnnee) {
-  semerLocal("anneescolaire", {{"nom", "2026-2027"}, {"date_debut", "2026-09-07"}, {"date_fin", "2027-07-02"}});
+  semerLocal("anneescolaire",
+             {{"nom", "2026-2027"}, {"date_debut", "2026-09-07"}, {"date_fin", "2027-07-02"}});
   auto* e = ouvrir();
   ASSERT_TRUE(attendreQue([&] { return enfant<QWidget>(e, "carteAnnee")->isVisible(); }));
   classe(e);
@@ -253,12 +288,14 @@ TEST_F(EcranPresence, ScanEnChaine) {
   EXPECT_EQ(texteET(d, "phraseScan"), "Arrivée enregistrée à 10:00");
   capturer("resultat_scan", d);
   const Row r = lignesLocales("SELECT * FROM presences_ecole WHERE matricule='P9'").first();
-  EXPECT_EQ(r.value("classe").toString() + r.value("optiona").toString() + r.value("source_arrivee").toString(),
-            "5BLATscan");
+  EXPECT_EQ(
+      r.value("classe").toString() + r.value("optiona").toString() + r.value("source_arrivee").toString(),
+      "5BLATscan");
   pomper(50);
   EXPECT_EQ(affichages, 0);
 
-  // "Scanner suivant" chains the next scan: a pupil of the class, then the same one again, then an unknown code.
+  // "Scanner suivant" chains the next scan: a pupil of the class, then the same one again, then an unknown
+  // code.
   cliquer(d, "scannerSuivant");
   scanner("P2");
   ASSERT_TRUE(attendreQue([&] { return affichages == 1; }));
@@ -266,7 +303,9 @@ TEST_F(EcranPresence, ScanEnChaine) {
   ASSERT_TRUE(d);
   cliquer(d, "scannerSuivant");
   scanner("P2");
-  ASSERT_TRUE(attendreQue([&] { return texteET(dialogue("resultatScan"), "phraseScan") == "Arrivée et sortie déjà enregistrées"; }));
+  ASSERT_TRUE(attendreQue([&] {
+    return texteET(dialogue("resultatScan"), "phraseScan") == "Arrivée et sortie déjà enregistrées";
+  }));
   capturer("resultat_complet", dialogue("resultatScan"));
   ASSERT_TRUE(attendreQue([&] { return notices == 3; }));  // the "complet" one sends nothing
   EXPECT_EQ(BarreMessage::dernier(), "Parent notifié par SMS + notification (reste 99 SMS).");

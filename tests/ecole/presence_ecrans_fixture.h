@@ -72,7 +72,8 @@ class TestPresenceEcrans : public TestPresence {
   }
   // What a handheld scanner does: the code typed into the scanner page's field, then Enter.
   void scanner(const QString& code) {
-    ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ScannerScreen"; }));
+    ASSERT_TRUE(
+        attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ScannerScreen"; }));
     auto* champ = enfant<QLineEdit>(nav->courant(), "champScanner");
     ASSERT_TRUE(champ);
     champ->setText(code);

@@ -33,7 +33,8 @@ TEST_F(TestPresence, TableDesEtatsLocale) {
     const QString m = QStringLiteral("E%1").arg(++n);
     PresenceEcoleService s = service();
     for (const QString& a : c.avant) pointer(s, m, a, a == "arrivee" ? "07:10" : "14:00");
-    EXPECT_EQ(pointer(s, m, c.demande, c.demande == "arrivee" ? " 07:30 " : "15:00"), c.fait) << m.toStdString();
+    EXPECT_EQ(pointer(s, m, c.demande, c.demande == "arrivee" ? " 07:30 " : "15:00"), c.fait)
+        << m.toStdString();
     const Rows r = presences(m);
     ASSERT_EQ(r.size(), 1) << m.toStdString();  // one row per pupil and day
     EXPECT_EQ(colPST(r[0], "heure_arrivee"), c.arrivee) << m.toStdString();
@@ -53,7 +54,8 @@ TEST_F(TestPresence, TableDesEtatsLocale) {
   EXPECT_EQ(colPST(r, "status"), "0");
   EXPECT_EQ(colPST(r, "id_enligne"), "0");
   EXPECT_EQ(colPST(r, "date_creation"), "2026-12-17 10:00:00");
-  EXPECT_TRUE(QRegularExpression("^PRE\\d{12}[A-Z0-9]{4}$").match(colPST(r, "iu")).hasMatch()) << colPST(r, "iu").toStdString();
+  EXPECT_TRUE(QRegularExpression("^PRE\\d{12}[A-Z0-9]{4}$").match(colPST(r, "iu")).hasMatch())
+      << colPST(r, "iu").toStdString();
   // No time given: the clock's.
   PresenceEcoleService s = service();
   EXPECT_EQ(pointer(s, "E20", "arrivee"), "arrivee");
@@ -62,10 +64,10 @@ TEST_F(TestPresence, TableDesEtatsLocale) {
 
 TEST_F(TestPresence, LigneLaPlusRecenteEtSuppressionToutesSuccursales) {
   // Two live rows of one pupil and day, the newest written by another branch.
-  semerLocal("presences_ecole", {{"matricule", "P1"}, {"date_presence", "2026-12-17"}, {"heure_arrivee", "07:00"},
-                                 {"iu", "A"}});
-  semerLocal("presences_ecole", {{"matricule", "P1"}, {"date_presence", "2026-12-17"}, {"id_suc", "S2"},
-                                 {"iu", "B"}});
+  semerLocal("presences_ecole",
+             {{"matricule", "P1"}, {"date_presence", "2026-12-17"}, {"heure_arrivee", "07:00"}, {"iu", "A"}});
+  semerLocal("presences_ecole",
+             {{"matricule", "P1"}, {"date_presence", "2026-12-17"}, {"id_suc", "S2"}, {"iu", "B"}});
   semerLocal("presences_ecole", {{"matricule", "P1"}, {"date_presence", "2026-12-16"}, {"iu", "C"}});
   PresenceEcoleService s = service();
   EXPECT_EQ(pointer(s, "P1", "arrivee", "08:00"), "arrivee");  // the newest has no arrival
@@ -76,12 +78,14 @@ TEST_F(TestPresence, LigneLaPlusRecenteEtSuppressionToutesSuccursales) {
 
   attendre(s._deletePresenceEcole("P1", jour()));
   r = presences("P1");
-  EXPECT_EQ(colPST(r[0], "status") + colPST(r[1], "status") + colPST(r[2], "status"), "110");  // every branch, that day only
+  EXPECT_EQ(colPST(r[0], "status") + colPST(r[1], "status") + colPST(r[2], "status"),
+            "110");  // every branch, that day only
   EXPECT_EQ(colPST(r[0], "etat") + colPST(r[1], "etat"), "nono");
   EXPECT_EQ(pointer(s, "P1", "sortie", "12:00"), "sortie");  // a new row after the deletion
   r = presences("P1");
   ASSERT_EQ(r.size(), 4);
-  EXPECT_EQ(colPST(r[3], "status") + colPST(r[3], "heure_sortie") + colPST(r[3], "heure_arrivee"), "012:00NULL");
+  EXPECT_EQ(colPST(r[3], "status") + colPST(r[3], "heure_sortie") + colPST(r[3], "heure_arrivee"),
+            "012:00NULL");
   EXPECT_NE(colPST(r[3], "iu"), colPST(r[1], "iu"));
 }
 
@@ -106,7 +110,8 @@ TEST_F(TestPresence, SortiePrematureeAnneeEtIdentifiants) {
   QSet<QString> ius;
   for (int i = 0; i < 40; ++i) {
     pointer(s, QStringLiteral("Q%1").arg(i), "arrivee");
-    ius.insert(colPST(lignesLocales("SELECT iu FROM presences_ecole ORDER BY id DESC LIMIT 1").first(), "iu"));
+    ius.insert(
+        colPST(lignesLocales("SELECT iu FROM presences_ecole ORDER BY id DESC LIMIT 1").first(), "iu"));
   }
   EXPECT_EQ(ius.size(), 40);
 }
@@ -131,7 +136,8 @@ TEST_F(TestPresence, EnLigneChampsExactsEtRienEnLocal) {
                                "user=Directrice", "motif_sortie=", "sortie_prematuree=oui"}));
   cles.clear();
   for (const auto& [cle, valeur] : req[3].champs) cles << cle + "=" + valeur;
-  EXPECT_EQ(cles, QStringList({"action=delete_presence_ecole", "idm=M1", "matricule=P1", "date_presence=2026-12-17"}));
+  EXPECT_EQ(cles, QStringList({"action=delete_presence_ecole", "idm=M1", "matricule=P1",
+                               "date_presence=2026-12-17"}));
 
   reponse(200, R"({"status":"success"})");
   EXPECT_EQ(pointer(s, "P2", "arrivee"), "complet");  // no `fait`
@@ -184,15 +190,23 @@ TEST_F(TestPresence, CadreDesEnvois) {
 TEST_F(TestPresence, RosterLocalEtEnLigne) {
   // P2 is in another section now; P7 left the class; P8's record lacks a matricule.
   lignesLocales("UPDATE apprenants SET section='PRI' WHERE code='P2'");
-  semerLocal("presences_ecole", {{"matricule", "P1"}, {"classe", "6A"}, {"date_presence", "2026-12-17"},
-                                 {"heure_arrivee", "07:00"}, {"sortie_prematuree", "non"}});
-  semerLocal("presences_ecole", {{"matricule", "P7"}, {"nom_complet", "Ancien Élève"}, {"classe", "6A"},
-                                 {"date_presence", "2026-12-17"}, {"heure_sortie", "12:00"}});
-  semerLocal("presences_ecole", {{"matricule", "P2"}, {"classe", "6A"}, {"date_presence", "2026-12-17"},
-                                 {"heure_arrivee", "07:20"}});
+  semerLocal("presences_ecole", {{"matricule", "P1"},
+                                 {"classe", "6A"},
+                                 {"date_presence", "2026-12-17"},
+                                 {"heure_arrivee", "07:00"},
+                                 {"sortie_prematuree", "non"}});
+  semerLocal("presences_ecole", {{"matricule", "P7"},
+                                 {"nom_complet", "Ancien Élève"},
+                                 {"classe", "6A"},
+                                 {"date_presence", "2026-12-17"},
+                                 {"heure_sortie", "12:00"}});
+  semerLocal(
+      "presences_ecole",
+      {{"matricule", "P2"}, {"classe", "6A"}, {"date_presence", "2026-12-17"}, {"heure_arrivee", "07:20"}});
   semerLocal("presences_ecole", {{"matricule", ""}, {"classe", "6A"}, {"date_presence", "2026-12-17"}});
-  semerLocal("presences_ecole", {{"matricule", "P3"}, {"classe", "6A"}, {"date_presence", "2026-12-16"},
-                                 {"heure_arrivee", "07:00"}});
+  semerLocal(
+      "presences_ecole",
+      {{"matricule", "P3"}, {"classe", "6A"}, {"date_presence", "2026-12-16"}, {"heure_arrivee", "07:00"}});
   PresenceEcoleService s = service();
   const Rows r = attendre(s.roster("6A", "SEC", "BIO", jour()));
   QStringList vus;
@@ -206,15 +220,20 @@ TEST_F(TestPresence, RosterLocalEtEnLigne) {
 
   enLigne(true);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.insert("ecole_presences", {{"idm", "M1"}, {"matricule", "P7"}, {"classe", "6A"}, {"date_presence", "2026-12-17"},
-                                 {"heure_arrivee", "08:00"}, {"nom_complet", "Ancien Élève"}});
+    b.insert("ecole_presences", {{"idm", "M1"},
+                                 {"matricule", "P7"},
+                                 {"classe", "6A"},
+                                 {"date_presence", "2026-12-17"},
+                                 {"heure_arrivee", "08:00"},
+                                 {"nom_complet", "Ancien Élève"}});
   });
   PresenceEcoleService e = service();
   const Rows enLigneRows = attendre(e.roster("6A", "SEC", "BIO", jour()));
   ASSERT_EQ(enLigneRows.size(), 4);
   EXPECT_EQ(colPST(enLigneRows[3], "matricule") + colPST(enLigneRows[3], "ancien"), "P71");
   const RequeteHttp q = requetesPresence().last();
-  EXPECT_EQ(q.valeur("action") + q.valeur("classe") + q.valeur("section") + q.valeur("optiona") + q.valeur("date_presence"),
+  EXPECT_EQ(q.valeur("action") + q.valeur("classe") + q.valeur("section") + q.valeur("optiona") +
+                q.valeur("date_presence"),
             "get_presences_classe6ASECBIO2026-12-17");
   EXPECT_TRUE(PresenceEcoleService::_rows(QJsonValue(QJsonObject{{"a", 1}})).isEmpty());
 }
@@ -247,8 +266,8 @@ TEST_F(TestPresence, NotificationEtSaPhrase) {
   ASSERT_EQ(req.size(), 2);
   QStringList cles;
   for (const auto& [cle, valeur] : req[0].champs) cles << cle + "=" + valeur;
-  EXPECT_EQ(cles, QStringList({"action=notifier_presence", "idm=M1", "id_suc=S1", "matricule=P1", "fait=arrivee",
-                               "heure=07:30", "date_presence=2026-12-17", "envoyer_sms=0"}));
+  EXPECT_EQ(cles, QStringList({"action=notifier_presence", "idm=M1", "id_suc=S1", "matricule=P1",
+                               "fait=arrivee", "heure=07:30", "date_presence=2026-12-17", "envoyer_sms=0"}));
   EXPECT_EQ(req[1].valeur("envoyer_sms"), "1");
   // Nothing for "complet" or without a matricule; a failure is silent.
   EXPECT_FALSE(attendre(s.notifierPresence("complet", "07:30", "P1", jour(), true)).has_value());
@@ -273,7 +292,8 @@ TEST_F(TestPresence, NotificationEtSaPhrase) {
       {R"({"push":1.5,"message":"Aucun parent joignable"})", "Aucun parent joignable", false},
   };
   for (const Cas& c : cas) {
-    const auto [texte, bon] = PresenceEcoleService::texteNotification(QJsonDocument::fromJson(c.notif).object());
+    const auto [texte, bon] =
+        PresenceEcoleService::texteNotification(QJsonDocument::fromJson(c.notif).object());
     EXPECT_EQ(texte, c.texte) << c.notif.toStdString();
     EXPECT_EQ(bon, c.bon) << c.notif.toStdString();
   }

@@ -121,13 +121,14 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   titre->setProperty("role", "titre");
   col->addWidget(titre);
   auto heure = std::make_shared<QString>(maintenant.toString(QStringLiteral("HH:mm")));
-  auto* boutonHeure = boutonDPE(QStringLiteral("Heure de sortie : ") + *heure, "heureSortiePresence", "secondaire",
-                                contenu);
+  auto* boutonHeure =
+      boutonDPE(QStringLiteral("Heure de sortie : ") + *heure, "heureSortiePresence", "secondaire", contenu);
   col->addWidget(boutonHeure);
   auto* precoce = new QCheckBox(QStringLiteral("Retour prématuré"), contenu);
   precoce->setObjectName(QStringLiteral("retourPremature"));
   col->addWidget(precoce);
-  auto* aide = etiquetteDPE(QStringLiteral("Sortie avant l'heure normale (maladie, imprévu officiel…)"), contenu);
+  auto* aide =
+      etiquetteDPE(QStringLiteral("Sortie avant l'heure normale (maladie, imprévu officiel…)"), contenu);
   aide->setProperty("role", "petit");
   col->addWidget(aide);
   auto* blocMotif = new QWidget(contenu);
@@ -147,7 +148,8 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   lm->addWidget(autre);
   col->addWidget(blocMotif);
   col->addStretch();
-  auto* enregistrer = boutonDPE(QStringLiteral("Enregistrer la sortie"), "enregistrerSortie", "primaire", contenu);
+  auto* enregistrer =
+      boutonDPE(QStringLiteral("Enregistrer la sortie"), "enregistrerSortie", "primaire", contenu);
   enregistrer->setMinimumHeight(44);
   col->addWidget(enregistrer);
 
@@ -161,7 +163,8 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   QObject::connect(motif, &QComboBox::currentIndexChanged, d, afficher);
   QObject::connect(enregistrer, &QPushButton::clicked, d, &QDialog::accept);
   QObject::connect(boutonHeure, &QPushButton::clicked, d, [d, boutonHeure, heure] {
-    auto choisir = [](QPointer<QDialog> dlg, QPointer<QPushButton> b, std::shared_ptr<QString> h) -> QCoro::Task<> {
+    auto choisir = [](QPointer<QDialog> dlg, QPointer<QPushButton> b,
+                      std::shared_ptr<QString> h) -> QCoro::Task<> {
       const auto t = co_await choisirHeure(dlg, QTime::fromString(*h, QStringLiteral("HH:mm")));
       if (!t || !b) co_return;
       *h = *t;
@@ -198,9 +201,10 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
   auto* icone = etiquetteDPE(complet ? QStringLiteral("ℹ") : QStringLiteral("✓"), d, "iconeScan");
   icone->setAlignment(Qt::AlignCenter);
   icone->setFixedSize(72, 72);
-  icone->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 36px; font-size: 36px; "
-                                      "font-weight: bold; }")
-                           .arg(couleur.name()));
+  icone->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: white; border-radius: 36px; font-size: 36px; "
+                     "font-weight: bold; }")
+          .arg(couleur.name()));
   l->addWidget(icone, 0, Qt::AlignHCenter);
   auto* n = etiquetteDPE(nom, d, "nomScan");
   n->setAlignment(Qt::AlignCenter);

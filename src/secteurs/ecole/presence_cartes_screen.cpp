@@ -68,7 +68,8 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   sortir->setText(QStringLiteral("⎋"));
   sortir->setToolTip(QStringLiteral("Déconnexion"));
   sortir->setAccessibleName(QStringLiteral("Déconnexion"));
-  connect(sortir, &QToolButton::clicked, this, [this] { lancerTache(_confirmLogout(), QStringLiteral("Déconnexion")); });
+  connect(sortir, &QToolButton::clicked, this,
+          [this] { lancerTache(_confirmLogout(), QStringLiteral("Déconnexion")); });
   lb->addWidget(sortir);
   racine->addWidget(barre);
 
@@ -104,7 +105,8 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   deconnexion->setMinimumHeight(44);
   _deconnexion = deconnexion;
   styliserDeconnexion();
-  connect(deconnexion, &QPushButton::clicked, this, [this] { lancerTache(_confirmLogout(), QStringLiteral("Déconnexion")); });
+  connect(deconnexion, &QPushButton::clicked, this,
+          [this] { lancerTache(_confirmLogout(), QStringLiteral("Déconnexion")); });
   lc->addWidget(deconnexion);
   lc->addStretch();
   lp->addStretch();
@@ -130,12 +132,13 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
   auto* i = etiquettePCS(icone, t);
   i->setFixedSize(64, 64);
   i->setAlignment(Qt::AlignCenter);
-  i->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 31); color: %4; border-radius: 14px; "
-                                  "font-size: 30px; }")
-                       .arg(couleur.red())
-                       .arg(couleur.green())
-                       .arg(couleur.blue())
-                       .arg(couleur == theme::kBleuMarque ? theme::accent().name() : couleur.name()));
+  i->setStyleSheet(
+      QStringLiteral("QLabel { background: rgba(%1, %2, %3, 31); color: %4; border-radius: 14px; "
+                     "font-size: 30px; }")
+          .arg(couleur.red())
+          .arg(couleur.green())
+          .arg(couleur.blue())
+          .arg(couleur == theme::kBleuMarque ? theme::accent().name() : couleur.name()));
   h->addWidget(i);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(4);
@@ -166,9 +169,10 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
 }
 
 void PresenceCartesScreen::styliserDeconnexion() {
-  _deconnexion->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; "
-                                             "background: transparent; }")
-                                  .arg(theme::couleurs().erreur.name()));
+  _deconnexion->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; "
+                     "background: transparent; }")
+          .arg(theme::couleurs().erreur.name()));
 }
 
 void PresenceCartesScreen::changeEvent(QEvent* e) {
@@ -205,9 +209,9 @@ void PresenceCartesScreen::afficher() {
 
 QCoro::Task<> PresenceCartesScreen::_confirmLogout() {
   QPointer<PresenceCartesScreen> self(this);
-  const bool oui = co_await questionConfirmation::demander(this, QStringLiteral("confirmerDeconnexion"),
-                                                          QStringLiteral("Déconnexion"),
-                                                          QStringLiteral("Voulez-vous vraiment vous déconnecter ?"),
-                                                          QStringLiteral("Annuler"), QStringLiteral("Se déconnecter"));
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmerDeconnexion"), QStringLiteral("Déconnexion"),
+      QStringLiteral("Voulez-vous vraiment vous déconnecter ?"), QStringLiteral("Annuler"),
+      QStringLiteral("Se déconnecter"));
   if (self && oui) LogoutService::logout(self);
 }

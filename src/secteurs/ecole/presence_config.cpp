@@ -7,7 +7,7 @@
 #include "core/serveur_client.h"
 
 namespace {
-const char* const kJoursPresenceConfig[] = {"lundi", "mardi", "mercredi", "jeudi",
+const char* const kJoursPresenceConfig[] = {"lundi",    "mardi",  "mercredi", "jeudi",
                                             "vendredi", "samedi", "dimanche"};
 
 // A missing value reads as "", a number 1 and a text "1" alike.
@@ -88,7 +88,8 @@ int PresenceConfig::startMinJour(const std::optional<Row>& profil, std::optional
   if (!g) return kDefaut;
   const QJsonValue v = g->value(nomJour(*jour));
   if (!v.isObject()) return kDefaut;
-  const QStringList parts = serveur::texte(v.toObject().value(QStringLiteral("debut"))).split(QLatin1Char(':'));
+  const QStringList parts =
+      serveur::texte(v.toObject().value(QStringLiteral("debut"))).split(QLatin1Char(':'));
   if (parts.size() < 2) return kDefaut;
   bool okH = false, okM = false;
   const int h = parts.at(0).toInt(&okH);

@@ -37,7 +37,8 @@ QString champPSE(const Row& r, const char* cle) {
   return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
 
-QLabel* etiquettePSE(const QString& texte, QWidget* parent, const char* nom = nullptr, const char* role = nullptr) {
+QLabel* etiquettePSE(const QString& texte, QWidget* parent, const char* nom = nullptr,
+                     const char* role = nullptr) {
   auto* l = new QLabel(texte, parent);
   l->setTextFormat(Qt::PlainText);
   if (nom) l->setObjectName(QString::fromLatin1(nom));
@@ -83,20 +84,25 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   racine->setSpacing(0);
 
   QHBoxLayout* droite = nullptr;
-  QFrame* barre = barreTitre(this, QStringLiteral("Présence des ") + Terms::etudiantsMin(), &droite, QSize(40, 40));
+  QFrame* barre =
+      barreTitre(this, QStringLiteral("Présence des ") + Terms::etudiantsMin(), &droite, QSize(40, 40));
   // The way out is the home, whatever lies below: the screen may have replaced it.
   if (auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"))) {
     disconnect(retour, nullptr, this, nullptr);
     connect(retour, &QToolButton::clicked, this, [this] {
-      if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->replace(QStringLiteral("Dashboard"));
+      if (auto* nav = Navigateur::de(this); nav && nav->courant() == this)
+        nav->replace(QStringLiteral("Dashboard"));
     });
   }
-  _boutonFiltres = outilPSE(QStringLiteral("⏷"), QStringLiteral("Masquer les filtres"), "boutonFiltres", barre);
+  _boutonFiltres =
+      outilPSE(QStringLiteral("⏷"), QStringLiteral("Masquer les filtres"), "boutonFiltres", barre);
   connect(_boutonFiltres, &QToolButton::clicked, this, [this] { montrerFiltres(!_panneau); });
-  auto* config = outilPSE(QStringLiteral("⚙"), QStringLiteral("Configuration présence"), "configurationPresence", barre);
+  auto* config =
+      outilPSE(QStringLiteral("⚙"), QStringLiteral("Configuration présence"), "configurationPresence", barre);
   connect(config, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->push(QStringLiteral("ConfigPresenceEcoleScreen")); });
-  auto* rapports = outilPSE(QStringLiteral("🗎"), QStringLiteral("Rapports de présence"), "rapportsPresence", barre);
+  auto* rapports =
+      outilPSE(QStringLiteral("🗎"), QStringLiteral("Rapports de présence"), "rapportsPresence", barre);
   connect(rapports, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->push(QStringLiteral("RapportPresenceEcoleScreen")); });
   for (QToolButton* b : {_boutonFiltres, config, rapports}) droite->addWidget(b);
@@ -164,13 +170,16 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   _scanner->setProperty("role", "primaire");
   _scanner->setProperty("forme", "pilule");
   _scanner->setMinimumHeight(48);
-  connect(_scanner, &QPushButton::clicked, this, [this] { lancerTache(_scan(), QStringLiteral("Scan présence")); });
+  connect(_scanner, &QPushButton::clicked, this,
+          [this] { lancerTache(_scan(), QStringLiteral("Scan présence")); });
   // The list's pull-down on a touch screen; F5 here.
   auto* actualiser = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  connect(actualiser, &QShortcut::activated, this, [this] { lancerTache(_loadRoster(), QStringLiteral("Présence")); });
+  connect(actualiser, &QShortcut::activated, this,
+          [this] { lancerTache(_loadRoster(), QStringLiteral("Présence")); });
 
   clavier::retour(this, [this] {
-    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->replace(QStringLiteral("Dashboard"));
+    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this)
+      nav->replace(QStringLiteral("Dashboard"));
   });
   clavier::actionPrincipale(this, _scanner);
   clavier::premierFocus(this, _champDate);
@@ -192,7 +201,8 @@ void PresenceEcoleScreen::construireFiltres() {
   _champDate = new QPushButton(_panneauFiltres);
   _champDate->setObjectName(QStringLiteral("champDate"));
   libelle->setBuddy(_champDate);
-  connect(_champDate, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(), QStringLiteral("Date présence")); });
+  connect(_champDate, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickDate(), QStringLiteral("Date présence")); });
   ligneDate->addWidget(libelle);
   ligneDate->addWidget(_champDate, 1);
   l->addLayout(ligneDate);
@@ -218,14 +228,16 @@ void PresenceEcoleScreen::construireFiltres() {
   _interSms->setChecked(_sms);
   connect(_interSms, &QCheckBox::toggled, this, [this](bool oui) { _sms = oui; });
   l->addWidget(_interSms);
-  l->addWidget(etiquettePSE(QStringLiteral("Décoché : notification seule (gratuite)"), _panneauFiltres, nullptr, "petit"));
+  l->addWidget(etiquettePSE(QStringLiteral("Décoché : notification seule (gratuite)"), _panneauFiltres,
+                            nullptr, "petit"));
 }
 
 void PresenceEcoleScreen::nouveauSelecteur() {
   // Shown again, the panel starts with nothing selected; the class in force stays until another is chosen.
   if (_selecteur) _selecteur->deleteLater();
   _selecteur = new SectionOptionClasseSelector(true, {}, {}, {}, _panneauFiltres);
-  connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this, &PresenceEcoleScreen::choisirClasse);
+  connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
+          &PresenceEcoleScreen::choisirClasse);
   _placeSelecteur->addWidget(_selecteur);
 }
 
@@ -259,7 +271,8 @@ QCoro::Task<> PresenceEcoleScreen::_chargerConfig() {
   }
 }
 
-void PresenceEcoleScreen::choisirClasse(const QString& section, const QString& option, const QString& classe) {
+void PresenceEcoleScreen::choisirClasse(const QString& section, const QString& option,
+                                        const QString& classe) {
   _section = section;
   _option = option;
   _classe = classe;
@@ -330,9 +343,9 @@ QCoro::Task<> PresenceEcoleScreen::_pointerLigne(Row row, QString sens, QString 
   if (!row.contains(QStringLiteral("classe"))) classe = _classe;
   const QString matricule = champPSE(row, "matricule");
   try {
-    const QString fait = co_await _svc._pointer(classe, matricule, champPSE(row, "nom_complet"),
-                                                champPSE(row, "optiona"), champPSE(row, "section"), sens,
-                                                QStringLiteral("enseignant"), _date, heure, motifSortie, prematuree);
+    const QString fait = co_await _svc._pointer(
+        classe, matricule, champPSE(row, "nom_complet"), champPSE(row, "optiona"), champPSE(row, "section"),
+        sens, QStringLiteral("enseignant"), _date, heure, motifSortie, prematuree);
     if (!self) co_return;
     if (fait == QLatin1String("complet"))
       message(QStringLiteral("Déjà pointé (arrivée et sortie)."), theme::kOrangeAvertissement);
@@ -362,13 +375,15 @@ QCoro::Task<> PresenceEcoleScreen::_toutPresent() {
     for (const Row& r : sansArrivee) {
       QString classe = champPSE(r, "classe");
       if (!r.contains(QStringLiteral("classe"))) classe = classeEcran;
-      co_await _svc._pointer(classe, champPSE(r, "matricule"), champPSE(r, "nom_complet"), champPSE(r, "optiona"),
-                             champPSE(r, "section"), QStringLiteral("arrivee"), QStringLiteral("enseignant"), jour);
+      co_await _svc._pointer(classe, champPSE(r, "matricule"), champPSE(r, "nom_complet"),
+                             champPSE(r, "optiona"), champPSE(r, "section"), QStringLiteral("arrivee"),
+                             QStringLiteral("enseignant"), jour);
       if (!self) co_return;
     }
     co_await _loadRoster();
     if (!self) co_return;
-    message(chiffrePSE(int(sansArrivee.size())) + QStringLiteral(" arrivée(s) enregistrée(s)."), theme::kVertSucces);
+    message(chiffrePSE(int(sansArrivee.size())) + QStringLiteral(" arrivée(s) enregistrée(s)."),
+            theme::kVertSucces);
   } catch (const std::exception& e) {
     if (!self) co_return;
     message(QStringLiteral("Erreur : ") + texteErreur(e), theme::kRougeErreur);
@@ -380,7 +395,8 @@ QCoro::Task<> PresenceEcoleScreen::_toutPresent() {
 QCoro::Task<> PresenceEcoleScreen::_deletePresenceEcole(Row row) {
   QPointer<PresenceEcoleScreen> self(this);
   if (!_isAdmin()) {
-    message(QStringLiteral("Seul un administrateur peut supprimer une présence."), theme::kOrangeAvertissement);
+    message(QStringLiteral("Seul un administrateur peut supprimer une présence."),
+            theme::kOrangeAvertissement);
     co_return;
   }
   const QString matricule = champPSE(row, "matricule");
@@ -391,8 +407,8 @@ QCoro::Task<> PresenceEcoleScreen::_deletePresenceEcole(Row row) {
   const QDate jour = _date;
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("supprimerPresence"), QStringLiteral("Supprimer la présence"),
-      QStringLiteral("Supprimer la présence de « ") + champPSE(row, "nom_complet") + QStringLiteral(" » du ") +
-          jour.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ?"),
+      QStringLiteral("Supprimer la présence de « ") + champPSE(row, "nom_complet") +
+          QStringLiteral(" » du ") + jour.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
@@ -421,8 +437,9 @@ QCoro::Task<> PresenceEcoleScreen::_scan() {
   const QString nom = PresenceEcoleService::nomAffiche(*eleve);
   const QString classe = champPSE(*eleve, "classe");
   try {
-    const QString fait = co_await _svc._pointer(classe, code, nom, champPSE(*eleve, "optiona"),
-                                                champPSE(*eleve, "section"), _sens, QStringLiteral("scan"), _date);
+    const QString fait =
+        co_await _svc._pointer(classe, code, nom, champPSE(*eleve, "optiona"), champPSE(*eleve, "section"),
+                               _sens, QStringLiteral("scan"), _date);
     if (!self) co_return;
     const QString heure = _svc.maintenant().toString(QStringLiteral("HH:mm"));
     _showScanResult(nom, classe, fait, heure);
@@ -436,18 +453,21 @@ QCoro::Task<> PresenceEcoleScreen::_scan() {
 void PresenceEcoleScreen::_showScanResult(const QString& nom, const QString& classe, const QString& fait,
                                           const QString& heure) {
   QPointer<PresenceEcoleScreen> self(this);
-  dialoguesPresence::resultatScan(this, nom, classe, fait, PresenceEcoleService::_faitLabel(fait, heure), [self] {
-    if (self) lancerTache(self->_scan(), QStringLiteral("Scan présence"));
-  });
+  dialoguesPresence::resultatScan(this, nom, classe, fait, PresenceEcoleService::_faitLabel(fait, heure),
+                                  [self] {
+                                    if (self) lancerTache(self->_scan(), QStringLiteral("Scan présence"));
+                                  });
 }
 
 void PresenceEcoleScreen::_notifierTuteur(QString fait, QString heure, QString matricule) {
-  lancerTache(notifier(std::move(fait), std::move(heure), std::move(matricule)), QStringLiteral("Notification parent"));
+  lancerTache(notifier(std::move(fait), std::move(heure), std::move(matricule)),
+              QStringLiteral("Notification parent"));
 }
 
 QCoro::Task<> PresenceEcoleScreen::notifier(QString fait, QString heure, QString matricule) {
   QPointer<PresenceEcoleScreen> self(this);
-  const std::optional<QJsonObject> notif = co_await _svc.notifierPresence(fait, heure, matricule, _date, _sms);
+  const std::optional<QJsonObject> notif =
+      co_await _svc.notifierPresence(fait, heure, matricule, _date, _sms);
   if (!self) co_return;
   if (notif) {
     const std::pair<QString, bool> avis = PresenceEcoleService::texteNotification(*notif);
@@ -468,19 +488,22 @@ void PresenceEcoleScreen::choisirSens(const QString& sens) {
 }
 
 void PresenceEcoleScreen::afficher() {
-  _boutonFiltres->setToolTip(_panneau ? QStringLiteral("Masquer les filtres") : QStringLiteral("Afficher les filtres"));
+  _boutonFiltres->setToolTip(_panneau ? QStringLiteral("Masquer les filtres")
+                                      : QStringLiteral("Afficher les filtres"));
   _boutonFiltres->setText(_panneau ? QStringLiteral("⏶") : QStringLiteral("⏷"));
   _panneauFiltres->setVisible(_panneau);
   _ligneMasquee->setVisible(!_panneau);
-  _ligneMasquee->setText(_classe.isNull() ? QStringLiteral("Filtres masqués — appuyez pour afficher")
-                                          : Terms::classe() + QLatin1Char(' ') + _classe + QStringLiteral("  •  ") +
-                                                _date.toString(QStringLiteral("yyyy-MM-dd")));
+  _ligneMasquee->setText(_classe.isNull()
+                             ? QStringLiteral("Filtres masqués — appuyez pour afficher")
+                             : Terms::classe() + QLatin1Char(' ') + _classe + QStringLiteral("  •  ") +
+                                   _date.toString(QStringLiteral("yyyy-MM-dd")));
   _champDate->setText(QStringLiteral("📅  ") + _date.toString(QStringLiteral("yyyy-MM-dd")));
   _puceArrivee->setChecked(_sens == QLatin1String("arrivee"));
   _puceSortie->setChecked(_sens == QLatin1String("sortie"));
-  _scanner->setText(QStringLiteral("⌗  Scanner (") +
-                    (_sens == QLatin1String("sortie") ? QStringLiteral("Sortie") : QStringLiteral("Arrivée")) +
-                    QLatin1Char(')'));
+  _scanner->setText(
+      QStringLiteral("⌗  Scanner (") +
+      (_sens == QLatin1String("sortie") ? QStringLiteral("Sortie") : QStringLiteral("Arrivée")) +
+      QLatin1Char(')'));
   _barre->setVisible(_chargement);
   _boutonToutPresent->setEnabled(!_chargement);
   afficherCarteAnnee();
@@ -493,7 +516,8 @@ void PresenceEcoleScreen::afficherCarteAnnee() {
   delete _carteAnnee->layout();
   auto* l = new QVBoxLayout(_carteAnnee);
   const QString classe = _classe.isNull() ? QString() : _classe;
-  const auto c = PresenceEcoleService::carteAnnee(_config, _svc.contexte().annee, classe, _svc.maintenant().date());
+  const auto c =
+      PresenceEcoleService::carteAnnee(_config, _svc.contexte().annee, classe, _svc.maintenant().date());
   _carteAnnee->setVisible(_panneau && c.has_value());
   if (!c) return;
   l->setContentsMargins(14, 10, 14, 10);
@@ -502,7 +526,8 @@ void PresenceEcoleScreen::afficherCarteAnnee() {
   QString titre = QStringLiteral("Année ") + _svc.contexte().annee;
   if (!classe.isEmpty()) titre += QStringLiteral(" • ") + Terms::classe() + QLatin1Char(' ') + classe;
   tete->addWidget(etiquettePSE(titre, _carteAnnee, "titreCarteAnnee", "sous-titre"), 1);
-  auto* pct = etiquettePSE(QString::number(c->pourcent) + QLatin1Char('%'), _carteAnnee, "pourcentAnnee", "titre");
+  auto* pct =
+      etiquettePSE(QString::number(c->pourcent) + QLatin1Char('%'), _carteAnnee, "pourcentAnnee", "titre");
   tete->addWidget(pct);
   l->addLayout(tete);
   auto* chiffres = new QHBoxLayout;
@@ -551,9 +576,11 @@ void PresenceEcoleScreen::afficherRoster() {
   _defile->setVisible(liste);
   _vide->setVisible(!liste);
   if (!classe)
-    _vide->setText(QStringLiteral("Choisissez une ") + Terms::classeMin() + QStringLiteral(" ou scannez un QR."));
+    _vide->setText(QStringLiteral("Choisissez une ") + Terms::classeMin() +
+                   QStringLiteral(" ou scannez un QR."));
   else
-    _vide->setText(_chargement ? QString() : QStringLiteral("Aucun ") + Terms::etudiantMin() + QLatin1Char('.'));
+    _vide->setText(_chargement ? QString()
+                               : QStringLiteral("Aucun ") + Terms::etudiantMin() + QLatin1Char('.'));
   if (!liste) return;
   for (int i = 0; i < _roster.size(); ++i) _liste->insertWidget(i, _rosterCard(_roster.at(i)));
 }
@@ -568,12 +595,14 @@ QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
   h->setSpacing(10);
   const QString arrivee = champPSE(row, "heure_arrivee");
   const QString sortie = champPSE(row, "heure_sortie");
-  auto* badge = etiquettePSE(arrivee.isEmpty() ? QStringLiteral("👤") : QStringLiteral("✓"), carte, "badgePresence");
+  auto* badge =
+      etiquettePSE(arrivee.isEmpty() ? QStringLiteral("👤") : QStringLiteral("✓"), carte, "badgePresence");
   badge->setFixedSize(38, 38);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 19px; font-size: 17px; "
-                                      "font-weight: bold; }")
-                           .arg(arrivee.isEmpty() ? QStringLiteral("#757575") : theme::kVertSucces.name()));
+  badge->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: white; border-radius: 19px; font-size: 17px; "
+                     "font-weight: bold; }")
+          .arg(arrivee.isEmpty() ? QStringLiteral("#757575") : theme::kVertSucces.name()));
   h->addWidget(badge);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
@@ -587,8 +616,9 @@ QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
   if (!sortie.isEmpty()) details += QStringLiteral("  •  Sortie ") + sortie;
   textes->addWidget(etiquettePSE(details, carte, "detailsPresence", "discret"));
   if (ancienPSE(row))
-    textes->addWidget(etiquettePSE(QStringLiteral("Historique — ne figure plus dans cette ") + Terms::classeMin(),
-                                   carte, "historiquePresence", "petit"));
+    textes->addWidget(
+        etiquettePSE(QStringLiteral("Historique — ne figure plus dans cette ") + Terms::classeMin(), carte,
+                     "historiquePresence", "petit"));
   if (champPSE(row, "sortie_prematuree") == QLatin1String("oui")) {
     const QString motif = champPSE(row, "motif_sortie");
     QString t = QStringLiteral("⚠ Retour prématuré");
@@ -605,14 +635,16 @@ QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
   connect(bArrivee, &QPushButton::clicked, this,
           [this, row] { lancerTache(_pointerArrivee(row), QStringLiteral("Arrivée")); });
   h->addWidget(bArrivee);
-  auto* bSortie = boutonCartePSE(QStringLiteral("⇤ Sortie"), QStringLiteral("Sortie (heure + retour prématuré)"),
-                                 "pointerSortie", nullptr, carte);
+  auto* bSortie =
+      boutonCartePSE(QStringLiteral("⇤ Sortie"), QStringLiteral("Sortie (heure + retour prématuré)"),
+                     "pointerSortie", nullptr, carte);
   bSortie->setEnabled(!arrivee.isEmpty() && sortie.isEmpty());
-  connect(bSortie, &QPushButton::clicked, this, [this, row] { lancerTache(_pointerSortie(row), QStringLiteral("Sortie")); });
+  connect(bSortie, &QPushButton::clicked, this,
+          [this, row] { lancerTache(_pointerSortie(row), QStringLiteral("Sortie")); });
   h->addWidget(bSortie);
   if (_isAdmin() && (!arrivee.isEmpty() || !sortie.isEmpty())) {
-    auto* bSupprimer =
-        boutonCartePSE(QStringLiteral("🗑"), QStringLiteral("Supprimer la présence"), "supprimerPresence", "danger", carte);
+    auto* bSupprimer = boutonCartePSE(QStringLiteral("🗑"), QStringLiteral("Supprimer la présence"),
+                                      "supprimerPresence", "danger", carte);
     connect(bSupprimer, &QPushButton::clicked, this,
             [this, row] { lancerTache(_deletePresenceEcole(row), QStringLiteral("Suppression présence")); });
     h->addWidget(bSupprimer);

@@ -60,7 +60,8 @@ void copierTempsPES(Row& cible, const Row& source) {
 
 void supprimerLocalPES(const QString& idm, const QString& matricule, const QString& jour) {
   DatabaseService::instance().update(
-      kTablePresence, {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      kTablePresence,
+      {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("idm=? AND matricule=? AND date_presence=? AND status='0'"), {idm, matricule, jour});
 }
 
@@ -79,7 +80,8 @@ Row ligneHistoriquePES(const Row& record) {
 }
 
 QString motPlurielPES(int n, const char* mot) {
-  return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(mot) + (n >= 2 ? QStringLiteral("s") : QString());
+  return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(mot) +
+         (n >= 2 ? QStringLiteral("s") : QString());
 }
 }  // namespace
 
@@ -130,10 +132,13 @@ QCoro::Task<QJsonObject> PresenceEcoleService::_post(ChampsFormulaire champs) co
   QJsonParseError erreur{};
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
   if (erreur.error != QJsonParseError::NoError) {
-    if (scalaireJsonPES(r.corps)) throw ErreurServeur(EchecServeur::ReponseIllisible, QStringLiteral("Réponse invalide"));
-    throw ErreurServeur(EchecServeur::ReponseIllisible, QStringLiteral("Réponse illisible : ") + erreur.errorString());
+    if (scalaireJsonPES(r.corps))
+      throw ErreurServeur(EchecServeur::ReponseIllisible, QStringLiteral("Réponse invalide"));
+    throw ErreurServeur(EchecServeur::ReponseIllisible,
+                        QStringLiteral("Réponse illisible : ") + erreur.errorString());
   }
-  if (!doc.isObject()) throw ErreurServeur(EchecServeur::ReponseIllisible, QStringLiteral("Réponse invalide"));
+  if (!doc.isObject())
+    throw ErreurServeur(EchecServeur::ReponseIllisible, QStringLiteral("Réponse invalide"));
   const QJsonObject o = doc.object();
   if (serveur::status(o)) co_return o;
   throw ErreurServeur(EchecServeur::ReponseIllisible, serveur::message(o));
@@ -152,21 +157,21 @@ QCoro::Task<QString> PresenceEcoleService::_pointer(QString classe, QString matr
 
   if (_ctx.online) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("pointer")},
-                                          {QStringLiteral("idm"), _ctx.idm},
-                                          {QStringLiteral("id_suc"), _ctx.idSuc},
-                                          {QStringLiteral("matricule"), matricule},
-                                          {QStringLiteral("nom_complet"), nomComplet},
-                                          {QStringLiteral("classe"), classe},
-                                          {QStringLiteral("section"), section},
-                                          {QStringLiteral("optiona"), optiona},
-                                          {QStringLiteral("annee_scolaire"), _ctx.annee},
-                                          {QStringLiteral("date_presence"), d},
-                                          {QStringLiteral("heure"), t},
-                                          {QStringLiteral("sens"), sens},
-                                          {QStringLiteral("source"), source},
-                                          {QStringLiteral("user"), _ctx.nom},
-                                          {QStringLiteral("motif_sortie"), motifSortie},
-                                          {QStringLiteral("sortie_prematuree"), precoce}};
+                            {QStringLiteral("idm"), _ctx.idm},
+                            {QStringLiteral("id_suc"), _ctx.idSuc},
+                            {QStringLiteral("matricule"), matricule},
+                            {QStringLiteral("nom_complet"), nomComplet},
+                            {QStringLiteral("classe"), classe},
+                            {QStringLiteral("section"), section},
+                            {QStringLiteral("optiona"), optiona},
+                            {QStringLiteral("annee_scolaire"), _ctx.annee},
+                            {QStringLiteral("date_presence"), d},
+                            {QStringLiteral("heure"), t},
+                            {QStringLiteral("sens"), sens},
+                            {QStringLiteral("source"), source},
+                            {QStringLiteral("user"), _ctx.nom},
+                            {QStringLiteral("motif_sortie"), motifSortie},
+                            {QStringLiteral("sortie_prematuree"), precoce}};
     const QJsonObject o = co_await _post(std::move(champs));
     co_return faitPES(o.value(QStringLiteral("fait")));
   }
@@ -176,11 +181,11 @@ QCoro::Task<QString> PresenceEcoleService::_pointer(QString classe, QString matr
                          precoce, now);
 }
 
-QString PresenceEcoleService::marquerLocal(const QString& classe, const QString& matricule, const QString& nomComplet,
-                                          const QString& optiona, const QString& section, bool sortie,
-                                          const QString& source, const QString& d, const QString& t,
-                                          const QString& motifSortie, const QString& precoce,
-                                          const QDateTime& now) const {
+QString PresenceEcoleService::marquerLocal(const QString& classe, const QString& matricule,
+                                           const QString& nomComplet, const QString& optiona,
+                                           const QString& section, bool sortie, const QString& source,
+                                           const QString& d, const QString& t, const QString& motifSortie,
+                                           const QString& precoce, const QDateTime& now) const {
   DatabaseService& db = DatabaseService::instance();
   const Rows existantes = db.rawQuery(
       QStringLiteral("SELECT * FROM presences_ecole WHERE idm=? AND matricule=? AND date_presence=? AND "
@@ -246,9 +251,9 @@ QCoro::Task<> PresenceEcoleService::_deletePresenceEcole(QString matricule, QDat
   const QString d = jourPES(jour);
   if (_ctx.online) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("delete_presence_ecole")},
-                    {QStringLiteral("idm"), _ctx.idm},
-                    {QStringLiteral("matricule"), matricule},
-                    {QStringLiteral("date_presence"), d}};
+                            {QStringLiteral("idm"), _ctx.idm},
+                            {QStringLiteral("matricule"), matricule},
+                            {QStringLiteral("date_presence"), d}};
     co_await _post(std::move(champs));
     co_return;
   }
@@ -269,12 +274,12 @@ QCoro::Task<Rows> PresenceEcoleService::roster(QString classe, QString section, 
   const QString d = jourPES(jour);
   if (_ctx.online) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_presences_classe")},
-                                          {QStringLiteral("idm"), _ctx.idm},
-                                          {QStringLiteral("id_suc"), _ctx.idSuc},
-                                          {QStringLiteral("classe"), classe},
-                                          {QStringLiteral("section"), section},
-                                          {QStringLiteral("optiona"), optiona},
-                                          {QStringLiteral("date_presence"), d}};
+                            {QStringLiteral("idm"), _ctx.idm},
+                            {QStringLiteral("id_suc"), _ctx.idSuc},
+                            {QStringLiteral("classe"), classe},
+                            {QStringLiteral("section"), section},
+                            {QStringLiteral("optiona"), optiona},
+                            {QStringLiteral("date_presence"), d}};
     const QJsonObject o = co_await _post(std::move(champs));
     co_return _rows(o.value(QStringLiteral("data")));
   }
@@ -283,7 +288,7 @@ QCoro::Task<Rows> PresenceEcoleService::roster(QString classe, QString section, 
 }
 
 Rows PresenceEcoleService::rosterLocal(const QString& classe, const QString& section, const QString& optiona,
-                                      const QString& d) const {
+                                       const QString& d) const {
   DatabaseService& db = DatabaseService::instance();
   QString sql = QStringLiteral(
       "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||COALESCE(prenom,'')) "
@@ -332,9 +337,9 @@ QCoro::Task<std::optional<Row>> PresenceEcoleService::apprenantParCode(QString c
   try {
     if (_ctx.online) {
       ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_apprenant_by_matricule")},
-                                            {QStringLiteral("idm"), _ctx.idm},
-                                            {QStringLiteral("id_suc"), _ctx.idSuc},
-                                            {QStringLiteral("matricule"), code}};
+                              {QStringLiteral("idm"), _ctx.idm},
+                              {QStringLiteral("id_suc"), _ctx.idSuc},
+                              {QStringLiteral("matricule"), code}};
       const QJsonObject o = co_await _post(std::move(champs));
       const QJsonValue data = o.value(QStringLiteral("data"));
       if (data.isObject()) co_return data.toObject().toVariantMap();
@@ -344,7 +349,8 @@ QCoro::Task<std::optional<Row>> PresenceEcoleService::apprenantParCode(QString c
     const Rows l = apprenantLocalPES(_ctx.idm, code);
     if (!l.isEmpty()) co_return l.first();
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("PRESENCE ▶ recherche ") + code + QStringLiteral(" : ") + texteErreur(e);
+    qInfo().noquote() << QStringLiteral("PRESENCE ▶ recherche ") + code + QStringLiteral(" : ") +
+                             texteErreur(e);
   }
   co_return std::nullopt;
 }
@@ -361,19 +367,20 @@ QString PresenceEcoleService::nomAffiche(const Row& a) {
 }
 
 QCoro::Task<std::optional<QJsonObject>> PresenceEcoleService::notifierPresence(QString fait, QString heure,
-                                                                              QString matricule, QDate jour,
-                                                                              bool sms) const {
+                                                                               QString matricule, QDate jour,
+                                                                               bool sms) const {
   if ((fait != QLatin1String("arrivee") && fait != QLatin1String("sortie")) || matricule.isEmpty())
     co_return std::nullopt;
   try {
-    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("notifier_presence")},
-                                          {QStringLiteral("idm"), _ctx.idm},
-                                          {QStringLiteral("id_suc"), _ctx.idSuc},
-                                          {QStringLiteral("matricule"), matricule},
-                                          {QStringLiteral("fait"), fait},
-                                          {QStringLiteral("heure"), heure},
-                                          {QStringLiteral("date_presence"), jourPES(jour)},
-                                          {QStringLiteral("envoyer_sms"), choixPES(sms, QStringLiteral("1"), QStringLiteral("0"))}};
+    ChampsFormulaire champs{
+        {QStringLiteral("action"), QStringLiteral("notifier_presence")},
+        {QStringLiteral("idm"), _ctx.idm},
+        {QStringLiteral("id_suc"), _ctx.idSuc},
+        {QStringLiteral("matricule"), matricule},
+        {QStringLiteral("fait"), fait},
+        {QStringLiteral("heure"), heure},
+        {QStringLiteral("date_presence"), jourPES(jour)},
+        {QStringLiteral("envoyer_sms"), choixPES(sms, QStringLiteral("1"), QStringLiteral("0"))}};
     const QJsonObject o = co_await _post(std::move(champs));
     const QJsonValue notif = o.value(QStringLiteral("notif"));
     qInfo().noquote() << QStringLiteral("PRESENCE ▶ NOTIF: ") + journalNotifPES(notif, o);
@@ -435,9 +442,9 @@ QString PresenceEcoleService::texteReste(QDate de, QDate a) {
 }
 
 std::optional<PresenceEcoleService::CarteAnnee> PresenceEcoleService::carteAnnee(const PresenceConfig& config,
-                                                                               const QString& annee,
-                                                                               const QString& classe,
-                                                                               QDate n) {
+                                                                                 const QString& annee,
+                                                                                 const QString& classe,
+                                                                                 QDate n) {
   const auto [s, e] = config.bornesAnnee(annee);
   if (!s || !e) return std::nullopt;
   CarteAnnee c;

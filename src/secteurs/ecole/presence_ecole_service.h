@@ -29,7 +29,8 @@ class PresenceEcoleService {
     bool online = false;
   };
   using Horloge = std::function<QDateTime()>;
-  using Poste = std::function<QCoro::Task<ReponseServeur>(QString chemin, ChampsFormulaire champs, int delaiMs)>;
+  using Poste =
+      std::function<QCoro::Task<ReponseServeur>(QString chemin, ChampsFormulaire champs, int delaiMs)>;
 
   PresenceEcoleService();
   void charger();
@@ -88,7 +89,8 @@ class PresenceEcoleService {
                        const QString& optiona, const QString& section, bool sortie, const QString& source,
                        const QString& d, const QString& t, const QString& motifSortie, const QString& precoce,
                        const QDateTime& now) const;
-  Rows rosterLocal(const QString& classe, const QString& section, const QString& optiona, const QString& d) const;
+  Rows rosterLocal(const QString& classe, const QString& section, const QString& optiona,
+                   const QString& d) const;
 
   Contexte _ctx;
   Horloge _horloge;
