@@ -54,6 +54,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerSaasNotifications,
            &enregistrerAnnonces,
            &enregistrerEcole,
+           &enregistrerPresenceEcole,
            &enregistrerApprovisionCaisse,
            &enregistrerRestaurant,
            &enregistrerVentesRiredMobile,

@@ -103,6 +103,8 @@ void enregistrerAnnonces(ServeurEssai& serveur);  // /prelk/mob/publicite.php an
 // api_ecole_mobile.php, api_card_templates.php, /meruva/images_apprenants/<name>
 // and the school structure and fee pushes (sync_annees_scolaires.php...), checkanne.php
 void enregistrerEcole(ServeurEssai& serveur);
+// api_ecole_presence_mobile.php: the day's attendance over rows of its own, the pupils of api_ecole_mobile
+void enregistrerPresenceEcole(ServeurEssai& serveur);
 
 // api_caisse_rired.php, recuperer_tables.php, recuperer_serveurs.php
 void enregistrerRestaurant(ServeurEssai& serveur);

@@ -13,6 +13,8 @@
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/options_screen.h"
 #include "secteurs/ecole/sections_screen.h"
+#include "secteurs/ecole/presence_cartes_screen.h"
+#include "secteurs/ecole/presence_ecole_screen.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -107,4 +109,7 @@ void raccorderEcole() {
   Pages::enregistrer(QStringLiteral("OptionsScreen"), [](const QVariantMap&) { return new OptionsScreen; });
   Pages::enregistrer(QStringLiteral("ClassesScreen"), [](const QVariantMap&) { return new ClassesScreen; });
   Pages::enregistrer(QStringLiteral("FraisScreen"), [](const QVariantMap&) { return new FraisScreen; });
+  Pages::enregistrer(QStringLiteral("PresenceEcoleScreen"), [](const QVariantMap&) { return new PresenceEcoleScreen; });
+  Pages::enregistrer(QStringLiteral("PresenceCartesScreen"),
+                     [](const QVariantMap&) { return new PresenceCartesScreen; });
 }

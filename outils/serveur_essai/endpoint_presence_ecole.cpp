@@ -1,0 +1,163 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// The firm's attendance record as the client expects it to behave: one live row per pupil and day,
+// an arrival and a departure never overwritten, every branch of the firm deleted together.
+namespace {
+ReponseHttp succesPEE(QJsonObject o = {}) {
+  o.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp refusPEE(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+QString textePEE(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
+
+ReponseHttp rosterPEE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString classe = r.valeur(QStringLiteral("classe"));
+  const QString jour = r.valeur(QStringLiteral("date_presence"));
+  QString sql = QStringLiteral(
+      "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||COALESCE(prenom,'')) "
+      "AS "
+      "nom_complet, classe, section, optiona FROM ecole_apprenants WHERE idm=? AND classe=? AND status=0");
+  QVariantList args{idm, classe};
+  for (const char* f : {"section", "optiona"}) {
+    const QString v = r.valeur(QLatin1String(f));
+    if (v.isEmpty()) continue;
+    sql += QStringLiteral(" AND %1=?").arg(QLatin1String(f));
+    args << v;
+  }
+  const Rows eleves = b.rawQuery(sql + QStringLiteral(" ORDER BY nom COLLATE NOCASE"), args);
+  const Rows records = b.rawQuery(
+      QStringLiteral(
+          "SELECT * FROM ecole_presences WHERE idm=? AND classe=? AND date_presence=? AND status='0' "
+          "ORDER BY id"),
+      {idm, classe, jour});
+  QHash<QString, Row> parMatricule;
+  for (const Row& l : records) parMatricule.insert(textePEE(l, "matricule"), l);
+  QJsonArray data;
+  QSet<QString> vus;
+  const auto temps = [](QJsonObject& o, const Row& rec) {
+    for (const char* c : {"heure_arrivee", "heure_sortie", "sortie_prematuree", "motif_sortie"})
+      o.insert(QLatin1String(c), rec.contains(QLatin1String(c))
+                                     ? QJsonValue::fromVariant(rec.value(QLatin1String(c)))
+                                     : QJsonValue());
+  };
+  for (const Row& e : eleves) {
+    QJsonObject o = QJsonObject::fromVariantMap(e);
+    vus.insert(textePEE(e, "matricule"));
+    temps(o, parMatricule.value(textePEE(e, "matricule")));
+    data.append(o);
+  }
+  for (const Row& rec : records) {
+    const QString m = textePEE(rec, "matricule");
+    if (vus.contains(m)) continue;
+    vus.insert(m);
+    QJsonObject o;
+    for (const char* c : {"matricule", "nom_complet", "classe", "section", "optiona"})
+      o.insert(QLatin1String(c), textePEE(rec, c));
+    temps(o, parMatricule.value(m));
+    o.insert(QStringLiteral("ancien"), QStringLiteral("1"));  // the PHP sends it as text
+    data.append(o);
+  }
+  return succesPEE({{QStringLiteral("data"), data}});
+}
+
+ReponseHttp pointerPEE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString matricule = r.valeur(QStringLiteral("matricule"));
+  const QString jour = r.valeur(QStringLiteral("date_presence"));
+  const QString heure = r.valeur(QStringLiteral("heure"));
+  const QString source = r.valeur(QStringLiteral("source"));
+  const bool sortie = r.valeur(QStringLiteral("sens")) == QLatin1String("sortie");
+  if (matricule.isEmpty() || jour.isEmpty()) return refusPEE(QStringLiteral("matricule et date requis"));
+  const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM ecole_presences WHERE idm=? AND matricule=? AND "
+                                           "date_presence=? AND status='0' ORDER BY id DESC LIMIT 1"),
+                            {idm, matricule, jour});
+  const QString motif = r.valeur(QStringLiteral("motif_sortie"));
+  const QVariant motifOuNul = motif.isEmpty() ? QVariant() : QVariant(motif);
+  if (l.isEmpty()) {
+    Row v;
+    for (const char* c : {"idm", "id_suc", "matricule", "nom_complet", "classe", "section", "optiona",
+                          "annee_scolaire", "date_presence", "user"})
+      v.insert(QLatin1String(c), r.valeur(QLatin1String(c)));
+    v.insert(sortie ? QStringLiteral("heure_sortie") : QStringLiteral("heure_arrivee"), heure);
+    v.insert(sortie ? QStringLiteral("source_sortie") : QStringLiteral("source_arrivee"), source);
+    if (sortie) {
+      v.insert(QStringLiteral("motif_sortie"), motifOuNul);
+      v.insert(QStringLiteral("sortie_prematuree"), r.valeur(QStringLiteral("sortie_prematuree")));
+    }
+    b.insert(QStringLiteral("ecole_presences"), v);
+    return succesPEE(
+        {{QStringLiteral("fait"), sortie ? QStringLiteral("sortie") : QStringLiteral("arrivee")}});
+  }
+  const Row& e = l.first();
+  const QVariant id = e.value(QStringLiteral("id"));
+  if (!sortie) {
+    if (!textePEE(e, "heure_arrivee").isEmpty())
+      return succesPEE({{QStringLiteral("fait"), QStringLiteral("complet")}});
+    b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET heure_arrivee=?, source_arrivee=? WHERE id=?"),
+                {heure, source, id});
+    return succesPEE({{QStringLiteral("fait"), QStringLiteral("arrivee")}});
+  }
+  if (!textePEE(e, "heure_sortie").isEmpty())
+    return succesPEE({{QStringLiteral("fait"), QStringLiteral("complet")}});
+  b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET heure_sortie=?, source_sortie=?, motif_sortie=?, "
+                             "sortie_prematuree=? WHERE id=?"),
+              {heure, source, motifOuNul, r.valeur(QStringLiteral("sortie_prematuree")), id});
+  return succesPEE({{QStringLiteral("fait"), QStringLiteral("sortie")}});
+}
+
+ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (action == QLatin1String("notifier_presence")) {
+    // One free app notification to the guardian; the SMS only when asked.
+    const bool sms = r.valeur(QStringLiteral("envoyer_sms")) == QLatin1String("1");
+    return succesPEE({{QStringLiteral("notif"), QJsonObject{{QStringLiteral("sms"), sms},
+                                                            {QStringLiteral("push"), 1},
+                                                            {QStringLiteral("solde"), sms ? 99 : 100},
+                                                            {QStringLiteral("message"), QString()}}}});
+  }
+  return s.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+    if (action == QLatin1String("get_apprenant_by_matricule")) {
+      const Rows l = b.rawQuery(
+          QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm=? AND code=? AND status=0 LIMIT 1"),
+          {idm, r.valeur(QStringLiteral("matricule"))});
+      return succesPEE({{QStringLiteral("data"),
+                         l.isEmpty() ? QJsonValue(false) : QJsonObject::fromVariantMap(l.first())}});
+    }
+    if (action == QLatin1String("get_presences_classe")) return rosterPEE(b, r);
+    if (action == QLatin1String("pointer")) return pointerPEE(b, r);
+    if (action == QLatin1String("delete_presence_ecole")) {
+      b.rawUpdate(QStringLiteral("UPDATE ecole_presences SET status='1' WHERE idm=? AND matricule=? AND "
+                                 "date_presence=? AND status='0'"),
+                  {idm, r.valeur(QStringLiteral("matricule")), r.valeur(QStringLiteral("date_presence"))});
+      return succesPEE();
+    }
+    return refusPEE(QStringLiteral("Action inconnue : ") + action);
+  });
+}
+}  // namespace
+
+void enregistrerPresenceEcole(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ecole_presences (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, id_suc "
+        "TEXT, "
+        "matricule TEXT, nom_complet TEXT, classe TEXT, section TEXT, optiona TEXT, annee_scolaire TEXT, "
+        "date_presence TEXT, heure_arrivee TEXT, heure_sortie TEXT, source_arrivee TEXT, source_sortie TEXT, "
+        "motif_sortie TEXT, sortie_prematuree TEXT DEFAULT 'non', user TEXT, status TEXT DEFAULT '0')"));
+  });
+  ServeurEssai* s = &serveur;
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_ecole_presence_mobile.php"),
+                   [s](const RequeteHttp& r) { return presenceEE(*s, r); });
+}

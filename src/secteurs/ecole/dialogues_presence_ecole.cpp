@@ -1,0 +1,249 @@
+#include "secteurs/ecole/dialogues_presence_ecole.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+
+namespace {
+QLabel* etiquetteDPE(const QString& texte, QWidget* parent, const char* nom = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (nom) l->setObjectName(QString::fromLatin1(nom));
+  return l;
+}
+
+QPushButton* boutonDPE(const QString& texte, const char* nom, const char* role, QWidget* parent) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", role);
+  return b;
+}
+
+// A frameless sheet along the bottom of the window, as wide as a phone at most.
+void placerFeuilleDPE(QDialog* d, QWidget* contenu) {
+  QWidget* fenetre = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+  if (!fenetre) return;
+  const int w = std::min(fenetre->width(), 640);
+  // The scrolling column hides its height from the sheet: the content's own decides.
+  contenu->adjustSize();
+  const int h = std::min(contenu->sizeHint().height() + 24, fenetre->height() - 40);
+  d->setGeometry(
+      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+}
+
+const QStringList& motifsDPE() {
+  static const QStringList m{QStringLiteral("Maladie"), QStringLiteral("Imprévu officiel autorisé"),
+                             QStringLiteral("Rendez-vous médical"), QStringLiteral("Autre")};
+  return m;
+}
+}  // namespace
+
+namespace dialoguesPresence {
+
+QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("dialogueHeurePresence"));
+  d->setWindowTitle(QStringLiteral("Choisir l'heure"));
+  d->setMinimumWidth(320);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 20, 22, 16);
+  l->setSpacing(14);
+  auto* t = etiquetteDPE(d->windowTitle(), d);
+  t->setProperty("role", "titre");
+  l->addWidget(t);
+  auto* champ = new QTimeEdit(depart, d);
+  champ->setObjectName(QStringLiteral("champHeurePresence"));
+  champ->setDisplayFormat(QStringLiteral("HH:mm"));
+  QFont f = champ->font();
+  f.setPointSizeF(f.pointSizeF() * 1.6);
+  champ->setFont(f);
+  champ->setAlignment(Qt::AlignCenter);
+  champ->setMinimumSize(200, 52);
+  champ->setButtonSymbols(QAbstractSpinBox::NoButtons);  // typed or moved with the arrow keys
+  l->addWidget(champ);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = boutonDPE(QStringLiteral("Annuler"), "annulerHeurePresence", "lien", d);
+  auto* ok = boutonDPE(QStringLiteral("OK"), "okHeurePresence", "primaire", d);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(ok);
+  l->addLayout(boutons);
+  clavier::premierFocus(d, champ);
+  clavier::actionPrincipale(d, ok);
+  clavier::retour(d);
+  const int reponse = co_await dialogueDate::attendre(d);
+  if (!d || reponse != QDialog::Accepted) co_return std::nullopt;
+  co_return champ->time().toString(QStringLiteral("HH:mm"));
+}
+
+QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComplet, QTime maintenant) {
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("feuilleSortiePresence"));
+  d->setWindowTitle(QStringLiteral("Sortie — ") + nomComplet);
+  d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", QStringLiteral("feuille"));
+  auto* racine = new QVBoxLayout(d);
+  racine->setContentsMargins(0, 8, 0, 0);
+  auto* poignee = new QLabel(d);
+  poignee->setProperty("role", QStringLiteral("poignee"));
+  poignee->setFixedSize(48, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(24, 8, 24, 18);
+  col->setSpacing(10);
+  defile->setWidget(contenu);
+  racine->addWidget(defile);
+
+  auto* titre = etiquetteDPE(d->windowTitle(), contenu, "titreSortiePresence");
+  titre->setProperty("role", "titre");
+  col->addWidget(titre);
+  auto heure = std::make_shared<QString>(maintenant.toString(QStringLiteral("HH:mm")));
+  auto* boutonHeure =
+      boutonDPE(QStringLiteral("Heure de sortie : ") + *heure, "heureSortiePresence", "secondaire", contenu);
+  col->addWidget(boutonHeure);
+  auto* precoce = new QCheckBox(QStringLiteral("Retour prématuré"), contenu);
+  precoce->setObjectName(QStringLiteral("retourPremature"));
+  col->addWidget(precoce);
+  auto* aide =
+      etiquetteDPE(QStringLiteral("Sortie avant l'heure normale (maladie, imprévu officiel…)"), contenu);
+  aide->setProperty("role", "petit");
+  col->addWidget(aide);
+  auto* blocMotif = new QWidget(contenu);
+  auto* lm = new QVBoxLayout(blocMotif);
+  lm->setContentsMargins(0, 0, 0, 0);
+  auto* libelleMotif = etiquetteDPE(QStringLiteral("Motif"), blocMotif);
+  auto* motif = new QComboBox(blocMotif);
+  motif->setObjectName(QStringLiteral("motifSortie"));
+  motif->setFocusPolicy(Qt::StrongFocus);
+  motif->addItems(motifsDPE());
+  libelleMotif->setBuddy(motif);
+  auto* autre = new QLineEdit(blocMotif);
+  autre->setObjectName(QStringLiteral("motifAutre"));
+  autre->setPlaceholderText(QStringLiteral("Préciser le motif"));
+  lm->addWidget(libelleMotif);
+  lm->addWidget(motif);
+  lm->addWidget(autre);
+  col->addWidget(blocMotif);
+  col->addStretch();
+  auto* enregistrer =
+      boutonDPE(QStringLiteral("Enregistrer la sortie"), "enregistrerSortie", "primaire", contenu);
+  enregistrer->setMinimumHeight(44);
+  col->addWidget(enregistrer);
+
+  const std::function<void()> afficher = [=] {
+    blocMotif->setVisible(precoce->isChecked());
+    autre->setVisible(motif->currentText() == QLatin1String("Autre"));
+    if (d) placerFeuilleDPE(d, contenu);
+  };
+  afficher();
+  QObject::connect(precoce, &QCheckBox::toggled, d, afficher);
+  QObject::connect(motif, &QComboBox::currentIndexChanged, d, afficher);
+  QObject::connect(enregistrer, &QPushButton::clicked, d, &QDialog::accept);
+  QObject::connect(boutonHeure, &QPushButton::clicked, d, [d, boutonHeure, heure] {
+    auto choisir = [](QPointer<QDialog> dlg, QPointer<QPushButton> b,
+                      std::shared_ptr<QString> h) -> QCoro::Task<> {
+      const auto t = co_await choisirHeure(dlg, QTime::fromString(*h, QStringLiteral("HH:mm")));
+      if (!t || !b) co_return;
+      *h = *t;
+      b->setText(QStringLiteral("Heure de sortie : ") + *h);
+    };
+    lancerTache(choisir(d, boutonHeure, heure), QStringLiteral("Heure de sortie"));
+  });
+  clavier::premierFocus(d, boutonHeure);
+  clavier::retour(d);
+  placerFeuilleDPE(d, contenu);
+  const int reponse = co_await dialogueDate::attendre(d);
+  if (!d || reponse != QDialog::Accepted) co_return std::nullopt;
+  Sortie s;
+  s.heure = *heure;
+  s.prematuree = precoce->isChecked();
+  if (s.prematuree) {
+    const QString choisi = motif->currentIndex() < 0 ? motifsDPE().first() : motif->currentText();
+    s.motif = choisi == QLatin1String("Autre") ? autre->text().trimmed() : choisi;
+  }
+  co_return s;
+}
+
+QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe, const QString& fait,
+                      const QString& phrase, std::function<void()> suivant) {
+  const bool complet = fait != QLatin1String("arrivee") && fait != QLatin1String("sortie");
+  const QColor couleur = complet ? theme::kOrangeAvertissement : theme::kVertSucces;
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("resultatScan"));
+  d->setWindowTitle(QStringLiteral("Résultat du scan"));
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 22, 24, 16);
+  l->setSpacing(10);
+  auto* icone = etiquetteDPE(complet ? QStringLiteral("ℹ") : QStringLiteral("✓"), d, "iconeScan");
+  icone->setAlignment(Qt::AlignCenter);
+  icone->setFixedSize(72, 72);
+  icone->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: white; border-radius: 36px; font-size: 36px; "
+                     "font-weight: bold; }")
+          .arg(couleur.name()));
+  l->addWidget(icone, 0, Qt::AlignHCenter);
+  auto* n = etiquetteDPE(nom, d, "nomScan");
+  n->setAlignment(Qt::AlignCenter);
+  QFont f = n->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.25);
+  n->setFont(f);
+  l->addWidget(n);
+  if (!classe.isEmpty()) {
+    auto* c = etiquetteDPE(Terms::classe() + QStringLiteral(" : ") + classe, d, "classeScan");
+    c->setAlignment(Qt::AlignCenter);
+    c->setProperty("role", "discret");
+    l->addWidget(c);
+  }
+  auto* p = etiquetteDPE(phrase, d, "phraseScan");
+  p->setAlignment(Qt::AlignCenter);
+  p->setProperty("role", complet ? "attention" : "succes");
+  l->addWidget(p);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* fermer = boutonDPE(QStringLiteral("Fermer"), "fermerScan", "discret", d);
+  auto* encore = boutonDPE(QStringLiteral("⌗  Scanner suivant"), "scannerSuivant", "primaire", d);
+  boutons->addWidget(fermer);
+  boutons->addWidget(encore);
+  l->addLayout(boutons);
+  QObject::connect(fermer, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(encore, &QPushButton::clicked, d, [d, suivant] {
+    d->accept();
+    if (suivant) suivant();
+  });
+  clavier::premierFocus(d, encore);
+  clavier::actionPrincipale(d, encore);
+  clavier::retour(d);
+  lancerTache(
+      [](QPointer<QDialog> dlg) -> QCoro::Task<> {
+        if (dlg) co_await dialogueDate::attendre(dlg);
+      }(d),
+      QStringLiteral("Résultat du scan"));
+  return d;
+}
+
+}  // namespace dialoguesPresence
