@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/fin_processus.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -72,6 +73,12 @@ AutoSyncService::AutoSyncService()
       lancerTache(_crochets.reparationDemarrage(), QStringLiteral("[AutoSync] réparation"));
   });
   DatabaseService::instance().setNotifieurEcriture([this](const QString& table) { notifyWrite(table); });
+  finProcessus::surArret([this] {
+    for (Minuterie* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage,
+                         _timerReparation, _timerFinImport})
+      t->arreter();
+    _arretDemande = true;
+  });
 }
 
 void AutoSyncService::reinitialiser() {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fin_processus.h"
 #include "core/journal.h"
 #include "core/serveur_client_suivi.h"
 #include "core/travailleur_base.h"
@@ -61,6 +62,8 @@ std::string testMainDossierTemporaire() {
 // The same for a task still waiting on a worker's job (a sync pass a test set off, say): its caller
 // resumes once the job ends, and may then send a request that is stopped in turn.
 void testMainFinirRequetes() {
+  // A sync pass set off by a timer now would outlive the process.
+  finProcessus::arreter();
   const auto calme = [] {
     return serveurClientSuivi::requetesEnCours() == 0 && TravailleurBase::tachesEnAttente() == 0;
   };
