@@ -29,6 +29,7 @@
 #include "core/signal_stock.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
+#include "core/une_fois_par_base.h"
 #include "etiquettes/etiquette_panel.h"
 #include "guide/fiche_aide.h"
 #include "produits/fiche_catalogue.h"
@@ -379,6 +380,8 @@ void ProduitsScreen::construireMenu() {
 
 QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
   QPointer<ProduitsScreen> self(this);
+  // The empty screen paints first (a timer comes after the paint posted by the show).
+  if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
   _ctx = ContexteCatalogue::lire();
   const bool sante = _ctx.secteurSante();
   _titre->setText(sante ? QStringLiteral("Services") : QStringLiteral("Produits"));
@@ -388,7 +391,9 @@ QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
     try {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      CatalogueService::mettreAJourTables(DatabaseService::instance());
+      // Once per database opened: what they add stays.
+      if (premiereFoisParBase(QStringLiteral("tables du catalogue")))
+        CatalogueService::mettreAJourTables(DatabaseService::instance());
     } catch (const std::exception& e) {
       journalPS(QStringLiteral("Erreur mise à niveau des tables: "), e);
     }
@@ -401,6 +406,8 @@ QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
     if (!self) co_return;
     journalPS(QStringLiteral("Erreur chargement succursales: "), e);
   }
+  // The menu and bar repaint before the first page is laid out.
+  if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
   co_await _loadInitialData();
   if (!self) co_return;
   _ouvert = true;
