@@ -388,6 +388,8 @@ QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
   construireMenu();
 
   if (!_ctx.enLigne()) {
+    // The first opening on a file adds what the catalogue needs: a turn of its own.
+    if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
     try {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
