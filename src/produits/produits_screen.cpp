@@ -567,9 +567,14 @@ QCoro::Task<> ProduitsScreen::_getProductCount() {
 }
 
 namespace {
+// One connection for the catalogue's whole-branch reads: a second would hold a page cache of its own.
+TravailleurBase& lecteurPS() {
+  static TravailleurBase lecteur;
+  return lecteur;
+}
+
 QCoro::Task<int> compteSurFilPS(QString idm, QString idSuc) {
-  static TravailleurBase compteur;
-  return compteur.executer(
+  return lecteurPS().executer(
       [=](ConnexionSqlite& c) { return CatalogueService::compterLocal(c, idm, idSuc); });
 }
 }  // namespace
@@ -594,8 +599,7 @@ namespace {
 // A substring over every product of the branch: searched off the UI thread. Not a coroutine: no
 // frame holds the job's lambda.
 QCoro::Task<Rows> rechercheSurFilPS(QString idm, QString idSuc, QString texte) {
-  static TravailleurBase lecteur;
-  return lecteur.executer(
+  return lecteurPS().executer(
       [=](ConnexionSqlite& c) { return CatalogueService::rechercheLocale(c, idm, idSuc, texte); });
 }
 }  // namespace
