@@ -25,10 +25,13 @@
 #include "auth/email_verification_service.h"
 #include "auth/logout_service.h"
 #include "core/autorisations.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
+#include "core/une_fois_par_base.h"
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
 #include "impression/ticket_en_attente_rappel.h"
@@ -450,6 +453,15 @@ QCoro::Task<> Dashboard::checkAndAccessStorage() {
   if (!accorde) Avis::info(QStringLiteral("Permission refusée"), 2000, self->window());
 }
 
+namespace {
+// Columns a fresh file lacks: some thirty schema rewrites, a third of a second on a large file, done
+// on a connection of their own. Not a coroutine: no frame holds the job's lambda.
+QCoro::Task<> colonnesSurFilDB(QString email, QString nom) {
+  static TravailleurBase ouvrier;
+  return ouvrier.executer([=](ConnexionSqlite& c) { dashboardDemarrage::ajouterColonnes(c, email, nom); });
+}
+}  // namespace
+
 QCoro::Task<> Dashboard::inittt() {
   QPointer<Dashboard> self(this);
   const QString idm = prefDashboard("idm");
@@ -458,7 +470,10 @@ QCoro::Task<> Dashboard::inittt() {
   dashboardDemarrage::insertDefaultUnites(*db, idm);
   if (dashboardDemarrage::categoriesVides(*db) && self)
     lancerTache(self->showCategoriesAlertDialog(), QStringLiteral("Invite des catégories"));
-  dashboardDemarrage::ajouterColonnes(*db, prefDashboard("email"), prefDashboard("nom"));
+  // Once per database opened: a column once added stays, and the rows written since carry their
+  // payment lines.
+  if (!premiereFoisParBase(QStringLiteral("colonnes de l'accueil"))) co_return;
+  co_await colonnesSurFilDB(prefDashboard("email"), prefDashboard("nom"));
 }
 
 QCoro::Task<> Dashboard::showCategoriesAlertDialog() {

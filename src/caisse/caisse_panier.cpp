@@ -249,14 +249,14 @@ std::optional<Row> chercherProduit(Executor& db, const QString& code, const QStr
   return p.first();
 }
 
-Rows chercherClients(Executor& db, const QString& texte, const QString& idm) {
+Rows chercherClients(Executor& db, const QString& texte, const QString& idm, qint64 apresId, int limite) {
   const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
   return db.rawQuery(
       // In the order they were written, whatever plan SQLite picks: the list keeps its rows in place
-      // from one keystroke to the next.
-      QStringLiteral(
-          "SELECT * FROM clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? AND status = ? ORDER BY id"),
-      {motif, motif, idm, QStringLiteral("0")});
+      // from one keystroke to the next, and a page starts where the one before ended.
+      QStringLiteral("SELECT * FROM clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? AND status = ? "
+                     "AND id > ? ORDER BY id LIMIT ?"),
+      {motif, motif, idm, QStringLiteral("0"), apresId, limite});
 }
 
 double stockProduit(Executor& db, const QString& idProduit, double repli) {

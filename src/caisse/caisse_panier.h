@@ -106,7 +106,11 @@ RenduCaisse rendu(double totalAPayer, const QString& montant, const QString& mon
 
 std::optional<Row> chercherProduit(Executor& db, const QString& code, const QString& idm,
                                    const QString& idSuc);
-Rows chercherClients(Executor& db, const QString& texte, const QString& idm);
+// The customers whose name or telephone holds the text, in the order they were written, a page at a
+// time: at most `limite` of them after the customer `apresId` (0 for the first page).
+constexpr int kPageClients = 50;
+Rows chercherClients(Executor& db, const QString& texte, const QString& idm, qint64 apresId = 0,
+                     int limite = kPageClients);
 // The stock of a product row by id, for the line editor; the fallback when it cannot be read.
 double stockProduit(Executor& db, const QString& idProduit, double repli);
 

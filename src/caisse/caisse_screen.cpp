@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,6 +34,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -419,8 +421,7 @@ QWidget* CaisseScreen::construireDroite() {
   _suggestions->setModel(_modeleClients);
   _suggestions->setFixedHeight(70);
   _suggestions->hide();
-  _minuterieClients = new QTimer(this);
-  _minuterieClients->setSingleShot(true);
+  _minuterieClients = new Minuterie(this);
   l->addWidget(_suggestions);
   _telController = champCS(QStringLiteral("Téléphone"), "telCaisse", droite);
   _telController->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -504,11 +505,15 @@ QWidget* CaisseScreen::construireDroite() {
   });
   connect(_clientController, &QLineEdit::textChanged, this, [this] {
     if (_selectionEnCours) return;
-    _minuterieClients->stop();
-    _minuterieClients->start(horloge::delaiMs(300));
+    _minuterieClients->demarrer(horloge::delaiMs(300));
   });
-  connect(_minuterieClients, &QTimer::timeout, this, [this] {
+  connect(_minuterieClients, &Minuterie::ecoulee, this, [this] {
     lancerTache(searchClients(_clientController->text()), QStringLiteral("Clients de la caisse"));
+  });
+  // The customers found come a page at a time: the end of the list asks for the next one.
+  connect(_suggestions->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (!_finClients && !_suiteClientsEnCours && v >= _suggestions->verticalScrollBar()->maximum() - 2)
+      lancerTache(suiteClients(), QStringLiteral("Clients de la caisse"));
   });
   connect(_suggestions, &QListView::clicked, this, [this](const QModelIndex& i) {
     if (i.isValid()) selectClient(_modeleClients->ligne(i.row()));
@@ -973,9 +978,10 @@ void CaisseScreen::_calculerRendu() {
 namespace {
 // A substring over every customer of the firm, read off the UI thread. Not a coroutine: no frame
 // holds the job's lambda.
-QCoro::Task<Rows> clientsSurFilCS(QString texte, QString idm) {
+QCoro::Task<Rows> clientsSurFilCS(QString texte, QString idm, qint64 apresId) {
   static TravailleurBase lecteur;
-  return lecteur.executer([=](ConnexionSqlite& c) { return caissePanier::chercherClients(c, texte, idm); });
+  return lecteur.executer(
+      [=](ConnexionSqlite& c) { return caissePanier::chercherClients(c, texte, idm, apresId); });
 }
 }  // namespace
 
@@ -996,7 +1002,8 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      trouves = co_await clientsSurFilCS(texte, PreferencesStore::instance().texte(QStringLiteral("idm")));
+      trouves =
+          co_await clientsSurFilCS(texte, PreferencesStore::instance().texte(QStringLiteral("idm")), 0);
       if (!self) co_return;
     }
   } catch (const std::exception& e) {
@@ -1005,10 +1012,34 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
   }
   // Answers may cross: only the latest keystroke's list is shown.
   if (numero != _numeroClients) co_return;
+  _texteClients = texte;
+  // The server answers in one go; locally a full page means there may be more.
+  _finClients = _r.enLigne() || trouves.size() < caissePanier::kPageClients;
   _modeleClients->remplacer(std::move(trouves));
   // The chosen row stays in view when the rows above it go.
   if (_suggestions->currentIndex().isValid()) _suggestions->scrollTo(_suggestions->currentIndex());
   _suggestions->setVisible(_modeleClients->rowCount() > 0);
+}
+
+QCoro::Task<> CaisseScreen::suiteClients() {
+  if (_finClients || _suiteClientsEnCours || _modeleClients->rowCount() == 0) co_return;
+  QPointer<CaisseScreen> self(this);
+  const quint64 numero = _numeroClients;
+  const qint64 dernier = _modeleClients->lignes().last().value(QStringLiteral("id")).toLongLong();
+  _suiteClientsEnCours = true;
+  Rows suite;
+  try {
+    suite = co_await clientsSurFilCS(_texteClients, PreferencesStore::instance().texte(QStringLiteral("idm")),
+                                     dernier);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("[CAISSE] searchClients ERREUR: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  _suiteClientsEnCours = false;
+  // A keystroke meanwhile started another list.
+  if (numero != _numeroClients) co_return;
+  _finClients = suite.size() < caissePanier::kPageClients;
+  if (!suite.isEmpty()) _modeleClients->remplacer(_modeleClients->lignes() + suite);
 }
 
 const Rows& CaisseScreen::suggestionsClients() const { return _modeleClients->lignes(); }
@@ -1019,7 +1050,8 @@ void CaisseScreen::selectClient(const Row& client) {
   _clientController->setText(client.value(QStringLiteral("client")).toString());
   _telController->setText(client.value(QStringLiteral("tel")).toString());
   _selectionEnCours = false;
-  _minuterieClients->stop();
+  _minuterieClients->arreter();
+  _finClients = true;
   _modeleClients->remplacer({});
   _suggestions->hide();
   if (fid.fideliteClient)

@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTimer;
+class Minuterie;
 class QToolButton;
 class QVBoxLayout;
 class Anneau;
@@ -89,6 +90,8 @@ class CaisseScreen : public QWidget {
   void _onSearchChanged();
   void lancerRecherche();
   QCoro::Task<> searchClients(QString texte);
+  // The next page of the customers found, once the list is scrolled to its end.
+  QCoro::Task<> suiteClients();
   void selectClient(const Row& client);
   void _showConfirmationDialog();
   void handleDismiss(const Row& ligne);
@@ -148,7 +151,10 @@ class CaisseScreen : public QWidget {
   QLineEdit* _clientController = nullptr;
   QListView* _suggestions = nullptr;
   ModeleLignes* _modeleClients = nullptr;
-  QTimer* _minuterieClients = nullptr;  // typing waits for a pause before the customers are read
+  Minuterie* _minuterieClients = nullptr;  // typing waits for a pause before the customers are read
+  QString _texteClients;                   // what the customers shown were searched with
+  bool _finClients = true;                 // every customer found is in the list
+  bool _suiteClientsEnCours = false;
   QLineEdit* _telController = nullptr;
   QComboBox* _paiement = nullptr;
   QLineEdit* _remiseController = nullptr;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include "core/taches.h"
 #include "notifications/icones_notifications.h"
@@ -40,7 +41,8 @@ void NotificationBell::showEvent(QShowEvent* e) {
   QToolButton::showEvent(e);
   if (_montree) return;
   _montree = true;
-  _actualiser();
+  PushService::refreshUnread();
+  _avantPremiereImage = true;
 }
 
 void NotificationBell::_actualiser() {
@@ -59,6 +61,12 @@ void NotificationBell::_ouvrir() {
 
 void NotificationBell::paintEvent(QPaintEvent* e) {
   QToolButton::paintEvent(e);
+  if (_avantPremiereImage) {
+    _avantPremiereImage = false;
+    // The first pull may open the run's first secure connection: the bar reaches the screen first.
+    QTimer::singleShot(0, this,
+                       [] { lancerTache(PushService::syncInbox(), QStringLiteral("NotificationBell")); });
+  }
   const QString texte = badge();
   if (texte.isEmpty()) return;
   QPainter p(this);

@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QToolButton>
 
-// The bell of the home title bars: the unread count of the inbox as a red badge, a pull when it is
-// first shown and whenever the application comes back to the foreground, and the notifications
+// The bell of the home title bars: the unread count of the inbox as a red badge, a pull once it is
+// first painted and whenever the application comes back to the foreground, and the notifications
 // screen on a press.
 class NotificationBell : public QToolButton {
   Q_OBJECT
@@ -27,4 +27,5 @@ class NotificationBell : public QToolButton {
   QColor _couleur;
   int _compte = 0;
   bool _montree = false;
+  bool _avantPremiereImage = false;  // shown, its first pull waits for its first paint
 };

@@ -15,7 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,12 +29,14 @@
 #include "core/signal_stock.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
+#include "core/une_fois_par_base.h"
 #include "etiquettes/etiquette_panel.h"
 #include "guide/fiche_aide.h"
 #include "produits/fiche_catalogue.h"
 #include "produits/outils_catalogue.h"
 #include "produits/releve_stock_sheet.h"
 #include "produits/suppression_produit.h"
+#include "produits/tableau_produits.h"
 #include "produits/vue_produits.h"
 #include "stock/stock_service.h"
 #include "ui/attente_page.h"
@@ -42,6 +44,7 @@
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -377,16 +380,22 @@ void ProduitsScreen::construireMenu() {
 
 QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
   QPointer<ProduitsScreen> self(this);
+  // The empty screen paints first (a timer comes after the paint posted by the show).
+  if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
   _ctx = ContexteCatalogue::lire();
   const bool sante = _ctx.secteurSante();
   _titre->setText(sante ? QStringLiteral("Services") : QStringLiteral("Produits"));
   construireMenu();
 
   if (!_ctx.enLigne()) {
+    // The first opening on a file adds what the catalogue needs: a turn of its own.
+    if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
     try {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      CatalogueService::mettreAJourTables(DatabaseService::instance());
+      // Once per database opened: what they add stays.
+      if (premiereFoisParBase(QStringLiteral("tables du catalogue")))
+        CatalogueService::mettreAJourTables(DatabaseService::instance());
     } catch (const std::exception& e) {
       journalPS(QStringLiteral("Erreur mise à niveau des tables: "), e);
     }
@@ -399,6 +408,8 @@ QCoro::Task<> ProduitsScreen::_loadSettingsAndData() {
     if (!self) co_return;
     journalPS(QStringLiteral("Erreur chargement succursales: "), e);
   }
+  // The menu and bar repaint before the first page is laid out.
+  if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
   co_await _loadInitialData();
   if (!self) co_return;
   _ouvert = true;
@@ -451,11 +462,10 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       if (!self) co_return;
-      total = CatalogueService::compterLocal(*db, _ctx.idm, _ctx.idSuc);
+      // One indexed page here; the count walks the whole branch, on the worker.
       lignes = CatalogueService::pageLocale(*db, _ctx.idm, _ctx.idSuc, page);
     }
     if (demande == _demandePage) {
-      _totalProduits = total;
       if (lignes.isEmpty()) {
         _hasMore = false;
       } else {
@@ -468,8 +478,20 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset) {
         _hasMore = resteAChargerPS(int(lignes.size()), int(_produits.size()), total);
       }
     }
-    co_await _getProductCount();
-    if (!self) co_return;
+    if (_ctx.enLigne()) {
+      if (demande == _demandePage) _totalProduits = total;
+      co_await _getProductCount();
+      if (!self) co_return;
+    } else {
+      rafraichir();
+      const std::optional<int> n = co_await _compterSurFil();
+      if (!self) co_return;
+      if (n && demande == _demandePage) {
+        _totalProduits = *n;
+        _productCount = *n;
+        _hasMore = _hasMore && int(_produits.size()) < *n;
+      }
+    }
   } catch (const std::exception& e) {
     if (!self) co_return;
     journalPS(QStringLiteral("Erreur chargement initial : "), e);
@@ -531,8 +553,9 @@ QCoro::Task<> ProduitsScreen::_getProductCount() {
           co_await CatalogueService::_callApi(_ctx.internetOnly, QStringLiteral("get_produits"), champs);
       n = rep.value(QStringLiteral("total")).toInt();
     } else {
-      Executor* db = co_await DatabaseService::instance().database();
-      n = CatalogueService::compterLocal(*db, _ctx.idm, _ctx.idSuc);
+      const std::optional<int> compte = co_await _compterSurFil();
+      if (!self || !compte) co_return;
+      n = *compte;
     }
     if (!self) co_return;
     _productCount = n;
@@ -541,6 +564,29 @@ QCoro::Task<> ProduitsScreen::_getProductCount() {
     journalPS(QStringLiteral("Erreur comptage produits : "), e);
   }
   rafraichir();
+}
+
+namespace {
+// One connection for the catalogue's whole-branch reads: a second would hold a page cache of its own.
+TravailleurBase& lecteurPS() {
+  static TravailleurBase lecteur;
+  return lecteur;
+}
+
+QCoro::Task<int> compteSurFilPS(QString idm, QString idSuc) {
+  return lecteurPS().executer(
+      [=](ConnexionSqlite& c) { return CatalogueService::compterLocal(c, idm, idSuc); });
+}
+}  // namespace
+
+QCoro::Task<std::optional<int>> ProduitsScreen::_compterSurFil() {
+  QPointer<ProduitsScreen> self(this);
+  const int demande = ++_demandeCompte;
+  co_await DatabaseService::instance().database();
+  if (!self) co_return std::nullopt;
+  const int n = co_await compteSurFilPS(_ctx.idm, _ctx.idSuc);
+  if (!self || demande != _demandeCompte) co_return std::nullopt;
+  co_return n;
 }
 
 void ProduitsScreen::_onSearchChanged() {
@@ -553,8 +599,7 @@ namespace {
 // A substring over every product of the branch: searched off the UI thread. Not a coroutine: no
 // frame holds the job's lambda.
 QCoro::Task<Rows> rechercheSurFilPS(QString idm, QString idSuc, QString texte) {
-  static TravailleurBase lecteur;
-  return lecteur.executer(
+  return lecteurPS().executer(
       [=](ConnexionSqlite& c) { return CatalogueService::rechercheLocale(c, idm, idSuc, texte); });
 }
 }  // namespace
@@ -940,71 +985,81 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   return carte;
 }
 
-QWidget* ProduitsScreen::_buildProductsTable() {
-  const bool gestion = _ctx.adminOuAppro();
-  auto* table = new QTableWidget(int(_produitsAffiches.size()), 6, _contenu);
+QTableView* ProduitsScreen::_buildProductsTable() {
+  namespace tp = tableauProduits;
+  _modeleTable = new ModeleLignes(
+      QStringLiteral("id"),
+      [this](const Row& row, int colonne, int role) -> QVariant {
+        const bool service = estServicePS(row);
+        if (role == Qt::TextAlignmentRole && (colonne == tp::kStock || colonne == tp::kPrix))
+          return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == tp::kLienRole) return colonne == tp::kNom && _ctx.adminOuAppro();
+        if (role == tp::kActionsRole && colonne == tp::kActions) {
+          QStringList actions;
+          if (_ctx.adminOuAppro()) actions << QStringLiteral("modifier");
+          if (_ctx.admin() && !service) actions << QStringLiteral("inventorier");
+          actions << QStringLiteral("etiquette");
+          if (_ctx.admin()) actions << QStringLiteral("supprimer");
+          return actions;
+        }
+        if (role != Qt::DisplayRole) return {};
+        switch (colonne) {
+          case tp::kIcone:
+            return QStringLiteral("🛍");
+          case tp::kNom:
+            return nomPS(row);
+          case tp::kCode: {
+            const QString code = row.value(QStringLiteral("barcode")).toString();
+            return code.isEmpty() ? QStringLiteral("—") : code;
+          }
+          case tp::kStock:
+            return service ? QStringLiteral("—") : deuxDecimalesPS(row.value(QStringLiteral("qte")));
+          case tp::kPrix:
+            return prixPS(row);
+          default:
+            return {};
+        }
+      },
+      this, {QString(), QString(), QStringLiteral("Code-barres"), QStringLiteral("Stock"), QStringLiteral("Prix"),
+             QStringLiteral("Actions")});
+  auto* table = new QTableView(_contenu);
   table->setObjectName(QStringLiteral("tableProduits"));
-  table->setHorizontalHeaderLabels(
-      {QString(), _ctx.secteurSante() ? QStringLiteral("Service") : QStringLiteral("Produit"),
-       QStringLiteral("Code-barres"), QStringLiteral("Stock"), QStringLiteral("Prix"),
-       QStringLiteral("Actions")});
+  table->setModel(_modeleTable);
+  const auto declencher = [this](int ligne, const QString& action) { _actionTableau(ligne, action); };
+  table->setItemDelegate(new tp::Delegue(declencher, table));
+  tp::ajouterRaccourcis(table, declencher);
   table->verticalHeader()->hide();
-  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(42);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setMouseTracking(true);
+  // The page scrolls as a whole: the table is as tall as its rows.
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setMinimumWidth(900);
-  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  table->setColumnWidth(0, 36);
-  table->setColumnWidth(2, 170);
-  table->setColumnWidth(3, 110);
-  table->setColumnWidth(4, 140);
-  table->setColumnWidth(5, 170);
-  const auto cellule = [](const QString& t, bool droite = false) {
-    auto* c = new QTableWidgetItem(t);
-    if (droite) c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return c;
-  };
-  for (int i = 0; i < _produitsAffiches.size(); ++i) {
-    const Row row = _produitsAffiches[i];
-    const bool service = estServicePS(row);
-    table->setItem(i, 0, cellule(QStringLiteral("🛍")));
-    if (gestion) {
-      auto* nom = new QPushButton(nomPS(row), table);
-      nom->setObjectName(QStringLiteral("nom_") + row.value(QStringLiteral("id")).toString());
-      nom->setProperty("role", "lien");
-      connect(nom, &QPushButton::clicked, this, [this, row] { ouvrirModification(row); });
-      table->setCellWidget(i, 1, nom);
-    } else {
-      table->setItem(i, 1, cellule(nomPS(row)));
-    }
-    const QString code = row.value(QStringLiteral("barcode")).toString();
-    table->setItem(i, 2, cellule(code.isEmpty() ? QStringLiteral("—") : code));
-    table->setItem(
-        i, 3,
-        cellule(service ? QStringLiteral("—") : deuxDecimalesPS(row.value(QStringLiteral("qte"))), true));
-    table->setItem(i, 4, cellule(prixPS(row), true));
-    auto* actions = new QWidget(table);
-    actions->setObjectName(QStringLiteral("actions_") + row.value(QStringLiteral("id")).toString());
-    auto* h = new QHBoxLayout(actions);
-    h->setContentsMargins(2, 0, 2, 0);
-    h->setSpacing(0);
-    if (gestion) {
-      auto* b = _miniActionButton(
-          QStringLiteral("✎"), QStringLiteral("modifier"), QStringLiteral("Modifier"),
-          [this, row] { ouvrirModification(row); }, actions);
-      b->setObjectName(QStringLiteral("modifier"));
-      h->addWidget(b);
-    }
-    _ajouterActionsLigne(h, row, service, QStringLiteral("Étiquette code-barres"), actions);
-    h->addStretch();
-    table->setCellWidget(i, 5, actions);
-  }
-  table->resizeRowsToContents();
-  int hauteur = table->horizontalHeader()->height() + 2;
-  for (int i = 0; i < table->rowCount(); ++i) hauteur += table->rowHeight(i);
-  table->setFixedHeight(hauteur);
+  table->horizontalHeader()->setSectionResizeMode(tp::kNom, QHeaderView::Stretch);
+  table->setColumnWidth(tp::kIcone, 36);
+  table->setColumnWidth(tp::kCode, 170);
+  table->setColumnWidth(tp::kStock, 110);
+  table->setColumnWidth(tp::kPrix, 140);
+  table->setColumnWidth(tp::kActions, 170);
   return table;
+}
+
+void ProduitsScreen::_actionTableau(int ligne, const QString& action) {
+  const Row row = _modeleTable->ligne(ligne);
+  if (row.isEmpty()) return;
+  if (action == QLatin1String("modifier")) {
+    if (_ctx.adminOuAppro()) ouvrirModification(row);
+  } else if (action == QLatin1String("inventorier")) {
+    if (_ctx.admin() && !estServicePS(row)) _afficherMouvementsStock(row);
+  } else if (action == QLatin1String("etiquette")) {
+    ouvrirEtiquette(row);
+  } else if (action == QLatin1String("supprimer")) {
+    if (_ctx.admin()) _confirmerSuppressionProduit(row);
+  }
 }
 
 QWidget* ProduitsScreen::_buildLoadingIndicator() {
@@ -1027,16 +1082,35 @@ QWidget* ProduitsScreen::_buildLoadingIndicator() {
 }
 
 void ProduitsScreen::_buildProductList() {
+  // A refresh that changes nothing shown (a count that came back, a finished load) rebuilds nothing.
+  const bool indicateur = _hasMore && !_isSearching;
+  const CartesConstruites construites{_vueTable, indicateur, _isLoadingMore, _produitsAffiches};
+  if (_construites && *_construites == construites) return;
+  _construites = construites;
   while (QLayoutItem* item = _contenuLayout->takeAt(0)) {
-    delete item->widget();
+    if (item->widget() != _table) delete item->widget();
     delete item;
   }
   if (_vueTable) {
-    _contenuLayout->addWidget(_buildProductsTable());
+    if (!_table) _table = _buildProductsTable();
+    _modeleTable->setEntetes({QString(),
+                              _ctx.secteurSante() ? QStringLiteral("Service") : QStringLiteral("Produit"),
+                              QStringLiteral("Code-barres"), QStringLiteral("Stock"), QStringLiteral("Prix"),
+                              QStringLiteral("Actions")});
+    // In place: the rows kept keep their selection, and nothing is built per row.
+    _modeleTable->remplacer(_produitsAffiches);
+    _table->setFixedHeight(_table->horizontalHeader()->sizeHint().height() + 2 +
+                           int(_produitsAffiches.size()) * _table->verticalHeader()->defaultSectionSize());
+    _contenuLayout->addWidget(_table);
+    _table->show();
   } else {
+    if (_table) {
+      _table->hide();
+      _modeleTable->remplacer({});
+    }
     for (const Row& r : _produitsAffiches) _contenuLayout->addWidget(_buildProductItem(r));
   }
-  if (_hasMore && !_isSearching) _contenuLayout->addWidget(_buildLoadingIndicator());
+  if (indicateur) _contenuLayout->addWidget(_buildLoadingIndicator());
   _contenuLayout->addStretch();
 }
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "produits/catalogue_service.h"
 
@@ -14,6 +15,8 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTableView;
+class ModeleLignes;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -72,6 +75,8 @@ class ProduitsScreen : public QWidget {
  private:
   QCoro::Task<> _loadSettingsAndData();
   QCoro::Task<> _getProductCount();
+  // The branch's live products, counted off the UI thread; nullopt when a later count superseded it.
+  QCoro::Task<std::optional<int>> _compterSurFil();
   QCoro::Task<> _openScanner();
   QCoro::Task<> ouvrirEtRecharger(QString page);
   Rows _retirerDejaAffiches(Rows lignes) const;
@@ -88,7 +93,9 @@ class ProduitsScreen : public QWidget {
   QWidget* _buildSearchBar();
   void _buildProductList();
   QWidget* _buildProductItem(const Row& row);
-  QWidget* _buildProductsTable();
+  QTableView* _buildProductsTable();
+  // A row's painted action, from a click or the keyboard.
+  void _actionTableau(int ligne, const QString& action);
   QWidget* _buildLoadingIndicator();
   QToolButton* _miniActionButton(const QString& icone, const QString& genre, const QString& infobulle,
                                  std::function<void()> action, QWidget* parent);
@@ -121,6 +128,7 @@ class ProduitsScreen : public QWidget {
   // Only the latest first-page load, and the latest search, show their answer.
   int _demandePage = 0;
   int _demandeRecherche = 0;
+  int _demandeCompte = 0;
 
   QLabel* _titre = nullptr;
   QLabel* _compte = nullptr;
@@ -138,4 +146,16 @@ class ProduitsScreen : public QWidget {
   QLabel* _nbAffiches = nullptr;
   QPushButton* _boutonAjout = nullptr;
   QMenu* _menu = nullptr;
+  // What the list was last built from.
+  struct CartesConstruites {
+    bool table;
+    bool indicateur;
+    bool suiteEnCours;
+    Rows lignes;
+    bool operator==(const CartesConstruites&) const = default;
+  };
+  std::optional<CartesConstruites> _construites;
+  // The wide list: built once, its rows replaced in place.
+  QTableView* _table = nullptr;
+  ModeleLignes* _modeleTable = nullptr;
 };

@@ -34,10 +34,11 @@ void chargerTotalMois(FactureContext& c, const QString& client, const QString& i
       QDate(jour.year(), jour.month(), jour.daysInMonth()).toString(QStringLiteral("yyyy-MM-dd"));
   const QVariantList args{client, idm, idSuc, debut, fin};
   auto& db = DatabaseService::instance();
-  // "+id_suc" keeps SQLite on the customer index: the branch's own indexes walk every sale.
+  // "+id_suc" and "+status" keep SQLite on the customer index: the branch's indexes, and the one of
+  // (idm, status, devise) that spares the GROUP BY its sort, walk every sale of the firm.
   const Rows ventes =
       db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv - remise) AS somme FROM ventes "
-                                 "WHERE client = ? AND idm = ? AND +id_suc = ? AND status = '0' "
+                                 "WHERE client = ? AND idm = ? AND +id_suc = ? AND +status = '0' "
                                  "AND SUBSTR(date_operation, 1, 10) BETWEEN ? AND ? GROUP BY devise"),
                   args);
   const Rows paiements =

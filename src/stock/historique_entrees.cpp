@@ -315,6 +315,9 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   _vue->setProperty("role", "transparent");
   _vue->setFrameShape(QFrame::NoFrame);
   _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // A month holds tens of thousands of cards of two heights: laid out a batch per turn of the loop.
+  _vue->setLayoutMode(QListView::Batched);
+  _vue->setBatchSize(500);
   _vue->setModel(_modele);
   _vue->viewport()->setAttribute(Qt::WA_Hover);
   _vue->setItemDelegate(new CarteMouvementHE(

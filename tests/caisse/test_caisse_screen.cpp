@@ -19,6 +19,7 @@
 #include <atomic>
 #include <memory>
 
+#include "caisse/caisse_panier.h"
 #include "caisse/caisse_screen.h"
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -450,6 +451,43 @@ TEST_F(EcranTill, RechercheDeClientsGardeDefilementEtSelection) {
   EXPECT_EQ(choisi(), "Kabamba 31");
   EXPECT_TRUE(liste->selectionModel()->isSelected(liste->currentIndex()));
   EXPECT_TRUE(liste->viewport()->rect().intersects(liste->visualRect(liste->currentIndex())));
+}
+
+// A firm's whole register is reachable a page at a time; the query waits for a pause in the typing.
+TEST_F(EcranTill, ClientsParPagesJusquAuDernier) {
+  DatabaseService::instance().transaction([](Executor& t) {
+    for (int i = 0; i < 120; ++i)
+      t.insert("clients", {{"client", QStringLiteral("Kabamba %1").arg(i, 3, 10, QLatin1Char('0'))},
+                           {"tel", QStringLiteral("09%1").arg(i)},
+                           {"status", 0},
+                           {"idm", "M1"}});
+    t.insert("clients", {{"client", "Ilunga"}, {"tel", "081"}, {"status", 0}, {"idm", "M1"}});
+  });
+  horloge::simulerDelais(true);
+  auto* c = ouvrir();
+  auto* client = w<QLineEdit>(c, "clientCaisse");
+  auto* liste = w<QListView>(c, "suggestionsCaisse");
+  client->setText("K");
+  client->setText("Kab");
+  pomper(60);
+  EXPECT_TRUE(c->suggestionsClients().isEmpty());  // no pause yet
+  horloge::avancer(30);
+  ASSERT_TRUE(attendreQue([c] { return c->suggestionsClients().size() == caissePanier::kPageClients; }));
+  EXPECT_EQ(c->suggestionsClients().first().value("client").toString(), "Kabamba 000");
+  const auto jusquAuBout = [&](int attendu) {
+    liste->scrollToBottom();
+    return attendreQue([&] { return c->suggestionsClients().size() == attendu; });
+  };
+  ASSERT_TRUE(jusquAuBout(100));
+  ASSERT_TRUE(jusquAuBout(120));
+  liste->scrollToTop();
+  EXPECT_FALSE(jusquAuBout(121));
+  EXPECT_EQ(c->suggestionsClients().last().value("client").toString(), "Kabamba 119");
+  // Another text starts again from its own first page.
+  client->setText("Kabamba 11");
+  horloge::avancer(30);
+  ASSERT_TRUE(attendreQue([c] { return c->suggestionsClients().size() == 10; }));
+  EXPECT_EQ(c->suggestionsClients().first().value("client").toString(), "Kabamba 110");
 }
 
 // ---------------------------------------------------------------------------------------------

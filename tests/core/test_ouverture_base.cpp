@@ -13,6 +13,7 @@
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/une_fois_par_base.h"
 #include "core/erreur.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
@@ -110,6 +111,20 @@ TEST_F(OuvertureBase, FichierPerduOuVideSousDesPreferencesGardees) {
     EXPECT_NO_THROW(DatabaseService::instance().query(QStringLiteral("produits")));
     DatabaseService::instance().close();
   }
+}
+
+// The schema checks of an opening screen run once per file opened; a file opened again, whether
+// replaced or not, is checked again.
+TEST_F(OuvertureBase, EtapesUneFoisParBaseOuverte) {
+  ouvrirBasePrete();
+  EXPECT_TRUE(premiereFoisParBase(QStringLiteral("colonnes")));
+  EXPECT_FALSE(premiereFoisParBase(QStringLiteral("colonnes")));
+  EXPECT_TRUE(premiereFoisParBase(QStringLiteral("index")));
+  DatabaseService::instance().close();
+  ouvrirBase();
+  EXPECT_TRUE(premiereFoisParBase(QStringLiteral("colonnes")));
+  EXPECT_FALSE(premiereFoisParBase(QStringLiteral("colonnes")));
+  DatabaseService::instance().close();
 }
 
 TEST_F(OuvertureBase, FichierEnLectureSeuleRefuseALOuverture) {

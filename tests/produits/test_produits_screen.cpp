@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include "produits/produits_screen.h"
 #include "produits/releve_stock_sheet.h"
 #include "produits/suppression_produit.h"
+#include "produits/tableau_produits.h"
 #include "scanner_essai.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -33,6 +35,10 @@
 #include "ui/theme.h"
 
 namespace {
+
+QString texteCellule(QTableView* t, int ligne, int colonne) {
+  return t->model()->index(ligne, colonne).data().toString();
+}
 
 QDialog* dialogueCat(const char* nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -218,17 +224,30 @@ TEST_F(Catalogue, LargeurDuTableau) {
   for (const int largeur : {819, 820}) {
     ProduitsScreen* e = ouvrir(largeur);
     EXPECT_EQ(e->vueTable(), largeur == 820) << largeur;
-    EXPECT_EQ(e->findChild<QTableWidget*>("tableProduits") != nullptr, largeur == 820);
+    auto* t = e->findChild<QTableView*>("tableProduits");
+    EXPECT_EQ(t && t->isVisibleTo(e), largeur == 820);
   }
   ProduitsScreen* e = ouvrir(1100);
   capturerProduits(_nav.get(), QStringLiteral("catalogue_tableau"));
-  auto* t = e->findChild<QTableWidget*>("tableProduits");
+  auto* t = e->findChild<QTableView*>("tableProduits");
   ASSERT_TRUE(t);
-  EXPECT_EQ(t->horizontalHeaderItem(1)->text(), QStringLiteral("Produit"));
+  EXPECT_EQ(t->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Produit"));
   QStringList stock;
-  for (int i = 0; i < t->rowCount(); ++i)
-    stock << t->item(i, 3)->text() + "|" + t->item(i, 2)->text() + "|" + t->item(i, 4)->text();
+  for (int i = 0; i < t->model()->rowCount(); ++i)
+    stock << texteCellule(t, i, 3) + "|" + texteCellule(t, i, 2) + "|" + texteCellule(t, i, 4);
   EXPECT_EQ(stock, (QStringList{"4.00|R1|12,50USD", "—|—|12,50USD"}));
+  // The rows are painted: no widget per row.
+  EXPECT_TRUE(t->findChildren<QToolButton*>().isEmpty());
+  EXPECT_TRUE(t->findChildren<QPushButton*>().isEmpty());
+  // Going narrow and back shows the same table, not a second one.
+  _nav->resize(700, 800);
+  pomper(30);
+  EXPECT_FALSE(t->isVisibleTo(e));
+  _nav->resize(1100, 800);
+  pomper(30);
+  EXPECT_TRUE(t->isVisibleTo(e));
+  EXPECT_EQ(e->findChildren<QTableView*>("tableProduits").size(), 1);
+  EXPECT_EQ(t->model()->rowCount(), 2);
 }
 
 TEST_F(Catalogue, ActionsSelonLeRole) {
@@ -236,9 +255,15 @@ TEST_F(Catalogue, ActionsSelonLeRole) {
   produit(QStringLiteral("Coupe"), QStringLiteral("C1"), 0, QStringLiteral("Service"));
   struct Cas {
     QString role;
-    int inventorier, supprimer, etiquette, modifier, nomsCliquables;
+    int inventorier, supprimer, etiquette;
+    QStringList actionsProduit, actionsService;
+    bool nomCliquable;
   };
-  const Cas cas[] = {{"Admin", 1, 2, 2, 2, 2}, {"Appro", 0, 0, 2, 2, 2}, {"User", 0, 0, 2, 0, 0}};
+  const Cas cas[] = {
+      {"Admin", 1, 2, 2, {"modifier", "inventorier", "etiquette", "supprimer"},
+       {"modifier", "etiquette", "supprimer"}, true},
+      {"Appro", 0, 0, 2, {"modifier", "etiquette"}, {"modifier", "etiquette"}, true},
+      {"User", 0, 0, 2, {"etiquette"}, {"etiquette"}, false}};
   for (const Cas& c : cas) {
     role(c.role);
     ProduitsScreen* e = ouvrir();
@@ -248,17 +273,115 @@ TEST_F(Catalogue, ActionsSelonLeRole) {
     // A service card has no stock line.
     EXPECT_EQ(nbVisibles(e, "stock"), 1);
     ProduitsScreen* t = ouvrir(1000);
-    EXPECT_EQ(nbVisibles(t, "modifier"), c.modifier) << c.role.toStdString();
-    EXPECT_EQ(nbVisibles(t, "inventorier"), c.inventorier) << c.role.toStdString();
-    int noms = 0;
-    for (QPushButton* b : t->findChildren<QPushButton*>()) noms += b->objectName().startsWith("nom_") ? 1 : 0;
-    EXPECT_EQ(noms, c.nomsCliquables) << c.role.toStdString();
+    QAbstractItemModel* m = t->findChild<QTableView*>("tableProduits")->model();
+    EXPECT_EQ(m->index(0, tableauProduits::kActions).data(tableauProduits::kActionsRole).toStringList(),
+              c.actionsProduit)
+        << c.role.toStdString();
+    EXPECT_EQ(m->index(1, tableauProduits::kActions).data(tableauProduits::kActionsRole).toStringList(),
+              c.actionsService)
+        << c.role.toStdString();
+    EXPECT_EQ(m->index(0, tableauProduits::kNom).data(tableauProduits::kLienRole).toBool(), c.nomCliquable);
   }
   PreferencesStore::instance().setString(QStringLiteral("secteur"), QStringLiteral("CLINIQUE"));
   ProduitsScreen* e = ouvrir(1000);
   EXPECT_EQ(enfant<QLabel>(e, "titre")->text(), QStringLiteral("Services"));
-  EXPECT_EQ(e->findChild<QTableWidget*>("tableProduits")->horizontalHeaderItem(1)->text(),
+  EXPECT_EQ(e->findChild<QTableView*>("tableProduits")->model()->headerData(1, Qt::Horizontal).toString(),
             QStringLiteral("Service"));
+}
+
+// The painted actions answer a click where they are drawn, and the keyboard on the current row.
+TEST_F(Catalogue, ActionsPeintesAuClicEtAuClavier) {
+  namespace tp = tableauProduits;
+  produit(QStringLiteral("Riz"), QStringLiteral("R1"), 4);
+  produit(QStringLiteral("Coupe"), QStringLiteral("C1"), 0, QStringLiteral("Service"));
+  QStringList ouverts;
+  Pages::enregistrer(QStringLiteral("ModifierProduitScreen"), [&](const QVariantMap& p) {
+    ouverts << p.value(QStringLiteral("produit")).toString();
+    return new QWidget;
+  });
+  ProduitsScreen* e = ouvrir(1000);
+  auto* t = e->findChild<QTableView*>("tableProduits");
+  ASSERT_TRUE(t);
+  const auto cliquer = [&](int ligne, int colonne, int rang = -1) {
+    const QRect cellule = t->visualRect(t->model()->index(ligne, colonne));
+    const QPoint ici = rang < 0 ? cellule.center() : tp::zoneAction(cellule, rang).center();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, ici);
+    pomper(30);
+  };
+  // Riz: modifier, inventorier, etiquette, supprimer; Coupe: modifier, etiquette, supprimer.
+  cliquer(0, tp::kActions, 1);
+  ASSERT_TRUE(attendreQue([&] { return dialogueCat("releveStock"); }));
+  fermerDialoguesCat();
+  cliquer(1, tp::kActions, 2);
+  ASSERT_TRUE(attendreQue([&] { return dialogueCat("confirmation"); }));
+  fermerDialoguesCat();
+  cliquer(1, tp::kNom);
+  cliquer(0, tp::kActions, 0);
+  EXPECT_EQ(ouverts, (QStringList{"Coupe", "Riz"}));
+  _nav->back();
+  pomper(30);
+  // Past the last action of a row, or on a plain cell: nothing.
+  cliquer(1, tp::kActions, 3);
+  cliquer(0, tp::kCode);
+  EXPECT_FALSE(dialogueCat("confirmation"));
+  EXPECT_FALSE(dialogueCat("releveStock"));
+  EXPECT_EQ(ouverts.size(), 2);
+
+  // The keyboard acts on the current row, within what that row offers.
+  t->setFocus();
+  t->setCurrentIndex(t->model()->index(1, 0));
+  t->findChild<QAction*>("inventorier")->trigger();
+  pomper(30);
+  EXPECT_FALSE(dialogueCat("releveStock"));  // a service has no stock
+  QTest::keyClick(t, Qt::Key_Delete);
+  ASSERT_TRUE(attendreQue([&] { return dialogueCat("confirmation"); }));
+  fermerDialoguesCat();
+  t->setCurrentIndex(t->model()->index(0, 0));
+  t->findChild<QAction*>("inventorier")->trigger();
+  ASSERT_TRUE(attendreQue([&] { return dialogueCat("releveStock"); }));
+  fermerDialoguesCat();
+  t->setFocus();
+  QTest::keyClick(t, Qt::Key_Return);
+  pomper(30);
+  EXPECT_EQ(ouverts, (QStringList{"Coupe", "Riz", "Riz"}));
+  Pages::retirer(QStringLiteral("ModifierProduitScreen"));
+}
+
+// A search updates the wide list in place: the selected row stays selected, the page stays where it was.
+TEST_F(Catalogue, RechercheGardeDefilementEtSelection) {
+  produits(60);
+  ProduitsScreen* e = ouvrir(1000);
+  auto* t = e->findChild<QTableView*>("tableProduits");
+  ASSERT_TRUE(t);
+  auto* barre = enfant<QScrollArea>(e, "liste")->verticalScrollBar();
+  ASSERT_GT(barre->maximum(), 200);
+  t->selectRow(10);
+  barre->setValue(150);
+  pomper(20);
+  ASSERT_EQ(e->page(), 1);
+  const auto choisie = [&] {
+    const QModelIndexList l = t->selectionModel()->selectedRows(tableauProduits::kNom);
+    return l.size() == 1 ? l.first().data().toString() : QString();
+  };
+  ASSERT_EQ(choisie(), QStringLiteral("Article 010"));
+  enfant<QLineEdit>(e, "recherche")->setText(QStringLiteral("Article 0"));
+  ASSERT_TRUE(attendreQue([&] { return e->isSearching() && !e->isLoading(); }));
+  pomper(30);
+  EXPECT_EQ(e->produitsAffiches().size(), 60);
+  EXPECT_EQ(choisie(), QStringLiteral("Article 010"));
+  EXPECT_EQ(barre->value(), 150);
+  // Back to the list: the same row and place.
+  enfant<QToolButton>(e, "effacer")->click();
+  pomper(30);
+  EXPECT_EQ(e->produitsAffiches().size(), 20);
+  EXPECT_EQ(choisie(), QStringLiteral("Article 010"));
+  EXPECT_EQ(barre->value(), 150);
+  // A search that leaves the row out drops the selection, and the rows shown are the answer's.
+  enfant<QLineEdit>(e, "recherche")->setText(QStringLiteral("Article 05"));
+  ASSERT_TRUE(attendreQue([&] { return e->isSearching() && !e->isLoading() && e->produitsAffiches().size() == 10; }));
+  pomper(30);
+  EXPECT_EQ(choisie(), QString());
+  EXPECT_EQ(t->model()->index(0, tableauProduits::kNom).data().toString(), QStringLiteral("Article 050"));
 }
 
 TEST_F(Catalogue, SignalDeStock) {
