@@ -53,6 +53,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerSaasNotifications,
            &enregistrerAnnonces,
            &enregistrerEcole,
+           &enregistrerEcoleApprenants,
            &enregistrerApprovisionCaisse,
            &enregistrerRestaurant,
            &enregistrerHopital,

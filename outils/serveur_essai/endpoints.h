@@ -102,6 +102,8 @@ void enregistrerEchangeVentes(ServeurEssai& serveur);
 void enregistrerAnnonces(ServeurEssai& serveur);  // /prelk/mob/publicite.php and its pictures
 // api_ecole_mobile.php, api_card_templates.php, /meruva/images_apprenants/<name>
 void enregistrerEcole(ServeurEssai& serveur);
+// sync_apprenants.php, api_import_apprenants.php
+void enregistrerEcoleApprenants(ServeurEssai& serveur);
 
 // api_caisse_rired.php, recuperer_tables.php, recuperer_serveurs.php
 void enregistrerRestaurant(ServeurEssai& serveur);

@@ -8,6 +8,10 @@
 #include "recus/facture_context.h"
 #include "recus/totaux_facture.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/apprenants.h"
+#include "secteurs/ecole/chercher_apprenant_screen.h"
+#include "secteurs/ecole/import_apprenants_screen.h"
+#include "ui/navigateur.h"
 
 namespace {
 QString texteEcole(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
@@ -96,4 +100,9 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
 
 void raccorderEcole() {
   contexteSecteurs::enregistrer(QStringLiteral("ecole"), &isEcoleSector, &lireContexteEcole);
+  Pages::enregistrer(QStringLiteral("ApprenantsScreen"), [](const QVariantMap&) { return new ApprenantsScreen; });
+  Pages::enregistrer(QStringLiteral("ChercherApprenantScreen"),
+                     [](const QVariantMap&) { return new ChercherApprenantScreen; });
+  Pages::enregistrer(QStringLiteral("ImportApprenantsScreen"),
+                     [](const QVariantMap&) { return new ImportApprenantsScreen; });
 }
