@@ -29,6 +29,8 @@ class FormulaireApprenant : public QDialog {
   // form cannot be saved yet.
   std::optional<Row> valeurs();
 
+  // The picture the avatar picked, stored only by the save.
+  void choisirPhoto(const QString& fichier) { _photoChoisie = fichier; }
   void choisirGenre();
   QCoro::Task<> choisirDate(QString colonne);
   QCoro::Task<> choisirAnneeEntree();
