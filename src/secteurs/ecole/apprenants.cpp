@@ -92,19 +92,28 @@ QStringList boutonsTableAP(bool cartesOnly) {
   return {QStringLiteral("Payer"),  QStringLiteral("Détail"),   QStringLiteral("Parcours"),
           QStringLiteral("Carte"), QStringLiteral("Modifier"), QStringLiteral("Supprimer")};
 }
+// The table's "Carte", "Modifier" and "Supprimer" are icon buttons.
+QString glypheAP(const QString& b, bool table) {
+  if (!table) return {};
+  if (b == QLatin1String("Carte")) return QStringLiteral("▣");
+  if (b == QLatin1String("Modifier")) return QStringLiteral("✎");
+  if (b == QLatin1String("Supprimer")) return QStringLiteral("✕");
+  return {};
+}
+
 QColor couleurBoutonAP(const QString& b) {
   if (b == QLatin1String("Payer")) return theme::kVertSucces;
   if (b == QLatin1String("Supprimer")) return theme::kRougeErreur;
   if (b == QLatin1String("Parcours")) return QColor(0x6A, 0x1B, 0x9A);
   if (b == QLatin1String("Carte")) return QColor(0x00, 0x69, 0x7C);
-  return theme::kBleuMarque;
+  return theme::estSombre() ? QColor(0x1E, 0x5A, 0xA8) : theme::kBleuMarque;
 }
 
-QList<QRect> rectsBoutonsAP(const QRect& zone, const QStringList& boutons, const QFontMetrics& m) {
+QList<QRect> rectsBoutonsAP(const QRect& zone, const QStringList& boutons, const QFontMetrics& m, bool table) {
   QList<QRect> r;
   int x = zone.left();
   for (const QString& b : boutons) {
-    const int w = m.horizontalAdvance(b) + 20;
+    const int w = glypheAP(b, table).isEmpty() ? m.horizontalAdvance(b) + 20 : zone.height();
     r.append(QRect(x, zone.top(), w, zone.height()));
     x += w + 6;
   }
@@ -112,14 +121,15 @@ QList<QRect> rectsBoutonsAP(const QRect& zone, const QStringList& boutons, const
 }
 
 void peindreBoutonsAP(QPainter* p, const QList<QRect>& rects, const QStringList& boutons,
-                      const QSet<QString>& occupes, int rang) {
+                      const QSet<QString>& occupes, int rang, bool table) {
   for (int i = 0; i < rects.size(); ++i) {
     QPainterPath chemin;
     chemin.addRoundedRect(rects[i], 6, 6);
     p->fillPath(chemin, couleurBoutonAP(boutons[i]));
     p->setPen(Qt::white);
     const bool occupe = occupes.contains(QString::number(rang) + QLatin1Char(':') + boutons[i]);
-    p->drawText(rects[i], Qt::AlignCenter, occupe ? QStringLiteral("…") : boutons[i]);
+    const QString glyphe = glypheAP(boutons[i], table);
+    p->drawText(rects[i], Qt::AlignCenter, occupe ? QStringLiteral("…") : glyphe.isEmpty() ? boutons[i] : glyphe);
   }
 }
 
@@ -133,7 +143,7 @@ class DelegueApprenants : public QStyledItemDelegate {
   QSet<QString> occupes;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (_table) return QSize(index.column() == 5 ? 470 : 120, 48);
+    if (_table) return QSize(index.column() == 5 ? 330 : 120, 48);
     return QSize(option.rect.width(), 128);
   }
 
@@ -156,7 +166,8 @@ class DelegueApprenants : public QStyledItemDelegate {
         f.setPointSizeF(9);
         p->setFont(f);
         const QStringList b = boutonsTableAP(_ecran->_cartesOnly());
-        peindreBoutonsAP(p, rectsBoutonsAP(zoneBoutons(option.rect), b, QFontMetrics(f)), b, occupes, index.row());
+        peindreBoutonsAP(p, rectsBoutonsAP(zoneBoutons(option.rect), b, QFontMetrics(f), true), b, occupes,
+                         index.row(), true);
       } else {
         p->setPen(th.texte);
         p->drawText(option.rect.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
@@ -191,7 +202,8 @@ class DelegueApprenants : public QStyledItemDelegate {
     petit.setPointSizeF(9);
     p->setFont(petit);
     const QStringList b = boutonsCarteAP(_ecran->_cartesOnly());
-    peindreBoutonsAP(p, rectsBoutonsAP(zoneBoutons(carte), b, QFontMetrics(petit)), b, occupes, index.row());
+    peindreBoutonsAP(p, rectsBoutonsAP(zoneBoutons(carte), b, QFontMetrics(petit), false), b, occupes, index.row(),
+                     false);
     p->restore();
   }
 
@@ -213,7 +225,7 @@ class DelegueApprenants : public QStyledItemDelegate {
     QFont f = option.font;
     f.setPointSizeF(9);
     const QStringList b = _table ? boutonsTableAP(_ecran->_cartesOnly()) : boutonsCarteAP(_ecran->_cartesOnly());
-    const QList<QRect> rects = rectsBoutonsAP(zoneBoutons(zone), b, QFontMetrics(f));
+    const QList<QRect> rects = rectsBoutonsAP(zoneBoutons(zone), b, QFontMetrics(f), _table);
     for (int i = 0; i < rects.size(); ++i)
       if (rects[i].contains(pos)) {
         QMetaObject::invokeMethod(
@@ -294,11 +306,11 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   _table->horizontalHeader()->setObjectName(QStringLiteral("enteteApprenants"));
   _table->horizontalHeader()->setMinimumSectionSize(48);
   _table->setColumnWidth(0, 48);
-  _table->setColumnWidth(1, 220);
-  _table->setColumnWidth(2, 120);
-  _table->setColumnWidth(3, 200);
-  _table->setColumnWidth(4, 120);
-  _table->setColumnWidth(5, 470);
+  _table->setColumnWidth(1, 210);
+  _table->setColumnWidth(2, 115);
+  _table->setColumnWidth(3, 180);
+  _table->setColumnWidth(4, 115);
+  _table->setColumnWidth(5, 330);
   _table->horizontalHeader()->setStretchLastSection(true);
   _table->setShowGrid(false);
   colTable->addWidget(_table, 1);

@@ -107,9 +107,12 @@ QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section
     _ecole.refresh();
     blocsPdfEcole::EnteteListe e;
     e.annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
-    e.classeNom = blocsPdfEcole::nomDeCode(co_await _ecole.getClasses(), classe);
-    e.optionNom = blocsPdfEcole::nomDeCode(co_await _ecole.getOptions(), option);
-    e.sectionNom = blocsPdfEcole::nomDeCode(co_await _ecole.getSections(), section);
+    const Rows classes = co_await _ecole.getClasses();
+    const Rows options = co_await _ecole.getOptions();
+    const Rows sections = co_await _ecole.getSections();
+    e.classeNom = blocsPdfEcole::nomDeCode(classes, classe);
+    e.optionNom = blocsPdfEcole::nomDeCode(options, option);
+    e.sectionNom = blocsPdfEcole::nomDeCode(sections, section);
     const Rows eleves = co_await _ecole.getApprenants(classe, option, section);
     pdf = blocsPdfEcole::listeApprenantsPdf(eleves, e);
   } catch (const std::exception& err) {
@@ -203,18 +206,24 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, Q
     blocsPdfEcole::EnteteListe e;
     e.annee = anneeNom;
     e.classeNom = nomOuToutesAR(classes, classe);
-    e.optionNom = nomOuToutesAR(co_await _ecole.getOptions(), option);
-    e.sectionNom = nomOuToutesAR(co_await _ecole.getSections(), section);
+    const Rows options = co_await _ecole.getOptions();
+    const Rows sections = co_await _ecole.getSections();
+    e.optionNom = nomOuToutesAR(options, option);
+    e.sectionNom = nomOuToutesAR(sections, section);
     InscriptionEcoleService::Filtre f;
     f.annee = anneeNom;
     f.classe = classe;
     f.section = section;
     f.optiona = option;
     Rows nouvelles;
-    for (const Row& i : co_await _inscriptions.getInscriptions(f))
+    const Rows inscrites = co_await _inscriptions.getInscriptions(f);
+    for (const Row& i : inscrites)
       if (texteAR(i, "type_inscription") == QLatin1String("nouveau")) nouvelles.append(i);
-    const Rows eleves = nouvelles.isEmpty() ? co_await _ecole.getApprenants(classe, option, section)
-                                            : co_await _ecole.getApprenants();
+    Rows eleves;
+    if (nouvelles.isEmpty())
+      eleves = co_await _ecole.getApprenants(classe, option, section);
+    else
+      eleves = co_await _ecole.getApprenants();
     Rows lignes;
     if (!nouvelles.isEmpty()) {
       QHash<QString, Row> parCode;
