@@ -171,7 +171,7 @@ void ChercherApprenantScreen::afficher() {
   _boiteErreur->setVisible(_erreur && !_loading);
   _boiteErreur->setText(_erreur.value_or(QString()));
   if (_resultatAffiche) {
-    _resultatAffiche->deleteLater();
+    delete _resultatAffiche;
     _resultatAffiche = nullptr;
   }
   if (_resultat && !_loading) {

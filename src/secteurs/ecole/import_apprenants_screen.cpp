@@ -240,7 +240,7 @@ QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService:
   titre->setFont(f);
   l->addWidget(titre);
   const auto ligne = [&](const QString& icone, const QString& texte, const char* role, const QString& nom) {
-    auto* x = new QLabel(icone + QStringLiteral("  ") + texte, d);
+    auto* x = new QLabel(icone.isEmpty() ? texte : icone + QStringLiteral("  ") + texte, d);
     x->setObjectName(nom);
     x->setTextFormat(Qt::PlainText);
     x->setWordWrap(true);
