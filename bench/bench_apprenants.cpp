@@ -66,7 +66,17 @@ double sqlNuBA(const QString& chemin, const char* sql, const char* motif) {
   return ms;
 }
 
+QCoro::Task<> mesurerToutBA(int& code, QString chemin);
+
 QCoro::Task<> mesurerBA(int& code, QString chemin) {
+  try {
+    co_await mesurerToutBA(code, chemin);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Échec : %s\n", e.what());
+  }
+}
+
+QCoro::Task<> mesurerToutBA(int& code, QString chemin) {
   co_await DatabaseService::instance().init();
   auto t0 = std::chrono::steady_clock::now();
   auto* ecran = new ApprenantsScreen;
@@ -122,7 +132,9 @@ QCoro::Task<> mesurerBA(int& code, QString chemin) {
   const double importNu = msDepuisBench(t0);
   sqlite3_close(db);
 
-  Rows eleves = co_await ApprenantsScreen().ecole().getApprenants();
+  EcoleDataService ecole;
+  ecole.refresh();
+  Rows eleves = co_await ecole.getApprenants();
   eleves = eleves.mid(0, 3000);
   t0 = std::chrono::steady_clock::now();
   int pages = 0;
@@ -172,6 +184,7 @@ int main(int argc, char** argv) {
   silencerJournalBench();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);  // the register window closes before the last figures
   QTemporaryDir dossier;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   auto& p = PreferencesStore::instance();

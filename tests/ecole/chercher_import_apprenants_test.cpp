@@ -289,3 +289,27 @@ TEST_F(ChercherImport, EcranDImportDuFichierAuResultat) {
   EXPECT_EQ(BarreMessage::dernier(), "Modèle enregistré : " + dossier() + "/mon_modele.xlsx");
   EXPECT_EQ(SpreadsheetReader::readRows(dossier() + "/mon_modele.xlsx").size(), 21);
 }
+
+TEST_F(ChercherImport, CapturesSombres) {
+  theme::appliquer(true);
+  semerStructure();
+  semer("apprenants", {{"code", "E1"}, {"nom", "Kasongo"}, {"prenom", "Ruth"}, {"sexe", "F"}, {"classe", "6A"},
+                       {"tutaire", "Papa"}, {"tot_frais", 100.0}, {"paye", 20.0}});
+  auto* c = new ChercherApprenantScreen;
+  _nav->push(c);
+  capturerCI(c, "chercher_vide");
+  attendre(c->rechercher("E1"));
+  capturerCI(c, "chercher_trouve");
+  attendre(c->rechercher("E9"));
+  capturerCI(c, "chercher_introuvable");
+  auto* e = new ImportApprenantsScreen;
+  _nav->push(e);
+  ASSERT_TRUE(attendreQue([e] { return !e->selecteur()->enChargement(); }));
+  capturerCI(e, "import_vide");
+  QDialog* d = e->_showResultDialog({12, 3, 1}, true, 15, std::nullopt);
+  EXPECT_EQ(texteCI(d, "ligneStockage"), "☁  Données envoyées en ligne (MySQL)");
+  EXPECT_EQ(texteCI(d, "ligneIgnores"), "⚠  3 ignoré(s) — déjà existant(s), non ré-insérés");
+  capturerCI(e, "import_resultat");
+  d->close();
+  theme::appliquer(false);
+}

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -433,4 +434,49 @@ TEST_F(RegistreApprenants, CapturesSombres) {
   capturerRA("information");
   fermerDialoguesRA();
   theme::appliquer(false);
+}
+
+TEST_F(RegistreApprenants, SeuleLaDerniereRechargeCompte) {
+  enLigne(true);
+  semerServeur("apprenants", {{"nom", "Amani"}, {"code", "A1"}});
+  semerServeur("apprenants", {{"nom", "Zawadi"}, {"code", "Z1"}});
+  auto* e = ouvrir();
+  pomper(300);
+  ComportementEssai lent;
+  lent.delaiMs = 400;
+  lent.fois = 1;
+  serveurEssai().setComportement(EcoleDataService::kEndpoint, lent);
+  e->findChild<QLineEdit*>("rechercheApprenants")->setText("Ama");
+  attendreQue([&] { return e->searchText() == "Ama"; });
+  // A second reload while the slow page is on its way: that page's rows are dropped.
+  e->appliquerFiltre({}, {}, {});
+  e->findChild<QLineEdit*>("rechercheApprenants")->blockSignals(true);
+  ASSERT_TRUE(attendreQue([&] { return !e->loading() && e->pagesLoaded() == 1; }, 8000));
+  pomper(50);
+  EXPECT_EQ(e->rows().size(), 1);
+  EXPECT_EQ(e->rows().value(0).value("code").toString(), "A1");
+  EXPECT_EQ(serveurEssai().requetesRecues(EcoleDataService::kEndpoint).last().valeur("q"), "Ama");
+}
+
+TEST_F(RegistreApprenants, GenreEtAnneeDEntreeParLeursFeuilles) {
+  semer("anneescolaire", {{"code", "A26"}, {"nom", "2026-2027"}});
+  auto* e = ouvrir();
+  FormulaireApprenant* f = e->showApprenantDialog();
+  f->choisirGenre();
+  auto* feuille = dialogueRA("choixGenre");
+  ASSERT_TRUE(feuille);
+  capturerRA("feuille_genre");
+  QTest::mouseClick(feuille->findChild<QPushButton*>("genre_F"), Qt::LeftButton);
+  pomper(20);
+  EXPECT_EQ(f->champ("sexe")->text(), "F");
+  EXPECT_EQ(dialogueRA("choixGenre"), nullptr);
+  attendre(f->choisirAnneeEntree());
+  auto* annees = dialogueRA("choixAnnee");
+  ASSERT_TRUE(annees);
+  capturerRA("feuille_annees");
+  auto* liste = annees->findChild<QListWidget*>("listeAnnees");
+  ASSERT_EQ(liste->count(), 1);
+  EXPECT_EQ(liste->item(0)->text(), "A26 - 2026-2027");
+  Q_EMIT liste->itemClicked(liste->item(0));
+  EXPECT_EQ(f->champ("annee_entree")->text(), "A26");
 }
