@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -48,6 +49,13 @@ void capturerPdfLA(const PdfLA& pdf, const QString& nom) {
   if (dossier.isEmpty() || pdf.images.empty()) return;
   QDir().mkpath(dossier);
   pdf.images.front().save(dossier + "/ecole_pdf_" + nom + ".png");
+}
+void capturerDialogueLA(QDialog* d, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  pomper(200);
+  d->grab().save(dossier + "/ecole_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
 }
 Row eleveLA(const QString& code, const QString& nom, const QString& sexe, const QString& classe = "6A") {
   return {{"code", code}, {"nom", nom}, {"postnom", "P"}, {"prenom", "Pr"}, {"sexe", sexe},
@@ -208,4 +216,29 @@ TEST_F(ListesApprenants, NouveauxInscritsParInscriptionOuAnneeDEntree) {
   rapport(e, e->_openNouveauxInscritsReport("A26", "2026-2027", {}, {}, {}));
   EXPECT_EQ(BarreMessage::dernier(), "Aucun nouvel inscrit pour 2026-2027 avec ce filtre.");
   EXPECT_EQ(e->dernierPdf(), avant);
+}
+
+TEST_F(ListesApprenants, DialoguesDesFiltresEtSansAnnee) {
+  auto* e = ouvrir();
+  attendre(e->showNouveauxInscritsDialog());
+  EXPECT_EQ(BarreMessage::dernier(), "Aucune année scolaire enregistrée.");
+  semer("anneescolaire", {{"code", "A25"}, {"nom", "2025-2026"}});
+  semer("anneescolaire", {{"code", "A26"}, {"nom", "2026-2027"}});
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    QDialog* d = e->showListeDialog();
+    EXPECT_EQ(d->windowTitle(), "Imprimer la liste des Apprenants");
+    capturerDialogueLA(d, "dialogue_liste");
+    d->close();
+    attendre(e->showNouveauxInscritsDialog());
+    QDialog* n = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "dialogueNouveauxInscrits" && w->isVisible()) n = static_cast<QDialog*>(w);
+    ASSERT_TRUE(n);
+    auto* annees = n->findChild<QComboBox*>("anneeNouveaux");
+    EXPECT_EQ(annees->currentData().toString(), "A26");  // the current year's, not the first
+    capturerDialogueLA(n, "dialogue_nouveaux");
+    n->close();
+  }
+  theme::appliquer(false);
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "core/minuterie.h"
+#include "core/taches.h"
 #include "ecole_support.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/apprenants_formulaire.h"
@@ -443,16 +444,15 @@ TEST_F(RegistreApprenants, SeuleLaDerniereRechargeCompte) {
   auto* e = ouvrir();
   pomper(300);
   ComportementEssai lent;
-  lent.delaiMs = 400;
+  lent.delaiMs = 1500;
   lent.fois = 1;
   serveurEssai().setComportement(EcoleDataService::kEndpoint, lent);
-  e->findChild<QLineEdit*>("rechercheApprenants")->setText("Ama");
-  attendreQue([&] { return e->searchText() == "Ama"; });
-  // A second reload while the slow page is on its way: that page's rows are dropped.
-  e->appliquerFiltre({}, {}, {});
-  e->findChild<QLineEdit*>("rechercheApprenants")->blockSignals(true);
-  ASSERT_TRUE(attendreQue([&] { return !e->loading() && e->pagesLoaded() == 1; }, 8000));
+  lancerTache(e->refreshData(), "recharge lente");  // every pupil, slowly
   pomper(50);
+  // A search typed meanwhile reloads again: the slow page's rows are dropped.
+  e->findChild<QLineEdit*>("rechercheApprenants")->setText("Ama");
+  ASSERT_TRUE(attendreQue([&] { return e->searchText() == "Ama" && !e->loading() && e->pagesLoaded() == 1; }, 8000));
+  pomper(100);
   EXPECT_EQ(e->rows().size(), 1);
   EXPECT_EQ(e->rows().value(0).value("code").toString(), "A1");
   EXPECT_EQ(serveurEssai().requetesRecues(EcoleDataService::kEndpoint).last().valeur("q"), "Ama");
