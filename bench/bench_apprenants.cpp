@@ -26,11 +26,12 @@ constexpr int kElevesBA = 20000;
 void remplirBA(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO apprenants (nom, postnom, prenom, sexe, code, classe, section, optiona, "
-                     "tel_tutaire, idm, id_suc, status, iu) VALUES (?, ?, ?, ?, ?, '6A', 'SEC', 'BIO', ?, 'M1', "
-                     "'S1', '0', ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO apprenants (nom, postnom, prenom, sexe, code, classe, section, optiona, "
+      "tel_tutaire, idm, id_suc, status, iu) VALUES (?, ?, ?, ?, ?, '6A', 'SEC', 'BIO', ?, 'M1', "
+      "'S1', '0', ?)",
+      -1, &st, nullptr);
   for (int i = 0; i < kElevesBA; ++i) {
     const std::string nom = "Kabongo" + std::to_string(i % 997), postnom = "Mwamba" + std::to_string(i);
     const std::string code = std::to_string(260000000000LL + i), tel = "0990" + std::to_string(100000 + i);
@@ -82,23 +83,26 @@ QCoro::Task<> mesurerToutBA(int& code, QString chemin) {
   auto* ecran = new ApprenantsScreen;
   ecran->resize(1000, 700);
   ecran->show();
-  while (ecran->loading() || ecran->pagesLoaded() == 0) co_await attendreTantQueVit(ecran, std::chrono::milliseconds(1));
+  while (ecran->loading() || ecran->pagesLoaded() == 0)
+    co_await attendreTantQueVit(ecran, std::chrono::milliseconds(1));
   const double premiere = msDepuisBench(t0);
-  const double premiereNu = sqlNuBA(chemin,
-                                    "SELECT * FROM apprenants WHERE idm='M1' AND id_suc='S1' AND status=0 ORDER BY nom "
-                                    "COLLATE NOCASE, postnom COLLATE NOCASE LIMIT 30 OFFSET 0",
-                                    nullptr);
+  const double premiereNu =
+      sqlNuBA(chemin,
+              "SELECT * FROM apprenants WHERE idm='M1' AND id_suc='S1' AND status=0 ORDER BY nom "
+              "COLLATE NOCASE, postnom COLLATE NOCASE LIMIT 30 OFFSET 0",
+              nullptr);
 
   // The search once its 400 ms have run: the reload of the register with the typed text.
   t0 = std::chrono::steady_clock::now();
   co_await ecran->ecole().getApprenants({}, {}, {}, QStringLiteral("Mwamba1999"), 30, 0);
   const double recherche = msDepuisBench(t0);
-  const double rechercheNu = sqlNuBA(chemin,
-                                     "SELECT * FROM apprenants WHERE idm='M1' AND id_suc='S1' AND status=0 AND (nom LIKE ?1 "
-                                     "OR postnom LIKE ?2 OR prenom LIKE ?3 OR code LIKE ?4 OR tel_tutaire LIKE ?5 OR "
-                                     "tel_pere LIKE ?6 OR tel_mere LIKE ?7) ORDER BY nom COLLATE NOCASE, postnom COLLATE "
-                                     "NOCASE LIMIT 30",
-                                     "%Mwamba1999%");
+  const double rechercheNu =
+      sqlNuBA(chemin,
+              "SELECT * FROM apprenants WHERE idm='M1' AND id_suc='S1' AND status=0 AND (nom LIKE ?1 "
+              "OR postnom LIKE ?2 OR prenom LIKE ?3 OR code LIKE ?4 OR tel_tutaire LIKE ?5 OR "
+              "tel_pere LIKE ?6 OR tel_mere LIKE ?7) ORDER BY nom COLLATE NOCASE, postnom COLLATE "
+              "NOCASE LIMIT 30",
+              "%Mwamba1999%");
   delete ecran;
 
   Rows lignes;
@@ -118,8 +122,9 @@ QCoro::Task<> mesurerToutBA(int& code, QString chemin) {
   t0 = std::chrono::steady_clock::now();
   exec(db, "BEGIN");
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO apprenants (nom, postnom, prenom, code, idm) VALUES (?, 'Nu', 'x', ?, 'M9')", -1, &st,
-                     nullptr);
+  sqlite3_prepare_v2(
+      db, "INSERT INTO apprenants (nom, postnom, prenom, code, idm) VALUES (?, 'Nu', 'x', ?, 'M9')", -1, &st,
+      nullptr);
   for (int i = 0; i < 5000; ++i) {
     const std::string n = "Nu" + std::to_string(i);
     sqlite3_bind_text(st, 1, n.c_str(), -1, SQLITE_TRANSIENT);
@@ -155,9 +160,10 @@ QCoro::Task<> mesurerToutBA(int& code, QString chemin) {
         w.newPage();
         y = 40;
       }
-      p.drawText(20, y, r.value(QStringLiteral("code")).toString() + QLatin1Char(' ') +
-                            r.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
-                            r.value(QStringLiteral("postnom")).toString());
+      p.drawText(20, y,
+                 r.value(QStringLiteral("code")).toString() + QLatin1Char(' ') +
+                     r.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
+                     r.value(QStringLiteral("postnom")).toString());
       y += 18;
     }
   }
@@ -173,8 +179,8 @@ QCoro::Task<> mesurerToutBA(int& code, QString chemin) {
   std::printf("%-46s %9.2f ms   but < 10000 ms  %s (%d importés)\n", "import local de 5 000 lignes", import,
               import < 10000 ? "OK" : "MANQUÉ", res.imported);
   std::printf("%-46s %9.2f ms\n", "  5 000 insertions en sqlite3 nu", importNu);
-  std::printf("%-46s %9.2f ms   but <  3000 ms  %s (%d pages, %lld Ko)\n", "liste PDF de 3 000 apprenants", liste,
-              liste < 3000 ? "OK" : "MANQUÉ", pages, static_cast<long long>(pdf.size() / 1024));
+  std::printf("%-46s %9.2f ms   but <  3000 ms  %s (%d pages, %lld Ko)\n", "liste PDF de 3 000 apprenants",
+              liste, liste < 3000 ? "OK" : "MANQUÉ", pages, static_cast<long long>(pdf.size() / 1024));
   std::printf("%-46s %9.2f ms\n", "  le même texte sur un QPdfWriter nu", listeNu);
   code = premiere < 300 && recherche < 100 && import < 10000 && liste < 3000 && res.imported == 5000 ? 0 : 1;
 }

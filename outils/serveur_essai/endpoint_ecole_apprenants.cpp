@@ -25,7 +25,8 @@ QSet<QString> colonnesEEA(ConnexionSqlite& b) {
 Row ligneEEA(const QSet<QString>& colonnes, const QJsonObject& o) {
   Row v;
   for (auto it = o.begin(); it != o.end(); ++it)
-    if (colonnes.contains(it.key()) && it.key() != QLatin1String("id")) v.insert(it.key(), it.value().toVariant());
+    if (colonnes.contains(it.key()) && it.key() != QLatin1String("id"))
+      v.insert(it.key(), it.value().toVariant());
   return v;
 }
 
@@ -44,7 +45,9 @@ void insererEEA(ConnexionSqlite& b, const Row& v) {
 
 ReponseHttp syncEEA(ServeurEssai& s, const RequeteHttp& r) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("apprenants")).toUtf8());
-  if (!doc.isArray()) return reponseEEA(QStringLiteral("error"), {{QStringLiteral("message"), QStringLiteral("Données invalides")}});
+  if (!doc.isArray())
+    return reponseEEA(QStringLiteral("error"),
+                      {{QStringLiteral("message"), QStringLiteral("Données invalides")}});
   const QString idm = r.valeur(QStringLiteral("idm"));
   return s.avecBase([&](ConnexionSqlite& b) {
     const QSet<QString> colonnes = colonnesEEA(b);
@@ -60,21 +63,27 @@ ReponseHttp syncEEA(ServeurEssai& s, const RequeteHttp& r) {
 }
 
 QString cleEEA(const QVariant& nom, const QVariant& postnom, const QVariant& prenom) {
-  return (nom.toString() + QLatin1Char('|') + postnom.toString() + QLatin1Char('|') + prenom.toString()).toLower();
+  return (nom.toString() + QLatin1Char('|') + postnom.toString() + QLatin1Char('|') + prenom.toString())
+      .toLower();
 }
 
 ReponseHttp importEEA(ServeurEssai& s, const RequeteHttp& r) {
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
-  if (!doc.isArray()) return reponseEEA(QStringLiteral("error"), {{QStringLiteral("message"), QStringLiteral("Données invalides")}});
+  if (!doc.isArray())
+    return reponseEEA(QStringLiteral("error"),
+                      {{QStringLiteral("message"), QStringLiteral("Données invalides")}});
   const QString idm = r.valeur(QStringLiteral("idm"));
   return s.avecBase([&](ConnexionSqlite& b) {
     QSet<QString> connues;
-    for (const Row& l : b.rawQuery(QStringLiteral("SELECT nom, postnom, prenom FROM ecole_apprenants WHERE idm=?"), {idm}))
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT nom, postnom, prenom FROM ecole_apprenants WHERE idm=?"), {idm}))
       connues.insert(cleEEA(l.value(QStringLiteral("nom")), l.value(QStringLiteral("postnom")),
                             l.value(QStringLiteral("prenom"))));
     const QSet<QString> colonnes = colonnesEEA(b);
-    const qint64 suivant =
-        b.rawQuery(QStringLiteral("SELECT COUNT(*) n FROM ecole_apprenants")).value(0).value(QStringLiteral("n")).toLongLong();
+    const qint64 suivant = b.rawQuery(QStringLiteral("SELECT COUNT(*) n FROM ecole_apprenants"))
+                               .value(0)
+                               .value(QStringLiteral("n"))
+                               .toLongLong();
     int importes = 0, ignores = 0;
     for (const QJsonValue& v : doc.array()) {
       Row ligne = ligneEEA(colonnes, v.toObject());
@@ -89,7 +98,8 @@ ReponseHttp importEEA(ServeurEssai& s, const RequeteHttp& r) {
       ligne.insert(QStringLiteral("id_suc"), r.valeur(QStringLiteral("id_suc")));
       for (const char* c : {"classe", "section", "optiona"})
         ligne.insert(QString::fromLatin1(c), r.valeur(QString::fromLatin1(c)));
-      ligne.insert(QStringLiteral("code"), QStringLiteral("IMP%1").arg(suivant + importes + 1, 6, 10, QLatin1Char('0')));
+      ligne.insert(QStringLiteral("code"),
+                   QStringLiteral("IMP%1").arg(suivant + importes + 1, 6, 10, QLatin1Char('0')));
       insererEEA(b, ligne);
       ++importes;
     }

@@ -38,7 +38,8 @@ QString texteCI(QWidget* w, const char* nom) {
   auto* l = w->findChild<QLabel*>(nom);
   return l && !l->isHidden() ? l->text() : QString();
 }
-QStringList ligneCI(const QString& nom, const QString& postnom, const QString& prenom, const QString& naissance = {}) {
+QStringList ligneCI(const QString& nom, const QString& postnom, const QString& prenom,
+                    const QString& naissance = {}) {
   QStringList l{nom, postnom, prenom, "M", "Kin", naissance};
   while (l.size() < 17) l << "";
   return l;
@@ -78,11 +79,27 @@ class ChercherImport : public TestEcole {
 };
 
 TEST_F(ChercherImport, FinderTrouveSupprimeOuServeurEnPanne) {
-  semer("apprenants", {{"code", "E1"}, {"nom", "Kasongo"}, {"postnom", "Mwana"}, {"prenom", "Ruth"}, {"sexe", "no"},
-                       {"section", "no"}, {"classe", "6A"}, {"optiona", "no"}, {"date_naissance", "no"},
-                       {"tutaire", "Papa Kasongo"}, {"tel_tutaire", "0990"}, {"tot_frais", 100.0}, {"paye", "40,5"}});
-  semer("apprenants", {{"code", "E2"}, {"nom", "Bora"}, {"sexe", "M"}, {"tutaire", "no"}, {"tel_tutaire", "0991"},
-                       {"tot_frais", 50.0}, {"paye", 80.0}, {"classe", "5B"}});
+  semer("apprenants", {{"code", "E1"},
+                       {"nom", "Kasongo"},
+                       {"postnom", "Mwana"},
+                       {"prenom", "Ruth"},
+                       {"sexe", "no"},
+                       {"section", "no"},
+                       {"classe", "6A"},
+                       {"optiona", "no"},
+                       {"date_naissance", "no"},
+                       {"tutaire", "Papa Kasongo"},
+                       {"tel_tutaire", "0990"},
+                       {"tot_frais", 100.0},
+                       {"paye", "40,5"}});
+  semer("apprenants", {{"code", "E2"},
+                       {"nom", "Bora"},
+                       {"sexe", "M"},
+                       {"tutaire", "no"},
+                       {"tel_tutaire", "0991"},
+                       {"tot_frais", 50.0},
+                       {"paye", 80.0},
+                       {"classe", "5B"}});
   semer("apprenants", {{"code", "E3"}, {"nom", "Parti"}, {"status", 1}});
   auto* e = new ChercherApprenantScreen;
   _nav->push(e);
@@ -135,7 +152,8 @@ TEST_F(ChercherImport, FinderTrouveSupprimeOuServeurEnPanne) {
 TEST_F(ChercherImport, LectureDesLignesEtDesDates) {
   EXPECT_TRUE(ApprenantsExcelService::_estEntete({"NOM", "x", "Sexe"}));
   EXPECT_FALSE(ApprenantsExcelService::_estEntete({"Kabila", "Jean"}));
-  const Rows sansEntete = ApprenantsExcelService::parser({ligneCI("Nomade", "", "Paul"), {"", "  "}, {"Kasa"}});
+  const Rows sansEntete =
+      ApprenantsExcelService::parser({ligneCI("Nomade", "", "Paul"), {"", "  "}, {"Kasa"}});
   ASSERT_EQ(sansEntete.size(), 2);  // a blank row is skipped; a short row reads empty cells
   EXPECT_EQ(sansEntete[0].value("nom").toString(), "Nomade");
   EXPECT_EQ(sansEntete[1].size(), 17);
@@ -144,16 +162,18 @@ TEST_F(ChercherImport, LectureDesLignesEtDesDates) {
   struct Cas {
     const char *cellule, *attendu;
   };
-  for (const Cas& c : {Cas{"44562", "2022-01-01"}, Cas{"2014-7-2", "2014-07-02"}, Cas{"05.11.2013", "2013-11-05"},
-                       Cas{"5/3/2015", "2015-03-05"}, Cas{"15 mars 2014", "15 mars 2014"}, Cas{"19999", "19999"},
-                       Cas{" 2020-02-30T10:00", "2020-02-30"}, Cas{"", ""}})
+  for (const Cas& c :
+       {Cas{"44562", "2022-01-01"}, Cas{"2014-7-2", "2014-07-02"}, Cas{"05.11.2013", "2013-11-05"},
+        Cas{"5/3/2015", "2015-03-05"}, Cas{"15 mars 2014", "15 mars 2014"}, Cas{"19999", "19999"},
+        Cas{" 2020-02-30T10:00", "2020-02-30"}, Cas{"", ""}})
     EXPECT_EQ(ApprenantsExcelService::_date(c.cellule), c.attendu) << c.cellule;
   EXPECT_EQ(ApprenantsExcelService::_fmt(7, 3, 9), "0007-03-09");
 }
 
 TEST_F(ChercherImport, ImportLocalParLotsDeCinqCents) {
-  semerLocal("apprenants", {{"nom", "Nom3"}, {"postnom", "P"}, {"prenom", "Pr"}, {"code", "X"}, {"id_suc", "S9"},
-                            {"status", 1}});
+  semerLocal(
+      "apprenants",
+      {{"nom", "Nom3"}, {"postnom", "P"}, {"prenom", "Pr"}, {"code", "X"}, {"id_suc", "S9"}, {"status", 1}});
   int notices = 0;
   ApprenantsExcelService service([&](const QString& t) { notices += t == "apprenants"; });
   Rows r = lignes(1250);
@@ -162,21 +182,26 @@ TEST_F(ChercherImport, ImportLocalParLotsDeCinqCents) {
   r[11].insert("prenom", " ");
   r[12].insert("nom", "Nom0 ");  // inner and trailing blanks differ
   QList<int> progression;
-  const auto res = attendre(service.importer(r, "6A", [&](int n, int) { progression << n; }, "BIO", "SEC"));
+  const auto res = attendre(service.importer(
+      r, "6A", [&](int n, int) { progression << n; }, "BIO", "SEC"));
   EXPECT_EQ(progression, (QList<int>{500, 1000, 1250}));
   EXPECT_EQ(res.imported, 1247);
   EXPECT_EQ(res.ignored, 3);  // Nom3 is in the firm (another branch, deleted), NOM0 repeats, one has no name
   EXPECT_EQ(res.online, 0);
   EXPECT_EQ(notices, 1);
-  const Rows ecrits = lignesLocales("SELECT code, iu, classe, section, optiona, photo, etat FROM apprenants WHERE idm='M1' "
-                                    "AND id_suc='S1' ORDER BY id");
+  const Rows ecrits = lignesLocales(
+      "SELECT code, iu, classe, section, optiona, photo, etat FROM apprenants WHERE idm='M1' "
+      "AND id_suc='S1' ORDER BY id");
   ASSERT_EQ(ecrits.size(), 1247);
   EXPECT_EQ(ecrits[0].value("classe").toString(), "6A");
   EXPECT_EQ(ecrits[0].value("code").toString().size(), 12);
   EXPECT_TRUE(ecrits[0].value("iu").toString().startsWith(ecrits[0].value("code").toString()));
   EXPECT_EQ(ecrits[0].value("iu").toString().size(), 16);
   EXPECT_EQ(ecrits[0].value("etat").toString(), "no");
-  EXPECT_EQ(lignesLocales("SELECT COUNT(DISTINCT code) n FROM apprenants WHERE id_suc='S1'").value(0).value("n").toInt(),
+  EXPECT_EQ(lignesLocales("SELECT COUNT(DISTINCT code) n FROM apprenants WHERE id_suc='S1'")
+                .value(0)
+                .value("n")
+                .toInt(),
             1247);
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) n FROM inscriptions_ecole WHERE annee_scolaire='2026-2027'")
                 .value(0)
@@ -193,7 +218,8 @@ TEST_F(ChercherImport, ImportLocalEchoueSansLesCles) {
   EXPECT_TRUE(lignesLocales("SELECT * FROM apprenants").isEmpty());
   // A lot that fails part-way: the committed ones stay.
   DatabaseService::instance().execute(
-      "CREATE TRIGGER panne BEFORE INSERT ON apprenants WHEN NEW.nom = 'Nom700' BEGIN SELECT RAISE(ABORT, 'disque "
+      "CREATE TRIGGER panne BEFORE INSERT ON apprenants WHEN NEW.nom = 'Nom700' BEGIN SELECT RAISE(ABORT, "
+      "'disque "
       "plein'); END");
   EXPECT_THROW(attendre(service.importer(lignes(1000), "6A", {}, "BIO", "SEC")), std::exception);
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) n FROM apprenants").value(0).value("n").toInt(), 500);
@@ -210,7 +236,8 @@ TEST_F(ChercherImport, ImportEnLigneParLotsDeCentAvecUnLotRefuse) {
     return std::nullopt;
   });
   QList<int> progression;
-  const auto res = attendre(service.importer(lignes(250), "6A", [&](int n, int) { progression << n; }, "BIO", "SEC"));
+  const auto res = attendre(service.importer(
+      lignes(250), "6A", [&](int n, int) { progression << n; }, "BIO", "SEC"));
   EXPECT_EQ(progression, (QList<int>{100, 200, 250}));
   EXPECT_EQ(res.online, 1);
   EXPECT_EQ(res.imported, 149);  // the second lot is in neither figure
@@ -268,7 +295,8 @@ TEST_F(ChercherImport, EcranDImportDuFichierAuResultat) {
     if (w->objectName() == "resultatImport" && w->isVisible()) d = w;
   EXPECT_EQ(texteCI(d, "titreResultat"), "✔  Import terminé");
   EXPECT_EQ(texteCI(d, "ligneImportes"), "👥  25 apprenant(s) importé(s) sur 25");
-  EXPECT_EQ(texteCI(d, "ligneStockage"), "🗄  Enregistrées en local — seront synchronisées en ligne automatiquement");
+  EXPECT_EQ(texteCI(d, "ligneStockage"),
+            "🗄  Enregistrées en local — seront synchronisées en ligne automatiquement");
   capturerCI(e, "import_resultat");
   static_cast<QDialog*>(d)->close();
   EXPECT_TRUE(e->lignes().isEmpty());
@@ -293,8 +321,14 @@ TEST_F(ChercherImport, EcranDImportDuFichierAuResultat) {
 TEST_F(ChercherImport, CapturesSombres) {
   theme::appliquer(true);
   semerStructure();
-  semer("apprenants", {{"code", "E1"}, {"nom", "Kasongo"}, {"prenom", "Ruth"}, {"sexe", "F"}, {"classe", "6A"},
-                       {"tutaire", "Papa"}, {"tot_frais", 100.0}, {"paye", 20.0}});
+  semer("apprenants", {{"code", "E1"},
+                       {"nom", "Kasongo"},
+                       {"prenom", "Ruth"},
+                       {"sexe", "F"},
+                       {"classe", "6A"},
+                       {"tutaire", "Papa"},
+                       {"tot_frais", 100.0},
+                       {"paye", 20.0}});
   auto* c = new ChercherApprenantScreen;
   _nav->push(c);
   capturerCI(c, "chercher_vide");

@@ -58,8 +58,8 @@ void capturerDialogueLA(QDialog* d, const QString& nom) {
   d->grab().save(dossier + "/ecole_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
 }
 Row eleveLA(const QString& code, const QString& nom, const QString& sexe, const QString& classe = "6A") {
-  return {{"code", code}, {"nom", nom}, {"postnom", "P"}, {"prenom", "Pr"}, {"sexe", sexe},
-          {"classe", classe}, {"tel_tutaire", "0810"}};
+  return {{"code", code}, {"nom", nom},       {"postnom", "P"},       {"prenom", "Pr"},
+          {"sexe", sexe}, {"classe", classe}, {"tel_tutaire", "0810"}};
 }
 }  // namespace
 
@@ -89,13 +89,16 @@ class ListesApprenants : public TestEcole {
   // Runs a report up to the "Rapport généré" dialog, then closes it.
   PdfLA rapport(ApprenantsScreen* e, QCoro::Task<> t) {
     bool fini = false;
-    lancerTache([](QCoro::Task<> t, bool& f) -> QCoro::Task<> {
-      co_await std::move(t);
-      f = true;
-    }(std::move(t), fini), "rapport");
+    lancerTache(
+        [](QCoro::Task<> t, bool& f) -> QCoro::Task<> {
+          co_await std::move(t);
+          f = true;
+        }(std::move(t), fini),
+        "rapport");
     EXPECT_TRUE(attendreQue([&] {
       for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Rapport généré") {
+        if (auto* d = qobject_cast<QDialog*>(w);
+            d && d->isVisible() && d->windowTitle() == "Rapport généré") {
           d->close();
           return true;
         }
@@ -131,7 +134,8 @@ TEST_F(ListesApprenants, ListeSansFiltreCompteEtOmetLesFiltresVides) {
   EXPECT_FALSE(t.contains("Option:"));
   EXPECT_FALSE(t.contains("Classe:"));
   EXPECT_TRUE(t.contains("Année scolaire: 2026-2027") || t.contains("Année: 2026-2027")) << t.toStdString();
-  EXPECT_TRUE(t.contains("MERUVA par Quovane  -  Page 1/1") || t.simplified().contains("MERUVA par Quovane - Page 1/1"));
+  EXPECT_TRUE(t.contains("MERUVA par Quovane  -  Page 1/1") ||
+              t.simplified().contains("MERUVA par Quovane - Page 1/1"));
   EXPECT_LT(pdf.tailles.first().width(), pdf.tailles.first().height());
   capturerPdfLA(pdf, "liste_apprenants");
 }
@@ -140,7 +144,8 @@ TEST_F(ListesApprenants, PiedDePageEtFiltreSansEleve) {
   Rows eleves;
   for (int i = 0; i < 170; ++i) eleves << eleveLA(QString("M%1").arg(i), QString("Nom%1").arg(i), "M");
   int pages = 0;
-  const PdfLA pdf = lirePdfLA(blocsPdfEcole::listeApprenantsPdf(eleves, {"Secondaire", "", "", "2026-2027"}, &pages));
+  const PdfLA pdf =
+      lirePdfLA(blocsPdfEcole::listeApprenantsPdf(eleves, {"Secondaire", "", "", "2026-2027"}, &pages));
   ASSERT_EQ(pages, 5);
   EXPECT_TRUE(pdf.pages[1].simplified().contains("Page 2/5")) << pdf.pages[1].toStdString();
   EXPECT_TRUE(pdf.pages[0].contains("Section: Secondaire"));

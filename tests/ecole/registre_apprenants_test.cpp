@@ -94,10 +94,18 @@ class RegistreApprenants : public TestEcole {
   }
   // A new pupil typed in the form, all required fields filled.
   static void remplir(FormulaireApprenant* f, const QString& nom = "Kabila", const QString& prenom = "Jean") {
-    const QList<QPair<QString, QString>> valeurs{
-        {"nom", nom},          {"postnom", "Mwamba"},     {"prenom", prenom},        {"sexe", "M"},
-        {"date_naissance", "2012-03-04"}, {"section", "SEC"}, {"optiona", "BIO"},    {"classe", "6A"},
-        {"tutaire", "Papa"},   {"tel_tutaire", "0810000000"}, {"adresse", "Gombe"}, {"date_entree", "2026-09-01"}};
+    const QList<QPair<QString, QString>> valeurs{{"nom", nom},
+                                                 {"postnom", "Mwamba"},
+                                                 {"prenom", prenom},
+                                                 {"sexe", "M"},
+                                                 {"date_naissance", "2012-03-04"},
+                                                 {"section", "SEC"},
+                                                 {"optiona", "BIO"},
+                                                 {"classe", "6A"},
+                                                 {"tutaire", "Papa"},
+                                                 {"tel_tutaire", "0810000000"},
+                                                 {"adresse", "Gombe"},
+                                                 {"date_entree", "2026-09-01"}};
     for (const auto& [c, v] : valeurs) f->champ(c)->setText(v);
   }
   Navigateur* _nav = nullptr;
@@ -202,8 +210,8 @@ TEST_F(RegistreApprenants, PassageAuJumeauDuReseauLocal) {
   struct Cas {
     const char *serveur, *client, *attendu;
   };
-  for (const Cas& c : {Cas{"oui", "oui", "ApprenantsServeurScreen"}, Cas{"non", "oui", "ApprenantsClientScreen"},
-                       Cas{"non", "non", "ApprenantsScreen"}}) {
+  for (const Cas& c : {Cas{"oui", "oui", "ApprenantsServeurScreen"},
+                       Cas{"non", "oui", "ApprenantsClientScreen"}, Cas{"non", "non", "ApprenantsScreen"}}) {
     PreferencesStore::instance().setString("reseau_local_serveur", c.serveur);
     PreferencesStore::instance().setString("reseau_local", c.client);
     _nav->replaceAll(new ApprenantsScreen);
@@ -225,7 +233,9 @@ TEST_F(RegistreApprenants, AvatarPhotoFichierOuInitiales) {
     const char* initiales;
   };
   const QList<Cas> cas{
-      {{{"photo_url", "http://127.0.0.1:1/x.jpg"}, {"photo", photo}, {"nom", "ka"}, {"prenom", "jo"}}, S::reseau, "KJ"},
+      {{{"photo_url", "http://127.0.0.1:1/x.jpg"}, {"photo", photo}, {"nom", "ka"}, {"prenom", "jo"}},
+       S::reseau,
+       "KJ"},
       {{{"photo_url", ""}, {"photo", photo}, {"nom", "Ka"}}, S::fichier, "K"},
       {{{"photo", "no"}, {"nom", ""}, {"prenom", "lu"}}, S::initiales, "L"},
       {{{"photo", dossier() + "/disparue.jpg"}}, S::initiales, "?"},
@@ -278,22 +288,27 @@ TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
     return !lignesLocales("SELECT * FROM inscriptions_ecole WHERE matricule='261217100105'").isEmpty();
   }));
   // Then the row goes to the server at once.
-  ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_apprenants.php").isEmpty(); }));
-  EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_apprenants.php").first().valeur("apprenants").contains(
-      "261217100105"));
+  ASSERT_TRUE(attendreQue(
+      [&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_apprenants.php").isEmpty(); }));
+  EXPECT_TRUE(serveurEssai()
+                  .requetesRecues("/meruva/mob/sync_apprenants.php")
+                  .first()
+                  .valeur("apprenants")
+                  .contains("261217100105"));
 }
 
 TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
   semerLocal("apprenants", {{"nom", "Kabila"}, {"postnom", "Mwamba"}, {"prenom", "Jean"}, {"code", "A1"}});
-  semerLocal("apprenants", {{"nom", "Ancien"}, {"postnom", "Mwamba"}, {"prenom", "Jean"}, {"code", "A2"}, {"status", 1}});
+  semerLocal("apprenants",
+             {{"nom", "Ancien"}, {"postnom", "Mwamba"}, {"prenom", "Jean"}, {"code", "A2"}, {"status", 1}});
   // The clock's matricule is taken already: the save moves on to the next free second.
   semerLocal("apprenants", {{"nom", "Autre"}, {"code", "261217100000"}, {"id_suc", "S9"}});
   auto* e = ouvrir();
   struct Cas {
     QString nom, fraisTexte, attendu;
   };
-  for (const Cas& c : {Cas{"Kabila", "0", "Un apprenant avec ces informations existe déjà."},
-                       Cas{"Neuf", "douze", ""}}) {
+  for (const Cas& c :
+       {Cas{"Kabila", "0", "Un apprenant avec ces informations existe déjà."}, Cas{"Neuf", "douze", ""}}) {
     FormulaireApprenant* f = e->showApprenantDialog();
     remplir(f, c.nom);
     f->champ("tot_frais")->setText(c.fraisTexte);
@@ -310,7 +325,8 @@ TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
   }
   // A deleted pupil of the same names does not block; a failed write keeps the form open.
   DatabaseService::instance().execute(
-      "CREATE TRIGGER panne BEFORE INSERT ON apprenants WHEN NEW.nom = 'Panne' BEGIN SELECT RAISE(ABORT, 'disque "
+      "CREATE TRIGGER panne BEFORE INSERT ON apprenants WHEN NEW.nom = 'Panne' BEGIN SELECT RAISE(ABORT, "
+      "'disque "
       "plein'); END");
   FormulaireApprenant* f = e->showApprenantDialog();
   remplir(f, "Panne");
@@ -324,7 +340,10 @@ TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
   remplir(f, "Ancien");
   attendre(f->enregistrer());
   ASSERT_TRUE(attendreQue([] { return !texteModalRA().isEmpty(); }));
-  EXPECT_EQ(lignesLocales("SELECT code FROM apprenants WHERE nom='Ancien' AND status=0").value(0).value("code").toString(),
+  EXPECT_EQ(lignesLocales("SELECT code FROM apprenants WHERE nom='Ancien' AND status=0")
+                .value(0)
+                .value("code")
+                .toString(),
             "261217100001");
 }
 
@@ -347,14 +366,16 @@ TEST_F(RegistreApprenants, FormulaireEnLigneCodeDuServeurEtPhotoRefusee) {
   serveurEssai().setComportement(EcoleDataService::kEndpoint, refus);
   attendre(f->enregistrer());
   ASSERT_TRUE(attendreQue([] { return dialogueRA<FormulaireApprenant>("FormulaireApprenant") == nullptr; }));
-  EXPECT_TRUE(BarreMessage::dernier().startsWith("Photo non enregistrée : ")) << BarreMessage::dernier().toStdString();
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Photo non enregistrée : "))
+      << BarreMessage::dernier().toStdString();
   EXPECT_EQ(Avis::dernier(), "Apprenant enregistré ✔");
   const Rows r = lignesServeur("SELECT code, nom, photo FROM ecole_apprenants");
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r[0].value("code").toString(), "261217100000");
   EXPECT_EQ(r[0].value("photo").toString(), "no");
   ASSERT_TRUE(attendreQue([&] { return !lignesServeur("SELECT * FROM ecole_inscriptions").isEmpty(); }));
-  EXPECT_EQ(lignesServeur("SELECT matricule FROM ecole_inscriptions").value(0).value("matricule"), r[0].value("code"));
+  EXPECT_EQ(lignesServeur("SELECT matricule FROM ecole_inscriptions").value(0).value("matricule"),
+            r[0].value("code"));
 }
 
 TEST_F(RegistreApprenants, SuppressionReserveeALAdmin) {
@@ -373,8 +394,11 @@ TEST_F(RegistreApprenants, SuppressionReserveeALAdmin) {
   QTest::mouseClick(d->findChild<QPushButton*>("supprimer"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return e->rows().isEmpty() && !e->loading(); }));
   EXPECT_EQ(lignesLocales("SELECT status, etat FROM apprenants").value(0).value("status").toInt(), 1);
-  ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_apprenants.php").isEmpty(); }));
-  EXPECT_EQ(lignesServeur("SELECT status FROM ecole_apprenants WHERE code='K1'").value(0).value("status").toInt(), 1);
+  ASSERT_TRUE(attendreQue(
+      [&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_apprenants.php").isEmpty(); }));
+  EXPECT_EQ(
+      lignesServeur("SELECT status FROM ecole_apprenants WHERE code='K1'").value(0).value("status").toInt(),
+      1);
   pomper(20);
   capturerRA("registre_vide");
 }
@@ -387,9 +411,10 @@ TEST_F(RegistreApprenants, EnvoiDUnApprenantJournaliseSesEchecs) {
     QByteArray corps;
     const char* ligne;
   };
-  for (const Cas& c : {Cas{500, "", "Erreur serveur : 500"},
-                       Cas{200, R"({"status":"error","message":"Refusé par le serveur"})", "Refusé par le serveur"},
-                       Cas{0, "", "Apprenants synchronisés en ligne avec succès !"}}) {
+  for (const Cas& c :
+       {Cas{500, "", "Erreur serveur : 500"},
+        Cas{200, R"({"status":"error","message":"Refusé par le serveur"})", "Refusé par le serveur"},
+        Cas{0, "", "Apprenants synchronisés en ligne avec succès !"}}) {
     ComportementEssai k;
     k.statut = c.statut;
     k.corps = c.corps;
@@ -451,7 +476,8 @@ TEST_F(RegistreApprenants, SeuleLaDerniereRechargeCompte) {
   pomper(50);
   // A search typed meanwhile reloads again: the slow page's rows are dropped.
   e->findChild<QLineEdit*>("rechercheApprenants")->setText("Ama");
-  ASSERT_TRUE(attendreQue([&] { return e->searchText() == "Ama" && !e->loading() && e->pagesLoaded() == 1; }, 8000));
+  ASSERT_TRUE(
+      attendreQue([&] { return e->searchText() == "Ama" && !e->loading() && e->pagesLoaded() == 1; }, 8000));
   pomper(100);
   EXPECT_EQ(e->rows().size(), 1);
   EXPECT_EQ(e->rows().value(0).value("code").toString(), "A1");

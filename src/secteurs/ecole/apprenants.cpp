@@ -52,7 +52,8 @@ namespace {
 QString texteAP(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 
 QString nomCompletAP(const Row& r) {
-  return (texteAP(r, "nom") + QLatin1Char(' ') + texteAP(r, "postnom") + QLatin1Char(' ') + texteAP(r, "prenom"))
+  return (texteAP(r, "nom") + QLatin1Char(' ') + texteAP(r, "postnom") + QLatin1Char(' ') +
+          texteAP(r, "prenom"))
       .simplified();
 }
 
@@ -76,7 +77,8 @@ QPixmap disqueAP(const QPixmap& source, int rayon) {
   cercle.addEllipse(QRectF(0, 0, 2 * rayon, 2 * rayon));
   pe.setClipPath(cercle);
   if (!source.isNull()) {
-    const QPixmap s = source.scaled(2 * rayon, 2 * rayon, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPixmap s =
+        source.scaled(2 * rayon, 2 * rayon, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     pe.drawPixmap((2 * rayon - s.width()) / 2, (2 * rayon - s.height()) / 2, s);
   }
   return p;
@@ -85,11 +87,12 @@ QPixmap disqueAP(const QPixmap& source, int rayon) {
 // The row buttons, in their order, for the role; the card's own "Modifier" only for the cards-only role.
 QStringList boutonsCarteAP(bool cartesOnly) {
   if (cartesOnly) return {QStringLiteral("Modifier"), QStringLiteral("Carte")};
-  return {QStringLiteral("Payer"), QStringLiteral("Détail"), QStringLiteral("Parcours"), QStringLiteral("Carte")};
+  return {QStringLiteral("Payer"), QStringLiteral("Détail"), QStringLiteral("Parcours"),
+          QStringLiteral("Carte")};
 }
 QStringList boutonsTableAP(bool cartesOnly) {
   if (cartesOnly) return {QStringLiteral("Carte"), QStringLiteral("Modifier")};
-  return {QStringLiteral("Payer"),  QStringLiteral("Détail"),   QStringLiteral("Parcours"),
+  return {QStringLiteral("Payer"), QStringLiteral("Détail"),   QStringLiteral("Parcours"),
           QStringLiteral("Carte"), QStringLiteral("Modifier"), QStringLiteral("Supprimer")};
 }
 // The table's "Carte", "Modifier" and "Supprimer" are icon buttons.
@@ -109,7 +112,8 @@ QColor couleurBoutonAP(const QString& b) {
   return theme::estSombre() ? QColor(0x1E, 0x5A, 0xA8) : theme::kBleuMarque;
 }
 
-QList<QRect> rectsBoutonsAP(const QRect& zone, const QStringList& boutons, const QFontMetrics& m, bool table) {
+QList<QRect> rectsBoutonsAP(const QRect& zone, const QStringList& boutons, const QFontMetrics& m,
+                            bool table) {
   QList<QRect> r;
   int x = zone.left();
   for (const QString& b : boutons) {
@@ -129,7 +133,10 @@ void peindreBoutonsAP(QPainter* p, const QList<QRect>& rects, const QStringList&
     p->setPen(Qt::white);
     const bool occupe = occupes.contains(QString::number(rang) + QLatin1Char(':') + boutons[i]);
     const QString glyphe = glypheAP(boutons[i], table);
-    p->drawText(rects[i], Qt::AlignCenter, occupe ? QStringLiteral("…") : glyphe.isEmpty() ? boutons[i] : glyphe);
+    p->drawText(rects[i], Qt::AlignCenter,
+                occupe             ? QStringLiteral("…")
+                : glyphe.isEmpty() ? boutons[i]
+                                   : glyphe);
   }
 }
 
@@ -160,7 +167,8 @@ class DelegueApprenants : public QStyledItemDelegate {
     if (_table) {
       if (index.row() % 2 == 1) p->fillRect(option.rect, th.survol);
       if (index.column() == 0) {
-        p->drawPixmap(option.rect.left() + 6, option.rect.top() + 6, ApprenantsScreen::_apprenantAvatar(ligne, 18));
+        p->drawPixmap(option.rect.left() + 6, option.rect.top() + 6,
+                      ApprenantsScreen::_apprenantAvatar(ligne, 18));
       } else if (index.column() == 5) {
         QFont f = option.font;
         f.setPointSizeF(9);
@@ -170,8 +178,9 @@ class DelegueApprenants : public QStyledItemDelegate {
                          index.row(), true);
       } else {
         p->setPen(th.texte);
-        p->drawText(option.rect.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 16));
+        p->drawText(
+            option.rect.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 16));
       }
       p->restore();
       return;
@@ -195,15 +204,16 @@ class DelegueApprenants : public QStyledItemDelegate {
     p->setPen(th.discret);
     p->drawText(QRect(x, carte.top() + 32, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
                 option.fontMetrics.elidedText(placementAP(ligne), Qt::ElideRight, largeur));
-    p->drawText(QRect(x, carte.top() + 52, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter, texteAP(ligne, "code"));
+    p->drawText(QRect(x, carte.top() + 52, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                texteAP(ligne, "code"));
     p->drawText(QRect(x, carte.top() + 52, largeur, 20), Qt::AlignRight | Qt::AlignVCenter,
                 texteAP(ligne, "tel_tutaire"));
     QFont petit = option.font;
     petit.setPointSizeF(9);
     p->setFont(petit);
     const QStringList b = boutonsCarteAP(_ecran->_cartesOnly());
-    peindreBoutonsAP(p, rectsBoutonsAP(zoneBoutons(carte), b, QFontMetrics(petit), false), b, occupes, index.row(),
-                     false);
+    peindreBoutonsAP(p, rectsBoutonsAP(zoneBoutons(carte), b, QFontMetrics(petit), false), b, occupes,
+                     index.row(), false);
     p->restore();
   }
 
@@ -224,18 +234,25 @@ class DelegueApprenants : public QStyledItemDelegate {
     const QRect zone = _table ? option.rect : option.rect.adjusted(8, 4, -8, -4);
     QFont f = option.font;
     f.setPointSizeF(9);
-    const QStringList b = _table ? boutonsTableAP(_ecran->_cartesOnly()) : boutonsCarteAP(_ecran->_cartesOnly());
+    const QStringList b =
+        _table ? boutonsTableAP(_ecran->_cartesOnly()) : boutonsCarteAP(_ecran->_cartesOnly());
     const QList<QRect> rects = rectsBoutonsAP(zoneBoutons(zone), b, QFontMetrics(f), _table);
     for (int i = 0; i < rects.size(); ++i)
       if (rects[i].contains(pos)) {
         QMetaObject::invokeMethod(
-            _ecran, [e = QPointer(_ecran), n = b[i], r = _modele->ligne(rang)] { if (e) e->ouvrirParNom(n, r); },
+            _ecran,
+            [e = QPointer(_ecran), n = b[i], r = _modele->ligne(rang)] {
+              if (e) e->ouvrirParNom(n, r);
+            },
             Qt::QueuedConnection);
         return true;
       }
     if (!_table && !_ecran->_cartesOnly())
       QMetaObject::invokeMethod(
-          _ecran, [e = QPointer(_ecran), r = _modele->ligne(rang)] { if (e) e->ouvrirParNom(QStringLiteral("Payer"), r); },
+          _ecran,
+          [e = QPointer(_ecran), r = _modele->ligne(rang)] {
+            if (e) e->ouvrirParNom(QStringLiteral("Payer"), r);
+          },
           Qt::QueuedConnection);
     return true;
   }
@@ -262,21 +279,26 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   col->addWidget(_buildAppBar());
   col->addWidget(_buildFiltres());
 
-  _modele = new ModeleLignes(
-      QStringLiteral("id"),
-      [](const Row& r, int c, int role) -> QVariant {
-        if (role != Qt::DisplayRole) return {};
-        switch (c) {
-          case 1: return nomCompletAP(r);
-          case 2: return texteAP(r, "code");
-          case 3: return placementAP(r);
-          case 4: return texteAP(r, "tel_tutaire");
-          default: return {};
-        }
-      },
-      this,
-      {QString(), QStringLiteral("Nom complet"), QStringLiteral("Matricule"), QStringLiteral("Section / Option / Classe"),
-       QStringLiteral("Tél. tuteur"), QStringLiteral("Actions")});
+  _modele = new ModeleLignes(QStringLiteral("id"),
+                             [](const Row& r, int c, int role) -> QVariant {
+                               if (role != Qt::DisplayRole) return {};
+                               switch (c) {
+                                 case 1:
+                                   return nomCompletAP(r);
+                                 case 2:
+                                   return texteAP(r, "code");
+                                 case 3:
+                                   return placementAP(r);
+                                 case 4:
+                                   return texteAP(r, "tel_tutaire");
+                                 default:
+                                   return {};
+                               }
+                             },
+                             this,
+                             {QString(), QStringLiteral("Nom complet"), QStringLiteral("Matricule"),
+                              QStringLiteral("Section / Option / Classe"), QStringLiteral("Tél. tuteur"),
+                              QStringLiteral("Actions")});
 
   _vues = new QStackedWidget(this);
   _cartes = new QListView(_vues);
@@ -321,7 +343,8 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   _finTable->setTextVisible(false);
   colTable->addWidget(_finTable);
 
-  _vide = new QLabel(QStringLiteral("Aucun ") + Terms::etudiant().toLower() + QStringLiteral(" à afficher."), _vues);
+  _vide = new QLabel(QStringLiteral("Aucun ") + Terms::etudiant().toLower() + QStringLiteral(" à afficher."),
+                     _vues);
   _vide->setObjectName(QStringLiteral("videApprenants"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setProperty("role", "discret");
@@ -330,7 +353,8 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   _vues->addWidget(_vide);
   col->addWidget(_vues, 1);
 
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(_cartes), static_cast<QAbstractItemView*>(_table)})
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(_cartes), static_cast<QAbstractItemView*>(_table)})
     connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
 
   _voile = new QWidget(this);
@@ -369,7 +393,8 @@ QWidget* ApprenantsScreen::_buildAppBar() {
   l->addWidget(retour);
   _recherche = new QLineEdit(barre);
   _recherche->setObjectName(QStringLiteral("rechercheApprenants"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un ") + Terms::etudiant() + QStringLiteral("..."));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un ") + Terms::etudiant() +
+                                 QStringLiteral("..."));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, &ApprenantsScreen::_onSearchChanged);
   l->addWidget(_recherche, 1);
@@ -419,7 +444,8 @@ void ApprenantsScreen::basculerFiltres() {
   if (_filterShown && !_selecteur) {
     _selecteur = new SectionOptionClasseSelector(true, _section, _option, _classe, _panneauFiltres);
     _selecteur->setObjectName(QStringLiteral("selecteurFiltres_") + QString::number(_selectorGeneration));
-    connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this, &ApprenantsScreen::appliquerFiltre);
+    connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
+            &ApprenantsScreen::appliquerFiltre);
     _colonneFiltres->insertWidget(0, _selecteur);
   }
   _panneauFiltres->setVisible(_filterShown);
@@ -444,7 +470,8 @@ void ApprenantsScreen::reinitialiserFiltres() {
     _selecteur->deleteLater();
     _selecteur = new SectionOptionClasseSelector(true, {}, {}, {}, _panneauFiltres);
     _selecteur->setObjectName(QStringLiteral("selecteurFiltres_") + QString::number(_selectorGeneration));
-    connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this, &ApprenantsScreen::appliquerFiltre);
+    connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
+            &ApprenantsScreen::appliquerFiltre);
     _colonneFiltres->insertWidget(0, _selecteur);
   }
   _reinitialiser->setEnabled(false);
@@ -459,7 +486,9 @@ void ApprenantsScreen::resizeEvent(QResizeEvent* e) {
   _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
   _ajouter->raise();
   // The stack's width is known only after its layout ran.
-  QTimer::singleShot(0, this, [self = QPointer(this)] { if (self) self->afficherListe(); });
+  QTimer::singleShot(0, this, [self = QPointer(this)] {
+    if (self) self->afficherListe();
+  });
 }
 
 void ApprenantsScreen::showEvent(QShowEvent* e) {
@@ -484,23 +513,29 @@ void ApprenantsScreen::majFin() { _finTable->setVisible(_moreAvailable && !_rows
 void ApprenantsScreen::checkAndCreateProduitsTable() {
   try {
     auto& db = DatabaseService::instance();
-    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='apprenants';"))
+    if (!db.rawQuery(
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='apprenants';"))
              .isEmpty()) {
       qInfo().noquote() << QStringLiteral("La table 'apprenants' existe déjà.");
       return;
     }
-    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT");
-    for (const char* c : {"nom", "postnom", "prenom", "sexe", "lieu_naissance", "date_naissance", "classe", "section",
-                          "optiona", "nom_pere", "nom_mere", "tel_mere", "tel_pere", "tutaire", "tel_tutaire",
-                          "adresse", "photo", "idm", "id_suc", "email", "iu", "code", "date_entree", "annee_entree"})
+    QString sql =
+        QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT");
+    for (const char* c :
+         {"nom",      "postnom", "prenom",      "sexe",     "lieu_naissance", "date_naissance",
+          "classe",   "section", "optiona",     "nom_pere", "nom_mere",       "tel_mere",
+          "tel_pere", "tutaire", "tel_tutaire", "adresse",  "photo",          "idm",
+          "id_suc",   "email",   "iu",          "code",     "date_entree",    "annee_entree"})
       sql += QStringLiteral(", %1 TEXT NOT NULL DEFAULT 'no'").arg(QLatin1String(c));
     sql += QStringLiteral(
-        ", tot_frais REAL NOT NULL DEFAULT 0.00, paye REAL NOT NULL DEFAULT 0.00, ecole_provenance TEXT NOT NULL "
+        ", tot_frais REAL NOT NULL DEFAULT 0.00, paye REAL NOT NULL DEFAULT 0.00, ecole_provenance TEXT NOT "
+        "NULL "
         "DEFAULT '', status TEXT NOT NULL DEFAULT 0)");
     db.execute(sql);
     qInfo().noquote() << QStringLiteral("La table 'apprenants' a été créée avec succès.");
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'apprenants': ") + texteErreur(e);
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'apprenants': ") +
+                             texteErreur(e);
   }
 }
 
@@ -582,7 +617,8 @@ QCoro::Task<> ApprenantsScreen::_loadMore() {
 }
 
 void ApprenantsScreen::_onScroll() {
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(_cartes), static_cast<QAbstractItemView*>(_table)}) {
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(_cartes), static_cast<QAbstractItemView*>(_table)}) {
     if (!v->isVisible()) continue;
     QScrollBar* b = v->verticalScrollBar();
     if (b->value() >= b->maximum() - kMargeDefilement)
@@ -593,7 +629,8 @@ void ApprenantsScreen::_onScroll() {
 void ApprenantsScreen::_onSearchChanged(const QString&) { _minuterie->demarrer(kDelaiRechercheMs); }
 
 QList<QPair<QString, QString>> ApprenantsScreen::entreesMenu() const {
-  QList<QPair<QString, QString>> m{{QStringLiteral("Imprimer les cartes (filtre courant)"), QStringLiteral("Imprimer cartes")}};
+  QList<QPair<QString, QString>> m{
+      {QStringLiteral("Imprimer les cartes (filtre courant)"), QStringLiteral("Imprimer cartes")}};
   if (_cartesOnly()) return m;
   const QString e = Terms::etudiants();
   m << QPair{QStringLiteral("Importer les ") + e, QStringLiteral("Importer")}
@@ -672,7 +709,8 @@ void ApprenantsScreen::ouvrirParNom(const QString& nom, const Row& ligne) {
   const int rang = int(_rows.indexOf(ligne));
   const QString cle = QString::number(rang) + QLatin1Char(':') + nom;
   auto marquer = [this, cle](bool oui) {
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(_cartes), static_cast<QAbstractItemView*>(_table)}) {
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(_cartes), static_cast<QAbstractItemView*>(_table)}) {
       auto* d = static_cast<DelegueApprenants*>(v->itemDelegate());
       if (oui)
         d->occupes.insert(cle);
@@ -684,8 +722,8 @@ void ApprenantsScreen::ouvrirParNom(const QString& nom, const Row& ligne) {
   marquer(true);
   QPointer<ApprenantsScreen> self(this);
   lancerTache(
-      [](QPointer<ApprenantsScreen> self, QPointer<Navigateur> nav, QString page, QVariantMap args, bool payer,
-         std::function<void(bool)> marquer) -> QCoro::Task<> {
+      [](QPointer<ApprenantsScreen> self, QPointer<Navigateur> nav, QString page, QVariantMap args,
+         bool payer, std::function<void(bool)> marquer) -> QCoro::Task<> {
         co_await attentePage::pousserEtAttendre(nav, page, args);
         if (!self) co_return;
         marquer(false);
@@ -748,7 +786,8 @@ QCoro::Task<> ApprenantsScreen::envoiApprenants1(QString code) {
     QJsonArray a;
     for (const Row& r : lignes) a.append(QJsonObject::fromVariantMap(r));
     ChampsFormulaire champs;
-    champs.append({QStringLiteral("apprenants"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact))});
+    champs.append(
+        {QStringLiteral("apprenants"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact))});
     champs.append({QStringLiteral("idm"), idm});
     champs.append({QStringLiteral("idsuc"), idsuc});
     ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
@@ -794,7 +833,8 @@ QDialog* ApprenantsScreen::showMyModal(const QString& message) {
 ApprenantsScreen::SourceAvatar ApprenantsScreen::sourceAvatar(const Row& ligne) {
   if (!texteAP(ligne, "photo_url").isEmpty()) return SourceAvatar::reseau;
   const QString photo = texteAP(ligne, "photo");
-  if (!photo.isEmpty() && photo != QLatin1String("no") && QFileInfo(photo).isFile()) return SourceAvatar::fichier;
+  if (!photo.isEmpty() && photo != QLatin1String("no") && QFileInfo(photo).isFile())
+    return SourceAvatar::fichier;
   return SourceAvatar::initiales;
 }
 
@@ -829,8 +869,11 @@ QPixmap ApprenantsScreen::_apprenantAvatar(const Row& ligne, int radius) {
       }
       break;
     }
-    case SourceAvatar::fichier: image.load(texteAP(ligne, "photo")); break;
-    case SourceAvatar::initiales: break;
+    case SourceAvatar::fichier:
+      image.load(texteAP(ligne, "photo"));
+      break;
+    case SourceAvatar::initiales:
+      break;
   }
   if (!image.isNull()) return disqueAP(image, radius);
   QPixmap p(2 * radius, 2 * radius);

@@ -103,8 +103,8 @@ class ApprenantsScreen : public QWidget {
   QDialog* showListeDialog();
   QCoro::Task<> _openListeReport(QString option, QString section, QString classe);
   QCoro::Task<> showNouveauxInscritsDialog();
-  QCoro::Task<> _openNouveauxInscritsReport(QString anneeCode, QString anneeNom, QString classe, QString option,
-                                            QString section);
+  QCoro::Task<> _openNouveauxInscritsReport(QString anneeCode, QString anneeNom, QString classe,
+                                            QString option, QString section);
   static QString _nomTri(const Row& ligne);
   // The bytes of the last report built (tests read them back) and its base name.
   QByteArray dernierPdf() const { return _dernierPdf; }

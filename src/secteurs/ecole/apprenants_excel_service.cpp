@@ -20,10 +20,23 @@
 const QString ApprenantsExcelService::kEndpoint = QStringLiteral("/meruva/mob/api_import_apprenants.php");
 
 namespace {
-const char* const kEntetesAES[] = {"Nom",     "Postnom",     "Prenom",  "Sexe",          "Lieu Naissance",
-                                   "Date Naissance", "Nom Père", "Nom Mère", "Tel Père", "Tel Mère",
-                                   "Tutaire", "Tel Tutaire", "Adresse", "Email",         "Date Entrée",
-                                   "Année Entrée",   "École de provenance"};
+const char* const kEntetesAES[] = {"Nom",
+                                   "Postnom",
+                                   "Prenom",
+                                   "Sexe",
+                                   "Lieu Naissance",
+                                   "Date Naissance",
+                                   "Nom Père",
+                                   "Nom Mère",
+                                   "Tel Père",
+                                   "Tel Mère",
+                                   "Tutaire",
+                                   "Tel Tutaire",
+                                   "Adresse",
+                                   "Email",
+                                   "Date Entrée",
+                                   "Année Entrée",
+                                   "École de provenance"};
 
 QString cleDoublonAES(const QVariant& nom, const QVariant& postnom, const QVariant& prenom) {
   // An absent part counts as empty, and so does the column default "no".
@@ -46,15 +59,13 @@ ApprenantsExcelService::ApprenantsExcelService(Notifieur notifieur) : _notifieur
 }
 
 const QStringList& ApprenantsExcelService::cles() {
-  static const QStringList c{QStringLiteral("nom"),           QStringLiteral("postnom"),
-                             QStringLiteral("prenom"),        QStringLiteral("sexe"),
-                             QStringLiteral("lieu_naissance"), QStringLiteral("date_naissance"),
-                             QStringLiteral("nom_pere"),      QStringLiteral("nom_mere"),
-                             QStringLiteral("tel_pere"),      QStringLiteral("tel_mere"),
-                             QStringLiteral("tutaire"),       QStringLiteral("tel_tutaire"),
-                             QStringLiteral("adresse"),       QStringLiteral("email"),
-                             QStringLiteral("date_entree"),   QStringLiteral("annee_entree"),
-                             QStringLiteral("ecole_provenance")};
+  static const QStringList c{
+      QStringLiteral("nom"),          QStringLiteral("postnom"),         QStringLiteral("prenom"),
+      QStringLiteral("sexe"),         QStringLiteral("lieu_naissance"),  QStringLiteral("date_naissance"),
+      QStringLiteral("nom_pere"),     QStringLiteral("nom_mere"),        QStringLiteral("tel_pere"),
+      QStringLiteral("tel_mere"),     QStringLiteral("tutaire"),         QStringLiteral("tel_tutaire"),
+      QStringLiteral("adresse"),      QStringLiteral("email"),           QStringLiteral("date_entree"),
+      QStringLiteral("annee_entree"), QStringLiteral("ecole_provenance")};
   return c;
 }
 
@@ -64,22 +75,24 @@ QList<QStringList> ApprenantsExcelService::modeleRows() {
   for (const char* e : kEntetesAES) entete << QString::fromUtf8(e);
   r << entete;
   static const char* const kNoms[][4] = {
-      {"Kabamba", "Mutombo", "Jean", "M"},     {"Mbuyi", "Kalala", "Grâce", "F"},
-      {"Ilunga", "Ngoy", "Patrick", "M"},      {"Mwamba", "Kasongo", "Esther", "F"},
-      {"Tshibangu", "Mukendi", "David", "M"},  {"Nsimba", "Lukusa", "Ruth", "F"},
-      {"Kapinga", "Banza", "Sarah", "F"},      {"Lumbala", "Kabeya", "Joseph", "M"},
-      {"Ngalula", "Mbala", "Rachel", "F"},     {"Kazadi", "Tshimanga", "Daniel", "M"},
-      {"Mujinga", "Kanku", "Naomie", "F"},     {"Kalonji", "Mpoyi", "Samuel", "M"},
-      {"Kabedi", "Ntumba", "Déborah", "F"},    {"Mulumba", "Kabasele", "Emmanuel", "M"},
-      {"Ngoyi", "Kabongo", "Miriam", "F"},     {"Mukuna", "Lubaya", "Christian", "M"},
-      {"Mbombo", "Tshilumba", "Anne", "F"},    {"Kayembe", "Mulamba", "Pierre", "M"},
-      {"Bilonda", "Kalombo", "Josée", "F"},    {"Tshiala", "Mukadi", "Élie", "M"}};
+      {"Kabamba", "Mutombo", "Jean", "M"},    {"Mbuyi", "Kalala", "Grâce", "F"},
+      {"Ilunga", "Ngoy", "Patrick", "M"},     {"Mwamba", "Kasongo", "Esther", "F"},
+      {"Tshibangu", "Mukendi", "David", "M"}, {"Nsimba", "Lukusa", "Ruth", "F"},
+      {"Kapinga", "Banza", "Sarah", "F"},     {"Lumbala", "Kabeya", "Joseph", "M"},
+      {"Ngalula", "Mbala", "Rachel", "F"},    {"Kazadi", "Tshimanga", "Daniel", "M"},
+      {"Mujinga", "Kanku", "Naomie", "F"},    {"Kalonji", "Mpoyi", "Samuel", "M"},
+      {"Kabedi", "Ntumba", "Déborah", "F"},   {"Mulumba", "Kabasele", "Emmanuel", "M"},
+      {"Ngoyi", "Kabongo", "Miriam", "F"},    {"Mukuna", "Lubaya", "Christian", "M"},
+      {"Mbombo", "Tshilumba", "Anne", "F"},   {"Kayembe", "Mulamba", "Pierre", "M"},
+      {"Bilonda", "Kalombo", "Josée", "F"},   {"Tshiala", "Mukadi", "Élie", "M"}};
   for (int i = 0; i < 20; ++i) {
     const QString jour = QString::number(1 + i % 28), mois = QString::number(1 + i % 12);
     // The three accepted date forms, in turn.
-    const QString naissance = i % 3 == 0   ? jour + QLatin1Char('/') + mois + QStringLiteral("/2012")
-                              : i % 3 == 1 ? jour + QLatin1Char('-') + mois + QStringLiteral("-2013")
-                                           : QStringLiteral("2014-%1-%2").arg(mois, 2, QLatin1Char('0')).arg(jour, 2, QLatin1Char('0'));
+    const QString naissance =
+        i % 3 == 0 ? jour + QLatin1Char('/') + mois + QStringLiteral("/2012")
+        : i % 3 == 1
+            ? jour + QLatin1Char('-') + mois + QStringLiteral("-2013")
+            : QStringLiteral("2014-%1-%2").arg(mois, 2, QLatin1Char('0')).arg(jour, 2, QLatin1Char('0'));
     const QString tel = QStringLiteral("08%1").arg(10000000 + i * 7919, 8, 10, QLatin1Char('0'));
     r << QStringList{QString::fromUtf8(kNoms[i][0]),
                      QString::fromUtf8(kNoms[i][1]),
@@ -125,7 +138,8 @@ Rows ApprenantsExcelService::parser(const QList<QStringList>& rows) {
     for (int c = 0; c < kColonnes; ++c) {
       const QString v = c < cellules.size() ? cellules.at(c).trimmed() : QString();
       const QString& cle = cles().at(c);
-      ligne.insert(cle, cle == QLatin1String("date_naissance") || cle == QLatin1String("date_entree") ? _date(v) : v);
+      ligne.insert(
+          cle, cle == QLatin1String("date_naissance") || cle == QLatin1String("date_entree") ? _date(v) : v);
     }
     r.append(ligne);
   }
@@ -146,7 +160,8 @@ QString ApprenantsExcelService::_date(const QString& texte) {
   if (entier.match(t).hasMatch()) {
     bool ok = false;
     const qint64 n = t.toLongLong(&ok);
-    if (ok && n >= 20000 && n <= 80000) return QDate(1899, 12, 30).addDays(n).toString(QStringLiteral("yyyy-MM-dd"));
+    if (ok && n >= 20000 && n <= 80000)
+      return QDate(1899, 12, 30).addDays(n).toString(QStringLiteral("yyyy-MM-dd"));
   }
   static const QRegularExpression amj(QStringLiteral("^(\\d{4})[/.-](\\d{1,2})[/.-](\\d{1,2})"));
   if (const auto m = amj.match(t); m.hasMatch())
@@ -160,8 +175,9 @@ QString ApprenantsExcelService::_date(const QString& texte) {
 }
 
 QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importer(Rows rows, QString classe,
-                                                                             Progression progression,
-                                                                             QString optiona, QString section) {
+                                                                               Progression progression,
+                                                                               QString optiona,
+                                                                               QString section) {
   if (!progression) progression = [](int, int) {};
   if (PreferencesStore::instance().texte(QStringLiteral("internet_only")) == QLatin1String("oui"))
     co_return co_await importerEnLigne(std::move(rows), classe, progression, optiona, section);
@@ -187,8 +203,10 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerEn
     champs.append({QStringLiteral("classe"), classe});
     champs.append({QStringLiteral("section"), section});
     champs.append({QStringLiteral("optiona"), optiona});
-    champs.append({QStringLiteral("data"), QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))});
-    ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kEndpoint, std::move(champs), kDelaiLotMs);
+    champs.append(
+        {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))});
+    ReponseServeur rep =
+        co_await ServeurClient::instance().postFormulaire(kEndpoint, std::move(champs), kDelaiLotMs);
     // A lot the server did not take counts in neither figure.
     if (rep.lireJson() && serveur::status(rep.json)) {
       r.imported += entierAES(rep.json.value(QStringLiteral("imported")));
@@ -199,8 +217,10 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerEn
   co_return r;
 }
 
-QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerLocal(
-    Rows rows, QString classe, Progression progression, QString optiona, QString section) {
+QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerLocal(Rows rows, QString classe,
+                                                                                    Progression progression,
+                                                                                    QString optiona,
+                                                                                    QString section) {
   auto& p = PreferencesStore::instance();
   const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
   auto& db = DatabaseService::instance();
@@ -208,7 +228,8 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerLo
   // Without the known pupils the duplicate check would be off: the whole file would come in again.
   QSet<QString> connues, codes;
   try {
-    for (const Row& a : db.rawQuery(QStringLiteral("SELECT nom, postnom, prenom, code FROM apprenants WHERE idm=?"), {idm})) {
+    for (const Row& a : db.rawQuery(
+             QStringLiteral("SELECT nom, postnom, prenom, code FROM apprenants WHERE idm=?"), {idm})) {
       connues.insert(cleDoublonAES(a.value(QStringLiteral("nom")), a.value(QStringLiteral("postnom")),
                                    a.value(QStringLiteral("prenom"))));
       codes.insert(a.value(QStringLiteral("code")).toString());
@@ -227,13 +248,15 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerLo
     QSet<QString> connuesLot = connues, codesLot = codes;
     for (int i = debut; i < fin; ++i) {
       const Row& src = rows.at(i);
-      const QString nom = src.value(QStringLiteral("nom")).toString(), prenom = src.value(QStringLiteral("prenom")).toString();
+      const QString nom = src.value(QStringLiteral("nom")).toString(),
+                    prenom = src.value(QStringLiteral("prenom")).toString();
       if (nom.trimmed().isEmpty() && prenom.trimmed().isEmpty()) {
         ++ignores;
         continue;
       }
-      const QString cle = cleDoublonAES(src.value(QStringLiteral("nom")), src.value(QStringLiteral("postnom")),
-                                        src.value(QStringLiteral("prenom")));
+      const QString cle =
+          cleDoublonAES(src.value(QStringLiteral("nom")), src.value(QStringLiteral("postnom")),
+                        src.value(QStringLiteral("prenom")));
       if (connuesLot.contains(cle)) {
         ++ignores;
         continue;
@@ -277,7 +300,10 @@ QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importerLo
     co_await attendreTantQueVit(&db, std::chrono::milliseconds(0));
   }
   _inscriptions.refresh();
-  for (const Row& l : inseres) {
+  for (qsizetype i = 0; i < inseres.size(); ++i) {
+    const Row& l = inseres.at(i);
+    // Local enrolments answer at once: the window gets its turn now and then.
+    if (i % 100 == 99) co_await attendreTantQueVit(&db, std::chrono::milliseconds(0));
     try {
       co_await _inscriptions.assurerInscriptionCourante(l);
     } catch (const std::exception&) {

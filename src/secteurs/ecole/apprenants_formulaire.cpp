@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QCompleter>
-#include <QKeyEvent>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -105,8 +105,8 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   poignee->setFixedSize(48, 5);
   col->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* entete = new QHBoxLayout;
-  auto* titre = new QLabel(_edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter un ") + Terms::etudiantMin(),
-                           this);
+  auto* titre = new QLabel(
+      _edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter un ") + Terms::etudiantMin(), this);
   titre->setObjectName(QStringLiteral("titreFormulaire"));
   titre->setProperty("role", "titre");
   entete->addWidget(titre, 1);
@@ -127,9 +127,9 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   auto* form = new QVBoxLayout(corps);
   form->setSpacing(6);
 
-  _avatar = new PhotoPickerAvatar(texteFA(_ligne, "photo_url"), texteFA(_ligne, "photo"),
-                                  ApprenantsScreen::initialesApprenant(_ligne), 46,
-                                  [this](const QString& f) { _photoChoisie = f; }, corps);
+  _avatar = new PhotoPickerAvatar(
+      texteFA(_ligne, "photo_url"), texteFA(_ligne, "photo"), ApprenantsScreen::initialesApprenant(_ligne),
+      46, [this](const QString& f) { _photoChoisie = f; }, corps);
   _avatar->setObjectName(QStringLiteral("photoApprenant"));
   form->addWidget(_avatar, 0, Qt::AlignHCenter);
   auto* legende = new QLabel(QStringLiteral("Touchez pour ajouter / modifier la photo"), corps);
@@ -147,8 +147,8 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
     form->addWidget(e);
     if (colonne == QLatin1String("code")) {
       // The class placement comes right after the matricule.
-      _selecteur = new SectionOptionClasseSelector(true, texteFA(_ligne, "section"), texteFA(_ligne, "optiona"),
-                                                   texteFA(_ligne, "classe"), corps);
+      _selecteur = new SectionOptionClasseSelector(
+          true, texteFA(_ligne, "section"), texteFA(_ligne, "optiona"), texteFA(_ligne, "classe"), corps);
       _selecteur->setObjectName(QStringLiteral("selecteurFormulaire"));
       for (const char* n : {"section", "optiona", "classe"}) {
         auto* cache = ajouterChamp(QString::fromLatin1(n), QString(), true);
@@ -165,7 +165,8 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   }
   QLineEdit* provenance = _champs.value(QStringLiteral("ecole_provenance"));
   provenance->setPlaceholderText(QStringLiteral("École d'où vient l'élève"));
-  auto* suggestions = new QCompleter(registre ? registre->suggestionsProvenance() : QStringList(), provenance);
+  auto* suggestions =
+      new QCompleter(registre ? registre->suggestionsProvenance() : QStringList(), provenance);
   suggestions->setCaseSensitivity(Qt::CaseInsensitive);
   suggestions->setFilterMode(Qt::MatchContains);
   provenance->setCompleter(suggestions);
@@ -174,8 +175,8 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   _champs.value(QStringLiteral("tot_frais"))->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
   // Read-only fields open their choosers on a click.
-  for (const QString& c : {QStringLiteral("sexe"), QStringLiteral("date_naissance"), QStringLiteral("date_entree"),
-                           QStringLiteral("annee_entree")})
+  for (const QString& c : {QStringLiteral("sexe"), QStringLiteral("date_naissance"),
+                           QStringLiteral("date_entree"), QStringLiteral("annee_entree")})
     _champs.value(c)->installEventFilter(this);
 
   // Starting values: the row as stored, or a new pupil's.
@@ -228,7 +229,8 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   }
 }
 
-QLineEdit* FormulaireApprenant::ajouterChamp(const QString& colonne, const QString& libelle, bool lectureSeule) {
+QLineEdit* FormulaireApprenant::ajouterChamp(const QString& colonne, const QString& libelle,
+                                             bool lectureSeule) {
   auto* e = new QLineEdit(this);
   e->setObjectName(QStringLiteral("champ_") + colonne);
   e->setReadOnly(lectureSeule);
@@ -295,10 +297,9 @@ QCoro::Task<> FormulaireApprenant::choisirDate(QString colonne) {
   QPointer<FormulaireApprenant> self(this);
   const bool naissance = colonne == QLatin1String("date_naissance");
   const QDate aujourdhui = horloge::maintenant().date();
-  const auto d = co_await dialogueDate::choisir(this, naissance ? QStringLiteral("Date de naissance")
-                                                                : QStringLiteral("Date d'entrée"),
-                                                aujourdhui, QDate(1900, 1, 1),
-                                                naissance ? aujourdhui : QDate(2101, 1, 1));
+  const auto d = co_await dialogueDate::choisir(
+      this, naissance ? QStringLiteral("Date de naissance") : QStringLiteral("Date d'entrée"), aujourdhui,
+      QDate(1900, 1, 1), naissance ? aujourdhui : QDate(2101, 1, 1));
   if (!self || !d) co_return;
   _champs.value(colonne)->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
 }
@@ -355,8 +356,8 @@ QCoro::Task<> FormulaireApprenant::choisirAnneeEntree() {
 
 std::optional<Row> FormulaireApprenant::valeurs() {
   const auto t = [this](const char* c) { return _champs.value(QString::fromLatin1(c))->text(); };
-  for (const char* c : {"nom", "prenom", "sexe", "date_naissance", "classe", "section", "optiona", "annee_entree",
-                        "adresse", "date_entree", "tel_tutaire", "tutaire"})
+  for (const char* c : {"nom", "prenom", "sexe", "date_naissance", "classe", "section", "optiona",
+                        "annee_entree", "adresse", "date_entree", "tel_tutaire", "tutaire"})
     if (t(c).isEmpty()) {
       if (_registre) _registre->showMyModal(QStringLiteral("Veuillez remplir les champs obligatoires."));
       return std::nullopt;
@@ -364,7 +365,8 @@ std::optional<Row> FormulaireApprenant::valeurs() {
   Row v;
   for (const ChampFA& c : kChampsFA) {
     const QString col = QString::fromLatin1(c.colonne);
-    if (col != QLatin1String("tot_frais") && col != QLatin1String("paye")) v.insert(col, _champs.value(col)->text());
+    if (col != QLatin1String("tot_frais") && col != QLatin1String("paye"))
+      v.insert(col, _champs.value(col)->text());
   }
   for (const char* n : {"section", "optiona", "classe"}) v.insert(QString::fromLatin1(n), t(n));
   for (const char* n : {"tot_frais", "paye"}) {
@@ -391,8 +393,8 @@ QCoro::Task<> FormulaireApprenant::enregistrer() {
   std::optional<Row> lues = valeurs();
   if (!lues) co_return;
   Row v = *lues;
-  const bool online = PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non")) ==
-                      QLatin1String("oui");
+  const bool online = PreferencesStore::instance().texte(QStringLiteral("internet_only"),
+                                                         QStringLiteral("non")) == QLatin1String("oui");
   QString matricule = v.value(QStringLiteral("code")).toString();
   _enregistrement = true;
   _enregistrer->setEnabled(false);
@@ -417,7 +419,8 @@ QCoro::Task<> FormulaireApprenant::enregistrer() {
       else
         photo = ApprenantsScreen::_persistApprenantPhoto(_photoChoisie);
     } catch (const std::exception& e) {
-      if (registre) BarreMessage::montrer(registre, QStringLiteral("Photo non enregistrée : ") + texteErreur(e));
+      if (registre)
+        BarreMessage::montrer(registre, QStringLiteral("Photo non enregistrée : ") + texteErreur(e));
     }
     if (!self) co_return;
   }
@@ -475,7 +478,9 @@ FormulaireApprenant* ApprenantsScreen::showApprenantDialog(std::optional<Row> ap
   return f;
 }
 
-QString ApprenantsScreen::_genMatricule() { return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")); }
+QString ApprenantsScreen::_genMatricule() {
+  return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss"));
+}
 
 QStringList ApprenantsScreen::suggestionsProvenance() const {
   QSet<QString> vus;
@@ -499,9 +504,10 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
     co_await db.database();
     if (isUpdate) {
       const QVariant id = row.value(QStringLiteral("id"));
-      if (!db.rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE idm=? AND id_suc=? AND status='0' AND code=? "
-                                      "AND id<>? LIMIT 1"),
-                       {idm, idsuc, row.value(QStringLiteral("code")), id})
+      if (!db.rawQuery(
+                 QStringLiteral("SELECT 1 FROM apprenants WHERE idm=? AND id_suc=? AND status='0' AND code=? "
+                                "AND id<>? LIMIT 1"),
+                 {idm, idsuc, row.value(QStringLiteral("code")), id})
                .isEmpty()) {
         showMyModal(QStringLiteral("Le code existe déjà."));
         co_return false;
@@ -513,12 +519,14 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
       db.update(QStringLiteral("apprenants"), valeurs, QStringLiteral("id=?"), {id});
       message = Terms::etudiant() + QStringLiteral(" modifié avec succès!");
     } else {
-      if (!db.rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE idm=? AND id_suc=? AND status='0' AND nom=? "
-                                      "AND postnom=? AND prenom=? LIMIT 1"),
-                       {idm, idsuc, row.value(QStringLiteral("nom")), row.value(QStringLiteral("postnom")),
-                        row.value(QStringLiteral("prenom"))})
+      if (!db.rawQuery(
+                 QStringLiteral("SELECT 1 FROM apprenants WHERE idm=? AND id_suc=? AND status='0' AND nom=? "
+                                "AND postnom=? AND prenom=? LIMIT 1"),
+                 {idm, idsuc, row.value(QStringLiteral("nom")), row.value(QStringLiteral("postnom")),
+                  row.value(QStringLiteral("prenom"))})
                .isEmpty()) {
-        showMyModal(QStringLiteral("Un ") + Terms::etudiantMin() + QStringLiteral(" avec ces informations existe déjà."));
+        showMyModal(QStringLiteral("Un ") + Terms::etudiantMin() +
+                    QStringLiteral(" avec ces informations existe déjà."));
         co_return false;
       }
       row.insert(QStringLiteral("idm"), idm);
@@ -558,8 +566,8 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
 }
 
 QString ApprenantsScreen::_persistApprenantPhoto(const QString& fichier) {
-  const QString dossier =
-      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/images_apprenants");
+  const QString dossier = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                          QStringLiteral("/images_apprenants");
   if (!QDir().mkpath(dossier)) throw ErreurMeruva(QStringLiteral("Dossier des photos inaccessible."));
   const QString copie =
       dossier + QStringLiteral("/apr_") + QString::number(horloge::epochMs()) + QStringLiteral(".jpg");
@@ -580,7 +588,8 @@ QDialog* ApprenantsScreen::_confirmDeleteApprenant(const Row& row) {
   t->setProperty("role", "titre");
   l->addWidget(t);
   l->addWidget(new QLabel(
-      QStringLiteral("Êtes-vous sûr de vouloir supprimer cet ") + Terms::etudiantMin() + QStringLiteral(" ?"), d));
+      QStringLiteral("Êtes-vous sûr de vouloir supprimer cet ") + Terms::etudiantMin() + QStringLiteral(" ?"),
+      d));
   auto* b = new QHBoxLayout;
   b->addStretch(1);
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
@@ -617,7 +626,8 @@ QCoro::Task<> ApprenantsScreen::deleteApprenant(QString id, QString code) {
   if (role != QLatin1String("Admin")) {
     BarreMessage::montrer(
         this,
-        QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."),
+        QStringLiteral(
+            "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."),
         4000);
     co_return;
   }

@@ -10,8 +10,8 @@
 
 #include "core/erreur.h"
 #include "core/preferences_store.h"
-#include "core/taches.h"
 #include "core/sector_terms.h"
+#include "core/taches.h"
 #include "rapports/rapport_genere.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
@@ -81,7 +81,9 @@ QDialog* ApprenantsScreen::showListeDialog() {
   auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, d);
   sel->setObjectName(QStringLiteral("selecteurListe"));
   connect(sel, &SectionOptionClasseSelector::selectionChangee, d,
-          [choix](const QString& s, const QString& o, const QString& c) { *choix = {s, o, c}; });
+          [choix](const QString& s, const QString& o, const QString& c) {
+            *choix = {s, o, c};
+          });
   d->layout()->addWidget(sel);
   auto* rechercher = new QPushButton(QStringLiteral("RECHERCHER"), d);
   rechercher->setObjectName(QStringLiteral("rechercher"));
@@ -137,8 +139,8 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
   }
   if (!self) co_return;
   if (annees.isEmpty()) {
-    BarreMessage::montrer(this, QStringLiteral("Aucune ") + Terms::anneeScolaire().toLower() +
-                                    QStringLiteral(" enregistrée."));
+    BarreMessage::montrer(
+        this, QStringLiteral("Aucune ") + Terms::anneeScolaire().toLower() + QStringLiteral(" enregistrée."));
     co_return;
   }
   QString choisie = texteAR(annees.first(), "code");
@@ -163,7 +165,9 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
   auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, d);
   sel->setObjectName(QStringLiteral("selecteurNouveaux"));
   connect(sel, &SectionOptionClasseSelector::selectionChangee, d,
-          [choix](const QString& s, const QString& o, const QString& c) { *choix = {s, o, c}; });
+          [choix](const QString& s, const QString& o, const QString& c) {
+            *choix = {s, o, c};
+          });
   d->layout()->addWidget(sel);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
@@ -194,8 +198,8 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
   d->open();
 }
 
-QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, QString anneeNom, QString classe,
-                                                            QString option, QString section) {
+QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, QString anneeNom,
+                                                            QString classe, QString option, QString section) {
   QPointer<ApprenantsScreen> self(this);
   QPointer<QDialog> chargement = _showPdfLoader(this);
   QByteArray pdf;

@@ -17,14 +17,15 @@ std::unique_ptr<DocumentPdf> document(const QString& titre, bool paysage) {
   return rapportPdf::document(titre, QStringLiteral("MERUVA par Quovane  -  Page %1/%2"), paysage);
 }
 
-std::unique_ptr<BlocPdf> _pdfTitleBar(const QString& entreprise, const QString& succursale, const QString& titre) {
+std::unique_ptr<BlocPdf> _pdfTitleBar(const QString& entreprise, const QString& succursale,
+                                      const QString& titre) {
   return rapportPdf::barreTitre(entreprise, succursale, titre);
 }
 
 std::unique_ptr<BlocPdf> _pdfInfoBlock(const Paires& paires) { return rapportPdf::infos(paires); }
 
-std::unique_ptr<BlocPdf> _pdfTable(const QList<QStringList>& rows, const QStringList& headers, double fontSize,
-                                   const QHash<int, Alignement>& cellAlignments,
+std::unique_ptr<BlocPdf> _pdfTable(const QList<QStringList>& rows, const QStringList& headers,
+                                   double fontSize, const QHash<int, Alignement>& cellAlignments,
                                    const QHash<int, double>& columnWidths) {
   QList<rapportPdf::ColonneRapport> colonnes;
   for (int i = 0; i < headers.size(); ++i)
@@ -84,14 +85,15 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteListe& entete, int
                    texteBE(r, "prenom"), texteBE(r, "sexe"), texteBE(r, "tel_tutaire")});
   const QString titre = QStringLiteral("Liste des ") + Terms::etudiants();
   auto doc = document(titre);
-  doc->ajouterBloc(_pdfTitleBar(p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")), titre));
+  doc->ajouterBloc(
+      _pdfTitleBar(p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")), titre));
   // As the list has always counted: only "M" and "F" make up the head count.
   doc->ajouterBloc(_pdfInfoBlock(infosListeBE(entete, g, f, g + f)));
-  doc->ajouterBloc(_pdfTable(lignes,
-                             {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"),
-                              QStringLiteral("Postnom"), QStringLiteral("Prénom"), QStringLiteral("Genre"),
-                              QStringLiteral("Contact Tuteur")},
-                             7, {}, {{0, 0.5}, {1, 1.2}, {2, 1.5}, {3, 1.5}, {4, 1.5}, {5, 0.8}, {6, 1.5}}));
+  doc->ajouterBloc(_pdfTable(
+      lignes,
+      {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"), QStringLiteral("Postnom"),
+       QStringLiteral("Prénom"), QStringLiteral("Genre"), QStringLiteral("Contact Tuteur")},
+      7, {}, {{0, 0.5}, {1, 1.2}, {2, 1.5}, {3, 1.5}, {4, 1.5}, {5, 0.8}, {6, 1.5}}));
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
   return octets;
@@ -110,14 +112,15 @@ QByteArray nouveauxInscritsPdf(const Rows& rows, const Rows& classes, const Ente
   }
   const QString titre = QStringLiteral("Liste des nouveaux inscrits - ") + entete.annee;
   auto doc = document(titre, true);
-  doc->ajouterBloc(_pdfTitleBar(p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")), titre));
+  doc->ajouterBloc(
+      _pdfTitleBar(p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")), titre));
   doc->ajouterBloc(_pdfInfoBlock(infosListeBE(entete, g, f, int(rows.size()))));
-  doc->ajouterBloc(_pdfTable(lignes,
-                             {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"),
-                              QStringLiteral("Postnom"), QStringLiteral("Prénom"), QStringLiteral("Genre"),
-                              QStringLiteral("Naissance"), QStringLiteral("Date entrée"), QStringLiteral("Classe"),
-                              QStringLiteral("Contact Tuteur")},
-                             7));
+  doc->ajouterBloc(_pdfTable(
+      lignes,
+      {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"), QStringLiteral("Postnom"),
+       QStringLiteral("Prénom"), QStringLiteral("Genre"), QStringLiteral("Naissance"),
+       QStringLiteral("Date entrée"), QStringLiteral("Classe"), QStringLiteral("Contact Tuteur")},
+      7));
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
   return octets;

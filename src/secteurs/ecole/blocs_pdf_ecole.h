@@ -20,11 +20,12 @@ using Paires = QList<QPair<QString, QString>>;
 enum class Alignement { gauche, droite };
 
 std::unique_ptr<DocumentPdf> document(const QString& titre, bool paysage = false);
-std::unique_ptr<BlocPdf> _pdfTitleBar(const QString& entreprise, const QString& succursale, const QString& titre);
+std::unique_ptr<BlocPdf> _pdfTitleBar(const QString& entreprise, const QString& succursale,
+                                      const QString& titre);
 std::unique_ptr<BlocPdf> _pdfInfoBlock(const Paires& paires);
 // Columns without a width factor share what is left equally (factor 1).
-std::unique_ptr<BlocPdf> _pdfTable(const QList<QStringList>& rows, const QStringList& headers, double fontSize,
-                                   const QHash<int, Alignement>& cellAlignments = {},
+std::unique_ptr<BlocPdf> _pdfTable(const QList<QStringList>& rows, const QStringList& headers,
+                                   double fontSize, const QHash<int, Alignement>& cellAlignments = {},
                                    const QHash<int, double>& columnWidths = {});
 std::unique_ptr<BlocPdf> _pdfTotals(const Paires& paires);
 

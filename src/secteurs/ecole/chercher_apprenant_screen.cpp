@@ -188,9 +188,9 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
 
-  const QString nom = (texteCA(r, "nom") + QLatin1Char(' ') + texteCA(r, "postnom") + QLatin1Char(' ') +
-                       texteCA(r, "prenom"))
-                          .simplified();
+  const QString nom =
+      (texteCA(r, "nom") + QLatin1Char(' ') + texteCA(r, "postnom") + QLatin1Char(' ') + texteCA(r, "prenom"))
+          .simplified();
   auto* identite = new QFrame(w);
   identite->setProperty("role", "carte");
   auto* li = new QHBoxLayout(identite);
@@ -221,11 +221,15 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   QVBoxLayout* corps = nullptr;
   auto* academique = carteCA(QStringLiteral("🎓"), QStringLiteral("Informations académiques"), w, &corps);
   academique->setObjectName(QStringLiteral("carteAcademique"));
-  if (!texteCA(r, "section").isEmpty()) ligneCA(corps, QStringLiteral("Section"), texteCA(r, "section"), QStringLiteral("section"));
-  if (!texteCA(r, "classe").isEmpty()) ligneCA(corps, QStringLiteral("Classe"), texteCA(r, "classe"), QStringLiteral("classe"));
-  if (renseigneCA(texteCA(r, "optiona"))) ligneCA(corps, QStringLiteral("Option"), texteCA(r, "optiona"), QStringLiteral("option"));
+  if (!texteCA(r, "section").isEmpty())
+    ligneCA(corps, QStringLiteral("Section"), texteCA(r, "section"), QStringLiteral("section"));
+  if (!texteCA(r, "classe").isEmpty())
+    ligneCA(corps, QStringLiteral("Classe"), texteCA(r, "classe"), QStringLiteral("classe"));
+  if (renseigneCA(texteCA(r, "optiona")))
+    ligneCA(corps, QStringLiteral("Option"), texteCA(r, "optiona"), QStringLiteral("option"));
   if (renseigneCA(texteCA(r, "date_naissance")))
-    ligneCA(corps, QStringLiteral("Date de naissance"), texteCA(r, "date_naissance"), QStringLiteral("naissance"));
+    ligneCA(corps, QStringLiteral("Date de naissance"), texteCA(r, "date_naissance"),
+            QStringLiteral("naissance"));
   l->addWidget(academique);
 
   if (renseigneCA(texteCA(r, "tutaire"))) {

@@ -54,7 +54,9 @@ QString texteIA(const Row& r, const char* cle) { return r.value(QString::fromLat
 }  // namespace
 
 void ImportApprenantsScreen::setChoixFichier(ChoisirFichier f) { choixFichierIA() = std::move(f); }
-void ImportApprenantsScreen::setChoixEnregistrement(ChoisirEnregistrement f) { choixEnregistrementIA() = std::move(f); }
+void ImportApprenantsScreen::setChoixEnregistrement(ChoisirEnregistrement f) {
+  choixEnregistrementIA() = std::move(f);
+}
 
 ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ImportApprenantsScreen"));
@@ -155,7 +157,8 @@ void ImportApprenantsScreen::_telechargerModele() {
   try {
     QSaveFile f(chemin);
     if (!f.open(QIODevice::WriteOnly)) throw ErreurMeruva(f.errorString());
-    f.write(SpreadsheetReader::buildXlsxBytes(ApprenantsExcelService::modeleRows(), QStringLiteral("Apprenants")));
+    f.write(SpreadsheetReader::buildXlsxBytes(ApprenantsExcelService::modeleRows(),
+                                              QStringLiteral("Apprenants")));
     if (!f.commit()) throw ErreurMeruva(f.errorString());
     dire(QStringLiteral("Modèle enregistré : ") + chemin, theme::kVertSucces);
   } catch (const std::exception& e) {
@@ -166,17 +169,18 @@ void ImportApprenantsScreen::_telechargerModele() {
 QCoro::Task<> ImportApprenantsScreen::_choisirFichier() {
   if (_importing) co_return;
   if (_classe.isEmpty()) {
-    dire(QStringLiteral("Choisissez d'abord la section, l'option et la classe."), theme::kOrangeAvertissement);
+    dire(QStringLiteral("Choisissez d'abord la section, l'option et la classe."),
+         theme::kOrangeAvertissement);
     co_return;
   }
-  const QString chemin = choixFichierIA() ? choixFichierIA()(this)
-                                          : QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un fichier"),
-                                                                         QString(),
-                                                                         QStringLiteral("Tableur (*.xlsx *.csv)"));
+  const QString chemin =
+      choixFichierIA() ? choixFichierIA()(this)
+                       : QFileDialog::getOpenFileName(this, QStringLiteral("Choisir un fichier"), QString(),
+                                                      QStringLiteral("Tableur (*.xlsx *.csv)"));
   if (chemin.isEmpty() || !isVisible()) co_return;
   try {
-    const Rows lues =
-        ApprenantsExcelService::parser(SpreadsheetReader::readRows(chemin, ApprenantsExcelService::kColonnes));
+    const Rows lues = ApprenantsExcelService::parser(
+        SpreadsheetReader::readRows(chemin, ApprenantsExcelService::kColonnes));
     if (lues.isEmpty()) {
       dire(QStringLiteral("Aucune ligne exploitable dans le fichier."), theme::kOrangeAvertissement);
       co_return;
@@ -202,8 +206,8 @@ QCoro::Task<> ImportApprenantsScreen::_importer() {
   ApprenantsExcelService::Resultat r;
   bool avecEnLigne = true;
   std::optional<QString> erreur;
-  const ApprenantsExcelService::Progression suivre = std::bind(&ImportApprenantsScreen::progresser, self,
-                                                               std::placeholders::_1);
+  const ApprenantsExcelService::Progression suivre =
+      std::bind(&ImportApprenantsScreen::progresser, self, std::placeholders::_1);
   try {
     r = co_await _service.importer(_rows, _classe, suivre, _option, _section);
   } catch (const std::exception& e) {
@@ -220,8 +224,9 @@ QCoro::Task<> ImportApprenantsScreen::_importer() {
   _showResultDialog(r, avecEnLigne, total, erreur);
 }
 
-QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService::Resultat& r, bool avecEnLigne,
-                                                   int total, std::optional<QString> erreur) {
+QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService::Resultat& r,
+                                                   bool avecEnLigne, int total,
+                                                   std::optional<QString> erreur) {
   const bool echec = erreur.has_value() || (r.imported == 0 && r.ignored == 0);
   auto* d = new QDialog(window());
   d->setObjectName(QStringLiteral("resultatImport"));
@@ -231,7 +236,8 @@ QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService:
   d->setWindowTitle(echec ? QStringLiteral("Import échoué") : QStringLiteral("Import terminé"));
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(20, 16, 20, 16);
-  auto* titre = new QLabel((echec ? QStringLiteral("⛔  Import échoué") : QStringLiteral("✔  Import terminé")), d);
+  auto* titre =
+      new QLabel((echec ? QStringLiteral("⛔  Import échoué") : QStringLiteral("✔  Import terminé")), d);
   titre->setObjectName(QStringLiteral("titreResultat"));
   titre->setProperty("role", echec ? "erreur" : "succes");
   QFont f = titre->font();
@@ -247,19 +253,23 @@ QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService:
     if (role) x->setProperty("role", role);
     l->addWidget(x);
   };
-  ligne(QStringLiteral("👥"),
-        QString::number(r.imported) + QStringLiteral(" apprenant(s) importé(s) sur ") + QString::number(total),
-        "succes", QStringLiteral("ligneImportes"));
+  ligne(
+      QStringLiteral("👥"),
+      QString::number(r.imported) + QStringLiteral(" apprenant(s) importé(s) sur ") + QString::number(total),
+      "succes", QStringLiteral("ligneImportes"));
   if (r.ignored > 0)
-    ligne(QStringLiteral("⚠"), QString::number(r.ignored) + QStringLiteral(" ignoré(s) — déjà existant(s), non ré-insérés"),
+    ligne(QStringLiteral("⚠"),
+          QString::number(r.ignored) + QStringLiteral(" ignoré(s) — déjà existant(s), non ré-insérés"),
           "attention", QStringLiteral("ligneIgnores"));
   if (avecEnLigne && r.online == 1)
     ligne(QStringLiteral("☁"), QStringLiteral("Données envoyées en ligne (MySQL)"), "accent",
           QStringLiteral("ligneStockage"));
   else
-    ligne(QStringLiteral("🗄"), QStringLiteral("Enregistrées en local — seront synchronisées en ligne automatiquement"),
-          "accent", QStringLiteral("ligneStockage"));
-  if (erreur) ligne(QString(), QStringLiteral("Erreur : ") + *erreur, "erreur", QStringLiteral("ligneErreur"));
+    ligne(QStringLiteral("🗄"),
+          QStringLiteral("Enregistrées en local — seront synchronisées en ligne automatiquement"), "accent",
+          QStringLiteral("ligneStockage"));
+  if (erreur)
+    ligne(QString(), QStringLiteral("Erreur : ") + *erreur, "erreur", QStringLiteral("ligneErreur"));
   auto* ok = new QPushButton(QStringLiteral("OK"), d);
   ok->setObjectName(QStringLiteral("ok"));
   ok->setProperty("role", "primaire");
@@ -292,18 +302,20 @@ void ImportApprenantsScreen::afficher() {
   _texteProgression->setVisible(_importing);
   _barre->setRange(0, _total > 0 ? _total : 0);
   _barre->setValue(_traites);
-  _texteProgression->setText(QStringLiteral("Import en cours… ") + QString::number(_traites) + QStringLiteral(" / ") +
-                             QString::number(_total));
+  _texteProgression->setText(QStringLiteral("Import en cours… ") + QString::number(_traites) +
+                             QStringLiteral(" / ") + QString::number(_total));
   _vide->setVisible(!charge);
   _apercu->setVisible(charge);
   _apercu->clear();
   const int pages = std::max(1, int((_rows.size() + kParPage - 1) / kParPage));
   for (int i = _page * kParPage; i < std::min(int(_rows.size()), (_page + 1) * kParPage); ++i) {
     const Row& r = _rows.at(i);
-    const QString titre =
-        QStringList{texteIA(r, "nom"), texteIA(r, "postnom"), texteIA(r, "prenom")}.join(QLatin1Char(' ')).trimmed();
-    const QString sous = QStringList{texteIA(r, "sexe"), texteIA(r, "date_naissance"), texteIA(r, "ecole_provenance")}
-                             .join(QStringLiteral(" • "));
+    const QString titre = QStringList{texteIA(r, "nom"), texteIA(r, "postnom"), texteIA(r, "prenom")}
+                              .join(QLatin1Char(' '))
+                              .trimmed();
+    const QString sous =
+        QStringList{texteIA(r, "sexe"), texteIA(r, "date_naissance"), texteIA(r, "ecole_provenance")}.join(
+            QStringLiteral(" • "));
     new QListWidgetItem(badgeIA(i + 1), titre + QLatin1Char('\n') + sous, _apercu);
   }
   _pager->setVisible(_rows.size() > kParPage);
@@ -312,5 +324,6 @@ void ImportApprenantsScreen::afficher() {
   _textePage->setText(QStringLiteral("Page ") + QString::number(_page + 1) + QStringLiteral(" / ") +
                       QString::number(pages));
   _importerBouton->setVisible(charge && !_importing);
-  _importerBouton->setText(QStringLiteral("✔  Importer ") + QString::number(_rows.size()) + QStringLiteral(" apprenant(s)"));
+  _importerBouton->setText(QStringLiteral("✔  Importer ") + QString::number(_rows.size()) +
+                           QStringLiteral(" apprenant(s)"));
 }
