@@ -25,7 +25,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
@@ -215,6 +217,24 @@ class DelegueApprenants : public QStyledItemDelegate {
     peindreBoutonsAP(p, rectsBoutonsAP(zoneBoutons(carte), b, QFontMetrics(petit), false), b, occupes,
                      index.row(), false);
     p->restore();
+  }
+
+  // The icon buttons of the table say what they do.
+  bool helpEvent(QHelpEvent* e, QAbstractItemView* vue, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (!_table || index.column() != 5 || e->type() != QEvent::ToolTip)
+      return QStyledItemDelegate::helpEvent(e, vue, option, index);
+    QFont f = option.font;
+    f.setPointSizeF(9);
+    const QStringList b = boutonsTableAP(_ecran->_cartesOnly());
+    const QList<QRect> rects = rectsBoutonsAP(zoneBoutons(option.rect), b, QFontMetrics(f), true);
+    for (int i = 0; i < rects.size(); ++i)
+      if (rects[i].contains(e->pos())) {
+        QToolTip::showText(e->globalPos(), b[i], vue);
+        return true;
+      }
+    QToolTip::hideText();
+    return true;
   }
 
   bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& option,
