@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <functional>
 
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
@@ -21,12 +22,20 @@ QSet<QString> colonnesEEA(ConnexionSqlite& b) {
   return c;
 }
 
+// Nested values are stored as their JSON text, as a PHP server would store them.
+QVariant valeurEEA(const QJsonValue& x) {
+  if (x.isObject()) return QString::fromUtf8(QJsonDocument(x.toObject()).toJson(QJsonDocument::Compact));
+  if (x.isArray()) return QString::fromUtf8(QJsonDocument(x.toArray()).toJson(QJsonDocument::Compact));
+  if (x.isNull() || x.isUndefined()) return QString();
+  return x.toVariant();
+}
+
 // The known columns of the object (names from SQLite, never from the post).
 Row ligneEEA(const QSet<QString>& colonnes, const QJsonObject& o) {
   Row v;
   for (auto it = o.begin(); it != o.end(); ++it)
     if (colonnes.contains(it.key()) && it.key() != QLatin1String("id"))
-      v.insert(it.key(), it.value().toVariant());
+      v.insert(it.key(), valeurEEA(it.value()));
   return v;
 }
 
@@ -108,12 +117,20 @@ ReponseHttp importEEA(ServeurEssai& s, const RequeteHttp& r) {
                                                   {QStringLiteral("ignored"), QString::number(ignores)}});
   });
 }
+// A row the table refuses is the sender's error, answered as such.
+ReponseHttp sansPanneEEA(const std::function<ReponseHttp()>& traiter) {
+  try {
+    return traiter();
+  } catch (const std::exception& e) {
+    return reponseEEA(QStringLiteral("error"), {{QStringLiteral("message"), QString::fromUtf8(e.what())}});
+  }
+}
 }  // namespace
 
 void enregistrerEcoleApprenants(ServeurEssai& serveur) {
   ServeurEssai* s = &serveur;
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_apprenants.php"),
-                   [s](const RequeteHttp& r) { return syncEEA(*s, r); });
+                   [s](const RequeteHttp& r) { return sansPanneEEA([&] { return syncEEA(*s, r); }); });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_import_apprenants.php"),
-                   [s](const RequeteHttp& r) { return importEEA(*s, r); });
+                   [s](const RequeteHttp& r) { return sansPanneEEA([&] { return importEEA(*s, r); }); });
 }
