@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -505,4 +506,22 @@ TEST_F(RegistreApprenants, GenreEtAnneeDEntreeParLeursFeuilles) {
   EXPECT_EQ(liste->item(0)->text(), "A26 - 2026-2027");
   Q_EMIT liste->itemClicked(liste->item(0));
   EXPECT_EQ(f->champ("annee_entree")->text(), "A26");
+}
+
+TEST_F(RegistreApprenants, PhotoLocaleCopieeALEnregistrement) {
+  auto* e = ouvrir();
+  const QString photo = dossier() + "/choisie.jpg";
+  QImage i(8, 8, QImage::Format_RGB32);
+  i.fill(Qt::green);
+  ASSERT_TRUE(i.save(photo));
+  FormulaireApprenant* f = e->showApprenantDialog();
+  remplir(f);
+  f->choisirPhoto(photo);
+  attendre(f->enregistrer());
+  const QString stockee = lignesLocales("SELECT photo FROM apprenants").value(0).value("photo").toString();
+  EXPECT_EQ(QFileInfo(stockee).dir().absolutePath(), QDir(EcoleDataService::dossierPhotos()).absolutePath());
+  EXPECT_TRUE(QFileInfo(stockee).fileName().startsWith("apr_"));
+  EXPECT_TRUE(QFile::exists(stockee));
+  EXPECT_EQ(ApprenantsScreen::sourceAvatar(lignesLocales("SELECT * FROM apprenants").value(0)),
+            ApprenantsScreen::SourceAvatar::fichier);
 }

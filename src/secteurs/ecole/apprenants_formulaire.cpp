@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -566,8 +565,8 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
 }
 
 QString ApprenantsScreen::_persistApprenantPhoto(const QString& fichier) {
-  const QString dossier = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                          QStringLiteral("/images_apprenants");
+  // The photo exchange reads the same folder.
+  const QString dossier = EcoleDataService::dossierPhotos();
   if (!QDir().mkpath(dossier)) throw ErreurMeruva(QStringLiteral("Dossier des photos inaccessible."));
   const QString copie =
       dossier + QStringLiteral("/apr_") + QString::number(horloge::epochMs()) + QStringLiteral(".jpg");
