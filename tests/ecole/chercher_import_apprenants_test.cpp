@@ -284,6 +284,13 @@ TEST_F(ChercherImport, EcranDImportDuFichierAuResultat) {
   capturerCI(e, "import_apercu");
   e->allerPage(1);
   EXPECT_EQ(texteCI(e, "textePage"), "Page 2 / 2");
+  // Another section clears the class: the import does not start.
+  Q_EMIT e->selecteur()->selectionChangee("SEC", QString(), QString());
+  attendre(e->_importer());
+  EXPECT_FALSE(e->importEnCours());
+  EXPECT_EQ(e->lignes().size(), 25);
+  EXPECT_TRUE(lignesLocales("SELECT * FROM apprenants").isEmpty());
+  Q_EMIT e->selecteur()->selectionChangee("SEC", "BIO", "6A");
   QTest::mouseClick(e->findChild<QPushButton*>("importer"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] {
     for (QWidget* w : QApplication::topLevelWidgets())

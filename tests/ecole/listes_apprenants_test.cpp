@@ -105,6 +105,8 @@ class ListesApprenants : public TestEcole {
       return fini;
     }));
     attendreQue([&] { return fini; });
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->objectName() == "chargementPdf" && w->isVisible()) << "le chargement reste ouvert";
     return lirePdfLA(e->dernierPdf());
   }
   Navigateur* _nav = nullptr;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,7 +26,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
-#include <QHelpEvent>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -63,6 +63,13 @@ QString placementAP(const Row& r) {
   return QStringList{texteAP(r, "section"), texteAP(r, "optiona"), texteAP(r, "classe")}.join(
       QStringLiteral(" / "));
 }
+
+// Closed by the bulk card read only.
+class AttenteCartesAP : public QDialog {
+ public:
+  using QDialog::QDialog;
+  void reject() override {}
+};
 
 // Server photos arrive once per address; the views redraw when one lands.
 QHash<QString, QPixmap>& imagesReseauAP() {
@@ -764,7 +771,7 @@ void ApprenantsScreen::glisser(int rang, bool versLaFin) {
 
 QCoro::Task<> ApprenantsScreen::_imprimerCartesEnMasse() {
   QPointer<ApprenantsScreen> self(this);
-  auto* attente = new QDialog(window());
+  QDialog* attente = new AttenteCartesAP(window());
   attente->setObjectName(QStringLiteral("chargementCartes"));
   attente->setModal(true);
   attente->setAttribute(Qt::WA_DeleteOnClose);
@@ -776,7 +783,7 @@ QCoro::Task<> ApprenantsScreen::_imprimerCartesEnMasse() {
   attente->open();
   try {
     const Rows liste = co_await _ecole.getApprenants(_classe, _option, _section, _searchText, kMaxCartes, 0);
-    if (garde) garde->close();
+    if (garde) garde->accept();
     if (!self) co_return;
     if (liste.isEmpty()) {
       BarreMessage::montrer(this, QStringLiteral("Aucun élève pour ce filtre."), 4000);
@@ -788,7 +795,7 @@ QCoro::Task<> ApprenantsScreen::_imprimerCartesEnMasse() {
       nav->push(QStringLiteral("CarteEleveScreen"),
                 {{QStringLiteral("apprenant"), liste.first()}, {QStringLiteral("apprenants"), tous}});
   } catch (const std::exception& e) {
-    if (garde) garde->close();
+    if (garde) garde->accept();
     if (self) BarreMessage::montrer(this, QStringLiteral("Erreur : ") + texteErreur(e));
   }
 }

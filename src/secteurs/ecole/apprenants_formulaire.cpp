@@ -72,6 +72,13 @@ QString nombreFA(const QVariant& v) {
   return t.isEmpty() ? QStringLiteral("0.00") : t;
 }
 
+// The online save's wait: the server's answer closes it, nothing else.
+class AttenteFA : public QDialog {
+ public:
+  using QDialog::QDialog;
+  void reject() override {}
+};
+
 // A matricule of the clock, moved on by a second while one of the firm's pupils holds it.
 QString matriculeLibreFA(const QString& idm) {
   QDateTime t = horloge::maintenant();
@@ -400,7 +407,7 @@ QCoro::Task<> FormulaireApprenant::enregistrer() {
 
   QPointer<QDialog> attente;
   if (online) {
-    auto* d = new QDialog(this);
+    QDialog* d = new AttenteFA(this);
     d->setObjectName(QStringLiteral("attenteApprenant"));
     d->setModal(true);
     d->setAttribute(Qt::WA_DeleteOnClose);
@@ -445,7 +452,7 @@ QCoro::Task<> FormulaireApprenant::enregistrer() {
         if (registre) BarreMessage::montrer(registre, QStringLiteral("Erreur : ") + texteErreur(e));
       }
     }
-    if (attente) attente->close();
+    if (attente) attente->accept();
     if (!self) co_return;
     if (fait) {
       close();

@@ -118,11 +118,11 @@ QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section
     const Rows eleves = co_await _ecole.getApprenants(classe, option, section);
     pdf = blocsPdfEcole::listeApprenantsPdf(eleves, e);
   } catch (const std::exception& err) {
-    if (chargement) chargement->close();
+    if (chargement) chargement->accept();
     if (self) BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(err));
     co_return;
   }
-  if (chargement) chargement->close();
+  if (chargement) chargement->accept();
   if (self) co_await _showPdfOptions(pdf, QStringLiteral("liste_apprenants"));
 }
 
@@ -250,7 +250,7 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, Q
     std::stable_sort(lignes.begin(), lignes.end(),
                      [](const Row& a, const Row& b) { return _nomTri(a) < _nomTri(b); });
     if (lignes.isEmpty()) {
-      if (chargement) chargement->close();
+      if (chargement) chargement->accept();
       if (self)
         BarreMessage::montrer(self, QStringLiteral("Aucun nouvel inscrit pour ") + anneeNom +
                                         QStringLiteral(" avec ce filtre."));
@@ -258,11 +258,11 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, Q
     }
     pdf = blocsPdfEcole::nouveauxInscritsPdf(lignes, classes, e);
   } catch (const std::exception& err) {
-    if (chargement) chargement->close();
+    if (chargement) chargement->accept();
     if (self) BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(err));
     co_return;
   }
-  if (chargement) chargement->close();
+  if (chargement) chargement->accept();
   if (self) co_await _showPdfOptions(pdf, QStringLiteral("nouveaux_inscrits"));
 }
 
