@@ -55,6 +55,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerAnnonces,
            &enregistrerEcole,
            &enregistrerPresenceEcole,
+           &enregistrerEcoleApprenants,
            &enregistrerApprovisionCaisse,
            &enregistrerRestaurant,
            &enregistrerVentesRiredMobile,

@@ -105,6 +105,8 @@ void enregistrerAnnonces(ServeurEssai& serveur);  // /prelk/mob/publicite.php an
 void enregistrerEcole(ServeurEssai& serveur);
 // api_ecole_presence_mobile.php: the day's attendance over rows of its own, the pupils of api_ecole_mobile
 void enregistrerPresenceEcole(ServeurEssai& serveur);
+// sync_apprenants.php, api_import_apprenants.php
+void enregistrerEcoleApprenants(ServeurEssai& serveur);
 
 // api_caisse_rired.php, recuperer_tables.php, recuperer_serveurs.php
 void enregistrerRestaurant(ServeurEssai& serveur);

@@ -123,8 +123,12 @@ class InfosRapport : public BlocPdf {
 
 class TableauRapport : public BlocPdf {
  public:
-  TableauRapport(QList<ColonneRapport> colonnes, QList<QStringList> lignes, double taillePolice)
-      : _colonnes(std::move(colonnes)), _lignes(std::move(lignes)), _taillePolice(taillePolice) {}
+  TableauRapport(QList<ColonneRapport> colonnes, QList<QStringList> lignes, double taillePolice,
+                 double tailleEntete)
+      : _colonnes(std::move(colonnes)),
+        _lignes(std::move(lignes)),
+        _taillePolice(taillePolice),
+        _tailleEntete(tailleEntete) {}
   DecoupePdf decouper(double largeur) const override {
     double poids = 0;
     for (const auto& c : _colonnes) poids += c.poids;
@@ -156,7 +160,7 @@ class TableauRapport : public BlocPdf {
         p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 0.5));
         p.drawLine(QPointF(x, y + h), QPointF(x + l, y + h));
       }
-      const QFont f = policeRapport(entete ? 9 : _taillePolice, entete);
+      const QFont f = policeRapport(entete ? _tailleEntete : _taillePolice, entete);
       const QFontMetricsF m(f, appareilMesurePdf());
       p.setFont(f);
       p.setPen(entete ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21));
@@ -175,6 +179,7 @@ class TableauRapport : public BlocPdf {
   QList<ColonneRapport> _colonnes;
   QList<QStringList> _lignes;
   double _taillePolice;
+  double _tailleEntete;
 };
 
 class TotauxRapport : public BlocPdf {
@@ -211,8 +216,10 @@ class TotauxRapport : public BlocPdf {
 
 }  // namespace
 
-std::unique_ptr<DocumentPdf> document(const QString& titre, const QString& modelePied) {
-  auto d = std::make_unique<DocumentPdf>(FormatPdf::a4().avecMarge(20));
+std::unique_ptr<DocumentPdf> document(const QString& titre, const QString& modelePied, bool paysage) {
+  FormatPdf format = FormatPdf::a4().avecMarge(20);
+  if (paysage) std::swap(format.largeur, format.hauteur);
+  auto d = std::make_unique<DocumentPdf>(format);
   d->setPagination(true, modelePied);
   d->setTitre(titre);
   return d;
@@ -226,8 +233,8 @@ std::unique_ptr<BlocPdf> barreTitre(const QString& entreprise, const QString& su
 std::unique_ptr<BlocPdf> infos(const Paires& paires) { return std::make_unique<InfosRapport>(paires); }
 
 std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes,
-                                 double taillePolice) {
-  return std::make_unique<TableauRapport>(std::move(colonnes), std::move(lignes), taillePolice);
+                                 double taillePolice, double tailleEntete) {
+  return std::make_unique<TableauRapport>(std::move(colonnes), std::move(lignes), taillePolice, tailleEntete);
 }
 
 std::unique_ptr<BlocPdf> totaux(const Paires& paires) { return std::make_unique<TotauxRapport>(paires); }

@@ -20,7 +20,8 @@ using Paires = QList<QPair<QString, QString>>;
 // A4 portrait, 20 points of margin on every side, numbered pages ("Page n / N" unless the report
 // gives its own pattern with %1 and %2).
 std::unique_ptr<DocumentPdf> document(const QString& titre,
-                                      const QString& modelePied = QStringLiteral("Page %1 / %2"));
+                                      const QString& modelePied = QStringLiteral("Page %1 / %2"),
+                                      bool paysage = false);
 
 // The firm ("MERUVA" when empty) in bold 18, the branch in 11 when it says something more, then
 // the report's title in capitals.
@@ -37,7 +38,7 @@ struct ColonneRapport {
 // Header 22 high on a navy band (repeated on every page), rows 18 high, a light rule under every
 // row and every other row shaded.
 std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes,
-                                 double taillePolice = 9);
+                                 double taillePolice = 9, double tailleEntete = 9);
 // One row of pairs spread evenly: a small grey label above a bold navy amount.
 std::unique_ptr<BlocPdf> totaux(const Paires& paires);
 // A closing line in small grey print.

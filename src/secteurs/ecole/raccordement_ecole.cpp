@@ -15,6 +15,9 @@
 #include "secteurs/ecole/sections_screen.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
+#include "secteurs/ecole/apprenants.h"
+#include "secteurs/ecole/chercher_apprenant_screen.h"
+#include "secteurs/ecole/import_apprenants_screen.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -112,4 +115,9 @@ void raccorderEcole() {
   Pages::enregistrer(QStringLiteral("PresenceEcoleScreen"), [](const QVariantMap&) { return new PresenceEcoleScreen; });
   Pages::enregistrer(QStringLiteral("PresenceCartesScreen"),
                      [](const QVariantMap&) { return new PresenceCartesScreen; });
+  Pages::enregistrer(QStringLiteral("ApprenantsScreen"), [](const QVariantMap&) { return new ApprenantsScreen; });
+  Pages::enregistrer(QStringLiteral("ChercherApprenantScreen"),
+                     [](const QVariantMap&) { return new ChercherApprenantScreen; });
+  Pages::enregistrer(QStringLiteral("ImportApprenantsScreen"),
+                     [](const QVariantMap&) { return new ImportApprenantsScreen; });
 }

@@ -1,0 +1,278 @@
+// The register's two printable lists: their filter dialogs and the way from the rows to the PDF.
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "rapports/rapport_genere.h"
+#include "secteurs/ecole/apprenants.h"
+#include "secteurs/ecole/blocs_pdf_ecole.h"
+#include "secteurs/ecole/section_option_classe_selector.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/voile.h"
+
+namespace {
+QString texteAR(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+
+// Closed by the report only.
+class ChargementPdfAR : public QDialog {
+ public:
+  using QDialog::QDialog;
+  void reject() override {}
+};
+
+QPointer<QDialog> _showPdfLoader(QWidget* ecran) {
+  auto* d = new ChargementPdfAR(ecran->window());
+  d->setObjectName(QStringLiteral("chargementPdf"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  auto* l = new QHBoxLayout(d);
+  l->setContentsMargins(20, 18, 20, 18);
+  l->addWidget(new Anneau(24, d));
+  l->addWidget(new QLabel(QStringLiteral("Génération du document en cours..."), d));
+  d->open();
+  return d;
+}
+
+QDialog* dialogueFiltresAR(QWidget* ecran, const QString& nom, const QString& titre) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 16, 20, 16);
+  auto* t = new QLabel(titre, d);
+  t->setProperty("role", "titre");
+  t->setWordWrap(true);
+  l->addWidget(t);
+  return d;
+}
+
+QString nomOuToutesAR(const Rows& refs, const QString& code) {
+  return code.isEmpty() ? QStringLiteral("Toutes") : blocsPdfEcole::nomDeCode(refs, code);
+}
+}  // namespace
+
+// What a report's filter dialog has chosen so far.
+struct ChoixFiltresApprenants {
+  QString section, option, classe;
+};
+
+QString ApprenantsScreen::_nomTri(const Row& ligne) {
+  const QString nom = texteAR(ligne, "nom");
+  return (nom.isEmpty() ? texteAR(ligne, "nom_complet") : nom).toLower();
+}
+
+QDialog* ApprenantsScreen::showListeDialog() {
+  QDialog* d = dialogueFiltresAR(this, QStringLiteral("dialogueListe"),
+                                 QStringLiteral("Imprimer la liste des ") + Terms::etudiants());
+  auto choix = std::make_shared<ChoixFiltresApprenants>();
+  auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, d);
+  sel->setObjectName(QStringLiteral("selecteurListe"));
+  connect(sel, &SectionOptionClasseSelector::selectionChangee, d,
+          [choix](const QString& s, const QString& o, const QString& c) {
+            *choix = {s, o, c};
+          });
+  d->layout()->addWidget(sel);
+  auto* rechercher = new QPushButton(QStringLiteral("RECHERCHER"), d);
+  rechercher->setObjectName(QStringLiteral("rechercher"));
+  rechercher->setProperty("role", "primaire");
+  QPointer<ApprenantsScreen> self(this);
+  connect(rechercher, &QPushButton::clicked, d, [self, d, choix] {
+    d->accept();
+    if (self)
+      lancerTache(self->_openListeReport(choix->option, choix->section, choix->classe),
+                  QStringLiteral("Liste des apprenants"));
+  });
+  d->layout()->addWidget(rechercher);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section, QString classe) {
+  QPointer<ApprenantsScreen> self(this);
+  QPointer<QDialog> chargement = _showPdfLoader(this);
+  QByteArray pdf;
+  try {
+    _ecole.refresh();
+    blocsPdfEcole::EnteteListe e;
+    e.annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
+    const Rows classes = co_await _ecole.getClasses();
+    const Rows options = co_await _ecole.getOptions();
+    const Rows sections = co_await _ecole.getSections();
+    e.classeNom = blocsPdfEcole::nomDeCode(classes, classe);
+    e.optionNom = blocsPdfEcole::nomDeCode(options, option);
+    e.sectionNom = blocsPdfEcole::nomDeCode(sections, section);
+    const Rows eleves = co_await _ecole.getApprenants(classe, option, section);
+    pdf = blocsPdfEcole::listeApprenantsPdf(eleves, e);
+  } catch (const std::exception& err) {
+    if (chargement) chargement->accept();
+    if (self) BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(err));
+    co_return;
+  }
+  if (chargement) chargement->accept();
+  if (self) co_await _showPdfOptions(pdf, QStringLiteral("liste_apprenants"));
+}
+
+QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
+  QPointer<ApprenantsScreen> self(this);
+  const QString annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  _ecole.refresh();
+  Rows annees;
+  try {
+    annees = co_await _ecole.getAnnees();
+  } catch (const std::exception& e) {
+    if (self) BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  if (annees.isEmpty()) {
+    BarreMessage::montrer(
+        this, QStringLiteral("Aucune ") + Terms::anneeScolaire().toLower() + QStringLiteral(" enregistrée."));
+    co_return;
+  }
+  QString choisie = texteAR(annees.first(), "code");
+  for (const Row& a : annees)
+    if (texteAR(a, "nom") == annee) {
+      choisie = texteAR(a, "code");
+      break;
+    }
+  QDialog* d = dialogueFiltresAR(this, QStringLiteral("dialogueNouveauxInscrits"),
+                                 QStringLiteral("Liste des nouveaux inscrits"));
+  auto* libelle = new QLabel(QStringLiteral("📅 ") + Terms::anneeScolaire(), d);
+  d->layout()->addWidget(libelle);
+  auto* listeAnnees = new QComboBox(d);
+  listeAnnees->setObjectName(QStringLiteral("anneeNouveaux"));
+  for (const Row& a : annees) {
+    const QString nom = texteAR(a, "nom");
+    listeAnnees->addItem(nom.isEmpty() ? texteAR(a, "code") : nom, texteAR(a, "code"));
+  }
+  listeAnnees->setCurrentIndex(std::max(0, listeAnnees->findData(choisie)));
+  d->layout()->addWidget(listeAnnees);
+  auto choix = std::make_shared<ChoixFiltresApprenants>();
+  auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, d);
+  sel->setObjectName(QStringLiteral("selecteurNouveaux"));
+  connect(sel, &SectionOptionClasseSelector::selectionChangee, d,
+          [choix](const QString& s, const QString& o, const QString& c) {
+            *choix = {s, o, c};
+          });
+  d->layout()->addWidget(sel);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* rechercher = new QPushButton(QStringLiteral("RECHERCHER"), d);
+  rechercher->setObjectName(QStringLiteral("rechercher"));
+  rechercher->setProperty("role", "primaire");
+  connect(rechercher, &QPushButton::clicked, d, [self, d, choix, listeAnnees, annees] {
+    const QString code = listeAnnees->currentData().toString();
+    QString nom = code;
+    for (const Row& a : annees)
+      if (texteAR(a, "code") == code && !texteAR(a, "nom").isEmpty()) {
+        nom = texteAR(a, "nom");
+        break;
+      }
+    d->accept();
+    if (self)
+      lancerTache(self->_openNouveauxInscritsReport(code, nom, choix->classe, choix->option, choix->section),
+                  QStringLiteral("Nouveaux inscrits"));
+  });
+  boutons->addWidget(annuler);
+  boutons->addWidget(rechercher);
+  static_cast<QVBoxLayout*>(d->layout())->addLayout(boutons);
+  poserVoile(d);
+  d->open();
+}
+
+QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, QString anneeNom,
+                                                            QString classe, QString option, QString section) {
+  QPointer<ApprenantsScreen> self(this);
+  QPointer<QDialog> chargement = _showPdfLoader(this);
+  QByteArray pdf;
+  try {
+    _ecole.refresh();
+    _inscriptions.refresh();
+    const Rows classes = co_await _ecole.getClasses();
+    blocsPdfEcole::EnteteListe e;
+    e.annee = anneeNom;
+    e.classeNom = nomOuToutesAR(classes, classe);
+    const Rows options = co_await _ecole.getOptions();
+    const Rows sections = co_await _ecole.getSections();
+    e.optionNom = nomOuToutesAR(options, option);
+    e.sectionNom = nomOuToutesAR(sections, section);
+    InscriptionEcoleService::Filtre f;
+    f.annee = anneeNom;
+    f.classe = classe;
+    f.section = section;
+    f.optiona = option;
+    Rows nouvelles;
+    const Rows inscrites = co_await _inscriptions.getInscriptions(f);
+    for (const Row& i : inscrites)
+      if (texteAR(i, "type_inscription") == QLatin1String("nouveau")) nouvelles.append(i);
+    Rows eleves;
+    if (nouvelles.isEmpty())
+      eleves = co_await _ecole.getApprenants(classe, option, section);
+    else
+      eleves = co_await _ecole.getApprenants();
+    Rows lignes;
+    if (!nouvelles.isEmpty()) {
+      QHash<QString, Row> parCode;
+      for (const Row& a : eleves) parCode.insert(texteAR(a, "code"), a);
+      for (const Row& i : nouvelles) {
+        Row r = parCode.value(texteAR(i, "matricule"));
+        r.insert(QStringLiteral("code"), i.value(QStringLiteral("matricule")));
+        for (const char* c : {"classe", "section", "optiona", "nom_complet"})
+          r.insert(QString::fromLatin1(c), i.value(QString::fromLatin1(c)));
+        if (!texteAR(i, "sexe").isEmpty()) r.insert(QStringLiteral("sexe"), i.value(QStringLiteral("sexe")));
+        lignes.append(r);
+      }
+    } else {
+      for (const Row& a : eleves) {
+        const QString entree = texteAR(a, "annee_entree").trimmed();
+        if (!entree.isEmpty() && (entree == anneeCode || entree == anneeNom)) lignes.append(a);
+      }
+    }
+    // Character codes after lower-casing, as the list has always been ordered.
+    std::stable_sort(lignes.begin(), lignes.end(),
+                     [](const Row& a, const Row& b) { return _nomTri(a) < _nomTri(b); });
+    if (lignes.isEmpty()) {
+      if (chargement) chargement->accept();
+      if (self)
+        BarreMessage::montrer(self, QStringLiteral("Aucun nouvel inscrit pour ") + anneeNom +
+                                        QStringLiteral(" avec ce filtre."));
+      co_return;
+    }
+    pdf = blocsPdfEcole::nouveauxInscritsPdf(lignes, classes, e);
+  } catch (const std::exception& err) {
+    if (chargement) chargement->accept();
+    if (self) BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(err));
+    co_return;
+  }
+  if (chargement) chargement->accept();
+  if (self) co_await _showPdfOptions(pdf, QStringLiteral("nouveaux_inscrits"));
+}
+
+QCoro::Task<> ApprenantsScreen::_showPdfOptions(QByteArray pdf, QString baseName) {
+  _dernierPdf = pdf;
+  _dernierPdfNom = baseName;
+  const QString copie = rapportGenere::ecrireCopieTravail(pdf, baseName);
+  if (copie.isEmpty()) {
+    BarreMessage::montrer(this, QStringLiteral("Erreur : le document n'a pas pu être écrit."));
+    co_return;
+  }
+  co_await rapportGenere::proposer(QPointer<QWidget>(this), copie, baseName);
+}

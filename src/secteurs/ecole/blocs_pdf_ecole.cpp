@@ -1,0 +1,128 @@
+#include "secteurs/ecole/blocs_pdf_ecole.h"
+
+#include <QDateTime>
+
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "impression/document_pdf.h"
+#include "rapports/rapport_pdf.h"
+
+namespace blocsPdfEcole {
+namespace {
+QString texteBE(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+}  // namespace
+
+std::unique_ptr<DocumentPdf> document(const QString& titre, bool paysage) {
+  return rapportPdf::document(titre, QStringLiteral("MERUVA par Quovane  -  Page %1/%2"), paysage);
+}
+
+std::unique_ptr<BlocPdf> _pdfTitleBar(const QString& entreprise, const QString& succursale,
+                                      const QString& titre) {
+  return rapportPdf::barreTitre(entreprise, succursale, titre);
+}
+
+std::unique_ptr<BlocPdf> _pdfInfoBlock(const Paires& paires) { return rapportPdf::infos(paires); }
+
+std::unique_ptr<BlocPdf> _pdfTable(const QList<QStringList>& rows, const QStringList& headers,
+                                   double fontSize, const QHash<int, Alignement>& cellAlignments,
+                                   const QHash<int, double>& columnWidths) {
+  QList<rapportPdf::ColonneRapport> colonnes;
+  for (int i = 0; i < headers.size(); ++i)
+    colonnes.append({headers[i], cellAlignments.value(i, Alignement::gauche) == Alignement::droite,
+                     columnWidths.value(i, 1.0)});
+  return rapportPdf::tableau(colonnes, rows, fontSize, fontSize);
+}
+
+std::unique_ptr<BlocPdf> _pdfTotals(const Paires& paires) { return rapportPdf::totaux(paires); }
+
+QString nomDeCode(const Rows& references, const QString& code) {
+  for (const Row& r : references)
+    if (r.value(QStringLiteral("code")).toString() == code) {
+      const QString nom = texteBE(r, "nom");
+      return nom.isEmpty() ? code : nom;
+    }
+  return code;
+}
+
+QString dateImpression() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")); }
+
+QPair<int, int> compterSexes(const Rows& lignes) {
+  int g = 0, f = 0;
+  for (const Row& r : lignes) {
+    const QString s = texteBE(r, "sexe");
+    if (s == QLatin1String("M")) ++g;
+    if (s == QLatin1String("F")) ++f;
+  }
+  return {g, f};
+}
+
+namespace {
+Paires infosListeBE(const EnteteListe& e, int garcons, int filles, int effectif) {
+  auto& p = PreferencesStore::instance();
+  return {{QStringLiteral("Adresse"), p.texte(QStringLiteral("adresse"))},
+          {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
+          {QStringLiteral("Agent"), p.texte(QStringLiteral("nom"))},
+          {QStringLiteral("Date"), dateImpression()},
+          {Terms::annee(), e.annee},
+          {QStringLiteral("Section"), e.sectionNom},
+          {QStringLiteral("Option"), e.optionNom},
+          {Terms::classe(), e.classeNom},
+          {QStringLiteral("Garçons"), QString::number(garcons)},
+          {QStringLiteral("Filles"), QString::number(filles)},
+          {QStringLiteral("Effectif"), QString::number(effectif)}};
+}
+}  // namespace
+
+QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteListe& entete, int* pages) {
+  auto& p = PreferencesStore::instance();
+  const auto [g, f] = compterSexes(eleves);
+  QList<QStringList> lignes;
+  lignes.reserve(eleves.size());
+  int n = 0;
+  for (const Row& r : eleves)
+    lignes.append({QString::number(++n), texteBE(r, "code"), texteBE(r, "nom"), texteBE(r, "postnom"),
+                   texteBE(r, "prenom"), texteBE(r, "sexe"), texteBE(r, "tel_tutaire")});
+  const QString titre = QStringLiteral("Liste des ") + Terms::etudiants();
+  auto doc = document(titre);
+  doc->ajouterBloc(
+      _pdfTitleBar(p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")), titre));
+  // As the list has always counted: only "M" and "F" make up the head count.
+  doc->ajouterBloc(_pdfInfoBlock(infosListeBE(entete, g, f, g + f)));
+  doc->ajouterBloc(_pdfTable(
+      lignes,
+      {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"), QStringLiteral("Postnom"),
+       QStringLiteral("Prénom"), QStringLiteral("Genre"), QStringLiteral("Contact Tuteur")},
+      7, {}, {{0, 0.5}, {1, 1.2}, {2, 1.5}, {3, 1.5}, {4, 1.5}, {5, 0.8}, {6, 1.5}}));
+  QByteArray octets = doc->produire();
+  if (pages) *pages = doc->nombrePages();
+  return octets;
+}
+
+QByteArray nouveauxInscritsPdf(const Rows& rows, const Rows& classes, const EnteteListe& entete, int* pages) {
+  auto& p = PreferencesStore::instance();
+  const auto [g, f] = compterSexes(rows);
+  QList<QStringList> lignes;
+  int n = 0;
+  for (const Row& r : rows) {
+    const QString nom = texteBE(r, "nom").isEmpty() ? texteBE(r, "nom_complet") : texteBE(r, "nom");
+    lignes.append({QString::number(++n), texteBE(r, "code"), nom, texteBE(r, "postnom"), texteBE(r, "prenom"),
+                   texteBE(r, "sexe"), texteBE(r, "date_naissance"), texteBE(r, "date_entree"),
+                   nomDeCode(classes, texteBE(r, "classe")), texteBE(r, "tel_tutaire")});
+  }
+  const QString titre = QStringLiteral("Liste des nouveaux inscrits - ") + entete.annee;
+  auto doc = document(titre, true);
+  doc->ajouterBloc(
+      _pdfTitleBar(p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")), titre));
+  doc->ajouterBloc(_pdfInfoBlock(infosListeBE(entete, g, f, int(rows.size()))));
+  doc->ajouterBloc(_pdfTable(
+      lignes,
+      {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"), QStringLiteral("Postnom"),
+       QStringLiteral("Prénom"), QStringLiteral("Genre"), QStringLiteral("Naissance"),
+       QStringLiteral("Date entrée"), QStringLiteral("Classe"), QStringLiteral("Contact Tuteur")},
+      7));
+  QByteArray octets = doc->produire();
+  if (pages) *pages = doc->nombrePages();
+  return octets;
+}
+}  // namespace blocsPdfEcole

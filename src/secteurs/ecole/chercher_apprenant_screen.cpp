@@ -1,0 +1,279 @@
+#include "secteurs/ecole/chercher_apprenant_screen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/barre_titre.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QString texteCA(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+bool renseigneCA(const QString& v) { return !v.isEmpty() && v != QLatin1String("no"); }
+
+QLabel* labelCA(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QFrame* carteCA(const QString& icone, const QString& titre, QWidget* parent, QVBoxLayout** corps) {
+  auto* c = new QFrame(parent);
+  c->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(c);
+  l->setContentsMargins(14, 12, 14, 12);
+  auto* t = labelCA(icone + QStringLiteral("  ") + titre, c, "sous-titre");
+  l->addWidget(t);
+  *corps = l;
+  return c;
+}
+
+void ligneCA(QVBoxLayout* corps, const QString& libelle, const QString& valeur, const QString& nom) {
+  auto* h = new QHBoxLayout;
+  auto* l = labelCA(libelle + QStringLiteral(" :"), nullptr, "discret");
+  l->setFixedWidth(130);
+  h->addWidget(l);
+  auto* v = labelCA(valeur, nullptr);
+  v->setObjectName(nom);
+  h->addWidget(v, 1);
+  corps->addLayout(h);
+}
+
+// Two decimals, a point, no grouping: the figures of the card as they have always been written.
+QString deuxDecimalesCA(double v) { return QString::number(v, 'f', 2); }
+}  // namespace
+
+ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ChercherApprenantScreen"));
+  _ecole.refresh();
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(barreTitre(this, QStringLiteral("Chercher un ") + Terms::etudiant()));
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget(defile);
+  corps->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(16, 16, 16, 16);
+  l->setSpacing(12);
+
+  auto* scan = new QFrame(corps);
+  scan->setProperty("role", "carte");
+  auto* ls = new QVBoxLayout(scan);
+  ls->setContentsMargins(16, 16, 16, 16);
+  auto* icone = labelCA(QStringLiteral("▣"), scan, "accent");
+  QFont f = icone->font();
+  f.setPointSize(40);
+  icone->setFont(f);
+  icone->setAlignment(Qt::AlignCenter);
+  ls->addWidget(icone);
+  auto* titre = labelCA(QStringLiteral("Scanner la carte de l'") + Terms::etudiant(), scan, "titre");
+  titre->setAlignment(Qt::AlignCenter);
+  ls->addWidget(titre);
+  for (const QString& t : {QStringLiteral("Pointez la caméra vers le QR code"),
+                           QStringLiteral("pour retrouver les informations.")}) {
+    auto* x = labelCA(t, scan, "discret");
+    x->setAlignment(Qt::AlignCenter);
+    ls->addWidget(x);
+  }
+  _badgeCode = labelCA(QString(), scan, "badge");
+  _badgeCode->setObjectName(QStringLiteral("badgeCode"));
+  _badgeCode->hide();
+  ls->addWidget(_badgeCode, 0, Qt::AlignHCenter);
+  _scanner = new QPushButton(QStringLiteral("📷  Scanner"), scan);
+  _scanner->setObjectName(QStringLiteral("scanner"));
+  _scanner->setProperty("role", "primaire");
+  connect(_scanner, &QPushButton::clicked, this,
+          [this] { lancerTache(_openScanner(), QStringLiteral("Scanner d'apprenant")); });
+  ls->addWidget(_scanner, 0, Qt::AlignHCenter);
+  l->addWidget(scan);
+
+  _anneau = new Anneau(32, corps);
+  _anneau->hide();
+  l->addWidget(_anneau, 0, Qt::AlignHCenter);
+  _boiteErreur = labelCA(QString(), corps, "avertissement");
+  _boiteErreur->setObjectName(QStringLiteral("erreurRecherche"));
+  _boiteErreur->hide();
+  l->addWidget(_boiteErreur);
+  _zoneResultat = new QVBoxLayout;
+  l->addLayout(_zoneResultat);
+  l->addStretch(1);
+  defile->setWidget(corps);
+  col->addWidget(defile, 1);
+  _scanner->setFocus();
+}
+
+double ChercherApprenantScreen::nombre(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return 0;
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
+  return lecteurNombre::lire(v.toString()).value_or(0.0);
+}
+
+QCoro::Task<> ChercherApprenantScreen::_openScanner() {
+  QPointer<ChercherApprenantScreen> self(this);
+  const QVariant r =
+      co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
+  if (!self) co_return;
+  const QString code = r.toString();
+  if (code.isEmpty()) co_return;
+  co_await rechercher(code);
+}
+
+QCoro::Task<> ChercherApprenantScreen::rechercher(QString code) {
+  QPointer<ChercherApprenantScreen> self(this);
+  _dernierCode = code;
+  _loading = true;
+  _resultat.reset();
+  _erreur.reset();
+  afficher();
+  co_await _search(code);
+  if (!self) co_return;
+  _loading = false;
+  afficher();
+}
+
+QCoro::Task<> ChercherApprenantScreen::_search(QString code) {
+  QPointer<ChercherApprenantScreen> self(this);
+  try {
+    const std::optional<Row> r = co_await _ecole.getApprenantByMatricule(code);
+    if (!self) co_return;
+    if (r)
+      _resultat = *r;
+    else
+      _erreur = Terms::etudiant() + QStringLiteral(" introuvable pour le code : ") + code;
+  } catch (const std::exception& e) {
+    if (self) _erreur = QStringLiteral("Erreur : ") + texteErreur(e);
+  }
+}
+
+void ChercherApprenantScreen::afficher() {
+  _badgeCode->setVisible(_dernierCode.has_value());
+  _badgeCode->setText(QStringLiteral("Code : ") + _dernierCode.value_or(QString()));
+  _scanner->setText(_dernierCode ? QStringLiteral("📷  Nouveau scan") : QStringLiteral("📷  Scanner"));
+  _scanner->setEnabled(!_loading);
+  _anneau->setVisible(_loading);
+  _boiteErreur->setVisible(_erreur && !_loading);
+  _boiteErreur->setText(_erreur.value_or(QString()));
+  if (_resultatAffiche) {
+    delete _resultatAffiche;
+    _resultatAffiche = nullptr;
+  }
+  if (_resultat && !_loading) {
+    _resultatAffiche = carteResultat(*_resultat);
+    _zoneResultat->addWidget(_resultatAffiche);
+  }
+}
+
+QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
+  auto* w = new QWidget(this);
+  w->setObjectName(QStringLiteral("resultatApprenant"));
+  w->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(12);
+
+  const QString nom =
+      (texteCA(r, "nom") + QLatin1Char(' ') + texteCA(r, "postnom") + QLatin1Char(' ') + texteCA(r, "prenom"))
+          .simplified();
+  auto* identite = new QFrame(w);
+  identite->setProperty("role", "carte");
+  auto* li = new QHBoxLayout(identite);
+  auto* avatar = labelCA(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), identite, "avatar");
+  avatar->setObjectName(QStringLiteral("avatarApprenant"));
+  avatar->setFixedSize(56, 56);
+  avatar->setAlignment(Qt::AlignCenter);
+  li->addWidget(avatar);
+  auto* lc = new QVBoxLayout;
+  auto* ln = labelCA(nom, identite, "titre");
+  ln->setObjectName(QStringLiteral("nomApprenant"));
+  lc->addWidget(ln);
+  auto* h = new QHBoxLayout;
+  auto* code = labelCA(texteCA(r, "code"), identite, "badge");
+  h->addWidget(code);
+  const bool garcon = texteCA(r, "sexe") == QLatin1String("M");
+  auto* sexe = labelCA(garcon ? QStringLiteral("♂ Masculin") : QStringLiteral("♀ Féminin"), identite);
+  sexe->setObjectName(QStringLiteral("sexeApprenant"));
+  sexe->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }")
+                          .arg(garcon ? (theme::estSombre() ? "#90CAF9" : "#1565C0")
+                                      : (theme::estSombre() ? "#F48FB1" : "#AD1457")));
+  h->addWidget(sexe);
+  h->addStretch(1);
+  lc->addLayout(h);
+  li->addLayout(lc, 1);
+  l->addWidget(identite);
+
+  QVBoxLayout* corps = nullptr;
+  auto* academique = carteCA(QStringLiteral("🎓"), QStringLiteral("Informations académiques"), w, &corps);
+  academique->setObjectName(QStringLiteral("carteAcademique"));
+  if (!texteCA(r, "section").isEmpty())
+    ligneCA(corps, QStringLiteral("Section"), texteCA(r, "section"), QStringLiteral("section"));
+  if (!texteCA(r, "classe").isEmpty())
+    ligneCA(corps, QStringLiteral("Classe"), texteCA(r, "classe"), QStringLiteral("classe"));
+  if (renseigneCA(texteCA(r, "optiona")))
+    ligneCA(corps, QStringLiteral("Option"), texteCA(r, "optiona"), QStringLiteral("option"));
+  if (renseigneCA(texteCA(r, "date_naissance")))
+    ligneCA(corps, QStringLiteral("Date de naissance"), texteCA(r, "date_naissance"),
+            QStringLiteral("naissance"));
+  l->addWidget(academique);
+
+  if (renseigneCA(texteCA(r, "tutaire"))) {
+    auto* tuteur = carteCA(QStringLiteral("👪"), QStringLiteral("Tuteur / Parent"), w, &corps);
+    tuteur->setObjectName(QStringLiteral("carteTuteur"));
+    ligneCA(corps, QStringLiteral("Nom"), texteCA(r, "tutaire"), QStringLiteral("tuteur"));
+    if (renseigneCA(texteCA(r, "tel_tutaire")))
+      ligneCA(corps, QStringLiteral("Téléphone"), texteCA(r, "tel_tutaire"), QStringLiteral("telTuteur"));
+    l->addWidget(tuteur);
+  }
+
+  const double total = nombre(r.value(QStringLiteral("tot_frais")));
+  const double paye = nombre(r.value(QStringLiteral("paye")));
+  const double solde = total - paye;
+  const bool reste = montants::centimes(solde) > 0;
+  auto* frais = carteCA(QStringLiteral("💳"), QStringLiteral("Frais scolaires"), w, &corps);
+  frais->setObjectName(QStringLiteral("carteFrais"));
+  auto* chiffres = new QHBoxLayout;
+  const auto chiffre = [&](const QString& libelle, double v, const QString& nomObjet, const char* couleur) {
+    auto* c = new QVBoxLayout;
+    auto* lib = labelCA(libelle, frais, "petit");
+    lib->setAlignment(Qt::AlignCenter);
+    c->addWidget(lib);
+    auto* val = labelCA(deuxDecimalesCA(v), frais);
+    val->setObjectName(nomObjet);
+    val->setAlignment(Qt::AlignCenter);
+    val->setProperty("couleur", QString::fromLatin1(couleur));
+    val->setProperty("role", couleur);
+    QFont g = val->font();
+    g.setBold(true);
+    g.setPointSizeF(g.pointSizeF() + 2);
+    val->setFont(g);
+    c->addWidget(val);
+    chiffres->addLayout(c, 1);
+  };
+  chiffre(QStringLiteral("Total à payer"), total, QStringLiteral("totalFrais"), "discret");
+  chiffre(QStringLiteral("Payé"), paye, QStringLiteral("payeFrais"), "succes");
+  chiffre(QStringLiteral("Solde"), solde, QStringLiteral("soldeFrais"), reste ? "erreur" : "succes");
+  corps->addLayout(chiffres);
+  if (reste) {
+    auto* alerte = labelCA(QStringLiteral("⚠ Solde restant : ") + deuxDecimalesCA(solde), frais, "erreur");
+    alerte->setObjectName(QStringLiteral("soldeRestant"));
+    corps->addWidget(alerte);
+  }
+  l->addWidget(frais);
+  return w;
+}

@@ -1,0 +1,527 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include "core/minuterie.h"
+#include "core/taches.h"
+#include "ecole_support.h"
+#include "secteurs/ecole/apprenants.h"
+#include "secteurs/ecole/apprenants_formulaire.h"
+#include "secteurs/ecole/section_option_classe_selector.h"
+#include "support/fixtures.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+void capturerRA(const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  pomper(200);
+  QWidget* cible = Navigateur::racine() ? Navigateur::racine()->window() : nullptr;
+  for (QWidget* haut : QApplication::topLevelWidgets())
+    if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
+  if (cible)
+    cible->grab().save(dossier + "/ecole_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+}
+
+template <typename T = QDialog>
+T* dialogueRA(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<T*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+QString texteModalRA() {
+  auto* d = dialogueRA("modalInformation");
+  return d ? d->findChild<QLabel*>("texteInformation")->text() : QString();
+}
+void fermerDialoguesRA() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->close();
+  pomper(20);
+}
+}  // namespace
+
+class RegistreApprenants : public TestEcole {
+ protected:
+  void SetUp() override {
+    TestEcole::SetUp();
+    PreferencesStore::instance().setString("role", "Admin");
+    theme::appliquer(false);
+    _nav = new Navigateur;
+    Navigateur::setRacine(_nav);
+    _nav->resize(430, 820);
+    _nav->show();
+  }
+  void TearDown() override {
+    fermerDialoguesRA();
+    Navigateur::setRacine(nullptr);
+    delete _nav;
+    horloge::simulerDelais(false);
+    TestEcole::TearDown();
+  }
+  ApprenantsScreen* ouvrir() {
+    auto* e = new ApprenantsScreen;
+    _nav->push(e);
+    EXPECT_TRUE(attendreQue([e] { return !e->loading() && e->pagesLoaded() > 0; }));
+    return e;
+  }
+  void semerEleves(int n, const QString& classe = "6A") {
+    for (int i = 0; i < n; ++i)
+      semerLocal("apprenants", {{"nom", QString("Nom%1").arg(i, 3, 10, QChar('0'))},
+                                {"postnom", "P"},
+                                {"prenom", "Pr"},
+                                {"code", QString("C%1").arg(i)},
+                                {"classe", classe},
+                                {"section", "SEC"},
+                                {"optiona", "BIO"},
+                                {"sexe", i % 2 ? "F" : "M"}});
+  }
+  // A new pupil typed in the form, all required fields filled.
+  static void remplir(FormulaireApprenant* f, const QString& nom = "Kabila", const QString& prenom = "Jean") {
+    const QList<QPair<QString, QString>> valeurs{{"nom", nom},
+                                                 {"postnom", "Mwamba"},
+                                                 {"prenom", prenom},
+                                                 {"sexe", "M"},
+                                                 {"date_naissance", "2012-03-04"},
+                                                 {"section", "SEC"},
+                                                 {"optiona", "BIO"},
+                                                 {"classe", "6A"},
+                                                 {"tutaire", "Papa"},
+                                                 {"tel_tutaire", "0810000000"},
+                                                 {"adresse", "Gombe"},
+                                                 {"date_entree", "2026-09-01"}};
+    for (const auto& [c, v] : valeurs) f->champ(c)->setText(v);
+  }
+  Navigateur* _nav = nullptr;
+};
+
+TEST_F(RegistreApprenants, PagesDeTrentePuisPageVide) {
+  semerEleves(30);
+  auto* e = ouvrir();
+  EXPECT_EQ(e->rows().size(), 30);
+  EXPECT_TRUE(e->moreAvailable());
+  EXPECT_EQ(e->rows().first().value("nom").toString(), "Nom000");
+  attendre(e->_loadMore());
+  EXPECT_EQ(e->rows().size(), 30);
+  EXPECT_FALSE(e->moreAvailable());
+  EXPECT_EQ(e->pagesLoaded(), 2);
+  _nav->resize(1000, 700);
+  pomper(50);
+  EXPECT_FALSE(e->findChild<QWidget*>("finTable")->isVisible());
+  capturerRA("registre_table");
+}
+
+TEST_F(RegistreApprenants, UneRechargeQuatreCentsMsApresLaFrappe) {
+  semerEleves(3);
+  semerLocal("apprenants", {{"nom", "Zola"}, {"prenom", "Ami"}, {"code", "Z1"}});
+  auto* e = ouvrir();
+  horloge::simulerDelais(true);
+  QSignalSpy fins(e, &ApprenantsScreen::chargementFini);
+  auto* champ = e->findChild<QLineEdit*>("rechercheApprenants");
+  for (const char* t : {"Z", "Zo", "Zol"}) {
+    champ->setText(t);
+    pomper(5);
+    if (QString(t) != "Zol") horloge::avancer(350);  // each keystroke starts the delay again
+  }
+  EXPECT_EQ(fins.size(), 0);
+  horloge::avancer(399);
+  pomper(10);
+  EXPECT_EQ(fins.size(), 0);
+  horloge::avancer(1);
+  ASSERT_TRUE(attendreQue([&] { return fins.size() == 1 && !e->loading(); }));
+  pomper(20);
+  EXPECT_EQ(fins.size(), 1);
+  EXPECT_EQ(e->searchText(), "Zol");
+  ASSERT_EQ(e->rows().size(), 1);
+  EXPECT_EQ(e->rows().first().value("code").toString(), "Z1");
+}
+
+TEST_F(RegistreApprenants, LargeurDeLaTableEtRoleCartes) {
+  semerEleves(2);
+  auto* e = ouvrir();
+  auto* table = e->findChild<QTableView*>("tableApprenants");
+  auto* cartes = e->findChild<QListView*>("cartesApprenants");
+  // The list area spans the window: its width decides.
+  for (const auto& [largeur, tableAttendue] : QList<QPair<int, bool>>{{819, false}, {820, true}}) {
+    _nav->resize(largeur, 700);
+    pomper(50);
+    EXPECT_EQ(e->modeTable(), tableAttendue) << largeur;
+    EXPECT_EQ(table->isVisible(), tableAttendue) << largeur;
+    EXPECT_EQ(cartes->isVisible(), !tableAttendue) << largeur;
+  }
+  EXPECT_EQ(e->entreesMenu().size(), 13);
+  EXPECT_EQ(e->entreesMenu().at(2).first, "Importer Apprenants (Excel)");
+
+  PreferencesStore::instance().setString("role", "PRESENCE_CARTE");
+  attendre(e->_loadTerms());
+  EXPECT_TRUE(e->_cartesOnly());
+  ASSERT_EQ(e->entreesMenu().size(), 1);
+  EXPECT_EQ(e->entreesMenu().first().second, "Imprimer cartes");
+  e->glisser(0, true);  // no swipe for the cards-only role
+  pomper(20);
+  EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), nullptr);
+  capturerRA("registre_cartes_seules");
+}
+
+TEST_F(RegistreApprenants, FiltreEtReinitialisation) {
+  semer("sections", {{"code", "SEC"}, {"nom", "Secondaire"}});
+  semer("optionsEcole", {{"code", "BIO"}, {"nom", "Biologie"}, {"section", "SEC"}});
+  semer("classes", {{"code", "6A"}, {"nom", "6e A"}, {"optiona", "BIO"}});
+  semerEleves(2, "6A");
+  semerLocal("apprenants", {{"nom", "Autre"}, {"code", "X1"}, {"classe", "5B"}});
+  auto* e = ouvrir();
+  EXPECT_EQ(e->rows().size(), 3);
+  auto* reinit = e->findChild<QPushButton*>("reinitialiser");
+  e->basculerFiltres();
+  EXPECT_FALSE(reinit->isEnabled());
+  e->appliquerFiltre("SEC", "BIO", "6A");
+  ASSERT_TRUE(attendreQue([&] { return !e->loading(); }));
+  EXPECT_EQ(e->rows().size(), 2);
+  EXPECT_TRUE(reinit->isEnabled());
+  capturerRA("registre_filtres");
+  QTest::mouseClick(reinit, Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return !e->loading() && e->rows().size() == 3; }));
+  EXPECT_EQ(e->selectorGeneration(), 1);
+  EXPECT_TRUE(e->classe().isEmpty());
+  auto* sel = e->findChild<SectionOptionClasseSelector*>("selecteurFiltres_1");
+  ASSERT_TRUE(sel);
+  ASSERT_TRUE(attendreQue([&] { return !sel->enChargement(); }));
+  EXPECT_TRUE(sel->section().isNull());
+  EXPECT_FALSE(reinit->isEnabled());
+}
+
+TEST_F(RegistreApprenants, PassageAuJumeauDuReseauLocal) {
+  struct Cas {
+    const char *serveur, *client, *attendu;
+  };
+  for (const Cas& c : {Cas{"oui", "oui", "ApprenantsServeurScreen"},
+                       Cas{"non", "oui", "ApprenantsClientScreen"}, Cas{"non", "non", "ApprenantsScreen"}}) {
+    PreferencesStore::instance().setString("reseau_local_serveur", c.serveur);
+    PreferencesStore::instance().setString("reseau_local", c.client);
+    _nav->replaceAll(new ApprenantsScreen);
+    pomper(50);
+    EXPECT_EQ(_nav->courant()->objectName(), c.attendu);
+    EXPECT_EQ(_nav->profondeur(), 1);
+  }
+}
+
+TEST_F(RegistreApprenants, AvatarPhotoFichierOuInitiales) {
+  const QString photo = dossier() + "/p.jpg";
+  QImage i(8, 8, QImage::Format_RGB32);
+  i.fill(Qt::red);
+  ASSERT_TRUE(i.save(photo));
+  using S = ApprenantsScreen::SourceAvatar;
+  struct Cas {
+    Row ligne;
+    S source;
+    const char* initiales;
+  };
+  const QList<Cas> cas{
+      {{{"photo_url", "http://127.0.0.1:1/x.jpg"}, {"photo", photo}, {"nom", "ka"}, {"prenom", "jo"}},
+       S::reseau,
+       "KJ"},
+      {{{"photo_url", ""}, {"photo", photo}, {"nom", "Ka"}}, S::fichier, "K"},
+      {{{"photo", "no"}, {"nom", ""}, {"prenom", "lu"}}, S::initiales, "L"},
+      {{{"photo", dossier() + "/disparue.jpg"}}, S::initiales, "?"},
+  };
+  for (const Cas& c : cas) {
+    EXPECT_EQ(ApprenantsScreen::sourceAvatar(c.ligne), c.source) << c.initiales;
+    EXPECT_EQ(ApprenantsScreen::initialesApprenant(c.ligne), c.initiales);
+  }
+  // The local photo is painted, not the initials' disc.
+  const QImage peinte = ApprenantsScreen::_apprenantAvatar(cas[1].ligne, 30).toImage();
+  const QColor centre(peinte.pixel(30, 30));
+  EXPECT_GT(centre.red(), 240);
+  EXPECT_LT(centre.green(), 15);
+}
+
+TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
+  semer("anneescolaire", {{"code", "A26"}, {"nom", "2026-2027"}});
+  auto* e = ouvrir();
+  FormulaireApprenant* f = e->showApprenantDialog();
+  pomper(50);
+  const QString affiche = f->champ("code")->text();
+  EXPECT_EQ(affiche, "261217100000");
+  EXPECT_EQ(f->champ("annee_entree")->text(), "2026-2027");
+  EXPECT_EQ(f->champ("tot_frais")->text(), "0.00");
+  capturerRA("formulaire_vide");
+  QTest::mouseClick(f->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+  pomper(50);
+  EXPECT_EQ(texteModalRA(), "Veuillez remplir les champs obligatoires.");
+  fermerDialoguesRA();
+  EXPECT_TRUE(lignesLocales("SELECT * FROM apprenants").isEmpty());
+
+  f = e->showApprenantDialog();
+  remplir(f);
+  f->champ("tot_frais")->setText("150,50");
+  f->champ("adresse")->setText("   ");  // blanks count as content
+  capturerRA("formulaire_rempli");
+  horloge::avancer(65000);  // the matricule comes from the moment of the save
+  attendre(f->enregistrer());
+  ASSERT_TRUE(attendreQue([] { return !texteModalRA().isEmpty(); }));
+  EXPECT_EQ(texteModalRA(), "Apprenant(e) Kabila enregistré(e) avec succès!");
+  capturerRA("information");
+  const Rows r = lignesLocales("SELECT * FROM apprenants");
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_EQ(r[0].value("code").toString(), "261217100105");
+  EXPECT_EQ(r[0].value("tot_frais").toDouble(), 150.5);
+  EXPECT_EQ(r[0].value("idm").toString(), "M1");
+  EXPECT_EQ(r[0].value("etat").toString(), "no");
+  EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), nullptr);
+  ASSERT_TRUE(attendreQue([&] {
+    return !lignesLocales("SELECT * FROM inscriptions_ecole WHERE matricule='261217100105'").isEmpty();
+  }));
+  // Then the row goes to the server at once.
+  ASSERT_TRUE(attendreQue(
+      [&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_apprenants.php").isEmpty(); }));
+  EXPECT_TRUE(serveurEssai()
+                  .requetesRecues("/meruva/mob/sync_apprenants.php")
+                  .first()
+                  .valeur("apprenants")
+                  .contains("261217100105"));
+}
+
+TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
+  semerLocal("apprenants", {{"nom", "Kabila"}, {"postnom", "Mwamba"}, {"prenom", "Jean"}, {"code", "A1"}});
+  semerLocal("apprenants",
+             {{"nom", "Ancien"}, {"postnom", "Mwamba"}, {"prenom", "Jean"}, {"code", "A2"}, {"status", 1}});
+  // The clock's matricule is taken already: the save moves on to the next free second.
+  semerLocal("apprenants", {{"nom", "Autre"}, {"code", "261217100000"}, {"id_suc", "S9"}});
+  auto* e = ouvrir();
+  struct Cas {
+    QString nom, fraisTexte, attendu;
+  };
+  for (const Cas& c :
+       {Cas{"Kabila", "0", "Un apprenant avec ces informations existe déjà."}, Cas{"Neuf", "douze", ""}}) {
+    FormulaireApprenant* f = e->showApprenantDialog();
+    remplir(f, c.nom);
+    f->champ("tot_frais")->setText(c.fraisTexte);
+    attendre(f->enregistrer());
+    pomper(20);
+    EXPECT_EQ(texteModalRA(), c.attendu);
+    if (c.attendu.isEmpty()) {
+      EXPECT_TRUE(f->findChild<QLabel*>("erreurFormulaire")->isVisible());
+      EXPECT_TRUE(f->findChild<QLabel*>("erreurFormulaire")->text().startsWith("Total frais : "));
+    }
+    EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), f);
+    EXPECT_EQ(f->champ("nom")->text(), c.nom);
+    fermerDialoguesRA();
+  }
+  // A deleted pupil of the same names does not block; a failed write keeps the form open.
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne BEFORE INSERT ON apprenants WHEN NEW.nom = 'Panne' BEGIN SELECT RAISE(ABORT, "
+      "'disque "
+      "plein'); END");
+  FormulaireApprenant* f = e->showApprenantDialog();
+  remplir(f, "Panne");
+  attendre(f->enregistrer());
+  pomper(20);
+  EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), f);
+  EXPECT_TRUE(f->findChild<QLabel*>("erreurFormulaire")->text().startsWith("Erreur : "));
+  capturerRA("formulaire_erreur");
+  fermerDialoguesRA();
+  f = e->showApprenantDialog();
+  remplir(f, "Ancien");
+  attendre(f->enregistrer());
+  ASSERT_TRUE(attendreQue([] { return !texteModalRA().isEmpty(); }));
+  EXPECT_EQ(lignesLocales("SELECT code FROM apprenants WHERE nom='Ancien' AND status=0")
+                .value(0)
+                .value("code")
+                .toString(),
+            "261217100001");
+}
+
+TEST_F(RegistreApprenants, FormulaireEnLigneCodeDuServeurEtPhotoRefusee) {
+  enLigne(true);
+  auto* e = ouvrir();
+  pomper(300);  // the opening's own requests are over
+  const QString photo = dossier() + "/p.jpg";
+  QImage i(8, 8, QImage::Format_RGB32);
+  i.fill(Qt::blue);
+  ASSERT_TRUE(i.save(photo));
+  FormulaireApprenant* f = e->showApprenantDialog();
+  remplir(f);
+  f->choisirPhoto(photo);
+  ASSERT_TRUE(attendreQue([f] { return !f->selecteur()->enChargement(); }));
+  pomper(50);
+  ComportementEssai refus;
+  refus.statut = 500;
+  refus.fois = 1;  // the upload only
+  serveurEssai().setComportement(EcoleDataService::kEndpoint, refus);
+  attendre(f->enregistrer());
+  ASSERT_TRUE(attendreQue([] { return dialogueRA<FormulaireApprenant>("FormulaireApprenant") == nullptr; }));
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Photo non enregistrée : "))
+      << BarreMessage::dernier().toStdString();
+  EXPECT_EQ(Avis::dernier(), "Apprenant enregistré ✔");
+  const Rows r = lignesServeur("SELECT code, nom, photo FROM ecole_apprenants");
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_EQ(r[0].value("code").toString(), "261217100000");
+  EXPECT_EQ(r[0].value("photo").toString(), "no");
+  ASSERT_TRUE(attendreQue([&] { return !lignesServeur("SELECT * FROM ecole_inscriptions").isEmpty(); }));
+  EXPECT_EQ(lignesServeur("SELECT matricule FROM ecole_inscriptions").value(0).value("matricule"),
+            r[0].value("code"));
+}
+
+TEST_F(RegistreApprenants, SuppressionReserveeALAdmin) {
+  semerLocal("apprenants", {{"nom", "Kasa"}, {"code", "K1"}});
+  auto* e = ouvrir();
+  const QString id = e->rows().first().value("id").toString();
+  PreferencesStore::instance().setString("role", "User");
+  attendre(e->deleteApprenant(id, "K1"));
+  EXPECT_EQ(BarreMessage::dernier(),
+            "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
+  EXPECT_EQ(lignesLocales("SELECT status FROM apprenants").value(0).value("status").toInt(), 0);
+
+  PreferencesStore::instance().setString("role", "Admin");
+  QDialog* d = e->_confirmDeleteApprenant(e->rows().first());
+  capturerRA("confirmation_suppression");
+  QTest::mouseClick(d->findChild<QPushButton*>("supprimer"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return e->rows().isEmpty() && !e->loading(); }));
+  EXPECT_EQ(lignesLocales("SELECT status, etat FROM apprenants").value(0).value("status").toInt(), 1);
+  ASSERT_TRUE(attendreQue(
+      [&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_apprenants.php").isEmpty(); }));
+  EXPECT_EQ(
+      lignesServeur("SELECT status FROM ecole_apprenants WHERE code='K1'").value(0).value("status").toInt(),
+      1);
+  pomper(20);
+  capturerRA("registre_vide");
+}
+
+TEST_F(RegistreApprenants, EnvoiDUnApprenantJournaliseSesEchecs) {
+  semerLocal("apprenants", {{"nom", "Kasa"}, {"code", "K1"}});
+  auto* e = ouvrir();
+  struct Cas {
+    int statut;
+    QByteArray corps;
+    const char* ligne;
+  };
+  for (const Cas& c :
+       {Cas{500, "", "Erreur serveur : 500"},
+        Cas{200, R"({"status":"error","message":"Refusé par le serveur"})", "Refusé par le serveur"},
+        Cas{0, "", "Apprenants synchronisés en ligne avec succès !"}}) {
+    ComportementEssai k;
+    k.statut = c.statut;
+    k.corps = c.corps;
+    k.typeContenu = "application/json";
+    serveurEssai().effacerComportements();
+    if (c.statut) serveurEssai().setComportement("/meruva/mob/sync_apprenants.php", k);
+    CaptureJournal journal;
+    attendre(e->envoiApprenants1("K1"));
+    EXPECT_TRUE(journal.contient(c.ligne)) << c.ligne << journal.lignes().join("\n").toStdString();
+  }
+  CaptureJournal journal;
+  attendre(e->envoiApprenants1("INCONNU"));
+  EXPECT_TRUE(journal.contient("Aucune donnée à synchroniser !"));
+  EXPECT_EQ(lignesLocales("SELECT etat FROM apprenants").value(0).value("etat").toString(), "no");
+}
+
+TEST_F(RegistreApprenants, CartesEnMasseSansEleve) {
+  auto* e = ouvrir();
+  attendre(e->_imprimerCartesEnMasse());
+  EXPECT_EQ(BarreMessage::dernier(), "Aucun élève pour ce filtre.");
+  EXPECT_EQ(_nav->courant(), e);
+  semerEleves(3);
+  attendre(e->_imprimerCartesEnMasse());
+  EXPECT_EQ(_nav->courant()->objectName(), "CarteEleveScreen");
+}
+
+TEST_F(RegistreApprenants, CapturesSombres) {
+  theme::appliquer(true);
+  semerEleves(4);
+  auto* e = ouvrir();
+  capturerRA("registre_cartes");
+  _nav->resize(1000, 700);
+  pomper(50);
+  capturerRA("registre_table");
+  auto* f = e->showApprenantDialog(e->rows().first());
+  Q_UNUSED(f);
+  capturerRA("formulaire_rempli");
+  fermerDialoguesRA();
+  e->_confirmDeleteApprenant(e->rows().first());
+  capturerRA("confirmation_suppression");
+  fermerDialoguesRA();
+  e->showMyModal("Apprenant modifié avec succès!");
+  capturerRA("information");
+  fermerDialoguesRA();
+  theme::appliquer(false);
+}
+
+TEST_F(RegistreApprenants, SeuleLaDerniereRechargeCompte) {
+  enLigne(true);
+  semerServeur("apprenants", {{"nom", "Amani"}, {"code", "A1"}});
+  semerServeur("apprenants", {{"nom", "Zawadi"}, {"code", "Z1"}});
+  auto* e = ouvrir();
+  pomper(300);
+  ComportementEssai lent;
+  lent.delaiMs = 1500;
+  lent.fois = 1;
+  serveurEssai().setComportement(EcoleDataService::kEndpoint, lent);
+  lancerTache(e->refreshData(), "recharge lente");  // every pupil, slowly
+  pomper(50);
+  // A search typed meanwhile reloads again: the slow page's rows are dropped.
+  e->findChild<QLineEdit*>("rechercheApprenants")->setText("Ama");
+  ASSERT_TRUE(
+      attendreQue([&] { return e->searchText() == "Ama" && !e->loading() && e->pagesLoaded() == 1; }, 8000));
+  pomper(100);
+  EXPECT_EQ(e->rows().size(), 1);
+  EXPECT_EQ(e->rows().value(0).value("code").toString(), "A1");
+  EXPECT_EQ(serveurEssai().requetesRecues(EcoleDataService::kEndpoint).last().valeur("q"), "Ama");
+}
+
+TEST_F(RegistreApprenants, GenreEtAnneeDEntreeParLeursFeuilles) {
+  semer("anneescolaire", {{"code", "A26"}, {"nom", "2026-2027"}});
+  auto* e = ouvrir();
+  FormulaireApprenant* f = e->showApprenantDialog();
+  f->choisirGenre();
+  auto* feuille = dialogueRA("choixGenre");
+  ASSERT_TRUE(feuille);
+  capturerRA("feuille_genre");
+  QTest::mouseClick(feuille->findChild<QPushButton*>("genre_F"), Qt::LeftButton);
+  pomper(20);
+  EXPECT_EQ(f->champ("sexe")->text(), "F");
+  EXPECT_EQ(dialogueRA("choixGenre"), nullptr);
+  attendre(f->choisirAnneeEntree());
+  auto* annees = dialogueRA("choixAnnee");
+  ASSERT_TRUE(annees);
+  capturerRA("feuille_annees");
+  auto* liste = annees->findChild<QListWidget*>("listeAnnees");
+  ASSERT_EQ(liste->count(), 1);
+  EXPECT_EQ(liste->item(0)->text(), "A26 - 2026-2027");
+  Q_EMIT liste->itemClicked(liste->item(0));
+  EXPECT_EQ(f->champ("annee_entree")->text(), "A26");
+}
+
+TEST_F(RegistreApprenants, PhotoLocaleCopieeALEnregistrement) {
+  auto* e = ouvrir();
+  const QString photo = dossier() + "/choisie.jpg";
+  QImage i(8, 8, QImage::Format_RGB32);
+  i.fill(Qt::green);
+  ASSERT_TRUE(i.save(photo));
+  FormulaireApprenant* f = e->showApprenantDialog();
+  remplir(f);
+  f->choisirPhoto(photo);
+  attendre(f->enregistrer());
+  const QString stockee = lignesLocales("SELECT photo FROM apprenants").value(0).value("photo").toString();
+  EXPECT_EQ(QFileInfo(stockee).dir().absolutePath(), QDir(EcoleDataService::dossierPhotos()).absolutePath());
+  EXPECT_TRUE(QFileInfo(stockee).fileName().startsWith("apr_"));
+  EXPECT_TRUE(QFile::exists(stockee));
+  EXPECT_EQ(ApprenantsScreen::sourceAvatar(lignesLocales("SELECT * FROM apprenants").value(0)),
+            ApprenantsScreen::SourceAvatar::fichier);
+}
