@@ -54,6 +54,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerAnnonces,
            &enregistrerEcole,
            &enregistrerApprovisionCaisse,
+           &enregistrerPortailParents,
            &enregistrerRestaurant,
            &enregistrerVentesRiredMobile,
            &enregistrerHopital,

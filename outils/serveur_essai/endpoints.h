@@ -122,3 +122,6 @@ void enregistrerBrivexBareCode(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
+// api_parent_mobile.php (the parents' portal over its own parents, children, codes and tokens) and
+// api_communiques_ecole.php (the schools' announcements, read back by the portal)
+void enregistrerPortailParents(ServeurEssai& serveur);
