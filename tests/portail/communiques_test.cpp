@@ -115,6 +115,7 @@ class Bureau : public Communiques {
  protected:
   void SetUp() override {
     Communiques::SetUp();
+    ouvrirBasePrete();
     PreferencesStore::instance().setString("idm", "M1");
     PreferencesStore::instance().setString("idsuc", "S1");
     PreferencesStore::instance().setString("telephone", "0990000001");

@@ -131,7 +131,7 @@ class TestPortail : public TestServeurEssai {
     dossier.mkpath(QStringLiteral("."));
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
-      pomper(60);
+      pomper(250);
       QWidget* cible = dessus ? dessus : nav.get();
       cible->grab().save(dossier.filePath(nom + (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
     }

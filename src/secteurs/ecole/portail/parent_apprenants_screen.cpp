@@ -280,6 +280,8 @@ QWidget* ParentApprenantsScreen::_enfantCard(const QJsonObject& enfant) {
   if (!ecole.isEmpty()) {
     auto* e = texteApprenants(ecole, "accent");
     e->setWordWrap(false);
+    e->setText(e->fontMetrics().elidedText(ecole, Qt::ElideRight, 120));
+    e->setToolTip(ecole);
     e->setMaximumWidth(120);
     e->setAlignment(Qt::AlignRight);
     droite->addWidget(e);
