@@ -2,6 +2,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 
 #include "auth/connexion_parent.h"
 #include "core/serveur_client.h"
@@ -248,36 +249,48 @@ TEST_F(Bureau, SuppressionSelonLaReponse) {
   EXPECT_EQ(actions("delete_communique", kApiCommuniques).last().valeur("id"), serveur::texte(ligne.value("id")));
 }
 
-// After a paid purchase the desk counts again, at most six times 2 s apart, until the credit shows.
+// After a paid purchase the desk counts again, at most six times 2 s apart, and stops at the first
+// count that shows a larger credit.
 TEST_F(Bureau, AchatPuisComptesJusquAuCredit) {
   horloge::setFacteurDelais(0.02);
   scenarioPaiementSms(serveurEssai(), QStringLiteral("accepte"), 0, QStringLiteral("0.05"));
   CommuniquesEcoleScreen* b = ouvrir();
-  const int avant = actions("count_destinataires", kApiCommuniques).size();
-  // The credit never arrives: six counts, then the follow-up.
-  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.chemin.endsWith("api_communiques_ecole.php") && r.valeur("action") == "count_destinataires")
-      return ReponseHttp::json(QJsonObject{{"status", "success"}, {"nb_destinataires", 1}, {"solde", 0}});
-    return std::nullopt;
-  });
-  bool fini = false;
-  auto tache = [](CommuniquesEcoleScreen* b, bool& fini) -> QCoro::Task<> {
-    co_await b->_acheterSms();
-    fini = true;
+  struct Cas {
+    int creditAuCompte;  // the count that first shows the new credit; 0: never
+    int comptes;
   };
-  lancerTache(tache(b, fini), QStringLiteral("essai"));
-  AchatSmsSheet* feuille = nullptr;
-  ASSERT_TRUE(attendreQue([&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* f = qobject_cast<AchatSmsSheet*>(w); f && f->isVisible()) feuille = f;
-    return feuille != nullptr;
-  }));
-  capturer(QStringLiteral("bureau_achat_sms"), feuille);
-  feuille->payer();
-  ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }, 8000));
-  feuille->fermer();
-  ASSERT_TRUE(attendreQue([&] { return fini; }, 10000));
-  EXPECT_EQ(actions("count_destinataires", kApiCommuniques).size() - avant, 6);
-  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/process_payment_sms.php").size(), 1);
+  for (const Cas& c : {Cas{0, 6}, Cas{3, 3}}) {
+    const int avant = actions("count_destinataires", kApiCommuniques).size();
+    auto vus = std::make_shared<std::atomic<int>>(0);
+    serveurEssai().setIntercepteur([vus, c](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (!r.chemin.endsWith("api_communiques_ecole.php") || r.valeur("action") != "count_destinataires")
+        return std::nullopt;
+      const int n = ++*vus;
+      const int solde = c.creditAuCompte > 0 && n >= c.creditAuCompte ? 40 : 0;
+      return ReponseHttp::json(QJsonObject{{"status", "success"}, {"nb_destinataires", 1}, {"solde", solde}});
+    });
+    bool fini = false;
+    auto tache = [](CommuniquesEcoleScreen* b, bool& fini) -> QCoro::Task<> {
+      co_await b->_acheterSms();
+      fini = true;
+    };
+    lancerTache(tache(b, fini), QStringLiteral("essai"));
+    AchatSmsSheet* feuille = nullptr;
+    ASSERT_TRUE(attendreQue([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<AchatSmsSheet*>(w); f && f->isVisible()) feuille = f;
+      return feuille != nullptr;
+    }));
+    if (c.creditAuCompte == 0) capturer(QStringLiteral("bureau_achat_sms"), feuille);
+    feuille->payer();
+    ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }, 8000));
+    feuille->fermer();
+    ASSERT_TRUE(attendreQue([&] { return fini; }, 10000));
+    EXPECT_EQ(actions("count_destinataires", kApiCommuniques).size() - avant, c.comptes) << c.creditAuCompte;
+    pomper(50);
+  }
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/process_payment_sms.php").size(), 2);
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/process_payment_sms.php").first().corps.contains("\"idm_sms\":\"M1\""),
+            true);
 }
 }  // namespace

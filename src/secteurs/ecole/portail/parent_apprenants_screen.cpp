@@ -68,6 +68,12 @@ void ParentApprenantsScreen::showEvent(QShowEvent* e) {
   lancerTache(_check(), QStringLiteral("enfants du parent"));
 }
 
+void ParentApprenantsScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The cards go in a grid from 700 wide: rebuilt when the window crosses it.
+  if (!_loading && _message.isEmpty() && (width() >= 700) != _grille) redessiner();
+}
+
 int ParentApprenantsScreen::smsParDollar(double prix) { return prix > 0 ? int(std::floor(1.0 / prix + 1e-9)) : 0; }
 
 QCoro::Task<> ParentApprenantsScreen::_check() {
@@ -242,6 +248,7 @@ QWidget* ParentApprenantsScreen::_content() {
   col->addWidget(entete);
   // Two tiles side by side once the window is wide enough.
   const bool grille = width() >= 700;
+  _grille = grille;
   auto* g = new QGridLayout;
   g->setSpacing(12);
   for (int i = 0; i < _enfants.size(); ++i) {

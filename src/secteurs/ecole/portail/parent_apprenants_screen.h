@@ -40,6 +40,7 @@ class ParentApprenantsScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void redessiner();
@@ -60,6 +61,7 @@ class ParentApprenantsScreen : public QWidget {
   QString _telParent;
   bool _sending = false;
   bool _premierAffichage = true;
+  bool _grille = false;
   QWidget* _corps;
   QStackedLayout* _pile;
   QPointer<QWidget> _vue;
