@@ -34,6 +34,18 @@ TEST_F(Protocole, EnveloppeDesReponses) {
   }
 }
 
+TEST_F(Protocole, EntierTelQuEcrit) {
+  const ReponsePortail r = PortailParentClient::lireCorps(
+      200, R"({"status":"success","a":"12","b":12,"c":12.0,"d":"12.5","e":null,"f":-3})", true);
+  EXPECT_EQ(r.entierEcrit("a"), 12);
+  EXPECT_EQ(r.entierEcrit("b"), 12);
+  EXPECT_EQ(r.entierEcrit("c"), 0);
+  EXPECT_EQ(r.entierEcrit("d"), 0);
+  EXPECT_EQ(r.entierEcrit("e", 5), 5);
+  EXPECT_EQ(r.entierEcrit("f"), -3);
+  EXPECT_EQ(r.entierEcrit("absent", 7), 7);
+}
+
 TEST_F(Protocole, LecteursDeValeurs) {
   const QJsonObject o = QJsonDocument::fromJson(R"({"a":"12","b":12,"c":"12.5","d":"abc","e":0.3,"f":"0.3",
       "l":[{"x":1},{"y":2}],"m":[{"x":1},"texte"],"n":{"x":1}})")

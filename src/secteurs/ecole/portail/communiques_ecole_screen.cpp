@@ -348,8 +348,8 @@ QCoro::Task<> CommuniquesEcoleScreen::_refreshCount() {
       kDelaiListeCommuniques);
   if (!self || demande != _demandeCompte) co_return;
   if (r.succes()) {
-    _recipients = portail::entier(r.objet, QStringLiteral("nb_destinataires"), 0);
-    _balance = portail::entier(r.objet, QStringLiteral("solde"), 0);
+    _recipients = r.entierEcrit(QStringLiteral("nb_destinataires"), 0);
+    _balance = r.entierEcrit(QStringLiteral("solde"), 0);
     _prix = portail::reel(r.objet, QStringLiteral("prix_sms"), 0.05);
     _sufficient = r.objet.value(QStringLiteral("suffisant")) == QJsonValue(true);
   }

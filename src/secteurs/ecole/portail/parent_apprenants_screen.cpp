@@ -98,7 +98,7 @@ QCoro::Task<> ParentApprenantsScreen::_check() {
       _message = sansReponse;
     } else {
       _enfants = *enfants;
-      _credit = portail::entier(r.objet, QStringLiteral("solde_sms"), 0);
+      _credit = r.entierEcrit(QStringLiteral("solde_sms"), 0);
       _prix = portail::reel(r.objet, QStringLiteral("prix_sms"), 0.05);
       _telParent = r.objet.contains(QStringLiteral("telephone")) ? portail::texte(r.objet, QStringLiteral("telephone"))
                                                                  : _telephone;
@@ -139,7 +139,7 @@ QCoro::Task<> ParentApprenantsScreen::_recevoirCode() {
   if (r.succes()) {
     if (parEmail && !portail::texte(r.objet, QStringLiteral("telephone")).isEmpty())
       _telParent = portail::texte(r.objet, QStringLiteral("telephone"));
-    _credit = portail::entier(r.objet, QStringLiteral("solde"), _credit);
+    _credit = r.entierEcrit(QStringLiteral("solde"), _credit);
     redessiner();
     co_await _otpDialog();
   } else if (r.issue == IssuePortail::PasDeCredit) {

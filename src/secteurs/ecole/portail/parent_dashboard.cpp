@@ -172,7 +172,7 @@ QCoro::Task<> ParentDashboard::_load() {
   if (!self || demande != _demandeEnfants) co_return;
   const auto enfants = r.succes() ? portail::objets(r.objet, QStringLiteral("enfants")) : std::nullopt;
   if (r.succes() && enfants) {
-    _credit = portail::entier(r.objet, QStringLiteral("solde_sms"), 0);
+    _credit = r.entierEcrit(QStringLiteral("solde_sms"), 0);
     _prix = portail::reel(r.objet, QStringLiteral("prix_sms"), 0.05);
     if (r.objet.value(QStringLiteral("tuteur")).isObject())
       _nomParent = portail::texte(r.objet.value(QStringLiteral("tuteur")).toObject(), QStringLiteral("nom"));

@@ -1,10 +1,12 @@
 #include "secteurs/ecole/portail/portail_parent_client.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
 
 #include "auth/connexion_parent.h"
+#include "core/json_brut.h"
 #include "core/serveur_client.h"
 
 const QString PortailParentClient::kChemin = QStringLiteral("/meruva/mob/api_parent_mobile.php");
@@ -17,8 +19,22 @@ QString ReponsePortail::messageOu(const QString& defaut) const {
   return defaut;
 }
 
+int ReponsePortail::entierEcrit(const QString& cle, int defaut) const {
+  static const QRegularExpression motif(QStringLiteral("^-?\\d+$"));
+  for (const auto& [nom, brut] : jsonBrut::membres(corps.trimmed())) {
+    if (nom != cle) continue;
+    QString t = QString::fromUtf8(brut).trimmed();
+    if (t.startsWith(QLatin1Char('"'))) t = serveur::texte(QJsonDocument::fromJson("[" + brut + "]").array().first());
+    bool ok = false;
+    const int n = t.trimmed().toInt(&ok);
+    return motif.match(t.trimmed()).hasMatch() && ok ? n : defaut;
+  }
+  return defaut;
+}
+
 ReponsePortail PortailParentClient::lireCorps(int statutHttp, const QByteArray& corps, bool repondu) {
   ReponsePortail r;
+  r.corps = corps;
   // The body counts whatever the HTTP status: a 500 carrying a success is a success.
   if (!repondu || statutHttp == 0) return r;
   QJsonParseError erreur{};

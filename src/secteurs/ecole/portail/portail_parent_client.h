@@ -20,8 +20,12 @@ struct ReponsePortail {
   IssuePortail issue = IssuePortail::SansReponse;
   QJsonObject objet;  // the answer when it is an object
   bool estObjet = false;
+  QByteArray corps;  // the body as received, for values read as written
 
   bool succes() const { return issue == IssuePortail::Succes; }
+  // A top-level whole number read from the value as written: "12" and 12 give 12; 12.0, "12.5"
+  // or a missing value give the default (a decoded 12.0 would pass for 12).
+  int entierEcrit(const QString& cle, int defaut = 0) const;
   // The answer's `message` as text, or the default given.
   QString messageOu(const QString& defaut) const;
 };
