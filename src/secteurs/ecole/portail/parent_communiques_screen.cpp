@@ -33,6 +33,7 @@ ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const
   QHBoxLayout* droite = nullptr;
   racine->addWidget(portailVues::barre(this, QStringLiteral("Communiqués"), 30, &droite));
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
+  _rafraichir = rafraichir;
   connect(rafraichir, &QAbstractButton::clicked, this, [this] { lancerTache(_load(), QStringLiteral("communiqués parent")); });
   _corps = new QWidget;
   auto* l = new QVBoxLayout(_corps);
@@ -70,6 +71,8 @@ QCoro::Task<> ParentCommuniquesScreen::_load() {
 }
 
 void ParentCommuniquesScreen::redessiner() {
+  // After a failure, or with nothing to show, the screen offers no reload.
+  _rafraichir->setVisible(!_loading && _message.isEmpty() && !_communiques.isEmpty());
   if (_vue) _vue->deleteLater();
   QWidget* v = new QWidget;
   if (_loading) {

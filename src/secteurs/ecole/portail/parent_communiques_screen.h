@@ -33,5 +33,6 @@ class ParentCommuniquesScreen : public QWidget {
   quint64 _demande = 0;
   bool _premierAffichage = true;
   QWidget* _corps;
+  QWidget* _rafraichir;
   QPointer<QWidget> _vue;
 };

@@ -25,6 +25,7 @@
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
@@ -67,8 +68,9 @@ class CarteActionParent : public QFrame {
   std::function<void()> _action;
 };
 
-const QColor kVertRegle(0x38, 0x8E, 0x3C);
-const QColor kOrangeReste(0xEF, 0x6C, 0x00);
+QColor vertRegle() { return theme::estSombre() ? QColor(0x81, 0xC7, 0x84) : QColor(0x38, 0x8E, 0x3C); }
+QColor orangeReste() { return theme::estSombre() ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xEF, 0x6C, 0x00); }
+QColor bleuGrisDu() { return theme::estSombre() ? QColor(0xB0, 0xBE, 0xC5) : QColor(0x54, 0x6E, 0x7A); }
 }  // namespace
 
 ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent) : QWidget(parent), _telephone(telephone) {
@@ -96,6 +98,7 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent) : QW
   titres->addWidget(_sousTitre);
   ligne->addLayout(titres, 1);
   auto* rafraichir = portailVues::boutonRafraichir(this, ligne);
+  _rafraichir = rafraichir;
   connect(rafraichir, &QAbstractButton::clicked, this, [this] { lancerTache(_load(), QStringLiteral("accueil parent")); });
   auto* cloche = new NotificationBell(barre);
   cloche->setObjectName(QStringLiteral("clocheParent"));
@@ -147,6 +150,12 @@ void ParentDashboard::showEvent(QShowEvent* e) {
   if (!_premierAffichage) return;
   _premierAffichage = false;
   lancerTache(_load(), QStringLiteral("accueil parent"));
+}
+
+void ParentDashboard::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The figures' colours follow the theme.
+  if (e->type() == QEvent::PaletteChange && !_premierAffichage) redessiner();
 }
 
 const GroupeEcoleParent* ParentDashboard::groupeCourant() const {
@@ -307,6 +316,8 @@ void ParentDashboard::redessiner() {
   _sousTitre->setText(_nomParent.isEmpty() ? QStringLiteral("Espace Parent")
                                            : QStringLiteral("Espace Parent • ") + _nomParent);
   _changerEcole->setVisible(_groupes.size() >= 2);
+  // The error view offers no reload; the list does.
+  _rafraichir->setVisible(!_loading && _message.isEmpty());
   if (_vue) _vue->deleteLater();
   QWidget* v;
   if (_loading) {
@@ -512,7 +523,7 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
     const bool ok = regle(r);
     auto* statut = new QLabel(ok ? QStringLiteral("Réglé") : QStringLiteral("Reste"));
     statut->setObjectName(QStringLiteral("statutFrais"));
-    const QColor c = ok ? kVertRegle : kOrangeReste;
+    const QColor c = ok ? vertRegle() : orangeReste();
     statut->setStyleSheet(QStringLiteral("color:%1;background:rgba(%2,%3,%4,40);border-radius:8px;padding:1px 8px;")
                               .arg(c.name())
                               .arg(c.red())
@@ -522,9 +533,9 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
     ll->addLayout(haut);
     auto* stats = new QHBoxLayout;
     stats->addWidget(_miniStat(QStringLiteral("Dû"), portailVues::montant(portail::nombre(r, QStringLiteral("du")), devise),
-                               QColor(0x54, 0x6E, 0x7A)));
+                               bleuGrisDu()));
     stats->addWidget(_miniStat(QStringLiteral("Payé"),
-                               portailVues::montant(portail::nombre(r, QStringLiteral("paye")), devise), kVertRegle));
+                               portailVues::montant(portail::nombre(r, QStringLiteral("paye")), devise), vertRegle()));
     stats->addWidget(_miniStat(QStringLiteral("Solde"), portailVues::montant(reste(r), devise), c));
     ll->addLayout(stats);
     l->addWidget(ligne);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -50,6 +51,7 @@ class ParentDashboard : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void redessiner();
@@ -84,6 +86,7 @@ class ParentDashboard : public QWidget {
   QLabel* _sousTitre;
   QToolButton* _changerEcole;
   QToolButton* _menu;
+  QAbstractButton* _rafraichir;
   QWidget* _corps;
   QPointer<QWidget> _vue;
 };

@@ -108,6 +108,7 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   auto* tel = new QLineEdit(_telephone);
   tel->setObjectName(QStringLiteral("telephoneTuteur"));
   tel->setReadOnly(true);
+  tel->setStyleSheet(QStringLiteral("background: palette(window);"));
   col->addWidget(champProfilParent(QStringLiteral("☎ Téléphone (identité, non modifiable)"), tel));
   _texteMessage = new QLabel;
   _texteMessage->setObjectName(QStringLiteral("messageProfil"));

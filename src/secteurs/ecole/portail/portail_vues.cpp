@@ -62,7 +62,10 @@ QAbstractButton* boutonRafraichir(QWidget* ecran, QHBoxLayout* droite) {
   f5->setShortcut(Qt::Key_F5);
   f5->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   ecran->addAction(f5);
-  QObject::connect(f5, &QAction::triggered, b, &QPushButton::click);
+  // Only where the list that reloads is shown.
+  QObject::connect(f5, &QAction::triggered, b, [b, ecran] {
+    if (b->isVisibleTo(ecran)) b->click();
+  });
   if (droite) droite->addWidget(b);
   return b;
 }
