@@ -81,8 +81,9 @@ QString nouveauCodePortail(ConnexionSqlite& b, const QString& telephone) {
 }
 
 ReponseHttp checkPortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail) {
-  const Rows enfants = parEmail ? enfantsPortail(b, QStringLiteral("email"), r.valeur(QStringLiteral("email")))
-                                : enfantsPortail(b, QStringLiteral("tel"), r.valeur(QStringLiteral("telephone")));
+  const Rows enfants = parEmail
+                           ? enfantsPortail(b, QStringLiteral("email"), r.valeur(QStringLiteral("email")))
+                           : enfantsPortail(b, QStringLiteral("tel"), r.valeur(QStringLiteral("telephone")));
   const bool avecJeton = r.aChamp(QStringLiteral("token"));
   if (avecJeton && !jetonValidePortail(b, r))
     return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Session expirée.")));
@@ -91,13 +92,16 @@ ReponseHttp checkPortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail
   const QString telephone =
       enfants.isEmpty() ? QString() : enfants.first().value(QStringLiteral("telephone")).toString();
   if (!telephone.isEmpty()) o.insert(QStringLiteral("telephone"), telephone);
-  o.insert(QStringLiteral("solde_sms"),
-           soldePortail(b, QStringLiteral("tel:") + (telephone.isEmpty() ? r.valeur("telephone") : telephone)));
+  o.insert(
+      QStringLiteral("solde_sms"),
+      soldePortail(b, QStringLiteral("tel:") + (telephone.isEmpty() ? r.valeur("telephone") : telephone)));
   o.insert(QStringLiteral("prix_sms"), kPrixSmsPortail);
   if (avecJeton) {
     const Rows p = b.rawQuery(QStringLiteral("SELECT nom FROM portail_parents WHERE cle_tel = ?"),
                               {cleTelPortail(r.valeur(QStringLiteral("telephone")))});
-    if (!p.isEmpty()) o.insert(QStringLiteral("tuteur"), QJsonObject{{QStringLiteral("nom"), p.first().value("nom").toString()}});
+    if (!p.isEmpty())
+      o.insert(QStringLiteral("tuteur"),
+               QJsonObject{{QStringLiteral("nom"), p.first().value("nom").toString()}});
   }
   return ReponseHttp::json(o);
 }
@@ -106,7 +110,8 @@ ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail)
   QString telephone = r.valeur(QStringLiteral("telephone"));
   if (parEmail) {
     const Rows e = enfantsPortail(b, QStringLiteral("email"), r.valeur(QStringLiteral("email")));
-    if (e.isEmpty()) return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Email inconnu.")));
+    if (e.isEmpty())
+      return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Email inconnu.")));
     telephone = e.first().value(QStringLiteral("telephone")).toString();
     nouveauCodePortail(b, telephone);
     QJsonObject o = statutPortail(QStringLiteral("success"));
@@ -142,13 +147,16 @@ ReponseHttp situationGlobalePortail(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   QString annee = r.valeur(QStringLiteral("annee"));
   const Rows annees = b.rawQuery(
-      QStringLiteral("SELECT annee FROM portail_situations WHERE idm = ? AND annee <> '' ORDER BY annee DESC"), {idm});
+      QStringLiteral(
+          "SELECT annee FROM portail_situations WHERE idm = ? AND annee <> '' ORDER BY annee DESC"),
+      {idm});
   if (annee.isEmpty() && !annees.isEmpty()) annee = annees.first().value("annee").toString();
   const Rows s = b.rawQuery(QStringLiteral("SELECT data FROM portail_situations WHERE idm = ? AND annee = ?"),
                             {idm, annee});
   QJsonObject o = statutPortail(QStringLiteral("success"));
   o.insert(QStringLiteral("data"),
-           s.isEmpty() ? QJsonArray() : QJsonDocument::fromJson(s.first().value("data").toString().toUtf8()).array());
+           s.isEmpty() ? QJsonArray()
+                       : QJsonDocument::fromJson(s.first().value("data").toString().toUtf8()).array());
   QJsonArray liste;
   for (const Row& a : annees) liste.append(a.value("annee").toString());
   o.insert(QStringLiteral("annees"), liste);
@@ -165,7 +173,8 @@ bool communiqueAtteint(const Row& c, const Rows& enfants) {
       if (e.value("matricule").toString() == m) return true;
       continue;
     }
-    if ((s.isEmpty() || e.value("section").toString() == s) && (o.isEmpty() || e.value("optiona").toString() == o) &&
+    if ((s.isEmpty() || e.value("section").toString() == s) &&
+        (o.isEmpty() || e.value("optiona").toString() == o) &&
         (k.isEmpty() || e.value("classe").toString() == k))
       return true;
   }
@@ -204,7 +213,8 @@ ReponseHttp parentPortail(ServeurEssai& s, const RequeteHttp& r) {
     if (action == QLatin1String("get_situation_globale")) return situationGlobalePortail(b, r);
     if (action == QLatin1String("get_communiques")) return communiquesParentPortail(b, r);
     if (action == QLatin1String("get_profil")) {
-      const Rows p = b.rawQuery(QStringLiteral("SELECT nom, email FROM portail_parents WHERE cle_tel = ?"), {cle});
+      const Rows p =
+          b.rawQuery(QStringLiteral("SELECT nom, email FROM portail_parents WHERE cle_tel = ?"), {cle});
       QJsonObject o = statutPortail(QStringLiteral("success"));
       if (!p.isEmpty()) {
         o.insert(QStringLiteral("nom"), p.first().value("nom").toString());
@@ -213,8 +223,9 @@ ReponseHttp parentPortail(ServeurEssai& s, const RequeteHttp& r) {
       return ReponseHttp::json(o);
     }
     if (action == QLatin1String("save_profil")) {
-      b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_parents (cle_tel, nom, email) VALUES (?, ?, ?)"),
-                  {cle, r.valeur(QStringLiteral("nom")), r.valeur(QStringLiteral("email"))});
+      b.rawUpdate(
+          QStringLiteral("INSERT OR REPLACE INTO portail_parents (cle_tel, nom, email) VALUES (?, ?, ?)"),
+          {cle, r.valeur(QStringLiteral("nom")), r.valeur(QStringLiteral("email"))});
       return ReponseHttp::json(statutPortail(QStringLiteral("success")));
     }
     return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Action inconnue.")));
@@ -225,16 +236,20 @@ ReponseHttp parentPortail(ServeurEssai& s, const RequeteHttp& r) {
 int destinatairesPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString m = r.valeur(QStringLiteral("cible_matricule"));
   if (!m.isEmpty())
-    return b.rawQuery(QStringLiteral("SELECT COUNT(DISTINCT cle_tel) AS n FROM portail_enfants WHERE idm = ? AND "
-                                     "matricule = ?"),
-                      {r.valeur("idm"), m})
+    return b
+        .rawQuery(QStringLiteral("SELECT COUNT(DISTINCT cle_tel) AS n FROM portail_enfants WHERE idm = ? AND "
+                                 "matricule = ?"),
+                  {r.valeur("idm"), m})
         .first()
         .value("n")
         .toInt();
-  return b.rawQuery(QStringLiteral("SELECT COUNT(DISTINCT cle_tel) AS n FROM portail_enfants WHERE idm = ? "
-                                   "AND (? = '' OR section = ?) AND (? = '' OR optiona = ?) AND (? = '' OR classe = ?)"),
-                    {r.valeur("idm"), r.valeur("cible_section"), r.valeur("cible_section"), r.valeur("cible_optiona"),
-                     r.valeur("cible_optiona"), r.valeur("cible_classe"), r.valeur("cible_classe")})
+  return b
+      .rawQuery(
+          QStringLiteral(
+              "SELECT COUNT(DISTINCT cle_tel) AS n FROM portail_enfants WHERE idm = ? "
+              "AND (? = '' OR section = ?) AND (? = '' OR optiona = ?) AND (? = '' OR classe = ?)"),
+          {r.valeur("idm"), r.valeur("cible_section"), r.valeur("cible_section"), r.valeur("cible_optiona"),
+           r.valeur("cible_optiona"), r.valeur("cible_classe"), r.valeur("cible_classe")})
       .first()
       .value("n")
       .toInt();
@@ -274,19 +289,23 @@ ReponseHttp communiquesEcole(ServeurEssai& s, const RequeteHttp& r) {
       const int n = destinatairesPortail(b, r);
       const bool sms = r.valeur(QStringLiteral("send_sms")) == QLatin1String("1");
       if (sms && soldePortail(b, idm) < n)
-        return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Crédit SMS insuffisant.")));
-      if (sms) b.rawUpdate(QStringLiteral("UPDATE session_credit_sms SET solde = solde - ? WHERE idm = ?"), {n, idm});
-      b.rawUpdate(QStringLiteral("INSERT INTO portail_communiques (idm, id_suc, type, titre, message, sms_envoye, "
-                                 "nb_destinataires, cible_section, cible_optiona, cible_classe, cible_matricule, "
-                                 "date_creation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {idm, r.valeur("id_suc"), r.valeur("type"), r.valeur("titre"), r.valeur("message"),
-                   sms ? QStringLiteral("oui") : QStringLiteral("non"), sms ? n : 0, r.valeur("cible_section"),
-                   r.valeur("cible_optiona"), r.valeur("cible_classe"), r.valeur("cible_matricule"),
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
+        return ReponseHttp::json(
+            statutPortail(QStringLiteral("error"), QStringLiteral("Crédit SMS insuffisant.")));
+      if (sms)
+        b.rawUpdate(QStringLiteral("UPDATE session_credit_sms SET solde = solde - ? WHERE idm = ?"),
+                    {n, idm});
+      b.rawUpdate(
+          QStringLiteral("INSERT INTO portail_communiques (idm, id_suc, type, titre, message, sms_envoye, "
+                         "nb_destinataires, cible_section, cible_optiona, cible_classe, cible_matricule, "
+                         "date_creation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {idm, r.valeur("id_suc"), r.valeur("type"), r.valeur("titre"), r.valeur("message"),
+           sms ? QStringLiteral("oui") : QStringLiteral("non"), sms ? n : 0, r.valeur("cible_section"),
+           r.valeur("cible_optiona"), r.valeur("cible_classe"), r.valeur("cible_matricule"),
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
       QJsonObject o = statutPortail(QStringLiteral("success"));
-      o.insert(QStringLiteral("sms"), QJsonObject{{QStringLiteral("message"),
-                                                   sms ? QStringLiteral("%1 SMS envoyé(s)").arg(n)
-                                                       : QStringLiteral("aucun SMS")}});
+      o.insert(QStringLiteral("sms"),
+               QJsonObject{{QStringLiteral("message"),
+                            sms ? QStringLiteral("%1 SMS envoyé(s)").arg(n) : QStringLiteral("aucun SMS")}});
       o.insert(QStringLiteral("push"),
                QJsonObject{{QStringLiteral("message"), QStringLiteral("%1 notification(s)").arg(n)}});
       return ReponseHttp::json(o);
@@ -294,8 +313,9 @@ ReponseHttp communiquesEcole(ServeurEssai& s, const RequeteHttp& r) {
     if (action == QLatin1String("delete_communique")) {
       const int n = b.rawUpdate(QStringLiteral("DELETE FROM portail_communiques WHERE idm = ? AND id = ?"),
                                 {idm, r.valeur(QStringLiteral("id"))});
-      return ReponseHttp::json(n > 0 ? statutPortail(QStringLiteral("success"))
-                                     : statutPortail(QStringLiteral("error"), QStringLiteral("Introuvable.")));
+      return ReponseHttp::json(n > 0
+                                   ? statutPortail(QStringLiteral("success"))
+                                   : statutPortail(QStringLiteral("error"), QStringLiteral("Introuvable.")));
     }
     return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Action inconnue.")));
   });
@@ -305,19 +325,26 @@ ReponseHttp communiquesEcole(ServeurEssai& s, const RequeteHttp& r) {
 void enregistrerPortailParents(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS portail_enfants (telephone TEXT, cle_tel TEXT, email TEXT, idm TEXT, ecole TEXT, "
+        "CREATE TABLE IF NOT EXISTS portail_enfants (telephone TEXT, cle_tel TEXT, email TEXT, idm TEXT, "
+        "ecole TEXT, "
         "id_suc TEXT, matricule TEXT, nom_complet TEXT, classe_nom TEXT, section_nom TEXT, option_nom TEXT, "
         "genre TEXT, photo_url TEXT, section TEXT, optiona TEXT, classe TEXT)"));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS portail_parents (cle_tel TEXT PRIMARY KEY, nom TEXT, email TEXT)"));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS portail_codes (cle_tel TEXT PRIMARY KEY, code TEXT)"));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS portail_jetons (token TEXT PRIMARY KEY, cle_tel TEXT)"));
     b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS portail_situations (idm TEXT, annee TEXT, data TEXT, PRIMARY KEY (idm, annee))"));
+        "CREATE TABLE IF NOT EXISTS portail_parents (cle_tel TEXT PRIMARY KEY, nom TEXT, email TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_codes (cle_tel TEXT PRIMARY KEY, code TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_jetons (token TEXT PRIMARY KEY, cle_tel TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_situations (idm TEXT, annee TEXT, data TEXT, "
+                       "PRIMARY KEY (idm, annee))"));
     b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS portail_communiques (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, id_suc TEXT, "
+        "CREATE TABLE IF NOT EXISTS portail_communiques (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
+        "id_suc TEXT, "
         "type TEXT, titre TEXT, message TEXT, sms_envoye TEXT, nb_destinataires INTEGER, cible_section TEXT, "
         "cible_optiona TEXT, cible_classe TEXT, cible_matricule TEXT, date_creation TEXT)"));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS session_credit_sms (idm TEXT PRIMARY KEY, solde INTEGER)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS session_credit_sms (idm TEXT PRIMARY KEY, solde INTEGER)"));
   });
   ServeurEssai* s = &serveur;
   serveur.endpoint(QStringLiteral("/meruva/mob/api_parent_mobile.php"),
@@ -328,14 +355,15 @@ void enregistrerPortailParents(ServeurEssai& serveur) {
 
 void ajouterEnfantPortail(ServeurEssai& serveur, const EnfantPortailEssai& e) {
   serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT INTO portail_enfants (telephone, cle_tel, email, idm, ecole, id_suc, "
-                               "matricule, nom_complet, classe_nom, section_nom, option_nom, genre, photo_url, "
-                               "section, optiona, classe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?)"),
-                {e.telephone, cleTelPortail(e.telephone), e.email, e.idm, e.ecole, e.idSuc, e.matricule,
-                 e.nomComplet, e.classe.isEmpty() ? QString() : QStringLiteral("Classe ") + e.classe,
-                 e.section.isEmpty() ? QString() : QStringLiteral("Section ") + e.section,
-                 e.option.isEmpty() ? QString() : QStringLiteral("Option ") + e.option, e.genre, e.section,
-                 e.option, e.classe});
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO portail_enfants (telephone, cle_tel, email, idm, ecole, id_suc, "
+                       "matricule, nom_complet, classe_nom, section_nom, option_nom, genre, photo_url, "
+                       "section, optiona, classe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?)"),
+        {e.telephone, cleTelPortail(e.telephone), e.email, e.idm, e.ecole, e.idSuc, e.matricule, e.nomComplet,
+         e.classe.isEmpty() ? QString() : QStringLiteral("Classe ") + e.classe,
+         e.section.isEmpty() ? QString() : QStringLiteral("Section ") + e.section,
+         e.option.isEmpty() ? QString() : QStringLiteral("Option ") + e.option, e.genre, e.section, e.option,
+         e.classe});
   });
 }
 
@@ -344,39 +372,46 @@ void creditParentPortail(ServeurEssai& serveur, const QString& telephone, int so
 }
 
 int soldeParentPortail(ServeurEssai& serveur, const QString& telephone) {
-  return serveur.avecBase([&](ConnexionSqlite& b) { return soldePortail(b, QStringLiteral("tel:") + telephone); });
+  return serveur.avecBase(
+      [&](ConnexionSqlite& b) { return soldePortail(b, QStringLiteral("tel:") + telephone); });
 }
 
 QString dernierCodePortail(ServeurEssai& serveur, const QString& telephone) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    const Rows r = b.rawQuery(QStringLiteral("SELECT code FROM portail_codes WHERE cle_tel = ?"), {cleTelPortail(telephone)});
+    const Rows r = b.rawQuery(QStringLiteral("SELECT code FROM portail_codes WHERE cle_tel = ?"),
+                              {cleTelPortail(telephone)});
     return r.isEmpty() ? QString() : r.first().value("code").toString();
   });
 }
 
 void situationPortail(ServeurEssai& serveur, const QString& idm, const QString& annee, const QString& data) {
   serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_situations (idm, annee, data) VALUES (?, ?, ?)"),
-                {idm, annee, data});
+    b.rawUpdate(
+        QStringLiteral("INSERT OR REPLACE INTO portail_situations (idm, annee, data) VALUES (?, ?, ?)"),
+        {idm, annee, data});
   });
 }
 
-void profilPortail(ServeurEssai& serveur, const QString& telephone, const QString& nom, const QString& email) {
+void profilPortail(ServeurEssai& serveur, const QString& telephone, const QString& nom,
+                   const QString& email) {
   serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_parents (cle_tel, nom, email) VALUES (?, ?, ?)"),
-                {cleTelPortail(telephone), nom, email});
+    b.rawUpdate(
+        QStringLiteral("INSERT OR REPLACE INTO portail_parents (cle_tel, nom, email) VALUES (?, ?, ?)"),
+        {cleTelPortail(telephone), nom, email});
   });
 }
 
 QString emailProfilPortail(ServeurEssai& serveur, const QString& telephone) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    const Rows r = b.rawQuery(QStringLiteral("SELECT email FROM portail_parents WHERE cle_tel = ?"), {cleTelPortail(telephone)});
+    const Rows r = b.rawQuery(QStringLiteral("SELECT email FROM portail_parents WHERE cle_tel = ?"),
+                              {cleTelPortail(telephone)});
     return r.isEmpty() ? QString() : r.first().value("email").toString();
   });
 }
 
 void creditEcolePortail(ServeurEssai& serveur, const QString& idm, int solde) {
   serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO session_credit_sms (idm, solde) VALUES (?, ?)"), {idm, solde});
+    b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO session_credit_sms (idm, solde) VALUES (?, ?)"),
+                {idm, solde});
   });
 }

@@ -35,8 +35,9 @@ QWidget* ongletAProposAide(QDialog* feuille) {
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(24, 24, 24, 24);
   l->setSpacing(16);
-  auto* texte = new QLabel(QStringLiteral("Meruva — gestion commerciale.\nConnectez-vous avec l'e-mail et le mot "
-                                          "de passe de votre compte, ou créez un compte pour votre entreprise."));
+  auto* texte =
+      new QLabel(QStringLiteral("Meruva — gestion commerciale.\nConnectez-vous avec l'e-mail et le mot "
+                                "de passe de votre compte, ou créez un compte pour votre entreprise."));
   texte->setWordWrap(true);
   l->addWidget(texte);
   auto* theme = new QPushButton(ThemeProvider::instance() && ThemeProvider::instance()->isDarkMode()
@@ -81,9 +82,10 @@ QDialog* showAideSheet(QWidget* page) {
   onglets->setObjectName(QStringLiteral("ongletsAide"));
   onglets->setDocumentMode(true);
   onglets->addTab(ongletAProposAide(feuille), QStringLiteral("À propos"));
-  QWidget* parent = Pages::existe(QStringLiteral("_ParentTabView"))
-                        ? Pages::creer(QStringLiteral("_ParentTabView"))
-                        : ongletTexteAide(QStringLiteral("Espace Parent indisponible."), QStringLiteral("_ParentTabView"));
+  QWidget* parent =
+      Pages::existe(QStringLiteral("_ParentTabView"))
+          ? Pages::creer(QStringLiteral("_ParentTabView"))
+          : ongletTexteAide(QStringLiteral("Espace Parent indisponible."), QStringLiteral("_ParentTabView"));
   onglets->addTab(parent, QStringLiteral("Espace Parent"));
   const QString bientot = QStringLiteral("Cette rubrique arrive avec le centre d'aide.");
   onglets->addTab(ongletTexteAide(bientot, QStringLiteral("ongletOutils")), QStringLiteral("Outils"));
@@ -94,7 +96,8 @@ QDialog* showAideSheet(QWidget* page) {
   // Enter runs the parents' tab's own button there, and closes the sheet elsewhere.
   clavier::actionPrincipale(feuille, [feuille, onglets, parent] {
     if (onglets->currentWidget() == parent) {
-      if (auto* b = parent->findChild<QPushButton*>(QStringLiteral("voirEnfants")); b && b->isEnabled()) b->click();
+      if (auto* b = parent->findChild<QPushButton*>(QStringLiteral("voirEnfants")); b && b->isEnabled())
+        b->click();
       return;
     }
     feuille->accept();

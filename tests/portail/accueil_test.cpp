@@ -19,8 +19,10 @@ class Accueil : public TestPortail {
                      R"([{"libelle":"Minerval","devise":"USD","du":100,"paye":40},
                          {"libelle":"Uniforme","devise":"FC","du":20000,"paye":20000,"solde":0.00005},
                          {"libelle":"Transport","devise":"USD","du":50,"paye":55,"solde":-5}])");
-    situationPortail(serveurEssai(), "M1", "2024-2025", R"([{"libelle":"Minerval","devise":"USD","du":90,"paye":90}])");
-    situationPortail(serveurEssai(), "M2", "2025-2026", R"([{"libelle":"Inscription","devise":"USD","du":10,"paye":10}])");
+    situationPortail(serveurEssai(), "M1", "2024-2025",
+                     R"([{"libelle":"Minerval","devise":"USD","du":90,"paye":90}])");
+    situationPortail(serveurEssai(), "M2", "2025-2026",
+                     R"([{"libelle":"Inscription","devise":"USD","du":10,"paye":10}])");
   }
   ParentDashboard* ouvrir() {
     nav->push(QStringLiteral("ParentDashboard"), {{"telephone", "0812345678"}});
@@ -52,7 +54,8 @@ TEST_F(Accueil, DeuxEcolesEtBlocsParDevise) {
   EXPECT_EQ(textes(blocs[0], "statSolde"), (QStringList{"60.00 USD", "-5.00 USD"}));
   EXPECT_EQ(textes(blocs[0], "totalPaye"), (QStringList{"Payé 95.00 USD"}));
   // The footer's rest comes from the totals (150 - 95), not from the rows' balances (60 - 5).
-  EXPECT_EQ(textes(blocs[0], "piedDevise"), (QStringList{"Total — Dû 150.00 · Payé 95.00 · Reste 55.00 USD"}));
+  EXPECT_EQ(textes(blocs[0], "piedDevise"),
+            (QStringList{"Total — Dû 150.00 · Payé 95.00 · Reste 55.00 USD"}));
   EXPECT_EQ(textes(blocs[1], "statutFrais"), (QStringList{"Réglé"}));
   EXPECT_TRUE(textes(blocs[1], "piedDevise").isEmpty());
   capturer(QStringLiteral("accueil_parent"));
@@ -78,7 +81,8 @@ TEST_F(Accueil, DeuxEcolesEtBlocsParDevise) {
   EXPECT_EQ(enfant<QLabel>(a, "titreEcran")->text(), "Institut Horizon");
   // The home's requests carry the stored token right after the telephone.
   EXPECT_EQ(noms(actions("check_phone").last()), (QStringList{"action", "telephone", "token"}));
-  EXPECT_EQ(noms(actions("get_situation_globale").last()), (QStringList{"action", "telephone", "token", "idm", "annee"}));
+  EXPECT_EQ(noms(actions("get_situation_globale").last()),
+            (QStringList{"action", "telephone", "token", "idm", "annee"}));
 }
 
 TEST_F(Accueil, CasParticuliersDeLaReponse) {
@@ -92,7 +96,8 @@ TEST_F(Accueil, CasParticuliersDeLaReponse) {
       {R"({"status":"error"})", "Erreur.", 0},
       {R"([1])", "Erreur.", 0},
       {"<html>", "Connexion impossible. Vérifiez votre accès Internet.", 0},
-      {R"({"status":"success","enfants":"aucun"})", "Connexion impossible. Vérifiez votre accès Internet.", 0},
+      {R"({"status":"success","enfants":"aucun"})", "Connexion impossible. Vérifiez votre accès Internet.",
+       0},
       // A child without idm falls in a group whose id is empty: no situation is asked.
       {R"({"status":"success","enfants":[{"nom_complet":"Sans école"}],"solde_sms":"12","tuteur":{"nom":"Mama Neema"}})",
        "", 0},
@@ -136,9 +141,11 @@ TEST_F(Accueil, AnneeDeLaReponseEtDerniereDemande) {
   ASSERT_TRUE(attendreQue([&] { return !a->chargementSituation(); }));
   EXPECT_EQ(a->annees(), (QStringList{"2024-2025", "2023-2024"}));
 
-  repondre(kApiParent, R"({"status":"success","data":[{"libelle":"Lent","devise":"USD","du":1,"paye":0}]})", 200, 1, 400);
+  repondre(kApiParent, R"({"status":"success","data":[{"libelle":"Lent","devise":"USD","du":1,"paye":0}]})",
+           200, 1, 400);
   a->choisirAnnee(QStringLiteral("lente"));
-  ASSERT_TRUE(attendreQue([&] { return actions("get_situation_globale").last().valeur("annee") == "lente"; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return actions("get_situation_globale").last().valeur("annee") == "lente"; }));
   a->choisirAnnee(QStringLiteral("2025-2026"));
   ASSERT_TRUE(attendreQue([&] { return !a->chargementSituation(); }));
   pomper(600);
@@ -151,9 +158,9 @@ TEST_F(Accueil, ReglementEnCentimes) {
     const char* ligne;
     bool regle;
   };
-  for (const Cas& c : {Cas{R"({"solde":0.00005})", true}, Cas{R"({"solde":-5})", true}, Cas{R"({"solde":0.005})", false},
-                       Cas{R"({"du":100,"paye":40})", false}, Cas{R"({"du":100,"paye":100})", true},
-                       Cas{R"({"du":"100","paye":0})", true}})
+  for (const Cas& c : {Cas{R"({"solde":0.00005})", true}, Cas{R"({"solde":-5})", true},
+                       Cas{R"({"solde":0.005})", false}, Cas{R"({"du":100,"paye":40})", false},
+                       Cas{R"({"du":100,"paye":100})", true}, Cas{R"({"du":"100","paye":0})", true}})
     EXPECT_EQ(ParentDashboard::regle(QJsonDocument::fromJson(c.ligne).object()), c.regle) << c.ligne;
 }
 

@@ -8,11 +8,11 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "notifications/achat_sms.h"
-#include "secteurs/ecole/portail/portail_parent_client.h"
 #include "portail_support.h"
 #include "secteurs/ecole/portail/communiques_ecole_screen.h"
 #include "secteurs/ecole/portail/parent_communiques_screen.h"
 #include "secteurs/ecole/portail/parent_profil_screen.h"
+#include "secteurs/ecole/portail/portail_parent_client.h"
 #include "serveur_essai/endpoint_session.h"
 #include "ui/bouton_occupe.h"
 
@@ -93,21 +93,27 @@ TEST_F(Communiques, AnnoncesPourLeParent) {
                        Cas{R"({"status":"success","data":[{"titre":"x"},"y"]})", "Connexion impossible."},
                        Cas{"oups", "Connexion impossible."}}) {
     repondre(kApiParent, c.corps);
-    nav->push(QStringLiteral("ParentCommuniquesScreen"), {{"telephone", "0812345678"}, {"idm", "M1"}, {"ecole", "Lumière"}});
+    nav->push(QStringLiteral("ParentCommuniquesScreen"),
+              {{"telephone", "0812345678"}, {"idm", "M1"}, {"ecole", "Lumière"}});
     auto* e = attendreChargement<ParentCommuniquesScreen>("communiqués");
     EXPECT_EQ(e->message(), c.message);
-    EXPECT_EQ(textes(e, "messageCommuniques"),
-              (QStringList{c.message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : c.message}));
+    EXPECT_EQ(
+        textes(e, "messageCommuniques"),
+        (QStringList{c.message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : c.message}));
     if (c.message.isEmpty()) capturer(QStringLiteral("communiques_parent_vide"));
     nav->back();
   }
-  repondre(kApiParent, R"({"status":"success","data":[{"titre":"  ","message":" Réunion  samedi ","date_creation":"2026-12-18"},
+  repondre(
+      kApiParent,
+      R"({"status":"success","data":[{"titre":"  ","message":" Réunion  samedi ","date_creation":"2026-12-18"},
                           {"titre":"Vacances","message":"Du 20 au 3."}]})");
-  nav->push(QStringLiteral("ParentCommuniquesScreen"), {{"telephone", "0812345678"}, {"idm", "M1"}, {"ecole", "Lumière"}});
+  nav->push(QStringLiteral("ParentCommuniquesScreen"),
+            {{"telephone", "0812345678"}, {"idm", "M1"}, {"ecole", "Lumière"}});
   auto* e = attendreChargement<ParentCommuniquesScreen>("communiqués");
   EXPECT_EQ(textes(e, "titreCommunique"), (QStringList{"📣 Lumière", "📣 Vacances"}));
   EXPECT_EQ(textes(e, "dateCommunique"), (QStringList{"2026-12-18"}));
-  EXPECT_EQ(e->findChildren<QLabel*>("texteCommunique").first()->property("brut").toString(), " Réunion  samedi ");
+  EXPECT_EQ(e->findChildren<QLabel*>("texteCommunique").first()->property("brut").toString(),
+            " Réunion  samedi ");
   EXPECT_EQ(noms(actions("get_communiques").last()), (QStringList{"action", "telephone", "token", "idm"}));
   capturer(QStringLiteral("communiques_parent"));
 }
@@ -124,7 +130,8 @@ class Bureau : public Communiques {
   CommuniquesEcoleScreen* ouvrir() {
     nav->push(QStringLiteral("CommuniquesEcoleScreen"));
     auto* b = page<CommuniquesEcoleScreen>();
-    EXPECT_TRUE(attendreQue([&] { return actions("list_communiques", kApiCommuniques).size() == 1 && !b->comptage(); }));
+    EXPECT_TRUE(attendreQue(
+        [&] { return actions("list_communiques", kApiCommuniques).size() == 1 && !b->comptage(); }));
     pomper(50);
     return b;
   }
@@ -136,8 +143,8 @@ TEST_F(Bureau, OuvertureEtUnSeulCompteApresLaFrappe) {
   CommuniquesEcoleScreen* b = ouvrir();
   EXPECT_EQ(actions("count_destinataires", kApiCommuniques).size(), 1);
   const RequeteHttp premier = actions("count_destinataires", kApiCommuniques).first();
-  EXPECT_EQ(noms(premier),
-            (QStringList{"action", "idm", "cible_section", "cible_optiona", "cible_classe", "cible_matricule"}));
+  EXPECT_EQ(noms(premier), (QStringList{"action", "idm", "cible_section", "cible_optiona", "cible_classe",
+                                        "cible_matricule"}));
   EXPECT_EQ(b->destinataires(), 1);  // one guardian at the school M1
   EXPECT_EQ(enfant<QLabel>(b, "soldeSmsBarre")->text(), "SMS : 25");
   EXPECT_EQ(textes(b, "aucunCommunique"), (QStringList{"Aucun communiqué."}));
@@ -164,9 +171,10 @@ TEST_F(Bureau, OuvertureEtUnSeulCompteApresLaFrappe) {
 TEST_F(Bureau, CreditCourtPuisPublicationSansSms) {
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (r.chemin.endsWith("api_communiques_ecole.php") && r.valeur("action") == "count_destinataires")
-      return ReponseHttp::json(QJsonDocument::fromJson(
-                                   R"({"status":"success","nb_destinataires":"40","solde":25,"prix_sms":"0.05","suffisant":false})")
-                                   .object());
+      return ReponseHttp::json(
+          QJsonDocument::fromJson(
+              R"({"status":"success","nb_destinataires":"40","solde":25,"prix_sms":"0.05","suffisant":false})")
+              .object());
     return std::nullopt;
   });
   CommuniquesEcoleScreen* b = ouvrir();
@@ -193,8 +201,8 @@ TEST_F(Bureau, CreditCourtPuisPublicationSansSms) {
   CaptureJournal journal;
   attendre(b->_publier());
   const RequeteHttp r = actions("create_communique", kApiCommuniques).last();
-  EXPECT_EQ(noms(r), (QStringList{"action", "idm", "id_suc", "type", "titre", "message", "send_sms", "cible_section",
-                                  "cible_optiona", "cible_classe", "cible_matricule"}));
+  EXPECT_EQ(noms(r), (QStringList{"action", "idm", "id_suc", "type", "titre", "message", "send_sms",
+                                  "cible_section", "cible_optiona", "cible_classe", "cible_matricule"}));
   EXPECT_EQ(r.valeur("send_sms"), "0");
   EXPECT_EQ(r.valeur("type"), "ordinaire");
   EXPECT_EQ(r.valeur("message"), "Réunion des parents samedi.");
@@ -210,7 +218,8 @@ TEST_F(Bureau, CreditCourtPuisPublicationSansSms) {
 
   // The parent sees it at that school.
   serveurEssai().effacerComportements();
-  nav->push(QStringLiteral("ParentCommuniquesScreen"), {{"telephone", "0812345678"}, {"idm", "M1"}, {"ecole", "Lumière"}});
+  nav->push(QStringLiteral("ParentCommuniquesScreen"),
+            {{"telephone", "0812345678"}, {"idm", "M1"}, {"ecole", "Lumière"}});
   auto* e = attendreChargement<ParentCommuniquesScreen>("communiqués");
   ASSERT_EQ(e->communiques().size(), 1);
   EXPECT_EQ(portail::texte(e->communiques().first(), "message"), "Réunion des parents samedi.");
@@ -246,7 +255,8 @@ TEST_F(Bureau, SuppressionSelonLaReponse) {
   attendre(b->_supprimer(ligne));
   EXPECT_EQ(BarreMessage::dernier(), "Communiqué supprimé.");
   EXPECT_TRUE(b->communiques().isEmpty());
-  EXPECT_EQ(actions("delete_communique", kApiCommuniques).last().valeur("id"), serveur::texte(ligne.value("id")));
+  EXPECT_EQ(actions("delete_communique", kApiCommuniques).last().valeur("id"),
+            serveur::texte(ligne.value("id")));
 }
 
 // After a paid purchase the desk counts again, at most six times 2 s apart, and stops at the first
@@ -290,7 +300,10 @@ TEST_F(Bureau, AchatPuisComptesJusquAuCredit) {
     pomper(50);
   }
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/process_payment_sms.php").size(), 2);
-  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/process_payment_sms.php").first().corps.contains("\"idm_sms\":\"M1\""),
+  EXPECT_EQ(serveurEssai()
+                .requetesRecues("/meruva/mob/process_payment_sms.php")
+                .first()
+                .corps.contains("\"idm_sms\":\"M1\""),
             true);
 }
 }  // namespace

@@ -220,10 +220,12 @@ TEST_F(Connexion, EchecsDeLaRechercheEtDeLaDemandeDeCode) {
       {true, R"({"status":"error"})", "Email non reconnu."},
       {false, R"({"status":"error","message":42})", "42"},
       {false, R"({"status":"success","enfants":[]})",
-       "Aucun apprenant n'est lié à ce numéro. Vérifiez que c'est bien le numéro communiqué à l'école (tuteur, "
+       "Aucun apprenant n'est lié à ce numéro. Vérifiez que c'est bien le numéro communiqué à l'école "
+       "(tuteur, "
        "père ou mère)."},
       {true, R"({"status":"success","enfants":[{"nom_complet":"A"}]})",
-       "Aucun numéro de téléphone n'est associé à cet email dans la fiche de l'apprenant. Contactez l'école ou "
+       "Aucun numéro de téléphone n'est associé à cet email dans la fiche de l'apprenant. Contactez l'école "
+       "ou "
        "connectez-vous par téléphone."},
   };
   for (const Cas& c : cas) {
@@ -244,7 +246,8 @@ TEST_F(Connexion, EchecsDeLaRechercheEtDeLaDemandeDeCode) {
   EXPECT_EQ(ParentApprenantsScreen::smsParDollar(0.05), 20);
   EXPECT_EQ(ParentApprenantsScreen::smsParDollar(2), 0);
   EXPECT_EQ(ParentApprenantsScreen::smsParDollar(0), 0);
-  repondre(kApiParent, R"({"status":"success","enfants":[{"nom_complet":"A"}],"solde_sms":"12.5","prix_sms":2})");
+  repondre(kApiParent,
+           R"({"status":"success","enfants":[{"nom_complet":"A"}],"solde_sms":"12.5","prix_sms":2})");
   nav->push(QStringLiteral("ParentApprenantsScreen"), {{"telephone", "0812345678"}, {"email", ""}});
   ParentApprenantsScreen* e = enfants();
   EXPECT_EQ(e->credit(), 0);

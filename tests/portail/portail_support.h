@@ -53,18 +53,21 @@ class TestPortail : public TestServeurEssai {
   }
 
   void semerFamille() {
-    ajouterEnfantPortail(serveurEssai(), {QStringLiteral("+243 812 345 678"), QStringLiteral("maman@exemple.cd"),
-                                          QStringLiteral("M1"), QStringLiteral("Complexe Scolaire Lumière"),
-                                          QStringLiteral("A001"), QStringLiteral("Amani Kabila"), QStringLiteral("S1"),
-                                          QStringLiteral("O1"), QStringLiteral("C1"), QStringLiteral("Fille")});
-    ajouterEnfantPortail(serveurEssai(), {QStringLiteral("+243 812 345 678"), QStringLiteral("maman@exemple.cd"),
-                                          QStringLiteral("M2"), QStringLiteral("Institut Horizon"),
-                                          QStringLiteral("B002"), QStringLiteral("Baraka Kabila"), QStringLiteral("S2"),
-                                          QString(), QString(), QStringLiteral("Garçon")});
-    ajouterEnfantPortail(serveurEssai(), {QStringLiteral("+243 812 345 678"), QStringLiteral("maman@exemple.cd"),
-                                          QStringLiteral("M1"), QStringLiteral("Complexe Scolaire Lumière"),
-                                          QStringLiteral("A003"), QStringLiteral("Chance Kabila"), QStringLiteral("S1"),
-                                          QStringLiteral("O2"), QStringLiteral("C4"), QStringLiteral("Garçon")});
+    ajouterEnfantPortail(
+        serveurEssai(),
+        {QStringLiteral("+243 812 345 678"), QStringLiteral("maman@exemple.cd"), QStringLiteral("M1"),
+         QStringLiteral("Complexe Scolaire Lumière"), QStringLiteral("A001"), QStringLiteral("Amani Kabila"),
+         QStringLiteral("S1"), QStringLiteral("O1"), QStringLiteral("C1"), QStringLiteral("Fille")});
+    ajouterEnfantPortail(
+        serveurEssai(),
+        {QStringLiteral("+243 812 345 678"), QStringLiteral("maman@exemple.cd"), QStringLiteral("M2"),
+         QStringLiteral("Institut Horizon"), QStringLiteral("B002"), QStringLiteral("Baraka Kabila"),
+         QStringLiteral("S2"), QString(), QString(), QStringLiteral("Garçon")});
+    ajouterEnfantPortail(
+        serveurEssai(),
+        {QStringLiteral("+243 812 345 678"), QStringLiteral("maman@exemple.cd"), QStringLiteral("M1"),
+         QStringLiteral("Complexe Scolaire Lumière"), QStringLiteral("A003"), QStringLiteral("Chance Kabila"),
+         QStringLiteral("S1"), QStringLiteral("O2"), QStringLiteral("C4"), QStringLiteral("Garçon")});
   }
   // A token the stand-in accepts for the telephone, stored as a sign-in would.
   QString jetonValide(const QString& telephone = QStringLiteral("0812345678")) {
@@ -94,7 +97,8 @@ class TestPortail : public TestServeurEssai {
     return l;
   }
   // One answer of the stand-in in place of the endpoint's.
-  void repondre(const QString& chemin, const QByteArray& corps, int statut = 200, int fois = 1, int delaiMs = 0) {
+  void repondre(const QString& chemin, const QByteArray& corps, int statut = 200, int fois = 1,
+                int delaiMs = 0) {
     ComportementEssai c;
     c.statut = statut;
     c.corps = corps;
@@ -133,7 +137,8 @@ class TestPortail : public TestServeurEssai {
       theme::appliquer(sombre);
       pomper(250);
       QWidget* cible = dessus ? dessus : nav.get();
-      cible->grab().save(dossier.filePath(nom + (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
+      cible->grab().save(
+          dossier.filePath(nom + (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
     }
     theme::appliquer(false);
     pomper(20);

@@ -1,6 +1,6 @@
-#include "portail_support.h"
 #include "auth/connexion_parent.h"
 #include "core/taches.h"
+#include "portail_support.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
 
 namespace {
@@ -73,14 +73,16 @@ TEST_F(Protocole, LecteursDeValeurs) {
 TEST_F(Protocole, JetonSelonLAction) {
   ConnexionParent::ecrire(QStringLiteral("0812345678"), QStringLiteral("secret"));
   for (const char* a : {"check_phone", "check_email", "request_otp", "request_otp_email", "verify_otp"})
-    attendre(PortailParentClient::avantConnexion(QString::fromLatin1(a),
-                                                 portail::champs(QStringLiteral("telephone"), QStringLiteral("081"))));
-  for (const char* a : {"check_phone", "get_situation_globale", "get_profil", "save_profil", "get_communiques"})
+    attendre(PortailParentClient::avantConnexion(
+        QString::fromLatin1(a), portail::champs(QStringLiteral("telephone"), QStringLiteral("081"))));
+  for (const char* a :
+       {"check_phone", "get_situation_globale", "get_profil", "save_profil", "get_communiques"})
     attendre(PortailParentClient::connecte(QString::fromLatin1(a), QStringLiteral("0812345678"),
                                            portail::champs(QStringLiteral("idm"), QStringLiteral("M1"))));
   const QList<RequeteHttp> r = serveurEssai().requetesRecues(kApiParent);
   ASSERT_EQ(r.size(), 10);
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(noms(r[i]).contains("token")) << noms(r[i]).join(",").toStdString();
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(noms(r[i]).contains("token")) << noms(r[i]).join(",").toStdString();
   for (int i = 5; i < 10; ++i) {
     EXPECT_EQ(noms(r[i]), (QStringList{"action", "telephone", "token", "idm"}));
     EXPECT_EQ(r[i].valeur("token"), "secret");
@@ -93,8 +95,9 @@ TEST_F(Protocole, JetonSelonLAction) {
 }
 
 TEST_F(Protocole, PlusEncodeEtTelephoneTelQueTape) {
-  attendre(PortailParentClient::avantConnexion(QStringLiteral("check_phone"),
-                                               portail::champs(QStringLiteral("telephone"), QStringLiteral("+243 81 234 5678"))));
+  attendre(PortailParentClient::avantConnexion(
+      QStringLiteral("check_phone"),
+      portail::champs(QStringLiteral("telephone"), QStringLiteral("+243 81 234 5678"))));
   const RequeteHttp r = serveurEssai().requetesRecues(kApiParent).last();
   EXPECT_TRUE(r.corps.contains("telephone=%2B243%2081%20234%205678")) << r.corps.toStdString();
   EXPECT_EQ(r.valeur("telephone"), "+243 81 234 5678");

@@ -43,9 +43,10 @@ QLabel* texteBureauCommuniques(const QString& t, const char* role = nullptr) {
 }
 
 QCoro::Task<ReponsePortail> posterBureauCommuniques(ChampsFormulaire champs, int delaiMs) {
-  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(CommuniquesEcoleScreen::kChemin, champs, delaiMs);
-  co_return PortailParentClient::lireCorps(r.statutHttp, r.corps,
-                                           r.echec == EchecServeur::Aucun || r.echec == EchecServeur::ErreurHttp);
+  const ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(CommuniquesEcoleScreen::kChemin, champs, delaiMs);
+  co_return PortailParentClient::lireCorps(
+      r.statutHttp, r.corps, r.echec == EchecServeur::Aucun || r.echec == EchecServeur::ErreurHttp);
 }
 
 ChampsFormulaire champsBureauCommuniques(const QString& action, const QString& idm) {
@@ -56,7 +57,8 @@ ChampsFormulaire champsBureauCommuniques(const QString& action, const QString& i
 CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CommuniquesEcoleScreen"));
   _countTimer = new Minuterie(this);
-  connect(_countTimer, &Minuterie::ecoulee, this, [this] { lancerTache(_refreshCount(), QStringLiteral("destinataires")); });
+  connect(_countTimer, &Minuterie::ecoulee, this,
+          [this] { lancerTache(_refreshCount(), QStringLiteral("destinataires")); });
 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -77,9 +79,11 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   ligneSolde->setEnabled(false);
   auto* achat = menu->addAction(QStringLiteral("Acheter des SMS"));
   achat->setObjectName(QStringLiteral("menuAcheterSms"));
-  connect(achat, &QAction::triggered, this, [this] { lancerTache(_acheterSms(), QStringLiteral("achat SMS école")); });
-  connect(menu, &QMenu::aboutToShow, this,
-          [this, ligneSolde] { ligneSolde->setText(QStringLiteral("✉ Solde SMS : ") + QString::number(_balance)); });
+  connect(achat, &QAction::triggered, this,
+          [this] { lancerTache(_acheterSms(), QStringLiteral("achat SMS école")); });
+  connect(menu, &QMenu::aboutToShow, this, [this, ligneSolde] {
+    ligneSolde->setText(QStringLiteral("✉ Solde SMS : ") + QString::number(_balance));
+  });
   menuBouton->setMenu(menu);
   droite->addWidget(menuBouton);
 
@@ -131,7 +135,8 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   _blocGroupe = new QWidget;
   auto* lg = new QVBoxLayout(_blocGroupe);
   lg->setContentsMargins(0, 0, 0, 0);
-  lg->addWidget(texteBureauCommuniques(QStringLiteral("Laissez vide pour toute l'école, ou précisez la cible :"), "discret"));
+  lg->addWidget(texteBureauCommuniques(
+      QStringLiteral("Laissez vide pour toute l'école, ou précisez la cible :"), "discret"));
   _selecteur = new SectionOptionClasseSelector(false);
   _selecteur->setObjectName(QStringLiteral("selecteurCible"));
   connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
@@ -179,7 +184,8 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   _acheter->setObjectName(QStringLiteral("acheterSms"));
   _acheter->setProperty("role", "attention");
   _acheter->setAutoDefault(false);
-  connect(_acheter, &QPushButton::clicked, this, [this] { lancerTache(_acheterSms(), QStringLiteral("achat SMS école")); });
+  connect(_acheter, &QPushButton::clicked, this,
+          [this] { lancerTache(_acheterSms(), QStringLiteral("achat SMS école")); });
   col->addWidget(_acheter, 0, Qt::AlignLeft);
 
   _interrupteurSms = new QCheckBox(QStringLiteral("Envoyer aussi le communiqué par SMS"));
@@ -189,12 +195,14 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
     redessiner();
   });
   col->addWidget(_interrupteurSms);
-  col->addWidget(texteBureauCommuniques(QStringLiteral("Le contenu est envoyé aux tuteurs concernés (coché par défaut)"), "petit"));
+  col->addWidget(texteBureauCommuniques(
+      QStringLiteral("Le contenu est envoyé aux tuteurs concernés (coché par défaut)"), "petit"));
 
   _publierBouton = new BoutonOccupe(QString());
   _publierBouton->setObjectName(QStringLiteral("publierCommunique"));
   _publierBouton->setProperty("role", "primaire");
-  connect(_publierBouton, &QPushButton::clicked, this, [this] { lancerTache(_publier(), QStringLiteral("publication")); });
+  connect(_publierBouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_publier(), QStringLiteral("publication")); });
   col->addWidget(_publierBouton);
   _ligneCredit = texteBureauCommuniques(
       QStringLiteral("Achetez des SMS ou décochez « Envoyer par SMS » pour publier."), "attention");
@@ -241,7 +249,9 @@ void CommuniquesEcoleScreen::showEvent(QShowEvent* e) {
   lancerTache(_loadListe(), QStringLiteral("communiqués publiés"));
 }
 
-bool CommuniquesEcoleScreen::courtDeCredit() const { return _sendSms && _recipients > 0 && _balance < _recipients; }
+bool CommuniquesEcoleScreen::courtDeCredit() const {
+  return _sendSms && _recipients > 0 && _balance < _recipients;
+}
 
 void CommuniquesEcoleScreen::snack(const QString& texte, int ton) {
   portailVues::snack(this, texte, static_cast<portailVues::Ton>(ton));
@@ -254,18 +264,21 @@ void CommuniquesEcoleScreen::redessiner() {
   _blocMatricule->setVisible(_unApprenant);
   _blocGroupe->setVisible(!_unApprenant);
   _restants->setText(QStringLiteral("SMS : 154 caractères max (") +
-                     QString::number(kMaxMessage - _message->toPlainText().size()) + QStringLiteral(" restants)"));
+                     QString::number(kMaxMessage - _message->toPlainText().size()) +
+                     QStringLiteral(" restants)"));
   _texteDestinataires->setText(
       _counting ? QStringLiteral("⌛ Calcul des destinataires…")
-                : QStringLiteral("👥 ") + QString::number(_recipients) + QStringLiteral(" destinataire(s) • coût ") +
-                      QString::number(_recipients) + QStringLiteral(" SMS • solde école : ") + QString::number(_balance) +
+                : QStringLiteral("👥 ") + QString::number(_recipients) +
+                      QStringLiteral(" destinataire(s) • coût ") + QString::number(_recipients) +
+                      QStringLiteral(" SMS • solde école : ") + QString::number(_balance) +
                       (_sufficient ? QString() : QStringLiteral(" — crédit insuffisant")));
   _boiteDestinataires->setProperty("genre", _sufficient ? "succes" : "attention");
   _boiteDestinataires->style()->unpolish(_boiteDestinataires);
   _boiteDestinataires->style()->polish(_boiteDestinataires);
   _acheter->setVisible(!_sufficient && _sendSms);
   const bool court = courtDeCredit();
-  _publierBouton->setLibelle(court ? QStringLiteral("Solde SMS insuffisant") : QStringLiteral("📣 Publier le communiqué"));
+  _publierBouton->setLibelle(court ? QStringLiteral("Solde SMS insuffisant")
+                                   : QStringLiteral("📣 Publier le communiqué"));
   _publierBouton->setOccupe(_publishing);
   if (!_publishing) _publierBouton->setEnabled(!court);
   _ligneCredit->setVisible(court);
@@ -300,9 +313,11 @@ QWidget* CommuniquesEcoleScreen::_communiqueCard(const QJsonObject& row) {
   t->setFont(f);
   haut->addWidget(t, 1);
   if (portail::texte(row, QStringLiteral("sms_envoye")) == QLatin1String("oui")) {
-    auto* puce = new QLabel(QStringLiteral("SMS: ") + QString::number(portail::entier(row, QStringLiteral("nb_destinataires"), 0)));
+    auto* puce = new QLabel(QStringLiteral("SMS: ") +
+                            QString::number(portail::entier(row, QStringLiteral("nb_destinataires"), 0)));
     puce->setObjectName(QStringLiteral("puceSms"));
-    puce->setStyleSheet(QStringLiteral("color:#2E7D32;background:rgba(46,125,50,40);border-radius:8px;padding:1px 8px;"));
+    puce->setStyleSheet(
+        QStringLiteral("color:#2E7D32;background:rgba(46,125,50,40);border-radius:8px;padding:1px 8px;"));
     haut->addWidget(puce);
   }
   auto* supprimer = new QToolButton;
@@ -310,7 +325,8 @@ QWidget* CommuniquesEcoleScreen::_communiqueCard(const QJsonObject& row) {
   supprimer->setText(QStringLiteral("🗑"));
   supprimer->setToolTip(QStringLiteral("Supprimer"));
   supprimer->setStyleSheet(QStringLiteral("color:#D32F2F;"));
-  connect(supprimer, &QToolButton::clicked, this, [this, row] { lancerTache(_supprimer(row), QStringLiteral("suppression")); });
+  connect(supprimer, &QToolButton::clicked, this,
+          [this, row] { lancerTache(_supprimer(row), QStringLiteral("suppression")); });
   haut->addWidget(supprimer);
   l->addLayout(haut);
   l->addWidget(texteBureauCommuniques(portail::texte(row, QStringLiteral("message"))));
@@ -343,8 +359,8 @@ QCoro::Task<> CommuniquesEcoleScreen::_refreshCount() {
   _counting = true;
   redessiner();
   const ReponsePortail r = co_await posterBureauCommuniques(
-      champsCibleCommuniques(QStringLiteral("count_destinataires"), _idm, _unApprenant, _section, _option, _classe,
-                             _matricule->text()),
+      champsCibleCommuniques(QStringLiteral("count_destinataires"), _idm, _unApprenant, _section, _option,
+                             _classe, _matricule->text()),
       kDelaiListeCommuniques);
   if (!self || demande != _demandeCompte) co_return;
   if (r.succes()) {
@@ -360,8 +376,8 @@ QCoro::Task<> CommuniquesEcoleScreen::_refreshCount() {
 QCoro::Task<> CommuniquesEcoleScreen::_loadListe() {
   QPointer<CommuniquesEcoleScreen> self(this);
   const quint64 demande = ++_demandeListe;
-  const ReponsePortail r =
-      co_await posterBureauCommuniques(champsBureauCommuniques(QStringLiteral("list_communiques"), _idm), kDelaiListeCommuniques);
+  const ReponsePortail r = co_await posterBureauCommuniques(
+      champsBureauCommuniques(QStringLiteral("list_communiques"), _idm), kDelaiListeCommuniques);
   if (!self || demande != _demandeListe) co_return;
   const auto lignes = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
   if (!lignes) co_return;
@@ -390,7 +406,8 @@ QCoro::Task<> CommuniquesEcoleScreen::_publier() {
     co_return;
   }
   if (courtDeCredit()) {
-    snack(QStringLiteral("Solde SMS insuffisant pour ") + QString::number(_recipients) + QStringLiteral(" destinataire(s)."),
+    snack(QStringLiteral("Solde SMS insuffisant pour ") + QString::number(_recipients) +
+              QStringLiteral(" destinataire(s)."),
           int(portailVues::Ton::Attention));
     co_await _acheterSms(suitePublication());
     co_return;
@@ -401,15 +418,17 @@ QCoro::Task<> CommuniquesEcoleScreen::_publier() {
 namespace {
 ChampsFormulaire champsPublicationCommunique(const QString& idm, const QString& idSuc, bool unApprenant,
                                              const QString& titre, const QString& message, bool sms,
-                                             const QString& section, const QString& option, const QString& classe,
-                                             const QString& matricule) {
+                                             const QString& section, const QString& option,
+                                             const QString& classe, const QString& matricule) {
   ChampsFormulaire c = champsBureauCommuniques(QStringLiteral("create_communique"), idm);
   c.append(qMakePair(QStringLiteral("id_suc"), idSuc));
-  c.append(qMakePair(QStringLiteral("type"), unApprenant ? QStringLiteral("individuel") : QStringLiteral("ordinaire")));
+  c.append(qMakePair(QStringLiteral("type"),
+                     unApprenant ? QStringLiteral("individuel") : QStringLiteral("ordinaire")));
   c.append(qMakePair(QStringLiteral("titre"), titre.trimmed()));
   c.append(qMakePair(QStringLiteral("message"), message.trimmed()));
   c.append(qMakePair(QStringLiteral("send_sms"), sms ? QStringLiteral("1") : QStringLiteral("0")));
-  const ChampsFormulaire cible = champsCibleCommuniques(QString(), QString(), unApprenant, section, option, classe, matricule);
+  const ChampsFormulaire cible =
+      champsCibleCommuniques(QString(), QString(), unApprenant, section, option, classe, matricule);
   c.append(cible.mid(2));
   return c;
 }
@@ -429,8 +448,8 @@ QCoro::Task<> CommuniquesEcoleScreen::_envoyerCommunique() {
   _publishing = true;
   redessiner();
   const ReponsePortail r = co_await posterBureauCommuniques(
-      champsPublicationCommunique(_idm, _idSuc, _unApprenant, _titre->text(), _message->toPlainText(), _sendSms, _section,
-                                  _option, _classe, _matricule->text()),
+      champsPublicationCommunique(_idm, _idSuc, _unApprenant, _titre->text(), _message->toPlainText(),
+                                  _sendSms, _section, _option, _classe, _matricule->text()),
       kDelaiPublication);
   if (!self) co_return;
   _publishing = false;
@@ -439,7 +458,8 @@ QCoro::Task<> CommuniquesEcoleScreen::_envoyerCommunique() {
     const QString push = messageSousObjetCommunique(r.objet, QStringLiteral("push"));
     qInfo().noquote() << QStringLiteral("COMMUNIQUE ▶ SMS: ") + sms;
     qInfo().noquote() << QStringLiteral("COMMUNIQUE ▶ PUSH: ") + push;
-    snack(QStringLiteral("Communiqué publié. ") + sms + (push.isEmpty() ? QString() : QStringLiteral(" · ") + push),
+    snack(QStringLiteral("Communiqué publié. ") + sms +
+              (push.isEmpty() ? QString() : QStringLiteral(" · ") + push),
           int(portailVues::Ton::Succes));
     _titre->clear();
     _message->clear();

@@ -46,7 +46,8 @@ QWidget* attenteApprenants() {
 }
 }  // namespace
 
-ParentApprenantsScreen::ParentApprenantsScreen(const QString& telephone, const QString& email, QWidget* parent)
+ParentApprenantsScreen::ParentApprenantsScreen(const QString& telephone, const QString& email,
+                                               QWidget* parent)
     : QWidget(parent), _telephone(telephone), _email(email), _telParent(telephone) {
   setObjectName(QStringLiteral("ParentApprenantsScreen"));
   auto* racine = new QVBoxLayout(this);
@@ -74,7 +75,9 @@ void ParentApprenantsScreen::resizeEvent(QResizeEvent* e) {
   if (!_loading && _message.isEmpty() && (width() >= 700) != _grille) redessiner();
 }
 
-int ParentApprenantsScreen::smsParDollar(double prix) { return prix > 0 ? int(std::floor(1.0 / prix + 1e-9)) : 0; }
+int ParentApprenantsScreen::smsParDollar(double prix) {
+  return prix > 0 ? int(std::floor(1.0 / prix + 1e-9)) : 0;
+}
 
 QCoro::Task<> ParentApprenantsScreen::_check() {
   QPointer<ParentApprenantsScreen> self(this);
@@ -88,8 +91,8 @@ QCoro::Task<> ParentApprenantsScreen::_check() {
     r = co_await PortailParentClient::avantConnexion(QStringLiteral("check_email"),
                                                      portail::champs(QStringLiteral("email"), _email));
   else
-    r = co_await PortailParentClient::avantConnexion(QStringLiteral("check_phone"),
-                                                     portail::champs(QStringLiteral("telephone"), _telephone));
+    r = co_await PortailParentClient::avantConnexion(
+        QStringLiteral("check_phone"), portail::champs(QStringLiteral("telephone"), _telephone));
   if (!self) co_return;
   const QString sansReponse = QStringLiteral("Connexion impossible. Vérifiez votre accès Internet.");
   if (r.succes()) {
@@ -100,21 +103,26 @@ QCoro::Task<> ParentApprenantsScreen::_check() {
       _enfants = *enfants;
       _credit = r.entierEcrit(QStringLiteral("solde_sms"), 0);
       _prix = portail::reel(r.objet, QStringLiteral("prix_sms"), 0.05);
-      _telParent = r.objet.contains(QStringLiteral("telephone")) ? portail::texte(r.objet, QStringLiteral("telephone"))
-                                                                 : _telephone;
+      _telParent = r.objet.contains(QStringLiteral("telephone"))
+                       ? portail::texte(r.objet, QStringLiteral("telephone"))
+                       : _telephone;
       if (_enfants.isEmpty())
-        _message = parEmail ? QStringLiteral("Aucun apprenant n'est lié à cet email. Vérifiez que c'est bien "
-                                             "l'adresse communiquée à l'école.")
-                            : QStringLiteral("Aucun apprenant n'est lié à ce numéro. Vérifiez que c'est bien le "
-                                             "numéro communiqué à l'école (tuteur, père ou mère).");
+        _message = parEmail ? QStringLiteral(
+                                  "Aucun apprenant n'est lié à cet email. Vérifiez que c'est bien "
+                                  "l'adresse communiquée à l'école.")
+                            : QStringLiteral(
+                                  "Aucun apprenant n'est lié à ce numéro. Vérifiez que c'est bien le "
+                                  "numéro communiqué à l'école (tuteur, père ou mère).");
       else if (parEmail && _telParent.isEmpty())
-        _message = QStringLiteral("Aucun numéro de téléphone n'est associé à cet email dans la fiche de "
-                                  "l'apprenant. Contactez l'école ou connectez-vous par téléphone.");
+        _message = QStringLiteral(
+            "Aucun numéro de téléphone n'est associé à cet email dans la fiche de "
+            "l'apprenant. Contactez l'école ou connectez-vous par téléphone.");
     }
   } else if (r.issue == IssuePortail::SansReponse) {
     _message = sansReponse;
   } else {
-    _message = r.messageOu(parEmail ? QStringLiteral("Email non reconnu.") : QStringLiteral("Numéro non reconnu."));
+    _message =
+        r.messageOu(parEmail ? QStringLiteral("Email non reconnu.") : QStringLiteral("Numéro non reconnu."));
   }
   _loading = false;
   redessiner();
@@ -147,9 +155,11 @@ QCoro::Task<> ParentApprenantsScreen::_recevoirCode() {
     redessiner();
     co_await _acheter();
   } else if (r.issue == IssuePortail::Refus) {
-    _snack(r.messageOu(QStringLiteral("Échec de l'envoi du code.")), portailVues::couleur(portailVues::Ton::Attention));
+    _snack(r.messageOu(QStringLiteral("Échec de l'envoi du code.")),
+           portailVues::couleur(portailVues::Ton::Attention));
   } else {
-    _snack(QStringLiteral("Connexion impossible. Réessayez."), portailVues::couleur(portailVues::Ton::Erreur));
+    _snack(QStringLiteral("Connexion impossible. Réessayez."),
+           portailVues::couleur(portailVues::Ton::Erreur));
   }
   if (!self) co_return;
   _sending = false;
@@ -172,9 +182,9 @@ QCoro::Task<> ParentApprenantsScreen::_acheter() {
 
 QCoro::Task<> ParentApprenantsScreen::_otpDialog() {
   QPointer<ParentApprenantsScreen> self(this);
-  const QString texte = _byEmail()
-                            ? QStringLiteral("Saisissez le code reçu par email à ") + _email + QStringLiteral(".")
-                            : QStringLiteral("Saisissez le code reçu par SMS au ") + _telParent + QStringLiteral(".");
+  const QString texte =
+      _byEmail() ? QStringLiteral("Saisissez le code reçu par email à ") + _email + QStringLiteral(".")
+                 : QStringLiteral("Saisissez le code reçu par SMS au ") + _telParent + QStringLiteral(".");
   QPointer<DialogueCodeParent> d = new DialogueCodeParent(this, texte, _telParent);
   d->open();
   while (d && d->isVisible()) co_await QCoro::sleepFor(std::chrono::milliseconds(50));
@@ -298,8 +308,9 @@ QWidget* ParentApprenantsScreen::_enfantCard(const QJsonObject& enfant) {
     auto* b = texteApprenants(genre);
     b->setObjectName(QStringLiteral("genreEnfant"));
     const bool fille = genre == QLatin1String("Fille");
-    b->setStyleSheet(fille ? QStringLiteral("background:#FCE4EC;color:#AD1457;border-radius:8px;padding:1px 8px;")
-                           : QStringLiteral("background:#E3F2FD;color:#0D47A1;border-radius:8px;padding:1px 8px;"));
+    b->setStyleSheet(
+        fille ? QStringLiteral("background:#FCE4EC;color:#AD1457;border-radius:8px;padding:1px 8px;")
+              : QStringLiteral("background:#E3F2FD;color:#0D47A1;border-radius:8px;padding:1px 8px;"));
     droite->addWidget(b, 0, Qt::AlignRight);
   }
   l->addLayout(droite);
@@ -315,21 +326,24 @@ QWidget* ParentApprenantsScreen::_forfaitBar() {
   bouton->setObjectName(QStringLiteral("boutonCode"));
   bouton->setProperty("role", "primaire");
   if (_byEmail()) {
-    auto* s = texteApprenants(QStringLiteral("✉ Connexion gratuite : votre code sera envoyé par email à ") + _email +
-                                  QStringLiteral("."),
+    auto* s = texteApprenants(QStringLiteral("✉ Connexion gratuite : votre code sera envoyé par email à ") +
+                                  _email + QStringLiteral("."),
                               "succes");
     s->setObjectName(QStringLiteral("statutForfait"));
     l->addWidget(s);
     bouton->setLibelle(QStringLiteral("🔑 Recevoir mon code par email (gratuit)"));
-    connect(bouton, &QPushButton::clicked, this, [this] { lancerTache(_recevoirCode(), QStringLiteral("code")); });
+    connect(bouton, &QPushButton::clicked, this,
+            [this] { lancerTache(_recevoirCode(), QStringLiteral("code")); });
     l->addWidget(bouton);
-    l->addWidget(texteApprenants(QStringLiteral("Vérifiez aussi votre dossier spam/courrier indésirable."), "petit"));
+    l->addWidget(
+        texteApprenants(QStringLiteral("Vérifiez aussi votre dossier spam/courrier indésirable."), "petit"));
   } else {
     auto* s = texteApprenants(
-        _credit > 0 ? QStringLiteral("✔ Vous disposez de ") + QString::number(_credit) +
-                          QStringLiteral(" SMS. Vous pouvez recevoir votre code de connexion.")
-                    : QStringLiteral("⚠ Vous n'avez pas de crédit SMS. Achetez un forfait pour recevoir votre code "
-                                     "de connexion (OTP)."),
+        _credit > 0
+            ? QStringLiteral("✔ Vous disposez de ") + QString::number(_credit) +
+                  QStringLiteral(" SMS. Vous pouvez recevoir votre code de connexion.")
+            : QStringLiteral("⚠ Vous n'avez pas de crédit SMS. Achetez un forfait pour recevoir votre code "
+                             "de connexion (OTP)."),
         _credit > 0 ? "succes" : "attention");
     s->setObjectName(QStringLiteral("statutForfait"));
     l->addWidget(s);
@@ -340,21 +354,25 @@ QWidget* ParentApprenantsScreen::_forfaitBar() {
     l->addWidget(numero);
     if (_credit > 0) {
       bouton->setLibelle(QStringLiteral("🔑 Recevoir mon code (OTP)"));
-      connect(bouton, &QPushButton::clicked, this, [this] { lancerTache(_recevoirCode(), QStringLiteral("code")); });
+      connect(bouton, &QPushButton::clicked, this,
+              [this] { lancerTache(_recevoirCode(), QStringLiteral("code")); });
     } else {
       const int n = smsParDollar(_prix);
       bouton->setLibelle(QStringLiteral("🛒 Acheter des SMS par Mobile Money") +
                          (n >= 1 ? QStringLiteral(" (1 $ = %1 SMS)").arg(n) : QString()));
-      connect(bouton, &QPushButton::clicked, this, [this] { lancerTache(_acheter(), QStringLiteral("achat SMS")); });
+      connect(bouton, &QPushButton::clicked, this,
+              [this] { lancerTache(_acheter(), QStringLiteral("achat SMS")); });
     }
     l->addWidget(bouton);
-    l->addWidget(texteApprenants(QStringLiteral("Paiement par M-Pesa, Orange Money ou Airtel Money."), "petit"));
+    l->addWidget(
+        texteApprenants(QStringLiteral("Paiement par M-Pesa, Orange Money ou Airtel Money."), "petit"));
   }
   bouton->setOccupe(_sending);
   return b;
 }
 
-DialogueCodeParent::DialogueCodeParent(ParentApprenantsScreen* ecran, const QString& texte, const QString& telephone)
+DialogueCodeParent::DialogueCodeParent(ParentApprenantsScreen* ecran, const QString& texte,
+                                       const QString& telephone)
     : QDialog(ecran), _ecran(ecran), _telephone(telephone) {
   setObjectName(QStringLiteral("dialogueCodeParent"));
   setWindowTitle(QStringLiteral("Code de connexion"));
@@ -377,7 +395,8 @@ DialogueCodeParent::DialogueCodeParent(ParentApprenantsScreen* ecran, const QStr
   _code->setAlignment(Qt::AlignCenter);
   _code->setInputMethodHints(Qt::ImhDigitsOnly);
   // Spaces around a pasted code are allowed: the code is trimmed before it is sent.
-  _code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\s*\\d{0,6}\\s*")), _code));
+  _code->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\s*\\d{0,6}\\s*")), _code));
   QFont f = _code->font();
   f.setPixelSize(26);
   f.setLetterSpacing(QFont::AbsoluteSpacing, 8);
@@ -394,7 +413,8 @@ DialogueCodeParent::DialogueCodeParent(ParentApprenantsScreen* ecran, const QStr
   _connecter = new BoutonOccupe(QStringLiteral("Se connecter"));
   _connecter->setObjectName(QStringLiteral("seConnecter"));
   _connecter->setProperty("role", "primaire");
-  connect(_connecter, &QPushButton::clicked, this, [this] { lancerTache(verifier(), QStringLiteral("code")); });
+  connect(_connecter, &QPushButton::clicked, this,
+          [this] { lancerTache(verifier(), QStringLiteral("code")); });
   boutons->addWidget(_connecter);
   l->addLayout(boutons);
   clavier::actionPrincipale(this, _connecter);
@@ -416,7 +436,8 @@ QCoro::Task<> DialogueCodeParent::verifier() {
   const QString telephone = _telephone;
   setVerification(true);
   const ReponsePortail r = co_await PortailParentClient::avantConnexion(
-      QStringLiteral("verify_otp"), portail::champs(QStringLiteral("telephone"), telephone, QStringLiteral("code"), code));
+      QStringLiteral("verify_otp"),
+      portail::champs(QStringLiteral("telephone"), telephone, QStringLiteral("code"), code));
   if (r.succes()) {
     // Written even when the dialog has closed meanwhile: the code was accepted.
     ConnexionParent::ecrire(telephone, portail::texte(r.objet, QStringLiteral("token")));
@@ -429,7 +450,9 @@ QCoro::Task<> DialogueCodeParent::verifier() {
   setVerification(false);
   if (!ecran) co_return;
   if (r.issue == IssuePortail::SansReponse)
-    ecran->_snack(QStringLiteral("Connexion impossible. Réessayez."), portailVues::couleur(portailVues::Ton::Erreur));
+    ecran->_snack(QStringLiteral("Connexion impossible. Réessayez."),
+                  portailVues::couleur(portailVues::Ton::Erreur));
   else
-    ecran->_snack(r.messageOu(QStringLiteral("Code incorrect.")), portailVues::couleur(portailVues::Ton::Attention));
+    ecran->_snack(r.messageOu(QStringLiteral("Code incorrect.")),
+                  portailVues::couleur(portailVues::Ton::Attention));
 }

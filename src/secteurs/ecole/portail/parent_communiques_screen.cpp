@@ -23,8 +23,8 @@ QLabel* texteCommuniquesParent(const QString& t, const char* role = nullptr) {
 }
 }  // namespace
 
-ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const QString& idm, const QString& ecole,
-                                                 QWidget* parent)
+ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const QString& idm,
+                                                 const QString& ecole, QWidget* parent)
     : QWidget(parent), _telephone(telephone), _idm(idm), _ecole(ecole) {
   setObjectName(QStringLiteral("ParentCommuniquesScreen"));
   auto* racine = new QVBoxLayout(this);
@@ -34,7 +34,8 @@ ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const
   racine->addWidget(portailVues::barre(this, QStringLiteral("Communiqués"), 30, &droite));
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
   _rafraichir = rafraichir;
-  connect(rafraichir, &QAbstractButton::clicked, this, [this] { lancerTache(_load(), QStringLiteral("communiqués parent")); });
+  connect(rafraichir, &QAbstractButton::clicked, this,
+          [this] { lancerTache(_load(), QStringLiteral("communiqués parent")); });
   _corps = new QWidget;
   auto* l = new QVBoxLayout(_corps);
   l->setContentsMargins(0, 0, 0, 0);
@@ -56,8 +57,8 @@ QCoro::Task<> ParentCommuniquesScreen::_load() {
   _loading = true;
   _message.clear();
   redessiner();
-  const ReponsePortail r = co_await PortailParentClient::connecte(QStringLiteral("get_communiques"), _telephone,
-                                                                 portail::champs(QStringLiteral("idm"), _idm));
+  const ReponsePortail r = co_await PortailParentClient::connecte(
+      QStringLiteral("get_communiques"), _telephone, portail::champs(QStringLiteral("idm"), _idm));
   if (!self || demande != _demande) co_return;
   const auto liste = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
   if (liste)
@@ -93,8 +94,8 @@ void ParentCommuniquesScreen::redessiner() {
       icone->setAlignment(Qt::AlignCenter);
       l->addWidget(icone);
     }
-    auto* m = texteCommuniquesParent(_message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : _message,
-                                     "discret");
+    auto* m = texteCommuniquesParent(
+        _message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : _message, "discret");
     m->setObjectName(QStringLiteral("messageCommuniques"));
     m->setAlignment(Qt::AlignCenter);
     l->addWidget(m);

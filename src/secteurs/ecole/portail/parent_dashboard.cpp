@@ -73,7 +73,8 @@ QColor orangeReste() { return theme::estSombre() ? QColor(0xFF, 0xB7, 0x4D) : QC
 QColor bleuGrisDu() { return theme::estSombre() ? QColor(0xB0, 0xBE, 0xC5) : QColor(0x54, 0x6E, 0x7A); }
 }  // namespace
 
-ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent) : QWidget(parent), _telephone(telephone) {
+ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent)
+    : QWidget(parent), _telephone(telephone) {
   setObjectName(QStringLiteral("ParentDashboard"));
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -99,14 +100,16 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent) : QW
   ligne->addLayout(titres, 1);
   auto* rafraichir = portailVues::boutonRafraichir(this, ligne);
   _rafraichir = rafraichir;
-  connect(rafraichir, &QAbstractButton::clicked, this, [this] { lancerTache(_load(), QStringLiteral("accueil parent")); });
+  connect(rafraichir, &QAbstractButton::clicked, this,
+          [this] { lancerTache(_load(), QStringLiteral("accueil parent")); });
   auto* cloche = new NotificationBell(barre);
   cloche->setObjectName(QStringLiteral("clocheParent"));
   cloche->setToolTip(QStringLiteral("Notifications"));
   ligne->addWidget(cloche);
   const QString logo = QStringLiteral("assets/images/logomeruva.png");
   const QSizeF n = images::existe(logo) ? images::tailleNaturelle(logo) : QSizeF(35, 35);
-  ligne->addWidget(new ImageTheme(logo, QSize(n.height() > 0 ? std::min(qRound(35 * n.width() / n.height()), 120) : 35, 35), barre));
+  ligne->addWidget(new ImageTheme(
+      logo, QSize(n.height() > 0 ? std::min(qRound(35 * n.width() / n.height()), 120) : 35, 35), barre));
   _changerEcole = new QToolButton(barre);
   _changerEcole->setObjectName(QStringLiteral("changerEcole"));
   _changerEcole->setText(QStringLiteral("⇄"));
@@ -130,7 +133,8 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent) : QW
   connect(profil, &QAction::triggered, this, &ParentDashboard::ouvrirProfil);
   auto* sortir = menu->addAction(QStringLiteral("Se déconnecter"));
   sortir->setObjectName(QStringLiteral("menuDeconnexion"));
-  connect(sortir, &QAction::triggered, this, [this] { lancerTache(_logout(), QStringLiteral("déconnexion parent")); });
+  connect(sortir, &QAction::triggered, this,
+          [this] { lancerTache(_logout(), QStringLiteral("déconnexion parent")); });
   menu->setProperty("role", "suppression");
   connect(menu, &QMenu::aboutToShow, this,
           [this, solde] { solde->setText(QStringLiteral("✉ Solde SMS : ") + QString::number(_credit)); });
@@ -177,7 +181,8 @@ QCoro::Task<> ParentDashboard::_load() {
   _loading = true;
   _message.clear();
   redessiner();
-  const ReponsePortail r = co_await PortailParentClient::connecte(QStringLiteral("check_phone"), _telephone, {});
+  const ReponsePortail r =
+      co_await PortailParentClient::connecte(QStringLiteral("check_phone"), _telephone, {});
   if (!self || demande != _demandeEnfants) co_return;
   const auto enfants = r.succes() ? portail::objets(r.objet, QStringLiteral("enfants")) : std::nullopt;
   if (r.succes() && enfants) {
@@ -188,7 +193,8 @@ QCoro::Task<> ParentDashboard::_load() {
     _groupes.clear();
     for (const QJsonObject& e : *enfants) {
       const QString id = portail::texte(e, QStringLiteral("idm"));
-      auto it = std::find_if(_groupes.begin(), _groupes.end(), [&](const GroupeEcoleParent& g) { return g.id == id; });
+      auto it = std::find_if(_groupes.begin(), _groupes.end(),
+                             [&](const GroupeEcoleParent& g) { return g.id == id; });
       if (it == _groupes.end()) {
         const QString nom = portail::texte(e, QStringLiteral("ecole"));
         _groupes.append({id, nom.isEmpty() ? QStringLiteral("École") : nom, {}});
@@ -222,7 +228,8 @@ QCoro::Task<> ParentDashboard::_loadSituation() {
   if (lignes) {
     _situation = *lignes;
     _annees.clear();
-    for (const QJsonValue& a : r.objet.value(QStringLiteral("annees")).toArray()) _annees.append(serveur::texte(a));
+    for (const QJsonValue& a : r.objet.value(QStringLiteral("annees")).toArray())
+      _annees.append(serveur::texte(a));
     if (r.objet.contains(QStringLiteral("annee"))) _annee = portail::texte(r.objet, QStringLiteral("annee"));
     if (!_annee.isEmpty() && !_annees.contains(_annee)) _annees.prepend(_annee);
   } else {
@@ -255,8 +262,9 @@ void ParentDashboard::_selectEcole() {
   l->setContentsMargins(20, 16, 20, 16);
   l->addWidget(texteAccueilParent(QStringLiteral("Choisir une école"), "titre"));
   for (const GroupeEcoleParent& g : _groupes) {
-    auto* b = new QPushButton(QStringLiteral("🏫 ") + g.nom + QStringLiteral(" — ") + QString::number(g.enfants.size()) +
-                              QStringLiteral(" enfant(s)") + (g.id == _ecole ? QStringLiteral("  ✔") : QString()));
+    auto* b = new QPushButton(QStringLiteral("🏫 ") + g.nom + QStringLiteral(" — ") +
+                              QString::number(g.enfants.size()) + QStringLiteral(" enfant(s)") +
+                              (g.id == _ecole ? QStringLiteral("  ✔") : QString()));
     b->setObjectName(QStringLiteral("ecole_") + g.id);
     b->setProperty("role", g.id == _ecole ? "succes" : "secondaire");
     b->setAutoDefault(false);
@@ -271,8 +279,8 @@ void ParentDashboard::_selectEcole() {
   const int w = std::min(window()->width(), 520);
   feuille->adjustSize();
   const int h = feuille->sizeHint().height();
-  feuille->setGeometry(QRect(window()->mapToGlobal(QPoint((window()->width() - w) / 2, window()->height() - h)),
-                             QSize(w, h)));
+  feuille->setGeometry(
+      QRect(window()->mapToGlobal(QPoint((window()->width() - w) / 2, window()->height() - h)), QSize(w, h)));
   poserVoile(feuille);
   feuille->open();
 }
@@ -348,23 +356,26 @@ void ParentDashboard::redessiner() {
     auto* col = new QVBoxLayout(colonne);
     col->setSpacing(10);
     auto* cartes = new QHBoxLayout;
-    cartes->addWidget(_actionCard(QStringLiteral("Communiqués"), QStringLiteral("de l'école"), QStringLiteral("📣"),
-                                  QColor(0x00, 0x20, 0x60), QStringLiteral("carteCommuniques"), [this] {
-                                    const GroupeEcoleParent* g = groupeCourant();
-                                    if (auto* nav = Navigateur::de(this))
-                                      nav->push(QStringLiteral("ParentCommuniquesScreen"),
-                                                {{QStringLiteral("telephone"), _telephone},
-                                                 {QStringLiteral("idm"), _ecole},
-                                                 {QStringLiteral("ecole"), g ? g->nom : QString()}});
-                                  }),
-                      1);
-    cartes->addWidget(_actionCard(QStringLiteral("Solde SMS : ") + QString::number(_credit), QStringLiteral("Acheter"),
-                                  QStringLiteral("✉"), QColor(0x00, 0x79, 0x6B), QStringLiteral("carteSms"),
-                                  [this] { acheterSms(); }),
+    cartes->addWidget(
+        _actionCard(QStringLiteral("Communiqués"), QStringLiteral("de l'école"), QStringLiteral("📣"),
+                    QColor(0x00, 0x20, 0x60), QStringLiteral("carteCommuniques"),
+                    [this] {
+                      const GroupeEcoleParent* g = groupeCourant();
+                      if (auto* nav = Navigateur::de(this))
+                        nav->push(QStringLiteral("ParentCommuniquesScreen"),
+                                  {{QStringLiteral("telephone"), _telephone},
+                                   {QStringLiteral("idm"), _ecole},
+                                   {QStringLiteral("ecole"), g ? g->nom : QString()}});
+                    }),
+        1);
+    cartes->addWidget(_actionCard(QStringLiteral("Solde SMS : ") + QString::number(_credit),
+                                  QStringLiteral("Acheter"), QStringLiteral("✉"), QColor(0x00, 0x79, 0x6B),
+                                  QStringLiteral("carteSms"), [this] { acheterSms(); }),
                       1);
     col->addLayout(cartes);
     const QList<QJsonObject> enfants = g ? g->enfants : QList<QJsonObject>();
-    auto* entete = grasAccueilParent(QStringLiteral("Mes enfants (") + QString::number(enfants.size()) + QStringLiteral(")"));
+    auto* entete = grasAccueilParent(QStringLiteral("Mes enfants (") + QString::number(enfants.size()) +
+                                     QStringLiteral(")"));
     entete->setObjectName(QStringLiteral("enteteEnfants"));
     col->addWidget(entete);
     for (const QJsonObject& e : enfants) col->addWidget(_enfantTile(e));
@@ -382,19 +393,21 @@ void ParentDashboard::redessiner() {
 }
 
 QWidget* ParentDashboard::_actionCard(const QString& titre, const QString& sousTitre, const QString& icone,
-                                      const QColor& couleur, const QString& nom, std::function<void()> action) {
+                                      const QColor& couleur, const QString& nom,
+                                      std::function<void()> action) {
   auto* c = new CarteActionParent(std::move(action));
   c->setObjectName(nom);
   c->setAttribute(Qt::WA_StyledBackground);
   QColor teinte = couleur;
   teinte.setAlpha(28);
-  c->setStyleSheet(QStringLiteral("#%1 { background: rgba(%2,%3,%4,%5); border: 1px solid %6; border-radius: 12px; }")
-                       .arg(nom)
-                       .arg(teinte.red())
-                       .arg(teinte.green())
-                       .arg(teinte.blue())
-                       .arg(teinte.alpha())
-                       .arg(couleur.name()));
+  c->setStyleSheet(
+      QStringLiteral("#%1 { background: rgba(%2,%3,%4,%5); border: 1px solid %6; border-radius: 12px; }")
+          .arg(nom)
+          .arg(teinte.red())
+          .arg(teinte.green())
+          .arg(teinte.blue())
+          .arg(teinte.alpha())
+          .arg(couleur.name()));
   auto* l = new QHBoxLayout(c);
   auto* i = new QLabel(icone);
   QFont fi = i->font();
@@ -517,34 +530,39 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
     auto* ll = new QVBoxLayout(ligne);
     ll->setContentsMargins(12, 6, 12, 6);
     auto* haut = new QHBoxLayout;
-    const QString libelle = r.contains(QStringLiteral("libelle")) ? portail::texte(r, QStringLiteral("libelle"))
-                                                                   : QStringLiteral("Frais");
+    const QString libelle = r.contains(QStringLiteral("libelle"))
+                                ? portail::texte(r, QStringLiteral("libelle"))
+                                : QStringLiteral("Frais");
     haut->addWidget(grasAccueilParent(libelle), 1);
     const bool ok = regle(r);
     auto* statut = new QLabel(ok ? QStringLiteral("Réglé") : QStringLiteral("Reste"));
     statut->setObjectName(QStringLiteral("statutFrais"));
     const QColor c = ok ? vertRegle() : orangeReste();
-    statut->setStyleSheet(QStringLiteral("color:%1;background:rgba(%2,%3,%4,40);border-radius:8px;padding:1px 8px;")
-                              .arg(c.name())
-                              .arg(c.red())
-                              .arg(c.green())
-                              .arg(c.blue()));
+    statut->setStyleSheet(
+        QStringLiteral("color:%1;background:rgba(%2,%3,%4,40);border-radius:8px;padding:1px 8px;")
+            .arg(c.name())
+            .arg(c.red())
+            .arg(c.green())
+            .arg(c.blue()));
     haut->addWidget(statut);
     ll->addLayout(haut);
     auto* stats = new QHBoxLayout;
-    stats->addWidget(_miniStat(QStringLiteral("Dû"), portailVues::montant(portail::nombre(r, QStringLiteral("du")), devise),
+    stats->addWidget(_miniStat(QStringLiteral("Dû"),
+                               portailVues::montant(portail::nombre(r, QStringLiteral("du")), devise),
                                bleuGrisDu()));
     stats->addWidget(_miniStat(QStringLiteral("Payé"),
-                               portailVues::montant(portail::nombre(r, QStringLiteral("paye")), devise), vertRegle()));
+                               portailVues::montant(portail::nombre(r, QStringLiteral("paye")), devise),
+                               vertRegle()));
     stats->addWidget(_miniStat(QStringLiteral("Solde"), portailVues::montant(reste(r), devise), c));
     ll->addLayout(stats);
     l->addWidget(ligne);
   }
   if (lignes.size() > 1) {
-    auto* pied = texteAccueilParent(QStringLiteral("Total — Dû ") + portailVues::montant(du, QString()).trimmed() +
-                                        QStringLiteral(" · Payé ") + portailVues::montant(paye, QString()).trimmed() +
-                                        QStringLiteral(" · Reste ") + portailVues::montant(du - paye, devise),
-                                    "discret");
+    auto* pied =
+        texteAccueilParent(QStringLiteral("Total — Dû ") + portailVues::montant(du, QString()).trimmed() +
+                               QStringLiteral(" · Payé ") + portailVues::montant(paye, QString()).trimmed() +
+                               QStringLiteral(" · Reste ") + portailVues::montant(du - paye, devise),
+                           "discret");
     pied->setObjectName(QStringLiteral("piedDevise"));
     pied->setContentsMargins(12, 0, 12, 0);
     l->addWidget(pied);

@@ -56,8 +56,8 @@ class ParentDashboard : public QWidget {
  private:
   void redessiner();
   const GroupeEcoleParent* groupeCourant() const;
-  QWidget* _actionCard(const QString& titre, const QString& sousTitre, const QString& icone, const QColor& couleur,
-                       const QString& nom, std::function<void()> action);
+  QWidget* _actionCard(const QString& titre, const QString& sousTitre, const QString& icone,
+                       const QColor& couleur, const QString& nom, std::function<void()> action);
   QWidget* _enfantTile(const QJsonObject& enfant);
   QWidget* _situationSection();
   QWidget* _anneeSelectorSitu();

@@ -77,7 +77,8 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   auto* reessayer = new QPushButton(QStringLiteral("↻ Réessayer"));
   reessayer->setObjectName(QStringLiteral("reessayerProfil"));
   reessayer->setProperty("role", "secondaire");
-  connect(reessayer, &QPushButton::clicked, this, [this] { lancerTache(_load(), QStringLiteral("profil parent")); });
+  connect(reessayer, &QPushButton::clicked, this,
+          [this] { lancerTache(_load(), QStringLiteral("profil parent")); });
   le->addWidget(reessayer, 0, Qt::AlignCenter);
   le->addStretch();
   _pile->addWidget(_echec);
@@ -95,7 +96,8 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   auto* avatar = new QLabel(QStringLiteral("👤"));
   avatar->setAlignment(Qt::AlignCenter);
   avatar->setFixedSize(84, 84);
-  avatar->setStyleSheet(QStringLiteral("background: rgba(0,32,96,30); border-radius: 42px; font-size: 36px;"));
+  avatar->setStyleSheet(
+      QStringLiteral("background: rgba(0,32,96,30); border-radius: 42px; font-size: 36px;"));
   col->addWidget(avatar, 0, Qt::AlignHCenter);
   _nom = new ChampNomTuteur;
   _nom->setObjectName(QStringLiteral("nomTuteur"));
@@ -118,7 +120,8 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   _enregistrer = new BoutonOccupe(QStringLiteral("💾 Enregistrer"));
   _enregistrer->setObjectName(QStringLiteral("enregistrerProfil"));
   _enregistrer->setProperty("role", "primaire");
-  connect(_enregistrer, &QPushButton::clicked, this, [this] { lancerTache(_save(), QStringLiteral("profil parent")); });
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(_save(), QStringLiteral("profil parent")); });
   col->addWidget(_enregistrer);
   col->addStretch();
   centre->addStretch();
@@ -155,7 +158,8 @@ QCoro::Task<> ParentProfilScreen::_load() {
   QPointer<ParentProfilScreen> self(this);
   _loading = true;
   redessiner();
-  const ReponsePortail r = co_await PortailParentClient::connecte(QStringLiteral("get_profil"), _telephone, {});
+  const ReponsePortail r =
+      co_await PortailParentClient::connecte(QStringLiteral("get_profil"), _telephone, {});
   if (!self) co_return;
   if (r.succes()) {
     _nom->setText(portail::texte(r.objet, QStringLiteral("nom")));
@@ -181,7 +185,8 @@ QCoro::Task<> ParentProfilScreen::_save() {
   _message.clear();
   redessiner();
   const ReponsePortail r = co_await PortailParentClient::connecte(
-      QStringLiteral("save_profil"), _telephone, portail::champs(QStringLiteral("nom"), nom, QStringLiteral("email"), email));
+      QStringLiteral("save_profil"), _telephone,
+      portail::champs(QStringLiteral("nom"), nom, QStringLiteral("email"), email));
   if (!self) co_return;
   _saving = false;
   if (r.succes()) {
@@ -194,7 +199,7 @@ QCoro::Task<> ParentProfilScreen::_save() {
     co_return;
   }
   _message = r.issue == IssuePortail::SansReponse ? QStringLiteral("Connexion impossible. Réessayez.")
-                                                   : r.messageOu(QStringLiteral("Enregistrement impossible."));
+                                                  : r.messageOu(QStringLiteral("Enregistrement impossible."));
   _couleurMessage = portailVues::couleur(portailVues::Ton::Erreur);
   redessiner();
 }

@@ -49,15 +49,15 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
 
   const QString logo = QStringLiteral("assets/images/logomeruva.png");
   const QSizeF n = images::existe(logo) ? images::tailleNaturelle(logo) : QSizeF(60, 60);
-  col->addWidget(new ImageTheme(logo, QSize(n.height() > 0 ? qRound(60 * n.width() / n.height()) : 60, 60)), 0,
-                 Qt::AlignHCenter);
+  col->addWidget(new ImageTheme(logo, QSize(n.height() > 0 ? qRound(60 * n.width() / n.height()) : 60, 60)),
+                 0, Qt::AlignHCenter);
   auto* titre = texteOngletParent(QStringLiteral("Espace Parent"), "titre");
   titre->setAlignment(Qt::AlignCenter);
   titre->setStyleSheet(QStringLiteral("color: palette(link);"));
   col->addWidget(titre);
-  auto* intro = texteOngletParent(
-      QStringLiteral("Vos enfants étudient dans une école qui utilise MERUVA ? Connectez-vous pour suivre leurs "
-                     "activités en temps réel : historique des paiements, communiqués, présence, conduite, cotation…"));
+  auto* intro = texteOngletParent(QStringLiteral(
+      "Vos enfants étudient dans une école qui utilise MERUVA ? Connectez-vous pour suivre leurs "
+      "activités en temps réel : historique des paiements, communiqués, présence, conduite, cotation…"));
   intro->setAlignment(Qt::AlignCenter);
   col->addWidget(intro);
 
@@ -121,8 +121,8 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   voir->setAutoDefault(false);
   connect(voir, &QPushButton::clicked, this, [this] { _email ? _continueEmail() : _continue(); });
   col->addWidget(voir);
-  col->addWidget(texteOngletParent(QStringLiteral("🔒 Accès sécurisé : vous ne verrez que vos propres enfants."),
-                                   "discret"));
+  col->addWidget(texteOngletParent(
+      QStringLiteral("🔒 Accès sécurisé : vous ne verrez que vos propres enfants."), "discret"));
   col->addStretch();
   zone->setWidget(contenu);
   auto* racine = new QVBoxLayout(this);
@@ -147,7 +147,8 @@ void ParentTabView::choisirMode(bool email) {
 
 void ParentTabView::redessiner() {
   _boiteEnregistree->setVisible(!_telEnregistre.isEmpty());
-  _texteEnregistre->setText(QStringLiteral("Vous êtes déjà connecté avec le ") + _telEnregistre + QStringLiteral("."));
+  _texteEnregistre->setText(QStringLiteral("Vous êtes déjà connecté avec le ") + _telEnregistre +
+                            QStringLiteral("."));
   _puceTel->setChecked(!_email);
   _puceEmail->setChecked(_email);
   _blocTel->setVisible(!_email);

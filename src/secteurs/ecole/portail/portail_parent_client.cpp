@@ -24,7 +24,8 @@ int ReponsePortail::entierEcrit(const QString& cle, int defaut) const {
   for (const auto& [nom, brut] : jsonBrut::membres(corps.trimmed())) {
     if (nom != cle) continue;
     QString t = QString::fromUtf8(brut).trimmed();
-    if (t.startsWith(QLatin1Char('"'))) t = serveur::texte(QJsonDocument::fromJson("[" + brut + "]").array().first());
+    if (t.startsWith(QLatin1Char('"')))
+      t = serveur::texte(QJsonDocument::fromJson("[" + brut + "]").array().first());
     bool ok = false;
     const int n = t.trimmed().toInt(&ok);
     return motif.match(t.trimmed()).hasMatch() && ok ? n : defaut;

@@ -10,10 +10,10 @@
 
 // How an action of the parents' portal ended.
 enum class IssuePortail {
-  Succes,      // an object whose `status` is "success"
-  Refus,       // any other decoded answer
-  PasDeCredit, // `status` "no_credit" (code requests)
-  SansReponse, // no connection, the time limit, a body that is not JSON
+  Succes,       // an object whose `status` is "success"
+  Refus,        // any other decoded answer
+  PasDeCredit,  // `status` "no_credit" (code requests)
+  SansReponse,  // no connection, the time limit, a body that is not JSON
 };
 
 struct ReponsePortail {
@@ -44,7 +44,7 @@ class PortailParentClient {
   static QCoro::Task<ReponsePortail> avantConnexion(QString action, Champs champs, int delaiMs = kDelaiMs);
   // Every other action: `telephone`, then the stored token ("" when none), then the other fields.
   static QCoro::Task<ReponsePortail> connecte(QString action, QString telephone, Champs champs,
-                                             int delaiMs = kDelaiMs);
+                                              int delaiMs = kDelaiMs);
   // The time limit of an action.
   static int delaiDe(const QString& action);
 

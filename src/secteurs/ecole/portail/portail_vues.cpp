@@ -71,7 +71,8 @@ QAbstractButton* boutonRafraichir(QWidget* ecran, QHBoxLayout* droite) {
 }
 }  // namespace portailVues
 
-AvatarEnfant::AvatarEnfant(const QJsonObject& enfant, int rayon, QWidget* parent) : QLabel(parent), _rayon(rayon) {
+AvatarEnfant::AvatarEnfant(const QJsonObject& enfant, int rayon, QWidget* parent)
+    : QLabel(parent), _rayon(rayon) {
   setFixedSize(2 * rayon, 2 * rayon);
   const QString nom = portail::texte(enfant, QStringLiteral("nom_complet")).trimmed();
   _initiale = nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper();
@@ -101,7 +102,8 @@ void AvatarEnfant::paintEvent(QPaintEvent*) {
   cercle.addEllipse(r);
   if (!_photo.isNull()) {
     p.setClipPath(cercle);
-    p.drawPixmap(r.toRect(), _photo.scaled(r.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    p.drawPixmap(r.toRect(),
+                 _photo.scaled(r.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     return;
   }
   p.fillPath(cercle, QColor(0xE8, 0xEE, 0xFB));

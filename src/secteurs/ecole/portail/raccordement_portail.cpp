@@ -10,7 +10,9 @@
 #include "ui/navigateur.h"
 
 void raccorderPortailParents() {
-  auto texte = [](const QVariantMap& a, const char* cle) { return a.value(QString::fromLatin1(cle)).toString(); };
+  auto texte = [](const QVariantMap& a, const char* cle) {
+    return a.value(QString::fromLatin1(cle)).toString();
+  };
   Pages::enregistrer(QStringLiteral("_ParentTabView"), [](const QVariantMap&) { return new ParentTabView; });
   Pages::enregistrer(QStringLiteral("ParentApprenantsScreen"), [texte](const QVariantMap& a) {
     return new ParentApprenantsScreen(texte(a, "telephone"), texte(a, "email"));
