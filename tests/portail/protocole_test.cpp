@@ -117,7 +117,8 @@ TEST_F(Protocole, DelaisAvecServeurLent) {
     bool fini = false;
     ReponsePortail r;
     auto tache = [](int delai, bool& fini, ReponsePortail& r) -> QCoro::Task<> {
-      r = co_await PortailParentClient::avantConnexion(QStringLiteral("request_otp"), {}, delai);
+      r = co_await PortailParentClient::avantConnexion(QStringLiteral("request_otp"),
+                                                       PortailParentClient::Champs(), delai);
       fini = true;
     };
     lancerTache(tache(delai, fini, r), QStringLiteral("essai"));

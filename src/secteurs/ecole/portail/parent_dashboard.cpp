@@ -73,6 +73,24 @@ QColor orangeReste() { return theme::estSombre() ? QColor(0xFF, 0xB7, 0x4D) : QC
 QColor bleuGrisDu() { return theme::estSombre() ? QColor(0xB0, 0xBE, 0xC5) : QColor(0x54, 0x6E, 0x7A); }
 }  // namespace
 
+// One group per school id, in the order of first appearance; built outside the coroutine, whose
+// braced lists GCC 12 miscompiles.
+QList<GroupeEcoleParent> ParentDashboard::regrouperParEcole(const QList<QJsonObject>& enfants) {
+  QList<GroupeEcoleParent> groupes;
+  for (const QJsonObject& e : enfants) {
+    const QString id = portail::texte(e, QStringLiteral("idm"));
+    auto it =
+        std::find_if(groupes.begin(), groupes.end(), [&](const GroupeEcoleParent& g) { return g.id == id; });
+    if (it == groupes.end()) {
+      const QString nom = portail::texte(e, QStringLiteral("ecole"));
+      groupes.append({id, nom.isEmpty() ? QStringLiteral("École") : nom, {}});
+      it = groupes.end() - 1;
+    }
+    it->enfants.append(e);
+  }
+  return groupes;
+}
+
 ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent)
     : QWidget(parent), _telephone(telephone) {
   setObjectName(QStringLiteral("ParentDashboard"));
@@ -181,8 +199,8 @@ QCoro::Task<> ParentDashboard::_load() {
   _loading = true;
   _message.clear();
   redessiner();
-  const ReponsePortail r =
-      co_await PortailParentClient::connecte(QStringLiteral("check_phone"), _telephone, {});
+  const ReponsePortail r = co_await PortailParentClient::connecte(QStringLiteral("check_phone"), _telephone,
+                                                                  PortailParentClient::Champs());
   if (!self || demande != _demandeEnfants) co_return;
   const auto enfants = r.succes() ? portail::objets(r.objet, QStringLiteral("enfants")) : std::nullopt;
   if (r.succes() && enfants) {
@@ -190,18 +208,7 @@ QCoro::Task<> ParentDashboard::_load() {
     _prix = portail::reel(r.objet, QStringLiteral("prix_sms"), 0.05);
     if (r.objet.value(QStringLiteral("tuteur")).isObject())
       _nomParent = portail::texte(r.objet.value(QStringLiteral("tuteur")).toObject(), QStringLiteral("nom"));
-    _groupes.clear();
-    for (const QJsonObject& e : *enfants) {
-      const QString id = portail::texte(e, QStringLiteral("idm"));
-      auto it = std::find_if(_groupes.begin(), _groupes.end(),
-                             [&](const GroupeEcoleParent& g) { return g.id == id; });
-      if (it == _groupes.end()) {
-        const QString nom = portail::texte(e, QStringLiteral("ecole"));
-        _groupes.append({id, nom.isEmpty() ? QStringLiteral("École") : nom, {}});
-        it = _groupes.end() - 1;
-      }
-      it->enfants.append(e);
-    }
+    _groupes = regrouperParEcole(*enfants);
     if (!_groupes.isEmpty() && !groupeCourant()) _ecole = _groupes.first().id;
     if (_groupes.isEmpty()) _message = QStringLiteral("Aucun enfant lié à ce numéro.");
   } else if (r.issue == IssuePortail::SansReponse || r.succes()) {

@@ -48,6 +48,7 @@ class ParentDashboard : public QWidget {
   // The remaining amount of a fee row: `solde`, else `du` minus `paye`; settled at 0 or below in cents.
   static double reste(const QJsonObject& ligne);
   static bool regle(const QJsonObject& ligne);
+  static QList<GroupeEcoleParent> regrouperParEcole(const QList<QJsonObject>& enfants);
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -158,8 +158,8 @@ QCoro::Task<> ParentProfilScreen::_load() {
   QPointer<ParentProfilScreen> self(this);
   _loading = true;
   redessiner();
-  const ReponsePortail r =
-      co_await PortailParentClient::connecte(QStringLiteral("get_profil"), _telephone, {});
+  const ReponsePortail r = co_await PortailParentClient::connecte(QStringLiteral("get_profil"), _telephone,
+                                                                  PortailParentClient::Champs());
   if (!self) co_return;
   if (r.succes()) {
     _nom->setText(portail::texte(r.objet, QStringLiteral("nom")));

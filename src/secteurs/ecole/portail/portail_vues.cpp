@@ -83,7 +83,7 @@ AvatarEnfant::AvatarEnfant(const QJsonObject& enfant, int rayon, QWidget* parent
 void AvatarEnfant::charger(const QString& adresse) {
   QPointer<AvatarEnfant> self(this);
   auto tache = [](QPointer<AvatarEnfant> self, QString adresse) -> QCoro::Task<> {
-    const ReponseServeur r = co_await ServeurClient::instance().get(adresse, {}, 20'000);
+    const ReponseServeur r = co_await ServeurClient::instance().get(adresse, ChampsFormulaire(), 20'000);
     if (!self || !r.ok()) co_return;
     QPixmap p;
     if (p.loadFromData(r.corps)) {
