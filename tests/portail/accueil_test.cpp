@@ -164,6 +164,20 @@ TEST_F(Accueil, ReglementEnCentimes) {
     EXPECT_EQ(ParentDashboard::regle(QJsonDocument::fromJson(c.ligne).object()), c.regle) << c.ligne;
 }
 
+// The profile opens from the menu with the telephone, and its closing reloads the home.
+TEST_F(Accueil, ProfilDepuisLeMenuPuisRechargement) {
+  ParentDashboard* a = ouvrir();
+  auto* menu = enfant<QToolButton>(a, "menuParent")->menu();
+  for (QAction* x : menu->actions())
+    if (x->objectName() == "menuProfil") x->trigger();
+  ASSERT_EQ(nav->courant()->objectName(), "ParentProfilScreen");
+  ASSERT_TRUE(attendreQue([&] { return !actions("get_profil").isEmpty(); }));
+  EXPECT_EQ(actions("get_profil").last().valeur("telephone"), "0812345678");
+  const int avant = actions("check_phone").size();
+  nav->back();
+  ASSERT_TRUE(attendreQue([&] { return actions("check_phone").size() == avant + 1; }));
+}
+
 TEST_F(Accueil, DeconnexionEffaceLaConnexionSeulement) {
   PreferencesStore::instance().setString(QStringLiteral("fcm_token"), QStringLiteral("push-123"));
   PreferencesStore::instance().setString(QStringLiteral("onboarding"), QStringLiteral("oui"));

@@ -225,6 +225,45 @@ TEST_F(Bureau, CreditCourtPuisPublicationSansSms) {
   EXPECT_EQ(portail::texte(e->communiques().first(), "message"), "Réunion des parents samedi.");
 }
 
+// Short of credit only when SMS go out to more guardians than the credit covers; the server's own
+// verdict colours the box and offers the purchase but never blocks the publication.
+TEST_F(Bureau, EtatDuBoutonSelonLesChiffres) {
+  struct Cas {
+    const char* reponse;
+    bool sms;
+    bool actif;
+    bool achat;
+  };
+  const QList<Cas> cas = {
+      {R"({"status":"success","nb_destinataires":0,"solde":0,"suffisant":true})", true, true, false},
+      {R"({"status":"success","nb_destinataires":5,"solde":10,"suffisant":false})", true, true, true},
+      {R"({"status":"success","nb_destinataires":5,"solde":4,"suffisant":false})", true, false, true},
+      {R"({"status":"success","nb_destinataires":5,"solde":4,"suffisant":false})", false, true, false},
+      {R"({"status":"success","nb_destinataires":12.0,"solde":"30","suffisant":true})", true, true, false},
+  };
+  for (const Cas& c : cas) {
+    const QByteArray corps = c.reponse;
+    serveurEssai().setIntercepteur([corps](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (!r.chemin.endsWith("api_communiques_ecole.php") || r.valeur("action") != "count_destinataires")
+        return std::nullopt;
+      ReponseHttp h;
+      h.typeContenu = "application/json";
+      h.corps = corps;
+      return h;
+    });
+    CommuniquesEcoleScreen* b = ouvrir();
+    enfant<QCheckBox>(b, "envoyerSms")->setChecked(c.sms);
+    EXPECT_EQ(publier(b)->isEnabled(), c.actif) << c.reponse << c.sms;
+    EXPECT_EQ(enfant<QPushButton>(b, "acheterSms")->isVisibleTo(b), c.achat) << c.reponse << c.sms;
+    if (corps.contains("12.0")) {
+      EXPECT_EQ(b->destinataires(), 0);
+      EXPECT_EQ(b->soldeSms(), 30);
+    }
+    nav->back();
+    serveurEssai().oublierRequetes();
+  }
+}
+
 TEST_F(Bureau, SuppressionSelonLaReponse) {
   creditEcolePortail(serveurEssai(), "M1", 100);
   CommuniquesEcoleScreen* b = ouvrir();

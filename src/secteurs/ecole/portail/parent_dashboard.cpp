@@ -303,12 +303,14 @@ QCoro::Task<> ParentDashboard::_logout() {
 void ParentDashboard::ouvrirProfil() {
   auto* nav = Navigateur::de(this);
   if (!nav) return;
-  QWidget* p = nav->push(QStringLiteral("ParentProfilScreen"), {{QStringLiteral("telephone"), _telephone}});
-  QPointer<ParentDashboard> self(this);
-  if (p)
-    connect(p, &QObject::destroyed, this, [self] {
-      if (self) lancerTache(self->_load(), QStringLiteral("accueil parent"));
-    });
+  // The home reloads when it is shown again, the profile gone.
+  disconnect(_retourProfil);
+  _retourProfil = connect(nav, &Navigateur::pageChangee, this, [this](QWidget* page) {
+    if (page != this) return;
+    disconnect(_retourProfil);
+    lancerTache(_load(), QStringLiteral("accueil parent"));
+  });
+  nav->push(QStringLiteral("ParentProfilScreen"), {{QStringLiteral("telephone"), _telephone}});
 }
 
 void ParentDashboard::acheterSms() {

@@ -83,6 +83,7 @@ class ParentDashboard : public QWidget {
   quint64 _demandeEnfants = 0;
   quint64 _demandeSituation = 0;
   bool _premierAffichage = true;
+  QMetaObject::Connection _retourProfil;
   QLabel* _titre;
   QLabel* _sousTitre;
   QToolButton* _changerEcole;
