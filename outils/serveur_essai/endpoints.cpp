@@ -57,6 +57,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPresenceEcole,
            &enregistrerEcoleApprenants,
            &enregistrerApprovisionCaisse,
+           &enregistrerPortailParents,
            &enregistrerRestaurant,
            &enregistrerVentesRiredMobile,
            &enregistrerHopital,

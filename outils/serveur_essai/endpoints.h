@@ -129,3 +129,6 @@ void enregistrerGuidePublic(ServeurEssai& serveur);  // /guidePublic (the help s
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);
+// api_parent_mobile.php (the parents' portal over its own parents, children, codes and tokens) and
+// api_communiques_ecole.php (the schools' announcements, read back by the portal)
+void enregistrerPortailParents(ServeurEssai& serveur);

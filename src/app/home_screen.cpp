@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/vue_marque.h"
+#include "auth/connexion_parent.h"
 #include "core/preferences_service.h"
 #include "ui/forme_fenetre.h"
 #include "ui/navigateur.h"
@@ -33,10 +34,9 @@ void HomeScreen::_route() {
     _go(QStringLiteral("Dashboard"));
     return;
   }
-  const QString tel = prefs.getString(QStringLiteral("parent_tel")).value_or(QString());
-  const QString jeton = prefs.getString(QStringLiteral("parent_token")).value_or(QString());
-  if (!tel.isEmpty() && !jeton.isEmpty()) {
-    _go(QStringLiteral("ParentDashboard"), {{QStringLiteral("telephone"), tel}});
+  const ConnexionParent parent = ConnexionParent::lire();
+  if (parent.existe()) {
+    _go(QStringLiteral("ParentDashboard"), {{QStringLiteral("telephone"), parent.telephone}});
     return;
   }
   _goToLogin();

@@ -312,6 +312,7 @@ void raccorderDomaines() {
   // The sectors plug into the shop's hooks from their own folders.
   raccorderChange();
   raccorderEcole();
+  raccorderPortailParents();
   raccorderHotel();
   // The restaurant fills the waiters' report entry with its own sheet.
   raccorderRestaurant({&EchangeVentes::recevoirVentesEtJournaliers,

@@ -1,5 +1,7 @@
 #include "auth/login_ecran.h"
 
+#include "guide/aide_flottant.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
@@ -200,44 +202,7 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   racine->addWidget(zone);
 
   // The floating help button of the login and sign-up screens.
-  auto* aide = new QToolButton(this);
-  aide->setObjectName(QStringLiteral("boutonAide"));
-  aide->setText(QStringLiteral("?"));
-  aide->setToolTip(QStringLiteral("Aide & à propos"));
-  aide->setFixedSize(44, 44);
-  aide->setCursor(Qt::PointingHandCursor);
-  aide->setProperty("role", "aide");
-  _aide = aide;
-  connect(aide, &QToolButton::clicked, this, [this] {
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueAide"));
-    d->setWindowTitle(QStringLiteral("Aide & à propos"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    // A small fixed dialog: close only, wide enough for its title.
-    d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    d->setMinimumWidth(380);
-    auto* l = new QVBoxLayout(d);
-    l->setContentsMargins(24, 20, 24, 20);
-    l->setSpacing(16);
-    auto* texte =
-        new QLabel(QStringLiteral("Meruva — gestion commerciale.\nConnectez-vous avec l'e-mail et le mot "
-                                  "de passe de votre compte, ou créez un compte pour votre entreprise."));
-    texte->setWordWrap(true);
-    l->addWidget(texte);
-    auto* themeBouton = new QPushButton(ThemeProvider::instance() && ThemeProvider::instance()->isDarkMode()
-                                            ? QStringLiteral("Thème clair")
-                                            : QStringLiteral("Thème sombre"));
-    themeBouton->setObjectName(QStringLiteral("boutonTheme"));
-    connect(themeBouton, &QPushButton::clicked, d, [d] {
-      if (ThemeProvider::instance()) ThemeProvider::instance()->toggleTheme();
-      d->accept();
-    });
-    l->addWidget(themeBouton);
-    // Enter dismisses the help; switching the theme takes a click or Space.
-    themeBouton->setAutoDefault(false);
-    clavier::actionPrincipale(d, [d] { d->accept(); });
-    d->open();
-  });
+  _aide = new AideFab(this);
 
   connect(_email, &QLineEdit::textChanged, this, &LoginEcran::_fetchSuggestions);
   connect(_listeSuggestions, &QListWidget::itemClicked, this,

@@ -1,5 +1,7 @@
 #include "auth/register_form.h"
 
+#include "guide/aide_flottant.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -564,8 +566,10 @@ void EcranInscription::versConnexion() {
 
 RegistrationForm::RegistrationForm(QWidget* parent) : EcranInscription(false, parent) {
   setObjectName(QStringLiteral("RegistrationForm"));
+  new AideFab(this);
 }
 
 RegisterWindows::RegisterWindows(QWidget* parent) : EcranInscription(true, parent) {
   setObjectName(QStringLiteral("RegisterWindows"));
+  new AideFab(this);
 }

@@ -190,14 +190,14 @@ TEST_F(Clavier, PremierFocusEntreeEtEchapSurChaqueEcran) {
          return dialogueOuvert("formulaireUtilisateur");
        },
        "champNom", barreVue("Nom et email sont obligatoires")},
-      {"dialogueAide",
+      {"feuilleAide",
        [](Navigateur& n) -> QWidget* {
          new ThemeProvider(&n);
          pomper(20);
          auto* login = new LoginPage;
          n.push(login);
          login->findChild<QToolButton*>("boutonAide")->click();
-         return dialogueOuvert("dialogueAide");
+         return dialogueOuvert("feuilleAide");
        },
        "boutonTheme",
        // Closed, and the focused theme button was not pressed by Enter.

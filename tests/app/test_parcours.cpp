@@ -106,6 +106,8 @@ TEST_F(Parcours, RouteurChoisitLaPageSelonConnexionEtForme) {
     EXPECT_FALSE(nav()->back());
     if (c.attendu == QStringLiteral("ParentDashboard")) {
       EXPECT_TRUE(texteVisible(nav()->courant(), QStringLiteral("telephone : 243810000000")));
+      // The router's read moved the plain token into the protected store.
+      EXPECT_NE(PreferencesStore::instance().getString(jeton).value_or(QString()), QStringLiteral("jt"));
     }
     _app.reset();
   }

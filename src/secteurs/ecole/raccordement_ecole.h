@@ -4,3 +4,6 @@
 // class, the fee's due, paid and balance) and the structure and fee list screens by name. Calling
 // it again changes nothing.
 void raccorderEcole();
+
+// Plugs the parents' portal and the announcements desk (their own library) into the page registry.
+void raccorderPortailParents();

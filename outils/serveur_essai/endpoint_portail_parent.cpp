@@ -1,0 +1,417 @@
+#include "serveur_essai/endpoint_portail_parent.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// The parents' portal and the schools' announcements:
+//   api_parent_mobile.php     check_phone, check_email, request_otp, request_otp_email, verify_otp
+//                             (no token); get_situation_globale, get_profil, save_profil,
+//                             get_communiques and check_phone with a token (checked against the
+//                             tokens given by verify_otp). A parent's credit is the one the SMS
+//                             purchase credits ("tel:" + telephone in session_credit_sms).
+//   api_communiques_ecole.php list_communiques, count_destinataires, create_communique,
+//                             delete_communique over portail_communiques; one SMS per guardian.
+namespace {
+const QString kPrixSmsPortail = QStringLiteral("0.05");
+
+QJsonObject statutPortail(const QString& s, const QString& message = {}) {
+  QJsonObject o{{QStringLiteral("status"), s}};
+  if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
+  return o;
+}
+
+// The school writes numbers in many ways; the last nine digits name the line.
+QString cleTelPortail(const QString& t) {
+  QString chiffres;
+  for (QChar c : t)
+    if (c.isDigit()) chiffres.append(c);
+  return chiffres.right(9);
+}
+
+Rows enfantsPortail(ConnexionSqlite& b, const QString& colonne, const QString& valeur) {
+  if (colonne == QLatin1String("email"))
+    return b.rawQuery(QStringLiteral("SELECT * FROM portail_enfants WHERE email <> '' AND lower(email) = "
+                                     "lower(?) ORDER BY rowid"),
+                      {valeur.trimmed()});
+  return b.rawQuery(
+      QStringLiteral("SELECT * FROM portail_enfants WHERE cle_tel <> '' AND cle_tel = ? ORDER BY rowid"),
+      {cleTelPortail(valeur)});
+}
+
+int soldePortail(ConnexionSqlite& b, const QString& compte) {
+  const Rows r = b.rawQuery(QStringLiteral("SELECT solde FROM session_credit_sms WHERE idm = ?"), {compte});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("solde")).toInt();
+}
+
+QJsonObject enfantJsonPortail(const Row& e) {
+  QJsonObject o;
+  for (const char* c : {"idm", "ecole", "id_suc", "matricule", "nom_complet", "classe_nom", "section_nom",
+                        "option_nom", "genre", "photo_url"}) {
+    const QString v = e.value(QString::fromLatin1(c)).toString();
+    if (!v.isEmpty()) o.insert(QString::fromLatin1(c), v);
+  }
+  return o;
+}
+
+QJsonArray listeEnfantsPortail(const Rows& enfants) {
+  QJsonArray a;
+  for (const Row& e : enfants) a.append(enfantJsonPortail(e));
+  return a;
+}
+
+bool jetonValidePortail(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString jeton = r.valeur(QStringLiteral("token"));
+  if (jeton.isEmpty()) return false;
+  return !b.rawQuery(QStringLiteral("SELECT 1 FROM portail_jetons WHERE token = ? AND cle_tel = ?"),
+                     {jeton, cleTelPortail(r.valeur(QStringLiteral("telephone")))})
+              .isEmpty();
+}
+
+QString nouveauCodePortail(ConnexionSqlite& b, const QString& telephone) {
+  const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+  b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_codes (cle_tel, code) VALUES (?, ?)"),
+              {cleTelPortail(telephone), code});
+  return code;
+}
+
+ReponseHttp checkPortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail) {
+  const Rows enfants = parEmail
+                           ? enfantsPortail(b, QStringLiteral("email"), r.valeur(QStringLiteral("email")))
+                           : enfantsPortail(b, QStringLiteral("tel"), r.valeur(QStringLiteral("telephone")));
+  const bool avecJeton = r.aChamp(QStringLiteral("token"));
+  if (avecJeton && !jetonValidePortail(b, r))
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Session expirée.")));
+  QJsonObject o = statutPortail(QStringLiteral("success"));
+  o.insert(QStringLiteral("enfants"), listeEnfantsPortail(enfants));
+  const QString telephone =
+      enfants.isEmpty() ? QString() : enfants.first().value(QStringLiteral("telephone")).toString();
+  if (!telephone.isEmpty()) o.insert(QStringLiteral("telephone"), telephone);
+  o.insert(
+      QStringLiteral("solde_sms"),
+      soldePortail(b, QStringLiteral("tel:") + (telephone.isEmpty() ? r.valeur("telephone") : telephone)));
+  o.insert(QStringLiteral("prix_sms"), kPrixSmsPortail);
+  if (avecJeton) {
+    const Rows p = b.rawQuery(QStringLiteral("SELECT nom FROM portail_parents WHERE cle_tel = ?"),
+                              {cleTelPortail(r.valeur(QStringLiteral("telephone")))});
+    if (!p.isEmpty())
+      o.insert(QStringLiteral("tuteur"),
+               QJsonObject{{QStringLiteral("nom"), p.first().value("nom").toString()}});
+  }
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail) {
+  QString telephone = r.valeur(QStringLiteral("telephone"));
+  if (parEmail) {
+    const Rows e = enfantsPortail(b, QStringLiteral("email"), r.valeur(QStringLiteral("email")));
+    if (e.isEmpty())
+      return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Email inconnu.")));
+    telephone = e.first().value(QStringLiteral("telephone")).toString();
+    nouveauCodePortail(b, telephone);
+    QJsonObject o = statutPortail(QStringLiteral("success"));
+    o.insert(QStringLiteral("telephone"), telephone);
+    return ReponseHttp::json(o);
+  }
+  if (enfantsPortail(b, QStringLiteral("tel"), telephone).isEmpty())
+    return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+  const QString compte = QStringLiteral("tel:") + telephone;
+  const int solde = soldePortail(b, compte);
+  if (solde < 1) return ReponseHttp::json(statutPortail(QStringLiteral("no_credit")));
+  b.rawUpdate(QStringLiteral("UPDATE session_credit_sms SET solde = solde - 1 WHERE idm = ?"), {compte});
+  nouveauCodePortail(b, telephone);
+  QJsonObject o = statutPortail(QStringLiteral("success"));
+  o.insert(QStringLiteral("solde"), solde - 1);
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp verifierPortail(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString cle = cleTelPortail(r.valeur(QStringLiteral("telephone")));
+  const Rows c = b.rawQuery(QStringLiteral("SELECT code FROM portail_codes WHERE cle_tel = ?"), {cle});
+  if (cle.isEmpty() || c.isEmpty() || c.first().value("code").toString() != r.valeur(QStringLiteral("code")))
+    return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+  const QString jeton = QString::number(QRandomGenerator::global()->generate64(), 16);
+  b.rawUpdate(QStringLiteral("INSERT INTO portail_jetons (token, cle_tel) VALUES (?, ?)"), {jeton, cle});
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE cle_tel = ?"), {cle});
+  QJsonObject o = statutPortail(QStringLiteral("success"));
+  o.insert(QStringLiteral("token"), jeton);
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp situationGlobalePortail(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  QString annee = r.valeur(QStringLiteral("annee"));
+  const Rows annees = b.rawQuery(
+      QStringLiteral(
+          "SELECT annee FROM portail_situations WHERE idm = ? AND annee <> '' ORDER BY annee DESC"),
+      {idm});
+  if (annee.isEmpty() && !annees.isEmpty()) annee = annees.first().value("annee").toString();
+  const Rows s = b.rawQuery(QStringLiteral("SELECT data FROM portail_situations WHERE idm = ? AND annee = ?"),
+                            {idm, annee});
+  QJsonObject o = statutPortail(QStringLiteral("success"));
+  o.insert(QStringLiteral("data"),
+           s.isEmpty() ? QJsonArray()
+                       : QJsonDocument::fromJson(s.first().value("data").toString().toUtf8()).array());
+  QJsonArray liste;
+  for (const Row& a : annees) liste.append(a.value("annee").toString());
+  o.insert(QStringLiteral("annees"), liste);
+  if (!annee.isEmpty()) o.insert(QStringLiteral("annee"), annee);
+  return ReponseHttp::json(o);
+}
+
+// Whether an announcement reaches a parent with these children at its school.
+bool communiqueAtteint(const Row& c, const Rows& enfants) {
+  const QString s = c.value("cible_section").toString(), o = c.value("cible_optiona").toString(),
+                k = c.value("cible_classe").toString(), m = c.value("cible_matricule").toString();
+  for (const Row& e : enfants) {
+    if (!m.isEmpty()) {
+      if (e.value("matricule").toString() == m) return true;
+      continue;
+    }
+    if ((s.isEmpty() || e.value("section").toString() == s) &&
+        (o.isEmpty() || e.value("optiona").toString() == o) &&
+        (k.isEmpty() || e.value("classe").toString() == k))
+      return true;
+  }
+  return false;
+}
+
+ReponseHttp communiquesParentPortail(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const Rows enfants =
+      b.rawQuery(QStringLiteral("SELECT * FROM portail_enfants WHERE cle_tel = ? AND idm = ?"),
+                 {cleTelPortail(r.valeur(QStringLiteral("telephone"))), idm});
+  QJsonArray data;
+  for (const Row& c : b.rawQuery(
+           QStringLiteral("SELECT * FROM portail_communiques WHERE idm = ? ORDER BY id DESC"), {idm})) {
+    if (!communiqueAtteint(c, enfants)) continue;
+    data.append(QJsonObject{{QStringLiteral("titre"), c.value("titre").toString()},
+                            {QStringLiteral("message"), c.value("message").toString()},
+                            {QStringLiteral("date_creation"), c.value("date_creation").toString()}});
+  }
+  QJsonObject o = statutPortail(QStringLiteral("success"));
+  o.insert(QStringLiteral("data"), data);
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp parentPortail(ServeurEssai& s, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  return s.avecBase([&](ConnexionSqlite& b) {
+    if (action == QLatin1String("check_phone")) return checkPortail(b, r, false);
+    if (action == QLatin1String("check_email")) return checkPortail(b, r, true);
+    if (action == QLatin1String("request_otp")) return codePortail(b, r, false);
+    if (action == QLatin1String("request_otp_email")) return codePortail(b, r, true);
+    if (action == QLatin1String("verify_otp")) return verifierPortail(b, r);
+    if (!jetonValidePortail(b, r))
+      return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Session expirée.")));
+    const QString cle = cleTelPortail(r.valeur(QStringLiteral("telephone")));
+    if (action == QLatin1String("get_situation_globale")) return situationGlobalePortail(b, r);
+    if (action == QLatin1String("get_communiques")) return communiquesParentPortail(b, r);
+    if (action == QLatin1String("get_profil")) {
+      const Rows p =
+          b.rawQuery(QStringLiteral("SELECT nom, email FROM portail_parents WHERE cle_tel = ?"), {cle});
+      QJsonObject o = statutPortail(QStringLiteral("success"));
+      if (!p.isEmpty()) {
+        o.insert(QStringLiteral("nom"), p.first().value("nom").toString());
+        o.insert(QStringLiteral("email"), p.first().value("email").toString());
+      }
+      return ReponseHttp::json(o);
+    }
+    if (action == QLatin1String("save_profil")) {
+      b.rawUpdate(
+          QStringLiteral("INSERT OR REPLACE INTO portail_parents (cle_tel, nom, email) VALUES (?, ?, ?)"),
+          {cle, r.valeur(QStringLiteral("nom")), r.valeur(QStringLiteral("email"))});
+      return ReponseHttp::json(statutPortail(QStringLiteral("success")));
+    }
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Action inconnue.")));
+  });
+}
+
+// The distinct guardians a target reaches.
+int destinatairesPortail(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString m = r.valeur(QStringLiteral("cible_matricule"));
+  if (!m.isEmpty())
+    return b
+        .rawQuery(QStringLiteral("SELECT COUNT(DISTINCT cle_tel) AS n FROM portail_enfants WHERE idm = ? AND "
+                                 "matricule = ?"),
+                  {r.valeur("idm"), m})
+        .first()
+        .value("n")
+        .toInt();
+  return b
+      .rawQuery(
+          QStringLiteral(
+              "SELECT COUNT(DISTINCT cle_tel) AS n FROM portail_enfants WHERE idm = ? "
+              "AND (? = '' OR section = ?) AND (? = '' OR optiona = ?) AND (? = '' OR classe = ?)"),
+          {r.valeur("idm"), r.valeur("cible_section"), r.valeur("cible_section"), r.valeur("cible_optiona"),
+           r.valeur("cible_optiona"), r.valeur("cible_classe"), r.valeur("cible_classe")})
+      .first()
+      .value("n")
+      .toInt();
+}
+
+ReponseHttp communiquesEcole(ServeurEssai& s, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  return s.avecBase([&](ConnexionSqlite& b) {
+    if (action == QLatin1String("list_communiques")) {
+      QJsonArray data;
+      for (const Row& c : b.rawQuery(
+               QStringLiteral("SELECT * FROM portail_communiques WHERE idm = ? ORDER BY id DESC"), {idm}))
+        data.append(QJsonObject{{QStringLiteral("id"), c.value("id").toLongLong()},
+                                {QStringLiteral("titre"), c.value("titre").toString()},
+                                {QStringLiteral("message"), c.value("message").toString()},
+                                {QStringLiteral("sms_envoye"), c.value("sms_envoye").toString()},
+                                {QStringLiteral("nb_destinataires"), c.value("nb_destinataires").toInt()},
+                                {QStringLiteral("date_creation"), c.value("date_creation").toString()}});
+      QJsonObject o = statutPortail(QStringLiteral("success"));
+      o.insert(QStringLiteral("data"), data);
+      return ReponseHttp::json(o);
+    }
+    if (action == QLatin1String("count_destinataires")) {
+      const int n = destinatairesPortail(b, r);
+      const int solde = soldePortail(b, idm);
+      QJsonObject o = statutPortail(QStringLiteral("success"));
+      o.insert(QStringLiteral("nb_destinataires"), n);
+      o.insert(QStringLiteral("solde"), solde);
+      o.insert(QStringLiteral("prix_sms"), kPrixSmsPortail);
+      o.insert(QStringLiteral("suffisant"), solde >= n);
+      return ReponseHttp::json(o);
+    }
+    if (action == QLatin1String("create_communique")) {
+      if (r.valeur(QStringLiteral("message")).trimmed().isEmpty())
+        return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Message vide.")));
+      const int n = destinatairesPortail(b, r);
+      const bool sms = r.valeur(QStringLiteral("send_sms")) == QLatin1String("1");
+      if (sms && soldePortail(b, idm) < n)
+        return ReponseHttp::json(
+            statutPortail(QStringLiteral("error"), QStringLiteral("Crédit SMS insuffisant.")));
+      if (sms)
+        b.rawUpdate(QStringLiteral("UPDATE session_credit_sms SET solde = solde - ? WHERE idm = ?"),
+                    {n, idm});
+      b.rawUpdate(
+          QStringLiteral("INSERT INTO portail_communiques (idm, id_suc, type, titre, message, sms_envoye, "
+                         "nb_destinataires, cible_section, cible_optiona, cible_classe, cible_matricule, "
+                         "date_creation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          {idm, r.valeur("id_suc"), r.valeur("type"), r.valeur("titre"), r.valeur("message"),
+           sms ? QStringLiteral("oui") : QStringLiteral("non"), sms ? n : 0, r.valeur("cible_section"),
+           r.valeur("cible_optiona"), r.valeur("cible_classe"), r.valeur("cible_matricule"),
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
+      QJsonObject o = statutPortail(QStringLiteral("success"));
+      o.insert(QStringLiteral("sms"),
+               QJsonObject{{QStringLiteral("message"),
+                            sms ? QStringLiteral("%1 SMS envoyé(s)").arg(n) : QStringLiteral("aucun SMS")}});
+      o.insert(QStringLiteral("push"),
+               QJsonObject{{QStringLiteral("message"), QStringLiteral("%1 notification(s)").arg(n)}});
+      return ReponseHttp::json(o);
+    }
+    if (action == QLatin1String("delete_communique")) {
+      const int n = b.rawUpdate(QStringLiteral("DELETE FROM portail_communiques WHERE idm = ? AND id = ?"),
+                                {idm, r.valeur(QStringLiteral("id"))});
+      return ReponseHttp::json(n > 0
+                                   ? statutPortail(QStringLiteral("success"))
+                                   : statutPortail(QStringLiteral("error"), QStringLiteral("Introuvable.")));
+    }
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Action inconnue.")));
+  });
+}
+}  // namespace
+
+void enregistrerPortailParents(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS portail_enfants (telephone TEXT, cle_tel TEXT, email TEXT, idm TEXT, "
+        "ecole TEXT, "
+        "id_suc TEXT, matricule TEXT, nom_complet TEXT, classe_nom TEXT, section_nom TEXT, option_nom TEXT, "
+        "genre TEXT, photo_url TEXT, section TEXT, optiona TEXT, classe TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS portail_parents (cle_tel TEXT PRIMARY KEY, nom TEXT, email TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_codes (cle_tel TEXT PRIMARY KEY, code TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_jetons (token TEXT PRIMARY KEY, cle_tel TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_situations (idm TEXT, annee TEXT, data TEXT, "
+                       "PRIMARY KEY (idm, annee))"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS portail_communiques (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
+        "id_suc TEXT, "
+        "type TEXT, titre TEXT, message TEXT, sms_envoye TEXT, nb_destinataires INTEGER, cible_section TEXT, "
+        "cible_optiona TEXT, cible_classe TEXT, cible_matricule TEXT, date_creation TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS session_credit_sms (idm TEXT PRIMARY KEY, solde INTEGER)"));
+  });
+  ServeurEssai* s = &serveur;
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_parent_mobile.php"),
+                   [s](const RequeteHttp& r) { return parentPortail(*s, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_communiques_ecole.php"),
+                   [s](const RequeteHttp& r) { return communiquesEcole(*s, r); });
+}
+
+void ajouterEnfantPortail(ServeurEssai& serveur, const EnfantPortailEssai& e) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO portail_enfants (telephone, cle_tel, email, idm, ecole, id_suc, "
+                       "matricule, nom_complet, classe_nom, section_nom, option_nom, genre, photo_url, "
+                       "section, optiona, classe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?)"),
+        {e.telephone, cleTelPortail(e.telephone), e.email, e.idm, e.ecole, e.idSuc, e.matricule, e.nomComplet,
+         e.classe.isEmpty() ? QString() : QStringLiteral("Classe ") + e.classe,
+         e.section.isEmpty() ? QString() : QStringLiteral("Section ") + e.section,
+         e.option.isEmpty() ? QString() : QStringLiteral("Option ") + e.option, e.genre, e.section, e.option,
+         e.classe});
+  });
+}
+
+void creditParentPortail(ServeurEssai& serveur, const QString& telephone, int solde) {
+  creditEcolePortail(serveur, QStringLiteral("tel:") + telephone, solde);
+}
+
+int soldeParentPortail(ServeurEssai& serveur, const QString& telephone) {
+  return serveur.avecBase(
+      [&](ConnexionSqlite& b) { return soldePortail(b, QStringLiteral("tel:") + telephone); });
+}
+
+QString dernierCodePortail(ServeurEssai& serveur, const QString& telephone) {
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    const Rows r = b.rawQuery(QStringLiteral("SELECT code FROM portail_codes WHERE cle_tel = ?"),
+                              {cleTelPortail(telephone)});
+    return r.isEmpty() ? QString() : r.first().value("code").toString();
+  });
+}
+
+void situationPortail(ServeurEssai& serveur, const QString& idm, const QString& annee, const QString& data) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(
+        QStringLiteral("INSERT OR REPLACE INTO portail_situations (idm, annee, data) VALUES (?, ?, ?)"),
+        {idm, annee, data});
+  });
+}
+
+void profilPortail(ServeurEssai& serveur, const QString& telephone, const QString& nom,
+                   const QString& email) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(
+        QStringLiteral("INSERT OR REPLACE INTO portail_parents (cle_tel, nom, email) VALUES (?, ?, ?)"),
+        {cleTelPortail(telephone), nom, email});
+  });
+}
+
+QString emailProfilPortail(ServeurEssai& serveur, const QString& telephone) {
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    const Rows r = b.rawQuery(QStringLiteral("SELECT email FROM portail_parents WHERE cle_tel = ?"),
+                              {cleTelPortail(telephone)});
+    return r.isEmpty() ? QString() : r.first().value("email").toString();
+  });
+}
+
+void creditEcolePortail(ServeurEssai& serveur, const QString& idm, int solde) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO session_credit_sms (idm, solde) VALUES (?, ?)"),
+                {idm, solde});
+  });
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class ServeurEssai;
+
+// A pupil of a school as the stand-in's portal knows it, with the guardian's contacts.
+struct EnfantPortailEssai {
+  QString telephone;  // as the school recorded it
+  QString email;
+  QString idm;
+  QString ecole;
+  QString matricule;
+  QString nomComplet;
+  QString section;  // codes, for the announcements' targets
+  QString option;
+  QString classe;
+  QString genre;
+  QString idSuc = QStringLiteral("1");
+};
+
+void ajouterEnfantPortail(ServeurEssai& serveur, const EnfantPortailEssai& enfant);
+// The parent's SMS credit (the one the SMS purchase credits).
+void creditParentPortail(ServeurEssai& serveur, const QString& telephone, int solde);
+int soldeParentPortail(ServeurEssai& serveur, const QString& telephone);
+// Tests only: the last one-time code sent to the telephone, "" when none.
+QString dernierCodePortail(ServeurEssai& serveur, const QString& telephone);
+// The fee rows (a JSON list text) of a school and year; an empty year is the one chosen by default.
+void situationPortail(ServeurEssai& serveur, const QString& idm, const QString& annee, const QString& data);
+void profilPortail(ServeurEssai& serveur, const QString& telephone, const QString& nom, const QString& email);
+QString emailProfilPortail(ServeurEssai& serveur, const QString& telephone);
+// A school's SMS credit (shared with the SMS purchase).
+void creditEcolePortail(ServeurEssai& serveur, const QString& idm, int solde);

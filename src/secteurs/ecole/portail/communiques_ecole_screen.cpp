@@ -1,0 +1,520 @@
+#include "secteurs/ecole/portail/communiques_ecole_screen.h"
+
+#include <qcoro/qcorotimer.h>
+#include <QCheckBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/horloge.h"
+#include "core/minuterie.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "notifications/achat_sms.h"
+#include "secteurs/ecole/portail/portail_parent_client.h"
+#include "secteurs/ecole/portail/portail_vues.h"
+#include "secteurs/ecole/section_option_classe_selector.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/question_confirmation.h"
+
+const QString CommuniquesEcoleScreen::kChemin = QStringLiteral("/meruva/mob/api_communiques_ecole.php");
+
+namespace {
+constexpr int kDelaiListeCommuniques = 15'000;
+constexpr int kDelaiPublication = 60'000;
+
+QLabel* texteBureauCommuniques(const QString& t, const char* role = nullptr) {
+  auto* l = new QLabel(t);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QCoro::Task<ReponsePortail> posterBureauCommuniques(ChampsFormulaire champs, int delaiMs) {
+  const ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(CommuniquesEcoleScreen::kChemin, champs, delaiMs);
+  co_return PortailParentClient::lireCorps(
+      r.statutHttp, r.corps, r.echec == EchecServeur::Aucun || r.echec == EchecServeur::ErreurHttp);
+}
+
+ChampsFormulaire champsBureauCommuniques(const QString& action, const QString& idm) {
+  return {qMakePair(QStringLiteral("action"), action), qMakePair(QStringLiteral("idm"), idm)};
+}
+}  // namespace
+
+CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CommuniquesEcoleScreen"));
+  _countTimer = new Minuterie(this);
+  connect(_countTimer, &Minuterie::ecoulee, this,
+          [this] { lancerTache(_refreshCount(), QStringLiteral("destinataires")); });
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(portailVues::barre(this, QStringLiteral("Communiqués"), 30, &droite));
+  _soldeBarre = new QLabel;
+  _soldeBarre->setObjectName(QStringLiteral("soldeSmsBarre"));
+  droite->addWidget(_soldeBarre);
+  auto* menuBouton = new QToolButton;
+  menuBouton->setObjectName(QStringLiteral("menuCommuniques"));
+  menuBouton->setText(QStringLiteral("⋮"));
+  menuBouton->setToolTip(QStringLiteral("Menu"));
+  menuBouton->setProperty("role", "icone");
+  menuBouton->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(menuBouton);
+  auto* ligneSolde = menu->addAction(QString());
+  ligneSolde->setEnabled(false);
+  auto* achat = menu->addAction(QStringLiteral("Acheter des SMS"));
+  achat->setObjectName(QStringLiteral("menuAcheterSms"));
+  connect(achat, &QAction::triggered, this,
+          [this] { lancerTache(_acheterSms(), QStringLiteral("achat SMS école")); });
+  connect(menu, &QMenu::aboutToShow, this, [this, ligneSolde] {
+    ligneSolde->setText(QStringLiteral("✉ Solde SMS : ") + QString::number(_balance));
+  });
+  menuBouton->setMenu(menu);
+  droite->addWidget(menuBouton);
+
+  auto* zone = new QScrollArea;
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* fond = new QWidget;
+  fond->setProperty("role", "transparent");
+  auto* centre = new QHBoxLayout(fond);
+  auto* colonne = new QWidget;
+  colonne->setMaximumWidth(760);
+  auto* col = new QVBoxLayout(colonne);
+  col->setSpacing(10);
+  col->addWidget(texteBureauCommuniques(QStringLiteral("Nouveau communiqué"), "sous-titre"));
+
+  auto* segments = new QHBoxLayout;
+  _segGroupe = new QPushButton(QStringLiteral("À un groupe"));
+  _segGroupe->setObjectName(QStringLiteral("segmentGroupe"));
+  _segApprenant = new QPushButton(QStringLiteral("À un apprenant"));
+  _segApprenant->setObjectName(QStringLiteral("segmentApprenant"));
+  for (QPushButton* b : {_segGroupe, _segApprenant}) {
+    b->setCheckable(true);
+    b->setProperty("role", "puce");
+    b->setAutoDefault(false);
+    segments->addWidget(b);
+  }
+  segments->addStretch();
+  auto choisir = [this](bool unApprenant) {
+    if (_unApprenant != unApprenant) {
+      _unApprenant = unApprenant;
+      _scheduleCount();
+    }
+    redessiner();
+  };
+  connect(_segGroupe, &QPushButton::clicked, this, [choisir] { choisir(false); });
+  connect(_segApprenant, &QPushButton::clicked, this, [choisir] { choisir(true); });
+  col->addLayout(segments);
+
+  _blocMatricule = new QWidget;
+  auto* lm = new QVBoxLayout(_blocMatricule);
+  lm->setContentsMargins(0, 0, 0, 0);
+  lm->addWidget(texteBureauCommuniques(QStringLiteral("Matricule de l'apprenant")));
+  _matricule = new QLineEdit;
+  _matricule->setObjectName(QStringLiteral("matriculeCible"));
+  connect(_matricule, &QLineEdit::textChanged, this, [this] { _scheduleCount(); });
+  lm->addWidget(_matricule);
+  col->addWidget(_blocMatricule);
+
+  _blocGroupe = new QWidget;
+  auto* lg = new QVBoxLayout(_blocGroupe);
+  lg->setContentsMargins(0, 0, 0, 0);
+  lg->addWidget(texteBureauCommuniques(
+      QStringLiteral("Laissez vide pour toute l'école, ou précisez la cible :"), "discret"));
+  _selecteur = new SectionOptionClasseSelector(false);
+  _selecteur->setObjectName(QStringLiteral("selecteurCible"));
+  connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
+          [this](const QString& s, const QString& o, const QString& c) {
+            _section = s;
+            _option = o;
+            _classe = c;
+            _scheduleCount();
+          });
+  lg->addWidget(_selecteur);
+  col->addWidget(_blocGroupe);
+
+  col->addWidget(texteBureauCommuniques(QStringLiteral("Titre (optionnel)")));
+  _titre = new QLineEdit;
+  _titre->setObjectName(QStringLiteral("titreCommunique"));
+  col->addWidget(_titre);
+  col->addWidget(texteBureauCommuniques(QStringLiteral("Message")));
+  _message = new QPlainTextEdit;
+  _message->setObjectName(QStringLiteral("messageCommunique"));
+  _message->setTabChangesFocus(true);
+  _message->setFixedHeight(_message->fontMetrics().lineSpacing() * 3 + 16);
+  connect(_message, &QPlainTextEdit::textChanged, this, [this] {
+    const QString t = _message->toPlainText();
+    if (t.size() > kMaxMessage) {
+      const QSignalBlocker bloque(_message);
+      _message->setPlainText(t.left(kMaxMessage));
+      _message->moveCursor(QTextCursor::End);
+    }
+    redessiner();
+  });
+  col->addWidget(_message);
+  _restants = texteBureauCommuniques(QString(), "petit");
+  _restants->setObjectName(QStringLiteral("caracteresRestants"));
+  col->addWidget(_restants);
+
+  _boiteDestinataires = new QFrame;
+  _boiteDestinataires->setObjectName(QStringLiteral("boiteDestinataires"));
+  _boiteDestinataires->setProperty("role", "etat");
+  auto* lb = new QHBoxLayout(_boiteDestinataires);
+  _texteDestinataires = texteBureauCommuniques(QString(), "etat-texte");
+  _texteDestinataires->setObjectName(QStringLiteral("texteDestinataires"));
+  lb->addWidget(_texteDestinataires);
+  col->addWidget(_boiteDestinataires);
+  _acheter = new QPushButton(QStringLiteral("Acheter des SMS (Mobile Money)"));
+  _acheter->setObjectName(QStringLiteral("acheterSms"));
+  _acheter->setProperty("role", "attention");
+  _acheter->setAutoDefault(false);
+  connect(_acheter, &QPushButton::clicked, this,
+          [this] { lancerTache(_acheterSms(), QStringLiteral("achat SMS école")); });
+  col->addWidget(_acheter, 0, Qt::AlignLeft);
+
+  _interrupteurSms = new QCheckBox(QStringLiteral("Envoyer aussi le communiqué par SMS"));
+  _interrupteurSms->setObjectName(QStringLiteral("envoyerSms"));
+  connect(_interrupteurSms, &QCheckBox::toggled, this, [this](bool oui) {
+    _sendSms = oui;
+    redessiner();
+  });
+  col->addWidget(_interrupteurSms);
+  col->addWidget(texteBureauCommuniques(
+      QStringLiteral("Le contenu est envoyé aux tuteurs concernés (coché par défaut)"), "petit"));
+
+  _publierBouton = new BoutonOccupe(QString());
+  _publierBouton->setObjectName(QStringLiteral("publierCommunique"));
+  _publierBouton->setProperty("role", "primaire");
+  connect(_publierBouton, &QPushButton::clicked, this,
+          [this] { lancerTache(_publier(), QStringLiteral("publication")); });
+  col->addWidget(_publierBouton);
+  _ligneCredit = texteBureauCommuniques(
+      QStringLiteral("Achetez des SMS ou décochez « Envoyer par SMS » pour publier."), "attention");
+  _ligneCredit->setObjectName(QStringLiteral("ligneCreditCourt"));
+  col->addWidget(_ligneCredit);
+
+  auto* sep = new QFrame;
+  sep->setFrameShape(QFrame::HLine);
+  col->addWidget(sep);
+  col->addWidget(texteBureauCommuniques(QStringLiteral("Communiqués publiés"), "sous-titre"));
+  _liste = new QVBoxLayout;
+  col->addLayout(_liste);
+  col->addStretch();
+  centre->addStretch();
+  centre->addWidget(colonne, 100);
+  centre->addStretch();
+  zone->setWidget(fond);
+  racine->addWidget(zone, 1);
+
+  clavier::retour(this);
+  clavier::premierFocus(this, _titre);
+  _init();
+}
+
+CommuniquesEcoleScreen::~CommuniquesEcoleScreen() { _countTimer->arreter(); }
+
+void CommuniquesEcoleScreen::_init() {
+  auto& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"));
+  _idSuc = p.texte(QStringLiteral("idsuc"));
+  _payeur = p.texte(QStringLiteral("telephone"));
+  if (_payeur.isEmpty()) _payeur = p.texte(QStringLiteral("tel_agent"));
+  _sendSms = true;
+  _interrupteurSms->setChecked(true);
+  redessiner();
+  redessinerListe();
+}
+
+void CommuniquesEcoleScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_premierAffichage) return;
+  _premierAffichage = false;
+  lancerTache(_refreshCount(), QStringLiteral("destinataires"));
+  lancerTache(_loadListe(), QStringLiteral("communiqués publiés"));
+}
+
+bool CommuniquesEcoleScreen::courtDeCredit() const {
+  return _sendSms && _recipients > 0 && _balance < _recipients;
+}
+
+void CommuniquesEcoleScreen::snack(const QString& texte, int ton) {
+  portailVues::snack(this, texte, static_cast<portailVues::Ton>(ton));
+}
+
+void CommuniquesEcoleScreen::redessiner() {
+  _soldeBarre->setText(QStringLiteral("SMS : ") + QString::number(_balance));
+  _segGroupe->setChecked(!_unApprenant);
+  _segApprenant->setChecked(_unApprenant);
+  _blocMatricule->setVisible(_unApprenant);
+  _blocGroupe->setVisible(!_unApprenant);
+  _restants->setText(QStringLiteral("SMS : 154 caractères max (") +
+                     QString::number(kMaxMessage - _message->toPlainText().size()) +
+                     QStringLiteral(" restants)"));
+  _texteDestinataires->setText(
+      _counting ? QStringLiteral("⌛ Calcul des destinataires…")
+                : QStringLiteral("👥 ") + QString::number(_recipients) +
+                      QStringLiteral(" destinataire(s) • coût ") + QString::number(_recipients) +
+                      QStringLiteral(" SMS • solde école : ") + QString::number(_balance) +
+                      (_sufficient ? QString() : QStringLiteral(" — crédit insuffisant")));
+  _boiteDestinataires->setProperty("genre", _sufficient ? "succes" : "attention");
+  _boiteDestinataires->style()->unpolish(_boiteDestinataires);
+  _boiteDestinataires->style()->polish(_boiteDestinataires);
+  _acheter->setVisible(!_sufficient && _sendSms);
+  const bool court = courtDeCredit();
+  _publierBouton->setLibelle(court ? QStringLiteral("Solde SMS insuffisant")
+                                   : QStringLiteral("📣 Publier le communiqué"));
+  _publierBouton->setOccupe(_publishing);
+  if (!_publishing) _publierBouton->setEnabled(!court);
+  _ligneCredit->setVisible(court);
+}
+
+void CommuniquesEcoleScreen::redessinerListe() {
+  while (QLayoutItem* i = _liste->takeAt(0)) {
+    if (i->widget()) i->widget()->deleteLater();
+    delete i;
+  }
+  if (_rows.isEmpty()) {
+    auto* vide = texteBureauCommuniques(QStringLiteral("Aucun communiqué."), "discret");
+    vide->setObjectName(QStringLiteral("aucunCommunique"));
+    vide->setAlignment(Qt::AlignCenter);
+    _liste->addWidget(vide);
+    return;
+  }
+  for (const QJsonObject& r : _rows) _liste->addWidget(_communiqueCard(r));
+}
+
+QWidget* CommuniquesEcoleScreen::_communiqueCard(const QJsonObject& row) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("carteCommunique"));
+  c->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(c);
+  auto* haut = new QHBoxLayout;
+  const QString titre = portail::texte(row, QStringLiteral("titre")).trimmed();
+  auto* t = texteBureauCommuniques(titre.isEmpty() ? QStringLiteral("Communiqué") : titre);
+  t->setObjectName(QStringLiteral("titreCarte"));
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  haut->addWidget(t, 1);
+  if (portail::texte(row, QStringLiteral("sms_envoye")) == QLatin1String("oui")) {
+    auto* puce = new QLabel(QStringLiteral("SMS: ") +
+                            QString::number(portail::entier(row, QStringLiteral("nb_destinataires"), 0)));
+    puce->setObjectName(QStringLiteral("puceSms"));
+    puce->setStyleSheet(
+        QStringLiteral("color:#2E7D32;background:rgba(46,125,50,40);border-radius:8px;padding:1px 8px;"));
+    haut->addWidget(puce);
+  }
+  auto* supprimer = new QToolButton;
+  supprimer->setObjectName(QStringLiteral("supprimerCommunique"));
+  supprimer->setText(QStringLiteral("🗑"));
+  supprimer->setToolTip(QStringLiteral("Supprimer"));
+  supprimer->setStyleSheet(QStringLiteral("color:#D32F2F;"));
+  connect(supprimer, &QToolButton::clicked, this,
+          [this, row] { lancerTache(_supprimer(row), QStringLiteral("suppression")); });
+  haut->addWidget(supprimer);
+  l->addLayout(haut);
+  l->addWidget(texteBureauCommuniques(portail::texte(row, QStringLiteral("message"))));
+  l->addWidget(texteBureauCommuniques(portail::texte(row, QStringLiteral("date_creation")), "petit"));
+  return c;
+}
+
+void CommuniquesEcoleScreen::_scheduleCount() {
+  _countTimer->arreter();
+  _countTimer->demarrer(horloge::delaiMs(500));
+}
+
+namespace {
+ChampsFormulaire champsCibleCommuniques(const QString& action, const QString& idm, bool unApprenant,
+                                        const QString& section, const QString& option, const QString& classe,
+                                        const QString& matricule) {
+  ChampsFormulaire c = champsBureauCommuniques(action, idm);
+  c.append(qMakePair(QStringLiteral("cible_section"), unApprenant ? QString() : section));
+  c.append(qMakePair(QStringLiteral("cible_optiona"), unApprenant ? QString() : option));
+  c.append(qMakePair(QStringLiteral("cible_classe"), unApprenant ? QString() : classe));
+  c.append(qMakePair(QStringLiteral("cible_matricule"), unApprenant ? matricule.trimmed() : QString()));
+  return c;
+}
+}  // namespace
+
+QCoro::Task<> CommuniquesEcoleScreen::_refreshCount() {
+  if (_idm.isEmpty()) co_return;
+  QPointer<CommuniquesEcoleScreen> self(this);
+  const quint64 demande = ++_demandeCompte;
+  _counting = true;
+  redessiner();
+  const ReponsePortail r = co_await posterBureauCommuniques(
+      champsCibleCommuniques(QStringLiteral("count_destinataires"), _idm, _unApprenant, _section, _option,
+                             _classe, _matricule->text()),
+      kDelaiListeCommuniques);
+  if (!self || demande != _demandeCompte) co_return;
+  if (r.succes()) {
+    _recipients = r.entierEcrit(QStringLiteral("nb_destinataires"), 0);
+    _balance = r.entierEcrit(QStringLiteral("solde"), 0);
+    _prix = portail::reel(r.objet, QStringLiteral("prix_sms"), 0.05);
+    _sufficient = r.objet.value(QStringLiteral("suffisant")) == QJsonValue(true);
+  }
+  _counting = false;
+  redessiner();
+}
+
+QCoro::Task<> CommuniquesEcoleScreen::_loadListe() {
+  QPointer<CommuniquesEcoleScreen> self(this);
+  const quint64 demande = ++_demandeListe;
+  const ReponsePortail r = co_await posterBureauCommuniques(
+      champsBureauCommuniques(QStringLiteral("list_communiques"), _idm), kDelaiListeCommuniques);
+  if (!self || demande != _demandeListe) co_return;
+  const auto lignes = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
+  if (!lignes) co_return;
+  _rows = *lignes;
+  redessinerListe();
+}
+
+std::function<QCoro::Task<>()> CommuniquesEcoleScreen::suitePublication() {
+  QPointer<CommuniquesEcoleScreen> self(this);
+  return [self]() -> QCoro::Task<> {
+    if (!self || !self->_sendSms || self->_balance < self->_recipients ||
+        self->_message->toPlainText().trimmed().isEmpty())
+      co_return;
+    co_await self->_envoyerCommunique();
+  };
+}
+
+QCoro::Task<> CommuniquesEcoleScreen::_publier() {
+  if (_publishing) co_return;
+  if (_message->toPlainText().trimmed().isEmpty()) {
+    snack(QStringLiteral("Saisissez le message du communiqué."), int(portailVues::Ton::Attention));
+    co_return;
+  }
+  if (_unApprenant && _matricule->text().trimmed().isEmpty()) {
+    snack(QStringLiteral("Indiquez le matricule de l'apprenant."), int(portailVues::Ton::Attention));
+    co_return;
+  }
+  if (courtDeCredit()) {
+    snack(QStringLiteral("Solde SMS insuffisant pour ") + QString::number(_recipients) +
+              QStringLiteral(" destinataire(s)."),
+          int(portailVues::Ton::Attention));
+    co_await _acheterSms(suitePublication());
+    co_return;
+  }
+  co_await _envoyerCommunique();
+}
+
+namespace {
+ChampsFormulaire champsPublicationCommunique(const QString& idm, const QString& idSuc, bool unApprenant,
+                                             const QString& titre, const QString& message, bool sms,
+                                             const QString& section, const QString& option,
+                                             const QString& classe, const QString& matricule) {
+  ChampsFormulaire c = champsBureauCommuniques(QStringLiteral("create_communique"), idm);
+  c.append(qMakePair(QStringLiteral("id_suc"), idSuc));
+  c.append(qMakePair(QStringLiteral("type"),
+                     unApprenant ? QStringLiteral("individuel") : QStringLiteral("ordinaire")));
+  c.append(qMakePair(QStringLiteral("titre"), titre.trimmed()));
+  c.append(qMakePair(QStringLiteral("message"), message.trimmed()));
+  c.append(qMakePair(QStringLiteral("send_sms"), sms ? QStringLiteral("1") : QStringLiteral("0")));
+  const ChampsFormulaire cible =
+      champsCibleCommuniques(QString(), QString(), unApprenant, section, option, classe, matricule);
+  c.append(cible.mid(2));
+  return c;
+}
+
+std::function<void()> marquerPaiementCommuniques(std::shared_ptr<bool> paye) {
+  return [paye] { *paye = true; };
+}
+
+QString messageSousObjetCommunique(const QJsonObject& o, const QString& cle) {
+  const QJsonValue v = o.value(cle);
+  return v.isObject() ? portail::texte(v.toObject(), QStringLiteral("message")) : QString();
+}
+}  // namespace
+
+QCoro::Task<> CommuniquesEcoleScreen::_envoyerCommunique() {
+  QPointer<CommuniquesEcoleScreen> self(this);
+  _publishing = true;
+  redessiner();
+  const ReponsePortail r = co_await posterBureauCommuniques(
+      champsPublicationCommunique(_idm, _idSuc, _unApprenant, _titre->text(), _message->toPlainText(),
+                                  _sendSms, _section, _option, _classe, _matricule->text()),
+      kDelaiPublication);
+  if (!self) co_return;
+  _publishing = false;
+  if (r.succes()) {
+    const QString sms = messageSousObjetCommunique(r.objet, QStringLiteral("sms"));
+    const QString push = messageSousObjetCommunique(r.objet, QStringLiteral("push"));
+    qInfo().noquote() << QStringLiteral("COMMUNIQUE ▶ SMS: ") + sms;
+    qInfo().noquote() << QStringLiteral("COMMUNIQUE ▶ PUSH: ") + push;
+    snack(QStringLiteral("Communiqué publié. ") + sms +
+              (push.isEmpty() ? QString() : QStringLiteral(" · ") + push),
+          int(portailVues::Ton::Succes));
+    _titre->clear();
+    _message->clear();
+    redessiner();
+    co_await _loadListe();
+    if (!self) co_return;
+    co_await _refreshCount();
+    co_return;
+  }
+  if (r.issue == IssuePortail::SansReponse)
+    snack(QStringLiteral("Connexion impossible. Réessayez."), int(portailVues::Ton::Erreur));
+  else
+    snack(r.messageOu(QStringLiteral("Échec.")), int(portailVues::Ton::Erreur));
+  redessiner();
+}
+
+QCoro::Task<> CommuniquesEcoleScreen::_supprimer(QJsonObject row) {
+  QPointer<CommuniquesEcoleScreen> self(this);
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Supprimer le communiqué"),
+      QStringLiteral("Ce communiqué ne sera plus visible par les parents."), QStringLiteral("Annuler"),
+      QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  ChampsFormulaire champs = champsBureauCommuniques(QStringLiteral("delete_communique"), _idm);
+  champs.append(qMakePair(QStringLiteral("id"), serveur::texte(row.value(QStringLiteral("id")))));
+  const ReponsePortail r = co_await posterBureauCommuniques(champs, kDelaiListeCommuniques);
+  if (!self) co_return;
+  co_await _loadListe();
+  if (!self) co_return;
+  if (r.succes())
+    snack(QStringLiteral("Communiqué supprimé."), int(portailVues::Ton::Succes));
+  else
+    snack(r.issue == IssuePortail::SansReponse ? QStringLiteral("Erreur suppression.")
+                                               : r.messageOu(QStringLiteral("Erreur suppression.")),
+          int(portailVues::Ton::Erreur));
+}
+
+QCoro::Task<> CommuniquesEcoleScreen::_acheterSms(std::function<QCoro::Task<>()> suite) {
+  QPointer<CommuniquesEcoleScreen> self(this);
+  const int avant = _balance;
+  auto paye = std::make_shared<bool>(false);
+  OptionsAchatSms options;
+  options.idmSms = _idm;
+  options.minAmount = 2;
+  co_await showSmsPurchaseSheet(this, marquerPaiementCommuniques(paye), _payeur, 2, _prix, options);
+  if (!self || !*paye) co_return;
+  // The credit may reach the server after the payment: a few counts, 2 s apart.
+  for (int i = 0; i < 6; ++i) {
+    co_await _refreshCount();
+    if (!self) co_return;
+    if (_balance > avant) break;
+    if (i < 5) {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(horloge::delaiMs(2000)));
+      if (!self) co_return;
+    }
+  }
+  if (suite) co_await suite();
+}

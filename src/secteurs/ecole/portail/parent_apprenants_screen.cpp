@@ -1,0 +1,458 @@
+#include "secteurs/ecole/portail/parent_apprenants_screen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include "auth/connexion_parent.h"
+#include "core/taches.h"
+#include "notifications/achat_sms.h"
+#include "secteurs/ecole/portail/portail_parent_client.h"
+#include "secteurs/ecole/portail/portail_vues.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
+
+namespace {
+QLabel* texteApprenants(const QString& t, const char* role = nullptr) {
+  auto* l = new QLabel(t);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QWidget* attenteApprenants() {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  auto* b = new QProgressBar;
+  b->setObjectName(QStringLiteral("chargementEnfants"));
+  b->setRange(0, 0);
+  b->setMaximumWidth(240);
+  l->addStretch();
+  l->addWidget(b, 0, Qt::AlignCenter);
+  l->addStretch();
+  return w;
+}
+}  // namespace
+
+ParentApprenantsScreen::ParentApprenantsScreen(const QString& telephone, const QString& email,
+                                               QWidget* parent)
+    : QWidget(parent), _telephone(telephone), _email(email), _telParent(telephone) {
+  setObjectName(QStringLiteral("ParentApprenantsScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(portailVues::barre(this, QStringLiteral("Mes enfants"), 32));
+  _corps = new QWidget;
+  auto* l = new QVBoxLayout(_corps);
+  l->setContentsMargins(0, 0, 0, 0);
+  racine->addWidget(_corps, 1);
+  clavier::retour(this);
+  redessiner();
+}
+
+void ParentApprenantsScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_premierAffichage) return;
+  _premierAffichage = false;
+  lancerTache(_check(), QStringLiteral("enfants du parent"));
+}
+
+void ParentApprenantsScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The cards go in a grid from 700 wide: rebuilt when the window crosses it.
+  if (!_loading && _message.isEmpty() && (width() >= 700) != _grille) redessiner();
+}
+
+int ParentApprenantsScreen::smsParDollar(double prix) {
+  return prix > 0 ? int(std::floor(1.0 / prix + 1e-9)) : 0;
+}
+
+QCoro::Task<> ParentApprenantsScreen::_check() {
+  QPointer<ParentApprenantsScreen> self(this);
+  _loading = true;
+  _message.clear();
+  redessiner();
+  const bool parEmail = _byEmail();
+  // Two awaits in one conditional expression are miscompiled by GCC 12.
+  ReponsePortail r;
+  if (parEmail)
+    r = co_await PortailParentClient::avantConnexion(QStringLiteral("check_email"),
+                                                     portail::champs(QStringLiteral("email"), _email));
+  else
+    r = co_await PortailParentClient::avantConnexion(
+        QStringLiteral("check_phone"), portail::champs(QStringLiteral("telephone"), _telephone));
+  if (!self) co_return;
+  const QString sansReponse = QStringLiteral("Connexion impossible. Vérifiez votre accès Internet.");
+  if (r.succes()) {
+    const auto enfants = portail::objets(r.objet, QStringLiteral("enfants"));
+    if (!enfants) {
+      _message = sansReponse;
+    } else {
+      _enfants = *enfants;
+      _credit = r.entierEcrit(QStringLiteral("solde_sms"), 0);
+      _prix = portail::reel(r.objet, QStringLiteral("prix_sms"), 0.05);
+      _telParent = r.objet.contains(QStringLiteral("telephone"))
+                       ? portail::texte(r.objet, QStringLiteral("telephone"))
+                       : _telephone;
+      if (_enfants.isEmpty())
+        _message = parEmail ? QStringLiteral(
+                                  "Aucun apprenant n'est lié à cet email. Vérifiez que c'est bien "
+                                  "l'adresse communiquée à l'école.")
+                            : QStringLiteral(
+                                  "Aucun apprenant n'est lié à ce numéro. Vérifiez que c'est bien le "
+                                  "numéro communiqué à l'école (tuteur, père ou mère).");
+      else if (parEmail && _telParent.isEmpty())
+        _message = QStringLiteral(
+            "Aucun numéro de téléphone n'est associé à cet email dans la fiche de "
+            "l'apprenant. Contactez l'école ou connectez-vous par téléphone.");
+    }
+  } else if (r.issue == IssuePortail::SansReponse) {
+    _message = sansReponse;
+  } else {
+    _message =
+        r.messageOu(parEmail ? QStringLiteral("Email non reconnu.") : QStringLiteral("Numéro non reconnu."));
+  }
+  _loading = false;
+  redessiner();
+}
+
+QCoro::Task<> ParentApprenantsScreen::_recevoirCode() {
+  if (_sending) co_return;
+  QPointer<ParentApprenantsScreen> self(this);
+  _sending = true;
+  redessiner();
+  const bool parEmail = _byEmail();
+  ReponsePortail r;
+  if (parEmail)
+    r = co_await PortailParentClient::avantConnexion(QStringLiteral("request_otp_email"),
+                                                     portail::champs(QStringLiteral("email"), _email),
+                                                     PortailParentClient::kDelaiLongMs);
+  else
+    r = co_await PortailParentClient::avantConnexion(QStringLiteral("request_otp"),
+                                                     portail::champs(QStringLiteral("telephone"), _telParent),
+                                                     PortailParentClient::kDelaiLongMs);
+  if (!self) co_return;
+  if (r.succes()) {
+    if (parEmail && !portail::texte(r.objet, QStringLiteral("telephone")).isEmpty())
+      _telParent = portail::texte(r.objet, QStringLiteral("telephone"));
+    _credit = r.entierEcrit(QStringLiteral("solde"), _credit);
+    redessiner();
+    co_await _otpDialog();
+  } else if (r.issue == IssuePortail::PasDeCredit) {
+    _sending = false;
+    redessiner();
+    co_await _acheter();
+  } else if (r.issue == IssuePortail::Refus) {
+    _snack(r.messageOu(QStringLiteral("Échec de l'envoi du code.")),
+           portailVues::couleur(portailVues::Ton::Attention));
+  } else {
+    _snack(QStringLiteral("Connexion impossible. Réessayez."),
+           portailVues::couleur(portailVues::Ton::Erreur));
+  }
+  if (!self) co_return;
+  _sending = false;
+  redessiner();
+}
+
+std::function<void()> ParentApprenantsScreen::rappelCheck() {
+  QPointer<ParentApprenantsScreen> self(this);
+  return [self] {
+    if (self) lancerTache(self->_check(), QStringLiteral("enfants du parent"));
+  };
+}
+
+QCoro::Task<> ParentApprenantsScreen::_acheter() {
+  OptionsAchatSms options;
+  options.amountEditable = false;
+  options.telParent = _telParent;
+  co_await showSmsPurchaseSheet(this, rappelCheck(), _telParent, 1.5, _prix, options);
+}
+
+QCoro::Task<> ParentApprenantsScreen::_otpDialog() {
+  QPointer<ParentApprenantsScreen> self(this);
+  const QString texte =
+      _byEmail() ? QStringLiteral("Saisissez le code reçu par email à ") + _email + QStringLiteral(".")
+                 : QStringLiteral("Saisissez le code reçu par SMS au ") + _telParent + QStringLiteral(".");
+  QPointer<DialogueCodeParent> d = new DialogueCodeParent(this, texte, _telParent);
+  d->open();
+  while (d && d->isVisible()) co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+  const bool accepte = d && d->accepte();
+  if (d) d->deleteLater();
+  if (!self || !accepte) co_return;
+  ouvrirAccueil();
+}
+
+void ParentApprenantsScreen::ouvrirAccueil() {
+  if (auto* nav = Navigateur::de(this); nav && nav->courant() == this)
+    nav->replace(QStringLiteral("ParentDashboard"), {{QStringLiteral("telephone"), _telParent}});
+}
+
+void ParentApprenantsScreen::_snack(const QString& texte, const QColor& fond) {
+  BarreMessage::montrer(this, texte, 4000, fond, BarreMessage::Forme::Flottante);
+}
+
+void ParentApprenantsScreen::redessiner() {
+  if (_vue) _vue->deleteLater();
+  QWidget* v = _loading ? attenteApprenants() : !_message.isEmpty() ? _errorView() : _content();
+  _vue = v;
+  _corps->layout()->addWidget(v);
+  v->show();
+}
+
+QWidget* ParentApprenantsScreen::_errorView() {
+  auto* w = new QWidget;
+  w->setObjectName(QStringLiteral("vueErreur"));
+  auto* l = new QVBoxLayout(w);
+  l->addStretch();
+  auto* icone = texteApprenants(QStringLiteral("🔍"), "discret");
+  QFont f = icone->font();
+  f.setPixelSize(56);
+  icone->setFont(f);
+  icone->setAlignment(Qt::AlignCenter);
+  l->addWidget(icone);
+  auto* m = texteApprenants(_message, "discret");
+  m->setObjectName(QStringLiteral("messageEnfants"));
+  m->setAlignment(Qt::AlignCenter);
+  m->setMaximumWidth(520);
+  l->addWidget(m, 0, Qt::AlignHCenter);
+  auto* reessayer = new QPushButton(QStringLiteral("↻ Réessayer"));
+  reessayer->setObjectName(QStringLiteral("reessayerEnfants"));
+  reessayer->setProperty("role", "secondaire");
+  connect(reessayer, &QPushButton::clicked, this,
+          [this] { lancerTache(_check(), QStringLiteral("enfants du parent")); });
+  l->addWidget(reessayer, 0, Qt::AlignHCenter);
+  l->addStretch();
+  return w;
+}
+
+QWidget* ParentApprenantsScreen::_content() {
+  auto* w = new QWidget;
+  w->setObjectName(QStringLiteral("contenuEnfants"));
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* zone = new QScrollArea;
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* liste = new QWidget;
+  liste->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(liste);
+  col->setContentsMargins(16, 16, 16, 16);
+  auto* entete = texteApprenants(QStringLiteral("👪 ") + QString::number(_enfants.size()) +
+                                 QStringLiteral(" enfant(s) lié(s) à ce numéro"));
+  entete->setObjectName(QStringLiteral("enteteEnfants"));
+  QFont f = entete->font();
+  f.setBold(true);
+  entete->setFont(f);
+  col->addWidget(entete);
+  // Two tiles side by side once the window is wide enough.
+  const bool grille = width() >= 700;
+  _grille = grille;
+  auto* g = new QGridLayout;
+  g->setSpacing(12);
+  for (int i = 0; i < _enfants.size(); ++i) {
+    QWidget* carte = _enfantCard(_enfants[i]);
+    if (grille) carte->setMaximumSize(460, 92);
+    g->addWidget(carte, grille ? i / 2 : i, grille ? i % 2 : 0);
+  }
+  col->addLayout(g);
+  col->addStretch();
+  zone->setWidget(liste);
+  l->addWidget(zone, 1);
+  l->addWidget(_forfaitBar());
+  return w;
+}
+
+QWidget* ParentApprenantsScreen::_enfantCard(const QJsonObject& enfant) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("carteEnfant"));
+  c->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(c);
+  l->addWidget(new AvatarEnfant(enfant, 27));
+  auto* centre = new QVBoxLayout;
+  const QString nom = portail::texte(enfant, QStringLiteral("nom_complet")).trimmed();
+  auto* n = texteApprenants(nom.isEmpty() ? QStringLiteral("Apprenant") : nom);
+  n->setWordWrap(false);
+  n->setObjectName(QStringLiteral("nomEnfant"));
+  QFont f = n->font();
+  f.setBold(true);
+  n->setFont(f);
+  centre->addWidget(n);
+  const QString ligne = portail::ligneClasse(enfant);
+  if (!ligne.isEmpty()) centre->addWidget(texteApprenants(ligne, "discret"));
+  l->addLayout(centre, 1);
+  auto* droite = new QVBoxLayout;
+  const QString ecole = portail::texte(enfant, QStringLiteral("ecole")).trimmed();
+  if (!ecole.isEmpty()) {
+    auto* e = texteApprenants(ecole, "accent");
+    e->setWordWrap(false);
+    e->setText(e->fontMetrics().elidedText(ecole, Qt::ElideRight, 120));
+    e->setToolTip(ecole);
+    e->setMaximumWidth(120);
+    e->setAlignment(Qt::AlignRight);
+    droite->addWidget(e);
+  }
+  const QString genre = portail::texte(enfant, QStringLiteral("genre")).trimmed();
+  if (!genre.isEmpty()) {
+    auto* b = texteApprenants(genre);
+    b->setObjectName(QStringLiteral("genreEnfant"));
+    const bool fille = genre == QLatin1String("Fille");
+    b->setStyleSheet(
+        fille ? QStringLiteral("background:#FCE4EC;color:#AD1457;border-radius:8px;padding:1px 8px;")
+              : QStringLiteral("background:#E3F2FD;color:#0D47A1;border-radius:8px;padding:1px 8px;"));
+    droite->addWidget(b, 0, Qt::AlignRight);
+  }
+  l->addLayout(droite);
+  return c;
+}
+
+QWidget* ParentApprenantsScreen::_forfaitBar() {
+  auto* b = new QFrame;
+  b->setObjectName(QStringLiteral("barreForfait"));
+  b->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(b);
+  auto* bouton = new BoutonOccupe(QString());
+  bouton->setObjectName(QStringLiteral("boutonCode"));
+  bouton->setProperty("role", "primaire");
+  if (_byEmail()) {
+    auto* s = texteApprenants(QStringLiteral("✉ Connexion gratuite : votre code sera envoyé par email à ") +
+                                  _email + QStringLiteral("."),
+                              "succes");
+    s->setObjectName(QStringLiteral("statutForfait"));
+    l->addWidget(s);
+    bouton->setLibelle(QStringLiteral("🔑 Recevoir mon code par email (gratuit)"));
+    connect(bouton, &QPushButton::clicked, this,
+            [this] { lancerTache(_recevoirCode(), QStringLiteral("code")); });
+    l->addWidget(bouton);
+    l->addWidget(
+        texteApprenants(QStringLiteral("Vérifiez aussi votre dossier spam/courrier indésirable."), "petit"));
+  } else {
+    auto* s = texteApprenants(
+        _credit > 0
+            ? QStringLiteral("✔ Vous disposez de ") + QString::number(_credit) +
+                  QStringLiteral(" SMS. Vous pouvez recevoir votre code de connexion.")
+            : QStringLiteral("⚠ Vous n'avez pas de crédit SMS. Achetez un forfait pour recevoir votre code "
+                             "de connexion (OTP)."),
+        _credit > 0 ? "succes" : "attention");
+    s->setObjectName(QStringLiteral("statutForfait"));
+    l->addWidget(s);
+    l->addWidget(texteApprenants(QStringLiteral("Votre numéro")));
+    auto* numero = new QLineEdit(_telParent);
+    numero->setObjectName(QStringLiteral("numeroParent"));
+    numero->setReadOnly(true);
+    l->addWidget(numero);
+    if (_credit > 0) {
+      bouton->setLibelle(QStringLiteral("🔑 Recevoir mon code (OTP)"));
+      connect(bouton, &QPushButton::clicked, this,
+              [this] { lancerTache(_recevoirCode(), QStringLiteral("code")); });
+    } else {
+      const int n = smsParDollar(_prix);
+      bouton->setLibelle(QStringLiteral("🛒 Acheter des SMS par Mobile Money") +
+                         (n >= 1 ? QStringLiteral(" (1 $ = %1 SMS)").arg(n) : QString()));
+      connect(bouton, &QPushButton::clicked, this,
+              [this] { lancerTache(_acheter(), QStringLiteral("achat SMS")); });
+    }
+    l->addWidget(bouton);
+    l->addWidget(
+        texteApprenants(QStringLiteral("Paiement par M-Pesa, Orange Money ou Airtel Money."), "petit"));
+  }
+  bouton->setOccupe(_sending);
+  return b;
+}
+
+DialogueCodeParent::DialogueCodeParent(ParentApprenantsScreen* ecran, const QString& texte,
+                                       const QString& telephone)
+    : QDialog(ecran), _ecran(ecran), _telephone(telephone) {
+  setObjectName(QStringLiteral("dialogueCodeParent"));
+  setWindowTitle(QStringLiteral("Code de connexion"));
+  setModal(true);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setMinimumWidth(380);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(14);
+  auto* titre = texteApprenants(QStringLiteral("Code de connexion"), "titre");
+  l->addWidget(titre);
+  auto* t = texteApprenants(texte);
+  t->setObjectName(QStringLiteral("texteCode"));
+  l->addWidget(t);
+  _code = new QLineEdit;
+  _code->setObjectName(QStringLiteral("champCode"));
+  // Six digits; the spaces of a pasted code are allowed around them.
+  _code->setMaxLength(8);
+  _code->setPlaceholderText(QStringLiteral("••••••"));
+  _code->setAlignment(Qt::AlignCenter);
+  _code->setInputMethodHints(Qt::ImhDigitsOnly);
+  // Spaces around a pasted code are allowed: the code is trimmed before it is sent.
+  _code->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\s*\\d{0,6}\\s*")), _code));
+  QFont f = _code->font();
+  f.setPixelSize(26);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 8);
+  _code->setFont(f);
+  l->addWidget(_code);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  _annuler = new QPushButton(QStringLiteral("Annuler"));
+  _annuler->setObjectName(QStringLiteral("annulerCode"));
+  _annuler->setProperty("role", "discret");
+  _annuler->setAutoDefault(false);
+  connect(_annuler, &QPushButton::clicked, this, &QDialog::reject);
+  boutons->addWidget(_annuler);
+  _connecter = new BoutonOccupe(QStringLiteral("Se connecter"));
+  _connecter->setObjectName(QStringLiteral("seConnecter"));
+  _connecter->setProperty("role", "primaire");
+  connect(_connecter, &QPushButton::clicked, this,
+          [this] { lancerTache(verifier(), QStringLiteral("code")); });
+  boutons->addWidget(_connecter);
+  l->addLayout(boutons);
+  clavier::actionPrincipale(this, _connecter);
+  clavier::premierFocus(this, _code);
+  poserVoile(this);
+}
+
+void DialogueCodeParent::setVerification(bool oui) {
+  _verifying = oui;
+  _annuler->setEnabled(!oui);
+  _connecter->setOccupe(oui);
+}
+
+QCoro::Task<> DialogueCodeParent::verifier() {
+  const QString code = _code->text().trimmed();
+  if (_verifying || code.size() < 4) co_return;
+  QPointer<DialogueCodeParent> self(this);
+  QPointer<ParentApprenantsScreen> ecran = _ecran;
+  const QString telephone = _telephone;
+  setVerification(true);
+  const ReponsePortail r = co_await PortailParentClient::avantConnexion(
+      QStringLiteral("verify_otp"),
+      portail::champs(QStringLiteral("telephone"), telephone, QStringLiteral("code"), code));
+  if (r.succes()) {
+    // Written even when the dialog has closed meanwhile: the code was accepted.
+    ConnexionParent::ecrire(telephone, portail::texte(r.objet, QStringLiteral("token")));
+    if (!self) co_return;
+    _accepte = true;
+    accept();
+    co_return;
+  }
+  if (!self) co_return;
+  setVerification(false);
+  if (!ecran) co_return;
+  if (r.issue == IssuePortail::SansReponse)
+    ecran->_snack(QStringLiteral("Connexion impossible. Réessayez."),
+                  portailVues::couleur(portailVues::Ton::Erreur));
+  else
+    ecran->_snack(r.messageOu(QStringLiteral("Code incorrect.")),
+                  portailVues::couleur(portailVues::Ton::Attention));
+}

@@ -1,0 +1,159 @@
+#include "secteurs/ecole/portail/parent_communiques_screen.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/taches.h"
+#include "secteurs/ecole/portail/portail_parent_client.h"
+#include "secteurs/ecole/portail/portail_vues.h"
+#include "ui/clavier.h"
+
+namespace {
+QLabel* texteCommuniquesParent(const QString& t, const char* role = nullptr) {
+  auto* l = new QLabel(t);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const QString& idm,
+                                                 const QString& ecole, QWidget* parent)
+    : QWidget(parent), _telephone(telephone), _idm(idm), _ecole(ecole) {
+  setObjectName(QStringLiteral("ParentCommuniquesScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(portailVues::barre(this, QStringLiteral("Communiqués"), 30, &droite));
+  auto* rafraichir = portailVues::boutonRafraichir(this, droite);
+  _rafraichir = rafraichir;
+  connect(rafraichir, &QAbstractButton::clicked, this,
+          [this] { lancerTache(_load(), QStringLiteral("communiqués parent")); });
+  _corps = new QWidget;
+  auto* l = new QVBoxLayout(_corps);
+  l->setContentsMargins(0, 0, 0, 0);
+  racine->addWidget(_corps, 1);
+  clavier::retour(this);
+  redessiner();
+}
+
+void ParentCommuniquesScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_premierAffichage) return;
+  _premierAffichage = false;
+  lancerTache(_load(), QStringLiteral("communiqués parent"));
+}
+
+QCoro::Task<> ParentCommuniquesScreen::_load() {
+  QPointer<ParentCommuniquesScreen> self(this);
+  const quint64 demande = ++_demande;
+  _loading = true;
+  _message.clear();
+  redessiner();
+  const ReponsePortail r = co_await PortailParentClient::connecte(
+      QStringLiteral("get_communiques"), _telephone, portail::champs(QStringLiteral("idm"), _idm));
+  if (!self || demande != _demande) co_return;
+  const auto liste = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
+  if (liste)
+    _communiques = *liste;
+  else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit)
+    _message = r.messageOu(QStringLiteral("Erreur."));
+  else
+    _message = QStringLiteral("Connexion impossible.");
+  _loading = false;
+  redessiner();
+}
+
+void ParentCommuniquesScreen::redessiner() {
+  // After a failure, or with nothing to show, the screen offers no reload.
+  _rafraichir->setVisible(!_loading && _message.isEmpty() && !_communiques.isEmpty());
+  if (_vue) _vue->deleteLater();
+  QWidget* v = new QWidget;
+  if (_loading) {
+    auto* l = new QVBoxLayout(v);
+    auto* b = new QProgressBar;
+    b->setObjectName(QStringLiteral("chargementCommuniques"));
+    b->setRange(0, 0);
+    b->setMaximumWidth(240);
+    l->addWidget(b, 0, Qt::AlignCenter);
+  } else if (!_message.isEmpty() || _communiques.isEmpty()) {
+    auto* l = new QVBoxLayout(v);
+    l->addStretch();
+    if (_message.isEmpty()) {
+      auto* icone = texteCommuniquesParent(QStringLiteral("📣"), "discret");
+      QFont f = icone->font();
+      f.setPixelSize(56);
+      icone->setFont(f);
+      icone->setAlignment(Qt::AlignCenter);
+      l->addWidget(icone);
+    }
+    auto* m = texteCommuniquesParent(
+        _message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : _message, "discret");
+    m->setObjectName(QStringLiteral("messageCommuniques"));
+    m->setAlignment(Qt::AlignCenter);
+    l->addWidget(m);
+    l->addStretch();
+  } else {
+    auto* l = new QVBoxLayout(v);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* zone = new QScrollArea;
+    zone->setObjectName(QStringLiteral("listeCommuniques"));
+    zone->setWidgetResizable(true);
+    zone->setFrameShape(QFrame::NoFrame);
+    auto* fond = new QWidget;
+    fond->setProperty("role", "transparent");
+    auto* centre = new QHBoxLayout(fond);
+    auto* colonne = new QWidget;
+    colonne->setMaximumWidth(760);
+    auto* col = new QVBoxLayout(colonne);
+    col->setSpacing(10);
+    for (const QJsonObject& c : _communiques) col->addWidget(_card(c));
+    col->addStretch();
+    centre->addStretch();
+    centre->addWidget(colonne, 100);
+    centre->addStretch();
+    zone->setWidget(fond);
+    l->addWidget(zone);
+  }
+  _vue = v;
+  _corps->layout()->addWidget(v);
+  v->show();
+}
+
+QWidget* ParentCommuniquesScreen::_card(const QJsonObject& c) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteCommunique"));
+  carte->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(carte);
+  l->setContentsMargins(16, 12, 16, 12);
+  const QString titre = portail::texte(c, QStringLiteral("titre")).trimmed();
+  auto* t = texteCommuniquesParent(QStringLiteral("📣 ") + (titre.isEmpty() ? _ecole : titre));
+  t->setObjectName(QStringLiteral("titreCommunique"));
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  l->addWidget(t);
+  auto* m = new QLabel;
+  m->setObjectName(QStringLiteral("texteCommunique"));
+  m->setWordWrap(true);
+  m->setTextFormat(Qt::RichText);
+  // Line height 1.4, the text itself kept exactly as sent.
+  m->setText(QStringLiteral("<p style=\"line-height:140%; white-space:pre-wrap;\">") +
+             portail::texte(c, QStringLiteral("message")).toHtmlEscaped() + QStringLiteral("</p>"));
+  m->setProperty("brut", portail::texte(c, QStringLiteral("message")));
+  l->addWidget(m);
+  const QString date = portail::texte(c, QStringLiteral("date_creation"));
+  if (!date.isEmpty()) {
+    auto* d = texteCommuniquesParent(date, "petit");
+    d->setObjectName(QStringLiteral("dateCommunique"));
+    l->addWidget(d);
+  }
+  return carte;
+}

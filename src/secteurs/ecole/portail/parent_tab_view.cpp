@@ -1,0 +1,190 @@
+#include "secteurs/ecole/portail/parent_tab_view.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "auth/connexion_parent.h"
+#include "secteurs/ecole/portail/portail_vues.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+
+namespace {
+QLabel* texteOngletParent(const QString& t, const char* role = nullptr) {
+  auto* l = new QLabel(t);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QWidget* champOngletParent(const QString& libelle, QLineEdit* champ, const QString& note = {}) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  l->addWidget(texteOngletParent(libelle));
+  l->addWidget(champ);
+  if (!note.isEmpty()) l->addWidget(texteOngletParent(note, "petit"));
+  return w;
+}
+}  // namespace
+
+ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("_ParentTabView"));
+  auto* zone = new QScrollArea(this);
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(24, 16, 24, 16);
+  col->setSpacing(12);
+
+  const QString logo = QStringLiteral("assets/images/logomeruva.png");
+  const QSizeF n = images::existe(logo) ? images::tailleNaturelle(logo) : QSizeF(60, 60);
+  col->addWidget(new ImageTheme(logo, QSize(n.height() > 0 ? qRound(60 * n.width() / n.height()) : 60, 60)),
+                 0, Qt::AlignHCenter);
+  auto* titre = texteOngletParent(QStringLiteral("Espace Parent"), "titre");
+  titre->setAlignment(Qt::AlignCenter);
+  titre->setStyleSheet(QStringLiteral("color: palette(link);"));
+  col->addWidget(titre);
+  auto* intro = texteOngletParent(QStringLiteral(
+      "Vos enfants étudient dans une école qui utilise MERUVA ? Connectez-vous pour suivre leurs "
+      "activités en temps réel : historique des paiements, communiqués, présence, conduite, cotation…"));
+  intro->setAlignment(Qt::AlignCenter);
+  col->addWidget(intro);
+
+  _boiteEnregistree = new QFrame;
+  _boiteEnregistree->setObjectName(QStringLiteral("connexionEnregistree"));
+  _boiteEnregistree->setProperty("role", "etat");
+  _boiteEnregistree->setProperty("genre", "succes");
+  auto* boite = new QVBoxLayout(_boiteEnregistree);
+  _texteEnregistre = texteOngletParent(QString(), "etat-texte");
+  boite->addWidget(_texteEnregistre);
+  auto* continuer = new QPushButton(QStringLiteral("Continuer"));
+  continuer->setObjectName(QStringLiteral("continuerEnregistre"));
+  continuer->setProperty("role", "succes");
+  continuer->setAutoDefault(false);
+  connect(continuer, &QPushButton::clicked, this, &ParentTabView::_continueSaved);
+  boite->addWidget(continuer);
+  auto* autre = new QPushButton(QStringLiteral("Utiliser un autre numéro"));
+  autre->setObjectName(QStringLiteral("autreNumero"));
+  autre->setProperty("role", "lien");
+  autre->setAutoDefault(false);
+  connect(autre, &QPushButton::clicked, this, [this] {
+    _telEnregistre.clear();
+    redessiner();
+  });
+  boite->addWidget(autre, 0, Qt::AlignHCenter);
+  col->addWidget(_boiteEnregistree);
+
+  auto* puces = new QHBoxLayout;
+  _puceTel = new QPushButton(QStringLiteral("☎ Téléphone"));
+  _puceTel->setObjectName(QStringLiteral("puceTelephone"));
+  _puceEmail = new QPushButton(QStringLiteral("✉ Email"));
+  _puceEmail->setObjectName(QStringLiteral("puceEmail"));
+  for (QPushButton* p : {_puceTel, _puceEmail}) {
+    p->setCheckable(true);
+    p->setProperty("role", "puce");
+    p->setAutoDefault(false);
+    puces->addWidget(p);
+  }
+  puces->addStretch();
+  connect(_puceTel, &QPushButton::clicked, this, [this] { choisirMode(false); });
+  connect(_puceEmail, &QPushButton::clicked, this, [this] { choisirMode(true); });
+  col->addLayout(puces);
+
+  _tel = new QLineEdit;
+  _tel->setObjectName(QStringLiteral("telephoneParent"));
+  _tel->setPlaceholderText(QStringLiteral("Le numéro communiqué à l'école"));
+  _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  _blocTel = champOngletParent(QStringLiteral("Votre numéro de téléphone"), _tel);
+  col->addWidget(_blocTel);
+  _adresse = new QLineEdit;
+  _adresse->setObjectName(QStringLiteral("emailParent"));
+  _adresse->setPlaceholderText(QStringLiteral("L'email communiqué à l'école"));
+  _adresse->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  _blocEmail = champOngletParent(QStringLiteral("Votre adresse email"), _adresse,
+                                 QStringLiteral("Vous recevrez un code de connexion (gratuit) par email."));
+  col->addWidget(_blocEmail);
+
+  auto* voir = new QPushButton(QStringLiteral("Voir mes enfants"));
+  voir->setObjectName(QStringLiteral("voirEnfants"));
+  voir->setProperty("role", "primaire");
+  voir->setAutoDefault(false);
+  connect(voir, &QPushButton::clicked, this, [this] { _email ? _continueEmail() : _continue(); });
+  col->addWidget(voir);
+  col->addWidget(texteOngletParent(
+      QStringLiteral("🔒 Accès sécurisé : vous ne verrez que vos propres enfants."), "discret"));
+  col->addStretch();
+  zone->setWidget(contenu);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->addWidget(zone);
+  _loadSaved();
+}
+
+void ParentTabView::_loadSaved() {
+  const ConnexionParent c = ConnexionParent::lire();
+  if (c.existe()) {
+    _telEnregistre = c.telephone;
+    _tel->setText(c.telephone);
+  }
+  redessiner();
+}
+
+void ParentTabView::choisirMode(bool email) {
+  _email = email;
+  redessiner();
+}
+
+void ParentTabView::redessiner() {
+  _boiteEnregistree->setVisible(!_telEnregistre.isEmpty());
+  _texteEnregistre->setText(QStringLiteral("Vous êtes déjà connecté avec le ") + _telEnregistre +
+                            QStringLiteral("."));
+  _puceTel->setChecked(!_email);
+  _puceEmail->setChecked(_email);
+  _blocTel->setVisible(!_email);
+  _blocEmail->setVisible(_email);
+}
+
+void ParentTabView::ouvrir(const QString& page, const QVariantMap& args) {
+  auto* feuille = qobject_cast<QDialog*>(window());
+  Navigateur* nav = Navigateur::de(feuille && feuille->parentWidget() ? feuille->parentWidget() : this);
+  if (feuille) feuille->accept();
+  if (nav) nav->push(page, args);
+}
+
+void ParentTabView::_continue() {
+  static const QRegularExpression nonChiffres(QStringLiteral("[^0-9]"));
+  const QString chiffres = _tel->text().remove(nonChiffres);
+  if (chiffres.size() < 9) {
+    portailVues::snack(this, QStringLiteral("Entrez un numéro de téléphone valide (min. 9 chiffres)."),
+                       portailVues::Ton::Attention);
+    return;
+  }
+  ouvrir(QStringLiteral("ParentApprenantsScreen"),
+         {{QStringLiteral("telephone"), _tel->text().trimmed()}, {QStringLiteral("email"), QString()}});
+}
+
+void ParentTabView::_continueEmail() {
+  static const QRegularExpression motif(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+  const QString adresse = _adresse->text().trimmed();
+  if (!motif.match(adresse).hasMatch()) {
+    portailVues::snack(this, QStringLiteral("Entrez une adresse email valide."), portailVues::Ton::Attention);
+    return;
+  }
+  ouvrir(QStringLiteral("ParentApprenantsScreen"),
+         {{QStringLiteral("telephone"), QString()}, {QStringLiteral("email"), adresse}});
+}
+
+void ParentTabView::_continueSaved() {
+  ouvrir(QStringLiteral("ParentDashboard"), {{QStringLiteral("telephone"), _telEnregistre}});
+}

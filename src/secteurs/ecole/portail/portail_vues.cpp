@@ -1,0 +1,116 @@
+#include "secteurs/ecole/portail/portail_vues.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/montants.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "secteurs/ecole/portail/portail_parent_client.h"
+#include "ui/barre_message.h"
+#include "ui/barre_titre.h"
+#include "ui/images.h"
+#include "ui/theme.h"
+
+namespace portailVues {
+QColor couleur(Ton ton) {
+  switch (ton) {
+    case Ton::Succes:
+      return theme::kVertSucces;
+    case Ton::Attention:
+      return theme::kOrangeAvertissement;
+    case Ton::Erreur:
+      break;
+  }
+  return theme::kRougeErreur;
+}
+
+void snack(QWidget* ecran, const QString& texte, Ton ton) {
+  if (!ecran) return;
+  BarreMessage::montrer(ecran, texte, 4000, couleur(ton), BarreMessage::Forme::Flottante);
+}
+
+QFrame* barre(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout** droite) {
+  const QString logo = QStringLiteral("assets/images/logomeruva.png");
+  QSize taille(hauteurLogo, hauteurLogo);
+  if (images::existe(logo)) {
+    const QSizeF n = images::tailleNaturelle(logo);
+    if (n.height() > 0) taille.setWidth(std::min(qRound(hauteurLogo * n.width() / n.height()), 120));
+  }
+  return barreTitre(ecran, titre, droite, taille);
+}
+
+QString montant(double valeur, const QString& devise) {
+  const qint64 c = montants::centimes(valeur);
+  const qint64 a = c < 0 ? -c : c;
+  return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
+         QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0')) + QLatin1Char(' ') + devise;
+}
+
+QAbstractButton* boutonRafraichir(QWidget* ecran, QHBoxLayout* droite) {
+  auto* b = new QPushButton(QStringLiteral("Rafraîchir"));
+  b->setObjectName(QStringLiteral("rafraichir"));
+  b->setToolTip(QStringLiteral("Rafraîchir (F5)"));
+  b->setProperty("role", "secondaire");
+  b->setAutoDefault(false);
+  auto* f5 = new QAction(ecran);
+  f5->setShortcut(Qt::Key_F5);
+  f5->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  ecran->addAction(f5);
+  // Only where the list that reloads is shown.
+  QObject::connect(f5, &QAction::triggered, b, [b, ecran] {
+    if (b->isVisibleTo(ecran)) b->click();
+  });
+  if (droite) droite->addWidget(b);
+  return b;
+}
+}  // namespace portailVues
+
+AvatarEnfant::AvatarEnfant(const QJsonObject& enfant, int rayon, QWidget* parent)
+    : QLabel(parent), _rayon(rayon) {
+  setFixedSize(2 * rayon, 2 * rayon);
+  const QString nom = portail::texte(enfant, QStringLiteral("nom_complet")).trimmed();
+  _initiale = nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper();
+  const QString photo = portail::texte(enfant, QStringLiteral("photo_url")).trimmed();
+  if (!photo.isEmpty()) charger(photo);
+}
+
+void AvatarEnfant::charger(const QString& adresse) {
+  QPointer<AvatarEnfant> self(this);
+  auto tache = [](QPointer<AvatarEnfant> self, QString adresse) -> QCoro::Task<> {
+    const ReponseServeur r = co_await ServeurClient::instance().get(adresse, ChampsFormulaire(), 20'000);
+    if (!self || !r.ok()) co_return;
+    QPixmap p;
+    if (p.loadFromData(r.corps)) {
+      self->_photo = p;
+      self->update();
+    }
+  };
+  lancerTache(tache(self, adresse), QStringLiteral("photo d'un enfant"));
+}
+
+void AvatarEnfant::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(0, 0, 2 * _rayon, 2 * _rayon);
+  QPainterPath cercle;
+  cercle.addEllipse(r);
+  if (!_photo.isNull()) {
+    p.setClipPath(cercle);
+    p.drawPixmap(r.toRect(),
+                 _photo.scaled(r.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    return;
+  }
+  p.fillPath(cercle, QColor(0xE8, 0xEE, 0xFB));
+  QFont f = font();
+  f.setBold(true);
+  f.setPixelSize(_rayon);
+  p.setFont(f);
+  p.setPen(theme::kBleuMarque);
+  p.drawText(r, Qt::AlignCenter, _initiale);
+}

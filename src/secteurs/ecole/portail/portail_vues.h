@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSize>
+#include <QString>
+
+class QAbstractButton;
+class QFrame;
+class QHBoxLayout;
+class QWidget;
+
+// What the portal's screens share: the navy title bar with the logo at a given height, the
+// floating 4 s messages in green, orange or red, the children's avatars and the amounts.
+namespace portailVues {
+enum class Ton { Succes, Attention, Erreur };
+QColor couleur(Ton ton);
+void snack(QWidget* ecran, const QString& texte, Ton ton);
+QFrame* barre(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout** droite = nullptr);
+// "1500.00 USD": two decimals, a point, no thousands separator.
+QString montant(double valeur, const QString& devise);
+// The "Rafraîchir" button (F5) of a list that reloads.
+QAbstractButton* boutonRafraichir(QWidget* ecran, QHBoxLayout* droite);
+}  // namespace portailVues
+
+// A child's round avatar: the photo at `photo_url` once it arrives, else the name's first letter.
+class AvatarEnfant : public QLabel {
+ public:
+  AvatarEnfant(const QJsonObject& enfant, int rayon, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void charger(const QString& adresse);
+  QString _initiale;
+  QPixmap _photo;
+  int _rayon;
+};

@@ -1,0 +1,283 @@
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "auth/connexion_parent.h"
+#include "auth/login_page.h"
+#include "guide/aide_flottant.h"
+#include "notifications/achat_sms.h"
+#include "portail_support.h"
+#include "secteurs/ecole/portail/parent_apprenants_screen.h"
+#include "secteurs/ecole/portail/parent_tab_view.h"
+#include "serveur_essai/endpoint_session.h"
+
+namespace {
+class Connexion : public TestPortail {
+ protected:
+  void SetUp() override {
+    TestPortail::SetUp();
+    semerFamille();
+    // The purchase sheet polls every 100 ms and gives up in 1.8 s.
+    horloge::setFacteurDelais(0.02);
+  }
+  // The help sheet opened from the first page, on its parents' tab.
+  ParentTabView* onglet() {
+    QDialog* d = showAideSheet(nav->courant());
+    auto* onglets = d->findChild<QTabWidget*>(QStringLiteral("ongletsAide"));
+    onglets->setCurrentIndex(1);
+    pomper(20);
+    return qobject_cast<ParentTabView*>(onglets->currentWidget());
+  }
+  ParentApprenantsScreen* enfants() {
+    EXPECT_TRUE(attendreQue([&] {
+      auto* e = page<ParentApprenantsScreen>();
+      return e && !e->chargement();
+    }));
+    return page<ParentApprenantsScreen>();
+  }
+  QPushButton* boutonCode() { return enfant<QPushButton>(nav->courant(), "boutonCode"); }
+};
+
+TEST_F(Connexion, FeuilleDAideDepuisLaPageDeConnexion) {
+  auto* login = new LoginPageWindows;
+  nav->push(login);
+  pomper(20);
+  auto* fab = login->findChild<QToolButton*>(QStringLiteral("boutonAide"));
+  ASSERT_TRUE(fab);
+  EXPECT_EQ(fab->toolTip(), "Aide & à propos");
+  fab->click();
+  QDialog* d = dialogue(QStringLiteral("feuilleAide"));
+  ASSERT_TRUE(d);
+  auto* onglets = d->findChild<QTabWidget*>(QStringLiteral("ongletsAide"));
+  QStringList titres;
+  for (int i = 0; i < onglets->count(); ++i) titres << onglets->tabText(i);
+  EXPECT_EQ(titres, (QStringList{"À propos", "Espace Parent", "Outils", "Tutoriel", "Notre équipe"}));
+  EXPECT_TRUE(qobject_cast<ParentTabView*>(onglets->widget(1)));
+  EXPECT_NEAR(d->height(), nav->height() * 0.86, 2);
+  onglets->setCurrentIndex(1);
+  capturer(QStringLiteral("feuille_aide_espace_parent"), d);
+  d->reject();
+}
+
+TEST_F(Connexion, ValidationDuNumeroEtDeLAdresse) {
+  struct Cas {
+    bool email;
+    QString saisie;
+    bool accepte;
+    QString envoye;
+  };
+  const QList<Cas> cas = {
+      {false, "+243 81 234 5678", true, "+243 81 234 5678"},
+      {false, "081-234-567", true, "081-234-567"},
+      {false, "081-234-56", false, {}},
+      {false, "abc 1234 5678", false, {}},
+      {true, "  maman@exemple.cd  ", true, "maman@exemple.cd"},
+      {true, "maman@exemple", false, {}},
+      {true, "ma man@exemple.cd", false, {}},
+      {true, "a@b@exemple.cd", false, {}},
+  };
+  for (const Cas& c : cas) {
+    ParentTabView* t = onglet();
+    if (c.email) enfant<QPushButton>(t, "puceEmail")->click();
+    enfant<QLineEdit>(t, c.email ? "emailParent" : "telephoneParent")->setText(c.saisie);
+    enfant<QPushButton>(t, "voirEnfants")->click();
+    pomper(20);
+    if (!c.accepte) {
+      EXPECT_EQ(BarreMessage::dernier(), c.email ? "Entrez une adresse email valide."
+                                                 : "Entrez un numéro de téléphone valide (min. 9 chiffres).")
+          << c.saisie.toStdString();
+      EXPECT_TRUE(dialogue(QStringLiteral("feuilleAide")));
+      dialogue(QStringLiteral("feuilleAide"))->reject();
+      pomper(20);
+      continue;
+    }
+    EXPECT_FALSE(dialogue(QStringLiteral("feuilleAide")));
+    ASSERT_TRUE(page<ParentApprenantsScreen>()) << c.saisie.toStdString();
+    ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kApiParent).isEmpty(); }));
+    const RequeteHttp r = serveurEssai().requetesRecues(kApiParent).last();
+    EXPECT_EQ(r.valeur(c.email ? "email" : "telephone"), c.envoye);
+    EXPECT_EQ(noms(r).size(), 2);
+    nav->back();
+    serveurEssai().oublierRequetes();
+  }
+}
+
+// The whole telephone path: children, credit bar, purchase, code from the stand-in, home, and the
+// next opening of the tab going straight home.
+TEST_F(Connexion, ParcoursParTelephone) {
+  scenarioPaiementSms(serveurEssai(), QStringLiteral("accepte"), 0, QStringLiteral("0.05"));
+  ParentTabView* t = onglet();
+  enfant<QLineEdit>(t, "telephoneParent")->setText("+243 812 345 678");
+  enfant<QPushButton>(t, "voirEnfants")->click();
+  ParentApprenantsScreen* e = enfants();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->message(), "");
+  EXPECT_EQ(e->enfants().size(), 3);
+  EXPECT_EQ(textes(e, "enteteEnfants"), (QStringList{"👪 3 enfant(s) lié(s) à ce numéro"}));
+  EXPECT_EQ(e->credit(), 0);
+  EXPECT_EQ(boutonCode()->text(), "🛒 Acheter des SMS par Mobile Money (1 $ = 20 SMS)");
+  capturer(QStringLiteral("enfants_sans_credit"));
+
+  boutonCode()->click();
+  auto* feuille = qobject_cast<AchatSmsSheet*>(dialogue(QStringLiteral("AchatSmsSheet")));
+  if (!feuille)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<AchatSmsSheet*>(w); f && f->isVisible()) feuille = f;
+  ASSERT_TRUE(feuille);
+  EXPECT_TRUE(feuille->findChild<QLineEdit*>(QStringLiteral("achatSmsMontant"))->isReadOnly());
+  feuille->payer();
+  ASSERT_TRUE(attendreQue([&] { return feuille->termine(); }, 8000));
+  feuille->fermer();
+  // The purchase credited the parent (1.5 $ at 0.05) and the children were looked up again.
+  ASSERT_TRUE(attendreQue([&] { return actions("check_phone").size() == 2 && !e->chargement(); }));
+  EXPECT_EQ(e->credit(), 30);
+  EXPECT_EQ(boutonCode()->text(), "🔑 Recevoir mon code (OTP)");
+  capturer(QStringLiteral("enfants_avec_credit"));
+
+  boutonCode()->click();
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = dialogue(QStringLiteral("dialogueCodeParent"))) != nullptr; }));
+  EXPECT_EQ(e->credit(), 29);
+  EXPECT_EQ(enfant<QLabel>(d, "texteCode")->text(), "Saisissez le code reçu par SMS au +243 812 345 678.");
+  capturer(QStringLiteral("dialogue_code"), d);
+  const QString code = dernierCodePortail(serveurEssai(), QStringLiteral("0812345678"));
+  ASSERT_EQ(code.size(), 6);
+  auto* champ = enfant<QLineEdit>(d, "champCode");
+  champ->setText(code.left(3));
+  enfant<QPushButton>(d, "seConnecter")->click();
+  pomper(50);
+  EXPECT_TRUE(actions("verify_otp").isEmpty());  // under 4 characters nothing is sent
+  champ->setText("000000");
+  enfant<QPushButton>(d, "seConnecter")->click();
+  ASSERT_TRUE(attendreQue([&] { return BarreMessage::dernier() == "Code incorrect."; }));
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_FALSE(ConnexionParent::lire().existe());
+  champ->setText(QStringLiteral(" ") + code + QStringLiteral(" "));
+  enfant<QPushButton>(d, "seConnecter")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ParentDashboard"; }));
+  const RequeteHttp v = actions("verify_otp").last();
+  EXPECT_EQ(noms(v), (QStringList{"action", "telephone", "code"}));
+  EXPECT_EQ(v.valeur("code"), code);
+  // The home replaced the children screen: back returns to the first page.
+  EXPECT_EQ(nav->profondeur(), 2);
+  const ConnexionParent c = ConnexionParent::lire();
+  EXPECT_EQ(c.telephone, "+243 812 345 678");
+  EXPECT_FALSE(c.token.isEmpty());
+
+  // The tab now offers the saved sign-in, which opens the home without asking the server.
+  nav->back();
+  serveurEssai().oublierRequetes();
+  t = onglet();
+  EXPECT_EQ(t->telephoneEnregistre(), "+243 812 345 678");
+  EXPECT_TRUE(enfant<QWidget>(t, "connexionEnregistree")->isVisibleTo(t));
+  capturer(QStringLiteral("onglet_parent_enregistre"), dialogue(QStringLiteral("feuilleAide")));
+  enfant<QPushButton>(t, "continuerEnregistre")->click();
+  EXPECT_EQ(nav->courant()->objectName(), "ParentDashboard");
+  EXPECT_FALSE(dialogue(QStringLiteral("feuilleAide")));
+}
+
+TEST_F(Connexion, ParcoursParEmailAvecLeTelephoneDuCode) {
+  ParentTabView* t = onglet();
+  enfant<QPushButton>(t, "puceEmail")->click();
+  enfant<QLineEdit>(t, "emailParent")->setText("maman@exemple.cd");
+  capturer(QStringLiteral("onglet_parent_email"), dialogue(QStringLiteral("feuilleAide")));
+  enfant<QPushButton>(t, "voirEnfants")->click();
+  ParentApprenantsScreen* e = enfants();
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->_byEmail());
+  EXPECT_EQ(boutonCode()->text(), "🔑 Recevoir mon code par email (gratuit)");
+  capturer(QStringLiteral("enfants_email"));
+  // The code request names the telephone the code goes with.
+  repondre(kApiParent, R"({"status":"success","telephone":"0812345678"})");
+  boutonCode()->click();
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = dialogue(QStringLiteral("dialogueCodeParent"))) != nullptr; }));
+  EXPECT_EQ(enfant<QLabel>(d, "texteCode")->text(), "Saisissez le code reçu par email à maman@exemple.cd.");
+  // A verification without token stores an empty one: the home opens, the next start will not.
+  repondre(kApiParent, R"({"status":"success"})");
+  enfant<QLineEdit>(d, "champCode")->setText("123456");
+  enfant<QPushButton>(d, "seConnecter")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ParentDashboard"; }));
+  const RequeteHttp v = actions("verify_otp").last();
+  EXPECT_EQ(v.valeur("telephone"), "0812345678");
+  EXPECT_FALSE(noms(v).contains("email"));
+  EXPECT_EQ(ConnexionParent::lire().telephone, "0812345678");
+  EXPECT_FALSE(ConnexionParent::lire().existe());
+}
+
+TEST_F(Connexion, EchecsDeLaRechercheEtDeLaDemandeDeCode) {
+  struct Cas {
+    bool email;
+    QByteArray corps;
+    QString attendu;
+  };
+  const QList<Cas> cas = {
+      {false, "pas du json", "Connexion impossible. Vérifiez votre accès Internet."},
+      {false, R"({"status":"success"})", "Connexion impossible. Vérifiez votre accès Internet."},
+      {false, R"({"status":"success","enfants":[{"nom_complet":"A"},"texte"]})",
+       "Connexion impossible. Vérifiez votre accès Internet."},
+      {false, R"({"status":"error"})", "Numéro non reconnu."},
+      {true, R"({"status":"error"})", "Email non reconnu."},
+      {false, R"({"status":"error","message":42})", "42"},
+      {false, R"({"status":"success","enfants":[]})",
+       "Aucun apprenant n'est lié à ce numéro. Vérifiez que c'est bien le numéro communiqué à l'école "
+       "(tuteur, "
+       "père ou mère)."},
+      {true, R"({"status":"success","enfants":[{"nom_complet":"A"}]})",
+       "Aucun numéro de téléphone n'est associé à cet email dans la fiche de l'apprenant. Contactez l'école "
+       "ou "
+       "connectez-vous par téléphone."},
+  };
+  for (const Cas& c : cas) {
+    repondre(kApiParent, c.corps);
+    nav->push(QStringLiteral("ParentApprenantsScreen"),
+              {{"telephone", c.email ? "" : "0812345678"}, {"email", c.email ? "maman@exemple.cd" : ""}});
+    ParentApprenantsScreen* e = enfants();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message(), c.attendu) << c.corps.toStdString();
+    EXPECT_TRUE(enfant<QPushButton>(e, "reessayerEnfants"));
+    EXPECT_FALSE(boutonCode());
+    if (c.corps == "pas du json") capturer(QStringLiteral("enfants_erreur"));
+    nav->back();
+  }
+
+  // Prices and credits as the bar reads them.
+  EXPECT_EQ(ParentApprenantsScreen::smsParDollar(0.3), 3);
+  EXPECT_EQ(ParentApprenantsScreen::smsParDollar(0.05), 20);
+  EXPECT_EQ(ParentApprenantsScreen::smsParDollar(2), 0);
+  EXPECT_EQ(ParentApprenantsScreen::smsParDollar(0), 0);
+  repondre(kApiParent,
+           R"({"status":"success","enfants":[{"nom_complet":"A"}],"solde_sms":"12.5","prix_sms":2})");
+  nav->push(QStringLiteral("ParentApprenantsScreen"), {{"telephone", "0812345678"}, {"email", ""}});
+  ParentApprenantsScreen* e = enfants();
+  EXPECT_EQ(e->credit(), 0);
+  EXPECT_EQ(boutonCode()->text(), "🛒 Acheter des SMS par Mobile Money");
+  nav->back();
+
+  // A refused code request, a silent server, then "no_credit" opening the purchase sheet.
+  repondre(kApiParent, R"({"status":"success","enfants":[{"nom_complet":"A"}],"solde_sms":"12"})");
+  nav->push(QStringLiteral("ParentApprenantsScreen"), {{"telephone", "0812345678"}, {"email", ""}});
+  e = enfants();
+  EXPECT_EQ(e->credit(), 12);
+  repondre(kApiParent, R"({"status":"error"})");
+  boutonCode()->click();
+  ASSERT_TRUE(attendreQue([&] { return !e->envoi(); }));
+  EXPECT_EQ(BarreMessage::dernier(), "Échec de l'envoi du code.");
+  repondre(kApiParent, "oups");
+  boutonCode()->click();
+  ASSERT_TRUE(attendreQue([&] { return BarreMessage::dernier() == "Connexion impossible. Réessayez."; }));
+  repondre(kApiParent, R"({"status":"no_credit"})");
+  boutonCode()->click();
+  AchatSmsSheet* feuille = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<AchatSmsSheet*>(w); f && f->isVisible()) feuille = f;
+    return feuille != nullptr;
+  }));
+  EXPECT_FALSE(e->envoi());
+  feuille->fermer();
+  ASSERT_TRUE(attendreQue([&] { return !feuille || !feuille->isVisible(); }));
+  pomper(50);
+  EXPECT_FALSE(ConnexionParent::lire().existe());
+}
+}  // namespace
