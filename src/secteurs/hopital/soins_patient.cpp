@@ -20,10 +20,10 @@ void signalerSP(std::initializer_list<const char*> tables) {
 }
 
 // The shared sale line of a consultation payment.
-Row venteSP(const QString& iu, const QString& facture, double montant, const QString& client,
+Row venteSP(const QString& consultation, const QString& iu, const QString& facture, double montant, const QString& client,
             const QString& mode, const QVariant& tel, const QDateTime& moment) {
   return {{QStringLiteral("produit"), QStringLiteral("Consultation")},
-          {QStringLiteral("id_produit"), iu},
+          {QStringLiteral("id_produit"), consultation},
           {QStringLiteral("qte"), 1},
           {QStringLiteral("pa"), 0},
           {QStringLiteral("pv"), montant},
@@ -224,7 +224,7 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
     }
     t.update(QStringLiteral("patients"), patient, cle, {s.iuPatient, idm, idSuc});
     if (montants::centimes(r.paye) > 0) {
-      insererVenteSP(t, venteSP(r.iu, r.facture, r.paye, client, s.mode, s.telephone, moment));
+      insererVenteSP(t, venteSP(r.iu, r.iu, r.facture, r.paye, client, s.mode, s.telephone, moment));
       r.venteEcrite = true;
     }
   });
@@ -260,7 +260,7 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
     r.totalPaye = montants::arrondi(avant + r.montant);
     r.statut = montants::centimes(r.totalPaye) >= montants::centimes(s.cout) ? QStringLiteral("Payé")
                                                                             : QStringLiteral("Incomplet");
-    insererVenteSP(t, venteSP(r.iu, r.facture, r.montant, client, s.mode, QVariant(), moment));
+    insererVenteSP(t, venteSP(s.consultation, r.iu, r.facture, r.montant, client, s.mode, QVariant(), moment));
     const int patient = t.update(QStringLiteral("patients"),
                                  {{QStringLiteral("total_paye"), r.totalPaye}, {QStringLiteral("etat"), QStringLiteral("no")}},
                                  QStringLiteral("iu = ?"), {s.iuPatient});
