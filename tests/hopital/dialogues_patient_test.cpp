@@ -38,6 +38,8 @@ void capturerDPT(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
+  // The veils of closed pickers go with their deferred deletion, which nested loops put off.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     pomper(100);

@@ -495,7 +495,7 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   QHBoxLayout* pied = nullptr;
   QDialog* d = dialogueDP(ecran, QStringLiteral("dialoguePaiement"),
                           QStringLiteral("Paiement - ") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
-  d->resize(d->width(), qMin(d->height(), 420));
+  d->resize(d->width(), qMin(d->height(), 360));
   QWidget* p = corps->parentWidget();
   auto* titre = libelleDP(QStringLiteral("Consultation"), p, "accent");
   titre->setAlignment(Qt::AlignCenter);
@@ -549,7 +549,7 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
   QHBoxLayout* pied = nullptr;
   QDialog* d = dialogueDP(ecran, QStringLiteral("dialogueHospitaliser"),
                           QStringLiteral("Hospitaliser ") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
-  d->resize(d->width(), qMin(d->height(), 440));
+  d->resize(d->width(), qMin(d->height(), 380));
   QWidget* p = corps->parentWidget();
   QPointer<QLineEdit> chambre = champDP(p, corps, QStringLiteral("Chambre"), QStringLiteral("chambre"), true);
   QPointer<QLineEdit> lit = champDP(p, corps, QStringLiteral("Lit"), QStringLiteral("lit"), true);
