@@ -13,6 +13,7 @@
 
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/raccordement_hopital.h"
@@ -22,6 +23,7 @@
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
+#include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -202,8 +204,12 @@ TEST_F(DialoguesPatient, ConsultationNonPayeeOuvreLaFicheEtUnSonRefuseNArretePas
   for (const char* col : {"motif_consultation", "diagnostic", "traitement"})
     d->findChild<QPlainTextEdit*>(col)->setPlainText("x");
   d->findChild<QLineEdit*>("cout")->setText("cent");
+  d->findChild<QLineEdit*>("montantPaye")->setText("0");
   cliquer(d, "enregistrer");
   EXPECT_EQ(nombreDPT("consultations"), 0);
+  ASSERT_TRUE(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout")));
+  EXPECT_EQ(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout"))->text(), lecteurNombre::messageInvalide());
+  EXPECT_FALSE(erreurChamp::etiquette(d->findChild<QLineEdit*>("montantPaye")));
   EXPECT_TRUE(d->isVisible());
   d->findChild<QLineEdit*>("cout")->setText("100");
   cliquer(d, "enregistrer");

@@ -384,8 +384,8 @@ QCoro::Task<> FormulaireConsultationDP::enregistrer() {
     if (!self) co_return;
     _enregistrer->setOccupe(false);
     for (QLineEdit* m : {_cout, _paye})
-      if (!m->text().trimmed().isEmpty() && texteErreur(e) == lecteurNombre::messageInvalide())
-        erreurChamp::montrer(m, texteErreur(e));
+      if (!m->text().trimmed().isEmpty() && !lecteurNombre::lire(m->text()))
+        erreurChamp::montrer(m, lecteurNombre::messageInvalide());
     signalerEchecDP(fenetre, e);
     co_return;
   }
