@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/database_service.h"
@@ -174,6 +176,15 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   d->findChild<QLineEdit*>("montantPaye")->setText("40");
   d->findChild<QComboBox*>("modePaiement")->setCurrentText("Orange Money");
   capturerDPT(d, "consultation");
+  if (!qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) {
+    QScrollBar* barre = d->findChild<QScrollArea*>()->verticalScrollBar();
+    barre->setValue(barre->maximum() * 2 / 3);
+    capturerDPT(d, "consultation_sejour");
+    QTest::mouseClick(d->findChild<QLineEdit*>("medecin"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleMedecins") != nullptr; }));
+    capturerDPT(dialogueDPT("feuilleMedecins"), "feuille_medecins");
+    dialogueDPT("feuilleMedecins")->reject();
+  }
 
   auto* enregistrer = d->findChild<QPushButton*>("enregistrer");
   enregistrer->click();
