@@ -25,20 +25,23 @@
 
 namespace {
 constexpr int kConsultationsCB = 50000;
-const char* const kDiagnosticsCB[] = {"Paludisme simple", "Paludisme grave", "Fièvre typhoïde", "Gastro-entérite",
-                                      "Infection respiratoire", "Hypertension artérielle", "Anémie", "Diabète"};
+const char* const kDiagnosticsCB[] = {
+    "Paludisme simple",       "Paludisme grave",         "Fièvre typhoïde", "Gastro-entérite",
+    "Infection respiratoire", "Hypertension artérielle", "Anémie",          "Diabète"};
 
 void remplirCB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
-  exec(db,
-       "INSERT INTO patients (nom, prenom, idm, id_suc, historique, iu, telephone) VALUES ('Kabila', 'Marie', "
-       "'M1', 'S1', '', 'P1', '0990')");
+  exec(
+      db,
+      "INSERT INTO patients (nom, prenom, idm, id_suc, historique, iu, telephone) VALUES ('Kabila', 'Marie', "
+      "'M1', 'S1', '', 'P1', '0990')");
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO consultations (iu, id_patient, idm, id_suc, motif_consultation, diagnostic, "
-                     "traitement, observations, cout_consultation) VALUES (?, 'P1', 'M1', 'S1', ?, ?, 'Coartem', "
-                     "'RAS', 15000)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO consultations (iu, id_patient, idm, id_suc, motif_consultation, diagnostic, "
+      "traitement, observations, cout_consultation) VALUES (?, 'P1', 'M1', 'S1', ?, ?, 'Coartem', "
+      "'RAS', 15000)",
+      -1, &st, nullptr);
   for (int i = 0; i < kConsultationsCB; ++i) {
     const std::string iu = "2025" + std::to_string(10000000 + i);
     const std::string motif = "Fièvre depuis " + std::to_string(i % 30) + " jours";
@@ -73,15 +76,17 @@ double sauvegardeNueCB(sqlite3* db, int n) {
   const auto t0 = std::chrono::steady_clock::now();
   exec(db, "BEGIN");
   const std::string iu = "NU" + std::to_string(n);
-  exec(db, ("INSERT INTO consultations (iu, id_patient, idm, id_suc, motif_consultation, diagnostic, traitement) "
-            "VALUES ('" + iu + "', 'P2', 'M1', 'S1', 'Fièvre', 'Paludisme', 'Coartem')")
-               .c_str());
+  exec(db,
+       ("INSERT INTO consultations (iu, id_patient, idm, id_suc, motif_consultation, diagnostic, traitement) "
+        "VALUES ('" +
+        iu + "', 'P2', 'M1', 'S1', 'Fièvre', 'Paludisme', 'Coartem')")
+           .c_str());
   exec(db, "SELECT historique FROM patients WHERE iu = 'P2' AND idm = 'M1' AND id_suc = 'S1'");
   exec(db, ("UPDATE patients SET derniere_consultation = '" + iu +
             "', historique = historique || 'entrée' WHERE iu = 'P2' AND idm = 'M1' AND id_suc = 'S1'")
                .c_str());
-  exec(db, ("INSERT INTO ventes (iu, id_produit, facture, pv, tot_pv, idm, id_suc) VALUES ('" + iu + "', '" + iu +
-            "', 'FS" + iu + "', 40, 40, 'M1', 'S1')")
+  exec(db, ("INSERT INTO ventes (iu, id_produit, facture, pv, tot_pv, idm, id_suc) VALUES ('" + iu + "', '" +
+            iu + "', 'FS" + iu + "', 40, 40, 'M1', 'S1')")
                .c_str());
   exec(db, "COMMIT");
   return msDepuisBench(t0);
@@ -96,7 +101,8 @@ double pdfNuCB(const FicheConsultation& f) {
   w.setPageSize(QPageSize(QPageSize::A4));
   QPainter p(&w);
   double y = 20;
-  for (const QString& t : {f.entreprise, QStringLiteral("Fiche de Consultation"), f.info, f.adresse, f.date}) {
+  for (const QString& t :
+       {f.entreprise, QStringLiteral("Fiche de Consultation"), f.info, f.adresse, f.date}) {
     p.drawText(QPointF(10, y), t);
     y += 18;
   }

@@ -53,7 +53,11 @@ void capturerDPT(QWidget* w, const QString& nom) {
 }
 
 int nombreDPT(const QString& table) {
-  return DatabaseService::instance().rawQuery("SELECT COUNT(*) AS n FROM " + table).value(0).value("n").toInt();
+  return DatabaseService::instance()
+      .rawQuery("SELECT COUNT(*) AS n FROM " + table)
+      .value(0)
+      .value("n")
+      .toInt();
 }
 
 Row ligneDPT(const QString& table, const QString& where, const QVariantList& args) {
@@ -79,23 +83,42 @@ class DialoguesPatient : public TestServeurEssai {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     auto& p = PreferencesStore::instance();
-    for (const auto& [cle, valeur] : {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
-                                      std::pair{"secteur", "HOPITAL"}, std::pair{"auto_sync_active", "non"}})
+    for (const auto& [cle, valeur] :
+         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
+          std::pair{"secteur", "HOPITAL"}, std::pair{"auto_sync_active", "non"}})
       p.setString(cle, valeur);
     raccorderHopital();
     _spool = SpoolImpression::installer();
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Marie"}, {"telephone", "0990"},
-                           {"idm", "M1"}, {"id_suc", "S1"}, {"historique", ""}});
-    db.insert("medecins", {{"nom", "Mbala"}, {"prenom", "Jean"}, {"iu", "D1"}, {"idm", "M1"}, {"id_suc", "S1"},
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"telephone", "0990"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"historique", ""}});
+    db.insert("medecins", {{"nom", "Mbala"},
+                           {"prenom", "Jean"},
+                           {"iu", "D1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
                            {"status", "0"}});
     for (const char* code : {"C1", "C2"})
-      db.insert("chambresHopital", {{"code", code}, {"description", QString("Salle ") + code}, {"idm", "M1"},
-                                    {"id_suc", "S1"}, {"tarif", 25}, {"status", "0"}});
+      db.insert("chambresHopital", {{"code", code},
+                                    {"description", QString("Salle ") + code},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"},
+                                    {"tarif", 25},
+                                    {"status", "0"}});
     for (const auto& [code, chambre, occupant] :
          {std::tuple{"L1", "C1", "no"}, std::tuple{"L2", "C1", "P9"}, std::tuple{"L3", "C2", "no"}})
-      db.insert("admissionHopital", {{"code", code}, {"description", QString("Lit ") + code}, {"codechambre", chambre},
-                                     {"codepatient", occupant}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+      db.insert("admissionHopital", {{"code", code},
+                                     {"description", QString("Lit ") + code},
+                                     {"codechambre", chambre},
+                                     {"codepatient", occupant},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"},
+                                     {"status", "0"}});
     theme::appliquer(false);
     _nav = new Navigateur;
     _nav->resize(430, 820);
@@ -128,7 +151,8 @@ class DialoguesPatient : public TestServeurEssai {
     return l;
   }
   bool recu(const QString& fichier) {
-    return attendreQue([&] { return hopital_essai::dernierEnvoi(serveurEssai(), fichier, "M1", "S1").has_value(); });
+    return attendreQue(
+        [&] { return hopital_essai::dernierEnvoi(serveurEssai(), fichier, "M1", "S1").has_value(); });
   }
   Navigateur* _nav = nullptr;
   std::shared_ptr<SpoolImpression> _spool;
@@ -219,7 +243,8 @@ TEST_F(DialoguesPatient, ConsultationNonPayeeOuvreLaFicheEtUnSonRefuseNArretePas
   cliquer(d, "enregistrer");
   EXPECT_EQ(nombreDPT("consultations"), 0);
   ASSERT_TRUE(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout")));
-  EXPECT_EQ(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout"))->text(), lecteurNombre::messageInvalide());
+  EXPECT_EQ(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout"))->text(),
+            lecteurNombre::messageInvalide());
   EXPECT_FALSE(erreurChamp::etiquette(d->findChild<QLineEdit*>("montantPaye")));
   EXPECT_TRUE(d->isVisible());
   d->findChild<QLineEdit*>("cout")->setText("100");
@@ -279,7 +304,8 @@ TEST_F(DialoguesPatient, AdmissionParLesPickersEtLesDeuxEnvois) {
   QDialog* d = dialogueDPT("dialogueHospitaliser");
   QTest::mouseClick(d->findChild<QLineEdit*>("chambre"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleChambres") != nullptr; }));
-  EXPECT_EQ(lignesFeuille("feuilleChambres"), (QStringList{"C1 - Salle C1 (25.0/jr)", "C2 - Salle C2 (25.0/jr)"}));
+  EXPECT_EQ(lignesFeuille("feuilleChambres"),
+            (QStringList{"C1 - Salle C1 (25.0/jr)", "C2 - Salle C2 (25.0/jr)"}));
   capturerDPT(dialogueDPT("feuilleChambres"), "feuille_chambres");
   cliquer(dialogueDPT("feuilleChambres"), "choix0");
   choisir(d, "lit", "feuilleLits", 0);
@@ -307,9 +333,9 @@ TEST_F(DialoguesPatient, SansChambreNiMedecinLesAvisLeDisent) {
   DatabaseService::instance().execute("UPDATE admissionHopital SET codepatient = 'P8'");
   QDialog* d = patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
   d->findChild<QComboBox*>("typePatient")->setCurrentText("Hospitalisé");
-  for (const auto& [champ, avis] : {std::pair{"chambre", "Aucune chambre disponible."},
-                                    std::pair{"lit", "Aucun lit disponible."},
-                                    std::pair{"medecin", "Aucun médecin disponible."}}) {
+  for (const auto& [champ, avis] :
+       {std::pair{"chambre", "Aucune chambre disponible."}, std::pair{"lit", "Aucun lit disponible."},
+        std::pair{"medecin", "Aucun médecin disponible."}}) {
     QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
     EXPECT_EQ(Avis::dernier(), avis);
   }

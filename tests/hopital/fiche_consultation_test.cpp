@@ -67,16 +67,36 @@ class FicheConsultationTest : public TestDonnees {
       p.setString(cle, valeur);
     horloge::fixer(QDateTime(QDate(2025, 3, 2), QTime(9, 5, 3)));
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Marie"}, {"telephone", "0990"},
-                           {"genre", "Mme"}, {"date_naissance", "1990-04-01"}, {"idm", "M1"}, {"id_suc", "S1"}});
-    db.insert("consultations",
-              {{"iu", "20250302090503"}, {"id_patient", "P1"}, {"idm", "M1"}, {"id_suc", "S1"},
-               {"date_consultation", "2025-03-02"}, {"motif_consultation", "Fièvre"}, {"antecedents", "Asthme"},
-               {"symptomes", "Frissons"}, {"examens_cliniques", "GE+"}, {"examens_physique", "T 39"},
-               {"diagnostic", "Paludisme"}, {"traitement", "Coartem"}, {"examens_complementaires", "NFS"},
-               {"type_consultation", "Ambulatoire"}, {"observations", "RAS"}, {"prochaine_consultation", "2025-03-09"},
-               {"heure_prochain", "08:30"}, {"cout_consultation", 10}, {"montant_paye", 4},
-               {"statut_paiement", "Incomplet"}, {"mode_paiement", "Cash"}, {"medecin", "Dr Mbala"}});
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"telephone", "0990"},
+                           {"genre", "Mme"},
+                           {"date_naissance", "1990-04-01"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"}});
+    db.insert("consultations", {{"iu", "20250302090503"},
+                                {"id_patient", "P1"},
+                                {"idm", "M1"},
+                                {"id_suc", "S1"},
+                                {"date_consultation", "2025-03-02"},
+                                {"motif_consultation", "Fièvre"},
+                                {"antecedents", "Asthme"},
+                                {"symptomes", "Frissons"},
+                                {"examens_cliniques", "GE+"},
+                                {"examens_physique", "T 39"},
+                                {"diagnostic", "Paludisme"},
+                                {"traitement", "Coartem"},
+                                {"examens_complementaires", "NFS"},
+                                {"type_consultation", "Ambulatoire"},
+                                {"observations", "RAS"},
+                                {"prochaine_consultation", "2025-03-09"},
+                                {"heure_prochain", "08:30"},
+                                {"cout_consultation", 10},
+                                {"montant_paye", 4},
+                                {"statut_paiement", "Incomplet"},
+                                {"mode_paiement", "Cash"},
+                                {"medecin", "Dr Mbala"}});
   }
   void TearDown() override {
     horloge::reinitialiser();
@@ -130,9 +150,12 @@ TEST_F(FicheConsultationTest, ConversionEnFrancsAuTauxUtilisable) {
     double cout, paye, reste;
     const char* monnaie;
   } cas[] = {
-      {"USD", "oui", "2500", 25000, 10000, 15000, "FC"}, {"USD", "oui", "", 23000, 9200, 13800, "FC"},
-      {"USD", "oui", "0", 23000, 9200, 13800, "FC"},     {"USD", "oui", "1", 23000, 9200, 13800, "FC"},
-      {" usd ", "oui", "2500", 25000, 10000, 15000, "FC"}, {" usd ", "non", "2500", 10, 4, 6, " usd "},
+      {"USD", "oui", "2500", 25000, 10000, 15000, "FC"},
+      {"USD", "oui", "", 23000, 9200, 13800, "FC"},
+      {"USD", "oui", "0", 23000, 9200, 13800, "FC"},
+      {"USD", "oui", "1", 23000, 9200, 13800, "FC"},
+      {" usd ", "oui", "2500", 25000, 10000, 15000, "FC"},
+      {" usd ", "non", "2500", 10, 4, 6, " usd "},
       {"FC", "oui", "2500", 10, 4, 6, "FC"},
   };
   for (const auto& k : cas) {

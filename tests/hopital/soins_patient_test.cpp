@@ -13,7 +13,11 @@ Row ligneSPT(const QString& table, const QString& where, const QVariantList& arg
   return r.isEmpty() ? Row{} : r.first();
 }
 int nombreSPT(const QString& table) {
-  return DatabaseService::instance().rawQuery("SELECT COUNT(*) AS n FROM " + table).value(0).value("n").toInt();
+  return DatabaseService::instance()
+      .rawQuery("SELECT COUNT(*) AS n FROM " + table)
+      .value(0)
+      .value("n")
+      .toInt();
 }
 QString refusSPT(const std::function<void()>& f) {
   try {
@@ -40,17 +44,30 @@ class SoinsPatientTest : public TestDonnees {
     p.setString("auto_sync_active", "non");
     horloge::fixer(QDateTime(QDate(2025, 1, 30), QTime(10, 0, 0)));
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Marie"}, {"telephone", "0990"},
-                           {"idm", "M1"}, {"id_suc", "S1"}, {"historique", ""}});
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"telephone", "0990"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"historique", ""}});
     for (const auto& [code, desc] : {std::pair{"C1", "Salle A"}, std::pair{"C2", "Salle B"}})
-      db.insert("chambresHopital", {{"code", code}, {"description", desc}, {"idm", "M1"}, {"id_suc", "S1"},
-                                    {"tarif", 25}, {"status", "0"}});
+      db.insert("chambresHopital", {{"code", code},
+                                    {"description", desc},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"},
+                                    {"tarif", 25},
+                                    {"status", "0"}});
     for (const auto& [code, chambre, occupant, suc] :
-         {std::tuple{"L1", "C1", "no", "S1"}, std::tuple{"L2", "C1", "P9", "S1"}, std::tuple{"L3", "C2", "no", "S1"},
-          std::tuple{"L4", "C1", "no", "S2"}})
-      db.insert("admissionHopital", {{"code", code}, {"description", QString("Lit ") + code},
-                                     {"codechambre", chambre}, {"codepatient", occupant}, {"idm", "M1"},
-                                     {"id_suc", suc}, {"status", "0"}});
+         {std::tuple{"L1", "C1", "no", "S1"}, std::tuple{"L2", "C1", "P9", "S1"},
+          std::tuple{"L3", "C2", "no", "S1"}, std::tuple{"L4", "C1", "no", "S2"}})
+      db.insert("admissionHopital", {{"code", code},
+                                     {"description", QString("Lit ") + code},
+                                     {"codechambre", chambre},
+                                     {"codepatient", occupant},
+                                     {"idm", "M1"},
+                                     {"id_suc", suc},
+                                     {"status", "0"}});
   }
   void TearDown() override {
     horloge::reinitialiser();
@@ -72,7 +89,9 @@ class SoinsPatientTest : public TestDonnees {
     return s;
   }
   static Row patient() { return ligneSPT("patients", "iu = ?", {"P1"}); }
-  static Row lit(const QString& code) { return ligneSPT("admissionHopital", "code = ? AND id_suc = 'S1'", {code}); }
+  static Row lit(const QString& code) {
+    return ligneSPT("admissionHopital", "code = ? AND id_suc = 'S1'", {code});
+  }
 };
 
 // The payment status, the totals of the last consultation, and a sale line only when something is paid;
@@ -84,9 +103,9 @@ TEST_F(SoinsPatientTest, StatutTotauxEtLigneDeVenteSelonLeMontantPaye) {
     const char* statut;
     double c, p;
     bool vente;
-  } cas[] = {{"100", "0", "Non Payé", 100, 0, false},     {"100", "", "Non Payé", 100, 0, false},
-             {"100", "40", "Incomplet", 100, 40, true},   {"100", "100", "Payé", 100, 100, true},
-             {"100", "150", "Payé", 100, 150, true},      {"100,5", "100.50", "Payé", 100.5, 100.5, true},
+  } cas[] = {{"100", "0", "Non Payé", 100, 0, false},      {"100", "", "Non Payé", 100, 0, false},
+             {"100", "40", "Incomplet", 100, 40, true},    {"100", "100", "Payé", 100, 100, true},
+             {"100", "150", "Payé", 100, 150, true},       {"100,5", "100.50", "Payé", 100.5, 100.5, true},
              {"0.3", "0.29", "Incomplet", 0.3, 0.29, true}};
   int ventes = 0;
   for (const auto& k : cas) {
@@ -119,14 +138,30 @@ TEST_F(SoinsPatientTest, LaLigneDeVentePorteLaConsultationEtLaFacture) {
   EXPECT_EQ(r.facture, "FS" + r.iu);
   const Row v = ligneSPT("ventes", "iu = ?", {r.iu});
   const QList<std::pair<const char*, QVariant>> attendus = {
-      {"produit", "Consultation"}, {"id_produit", r.iu},     {"barcode", r.iu},
-      {"facture", r.facture},      {"qte", 1},               {"pv", 40},
-      {"tot_pv", 40},              {"pa", 0},                {"tot_pa", 0},
-      {"mois", "01"},              {"annee", "2025"},        {"id_categorie", "CONSULTATION"},
-      {"nature", "CONSULTATION"},  {"operation", "Sortie"},  {"client", "Kabila Marie"},
-      {"tel_client", "0990"},      {"mode_paiement", "Orange Money"}, {"date_operation", "2025-01-30"},
-      {"user", "Agent"},           {"id_user", "agent@x.cd"}, {"idm", "M1"},
-      {"id_suc", "S1"},            {"status", "0"},          {"remise", 0},
+      {"produit", "Consultation"},
+      {"id_produit", r.iu},
+      {"barcode", r.iu},
+      {"facture", r.facture},
+      {"qte", 1},
+      {"pv", 40},
+      {"tot_pv", 40},
+      {"pa", 0},
+      {"tot_pa", 0},
+      {"mois", "01"},
+      {"annee", "2025"},
+      {"id_categorie", "CONSULTATION"},
+      {"nature", "CONSULTATION"},
+      {"operation", "Sortie"},
+      {"client", "Kabila Marie"},
+      {"tel_client", "0990"},
+      {"mode_paiement", "Orange Money"},
+      {"date_operation", "2025-01-30"},
+      {"user", "Agent"},
+      {"id_user", "agent@x.cd"},
+      {"idm", "M1"},
+      {"id_suc", "S1"},
+      {"status", "0"},
+      {"remise", 0},
   };
   for (const auto& [col, val] : attendus) EXPECT_EQ(v.value(col).toString(), val.toString()) << col;
   EXPECT_EQ(ligneSPT("consultations", "iu = ?", {r.iu}).value("mode_paiement").toString(), "Orange Money");
@@ -157,10 +192,12 @@ TEST_F(SoinsPatientTest, UneErreurForceeNeLaisseAucuneLigne) {
 TEST_F(SoinsPatientTest, ChampsObligatoiresEtMontantIllisibleRefusesSansEcrire) {
   SaisieConsultation s = saisie("100", "0");
   s.diagnostic.clear();
-  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }), "Veuillez remplir les champs obligatoires.");
+  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }),
+            "Veuillez remplir les champs obligatoires.");
   s = saisie("100", "0");
   s.traitement.clear();
-  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }), "Veuillez remplir les champs obligatoires.");
+  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }),
+            "Veuillez remplir les champs obligatoires.");
   EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(saisie("cent", "0")); }),
             lecteurNombre::messageInvalide());
   EXPECT_EQ(nombreSPT("consultations"), 0);
@@ -302,15 +339,23 @@ TEST_F(SoinsPatientTest, UnPaiementSansConsultationNeLaisseRien) {
 }
 
 TEST_F(SoinsPatientTest, AdmissionDesDeuxLignesOuRien) {
-  EXPECT_EQ(refusSPT([] { soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "3", ""}); }),
+  EXPECT_EQ(refusSPT([] {
+              soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "3", ""});
+            }),
             "Tous les champs sont requis!");
-  EXPECT_EQ(refusSPT([] { soinsPatient::admettre({"P1", "Kabila", "Marie", "", "L1", "3", "2025-01-30"}); }),
+  EXPECT_EQ(refusSPT([] {
+              soinsPatient::admettre({"P1", "Kabila", "Marie", "", "L1", "3", "2025-01-30"});
+            }),
             "Tous les champs sont requis!");
   // A bed taken since it was offered, or a patient gone: neither row changes.
-  EXPECT_EQ(refusSPT([] { soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L2", "3", "2025-01-30"}); }),
+  EXPECT_EQ(refusSPT([] {
+              soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L2", "3", "2025-01-30"});
+            }),
             "Ce lit n'est plus disponible.");
   EXPECT_EQ(patient().value("code_lit").toString(), "no");
-  EXPECT_EQ(refusSPT([] { soinsPatient::admettre({"P404", "X", "Y", "C1", "L1", "3", "2025-01-30"}); }),
+  EXPECT_EQ(refusSPT([] {
+              soinsPatient::admettre({"P404", "X", "Y", "C1", "L1", "3", "2025-01-30"});
+            }),
             "Ce lit n'est plus disponible.");
   EXPECT_EQ(lit("L1").value("codepatient").toString(), "no");
 

@@ -164,7 +164,8 @@ std::optional<Rows> lireDP(QWidget* sur, const std::function<Rows()>& lecture, c
 }
 
 void choisirMedecinDP(QWidget* sur, QPointer<QLineEdit> medecin, QPointer<QLineEdit> id) {
-  const std::optional<Rows> r = lireDP(sur, soinsPatient::medecins, QStringLiteral("Aucun médecin disponible."));
+  const std::optional<Rows> r =
+      lireDP(sur, soinsPatient::medecins, QStringLiteral("Aucun médecin disponible."));
   if (!r) return;
   choisirDP(
       sur, QStringLiteral("feuilleMedecins"), QStringLiteral("Choisissez un médécin"), *r,
@@ -176,7 +177,8 @@ void choisirMedecinDP(QWidget* sur, QPointer<QLineEdit> medecin, QPointer<QLineE
 }
 
 void choisirChambreDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit> lit, bool tarif) {
-  const std::optional<Rows> r = lireDP(sur, soinsPatient::chambres, QStringLiteral("Aucune chambre disponible."));
+  const std::optional<Rows> r =
+      lireDP(sur, soinsPatient::chambres, QStringLiteral("Aucune chambre disponible."));
   if (!r) return;
   choisirDP(
       sur, QStringLiteral("feuilleChambres"), QStringLiteral("Choisissez une chambre"), *r,
@@ -195,8 +197,8 @@ void choisirChambreDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineE
 
 void choisirLitDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit> lit) {
   const QString c = chambre ? chambre->text() : QString();
-  const std::optional<Rows> r =
-      lireDP(sur, [c] { return soinsPatient::litsLibres(c); }, QStringLiteral("Aucun lit disponible."));
+  const std::optional<Rows> r = lireDP(
+      sur, [c] { return soinsPatient::litsLibres(c); }, QStringLiteral("Aucun lit disponible."));
   if (!r) return;
   choisirDP(
       sur, QStringLiteral("feuilleLits"), QStringLiteral("Choisissez un Lit"), *r,
@@ -245,7 +247,9 @@ QCoro::Task<> choisirHeureDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   co_await dialogueDate::attendre(d);
 }
 
-QCoro::Task<> envoyerDP(const EnvoiHopital* e, QPointer<QWidget> ecran) { co_await envoisHopital::envoyer(*e, ecran); }
+QCoro::Task<> envoyerDP(const EnvoiHopital* e, QPointer<QWidget> ecran) {
+  co_await envoisHopital::envoyer(*e, ecran);
+}
 
 void envoyerTablesDP(QWidget* ecran, std::initializer_list<const EnvoiHopital*> envois) {
   for (const EnvoiHopital* e : envois) lancerTache(envoyerDP(e, ecran), QStringLiteral("Envoi hôpital"));
@@ -325,12 +329,15 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
   sejour->setVisible(_s.type == soinsPatient::kHospitalise);
   connect(_type, &QComboBox::currentTextChanged, sejour,
           [sejour](const QString& t) { sejour->setVisible(t == soinsPatient::kHospitalise); });
-  _date = champDP(p, corps, QStringLiteral("Date de rendez-vous prochain"), QStringLiteral("dateProchaine"), true);
-  _heure = champDP(p, corps, QStringLiteral("Heure de rendez-vous prochain"), QStringLiteral("heureProchaine"), true);
+  _date = champDP(p, corps, QStringLiteral("Date de rendez-vous prochain"), QStringLiteral("dateProchaine"),
+                  true);
+  _heure = champDP(p, corps, QStringLiteral("Heure de rendez-vous prochain"),
+                   QStringLiteral("heureProchaine"), true);
   _cout = champDP(p, corps, QStringLiteral("Coût de la consultation"), QStringLiteral("cout"));
   _paye = champDP(p, corps, QStringLiteral("Montant payé"), QStringLiteral("montantPaye"));
   for (QLineEdit* e : {_cout, _paye}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"), modesDP(), _s.mode);
+  _mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"), modesDP(),
+                  _s.mode);
   note("Observations Supplémentaires", "observations");
   _medecin = champDP(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), true);
   _idMedecin = champDP(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
@@ -343,7 +350,8 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
   new ClicDP(_lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); });
   new ClicDP(_medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); });
   new ClicDP(_date, [d, date] {
-    lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")), QStringLiteral("Consultation"));
+    lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
+                QStringLiteral("Consultation"));
   });
   new ClicDP(_heure, [d, heure] { lancerTache(choisirHeureDP(d, heure), QStringLiteral("Consultation")); });
   _enregistrer = boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
@@ -355,9 +363,15 @@ QCoro::Task<> FormulaireConsultationDP::enregistrer() {
   if (_enregistrer->estOccupe()) co_return;
   QPointer<FormulaireConsultationDP> self(this);
   SaisieConsultation s = _s;
-  QString* cibles[] = {&s.motif,      &s.antecedents, &s.symptomes,
-                       &s.examensPhysique, &s.examensCliniques, &s.diagnostic,
-                       &s.traitement, &s.examensComplementaires, &s.observations};
+  QString* cibles[] = {&s.motif,
+                       &s.antecedents,
+                       &s.symptomes,
+                       &s.examensPhysique,
+                       &s.examensCliniques,
+                       &s.diagnostic,
+                       &s.traitement,
+                       &s.examensComplementaires,
+                       &s.observations};
   for (int i = 0; i < _notes.size(); ++i) *cibles[i] = _notes.at(i)->texte();
   s.type = _type->currentText();
   s.chambre = _chambre->text();
@@ -372,7 +386,8 @@ QCoro::Task<> FormulaireConsultationDP::enregistrer() {
   s.idMedecin = _idMedecin->text();
   QWidget* fenetre = _d->window();
   for (int i : {0, 5, 6})
-    if (_notes.at(i)->texte().isEmpty()) erreurChamp::montrer(_notes.at(i)->editeur(), QStringLiteral("Obligatoire"));
+    if (_notes.at(i)->texte().isEmpty())
+      erreurChamp::montrer(_notes.at(i)->editeur(), QStringLiteral("Obligatoire"));
 
   _enregistrer->setOccupe(true);
   ConsultationEnregistree r;
@@ -483,13 +498,13 @@ QDialog* AlertConsultations(QWidget* ecran, const QString& iu, const QString& no
   s.telephone = telephone;
   auto* f = new FormulaireConsultationDP(d, ecran, s);
   f->construire(corps, pied);
-  lancerTache(
-      [](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d), QStringLiteral("Consultation"));
+  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d),
+              QStringLiteral("Consultation"));
   return d;
 }
 
-QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString consultation, QString iu, double cout,
-                       double paye) {
+QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString consultation, QString iu,
+                       double cout, double paye) {
   QPointer<QWidget> pe(ecran);
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
@@ -513,10 +528,11 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   QLineEdit* montant = champDP(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   montant->setText(montants::formatPlain(reste));
-  QComboBox* mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"), modesDP(),
-                            QStringLiteral("Cash"));
+  QComboBox* mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"),
+                            modesDP(), QStringLiteral("Cash"));
   corps->addStretch(1);
-  BoutonOccupe* confirmer = boutonsDP(d, pied, QStringLiteral("Confirmer Paiement"), QStringLiteral("confirmer"));
+  BoutonOccupe* confirmer =
+      boutonsDP(d, pied, QStringLiteral("Confirmer Paiement"), QStringLiteral("confirmer"));
   QPointer<QDialog> pd(d);
   QObject::connect(confirmer, &QPushButton::clicked, d, [=] {
     if (confirmer->estOccupe()) return;
@@ -553,16 +569,19 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
   QWidget* p = corps->parentWidget();
   QPointer<QLineEdit> chambre = champDP(p, corps, QStringLiteral("Chambre"), QStringLiteral("chambre"), true);
   QPointer<QLineEdit> lit = champDP(p, corps, QStringLiteral("Lit"), QStringLiteral("lit"), true);
-  QLineEdit* jours = champDP(p, corps, QStringLiteral("Nombre de jours Hospitalisation"), QStringLiteral("jours"));
+  QLineEdit* jours =
+      champDP(p, corps, QStringLiteral("Nombre de jours Hospitalisation"), QStringLiteral("jours"));
   jours->setInputMethodHints(Qt::ImhDigitsOnly);
-  QPointer<QLineEdit> debut = champDP(p, corps, QStringLiteral("Date debut"), QStringLiteral("dateDebut"), true);
+  QPointer<QLineEdit> debut =
+      champDP(p, corps, QStringLiteral("Date debut"), QStringLiteral("dateDebut"), true);
   corps->addStretch(1);
   new ClicDP(chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, true); });
   new ClicDP(lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); });
   new ClicDP(debut, [d, debut] {
     lancerTache(choisirDateDP(d, debut, QStringLiteral("Date debut")), QStringLiteral("Hospitaliser"));
   });
-  BoutonOccupe* enregistrer = boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
+  BoutonOccupe* enregistrer =
+      boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
   auto admis = std::make_shared<bool>(false);
   QPointer<QDialog> pd(d);
   QObject::connect(enregistrer, &QPushButton::clicked, d, [=] {
@@ -577,7 +596,8 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
     }
     *admis = true;
     if (pe) envoyerTablesDP(pe, {&envoisHopital::kPatients, &envoisHopital::kAdmissions});
-    Avis::succes(QStringLiteral("✅ Patient(e) hospitalisé(e) avec succès"), kDureeDP, pe ? pe->window() : nullptr);
+    Avis::succes(QStringLiteral("✅ Patient(e) hospitalisé(e) avec succès"), kDureeDP,
+                 pe ? pe->window() : nullptr);
     pd->accept();
   });
   co_await DatabaseService::instance().database();

@@ -65,17 +65,19 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   auto& db = DatabaseService::instance();
   const QString facture = prefFC("facture"), idm = prefFC("idm"), idSuc = prefFC("idsuc");
   const Rows c = db.rawQuery(
-      QStringLiteral("SELECT  id_patient,iu, nom, prenom, cout_consultation AS total, montant_paye, medecin, "
-                     "date_consultation, motif_consultation,symptomes,examens_cliniques,diagnostic,traitement,"
-                     "examens_complementaires,type_consultation,statut_paiement,mode_paiement,heure_prochain,"
-                     "observations,prochaine_consultation,examens_physique,antecedents FROM consultations WHERE iu "
-                     "= ? AND idm=? AND id_suc=? LIMIT 1"),
+      QStringLiteral(
+          "SELECT  id_patient,iu, nom, prenom, cout_consultation AS total, montant_paye, medecin, "
+          "date_consultation, motif_consultation,symptomes,examens_cliniques,diagnostic,traitement,"
+          "examens_complementaires,type_consultation,statut_paiement,mode_paiement,heure_prochain,"
+          "observations,prochaine_consultation,examens_physique,antecedents FROM consultations WHERE iu "
+          "= ? AND idm=? AND id_suc=? LIMIT 1"),
       {facture, idm, idSuc});
   if (c.isEmpty()) return std::nullopt;
   const Row& k = c.first();
-  const Rows p = db.rawQuery(QStringLiteral("SELECT nom, prenom, date_naissance, genre, telephone FROM patients "
-                                            "WHERE iu = ? AND idm=? AND id_suc=? LIMIT 1"),
-                             {k.value(QStringLiteral("id_patient")), idm, idSuc});
+  const Rows p =
+      db.rawQuery(QStringLiteral("SELECT nom, prenom, date_naissance, genre, telephone FROM patients "
+                                 "WHERE iu = ? AND idm=? AND id_suc=? LIMIT 1"),
+                  {k.value(QStringLiteral("id_patient")), idm, idSuc});
   if (p.isEmpty()) return std::nullopt;
   const Row& pa = p.first();
 

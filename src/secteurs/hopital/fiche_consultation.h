@@ -14,7 +14,7 @@ struct FormatPdf;
 // printing.
 struct FicheConsultation {
   QString entreprise, succursale, info, adresse, telephone, agent, date, numero, medecin;
-  bool pied = false;  // the application's footer
+  bool pied = false;                          // the application's footer
   QList<std::pair<QString, QString>> lignes;  // the table's 22 labels and values
 };
 

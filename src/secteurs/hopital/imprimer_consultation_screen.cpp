@@ -36,8 +36,8 @@ ImprimerConsultationScreen::ImprimerConsultationScreen(QWidget* parent) : QWidge
   racine->addWidget(barre);
 
   QVBoxLayout* centre = ei::colonneCentre();
-  auto* texte = new QLabel(QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"),
-                           this);
+  auto* texte = new QLabel(
+      QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), this);
   texte->setObjectName(QStringLiteral("texteReimprimer"));
   texte->setWordWrap(true);
   texte->setAlignment(Qt::AlignCenter);
@@ -46,8 +46,10 @@ ImprimerConsultationScreen::ImprimerConsultationScreen(QWidget* parent) : QWidge
   racine->addLayout(centre, 1);
 
   QVBoxLayout* bas = ei::colonneBas();
-  _imprimer = ei::boutonBas(new QPushButton(QStringLiteral("Imprimer"), this), QStringLiteral("imprimer"), "danger");
-  _retour = ei::boutonBas(new QPushButton(QStringLiteral("Retour"), this), QStringLiteral("retour"), "secondaire");
+  _imprimer =
+      ei::boutonBas(new QPushButton(QStringLiteral("Imprimer"), this), QStringLiteral("imprimer"), "danger");
+  _retour =
+      ei::boutonBas(new QPushButton(QStringLiteral("Retour"), this), QStringLiteral("retour"), "secondaire");
   bas->addWidget(_imprimer);
   bas->addWidget(_retour);
   racine->addLayout(bas);

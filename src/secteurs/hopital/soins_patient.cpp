@@ -20,8 +20,8 @@ void signalerSP(std::initializer_list<const char*> tables) {
 }
 
 // The shared sale line of a consultation payment.
-Row venteSP(const QString& consultation, const QString& iu, const QString& facture, double montant, const QString& client,
-            const QString& mode, const QVariant& tel, const QDateTime& moment) {
+Row venteSP(const QString& consultation, const QString& iu, const QString& facture, double montant,
+            const QString& client, const QString& mode, const QVariant& tel, const QDateTime& moment) {
   return {{QStringLiteral("produit"), QStringLiteral("Consultation")},
           {QStringLiteral("id_produit"), consultation},
           {QStringLiteral("qte"), 1},
@@ -73,11 +73,12 @@ const QString& litPrisSP() {
 
 namespace soinsPatient {
 const QStringList& colonnesRecherche() {
-  static const QStringList c = {QStringLiteral("motif_consultation"),     QStringLiteral("antecedents"),
-                                QStringLiteral("symptomes"),              QStringLiteral("examens_physique"),
-                                QStringLiteral("examens_cliniques"),      QStringLiteral("diagnostic"),
-                                QStringLiteral("traitement"),             QStringLiteral("examens_complementaires"),
-                                QStringLiteral("observations")};
+  static const QStringList c = {
+      QStringLiteral("motif_consultation"), QStringLiteral("antecedents"),
+      QStringLiteral("symptomes"),          QStringLiteral("examens_physique"),
+      QStringLiteral("examens_cliniques"),  QStringLiteral("diagnostic"),
+      QStringLiteral("traitement"),         QStringLiteral("examens_complementaires"),
+      QStringLiteral("observations")};
   return c;
 }
 
@@ -102,10 +103,11 @@ QString statutPaiement(double cout, double paye) {
 
 QString entreeHistorique(const QDate& jour, const SaisieConsultation& s, double cout) {
   return QStringLiteral("✦ Date : ") + jourSP(jour) + QStringLiteral(" ● Motif : ") + s.motif +
-         QStringLiteral(" ● Examens : ") + s.examensCliniques + QStringLiteral(" ● Diagnostic : ") + s.diagnostic +
-         QStringLiteral(" ● Traitement : ") + s.traitement + QStringLiteral(" ● Examens complémentaires : ") +
-         s.examensComplementaires + QStringLiteral(" ● Observation: ") + s.observations +
-         QStringLiteral(" ● Coût : ") + montants::formatPlain(cout);
+         QStringLiteral(" ● Examens : ") + s.examensCliniques + QStringLiteral(" ● Diagnostic : ") +
+         s.diagnostic + QStringLiteral(" ● Traitement : ") + s.traitement +
+         QStringLiteral(" ● Examens complémentaires : ") + s.examensComplementaires +
+         QStringLiteral(" ● Observation: ") + s.observations + QStringLiteral(" ● Coût : ") +
+         montants::formatPlain(cout);
 }
 
 double lireMontant(const QString& texte) {
@@ -193,15 +195,17 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
   DatabaseService::instance().transaction([&](Executor& t) {
     t.insert(QStringLiteral("consultations"), consultation, Conflit::Replace);
     const QString cle = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
-    const Rows p = t.query(QStringLiteral("patients"), {{QStringLiteral("historique")}, cle, {s.iuPatient, idm, idSuc}});
+    const Rows p =
+        t.query(QStringLiteral("patients"), {{QStringLiteral("historique")}, cle, {s.iuPatient, idm, idSuc}});
     const QString ancien = p.isEmpty() ? QString() : p.first().value(QStringLiteral("historique")).toString();
     const QString entree = entreeHistorique(moment.date(), s, r.cout);
-    Row patient{{QStringLiteral("derniere_consultation"), r.iu},
-                {QStringLiteral("type"), s.type},
-                {QStringLiteral("total_paye"), r.paye},
-                {QStringLiteral("total_facture"), r.cout},
-                {QStringLiteral("historique"), ancien.isEmpty() ? entree : ancien + QStringLiteral("\n\n") + entree},
-                {QStringLiteral("etat"), QStringLiteral("no")}};
+    Row patient{
+        {QStringLiteral("derniere_consultation"), r.iu},
+        {QStringLiteral("type"), s.type},
+        {QStringLiteral("total_paye"), r.paye},
+        {QStringLiteral("total_facture"), r.cout},
+        {QStringLiteral("historique"), ancien.isEmpty() ? entree : ancien + QStringLiteral("\n\n") + entree},
+        {QStringLiteral("etat"), QStringLiteral("no")}};
     // Another type leaves the stay as it stands: an outpatient visit of an inpatient keeps his bed.
     if (hospitalise) {
       patient.insert(QStringLiteral("date_sortie"), sortie);
@@ -259,17 +263,18 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
       throw RefusHopital(QStringLiteral("Le montant payé ne peut pas dépasser le coût de la consultation"));
     r.totalPaye = montants::arrondi(avant + r.montant);
     r.statut = montants::centimes(r.totalPaye) >= montants::centimes(s.cout) ? QStringLiteral("Payé")
-                                                                            : QStringLiteral("Incomplet");
-    insererVenteSP(t, venteSP(s.consultation, r.iu, r.facture, r.montant, client, s.mode, QVariant(), moment));
-    const int patient = t.update(QStringLiteral("patients"),
-                                 {{QStringLiteral("total_paye"), r.totalPaye}, {QStringLiteral("etat"), QStringLiteral("no")}},
-                                 QStringLiteral("iu = ?"), {s.iuPatient});
-    const int consultation =
-        t.update(QStringLiteral("consultations"),
-                 {{QStringLiteral("montant_paye"), r.totalPaye},
-                  {QStringLiteral("statut_paiement"), r.statut},
-                  {QStringLiteral("etat"), QStringLiteral("no")}},
-                 QStringLiteral("iu = ?"), {s.consultation});
+                                                                             : QStringLiteral("Incomplet");
+    insererVenteSP(t,
+                   venteSP(s.consultation, r.iu, r.facture, r.montant, client, s.mode, QVariant(), moment));
+    const int patient = t.update(
+        QStringLiteral("patients"),
+        {{QStringLiteral("total_paye"), r.totalPaye}, {QStringLiteral("etat"), QStringLiteral("no")}},
+        QStringLiteral("iu = ?"), {s.iuPatient});
+    const int consultation = t.update(QStringLiteral("consultations"),
+                                      {{QStringLiteral("montant_paye"), r.totalPaye},
+                                       {QStringLiteral("statut_paiement"), r.statut},
+                                       {QStringLiteral("etat"), QStringLiteral("no")}},
+                                      QStringLiteral("iu = ?"), {s.consultation});
     if (patient == 0 || consultation == 0)
       throw RefusHopital(QStringLiteral("Échec de la mise à jour du paiement"));
   });
