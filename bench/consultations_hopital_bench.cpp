@@ -126,6 +126,7 @@ QCoro::Task<> mesurerCB(int& code) {
   co_await DatabaseService::instance().init();
   sqlite3* nu = nullptr;
   sqlite3_open(DatabaseService::instance().cheminFichier().toUtf8().constData(), &nu);
+  exec(nu, "PRAGMA synchronous = NORMAL");  // as the service's connection
 
   const QString saisie = QStringLiteral("Paludisme grave 4");
   double pire = 0, pireNu = 0;
