@@ -81,4 +81,6 @@ QString formatSimple(double valeur) {
   return t;
 }
 
+QString formatPlain(double montant) { return formatSimple(arrondi(montant)); }
+
 }  // namespace montants

@@ -29,4 +29,6 @@ QString formatQuantite(double valeur);
 // A stored plain number (a salary) in its shortest writing with a decimal point and at least one
 // digit after it: 1500.0, 1500.5, 0.125.
 QString formatSimple(double valeur);
+// An amount in that plain writing, from its value rounded to the cent: 15000.0, 0.3, 40.25.
+QString formatPlain(double montant);
 }  // namespace montants

@@ -1,5 +1,6 @@
 #include "secteurs/hopital/raccordement_hopital.h"
 
+#include "secteurs/hopital/imprimer_consultation_screen.h"
 #include "secteurs/hopital/registre_hopital_screen.h"
 #include "ui/navigateur.h"
 
@@ -7,4 +8,6 @@ void raccorderHopital() {
   Pages::enregistrer(QStringLiteral("MedecinsScreen"), [](const QVariantMap&) { return new MedecinsScreen; });
   Pages::enregistrer(QStringLiteral("PersonnelMedecinsScreen"),
                      [](const QVariantMap&) { return new PersonnelMedecinsScreen; });
+  Pages::enregistrer(QStringLiteral("ImprimerConsultationScreen"),
+                     [](const QVariantMap&) { return new ImprimerConsultationScreen; });
 }

@@ -1,0 +1,607 @@
+#include "secteurs/hopital/dialogues_patient.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "clients/feuilles_clients.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "secteurs/hopital/envoi_hopital.h"
+#include "secteurs/hopital/soins_patient.h"
+#include "ui/avis.h"
+#include "ui/bouton_occupe.h"
+#include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
+
+namespace {
+constexpr int kDureeDP = 4000;
+
+// Calls back when the read-only field it watches is clicked or gets Enter or Space.
+class ClicDP : public QObject {
+ public:
+  ClicDP(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
+    champ->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) _action();
+    if (e->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
+        _action();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+QLabel* libelleDP(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QString texteDP(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
+
+// A dialog of the register: a bold title, a scrolling body, the buttons at the foot.
+QDialog* dialogueDP(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
+                    QHBoxLayout** pied) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  auto* ld = new QVBoxLayout(d);
+  auto* t = libelleDP(titre, d, "titre");
+  t->setAlignment(Qt::AlignCenter);
+  t->setWordWrap(true);
+  ld->addWidget(t);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  *corps = new QVBoxLayout(porteur);
+  (*corps)->setContentsMargins(4, 0, 14, 0);
+  defile->setWidget(porteur);
+  ld->addWidget(defile, 1);
+  *pied = new QHBoxLayout;
+  (*pied)->addStretch(1);
+  ld->addLayout(*pied);
+  const int h = ecran->window()->height();
+  d->resize(qMin(520, ecran->window()->width()), qMax(300, qMin(720, h * 9 / 10)));
+  return d;
+}
+
+QLineEdit* champDP(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
+                   bool lectureSeule = false) {
+  corps->addWidget(libelleDP(libelle, parent));
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(nom);
+  e->setAccessibleName(libelle);
+  e->setReadOnly(lectureSeule);
+  if (lectureSeule) e->setCursor(Qt::PointingHandCursor);
+  corps->addWidget(e);
+  return e;
+}
+
+QComboBox* listeDP(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
+                   const QStringList& choix, const QString& initial) {
+  corps->addWidget(libelleDP(libelle, parent));
+  auto* c = new QComboBox(parent);
+  c->setObjectName(nom);
+  c->setAccessibleName(libelle);
+  c->setFocusPolicy(Qt::StrongFocus);
+  c->addItems(choix);
+  c->setCurrentText(initial);
+  corps->addWidget(c);
+  return c;
+}
+
+const QStringList& modesDP() {
+  static const QStringList m = {QStringLiteral("Cash"),         QStringLiteral("Banque"),
+                                QStringLiteral("Mpesa"),        QStringLiteral("Orange Money"),
+                                QStringLiteral("Airtel Money"), QStringLiteral("Autre")};
+  return m;
+}
+
+// A sheet from the bottom listing the rows; a tap hands its row over and closes it.
+void choisirDP(QWidget* sur, const QString& nom, const QString& titre, const Rows& lignes,
+               const std::function<QString(const Row&)>& libelle, std::function<void(const Row&)> choix) {
+  QVBoxLayout* corps = nullptr;
+  QDialog* f = feuillesClients::feuille(sur, nom, &corps);
+  auto* t = libelleDP(titre, f, "titre");
+  corps->addWidget(t);
+  for (int i = 0; i < lignes.size(); ++i) {
+    auto* b = new QPushButton(libelle(lignes.at(i)), f);
+    b->setObjectName(QStringLiteral("choix") + QString::number(i));
+    b->setProperty("role", "secondaire");
+    const Row l = lignes.at(i);
+    QObject::connect(b, &QPushButton::clicked, f, [f, l, choix] {
+      choix(l);
+      f->accept();
+    });
+    corps->addWidget(b);
+  }
+  feuillesClients::montrer(f, sur);
+}
+
+// The rows, or the notice when there are none; a database error is shown as such.
+std::optional<Rows> lireDP(QWidget* sur, const std::function<Rows()>& lecture, const QString& aucun) {
+  try {
+    const Rows r = lecture();
+    if (r.isEmpty()) {
+      Avis::info(aucun, kDureeDP, sur->window());
+      return std::nullopt;
+    }
+    return r;
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeDP, sur->window());
+  }
+  return std::nullopt;
+}
+
+void choisirMedecinDP(QWidget* sur, QPointer<QLineEdit> medecin, QPointer<QLineEdit> id) {
+  const std::optional<Rows> r =
+      lireDP(sur, soinsPatient::medecins, QStringLiteral("Aucun médecin disponible."));
+  if (!r) return;
+  choisirDP(
+      sur, QStringLiteral("feuilleMedecins"), QStringLiteral("Choisissez un médécin"), *r,
+      [](const Row& l) { return texteDP(l, "nom") + QStringLiteral(" - ") + texteDP(l, "prenom"); },
+      [medecin, id](const Row& l) {
+        if (medecin) medecin->setText(texteDP(l, "nom") + QLatin1Char(' ') + texteDP(l, "prenom"));
+        if (id) id->setText(texteDP(l, "iu"));
+      });
+}
+
+void choisirChambreDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit> lit, bool tarif) {
+  const std::optional<Rows> r =
+      lireDP(sur, soinsPatient::chambres, QStringLiteral("Aucune chambre disponible."));
+  if (!r) return;
+  choisirDP(
+      sur, QStringLiteral("feuilleChambres"), QStringLiteral("Choisissez une chambre"), *r,
+      [tarif](const Row& l) {
+        QString t = texteDP(l, "code") + QStringLiteral(" - ") + texteDP(l, "description");
+        if (tarif)
+          t += QStringLiteral(" (") + montants::formatPlain(l.value(QStringLiteral("tarif")).toDouble()) +
+               QStringLiteral("/jr)");
+        return t;
+      },
+      [chambre, lit](const Row& l) {
+        if (chambre) chambre->setText(texteDP(l, "code"));
+        if (lit) lit->clear();
+      });
+}
+
+void choisirLitDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit> lit) {
+  const QString c = chambre ? chambre->text() : QString();
+  const std::optional<Rows> r = lireDP(
+      sur, [c] { return soinsPatient::litsLibres(c); }, QStringLiteral("Aucun lit disponible."));
+  if (!r) return;
+  choisirDP(
+      sur, QStringLiteral("feuilleLits"), QStringLiteral("Choisissez un Lit"), *r,
+      [](const Row& l) { return texteDP(l, "code") + QStringLiteral(" - ") + texteDP(l, "description"); },
+      [lit](const Row& l) {
+        if (lit) lit->setText(texteDP(l, "code"));
+      });
+}
+
+QCoro::Task<> choisirDateDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {
+  const std::optional<QDate> d = co_await dialogueDate::choisir(sur, titre, horloge::maintenant().date(),
+                                                                QDate(2000, 1, 1), QDate(2101, 1, 1));
+  if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QCoro::Task<> choisirHeureDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
+  if (!sur) co_return;
+  auto* d = new QDialog(sur->window());
+  d->setObjectName(QStringLiteral("selecteurHeure"));
+  d->setWindowTitle(QStringLiteral("Heure de rendez-vous prochain"));
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 20, 22, 16);
+  l->addWidget(libelleDP(d->windowTitle(), d, "titre"));
+  auto* heure = new QTimeEdit(horloge::maintenant().time(), d);
+  heure->setObjectName(QStringLiteral("champHeure"));
+  heure->setDisplayFormat(QStringLiteral("HH:mm"));
+  heure->setMinimumHeight(44);
+  l->addWidget(heure);
+  auto* pied = new QHBoxLayout;
+  pied->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerHeure"));
+  annuler->setProperty("role", "discret");
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("validerHeure"));
+  ok->setDefault(true);
+  pied->addWidget(annuler);
+  pied->addWidget(ok);
+  l->addLayout(pied);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  QPointer<QTimeEdit> ph(heure);
+  QObject::connect(d, &QDialog::accepted, d, [ph, champ] {
+    if (ph && champ) champ->setText(ph->time().toString(QStringLiteral("HH:mm")));
+  });
+  co_await dialogueDate::attendre(d);
+}
+
+QCoro::Task<> envoyerDP(const EnvoiHopital* e, QPointer<QWidget> ecran) {
+  co_await envoisHopital::envoyer(*e, ecran);
+}
+
+void envoyerTablesDP(QWidget* ecran, std::initializer_list<const EnvoiHopital*> envois) {
+  for (const EnvoiHopital* e : envois) lancerTache(envoyerDP(e, ecran), QStringLiteral("Envoi hôpital"));
+}
+
+// The failure of a save, shown as the register shows it.
+void signalerEchecDP(QWidget* sur, const std::exception& e) {
+  if (dynamic_cast<const RefusHopital*>(&e)) {
+    Avis::attention(texteErreur(e), kDureeDP, sur);
+    return;
+  }
+  qInfo().noquote() << QStringLiteral("erreur : ") + texteErreur(e);
+  Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeDP, sur);
+}
+
+BoutonOccupe* boutonsDP(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom) {
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* valider = new BoutonOccupe(libelle, d);
+  valider->setObjectName(nom);
+  valider->setProperty("role", "succes");
+  valider->setDefault(true);
+  pied->addWidget(annuler);
+  pied->addWidget(valider);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  return valider;
+}
+
+// The form of one consultation; it lives with its dialog.
+class FormulaireConsultationDP : public QObject {
+ public:
+  FormulaireConsultationDP(QDialog* d, QWidget* ecran, SaisieConsultation s)
+      : QObject(d), _d(d), _ecran(ecran), _s(std::move(s)) {}
+
+  void construire(QVBoxLayout* corps, QHBoxLayout* pied);
+
+ private:
+  QCoro::Task<> enregistrer();
+  QPointer<QDialog> _d;
+  QPointer<QWidget> _ecran;
+  SaisieConsultation _s;
+  QList<ChampClinique*> _notes;
+  QComboBox *_type = nullptr, *_mode = nullptr;
+  QLineEdit *_chambre = nullptr, *_lit = nullptr, *_jours = nullptr, *_date = nullptr, *_heure = nullptr,
+            *_cout = nullptr, *_paye = nullptr, *_medecin = nullptr, *_idMedecin = nullptr;
+  BoutonOccupe* _enregistrer = nullptr;
+};
+
+void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied) {
+  QWidget* p = corps->parentWidget();
+  const auto note = [&](const char* libelle, const char* colonne) {
+    auto* c = new ChampClinique(QString::fromUtf8(libelle), QString::fromLatin1(colonne), p);
+    corps->addWidget(c);
+    _notes << c;
+  };
+  note("Motif de la consultation", "motif_consultation");
+  note("Antécédents Médicaux", "antecedents");
+  note("Symptômes Actuels", "symptomes");
+  note("Examen Physique", "examens_physique");
+  note("Examen Clinique", "examens_cliniques");
+  note("Diagnostic Préliminaire", "diagnostic");
+  note("Traitement Proposé", "traitement");
+  note("Examens Complémentaires Demandés", "examens_complementaires");
+  _type = listeDP(p, corps, QStringLiteral("Type de Patient"), QStringLiteral("typePatient"),
+                  {soinsPatient::kHospitalise, QStringLiteral("Ambulatoire"), QStringLiteral("Non précisé")},
+                  _s.type);
+  auto* sejour = new QWidget(p);
+  sejour->setObjectName(QStringLiteral("blocSejour"));
+  auto* ls = new QVBoxLayout(sejour);
+  ls->setContentsMargins(0, 0, 0, 0);
+  _chambre = champDP(sejour, ls, QStringLiteral("Chambre"), QStringLiteral("chambre"), true);
+  _lit = champDP(sejour, ls, QStringLiteral("Lit"), QStringLiteral("lit"), true);
+  _jours = champDP(sejour, ls, QStringLiteral("Nombre de jours Hospitalisation"), QStringLiteral("jours"));
+  _jours->setInputMethodHints(Qt::ImhDigitsOnly);
+  corps->addWidget(sejour);
+  sejour->setVisible(_s.type == soinsPatient::kHospitalise);
+  connect(_type, &QComboBox::currentTextChanged, sejour,
+          [sejour](const QString& t) { sejour->setVisible(t == soinsPatient::kHospitalise); });
+  _date = champDP(p, corps, QStringLiteral("Date de rendez-vous prochain"), QStringLiteral("dateProchaine"),
+                  true);
+  _heure = champDP(p, corps, QStringLiteral("Heure de rendez-vous prochain"),
+                   QStringLiteral("heureProchaine"), true);
+  _cout = champDP(p, corps, QStringLiteral("Coût de la consultation"), QStringLiteral("cout"));
+  _paye = champDP(p, corps, QStringLiteral("Montant payé"), QStringLiteral("montantPaye"));
+  for (QLineEdit* e : {_cout, _paye}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"), modesDP(),
+                  _s.mode);
+  note("Observations Supplémentaires", "observations");
+  _medecin = champDP(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), true);
+  _idMedecin = champDP(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
+  corps->addStretch(1);
+
+  QDialog* d = _d;
+  QPointer<QLineEdit> chambre(_chambre), lit(_lit), medecin(_medecin), id(_idMedecin), date(_date),
+      heure(_heure);
+  new ClicDP(_chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, false); });
+  new ClicDP(_lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); });
+  new ClicDP(_medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); });
+  new ClicDP(_date, [d, date] {
+    lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
+                QStringLiteral("Consultation"));
+  });
+  new ClicDP(_heure, [d, heure] { lancerTache(choisirHeureDP(d, heure), QStringLiteral("Consultation")); });
+  _enregistrer = boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("Consultation")); });
+}
+
+QCoro::Task<> FormulaireConsultationDP::enregistrer() {
+  if (_enregistrer->estOccupe()) co_return;
+  QPointer<FormulaireConsultationDP> self(this);
+  SaisieConsultation s = _s;
+  QString* cibles[] = {&s.motif,
+                       &s.antecedents,
+                       &s.symptomes,
+                       &s.examensPhysique,
+                       &s.examensCliniques,
+                       &s.diagnostic,
+                       &s.traitement,
+                       &s.examensComplementaires,
+                       &s.observations};
+  for (int i = 0; i < _notes.size(); ++i) *cibles[i] = _notes.at(i)->texte();
+  s.type = _type->currentText();
+  s.chambre = _chambre->text();
+  s.lit = _lit->text();
+  s.jours = _jours->text();
+  s.dateProchaine = _date->text();
+  s.heureProchaine = _heure->text();
+  s.cout = _cout->text();
+  s.paye = _paye->text();
+  s.mode = _mode->currentText();
+  s.medecin = _medecin->text();
+  s.idMedecin = _idMedecin->text();
+  QWidget* fenetre = _d->window();
+  for (int i : {0, 5, 6})
+    if (_notes.at(i)->texte().isEmpty())
+      erreurChamp::montrer(_notes.at(i)->editeur(), QStringLiteral("Obligatoire"));
+
+  _enregistrer->setOccupe(true);
+  ConsultationEnregistree r;
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    r = soinsPatient::enregistrerConsultation(s);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _enregistrer->setOccupe(false);
+    for (QLineEdit* m : {_cout, _paye})
+      if (!m->text().trimmed().isEmpty() && !lecteurNombre::lire(m->text()))
+        erreurChamp::montrer(m, lecteurNombre::messageInvalide());
+    signalerEchecDP(fenetre, e);
+    co_return;
+  }
+  QWidget* ecran = _ecran ? _ecran.data() : fenetre;
+  envoyerTablesDP(ecran, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
+  const QString client = s.nom + QLatin1Char(' ') + s.prenom;
+  Navigateur* nav = Navigateur::de(ecran);
+  if (!nav) nav = Navigateur::racine();
+  if (r.venteEcrite) {
+    soinsPatient::remettreRecu(r.facture, client, s.mode, s.iuPatient);
+    patientsHopital::_playClickSound(ecran);
+    if (nav) nav->push(QStringLiteral("ImprimerScreen"));
+  } else {
+    soinsPatient::remettreFiche(r.iu, client);
+    if (nav) nav->push(QStringLiteral("ImprimerConsultationScreen"));
+  }
+  // The next screen takes the window; the form would only hide it.
+  if (_d) _d->accept();
+}
+}  // namespace
+
+// ---- clinical note ----
+
+ChampClinique::ChampClinique(const QString& libelle, const QString& colonne, QWidget* parent)
+    : QWidget(parent), _colonne(colonne) {
+  setObjectName(QStringLiteral("note_") + colonne);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(2);
+  l->addWidget(libelleDP(libelle, this));
+  _editeur = new QPlainTextEdit(this);
+  _editeur->setObjectName(colonne);
+  _editeur->setAccessibleName(libelle);
+  _editeur->setTabChangesFocus(true);
+  const int ligne = _editeur->fontMetrics().lineSpacing();
+  _editeur->setMinimumHeight(3 * ligne + 14);
+  _editeur->setMaximumHeight(5 * ligne + 14);
+  l->addWidget(_editeur);
+  _liste = new QListWidget(this);
+  _liste->setObjectName(QStringLiteral("suggestions_") + colonne);
+  _liste->setProperty("role", "suggestions");
+  _liste->setMaximumHeight(150);
+  _liste->hide();
+  l->addWidget(_liste);
+  connect(_editeur, &QPlainTextEdit::textChanged, this, &ChampClinique::chercher);
+  connect(_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+    _choixEnCours = true;
+    _editeur->setPlainText(it->text());
+    _choixEnCours = false;
+    _liste->hide();
+  });
+}
+
+QString ChampClinique::texte() const { return _editeur->toPlainText(); }
+
+void ChampClinique::setTexte(const QString& t) { _editeur->setPlainText(t); }
+
+// Each change looks the whole table up at once: the read is synchronous, so the list always
+// answers the text as it now stands.
+void ChampClinique::chercher() {
+  if (_choixEnCours) return;
+  QStringList s;
+  try {
+    s = soinsPatient::searchInDatabase(_colonne, texte());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  _liste->clear();
+  _liste->addItems(s);
+  _liste->setVisible(!s.isEmpty());
+}
+
+// ---- the register's dialogs ----
+
+namespace patientsHopital {
+void _playClickSound(QWidget* ecran) {
+  try {
+    LecteurSon::instance().jouer(sons::kLivechat);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e), Avis::kDureeCourteMs,
+                 ecran ? ecran->window() : nullptr);
+  }
+}
+
+QDialog* AlertConsultations(QWidget* ecran, const QString& iu, const QString& nom, const QString& prenom,
+                            const QString& telephone) {
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueDP(ecran, QStringLiteral("dialogueConsultation"),
+                          QStringLiteral("Consultation\n") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
+  SaisieConsultation s;
+  s.iuPatient = iu;
+  s.nom = nom;
+  s.prenom = prenom;
+  s.telephone = telephone;
+  auto* f = new FormulaireConsultationDP(d, ecran, s);
+  f->construire(corps, pied);
+  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d),
+              QStringLiteral("Consultation"));
+  return d;
+}
+
+QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString consultation, QString iu,
+                       double cout, double paye) {
+  QPointer<QWidget> pe(ecran);
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueDP(ecran, QStringLiteral("dialoguePaiement"),
+                          QStringLiteral("Paiement - ") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
+  d->resize(d->width(), qMin(d->height(), 360));
+  QWidget* p = corps->parentWidget();
+  auto* titre = libelleDP(QStringLiteral("Consultation"), p, "accent");
+  titre->setAlignment(Qt::AlignCenter);
+  corps->addWidget(titre);
+  const double reste = double(montants::centimes(cout) - montants::centimes(paye)) / 100.0;
+  for (const auto& [texte, nomL] :
+       {std::pair{QStringLiteral("Total à payer : ") + montants::formatPlain(cout), "totalAPayer"},
+        std::pair{QStringLiteral("Total Payé : ") + montants::formatPlain(paye), "totalPaye"},
+        std::pair{QStringLiteral("Reste : ") + montants::formatPlain(reste), "reste"}}) {
+    auto* l = libelleDP(texte, p, "discret");
+    l->setObjectName(QString::fromLatin1(nomL));
+    l->setAlignment(Qt::AlignCenter);
+    corps->addWidget(l);
+  }
+  QLineEdit* montant = champDP(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"));
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  montant->setText(montants::formatPlain(reste));
+  QComboBox* mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"),
+                            modesDP(), QStringLiteral("Cash"));
+  corps->addStretch(1);
+  BoutonOccupe* confirmer =
+      boutonsDP(d, pied, QStringLiteral("Confirmer Paiement"), QStringLiteral("confirmer"));
+  QPointer<QDialog> pd(d);
+  QObject::connect(confirmer, &QPushButton::clicked, d, [=] {
+    if (confirmer->estOccupe()) return;
+    SaisiePaiement s{nom, prenom, consultation, iu, cout, montant->text(), mode->currentText()};
+    confirmer->setOccupe(true);
+    PaiementEnregistre r;
+    try {
+      r = soinsPatient::payer(s);
+    } catch (const std::exception& e) {
+      confirmer->setOccupe(false);
+      if (texteErreur(e) == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, texteErreur(e));
+      signalerEchecDP(pd->window(), e);
+      return;
+    }
+    QWidget* cible = pe ? pe.data() : nullptr;
+    if (cible) envoyerTablesDP(cible, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
+    soinsPatient::remettreRecu(r.facture, nom + QLatin1Char(' ') + prenom, s.mode, iu);
+    _playClickSound(cible);
+    Navigateur* nav = cible ? Navigateur::de(cible) : nullptr;
+    if (!nav) nav = Navigateur::racine();
+    if (nav) nav->push(QStringLiteral("ImprimerScreen"));
+    pd->accept();
+  });
+  co_await dialogueDate::attendre(d);
+}
+
+QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QString iu) {
+  QPointer<QWidget> pe(ecran);
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueDP(ecran, QStringLiteral("dialogueHospitaliser"),
+                          QStringLiteral("Hospitaliser ") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
+  d->resize(d->width(), qMin(d->height(), 380));
+  QWidget* p = corps->parentWidget();
+  QPointer<QLineEdit> chambre = champDP(p, corps, QStringLiteral("Chambre"), QStringLiteral("chambre"), true);
+  QPointer<QLineEdit> lit = champDP(p, corps, QStringLiteral("Lit"), QStringLiteral("lit"), true);
+  QLineEdit* jours =
+      champDP(p, corps, QStringLiteral("Nombre de jours Hospitalisation"), QStringLiteral("jours"));
+  jours->setInputMethodHints(Qt::ImhDigitsOnly);
+  QPointer<QLineEdit> debut =
+      champDP(p, corps, QStringLiteral("Date debut"), QStringLiteral("dateDebut"), true);
+  corps->addStretch(1);
+  new ClicDP(chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, true); });
+  new ClicDP(lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); });
+  new ClicDP(debut, [d, debut] {
+    lancerTache(choisirDateDP(d, debut, QStringLiteral("Date debut")), QStringLiteral("Hospitaliser"));
+  });
+  BoutonOccupe* enregistrer =
+      boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
+  auto admis = std::make_shared<bool>(false);
+  QPointer<QDialog> pd(d);
+  QObject::connect(enregistrer, &QPushButton::clicked, d, [=] {
+    if (enregistrer->estOccupe()) return;
+    enregistrer->setOccupe(true);
+    try {
+      soinsPatient::admettre({iu, nom, prenom, chambre->text(), lit->text(), jours->text(), debut->text()});
+    } catch (const std::exception& e) {
+      enregistrer->setOccupe(false);
+      signalerEchecDP(pd->window(), e);
+      return;
+    }
+    *admis = true;
+    if (pe) envoyerTablesDP(pe, {&envoisHopital::kPatients, &envoisHopital::kAdmissions});
+    Avis::succes(QStringLiteral("✅ Patient(e) hospitalisé(e) avec succès"), kDureeDP,
+                 pe ? pe->window() : nullptr);
+    pd->accept();
+  });
+  co_await DatabaseService::instance().database();
+  co_await dialogueDate::attendre(d);
+  co_return *admis;
+}
+}  // namespace patientsHopital

@@ -1,0 +1,161 @@
+#include "secteurs/hopital/fiche_consultation.h"
+
+#include <QPainter>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "recus/totaux_facture.h"
+#include "secteurs/hopital/soins_patient.h"
+
+namespace {
+QString prefFC(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+// Label and value side by side, widths 1 to 2, every border ruled.
+class TableauFicheFC : public BlocPdf {
+ public:
+  explicit TableauFicheFC(QList<std::pair<QString, QString>> lignes) : _lignes(std::move(lignes)) {}
+  DecoupePdf decouper(double largeur) const override {
+    constexpr double kMarge = 5;
+    const double gauche = largeur / 3;
+    DecoupePdf d;
+    for (const auto& [libelle, valeur] : _lignes) {
+      const TexteMesurePdf l = mesurerTextePdf(libelle, {11, true}, gauche - 2 * kMarge);
+      const TexteMesurePdf v = mesurerTextePdf(valeur, {11}, largeur - gauche - 2 * kMarge);
+      TranchePdf t;
+      t.hauteur = qMax(l.hauteur, v.hauteur) + 2 * kMarge;
+      const double h = t.hauteur;
+      t.dessiner = [l, v, gauche, h](QPainter& p, double x, double y, double w) {
+        p.setPen(QPen(Qt::black, 0.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(x, y, gauche, h));
+        p.drawRect(QRectF(x + gauche, y, w - gauche, h));
+        l.dessiner(p, x + kMarge, y + kMarge);
+        v.dessiner(p, x + gauche + kMarge, y + kMarge);
+      };
+      d.tranches.push_back(std::move(t));
+    }
+    return d;
+  }
+
+ private:
+  QList<std::pair<QString, QString>> _lignes;
+};
+
+QString texteFC(const Row& r, const char* col) { return r.value(QString::fromLatin1(col)).toString(); }
+}  // namespace
+
+namespace ficheConsultation {
+Montants montants(double cout, double paye, const QString& devise, const QString& convertir,
+                  const QString& taux) {
+  Montants m{cout, paye, 0, devise};
+  if (convertir == QLatin1String("oui") && devise.trimmed().toUpper() == QLatin1String("USD")) {
+    const double t = tauxUtilisable(taux);
+    m.cout = montants::arrondi(cout * t);
+    m.paye = montants::arrondi(paye * t);
+    m.devise = QStringLiteral("FC");
+  }
+  m.reste = double(montants::centimes(m.cout) - montants::centimes(m.paye)) / 100.0;
+  return m;
+}
+
+std::optional<FicheConsultation> lire(const QDateTime& moment) {
+  auto& db = DatabaseService::instance();
+  const QString facture = prefFC("facture"), idm = prefFC("idm"), idSuc = prefFC("idsuc");
+  const Rows c = db.rawQuery(
+      QStringLiteral(
+          "SELECT  id_patient,iu, nom, prenom, cout_consultation AS total, montant_paye, medecin, "
+          "date_consultation, motif_consultation,symptomes,examens_cliniques,diagnostic,traitement,"
+          "examens_complementaires,type_consultation,statut_paiement,mode_paiement,heure_prochain,"
+          "observations,prochaine_consultation,examens_physique,antecedents FROM consultations WHERE iu "
+          "= ? AND idm=? AND id_suc=? LIMIT 1"),
+      {facture, idm, idSuc});
+  if (c.isEmpty()) return std::nullopt;
+  const Row& k = c.first();
+  const Rows p =
+      db.rawQuery(QStringLiteral("SELECT nom, prenom, date_naissance, genre, telephone FROM patients "
+                                 "WHERE iu = ? AND idm=? AND id_suc=? LIMIT 1"),
+                  {k.value(QStringLiteral("id_patient")), idm, idSuc});
+  if (p.isEmpty()) return std::nullopt;
+  const Row& pa = p.first();
+
+  FicheConsultation f;
+  f.entreprise = prefFC("entreprise");
+  f.succursale = prefFC("nomsuccursale");
+  f.info = prefFC("info");
+  f.adresse = prefFC("adresse");
+  f.telephone = prefFC("telephone");
+  f.agent = prefFC("nom");
+  f.date = moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+  f.numero = facture;
+  f.medecin = texteFC(k, "medecin");
+  f.pied = prefFC("meruva") == QLatin1String("oui");
+  const Montants m = montants(k.value(QStringLiteral("total")).toDouble(),
+                              k.value(QStringLiteral("montant_paye")).toDouble(), prefFC("devise"),
+                              prefFC("convertir_enfc"), prefFC("taux"));
+  const auto somme = [&m](double v) { return montants::formatPlain(v) + QLatin1Char(' ') + m.devise; };
+  f.lignes = {
+      {QStringLiteral("Patient(e) : "), texteFC(pa, "nom") + QLatin1Char(' ') + texteFC(pa, "prenom")},
+      {QStringLiteral("Civilité : "), texteFC(pa, "genre")},
+      {QStringLiteral("Date de naissance : "), texteFC(pa, "date_naissance")},
+      {QStringLiteral("Téléphone : "), texteFC(pa, "telephone")},
+      {QStringLiteral("Date de la Consultation: "), texteFC(k, "date_consultation")},
+      {QStringLiteral("Motif de la Consultation : "), texteFC(k, "motif_consultation")},
+      {QStringLiteral("Antécédents Médicaux : "), texteFC(k, "antecedents")},
+      {QStringLiteral("Symptômes Actuels: "), texteFC(k, "symptomes")},
+      {QStringLiteral("Examens Cliniques"), texteFC(k, "examens_cliniques")},
+      {QStringLiteral("Examens Physique"), texteFC(k, "examens_physique")},
+      {QStringLiteral("Diagnostic"), texteFC(k, "diagnostic")},
+      {QStringLiteral("Traitement proposé"), texteFC(k, "traitement")},
+      {QStringLiteral("Examens Complémentaires"), texteFC(k, "examens_complementaires")},
+      {QStringLiteral("Type de Consultation"), texteFC(k, "type_consultation")},
+      {QStringLiteral("Observations"), texteFC(k, "observations")},
+      {QStringLiteral("Date de Prochaine Consultation"), texteFC(k, "prochaine_consultation")},
+      {QStringLiteral("Heure de Prochain RDV"), texteFC(k, "heure_prochain")},
+      {QStringLiteral("Coût de consultation "), somme(m.cout)},
+      {QStringLiteral("Total payé "), somme(m.paye)},
+      {QStringLiteral("Reste à payer "), somme(m.reste)},
+      {QStringLiteral("Statut de Paiement"), texteFC(k, "statut_paiement")},
+      {QStringLiteral("Mode de Paiement"), texteFC(k, "mode_paiement")},
+  };
+  return f;
+}
+
+QByteArray pdf(const FicheConsultation& f, const FormatPdf& format) {
+  DocumentPdf doc(format.avecMarge(10));
+  doc.setTitre(QStringLiteral("Fiche de Consultation"));
+  const auto centre = [](double taille, bool gras) {
+    return StylePdf{taille, gras, false, Qt::black, AlignementPdf::centre};
+  };
+  doc.ajouter<TextePdf>(f.entreprise, centre(18, true));
+  if (f.succursale != f.entreprise)
+    doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + f.succursale, centre(16, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Fiche de Consultation"), centre(14, true));
+  doc.ajouter<FiletPdf>();
+  for (const QString& l : {f.info, QStringLiteral("Adresse : ") + f.adresse,
+                           QStringLiteral("Téléphone : ") + f.telephone, QStringLiteral("Agent : ") + f.agent,
+                           QStringLiteral("Date : ") + f.date, QStringLiteral("Numéro : ") + f.numero})
+    doc.ajouter<TextePdf>(l, StylePdf{15});
+  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<TableauFicheFC>(f.lignes);
+  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<TextePdf>(QStringLiteral("Signature du Médecin"), centre(15, false));
+  doc.ajouter<TextePdf>(f.medecin, centre(15, false));
+  doc.ajouter<EspacePdf>(20);
+  if (f.pied) {
+    doc.ajouter<FiletPdf>();
+    doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), centre(12, false));
+    doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), centre(10, false));
+  }
+  return doc.produire();
+}
+
+QCoro::Task<QByteArray> construire(FormatPdf format) {
+  co_await DatabaseService::instance().database();
+  const std::optional<FicheConsultation> f = lire(horloge::maintenant());
+  if (!f) throw RefusHopital(QStringLiteral("Consultation introuvable."));
+  co_return pdf(*f, format);
+}
+}  // namespace ficheConsultation

@@ -1,0 +1,328 @@
+#include "secteurs/hopital/soins_patient.h"
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "secteurs/hopital/tables_hopital.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+QString prefSP(const char* cle) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
+}
+
+QString jourSP(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+void signalerSP(std::initializer_list<const char*> tables) {
+  for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
+}
+
+// The shared sale line of a consultation payment.
+Row venteSP(const QString& consultation, const QString& iu, const QString& facture, double montant,
+            const QString& client, const QString& mode, const QVariant& tel, const QDateTime& moment) {
+  return {{QStringLiteral("produit"), QStringLiteral("Consultation")},
+          {QStringLiteral("id_produit"), consultation},
+          {QStringLiteral("qte"), 1},
+          {QStringLiteral("pa"), 0},
+          {QStringLiteral("pv"), montant},
+          {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
+          {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("id_categorie"), QStringLiteral("CONSULTATION")},
+          {QStringLiteral("facture"), facture},
+          {QStringLiteral("client"), client},
+          {QStringLiteral("date_operation"), jourSP(moment.date())},
+          {QStringLiteral("remise"), 0},
+          {QStringLiteral("tva"), 0},
+          {QStringLiteral("user"), prefSP("nom")},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("idm"), prefSP("idm")},
+          {QStringLiteral("id_suc"), prefSP("idsuc")},
+          {QStringLiteral("tot_pa"), 0},
+          {QStringLiteral("tot_pv"), montant},
+          {QStringLiteral("mode_paiement"), mode},
+          {QStringLiteral("tel_client"), tel},
+          {QStringLiteral("operation"), QStringLiteral("Sortie")},
+          {QStringLiteral("id_user"), prefSP("email")},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("barcode"), iu},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("nature"), QStringLiteral("CONSULTATION")}};
+}
+
+void insererVenteSP(Executor& t, const Row& l) {
+  t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), l),
+           Conflit::Replace);
+}
+
+// Fills a free bed; false when it has an occupant or is gone.
+bool occuperLitSP(Executor& t, const QString& lit, const Row& valeurs) {
+  Row v = valeurs;
+  v.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  return t.update(QStringLiteral("admissionHopital"), v,
+                  QStringLiteral("code = ? AND idm = ? AND id_suc = ? AND codepatient = ?"),
+                  {lit, prefSP("idm"), prefSP("idsuc"), QStringLiteral("no")}) > 0;
+}
+
+const QString& litPrisSP() {
+  static const QString m = QStringLiteral("Ce lit n'est plus disponible.");
+  return m;
+}
+}  // namespace
+
+namespace soinsPatient {
+const QStringList& colonnesRecherche() {
+  static const QStringList c = {
+      QStringLiteral("motif_consultation"), QStringLiteral("antecedents"),
+      QStringLiteral("symptomes"),          QStringLiteral("examens_physique"),
+      QStringLiteral("examens_cliniques"),  QStringLiteral("diagnostic"),
+      QStringLiteral("traitement"),         QStringLiteral("examens_complementaires"),
+      QStringLiteral("observations")};
+  return c;
+}
+
+QStringList searchInDatabase(const QString& colonne, const QString& texte) {
+  if (!colonnesRecherche().contains(colonne))
+    throw ErreurMeruva(QStringLiteral("Colonne de recherche inconnue : ") + colonne);
+  if (texte.isEmpty()) return {};
+  QStringList valeurs;
+  for (const Row& l : DatabaseService::instance().rawQuery(
+           QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM consultations WHERE ") + colonne +
+               QStringLiteral(" LIKE ?"),
+           {QLatin1Char('%') + texte + QLatin1Char('%')}))
+    valeurs << l.value(QStringLiteral("v")).toString();
+  return valeurs;
+}
+
+QString statutPaiement(double cout, double paye) {
+  if (montants::centimes(paye) == 0) return QStringLiteral("Non Payé");
+  return montants::centimes(cout) <= montants::centimes(paye) ? QStringLiteral("Payé")
+                                                              : QStringLiteral("Incomplet");
+}
+
+QString entreeHistorique(const QDate& jour, const SaisieConsultation& s, double cout) {
+  return QStringLiteral("✦ Date : ") + jourSP(jour) + QStringLiteral(" ● Motif : ") + s.motif +
+         QStringLiteral(" ● Examens : ") + s.examensCliniques + QStringLiteral(" ● Diagnostic : ") +
+         s.diagnostic + QStringLiteral(" ● Traitement : ") + s.traitement +
+         QStringLiteral(" ● Examens complémentaires : ") + s.examensComplementaires +
+         QStringLiteral(" ● Observation: ") + s.observations + QStringLiteral(" ● Coût : ") +
+         montants::formatPlain(cout);
+}
+
+double lireMontant(const QString& texte) {
+  if (texte.trimmed().isEmpty()) return 0;
+  const std::optional<double> v = lecteurNombre::lire(texte);
+  if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
+  return *v;
+}
+
+int lireJours(const QString& texte) {
+  const std::optional<qint64> n = lecteurNombre::lireEntier(texte);
+  return n && *n >= 0 && *n < 100000 ? int(*n) : 0;
+}
+
+Rows medecins() {
+  return DatabaseService::instance().query(
+      QStringLiteral("medecins"),
+      {{}, QStringLiteral("idm = ? AND id_suc = ? AND status=0"), {prefSP("idm"), prefSP("idsuc")}});
+}
+
+Rows chambres() {
+  return DatabaseService::instance().query(
+      QStringLiteral("chambresHopital"),
+      {{}, QStringLiteral("idm = ? AND id_suc = ? AND status=0"), {prefSP("idm"), prefSP("idsuc")}});
+}
+
+Rows litsLibres(const QString& chambre) {
+  Requete q{{},
+            QStringLiteral("idm = ? AND id_suc = ? AND codepatient=? AND status=0 "),
+            {prefSP("idm"), prefSP("idsuc"), QStringLiteral("no")}};
+  if (!chambre.isEmpty()) {
+    q.where += QStringLiteral(" AND codechambre = ?");
+    q.whereArgs << chambre;
+  }
+  return DatabaseService::instance().query(QStringLiteral("admissionHopital"), q);
+}
+
+ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
+  if (s.motif.isEmpty() || s.diagnostic.isEmpty() || s.traitement.isEmpty())
+    throw RefusHopital(QStringLiteral("Veuillez remplir les champs obligatoires."));
+  ConsultationEnregistree r;
+  r.cout = lireMontant(s.cout);
+  r.paye = lireMontant(s.paye);
+  r.statut = statutPaiement(r.cout, r.paye);
+  const bool hospitalise = s.type == kHospitalise;
+  const int jours = hospitalise ? lireJours(s.jours) : 0;
+  const QDateTime moment = horloge::maintenant();
+  const QString aujourdhui = jourSP(moment.date());
+  const QString sortie = jourSP(moment.date().addDays(jours));
+  r.iu = identifiantHopital();
+  r.facture = QStringLiteral("FS") + r.iu;
+  const QString idm = prefSP("idm"), idSuc = prefSP("idsuc");
+  const QString client = s.nom + QLatin1Char(' ') + s.prenom;
+
+  const Row consultation{{QStringLiteral("id_patient"), s.iuPatient},
+                         {QStringLiteral("nom"), s.nom},
+                         {QStringLiteral("prenom"), s.prenom},
+                         {QStringLiteral("idm"), idm},
+                         {QStringLiteral("id_suc"), idSuc},
+                         {QStringLiteral("iu"), r.iu},
+                         {QStringLiteral("id_medecin"), s.idMedecin},
+                         {QStringLiteral("medecin"), s.medecin},
+                         {QStringLiteral("heure_prochain"), s.heureProchaine},
+                         {QStringLiteral("date_consultation"), aujourdhui},
+                         {QStringLiteral("motif_consultation"), s.motif},
+                         {QStringLiteral("antecedents"), s.antecedents},
+                         {QStringLiteral("symptomes"), s.symptomes},
+                         {QStringLiteral("examens_cliniques"), s.examensCliniques},
+                         {QStringLiteral("examens_physique"), s.examensPhysique},
+                         {QStringLiteral("diagnostic"), s.diagnostic},
+                         {QStringLiteral("traitement"), s.traitement},
+                         {QStringLiteral("examens_complementaires"), s.examensComplementaires},
+                         {QStringLiteral("type_consultation"), s.type},
+                         {QStringLiteral("cout_consultation"), r.cout},
+                         {QStringLiteral("montant_paye"), r.paye},
+                         {QStringLiteral("statut_paiement"), r.statut},
+                         {QStringLiteral("mode_paiement"), s.mode},
+                         {QStringLiteral("observations"), s.observations},
+                         {QStringLiteral("telephone"), s.telephone},
+                         {QStringLiteral("user"), prefSP("nom")},
+                         {QStringLiteral("iduser"), prefSP("email")},
+                         {QStringLiteral("prochaine_consultation"), s.dateProchaine},
+                         {QStringLiteral("etat"), QStringLiteral("no")}};
+
+  DatabaseService::instance().transaction([&](Executor& t) {
+    t.insert(QStringLiteral("consultations"), consultation, Conflit::Replace);
+    const QString cle = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
+    const Rows p =
+        t.query(QStringLiteral("patients"), {{QStringLiteral("historique")}, cle, {s.iuPatient, idm, idSuc}});
+    const QString ancien = p.isEmpty() ? QString() : p.first().value(QStringLiteral("historique")).toString();
+    const QString entree = entreeHistorique(moment.date(), s, r.cout);
+    Row patient{
+        {QStringLiteral("derniere_consultation"), r.iu},
+        {QStringLiteral("type"), s.type},
+        {QStringLiteral("total_paye"), r.paye},
+        {QStringLiteral("total_facture"), r.cout},
+        {QStringLiteral("historique"), ancien.isEmpty() ? entree : ancien + QStringLiteral("\n\n") + entree},
+        {QStringLiteral("etat"), QStringLiteral("no")}};
+    // Another type leaves the stay as it stands: an outpatient visit of an inpatient keeps his bed.
+    if (hospitalise) {
+      patient.insert(QStringLiteral("date_sortie"), sortie);
+      patient.insert(QStringLiteral("date_debut"), aujourdhui);
+      patient.insert(QStringLiteral("nbre_jours"), jours);
+      patient.insert(QStringLiteral("code_lit"), s.lit.isEmpty() ? QStringLiteral("no") : s.lit);
+      patient.insert(QStringLiteral("code_chambre"), s.chambre.isEmpty() ? QStringLiteral("no") : s.chambre);
+    }
+    if (hospitalise && !s.lit.isEmpty()) {
+      const QString sejour = identifiantHopital(QStringLiteral("UH"));
+      patient.insert(QStringLiteral("iu_hospital"), sejour);
+      if (!occuperLitSP(t, s.lit,
+                        {{QStringLiteral("codepatient"), s.iuPatient},
+                         {QStringLiteral("nompatient"), client},
+                         {QStringLiteral("date_debut"), aujourdhui},
+                         {QStringLiteral("nombrejour"), jours},
+                         {QStringLiteral("date_sortie"), sortie},
+                         {QStringLiteral("iu_hospital"), sejour}}))
+        throw RefusHopital(litPrisSP());
+    }
+    t.update(QStringLiteral("patients"), patient, cle, {s.iuPatient, idm, idSuc});
+    if (montants::centimes(r.paye) > 0) {
+      insererVenteSP(t, venteSP(r.iu, r.iu, r.facture, r.paye, client, s.mode, s.telephone, moment));
+      r.venteEcrite = true;
+    }
+  });
+  signalerSP({"consultations", "patients", "admissionHopital", "ventes"});
+  return r;
+}
+
+double dejaPaye(const QString& consultation) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT SUM(pv) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND "
+                     "id_produit = ?"),
+      {QStringLiteral("0"), prefSP("idm"), prefSP("idsuc"), consultation});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toDouble();
+}
+
+PaiementEnregistre payer(const SaisiePaiement& s) {
+  PaiementEnregistre r;
+  r.montant = lireMontant(s.montant);
+  if (montants::centimes(r.montant) <= 0) throw RefusHopital(QStringLiteral("Veuillez saisir le montant"));
+  const QDateTime moment = horloge::maintenant();
+  r.iu = identifiantHopital();
+  r.facture = QStringLiteral("FS") + r.iu;
+  const QString client = s.nom + QLatin1Char(' ') + s.prenom;
+  DatabaseService::instance().transaction([&](Executor& t) {
+    const Rows somme = t.rawQuery(
+        QStringLiteral("SELECT SUM(pv) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND "
+                       "id_produit = ?"),
+        {QStringLiteral("0"), prefSP("idm"), prefSP("idsuc"), s.consultation});
+    const double avant = somme.isEmpty() ? 0 : somme.first().value(QStringLiteral("count")).toDouble();
+    // What was paid before counts: two payments together may not pass the cost.
+    if (montants::centimes(avant) + montants::centimes(r.montant) > montants::centimes(s.cout))
+      throw RefusHopital(QStringLiteral("Le montant payé ne peut pas dépasser le coût de la consultation"));
+    r.totalPaye = montants::arrondi(avant + r.montant);
+    r.statut = montants::centimes(r.totalPaye) >= montants::centimes(s.cout) ? QStringLiteral("Payé")
+                                                                             : QStringLiteral("Incomplet");
+    insererVenteSP(t,
+                   venteSP(s.consultation, r.iu, r.facture, r.montant, client, s.mode, QVariant(), moment));
+    const int patient = t.update(
+        QStringLiteral("patients"),
+        {{QStringLiteral("total_paye"), r.totalPaye}, {QStringLiteral("etat"), QStringLiteral("no")}},
+        QStringLiteral("iu = ?"), {s.iuPatient});
+    const int consultation = t.update(QStringLiteral("consultations"),
+                                      {{QStringLiteral("montant_paye"), r.totalPaye},
+                                       {QStringLiteral("statut_paiement"), r.statut},
+                                       {QStringLiteral("etat"), QStringLiteral("no")}},
+                                      QStringLiteral("iu = ?"), {s.consultation});
+    if (patient == 0 || consultation == 0)
+      throw RefusHopital(QStringLiteral("Échec de la mise à jour du paiement"));
+  });
+  signalerSP({"ventes", "patients", "consultations"});
+  return r;
+}
+
+void admettre(const SaisieAdmission& s) {
+  const int jours = lireJours(s.jours);
+  if (s.chambre.isEmpty() || s.dateDebut.isEmpty() || s.lit.isEmpty())
+    throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
+  const QDate debut = QDate::fromString(s.dateDebut, QStringLiteral("yyyy-MM-dd"));
+  if (!debut.isValid()) throw RefusHopital(QStringLiteral("Tous les champs sont requis!"));
+  const QString sortie = jourSP(debut.addDays(jours));
+  const QString sejour = identifiantHopital(QStringLiteral("UH"));
+  DatabaseService::instance().transaction([&](Executor& t) {
+    const int patient = t.update(QStringLiteral("patients"),
+                                 {{QStringLiteral("code_chambre"), s.chambre},
+                                  {QStringLiteral("code_lit"), s.lit},
+                                  {QStringLiteral("nbre_jours"), jours},
+                                  {QStringLiteral("iu_hospital"), sejour},
+                                  {QStringLiteral("date_debut"), s.dateDebut},
+                                  {QStringLiteral("date_sortie"), sortie},
+                                  {QStringLiteral("etat"), QStringLiteral("no")}},
+                                 QStringLiteral("iu = ?"), {s.iuPatient});
+    const bool lit = occuperLitSP(t, s.lit,
+                                  {{QStringLiteral("codepatient"), s.iuPatient},
+                                   {QStringLiteral("nompatient"), s.nom + QLatin1Char(' ') + s.prenom},
+                                   {QStringLiteral("date_debut"), s.dateDebut},
+                                   {QStringLiteral("nombrejour"), jours},
+                                   {QStringLiteral("iu_hospital"), sejour},
+                                   {QStringLiteral("date_sortie"), sortie}});
+    if (patient == 0 || !lit) throw RefusHopital(litPrisSP());
+  });
+  signalerSP({"patients", "admissionHopital"});
+}
+
+void remettreRecu(const QString& facture, const QString& client, const QString& mode, const QString& iup) {
+  auto& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("facture"), facture);
+  p.setString(QStringLiteral("client"), client);
+  p.setString(QStringLiteral("modepai"), mode);
+  p.setString(QStringLiteral("iup"), iup);
+}
+
+void remettreFiche(const QString& consultation, const QString& client) {
+  auto& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("facture"), consultation);
+  p.setString(QStringLiteral("client"), client);
+}
+}  // namespace soinsPatient

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "core/erreur.h"
+#include "core/types.h"
+
+// What the patient register does for one patient without any widget: a consultation recorded, a
+// further payment on it, an admission to a bed. Each business event is one transaction.
+
+// A refusal of what was typed or chosen, shown as is (a database error gets "erreur : " first).
+class RefusHopital : public ErreurMeruva {
+ public:
+  using ErreurMeruva::ErreurMeruva;
+};
+
+// The consultation form's values, as typed.
+struct SaisieConsultation {
+  QString iuPatient, nom, prenom, telephone;
+  QString motif, antecedents, symptomes, examensPhysique, examensCliniques, diagnostic, traitement,
+      examensComplementaires, observations;
+  QString type = QStringLiteral("Ambulatoire");
+  QString chambre, lit, jours;
+  QString dateProchaine, heureProchaine;
+  QString cout, paye;
+  QString mode = QStringLiteral("Cash");
+  QString medecin, idMedecin;
+};
+
+struct ConsultationEnregistree {
+  QString iu;       // the consultation, its sale line's iu, barcode and id_produit
+  QString facture;  // "FS" + iu
+  double cout = 0;
+  double paye = 0;
+  QString statut;
+  bool venteEcrite = false;
+};
+
+struct SaisiePaiement {
+  QString nom, prenom, consultation, iuPatient;
+  double cout = 0;
+  QString montant;
+  QString mode = QStringLiteral("Cash");
+};
+
+struct PaiementEnregistre {
+  QString iu, facture;
+  double montant = 0;
+  double totalPaye = 0;
+  QString statut;
+};
+
+struct SaisieAdmission {
+  QString iuPatient, nom, prenom;
+  QString chambre, lit, jours, dateDebut;
+};
+
+namespace soinsPatient {
+inline const QString kHospitalise = QStringLiteral("Hospitalisé");
+
+// The nine clinical columns a suggestion may come from, in the form's order.
+const QStringList& colonnesRecherche();
+// Every stored value of the column that holds the text, any firm or branch, duplicates kept, in
+// the database's order; none for an empty text. A column off the list throws.
+QStringList searchInDatabase(const QString& colonne, const QString& texte);
+
+// "Non Payé", "Payé" or "Incomplet", compared in cents.
+QString statutPaiement(double cout, double paye);
+QString entreeHistorique(const QDate& jour, const SaisieConsultation& s, double cout);
+// An amount field: empty is 0, text that is no number is refused.
+double lireMontant(const QString& texte);
+// A number of days: 0 when empty or no whole number.
+int lireJours(const QString& texte);
+
+// The doctors, rooms and beds the pickers offer (firm and branch, "no" when missing; live rows).
+Rows medecins();
+Rows chambres();
+// Free beds, of the room when one is given.
+Rows litsLibres(const QString& chambre);
+
+// Writes the consultation, the patient's row, the bed when a hospitalised patient gets one, and
+// the sale line when something is paid, all or nothing. Throws RefusHopital for a mandatory field
+// left empty, an amount that is no number or a bed taken meanwhile.
+ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s);
+
+// The sum of the consultation's live sale lines.
+double dejaPaye(const QString& consultation);
+// One more sale line and the two totals. Throws RefusHopital when the amount is not above 0,
+// passes the cost with what was paid before, or the consultation or patient is gone.
+PaiementEnregistre payer(const SaisiePaiement& s);
+
+// Fills the bed with the patient, both rows in one go; throws RefusHopital when a field is
+// missing or the bed was taken since it was offered.
+void admettre(const SaisieAdmission& s);
+
+// The receipt hand-over read by the receipt screen and the consultation sheet.
+void remettreRecu(const QString& facture, const QString& client, const QString& mode, const QString& iup);
+void remettreFiche(const QString& consultation, const QString& client);
+}  // namespace soinsPatient

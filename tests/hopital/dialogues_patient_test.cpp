@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "secteurs/hopital/dialogues_patient.h"
+#include "secteurs/hopital/raccordement_hopital.h"
+#include "secteurs/hopital/soins_patient.h"
+#include "serveur_essai/endpoint_hopital.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "support/spool_impression.h"
+#include "ui/avis.h"
+#include "ui/erreur_champ.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QDialog* dialogueDPT(const QString& nom) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+// Light and dark pictures of a dialog, as it stands.
+void capturerDPT(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  // The veils of closed pickers go with their deferred deletion, which nested loops put off.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(100);
+    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(false);
+}
+
+int nombreDPT(const QString& table) {
+  return DatabaseService::instance()
+      .rawQuery("SELECT COUNT(*) AS n FROM " + table)
+      .value(0)
+      .value("n")
+      .toInt();
+}
+
+Row ligneDPT(const QString& table, const QString& where, const QVariantList& args) {
+  const Rows r = DatabaseService::instance().query(table, {{}, where, args});
+  return r.isEmpty() ? Row{} : r.first();
+}
+
+QString prefDPT(const char* cle) { return PreferencesStore::instance().texte(cle); }
+
+// The dialogs run as the register runs them, their end recorded.
+QCoro::Task<> payerDPT(QWidget* ecran, QString consultation, bool* fini) {
+  co_await patientsHopital::paiement(ecran, "Kabila", "Marie", consultation, "P1", 100, 40);
+  *fini = true;
+}
+QCoro::Task<> hospitaliserDPT(QWidget* ecran, std::optional<bool>* admis) {
+  *admis = co_await patientsHopital::hospitaliser(ecran, "Kabila", "Marie", "P1");
+}
+}  // namespace
+
+class DialoguesPatient : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    for (const auto& [cle, valeur] :
+         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
+          std::pair{"secteur", "HOPITAL"}, std::pair{"auto_sync_active", "non"}})
+      p.setString(cle, valeur);
+    raccorderHopital();
+    _spool = SpoolImpression::installer();
+    auto& db = DatabaseService::instance();
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"telephone", "0990"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"historique", ""}});
+    db.insert("medecins", {{"nom", "Mbala"},
+                           {"prenom", "Jean"},
+                           {"iu", "D1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"status", "0"}});
+    for (const char* code : {"C1", "C2"})
+      db.insert("chambresHopital", {{"code", code},
+                                    {"description", QString("Salle ") + code},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"},
+                                    {"tarif", 25},
+                                    {"status", "0"}});
+    for (const auto& [code, chambre, occupant] :
+         {std::tuple{"L1", "C1", "no"}, std::tuple{"L2", "C1", "P9"}, std::tuple{"L3", "C2", "no"}})
+      db.insert("admissionHopital", {{"code", code},
+                                     {"description", QString("Lit ") + code},
+                                     {"codechambre", chambre},
+                                     {"codepatient", occupant},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"},
+                                     {"status", "0"}});
+    theme::appliquer(false);
+    _nav = new Navigateur;
+    _nav->resize(430, 820);
+    _nav->show();
+    _nav->push("PatientsScreen");
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete _nav;
+    _spool.reset();
+    TestServeurEssai::TearDown();
+  }
+  QWidget* ecran() const { return _nav->courant(); }
+  static void cliquer(QWidget* d, const char* nom) {
+    QPushButton* b = d->findChild<QPushButton*>(nom);
+    ASSERT_TRUE(b) << nom;
+    b->click();
+  }
+  // A tap on a read-only field, then a line of the sheet it opens.
+  static void choisir(QDialog* d, const char* champ, const char* feuille, int ligne) {
+    QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([feuille] { return dialogueDPT(feuille) != nullptr; })) << feuille;
+    cliquer(dialogueDPT(feuille), ("choix" + std::to_string(ligne)).c_str());
+  }
+  static QStringList lignesFeuille(const char* feuille) {
+    QStringList l;
+    if (QDialog* f = dialogueDPT(feuille))
+      for (QPushButton* b : f->findChildren<QPushButton*>()) l << b->text();
+    return l;
+  }
+  bool recu(const QString& fichier) {
+    return attendreQue(
+        [&] { return hopital_essai::dernierEnvoi(serveurEssai(), fichier, "M1", "S1").has_value(); });
+  }
+  Navigateur* _nav = nullptr;
+  std::shared_ptr<SpoolImpression> _spool;
+};
+
+// The whole form through its widgets: notes with suggestions, the stay, the doctor, a first payment;
+// a second click while it saves writes nothing more; the receipt screen opens by name.
+TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
+  DatabaseService::instance().insert("consultations", {{"diagnostic", "Paludisme grave"}, {"idm", "M2"}});
+  EnregistreurSons sons;
+  QDialog* d = patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
+  ASSERT_TRUE(attendreQue([] { return dialogueDPT("dialogueConsultation") != nullptr; }));
+  const auto note = [d](const char* col) { return d->findChild<QPlainTextEdit*>(col); };
+  note("motif_consultation")->setPlainText("Fièvre");
+  note("diagnostic")->setPlainText("palu");
+  auto* suggestions = d->findChild<QListWidget*>("suggestions_diagnostic");
+  ASSERT_EQ(suggestions->count(), 1);
+  EXPECT_TRUE(suggestions->isVisible());
+  emit suggestions->itemClicked(suggestions->item(0));
+  EXPECT_EQ(note("diagnostic")->toPlainText(), "Paludisme grave");
+  EXPECT_FALSE(suggestions->isVisible());
+  note("traitement")->setPlainText("Coartem");
+  note("observations")->setPlainText("RAS");
+
+  auto* sejour = d->findChild<QWidget*>("blocSejour");
+  EXPECT_FALSE(sejour->isVisible());
+  d->findChild<QComboBox*>("typePatient")->setCurrentText("Hospitalisé");
+  EXPECT_TRUE(sejour->isVisible());
+  // A bed first, then a room: choosing the room empties the bed; then only its free beds show.
+  choisir(d, "lit", "feuilleLits", 1);
+  EXPECT_EQ(d->findChild<QLineEdit*>("lit")->text(), "L3");
+  choisir(d, "chambre", "feuilleChambres", 0);
+  EXPECT_EQ(d->findChild<QLineEdit*>("chambre")->text(), "C1");
+  EXPECT_EQ(d->findChild<QLineEdit*>("lit")->text(), "");
+  QTest::mouseClick(d->findChild<QLineEdit*>("lit"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleLits") != nullptr; }));
+  EXPECT_EQ(lignesFeuille("feuilleLits"), QStringList{"L1 - Lit L1"});
+  capturerDPT(dialogueDPT("feuilleLits"), "feuille_lits");
+  cliquer(dialogueDPT("feuilleLits"), "choix0");
+  choisir(d, "medecin", "feuilleMedecins", 0);
+  EXPECT_EQ(d->findChild<QLineEdit*>("medecin")->text(), "Mbala Jean");
+  EXPECT_EQ(d->findChild<QLineEdit*>("idMedecin")->text(), "D1");
+  d->findChild<QLineEdit*>("jours")->setText("3");
+  d->findChild<QLineEdit*>("cout")->setText("100");
+  d->findChild<QLineEdit*>("montantPaye")->setText("40");
+  d->findChild<QComboBox*>("modePaiement")->setCurrentText("Orange Money");
+  capturerDPT(d, "consultation");
+  if (!qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) {
+    QScrollBar* barre = d->findChild<QScrollArea*>()->verticalScrollBar();
+    barre->setValue(barre->maximum() * 2 / 3);
+    capturerDPT(d, "consultation_sejour");
+    QTest::mouseClick(d->findChild<QLineEdit*>("medecin"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleMedecins") != nullptr; }));
+    capturerDPT(dialogueDPT("feuilleMedecins"), "feuille_medecins");
+    dialogueDPT("feuilleMedecins")->reject();
+  }
+
+  auto* enregistrer = d->findChild<QPushButton*>("enregistrer");
+  enregistrer->click();
+  enregistrer->click();
+  ASSERT_TRUE(attendreQue([this] { return ecran()->objectName() == "ImprimerScreen"; }));
+  pomper(50);
+  EXPECT_EQ(nombreDPT("consultations"), 2);
+  EXPECT_EQ(nombreDPT("ventes"), 1);
+  const Row c = ligneDPT("consultations", "id_patient = ?", {"P1"});
+  EXPECT_EQ(c.value("medecin").toString(), "Mbala Jean");
+  EXPECT_EQ(c.value("statut_paiement").toString(), "Incomplet");
+  EXPECT_EQ(ligneDPT("admissionHopital", "code = 'L1'", {}).value("codepatient").toString(), "P1");
+  EXPECT_EQ(prefDPT("facture"), "FS" + c.value("iu").toString());
+  EXPECT_EQ(prefDPT("client"), "Kabila Marie");
+  EXPECT_EQ(prefDPT("modepai"), "Orange Money");
+  EXPECT_EQ(prefDPT("iup"), "P1");
+  EXPECT_EQ(sons.sons(), QStringList{sons::kLivechat});
+  EXPECT_TRUE(recu("sync_consultations.php"));
+  EXPECT_TRUE(recu("sync_patients.php"));
+  EXPECT_FALSE(dialogueDPT("dialogueConsultation"));
+}
+
+TEST_F(DialoguesPatient, ConsultationNonPayeeOuvreLaFicheEtUnSonRefuseNArretePas) {
+  QDialog* d = patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
+  cliquer(d, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "Veuillez remplir les champs obligatoires.");
+  EXPECT_EQ(nombreDPT("consultations"), 0);
+  for (const char* col : {"motif_consultation", "diagnostic", "traitement"})
+    d->findChild<QPlainTextEdit*>(col)->setPlainText("x");
+  d->findChild<QLineEdit*>("cout")->setText("cent");
+  d->findChild<QLineEdit*>("montantPaye")->setText("0");
+  cliquer(d, "enregistrer");
+  EXPECT_EQ(nombreDPT("consultations"), 0);
+  ASSERT_TRUE(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout")));
+  EXPECT_EQ(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout"))->text(),
+            lecteurNombre::messageInvalide());
+  EXPECT_FALSE(erreurChamp::etiquette(d->findChild<QLineEdit*>("montantPaye")));
+  EXPECT_TRUE(d->isVisible());
+  d->findChild<QLineEdit*>("cout")->setText("100");
+  cliquer(d, "enregistrer");
+  ASSERT_TRUE(attendreQue([this] { return ecran()->objectName() == "ImprimerConsultationScreen"; }));
+  const QString iu = ligneDPT("consultations", "id_patient = ?", {"P1"}).value("iu").toString();
+  EXPECT_EQ(prefDPT("facture"), iu);
+  ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
+
+  EnregistreurSons sons;
+  sons.refuser("pas de sortie audio");
+  patientsHopital::_playClickSound(ecran());
+  EXPECT_EQ(Avis::dernier(), "Erreur son : pas de sortie audio");
+}
+
+TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
+  SaisieConsultation s;
+  s.iuPatient = "P1";
+  s.nom = "Kabila";
+  s.prenom = "Marie";
+  s.motif = s.diagnostic = s.traitement = "x";
+  s.cout = "100";
+  s.paye = "40";
+  const QString consultation = soinsPatient::enregistrerConsultation(s).iu;
+  EnregistreurSons sons;
+  bool fini = false;
+  auto t = payerDPT(ecran(), consultation, &fini);
+  ASSERT_TRUE(attendreQue([] { return dialogueDPT("dialoguePaiement") != nullptr; }));
+  QDialog* d = dialogueDPT("dialoguePaiement");
+  EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 100.0");
+  EXPECT_EQ(d->findChild<QLabel*>("totalPaye")->text(), "Total Payé : 40.0");
+  EXPECT_EQ(d->findChild<QLabel*>("reste")->text(), "Reste : 60.0");
+  EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), "60.0");
+  d->findChild<QComboBox*>("modePaiement")->setCurrentText("Orange Money");
+  capturerDPT(d, "paiement");
+  d->findChild<QLineEdit*>("montant")->setText("61");
+  cliquer(d, "confirmer");
+  EXPECT_EQ(Avis::dernier(), "Le montant payé ne peut pas dépasser le coût de la consultation");
+  EXPECT_EQ(nombreDPT("ventes"), 1);
+  d->findChild<QLineEdit*>("montant")->setText("60.0");
+  cliquer(d, "confirmer");
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(ecran()->objectName(), "ImprimerScreen");
+  EXPECT_EQ(nombreDPT("ventes"), 2);
+  EXPECT_EQ(ligneDPT("consultations", "iu = ?", {consultation}).value("statut_paiement").toString(), "Payé");
+  EXPECT_EQ(prefDPT("modepai"), "Orange Money");
+  EXPECT_TRUE(prefDPT("facture").startsWith("FS"));
+  EXPECT_EQ(sons.sons(), QStringList{sons::kLivechat});
+  EXPECT_TRUE(recu("sync_consultations.php"));
+}
+
+TEST_F(DialoguesPatient, AdmissionParLesPickersEtLesDeuxEnvois) {
+  horloge::fixer(QDateTime(QDate(2025, 1, 30), QTime(10, 0, 0)));
+  std::optional<bool> admis;
+  auto t = hospitaliserDPT(ecran(), &admis);
+  ASSERT_TRUE(attendreQue([] { return dialogueDPT("dialogueHospitaliser") != nullptr; }));
+  QDialog* d = dialogueDPT("dialogueHospitaliser");
+  QTest::mouseClick(d->findChild<QLineEdit*>("chambre"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleChambres") != nullptr; }));
+  EXPECT_EQ(lignesFeuille("feuilleChambres"),
+            (QStringList{"C1 - Salle C1 (25.0/jr)", "C2 - Salle C2 (25.0/jr)"}));
+  capturerDPT(dialogueDPT("feuilleChambres"), "feuille_chambres");
+  cliquer(dialogueDPT("feuilleChambres"), "choix0");
+  choisir(d, "lit", "feuilleLits", 0);
+  d->findChild<QLineEdit*>("jours")->setText("3");
+  cliquer(d, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
+  QTest::mouseClick(d->findChild<QLineEdit*>("dateDebut"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([] { return dialogueDPT("selecteurDate") != nullptr; }));
+  cliquer(dialogueDPT("selecteurDate"), "okDate");
+  ASSERT_TRUE(attendreQue([d] { return d->findChild<QLineEdit*>("dateDebut")->text() == "2025-01-30"; }));
+  capturerDPT(d, "hospitaliser");
+  cliquer(d, "enregistrer");
+  ASSERT_TRUE(attendreQue([&] { return admis.has_value(); }));
+  EXPECT_TRUE(*admis);
+  EXPECT_EQ(Avis::dernier(), "✅ Patient(e) hospitalisé(e) avec succès");
+  EXPECT_EQ(ligneDPT("patients", "iu = 'P1'", {}).value("date_sortie").toString(), "2025-02-02");
+  EXPECT_EQ(ligneDPT("admissionHopital", "code = 'L1'", {}).value("codepatient").toString(), "P1");
+  EXPECT_TRUE(recu("sync_patients.php"));
+  EXPECT_TRUE(recu("sync_admissions_hopital.php"));
+}
+
+TEST_F(DialoguesPatient, SansChambreNiMedecinLesAvisLeDisent) {
+  DatabaseService::instance().execute("UPDATE chambresHopital SET status = '1'");
+  DatabaseService::instance().execute("UPDATE medecins SET status = '1'");
+  DatabaseService::instance().execute("UPDATE admissionHopital SET codepatient = 'P8'");
+  QDialog* d = patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
+  d->findChild<QComboBox*>("typePatient")->setCurrentText("Hospitalisé");
+  for (const auto& [champ, avis] :
+       {std::pair{"chambre", "Aucune chambre disponible."}, std::pair{"lit", "Aucun lit disponible."},
+        std::pair{"medecin", "Aucun médecin disponible."}}) {
+    QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
+    EXPECT_EQ(Avis::dernier(), avis);
+  }
+  EXPECT_FALSE(dialogueDPT("feuilleChambres"));
+}

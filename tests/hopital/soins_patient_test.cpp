@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "secteurs/hopital/soins_patient.h"
+#include "support/fixtures.h"
+
+namespace {
+Row ligneSPT(const QString& table, const QString& where, const QVariantList& args) {
+  const Rows r = DatabaseService::instance().query(table, {{}, where, args});
+  return r.isEmpty() ? Row{} : r.first();
+}
+int nombreSPT(const QString& table) {
+  return DatabaseService::instance()
+      .rawQuery("SELECT COUNT(*) AS n FROM " + table)
+      .value(0)
+      .value("n")
+      .toInt();
+}
+QString refusSPT(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RefusHopital& e) {
+    return e.message();
+  }
+  return {};
+}
+}  // namespace
+
+// One clinic: a patient, two rooms, a free bed and an occupied one in the first, a free bed in the
+// second, and a bed of another branch.
+class SoinsPatientTest : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("nom", "Agent");
+    p.setString("email", "agent@x.cd");
+    p.setString("auto_sync_active", "non");
+    horloge::fixer(QDateTime(QDate(2025, 1, 30), QTime(10, 0, 0)));
+    auto& db = DatabaseService::instance();
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"telephone", "0990"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"historique", ""}});
+    for (const auto& [code, desc] : {std::pair{"C1", "Salle A"}, std::pair{"C2", "Salle B"}})
+      db.insert("chambresHopital", {{"code", code},
+                                    {"description", desc},
+                                    {"idm", "M1"},
+                                    {"id_suc", "S1"},
+                                    {"tarif", 25},
+                                    {"status", "0"}});
+    for (const auto& [code, chambre, occupant, suc] :
+         {std::tuple{"L1", "C1", "no", "S1"}, std::tuple{"L2", "C1", "P9", "S1"},
+          std::tuple{"L3", "C2", "no", "S1"}, std::tuple{"L4", "C1", "no", "S2"}})
+      db.insert("admissionHopital", {{"code", code},
+                                     {"description", QString("Lit ") + code},
+                                     {"codechambre", chambre},
+                                     {"codepatient", occupant},
+                                     {"idm", "M1"},
+                                     {"id_suc", suc},
+                                     {"status", "0"}});
+  }
+  void TearDown() override {
+    horloge::reinitialiser();
+    TestDonnees::TearDown();
+  }
+  static SaisieConsultation saisie(const QString& cout, const QString& paye) {
+    SaisieConsultation s;
+    s.iuPatient = "P1";
+    s.nom = "Kabila";
+    s.prenom = "Marie";
+    s.telephone = "0990";
+    s.motif = "Fièvre";
+    s.diagnostic = "Paludisme";
+    s.traitement = "Coartem";
+    s.examensCliniques = "GE+";
+    s.observations = "RAS";
+    s.cout = cout;
+    s.paye = paye;
+    return s;
+  }
+  static Row patient() { return ligneSPT("patients", "iu = ?", {"P1"}); }
+  static Row lit(const QString& code) {
+    return ligneSPT("admissionHopital", "code = ? AND id_suc = 'S1'", {code});
+  }
+};
+
+// The payment status, the totals of the last consultation, and a sale line only when something is paid;
+// a decimal comma is read.
+TEST_F(SoinsPatientTest, StatutTotauxEtLigneDeVenteSelonLeMontantPaye) {
+  const struct {
+    const char* cout;
+    const char* paye;
+    const char* statut;
+    double c, p;
+    bool vente;
+  } cas[] = {{"100", "0", "Non Payé", 100, 0, false},      {"100", "", "Non Payé", 100, 0, false},
+             {"100", "40", "Incomplet", 100, 40, true},    {"100", "100", "Payé", 100, 100, true},
+             {"100", "150", "Payé", 100, 150, true},       {"100,5", "100.50", "Payé", 100.5, 100.5, true},
+             {"0.3", "0.29", "Incomplet", 0.3, 0.29, true}};
+  int ventes = 0;
+  for (const auto& k : cas) {
+    SCOPED_TRACE(std::string(k.cout) + " / " + k.paye);
+    const ConsultationEnregistree r = soinsPatient::enregistrerConsultation(saisie(k.cout, k.paye));
+    EXPECT_EQ(r.statut, k.statut);
+    EXPECT_EQ(r.venteEcrite, k.vente);
+    const Row c = ligneSPT("consultations", "iu = ?", {r.iu});
+    EXPECT_EQ(c.value("statut_paiement").toString(), k.statut);
+    EXPECT_DOUBLE_EQ(c.value("cout_consultation").toDouble(), k.c);
+    EXPECT_DOUBLE_EQ(c.value("montant_paye").toDouble(), k.p);
+    EXPECT_EQ(c.value("catego").toString(), "no");
+    EXPECT_EQ(c.value("status").toString(), "0");
+    EXPECT_EQ(c.value("user").toString(), "Agent");
+    EXPECT_EQ(c.value("iduser").toString(), "agent@x.cd");
+    const Row p = patient();
+    EXPECT_DOUBLE_EQ(p.value("total_facture").toDouble(), k.c);
+    EXPECT_DOUBLE_EQ(p.value("total_paye").toDouble(), k.p);
+    EXPECT_EQ(p.value("derniere_consultation").toString(), r.iu);
+    if (k.vente) ++ventes;
+    EXPECT_EQ(nombreSPT("ventes"), ventes);
+  }
+}
+
+TEST_F(SoinsPatientTest, LaLigneDeVentePorteLaConsultationEtLaFacture) {
+  SaisieConsultation s = saisie("100", "40");
+  s.mode = "Orange Money";
+  const ConsultationEnregistree r = soinsPatient::enregistrerConsultation(s);
+  EXPECT_TRUE(r.iu.startsWith("20250130100000"));
+  EXPECT_EQ(r.facture, "FS" + r.iu);
+  const Row v = ligneSPT("ventes", "iu = ?", {r.iu});
+  const QList<std::pair<const char*, QVariant>> attendus = {
+      {"produit", "Consultation"},
+      {"id_produit", r.iu},
+      {"barcode", r.iu},
+      {"facture", r.facture},
+      {"qte", 1},
+      {"pv", 40},
+      {"tot_pv", 40},
+      {"pa", 0},
+      {"tot_pa", 0},
+      {"mois", "01"},
+      {"annee", "2025"},
+      {"id_categorie", "CONSULTATION"},
+      {"nature", "CONSULTATION"},
+      {"operation", "Sortie"},
+      {"client", "Kabila Marie"},
+      {"tel_client", "0990"},
+      {"mode_paiement", "Orange Money"},
+      {"date_operation", "2025-01-30"},
+      {"user", "Agent"},
+      {"id_user", "agent@x.cd"},
+      {"idm", "M1"},
+      {"id_suc", "S1"},
+      {"status", "0"},
+      {"remise", 0},
+  };
+  for (const auto& [col, val] : attendus) EXPECT_EQ(v.value(col).toString(), val.toString()) << col;
+  EXPECT_EQ(ligneSPT("consultations", "iu = ?", {r.iu}).value("mode_paiement").toString(), "Orange Money");
+  // Two saves within the same second still get their own identifiers.
+  EXPECT_NE(soinsPatient::enregistrerConsultation(s).iu, r.iu);
+}
+
+TEST_F(SoinsPatientTest, LHistoriqueAjouteUneEntreeApresUneLigneVide) {
+  const QString entree =
+      "✦ Date : 2025-01-30 ● Motif : Fièvre ● Examens : GE+ ● Diagnostic : Paludisme ● Traitement : Coartem "
+      "● Examens complémentaires :  ● Observation: RAS ● Coût : 15000.0";
+  soinsPatient::enregistrerConsultation(saisie("15000", "0"));
+  EXPECT_EQ(patient().value("historique").toString(), entree);
+  soinsPatient::enregistrerConsultation(saisie("15000", "0"));
+  EXPECT_EQ(patient().value("historique").toString(), entree + "\n\n" + entree);
+}
+
+// A failing write in the middle leaves nothing behind, not even the consultation written first.
+TEST_F(SoinsPatientTest, UneErreurForceeNeLaisseAucuneLigne) {
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'panne'); END");
+  EXPECT_THROW(soinsPatient::enregistrerConsultation(saisie("100", "40")), std::exception);
+  EXPECT_EQ(nombreSPT("consultations"), 0);
+  EXPECT_EQ(patient().value("derniere_consultation").toString(), "no");
+  EXPECT_EQ(patient().value("historique").toString(), "");
+}
+
+TEST_F(SoinsPatientTest, ChampsObligatoiresEtMontantIllisibleRefusesSansEcrire) {
+  SaisieConsultation s = saisie("100", "0");
+  s.diagnostic.clear();
+  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }),
+            "Veuillez remplir les champs obligatoires.");
+  s = saisie("100", "0");
+  s.traitement.clear();
+  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }),
+            "Veuillez remplir les champs obligatoires.");
+  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(saisie("cent", "0")); }),
+            lecteurNombre::messageInvalide());
+  EXPECT_EQ(nombreSPT("consultations"), 0);
+  // Blanks count as text.
+  s = saisie("100", "0");
+  s.motif = " ";
+  EXPECT_NO_THROW(soinsPatient::enregistrerConsultation(s));
+}
+
+// Room, bed and days count only for an inpatient; a bed taken meanwhile undoes the whole save.
+TEST_F(SoinsPatientTest, LesReglesDuSejour) {
+  SaisieConsultation s = saisie("100", "0");
+  s.type = "Hospitalisé";
+  s.chambre = "C1";
+  s.lit = "L1";
+  s.jours = "3";
+  soinsPatient::enregistrerConsultation(s);
+  Row p = patient();
+  EXPECT_EQ(p.value("code_chambre").toString(), "C1");
+  EXPECT_EQ(p.value("code_lit").toString(), "L1");
+  EXPECT_EQ(p.value("nbre_jours").toInt(), 3);
+  EXPECT_EQ(p.value("date_debut").toString(), "2025-01-30");
+  EXPECT_EQ(p.value("date_sortie").toString(), "2025-02-02");
+  const QString sejour = p.value("iu_hospital").toString();
+  EXPECT_TRUE(sejour.startsWith("UH20250130100000")) << sejour.toStdString();
+  const Row l = lit("L1");
+  EXPECT_EQ(l.value("codepatient").toString(), "P1");
+  EXPECT_EQ(l.value("nompatient").toString(), "Kabila Marie");
+  EXPECT_EQ(l.value("nombrejour").toInt(), 3);
+  EXPECT_EQ(l.value("date_debut").toString(), "2025-01-30");
+  EXPECT_EQ(l.value("date_sortie").toString(), "2025-02-02");
+  EXPECT_EQ(l.value("iu_hospital").toString(), sejour);
+
+  // Set back to outpatient with the hidden fields still filled: the stay and the beds stay as they are.
+  s.type = "Ambulatoire";
+  s.lit = "L3";
+  s.jours = "9";
+  soinsPatient::enregistrerConsultation(s);
+  p = patient();
+  EXPECT_EQ(p.value("type").toString(), "Ambulatoire");
+  EXPECT_EQ(p.value("code_lit").toString(), "L1");
+  EXPECT_EQ(p.value("nbre_jours").toInt(), 3);
+  EXPECT_EQ(p.value("date_sortie").toString(), "2025-02-02");
+  EXPECT_EQ(lit("L3").value("codepatient").toString(), "no");
+
+  s.type = "Hospitalisé";
+  s.lit = "L2";
+  const QString derniere = p.value("derniere_consultation").toString();
+  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }), "Ce lit n'est plus disponible.");
+  EXPECT_EQ(patient().value("derniere_consultation").toString(), derniere);
+  EXPECT_EQ(lit("L2").value("codepatient").toString(), "P9");
+  EXPECT_EQ(nombreSPT("consultations"), 2);
+
+  // No days or no whole number: 0 and today.
+  s.lit = "L3";
+  s.jours = "deux";
+  soinsPatient::enregistrerConsultation(s);
+  EXPECT_EQ(patient().value("nbre_jours").toInt(), 0);
+  EXPECT_EQ(lit("L3").value("date_sortie").toString(), "2025-01-30");
+}
+
+TEST_F(SoinsPatientTest, SuggestionsDeToutesLesEntreprisesEtColonnesPermises) {
+  auto& db = DatabaseService::instance();
+  for (const auto& [motif, idm] : {std::pair{"Palpitations", "M1"}, std::pair{"palpitations", "M2"},
+                                   std::pair{"Palpitations", "M3"}, std::pair{"Toux", "M1"}})
+    db.insert("consultations", {{"motif_consultation", motif}, {"idm", idm}, {"status", "1"}});
+  EXPECT_EQ(soinsPatient::searchInDatabase("motif_consultation", "pal"),
+            (QStringList{"Palpitations", "palpitations", "Palpitations"}));
+  EXPECT_TRUE(soinsPatient::searchInDatabase("motif_consultation", "").isEmpty());
+  EXPECT_EQ(soinsPatient::colonnesRecherche().size(), 9);
+  EXPECT_THROW(soinsPatient::searchInDatabase("nom", "a"), ErreurMeruva);
+  EXPECT_THROW(soinsPatient::searchInDatabase("motif_consultation) OR 1=1 --", "a"), ErreurMeruva);
+}
+
+TEST_F(SoinsPatientTest, LesPickersOffrentLesLitsLibresDeLaChambre) {
+  const auto codes = [](const Rows& r) {
+    QStringList c;
+    for (const Row& l : r) c << l.value("code").toString();
+    return c;
+  };
+  EXPECT_EQ(codes(soinsPatient::litsLibres("C1")), QStringList{"L1"});
+  EXPECT_EQ(codes(soinsPatient::litsLibres("")), (QStringList{"L1", "L3"}));
+  EXPECT_EQ(codes(soinsPatient::chambres()), (QStringList{"C1", "C2"}));
+}
+
+// Earlier payments count against the cost; the bound and the status are compared in cents.
+TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
+  const struct {
+    const char* cout;
+    const char* avant;
+    const char* montant;
+    const char* refus;  // empty when accepted
+    const char* statut;
+    double total;
+  } cas[] = {
+      {"100", "40", "60", "", "Payé", 100},
+      {"100", "40", "20", "", "Incomplet", 60},
+      {"100", "40", "100", "Le montant payé ne peut pas dépasser le coût de la consultation", "", 0},
+      {"100", "0", "150", "Le montant payé ne peut pas dépasser le coût de la consultation", "", 0},
+      {"0.3", "0.1", "0.2", "", "Payé", 0.3},
+      {"0.8", "0.7", "0.1", "", "Payé", 0.8},
+      {"100", "40", "0", "Veuillez saisir le montant", "", 0},
+      {"100", "40", "-5", "Veuillez saisir le montant", "", 0},
+      {"100", "40", "", "Veuillez saisir le montant", "", 0},
+  };
+  for (const auto& k : cas) {
+    SCOPED_TRACE(std::string(k.cout) + " " + k.avant + " " + k.montant);
+    const ConsultationEnregistree c = soinsPatient::enregistrerConsultation(saisie(k.cout, k.avant));
+    EXPECT_DOUBLE_EQ(soinsPatient::dejaPaye(c.iu), c.paye);
+    const int ventes = nombreSPT("ventes");
+    SaisiePaiement s{"Kabila", "Marie", c.iu, "P1", c.cout, k.montant, "Orange Money"};
+    if (*k.refus) {
+      EXPECT_EQ(refusSPT([&] { soinsPatient::payer(s); }), k.refus);
+      EXPECT_EQ(nombreSPT("ventes"), ventes);
+      continue;
+    }
+    const PaiementEnregistre r = soinsPatient::payer(s);
+    EXPECT_EQ(r.statut, k.statut);
+    EXPECT_DOUBLE_EQ(r.totalPaye, k.total);
+    EXPECT_EQ(r.facture, "FS" + r.iu);
+    EXPECT_NE(r.iu, c.iu);
+    const Row v = ligneSPT("ventes", "iu = ?", {r.iu});
+    EXPECT_EQ(v.value("id_produit").toString(), c.iu);
+    EXPECT_EQ(v.value("mode_paiement").toString(), "Orange Money");
+    EXPECT_TRUE(v.value("tel_client").isNull());
+    EXPECT_EQ(lecteurNombre::lire(v.value("pv").toString()), lecteurNombre::lire(k.montant));
+    EXPECT_DOUBLE_EQ(patient().value("total_paye").toDouble(), k.total);
+    const Row cons = ligneSPT("consultations", "iu = ?", {c.iu});
+    EXPECT_DOUBLE_EQ(cons.value("montant_paye").toDouble(), k.total);
+    EXPECT_EQ(cons.value("statut_paiement").toString(), k.statut);
+  }
+}
+
+TEST_F(SoinsPatientTest, UnPaiementSansConsultationNeLaisseRien) {
+  SaisiePaiement s{"Kabila", "Marie", "inconnue", "P1", 100, "10", "Cash"};
+  EXPECT_EQ(refusSPT([&] { soinsPatient::payer(s); }), "Échec de la mise à jour du paiement");
+  EXPECT_EQ(nombreSPT("ventes"), 0);
+  EXPECT_DOUBLE_EQ(patient().value("total_paye").toDouble(), 0);
+}
+
+TEST_F(SoinsPatientTest, AdmissionDesDeuxLignesOuRien) {
+  EXPECT_EQ(refusSPT([] {
+              soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "3", ""});
+            }),
+            "Tous les champs sont requis!");
+  EXPECT_EQ(refusSPT([] {
+              soinsPatient::admettre({"P1", "Kabila", "Marie", "", "L1", "3", "2025-01-30"});
+            }),
+            "Tous les champs sont requis!");
+  // A bed taken since it was offered, or a patient gone: neither row changes.
+  EXPECT_EQ(refusSPT([] {
+              soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L2", "3", "2025-01-30"});
+            }),
+            "Ce lit n'est plus disponible.");
+  EXPECT_EQ(patient().value("code_lit").toString(), "no");
+  EXPECT_EQ(refusSPT([] {
+              soinsPatient::admettre({"P404", "X", "Y", "C1", "L1", "3", "2025-01-30"});
+            }),
+            "Ce lit n'est plus disponible.");
+  EXPECT_EQ(lit("L1").value("codepatient").toString(), "no");
+
+  // The exit counts from the chosen start, in both rows.
+  soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "3", "2025-01-30"});
+  const Row p = patient(), l = lit("L1");
+  EXPECT_EQ(p.value("code_chambre").toString(), "C1");
+  EXPECT_EQ(p.value("code_lit").toString(), "L1");
+  EXPECT_EQ(p.value("nbre_jours").toInt(), 3);
+  EXPECT_EQ(p.value("date_debut").toString(), "2025-01-30");
+  EXPECT_EQ(p.value("date_sortie").toString(), "2025-02-02");
+  EXPECT_EQ(p.value("etat").toString(), "no");
+  EXPECT_TRUE(p.value("iu_hospital").toString().startsWith("UH"));
+  EXPECT_EQ(l.value("iu_hospital").toString(), p.value("iu_hospital").toString());
+  EXPECT_EQ(l.value("codepatient").toString(), "P1");
+  EXPECT_EQ(l.value("nompatient").toString(), "Kabila Marie");
+  EXPECT_EQ(l.value("date_sortie").toString(), "2025-02-02");
+  EXPECT_EQ(l.value("nombrejour").toInt(), 3);
+  EXPECT_EQ(soinsPatient::litsLibres("C1").size(), 0);
+}
