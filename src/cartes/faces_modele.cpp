@@ -162,13 +162,11 @@ void voileEcranModele(QPainter& p, const QRectF& carte, QRgb bas, QRgb haut) {
 
 // The PDF scrim: a gradient laid at 42 % over the whole page, plain backgrounds included.
 void pdfScrim(QPainter& p, const QRectF& page, bool lightText) {
+  // The PDF writer drops the painter's opacity on gradients: the 42 % goes into the colours.
   QLinearGradient g(page.bottomLeft(), page.topLeft());
-  g.setColorAt(0, lightText ? QColor(Qt::black) : QColor(Qt::white));
-  g.setColorAt(1, lightText ? QColor::fromRgbF(0.2f, 0.2f, 0.2f) : QColor::fromRgbF(0.88f, 0.88f, 0.88f));
-  p.save();
-  p.setOpacity(0.42);
+  g.setColorAt(0, lightText ? QColor::fromRgbF(0, 0, 0, 0.42f) : QColor::fromRgbF(1, 1, 1, 0.42f));
+  g.setColorAt(1, lightText ? QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.42f) : QColor::fromRgbF(0.88f, 0.88f, 0.88f, 0.42f));
   p.fillRect(page, g);
-  p.restore();
 }
 
 void clipCoinsModele(QPainter& p, const QRectF& carte, bool pdf) {
