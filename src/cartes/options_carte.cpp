@@ -296,10 +296,13 @@ QByteArray pdfPreset(const DonneesCarte& d, int model, int palette, const Preset
 
 QCoro::Task<> genererPdf(QPointer<QWidget> ecran, DemandePdfCarte demande, DireCarte dire) {
   try {
-    const QByteArray photo = co_await octetsPhoto(demande.titulaire, demande.photoChoisie);
     const ProfilCarte& profil = ProfilCarte::de(demande.genre);
     DonneesCarte d = profil.donnees(demande.titulaire, demande.contexte);
-    if (d.avecPhoto) d.photo = QImage::fromData(photo);
+    // A switched-off photo is not even read.
+    if (d.avecPhoto) {
+      const QByteArray photo = co_await octetsPhoto(demande.titulaire, demande.photoChoisie);
+      d.photo = QImage::fromData(photo);
+    }
     d.logo = QImage::fromData(octetsFichier(fileOrNull(demande.logo)));
     const QByteArray pdf = pdfPreset(d, demande.model, demande.palette, demande.tweak);
     if (!ecran) co_return;

@@ -99,7 +99,10 @@ QCoro::Task<> genererPdfCustom(QPointer<QWidget> ecran, DemandePdfCarte demande,
   try {
     const ProfilCarte& profil = ProfilCarte::de(demande.genre);
     DonneesCarte d = profil.donnees(demande.titulaire, demande.contexte);
-    if (d.avecPhoto) d.photo = QImage::fromData(co_await octetsPhoto(demande.titulaire, demande.photoChoisie));
+    if (d.avecPhoto) {
+      const QByteArray photo = co_await octetsPhoto(demande.titulaire, demande.photoChoisie);
+      d.photo = QImage::fromData(photo);
+    }
     d.logo = QImage::fromData(octetsFichier(fileOrNull(demande.logo)));
     const RessourcesModele r = RessourcesModele::charger(modele);
     const QByteArray pdf = pdfModele(d, modele, r);
@@ -159,8 +162,12 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
       DonneesCarte d = profil.donnees(titulaire, contexte);
       // A switched-off photo is not even read.
       QByteArray photo;
-      if (d.avecPhoto)
-        photo = co_await octetsPhoto(titulaire, titulaire == base.titulaire ? base.photoChoisie : QString());
+      if (d.avecPhoto) {
+        // Named first: a temporary in an awaited expression is not safe with every compiler.
+        QString choisie;
+        if (titulaire == base.titulaire) choisie = base.photoChoisie;
+        photo = co_await octetsPhoto(titulaire, choisie);
+      }
       d.logo = logo;
       // One image per picture, so that each document holds it once.
       d.photo = QImage::fromData(photo);
