@@ -456,6 +456,18 @@ QImage imageFond(const QString& chemin) {
   return image;
 }
 
+PageCarte customRecto(DonneesCarte d, CustomTemplate t) {
+  return [d = std::move(d), t = std::move(t)](QPainter& p, const QRectF& r) {
+    dessinerRectoModele(p, r, d, t, imageFond(t.rectoBg), policesEcran(t), false);
+  };
+}
+
+PageCarte customVerso(DonneesCarte d, CustomTemplate t) {
+  return [d = std::move(d), t = std::move(t)](QPainter& p, const QRectF& r) {
+    dessinerVersoModele(p, r, d, t, imageFond(t.versoBg), policesEcran(t), false);
+  };
+}
+
 RessourcesModele RessourcesModele::charger(const CustomTemplate& t) {
   RessourcesModele r;
   r.theme = pdfFontTheme(t.font);

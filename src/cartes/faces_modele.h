@@ -54,6 +54,10 @@ void dessinerVersoModele(QPainter& p, const QRectF& carte, const DonneesCarte& d
 // The last few are kept for the previews' repaints, each until its file changes.
 QImage imageFond(const QString& chemin);
 
+// The screen faces of the previews: the template's font and pictures looked up at each paint.
+PageCarte customRecto(DonneesCarte d, CustomTemplate t);
+PageCarte customVerso(DonneesCarte d, CustomTemplate t);
+
 // The pictures and font of a template's PDF, read once per document (once per run in bulk).
 struct RessourcesModele {
   QImage fondRecto;

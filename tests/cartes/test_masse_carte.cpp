@@ -15,6 +15,7 @@
 #include "impression/aide_pdf.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "support/spool_impression.h"
+#include "ui/theme.h"
 
 namespace {
 QCoro::Task<> finirMasseCarte(QCoro::Task<> tache, bool* fini) {
@@ -182,6 +183,11 @@ TEST_F(MasseCarte, AnnulerPendantLesListesOuPendantLaDeuxiemeCarte) {
     QDialog* d = dialogue("ProgressionCartes");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->findChild<QLabel*>("progression")->text(), "Préparation…");
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      capturer(d->grab().toImage(), sombre ? "progression_cartes_sombre" : "progression_cartes_clair");
+    }
+    theme::appliquer(false);
     cliquer("ProgressionCartes", "annuler");
     ASSERT_TRUE(attendreQue([&] { return fini; }));
     EXPECT_EQ(messages, QStringList{"Génération annulée (0 carte(s))."});

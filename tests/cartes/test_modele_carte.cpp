@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include "cartes/apercus_carte.h"
 #include "cartes/faces_modele.h"
 #include "cartes_essai.h"
 #include "core/sector_terms.h"
@@ -13,6 +14,7 @@
 #include "impression/aide_pdf.h"
 #include "support/dossier_build.h"
 #include "support/fixtures.h"
+#include "ui/theme.h"
 
 namespace {
 // pdffonts' table: one line per font, "name type encoding emb sub uni object ID".
@@ -285,5 +287,78 @@ TEST_F(ModeleCarte, UnFichierDePoliceManquantDonneLiberationSans) {
   EXPECT_TRUE(polices.contains("Lato-Regular")) << polices.toStdString();
   EXPECT_TRUE(polices.contains("LiberationSans-Bold")) << polices.toStdString();
   EXPECT_FALSE(polices.contains("Lato-Bold"));
+}
+TEST_F(ModeleCarte, CapturesDeDouzeModeles) {
+  const QString captures = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (captures.isEmpty()) GTEST_SKIP() << "MERUVA_CAPTURES absent";
+  QImage photo(300, 360, QImage::Format_RGB32);
+  photo.fill(QColor(120, 90, 70));
+  {
+    QPainter p(&photo);
+    p.setBrush(QColor(240, 200, 170));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(90, 60, 120, 150));
+    p.drawRoundedRect(QRectF(40, 230, 220, 160), 60, 60);
+  }
+  QImage logo(64, 64, QImage::Format_RGB32);
+  logo.fill(QColor(0, 120, 200));
+  const auto degrade = [&](const QString& nom, QColor a, QColor b) {
+    QImage im(1100, 694, QImage::Format_RGB32);
+    QPainter p(&im);
+    QLinearGradient g(0, 0, 1100, 694);
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(im.rect(), g);
+    p.setPen(QPen(QColor(255, 255, 255, 60), 18));
+    for (int i = -700; i < 1100; i += 90) p.drawLine(i, 694, i + 694, 0);
+    p.end();
+    const QString chemin = dossier() + "/" + nom;
+    im.save(chemin, "JPG");
+    return chemin;
+  };
+  const QString clair = degrade("clair.jpg", QColor(250, 240, 220), QColor(200, 225, 245));
+  const QString sombre = degrade("sombre.jpg", QColor(20, 30, 70), QColor(90, 20, 60));
+  struct Cas {
+    const char* nom;
+    std::function<void(CustomTemplate&)> regler;
+  };
+  const QList<Cas> cas{
+      {"neuf", [](CustomTemplate&) {}},
+      {"texte_clair", [](CustomTemplate& t) { t.lightText = true; }},
+      {"fond_clair", [&](CustomTemplate& t) { t.rectoBg = t.versoBg = clair; }},
+      {"fond_sombre", [&](CustomTemplate& t) { t.rectoBg = t.versoBg = sombre; t.lightText = true; t.paletteIndex = 4; }},
+      {"sans_entete", [](CustomTemplate& t) { t.showHeader = false; t.paletteIndex = 2; }},
+      {"matricule_bas", [](CustomTemplate& t) { t.showBottomMatricule = true; t.paletteIndex = 1; }},
+      {"decale", [](CustomTemplate& t) { t.vTop = 10; t.vLeft = 12; t.paletteIndex = 3; }},
+      {"qr_grand", [](CustomTemplate& t) { t.qrScale = 1.5; t.showHeader = false; }},
+      {"lato", [](CustomTemplate& t) { t.font = "Lato"; t.nameCase = 3; }},
+      {"playfair", [&](CustomTemplate& t) { t.font = "Playfair Display"; t.rectoBg = clair; t.paletteIndex = 5; }},
+      {"oswald_clair", [&](CustomTemplate& t) { t.font = "Oswald"; t.lightText = true; t.versoBg = sombre; }},
+      {"grand_texte", [](CustomTemplate& t) { t.fontScale = 1.2; t.photoScale = 1.4; t.rectoNameScale = 1.2; }},
+  };
+  DonneesCarte d = donnees();
+  d.photo = photo;
+  d.logo = logo;
+  for (bool sombreTheme : {false, true}) {
+    theme::appliquer(sombreTheme);
+    for (const Cas& c : cas) {
+      CustomTemplate t;
+      c.regler(t);
+      DonneesCarte dc = d;
+      if (QString(c.nom) == "lato") dc.photo = QImage();
+      ApercusCarte a;
+      a.setFaces(cartes::customRecto(dc, t), cartes::customVerso(dc, t));
+      a.resize(900, a.heightForWidth(900));
+      a.show();
+      a.grab().save(QDir(captures).filePath(QStringLiteral("modele_%1_%2.png").arg(c.nom, sombreTheme ? "sombre" : "clair")));
+      if (!sombreTheme) {
+        const QByteArray pdf = cartes::pdfModele(dc, t, cartes::RessourcesModele::charger(t));
+        const auto pages = rendrePagesPdf(pdf, 150);
+        pages.at(0).save(QDir(captures).filePath(QStringLiteral("modele_%1_pdf_recto.png").arg(c.nom)));
+        pages.at(1).save(QDir(captures).filePath(QStringLiteral("modele_%1_pdf_verso.png").arg(c.nom)));
+      }
+    }
+  }
+  theme::appliquer(false);
 }
 }  // namespace
