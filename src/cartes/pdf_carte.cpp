@@ -101,10 +101,16 @@ void DocumentCartes::ajouter(const PageCarte& page) {
   _d->p.restore();
 }
 
-QByteArray DocumentCartes::fermer() {
+QByteArray DocumentCartes::fermer() { return boitesCartes(terminer()); }
+
+QByteArray DocumentCartes::terminer() {
   if (_pages == 0) throw ErreurMeruva(QStringLiteral("Le document PDF n'a aucune page."));
   if (!_d->p.end()) throw ErreurMeruva(QStringLiteral("Le document PDF n'a pas pu être écrit."));
   _d->ecrivain.reset();
-  return boitesPdfExactes(_d->tampon.data(), QSizeF(kLargeurPagePt, kHauteurPagePt));
+  return _d->tampon.data();
+}
+
+QByteArray DocumentCartes::boitesCartes(const QByteArray& pdf) {
+  return boitesPdfExactes(pdf, QSizeF(kLargeurPagePt, kHauteurPagePt));
 }
 }  // namespace cartes

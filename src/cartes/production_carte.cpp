@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <array>
 #include <memory>
+#include <qcoro/qcorofuture.h>
 
 #include "cartes/faces_modele.h"
 #include "cartes/pdf_carte.h"
@@ -195,9 +198,31 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
       co_return;
     }
     if (!ecran) co_return;
-    const QByteArray pdfComplet = complet->fermer();
-    const QByteArray pdfRectos = rectos->fermer();
-    const QByteArray pdfVersos = versos->fermer();
+    // Rewriting the page boxes of a large file takes seconds: off the interface's thread.
+    std::array<QByteArray, 3> bruts;
+    {
+      int i = 0;
+      for (auto* doc : {&complet, &rectos, &versos}) {
+        bruts[i++] = (*doc)->terminer();
+        doc->reset();
+        if (!co_await attendreTantQueVit(ecran.data(), std::chrono::milliseconds(0))) co_return;
+      }
+    }
+    // Each raw copy is let go as soon as its rewrite is done: one document at a time is held twice.
+    auto partage = std::make_shared<std::array<QByteArray, 3>>(std::move(bruts));
+    QFuture<std::array<QByteArray, 3>> boites = QtConcurrent::run([partage] {
+      std::array<QByteArray, 3> r;
+      for (int i = 0; i < 3; ++i) {
+        r[i] = DocumentCartes::boitesCartes((*partage)[i]);
+        (*partage)[i] = QByteArray();
+      }
+      return r;
+    });
+    partage.reset();
+    const std::array<QByteArray, 3> finis = co_await boites;
+    const QByteArray pdfComplet = finis[0];
+    const QByteArray pdfRectos = finis[1];
+    const QByteArray pdfVersos = finis[2];
     ReconstructeurCarte reconstruire;
     if (eleve) {
       reconstruire = [pdfComplet, pdfRectos, pdfVersos, cartesTirees, conception](QString face, int copies) {
