@@ -259,6 +259,12 @@ TEST_F(MasseCarte, CartesDeServiceModeleEtPhotoCoupee) {
   CustomTemplate modele;
   modele.lightText = true;
   modele.showBottomMatricule = true;
+  {
+    QImage fond(1100, 694, QImage::Format_RGB32);
+    fond.fill(QColor(30, 60, 120));
+    modele.rectoBg = dossier() + "/fond.jpg";
+    ASSERT_TRUE(fond.save(modele.rectoBg, "JPG"));
+  }
   for (bool photo : {false, true}) {
     serveurEssai().oublierRequetes();
     cartes::DemandeMasse m;
@@ -277,6 +283,8 @@ TEST_F(MasseCarte, CartesDeServiceModeleEtPhotoCoupee) {
     EXPECT_TRUE(textePagePdf(pdf, 2).contains("N° ABONNÉ AB2"));
     EXPECT_TRUE(textePagePdf(pdf, 0).contains("CARTE DE SERVICE"));
     EXPECT_TRUE(textePagePdf(pdf, 5).contains("N° Abonné : AB3"));
+    // The background is one image of the document, however many rectos show it.
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 1) << photo;
     if (photo) capturerPdf(pdf, "masse_abonnes_modele");
     cliquer("CarteGeneree", "imprimer");
     cliquer("OptionsImpressionCarte", "faceRecto");
@@ -321,6 +329,19 @@ TEST_F(MasseCarte, CarteUniqueDeServiceEnModeleEtEnStyle) {
     dlg->reject();
     ASSERT_TRUE(attendreQue([&] { return fini; }));
   }
+  // A subscriber's switched-off photo is not even asked for.
+  serveurEssai().oublierRequetes();
+  cartes::DemandePdfCarte d;
+  d.genre = GenreCarte::abonne;
+  d.titulaire = Row{{"iu", "AB1"}, {"nom", "X"}, {"photo_url", serveurEssai().adresse() + EcoleDataService::kEndpoint}};
+  d.contexte.showPhoto = false;
+  bool fini = false;
+  auto suivi = finirMasseCarte(cartes::genererPdfCustom(&ecran, d, CustomTemplate{}, dire), &fini);
+  QDialog* dlg = dialogue("CarteGeneree");
+  ASSERT_TRUE(dlg);
+  dlg->reject();
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_TRUE(serveurEssai().requetesRecues(EcoleDataService::kEndpoint).isEmpty());
   EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 }  // namespace
