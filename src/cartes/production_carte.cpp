@@ -87,8 +87,9 @@ struct ConceptionMasse {
 };
 
 // The screen's own holder back, the progress dialog closed.
-void revenir(const cartes::DemandeMasse& demande, QPointer<QDialog> dialogue) {
-  if (demande.actif) demande.actif(demande.base.titulaire, demande.base.contexte);
+void revenir(const cartes::DemandeMasse& demande, QPointer<QWidget> ecran, QPointer<QDialog> dialogue) {
+  // The callback belongs to the screen: not called once it is gone.
+  if (ecran && demande.actif) demande.actif(demande.base.titulaire, demande.base.contexte);
   if (dialogue) {
     dialogue->hide();
     dialogue->deleteLater();
@@ -141,6 +142,9 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
   QLabel* texteBrut = nullptr;
   QPointer<QDialog> dialogue = dialogueProgressionCartes(ecran, annule, &texteBrut);
   QPointer<QLabel> texte = texteBrut;
+  // Awaited between holders. Its end comes from within the destruction of the dialog (and of the screen):
+  // then nothing of either is touched again.
+  QPointer<QObject> jeton = new QObject(dialogue);
   const qsizetype total = demande.titulaires.size();
   int compte = 0;
   try {
@@ -188,9 +192,9 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
       if (texte)
         texte->setText(QStringLiteral("Cartes générées : ") + QString::number(compte) + QStringLiteral(" / ") +
                        QString::number(total));
-      if (!co_await attendreTantQueVit(dialogue.data(), std::chrono::milliseconds(0))) break;
+      if (!co_await attendreTantQueVit(jeton.data(), std::chrono::milliseconds(0))) co_return;
     }
-    cartes_masse::revenir(demande, dialogue);
+    cartes_masse::revenir(demande, ecran, dialogue);
     if (*annule) {
       if (ecran && dire)
         dire(QStringLiteral("Génération annulée (") + QString::number(compte) + QStringLiteral(" carte(s))."),
@@ -250,7 +254,7 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
     co_await showPdfOptions(ecran, pdfComplet, nom, std::move(reconstruire), dire);
   } catch (...) {
     const QString erreur = texteErreurCourante(std::current_exception());
-    cartes_masse::revenir(demande, dialogue);
+    cartes_masse::revenir(demande, ecran, dialogue);
     if (ecran && dire) dire(QStringLiteral("Erreur : ") + erreur, QColor(kRougeCarte));
   }
 }

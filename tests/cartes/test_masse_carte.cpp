@@ -129,6 +129,13 @@ class MasseCarte : public TestEcole {
   ContexteCarte dernierContexte;
 };
 
+TEST(NomDesCodes, PremiereLigneDuCodeSonNomOuLeCode) {
+  const Rows liste{Row{{"code", "C1"}, {"nom", "6e A"}}, Row{{"code", "C1"}, {"nom", "double"}},
+                   Row{{"code", "C2"}}, Row{{"nom", "sans code"}}};
+  for (const auto& [code, nom] : {std::pair{"C1", "6e A"}, {"C2", "C2"}, {"ZZ", "ZZ"}, {"", "sans code"}})
+    EXPECT_EQ(cartes::nameOf(liste, code), nom) << code;
+}
+
 TEST_F(MasseCarte, TroisElevesDansLOrdreEtLesVersosAImprimer) {
   auto spool = SpoolImpression::installer();
   cartes::DemandeMasse m = demandeEleves(3);
@@ -212,6 +219,23 @@ TEST_F(MasseCarte, AnnulerPendantLesListesOuPendantLaDeuxiemeCarte) {
   EXPECT_EQ(actifs, QStringList({"E1", "E2", "E2"}));
   EXPECT_EQ(progression.value(1), "Cartes générées : 1 / 5");
   EXPECT_FALSE(dialogue("CarteGeneree", 200));
+}
+
+TEST_F(MasseCarte, UnEcranFermeEnCoursArreteSansRienOffrir) {
+  auto* autre = new QWidget;
+  autre->resize(400, 300);
+  autre->show();
+  cartes::DemandeMasse m = demandeEleves(4);
+  int appels = 0;
+  m.actif = [&](const Row&, const ContexteCarte&) {
+    if (++appels == 2) autre->deleteLater();
+  };
+  bool fini = false;
+  auto t = finirMasseCarte(cartes::genererMasse(autre, m, dire), &fini);
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(appels, 2);  // the screen's callback is not called once it is gone
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(offert("cartes_2").isEmpty());
 }
 
 TEST_F(MasseCarte, UnEchecDesListesNOffreAucunPdf) {
