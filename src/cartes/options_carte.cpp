@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
+#include <qcoro/qcorofuture.h>
 
 #include "cartes/etat_carte.h"
 #include "cartes/pdf_carte.h"
@@ -251,7 +253,17 @@ QCoro::Task<> imprimerCarte(QPointer<QWidget> ecran, QString base, Reconstructeu
 
 QCoro::Task<> showPdfOptions(QPointer<QWidget> ecran, QByteArray pdf, QString base,
                              ReconstructeurCarte reconstruire, DireCarte dire) {
-  const QString temporaire = ecrireTemporaire(pdf, base);
+  // A bulk document weighs tens of megabytes: written by a worker thread, its failure thrown here.
+  QFuture<QPair<QString, QString>> ecriture = QtConcurrent::run([pdf, base]() -> QPair<QString, QString> {
+    try {
+      return {ecrireTemporaire(pdf, base), QString()};
+    } catch (...) {
+      return {QString(), texteErreurCourante(std::current_exception())};
+    }
+  });
+  const QPair<QString, QString> ecrit = co_await ecriture;
+  if (!ecrit.second.isEmpty()) throw ErreurMeruva(ecrit.second);
+  const QString temporaire = ecrit.first;
   if (!ecran) co_return;
   auto choix = std::make_shared<int>(aucune);
   co_await attendreDialogueCarte(dialogueCarteGeneree(ecran, choix));
@@ -296,10 +308,13 @@ QByteArray pdfPreset(const DonneesCarte& d, int model, int palette, const Preset
 
 QCoro::Task<> genererPdf(QPointer<QWidget> ecran, DemandePdfCarte demande, DireCarte dire) {
   try {
-    const QByteArray photo = co_await octetsPhoto(demande.titulaire, demande.photoChoisie);
     const ProfilCarte& profil = ProfilCarte::de(demande.genre);
     DonneesCarte d = profil.donnees(demande.titulaire, demande.contexte);
-    if (d.avecPhoto) d.photo = QImage::fromData(photo);
+    // A switched-off photo is not even read.
+    if (d.avecPhoto) {
+      const QByteArray photo = co_await octetsPhoto(demande.titulaire, demande.photoChoisie);
+      d.photo = QImage::fromData(photo);
+    }
     d.logo = QImage::fromData(octetsFichier(fileOrNull(demande.logo)));
     const QByteArray pdf = pdfPreset(d, demande.model, demande.palette, demande.tweak);
     if (!ecran) co_return;

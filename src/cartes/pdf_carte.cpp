@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <memory>
 
 #include "core/erreur.h"
 #include "impression/boites_pdf.h"
@@ -58,5 +59,58 @@ PageCarte pageVerso(DonneesCarte d, PresetTweak tweak) {
   return [d = std::move(d), tweak](QPainter& p, const QRectF& r) {
     dessinerVerso(p, r, d, tweak, ConstantesFace::page());
   };
+}
+}  // namespace cartes
+
+namespace cartes {
+struct DocumentCartes::Prive {
+  QBuffer tampon;
+  std::unique_ptr<QPdfWriter> ecrivain;
+  QPainter p;
+};
+
+DocumentCartes::DocumentCartes(const QString& titre) : _d(new Prive) {
+  _d->tampon.open(QIODevice::WriteOnly);
+  _d->ecrivain = std::make_unique<QPdfWriter>(&_d->tampon);
+  QPdfWriter& e = *_d->ecrivain;
+  e.setResolution(72);
+  e.setCreator(QStringLiteral("Meruva"));
+  e.setTitle(titre);
+  const QPageSize taille(QSizeF(kLargeurPagePt, kHauteurPagePt), QPageSize::Point, QString(),
+                         QPageSize::ExactMatch);
+  e.setPageLayout(QPageLayout(taille, QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+  if (e.pageLayout().fullRectPoints().width() < e.pageLayout().fullRectPoints().height())
+    e.setPageOrientation(QPageLayout::Portrait);
+}
+
+DocumentCartes::~DocumentCartes() {
+  if (_d->p.isActive()) _d->p.end();
+  delete _d;
+}
+
+void DocumentCartes::ajouter(const PageCarte& page) {
+  if (_pages == 0) {
+    if (!_d->p.begin(_d->ecrivain.get()))
+      throw ErreurMeruva(QStringLiteral("Le document PDF n'a pas pu être créé."));
+  } else {
+    _d->ecrivain->newPage();
+  }
+  ++_pages;
+  _d->p.save();
+  page(_d->p, QRectF(0, 0, kLargeurPagePt, kHauteurPagePt));
+  _d->p.restore();
+}
+
+QByteArray DocumentCartes::fermer() { return boitesCartes(terminer()); }
+
+QByteArray DocumentCartes::terminer() {
+  if (_pages == 0) throw ErreurMeruva(QStringLiteral("Le document PDF n'a aucune page."));
+  if (!_d->p.end()) throw ErreurMeruva(QStringLiteral("Le document PDF n'a pas pu être écrit."));
+  _d->ecrivain.reset();
+  return _d->tampon.data();
+}
+
+QByteArray DocumentCartes::boitesCartes(const QByteArray& pdf) {
+  return boitesPdfExactes(pdf, QSizeF(kLargeurPagePt, kHauteurPagePt));
 }
 }  // namespace cartes

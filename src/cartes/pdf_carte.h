@@ -26,3 +26,26 @@ QList<PageCarte> pagesImpression(const PageCarte& recto, const PageCarte& verso,
 PageCarte pageRecto(DonneesCarte d, const CardStyle& style, const Palette& palette, PresetTweak tweak);
 PageCarte pageVerso(DonneesCarte d, PresetTweak tweak);
 }  // namespace cartes
+
+namespace cartes {
+// A card document written one page after the other, for the runs that build several side by side.
+class DocumentCartes {
+ public:
+  explicit DocumentCartes(const QString& titre = {});
+  ~DocumentCartes();
+  DocumentCartes(const DocumentCartes&) = delete;
+  DocumentCartes& operator=(const DocumentCartes&) = delete;
+  void ajouter(const PageCarte& page);
+  int pages() const { return _pages; }
+  // Ends the document with exact page boxes; throws ErreurMeruva when it cannot be written.
+  QByteArray fermer();
+  // Ends it as the writer left it; the page boxes are then set by boitesCartes, which a worker thread may run.
+  QByteArray terminer();
+  static QByteArray boitesCartes(const QByteArray& pdf);
+
+ private:
+  struct Prive;
+  Prive* _d;
+  int _pages = 0;
+};
+}  // namespace cartes
