@@ -20,9 +20,10 @@
 
 namespace {
 
-const QStringList kMotsBenchGuide{"imprimer", "ticket", "caisse", "logo", "vente", "stock", "client", "rapport",
-                                  "facture", "produit", "réglage", "épargne", "carnet", "devise", "remise",
-                                  "paiement", "mobile", "succursale", "inventaire", "étiquette"};
+const QStringList kMotsBenchGuide{"imprimer", "ticket",  "caisse",     "logo",       "vente",
+                                  "stock",    "client",  "rapport",    "facture",    "produit",
+                                  "réglage",  "épargne", "carnet",     "devise",     "remise",
+                                  "paiement", "mobile",  "succursale", "inventaire", "étiquette"};
 
 QString phraseBenchGuide(int graine, int mots) {
   QStringList p;
@@ -34,29 +35,35 @@ QByteArray contenuBenchGuide(int nbLecons, int remplissage) {
   QJsonArray lecons;
   for (int n = 0; n < nbLecons; ++n) {
     QJsonArray questions, mots, etapes, chapitres;
-    for (int i = 0; i < 5; ++i) questions.append(QStringLiteral("Comment ") + phraseBenchGuide(n + i, 4) + QStringLiteral(" ?"));
+    for (int i = 0; i < 5; ++i)
+      questions.append(QStringLiteral("Comment ") + phraseBenchGuide(n + i, 4) + QStringLiteral(" ?"));
     for (int i = 0; i < 10; ++i) mots.append(kMotsBenchGuide.at((n + i * 3) % kMotsBenchGuide.size()));
     for (int i = 0; i < 10; ++i)
-      etapes.append(QJsonObject{{"texte", QStringLiteral("Étape %1 : ").arg(i + 1) + phraseBenchGuide(n * 3 + i, 8)}});
+      etapes.append(
+          QJsonObject{{"texte", QStringLiteral("Étape %1 : ").arg(i + 1) + phraseBenchGuide(n * 3 + i, 8)}});
     for (int i = 0; i < 8; ++i)
       chapitres.append(QJsonObject{{"t", i * 37.5}, {"titre", phraseBenchGuide(n + i * 5, 3)}});
-    lecons.append(QJsonObject{{"id", QStringLiteral("l%1").arg(n)},
-                              {"titre", QStringLiteral("Leçon %1 : ").arg(n) + phraseBenchGuide(n, 4)},
-                              {"description", phraseBenchGuide(n * 11, 12) + QString(remplissage, QLatin1Char('.'))},
-                              {"categorieId", QStringLiteral("c%1").arg(n % 25)},
-                              {"questions", questions},
-                              {"motsCles", mots},
-                              {"etapes", etapes},
-                              {"chapitres", chapitres},
-                              {"media", QJsonObject{{"type", "video"}, {"url", "https://aide.exemple/v.mp4"}}},
-                              {"bienDemarrer", n < 6},
-                              {"ordreBienDemarrer", n},
-                              {"vues", n * 3},
-                              {"regles", n % 7}});
+    lecons.append(
+        QJsonObject{{"id", QStringLiteral("l%1").arg(n)},
+                    {"titre", QStringLiteral("Leçon %1 : ").arg(n) + phraseBenchGuide(n, 4)},
+                    {"description", phraseBenchGuide(n * 11, 12) + QString(remplissage, QLatin1Char('.'))},
+                    {"categorieId", QStringLiteral("c%1").arg(n % 25)},
+                    {"questions", questions},
+                    {"motsCles", mots},
+                    {"etapes", etapes},
+                    {"chapitres", chapitres},
+                    {"media", QJsonObject{{"type", "video"}, {"url", "https://aide.exemple/v.mp4"}}},
+                    {"bienDemarrer", n < 6},
+                    {"ordreBienDemarrer", n},
+                    {"vues", n * 3},
+                    {"regles", n % 7}});
   }
   QJsonArray categories;
-  for (int c = 0; c < 25; ++c) categories.append(QJsonObject{{"id", QStringLiteral("c%1").arg(c)}, {"nom", QStringLiteral("Catégorie %1").arg(c)}});
-  return QJsonDocument(QJsonObject{{"lecons", lecons}, {"categories", categories}}).toJson(QJsonDocument::Compact);
+  for (int c = 0; c < 25; ++c)
+    categories.append(
+        QJsonObject{{"id", QStringLiteral("c%1").arg(c)}, {"nom", QStringLiteral("Catégorie %1").arg(c)}});
+  return QJsonDocument(QJsonObject{{"lecons", lecons}, {"categories", categories}})
+      .toJson(QJsonDocument::Compact);
 }
 
 // The same texts searched without the guide's scoring: each word of the question looked up in
@@ -66,7 +73,8 @@ int scanNuBenchGuide(const QString& question, const QList<_Lecon>& lecons) {
   int trouves = 0;
   for (const _Lecon& l : lecons) {
     const QString texte = l.titre() + QLatin1Char(' ') + l.description() + QLatin1Char(' ') +
-                          l.questions().join(QLatin1Char(' ')) + QLatin1Char(' ') + l.motsCles().join(QLatin1Char(' '));
+                          l.questions().join(QLatin1Char(' ')) + QLatin1Char(' ') +
+                          l.motsCles().join(QLatin1Char(' '));
     for (const QString& m : mots)
       if (texte.contains(m, Qt::CaseInsensitive)) ++trouves;
   }
@@ -119,9 +127,11 @@ int main(int argc, char** argv) {
     QList<LeconCherchee> vues;
     for (const _Lecon& l : lecons) vues.append(l.cherchee());
   });
-  std::printf("Recherche d'une frappe (500 leçons, %d résultats) : frappe la plus lente %.2f ms (dont %.2f ms pour lire les leçons) ; "
-              "scan nu des mêmes textes %.2f ms (rapport %.1f) ; objectif 30 ms\n",
-              nbResultats, pireRecherche, vuesSeules, pireScan, pireRecherche / std::max(pireScan, 0.001));
+  std::printf(
+      "Recherche d'une frappe (500 leçons, %d résultats) : frappe la plus lente %.2f ms (dont %.2f ms pour "
+      "lire les leçons) ; "
+      "scan nu des mêmes textes %.2f ms (rapport %.1f) ; objectif 30 ms\n",
+      nbResultats, pireRecherche, vuesSeules, pireScan, pireRecherche / std::max(pireScan, 0.001));
   if (pireRecherche > 30) rate = true;
 
   // A 2 MB content: read, applied to the home screen (lessons, sections redrawn), stored.
@@ -139,12 +149,15 @@ int main(int argc, char** argv) {
     vue._appliquer(*contenu);
   });
   const double garder = medianeBenchGuide(5, [&] { garderCopieGuide(corps); });
-  const double autreEcriture = medianeBenchGuide(5, [&] { PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), false); });
-  std::printf("Contenu de %.2f Mo lu et appliqué (%lld leçons) : %.1f ms ; QJsonDocument seul %.1f ms "
-              "(rapport %.1f) ; objectif 200 ms\n",
-              corps.size() / 1048576.0, qint64(vue.lecons().size()), appliquer, plancher, appliquer / std::max(plancher, 0.001));
-  std::printf("Copie gardée sur l'appareil : %.1f ms ; une autre préférence écrite ensuite : %.2f ms\n", garder,
-              autreEcriture);
+  const double autreEcriture = medianeBenchGuide(
+      5, [&] { PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), false); });
+  std::printf(
+      "Contenu de %.2f Mo lu et appliqué (%lld leçons) : %.1f ms ; QJsonDocument seul %.1f ms "
+      "(rapport %.1f) ; objectif 200 ms\n",
+      corps.size() / 1048576.0, qint64(vue.lecons().size()), appliquer, plancher,
+      appliquer / std::max(plancher, 0.001));
+  std::printf("Copie gardée sur l'appareil : %.1f ms ; une autre préférence écrite ensuite : %.2f ms\n",
+              garder, autreEcriture);
   if (appliquer > 200) rate = true;
   if (rate) std::printf("Objectif manqué\n");
   return rate ? 1 : 0;

@@ -84,9 +84,11 @@ MesureMasse lancerMasse(QWidget* ecran, cartes::DemandeMasse demande) {
   auto tache = [](QCoro::Task<> run, bool* f) -> QCoro::Task<> {
     co_await std::move(run);
     *f = true;
-  }(cartes::genererMasse(ecran, std::move(demande), [](const QString& texte, QColor) {
-      std::printf("message : %s\n", qPrintable(texte));
-    }), &fini);
+  }(cartes::genererMasse(ecran, std::move(demande),
+                                              [](const QString& texte, QColor) {
+                                                std::printf("message : %s\n", qPrintable(texte));
+                                              }),
+                                              &fini);
   while (!fini) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   m.secondes = double(t.nsecsElapsed()) / 1e9;
   veille.stop();
@@ -123,7 +125,8 @@ int main(int argc, char** argv) {
   QTemporaryDir dossier;
   qputenv("MERUVA_DONNEES", dossier.filePath(QStringLiteral("donnees")).toUtf8());
   chemins::setDossierDocuments(dossier.filePath(QStringLiteral("Documents")));
-  calliva::polices::setDossierSource(QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/polices"));
+  calliva::polices::setDossierSource(QCoreApplication::applicationDirPath() +
+                                     QStringLiteral("/../src/app/polices"));
   QWidget ecran;
   ecran.resize(800, 600);
   ecran.show();
@@ -139,8 +142,11 @@ int main(int argc, char** argv) {
         ecrireMasse(imageMasse(280, 340, i), dossier.filePath(QStringLiteral("p%1.jpg").arg(i)), 75);
     octetsPhotos += QFileInfo(chemin).size();
     imagesPlancher << chemin;
-    photos.titulaires << Row{{"iu", QStringLiteral("TR%1").arg(i)}, {"nom", QStringLiteral("AGENT %1").arg(i)},
-                             {"fonction", "Caissier"}, {"telephone", "0990000000"}, {"photo", chemin}};
+    photos.titulaires << Row{{"iu", QStringLiteral("TR%1").arg(i)},
+                             {"nom", QStringLiteral("AGENT %1").arg(i)},
+                             {"fonction", "Caissier"},
+                             {"telephone", "0990000000"},
+                             {"photo", chemin}};
   }
   photos.base.titulaire = photos.titulaires.first();
   CustomTemplate modele;
@@ -160,8 +166,12 @@ int main(int argc, char** argv) {
   eleves.base.contexte.entreprise = QStringLiteral("Complexe scolaire");
   eleves.base.contexte.annee = QStringLiteral("2024-2025");
   for (int i = 0; i < 20000; ++i)
-    eleves.titulaires << Row{{"code", QStringLiteral("E%1").arg(i)}, {"nom", QStringLiteral("ELEVE %1").arg(i)},
-                             {"sexe", "F"}, {"classe", "C1"}, {"section", "S"}, {"optiona", "O"}};
+    eleves.titulaires << Row{{"code", QStringLiteral("E%1").arg(i)},
+                             {"nom", QStringLiteral("ELEVE %1").arg(i)},
+                             {"sexe", "F"},
+                             {"classe", "C1"},
+                             {"section", "S"},
+                             {"optiona", "O"}};
   eleves.base.titulaire = eleves.titulaires.first();
   eleves.listes = []() -> QCoro::Task<cartes::ListesEcole> {
     cartes::ListesEcole l;
@@ -172,17 +182,19 @@ int main(int argc, char** argv) {
   const double memB = memoireDePointeMo();
   const double plancherB = plancherMasse(40000, {});
 
-  std::printf("1 000 cartes, modele (2 fonds, Lato), photos locales : %.1f s (but < %.0f s), plancher %.1f s\n",
-              a.secondes, kButPhotosS, plancherA);
-  std::printf("   pause la plus longue %.0f ms (but < %.0f), memoire de pointe %.0f Mo (but < %.0f)\n", a.pauseMs,
-              kButPauseMs, memA, kButPhotosMo);
+  std::printf(
+      "1 000 cartes, modele (2 fonds, Lato), photos locales : %.1f s (but < %.0f s), plancher %.1f s\n",
+      a.secondes, kButPhotosS, plancherA);
+  std::printf("   pause la plus longue %.0f ms (but < %.0f), memoire de pointe %.0f Mo (but < %.0f)\n",
+              a.pauseMs, kButPauseMs, memA, kButPhotosMo);
   std::printf("   PDF %.1f Mo pour %.1f Mo de photos et %.2f Mo de fonds (%.1f Ko de plus par carte)\n",
               a.octets / 1e6, octetsPhotos / 1e6, octetsFonds / 1e6,
               (a.octets - octetsPhotos - octetsFonds) / 1e3 / 1000);
-  std::printf("20 000 cartes d'eleves, style, sans photo : %.1f s (but < %.0f s), plancher %.1f s\n", b.secondes,
-              kButElevesS, plancherB);
-  std::printf("   pause la plus longue %.0f ms (but < %.0f), memoire de pointe %.0f Mo (but < %.0f), PDF %.1f Mo\n",
-              b.pauseMs, kButPauseMs, memB, kButElevesMo, b.octets / 1e6);
+  std::printf("20 000 cartes d'eleves, style, sans photo : %.1f s (but < %.0f s), plancher %.1f s\n",
+              b.secondes, kButElevesS, plancherB);
+  std::printf(
+      "   pause la plus longue %.0f ms (but < %.0f), memoire de pointe %.0f Mo (but < %.0f), PDF %.1f Mo\n",
+      b.pauseMs, kButPauseMs, memB, kButElevesMo, b.octets / 1e6);
   const bool ok = a.secondes < kButPhotosS && memA < kButPhotosMo && b.secondes < kButElevesS &&
                   memB < kButElevesMo && a.pauseMs < kButPauseMs && b.pauseMs < kButPauseMs && a.octets > 0 &&
                   b.octets > 0;

@@ -49,10 +49,11 @@ std::string dateRB(int jour) {
 void remplirRB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_chambres (iu, numero, type, statut, idm, id_suc) VALUES (?, ?, 'chambre', "
-                     "'libre', 'M1', 'S1')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_chambres (iu, numero, type, statut, idm, id_suc) VALUES (?, ?, 'chambre', "
+      "'libre', 'M1', 'S1')",
+      -1, &st, nullptr);
   for (int i = 0; i < kChambresRB; ++i) {
     const std::string iu = "HCH" + std::to_string(i), n = std::to_string(100 + i);
     sqlite3_bind_text(st, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
@@ -64,14 +65,16 @@ void remplirRB(const QString& chemin) {
   exec(db,
        "INSERT INTO hotel_tarifs (iu, libelle, mode, prix, devise, idm, id_suc) VALUES "
        "('HTF1', 'Standard', 'nuitee', 30, 'USD', 'M1', 'S1')");
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_reservations (iu, chambre_numero, client_nom, client_tel, date_debut, "
-                     "date_fin, acompte, devise, statut, idm, id_suc) VALUES (?, ?, ?, '0990', ?, ?, ?, 'USD', "
-                     "'reservee', 'M1', 'S1')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_reservations (iu, chambre_numero, client_nom, client_tel, date_debut, "
+      "date_fin, acompte, devise, statut, idm, id_suc) VALUES (?, ?, ?, '0990', ?, ?, ?, 'USD', "
+      "'reservee', 'M1', 'S1')",
+      -1, &st, nullptr);
   for (int i = 0; i < kReservationsRB; ++i) {
     const std::string iu = "HRE" + std::to_string(i), n = std::to_string(100 + i % kChambresRB);
-    const std::string nom = "Client " + std::to_string(i), d = dateRB(i / kChambresRB * 3), f = dateRB(i / kChambresRB * 3 + 2);
+    const std::string nom = "Client " + std::to_string(i), d = dateRB(i / kChambresRB * 3),
+                      f = dateRB(i / kChambresRB * 3 + 2);
     sqlite3_bind_text(st, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, n.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, nom.c_str(), -1, SQLITE_TRANSIENT);
@@ -92,10 +95,12 @@ double plancherSqlRB(sqlite3* db) {
   for (const char* sql :
        {"SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
         "'reservee' ORDER BY date_debut DESC",
-        "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' ORDER BY numero COLLATE "
+        "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' ORDER BY numero "
+        "COLLATE "
         "NOCASE",
         "SELECT * FROM hotel_tarifs WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'",
-        "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = 'en_cours'"}) {
+        "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
+        "'en_cours'"}) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -137,8 +142,9 @@ double plancherPdfRB(const Rows& lignes) {
         w.newPage();
         y = 40;
       }
-      p.drawText(QPointF(20, y), QString::number(++n) + QLatin1Char(' ') + l.value(QStringLiteral("date_operation")).toString() +
-                                     QLatin1Char(' ') + l.value(QStringLiteral("heure_operation")).toString() +
+      p.drawText(QPointF(20, y), QString::number(++n) + QLatin1Char(' ') +
+                                     l.value(QStringLiteral("date_operation")).toString() + QLatin1Char(' ') +
+                                     l.value(QStringLiteral("heure_operation")).toString() +
                                      QLatin1Char(' ') + l.value(QStringLiteral("montant")).toString() +
                                      QLatin1Char(' ') + l.value(QStringLiteral("nom_user")).toString());
       y += 16;
@@ -168,7 +174,9 @@ QCoro::Task<> mesurerRB(int& code, QString chemin) {
     {
       // The sheet is a child of the screen's window: it goes before the screen.
       FeuilleReservation f(e, e->chambres(), {}, {QStringLiteral("Cash")}, {},
-                           [e](const QString& n, const QDateTime& d, const QDateTime& fin) { return e->_collision(n, d, fin); });
+                           [e](const QString& n, const QDateTime& d, const QDateTime& fin) {
+                             return e->_collision(n, d, fin);
+                           });
       f.setJour(QDate(2025, 1, 2));
       const auto t1 = std::chrono::steady_clock::now();
       f.maj();
@@ -188,7 +196,8 @@ QCoro::Task<> mesurerRB(int& code, QString chemin) {
     e.lignes = lignes;
     e.iu = QStringLiteral("HAC000000000001");
     e.titre = QStringLiteral("REÇU DE PAIEMENT");
-    e.abonne = {{QStringLiteral("nom"), QStringLiteral("Client")}, {QStringLiteral("iu"), QStringLiteral("X")}};
+    e.abonne = {{QStringLiteral("nom"), QStringLiteral("Client")},
+                {QStringLiteral("iu"), QStringLiteral("X")}};
     e.moment = QDateTime::currentDateTime();
     const auto t0 = std::chrono::steady_clock::now();
     const QByteArray pdf = recuPrestation::_generatePdf(e);
@@ -197,14 +206,17 @@ QCoro::Task<> mesurerRB(int& code, QString chemin) {
     plancherRecu.push_back(plancherPdfRB(lignes));
   }
   const double mb = medianeRB(bureau), mr = medianeRB(redessin), mp = medianeRB(recu);
-  std::printf("bureau des réservations (%d réservations, %d chambres, %d cartes faites) : médiane %.1f ms "
-              "(plancher SQL nu %.2f ms), objectif %.0f ms\n",
-              reservations, kChambresRB, cartes, mb, medianeRB(plancherBureau), kObjectifBureauRB);
-  std::printf("redessin de la feuille avec son contrôle de chevauchement : médiane %.3f ms (recherche seule %.4f ms), "
-              "objectif %.0f ms\n",
-              mr, medianeRB(plancherCollision), kObjectifRedessinRB);
-  std::printf("reçu A4 de %d lignes : médiane %.1f ms (plancher QPdfWriter nu %.1f ms), objectif %.0f ms\n", kLignesRB, mp,
-              medianeRB(plancherRecu), kObjectifRecuRB);
+  std::printf(
+      "bureau des réservations (%d réservations, %d chambres, %d cartes faites) : médiane %.1f ms "
+      "(plancher SQL nu %.2f ms), objectif %.0f ms\n",
+      reservations, kChambresRB, cartes, mb, medianeRB(plancherBureau), kObjectifBureauRB);
+  std::printf(
+      "redessin de la feuille avec son contrôle de chevauchement : médiane %.3f ms (recherche seule %.4f "
+      "ms), "
+      "objectif %.0f ms\n",
+      mr, medianeRB(plancherCollision), kObjectifRedessinRB);
+  std::printf("reçu A4 de %d lignes : médiane %.1f ms (plancher QPdfWriter nu %.1f ms), objectif %.0f ms\n",
+              kLignesRB, mp, medianeRB(plancherRecu), kObjectifRecuRB);
   code = 0;
   if (mb >= kObjectifBureauRB || reservations != kReservationsRB) {
     std::printf("ÉCHEC : bureau hors objectif\n");
@@ -239,5 +251,6 @@ int main(int argc, char** argv) {
   remplirRB(chemin);
   std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
   return executerMesureBench(
-      app, [chemin](int& code) { return mesurerRB(code, chemin); }, QStringLiteral("bench_reservations_hotel"));
+      app, [chemin](int& code) { return mesurerRB(code, chemin); },
+      QStringLiteral("bench_reservations_hotel"));
 }

@@ -24,9 +24,10 @@ QJsonObject leconGuideEssai(const QJsonValue& id, const QString& titre, const QJ
                             const QString& typeMedia, const QString& adresse) {
   QJsonObject l{{"id", id}, {"titre", titre}, {"categorieId", categorie}};
   if (!typeMedia.isEmpty()) {
-    static const QHash<QString, QString> kFichiers{{"video", "ticket.mp4"}, {"audio", "caisse.mp3"},
-                                                   {"pdf", "rapports.pdf"}, {"image", "logo.png"}};
-    l.insert("media", QJsonObject{{"type", typeMedia}, {"url", adresse + "/medias/" + kFichiers.value(typeMedia)}});
+    static const QHash<QString, QString> kFichiers{
+        {"video", "ticket.mp4"}, {"audio", "caisse.mp3"}, {"pdf", "rapports.pdf"}, {"image", "logo.png"}};
+    l.insert("media",
+             QJsonObject{{"type", typeMedia}, {"url", adresse + "/medias/" + kFichiers.value(typeMedia)}});
   }
   return l;
 }
@@ -79,12 +80,12 @@ QByteArray contenuGuideEssai(const QString& adresse) {
   carnet.insert("questions", QJsonArray{"Comment ouvrir un carnet ?"});
   lecons.append(carnet);
 
-  const QJsonArray categories{QJsonObject{{"id", "c1"}, {"nom", "Caisse"}},
-                              QJsonObject{{"id", "c2"}, {"nom", "Impression"}},
-                              QJsonObject{{"id", 5}, {"nom", "Rapports"}},
-                              QJsonObject{{"id", "c4"}, {"nom", "Épargne"}},
-                              QJsonObject{{"id", "c9"}, {"nom", "Stock"}}};
-  return QJsonDocument(QJsonObject{{"lecons", lecons}, {"categories", categories}}).toJson(QJsonDocument::Compact);
+  const QJsonArray categories{
+      QJsonObject{{"id", "c1"}, {"nom", "Caisse"}}, QJsonObject{{"id", "c2"}, {"nom", "Impression"}},
+      QJsonObject{{"id", 5}, {"nom", "Rapports"}}, QJsonObject{{"id", "c4"}, {"nom", "Épargne"}},
+      QJsonObject{{"id", "c9"}, {"nom", "Stock"}}};
+  return QJsonDocument(QJsonObject{{"lecons", lecons}, {"categories", categories}})
+      .toJson(QJsonDocument::Compact);
 }
 
 ReponseHttp contenuEssai(ServeurEssai& s, const RequeteHttp& r) {
@@ -93,7 +94,8 @@ ReponseHttp contenuEssai(ServeurEssai& s, const RequeteHttp& r) {
   const QString mode = modeGuide(s, QStringLiteral("contenu"), QStringLiteral("lecons"));
   if (mode == QLatin1String("404")) return ReponseHttp::json(QJsonObject{{"erreur", "Aucun guide"}}, 404);
   if (mode == QLatin1String("500")) return ReponseHttp::texte(QStringLiteral("Erreur interne"), 500);
-  if (mode == QLatin1String("illisible")) return ReponseHttp::texte(QStringLiteral("<html>maintenance</html>"));
+  if (mode == QLatin1String("illisible"))
+    return ReponseHttp::texte(QStringLiteral("<html>maintenance</html>"));
   if (mode == QLatin1String("vide"))
     return ReponseHttp::json(QJsonObject{{"lecons", QJsonArray{}}, {"categories", QJsonArray{}}});
   ReponseHttp rep;
@@ -110,14 +112,17 @@ ReponseHttp repondreEssai(ServeurEssai& s, const QJsonObject& q) {
   const QJsonArray metiers{"BOUTIQUE", "RESTAURANT", "PHARMACIE"};
   QJsonObject rep{{"couvert", true}};
   if (question.contains(QLatin1String("ticket"))) {
-    rep.insert("texte", secteur.isEmpty()
-                            ? QStringLiteral("Ouvrez l'historique des ventes, choisissez la vente puis touchez « Imprimer ».")
-                            : QStringLiteral("Pour le métier %1 : ouvrez l'historique, puis « Imprimer ».").arg(secteur));
+    rep.insert(
+        "texte",
+        secteur.isEmpty()
+            ? QStringLiteral("Ouvrez l'historique des ventes, choisissez la vente puis touchez « Imprimer ».")
+            : QStringLiteral("Pour le métier %1 : ouvrez l'historique, puis « Imprimer ».").arg(secteur));
     rep.insert("lecon", QJsonObject{{"id", "12"}});
     rep.insert("moment", "0:45");
-    rep.insert("variantes", QJsonObject{{"pour", QJsonArray{secteur.isEmpty() ? QStringLiteral("BOUTIQUE") : secteur}},
-                                        {"secteurs", metiers},
-                                        {"demander", false}});
+    rep.insert("variantes",
+               QJsonObject{{"pour", QJsonArray{secteur.isEmpty() ? QStringLiteral("BOUTIQUE") : secteur}},
+                           {"secteurs", metiers},
+                           {"demander", false}});
   } else if (question.contains(QLatin1String("caisse"))) {
     rep.insert("texte", QStringLiteral("Comptez le fond de caisse, puis validez l'ouverture."));
     rep.insert("lecon", QJsonObject{{"id", "l3"}});
@@ -170,7 +175,8 @@ ReponseHttp guidePublicEssai(ServeurEssai& s, const RequeteHttp& r) {
   if (action == QLatin1String("voix")) return voixEssai(q);
   if (action == QLatin1String("support")) return supportEssai(s);
   static const QStringList kEvenements{"recherche", "vue", "avis", "telechargement"};
-  if (!kEvenements.contains(action)) return ReponseHttp::json(QJsonObject{{"erreur", "Action inconnue"}}, 400);
+  if (!kEvenements.contains(action))
+    return ReponseHttp::json(QJsonObject{{"erreur", "Action inconnue"}}, 400);
   s.avecBase([&](ConnexionSqlite& b) {
     b.execute(QStringLiteral("INSERT INTO guide_evenements (action, corps) VALUES (?, ?)"),
               {action, QString::fromUtf8(r.corps)});
@@ -189,7 +195,8 @@ void modeGuideEssai(ServeurEssai& serveur, const QString& requete, const QString
     return;
   }
   serveur.avecBase([&](ConnexionSqlite& b) {
-    b.execute(QStringLiteral("INSERT OR REPLACE INTO guide_modes (requete, mode) VALUES (?, ?)"), {requete, mode});
+    b.execute(QStringLiteral("INSERT OR REPLACE INTO guide_modes (requete, mode) VALUES (?, ?)"),
+              {requete, mode});
   });
 }
 

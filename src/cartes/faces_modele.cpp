@@ -32,12 +32,11 @@ struct TaillesRectoModele {
   double numero, espNumero, mention;
 };
 
-constexpr TaillesRectoModele kRectoEcranModele{9,   8,    9, 7,   24,  6, 11, 0,  true, 6.5, 0.6, 6,
-                                               8,   9,    13, 36, 54,  7, 9,  QFont::DemiBold, 1.5,
-                                               7,   0.5,  6.5};
-constexpr TaillesRectoModele kRectoPdfModele{10,  8,   10, 7,  26,  7, 10.5, -1.5, false, 6, 0.8, 5,
-                                             6,   10,  12.5, 38, 48, 6.5, 8.5, QFont::Bold, 1.8,
-                                             6.5, 0.8, 6};
+constexpr TaillesRectoModele kRectoEcranModele{
+    9, 8, 9, 7, 24, 6, 11, 0, true, 6.5, 0.6, 6, 8, 9, 13, 36, 54, 7, 9, QFont::DemiBold, 1.5, 7, 0.5, 6.5};
+constexpr TaillesRectoModele kRectoPdfModele{10,    8,   10,  7,           26,  7,   10.5, -1.5,
+                                             false, 6,   0.8, 5,           6,   10,  12.5, 38,
+                                             48,    6.5, 8.5, QFont::Bold, 1.8, 6.5, 0.8,  6};
 // The verso's design box: the card in points.
 constexpr double kLargeurVersoModele = 242.7;
 constexpr double kHauteurVersoModele = 153.0;
@@ -98,8 +97,8 @@ TexteModele composerModele(QPainter& p, const QString& texte, const QFont& polic
   return b;
 }
 
-void tracerModele(QPainter& p, const TexteModele& b, double x, double y, double largeur, const QColor& couleur,
-                  Qt::Alignment align = Qt::AlignLeft) {
+void tracerModele(QPainter& p, const TexteModele& b, double x, double y, double largeur,
+                  const QColor& couleur, Qt::Alignment align = Qt::AlignLeft) {
   if (b.lignes.isEmpty()) return;
   p.setFont(b.police);
   p.setPen(couleur);
@@ -165,7 +164,8 @@ void pdfScrim(QPainter& p, const QRectF& page, bool lightText) {
   // The PDF writer drops the painter's opacity on gradients: the 42 % goes into the colours.
   QLinearGradient g(page.bottomLeft(), page.topLeft());
   g.setColorAt(0, lightText ? QColor::fromRgbF(0, 0, 0, 0.42f) : QColor::fromRgbF(1, 1, 1, 0.42f));
-  g.setColorAt(1, lightText ? QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.42f) : QColor::fromRgbF(0.88f, 0.88f, 0.88f, 0.42f));
+  g.setColorAt(1, lightText ? QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.42f)
+                            : QColor::fromRgbF(0.88f, 0.88f, 0.88f, 0.42f));
   p.fillRect(page, g);
 }
 
@@ -220,8 +220,8 @@ void contenuRectoModele(QPainter& p, const QRectF& carte, const DonneesCarte& d,
   const double largeurLogo = logo ? k.logo + k.ecartLogo : 0;
   const double lBloc = std::max(0.0, r.width() - largeurLogo);
   const double tE = k.entreprise * s;
-  const TexteModele entreprise = composerModele(p, d.entreprise, policeModele(p, f, tE, QFont::Bold), lBloc, 2,
-                                                k.hauteurLigne ? tE : 0, k.interligne);
+  const TexteModele entreprise = composerModele(p, d.entreprise, policeModele(p, f, tE, QFont::Bold), lBloc,
+                                                2, k.hauteurLigne ? tE : 0, k.interligne);
   const QString titre = cartes::ligneTitre(d, pdf ? ConstantesFace::page() : ConstantesFace::ecran());
   const TexteModele ligneTitre =
       composerModele(p, titre, policeModele(p, f, k.titre * s, QFont::Normal, false, k.espTitre), lBloc, 1);
@@ -257,9 +257,9 @@ void contenuRectoModele(QPainter& p, const QRectF& carte, const DonneesCarte& d,
             : TexteModele{};
     const double reste = std::max(0.0, r.width() - numero.largeur - (numero.lignes.isEmpty() ? 0 : 6));
     const TexteModele mention =
-        d.mention.isEmpty() ? TexteModele{}
-                            : composerModele(p, d.mention, policeModele(p, f, k.mention * s, QFont::Normal, true),
-                                             reste, 1);
+        d.mention.isEmpty()
+            ? TexteModele{}
+            : composerModele(p, d.mention, policeModele(p, f, k.mention * s, QFont::Normal, true), reste, 1);
     const double h = std::max(numero.hauteur(), mention.hauteur());
     bas -= h;
     tracerModele(p, numero, r.left(), bas + (h - numero.hauteur()) / 2, r.width(), c.texte);
@@ -279,9 +279,9 @@ void contenuRectoModele(QPainter& p, const QRectF& carte, const DonneesCarte& d,
   }
   const double largeur = std::max(0.0, r.right() - x);
   const double tN = k.nom * s * t.rectoNameScale;
-  const TexteModele nom = composerModele(p, cartes::casedName(d.nomComplet, t.nameCase),
-                                         policeModele(p, f, tN, QFont::Bold), largeur, 2,
-                                         k.hauteurLigne ? tN : 0, k.interligne);
+  const TexteModele nom =
+      composerModele(p, cartes::casedName(d.nomComplet, t.nameCase), policeModele(p, f, tN, QFont::Bold),
+                     largeur, 2, k.hauteurLigne ? tN : 0, k.interligne);
   double y = haut;
   tracerModele(p, nom, x, y, largeur, c.encre);
   y += nom.hauteur() + 3;
@@ -308,12 +308,13 @@ void contenuVersoModele(QPainter& p, const QRectF& boite, const DonneesCarte& d,
   const QRectF in = boite.adjusted(8, 6, -8, -6);
   const double l = in.width();
   const TexteModele entreprise =
-      t.showHeader ? composerModele(p, d.entreprise, policeModele(p, f, 10 * k, QFont::Bold), l, 1) : TexteModele{};
+      t.showHeader ? composerModele(p, d.entreprise, policeModele(p, f, 10 * k, QFont::Bold), l, 1)
+                   : TexteModele{};
   const double cadre = q + 2 * (4 + 0.8);
   const TexteModele nom = composerModele(p, cartes::casedName(d.nomComplet, t.nameCase),
                                          policeModele(p, f, 9.5 * k * t.versoNameScale, QFont::Bold), l, 1);
-  const TexteModele numero =
-      composerModele(p, d.prefixeVerso + d.code, policeModele(p, f, 7.5 * k * t.versoMatriculeScale, QFont::Normal), l, 1);
+  const TexteModele numero = composerModele(
+      p, d.prefixeVerso + d.code, policeModele(p, f, 7.5 * k * t.versoMatriculeScale, QFont::Normal), l, 1);
   const TexteModele phrase =
       composerModele(p, d.phraseVerso, policeModele(p, f, 6.5 * k * t.versoScanScale, QFont::Normal), l, 2);
   const double hTete = t.showHeader ? entreprise.hauteur() + 6 : 0;

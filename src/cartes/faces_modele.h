@@ -28,9 +28,9 @@ double cotePhotoModele(const CustomTemplate& t, bool pdf);
 
 struct CouleursModele {
   QColor primaire, accent, teinte;
-  QColor encre;       // recto firm name and name, photo border
-  QColor texte;       // values, bottom number, verso firm name and name
-  QColor secondaire;  // title, labels, mention, verso number and hint
+  QColor encre;                 // recto firm name and name, photo border
+  QColor texte;                 // values, bottom number, verso firm name and name
+  QColor secondaire;            // title, labels, mention, verso number and hint
   QColor fondRecto, fondVerso;  // without a picture
 };
 CouleursModele couleursModele(const CustomTemplate& t, bool pdf);

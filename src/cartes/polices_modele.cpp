@@ -23,11 +23,10 @@ QString chargerFaceModele(const QString& fichier) {
 
 namespace cartes {
 const QStringList& policesModeles() {
-  static const QStringList l{QStringLiteral("Montserrat"), QStringLiteral("Poppins"),
-                             QStringLiteral("Lato"),       QStringLiteral("Roboto"),
-                             QStringLiteral("Oswald"),     QStringLiteral("Raleway"),
-                             QStringLiteral("Nunito"),     QStringLiteral("Playfair Display"),
-                             QStringLiteral("Merriweather")};
+  static const QStringList l{
+      QStringLiteral("Montserrat"), QStringLiteral("Poppins"),          QStringLiteral("Lato"),
+      QStringLiteral("Roboto"),     QStringLiteral("Oswald"),           QStringLiteral("Raleway"),
+      QStringLiteral("Nunito"),     QStringLiteral("Playfair Display"), QStringLiteral("Merriweather")};
   return l;
 }
 

@@ -1,5 +1,6 @@
 #include "cartes/production_carte.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <memory>
-#include <qcoro/qcorofuture.h>
 
 #include "cartes/faces_modele.h"
 #include "cartes/pdf_carte.h"
@@ -150,7 +150,8 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
   try {
     ListesEcole listes;
     if (eleve && demande.listes) listes = co_await demande.listes();
-    cartes_masse::ConceptionMasse conception{base.model, base.palette, base.tweak, demande.modele, std::nullopt};
+    cartes_masse::ConceptionMasse conception{base.model, base.palette, base.tweak, demande.modele,
+                                             std::nullopt};
     if (conception.modele) conception.ressources = RessourcesModele::charger(*conception.modele);
     const QImage logo = QImage::fromData(octetsFichier(fileOrNull(base.logo)));
     auto complet = std::make_shared<DocumentCartes>(QStringLiteral("Cartes"));
@@ -190,8 +191,8 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
       }
       ++compte;
       if (texte)
-        texte->setText(QStringLiteral("Cartes générées : ") + QString::number(compte) + QStringLiteral(" / ") +
-                       QString::number(total));
+        texte->setText(QStringLiteral("Cartes générées : ") + QString::number(compte) +
+                       QStringLiteral(" / ") + QString::number(total));
       if (!co_await attendreTantQueVit(jeton.data(), std::chrono::milliseconds(0))) co_return;
     }
     cartes_masse::revenir(demande, ecran, dialogue);
@@ -249,8 +250,8 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
         return face == u"recto" ? pdfRectos : face == u"verso" ? pdfVersos : pdfComplet;
       };
     }
-    const QString nom = (eleve ? QStringLiteral("cartes_") : QStringLiteral("cartes_service_")) +
-                        QString::number(compte);
+    const QString nom =
+        (eleve ? QStringLiteral("cartes_") : QStringLiteral("cartes_service_")) + QString::number(compte);
     co_await showPdfOptions(ecran, pdfComplet, nom, std::move(reconstruire), dire);
   } catch (...) {
     const QString erreur = texteErreurCourante(std::current_exception());

@@ -6,9 +6,9 @@
 
 bool premiereFoisParBase(const QString& etape) {
   static QSet<QString> faites;
-  static const QMetaObject::Connection oubli = QObject::connect(
-      &DatabaseService::instance(), &DatabaseService::fermeture, &DatabaseService::instance(),
-      [] { faites.clear(); });
+  static const QMetaObject::Connection oubli =
+      QObject::connect(&DatabaseService::instance(), &DatabaseService::fermeture,
+                       &DatabaseService::instance(), [] { faites.clear(); });
   const QString cle = DatabaseService::instance().cheminFichier() + QLatin1Char('\n') + etape;
   if (faites.contains(cle)) return false;
   faites.insert(cle);

@@ -26,9 +26,9 @@ QString sitePublic() {
   QString site = reglage;
   if (site.isEmpty()) {
     const QUrl serveur(ServeurClient::adresseBase());
-    site = serveur.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                            QUrl::RemoveUserInfo)
-               .toString();
+    site =
+        serveur.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+            .toString();
   }
   while (site.endsWith(QLatin1Char('/'))) site.chop(1);
   return site;

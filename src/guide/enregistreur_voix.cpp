@@ -90,7 +90,9 @@ std::unique_ptr<EnregistreurVoix> creerEnregistreurVoix() {
   return std::make_unique<EnregistreurMicro>();
 }
 
-void setFabriqueEnregistreur(FabriqueEnregistreur fabrique) { fabriqueEnregistreurVoix() = std::move(fabrique); }
+void setFabriqueEnregistreur(FabriqueEnregistreur fabrique) {
+  fabriqueEnregistreurVoix() = std::move(fabrique);
+}
 
 QByteArray enteteWav(quint32 octetsDonnees, quint32 frequence, quint16 canaux, quint16 bits) {
   QByteArray o;

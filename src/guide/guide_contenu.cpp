@@ -70,7 +70,9 @@ QString _Lecon::id() const { return texteGuide(donnees.value(QLatin1String("id")
 QString _Lecon::titre() const { return texteGuide(donnees.value(QLatin1String("titre"))); }
 QString _Lecon::description() const { return texteGuide(donnees.value(QLatin1String("description"))); }
 QString _Lecon::categorieId() const { return texteGuide(donnees.value(QLatin1String("categorieId"))); }
-QList<QJsonObject> _Lecon::chapitres() const { return objetsGuide(donnees.value(QLatin1String("chapitres"))); }
+QList<QJsonObject> _Lecon::chapitres() const {
+  return objetsGuide(donnees.value(QLatin1String("chapitres")));
+}
 QList<QJsonObject> _Lecon::etapes() const { return objetsGuide(donnees.value(QLatin1String("etapes"))); }
 QStringList _Lecon::motsCles() const { return textesGuide(donnees.value(QLatin1String("motsCles"))); }
 QStringList _Lecon::questions() const { return textesGuide(donnees.value(QLatin1String("questions"))); }
@@ -85,9 +87,13 @@ QString _Lecon::pourQui() const {
   return QStringLiteral("Tous les secteurs");
 }
 qint64 _Lecon::vues() const { return entierGuide(donnees.value(QLatin1String("vues"))); }
-qint64 _Lecon::telechargements() const { return entierGuide(donnees.value(QLatin1String("telechargements"))); }
+qint64 _Lecon::telechargements() const {
+  return entierGuide(donnees.value(QLatin1String("telechargements")));
+}
 qint64 _Lecon::regles() const { return entierGuide(donnees.value(QLatin1String("regles"))); }
-qint64 _Lecon::ordreBienDemarrer() const { return entierGuide(donnees.value(QLatin1String("ordreBienDemarrer"))); }
+qint64 _Lecon::ordreBienDemarrer() const {
+  return entierGuide(donnees.value(QLatin1String("ordreBienDemarrer")));
+}
 bool _Lecon::bienDemarrer() const {
   const QJsonValue v = donnees.value(QLatin1String("bienDemarrer"));
   return v.isBool() && v.toBool();
@@ -127,13 +133,16 @@ LeconCherchee _Lecon::cherchee() const {
     c.chapitres.reserve(a.size());
     for (const QJsonValue& ch : a)
       if (ch.isObject())
-        c.chapitres.append({int(entierGuide(ch[QLatin1String("t")])), texteGuide(ch[QLatin1String("titre")])});
+        c.chapitres.append(
+            {int(entierGuide(ch[QLatin1String("t")])), texteGuide(ch[QLatin1String("titre")])});
   }
   return c;
 }
 
 int tChapitre(const QJsonObject& chapitre) { return int(entierGuide(chapitre.value(QLatin1String("t")))); }
-QString titreChapitre(const QJsonObject& chapitre) { return texteGuide(chapitre.value(QLatin1String("titre"))); }
+QString titreChapitre(const QJsonObject& chapitre) {
+  return texteGuide(chapitre.value(QLatin1String("titre")));
+}
 
 std::optional<QJsonObject> lireContenuGuide(const QByteArray& corps) {
   QJsonParseError err;
@@ -178,7 +187,8 @@ void setSourceAleatoireGuide(SourceAleatoire source) { sourceAleatoireGuide() = 
 
 quint32 tirageGuide(quint32 borne) {
   if (borne == 0) return 0;
-  const quint32 n = sourceAleatoireGuide() ? sourceAleatoireGuide()(borne) : QRandomGenerator::system()->bounded(borne);
+  const quint32 n =
+      sourceAleatoireGuide() ? sourceAleatoireGuide()(borne) : QRandomGenerator::system()->bounded(borne);
   return n % borne;
 }
 

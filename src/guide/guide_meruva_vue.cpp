@@ -90,15 +90,17 @@ QLabel* pastilleGuide(QWidget* parent, bool vue, int rang) {
   p->setObjectName(vue ? QStringLiteral("pastilleVue") : QStringLiteral("pastilleAVoir"));
   p->setFixedSize(30, 30);
   p->setAlignment(Qt::AlignCenter);
-  p->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 15px; font-weight: bold;"
-                                  " font-size: 14px; }")
-                       .arg(vue ? kVertGuide.name() : kRougeGuide.name()));
+  p->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: white; border-radius: 15px; font-weight: bold;"
+                     " font-size: 14px; }")
+          .arg(vue ? kVertGuide.name() : kRougeGuide.name()));
   return p;
 }
 
 }  // namespace
 
-GuideMeruvaVue::GuideMeruvaVue(const QString& secteur, QWidget* parent) : QWidget(parent), _secteurVue(secteur) {
+GuideMeruvaVue::GuideMeruvaVue(const QString& secteur, QWidget* parent)
+    : QWidget(parent), _secteurVue(secteur) {
   setObjectName(QStringLiteral("GuideMeruvaVue"));
   _minuterieExemples = new Minuterie(this);
   _minuterieRecherche = new Minuterie(this);
@@ -115,8 +117,9 @@ GuideMeruvaVue::GuideMeruvaVue(const QString& secteur, QWidget* parent) : QWidge
   });
   connect(_minuterieEcoute, &Minuterie::ecoulee, this,
           [this] { lancerTache(_arreterEtTranscrire(), QStringLiteral("Question à voix haute")); });
-  connect(_minuterieReponse, &Minuterie::ecoulee, this,
-          [this] { lancerTache(envoyerDemandeReponse(_questionAttendue), QStringLiteral("Réponse du guide")); });
+  connect(_minuterieReponse, &Minuterie::ecoulee, this, [this] {
+    lancerTache(envoyerDemandeReponse(_questionAttendue), QStringLiteral("Réponse du guide"));
+  });
   construire();
 
   _preparerVoix();
@@ -167,11 +170,13 @@ void GuideMeruvaVue::construire() {
 
   auto* champ = new QFrame(entete);
   champ->setObjectName(QStringLiteral("cadreRecherche"));
-  champ->setStyleSheet(QStringLiteral(
-      "QFrame#cadreRecherche { background: white; border-radius: 26px; }"
-      "QFrame#cadreRecherche QLineEdit { background: transparent; border: none; color: #1A1A1A; font-size: 17px; }"
-      "QFrame#cadreRecherche QToolButton { border: 2px solid transparent; border-radius: 18px; background: transparent; }"
-      "QFrame#cadreRecherche QToolButton:focus { border-color: #1A73E8; }"));
+  champ->setStyleSheet(
+      QStringLiteral("QFrame#cadreRecherche { background: white; border-radius: 26px; }"
+                     "QFrame#cadreRecherche QLineEdit { background: transparent; border: none; color: "
+                     "#1A1A1A; font-size: 17px; }"
+                     "QFrame#cadreRecherche QToolButton { border: 2px solid transparent; border-radius: "
+                     "18px; background: transparent; }"
+                     "QFrame#cadreRecherche QToolButton:focus { border-color: #1A73E8; }"));
   champ->setMinimumHeight(52);
   auto* lch = new QHBoxLayout(champ);
   lch->setContentsMargins(16, 4, 6, 4);
@@ -304,7 +309,8 @@ QString GuideMeruvaVue::_secteur() const {
 int GuideMeruvaVue::_nbDe(const QJsonObject& categorie) const {
   const QString id = idCategorieGuide(categorie);
   if (id.isNull()) return 0;
-  return int(std::count_if(_lecons.begin(), _lecons.end(), [&](const _Lecon& l) { return l.categorieId() == id; }));
+  return int(
+      std::count_if(_lecons.begin(), _lecons.end(), [&](const _Lecon& l) { return l.categorieId() == id; }));
 }
 
 QList<QJsonObject> GuideMeruvaVue::_catsPleines() const {
@@ -364,10 +370,11 @@ void GuideMeruvaVue::majChamp() {
   _voix->setEnabled(!_transcription);
   const QColor fond = _ecoute ? kRougeGuide : kBleuGuide;
   _voix->setIcon(iconeGuide(_ecoute ? IconeGuide::Arret : IconeGuide::Micro, Qt::white));
-  _voix->setStyleSheet(QStringLiteral("QToolButton#boutonVoix { background: %1; border-radius: 20px; border: 2px solid %1; }"
-                                      "QToolButton#boutonVoix:focus { border: 3px solid #8AB4F8; }"
-                                      "QToolButton#boutonVoix:disabled { background: #9AA4B8; border-color: #9AA4B8; }")
-                           .arg(fond.name()));
+  _voix->setStyleSheet(
+      QStringLiteral("QToolButton#boutonVoix { background: %1; border-radius: 20px; border: 2px solid %1; }"
+                     "QToolButton#boutonVoix:focus { border: 3px solid #8AB4F8; }"
+                     "QToolButton#boutonVoix:disabled { background: #9AA4B8; border-color: #9AA4B8; }")
+          .arg(fond.name()));
 }
 
 void GuideMeruvaVue::construireEtatVide() {
@@ -384,10 +391,12 @@ void GuideMeruvaVue::construireEtatVide() {
   const QString titre = _vide ? QStringLiteral("Les tutoriels arrivent bientôt")
                               : QStringLiteral("Guide indisponible pour le moment");
   const QString texte =
-      _vide ? QStringLiteral("Les vidéos et les guides pas à pas de MERUVA sont en préparation et apparaîtront ici dès "
-                             "leur publication. En attendant, notre support vous aide directement.")
-            : QStringLiteral("Vérifiez votre connexion Internet, puis réessayez. Une fois chargés, les tutoriels "
-                             "restent lisibles sans réseau.");
+      _vide ? QStringLiteral(
+                  "Les vidéos et les guides pas à pas de MERUVA sont en préparation et apparaîtront ici dès "
+                  "leur publication. En attendant, notre support vous aide directement.")
+            : QStringLiteral(
+                  "Vérifiez votre connexion Internet, puis réessayez. Une fois chargés, les tutoriels "
+                  "restent lisibles sans réseau.");
   auto* t = texteGuide(_pageVide, titre, 20, true);
   t->setObjectName(QStringLiteral("titreEtatGuide"));
   t->setAlignment(Qt::AlignCenter);
@@ -401,8 +410,8 @@ void GuideMeruvaVue::construireEtatVide() {
   v->addWidget(x, 0, Qt::AlignHCenter);
   v->addSpacing(8);
   if (!_vide) {
-    auto* reessayer = new QPushButton(iconeGuide(IconeGuide::Actualiser, bleuIconeGuide()), QStringLiteral("Réessayer"),
-                                      _pageVide);
+    auto* reessayer = new QPushButton(iconeGuide(IconeGuide::Actualiser, bleuIconeGuide()),
+                                      QStringLiteral("Réessayer"), _pageVide);
     reessayer->setObjectName(QStringLiteral("boutonReessayer"));
     reessayer->setProperty("role", "secondaire");
     reessayer->setMinimumWidth(220);
@@ -413,8 +422,8 @@ void GuideMeruvaVue::construireEtatVide() {
     });
     v->addWidget(reessayer, 0, Qt::AlignHCenter);
   }
-  auto* support = boutonPleinGuide(_pageVide, QStringLiteral("boutonSupport"), QStringLiteral("Parler au support"),
-                                   IconeGuide::Casque, kBleuGuide);
+  auto* support = boutonPleinGuide(_pageVide, QStringLiteral("boutonSupport"),
+                                   QStringLiteral("Parler au support"), IconeGuide::Casque, kBleuGuide);
   support->setMinimumWidth(220);
   connect(support, &QPushButton::clicked, this,
           [this] { lancerTache(parlerAuSupport(this), QStringLiteral("Parler au support")); });
@@ -445,8 +454,9 @@ void GuideMeruvaVue::ajouterSections(QVBoxLayout* l) {
   QList<_Lecon> demarrer;
   for (const _Lecon& lecon : _lecons)
     if (lecon.bienDemarrer()) demarrer.append(lecon);
-  std::stable_sort(demarrer.begin(), demarrer.end(),
-                   [](const _Lecon& a, const _Lecon& b) { return a.ordreBienDemarrer() < b.ordreBienDemarrer(); });
+  std::stable_sort(demarrer.begin(), demarrer.end(), [](const _Lecon& a, const _Lecon& b) {
+    return a.ordreBienDemarrer() < b.ordreBienDemarrer();
+  });
   if (!demarrer.isEmpty()) {
     l->addWidget(titreSectionGuide(_corps, QStringLiteral("Bien démarrer")));
     auto* section = new QWidget(_corps);
@@ -481,9 +491,9 @@ void GuideMeruvaVue::ajouterSections(QVBoxLayout* l) {
     auto* puces = new DispositionPucesGuide(section, 8);
     for (int i = 0; i < pleines.size() && i < 8; ++i) {
       const QJsonObject c = pleines.at(i);
-      auto* p = new QPushButton(serveur::texte(c.value(QLatin1String("nom"))) + QStringLiteral(" · ") +
-                                    QString::number(_nbDe(c)),
-                                section);
+      auto* p = new QPushButton(
+          serveur::texte(c.value(QLatin1String("nom"))) + QStringLiteral(" · ") + QString::number(_nbDe(c)),
+          section);
       p->setObjectName(QStringLiteral("puceCategorie_") + idCategorieGuide(c));
       p->setProperty("role", "puce");
       p->setCursor(Qt::PointingHandCursor);
@@ -524,13 +534,14 @@ void GuideMeruvaVue::ajouterSections(QVBoxLayout* l) {
 void GuideMeruvaVue::ajouterResultats(QVBoxLayout* l) {
   const QList<ResultatGuide> resultats = _resultats();
   if (resultats.isEmpty()) {
-    auto* aucun = texteGuide(_corps, QStringLiteral("Aucun tutoriel ne répond encore à cette question."), 15, false, true);
+    auto* aucun = texteGuide(_corps, QStringLiteral("Aucun tutoriel ne répond encore à cette question."), 15,
+                             false, true);
     aucun->setObjectName(QStringLiteral("aucunResultat"));
     aucun->setAlignment(Qt::AlignCenter);
     aucun->setContentsMargins(0, 24, 0, 8);
     l->addWidget(aucun);
-    auto* support = boutonPleinGuide(_corps, QStringLiteral("boutonSupportRecherche"), QStringLiteral("Parler au support"),
-                                     IconeGuide::Casque, kRougeGuide);
+    auto* support = boutonPleinGuide(_corps, QStringLiteral("boutonSupportRecherche"),
+                                     QStringLiteral("Parler au support"), IconeGuide::Casque, kRougeGuide);
     const QString recherche = _requete.trimmed();
     connect(support, &QPushButton::clicked, this, [this, recherche] {
       lancerTache(parlerAuSupport(this, {}, recherche), QStringLiteral("Parler au support"));
@@ -555,7 +566,8 @@ void GuideMeruvaVue::ajouterResultats(QVBoxLayout* l) {
     banniere->setFixedHeight(130);
     banniere->setAlignment(Qt::AlignCenter);
     banniere->setPixmap(pixmapGuide(iconeDuMedia(lecon->typeMedia()), 60, kRougeGuide));
-    banniere->setStyleSheet(QStringLiteral("QLabel#banniereResultat { background: rgba(228, 50, 43, 26); border-radius: 12px; }"));
+    banniere->setStyleSheet(QStringLiteral(
+        "QLabel#banniereResultat { background: rgba(228, 50, 43, 26); border-radius: 12px; }"));
     lc->addWidget(banniere);
     auto* titre = texteGuide(carte, lecon->titre(), 17, true);
     titre->setObjectName(QStringLiteral("titreLecon"));
@@ -574,7 +586,8 @@ void GuideMeruvaVue::ajouterResultats(QVBoxLayout* l) {
     l->addWidget(carte);
   }
   for (int i = 1; i < resultats.size() && i <= 10; ++i)
-    if (const _Lecon* lecon = parId.value(resultats.at(i).id)) l->addWidget(_ligne(*lecon, resultats.at(i).chapitre));
+    if (const _Lecon* lecon = parId.value(resultats.at(i).id))
+      l->addWidget(_ligne(*lecon, resultats.at(i).chapitre));
 }
 
 QWidget* GuideMeruvaVue::_carteReponse() {
@@ -586,7 +599,8 @@ QWidget* GuideMeruvaVue::_carteReponse() {
     auto* anneau = new Anneau(18, attente);
     anneau->setCouleur(bleuIconeGuide());
     h->addWidget(anneau);
-    h->addWidget(texteGuide(attente, QStringLiteral("Je cherche la réponse dans les tutoriels…"), 14, false, true), 1);
+    h->addWidget(
+        texteGuide(attente, QStringLiteral("Je cherche la réponse dans les tutoriels…"), 14, false, true), 1);
     return attente;
   }
   if (!_reponse) return nullptr;
@@ -617,18 +631,22 @@ QWidget* GuideMeruvaVue::_carteReponse() {
   texte->setTextFormat(Qt::RichText);
   // Line height 1.4, the answer itself shown as plain text.
   texte->setText(QStringLiteral("<div style=\"line-height:140%\">%1</div>")
-                     .arg(serveur::texte(r.value(QLatin1String("texte"))).toHtmlEscaped().replace(
-                         QLatin1Char('\n'), QStringLiteral("<br>"))));
+                     .arg(serveur::texte(r.value(QLatin1String("texte")))
+                              .toHtmlEscaped()
+                              .replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
   l->addWidget(texte);
   ajouterVariantes(l, r);
   const QJsonValue leconValeur = r.value(QLatin1String("lecon"));
-  const QString idLecon = leconValeur.isObject() ? serveur::texte(leconValeur.toObject().value(QLatin1String("id"))) : QString();
+  const QString idLecon =
+      leconValeur.isObject() ? serveur::texte(leconValeur.toObject().value(QLatin1String("id"))) : QString();
   const _Lecon* lecon = idLecon.isEmpty() ? nullptr : leconDeId(idLecon);
   if (lecon) {
     const QString moment = serveur::texte(r.value(QLatin1String("moment")));
-    const QString libelle = moment.isEmpty() ? QStringLiteral("Voir le tutoriel")
-                                             : QStringLiteral("Voir le tutoriel (à ") + moment + QLatin1Char(')');
-    auto* voir = boutonPleinGuide(carte, QStringLiteral("boutonVoirTutoriel"), libelle, IconeGuide::Lecture, kBleuGuide);
+    const QString libelle = moment.isEmpty()
+                                ? QStringLiteral("Voir le tutoriel")
+                                : QStringLiteral("Voir le tutoriel (à ") + moment + QLatin1Char(')');
+    auto* voir = boutonPleinGuide(carte, QStringLiteral("boutonVoirTutoriel"), libelle, IconeGuide::Lecture,
+                                  kBleuGuide);
     const _Lecon copie = *lecon;
     const int chapitre = chapitreDuMoment(copie, moment);
     connect(voir, &QPushButton::clicked, this, [this, copie, chapitre] { _ouvrir(copie, chapitre); });
@@ -647,7 +665,8 @@ void GuideMeruvaVue::ajouterVariantes(QVBoxLayout* l, const QJsonObject& reponse
   QWidget* parent = l->parentWidget();
   if (!pour.isEmpty() && !_choixSecteur) {
     auto* h = new QHBoxLayout;
-    auto* t = texteGuide(parent, QStringLiteral("Pour : ") + pour.join(QStringLiteral(", ")), 12.5, false, true);
+    auto* t =
+        texteGuide(parent, QStringLiteral("Pour : ") + pour.join(QStringLiteral(", ")), 12.5, false, true);
     t->setObjectName(QStringLiteral("textePour"));
     h->addWidget(t, 1);
     auto* autre = new QPushButton(QStringLiteral("Ce n'est pas votre métier ?"), parent);
@@ -830,7 +849,8 @@ void GuideMeruvaVue::ouvrirToutesCategories() {
   };
   if (Navigateur* nav = Navigateur::de(this))
     nav->push(QStringLiteral("_ToutesCategoriesMeruva"),
-              {{QStringLiteral("categories"), categories}, {QStringLiteral("rappels"), QVariant::fromValue(rappels)}});
+              {{QStringLiteral("categories"), categories},
+               {QStringLiteral("rappels"), QVariant::fromValue(rappels)}});
 }
 
 // ---- voice
@@ -840,7 +860,9 @@ void GuideMeruvaVue::_preparerVoix() {
   majChamp();
 }
 
-void GuideMeruvaVue::_micro() { lancerTache(_ecouterParLeServeur(), QStringLiteral("Question à voix haute")); }
+void GuideMeruvaVue::_micro() {
+  lancerTache(_ecouterParLeServeur(), QStringLiteral("Question à voix haute"));
+}
 
 QCoro::Task<> GuideMeruvaVue::_ecouterParLeServeur() {
   if (_ecoute) {
@@ -853,7 +875,8 @@ QCoro::Task<> GuideMeruvaVue::_ecouterParLeServeur() {
     const bool autorise = co_await _enregistreur->autorise();
     if (!self) co_return;
     if (!autorise) {
-      Avis::info(QStringLiteral("Autorisez le micro pour MERUVA dans les réglages du téléphone."), kMsMessageVoix, window());
+      Avis::info(QStringLiteral("Autorisez le micro pour MERUVA dans les réglages du téléphone."),
+                 kMsMessageVoix, window());
       co_return;
     }
     _enregistreur->demarrer(cheminQuestionGuide());
@@ -883,12 +906,14 @@ QCoro::Task<> GuideMeruvaVue::_arreterEtTranscrire() {
   if (chemin) {
     QFile f(*chemin);
     if (f.open(QIODevice::ReadOnly)) {
-      const QJsonObject demande{{"action", "voix"}, {"app", "meruva"}, {"audio", QString::fromLatin1(f.readAll().toBase64())}};
+      const QJsonObject demande{
+          {"action", "voix"}, {"app", "meruva"}, {"audio", QString::fromLatin1(f.readAll().toBase64())}};
       f.close();
       try {
         const ReponseServeur r = co_await AideServeur::poster(demande, AideServeur::kDelaiVoixMs);
         if (r.statutHttp == 200)
-          if (auto json = AideServeur::objetReponse(r)) texte = serveur::texte(json->value(QLatin1String("texte"))).trimmed();
+          if (auto json = AideServeur::objetReponse(r))
+            texte = serveur::texte(json->value(QLatin1String("texte"))).trimmed();
       } catch (...) {
       }
     }
@@ -897,7 +922,8 @@ QCoro::Task<> GuideMeruvaVue::_arreterEtTranscrire() {
   _transcription = false;
   majChamp();
   if (texte.isEmpty()) {
-    Avis::info(QStringLiteral("Je n'ai pas compris. Parlez près du téléphone, puis réessayez."), kMsMessageVoix, window());
+    Avis::info(QStringLiteral("Je n'ai pas compris. Parlez près du téléphone, puis réessayez."),
+               kMsMessageVoix, window());
     co_return;
   }
   texte = texte.left(1).toUpper() + texte.mid(1);
@@ -941,6 +967,7 @@ void enregistrerPagesGuide() {
     QList<QJsonObject> categories;
     for (const QVariant& v : args.value(QStringLiteral("categories")).toList())
       categories.append(QJsonObject::fromVariantMap(v.toMap()));
-    return new _ToutesCategoriesMeruva(categories, args.value(QStringLiteral("rappels")).value<RappelsGuide>());
+    return new _ToutesCategoriesMeruva(categories,
+                                       args.value(QStringLiteral("rappels")).value<RappelsGuide>());
   });
 }

@@ -12,11 +12,11 @@ const QString kLettres = QStringLiteral("aaaaaaceeeeiiiinooooouuuuyyoa");
 
 const QSet<QString>& motsVides() {
   static const QSet<QString> s{
-      "le",   "la",   "les",      "un",  "une", "des", "de",   "du",   "d",    "l",    "au",  "aux",
-      "et",   "ou",   "a",        "en",  "sur", "dans", "pour", "par",  "avec", "mon",  "ma",  "mes",
-      "ton",  "ta",   "tes",      "son", "sa",  "ses", "je",   "j",    "tu",   "il",   "on",  "nous",
-      "vous", "comment", "faire", "fait", "est", "ce", "que",  "qui",  "quoi", "peux", "peut", "veux",
-      "voudrais", "svp", "stp",   "moi", "me",  "m",   "se",   "s",    "y",    "ne",   "pas"};
+      "le",       "la",      "les",   "un",   "une", "des",  "de",   "du",  "d",    "l",    "au",   "aux",
+      "et",       "ou",      "a",     "en",   "sur", "dans", "pour", "par", "avec", "mon",  "ma",   "mes",
+      "ton",      "ta",      "tes",   "son",  "sa",  "ses",  "je",   "j",   "tu",   "il",   "on",   "nous",
+      "vous",     "comment", "faire", "fait", "est", "ce",   "que",  "qui", "quoi", "peux", "peut", "veux",
+      "voudrais", "svp",     "stp",   "moi",  "me",  "m",    "se",   "s",   "y",    "ne",   "pas"};
   return s;
 }
 
@@ -212,7 +212,7 @@ ResultatGuide scoreLecon(const QString& question, const LeconCherchee& lecon) {
                                       normaliserListe(lecon.motsCles), normaliserGuide(lecon.description),
                                       normaliserListe(lecon.etapes)};
   const std::array<MotsGuide, 5> listes{motsVue(textes[0]), motsVue(textes[1]), motsVue(textes[2]),
-                                                 motsVue(textes[3]), motsVue(textes[4])};
+                                        motsVue(textes[3]), motsVue(textes[4])};
   static constexpr std::array<double, 5> kPoids{5, 4, 3, 1, 1};
   double s = 0;
   int trouves = 0;

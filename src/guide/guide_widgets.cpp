@@ -23,7 +23,8 @@ void dessinerIconeGuide(QPainter& p, IconeGuide icone, qreal t, const QColor& c)
   const QRectF r(m, m, t - 2 * m, t - 2 * m);
   switch (icone) {
     case IconeGuide::Video: {
-      p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.12, r.width(), r.height() * 0.64), t / 12, t / 12);
+      p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.12, r.width(), r.height() * 0.64), t / 12,
+                        t / 12);
       QPainterPath tri;
       const QPointF o = r.center() - QPointF(0, r.height() * 0.06);
       tri.moveTo(o + QPointF(-t * 0.1, -t * 0.14));
@@ -31,12 +32,14 @@ void dessinerIconeGuide(QPainter& p, IconeGuide icone, qreal t, const QColor& c)
       tri.lineTo(o + QPointF(-t * 0.1, t * 0.14));
       tri.closeSubpath();
       p.fillPath(tri, c);
-      p.drawLine(QPointF(r.left() + r.width() * 0.25, r.bottom()), QPointF(r.right() - r.width() * 0.25, r.bottom()));
+      p.drawLine(QPointF(r.left() + r.width() * 0.25, r.bottom()),
+                 QPointF(r.right() - r.width() * 0.25, r.bottom()));
       break;
     }
     case IconeGuide::Audio:
     case IconeGuide::Casque: {
-      const QRectF arc(r.left() + r.width() * 0.08, r.top() + r.height() * 0.05, r.width() * 0.84, r.height() * 0.9);
+      const QRectF arc(r.left() + r.width() * 0.08, r.top() + r.height() * 0.05, r.width() * 0.84,
+                       r.height() * 0.9);
       p.drawArc(arc, 0, 180 * 16);
       const qreal h = r.height() * 0.34, w = r.width() * 0.2;
       p.setBrush(c);
@@ -92,7 +95,8 @@ void dessinerIconeGuide(QPainter& p, IconeGuide icone, qreal t, const QColor& c)
       p.setFont(f);
       for (int i = 0; i < 3; ++i) {
         const qreal y = r.top() + r.height() * (0.18 + 0.32 * i);
-        p.drawText(QRectF(r.left(), y - t * 0.15, t * 0.25, t * 0.3), Qt::AlignCenter, QString::number(i + 1));
+        p.drawText(QRectF(r.left(), y - t * 0.15, t * 0.25, t * 0.3), Qt::AlignCenter,
+                   QString::number(i + 1));
         p.drawLine(QPointF(r.left() + r.width() * 0.36, y), QPointF(r.right(), y));
       }
       break;
@@ -108,7 +112,8 @@ void dessinerIconeGuide(QPainter& p, IconeGuide icone, qreal t, const QColor& c)
       p.setBrush(c);
       p.drawRoundedRect(QRectF(r.center().x() - w / 2, r.top(), w, r.height() * 0.58), w / 2, w / 2);
       p.setBrush(Qt::NoBrush);
-      p.drawArc(QRectF(r.left() + r.width() * 0.16, r.top() + r.height() * 0.2, r.width() * 0.68, r.height() * 0.56),
+      p.drawArc(QRectF(r.left() + r.width() * 0.16, r.top() + r.height() * 0.2, r.width() * 0.68,
+                       r.height() * 0.56),
                 180 * 16, 180 * 16);
       p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.76), QPointF(r.center().x(), r.bottom()));
       break;
@@ -141,8 +146,9 @@ void dessinerIconeGuide(QPainter& p, IconeGuide icone, qreal t, const QColor& c)
       p.setBrush(c);
       p.drawPath(toque);
       p.setBrush(Qt::NoBrush);
-      p.drawArc(QRectF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.3, r.width() * 0.6, r.height() * 0.6),
-                200 * 16, 140 * 16);
+      p.drawArc(
+          QRectF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.3, r.width() * 0.6, r.height() * 0.6),
+          200 * 16, 140 * 16);
       p.drawLine(QPointF(r.right() - r.width() * 0.06, r.top() + r.height() * 0.4),
                  QPointF(r.right() - r.width() * 0.06, r.bottom() - r.height() * 0.1));
       break;
@@ -159,7 +165,8 @@ void dessinerIconeGuide(QPainter& p, IconeGuide icone, qreal t, const QColor& c)
       const qreal cote = r.width() * 0.22;
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-          p.drawRoundedRect(QRectF(r.left() + j * r.width() * 0.39, r.top() + i * r.height() * 0.39, cote, cote), 1, 1);
+          p.drawRoundedRect(
+              QRectF(r.left() + j * r.width() * 0.39, r.top() + i * r.height() * 0.39, cote, cote), 1, 1);
       break;
     }
     case IconeGuide::Dossier: {
@@ -224,8 +231,9 @@ QFrame* _barreMeruva(QWidget* ecran, const QString& titre) {
   QFrame* b = barreTitre(ecran, titre);
   b->setObjectName(QStringLiteral("barreMeruva"));
   // The guide keeps the brand blue in both themes.
-  b->setStyleSheet(QStringLiteral("QFrame#barreMeruva { background: #002060; }"
-                                  "QFrame#barreMeruva QLabel, QFrame#barreMeruva QToolButton { color: white; }"));
+  b->setStyleSheet(
+      QStringLiteral("QFrame#barreMeruva { background: #002060; }"
+                     "QFrame#barreMeruva QLabel, QFrame#barreMeruva QToolButton { color: white; }"));
   return b;
 }
 
@@ -301,7 +309,9 @@ QSize DispositionPucesGuide::minimumSize() const {
   for (QLayoutItem* i : _elements) s = s.expandedTo(i->minimumSize());
   return s;
 }
-int DispositionPucesGuide::heightForWidth(int largeur) const { return disposer(QRect(0, 0, largeur, 0), false); }
+int DispositionPucesGuide::heightForWidth(int largeur) const {
+  return disposer(QRect(0, 0, largeur, 0), false);
+}
 void DispositionPucesGuide::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
   disposer(rect, true);

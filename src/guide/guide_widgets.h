@@ -21,8 +21,23 @@ inline constexpr QColor kVertGuide{0x15, 0x73, 0x47};
 // The pictures of the guide, drawn in a colour: a lesson's medium ("video", "audio", "pdf", "image",
 // anything else a numbered list) and the few symbols of its screens.
 enum class IconeGuide {
-  Video, Audio, Pdf, Image, Etapes, Loupe, Micro, Arret, Croix, SansReseau, Ecole, Casque, Actualiser,
-  Grille, Dossier, Etincelle, Lecture
+  Video,
+  Audio,
+  Pdf,
+  Image,
+  Etapes,
+  Loupe,
+  Micro,
+  Arret,
+  Croix,
+  SansReseau,
+  Ecole,
+  Casque,
+  Actualiser,
+  Grille,
+  Dossier,
+  Etincelle,
+  Lecture
 };
 IconeGuide iconeDuMedia(const QString& type);
 QPixmap pixmapGuide(IconeGuide icone, int taille, const QColor& couleur);
@@ -69,7 +84,8 @@ class DispositionPucesGuide : public QLayout {
 };
 
 // A label of plain text at a pixel size, bold or not, in the hint colour when `discret`.
-QLabel* texteGuide(QWidget* parent, const QString& texte, double taillePx, bool gras = false, bool discret = false);
+QLabel* texteGuide(QWidget* parent, const QString& texte, double taillePx, bool gras = false,
+                   bool discret = false);
 // The brand blue as it reads on the current theme's background.
 QColor bleuIconeGuide();
 // The muted text colour of the current theme.

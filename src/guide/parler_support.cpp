@@ -74,16 +74,18 @@ QString issueSupport(ReponseServeur reponse) {
 
 QCoro::Task<> parlerAuSupport(QWidget* context, QString leconTitre, QString recherche) {
   QPointer<QWidget> appelant(context);
-  QPointer<QDialog> d = dialogueSupportBase(context, QStringLiteral("dialogueSupport"), QStringLiteral("Parler au support"));
+  QPointer<QDialog> d =
+      dialogueSupportBase(context, QStringLiteral("dialogueSupport"), QStringLiteral("Parler au support"));
   auto* l = new QVBoxLayout(d);
   l->setSpacing(10);
   l->setContentsMargins(20, 18, 20, 16);
   auto* titre = texteGuide(d, QStringLiteral("Parler au support"), 19, true);
   l->addWidget(titre);
-  l->addWidget(texteGuide(d,
-                          QStringLiteral("Le support reçoit votre demande avec ce que vous avez cherché : il vous "
-                                         "rappelle sans vous reposer les questions."),
-                          14, false, true));
+  l->addWidget(
+      texteGuide(d,
+                 QStringLiteral("Le support reçoit votre demande avec ce que vous avez cherché : il vous "
+                                "rappelle sans vous reposer les questions."),
+                 14, false, true));
   l->addWidget(texteGuide(d, QStringLiteral("Ce qui bloque (facultatif)"), 13, true));
   auto* detail = new QPlainTextEdit(d);
   detail->setObjectName(QStringLiteral("champDetail"));
@@ -135,7 +137,8 @@ QCoro::Task<> parlerAuSupport(QWidget* context, QString leconTitre, QString rech
   if (!issue->has_value()) co_return;
   if (!appelant || !appelant->isVisible()) co_return;
 
-  QPointer<QDialog> fin = dialogueSupportBase(appelant, QStringLiteral("dialogueIssueSupport"), QStringLiteral("Support"));
+  QPointer<QDialog> fin =
+      dialogueSupportBase(appelant, QStringLiteral("dialogueIssueSupport"), QStringLiteral("Support"));
   auto* lf = new QVBoxLayout(fin);
   lf->setContentsMargins(20, 18, 20, 16);
   lf->setSpacing(14);

@@ -146,7 +146,8 @@ void _ToutesCategoriesMeruva::redessiner() {
     icone->setPixmap(pixmapGuide(IconeGuide::Dossier, 22, bleuIconeGuide()));
     h->addWidget(icone);
     h->addWidget(texteGuide(ligne, nom, 15), 1);
-    auto* nombre = texteGuide(ligne, QString::number(_rappels.compter ? _rappels.compter(c) : 0), 14, false, true);
+    auto* nombre =
+        texteGuide(ligne, QString::number(_rappels.compter ? _rappels.compter(c) : 0), 14, false, true);
     nombre->setObjectName(QStringLiteral("nombreLecons"));
     nombre->setWordWrap(false);
     h->addWidget(nombre);

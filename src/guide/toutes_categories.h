@@ -40,5 +40,6 @@ class _ToutesCategoriesMeruva : public QWidget {
 // One category's lessons, by title. Each lesson is a map: id, titre, type (of its medium), sousTitre.
 class PageCategorieMeruva : public QWidget {
  public:
-  PageCategorieMeruva(const QString& nom, QVariantList lecons, RappelsGuide rappels, QWidget* parent = nullptr);
+  PageCategorieMeruva(const QString& nom, QVariantList lecons, RappelsGuide rappels,
+                      QWidget* parent = nullptr);
 };

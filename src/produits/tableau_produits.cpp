@@ -59,7 +59,8 @@ QPoint sourisTP(const QStyleOptionViewItem& option) {
 
 QRect zoneAction(const QRect& cellule, int rang) {
   constexpr int kLargeur = 40;
-  return {cellule.left() + 2 + rang * kLargeur, cellule.top() + 4, kLargeur, std::max(0, cellule.height() - 8)};
+  return {cellule.left() + 2 + rang * kLargeur, cellule.top() + 4, kLargeur,
+          std::max(0, cellule.height() - 8)};
 }
 
 Delegue::Delegue(Declencheur declencher, QObject* parent)
@@ -85,8 +86,9 @@ void Delegue::paint(QPainter* p, const QStyleOptionViewItem& option, const QMode
     f.setBold(true);
     p->setFont(f);
     p->setPen(choisie ? c.surSelection : c.lien);
-    p->drawText(option.rect.adjusted(8, 0, -8, 0), Qt::AlignCenter,
-                QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 16));
+    p->drawText(
+        option.rect.adjusted(8, 0, -8, 0), Qt::AlignCenter,
+        QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 16));
     p->restore();
     return;
   }

@@ -19,8 +19,8 @@
 #include "core/erreur.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
-#include "ui/question_confirmation.h"
 #include "ui/images.h"
+#include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 namespace elementsTreso {

@@ -152,11 +152,17 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
   const QString nuit = "Arrivee prevue: 18/12/2026 00:00\nDepart prevu: 19/12/2026 00:00";
   const std::vector<Cas> cas{
       {"REÇU DE PRESTATIONS", {ligneRP(5, "USD"), ligneRP(3, "USD")}, "", "", {"Total USD : 8,00"}},
-      {"FACTURE DE PAIEMENT", {ligneRP(5, "USD", "2026-12-17", "Aline"), ligneRP(7000, "FC")}, "MPESA", "",
+      {"FACTURE DE PAIEMENT",
+       {ligneRP(5, "USD", "2026-12-17", "Aline"), ligneRP(7000, "FC")},
+       "MPESA",
+       "",
        {"Total USD : 5,00", "Total FC : 7\u202F000,00"}},
       {"FACTURE", {}, "", "", {}},
       {"REÇU DE PAIEMENT", {ligneRP("12.5", "")}, "Cash", "", {"Total FC : 12,50"}},
-      {"BON DE SÉJOUR", {ligneRP(90, "USD")}, "", "Sejour estime: 90,00 USD (3 x nuitee)\nRESTE ESTIME: 40,00 USD",
+      {"BON DE SÉJOUR",
+       {ligneRP(90, "USD")},
+       "",
+       "Sejour estime: 90,00 USD (3 x nuitee)\nRESTE ESTIME: 40,00 USD",
        {"Total USD : 90,00"}},
       {"REÇU D'ACOMPTE", {ligneRP(50, "USD")}, "Cash", "", {"Total USD : 50,00"}},
   };
@@ -166,13 +172,14 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
     for (const Row& l : c.lignes) lignes << l;
     QString note = QString::fromUtf8(c.note);
     if (QString::fromUtf8(c.titre) == "REÇU D'ACOMPTE") note = nuit;
-    auto* e = ouvrir({{"abonne", Row{{"nom", "Kabila Jean"}, {"iu", "HSE1"}, {"categorie", "Chambre 12"},
-                                     {"telephone", "0811"}}},
-                      {"lignes", lignes},
-                      {"iu", "OP1"},
-                      {"titre", QString::fromUtf8(c.titre)},
-                      {"modePaiement", QString::fromUtf8(c.mode)},
-                      {"note", note}});
+    auto* e = ouvrir(
+        {{"abonne",
+          Row{{"nom", "Kabila Jean"}, {"iu", "HSE1"}, {"categorie", "Chambre 12"}, {"telephone", "0811"}}},
+         {"lignes", lignes},
+         {"iu", "OP1"},
+         {"titre", QString::fromUtf8(c.titre)},
+         {"modePaiement", QString::fromUtf8(c.mode)},
+         {"note", note}});
     ASSERT_TRUE(e);
     EXPECT_EQ(textesRP(e, "nombreLignes"), QStringList{QString::number(c.lignes.size()) + " prestation(s)"});
     EXPECT_EQ(textesRP(e, "iuAbonne"), QStringList{"IU: HSE1"});

@@ -245,10 +245,11 @@ TEST_F(MasseCarte, UnEchecDesListesNOffreAucunPdf) {
     int delaiMs;
     QString message;
   };
-  const QList<Cas> cas{{200, R"({"status":"error","message":"Compte suspendu"})", 0, "Erreur : Compte suspendu"},
-                       {500, "{}", 0, "Erreur : HTTP 500"},
-                       {200, "pas du json", 0, "Erreur : Réponse illisible"},
-                       {0, {}, 3000, "Erreur : Délai"}};
+  const QList<Cas> cas{
+      {200, R"({"status":"error","message":"Compte suspendu"})", 0, "Erreur : Compte suspendu"},
+      {500, "{}", 0, "Erreur : HTTP 500"},
+      {200, "pas du json", 0, "Erreur : Réponse illisible"},
+      {0, {}, 3000, "Erreur : Délai"}};
   horloge::setFacteurDelais(0.01);
   for (const Cas& c : cas) {
     ComportementEssai k;
@@ -325,8 +326,11 @@ TEST_F(MasseCarte, CartesDeServiceModeleEtPhotoCoupee) {
 
 TEST_F(MasseCarte, CarteUniqueDeServiceEnModeleEtEnStyle) {
   // A worker whose photo address does not answer gets no photo, even with a local file.
-  const Row travailleur{{"iu", "TR-7"},       {"nom", "KASONGO"}, {"fonction", "Caissier"},
-                        {"photo", photoRouge()}, {"photo_url", serveurEssai().adresse() + "/rien.jpg"}};
+  const Row travailleur{{"iu", "TR-7"},
+                        {"nom", "KASONGO"},
+                        {"fonction", "Caissier"},
+                        {"photo", photoRouge()},
+                        {"photo_url", serveurEssai().adresse() + "/rien.jpg"}};
   struct Cas {
     GenreCarte genre;
     bool modele;
@@ -342,7 +346,8 @@ TEST_F(MasseCarte, CarteUniqueDeServiceEnModeleEtEnStyle) {
     CustomTemplate t;
     t.showBottomMatricule = true;
     bool fini = false;
-    auto tache = c.modele ? cartes::genererPdfCustom(&ecran, d, t, dire) : cartes::genererPdf(&ecran, d, dire);
+    auto tache =
+        c.modele ? cartes::genererPdfCustom(&ecran, d, t, dire) : cartes::genererPdf(&ecran, d, dire);
     auto suivi = finirMasseCarte(std::move(tache), &fini);
     QDialog* dlg = dialogue("CarteGeneree");
     ASSERT_TRUE(dlg);
@@ -357,7 +362,8 @@ TEST_F(MasseCarte, CarteUniqueDeServiceEnModeleEtEnStyle) {
   serveurEssai().oublierRequetes();
   cartes::DemandePdfCarte d;
   d.genre = GenreCarte::abonne;
-  d.titulaire = Row{{"iu", "AB1"}, {"nom", "X"}, {"photo_url", serveurEssai().adresse() + EcoleDataService::kEndpoint}};
+  d.titulaire =
+      Row{{"iu", "AB1"}, {"nom", "X"}, {"photo_url", serveurEssai().adresse() + EcoleDataService::kEndpoint}};
   d.contexte.showPhoto = false;
   bool fini = false;
   auto suivi = finirMasseCarte(cartes::genererPdfCustom(&ecran, d, CustomTemplate{}, dire), &fini);

@@ -102,7 +102,8 @@ TEST_F(ModeleCarte, GeometrieDuVersoEtDeLaPhoto) {
     double qrScale;
     double qAvec, qSans;
   };
-  for (const Cas& c : {Cas{0.5, 48, 48}, {0.7, 48, 48}, {1.0, 71.2, 74.9}, {1.3, 94.4, 101.8}, {1.5, 94.4, 101.8}}) {
+  for (const Cas& c :
+       {Cas{0.5, 48, 48}, {0.7, 48, 48}, {1.0, 71.2, 74.9}, {1.3, 94.4, 101.8}, {1.5, 94.4, 101.8}}) {
     CustomTemplate t;
     t.qrScale = c.qrScale;
     EXPECT_NEAR(cartes::versoLayout(t).q, c.qAvec, 0.05) << c.qrScale;
@@ -135,7 +136,8 @@ TEST_F(ModeleCarte, CouleursClairesOuSombresEtPaletteBornee) {
       const int y = recto.height() / 2;
       const QColor attenduRecto = clair ? sousVoile(QColor(pal.primary), Qt::black, 0.35)
                                         : sousVoile(QColor(pal.light), Qt::white, 0.475);
-      const QColor attenduVerso = clair ? sousVoile(QColor(pal.primary), Qt::black, 0.375) : QColor(Qt::white);
+      const QColor attenduVerso =
+          clair ? sousVoile(QColor(pal.primary), Qt::black, 0.375) : QColor(Qt::white);
       EXPECT_TRUE(procheModele(recto.pixel(recto.width() - 3, y), attenduRecto))
           << index << clair << QColor(recto.pixel(recto.width() - 3, y)).name().toStdString();
       EXPECT_TRUE(procheModele(verso.pixel(3, y), attenduVerso))
@@ -168,7 +170,8 @@ TEST_F(ModeleCarte, DecalagesDuVersoALEcranEtDansLePdf) {
     double vTop, vLeft, vRight;
     QPoint deplacement;
   };
-  for (const Cas& c : {Cas{"vTop 10", 10, 0, 0, {0, 10}}, {"vLeft 10 vRight 10", 0, 10, 10, {0, 0}},
+  for (const Cas& c : {Cas{"vTop 10", 10, 0, 0, {0, 10}},
+                       {"vLeft 10 vRight 10", 0, 10, 10, {0, 0}},
                        {"vLeft 10 vRight 4", 0, 10, 4, {6, 0}}}) {
     CustomTemplate neutre, t;
     t.vTop = c.vTop;
@@ -227,7 +230,8 @@ TEST_F(ModeleCarte, UnFondSupprimeDonneLaCouleurDeCetteFaceSeulement) {
   const QImage recto = faceModele(true, d, t, cartes::imageFond(t.rectoBg));
   const QImage verso = faceModele(false, d, t, cartes::imageFond(t.versoBg));
   const int y = recto.height() / 2;
-  EXPECT_TRUE(procheModele(recto.pixel(recto.width() - 3, y), sousVoile(QColor(200, 0, 0), Qt::white, 0.475)));
+  EXPECT_TRUE(
+      procheModele(recto.pixel(recto.width() - 3, y), sousVoile(QColor(200, 0, 0), Qt::white, 0.475)));
   EXPECT_TRUE(procheModele(verso.pixel(3, y), Qt::white));
   const cartes::RessourcesModele r = cartes::RessourcesModele::charger(t);
   EXPECT_FALSE(r.fondRecto.isNull());
@@ -282,7 +286,8 @@ TEST_F(ModeleCarte, UnFichierDePoliceManquantDonneLiberationSans) {
   EXPECT_EQ(paire->grasse, "Liberation Sans");
   CustomTemplate t;
   t.font = "Lato";
-  const QString polices = pdffontsModele(cartes::pdfModele(donnees(), t, cartes::RessourcesModele::charger(t)));
+  const QString polices =
+      pdffontsModele(cartes::pdfModele(donnees(), t, cartes::RessourcesModele::charger(t)));
   if (polices.isEmpty()) GTEST_SKIP() << "pdffonts manquant";
   EXPECT_TRUE(polices.contains("Lato-Regular")) << polices.toStdString();
   EXPECT_TRUE(polices.contains("LiberationSans-Bold")) << polices.toStdString();
@@ -326,15 +331,56 @@ TEST_F(ModeleCarte, CapturesDeDouzeModeles) {
       {"neuf", [](CustomTemplate&) {}},
       {"texte_clair", [](CustomTemplate& t) { t.lightText = true; }},
       {"fond_clair", [&](CustomTemplate& t) { t.rectoBg = t.versoBg = clair; }},
-      {"fond_sombre", [&](CustomTemplate& t) { t.rectoBg = t.versoBg = sombre; t.lightText = true; t.paletteIndex = 4; }},
-      {"sans_entete", [](CustomTemplate& t) { t.showHeader = false; t.paletteIndex = 2; }},
-      {"matricule_bas", [](CustomTemplate& t) { t.showBottomMatricule = true; t.paletteIndex = 1; }},
-      {"decale", [](CustomTemplate& t) { t.vTop = 10; t.vLeft = 12; t.paletteIndex = 3; }},
-      {"qr_grand", [](CustomTemplate& t) { t.qrScale = 1.5; t.showHeader = false; }},
-      {"lato", [](CustomTemplate& t) { t.font = "Lato"; t.nameCase = 3; }},
-      {"playfair", [&](CustomTemplate& t) { t.font = "Playfair Display"; t.rectoBg = clair; t.paletteIndex = 5; }},
-      {"oswald_clair", [&](CustomTemplate& t) { t.font = "Oswald"; t.lightText = true; t.versoBg = sombre; }},
-      {"grand_texte", [](CustomTemplate& t) { t.fontScale = 1.2; t.photoScale = 1.4; t.rectoNameScale = 1.2; }},
+      {"fond_sombre",
+       [&](CustomTemplate& t) {
+         t.rectoBg = t.versoBg = sombre;
+         t.lightText = true;
+         t.paletteIndex = 4;
+       }},
+      {"sans_entete",
+       [](CustomTemplate& t) {
+         t.showHeader = false;
+         t.paletteIndex = 2;
+       }},
+      {"matricule_bas",
+       [](CustomTemplate& t) {
+         t.showBottomMatricule = true;
+         t.paletteIndex = 1;
+       }},
+      {"decale",
+       [](CustomTemplate& t) {
+         t.vTop = 10;
+         t.vLeft = 12;
+         t.paletteIndex = 3;
+       }},
+      {"qr_grand",
+       [](CustomTemplate& t) {
+         t.qrScale = 1.5;
+         t.showHeader = false;
+       }},
+      {"lato",
+       [](CustomTemplate& t) {
+         t.font = "Lato";
+         t.nameCase = 3;
+       }},
+      {"playfair",
+       [&](CustomTemplate& t) {
+         t.font = "Playfair Display";
+         t.rectoBg = clair;
+         t.paletteIndex = 5;
+       }},
+      {"oswald_clair",
+       [&](CustomTemplate& t) {
+         t.font = "Oswald";
+         t.lightText = true;
+         t.versoBg = sombre;
+       }},
+      {"grand_texte",
+       [](CustomTemplate& t) {
+         t.fontScale = 1.2;
+         t.photoScale = 1.4;
+         t.rectoNameScale = 1.2;
+       }},
   };
   DonneesCarte d = donnees();
   d.photo = photo;
@@ -350,7 +396,8 @@ TEST_F(ModeleCarte, CapturesDeDouzeModeles) {
       a.setFaces(cartes::customRecto(dc, t), cartes::customVerso(dc, t));
       a.resize(900, a.heightForWidth(900));
       a.show();
-      a.grab().save(QDir(captures).filePath(QStringLiteral("modele_%1_%2.png").arg(c.nom, sombreTheme ? "sombre" : "clair")));
+      a.grab().save(QDir(captures).filePath(
+          QStringLiteral("modele_%1_%2.png").arg(c.nom, sombreTheme ? "sombre" : "clair")));
       if (!sombreTheme) {
         const QByteArray pdf = cartes::pdfModele(dc, t, cartes::RessourcesModele::charger(t));
         const auto pages = rendrePagesPdf(pdf, 150);

@@ -47,4 +47,5 @@ FauxEnregistreur*& dernierFauxEnregistreur();
 void installerFauxEnregistreur(FauxEnregistreur::Mode mode);
 
 // A lesson object as the help server sends it.
-QJsonObject leconEssai(const QJsonValue& id, const QString& titre, const QJsonValue& categorie = QJsonValue());
+QJsonObject leconEssai(const QJsonValue& id, const QString& titre,
+                       const QJsonValue& categorie = QJsonValue());

@@ -1,9 +1,9 @@
+#include <QAudioDevice>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QtEndian>
 
@@ -22,7 +22,8 @@ namespace {
 QByteArray enJson(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 QJsonObject contenuUneLecon(const QString& titre) {
-  return QJsonObject{{"lecons", QJsonArray{leconEssai(QStringLiteral("gardee"), titre)}}, {"categories", QJsonArray{}}};
+  return QJsonObject{{"lecons", QJsonArray{leconEssai(QStringLiteral("gardee"), titre)}},
+                     {"categories", QJsonArray{}}};
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ TEST(GuideLecon, Lecteurs) {
     "motsCles": ["caisse", 3, true], "questions": "pas une liste", "secteurs": ["ECOLE"],
     "vues": 1, "telechargements": 0, "regles": 3.99, "ordreBienDemarrer": "2",
     "media": {"type": "video", "url": "http://x/v.mp4"}, "bienDemarrer": 1
-  })").object();
+  })")
+                            .object();
   const _Lecon l(o);
   EXPECT_EQ(l.id(), QStringLiteral("12"));
   EXPECT_EQ(l.titre(), QString());
@@ -89,16 +91,19 @@ TEST(GuideLecon, PourQuiCompteursEtMinutes) {
       {0, 5, 0, "5 téléchargements"},
   };
   for (const auto& c : compteurs)
-    EXPECT_EQ(_compteurs(_Lecon(QJsonObject{{"vues", c.vues}, {"telechargements", c.telechargements}, {"regles", c.regles}})),
+    EXPECT_EQ(_compteurs(_Lecon(QJsonObject{
+                  {"vues", c.vues}, {"telechargements", c.telechargements}, {"regles", c.regles}})),
               QString::fromUtf8(c.ligne));
   EXPECT_EQ(_compteurs(_Lecon(QJsonObject{{"vues", "12"}})), QString());
 
-  for (const auto& [s, texte] : {std::pair{5, "0:05"}, {75, "1:15"}, {3725, "62:05"}, {0, "0:00"}, {60, "1:00"}})
+  for (const auto& [s, texte] :
+       {std::pair{5, "0:05"}, {75, "1:15"}, {3725, "62:05"}, {0, "0:00"}, {60, "1:00"}})
     EXPECT_EQ(_mmss(s), QString::fromLatin1(texte));
 }
 
 TEST(GuideLecon, ContenuEtMoments) {
-  const auto contenu = lireContenuGuide(R"({"lecons": [{"id": 1}, "x", null, {"id": 2}], "categories": {"id": "c"}})");
+  const auto contenu =
+      lireContenuGuide(R"({"lecons": [{"id": 1}, "x", null, {"id": 2}], "categories": {"id": "c"}})");
   ASSERT_TRUE(contenu);
   EXPECT_EQ(leconsDuContenu(*contenu).size(), 2);
   EXPECT_TRUE(categoriesDuContenu(*contenu).isEmpty());
@@ -106,17 +111,21 @@ TEST(GuideLecon, ContenuEtMoments) {
   EXPECT_FALSE(lireContenuGuide("<html>"));
   EXPECT_TRUE(leconsDuContenu(QJsonObject{{"lecons", QJsonValue::Null}}).isEmpty());
 
-  const _Lecon l(QJsonObject{{"chapitres", QJsonArray{QJsonObject{{"t", 0}}, QJsonObject{{"t", 40}}, QJsonObject{{"t", 90}}}}});
+  const _Lecon l(QJsonObject{
+      {"chapitres", QJsonArray{QJsonObject{{"t", 0}}, QJsonObject{{"t", 40}}, QJsonObject{{"t", 90}}}}});
   for (const auto& [moment, chapitre] :
        {std::pair{"1:05", 1}, {"abc", 0}, {"", -1}, {"2", 2}, {"0:39", 0}, {"1:30", 2}, {"x:50", 1}})
     EXPECT_EQ(chapitreDuMoment(l, QString::fromLatin1(moment)), chapitre) << moment;
-  EXPECT_EQ(chapitreDuMoment(_Lecon(QJsonObject{{"chapitres", QJsonArray{QJsonObject{{"t", 5}}}}}), QStringLiteral("abc")), -1);
+  EXPECT_EQ(chapitreDuMoment(_Lecon(QJsonObject{{"chapitres", QJsonArray{QJsonObject{{"t", 5}}}}}),
+                             QStringLiteral("abc")),
+            -1);
 }
 
 TEST(GuideLecon, Exemples) {
   const QList<_Lecon> lecons{
       _Lecon(QJsonObject{{"questions", QJsonArray{"  changer le logo  ", "court", "Changer le LOGO"}}}),
-      _Lecon(QJsonObject{{"questions", QJsonArray{QString(91, QLatin1Char('a')), "éditer un reçu", "👍👍👍👍👍👍"}}}),
+      _Lecon(
+          QJsonObject{{"questions", QJsonArray{QString(91, QLatin1Char('a')), "éditer un reçu", "👍👍👍👍👍👍"}}}),
   };
   EXPECT_EQ(exemplesDuGuide(lecons), (QStringList{"Changer le logo", "Éditer un reçu", "👍👍👍👍👍👍"}));
 }
@@ -126,7 +135,8 @@ TEST_F(TestGuide, IdentifiantDeLAppareil) {
   prefs.setString(QStringLiteral("guide_appareil"), QStringLiteral("abcdefghij"));
   const QString nouveau = _appareil();
   EXPECT_EQ(nouveau.size(), 24);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z0-9]{24}$")).match(nouveau).hasMatch()) << nouveau.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z0-9]{24}$")).match(nouveau).hasMatch())
+      << nouveau.toStdString();
   EXPECT_EQ(prefs.texte(QStringLiteral("guide_appareil")), nouveau);
   EXPECT_EQ(_appareil(), nouveau);
 
@@ -140,7 +150,8 @@ TEST_F(TestGuide, IdentifiantDeLAppareil) {
 }
 
 TEST_F(TestGuide, EvenementsAvecOuSansAppareil) {
-  PreferencesStore::instance().setString(QStringLiteral("guide_appareil"), QStringLiteral("appareil-de-test-16+"));
+  PreferencesStore::instance().setString(QStringLiteral("guide_appareil"),
+                                         QStringLiteral("appareil-de-test-16+"));
   attendre(posterEvenement(QJsonObject{{"action", "recherche"}, {"app", "meruva"}, {"q", "zebre"}}));
   for (const char* action : {"vue", "avis", "telechargement"})
     attendre(posterEvenement(QJsonObject{{"action", action}, {"lecon", "12"}}));
@@ -172,12 +183,16 @@ TEST_F(TestGuide, DeuxAdressesSeparees) {
   ASSERT_TRUE(issue.contenu);
   EXPECT_EQ(nbContenusDemandes(), 1);
   EXPECT_TRUE(compte.serveur().requetesRecues(QStringLiteral("/guidePublic")).isEmpty());
-  EXPECT_EQ(AideServeur::url(QStringLiteral("/guidePublic")).toString(), aide().adresse() + QStringLiteral("/guidePublic"));
+  EXPECT_EQ(AideServeur::url(QStringLiteral("/guidePublic")).toString(),
+            aide().adresse() + QStringLiteral("/guidePublic"));
 
   // The public page of a lesson is on the maker's site, by default the account server's host.
-  EXPECT_EQ(lienPublicLecon(QStringLiteral("a b&c")), compte.adresse() + QStringLiteral("/guide/?app=meruva&lecon=a b&c"));
-  PreferencesStore::instance().setString(QStringLiteral("lien_site"), QStringLiteral("https://site.exemple/"));
-  EXPECT_EQ(lienPublicLecon(QStringLiteral("12")), QStringLiteral("https://site.exemple/guide/?app=meruva&lecon=12"));
+  EXPECT_EQ(lienPublicLecon(QStringLiteral("a b&c")),
+            compte.adresse() + QStringLiteral("/guide/?app=meruva&lecon=a b&c"));
+  PreferencesStore::instance().setString(QStringLiteral("lien_site"),
+                                         QStringLiteral("https://site.exemple/"));
+  EXPECT_EQ(lienPublicLecon(QStringLiteral("12")),
+            QStringLiteral("https://site.exemple/guide/?app=meruva&lecon=12"));
 }
 
 // One opening of the guide per case: what the stored copy and the server's answer leave on screen
@@ -272,7 +287,8 @@ TEST_F(TestGuide, CopieGardeeSansReseauNiReponse) {
 TEST_F(TestGuide, GrandeValeurAPart) {
   auto& prefs = PreferencesStore::instance();
   const QString cle = QStringLiteral("guide_meruva_contenu");
-  const QString grand = QStringLiteral("{\"lecons\": [] , \"x\": \"%1\"}").arg(QString(200000, QChar(0x00E9)));
+  const QString grand =
+      QStringLiteral("{\"lecons\": [] , \"x\": \"%1\"}").arg(QString(200000, QChar(0x00E9)));
   prefs.setString(cle, grand);
   const QFileInfo fichier(prefs.chemin());
   const QStringList aPart = QDir(prefs.dossierAPart()).entryList(QDir::Files);

@@ -75,10 +75,10 @@ TEST(GuideRecherche, DistanceEtCorrespondance) {
       {"imprimer", {"imprim"}, 0.0},
       {"x", {"xylophone"}, 0.0},
       {"x", {"x"}, 1.0},
-      {"abc", {"abd"}, 0.0},          // too short for the near match
+      {"abc", {"abd"}, 0.0},            // too short for the near match
       {"prix", {"pris", "prix"}, 1.0},  // a later exact item still wins
       {"prix", {"pris", "autre"}, 0.7},
-      {"abcd", {"bcda"}, 0.0},    // a rotation is two edits away
+      {"abcd", {"bcda"}, 0.0},  // a rotation is two edits away
       {"clients", {"client"}, 0.7},
       {"tiket", {"ticket"}, 0.7},   // one letter missing inside
       {"ticekt", {"ticket"}, 0.0},  // a swap costs two
@@ -90,8 +90,9 @@ TEST(GuideRecherche, DistanceEtCorrespondance) {
 
 // The word match's quick near-word check agrees with the edit distance on every pair.
 TEST(GuideRecherche, CorrespondanceSuitLaDistance) {
-  const QStringList mots{"ticket", "tickets", "tiket", "ticekt", "picket", "ticke", "tickett", "caisse",
-                         "caisses", "caise", "logo", "logos", "lgo", "loog", "abcd", "bcda", "abdc", "imprimer",
+  const QStringList mots{"ticket",   "tickets", "tiket",      "ticekt",  "picket",  "ticke",
+                         "tickett",  "caisse",  "caisses",    "caise",   "logo",    "logos",
+                         "lgo",      "loog",    "abcd",       "bcda",    "abdc",    "imprimer",
                          "imprimez", "imprime", "reimprimer", "xticket", "ticketx", "tcket"};
   for (const QString& a : mots)
     for (const QString& b : mots) {
@@ -112,7 +113,8 @@ TEST(GuideRecherche, ScoresEtSeuil) {
   const LeconCherchee titre = leconSimple(QStringLiteral("t"), QStringLiteral("Imprimer un ticket"));
   LeconCherchee titreEtChapitre = titre;
   titreEtChapitre.id = QStringLiteral("tc");
-  titreEtChapitre.chapitres = {{0, QStringLiteral("Début")}, {10, QStringLiteral("Le logo")}, {20, QStringLiteral("Le logo")}};
+  titreEtChapitre.chapitres = {
+      {0, QStringLiteral("Début")}, {10, QStringLiteral("Le logo")}, {20, QStringLiteral("Le logo")}};
   const LeconCherchee proche = leconSimple(QStringLiteral("p"), QStringLiteral("imprimer"));
 
   const struct {
@@ -141,7 +143,8 @@ TEST(GuideRecherche, SeuilEtOrdre) {
   LeconCherchee description = leconSimple(QStringLiteral("d"), QStringLiteral("Autre"));
   description.description = QStringLiteral("ticket");
   const QList<LeconCherchee> lecons{description, leconSimple(QStringLiteral("a"), QStringLiteral("Ticket")),
-                                    leconTicket(), leconSimple(QStringLiteral("b"), QStringLiteral("Ticket"))};
+                                    leconTicket(),
+                                    leconSimple(QStringLiteral("b"), QStringLiteral("Ticket"))};
   const QList<ResultatGuide> r = chercherDansLeGuide(QStringLiteral("ticket"), lecons);
   ASSERT_EQ(r.size(), 3);
   EXPECT_EQ(r.at(0).id, QStringLiteral("12"));  // title, keywords and a chapter

@@ -14,9 +14,9 @@
 #include <QToolButton>
 
 #include "core/horloge.h"
-#include "core/taches.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
+#include "core/taches.h"
 #include "guide/guide_meruva_vue.h"
 #include "guide/pages_guide.h"
 #include "guide/parler_support.h"
@@ -159,8 +159,8 @@ TEST_F(GuideVue, EtatsDeLAccueilSelonLaSaisie) {
     bool resultats;
     bool carte;
   } cas[] = {
-      {"", true, false, false},     {"t", true, false, false},          {"   ", true, false, false},
-      {"ti", false, true, false},  {"tic", false, true, false},        {"ticket", false, true, true},
+      {"", true, false, false},      {"t", true, false, false},     {"   ", true, false, false},
+      {"ti", false, true, false},    {"tic", false, true, false},   {"ticket", false, true, true},
       {" tic ", false, true, false}, {"zzzz", false, false, false},
   };
   for (const auto& c : cas) {
@@ -181,7 +181,8 @@ TEST_F(GuideVue, EtatsDeLAccueilSelonLaSaisie) {
 }
 
 TEST_F(GuideVue, SectionsDeLAccueil) {
-  PreferencesStore::instance().setStringList(QStringLiteral("guide_vus"), {"l5", "x1", "12", "l4", "x2", "l3", "l2"});
+  PreferencesStore::instance().setStringList(QStringLiteral("guide_vus"),
+                                             {"l5", "x1", "12", "l4", "x2", "l3", "l2"});
   ASSERT_TRUE(ouvrir());
   // "Bien démarrer" by its order: the logo (1) before the ticket (2), both already seen.
   QWidget* demarrer = un(QStringLiteral("sectionBienDemarrer"));
@@ -199,13 +200,16 @@ TEST_F(GuideVue, SectionsDeLAccueil) {
   for (QWidget* w : visibles(miens, QStringLiteral("ligneLecon_"))) ids << w->objectName().mid(11);
   EXPECT_EQ(ids, (QStringList{"l5", "12", "l4", "l3", "l2"}));
   // A lesson row: category, audience and counters.
-  auto* sous = visibles(miens, QStringLiteral("ligneLecon_12")).first()->findChild<QLabel*>(QStringLiteral("sousTitreLecon"));
+  auto* sous = visibles(miens, QStringLiteral("ligneLecon_12"))
+                   .first()
+                   ->findChild<QLabel*>(QStringLiteral("sousTitreLecon"));
   EXPECT_EQ(sous->text(), QStringLiteral("Impression · Tous les secteurs · 1 vue · 3 problèmes réglés"));
   capturer(QStringLiteral("accueil_mes_tutoriels"));  // the screen is drawn again in each theme
 
   // Empty categories and those whose id is a number are neither shown nor counted; most lessons first.
   QStringList puces;
-  for (QWidget* w : visibles(nav, QStringLiteral("puceCategorie_"))) puces << static_cast<QPushButton*>(w)->text();
+  for (QWidget* w : visibles(nav, QStringLiteral("puceCategorie_")))
+    puces << static_cast<QPushButton*>(w)->text();
   EXPECT_EQ(puces, (QStringList{"Impression · 2", "Caisse · 1", "Épargne · 1"}));
   EXPECT_EQ(static_cast<QPushButton*>(un(QStringLiteral("puceToutesCategories")))->text(),
             QStringLiteral("Toutes les catégories (3)"));
@@ -219,7 +223,8 @@ TEST_F(GuideVue, SectionsDeLAccueil) {
   PreferencesStore::instance().setStringList(QStringLiteral("guide_vus"), {"12"});
   nav->back();
   pomper(50);
-  const QList<QWidget*> apres = visibles(un(QStringLiteral("sectionBienDemarrer")), QStringLiteral("ligneDemarrer_"));
+  const QList<QWidget*> apres =
+      visibles(un(QStringLiteral("sectionBienDemarrer")), QStringLiteral("ligneDemarrer_"));
   ASSERT_EQ(apres.size(), 2);
   auto* rouge = apres.at(0)->findChild<QLabel*>(QStringLiteral("pastilleAVoir"));
   ASSERT_TRUE(rouge);
@@ -230,8 +235,10 @@ TEST_F(GuideVue, SectionsDeLAccueil) {
 
 TEST_F(GuideVue, TrenteResultatsEtCategoriesVides) {
   QJsonArray lecons;
-  for (int i = 1; i <= 30; ++i) lecons.append(leconEssai(QStringLiteral("t%1").arg(i), QStringLiteral("Ticket %1").arg(i), "c1"));
-  servir(QJsonObject{{"lecons", lecons}, {"categories", QJsonArray{QJsonObject{{"id", "c9"}, {"nom", "Vide"}}}}});
+  for (int i = 1; i <= 30; ++i)
+    lecons.append(leconEssai(QStringLiteral("t%1").arg(i), QStringLiteral("Ticket %1").arg(i), "c1"));
+  servir(QJsonObject{{"lecons", lecons},
+                     {"categories", QJsonArray{QJsonObject{{"id", "c9"}, {"nom", "Vide"}}}}});
   ASSERT_TRUE(ouvrir());
   // Every category empty: the chip to all categories alone, with 0.
   EXPECT_TRUE(visibles(nav, QStringLiteral("puceCategorie_")).isEmpty());
@@ -256,7 +263,8 @@ TEST_F(GuideVue, ResultatOuvertAuBonChapitre) {
   ASSERT_EQ(nav->courant()->objectName(), QStringLiteral("_LeconMeruva"));
   EXPECT_EQ(leconOuverte().value(QStringLiteral("lecon")).toMap().value(QStringLiteral("id")).toInt(), 12);
   EXPECT_EQ(leconOuverte().value(QStringLiteral("chapitre")).toInt(), 1);
-  EXPECT_EQ(leconOuverte().value(QStringLiteral("recherche")).toString(), QStringLiteral("imprimer le ticket"));
+  EXPECT_EQ(leconOuverte().value(QStringLiteral("recherche")).toString(),
+            QStringLiteral("imprimer le ticket"));
   // The results first, then the lessons of the same category, repeats kept.
   QStringList ids;
   for (const QVariant& v : leconOuverte().value(QStringLiteral("lecons")).toList())
@@ -322,8 +330,11 @@ TEST_F(GuideVue, ExemplesTournants) {
 }
 
 TEST_F(GuideVue, UnSeulExempleGardeLIndice) {
-  servir(QJsonObject{{"lecons", QJsonArray{QJsonObject{{"id", "a"}, {"titre", "A"}, {"questions", QJsonArray{"changer la devise", "court"}}},
-                                           QJsonObject{{"id", "b"}, {"titre", "B"}, {"questions", QJsonArray{"Changer la devise"}}}}}});
+  servir(QJsonObject{
+      {"lecons",
+       QJsonArray{
+           QJsonObject{{"id", "a"}, {"titre", "A"}, {"questions", QJsonArray{"changer la devise", "court"}}},
+           QJsonObject{{"id", "b"}, {"titre", "B"}, {"questions", QJsonArray{"Changer la devise"}}}}}});
   ASSERT_TRUE(ouvrir());
   avancer(12000);
   EXPECT_FALSE(vue->exemple());
@@ -338,7 +349,8 @@ TEST_F(GuideVue, ToutesLesCategories) {
   auto* filtre = toutes->findChild<QLineEdit*>(QStringLiteral("champFiltreCategories"));
   EXPECT_FALSE(filtre->hasFocus());  // three categories
   QStringList lettres, lignes;
-  for (QWidget* w : visibles(toutes, QStringLiteral("lettreCategorie"))) lettres << static_cast<QLabel*>(w)->text();
+  for (QWidget* w : visibles(toutes, QStringLiteral("lettreCategorie")))
+    lettres << static_cast<QLabel*>(w)->text();
   for (QWidget* w : visibles(toutes, QStringLiteral("ligneCategorie_"))) lignes << w->objectName().mid(15);
   EXPECT_EQ(lettres, (QStringList{"C", "E", "I"}));
   EXPECT_EQ(lignes, (QStringList{"c1", "c4", "c2"}));
@@ -361,7 +373,9 @@ TEST_F(GuideVue, ToutesLesCategories) {
   pomper(20);
 
   // A category page: its lessons by title, the count beside its name.
-  EXPECT_EQ(static_cast<QLabel*>(visibles(un(QStringLiteral("ligneCategorie_c2")), QStringLiteral("nombreLecons")).first())->text(),
+  EXPECT_EQ(static_cast<QLabel*>(
+                visibles(un(QStringLiteral("ligneCategorie_c2")), QStringLiteral("nombreLecons")).first())
+                ->text(),
             QStringLiteral("2"));
   cliquer(QStringLiteral("ligneCategorie_c2"));
   QWidget* page = nav->courant();
@@ -378,7 +392,8 @@ TEST_F(GuideVue, FiltreAuFocusAuDelaDeDouzeCategories) {
   nav->push(new QWidget);  // the page Escape goes back to
   for (int n : {12, 13}) {
     QList<QJsonObject> categories;
-    for (int i = 0; i < n; ++i) categories << QJsonObject{{"id", QString::number(i)}, {"nom", QStringLiteral("Catégorie %1").arg(i)}};
+    for (int i = 0; i < n; ++i)
+      categories << QJsonObject{{"id", QString::number(i)}, {"nom", QStringLiteral("Catégorie %1").arg(i)}};
     auto* ecran = new _ToutesCategoriesMeruva(categories, {});
     nav->push(ecran);
     pomper(30);
@@ -430,7 +445,8 @@ TEST_F(GuideVue, ReponseDuServeur) {
   ASSERT_TRUE(voir);
   voir->click();
   pomper(20);
-  EXPECT_EQ(leconOuverte().value(QStringLiteral("lecon")).toMap().value(QStringLiteral("id")).toString(), QStringLiteral("l3"));
+  EXPECT_EQ(leconOuverte().value(QStringLiteral("lecon")).toMap().value(QStringLiteral("id")).toString(),
+            QStringLiteral("l3"));
   EXPECT_EQ(leconOuverte().value(QStringLiteral("chapitre")).toInt(), 1);  // 65 s: the chapter from 40 s
 }
 
@@ -471,7 +487,8 @@ TEST_F(GuideVue, ReponsesSansCarte) {
   EXPECT_TRUE(un(QStringLiteral("attenteReponse")));
   capturer(QStringLiteral("attente_reponse"));
   taper(QStringLiteral("ticket de caisse ?"));  // changed while the answer travels
-  ASSERT_TRUE(attendreQue([&] { return aide().requetesRecues().size() >= 5 && serveurClientSuivi::requetesEnCours() == 0; }));
+  ASSERT_TRUE(attendreQue(
+      [&] { return aide().requetesRecues().size() >= 5 && serveurClientSuivi::requetesEnCours() == 0; }));
   pomper(20);
   EXPECT_FALSE(vue->reponse());
 }
@@ -482,17 +499,20 @@ TEST_F(GuideVue, ChoixDuMetier) {
   avancer(1000);
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
   pomper(20);
-  EXPECT_EQ(postes(QStringLiteral("repondre")).first().value(QStringLiteral("secteur")).toString(), QStringLiteral("ECOLE"));
+  EXPECT_EQ(postes(QStringLiteral("repondre")).first().value(QStringLiteral("secteur")).toString(),
+            QStringLiteral("ECOLE"));
   EXPECT_EQ(static_cast<QLabel*>(un(QStringLiteral("textePour")))->text(), QStringLiteral("Pour : ECOLE"));
   EXPECT_FALSE(un(QStringLiteral("questionMetier")));
   capturer(QStringLiteral("reponse"));
   cliquer(QStringLiteral("boutonAutreMetier"));
   EXPECT_FALSE(un(QStringLiteral("textePour")));
   cliquer(QStringLiteral("puceMetier_RESTAURANT"));
-  EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("guide_secteur")), QStringLiteral("RESTAURANT"));
+  EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("guide_secteur")),
+            QStringLiteral("RESTAURANT"));
   avancer(1000);
   ASSERT_TRUE(attendrePostes(QStringLiteral("repondre"), 2));
-  EXPECT_EQ(postes(QStringLiteral("repondre")).at(1).value(QStringLiteral("secteur")).toString(), QStringLiteral("RESTAURANT"));
+  EXPECT_EQ(postes(QStringLiteral("repondre")).at(1).value(QStringLiteral("secteur")).toString(),
+            QStringLiteral("RESTAURANT"));
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
   pomper(20);
 
@@ -502,7 +522,8 @@ TEST_F(GuideVue, ChoixDuMetier) {
   EXPECT_EQ(PreferencesStore::instance().getString(QStringLiteral("guide_secteur")), QString());
   avancer(1000);
   ASSERT_TRUE(attendrePostes(QStringLiteral("repondre"), 3));
-  EXPECT_EQ(postes(QStringLiteral("repondre")).at(2).value(QStringLiteral("secteur")).toString(), QStringLiteral("ECOLE"));
+  EXPECT_EQ(postes(QStringLiteral("repondre")).at(2).value(QStringLiteral("secteur")).toString(),
+            QStringLiteral("ECOLE"));
 }
 
 TEST_F(GuideVue, MetierChoisiRevientEtAutreSansSecteur) {
@@ -513,7 +534,8 @@ TEST_F(GuideVue, MetierChoisiRevientEtAutreSansSecteur) {
   avancer(1000);
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
   pomper(20);
-  EXPECT_EQ(postes(QStringLiteral("repondre")).first().value(QStringLiteral("secteur")).toString(), QStringLiteral("PHARMACIE"));
+  EXPECT_EQ(postes(QStringLiteral("repondre")).first().value(QStringLiteral("secteur")).toString(),
+            QStringLiteral("PHARMACIE"));
   EXPECT_FALSE(un(QStringLiteral("questionMetier")));  // the stand-in asks only without a trade
   PreferencesStore::instance().remove(QStringLiteral("guide_secteur"));
   nav->back();
@@ -553,7 +575,8 @@ TEST_F(GuideVue, QuestionAVoixHaute) {
   pomper(30);  // the results are shown at the next turn of the event loop
   EXPECT_FALSE(vue->transcription());
   EXPECT_EQ(champ()->cursorPosition(), champ()->text().size());
-  EXPECT_TRUE(QByteArray::fromBase64(postes(QStringLiteral("voix")).first().value(QStringLiteral("audio")).toString().toLatin1())
+  EXPECT_TRUE(QByteArray::fromBase64(
+                  postes(QStringLiteral("voix")).first().value(QStringLiteral("audio")).toString().toLatin1())
                   .startsWith("RIFF"));
   EXPECT_TRUE(un(QStringLiteral("carteResultat")));
   avancer(1000);
@@ -581,7 +604,8 @@ TEST_F(GuideVue, VoixSansResultat) {
   } cas[] = {
       {FauxEnregistreur::Mode::Refus, "Autorisez le micro pour MERUVA dans les réglages du téléphone.", 0},
       {FauxEnregistreur::Mode::Silence, "Je n'ai pas compris. Parlez près du téléphone, puis réessayez.", 1},
-      {FauxEnregistreur::Mode::PanneArret, "Je n'ai pas compris. Parlez près du téléphone, puis réessayez.", 0},
+      {FauxEnregistreur::Mode::PanneArret, "Je n'ai pas compris. Parlez près du téléphone, puis réessayez.",
+       0},
       {FauxEnregistreur::Mode::PasUnWav, "Je n'ai pas compris. Parlez près du téléphone, puis réessayez.", 1},
       {FauxEnregistreur::Mode::PanneDemarrage, "", 0},
   };
@@ -616,7 +640,8 @@ TEST_F(GuideVue, EtatsVidesEtChargement) {
   ASSERT_TRUE(expirerRequetes(15000));
   ASSERT_TRUE(attendreQue([&] { return vue->charge(); }));
   pomper(20);
-  EXPECT_EQ(static_cast<QLabel*>(un(QStringLiteral("titreEtatGuide")))->text(), QStringLiteral("Guide indisponible pour le moment"));
+  EXPECT_EQ(static_cast<QLabel*>(un(QStringLiteral("titreEtatGuide")))->text(),
+            QStringLiteral("Guide indisponible pour le moment"));
   capturer(QStringLiteral("indisponible"));
 
   // "Réessayer" loads again, through the progress indicator.
@@ -624,7 +649,8 @@ TEST_F(GuideVue, EtatsVidesEtChargement) {
   cliquer(QStringLiteral("boutonReessayer"));
   ASSERT_TRUE(attendreQue([&] { return nbContenusDemandes() == 2 && vue->charge(); }));
   pomper(20);
-  EXPECT_EQ(static_cast<QLabel*>(un(QStringLiteral("titreEtatGuide")))->text(), QStringLiteral("Les tutoriels arrivent bientôt"));
+  EXPECT_EQ(static_cast<QLabel*>(un(QStringLiteral("titreEtatGuide")))->text(),
+            QStringLiteral("Les tutoriels arrivent bientôt"));
   EXPECT_FALSE(un(QStringLiteral("boutonReessayer")));
   EXPECT_TRUE(un(QStringLiteral("boutonSupport")));
   capturer(QStringLiteral("bientot"));
@@ -655,29 +681,31 @@ TEST_F(GuideVue, ParlerAuSupport) {
     cliquer(QStringLiteral("boutonSupportRecherche"));
     QDialog* d = attendreDialogue(QStringLiteral("dialogueSupport"));
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("champNumero"))->text(), QStringLiteral("+243 810 000 111"));
-    d->findChild<QPlainTextEdit*>(QStringLiteral("champDetail"))->setPlainText(QStringLiteral("  Le ticket sort blanc \n"));
+    EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("champNumero"))->text(),
+              QStringLiteral("+243 810 000 111"));
+    d->findChild<QPlainTextEdit*>(QStringLiteral("champDetail"))
+        ->setPlainText(QStringLiteral("  Le ticket sort blanc \n"));
     if (premier) capturer(QStringLiteral("support"), d);
     d->findChild<QPushButton*>(QStringLiteral("boutonEnvoyer"))->click();
     QDialog* fin = attendreDialogue(QStringLiteral("dialogueIssueSupport"));
     ASSERT_TRUE(fin);
-    EXPECT_EQ(fin->findChild<QLabel*>(QStringLiteral("texteIssueSupport"))->text(), QString::fromUtf8(c.issue));
+    EXPECT_EQ(fin->findChild<QLabel*>(QStringLiteral("texteIssueSupport"))->text(),
+              QString::fromUtf8(c.issue));
     if (premier) capturer(QStringLiteral("support_issue"), fin);
     premier = false;
     fin->findChild<QPushButton*>(QStringLiteral("boutonFermer"))->click();
     ASSERT_TRUE(attendreQue([&] { return !dialogue(QStringLiteral("dialogueIssueSupport")); }));
   }
   ASSERT_EQ(postes(QStringLiteral("support")).size(), 5);
-  EXPECT_EQ(postes(QStringLiteral("support")).first(),
-            (QJsonObject{{"action", "support"},
-                         {"application", "MERUVA"},
-                         {"telephone", "+243 810 000 111"},
-                         {"recherche", "zzzz"},
-                         {"leconTitre", ""},
-                         {"detail", "Le ticket sort blanc"},
-                         {"nom", "Amani"},
-                         {"entreprise", "Boutique Amani"},
-                         {"compte", "42"}}));
+  EXPECT_EQ(postes(QStringLiteral("support")).first(), (QJsonObject{{"action", "support"},
+                                                                    {"application", "MERUVA"},
+                                                                    {"telephone", "+243 810 000 111"},
+                                                                    {"recherche", "zzzz"},
+                                                                    {"leconTitre", ""},
+                                                                    {"detail", "Le ticket sort blanc"},
+                                                                    {"nom", "Amani"},
+                                                                    {"entreprise", "Boutique Amani"},
+                                                                    {"compte", "42"}}));
 }
 
 TEST_F(GuideVue, SupportChampsVidesEtFermer) {
@@ -692,7 +720,8 @@ TEST_F(GuideVue, SupportChampsVidesEtFermer) {
   EXPECT_FALSE(dialogue(QStringLiteral("dialogueIssueSupport")));
 
   // Empty fields still go out, from the lesson screen's call too.
-  lancerTache(parlerAuSupport(vue, QStringLiteral("Imprimer un ticket"), QStringLiteral("ticket")), QStringLiteral("test"));
+  lancerTache(parlerAuSupport(vue, QStringLiteral("Imprimer un ticket"), QStringLiteral("ticket")),
+              QStringLiteral("test"));
   d = attendreDialogue(QStringLiteral("dialogueSupport"));
   ASSERT_TRUE(d);
   d->findChild<QLineEdit*>(QStringLiteral("champNumero"))->setText(QStringLiteral("   "));
@@ -729,7 +758,8 @@ TEST_F(GuideVue, OuvrirLeGuideDepuisUnEcran) {
   auto t = tache(ecran, fini);
   pomper(20);
   ASSERT_EQ(nav->courant()->objectName(), QStringLiteral("GuideMeruva"));
-  EXPECT_EQ(nav->courant()->findChild<QLabel*>(QStringLiteral("titreEcran"))->text(), QStringLiteral("Guide sur l'utilisation"));
+  EXPECT_EQ(nav->courant()->findChild<QLabel*>(QStringLiteral("titreEcran"))->text(),
+            QStringLiteral("Guide sur l'utilisation"));
   EXPECT_EQ(nav->courant()->findChild<GuideMeruvaVue*>()->secteur(), QStringLiteral("HOTEL"));
   EXPECT_FALSE(fini);
   nav->back();
@@ -767,7 +797,8 @@ TEST_F(GuideVue, DelaisDesDemandes) {
   EXPECT_TRUE(vue->transcription());
   ASSERT_TRUE(expirerRequetes(100));
   ASSERT_TRUE(attendreQue([&] { return !vue->transcription(); }));
-  EXPECT_EQ(Avis::dernier(), QStringLiteral("Je n'ai pas compris. Parlez près du téléphone, puis réessayez."));
+  EXPECT_EQ(Avis::dernier(),
+            QStringLiteral("Je n'ai pas compris. Parlez près du téléphone, puis réessayez."));
 
   aide().setComportement(QStringLiteral("/guidePublic"), muet);
   lancerTache(parlerAuSupport(vue), QStringLiteral("test"));

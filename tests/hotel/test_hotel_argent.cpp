@@ -9,10 +9,17 @@ Row ligneHA(const QString& table, const QString& where, const QVariantList& args
 }
 
 Row reservationHA(const QString& chambre = "12", const QVariant& acompte = 50.0) {
-  return {{"chambre_numero", chambre}, {"chambre_iu", "HCH" + chambre + "S1"}, {"client_nom", "Kabila Jean"},
-          {"client_tel", "0811"},     {"date_debut", "2025-03-07T00:00:00.000"}, {"date_fin", "2025-03-08T00:00:00.000"},
-          {"acompte", acompte},       {"devise", "USD"},                          {"mode_tarif", "nuitee"},
-          {"prix_unitaire", 30},      {"tarif_iu", "HTF1"}};
+  return {{"chambre_numero", chambre},
+          {"chambre_iu", "HCH" + chambre + "S1"},
+          {"client_nom", "Kabila Jean"},
+          {"client_tel", "0811"},
+          {"date_debut", "2025-03-07T00:00:00.000"},
+          {"date_fin", "2025-03-08T00:00:00.000"},
+          {"acompte", acompte},
+          {"devise", "USD"},
+          {"mode_tarif", "nuitee"},
+          {"prix_unitaire", 30},
+          {"tarif_iu", "HTF1"}};
 }
 AcompteHotel acompteHA(double montant) {
   AcompteHotel a;
@@ -42,15 +49,28 @@ class HotelArgent : public HotelTest {
 
 TEST_F(HotelArgent, LignesDeVenteEtDeDepenseExactes) {
   HotelService s;
-  const QString iu = attendre(s.enregistrerPaiementSejour("12", "Kabila", "0811", "USD", "Virement", 40, " BK 77 ", "HSE1"));
+  const QString iu =
+      attendre(s.enregistrerPaiementSejour("12", "Kabila", "0811", "USD", "Virement", 40, " BK 77 ", "HSE1"));
   EXPECT_TRUE(iu.startsWith("HAC")) << iu.toStdString();
   Row v = ligneHA("ventes", "iu = ?", {iu});
-  const QList<std::pair<const char*, QVariant>> attendu{
-      {"produit", "Séjour Ch. 12 - Kabila"}, {"id_produit", ""}, {"facture", "HSE1"}, {"client", "Kabila"},
-      {"tel_client", "0811"}, {"date_operation", "2025-03-01"}, {"heure", "09:05"}, {"user", "Aline"},
-      {"id_user", "reception@exemple.cd"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"},
-      {"mode_paiement", "Virement"}, {"operation", "Sortie"}, {"devise", "USD"}, {"etat", "no"},
-      {"nature", "PAIEMENT SEJOUR HOTEL"}, {"num_bordereau", "BK 77"}};
+  const QList<std::pair<const char*, QVariant>> attendu{{"produit", "Séjour Ch. 12 - Kabila"},
+                                                        {"id_produit", ""},
+                                                        {"facture", "HSE1"},
+                                                        {"client", "Kabila"},
+                                                        {"tel_client", "0811"},
+                                                        {"date_operation", "2025-03-01"},
+                                                        {"heure", "09:05"},
+                                                        {"user", "Aline"},
+                                                        {"id_user", "reception@exemple.cd"},
+                                                        {"status", "0"},
+                                                        {"idm", "M1"},
+                                                        {"id_suc", "S1"},
+                                                        {"mode_paiement", "Virement"},
+                                                        {"operation", "Sortie"},
+                                                        {"devise", "USD"},
+                                                        {"etat", "no"},
+                                                        {"nature", "PAIEMENT SEJOUR HOTEL"},
+                                                        {"num_bordereau", "BK 77"}};
   for (const auto& [cle, valeur] : attendu) EXPECT_EQ(v.value(cle).toString(), valeur.toString()) << cle;
   EXPECT_EQ(montants::centimes(v.value("pv").toDouble()), 4000);
   EXPECT_EQ(montants::centimes(v.value("tot_pv").toDouble()), 4000);
@@ -91,7 +111,8 @@ TEST_F(HotelArgent, MontantNulOuNegatifNEcritNiNAnnonceNiNEnvoieRien) {
     HotelService s;
     const int requetes = requetesHotel().size();
     for (const double m : {0.0, -5.0, 0.004}) {
-      EXPECT_EQ(attendre(s.enregistrerVenteHotel("A", "", "FC", "x", "R", "Cash", m, "ACOMPTE HOTEL", "")), "");
+      EXPECT_EQ(attendre(s.enregistrerVenteHotel("A", "", "FC", "x", "R", "Cash", m, "ACOMPTE HOTEL", "")),
+                "");
       attendre(s.enregistrerRemboursement("A", "FC", m));
     }
     EXPECT_EQ(requetesHotel().size(), requetes);
@@ -121,7 +142,8 @@ TEST_F(HotelArgent, ArgentEnLigneAvecSesChamps) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
   // A refused or failing post reaches the caller.
   comportement(500, "{}");
-  EXPECT_THROW(attendre(s.enregistrerAcompteVente("1", "K", "", "FC", "Cash", 5, "", "HRE1")), std::exception);
+  EXPECT_THROW(attendre(s.enregistrerAcompteVente("1", "K", "", "FC", "Cash", 5, "", "HRE1")),
+               std::exception);
 }
 
 TEST_F(HotelArgent, ReservationUpsertChambreEtAcompte) {
@@ -164,7 +186,8 @@ TEST_F(HotelArgent, ReservationUpsertChambreEtAcompte) {
 
 TEST_F(HotelArgent, UnEchecALAcompteNeLaissePasDeReservation) {
   chambre("12");
-  base().execute("CREATE TRIGGER refus_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  base().execute(
+      "CREATE TRIGGER refus_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   HotelService s;
   EXPECT_THROW(attendre(s.reserver(reservationHA(), acompteHA(50))), std::exception);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_reservations").toInt(), 0);
@@ -179,15 +202,27 @@ TEST_F(HotelArgent, RetraitDAcompteSurToutesLesSuccursales) {
   r.insert("iu", "HRE1");
   attendre(s.reserver(r, acompteHA(50)));
   // The same deposit recorded by another branch, and a deposit of another reservation.
-  base().insert("ventes", {{"iu", "HACX"}, {"facture", "HRE1"}, {"idm", "M1"}, {"id_suc", "S2"},
-                           {"nature", "ACOMPTE HOTEL"}, {"status", "0"}, {"etat", "ok"}});
-  base().insert("ventes", {{"iu", "HACY"}, {"facture", "HRE2"}, {"idm", "M1"}, {"id_suc", "S1"},
-                           {"nature", "ACOMPTE HOTEL"}, {"status", "0"}});
+  base().insert("ventes", {{"iu", "HACX"},
+                           {"facture", "HRE1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S2"},
+                           {"nature", "ACOMPTE HOTEL"},
+                           {"status", "0"},
+                           {"etat", "ok"}});
+  base().insert("ventes", {{"iu", "HACY"},
+                           {"facture", "HRE2"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"nature", "ACOMPTE HOTEL"},
+                           {"status", "0"}});
   notices.clear();
   attendre(s.annulerAcompteVente("HRE1"));
-  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE facture = 'HRE1' AND status = '1' AND etat = 'no'").toInt(), 2);
+  EXPECT_EQ(
+      valeur("SELECT COUNT(*) FROM ventes WHERE facture = 'HRE1' AND status = '1' AND etat = 'no'").toInt(),
+      2);
   EXPECT_EQ(valeur("SELECT status FROM ventes WHERE iu = 'HACY'"), "0");
-  EXPECT_EQ(montants::centimes(valeur("SELECT acompte FROM hotel_reservations WHERE iu = 'HRE1'").toDouble()), 0);
+  EXPECT_EQ(montants::centimes(valeur("SELECT acompte FROM hotel_reservations WHERE iu = 'HRE1'").toDouble()),
+            0);
   EXPECT_EQ(valeur("SELECT statut FROM hotel_reservations WHERE iu = 'HRE1'"), "reservee");
   EXPECT_TRUE(notices.contains("ventes") && notices.contains("hotel_reservations"));
   // Twice is harmless.
@@ -247,12 +282,24 @@ TEST_F(HotelArgent, ReservationEnLigneDansLOrdreEtRetrait) {
 
 TEST_F(HotelArgent, ClientsConnusEtStatutDeReservation) {
   chambre("12");
-  base().insert("hotel_sejours", {{"iu", "HSE1"}, {"client_nom", " dupont "}, {"client_tel", ""}, {"societe", "ACME"},
-                                  {"client_type", "societe"}, {"idm", "M1"}, {"id_suc", "S1"}});
-  base().insert("hotel_reservations", {{"iu", "HRE1"}, {"client_nom", "Dupont"}, {"client_tel", "0990 12 34"},
-                                       {"statut", "annulee"}, {"chambre_numero", "12"}, {"idm", "M1"}, {"id_suc", "S1"}});
-  base().insert("clients", {{"client", "Mwamba"}, {"tel", "0811"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
-  base().insert("clients", {{"client", "   "}, {"tel", "0822"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+  base().insert("hotel_sejours", {{"iu", "HSE1"},
+                                  {"client_nom", " dupont "},
+                                  {"client_tel", ""},
+                                  {"societe", "ACME"},
+                                  {"client_type", "societe"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"}});
+  base().insert("hotel_reservations", {{"iu", "HRE1"},
+                                       {"client_nom", "Dupont"},
+                                       {"client_tel", "0990 12 34"},
+                                       {"statut", "annulee"},
+                                       {"chambre_numero", "12"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"}});
+  base().insert("clients",
+                {{"client", "Mwamba"}, {"tel", "0811"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+  base().insert("clients",
+                {{"client", "   "}, {"tel", "0822"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
   base().insert("clients", {{"client", "Ailleurs"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", 0}});
   HotelService s;
   const Rows c = attendre(s.clientsConnus());
@@ -306,12 +353,14 @@ TEST_F(HotelArgent, ProlongationEtAnnulationDeSejour) {
   const std::vector<Cas> cas{
       {"+2 depuis demain 12:00", "nuitee", "2025-03-08T12:00:00.000", "2025-03-06T12:00:00.000", 2,
        QDateTime(QDate(2025, 3, 10), QTime(12, 0))},
-      {"sortie passée comptée depuis maintenant", "nuitee", "2025-03-06T12:00:00.000", "2025-03-05T12:00:00.000", 1,
-       maintenant.addDays(1)},
+      {"sortie passée comptée depuis maintenant", "nuitee", "2025-03-06T12:00:00.000",
+       "2025-03-05T12:00:00.000", 1, maintenant.addDays(1)},
       {"sans sortie, depuis l'entrée future", "heure", "", "2025-03-07T15:00:00.000", 3,
        QDateTime(QDate(2025, 3, 7), QTime(18, 0))},
-      {"sans sortie, entrée passée", "demi_journee", "", "2025-03-01T08:00:00.000", 1, maintenant.addSecs(12 * 3600)},
-      {"mois de 30 jours", "mois", "2025-02-01T10:00:00.000", "2025-01-01T10:00:00.000", 1, maintenant.addDays(30)},
+      {"sans sortie, entrée passée", "demi_journee", "", "2025-03-01T08:00:00.000", 1,
+       maintenant.addSecs(12 * 3600)},
+      {"mois de 30 jours", "mois", "2025-02-01T10:00:00.000", "2025-01-01T10:00:00.000", 1,
+       maintenant.addDays(30)},
       {"mode inconnu comme la nuit", "semaine", "2025-03-09T10:00:00.000", "2025-03-01T10:00:00.000", 0,
        QDateTime(QDate(2025, 3, 10), QTime(10, 0))},
   };
@@ -321,13 +370,24 @@ TEST_F(HotelArgent, ProlongationEtAnnulationDeSejour) {
     EXPECT_EQ(HotelService::apercuProlongation(sejour, c.quantite), c.attendu);
   }
 
-  base().insert("hotel_sejours", {{"iu", "HSE1"}, {"chambre_numero", "12"}, {"client_nom", "Kabila"},
-                                  {"date_entree", "2025-03-06T12:00:00.000"}, {"date_sortie_prevue", "2025-03-08T12:00:00.000"},
-                                  {"statut", "en_cours"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "ok"}});
+  base().insert("hotel_sejours", {{"iu", "HSE1"},
+                                  {"chambre_numero", "12"},
+                                  {"client_nom", "Kabila"},
+                                  {"date_entree", "2025-03-06T12:00:00.000"},
+                                  {"date_sortie_prevue", "2025-03-08T12:00:00.000"},
+                                  {"statut", "en_cours"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"etat", "ok"}});
   // A reservation at the new exit is free; one a minute earlier refuses, naming its client and dates.
-  base().insert("hotel_reservations", {{"iu", "HRE1"}, {"chambre_numero", "12"}, {"client_nom", "Mado"},
-                                       {"date_debut", "2025-03-10T11:59:00.000"}, {"date_fin", "2025-03-11T12:00:00.000"},
-                                       {"statut", "reservee"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  base().insert("hotel_reservations", {{"iu", "HRE1"},
+                                       {"chambre_numero", "12"},
+                                       {"client_nom", "Mado"},
+                                       {"date_debut", "2025-03-10T11:59:00.000"},
+                                       {"date_fin", "2025-03-11T12:00:00.000"},
+                                       {"statut", "reservee"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"}});
   Row sejour = ligneHA("hotel_sejours", "iu = 'HSE1'");
   EXPECT_EQ(attendre(s.prolongerSejour(&sejour, 2)), QString("Réservation Mado du 2025-03-10 au 2025-03-11"));
   EXPECT_EQ(sejour.value("date_sortie_prevue"), "2025-03-08T12:00:00.000");
@@ -335,12 +395,18 @@ TEST_F(HotelArgent, ProlongationEtAnnulationDeSejour) {
   base().execute("UPDATE hotel_reservations SET date_debut = '2025-03-10T12:00:00.000'");
   EXPECT_EQ(attendre(s.prolongerSejour(&sejour, 2)), std::nullopt);
   EXPECT_EQ(sejour.value("date_sortie_prevue"), "2025-03-10T12:00:00.000000");
-  EXPECT_EQ(valeur("SELECT date_sortie_prevue FROM hotel_sejours WHERE iu = 'HSE1'"), "2025-03-10T12:00:00.000000");
+  EXPECT_EQ(valeur("SELECT date_sortie_prevue FROM hotel_sejours WHERE iu = 'HSE1'"),
+            "2025-03-10T12:00:00.000000");
   EXPECT_EQ(valeur("SELECT etat FROM hotel_sejours WHERE iu = 'HSE1'"), "no");
   // Another stay of the room collides; the stay itself never does.
-  base().insert("hotel_sejours", {{"iu", "HSE2"}, {"chambre_numero", "12"}, {"client_nom", "Kasa"},
-                                  {"date_entree", "2025-03-12T00:00:00.000"}, {"date_sortie_prevue", "2025-03-13T00:00:00.000"},
-                                  {"statut", "en_cours"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  base().insert("hotel_sejours", {{"iu", "HSE2"},
+                                  {"chambre_numero", "12"},
+                                  {"client_nom", "Kasa"},
+                                  {"date_entree", "2025-03-12T00:00:00.000"},
+                                  {"date_sortie_prevue", "2025-03-13T00:00:00.000"},
+                                  {"statut", "en_cours"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"}});
   base().execute("UPDATE hotel_reservations SET statut = 'annulee'");
   EXPECT_EQ(attendre(s.prolongerSejour(&sejour, 2)), QString("Séjour en cours (Kasa)"));
   base().execute("DELETE FROM hotel_sejours WHERE iu = 'HSE2'");

@@ -37,16 +37,31 @@ class HotelBureau : public HotelEcrans {
     Pages::retirer("HotelSejoursScreen");
     HotelEcrans::TearDown();
   }
-  static void tarif(const QString& iu, const QString& libelle, const QString& mode, double prix, const QString& devise) {
-    base().insert("hotel_tarifs", {{"iu", iu}, {"libelle", libelle}, {"mode", mode}, {"prix", prix},
-                                   {"devise", devise}, {"idm", "M1"}, {"id_suc", "S1"}});
+  static void tarif(const QString& iu, const QString& libelle, const QString& mode, double prix,
+                    const QString& devise) {
+    base().insert("hotel_tarifs", {{"iu", iu},
+                                   {"libelle", libelle},
+                                   {"mode", mode},
+                                   {"prix", prix},
+                                   {"devise", devise},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   }
-  static void reservation(const QString& iu, const QString& chambre, const QString& client, const QString& tel,
-                          const QString& debut, const QString& fin, double acompte = 0, double prix = 0) {
-    base().insert("hotel_reservations", {{"iu", iu}, {"chambre_numero", chambre}, {"client_nom", client},
-                                         {"client_tel", tel}, {"date_debut", debut}, {"date_fin", fin},
-                                         {"acompte", acompte}, {"devise", "USD"}, {"prix_unitaire", prix},
-                                         {"statut", "reservee"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  static void reservation(const QString& iu, const QString& chambre, const QString& client,
+                          const QString& tel, const QString& debut, const QString& fin, double acompte = 0,
+                          double prix = 0) {
+    base().insert("hotel_reservations", {{"iu", iu},
+                                         {"chambre_numero", chambre},
+                                         {"client_nom", client},
+                                         {"client_tel", tel},
+                                         {"date_debut", debut},
+                                         {"date_fin", fin},
+                                         {"acompte", acompte},
+                                         {"devise", "USD"},
+                                         {"prix_unitaire", prix},
+                                         {"statut", "reservee"},
+                                         {"idm", "M1"},
+                                         {"id_suc", "S1"}});
   }
   HotelReservationsScreen* bureau() {
     auto* e = montrer(new HotelReservationsScreen);
@@ -126,7 +141,8 @@ TEST_F(HotelBureau, ListeRechercheEtMenuDeLAcompteSelonLeRole) {
   EXPECT_EQ(recus[0].value("iu"), "HRE1");
   EXPECT_EQ(recus[0].value("abonne").toMap().value("categorie"), "Réservation Ch. 12");
   EXPECT_EQ(recus[0].value("note").toString(),
-            "Arrivee prevue: 09/03/2025 00:00\nDepart prevu: 10/03/2025 00:00\nSejour estime: 30,00 USD (1 x nuitee)"
+            "Arrivee prevue: 09/03/2025 00:00\nDepart prevu: 10/03/2025 00:00\nSejour estime: 30,00 USD (1 x "
+            "nuitee)"
             "\nAcompte verse: 50,00 USD\nRESTE A PAYER: 0,00 USD");
   const QVariantList lignes = recus[0].value("lignes").toList();
   ASSERT_EQ(lignes.size(), 1);
@@ -153,7 +169,9 @@ TEST_F(HotelBureau, FeuilleUneNuitPuisDesHeuresAvecAcompte) {
   chambre("14");
   tarif("HTF1", "A - Nuit", "nuitee", 30, "USD");
   tarif("HTF2", "B - Heure", "heure", 10, "FC");
-  base().insert("clients", {{"client", "Mwamba Paul"}, {"tel", "0990123456"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+  base().insert(
+      "clients",
+      {{"client", "Mwamba Paul"}, {"tel", "0990123456"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
   HotelReservationsScreen* e = bureau();
   FeuilleReservation* f = feuille(e);
   ASSERT_TRUE(f);
@@ -306,15 +324,21 @@ TEST_F(HotelBureau, ConflitAuMomentDEnregistrerEtAcompteInvalide) {
 TEST_F(HotelBureau, AnnulationRetraitDAcompteEtArrivee) {
   chambre("12", "reservee");
   reservation("HRE1", "12", "Kabila", "0811", "2025-03-09T00:00:00.000", "2025-03-10T00:00:00.000", 50, 30);
-  base().insert("ventes", {{"iu", "HAC1"}, {"facture", "HRE1"}, {"idm", "M1"}, {"id_suc", "S1"},
-                           {"nature", "ACOMPTE HOTEL"}, {"status", "0"}, {"tot_pv", 50.0}});
+  base().insert("ventes", {{"iu", "HAC1"},
+                           {"facture", "HRE1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"nature", "ACOMPTE HOTEL"},
+                           {"status", "0"},
+                           {"tot_pv", 50.0}});
   HotelReservationsScreen* e = bureau();
   QFrame* carte = e->findChild<QFrame*>("carteReservation");
   declencher(carte, "Annuler l'acompte");
   QDialog* q = attendreDialogue("dialogueAnnulerAcompte");
   ASSERT_TRUE(q);
-  EXPECT_EQ(texte(q, "texte"), "Retirer l'acompte de Kabila de la caisse du jour ?\n\nLa réservation est conservée. "
-                               "Cette action est réservée à l'Admin.");
+  EXPECT_EQ(texte(q, "texte"),
+            "Retirer l'acompte de Kabila de la caisse du jour ?\n\nLa réservation est conservée. "
+            "Cette action est réservée à l'Admin.");
   capturer("reservation_retrait", q);
   cliquer(q, "boutonOui");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Acompte retiré de la caisse."; }));
@@ -347,19 +371,28 @@ TEST_F(HotelBureau, AnnulationRetraitDAcompteEtArrivee) {
 // The two dialogs of a stay in progress, alone.
 TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   chambre("12", "occupee");
-  base().insert("hotel_sejours", {{"iu", "HSE1"}, {"chambre_numero", "12"}, {"client_nom", "Kabila"},
-                                  {"client_tel", "0811"}, {"date_entree", "2025-03-06T12:00:00.000"},
-                                  {"date_sortie_prevue", "2025-03-08T12:00:00.000"}, {"prix_unitaire", 30.0},
-                                  {"devise", "USD"}, {"statut", "en_cours"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  base().insert("hotel_sejours", {{"iu", "HSE1"},
+                                  {"chambre_numero", "12"},
+                                  {"client_nom", "Kabila"},
+                                  {"client_tel", "0811"},
+                                  {"date_entree", "2025-03-06T12:00:00.000"},
+                                  {"date_sortie_prevue", "2025-03-08T12:00:00.000"},
+                                  {"prix_unitaire", 30.0},
+                                  {"devise", "USD"},
+                                  {"statut", "en_cours"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"}});
   const Row sejour = base().rawQuery("SELECT * FROM hotel_sejours").first();
   auto* ecran = montrer(new QWidget);
   bool fini = false, change = false;
   auto lancer = [&](QCoro::Task<bool> t) {
     fini = false;
-    lancerTache([](QCoro::Task<bool> x, bool& f, bool& c) -> QCoro::Task<> {
-      c = co_await std::move(x);
-      f = true;
-    }(std::move(t), fini, change), "essai");
+    lancerTache(
+        [](QCoro::Task<bool> x, bool& f, bool& c) -> QCoro::Task<> {
+          c = co_await std::move(x);
+          f = true;
+        }(std::move(t), fini, change),
+        "essai");
   };
   lancer(actionsSejour::_prolonger(ecran, sejour));
   QDialog* d = attendreDialogue("dialogueProlongation");
@@ -367,10 +400,9 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   EXPECT_EQ(texte(d, "texteSortieActuelle"), "08/03/2025 12:00");
   EXPECT_FALSE(enfant<QPushButton>(d, "boutonMoins")->isEnabled());
   QLineEdit* q = enfant<QLineEdit>(d, "champQuantite");
-  for (const auto& [tape, sortie, supplement] : {std::tuple{"3", "11/03/2025 12:00", "90,00 USD"},
-                                                 std::tuple{"abc", "09/03/2025 12:00", "30,00 USD"},
-                                                 std::tuple{"0", "09/03/2025 12:00", "30,00 USD"},
-                                                 std::tuple{"2", "10/03/2025 12:00", "60,00 USD"}}) {
+  for (const auto& [tape, sortie, supplement] :
+       {std::tuple{"3", "11/03/2025 12:00", "90,00 USD"}, std::tuple{"abc", "09/03/2025 12:00", "30,00 USD"},
+        std::tuple{"0", "09/03/2025 12:00", "30,00 USD"}, std::tuple{"2", "10/03/2025 12:00", "60,00 USD"}}) {
     q->clear();
     QTest::keyClicks(q, tape);
     EXPECT_EQ(texte(d, "texteNouvelleSortie"), sortie) << tape;
@@ -386,10 +418,11 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   EXPECT_EQ(recus[0].value("titre"), "PROLONGATION DE SÉJOUR");
   EXPECT_EQ(recus[0].value("modePaiement"), "");
   EXPECT_EQ(recus[0].value("iu"), "HSE1");
-  EXPECT_EQ(recus[0].value("note").toString(),
-            "Prolongation de 2 nuit(s).\nAncienne sortie prevue: 08/03/2025 12:00\nNOUVELLE SORTIE PREVUE: "
-            "10/03/2025 12:00\nSupplement chambre: 60,00 USD\nNon encaisse ici : s'ajoute a la note du sejour, "
-            "reglable avant le depart.");
+  EXPECT_EQ(
+      recus[0].value("note").toString(),
+      "Prolongation de 2 nuit(s).\nAncienne sortie prevue: 08/03/2025 12:00\nNOUVELLE SORTIE PREVUE: "
+      "10/03/2025 12:00\nSupplement chambre: 60,00 USD\nNon encaisse ici : s'ajoute a la note du sejour, "
+      "reglable avant le depart.");
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
 
   // A refused post: its message, no receipt.
@@ -408,9 +441,14 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   enLigne(false);
 
   // A reservation in the way: refused with its text.
-  base().insert("hotel_reservations", {{"iu", "HRE1"}, {"chambre_numero", "12"}, {"client_nom", "Mado"},
-                                       {"date_debut", "2025-03-10T12:00:00.000"}, {"date_fin", "2025-03-12T00:00:00.000"},
-                                       {"statut", "reservee"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  base().insert("hotel_reservations", {{"iu", "HRE1"},
+                                       {"chambre_numero", "12"},
+                                       {"client_nom", "Mado"},
+                                       {"date_debut", "2025-03-10T12:00:00.000"},
+                                       {"date_fin", "2025-03-12T00:00:00.000"},
+                                       {"statut", "reservee"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"}});
   lancer(actionsSejour::_prolonger(ecran, base().rawQuery("SELECT * FROM hotel_sejours").first()));
   cliquer(attendreDialogue("dialogueProlongation"), "boutonProlonger");
   ASSERT_TRUE(attendreQue([&] { return fini; }));
@@ -421,8 +459,9 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
   lancer(actionsSejour::_annulerSejour(ecran, sejour, chambres));
   d = attendreDialogue("dialogueAnnulerSejour");
   ASSERT_TRUE(d);
-  EXPECT_EQ(texte(d, "texte"), "Annuler le séjour de Kabila (Ch. 12) et libérer la chambre, SANS facturer ?\n\n"
-                               "Action réservée à l'Admin (correction / récupération de chambre).");
+  EXPECT_EQ(texte(d, "texte"),
+            "Annuler le séjour de Kabila (Ch. 12) et libérer la chambre, SANS facturer ?\n\n"
+            "Action réservée à l'Admin (correction / récupération de chambre).");
   capturer("annulation_sejour", d);
   cliquer(d, "boutonOui");
   ASSERT_TRUE(attendreQue([&] { return fini; }));
@@ -435,21 +474,32 @@ TEST_F(HotelBureau, ProlongationEtAnnulationDUnSejour) {
 TEST_F(HotelBureau, BonDeSejourEtRecuDePaiement) {
   auto* ecran = montrer(new QWidget);
   // Three nights with a deposit, then a stay without a planned exit: one day.
-  attendre(recusHotel::_bonSejour(ecran, {{"iu", "HSE1"}, {"client_nom", "Kabila"}, {"client_tel", "0811"},
-                                          {"chambre_numero", "12"}, {"date_entree", "2025-03-07T14:00:00.000"},
-                                          {"date_sortie_prevue", "2025-03-10T14:00:00.000"}, {"mode_tarif", "nuitee"},
-                                          {"prix_unitaire", 30.0}, {"devise", "USD"}, {"acompte", 50.0}}));
-  attendre(recusHotel::_bonSejour(ecran, {{"iu", "HSE2"}, {"client_nom", "Mado"}, {"chambre_numero", "3"},
-                                          {"date_entree", "2025-03-07T14:00:00.000"}, {"prix_unitaire", 20.0}}));
+  attendre(recusHotel::_bonSejour(ecran, {{"iu", "HSE1"},
+                                          {"client_nom", "Kabila"},
+                                          {"client_tel", "0811"},
+                                          {"chambre_numero", "12"},
+                                          {"date_entree", "2025-03-07T14:00:00.000"},
+                                          {"date_sortie_prevue", "2025-03-10T14:00:00.000"},
+                                          {"mode_tarif", "nuitee"},
+                                          {"prix_unitaire", 30.0},
+                                          {"devise", "USD"},
+                                          {"acompte", 50.0}}));
+  attendre(recusHotel::_bonSejour(ecran, {{"iu", "HSE2"},
+                                          {"client_nom", "Mado"},
+                                          {"chambre_numero", "3"},
+                                          {"date_entree", "2025-03-07T14:00:00.000"},
+                                          {"prix_unitaire", 20.0}}));
   ASSERT_EQ(recus.size(), 2);
   EXPECT_EQ(recus[0].value("titre"), "BON DE SÉJOUR");
   EXPECT_EQ(recus[0].value("modePaiement"), "");
-  EXPECT_EQ(recus[0].value("note").toString(),
-            "Entree: 07/03/2025 14:00\nSortie prevue: 10/03/2025 14:00\nSejour estime: 90,00 USD (3 x nuitee)\n"
-            "Acompte verse: 50,00 USD\nRESTE ESTIME: 40,00 USD\nEstimation. Montant definitif au check-out (+ "
-            "consommations).");
+  EXPECT_EQ(
+      recus[0].value("note").toString(),
+      "Entree: 07/03/2025 14:00\nSortie prevue: 10/03/2025 14:00\nSejour estime: 90,00 USD (3 x nuitee)\n"
+      "Acompte verse: 50,00 USD\nRESTE ESTIME: 40,00 USD\nEstimation. Montant definitif au check-out (+ "
+      "consommations).");
   EXPECT_EQ(recus[0].value("abonne").toMap().value("categorie"), "Chambre 12");
-  EXPECT_TRUE(recus[1].value("note").toString().contains("Sortie prevue: 08/03/2025 14:00\nSejour estime: 20,00 FC (1 x nuitee)\nRESTE ESTIME: 20,00 FC"))
+  EXPECT_TRUE(recus[1].value("note").toString().contains(
+      "Sortie prevue: 08/03/2025 14:00\nSejour estime: 20,00 FC (1 x nuitee)\nRESTE ESTIME: 20,00 FC"))
       << recus[1].value("note").toString().toStdString();
 
   recusHotel::_recuPaiement(ecran, "12", "Kabila", "0811", "USD", "Encaisse: 40,00 USD", 40, "HAC1");
@@ -460,11 +510,15 @@ TEST_F(HotelBureau, BonDeSejourEtRecuDePaiement) {
 }
 
 TEST(HotelClientAutocompleteTest, SuggestionsParNomOuTelephone) {
-  const Rows clients{{{"nom", "Kabila Jean"}, {"tel", "0811 22"}, {"societe", ""}},
-                     {{"nom", "Mado"}, {"tel", ""}, {"societe", ""}},
-                     {{"nom", "ACME"}, {"tel", "0990"}, {"societe", "ACME SARL"}, {"client_type", "societe"}}};
-  const std::vector<std::pair<QString, QStringList>> cas{
-      {"  KAB ", {"Kabila Jean"}}, {"22", {"Kabila Jean"}}, {"a", {"Kabila Jean", "Mado", "ACME"}}, {"   ", {}}, {"zz", {}}};
+  const Rows clients{
+      {{"nom", "Kabila Jean"}, {"tel", "0811 22"}, {"societe", ""}},
+      {{"nom", "Mado"}, {"tel", ""}, {"societe", ""}},
+      {{"nom", "ACME"}, {"tel", "0990"}, {"societe", "ACME SARL"}, {"client_type", "societe"}}};
+  const std::vector<std::pair<QString, QStringList>> cas{{"  KAB ", {"Kabila Jean"}},
+                                                         {"22", {"Kabila Jean"}},
+                                                         {"a", {"Kabila Jean", "Mado", "ACME"}},
+                                                         {"   ", {}},
+                                                         {"zz", {}}};
   for (const auto& [texte, noms] : cas) {
     QStringList r;
     for (const Row& c : HotelClientAutocomplete::filtrer(clients, texte)) r << c.value("nom").toString();
@@ -484,7 +538,8 @@ TEST(HotelClientAutocompleteTest, SuggestionsParNomOuTelephone) {
   ASSERT_TRUE(liste);
   EXPECT_TRUE(liste->maximumWidth() <= HotelClientAutocomplete::kLargeurMax);
   EXPECT_FALSE(liste->itemWidget(liste->item(1))->findChild<QLabel*>("detailSuggestion"));
-  EXPECT_EQ(liste->itemWidget(liste->item(2))->findChild<QLabel*>("detailSuggestion")->text(), "0990 · ACME SARL");
+  EXPECT_EQ(liste->itemWidget(liste->item(2))->findChild<QLabel*>("detailSuggestion")->text(),
+            "0990 · ACME SARL");
   QVariantMap choisi;
   QObject::connect(&champ, &HotelClientAutocomplete::clientChoisi, [&](const QVariantMap& c) { choisi = c; });
   champ.choisir(2);

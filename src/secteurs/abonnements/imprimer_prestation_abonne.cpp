@@ -109,14 +109,15 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
   fn.setBold(true);
   nom->setFont(fn);
   lc->addWidget(nom);
-  auto* iuAbonne =
-      texteIPA(QStringLiteral("IU: ") + recuPrestation::_s(_e.abonne.value(QStringLiteral("iu"))), "iuAbonne", carte);
+  auto* iuAbonne = texteIPA(
+      QStringLiteral("IU: ") + recuPrestation::_s(_e.abonne.value(QStringLiteral("iu"))), "iuAbonne", carte);
   iuAbonne->setProperty("role", "discret");
   lc->addWidget(iuAbonne);
   auto* filet = new QFrame(carte);
   filet->setFrameShape(QFrame::HLine);
   lc->addWidget(filet);
-  lc->addWidget(texteIPA(QString::number(_e.lignes.size()) + QStringLiteral(" prestation(s)"), "nombreLignes", carte));
+  lc->addWidget(
+      texteIPA(QString::number(_e.lignes.size()) + QStringLiteral(" prestation(s)"), "nombreLignes", carte));
   for (const auto& [dev, total] : recuPrestation::_totauxParDevise(_e.lignes)) {
     auto* t = texteIPA(QStringLiteral("Total ") + dev + QStringLiteral(" : ") + recuPrestation::_fmt(total),
                        "totalDevise", carte);
@@ -148,11 +149,10 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
 }
 
 QWidget* ImprimerPrestationAbonne::depuisArguments(const QVariantMap& a) {
-  return new ImprimerPrestationAbonne(a.value(QStringLiteral("abonne")).toMap(), rowsIPA(a.value(QStringLiteral("lignes"))),
-                                      a.value(QStringLiteral("iu")).toString(),
-                                      a.value(QStringLiteral("titre")).toString(),
-                                      a.value(QStringLiteral("modePaiement")).toString(),
-                                      a.value(QStringLiteral("note")).toString());
+  return new ImprimerPrestationAbonne(
+      a.value(QStringLiteral("abonne")).toMap(), rowsIPA(a.value(QStringLiteral("lignes"))),
+      a.value(QStringLiteral("iu")).toString(), a.value(QStringLiteral("titre")).toString(),
+      a.value(QStringLiteral("modePaiement")).toString(), a.value(QStringLiteral("note")).toString());
 }
 
 EntreesRecuPrestation ImprimerPrestationAbonne::entrees() const {
@@ -184,7 +184,8 @@ void ImprimerPrestationAbonne::_snack(const QString& texte, bool erreur) {
 
 void ImprimerPrestationAbonne::_showPrintDialog() {
   QVBoxLayout* l = nullptr;
-  QDialog* d = dialogueIPA(this, QStringLiteral("dialogueActions"), _e.titre, QStringLiteral("Choisissez une action :"), &l);
+  QDialog* d = dialogueIPA(this, QStringLiteral("dialogueActions"), _e.titre,
+                           QStringLiteral("Choisissez une action :"), &l);
   QPointer<ImprimerPrestationAbonne> self(this);
   const auto action = [d, self](QCoro::Task<> (ImprimerPrestationAbonne::*m)()) {
     return [d, self, m] {
@@ -196,8 +197,8 @@ void ImprimerPrestationAbonne::_showPrintDialog() {
           &QPushButton::clicked, d, action(&ImprimerPrestationAbonne::_printThermal));
   connect(entreeIPA(d, l, QStringLiteral("📄  Impression / Aperçu A4"), "actionA4", "primaire"),
           &QPushButton::clicked, d, action(&ImprimerPrestationAbonne::_openA4));
-  connect(entreeIPA(d, l, QStringLiteral("⇪  Partager"), "actionPartager", "succes"), &QPushButton::clicked, d,
-          action(&ImprimerPrestationAbonne::_share));
+  connect(entreeIPA(d, l, QStringLiteral("⇪  Partager"), "actionPartager", "succes"), &QPushButton::clicked,
+          d, action(&ImprimerPrestationAbonne::_share));
   connect(entreeIPA(d, l, QStringLiteral("Fermer"), "actionFermer", "discret"), &QPushButton::clicked, d,
           &QDialog::reject);
   connect(d, &QDialog::finished, d, &QObject::deleteLater);
@@ -237,7 +238,8 @@ QCoro::Task<> ImprimerPrestationAbonne::_openA4() {
     QString chemin = _cheminA4();
     // Two documents made in the same millisecond keep apart.
     for (int n = 2; QFile::exists(chemin); ++n)
-      chemin = chemin.left(chemin.size() - 4) + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf");
+      chemin =
+          chemin.left(chemin.size() - 4) + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf");
     ecrireIPA(chemin, recuPrestation::_generatePdf(entrees()));
     if (isVisible()) _showPdfOptions(chemin);
   } catch (const std::exception& ex) {
@@ -252,21 +254,22 @@ void ImprimerPrestationAbonne::_showPdfOptions(const QString& chemin) {
   QDialog* d = dialogueIPA(this, QStringLiteral("dialogueDocument"), QStringLiteral("Document généré"),
                            QStringLiteral("Choisissez une action"), &l);
   QPointer<ImprimerPrestationAbonne> self(this);
-  connect(entreeIPA(d, l, QStringLiteral("Afficher"), "documentAfficher", "primaire"), &QPushButton::clicked, d,
-          [d, self, chemin] {
+  connect(entreeIPA(d, l, QStringLiteral("Afficher"), "documentAfficher", "primaire"), &QPushButton::clicked,
+          d, [d, self, chemin] {
             d->accept();
             if (self)
-              if (auto* nav = Navigateur::de(self)) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+              if (auto* nav = Navigateur::de(self))
+                nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
           });
-  connect(entreeIPA(d, l, QStringLiteral("Partager"), "documentPartager", "secondaire"), &QPushButton::clicked, d,
-          [d, self, chemin] {
+  connect(entreeIPA(d, l, QStringLiteral("Partager"), "documentPartager", "secondaire"),
+          &QPushButton::clicked, d, [d, self, chemin] {
             d->accept();
             if (!self) return;
             if (!partage::partager({chemin, QStringLiteral("Reçu - ") + self->_e.entreprise, QString()}))
               self->_snack(QStringLiteral("Erreur partage: partage impossible"));
           });
-  connect(entreeIPA(d, l, QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire"), &QPushButton::clicked,
-          d, [d, self, chemin] {
+  connect(entreeIPA(d, l, QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire"),
+          &QPushButton::clicked, d, [d, self, chemin] {
             d->accept();
             if (self) self->_sauvegarder(chemin);
           });
@@ -279,14 +282,15 @@ void ImprimerPrestationAbonne::_sauvegarder(const QString& chemin) {
   try {
     const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
     if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane inaccessible"));
-    const QString copie = QDir(dossier).filePath(QStringLiteral("recu_") +
-                                                 horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                                                 QStringLiteral(".pdf"));
+    const QString copie = QDir(dossier).filePath(
+        QStringLiteral("recu_") + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+        QStringLiteral(".pdf"));
     if (QFile::exists(copie)) QFile::remove(copie);
     QFile source(chemin);
     if (!source.copy(copie)) throw ErreurMeruva(source.errorString());
     if (isVisible())
-      if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
+      if (auto* nav = Navigateur::de(this))
+        nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
   } catch (const std::exception& ex) {
     _snack(QStringLiteral("Erreur sauvegarde: ") + texteErreur(ex));
   }

@@ -43,7 +43,8 @@ bool mentionVisibleRPA(const QString& m) { return !m.isEmpty() && m != QLatin1St
 
 void creditsRPA(DocumentPdf& doc, const QString& meruva, double taille) {
   if (meruva != QLatin1String("oui")) return;
-  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), styleRPA(taille, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"),
+                        styleRPA(taille, false, AlignementPdf::centre));
   doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleRPA(taille, false, AlignementPdf::centre));
 }
 }  // namespace
@@ -111,12 +112,14 @@ QByteArray _generateThermique(const EntreesRecuPrestation& e, double largeurPt) 
   const Totaux totaux = _totauxParDevise(e.lignes);
   // The labels take the width of the longest; the values the rest.
   const QFontMetricsF mesure(polices_pdf::police(PoliceRecu::auto_(8)), appareilMesurePdf());
-  QStringList libelles{QStringLiteral("Date:"), QStringLiteral("N° Opération:"), QStringLiteral("Opérateur:"),
-                       QStringLiteral("Client:"), QStringLiteral("Tél:"), QStringLiteral("Mode:")};
+  QStringList libelles{QStringLiteral("Date:"),      QStringLiteral("N° Opération:"),
+                       QStringLiteral("Opérateur:"), QStringLiteral("Client:"),
+                       QStringLiteral("Tél:"),       QStringLiteral("Mode:")};
   for (const Row& l : e.lignes) libelles << _s(l.value(QStringLiteral("date_operation")));
   for (const auto& [dev, _] : totaux) libelles << QStringLiteral("TOTAL ") + dev + QLatin1Char(':');
   double largeurLibelle = 0;
-  for (const QString& l : libelles) largeurLibelle = std::max(largeurLibelle, mesure.horizontalAdvance(l) + 4);
+  for (const QString& l : libelles)
+    largeurLibelle = std::max(largeurLibelle, mesure.horizontalAdvance(l) + 4);
   largeurLibelle = std::min(largeurLibelle, f.largeur * 0.55);
   const auto rangee = [&](const QString& libelle, const QString& valeur) {
     doc.ajouter<EspacePdf>(1);

@@ -8,16 +8,16 @@
 #include "recus/facture_context.h"
 #include "recus/totaux_facture.h"
 #include "secteurs/ecole/annees_screen.h"
-#include "secteurs/ecole/classes_screen.h"
-#include "secteurs/ecole/frais_screen.h"
-#include "secteurs/ecole/inscription_ecole_service.h"
-#include "secteurs/ecole/options_screen.h"
-#include "secteurs/ecole/sections_screen.h"
-#include "secteurs/ecole/presence_cartes_screen.h"
-#include "secteurs/ecole/presence_ecole_screen.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/chercher_apprenant_screen.h"
+#include "secteurs/ecole/classes_screen.h"
+#include "secteurs/ecole/frais_screen.h"
 #include "secteurs/ecole/import_apprenants_screen.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/options_screen.h"
+#include "secteurs/ecole/presence_cartes_screen.h"
+#include "secteurs/ecole/presence_ecole_screen.h"
+#include "secteurs/ecole/sections_screen.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -112,10 +112,12 @@ void raccorderEcole() {
   Pages::enregistrer(QStringLiteral("OptionsScreen"), [](const QVariantMap&) { return new OptionsScreen; });
   Pages::enregistrer(QStringLiteral("ClassesScreen"), [](const QVariantMap&) { return new ClassesScreen; });
   Pages::enregistrer(QStringLiteral("FraisScreen"), [](const QVariantMap&) { return new FraisScreen; });
-  Pages::enregistrer(QStringLiteral("PresenceEcoleScreen"), [](const QVariantMap&) { return new PresenceEcoleScreen; });
+  Pages::enregistrer(QStringLiteral("PresenceEcoleScreen"),
+                     [](const QVariantMap&) { return new PresenceEcoleScreen; });
   Pages::enregistrer(QStringLiteral("PresenceCartesScreen"),
                      [](const QVariantMap&) { return new PresenceCartesScreen; });
-  Pages::enregistrer(QStringLiteral("ApprenantsScreen"), [](const QVariantMap&) { return new ApprenantsScreen; });
+  Pages::enregistrer(QStringLiteral("ApprenantsScreen"),
+                     [](const QVariantMap&) { return new ApprenantsScreen; });
   Pages::enregistrer(QStringLiteral("ChercherApprenantScreen"),
                      [](const QVariantMap&) { return new ChercherApprenantScreen; });
   Pages::enregistrer(QStringLiteral("ImportApprenantsScreen"),

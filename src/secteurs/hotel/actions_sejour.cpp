@@ -48,7 +48,8 @@ QLabel* recapAS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const c
 }
 }  // namespace
 
-DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour) : QDialog(ecran->window()), _sejour(std::move(sejour)) {
+DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
+    : QDialog(ecran->window()), _sejour(std::move(sejour)) {
   setObjectName(QStringLiteral("dialogueProlongation"));
   setWindowTitle(QStringLiteral("Prolonger le séjour"));
   setMinimumWidth(380);
@@ -78,7 +79,8 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour) : QDialog
   _champ->setObjectName(QStringLiteral("champQuantite"));
   _champ->setAlignment(Qt::AlignCenter);
   _champ->setInputMethodHints(Qt::ImhDigitsOnly);
-  _champ->setPlaceholderText(QStringLiteral("Durée en ") + HotelReservationsScreen::motUnite(modeAS(_sejour)));
+  _champ->setPlaceholderText(QStringLiteral("Durée en ") +
+                             HotelReservationsScreen::motUnite(modeAS(_sejour)));
   _champ->setAccessibleName(_champ->placeholderText());
   auto* plus = new QPushButton(QStringLiteral("+"), this);
   plus->setObjectName(QStringLiteral("boutonPlus"));
@@ -93,9 +95,10 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour) : QDialog
   l->addWidget(filet);
   _nouvelle = recapAS(l, this, QStringLiteral("Nouvelle sortie prévue"), "texteNouvelleSortie", true);
   _supplement = recapAS(l, this, QStringLiteral("Supplément chambre"), "texteSupplement", false);
-  auto* aide = new QLabel(QStringLiteral("Le supplément s'ajoute à la note du séjour. Il est encaissé au départ, ou "
-                                         "plus tôt si le client règle d'avance."),
-                          this);
+  auto* aide =
+      new QLabel(QStringLiteral("Le supplément s'ajoute à la note du séjour. Il est encaissé au départ, ou "
+                                "plus tôt si le client règle d'avance."),
+                 this);
   aide->setWordWrap(true);
   aide->setProperty("role", "petit");
   l->addWidget(aide);
@@ -138,8 +141,9 @@ void DialogueProlongation::maj() {
   _moins->setEnabled(_quantite >= 2);
   _nouvelle->setText(
       HotelService::apercuProlongation(_sejour, _quantite).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-  _supplement->setText(recusHotel::fmt(_quantite * hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire")))) +
-                       QLatin1Char(' ') + deviseAS(_sejour));
+  _supplement->setText(
+      recusHotel::fmt(_quantite * hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire")))) +
+      QLatin1Char(' ') + deviseAS(_sejour));
 }
 
 namespace actionsSejour {
@@ -174,33 +178,37 @@ QCoro::Task<bool> _prolonger(QPointer<QWidget> ecran, Row sejour) {
   }
   if (!ecran) co_return false;
   if (refus) {
-    Avis::erreur(QStringLiteral("Prolongation impossible : ") + *refus, Avis::kDureeLongueMs, ecran->window());
+    Avis::erreur(QStringLiteral("Prolongation impossible : ") + *refus, Avis::kDureeLongueMs,
+                 ecran->window());
     co_return false;
   }
   Avis::succes(QStringLiteral("Séjour prolongé de ") + QString::number(quantite) + QLatin1Char(' ') + mot +
                    QLatin1Char('.'),
                3000, ecran->window());
   const double montant = quantite * prix;
-  const QString note = QStringLiteral("Prolongation de ") + QString::number(quantite) + QLatin1Char(' ') + mot +
-                       QStringLiteral(".\n") +
-                       HotelService::lignesPeriode(ancienne, sejour.value(QStringLiteral("date_sortie_prevue")),
-                                                   QStringLiteral("Ancienne sortie prevue"),
-                                                   QStringLiteral("NOUVELLE SORTIE PREVUE")) +
-                       QStringLiteral("Supplement chambre: ") + recusHotel::fmt(montant) + QLatin1Char(' ') + devise +
-                       QStringLiteral("\nNon encaisse ici : s'ajoute a la note du sejour, reglable avant le depart.");
-  recusHotel::_recuPaiement(ecran, enTexte::champ(sejour, "chambre_numero"), enTexte::champ(sejour, "client_nom"),
-                            enTexte::champ(sejour, "client_tel"), devise, note, montant, enTexte::champ(sejour, "iu"),
-                            QString(), QStringLiteral("PROLONGATION DE SÉJOUR"));
+  const QString note =
+      QStringLiteral("Prolongation de ") + QString::number(quantite) + QLatin1Char(' ') + mot +
+      QStringLiteral(".\n") +
+      HotelService::lignesPeriode(ancienne, sejour.value(QStringLiteral("date_sortie_prevue")),
+                                  QStringLiteral("Ancienne sortie prevue"),
+                                  QStringLiteral("NOUVELLE SORTIE PREVUE")) +
+      QStringLiteral("Supplement chambre: ") + recusHotel::fmt(montant) + QLatin1Char(' ') + devise +
+      QStringLiteral("\nNon encaisse ici : s'ajoute a la note du sejour, reglable avant le depart.");
+  recusHotel::_recuPaiement(ecran, enTexte::champ(sejour, "chambre_numero"),
+                            enTexte::champ(sejour, "client_nom"), enTexte::champ(sejour, "client_tel"),
+                            devise, note, montant, enTexte::champ(sejour, "iu"), QString(),
+                            QStringLiteral("PROLONGATION DE SÉJOUR"));
   co_return true;
 }
 
 QCoro::Task<bool> _annulerSejour(QPointer<QWidget> ecran, Row sejour, Rows chambres) {
   const bool oui = co_await elementsHotel::confirmer(
       ecran, QStringLiteral("dialogueAnnulerSejour"), QStringLiteral("Annuler / Libérer la chambre"),
-      QStringLiteral("Annuler le séjour de ") + enTexte::champ(sejour, "client_nom") + QStringLiteral(" (Ch. ") +
-          enTexte::champ(sejour, "chambre_numero") +
-          QStringLiteral(") et libérer la chambre, SANS facturer ?\n\nAction réservée à l'Admin (correction / "
-                         "récupération de chambre)."),
+      QStringLiteral("Annuler le séjour de ") + enTexte::champ(sejour, "client_nom") +
+          QStringLiteral(" (Ch. ") + enTexte::champ(sejour, "chambre_numero") +
+          QStringLiteral(
+              ") et libérer la chambre, SANS facturer ?\n\nAction réservée à l'Admin (correction / "
+              "récupération de chambre)."),
       QStringLiteral("Non"), QStringLiteral("Oui, libérer"));
   if (!oui || !ecran) co_return false;
   QString iuChambre;

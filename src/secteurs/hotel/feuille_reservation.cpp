@@ -68,14 +68,15 @@ QPushButton* pasFR(const QString& texte, const char* nom, const QString& aide, Q
 
 QCoro::Task<> choisirJourFR(QPointer<FeuilleReservation> f) {
   const QDateTime maintenant = horloge::maintenant();
-  const std::optional<QDate> jour = co_await dialogueDate::choisir(
-      f, QStringLiteral("Début du séjour"), f->jour(), maintenant.addDays(-1).date(), maintenant.addDays(730).date());
+  const std::optional<QDate> jour =
+      co_await dialogueDate::choisir(f, QStringLiteral("Début du séjour"), f->jour(),
+                                     maintenant.addDays(-1).date(), maintenant.addDays(730).date());
   if (f && jour) f->setJour(*jour);
 }
 }  // namespace
 
-FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarifs, QStringList modes, Rows clients,
-                                       Collision collision)
+FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarifs, QStringList modes,
+                                       Rows clients, Collision collision)
     : QDialog(ecran->window()),
       _chambres(std::move(chambres)),
       _tarifs(std::move(tarifs)),
@@ -118,7 +119,8 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
     _tarif->setObjectName(QStringLiteral("choixTarif"));
     for (const Row& t : _tarifs)
       _tarif->addItem(enTexte::champ(t, "libelle") + QStringLiteral(" · ") + enTexte::champ(t, "mode") +
-                      QStringLiteral(" · ") + recusHotel::fmt(hotelCalculs::nombre(t.value(QStringLiteral("prix")))) +
+                      QStringLiteral(" · ") +
+                      recusHotel::fmt(hotelCalculs::nombre(t.value(QStringLiteral("prix")))) +
                       QLatin1Char(' ') + enTexte::champ(t, "devise"));
     c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Tarif à appliquer"), _tarif, corps));
   } else {
@@ -309,7 +311,8 @@ void FeuilleReservation::maj() {
   _fin->setText(QStringLiteral("Fin prévue : ") +
                 fin.toString(horaire ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy")));
   const std::optional<QString> pris = collision();
-  _dispo->setText(pris ? QStringLiteral("Occupée : ") + *pris : QStringLiteral("Chambre disponible sur cette période."));
+  _dispo->setText(pris ? QStringLiteral("Occupée : ") + *pris
+                       : QStringLiteral("Chambre disponible sur cette période."));
   _dispo->setProperty("role", pris ? "erreur" : "succes");
   _dispo->setProperty("libre", !pris);
   _dispo->style()->unpolish(_dispo);

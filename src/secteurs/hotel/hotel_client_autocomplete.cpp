@@ -84,7 +84,8 @@ Rows HotelClientAutocomplete::filtrer(const Rows& clients, const QString& texte)
   Rows r;
   if (q.isEmpty()) return r;
   for (const Row& c : clients)
-    if (enTexte::champ(c, "nom").toLower().contains(q) || enTexte::champ(c, "tel").toLower().contains(q)) r << c;
+    if (enTexte::champ(c, "nom").toLower().contains(q) || enTexte::champ(c, "tel").toLower().contains(q))
+      r << c;
   return r;
 }
 

@@ -102,7 +102,8 @@ HotelReservationsScreen::HotelReservationsScreen(QWidget* parent) : QWidget(pare
   connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheHR); });
   racine->addWidget(_pile, 1);
 
-  _reserver = elementsHotel::boutonFlottant(this, QStringLiteral("Réserver"), QStringLiteral("boutonReserver"));
+  _reserver =
+      elementsHotel::boutonFlottant(this, QStringLiteral("Réserver"), QStringLiteral("boutonReserver"));
   connect(_reserver, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHR); });
   clavier::retour(this);
   clavier::actionPrincipale(this, _reserver);
@@ -183,10 +184,12 @@ std::optional<QString> HotelReservationsScreen::_collision(const QString& numero
   for (const Occupation& o : *it) {
     if (!(debut < o.fin && fin > o.debut)) continue;
     if (o.sejour)
-      return QStringLiteral("Séjour en cours (") + enTexte::champ(_sejours.at(o.rang), "client_nom") + QLatin1Char(')');
+      return QStringLiteral("Séjour en cours (") + enTexte::champ(_sejours.at(o.rang), "client_nom") +
+             QLatin1Char(')');
     const Row& r = _reservations.at(o.rang);
     return QStringLiteral("Réservation ") + enTexte::champ(r, "client_nom") + QStringLiteral(" (") +
-           _periodeCourte(r.value(QStringLiteral("date_debut")), r.value(QStringLiteral("date_fin"))) + QLatin1Char(')');
+           _periodeCourte(r.value(QStringLiteral("date_debut")), r.value(QStringLiteral("date_fin"))) +
+           QLatin1Char(')');
   }
   return std::nullopt;
 }
@@ -201,7 +204,8 @@ QString HotelReservationsScreen::_periodeCourte(const QVariant& debut, const QVa
   return court(debut) + QStringLiteral(" → ") + court(fin);
 }
 
-QDateTime HotelReservationsScreen::_combineDateTime(const QDate& jour, const QTime& heure, const QString& mode) {
+QDateTime HotelReservationsScreen::_combineDateTime(const QDate& jour, const QTime& heure,
+                                                    const QString& mode) {
   const QTime t = mode == QLatin1String("heure") ? QTime(heure.hour(), heure.minute()) : QTime(0, 0);
   return QDateTime(jour, t);
 }
@@ -211,8 +215,9 @@ Rows HotelReservationsScreen::_reservationsFiltrees() const {
   if (q.isEmpty()) return _reservations;
   Rows r;
   for (const Row& x : _reservations) {
-    const QString texte = enTexte::champ(x, "client_nom") + QLatin1Char(' ') + enTexte::champ(x, "chambre_numero") +
-                          QLatin1Char(' ') + enTexte::champ(x, "client_tel");
+    const QString texte = enTexte::champ(x, "client_nom") + QLatin1Char(' ') +
+                          enTexte::champ(x, "chambre_numero") + QLatin1Char(' ') +
+                          enTexte::champ(x, "client_tel");
     if (texte.toLower().contains(q)) r << x;
   }
   return r;
@@ -239,7 +244,8 @@ void HotelReservationsScreen::_afficher() {
 
 void HotelReservationsScreen::_ajouterCartes() {
   const int fin = std::min<int>(int(_filtrees.size()), _affichees + kPageCartes);
-  for (int i = _affichees; i < fin; ++i) _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i)));
+  for (int i = _affichees; i < fin; ++i)
+    _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i)));
   _affichees = fin;
 }
 
@@ -257,8 +263,9 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
   l->addWidget(icone);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = texteHR(enTexte::champ(r, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(r, "chambre_numero"),
-                        "titreCarte", carte);
+  auto* titre = texteHR(
+      enTexte::champ(r, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(r, "chambre_numero"),
+      "titreCarte", carte);
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
@@ -267,7 +274,8 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
   QString sous = QStringLiteral("Du ") + avantTHR(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
                  avantTHR(enTexte::champ(r, "date_fin"));
   if (montants::centimes(acompte) > 0)
-    sous += QStringLiteral("\nAcompte : ") + recusHotel::fmt(acompte) + QLatin1Char(' ') + enTexte::champ(r, "devise");
+    sous += QStringLiteral("\nAcompte : ") + recusHotel::fmt(acompte) + QLatin1Char(' ') +
+            enTexte::champ(r, "devise");
   textes->addWidget(texteHR(sous, "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
 
@@ -276,11 +284,13 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(menu);
     m->setObjectName(QStringLiteral("menuAcompteEntrees"));
-    m->addAction(QStringLiteral("Reçu d'acompte"), this, [this, r] { lancerTache(_reimprimerRecu(r), kTacheHR); })
-        ->setData(QStringLiteral("recu"));
+    m->addAction(QStringLiteral("Reçu d'acompte"), this, [this, r] {
+       lancerTache(_reimprimerRecu(r), kTacheHR);
+     })->setData(QStringLiteral("recu"));
     if (isAdmin())
-      m->addAction(QStringLiteral("Annuler l'acompte"), this, [this, r] { lancerTache(_annulerAcompte(r), kTacheHR); })
-          ->setData(QStringLiteral("annuler"));
+      m->addAction(QStringLiteral("Annuler l'acompte"), this, [this, r] {
+         lancerTache(_annulerAcompte(r), kTacheHR);
+       })->setData(QStringLiteral("annuler"));
     menu->setMenu(m);
     l->addWidget(menu);
   }
@@ -327,8 +337,9 @@ QCoro::Task<> HotelReservationsScreen::_annulerAcompte(Row r) {
   const bool oui = co_await elementsHotel::confirmer(
       this, QStringLiteral("dialogueAnnulerAcompte"), QStringLiteral("Annuler l'acompte"),
       QStringLiteral("Retirer l'acompte de ") + enTexte::champ(r, "client_nom") +
-          QStringLiteral(" de la caisse du jour ?\n\nLa réservation est conservée. Cette action est réservée à "
-                         "l'Admin."),
+          QStringLiteral(
+              " de la caisse du jour ?\n\nLa réservation est conservée. Cette action est réservée à "
+              "l'Admin."),
       QStringLiteral("Non"), QStringLiteral("Oui, annuler"));
   if (!oui || !self) co_return;
   const bool fait =
@@ -354,7 +365,8 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(Row r) {
     note = co_await recusHotel::noteEstimation(*debut, *fin, mode, prix, acompte, devise);
   if (!self) co_return;
   recusHotel::_ouvrirRecuAcompte(this, enTexte::champ(r, "chambre_numero"), enTexte::champ(r, "client_nom"),
-                                 enTexte::champ(r, "client_tel"), devise, note, acompte, enTexte::champ(r, "iu"));
+                                 enTexte::champ(r, "client_tel"), devise, note, acompte,
+                                 enTexte::champ(r, "iu"));
 }
 
 // ---- the booking sheet ---------------------------------------------------------------------------
@@ -414,28 +426,32 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
   }
   if (!self) co_return;
   if (conflit) {
-    Avis::erreur(QStringLiteral("Créneau déjà pris (") + *conflit +
-                     QStringLiteral("). Annulez la réservation ou l'occupation existante (Admin) pour libérer la chambre."),
-                 Avis::kDureeLongueMs, window());
+    Avis::erreur(
+        QStringLiteral("Créneau déjà pris (") + *conflit +
+            QStringLiteral(
+                "). Annulez la réservation ou l'occupation existante (Admin) pour libérer la chambre."),
+        Avis::kDureeLongueMs, window());
     co_return;
   }
   const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
   const QString iu = HotelService::_iu(QStringLiteral("HRE"));
-  const Row reservation{{QStringLiteral("iu"), iu},
-                        {QStringLiteral("id_chambre"), ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
-                        {QStringLiteral("chambre_numero"), numero},
-                        {QStringLiteral("chambre_iu"), enTexte::champ(ch, "iu")},
-                        {QStringLiteral("client_nom"), client},
-                        {QStringLiteral("client_tel"), telephone},
-                        {QStringLiteral("date_debut"), hotelCalculs::ecrireDate(debut)},
-                        {QStringLiteral("date_fin"), hotelCalculs::ecrireDate(fin)},
-                        {QStringLiteral("acompte"), montant},
-                        {QStringLiteral("devise"), dev},
-                        {QStringLiteral("statut"), QStringLiteral("reservee")},
-                        {QStringLiteral("note"), texteNote},
-                        {QStringLiteral("mode_tarif"), unite},
-                        {QStringLiteral("prix_unitaire"), prix},
-                        {QStringLiteral("tarif_iu"), enTexte::champ(t, "iu")}};
+  const Row reservation{
+      {QStringLiteral("iu"), iu},
+      {QStringLiteral("id_chambre"),
+       ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
+      {QStringLiteral("chambre_numero"), numero},
+      {QStringLiteral("chambre_iu"), enTexte::champ(ch, "iu")},
+      {QStringLiteral("client_nom"), client},
+      {QStringLiteral("client_tel"), telephone},
+      {QStringLiteral("date_debut"), hotelCalculs::ecrireDate(debut)},
+      {QStringLiteral("date_fin"), hotelCalculs::ecrireDate(fin)},
+      {QStringLiteral("acompte"), montant},
+      {QStringLiteral("devise"), dev},
+      {QStringLiteral("statut"), QStringLiteral("reservee")},
+      {QStringLiteral("note"), texteNote},
+      {QStringLiteral("mode_tarif"), unite},
+      {QStringLiteral("prix_unitaire"), prix},
+      {QStringLiteral("tarif_iu"), enTexte::champ(t, "iu")}};
   HotelService::Acompte a;
   a.modePaiement = modeChoisi;
   a.montant = montant;
@@ -450,10 +466,12 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
   if (!self) co_return;
   if (montants::centimes(montant) > 0) {
     QString texte;
-    if (montants::centimes(prix) > 0) texte = co_await recusHotel::noteEstimation(debut, fin, unite, prix, montant, dev);
+    if (montants::centimes(prix) > 0)
+      texte = co_await recusHotel::noteEstimation(debut, fin, unite, prix, montant, dev);
     if (!self) co_return;
     if (!numBordereau.isEmpty())
-      texte = texte.isEmpty() ? Bordereau::ligneRecu(numBordereau) : texte + QLatin1Char('\n') + Bordereau::ligneRecu(numBordereau);
+      texte = texte.isEmpty() ? Bordereau::ligneRecu(numBordereau)
+                              : texte + QLatin1Char('\n') + Bordereau::ligneRecu(numBordereau);
     recusHotel::_ouvrirRecuAcompte(this, numero, client, telephone, dev, texte, montant,
                                    iuVente.isEmpty() ? iu : iuVente, modeChoisi);
   }

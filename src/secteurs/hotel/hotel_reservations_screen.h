@@ -46,7 +46,8 @@ class HotelReservationsScreen : public QWidget {
   // The start of a booked period: the day at midnight, or at the time for an hourly rate.
   static QDateTime _combineDateTime(const QDate& jour, const QTime& heure, const QString& mode);
   // The overlap with the lists in memory, reservations before stays; nothing when free.
-  std::optional<QString> _collision(const QString& numero, const QDateTime& debut, const QDateTime& fin) const;
+  std::optional<QString> _collision(const QString& numero, const QDateTime& debut,
+                                    const QDateTime& fin) const;
   static QString _periodeCourte(const QVariant& debut, const QVariant& fin);
   // "heure(s)", "demi-journée(s)", "mois" or "nuit(s)".
   static QString motUnite(const QString& mode);

@@ -43,20 +43,26 @@ const QString kSqlClientsHA = QStringLiteral(
 
 // The columns of a reservation with their defaults, in the order they are posted.
 const QList<QPair<QString, QVariant>>& champsReservationHA() {
-  static const QList<QPair<QString, QVariant>> c{
-      {QStringLiteral("id_chambre"), 0},         {QStringLiteral("chambre_numero"), QString()},
-      {QStringLiteral("client_nom"), QString()}, {QStringLiteral("client_tel"), QString()},
-      {QStringLiteral("date_debut"), QString()}, {QStringLiteral("date_fin"), QString()},
-      {QStringLiteral("acompte"), 0.0},          {QStringLiteral("devise"), QStringLiteral("FC")},
-      {QStringLiteral("statut"), QStringLiteral("reservee")}, {QStringLiteral("note"), QString()},
-      {QStringLiteral("mode_tarif"), QStringLiteral("nuitee")}, {QStringLiteral("prix_unitaire"), 0.0},
-      {QStringLiteral("tarif_iu"), QString()}};
+  static const QList<QPair<QString, QVariant>> c{{QStringLiteral("id_chambre"), 0},
+                                                 {QStringLiteral("chambre_numero"), QString()},
+                                                 {QStringLiteral("client_nom"), QString()},
+                                                 {QStringLiteral("client_tel"), QString()},
+                                                 {QStringLiteral("date_debut"), QString()},
+                                                 {QStringLiteral("date_fin"), QString()},
+                                                 {QStringLiteral("acompte"), 0.0},
+                                                 {QStringLiteral("devise"), QStringLiteral("FC")},
+                                                 {QStringLiteral("statut"), QStringLiteral("reservee")},
+                                                 {QStringLiteral("note"), QString()},
+                                                 {QStringLiteral("mode_tarif"), QStringLiteral("nuitee")},
+                                                 {QStringLiteral("prix_unitaire"), 0.0},
+                                                 {QStringLiteral("tarif_iu"), QString()}};
   return c;
 }
 
 // A form value: a real with its point ("5000.0"), a whole number without.
 QString texteFormHA(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return enTexte::decimal(v.toDouble());
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+    return enTexte::decimal(v.toDouble());
   return enTexte::valeur(v);
 }
 
@@ -84,7 +90,9 @@ void signalerHA(std::initializer_list<QString> tables) {
 
 ChampsFormulaire champsVenteHA(const Row& l) {
   ChampsFormulaire c;
-  const auto ajouter = [&](const char* cle, const QString& valeur) { c.append({QString::fromLatin1(cle), valeur}); };
+  const auto ajouter = [&](const char* cle, const QString& valeur) {
+    c.append({QString::fromLatin1(cle), valeur});
+  };
   ajouter("iu", enTexte::champ(l, "iu"));
   ajouter("reservation_iu", enTexte::champ(l, "facture"));
   ajouter("produit", enTexte::champ(l, "produit"));
@@ -98,12 +106,14 @@ ChampsFormulaire champsVenteHA(const Row& l) {
   ajouter("user", enTexte::champ(l, "user"));
   ajouter("id_user", enTexte::champ(l, "id_user"));
   ajouter("nature", enTexte::champ(l, "nature"));
-  if (l.contains(QStringLiteral("num_bordereau"))) ajouter("num_bordereau", enTexte::champ(l, "num_bordereau"));
+  if (l.contains(QStringLiteral("num_bordereau")))
+    ajouter("num_bordereau", enTexte::champ(l, "num_bordereau"));
   return c;
 }
 }  // namespace
 
-QString HotelService::libelleArgent(const QString& debut, const QString& chambreNumero, const QString& client) {
+QString HotelService::libelleArgent(const QString& debut, const QString& chambreNumero,
+                                    const QString& client) {
   const QString chambre = chambreNumero.isEmpty() ? QString() : QStringLiteral(" Ch. ") + chambreNumero;
   return debut + chambre + QStringLiteral(" - ") + client;
 }
@@ -152,12 +162,13 @@ QCoro::Task<> HotelService::_posterVente(Row ligne) {
 }
 
 QCoro::Task<QString> HotelService::enregistrerVenteHotel(QString client, QString telephone, QString devise,
-                                                         QString libelle, QString reference, QString modePaiement,
-                                                         double montant, QString nature, QString numBordereau) {
+                                                         QString libelle, QString reference,
+                                                         QString modePaiement, double montant, QString nature,
+                                                         QString numBordereau) {
   _ensure();
   if (!positifHA(montant)) co_return QString();
-  const Row l = _ligneVente(client, telephone, devise, libelle, reference, modePaiement, montant, nature,
-                            numBordereau);
+  const Row l =
+      _ligneVente(client, telephone, devise, libelle, reference, modePaiement, montant, nature, numBordereau);
   if (online()) {
     co_await _posterVente(l);
     co_return enTexte::champ(l, "iu");
@@ -171,9 +182,9 @@ QCoro::Task<QString> HotelService::enregistrerPaiementSejour(QString chambreNume
                                                              QString telephone, QString devise,
                                                              QString modePaiement, double montant,
                                                              QString numBordereau, QString iuSejour) {
-  return enregistrerVenteHotel(client, telephone, devise, libelleArgent(QStringLiteral("Séjour"), chambreNumero, client),
-                               iuSejour, modePaiement, montant, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
-                               numBordereau);
+  return enregistrerVenteHotel(client, telephone, devise,
+                               libelleArgent(QStringLiteral("Séjour"), chambreNumero, client), iuSejour,
+                               modePaiement, montant, QStringLiteral("PAIEMENT SEJOUR HOTEL"), numBordereau);
 }
 
 QCoro::Task<> HotelService::enregistrerRemboursement(QString beneficiaire, QString devise, double montant,
@@ -182,10 +193,10 @@ QCoro::Task<> HotelService::enregistrerRemboursement(QString beneficiaire, QStri
   if (!positifHA(montant)) co_return;
   const PreferencesStore& p = PreferencesStore::instance();
   const QDate jour = horloge::maintenant().date();
-  const QString motif = o.motifPerso ? *o.motifPerso
-                                     : libelleArgent(QStringLiteral("Remboursement séjour"), o.chambreNumero,
-                                                     beneficiaire) +
-                                           QStringLiteral(" (départ anticipé)");
+  const QString motif =
+      o.motifPerso ? *o.motifPerso
+                   : libelleArgent(QStringLiteral("Remboursement séjour"), o.chambreNumero, beneficiaire) +
+                         QStringLiteral(" (départ anticipé)");
   Row l{{QStringLiteral("motif"), motif},
         {QStringLiteral("categorie"), o.categorie},
         {QStringLiteral("montant"), montant},
@@ -206,8 +217,9 @@ QCoro::Task<> HotelService::enregistrerRemboursement(QString beneficiaire, QStri
   Bordereau::poser(l, o.numBordereau);
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("enregistrer_depense"));
-    for (const char* cle : {"iu", "motif", "categorie", "montant", "date_operation", "devise", "type_depense",
-                            "mode_paiement", "user", "id_user", "beneficiaire", "mois", "annee", "num_bordereau"}) {
+    for (const char* cle :
+         {"iu", "motif", "categorie", "montant", "date_operation", "devise", "type_depense", "mode_paiement",
+          "user", "id_user", "beneficiaire", "mois", "annee", "num_bordereau"}) {
       const QString k = QString::fromLatin1(cle);
       if (!l.contains(k)) continue;
       c.append({k, k == QLatin1String("montant") ? enTexte::decimal(montant) : enTexte::champ(l, cle)});
@@ -261,14 +273,15 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
   if (iu.isEmpty()) iu = _iu(QStringLiteral("HRE"));
   const Row ligne = _ligneReservation(reservation, iu);
   const QString iuChambre = enTexte::champ(reservation, "chambre_iu");
-  const bool reserveChambre = enTexte::champ(ligne, "statut") == QLatin1String("reservee") && !iuChambre.isEmpty();
+  const bool reserveChambre =
+      enTexte::champ(ligne, "statut") == QLatin1String("reservee") && !iuChambre.isEmpty();
   Row vente;
   if (positifHA(acompte.montant)) {
     const QString client = enTexte::champ(ligne, "client_nom");
-    vente = _ligneVente(client, enTexte::champ(ligne, "client_tel"), enTexte::champ(ligne, "devise"),
-                        libelleArgent(QStringLiteral("Acompte réservation"), enTexte::champ(ligne, "chambre_numero"),
-                                      client),
-                        iu, acompte.modePaiement, acompte.montant, kNatureAcompteHA, acompte.numBordereau);
+    vente = _ligneVente(
+        client, enTexte::champ(ligne, "client_tel"), enTexte::champ(ligne, "devise"),
+        libelleArgent(QStringLiteral("Acompte réservation"), enTexte::champ(ligne, "chambre_numero"), client),
+        iu, acompte.modePaiement, acompte.montant, kNatureAcompteHA, acompte.numBordereau);
   }
   if (online()) {
     co_await _posterReservation(ligne);
@@ -280,7 +293,8 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
     DatabaseService::instance().transaction([&](Executor& ex) {
       ecrireReservationHA(ex, ligne, idm);
       if (reserveChambre) statutChambreHA(ex, idm, iuChambre, QStringLiteral("reservee"));
-      if (!vente.isEmpty()) ex.insert(kVentesHA, DatabaseService::filtrerColonnes(ex, kVentesHA, vente), Conflit::Replace);
+      if (!vente.isEmpty())
+        ex.insert(kVentesHA, DatabaseService::filtrerColonnes(ex, kVentesHA, vente), Conflit::Replace);
     });
     signalerHA({kReservationsHA});
     if (reserveChambre) signalerHA({kChambresHA});
@@ -289,8 +303,9 @@ QCoro::Task<QString> HotelService::reserver(Row reservation, Acompte acompte) {
   co_return vente.isEmpty() ? QString() : enTexte::champ(vente, "iu");
 }
 
-QCoro::Task<QString> HotelService::enregistrerAcompteVente(QString chambreNumero, QString client, QString telephone,
-                                                           QString devise, QString modePaiement, double montant,
+QCoro::Task<QString> HotelService::enregistrerAcompteVente(QString chambreNumero, QString client,
+                                                           QString telephone, QString devise,
+                                                           QString modePaiement, double montant,
                                                            QString numBordereau, QString iuReservation) {
   return enregistrerVenteHotel(client, telephone, devise,
                                libelleArgent(QStringLiteral("Acompte réservation"), chambreNumero, client),
@@ -339,7 +354,8 @@ QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut,
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.update(kReservationsHA, {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
+    ex.update(kReservationsHA,
+              {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
     if (libere) statutChambreHA(ex, idm, iuChambre, QStringLiteral("libre"));
   });
@@ -383,8 +399,10 @@ QDateTime HotelService::apercuProlongation(const Row& sejour, int quantite) {
   const QDateTime maintenant = horloge::maintenant();
   QString mode = enTexte::champ(sejour, "mode_tarif");
   if (mode.isEmpty()) mode = QStringLiteral("nuitee");
-  const QDateTime entree = hotelCalculs::lireDate(sejour.value(QStringLiteral("date_entree"))).value_or(maintenant);
-  QDateTime debut = hotelCalculs::lireDate(sejour.value(QStringLiteral("date_sortie_prevue"))).value_or(entree);
+  const QDateTime entree =
+      hotelCalculs::lireDate(sejour.value(QStringLiteral("date_entree"))).value_or(maintenant);
+  QDateTime debut =
+      hotelCalculs::lireDate(sejour.value(QStringLiteral("date_sortie_prevue"))).value_or(entree);
   if (!(debut > maintenant)) debut = maintenant;
   return hotelCalculs::finDepuisQuantite(debut, mode, quantite);
 }
@@ -395,8 +413,10 @@ QCoro::Task<std::optional<QString>> HotelService::prolongerSejour(Row* sejour, i
   if (iu.isEmpty()) co_return QStringLiteral("Séjour introuvable.");
   if (quantite < 1) co_return QStringLiteral("Indiquez une durée d'au moins 1.");
   const QDateTime maintenant = horloge::maintenant();
-  QDateTime debut = hotelCalculs::lireDate(sejour->value(QStringLiteral("date_sortie_prevue")))
-                        .value_or(hotelCalculs::lireDate(sejour->value(QStringLiteral("date_entree"))).value_or(maintenant));
+  QDateTime debut =
+      hotelCalculs::lireDate(sejour->value(QStringLiteral("date_sortie_prevue")))
+          .value_or(
+              hotelCalculs::lireDate(sejour->value(QStringLiteral("date_entree"))).value_or(maintenant));
   if (!(debut > maintenant)) debut = maintenant;
   const QDateTime fin = apercuProlongation(*sejour, quantite);
   const std::optional<QString> conflit =
@@ -410,7 +430,8 @@ QCoro::Task<std::optional<QString>> HotelService::prolongerSejour(Row* sejour, i
     co_await _post(c);
   } else {
     co_await DatabaseService::instance().database();
-    const Row valeurs{{QStringLiteral("date_sortie_prevue"), texte}, {QStringLiteral("etat"), QStringLiteral("no")}};
+    const Row valeurs{{QStringLiteral("date_sortie_prevue"), texte},
+                      {QStringLiteral("etat"), QStringLiteral("no")}};
     DatabaseService::instance().update(kSejoursHA, valeurs, QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
   }
   sejour->insert(QStringLiteral("date_sortie_prevue"), texte);
@@ -430,7 +451,9 @@ QCoro::Task<> HotelService::annulerSejour(QString iuSejour, QString iuChambre) {
   co_await DatabaseService::instance().database();
   const QString idm = _idm;
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.update(kSejoursHA, {{QStringLiteral("statut"), QStringLiteral("annule")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+    ex.update(kSejoursHA,
+              {{QStringLiteral("statut"), QStringLiteral("annule")},
+               {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iuSejour, idm});
     if (!iuChambre.isEmpty()) statutChambreHA(ex, idm, iuChambre, QStringLiteral("libre"));
   });

@@ -14,15 +14,19 @@ QString fmt(double montant) { return montants::formatFr(montant); }
 QVariantMap arguments(const Row& payeur, double montant, const QString& devise, const QString& reference,
                       const QString& titre, const QString& modePaiement, const QString& note) {
   const QDateTime maintenant = horloge::maintenant();
-  const Row ligne{{QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
-                  {QStringLiteral("heure_operation"), maintenant.time().toString(QStringLiteral("HH:mm"))},
-                  {QStringLiteral("montant"), montant},
-                  {QStringLiteral("devise"), devise},
-                  {QStringLiteral("nom_user"), QString()},
-                  {QStringLiteral("iu"), reference}};
-  return {{QStringLiteral("abonne"), payeur},      {QStringLiteral("lignes"), QVariantList{ligne}},
-          {QStringLiteral("iu"), reference},       {QStringLiteral("titre"), titre},
-          {QStringLiteral("modePaiement"), modePaiement}, {QStringLiteral("note"), note}};
+  const Row ligne{
+      {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+      {QStringLiteral("heure_operation"), maintenant.time().toString(QStringLiteral("HH:mm"))},
+      {QStringLiteral("montant"), montant},
+      {QStringLiteral("devise"), devise},
+      {QStringLiteral("nom_user"), QString()},
+      {QStringLiteral("iu"), reference}};
+  return {{QStringLiteral("abonne"), payeur},
+          {QStringLiteral("lignes"), QVariantList{ligne}},
+          {QStringLiteral("iu"), reference},
+          {QStringLiteral("titre"), titre},
+          {QStringLiteral("modePaiement"), modePaiement},
+          {QStringLiteral("note"), note}};
 }
 
 void ouvrir(QWidget* ecran, const QVariantMap& args) {
@@ -42,21 +46,23 @@ Row payeurRH(const QString& nom, const QString& iu, const QString& categorie, co
 void _recuPaiement(QWidget* ecran, const QString& chambreNumero, const QString& nom, const QString& telephone,
                    const QString& devise, const QString& note, double montant, const QString& reference,
                    const QString& modePaiement, const QString& titre) {
-  ouvrir(ecran, arguments(payeurRH(nom, reference, QStringLiteral("Chambre ") + chambreNumero, telephone), montant,
-                          devise, reference, titre, modePaiement, note));
+  ouvrir(ecran, arguments(payeurRH(nom, reference, QStringLiteral("Chambre ") + chambreNumero, telephone),
+                          montant, devise, reference, titre, modePaiement, note));
 }
 
-void _ouvrirRecuAcompte(QWidget* ecran, const QString& chambreNumero, const QString& nom, const QString& telephone,
-                        const QString& devise, const QString& note, double montant, const QString& reference,
-                        const QString& modePaiement) {
-  ouvrir(ecran, arguments(payeurRH(nom, reference, QStringLiteral("Réservation Ch. ") + chambreNumero, telephone),
-                          montant, devise, reference, QStringLiteral("REÇU D'ACOMPTE"), modePaiement, note));
+void _ouvrirRecuAcompte(QWidget* ecran, const QString& chambreNumero, const QString& nom,
+                        const QString& telephone, const QString& devise, const QString& note, double montant,
+                        const QString& reference, const QString& modePaiement) {
+  ouvrir(ecran,
+         arguments(payeurRH(nom, reference, QStringLiteral("Réservation Ch. ") + chambreNumero, telephone),
+                   montant, devise, reference, QStringLiteral("REÇU D'ACOMPTE"), modePaiement, note));
 }
 
 QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
-  const QDateTime arrivee = hotelCalculs::lireDate(s.value(QStringLiteral("date_entree"))).value_or(horloge::maintenant());
-  const QDateTime depart =
-      hotelCalculs::lireDate(s.value(QStringLiteral("date_sortie_prevue"))).value_or(arrivee.addSecs(24 * 3600));
+  const QDateTime arrivee =
+      hotelCalculs::lireDate(s.value(QStringLiteral("date_entree"))).value_or(horloge::maintenant());
+  const QDateTime depart = hotelCalculs::lireDate(s.value(QStringLiteral("date_sortie_prevue")))
+                               .value_or(arrivee.addSecs(24 * 3600));
   QString mode = enTexte::champ(s, "mode_tarif");
   if (mode.isEmpty()) mode = QStringLiteral("nuitee");
   const double prix = hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire")));
@@ -69,9 +75,10 @@ QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
   const double total = estimation.value(QStringLiteral("total")).toDouble();
   const double unites = estimation.value(QStringLiteral("unites")).toDouble();
   const double reste = std::max(0.0, total - acompte);
-  QString note = HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
-                 QStringLiteral("Sejour estime: ") + fmt(total) + QLatin1Char(' ') + devise + QStringLiteral(" (") +
-                 hotelCalculs::fmtQte(unites) + QStringLiteral(" x ") + mode + QStringLiteral(")\n");
+  QString note =
+      HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
+      QStringLiteral("Sejour estime: ") + fmt(total) + QLatin1Char(' ') + devise + QStringLiteral(" (") +
+      hotelCalculs::fmtQte(unites) + QStringLiteral(" x ") + mode + QStringLiteral(")\n");
   if (montants::centimes(acompte) > 0)
     note += QStringLiteral("Acompte verse: ") + fmt(acompte) + QLatin1Char(' ') + devise + QLatin1Char('\n');
   note += QStringLiteral("RESTE ESTIME: ") + fmt(reste) + QLatin1Char(' ') + devise +
@@ -83,8 +90,8 @@ QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
                           total, devise, iu, QStringLiteral("BON DE SÉJOUR"), QString(), note));
 }
 
-QCoro::Task<QString> noteEstimation(QDateTime debut, QDateTime fin, QString mode, double prixUnitaire, double acompte,
-                                    QString devise) {
+QCoro::Task<QString> noteEstimation(QDateTime debut, QDateTime fin, QString mode, double prixUnitaire,
+                                    double acompte, QString devise) {
   HotelService service;
   const Row e = co_await service.estimerSejour(debut, fin, mode, prixUnitaire);
   const double total = e.value(QStringLiteral("total")).toDouble();

@@ -32,9 +32,9 @@ void _recuPaiement(QWidget* ecran, const QString& chambreNumero, const QString& 
 // none), less its deposit.
 QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row sejour);
 // The deposit receipt of a reservation, dated when it opens.
-void _ouvrirRecuAcompte(QWidget* ecran, const QString& chambreNumero, const QString& nom, const QString& telephone,
-                        const QString& devise, const QString& note, double montant, const QString& reference,
-                        const QString& modePaiement = QStringLiteral("Cash"));
+void _ouvrirRecuAcompte(QWidget* ecran, const QString& chambreNumero, const QString& nom,
+                        const QString& telephone, const QString& devise, const QString& note, double montant,
+                        const QString& reference, const QString& modePaiement = QStringLiteral("Cash"));
 // The estimate printed on a deposit receipt: the planned period, the estimated stay, the deposit and
 // what remains to pay.
 QCoro::Task<QString> noteEstimation(QDateTime debut, QDateTime fin, QString mode, double prixUnitaire,

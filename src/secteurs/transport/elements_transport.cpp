@@ -21,8 +21,8 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
-#include "ui/question_confirmation.h"
 #include "ui/icone_theme.h"
+#include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 namespace {
@@ -208,8 +208,8 @@ void message(QWidget* ecran, const QString& texte, Ton ton) {
 }
 
 QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QString non, QString oui) {
-  return questionConfirmation::demander(ecran, QStringLiteral("confirmation"), std::move(titre), std::move(texte),
-                                        std::move(non), std::move(oui), 380);
+  return questionConfirmation::demander(ecran, QStringLiteral("confirmation"), std::move(titre),
+                                        std::move(texte), std::move(non), std::move(oui), 380);
 }
 
 QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps) {
