@@ -515,7 +515,7 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   auto* boutons = new QHBoxLayout;
   auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
   annuler->setObjectName(QStringLiteral("annuler"));
-  auto* valider = new QPushButton(QStringLiteral("VALIDER & IMPRIMER"), contenu);
+  auto* valider = new QPushButton(QStringLiteral("VALIDER && IMPRIMER"), contenu);
   valider->setObjectName(QStringLiteral("valider"));
   valider->setProperty("role", "primaire");
   for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
