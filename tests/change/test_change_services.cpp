@@ -14,6 +14,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "secteurs/change/change_services_page.h"
+#include "secteurs/change/dashboard_mobile_money.h"
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/change/services_change.h"
 #include "serveur_essai/serveur_essai.h"
@@ -154,6 +155,18 @@ class ChangeServicesTest : public TestDonnees {
           p.drawPixmap(_fenetre->mapFromGlobal(d->mapToGlobal(QPoint(0, 0))), d->grab());
         }
       fond.save(fichier);
+    }
+    theme::appliquer(false);
+  }
+
+  void capturerAccueil() {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty()) return;
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      pomper(80);
+      _fenetre->grab().save(dossier + QStringLiteral("/change_accueil") +
+                            (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
     }
     theme::appliquer(false);
   }
@@ -364,6 +377,49 @@ TEST_F(OperationChangeTest, TheSheetShowsTheProfitToAnAdminOnly) {
     f->close();
     _fenetre.reset();
   }
+}
+
+TEST_F(ChangeServicesTest, EachHomeTileReachesItsPageAndTheLedgerIsSwitchedOnOnce) {
+  raccorderChange();
+  PreferencesStore::instance().remove(QStringLiteral("gestion_solde_caisse"));
+  const struct {
+    const char* tuile;
+    const char* page;
+    int profondeur;
+  } cas[] = {{"tuile_services", "ChangeServicesPage", 1},
+             {"tuile_devises", "DevisesPage", 1},
+             {"tuile_solde", "SoldeCaisseChangePage", 2},
+             {"tuile_transactions", "TransactionMobileMoneyScreen", 2}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.tuile);
+    _fenetre = std::make_unique<Navigateur>();
+    _fenetre->resize(720, 820);
+    _fenetre->replaceAll(QStringLiteral("DashboardMobileMoney"));
+    _fenetre->show();
+    EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("gestion_solde_caisse")), QStringLiteral("oui"));
+    if (c.profondeur == 1 && std::string(c.page) == "ChangeServicesPage") capturerAccueil();
+    auto* tuile = _fenetre->courant()->findChild<QPushButton*>(QString::fromLatin1(c.tuile));
+    ASSERT_NE(tuile, nullptr);
+    tuile->click();
+    pomper(20);
+    EXPECT_EQ(_fenetre->courant()->objectName(), QString::fromLatin1(c.page));
+    EXPECT_EQ(_fenetre->profondeur(), c.profondeur);
+    if (auto* page = qobject_cast<ChangeServicesPage*>(_fenetre->courant())) {
+      attendreQue([&] { return page->charge(); });
+      page->findChild<QToolButton*>(QStringLiteral("retour"))->click();
+      pomper(20);
+      EXPECT_EQ(_fenetre->courant()->objectName(), QStringLiteral("DashboardMobileMoney"));
+      EXPECT_EQ(_fenetre->profondeur(), 1);
+    }
+  }
+  // A choice already made is kept.
+  pref("gestion_solde_caisse", QStringLiteral("non"));
+  DashboardMobileMoney accueil;
+  EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("gestion_solde_caisse")), QStringLiteral("non"));
+  // A User has no mobile-money transactions tile.
+  pref("role", QStringLiteral("User"));
+  DashboardMobileMoney utilisateur;
+  EXPECT_EQ(utilisateur.findChild<QPushButton*>(QStringLiteral("tuile_transactions")), nullptr);
 }
 
 // The online-only device against the stand-in server.

@@ -8,6 +8,7 @@
 #include "secteurs/change/bureau_change_screen.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/change_services_page.h"
+#include "secteurs/change/dashboard_mobile_money.h"
 #include "secteurs/change/impression_transaction_change.h"
 #include "secteurs/change/change_reglages.h"
 #include "secteurs/change/section_change_mobile_money.h"
@@ -35,6 +36,8 @@ void raccorderChange() {
                      [](const QVariantMap&) { return new BureauChangeScreen; });
   Pages::enregistrer(QStringLiteral("ChangeServicesPage"),
                      [](const QVariantMap&) { return new ChangeServicesPage; });
+  Pages::enregistrer(QStringLiteral("DashboardMobileMoney"),
+                     [](const QVariantMap&) { return new DashboardMobileMoney; });
   Pages::enregistrer(QStringLiteral("ImpressionTransactionChange"),
                      [](const QVariantMap& operation) { return new ImpressionTransactionChange(operation); });
 
