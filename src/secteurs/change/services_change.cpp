@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <cmath>
@@ -320,4 +321,159 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
                                               QStringLiteral("sortie"), remis, QStringLiteral("CHANGE_OUT"));
   });
   co_return Operation{{}, ligne};
+}
+
+QString ServicesChange::scopeIdSuc() {
+  return prefSCH("role") == QLatin1String("Admin") ? QString() : prefSCH("idsuc");
+}
+
+QVariantMap ServicesChange::coerceOperation(QVariantMap operation) {
+  for (const char* c : {"montant_recu", "montant_remis", "taux_applique", "profit"}) {
+    const QString cle = QString::fromLatin1(c);
+    const QVariant v = operation.value(cle);
+    if (v.typeId() != QMetaType::QString) continue;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    operation.insert(cle, ok ? d : 0.0);
+  }
+  if (const QVariant id = operation.value(QStringLiteral("id")); id.typeId() == QMetaType::QString) {
+    bool ok = false;
+    const qint64 n = id.toString().trimmed().toLongLong(&ok);
+    operation.insert(QStringLiteral("id"), ok ? n : 0);
+  }
+  return operation;
+}
+
+std::pair<QDate, QDate> ServicesChange::moisCourant() {
+  const QDate j = horloge::maintenant().date();
+  const QDate debut(j.year(), j.month(), 1);
+  return {debut, debut.addMonths(1).addDays(-1)};
+}
+
+QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, QDate fin, bool enLigne) {
+  QList<QVariantMap> ops;
+  try {
+    const QString idm = prefSCH("idm");
+    const QString jour = QStringLiteral("yyyy-MM-dd");
+    if (enLigne) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("list")},
+                                    {QStringLiteral("idm"), idm},
+                                    {QStringLiteral("id_suc"), scopeIdSuc()},
+                                    {QStringLiteral("date_debut"), debut.isValid() ? debut.toString(jour) : QString()},
+                                    {QStringLiteral("date_fin"), fin.isValid() ? fin.toString(jour) : QString()}};
+      const QJsonObject r = co_await poster(kCheminOperations, champs);
+      for (const QJsonValue& v : serveur::data(r).toArray()) ops << coerceOperation(v.toObject().toVariantMap());
+      co_return ops;
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    QString sql = QStringLiteral("SELECT * FROM operations_changes WHERE status = '0' AND idm = ? AND id_suc = ?");
+    QVariantList args{idm, prefSCH("idsuc")};
+    if (debut.isValid()) {
+      sql += QStringLiteral(" AND date_operation >= ?");
+      args << debut.toString(jour);
+    }
+    if (fin.isValid()) {
+      sql += QStringLiteral(" AND date_operation < ?");
+      args << fin.addDays(1).toString(jour);
+    }
+    sql += QStringLiteral(" ORDER BY date_operation DESC, id DESC");
+    for (const Row& r : db->rawQuery(sql, args)) ops << coerceOperation(r);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement opérations: ") + texteErreur(e);
+    ops.clear();
+  }
+  co_return ops;
+}
+
+QCoro::Task<> ServicesChange::supprimerOperation(qint64 id, QString iu, bool enLigne) {
+  if (enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
+                                  {QStringLiteral("id"), QString::number(id)},
+                                  {QStringLiteral("status"), QStringLiteral("1")}};
+    co_await poster(kCheminOperations, champs, 10000);
+    // A cancelled exchange must no longer move the till.
+    co_await CaisseChangeService::annulerMouvement(iu);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    const QVariantList args{id};
+    ex.rawUpdate(QStringLiteral("UPDATE operations_changes SET status = '1', etat = 'no' WHERE id = ?"), args);
+    CaisseChangeService::annulerMouvement(ex, iu);
+  });
+}
+
+QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate debut, QDate fin) {
+  const QString idm = prefSCH("idm");
+  const QString jour = QStringLiteral("yyyy-MM-dd");
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("sync_import")},
+                                {QStringLiteral("idm"), idm},
+                                {QStringLiteral("id_suc"), scopeIdSuc()},
+                                {QStringLiteral("date_debut"), debut.toString(jour)},
+                                {QStringLiteral("date_fin"), fin.toString(jour)}};
+  const QJsonObject r = co_await poster(kCheminOperations, champs, 120000);
+  const QJsonValue data = r.value(QStringLiteral("data"));
+  if (!data.isUndefined() && !data.isNull() && !data.isArray())
+    throw ErreurMeruva(QStringLiteral("Réponse inattendue du serveur"));
+  Executor* db = co_await DatabaseService::instance().database();
+  QSet<QString> connus;
+  const QVariantList argsIdm{idm};
+  for (const Row& l : db->rawQuery(QStringLiteral("SELECT iu FROM operations_changes WHERE idm = ?"), argsIdm))
+    connus.insert(l.value(QStringLiteral("iu")).toString());
+  Transfert t;
+  const QJsonArray lignes = data.toArray();
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    for (const QJsonValue& v : lignes) {
+      QVariantMap ligne = coerceOperation(v.toObject().toVariantMap());
+      ligne.remove(QStringLiteral("id"));
+      const QString iu = ligne.value(QStringLiteral("iu")).toString();
+      if (!iu.isEmpty() && connus.contains(iu)) {
+        const QString status = ligne.value(QStringLiteral("status")).toString();
+        const QVariantList args{status.isEmpty() ? QStringLiteral("0") : status, iu, idm};
+        ex.rawUpdate(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ?"), args);
+        ++t.misesAJour;
+      } else {
+        ex.insert(QStringLiteral("operations_changes"),
+                  DatabaseService::filtrerColonnes(ex, QStringLiteral("operations_changes"), ligne), Conflit::Replace);
+        ++t.ajouts;
+      }
+    }
+  });
+  t.lignes = int(lignes.size());
+  co_return t;
+}
+
+namespace {
+int compteSCH(const QJsonValue& v) {
+  if (v.isDouble()) return int(v.toDouble());
+  bool ok = false;
+  const int n = v.toString().trimmed().toInt(&ok);
+  return ok ? n : 0;
+}
+}  // namespace
+
+QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate debut, QDate fin) {
+  const QString idm = prefSCH("idm");
+  const QString jour = QStringLiteral("yyyy-MM-dd");
+  Executor* db = co_await DatabaseService::instance().database();
+  const QVariantList args{idm, debut.toString(jour), fin.addDays(1).toString(jour)};
+  const Rows lignes = db->rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE idm = ? AND "
+                                                  "date_operation >= ? AND date_operation < ? ORDER BY "
+                                                  "date_operation, id"),
+                                   args);
+  Transfert t;
+  t.lignes = int(lignes.size());
+  constexpr int kLot = 400;
+  for (int i = 0; i < lignes.size(); i += kLot) {
+    QJsonArray lot;
+    for (int j = i; j < std::min<int>(i + kLot, lignes.size()); ++j) lot.append(QJsonObject::fromVariantMap(lignes[j]));
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("sync_export")},
+                                  {QStringLiteral("idm"), idm},
+                                  {QStringLiteral("operations"),
+                                   QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}};
+    const QJsonObject r = co_await poster(kCheminOperations, champs, 90000);
+    t.ajouts += compteSCH(r.value(QStringLiteral("inserted")));
+    t.misesAJour += compteSCH(r.value(QStringLiteral("updated")));
+  }
+  co_return t;
 }
