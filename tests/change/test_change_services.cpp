@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QRegularExpression>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -15,6 +16,10 @@
 #include "core/preferences_store.h"
 #include "secteurs/change/change_services_page.h"
 #include "secteurs/change/dashboard_mobile_money.h"
+#include "secteurs/change/historique_operations_change.h"
+#include "secteurs/change/rapport_operations_change.h"
+#include "impression/aide_pdf.h"
+#include "core/filtre_periode.h"
 #include "secteurs/change/raccordement_change.h"
 #include "secteurs/change/services_change.h"
 #include "serveur_essai/serveur_essai.h"
@@ -420,6 +425,87 @@ TEST_F(ChangeServicesTest, EachHomeTileReachesItsPageAndTheLedgerIsSwitchedOnOnc
   pref("role", QStringLiteral("User"));
   DashboardMobileMoney utilisateur;
   EXPECT_EQ(utilisateur.findChild<QPushButton*>(QStringLiteral("tuile_transactions")), nullptr);
+}
+
+TEST_F(OperationChangeTest, TheHistoryReloadsOnAPeriodChangeOnlyAndShowsProfitAndDeleteToAnAdmin) {
+  fonds(1000000, QStringLiteral("FC"));
+  operer(100, QStringLiteral("Mme Bahati"));
+  horloge::fixer(QDateTime(QDate(2024, 3, 19), QTime(9, 0)));
+  operer(10);
+  horloge::fixer(QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
+  operer(1);
+  horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
+  for (const char* role : {"User", "Admin"}) {
+    SCOPED_TRACE(role);
+    pref("role", QString::fromLatin1(role));
+    auto* e = ouvrir();
+    ASSERT_NE(e, nullptr);
+    e->ouvrirEntree(QStringLiteral("Historique"));
+    auto* h = _fenetre->findChild<HistoriqueOperationsChange*>();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(attendreQue([&] { return h->charge(); }));
+    // "Tout" reads every date.
+    EXPECT_EQ(h->operations().size(), 3);
+    const bool admin = role == std::string("Admin");
+    EXPECT_EQ(h->findChildren<QLabel*>(QStringLiteral("profit")).size(), admin ? 3 : 0);
+    EXPECT_EQ(h->findChildren<QPushButton*>(QStringLiteral("supprimerOperation")).size(), admin ? 3 : 0);
+    const int chargements = h->nombreChargements();
+    h->filtrer(FiltrePeriode(Periode::tout, {}, {}, QStringLiteral("bahati")));
+    pomper(20);
+    EXPECT_EQ(h->nombreChargements(), chargements);
+    EXPECT_EQ(h->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^operation_"))).size(), 1);
+    h->filtrer(FiltrePeriode(Periode::hier));
+    ASSERT_TRUE(attendreQue([&] { return h->charge(); }));
+    EXPECT_EQ(h->nombreChargements(), chargements + 1);
+    ASSERT_EQ(h->operations().size(), 1);
+    EXPECT_DOUBLE_EQ(h->operations()[0].value("montant_recu").toDouble(), 10);
+    if (admin) {
+      h->filtrer(FiltrePeriode(Periode::tout));
+      ASSERT_TRUE(attendreQue([&] { return h->charge(); }));
+      capturer(QStringLiteral("historique"));
+    }
+    h->close();
+    _fenetre.reset();
+  }
+}
+
+TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPeriodWritesNoFile) {
+  const QList<QVariantMap> ops{
+      {{"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", 100.0}, {"montant_remis", 280000.0}, {"profit", 5000.0}},
+      {{"provenance", "EUR"}, {"restituer", "FC"}, {"montant_recu", "50,5"}, {"montant_remis", 150000.0}, {"profit", "x"}},
+      {{"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", 0.1}, {"montant_remis", 0.2}, {"profit", 0.1}},
+  };
+  const auto s = rapportOperationsChange::synthese(ops);
+  ASSERT_EQ(s.recu.size(), 2);
+  EXPECT_EQ(s.recu[0].first, QStringLiteral("USD"));
+  EXPECT_DOUBLE_EQ(s.recu[0].second, 100.1);
+  EXPECT_EQ(s.recu[1].first, QStringLiteral("EUR"));
+  EXPECT_DOUBLE_EQ(s.recu[1].second, 50.5);
+  ASSERT_EQ(s.remis.size(), 1);
+  EXPECT_DOUBLE_EQ(s.profit[0].second, 5000.1);
+  for (bool admin : {true, false}) {
+    const QString texte = texteDuPdf(rapportOperationsChange::pdf(
+                                         ops, {"Change Express", "Goma", "Av. 1", "099", "Awa", admin},
+                                         QDate(2024, 3, 1), QDate(2024, 3, 31), horloge::maintenant()))
+                              .replace(QChar(0x202F), QLatin1Char(' '));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Période: 01/03/2024 - 31/03/2024"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("280 000,00")));
+    EXPECT_EQ(texte.contains(QStringLiteral("Profit par devise")), admin);
+  }
+
+  auto* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  e->ouvrirEntree(QStringLiteral("Rapport"));
+  QDialog* d = feuille("datesRapport");
+  ASSERT_NE(d, nullptr);
+  d->findChild<QLineEdit*>(QStringLiteral("dateDebut"))->setText(QStringLiteral("2024-03-01"));
+  d->findChild<QPushButton*>(QStringLiteral("validerDates"))->click();
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Veuillez sélectionner les deux dates"));
+  d->findChild<QLineEdit*>(QStringLiteral("dateFin"))->setText(QStringLiteral("2024-03-31"));
+  d->findChild<QPushButton*>(QStringLiteral("validerDates"))->click();
+  EXPECT_TRUE(attendreQue(
+      [&] { return BarreMessage::dernier() == QStringLiteral("Aucune opération de change pour cette période."); }));
+  EXPECT_TRUE(e->dernierRapport().isEmpty());
 }
 
 // The online-only device against the stand-in server.

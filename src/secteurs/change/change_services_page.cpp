@@ -25,6 +25,11 @@
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
 #include "secteurs/change/change_reglages.h"
+#include "secteurs/change/historique_operations_change.h"
+#include "secteurs/change/rapport_operations_change.h"
+#include "rapports/rapport_genere.h"
+#include "core/horloge.h"
+#include "ui/dialogue_date.h"
 #include "secteurs/change/services_change.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
@@ -342,9 +347,155 @@ void ChangeServicesPage::_ouvrirMenu() {
   entree(QStringLiteral("Rapport des Opérations"), QStringLiteral("Rapport"));
   auto* bouton = findChild<QToolButton*>(QStringLiteral("menuServices"));
   QAction* choisi = m.exec(bouton->mapToGlobal(QPoint(0, bouton->height())));
-  if (!choisi) return;
-  if (auto* nav = Navigateur::de(this))
-    nav->push(QStringLiteral("OperationsChangePage"), {{QStringLiteral("action"), choisi->data()}});
+  if (choisi) ouvrirEntree(choisi->data().toString());
+}
+
+void ChangeServicesPage::ouvrirEntree(const QString& valeur) {
+  if (valeur == QLatin1String("Historique")) {
+    new HistoriqueOperationsChange(_enLigne, _role == QLatin1String("Admin"), this);
+  } else if (valeur == QLatin1String("Rapport")) {
+    _choisirDeuxDates(QStringLiteral("datesRapport"), QStringLiteral("Rapport des opérations de change"),
+                      QStringLiteral("Générer"), QStringLiteral("Veuillez sélectionner les deux dates"),
+                      [this](QDate d, QDate f) {
+                        lancerTache(_generateChangeOperationsReport(d, f), QStringLiteral("Rapport change"));
+                      });
+  } else if (!_enLigne && (valeur == QLatin1String("Importer") || valeur == QLatin1String("Exporter"))) {
+    const bool exporter = valeur == QLatin1String("Exporter");
+    _choisirDeuxDates(QStringLiteral("datesTransfert"),
+                      exporter ? QStringLiteral("Exporter les opérations") : QStringLiteral("Importer les opérations"),
+                      exporter ? QStringLiteral("Exporter") : QStringLiteral("Importer"),
+                      QStringLiteral("Sélectionnez les deux dates"), [this, exporter](QDate d, QDate f) {
+                        lancerTache(_transferer(exporter, d, f), QStringLiteral("Transfert change"));
+                      });
+  }
+}
+
+void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& titre, const QString& bouton,
+                                           const QString& refus, std::function<void(QDate, QDate)> suite) {
+  auto* d = new QDialog(this);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  d->setMinimumWidth(400);
+  auto* col = new QVBoxLayout(d);
+  col->setContentsMargins(22, 18, 22, 16);
+  col->setSpacing(8);
+  col->addWidget(etiquetteCSP(titre, d, "titre"));
+  const auto champ = [&](const char* objet, const QString& libelle) {
+    col->addWidget(etiquetteCSP(libelle, d));
+    auto* ligne = new QHBoxLayout;
+    auto* c = new QLineEdit(d);
+    c->setObjectName(QString::fromLatin1(objet));
+    c->setAccessibleName(libelle);
+    c->setReadOnly(true);
+    c->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
+    auto* cal = new QToolButton(d);
+    cal->setObjectName(QString::fromLatin1(objet) + QStringLiteral("Calendrier"));
+    cal->setText(QStringLiteral("📅"));
+    cal->setProperty("role", "icone");
+    cal->setAccessibleName(QStringLiteral("Choisir la date"));
+    ligne->addWidget(c, 1);
+    ligne->addWidget(cal);
+    col->addLayout(ligne);
+    connect(cal, &QToolButton::clicked, d, [d, c, libelle] {
+      lancerTache(
+          [](QPointer<QDialog> dialogue, QPointer<QLineEdit> champ, QString titre) -> QCoro::Task<> {
+            const QDate initiale = champ->text().isEmpty()
+                                       ? horloge::maintenant().date()
+                                       : QDate::fromString(champ->text(), QStringLiteral("yyyy-MM-dd"));
+            const auto choisie =
+                co_await dialogueDate::choisir(dialogue, titre, initiale, QDate(2020, 1, 1), QDate(2100, 1, 1));
+            if (choisie && champ) champ->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+          }(d, c, libelle),
+          QStringLiteral("Date"));
+    });
+    return c;
+  };
+  QLineEdit* debut = champ("dateDebut", QStringLiteral("Date de début"));
+  QLineEdit* fin = champ("dateFin", QStringLiteral("Date de fin"));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerDates"));
+  auto* valider = new QPushButton(bouton, d);
+  valider->setObjectName(QStringLiteral("validerDates"));
+  valider->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  col->addSpacing(6);
+  col->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  connect(valider, &QPushButton::clicked, this, [this, d, debut, fin, refus, suite] {
+    const QDate a = QDate::fromString(debut->text(), QStringLiteral("yyyy-MM-dd"));
+    const QDate b = QDate::fromString(fin->text(), QStringLiteral("yyyy-MM-dd"));
+    if (!a.isValid() || !b.isValid()) {
+      message(refus, theme::kOrangeAvertissement);
+      return;
+    }
+    d->close();
+    suite(a, b);
+  });
+  d->show();
+}
+
+QCoro::Task<> ChangeServicesPage::_generateChangeOperationsReport(QDate debut, QDate fin) {
+  QPointer<ChangeServicesPage> self(this);
+  try {
+    const PreferencesStore& p = PreferencesStore::instance();
+    rapportOperationsChange::Entete e{p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")),
+                                      p.texte(QStringLiteral("adresse")),    p.texte(QStringLiteral("telephone")),
+                                      p.texte(QStringLiteral("nom")),        p.texte(QStringLiteral("role")) == QLatin1String("Admin")};
+    const QList<QVariantMap> ops = co_await ServicesChange::chargerOperations(debut, fin, _enLigne);
+    if (!self) co_return;
+    if (ops.isEmpty()) {
+      message(QStringLiteral("Aucune opération de change pour cette période."), theme::kOrangeAvertissement);
+      co_return;
+    }
+    const QByteArray pdf = rapportOperationsChange::pdf(ops, e, debut, fin, horloge::maintenant());
+    const QString chemin = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("rapport_change"));
+    if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("fichier impossible à écrire"));
+    _dernierRapport = chemin;
+    co_await rapportGenere::proposer(this, chemin, QStringLiteral("rapport_change"),
+                                     rapportGenere::Actions(rapportGenere::Partager) | rapportGenere::Afficher);
+  } catch (const std::exception& ex) {
+    if (self) message(QStringLiteral("Erreur rapport : ") + texteErreur(ex), theme::kRougeErreur);
+  }
+}
+
+QCoro::Task<> ChangeServicesPage::_transferer(bool exporter, QDate debut, QDate fin) {
+  QPointer<ChangeServicesPage> self(this);
+  auto* attente = new QDialog(this);
+  attente->setObjectName(QStringLiteral("transfertEnCours"));
+  attente->setModal(true);
+  attente->setAttribute(Qt::WA_DeleteOnClose);
+  auto* la = new QHBoxLayout(attente);
+  la->setContentsMargins(22, 18, 22, 18);
+  la->addWidget(new Anneau(28, attente));
+  la->addWidget(etiquetteCSP(exporter ? QStringLiteral("Export en cours...") : QStringLiteral("Import en cours..."),
+                             attente));
+  QPointer<QDialog> garde(attente);
+  attente->show();
+  try {
+    const ServicesChange::Transfert t = exporter ? co_await ServicesChange::exporterOperations(debut, fin)
+                                                 : co_await ServicesChange::importerOperations(debut, fin);
+    if (garde) garde->close();
+    if (!self) co_return;
+    if (exporter)
+      message(QStringLiteral("Export terminé : %1 ajout(s), %2 mise(s) à jour (%3 opération(s))")
+                  .arg(t.ajouts)
+                  .arg(t.misesAJour)
+                  .arg(t.lignes),
+              theme::kVertSucces);
+    else
+      message(QStringLiteral("Import terminé : %1 ajout(s), %2 mise(s) à jour").arg(t.ajouts).arg(t.misesAJour),
+              theme::kVertSucces);
+  } catch (const std::exception& e) {
+    if (garde) garde->close();
+    if (self)
+      message((exporter ? QStringLiteral("Erreur export: ") : QStringLiteral("Erreur import: ")) + texteErreur(e),
+              theme::kRougeErreur);
+  }
 }
 
 void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {

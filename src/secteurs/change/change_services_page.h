@@ -5,10 +5,12 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <QWidget>
 
 class Minuterie;
 class QColor;
+class QDate;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -26,6 +28,7 @@ class ChangeServicesPage : public QWidget {
   bool charge() const { return !_chargement; }
   const QList<QVariantMap>& paires() const { return _affichees; }
   const QStringList& devises() const { return _devises; }
+  QString dernierRapport() const { return _dernierRapport; }
 
   void ouvrirFormulaire(const QVariantMap& paire = {});
   void ouvrirOperation(const QVariantMap& paire);
@@ -46,6 +49,16 @@ class ChangeServicesPage : public QWidget {
   void _ouvrirClient(QPointer<QDialog> feuille, double montant);
   QCoro::Task<> _saveOperation(QPointer<QDialog> feuille, double montant, QString client, QString telephone);
   void _ouvrirMenu();
+  void _choisirDeuxDates(const QString& nom, const QString& titre, const QString& bouton, const QString& refus,
+                         std::function<void(QDate, QDate)> suite);
+  QCoro::Task<> _generateChangeOperationsReport(QDate debut, QDate fin);
+  QCoro::Task<> _transferer(bool exporter, QDate debut, QDate fin);
+
+ public:
+  // The menu's entries by value: "Importer", "Exporter", "Historique", "Rapport".
+  void ouvrirEntree(const QString& valeur);
+
+ private:
   void message(const QString& texte, const QColor& fond);
 
   bool _enLigne = false;
@@ -57,6 +70,7 @@ class ChangeServicesPage : public QWidget {
   QStringList _devises;
   QString _recherche;
   QVariantMap _paireChoisie;
+  QString _dernierRapport;
 
   QLineEdit* _champRecherche;
   Minuterie* _minuterie;

@@ -1,0 +1,131 @@
+#include "secteurs/change/rapport_operations_change.h"
+
+#include "core/montants.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+
+namespace {
+const QColor kBleuROC(0x19, 0x76, 0xD2);
+
+double nombreROC(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+    return v.toDouble();
+  bool ok = false;
+  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+void ajouterROC(rapportOperationsChange::Totaux& t, const QString& devise, double montant) {
+  for (auto& [d, m] : t)
+    if (d == devise) {
+      m += montant;
+      return;
+    }
+  t.append({devise, montant});
+}
+
+void styleTableauROC(TableauPdf& t, double tailleEntete) {
+  t.styleEntete = StylePdf{tailleEntete, true, false, Qt::white};
+  t.styleCorps = StylePdf{9};
+  t.fondEntete = kBleuROC;
+  t.couleurBordure = QColor(0xE0, 0xE0, 0xE0);
+}
+
+std::unique_ptr<BlocPdf> texteROC(const QString& t, double taille, bool gras = false,
+                                  AlignementPdf a = AlignementPdf::gauche) {
+  return std::make_unique<TextePdf>(t, StylePdf{taille, gras, false, Qt::black, a});
+}
+}  // namespace
+
+namespace rapportOperationsChange {
+Synthese synthese(const QList<QVariantMap>& operations) {
+  Synthese s;
+  for (const QVariantMap& o : operations) {
+    ajouterROC(s.recu, o.value(QStringLiteral("provenance")).toString(), nombreROC(o.value(QStringLiteral("montant_recu"))));
+    ajouterROC(s.remis, o.value(QStringLiteral("restituer")).toString(), nombreROC(o.value(QStringLiteral("montant_remis"))));
+    ajouterROC(s.profit, o.value(QStringLiteral("restituer")).toString(), nombreROC(o.value(QStringLiteral("profit"))));
+  }
+  return s;
+}
+
+QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debut, QDate fin, const QDateTime& moment) {
+  FormatPdf format;
+  format.largeur = 841.89;
+  format.hauteur = 595.28;
+  DocumentPdf doc(format.avecMarge(20));
+  doc.setTitre(QStringLiteral("Rapport des opérations de change"));
+  const QString jj = QStringLiteral("dd/MM/yyyy");
+  auto gauche = std::make_unique<TableauPdf>(std::vector<ColonnePdf>{{QString()}});
+  gauche->bordures = false;
+  gauche->afficherEntete = false;
+  gauche->remplissage = 1;
+  gauche->styleCorps = StylePdf{10};
+  gauche->ajouterLigne({e.entreprise});
+  gauche->ajouterLigne({QStringLiteral("Succursale: ") + e.succursale});
+  gauche->ajouterLigne({QStringLiteral("Adresse: ") + e.adresse});
+  gauche->ajouterLigne({QStringLiteral("Tél: ") + e.telephone});
+  auto droite = std::make_unique<TableauPdf>(std::vector<ColonnePdf>{{QString(), 0, 1, AlignementPdf::droite}});
+  droite->bordures = false;
+  droite->afficherEntete = false;
+  droite->remplissage = 1;
+  droite->styleCorps = StylePdf{10, false, false, Qt::black, AlignementPdf::droite};
+  droite->ajouterLigne({QStringLiteral("Rapport des opérations de change")});
+  droite->ajouterLigne({QStringLiteral("Période: ") + debut.toString(jj) + QStringLiteral(" - ") + fin.toString(jj)});
+  droite->ajouterLigne({QStringLiteral("Généré par: ") + e.nom});
+  droite->ajouterLigne({QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+  doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<FiletPdf>(1.5, Qt::black, false, 2);
+  doc.ajouter<EspacePdf>(15);
+
+  std::vector<ColonnePdf> colonnes{{QStringLiteral("Date"), 80},
+                                   {QStringLiteral("Devise reçu du client"), 60},
+                                   {QStringLiteral("Devise remise au client"), 60},
+                                   {QStringLiteral("Montant reçu"), 70},
+                                   {QStringLiteral("Montant remis"), 70},
+                                   {QStringLiteral("Taux appliqué"), 60},
+                                   {QStringLiteral("Client"), 0, 2},
+                                   {QStringLiteral("Téléphone"), 80}};
+  if (e.admin) colonnes.push_back({QStringLiteral("Profit"), 70});
+  auto& table = doc.ajouter<TableauPdf>(colonnes);
+  styleTableauROC(table, 10);
+  for (const QVariantMap& o : operations) {
+    const QString brute = o.value(QStringLiteral("date_operation")).toString();
+    const QDateTime d = QDateTime::fromString(brute, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QStringList cellules{d.isValid() ? d.toString(jj) : brute, o.value(QStringLiteral("provenance")).toString(),
+                         o.value(QStringLiteral("restituer")).toString(),
+                         montants::formatFr(nombreROC(o.value(QStringLiteral("montant_recu")))),
+                         montants::formatFr(nombreROC(o.value(QStringLiteral("montant_remis")))),
+                         montants::formatFr(nombreROC(o.value(QStringLiteral("taux_applique")))),
+                         o.value(QStringLiteral("client")).toString(), o.value(QStringLiteral("tel_client")).toString()};
+    if (e.admin) cellules << montants::formatFr(nombreROC(o.value(QStringLiteral("profit"))));
+    table.ajouterLigne(cellules);
+  }
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouterBloc(texteROC(QStringLiteral("Synthèse par devise"), 12, true));
+  doc.ajouter<EspacePdf>(10);
+  const Synthese s = synthese(operations);
+  const auto petit = [&doc](const QString& titre, const QString& entete, const Totaux& t) {
+    doc.ajouterBloc(texteROC(titre, 10, true));
+    doc.ajouter<EspacePdf>(5);
+    auto bloc = std::make_unique<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Devise"), 80}, {entete, 100}});
+    styleTableauROC(*bloc, 9);
+    for (const auto& [devise, montant] : t) bloc->ajouterLigne({devise, montants::formatFr(montant)});
+    doc.ajouter<LignePdf>().colonneFixe(std::move(bloc), 180).colonne(std::make_unique<EspacePdf>(0));
+    doc.ajouter<EspacePdf>(15);
+  };
+  petit(QStringLiteral("Total reçu par devise"), QStringLiteral("Montant total reçu"), s.recu);
+  petit(QStringLiteral("Total restitué par devise"), QStringLiteral("Montant total restitué"), s.remis);
+  if (e.admin) petit(QStringLiteral("Profit par devise"), QStringLiteral("Profit total"), s.profit);
+  doc.ajouter<EspacePdf>(20);
+  auto signature = std::make_unique<TableauPdf>(std::vector<ColonnePdf>{{QString(), 0, 1, AlignementPdf::centre}});
+  signature->bordures = false;
+  signature->afficherEntete = false;
+  signature->styleCorps = StylePdf{10, false, false, Qt::black, AlignementPdf::centre};
+  signature->ajouterLigne({QStringLiteral("Signature")});
+  signature->ajouterLigne({QString()});
+  signature->ajouterLigne({QString()});
+  signature->ajouterLigne({e.nom});
+  doc.ajouter<LignePdf>().colonne(std::make_unique<EspacePdf>(0), 3).colonne(std::move(signature), 1);
+  return doc.produire();
+}
+}  // namespace rapportOperationsChange
