@@ -559,4 +559,25 @@ TEST_F(ChangeServicesEnLigneTest, PairsGoThroughTheServerAndItsFailuresAreTold) 
   EXPECT_TRUE(attendre(ServicesChange::chargerPaires(true)).isEmpty());
 }
 
+TEST_F(ChangeServicesEnLigneTest, AnOnlineOperationReachesTheServerWithItsValuesAsText) {
+  const QVariantMap paire{{"provenance", "USD"}, {"restituer", "FC"}, {"taux_achat", 2800.0},
+                          {"taux_vente", 2850.0}, {"operation", "multiplier"}, {"type_taux", "achat"}};
+  const auto op = attendre(ServicesChange::enregistrerOperation(paire, 100, QStringLiteral(" Mme B "), {}));
+  ASSERT_TRUE(op.refus.isEmpty());
+  const auto envois = serveurEssai().requetesRecues(ServicesChange::kCheminOperations);
+  ASSERT_EQ(envois.size(), 1);
+  EXPECT_EQ(envois[0].champ(QStringLiteral("action")), QStringLiteral("insert"));
+  EXPECT_EQ(envois[0].champ(QStringLiteral("montant_recu")), QStringLiteral("100.0"));
+  EXPECT_EQ(envois[0].champ(QStringLiteral("montant_remis")), QStringLiteral("280000.0"));
+  EXPECT_EQ(envois[0].champ(QStringLiteral("client")), QStringLiteral("Mme B"));
+  EXPECT_EQ(envois[0].champ(QStringLiteral("iu")), op.ligne.value(QStringLiteral("iu")).toString());
+  const auto lues = attendre(ServicesChange::chargerOperations({}, {}, true));
+  ASSERT_EQ(lues.size(), 1);
+  EXPECT_DOUBLE_EQ(lues[0].value(QStringLiteral("montant_remis")).toDouble(), 280000);
+  // A refused insert is a failure, never a receipt.
+  serveurEssai().setComportement(ServicesChange::kCheminOperations,
+                                 {0, 200, R"({"status":"error","message":"Refusé"})", "application/json", 1});
+  EXPECT_THROW(attendre(ServicesChange::enregistrerOperation(paire, 1, {}, {})), ErreurMeruva);
+}
+
 }  // namespace
