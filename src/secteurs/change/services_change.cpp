@@ -423,6 +423,9 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
   Transfert t;
   const QJsonArray lignes = data.toArray();
   DatabaseService::instance().transaction([&](Executor& ex) {
+    const auto colonnes = DatabaseService::colonnesDe(ex, QStringLiteral("operations_changes"));
+    // One prepared statement per set of columns: server rows mostly share theirs.
+    QHash<QString, std::shared_ptr<InsertionEnBloc>> blocs;
     for (const QJsonValue& v : lignes) {
       QVariantMap ligne = coerceOperation(v.toObject().toVariantMap());
       ligne.remove(QStringLiteral("id"));
@@ -433,8 +436,17 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
         ex.rawUpdate(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ?"), args);
         ++t.misesAJour;
       } else {
-        ex.insert(QStringLiteral("operations_changes"),
-                  DatabaseService::filtrerColonnes(ex, QStringLiteral("operations_changes"), ligne), Conflit::Replace);
+        QStringList noms;
+        QVariantList valeurs;
+        for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
+          if (!colonnes || colonnes->contains(it.key())) {
+            noms << it.key();
+            valeurs << it.value();
+          }
+        const QString cle = noms.join(QLatin1Char(','));
+        auto& bloc = blocs[cle];
+        if (!bloc) bloc = ex.insertionEnBloc(QStringLiteral("operations_changes"), noms, Conflit::Replace);
+        bloc->ajouter(valeurs);
         ++t.ajouts;
       }
     }
