@@ -484,10 +484,12 @@ TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPe
   ASSERT_EQ(s.remis.size(), 1);
   EXPECT_DOUBLE_EQ(s.profit[0].second, 5000.1);
   for (bool admin : {true, false}) {
-    const QString texte = texteDuPdf(rapportOperationsChange::pdf(
-                                         ops, {"Change Express", "Goma", "Av. 1", "099", "Awa", admin},
-                                         QDate(2024, 3, 1), QDate(2024, 3, 31), horloge::maintenant()))
-                              .replace(QChar(0x202F), QLatin1Char(' '));
+    const QByteArray pdf = rapportOperationsChange::pdf(ops, {"Change Express", "Goma", "Av. 1", "099", "Awa", admin},
+                                                        QDate(2024, 3, 1), QDate(2024, 3, 31), horloge::maintenant());
+    if (admin && !qEnvironmentVariableIsEmpty("MERUVA_CAPTURES"))
+      rendrePagesPdf(pdf, 100).front().save(qEnvironmentVariable("MERUVA_CAPTURES") +
+                                            QStringLiteral("/change_rapport_page.png"));
+    const QString texte = texteDuPdf(pdf).replace(QChar(0x202F), QLatin1Char(' '));
     EXPECT_TRUE(texte.contains(QStringLiteral("Période: 01/03/2024 - 31/03/2024"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("280 000,00")));
     EXPECT_EQ(texte.contains(QStringLiteral("Profit par devise")), admin);
