@@ -527,6 +527,9 @@ TEST_F(ChangeServicesEnLigneTest, PairsGoThroughTheServerAndItsFailuresAreTold) 
   EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message, QStringLiteral("Service change ajouté"));
   EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message,
             QStringLiteral("Ce couple de devises existe déjà"));
+  EXPECT_EQ(ChangeServicesPage::entreesMenu(true).size(), 2);
+  EXPECT_EQ(ChangeServicesPage::entreesMenu(true).front().second, QStringLiteral("Historique"));
+  EXPECT_EQ(ChangeServicesPage::entreesMenu(false).size(), 4);
   const auto envoi = serveurEssai().requetesRecues(ServicesChange::kCheminPaires);
   EXPECT_EQ(envoi.value(1).champ(QStringLiteral("taux_vente")), QStringLiteral("2850.5"));
   EXPECT_EQ(envoi.value(1).champ(QStringLiteral("taux_achat")), QStringLiteral("2800.0"));

@@ -335,19 +335,20 @@ void ChangeServicesPage::_dessiner() {
 void ChangeServicesPage::_ouvrirMenu() {
   QMenu m(this);
   m.setObjectName(QStringLiteral("menuOperations"));
-  const auto entree = [&](const QString& texte, const QString& valeur) {
-    QAction* a = m.addAction(texte);
-    a->setData(valeur);
-  };
-  if (!_enLigne) {
-    entree(QStringLiteral("Importer les Opérations"), QStringLiteral("Importer"));
-    entree(QStringLiteral("Exporter les Opérations"), QStringLiteral("Exporter"));
-  }
-  entree(QStringLiteral("Historique des Opérations"), QStringLiteral("Historique"));
-  entree(QStringLiteral("Rapport des Opérations"), QStringLiteral("Rapport"));
+  for (const auto& [texte, valeur] : entreesMenu(_enLigne)) m.addAction(texte)->setData(valeur);
   auto* bouton = findChild<QToolButton*>(QStringLiteral("menuServices"));
   QAction* choisi = m.exec(bouton->mapToGlobal(QPoint(0, bouton->height())));
   if (choisi) ouvrirEntree(choisi->data().toString());
+}
+
+QList<std::pair<QString, QString>> ChangeServicesPage::entreesMenu(bool enLigne) {
+  QList<std::pair<QString, QString>> e;
+  if (!enLigne)
+    e << std::pair{QStringLiteral("Importer les Opérations"), QStringLiteral("Importer")}
+      << std::pair{QStringLiteral("Exporter les Opérations"), QStringLiteral("Exporter")};
+  e << std::pair{QStringLiteral("Historique des Opérations"), QStringLiteral("Historique")}
+    << std::pair{QStringLiteral("Rapport des Opérations"), QStringLiteral("Rapport")};
+  return e;
 }
 
 void ChangeServicesPage::ouvrirEntree(const QString& valeur) {

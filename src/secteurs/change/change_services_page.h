@@ -55,6 +55,8 @@ class ChangeServicesPage : public QWidget {
   QCoro::Task<> _transferer(bool exporter, QDate debut, QDate fin);
 
  public:
+  // The title bar menu: (label, value), the transfers only on a device with its own database.
+  static QList<std::pair<QString, QString>> entreesMenu(bool enLigne);
   // The menu's entries by value: "Importer", "Exporter", "Historique", "Rapport".
   void ouvrirEntree(const QString& valeur);
 
