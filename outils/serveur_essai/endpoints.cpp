@@ -50,6 +50,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPush,
            &enregistrerProforma,
            &enregistrerDepenses,
+           &enregistrerChangeServices,
            &enregistrerEchangeVentes,
            &enregistrerSaasNotifications,
            &enregistrerAnnonces,

@@ -96,6 +96,8 @@ void enregistrerSaasNotifications(ServeurEssai& serveur);
 std::optional<ReponseHttp> pushParentsEssai(ServeurEssai& serveur, const RequeteHttp& r);
 // api_depenses.php, sync_depenses.php, api_categories_depenses.php, api_caisse_change.php
 void enregistrerDepenses(ServeurEssai& serveur);
+// api_produits_change.php, api_operations_change.php
+void enregistrerChangeServices(ServeurEssai& serveur);
 void enregistrerApprovisionCaisse(ServeurEssai& serveur);  // api_approvision_caisse.php, sync_*_caisse.php
 // recuperer_ventes.php, recuperer_journaliers.php, restaurer*.php
 void enregistrerEchangeVentes(ServeurEssai& serveur);

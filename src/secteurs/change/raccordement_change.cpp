@@ -7,6 +7,9 @@
 #include "profil/sections_secteurs.h"
 #include "secteurs/change/bureau_change_screen.h"
 #include "secteurs/change/caisse_change_service.h"
+#include "secteurs/change/change_services_page.h"
+#include "secteurs/change/dashboard_mobile_money.h"
+#include "secteurs/change/impression_transaction_change.h"
 #include "secteurs/change/change_reglages.h"
 #include "secteurs/change/section_change_mobile_money.h"
 #include "ui/navigateur.h"
@@ -31,6 +34,12 @@ void raccorderChange() {
   // The home menu's "Bureau Change" entry opens this page by name.
   Pages::enregistrer(QStringLiteral("BureauChangeScreen"),
                      [](const QVariantMap&) { return new BureauChangeScreen; });
+  Pages::enregistrer(QStringLiteral("ChangeServicesPage"),
+                     [](const QVariantMap&) { return new ChangeServicesPage; });
+  Pages::enregistrer(QStringLiteral("DashboardMobileMoney"),
+                     [](const QVariantMap&) { return new DashboardMobileMoney; });
+  Pages::enregistrer(QStringLiteral("ImpressionTransactionChange"),
+                     [](const QVariantMap& operation) { return new ImpressionTransactionChange(operation); });
 
   sectionsSecteurs::enregistrer(QStringLiteral("Change et mobile money"),
                                 [](ReglagesProfil& reglages, const QString& role, QWidget* parent) {

@@ -1,0 +1,768 @@
+#include "secteurs/change/change_services_page.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/minuterie.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "depenses/feuille_saisie.h"
+#include "secteurs/change/change_reglages.h"
+#include "secteurs/change/historique_operations_change.h"
+#include "secteurs/change/rapport_operations_change.h"
+#include "rapports/rapport_genere.h"
+#include "core/horloge.h"
+#include "ui/dialogue_date.h"
+#include "secteurs/change/services_change.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/barre_titre.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
+#include "ui/theme.h"
+
+namespace {
+const QColor kBleuEditionCSP{0x15, 0x65, 0xC0};
+
+QLabel* etiquetteCSP(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  if (role) l->setProperty("role", QString::fromLatin1(role));
+  return l;
+}
+
+QString devisesCSP(const QVariantMap& p) {
+  return p.value(QStringLiteral("provenance")).toString() + QStringLiteral(" → ") +
+         p.value(QStringLiteral("restituer")).toString();
+}
+
+// Digits, one "." or "," and nothing else, as the rate and amount fields accept.
+void decimalCSP(QLineEdit* c) {
+  c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  c->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), c));
+}
+
+QComboBox* choixCSP(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
+                    const QList<std::pair<QString, QString>>& choix, const QString& valeur) {
+  col->addWidget(etiquetteCSP(libelle, parent));
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(nom));
+  c->setAccessibleName(libelle);
+  c->setPlaceholderText(QStringLiteral("Choisir"));
+  for (const auto& [texte, donnee] : choix) c->addItem(texte, donnee);
+  c->setCurrentIndex(c->findData(valeur));
+  col->addWidget(c);
+  return c;
+}
+
+ServicesChange::SaisiePaire saisieCSP(const QDialog* feuille) {
+  const auto donnee = [&](const char* nom) {
+    return feuille->findChild<QComboBox*>(QString::fromLatin1(nom))->currentData().toString();
+  };
+  const auto texte = [&](const char* nom) { return feuille->findChild<QLineEdit*>(QString::fromLatin1(nom))->text(); };
+  ServicesChange::SaisiePaire s;
+  s.id = feuille->property("idPaire").toLongLong();
+  s.provenance = donnee("provenance");
+  s.restituer = donnee("restituer");
+  s.operation = donnee("operation");
+  s.typeTaux = donnee("typeTaux");
+  s.tauxAchat = texte("tauxAchat");
+  s.tauxVente = texte("tauxVente");
+  return s;
+}
+
+// A card that opens the operation when tapped anywhere but on its menu.
+class CarteCSP : public QFrame {
+ public:
+  CarteCSP(QWidget* parent, std::function<void()> clic) : QFrame(parent), _clic(std::move(clic)) {
+    setProperty("role", "carte");
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _clic();
+  }
+
+ private:
+  std::function<void()> _clic;
+};
+}  // namespace
+
+ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ChangeServicesPage"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = barreTitre(this, QStringLiteral("Services de change"), &droite);
+  racine->addWidget(barre);
+  // The page took the home's place: going back brings a new home.
+  auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"));
+  disconnect(retour, &QToolButton::clicked, this, nullptr);
+  connect(retour, &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("DashboardMobileMoney"));
+  });
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuServices"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setProperty("role", "icone");
+  menu->setToolTip(QStringLiteral("Plus d'options"));
+  menu->setAccessibleName(QStringLiteral("Plus d'options"));
+  droite->addWidget(menu);
+  connect(menu, &QToolButton::clicked, this, [this] { _ouvrirMenu(); });
+
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(16, 12, 16, 12);
+  corps->setSpacing(10);
+  racine->addLayout(corps, 1);
+  _champRecherche = new QLineEdit(this);
+  _champRecherche->setObjectName(QStringLiteral("recherche"));
+  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher par devise..."));
+  _champRecherche->setAccessibleName(QStringLiteral("Rechercher par devise"));
+  _champRecherche->setClearButtonEnabled(true);
+  corps->addWidget(_champRecherche);
+
+  _pile = new QStackedWidget(this);
+  corps->addWidget(_pile, 1);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch();
+  auto* anneau = new Anneau(36, attente);
+  anneau->setObjectName(QStringLiteral("chargement"));
+  la->addWidget(anneau, 0, Qt::AlignHCenter);
+  la->addStretch();
+  _pile->addWidget(attente);
+
+  auto* videPage = new QWidget(_pile);
+  auto* lv = new QVBoxLayout(videPage);
+  lv->addStretch();
+  auto* icone = etiquetteCSP(QStringLiteral("💱"), videPage);
+  icone->setStyleSheet(QStringLiteral("font-size: 64px;"));
+  icone->setAlignment(Qt::AlignHCenter);
+  lv->addWidget(icone);
+  _vide = etiquetteCSP(QString(), videPage, "discret");
+  _vide->setObjectName(QStringLiteral("vide"));
+  _vide->setAlignment(Qt::AlignHCenter);
+  lv->addWidget(_vide);
+  lv->addStretch();
+  _pile->addWidget(videPage);
+
+  auto* defile = new QScrollArea(_pile);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* fond = new QWidget(defile);
+  fond->setProperty("role", "transparent");
+  defile->setWidget(fond);
+  _liste = new QVBoxLayout(fond);
+  _liste->setContentsMargins(0, 0, 0, 72);
+  _liste->setSpacing(8);
+  _pile->addWidget(defile);
+
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { ouvrirFormulaire(); });
+
+  _minuterie = new Minuterie(this);
+  connect(_champRecherche, &QLineEdit::textChanged, this, [this] { _minuterie->demarrer(400); });
+  connect(_minuterie, &Minuterie::ecoulee, this, [this] {
+    _recherche = _champRecherche->text();
+    _filterServices();
+  });
+
+  const PreferencesStore& p = PreferencesStore::instance();
+  _enLigne = p.texte(QStringLiteral("internet_only")) == QLatin1String("oui");
+  _role = p.texte(QStringLiteral("role"));
+  _setChargement(true);
+  clavier::retour(this);
+  lancerTache(_loadData(), QStringLiteral("Services de change"));
+}
+
+void ChangeServicesPage::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const QSize s = _ajouter->sizeHint().expandedTo(QSize(120, 48));
+  _ajouter->setGeometry(width() - s.width() - 20, height() - s.height() - 20, s.width(), s.height());
+  _ajouter->raise();
+}
+
+void ChangeServicesPage::message(const QString& texte, const QColor& fond) {
+  BarreMessage::montrer(this, texte, 4000, fond);
+}
+
+void ChangeServicesPage::_setChargement(bool oui) {
+  _chargement = oui;
+  _dessiner();
+}
+
+QCoro::Task<> ChangeServicesPage::_loadData() {
+  QPointer<ChangeServicesPage> self(this);
+  if (!_enLigne) {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      ServicesChange::migrer(*db);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur lors de la migration: ") + texteErreur(e);
+    }
+  }
+  co_await _loadDevises();
+  if (!self) co_return;
+  co_await _loadServices();
+}
+
+QCoro::Task<> ChangeServicesPage::_loadDevises() {
+  QPointer<ChangeServicesPage> self(this);
+  try {
+    const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+    if (_enLigne) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("list")}, {QStringLiteral("idm"), idm}};
+      const QJsonObject r = co_await ServicesChange::poster(ChangeReglages::kCheminDevises, champs);
+      if (!self) co_return;
+      QStringList codes;
+      for (const QJsonValue& v : serveur::data(r).toArray())
+        codes << serveur::texte(v.toObject().value(QStringLiteral("devise")));
+      _devises = codes;
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      QStringList codes;
+      const QVariantList args{idm};
+      for (const Row& r : db->rawQuery(QStringLiteral("SELECT devise FROM devises WHERE status = '0' AND idm = ? "
+                                                      "ORDER BY devise ASC"),
+                                       args))
+        codes << r.value(QStringLiteral("devise")).toString();
+      _devises = codes;
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement devises: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> ChangeServicesPage::_loadServices() {
+  QPointer<ChangeServicesPage> self(this);
+  const int demande = ++_demande;
+  try {
+    QList<QVariantMap> paires = co_await ServicesChange::chargerPaires(_enLigne);
+    if (!self || demande != _demande) co_return;
+    _paires = paires;
+    _filterServices();
+    _setChargement(false);
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    qInfo().noquote() << QStringLiteral("Erreur chargement services: ") + texteErreur(e);
+    _setChargement(false);
+    message(QStringLiteral("Erreur de chargement: ") + texteErreur(e), theme::kRougeErreur);
+  }
+}
+
+void ChangeServicesPage::_filterServices() {
+  const QString cle = _recherche.toLower();
+  _affichees.clear();
+  for (const QVariantMap& p : _paires)
+    if (cle.isEmpty() || p.value(QStringLiteral("provenance")).toString().toLower().contains(cle) ||
+        p.value(QStringLiteral("restituer")).toString().toLower().contains(cle))
+      _affichees << p;
+  _dessiner();
+}
+
+void ChangeServicesPage::_dessiner() {
+  while (QLayoutItem* it = _liste->takeAt(0)) {
+    if (it->widget()) it->widget()->deleteLater();
+    delete it;
+  }
+  if (_chargement) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  if (_affichees.isEmpty()) {
+    _vide->setText(_recherche.isEmpty() ? QStringLiteral("Aucun service de change")
+                                        : QStringLiteral("Aucun résultat"));
+    _pile->setCurrentIndex(1);
+    return;
+  }
+  QWidget* fond = _liste->parentWidget();
+  for (const QVariantMap& p : std::as_const(_affichees)) {
+    auto* carte = new CarteCSP(fond, [this, p] { ouvrirOperation(p); });
+    carte->setObjectName(QStringLiteral("paire_") + p.value(QStringLiteral("id")).toString());
+    auto* lc = new QHBoxLayout(carte);
+    lc->setContentsMargins(16, 10, 8, 10);
+    auto* textes = new QVBoxLayout;
+    auto* titre = etiquetteCSP(devisesCSP(p), carte);
+    titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
+    textes->addWidget(titre);
+    textes->addWidget(etiquetteCSP(
+        QStringLiteral("Achat: ") + montants::formatSimple(p.value(QStringLiteral("taux_achat")).toDouble()) +
+            QStringLiteral(" / Vente: ") + montants::formatSimple(p.value(QStringLiteral("taux_vente")).toDouble()),
+        carte, "discret"));
+    lc->addLayout(textes, 1);
+    auto* actions = new QToolButton(carte);
+    actions->setObjectName(QStringLiteral("actionsPaire"));
+    actions->setText(QStringLiteral("⋮"));
+    actions->setProperty("role", "icone");
+    actions->setAccessibleName(QStringLiteral("Actions du service"));
+    actions->setPopupMode(QToolButton::InstantPopup);
+    auto* m = new QMenu(actions);
+    m->setObjectName(QStringLiteral("menuPaire"));
+    connect(m->addAction(QStringLiteral("Modifier")), &QAction::triggered, this, [this, p] { ouvrirFormulaire(p); });
+    const qint64 id = p.value(QStringLiteral("id")).toLongLong();
+    connect(m->addAction(QStringLiteral("Supprimer")), &QAction::triggered, this,
+            [this, id] { lancerTache(_deleteService(id), QStringLiteral("Services de change")); });
+    actions->setMenu(m);
+    lc->addWidget(actions, 0, Qt::AlignVCenter);
+    _liste->addWidget(carte);
+  }
+  _liste->addStretch();
+  _pile->setCurrentIndex(2);
+}
+
+void ChangeServicesPage::_ouvrirMenu() {
+  QMenu m(this);
+  m.setObjectName(QStringLiteral("menuOperations"));
+  for (const auto& [texte, valeur] : entreesMenu(_enLigne)) m.addAction(texte)->setData(valeur);
+  auto* bouton = findChild<QToolButton*>(QStringLiteral("menuServices"));
+  QAction* choisi = m.exec(bouton->mapToGlobal(QPoint(0, bouton->height())));
+  if (choisi) ouvrirEntree(choisi->data().toString());
+}
+
+QList<std::pair<QString, QString>> ChangeServicesPage::entreesMenu(bool enLigne) {
+  QList<std::pair<QString, QString>> e;
+  if (!enLigne)
+    e << std::pair{QStringLiteral("Importer les Opérations"), QStringLiteral("Importer")}
+      << std::pair{QStringLiteral("Exporter les Opérations"), QStringLiteral("Exporter")};
+  e << std::pair{QStringLiteral("Historique des Opérations"), QStringLiteral("Historique")}
+    << std::pair{QStringLiteral("Rapport des Opérations"), QStringLiteral("Rapport")};
+  return e;
+}
+
+void ChangeServicesPage::ouvrirEntree(const QString& valeur) {
+  if (valeur == QLatin1String("Historique")) {
+    new HistoriqueOperationsChange(_enLigne, _role == QLatin1String("Admin"), this);
+  } else if (valeur == QLatin1String("Rapport")) {
+    _choisirDeuxDates(QStringLiteral("datesRapport"), QStringLiteral("Rapport des opérations de change"),
+                      QStringLiteral("Générer"), QStringLiteral("Veuillez sélectionner les deux dates"),
+                      [this](QDate d, QDate f) {
+                        lancerTache(_generateChangeOperationsReport(d, f), QStringLiteral("Rapport change"));
+                      });
+  } else if (!_enLigne && (valeur == QLatin1String("Importer") || valeur == QLatin1String("Exporter"))) {
+    const bool exporter = valeur == QLatin1String("Exporter");
+    _choisirDeuxDates(QStringLiteral("datesTransfert"),
+                      exporter ? QStringLiteral("Exporter les opérations") : QStringLiteral("Importer les opérations"),
+                      exporter ? QStringLiteral("Exporter") : QStringLiteral("Importer"),
+                      QStringLiteral("Sélectionnez les deux dates"), [this, exporter](QDate d, QDate f) {
+                        lancerTache(_transferer(exporter, d, f), QStringLiteral("Transfert change"));
+                      });
+  }
+}
+
+void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& titre, const QString& bouton,
+                                           const QString& refus, std::function<void(QDate, QDate)> suite) {
+  auto* d = new QDialog(this);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  d->setMinimumWidth(400);
+  auto* col = new QVBoxLayout(d);
+  col->setContentsMargins(22, 18, 22, 16);
+  col->setSpacing(8);
+  col->addWidget(etiquetteCSP(titre, d, "titre"));
+  const auto champ = [&](const char* objet, const QString& libelle) {
+    col->addWidget(etiquetteCSP(libelle, d));
+    auto* ligne = new QHBoxLayout;
+    auto* c = new QLineEdit(d);
+    c->setObjectName(QString::fromLatin1(objet));
+    c->setAccessibleName(libelle);
+    c->setReadOnly(true);
+    c->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
+    auto* cal = new QToolButton(d);
+    cal->setObjectName(QString::fromLatin1(objet) + QStringLiteral("Calendrier"));
+    cal->setText(QStringLiteral("📅"));
+    cal->setProperty("role", "icone");
+    cal->setAccessibleName(QStringLiteral("Choisir la date"));
+    ligne->addWidget(c, 1);
+    ligne->addWidget(cal);
+    col->addLayout(ligne);
+    connect(cal, &QToolButton::clicked, d, [d, c, libelle] {
+      lancerTache(
+          [](QPointer<QDialog> dialogue, QPointer<QLineEdit> champ, QString titre) -> QCoro::Task<> {
+            const QDate initiale = champ->text().isEmpty()
+                                       ? horloge::maintenant().date()
+                                       : QDate::fromString(champ->text(), QStringLiteral("yyyy-MM-dd"));
+            const auto choisie =
+                co_await dialogueDate::choisir(dialogue, titre, initiale, QDate(2020, 1, 1), QDate(2100, 1, 1));
+            if (choisie && champ) champ->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
+          }(d, c, libelle),
+          QStringLiteral("Date"));
+    });
+    return c;
+  };
+  QLineEdit* debut = champ("dateDebut", QStringLiteral("Date de début"));
+  QLineEdit* fin = champ("dateFin", QStringLiteral("Date de fin"));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerDates"));
+  auto* valider = new QPushButton(bouton, d);
+  valider->setObjectName(QStringLiteral("validerDates"));
+  valider->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  col->addSpacing(6);
+  col->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  connect(valider, &QPushButton::clicked, this, [this, d, debut, fin, refus, suite] {
+    const QDate a = QDate::fromString(debut->text(), QStringLiteral("yyyy-MM-dd"));
+    const QDate b = QDate::fromString(fin->text(), QStringLiteral("yyyy-MM-dd"));
+    if (!a.isValid() || !b.isValid()) {
+      message(refus, theme::kOrangeAvertissement);
+      return;
+    }
+    d->close();
+    suite(a, b);
+  });
+  d->show();
+}
+
+QCoro::Task<> ChangeServicesPage::_generateChangeOperationsReport(QDate debut, QDate fin) {
+  QPointer<ChangeServicesPage> self(this);
+  try {
+    const PreferencesStore& p = PreferencesStore::instance();
+    rapportOperationsChange::Entete e{p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")),
+                                      p.texte(QStringLiteral("adresse")),    p.texte(QStringLiteral("telephone")),
+                                      p.texte(QStringLiteral("nom")),        p.texte(QStringLiteral("role")) == QLatin1String("Admin")};
+    const QList<QVariantMap> ops = co_await ServicesChange::chargerOperations(debut, fin, _enLigne);
+    if (!self) co_return;
+    if (ops.isEmpty()) {
+      message(QStringLiteral("Aucune opération de change pour cette période."), theme::kOrangeAvertissement);
+      co_return;
+    }
+    const QByteArray pdf = rapportOperationsChange::pdf(ops, e, debut, fin, horloge::maintenant());
+    const QString chemin = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("rapport_change"));
+    if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("fichier impossible à écrire"));
+    _dernierRapport = chemin;
+    co_await rapportGenere::proposer(this, chemin, QStringLiteral("rapport_change"),
+                                     rapportGenere::Actions(rapportGenere::Partager) | rapportGenere::Afficher);
+  } catch (const std::exception& ex) {
+    if (self) message(QStringLiteral("Erreur rapport : ") + texteErreur(ex), theme::kRougeErreur);
+  }
+}
+
+QCoro::Task<> ChangeServicesPage::_transferer(bool exporter, QDate debut, QDate fin) {
+  QPointer<ChangeServicesPage> self(this);
+  auto* attente = new QDialog(this);
+  attente->setObjectName(QStringLiteral("transfertEnCours"));
+  attente->setModal(true);
+  attente->setAttribute(Qt::WA_DeleteOnClose);
+  auto* la = new QHBoxLayout(attente);
+  la->setContentsMargins(22, 18, 22, 18);
+  la->addWidget(new Anneau(28, attente));
+  la->addWidget(etiquetteCSP(exporter ? QStringLiteral("Export en cours...") : QStringLiteral("Import en cours..."),
+                             attente));
+  QPointer<QDialog> garde(attente);
+  attente->show();
+  try {
+    const ServicesChange::Transfert t = exporter ? co_await ServicesChange::exporterOperations(debut, fin)
+                                                 : co_await ServicesChange::importerOperations(debut, fin);
+    if (garde) garde->close();
+    if (!self) co_return;
+    if (exporter)
+      message(QStringLiteral("Export terminé : %1 ajout(s), %2 mise(s) à jour (%3 opération(s))")
+                  .arg(t.ajouts)
+                  .arg(t.misesAJour)
+                  .arg(t.lignes),
+              theme::kVertSucces);
+    else
+      message(QStringLiteral("Import terminé : %1 ajout(s), %2 mise(s) à jour").arg(t.ajouts).arg(t.misesAJour),
+              theme::kVertSucces);
+  } catch (const std::exception& e) {
+    if (garde) garde->close();
+    if (self)
+      message((exporter ? QStringLiteral("Erreur export: ") : QStringLiteral("Erreur import: ")) + texteErreur(e),
+              theme::kRougeErreur);
+  }
+}
+
+void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
+  const bool edition = !paire.isEmpty();
+  auto* d = new QDialog(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  QVBoxLayout* col = feuilleSaisie::charpente(
+      d, QStringLiteral("formulaireService"),
+      edition ? QStringLiteral("Modifier le service") : QStringLiteral("Ajouter un service"));
+  QWidget* contenu = col->parentWidget();
+  d->setProperty("idPaire", edition ? paire.value(QStringLiteral("id")).toLongLong() : 0);
+  QList<std::pair<QString, QString>> codes;
+  for (const QString& c : _devises) codes << std::pair{c, c};
+  const auto valeur = [&](const char* cle, const char* defaut) {
+    const QString v = paire.value(QString::fromLatin1(cle)).toString();
+    return edition && v.isEmpty() ? QString::fromLatin1(defaut) : v;
+  };
+  auto* ligne = new QHBoxLayout;
+  ligne->setSpacing(12);
+  auto* g = new QVBoxLayout;
+  auto* dr = new QVBoxLayout;
+  ligne->addLayout(g, 1);
+  ligne->addLayout(dr, 1);
+  col->addLayout(ligne);
+  choixCSP(g, contenu, "provenance", QStringLiteral("Devise de provenance *"), codes, valeur("provenance", ""));
+  choixCSP(dr, contenu, "restituer", QStringLiteral("Devise à restituer *"), codes, valeur("restituer", ""));
+  choixCSP(col, contenu, "operation", QStringLiteral("Opération *"),
+           {{QStringLiteral("Multiplier"), QStringLiteral("multiplier")},
+            {QStringLiteral("Diviser"), QStringLiteral("diviser")}},
+           valeur("operation", "multiplier"));
+  choixCSP(col, contenu, "typeTaux", QStringLiteral("Type de taux *"),
+           {{QStringLiteral("Taux d'achat"), QStringLiteral("achat")},
+            {QStringLiteral("Taux de vente"), QStringLiteral("vente")}},
+           valeur("type_taux", "achat"));
+  const auto taux = [&](const char* nom, const QString& libelle, const char* cle) {
+    QLineEdit* c = feuilleSaisie::champ(col, QString::fromLatin1(nom), libelle, false);
+    decimalCSP(c);
+    if (edition) {
+      const QVariant v = paire.value(QString::fromLatin1(cle));
+      c->setText(v.isNull() ? QStringLiteral("0") : montants::formatSimple(v.toDouble()));
+    }
+  };
+  taux("tauxAchat", QStringLiteral("Taux d'achat *"), "taux_achat");
+  taux("tauxVente", QStringLiteral("Taux de vente *"), "taux_vente");
+
+  auto* boutons = new QHBoxLayout;
+  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  auto* valider = new QPushButton(edition ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"), contenu);
+  valider->setObjectName(QStringLiteral("valider"));
+  valider->setProperty("role", "primaire");
+  for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
+  boutons->addWidget(annuler, 1);
+  boutons->addWidget(valider, 1);
+  col->addSpacing(8);
+  col->addLayout(boutons);
+  col->addStretch();
+  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPointer<QDialog> feuille(d);
+  connect(valider, &QPushButton::clicked, this, [this, feuille] {
+    lancerTache(_saveService(feuille), QStringLiteral("Services de change"));
+  });
+  clavier::actionPrincipale(d, valider);
+  feuilleSaisie::ouvrir(d, std::max(360, int(height() * 0.9)));
+}
+
+QCoro::Task<> ChangeServicesPage::_saveService(QPointer<QDialog> feuille) {
+  if (!feuille) co_return;
+  auto* valider = feuille->findChild<QPushButton*>(QStringLiteral("valider"));
+  if (!valider->isEnabled()) co_return;
+  const ServicesChange::SaisiePaire s = saisieCSP(feuille);
+  const QString libelle = valider->text();
+  valider->setEnabled(false);
+  valider->setText(QStringLiteral("…"));
+  QPointer<ChangeServicesPage> self(this);
+  const QString refus = ServicesChange::refusSaisie(s);
+  if (!refus.isEmpty()) {
+    message(refus, theme::kOrangeAvertissement);
+  } else {
+    _setChargement(true);
+    try {
+      const ServicesChange::Issue issue = co_await ServicesChange::enregistrerPaire(s, _enLigne);
+      if (!self) co_return;
+      const QColor fond = issue.couleur == QLatin1String("orange") ? QColor(theme::kOrangeAvertissement)
+                          : issue.couleur == QLatin1String("bleu") ? kBleuEditionCSP
+                                                                   : QColor(theme::kVertSucces);
+      message(issue.message, fond);
+      if (issue.couleur == QLatin1String("orange")) _setChargement(false);
+      else co_await _loadServices();
+    } catch (const std::exception& e) {
+      if (!self) co_return;
+      qInfo().noquote() << QStringLiteral("Erreur sauvegarde: ") + texteErreur(e);
+      _setChargement(false);
+      message(QStringLiteral("Erreur: ") + texteErreur(e), theme::kRougeErreur);
+    }
+  }
+  if (!self) co_return;
+  // Refused or not, the sheet closes: the user opens it again to correct the entry.
+  if (feuille) {
+    valider->setText(libelle);
+    valider->setEnabled(true);
+    feuille->close();
+  }
+}
+
+QCoro::Task<> ChangeServicesPage::_deleteService(qint64 id) {
+  QPointer<ChangeServicesPage> self(this);
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"),
+      QStringLiteral("Supprimer ce service de change ?"), QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  _setChargement(true);
+  try {
+    co_await ServicesChange::supprimerPaire(id, _enLigne);
+    if (!self) co_return;
+    message(QStringLiteral("Service supprimé"), theme::kVertSucces);
+    co_await _loadServices();
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _setChargement(false);
+    message(QStringLiteral("Erreur suppression: ") + texteErreur(e), theme::kRougeErreur);
+  }
+}
+
+void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
+  _paireChoisie = paire;
+  auto* d = new QDialog(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  QVBoxLayout* col = feuilleSaisie::charpente(d, QStringLiteral("feuilleOperation"), QStringLiteral("Opération de change"));
+  QWidget* contenu = col->parentWidget();
+  auto* carte = new QFrame(contenu);
+  carte->setProperty("role", "carte");
+  auto* lc = new QHBoxLayout(carte);
+  lc->setContentsMargins(14, 10, 14, 10);
+  lc->addWidget(etiquetteCSP(devisesCSP(paire) + QStringLiteral("   ·   Taux"), carte, "discret"));
+  lc->addStretch();
+  auto* taux = etiquetteCSP(montants::formatSimple(ServicesChange::tauxApplique(paire)), carte);
+  taux->setObjectName(QStringLiteral("tauxApplique"));
+  taux->setStyleSheet(QStringLiteral("font-weight: 700;"));
+  lc->addWidget(taux);
+  col->addWidget(carte);
+  QLineEdit* montant = feuilleSaisie::champ(
+      col, QStringLiteral("montantRecu"),
+      QStringLiteral("Montant reçu (") + paire.value(QStringLiteral("provenance")).toString() + QStringLiteral(") *"),
+      false);
+  decimalCSP(montant);
+
+  auto* boite = new QFrame(contenu);
+  boite->setObjectName(QStringLiteral("resultats"));
+  boite->setProperty("role", "carte");
+  auto* lb = new QVBoxLayout(boite);
+  lb->setContentsMargins(14, 10, 14, 10);
+  const auto ligneResultat = [&](const QString& libelle, const char* nom) {
+    auto* l = new QHBoxLayout;
+    l->addWidget(etiquetteCSP(libelle, boite));
+    l->addStretch();
+    auto* v = etiquetteCSP(QString(), boite);
+    v->setObjectName(QString::fromLatin1(nom));
+    v->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
+    l->addWidget(v);
+    lb->addLayout(l);
+  };
+  ligneResultat(QStringLiteral("Montant à remettre :"), "montantARemettre");
+  // The desk's margin is the administrator's business only.
+  if (_role == QLatin1String("Admin")) ligneResultat(QStringLiteral("Bénéfice :"), "benefice");
+  col->addWidget(boite);
+
+  auto* boutons = new QHBoxLayout;
+  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  auto* valider = new QPushButton(QStringLiteral("VALIDER && IMPRIMER"), contenu);
+  valider->setObjectName(QStringLiteral("valider"));
+  valider->setProperty("role", "primaire");
+  for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
+  boutons->addWidget(annuler, 1);
+  boutons->addWidget(valider, 1);
+  col->addSpacing(8);
+  col->addLayout(boutons);
+  col->addStretch();
+  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  connect(montant, &QLineEdit::textChanged, d, [this, d] { _calculer(d); });
+  QPointer<QDialog> feuille(d);
+  connect(valider, &QPushButton::clicked, this, [this, feuille, montant] {
+    const double x = ServicesChange::lireMontant(montant->text());
+    if (!(x > 0)) {
+      message(QStringLiteral("Saisissez un montant valide"), theme::kOrangeAvertissement);
+      return;
+    }
+    _ouvrirClient(feuille, x);
+  });
+  _calculer(d);
+  clavier::actionPrincipale(d, valider);
+  feuilleSaisie::ouvrir(d, 520);
+  montant->setFocus();
+}
+
+void ChangeServicesPage::_calculer(QDialog* feuille) {
+  const double x = ServicesChange::lireMontant(feuille->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->text());
+  const bool calcul = x > 0 && !_paireChoisie.isEmpty();
+  const double remis = calcul ? ServicesChange::montantRemis(_paireChoisie, x) : 0.0;
+  const double gain = calcul ? ServicesChange::profit(_paireChoisie, x) : 0.0;
+  const QString devise = QLatin1Char(' ') + _paireChoisie.value(QStringLiteral("restituer")).toString();
+  feuille->findChild<QLabel*>(QStringLiteral("montantARemettre"))->setText(montants::formatFr(remis) + devise);
+  if (auto* b = feuille->findChild<QLabel*>(QStringLiteral("benefice"))) b->setText(montants::formatFr(gain) + devise);
+}
+
+void ChangeServicesPage::_ouvrirClient(QPointer<QDialog> feuille, double montant) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("informationsClient"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Informations client"));
+  d->setModal(true);
+  d->setMinimumWidth(380);
+  auto* col = new QVBoxLayout(d);
+  col->setContentsMargins(20, 18, 20, 16);
+  col->setSpacing(8);
+  auto* titre = etiquetteCSP(QStringLiteral("Informations client"), d, "titre");
+  col->addWidget(titre);
+  const auto champ = [&](const char* nom, const QString& libelle) {
+    col->addWidget(etiquetteCSP(libelle, d));
+    auto* c = new QLineEdit(d);
+    c->setObjectName(QString::fromLatin1(nom));
+    c->setAccessibleName(libelle.trimmed());
+    col->addWidget(c);
+    return c;
+  };
+  QLineEdit* nom = champ("nomClient", QStringLiteral("Nom du client "));
+  QLineEdit* tel = champ("telClient", QStringLiteral("Numéro de téléphone "));
+  tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerClient"));
+  auto* valider = new QPushButton(QStringLiteral("Valider et imprimer"), d);
+  valider->setObjectName(QStringLiteral("validerClient"));
+  valider->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  col->addSpacing(6);
+  col->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  connect(valider, &QPushButton::clicked, this, [this, d, feuille, montant, nom, tel] {
+    const QString client = nom->text().trimmed(), telephone = tel->text().trimmed();
+    d->close();
+    lancerTache(_saveOperation(feuille, montant, client, telephone), QStringLiteral("Services de change"));
+  });
+  d->show();
+  nom->setFocus();
+}
+
+QCoro::Task<> ChangeServicesPage::_saveOperation(QPointer<QDialog> feuille, double montant, QString client,
+                                                 QString telephone) {
+  QPointer<ChangeServicesPage> self(this);
+  try {
+    const ServicesChange::Operation op =
+        co_await ServicesChange::enregistrerOperation(_paireChoisie, montant, client, telephone);
+    if (!self) co_return;
+    if (!op.refus.isEmpty()) {
+      message(op.refus, theme::kRougeErreur);
+      co_return;
+    }
+    if (feuille) feuille->close();
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImpressionTransactionChange"), op.ligne);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    qInfo().noquote() << QStringLiteral("Erreur sauvegarde opération: ") + texteErreur(e);
+    message(QStringLiteral("Erreur lors de l'enregistrement: ") + texteErreur(e), theme::kRougeErreur);
+  }
+}

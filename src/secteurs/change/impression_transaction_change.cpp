@@ -1,0 +1,472 @@
+#include "secteurs/change/impression_transaction_change.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/blocs_pdf.h"
+#include "impression/cachet_recu.h"
+#include "impression/codes_barres_pdf.h"
+#include "impression/impression_routee.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
+#include "ui/barre_message.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/partage.h"
+#include "ui/voile.h"
+
+namespace {
+QString valeurITC(const QVariantMap& op, const char* cle) { return op.value(QString::fromLatin1(cle)).toString(); }
+QString montantITC(const QVariantMap& op, const char* cle) {
+  return montants::formatFr(op.value(QString::fromLatin1(cle)).toDouble());
+}
+QString tauxITC(const QVariantMap& op) {
+  return montants::formatSimple(op.value(QStringLiteral("taux_applique")).toDouble());
+}
+QString donneITC(const QVariantMap& op) { return montantITC(op, "montant_recu") + QLatin1Char(' ') + valeurITC(op, "provenance"); }
+QString recuITC(const QVariantMap& op) { return montantITC(op, "montant_remis") + QLatin1Char(' ') + valeurITC(op, "restituer"); }
+
+StylePdf styleITC(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
+  return StylePdf{PoliceRecu::auto_(taille), gras, italique, Qt::black, a};
+}
+std::unique_ptr<BlocPdf> texteITC(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
+std::unique_ptr<BlocPdf> qrITC(const QString& iu, double cote) {
+  return std::make_unique<CodeBarresPdf>(SymboleCode::qr, iu, cote, cote, AlignementPdf::centre);
+}
+
+// Blocks one under the other as one slice: a column of a header or signature row.
+class PileITC : public BlocPdf {
+ public:
+  void ajouter(std::unique_ptr<BlocPdf> bloc) {
+    if (bloc) _blocs.push_back(std::move(bloc));
+  }
+  DecoupePdf decouper(double largeur) const override {
+    auto tranches = std::make_shared<std::vector<TranchePdf>>();
+    double h = 0;
+    for (const auto& b : _blocs)
+      for (auto& t : b->decouper(largeur).tranches) {
+        h += t.hauteur;
+        tranches->push_back(std::move(t));
+      }
+    TranchePdf t;
+    t.hauteur = h;
+    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
+      for (const auto& tr : *tranches) {
+        p.save();
+        tr.dessiner(p, x, y, l);
+        p.restore();
+        y += tr.hauteur;
+      }
+    };
+    return {{t}, std::nullopt};
+  }
+
+ private:
+  std::vector<std::unique_ptr<BlocPdf>> _blocs;
+};
+
+// The summary box: rounded frame, centred lines.
+class CadreITC : public BlocPdf {
+ public:
+  explicit CadreITC(std::unique_ptr<PileITC> contenu) : _contenu(std::move(contenu)) {}
+  DecoupePdf decouper(double largeur) const override {
+    const double marge = 20;
+    auto tranches = std::make_shared<DecoupePdf>(_contenu->decouper(largeur - 2 * marge));
+    TranchePdf t;
+    for (const auto& tr : tranches->tranches) t.hauteur += tr.hauteur;
+    t.hauteur += 2 * marge;
+    t.dessiner = [tranches, marge, h = t.hauteur](QPainter& p, double x, double y, double l) {
+      p.setPen(QPen(QColor(0x19, 0x76, 0xD2), 2));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(QRectF(x + 1, y + 1, l - 2, h - 2), 8, 8);
+      double yy = y + marge;
+      for (const auto& tr : tranches->tranches) {
+        p.save();
+        tr.dessiner(p, x + marge, yy, l - 2 * marge);
+        p.restore();
+        yy += tr.hauteur;
+      }
+    };
+    return {{t}, std::nullopt};
+  }
+
+ private:
+  std::unique_ptr<PileITC> _contenu;
+};
+
+const QString kSoulignesITC = QString(27, QLatin1Char('_'));
+}  // namespace
+
+QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entete& e, const QDateTime& moment) {
+  DocumentPdf doc(FormatPdf::a4(56.69));
+  doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
+  auto gauche = std::make_unique<PileITC>();
+  if (!e.logo.isEmpty()) {
+    gauche->ajouter(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
+    gauche->ajouter(std::make_unique<EspacePdf>(5));
+  }
+  gauche->ajouter(texteITC(e.entreprise, styleITC(20, true)));
+  gauche->ajouter(std::make_unique<EspacePdf>(4));
+  gauche->ajouter(texteITC(e.adresse, styleITC(11)));
+  gauche->ajouter(texteITC(QStringLiteral("Tel: ") + e.telephone, styleITC(11)));
+  doc.ajouter<LignePdf>()
+      .colonne(std::move(gauche))
+      .colonne(texteITC(QStringLiteral("OPÉRATION DE CHANGE"), styleITC(18, true, AlignementPdf::droite)), 1.5);
+  doc.ajouter<FiletPdf>(2, Qt::black, false, 2);
+  doc.ajouter<EspacePdf>(20);
+
+  auto infos = std::make_unique<PileITC>();
+  infos->ajouter(texteITC(QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                          styleITC(11)));
+  infos->ajouter(texteITC(QStringLiteral("Opérateur: ") + e.nom, styleITC(11)));
+  infos->ajouter(texteITC(QStringLiteral("N° Opération: ") + valeurITC(op, "iu"), styleITC(11)));
+  doc.ajouter<LignePdf>()
+      .colonne(std::move(infos))
+      .colonne(texteITC(QStringLiteral("Client: ") + valeurITC(op, "client"), styleITC(11, false, AlignementPdf::droite)));
+  doc.ajouter<EspacePdf>(20);
+
+  auto& grille = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Devise donnée"), 0, 1},
+                                                                 {valeurITC(op, "provenance"), 0, 2}});
+  grille.styleEntete = styleITC(11, true);
+  grille.styleCorps = styleITC(11);
+  grille.fondEntete = Qt::white;
+  grille.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
+  grille.ajouterLigne({QStringLiteral("Montant donné"), donneITC(op)});
+  grille.ajouterLigne({QStringLiteral("Devise reçue"), valeurITC(op, "restituer")});
+  grille.ajouterLigne({QStringLiteral("Montant reçu"), recuITC(op)});
+  grille.ajouterLigne({QStringLiteral("Taux appliqué"), tauxITC(op)});
+  doc.ajouter<EspacePdf>(20);
+
+  auto recap = std::make_unique<PileITC>();
+  recap->ajouter(texteITC(QStringLiteral("RÉCAPITULATIF"), styleITC(16, true, AlignementPdf::centre)));
+  recap->ajouter(std::make_unique<EspacePdf>(10));
+  recap->ajouter(texteITC(QStringLiteral("Donné: ") + donneITC(op), styleITC(12, false, AlignementPdf::centre)));
+  recap->ajouter(texteITC(QStringLiteral("Reçu: ") + recuITC(op), styleITC(12, false, AlignementPdf::centre)));
+  doc.ajouter<CadreITC>(std::move(recap));
+  doc.ajouter<EspacePdf>(30);
+
+  const auto signature = [](const QString& titre, const QString& nom, AlignementPdf a) {
+    auto pile = std::make_unique<PileITC>();
+    pile->ajouter(texteITC(titre, styleITC(11, false, a)));
+    pile->ajouter(std::make_unique<EspacePdf>(40));
+    pile->ajouter(texteITC(kSoulignesITC, styleITC(11, false, a)));
+    pile->ajouter(texteITC(nom, styleITC(11, true, a)));
+    return pile;
+  };
+  const QString caissier = valeurITC(op, "nom_user").trimmed();
+  doc.ajouter<LignePdf>()
+      .colonne(signature(QStringLiteral("Signature du caissier"), caissier.isEmpty() ? e.nom : caissier,
+                         AlignementPdf::gauche))
+      .colonne(signature(QStringLiteral("Signature du client"), valeurITC(op, "client").trimmed(),
+                         AlignementPdf::droite));
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
+  doc.ajouterBloc(qrITC(valeurITC(op, "iu"), 60));
+  doc.ajouter<EspacePdf>(8);
+  doc.ajouterBloc(texteITC(QStringLiteral("Scannez pour vérifier"), styleITC(9, false, AlignementPdf::centre, true)));
+  return doc.produire();
+}
+
+QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, const Entete& e, const QDateTime& moment) {
+  const double largeur = LargeurTicket::largeurPdfOu(58 * kPointsParMm);
+  FormatPdf format;
+  format.largeur = largeur;
+  format.hauteur = 80 * kPointsParMm;
+  DocumentPdf doc(format.avecMarge(2));
+  doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
+  if (auto calque = CachetRecu::calque(largeur)) doc.setPremierPlan(std::move(*calque));
+  const auto centre = [](double taille, bool gras = false, bool italique = false) {
+    return styleITC(taille, gras, AlignementPdf::centre, italique);
+  };
+  if (!e.logo.isEmpty()) {
+    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, AlignementPdf::centre));
+    doc.ajouter<EspacePdf>(5);
+  }
+  doc.ajouterBloc(texteITC(e.entreprise, centre(13, true)));
+  doc.ajouter<EspacePdf>(2);
+  doc.ajouterBloc(texteITC(e.adresse, centre(8)));
+  doc.ajouterBloc(texteITC(QStringLiteral("Tel: ") + e.telephone, centre(8)));
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 1);
+  doc.ajouterBloc(texteITC(QStringLiteral("OPÉRATION DE CHANGE"), centre(10, true)));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  const auto lignes = [&doc](std::initializer_list<std::pair<const char*, QString>> l) {
+    for (const auto& [libelle, valeur] : l) {
+      doc.ajouter<EspacePdf>(1);
+      doc.ajouter<LignePdf>()
+          .colonneFixe(texteITC(QString::fromUtf8(libelle), styleITC(8)), 58)
+          .colonne(texteITC(valeur, styleITC(8, true, AlignementPdf::droite)));
+      doc.ajouter<EspacePdf>(1);
+    }
+  };
+  lignes({{"Date:", moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
+          {"N° Opération:", valeurITC(op, "iu")},
+          {"Opérateur:", e.nom},
+          {"Client:", valeurITC(op, "client")}});
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  lignes({{"Donne:", donneITC(op)}, {"Reçoit:", recuITC(op)}, {"Taux appliqué:", tauxITC(op)}});
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  doc.ajouterBloc(qrITC(valeurITC(op, "iu"), 50));
+  if (!e.mention.isEmpty() && e.mention != QLatin1String("null")) {
+    doc.ajouter<EspacePdf>(8);
+    doc.ajouterBloc(texteITC(e.mention, centre(8, false, true)));
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  if (e.meruva == QLatin1String("oui")) {
+    doc.ajouterBloc(texteITC(QStringLiteral("Application: MERUVA"), centre(7)));
+    doc.ajouterBloc(texteITC(QStringLiteral("par Quovane"), centre(7)));
+  }
+  return doc.produire();
+}
+
+namespace {
+QByteArray logoITC() {
+  try {
+    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
+    if (chemins::dossierDocuments().isEmpty() || !img.exists()) return {};
+    for (const QFileInfo& f : img.entryInfoList(QDir::Files, QDir::Name)) {
+      const QString nom = f.fileName().toLower();
+      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") && nom != QLatin1String("logo.jpeg"))
+        continue;
+      QFile fichier(f.filePath());
+      if (!fichier.open(QIODevice::ReadOnly)) throw std::runtime_error(fichier.errorString().toStdString());
+      return fichier.readAll();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + QString::fromUtf8(e.what());
+  }
+  return {};
+}
+
+QLabel* texteEcranITC(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, QWidget* parent)
+    : QWidget(parent), _operation(std::move(operation)) {
+  setObjectName(QStringLiteral("ImpressionTransactionChange"));
+  const PreferencesStore& p = PreferencesStore::instance();
+  _entete.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise"));
+  _entete.adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
+  _entete.telephone = p.texte(QStringLiteral("telephone"), QStringLiteral("Non disponible"));
+  _entete.mention = p.texte(QStringLiteral("mention_facture"));
+  _entete.meruva = p.texte(QStringLiteral("meruva"));
+  _entete.nom = p.texte(QStringLiteral("nom"));
+  _entete.logo = logoITC();
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Reçu de change"), &droite));
+  _imprimerBarre = new QPushButton(QStringLiteral("🖨"), this);
+  _imprimerBarre->setObjectName(QStringLiteral("imprimerBarre"));
+  _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
+  _imprimerBarre->setAccessibleName(QStringLiteral("Imprimer"));
+  connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionTransactionChange::ouvrirFormat);
+  droite->addWidget(_imprimerBarre);
+  auto* partagerBarre = new QPushButton(QStringLiteral("⤴"), this);
+  partagerBarre->setObjectName(QStringLiteral("partagerBarre"));
+  partagerBarre->setToolTip(QStringLiteral("Partager"));
+  partagerBarre->setAccessibleName(QStringLiteral("Partager"));
+  connect(partagerBarre, &QPushButton::clicked, this, &ImpressionTransactionChange::partager);
+  droite->addWidget(partagerBarre);
+
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget(defile);
+  corps->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(20, 20, 20, 20);
+  lc->setSpacing(16);
+  auto* carte = new QFrame(corps);
+  carte->setObjectName(QStringLiteral("detail"));
+  carte->setProperty("role", "carte");
+  carte->setMaximumWidth(620);
+  auto* lcar = new QVBoxLayout(carte);
+  lcar->setContentsMargins(18, 16, 18, 16);
+  lcar->addWidget(texteEcranITC(QStringLiteral("Détail de l'opération"), carte, "sous-titre"));
+  const auto filet = [&] {
+    auto* f = new QFrame(carte);
+    f->setFrameShape(QFrame::HLine);
+    lcar->addWidget(f);
+  };
+  filet();
+  const QString brute = valeurITC(_operation, "date_operation");
+  const QDateTime d = QDateTime::fromString(brute, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString date = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : brute;
+  int i = 0;
+  const auto ligne = [&](const char* libelle, const QString& valeur) {
+    auto* l = new QHBoxLayout;
+    auto* g = texteEcranITC(QString::fromUtf8(libelle), carte);
+    g->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    auto* v = texteEcranITC(valeur, carte);
+    v->setObjectName(QStringLiteral("detail_%1").arg(i++));
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setWordWrap(true);
+    l->addWidget(g);
+    l->addWidget(v, 1);
+    lcar->addLayout(l);
+  };
+  ligne("N° Opération :", valeurITC(_operation, "iu"));
+  ligne("Date :", date);
+  ligne("Opérateur :", valeurITC(_operation, "user"));
+  ligne("Client :", valeurITC(_operation, "client"));
+  filet();
+  ligne("Donné :", donneITC(_operation));
+  ligne("Reçu :", recuITC(_operation));
+  ligne("Taux appliqué :", tauxITC(_operation));
+  lc->addWidget(carte, 0, Qt::AlignHCenter);
+  auto* boutons = new QHBoxLayout;
+  _reimprimer = new QPushButton(QStringLiteral("Réimprimer"), corps);
+  _reimprimer->setObjectName(QStringLiteral("reimprimer"));
+  _reimprimer->setProperty("role", "primaire");
+  _reimprimer->setMinimumHeight(44);
+  connect(_reimprimer, &QPushButton::clicked, this, &ImpressionTransactionChange::ouvrirFormat);
+  auto* partagerB = new QPushButton(QStringLiteral("Partager"), corps);
+  partagerB->setObjectName(QStringLiteral("partager"));
+  partagerB->setProperty("role", "secondaire");
+  partagerB->setMinimumHeight(44);
+  connect(partagerB, &QPushButton::clicked, this, &ImpressionTransactionChange::partager);
+  boutons->addWidget(_reimprimer);
+  boutons->addWidget(partagerB);
+  auto* cadreBoutons = new QWidget(corps);
+  cadreBoutons->setMaximumWidth(620);
+  cadreBoutons->setLayout(boutons);
+  boutons->setContentsMargins(0, 0, 0, 0);
+  lc->addWidget(cadreBoutons, 0, Qt::AlignHCenter);
+  carte->setMinimumWidth(420);
+  cadreBoutons->setMinimumWidth(420);
+  lc->addStretch(1);
+  defile->setWidget(corps);
+  racine->addWidget(defile, 1);
+  clavier::retour(this);
+
+  // Printed once by itself, as an A4 page, when the first frame is up.
+  _format = QStringLiteral("a4");
+  QTimer::singleShot(0, this, [this] { lancerTache(imprimer(), QStringLiteral("Reçu de change")); });
+}
+
+QByteArray ImpressionTransactionChange::document(const QDateTime& moment) const {
+  return _format == QLatin1String("thermique") ? pdfThermique(_operation, _entete, moment)
+                                               : pdfA4(_operation, _entete, moment);
+}
+
+QString ImpressionTransactionChange::textePartage(const QDateTime& moment) const {
+  const QString tirets(19, QLatin1Char('-'));
+  const QStringList lignes{QStringLiteral("OPÉRATION DE CHANGE"),
+                           tirets,
+                           QStringLiteral("Donné : ") + donneITC(_operation),
+                           QStringLiteral("Reçu : ") + recuITC(_operation),
+                           QStringLiteral("Taux : ") + tauxITC(_operation),
+                           QStringLiteral("N° Opération : ") + valeurITC(_operation, "iu"),
+                           QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                           QStringLiteral("Opérateur : ") + valeurITC(_operation, "user"),
+                           tirets,
+                           QStringLiteral("Merci de votre confiance")};
+  return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void ImpressionTransactionChange::majBoutons() { _reimprimer->setEnabled(!_impressionEnCours); }
+
+QCoro::Task<> ImpressionTransactionChange::imprimer() {
+  if (_impressionEnCours) co_return;
+  _impressionEnCours = true;
+  majBoutons();
+  QPointer<ImpressionTransactionChange> self(this);
+  try {
+    const QByteArray pdf = document(horloge::maintenant());
+    OptionsImpression options;
+    options.nom = QStringLiteral("Operation_Change_") + QString::number(horloge::maintenant().toMSecsSinceEpoch());
+    if (_format == QLatin1String("thermique"))
+      options.format = FormatPdf::rouleau(LargeurTicket::largeurPdfOu(58 * kPointsParMm));
+    ConstructeurPdf constructeur = [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
+    co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::recu, options);
+  } catch (const std::exception& e) {
+    const QString texte = QStringLiteral("Erreur impression: ") + texteErreur(e);
+    qInfo().noquote() << texte;
+    if (self) BarreMessage::montrer(self, texte, 4000);
+  }
+  if (!self) co_return;
+  _impressionEnCours = false;
+  majBoutons();
+}
+
+void ImpressionTransactionChange::ouvrirFormat() {
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("formatImpression"));
+  d->setWindowTitle(QStringLiteral("Format d'impression"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->addWidget(texteEcranITC(QStringLiteral("Format d'impression"), d, "titre"));
+  const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (80mm)"}, {"a4", "Format A4"}};
+  auto* choisi = new QString(_format);
+  connect(d, &QObject::destroyed, d, [choisi] { delete choisi; });
+  for (const auto& [valeur, libelle] : choix) {
+    auto* radio = new QRadioButton(QString::fromUtf8(libelle), d);
+    radio->setObjectName(QStringLiteral("format_") + QString::fromLatin1(valeur));
+    radio->setChecked(_format == QLatin1String(valeur));
+    connect(radio, &QRadioButton::toggled, d, [choisi, v = QString::fromLatin1(valeur)](bool oui) {
+      if (oui) *choisi = v;
+    });
+    l->addWidget(radio);
+  }
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerFormat"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* imprimerB = new QPushButton(QStringLiteral("Imprimer"), d);
+  imprimerB->setObjectName(QStringLiteral("imprimerFormat"));
+  imprimerB->setProperty("role", "primaire");
+  connect(imprimerB, &QPushButton::clicked, d, [this, d, choisi] {
+    d->accept();
+    // A print under way takes no other request.
+    if (_impressionEnCours) return;
+    _format = *choisi;
+    lancerTache(imprimer(), QStringLiteral("Reçu de change"));
+  });
+  boutons->addWidget(annuler);
+  boutons->addWidget(imprimerB);
+  l->addLayout(boutons);
+  poserVoile(d);
+  d->open();
+}
+
+void ImpressionTransactionChange::partager() {
+  const QString texte = textePartage(horloge::maintenant());
+  const QString fichier = QDir::temp().filePath(
+      chemins::nomFichierSur(QStringLiteral("change_") + valeurITC(_operation, "iu") + QStringLiteral(".txt")));
+  QSaveFile f(fichier);
+  if (f.open(QIODevice::WriteOnly)) {
+    f.write(texte.toUtf8());
+    f.commit();
+  }
+  partage::partager(Partage{fichier, QStringLiteral("OPÉRATION DE CHANGE"), texte});
+}

@@ -1,0 +1,152 @@
+#include "secteurs/change/rapport_operations_change.h"
+
+#include "core/montants.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+
+#include <QPainter>
+
+namespace {
+const QColor kBleuROC(0x19, 0x76, 0xD2);
+
+double nombreROC(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+    return v.toDouble();
+  bool ok = false;
+  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+void ajouterROC(rapportOperationsChange::Totaux& t, const QString& devise, double montant) {
+  for (auto& [d, m] : t)
+    if (d == devise) {
+      m += montant;
+      return;
+    }
+  t.append({devise, montant});
+}
+
+void styleTableauROC(TableauPdf& t, double tailleEntete) {
+  t.styleEntete = StylePdf{tailleEntete, true, false, Qt::white};
+  t.styleCorps = StylePdf{9};
+  t.fondEntete = kBleuROC;
+  t.couleurBordure = QColor(0xE0, 0xE0, 0xE0);
+}
+
+// Blocks one under the other as one slice: a column of the header row.
+class PileROC : public BlocPdf {
+ public:
+  void ajouter(std::unique_ptr<BlocPdf> b) { _blocs.push_back(std::move(b)); }
+  DecoupePdf decouper(double largeur) const override {
+    auto tranches = std::make_shared<std::vector<TranchePdf>>();
+    TranchePdf t;
+    for (const auto& b : _blocs)
+      for (auto& tr : b->decouper(largeur).tranches) {
+        t.hauteur += tr.hauteur;
+        tranches->push_back(std::move(tr));
+      }
+    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
+      for (const auto& tr : *tranches) {
+        p.save();
+        tr.dessiner(p, x, y, l);
+        p.restore();
+        y += tr.hauteur;
+      }
+    };
+    return {{t}, std::nullopt};
+  }
+
+ private:
+  std::vector<std::unique_ptr<BlocPdf>> _blocs;
+};
+
+std::unique_ptr<BlocPdf> texteROC(const QString& t, double taille, bool gras = false,
+                                  AlignementPdf a = AlignementPdf::gauche) {
+  return std::make_unique<TextePdf>(t, StylePdf{taille, gras, false, Qt::black, a});
+}
+}  // namespace
+
+namespace rapportOperationsChange {
+Synthese synthese(const QList<QVariantMap>& operations) {
+  Synthese s;
+  for (const QVariantMap& o : operations) {
+    ajouterROC(s.recu, o.value(QStringLiteral("provenance")).toString(), nombreROC(o.value(QStringLiteral("montant_recu"))));
+    ajouterROC(s.remis, o.value(QStringLiteral("restituer")).toString(), nombreROC(o.value(QStringLiteral("montant_remis"))));
+    ajouterROC(s.profit, o.value(QStringLiteral("restituer")).toString(), nombreROC(o.value(QStringLiteral("profit"))));
+  }
+  return s;
+}
+
+QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debut, QDate fin, const QDateTime& moment) {
+  FormatPdf format;
+  format.largeur = 841.89;
+  format.hauteur = 595.28;
+  DocumentPdf doc(format.avecMarge(20));
+  doc.setTitre(QStringLiteral("Rapport des opérations de change"));
+  const QString jj = QStringLiteral("dd/MM/yyyy");
+  auto gauche = std::make_unique<PileROC>();
+  gauche->ajouter(texteROC(e.entreprise, 16, true));
+  gauche->ajouter(std::make_unique<EspacePdf>(5));
+  gauche->ajouter(texteROC(QStringLiteral("Succursale: ") + e.succursale, 10));
+  gauche->ajouter(texteROC(QStringLiteral("Adresse: ") + e.adresse, 10));
+  gauche->ajouter(texteROC(QStringLiteral("Tél: ") + e.telephone, 10));
+  const AlignementPdf d = AlignementPdf::droite;
+  auto droite = std::make_unique<PileROC>();
+  droite->ajouter(texteROC(QStringLiteral("Rapport des opérations de change"), 14, true, d));
+  droite->ajouter(std::make_unique<EspacePdf>(5));
+  droite->ajouter(
+      texteROC(QStringLiteral("Période: ") + debut.toString(jj) + QStringLiteral(" - ") + fin.toString(jj), 10, false, d));
+  droite->ajouter(texteROC(QStringLiteral("Généré par: ") + e.nom, 10, false, d));
+  droite->ajouter(texteROC(QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 10, false, d));
+  doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<FiletPdf>(1.5, Qt::black, false, 2);
+  doc.ajouter<EspacePdf>(15);
+
+  std::vector<ColonnePdf> colonnes{{QStringLiteral("Date"), 80},
+                                   {QStringLiteral("Devise reçu du client"), 60},
+                                   {QStringLiteral("Devise remise au client"), 60},
+                                   {QStringLiteral("Montant reçu"), 70},
+                                   {QStringLiteral("Montant remis"), 70},
+                                   {QStringLiteral("Taux appliqué"), 60},
+                                   {QStringLiteral("Client"), 0, 2},
+                                   {QStringLiteral("Téléphone"), 80}};
+  if (e.admin) colonnes.push_back({QStringLiteral("Profit"), 70});
+  auto& table = doc.ajouter<TableauPdf>(colonnes);
+  styleTableauROC(table, 10);
+  for (const QVariantMap& o : operations) {
+    const QString brute = o.value(QStringLiteral("date_operation")).toString();
+    const QDateTime d = QDateTime::fromString(brute, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QStringList cellules{d.isValid() ? d.toString(jj) : brute, o.value(QStringLiteral("provenance")).toString(),
+                         o.value(QStringLiteral("restituer")).toString(),
+                         montants::formatFr(nombreROC(o.value(QStringLiteral("montant_recu")))),
+                         montants::formatFr(nombreROC(o.value(QStringLiteral("montant_remis")))),
+                         montants::formatFr(nombreROC(o.value(QStringLiteral("taux_applique")))),
+                         o.value(QStringLiteral("client")).toString(), o.value(QStringLiteral("tel_client")).toString()};
+    if (e.admin) cellules << montants::formatFr(nombreROC(o.value(QStringLiteral("profit"))));
+    table.ajouterLigne(cellules);
+  }
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouterBloc(texteROC(QStringLiteral("Synthèse par devise"), 12, true));
+  doc.ajouter<EspacePdf>(10);
+  const Synthese s = synthese(operations);
+  const auto petit = [&doc](const QString& titre, const QString& entete, const Totaux& t) {
+    doc.ajouterBloc(texteROC(titre, 10, true));
+    doc.ajouter<EspacePdf>(5);
+    auto bloc = std::make_unique<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Devise"), 80}, {entete, 100}});
+    styleTableauROC(*bloc, 9);
+    for (const auto& [devise, montant] : t) bloc->ajouterLigne({devise, montants::formatFr(montant)});
+    doc.ajouter<LignePdf>().colonneFixe(std::move(bloc), 180).colonne(std::make_unique<EspacePdf>(0));
+    doc.ajouter<EspacePdf>(15);
+  };
+  petit(QStringLiteral("Total reçu par devise"), QStringLiteral("Montant total reçu"), s.recu);
+  petit(QStringLiteral("Total restitué par devise"), QStringLiteral("Montant total restitué"), s.remis);
+  if (e.admin) petit(QStringLiteral("Profit par devise"), QStringLiteral("Profit total"), s.profit);
+  doc.ajouter<EspacePdf>(20);
+  auto signature = std::make_unique<PileROC>();
+  signature->ajouter(texteROC(QStringLiteral("Signature"), 10, false, AlignementPdf::centre));
+  signature->ajouter(std::make_unique<EspacePdf>(30));
+  signature->ajouter(texteROC(e.nom, 10, false, AlignementPdf::centre));
+  doc.ajouter<LignePdf>().colonne(std::make_unique<EspacePdf>(0), 3).colonne(std::move(signature), 1);
+  return doc.produire();
+}
+}  // namespace rapportOperationsChange

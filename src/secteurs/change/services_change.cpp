@@ -1,0 +1,491 @@
+#include "secteurs/change/services_change.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "secteurs/change/caisse_change_service.h"
+#include "secteurs/change/change_reglages.h"
+
+const QString ServicesChange::kCheminPaires = QStringLiteral("/meruva/mob/api_produits_change.php");
+const QString ServicesChange::kCheminOperations = QStringLiteral("/meruva/mob/api_operations_change.php");
+
+namespace {
+QString prefSCH(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+// Tails already given in the current second.
+QString secondeDerniereSCH;
+QSet<QString> queuesSCH;
+
+double nombreSCH(const QVariant& v) {
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+// A rate or an amount as typed: one decimal comma or point, no other text.
+std::optional<double> saisieSCH(const QString& texte) {
+  const QString t = texte.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  return lecteurNombre::lire(t);
+}
+
+QString texteSCH(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+    return montants::formatSimple(v.toDouble());
+  return v.toString();
+}
+
+void colonnesSCH(Executor& db, const QString& table, const QList<std::pair<QString, QString>>& ajouts,
+                 const QString& suffixe, const QString& prefixeErreur) {
+  try {
+    QSet<QString> noms;
+    for (const Row& r : db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+      noms.insert(r.value(QStringLiteral("name")).toString());
+    for (const auto& [colonne, type] : ajouts) {
+      if (noms.contains(colonne)) continue;
+      db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, colonne, type));
+      qInfo().noquote() << QStringLiteral("Colonne '%1' ajoutée%2").arg(colonne, suffixe);
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << prefixeErreur + texteErreur(e);
+  }
+}
+}  // namespace
+
+QCoro::Task<QJsonObject> ServicesChange::poster(QString chemin, ChampsFormulaire champs, int delaiMs) {
+  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(chemin, champs, horloge::delaiMs(delaiMs));
+  if (r.statutHttp == 0 && !r.ok()) throw ErreurMeruva(r.texteEchec());
+  const bool json = r.lireJson();
+  if (r.statutHttp != 200) {
+    if (json && !serveur::message(r.json).isEmpty()) throw ErreurMeruva(serveur::message(r.json));
+    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+  }
+  if (!json) throw ErreurMeruva(r.texteEchec());
+  if (!serveur::status(r.json)) {
+    const QString m = serveur::message(r.json);
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
+  }
+  co_return r.json;
+}
+
+QString ServicesChange::nouvelIu() {
+  const QString seconde = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
+  if (seconde != secondeDerniereSCH) {
+    secondeDerniereSCH = seconde;
+    queuesSCH.clear();
+  }
+  QString queue;
+  do {
+    queue = queueIu();
+  } while (queuesSCH.contains(queue));
+  queuesSCH.insert(queue);
+  return seconde + queue;
+}
+
+void ServicesChange::migrer(Executor& db) {
+  colonnesSCH(db, QStringLiteral("produits_change"),
+              {{QStringLiteral("operation"), QStringLiteral("TEXT DEFAULT 'multiplier'")},
+               {QStringLiteral("type_taux"), QStringLiteral("TEXT DEFAULT 'achat'")}},
+              QStringLiteral("."), QStringLiteral("Erreur lors de la migration: "));
+  colonnesSCH(db, QStringLiteral("operations_changes"),
+              {{QStringLiteral("client"), QStringLiteral("TEXT")},
+               {QStringLiteral("tel_client"), QStringLiteral("TEXT")}},
+              QStringLiteral(" à operations_changes."),
+              QStringLiteral("Erreur lors de la migration de operations_changes: "));
+  DatabaseService::viderCacheColonnes();
+}
+
+QVariantMap ServicesChange::normaliserPaire(QVariantMap paire) {
+  bool ok = false;
+  const qint64 id = paire.value(QStringLiteral("id")).toString().trimmed().toLongLong(&ok);
+  paire.insert(QStringLiteral("id"), ok ? id : 0);
+  for (const char* c : {"taux_achat", "taux_vente"})
+    paire.insert(QString::fromLatin1(c), nombreSCH(paire.value(QString::fromLatin1(c))));
+  return paire;
+}
+
+QCoro::Task<QList<QVariantMap>> ServicesChange::chargerPaires(bool enLigne) {
+  const QString idm = prefSCH("idm"), idSuc = prefSCH("idsuc");
+  QList<QVariantMap> paires;
+  if (enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("list")},
+                                  {QStringLiteral("idm"), idm},
+                                  {QStringLiteral("id_suc"), idSuc}};
+    const QJsonObject r = co_await poster(kCheminPaires, champs);
+    for (const QJsonValue& v : serveur::data(r).toArray()) paires << normaliserPaire(v.toObject().toVariantMap());
+    co_return paires;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  const QVariantList args{idm, idSuc};
+  for (const Row& r : db->rawQuery(QStringLiteral("SELECT * FROM produits_change WHERE status = '0' AND idm = ? "
+                                                  "AND id_suc = ? ORDER BY id DESC"),
+                                   args))
+    paires << normaliserPaire(r);
+  co_return paires;
+}
+
+QString ServicesChange::refusSaisie(const SaisiePaire& s) {
+  if (s.provenance.isEmpty()) return QStringLiteral("Sélectionnez la devise de provenance");
+  if (s.restituer.isEmpty()) return QStringLiteral("Sélectionnez la devise à restituer");
+  if (s.provenance == s.restituer)
+    return QStringLiteral("La devise de provenance et celle restituée doivent être différentes");
+  if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération (Multiplier ou Diviser)");
+  if (s.typeTaux.isEmpty()) return QStringLiteral("Choisissez le type de taux (Achat ou Vente)");
+  const auto achat = saisieSCH(s.tauxAchat);
+  if (!achat || !(*achat > 0)) return QStringLiteral("Taux d'achat invalide");
+  const auto vente = saisieSCH(s.tauxVente);
+  if (!vente || !(*vente > 0)) return QStringLiteral("Taux de vente invalide");
+  return {};
+}
+
+QCoro::Task<bool> ServicesChange::coupleExiste(SaisiePaire s, bool enLigne) {
+  const QString idm = prefSCH("idm"), idSuc = prefSCH("idsuc");
+  if (enLigne) {
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("combination")},
+                            {QStringLiteral("provenance"), s.provenance},
+                            {QStringLiteral("restituer"), s.restituer},
+                            {QStringLiteral("idm"), idm},
+                            {QStringLiteral("id_suc"), idSuc}};
+    if (s.id > 0) champs.append({QStringLiteral("exclude_id"), QString::number(s.id)});
+    const QJsonObject r = co_await poster(kCheminPaires, champs);
+    co_return r.value(QStringLiteral("exists")) == QJsonValue(true);
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  const QVariantList args{s.provenance, s.restituer, idm, idSuc, s.id};
+  const Rows r = db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits_change WHERE provenance = ? AND "
+                                             "restituer = ? AND idm = ? AND id_suc = ? AND status = '0' AND id <> ?"),
+                              args);
+  co_return r.value(0).value(QStringLiteral("n")).toLongLong() > 0;
+}
+
+QCoro::Task<ServicesChange::Issue> ServicesChange::enregistrerPaire(SaisiePaire s, bool enLigne) {
+  if (const QString refus = refusSaisie(s); !refus.isEmpty()) co_return Issue{refus, QStringLiteral("orange")};
+  if (co_await coupleExiste(s, enLigne))
+    co_return Issue{QStringLiteral("Ce couple de devises existe déjà"), QStringLiteral("orange")};
+  const double achat = *saisieSCH(s.tauxAchat), vente = *saisieSCH(s.tauxVente);
+  QList<std::pair<QString, QVariant>> valeurs{{QStringLiteral("provenance"), s.provenance},
+                                              {QStringLiteral("restituer"), s.restituer},
+                                              {QStringLiteral("taux_achat"), achat},
+                                              {QStringLiteral("taux_vente"), vente},
+                                              {QStringLiteral("operation"), s.operation},
+                                              {QStringLiteral("type_taux"), s.typeTaux}};
+  if (s.id > 0) {
+    if (enLigne) {
+      ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update")},
+                              {QStringLiteral("id"), QString::number(s.id)}};
+      for (const auto& [c, v] : valeurs) champs.append({c, texteSCH(v)});
+      co_await poster(kCheminPaires, champs);
+    } else {
+      co_await DatabaseService::instance().database();
+      Row ligne;
+      for (const auto& [c, v] : valeurs) ligne.insert(c, v);
+      const QVariantList args{s.id};
+      DatabaseService::instance().update(QStringLiteral("produits_change"), ligne, QStringLiteral("id = ?"), args);
+    }
+    co_return Issue{QStringLiteral("Service change modifié"), QStringLiteral("bleu")};
+  }
+  valeurs << std::pair<QString, QVariant>{QStringLiteral("idm"), prefSCH("idm")}
+          << std::pair<QString, QVariant>{QStringLiteral("id_suc"), prefSCH("idsuc")}
+          << std::pair<QString, QVariant>{QStringLiteral("status"), QStringLiteral("0")}
+          << std::pair<QString, QVariant>{QStringLiteral("iu"), nouvelIu()};
+  if (enLigne) {
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("insert")}};
+    for (const auto& [c, v] : valeurs) champs.append({c, texteSCH(v)});
+    co_await poster(kCheminPaires, champs);
+  } else {
+    co_await DatabaseService::instance().database();
+    Row ligne;
+    for (const auto& [c, v] : valeurs) ligne.insert(c, v);
+    ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    DatabaseService::instance().insert(QStringLiteral("produits_change"), ligne, Conflit::Replace);
+  }
+  co_return Issue{QStringLiteral("Service change ajouté"), QStringLiteral("vert")};
+}
+
+QCoro::Task<> ServicesChange::supprimerPaire(qint64 id, bool enLigne) {
+  if (enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
+                                  {QStringLiteral("id"), QString::number(id)},
+                                  {QStringLiteral("status"), QStringLiteral("1")}};
+    co_await poster(kCheminPaires, champs, 10000);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QVariantList args{id};
+  DatabaseService::instance().rawUpdate(
+      QStringLiteral("UPDATE produits_change SET status = '1', etat = 'no' WHERE id = ?"), args);
+}
+
+double ServicesChange::tauxApplique(const QVariantMap& paire) {
+  const bool vente = paire.value(QStringLiteral("type_taux")).toString() == QLatin1String("vente");
+  return nombreSCH(paire.value(vente ? QStringLiteral("taux_vente") : QStringLiteral("taux_achat")));
+}
+
+namespace {
+bool diviseSCH(const QVariantMap& paire) {
+  return paire.value(QStringLiteral("operation")).toString() == QLatin1String("diviser");
+}
+double quotientSCH(double x, double taux) { return taux == 0 ? 0.0 : x / taux; }
+}  // namespace
+
+double ServicesChange::montantRemis(const QVariantMap& paire, double recu) {
+  const double r = tauxApplique(paire);
+  return diviseSCH(paire) ? quotientSCH(recu, r) : recu * r;
+}
+
+double ServicesChange::profit(const QVariantMap& paire, double recu) {
+  const double a = nombreSCH(paire.value(QStringLiteral("taux_achat")));
+  const double v = nombreSCH(paire.value(QStringLiteral("taux_vente")));
+  if (diviseSCH(paire)) return std::abs(quotientSCH(recu, v) - quotientSCH(recu, a));
+  return std::abs(recu * v - recu * a);
+}
+
+double ServicesChange::lireMontant(const QString& texte) {
+  const auto n = saisieSCH(texte);
+  return n ? *n : 0.0;
+}
+
+QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVariantMap paire, double recu,
+                                                                             QString client, QString telephone) {
+  const QString idm = prefSCH("idm"), idSuc = prefSCH("idsuc"), email = prefSCH("email"), nom = prefSCH("nom");
+  const bool enLigne = prefSCH("internet_only") == QLatin1String("oui");
+  Executor* db = co_await DatabaseService::instance().database();
+  if (QString refus = co_await ChangeReglages::motifSiCapitalManquant(db, idm); !refus.isEmpty())
+    co_return Operation{refus, {}};
+  const QString provenance = paire.value(QStringLiteral("provenance")).toString();
+  const QString restituer = paire.value(QStringLiteral("restituer")).toString();
+  const double remis = montantRemis(paire, recu);
+  const double gain = profit(paire, recu);
+  const bool journalise = ChangeReglages::gainJournalisable(provenance);
+  if (QString refus = co_await CaisseChangeService::bloquerSiFondsInsuffisants(restituer, idSuc, remis);
+      !refus.isEmpty())
+    co_return Operation{refus, {}};
+  const QString iu = nouvelIu();
+  const QDateTime t = horloge::maintenant();
+  const QString date = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QList<std::pair<QString, QVariant>> valeurs{{QStringLiteral("date_operation"), date},
+                                                    {QStringLiteral("provenance"), provenance},
+                                                    {QStringLiteral("restituer"), restituer},
+                                                    {QStringLiteral("montant_recu"), recu},
+                                                    {QStringLiteral("montant_remis"), remis},
+                                                    {QStringLiteral("taux_applique"), tauxApplique(paire)},
+                                                    {QStringLiteral("profit"), journalise ? gain : 0.0},
+                                                    {QStringLiteral("devise_profit"), restituer},
+                                                    {QStringLiteral("user"), email},
+                                                    {QStringLiteral("nom_user"), nom},
+                                                    {QStringLiteral("client"), client.trimmed()},
+                                                    {QStringLiteral("tel_client"), telephone.trimmed()},
+                                                    {QStringLiteral("idm"), idm},
+                                                    {QStringLiteral("id_suc"), idSuc},
+                                                    {QStringLiteral("status"), QStringLiteral("0")},
+                                                    {QStringLiteral("iu"), iu}};
+  QVariantMap ligne;
+  for (const auto& [c, v] : valeurs) ligne.insert(c, v);
+  const QString jour = date.left(10);
+  const QString sens = provenance + QStringLiteral(" → ") + restituer;
+  if (enLigne) {
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("insert")}};
+    for (const auto& [c, v] : valeurs) champs.append({c, texteSCH(v)});
+    co_await poster(kCheminOperations, champs);
+    // The server holds the operation: the ledger's own failures stay silent from here on.
+    co_await CaisseChangeService::enregistrerMouvement(jour, provenance, idSuc, QStringLiteral("Change reçu ") + sens,
+                                                       iu, QStringLiteral("entree"), recu,
+                                                       QStringLiteral("CHANGE_IN"));
+    co_await CaisseChangeService::enregistrerMouvement(jour, restituer, idSuc, QStringLiteral("Change remis ") + sens,
+                                                       iu, QStringLiteral("sortie"), remis,
+                                                       QStringLiteral("CHANGE_OUT"));
+    co_return Operation{{}, ligne};
+  }
+  // The row and its movements stand or fall together: a till without its exchange, or the
+  // reverse, would leave the balances wrong.
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    Row r = ligne;
+    r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    r = DatabaseService::filtrerColonnes(ex, QStringLiteral("operations_changes"), r);
+    ex.insert(QStringLiteral("operations_changes"), r, Conflit::Replace);
+    CaisseChangeService::enregistrerMouvement(ex, jour, provenance, idSuc, QStringLiteral("Change reçu ") + sens, iu,
+                                              QStringLiteral("entree"), recu, QStringLiteral("CHANGE_IN"));
+    CaisseChangeService::enregistrerMouvement(ex, jour, restituer, idSuc, QStringLiteral("Change remis ") + sens, iu,
+                                              QStringLiteral("sortie"), remis, QStringLiteral("CHANGE_OUT"));
+  });
+  co_return Operation{{}, ligne};
+}
+
+QString ServicesChange::scopeIdSuc() {
+  return prefSCH("role") == QLatin1String("Admin") ? QString() : prefSCH("idsuc");
+}
+
+QVariantMap ServicesChange::coerceOperation(QVariantMap operation) {
+  for (const char* c : {"montant_recu", "montant_remis", "taux_applique", "profit"}) {
+    const QString cle = QString::fromLatin1(c);
+    const QVariant v = operation.value(cle);
+    if (v.typeId() != QMetaType::QString) continue;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    operation.insert(cle, ok ? d : 0.0);
+  }
+  if (const QVariant id = operation.value(QStringLiteral("id")); id.typeId() == QMetaType::QString) {
+    bool ok = false;
+    const qint64 n = id.toString().trimmed().toLongLong(&ok);
+    operation.insert(QStringLiteral("id"), ok ? n : 0);
+  }
+  return operation;
+}
+
+std::pair<QDate, QDate> ServicesChange::moisCourant() {
+  const QDate j = horloge::maintenant().date();
+  const QDate debut(j.year(), j.month(), 1);
+  return {debut, debut.addMonths(1).addDays(-1)};
+}
+
+QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, QDate fin, bool enLigne) {
+  QList<QVariantMap> ops;
+  try {
+    const QString idm = prefSCH("idm");
+    const QString jour = QStringLiteral("yyyy-MM-dd");
+    if (enLigne) {
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("list")},
+                                    {QStringLiteral("idm"), idm},
+                                    {QStringLiteral("id_suc"), scopeIdSuc()},
+                                    {QStringLiteral("date_debut"), debut.isValid() ? debut.toString(jour) : QString()},
+                                    {QStringLiteral("date_fin"), fin.isValid() ? fin.toString(jour) : QString()}};
+      const QJsonObject r = co_await poster(kCheminOperations, champs);
+      for (const QJsonValue& v : serveur::data(r).toArray()) ops << coerceOperation(v.toObject().toVariantMap());
+      co_return ops;
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    QString sql = QStringLiteral("SELECT * FROM operations_changes WHERE status = '0' AND idm = ? AND id_suc = ?");
+    QVariantList args{idm, prefSCH("idsuc")};
+    if (debut.isValid()) {
+      sql += QStringLiteral(" AND date_operation >= ?");
+      args << debut.toString(jour);
+    }
+    if (fin.isValid()) {
+      sql += QStringLiteral(" AND date_operation < ?");
+      args << fin.addDays(1).toString(jour);
+    }
+    sql += QStringLiteral(" ORDER BY date_operation DESC, id DESC");
+    for (const Row& r : db->rawQuery(sql, args)) ops << coerceOperation(r);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement opérations: ") + texteErreur(e);
+    ops.clear();
+  }
+  co_return ops;
+}
+
+QCoro::Task<> ServicesChange::supprimerOperation(qint64 id, QString iu, bool enLigne) {
+  if (enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update_status")},
+                                  {QStringLiteral("id"), QString::number(id)},
+                                  {QStringLiteral("status"), QStringLiteral("1")}};
+    co_await poster(kCheminOperations, champs, 10000);
+    // A cancelled exchange must no longer move the till.
+    co_await CaisseChangeService::annulerMouvement(iu);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    const QVariantList args{id};
+    ex.rawUpdate(QStringLiteral("UPDATE operations_changes SET status = '1', etat = 'no' WHERE id = ?"), args);
+    CaisseChangeService::annulerMouvement(ex, iu);
+  });
+}
+
+QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate debut, QDate fin) {
+  const QString idm = prefSCH("idm");
+  const QString jour = QStringLiteral("yyyy-MM-dd");
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("sync_import")},
+                                {QStringLiteral("idm"), idm},
+                                {QStringLiteral("id_suc"), scopeIdSuc()},
+                                {QStringLiteral("date_debut"), debut.toString(jour)},
+                                {QStringLiteral("date_fin"), fin.toString(jour)}};
+  const QJsonObject r = co_await poster(kCheminOperations, champs, 120000);
+  const QJsonValue data = r.value(QStringLiteral("data"));
+  if (!data.isUndefined() && !data.isNull() && !data.isArray())
+    throw ErreurMeruva(QStringLiteral("Réponse inattendue du serveur"));
+  Executor* db = co_await DatabaseService::instance().database();
+  QSet<QString> connus;
+  const QVariantList argsIdm{idm};
+  for (const Row& l : db->rawQuery(QStringLiteral("SELECT iu FROM operations_changes WHERE idm = ?"), argsIdm))
+    connus.insert(l.value(QStringLiteral("iu")).toString());
+  Transfert t;
+  const QJsonArray lignes = data.toArray();
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    const auto colonnes = DatabaseService::colonnesDe(ex, QStringLiteral("operations_changes"));
+    // One prepared statement per set of columns: server rows mostly share theirs.
+    QHash<QString, std::shared_ptr<InsertionEnBloc>> blocs;
+    for (const QJsonValue& v : lignes) {
+      QVariantMap ligne = coerceOperation(v.toObject().toVariantMap());
+      ligne.remove(QStringLiteral("id"));
+      const QString iu = ligne.value(QStringLiteral("iu")).toString();
+      if (!iu.isEmpty() && connus.contains(iu)) {
+        const QString status = ligne.value(QStringLiteral("status")).toString();
+        const QVariantList args{status.isEmpty() ? QStringLiteral("0") : status, iu, idm};
+        ex.rawUpdate(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ?"), args);
+        ++t.misesAJour;
+      } else {
+        QStringList noms;
+        QVariantList valeurs;
+        for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
+          if (!colonnes || colonnes->contains(it.key())) {
+            noms << it.key();
+            valeurs << it.value();
+          }
+        const QString cle = noms.join(QLatin1Char(','));
+        auto& bloc = blocs[cle];
+        if (!bloc) bloc = ex.insertionEnBloc(QStringLiteral("operations_changes"), noms, Conflit::Replace);
+        bloc->ajouter(valeurs);
+        ++t.ajouts;
+      }
+    }
+  });
+  t.lignes = int(lignes.size());
+  co_return t;
+}
+
+namespace {
+int compteSCH(const QJsonValue& v) {
+  if (v.isDouble()) return int(v.toDouble());
+  bool ok = false;
+  const int n = v.toString().trimmed().toInt(&ok);
+  return ok ? n : 0;
+}
+}  // namespace
+
+QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate debut, QDate fin) {
+  const QString idm = prefSCH("idm");
+  const QString jour = QStringLiteral("yyyy-MM-dd");
+  Executor* db = co_await DatabaseService::instance().database();
+  const QVariantList args{idm, debut.toString(jour), fin.addDays(1).toString(jour)};
+  const Rows lignes = db->rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE idm = ? AND "
+                                                  "date_operation >= ? AND date_operation < ? ORDER BY "
+                                                  "date_operation, id"),
+                                   args);
+  Transfert t;
+  t.lignes = int(lignes.size());
+  constexpr int kLot = 400;
+  for (int i = 0; i < lignes.size(); i += kLot) {
+    QJsonArray lot;
+    for (int j = i; j < std::min<int>(i + kLot, lignes.size()); ++j) lot.append(QJsonObject::fromVariantMap(lignes[j]));
+    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("sync_export")},
+                                  {QStringLiteral("idm"), idm},
+                                  {QStringLiteral("operations"),
+                                   QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}};
+    const QJsonObject r = co_await poster(kCheminOperations, champs, 90000);
+    t.ajouts += compteSCH(r.value(QStringLiteral("inserted")));
+    t.misesAJour += compteSCH(r.value(QStringLiteral("updated")));
+  }
+  co_return t;
+}

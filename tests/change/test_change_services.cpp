@@ -1,0 +1,588 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QRegularExpression>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "secteurs/change/change_services_page.h"
+#include "secteurs/change/dashboard_mobile_money.h"
+#include "secteurs/change/historique_operations_change.h"
+#include "secteurs/change/rapport_operations_change.h"
+#include "impression/aide_pdf.h"
+#include "core/filtre_periode.h"
+#include "secteurs/change/raccordement_change.h"
+#include "secteurs/change/services_change.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/barre_message.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+
+QVariantMap paireTCS(const char* prov, const char* rest, double achat, double vente, const char* operation,
+                     const char* type) {
+  QVariantMap p{{QStringLiteral("provenance"), QString::fromLatin1(prov)},
+                {QStringLiteral("restituer"), QString::fromLatin1(rest)},
+                {QStringLiteral("taux_achat"), achat},
+                {QStringLiteral("taux_vente"), vente}};
+  if (operation) p.insert(QStringLiteral("operation"), QString::fromLatin1(operation));
+  if (type) p.insert(QStringLiteral("type_taux"), QString::fromLatin1(type));
+  return p;
+}
+
+TEST(ServicesChangeCalculs, AmountHandedBackAndProfitOfEveryKindOfPair) {
+  const struct {
+    QVariantMap paire;
+    double recu, remis, profit;
+  } cas[] = {
+      {paireTCS("USD", "FC", 2800, 2850, "multiplier", "achat"), 100, 280000, 5000},
+      {paireTCS("FC", "USD", 2800, 2850, "diviser", "vente"), 285000, 100, 285000.0 / 2800 - 100},
+      // Missing operation and rate type: multiplying at the purchase rate.
+      {paireTCS("USD", "FC", 2500, 2500, nullptr, nullptr), 10, 25000, 0},
+      {paireTCS("USD", "FC", 2500, 2500, "diviser", "achat"), 10, 0.004, 0},
+      // A dividing rate of 0 hands back nothing; the margin keeps only the other quotient.
+      {paireTCS("FC", "USD", 0, 2000, "diviser", "achat"), 4000, 0, 2},
+      // A sale rate under the purchase rate still gives a positive margin.
+      {paireTCS("USD", "FC", 2850, 2800, "multiplier", "vente"), 2, 5600, 100},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.paire.value(QStringLiteral("provenance")).toString().toStdString() + " " +
+                 std::to_string(c.recu));
+    EXPECT_DOUBLE_EQ(ServicesChange::montantRemis(c.paire, c.recu), c.remis);
+    EXPECT_DOUBLE_EQ(ServicesChange::profit(c.paire, c.recu), c.profit);
+  }
+  EXPECT_NEAR(ServicesChange::profit(paireTCS("FC", "USD", 2800, 2850, "diviser", "vente"), 285000), 1.785714, 1e-6);
+  EXPECT_DOUBLE_EQ(ServicesChange::lireMontant(QStringLiteral(" 1,5 ")), 1.5);
+  EXPECT_DOUBLE_EQ(ServicesChange::lireMontant(QStringLiteral("1.2.3")), 0);
+}
+
+TEST(ServicesChangeCalculs, APairEntryIsRefusedAtItsFirstFault) {
+  ServicesChange::SaisiePaire bonne{0, "USD", "FC", "multiplier", "achat", "2800", "2,5"};
+  EXPECT_EQ(ServicesChange::refusSaisie(bonne), QString());
+  const struct {
+    std::function<void(ServicesChange::SaisiePaire&)> gater;
+    const char* refus;
+  } cas[] = {
+      {[](auto& s) { s.provenance.clear(), s.restituer.clear(); }, "Sélectionnez la devise de provenance"},
+      {[](auto& s) { s.restituer.clear(), s.operation.clear(); }, "Sélectionnez la devise à restituer"},
+      {[](auto& s) { s.restituer = "USD", s.operation.clear(); },
+       "La devise de provenance et celle restituée doivent être différentes"},
+      {[](auto& s) { s.operation.clear(), s.typeTaux.clear(); }, "Choisissez l'opération (Multiplier ou Diviser)"},
+      {[](auto& s) { s.typeTaux.clear(), s.tauxAchat.clear(); }, "Choisissez le type de taux (Achat ou Vente)"},
+      {[](auto& s) { s.tauxAchat = "0,0", s.tauxVente = "x"; }, "Taux d'achat invalide"},
+      {[](auto& s) { s.tauxAchat = "1.2.3"; }, "Taux d'achat invalide"},
+      {[](auto& s) { s.tauxVente = "0"; }, "Taux de vente invalide"},
+      {[](auto& s) { s.tauxVente = ""; }, "Taux de vente invalide"},
+  };
+  for (const auto& c : cas) {
+    ServicesChange::SaisiePaire s = bonne;
+    c.gater(s);
+    EXPECT_EQ(ServicesChange::refusSaisie(s), QString::fromUtf8(c.refus));
+  }
+}
+
+// Cashier Awa of firm M1 at branch S1 on 20 March 2024, 11:00; the firm's currencies EUR, FC, USD.
+class ChangeServicesTest : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},
+                                      {"idsuc", "S1"},
+                                      {"email", "awa@exemple.cd"},
+                                      {"nom", "Awa"},
+                                      {"role", "Admin"},
+                                      {"internet_only", "non"},
+                                      {"gestion_solde_caisse", "oui"}})
+      pref(cle, QString::fromUtf8(valeur));
+    horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
+    ouvrirBasePrete();
+    for (const char* d : {"USD", "FC", "EUR"})
+      base().execute(QStringLiteral("INSERT INTO devises (devise, idm, status) VALUES (?, 'M1', '0')"),
+                     {QString::fromLatin1(d)});
+  }
+  void TearDown() override {
+    _fenetre.reset();
+    horloge::reinitialiser();
+    TestDonnees::TearDown();
+  }
+  static void pref(const char* cle, const QString& valeur) {
+    PreferencesStore::instance().setString(QString::fromLatin1(cle), valeur);
+  }
+  static DatabaseService& base() { return DatabaseService::instance(); }
+  static QString sauver(ServicesChange::SaisiePaire s) {
+    return attendre(ServicesChange::enregistrerPaire(s, false)).message;
+  }
+  static ServicesChange::SaisiePaire saisie(const char* prov, const char* rest, qint64 id = 0) {
+    return {id, QString::fromLatin1(prov), QString::fromLatin1(rest), "multiplier", "achat", "2800", "2850"};
+  }
+  static Rows lignes(const QString& sql) { return base().rawQuery(sql); }
+
+  ChangeServicesPage* ouvrir() {
+    _fenetre = std::make_unique<Navigateur>();
+    _fenetre->resize(720, 820);
+    raccorderChange();
+    auto* e = qobject_cast<ChangeServicesPage*>(_fenetre->push(QStringLiteral("ChangeServicesPage")));
+    EXPECT_NE(e, nullptr);
+    if (!e) return nullptr;
+    _fenetre->show();
+    EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
+    pomper(20);
+    return e;
+  }
+  QDialog* feuille(const char* nom) {
+    return _fenetre->findChild<QDialog*>(QString::fromLatin1(nom));
+  }
+  void capturer(const QString& nom) {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty()) return;
+    QDir().mkpath(dossier);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      pomper(80);
+      const QString fichier = dossier + QStringLiteral("/change_services_") + nom +
+                              (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"));
+      QPixmap fond = _fenetre->grab();
+      for (auto* d : _fenetre->findChildren<QDialog*>())
+        if (d->isVisible()) {
+          QPainter p(&fond);
+          p.drawPixmap(_fenetre->mapFromGlobal(d->mapToGlobal(QPoint(0, 0))), d->grab());
+        }
+      fond.save(fichier);
+    }
+    theme::appliquer(false);
+  }
+
+  void capturerAccueil() {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty()) return;
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      pomper(80);
+      _fenetre->grab().save(dossier + QStringLiteral("/change_accueil") +
+                            (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
+    }
+    theme::appliquer(false);
+  }
+
+  std::unique_ptr<Navigateur> _fenetre;
+};
+
+TEST_F(ChangeServicesTest, OneLivePairPerDirectionAndBranchTheEditedOneExcluded) {
+  EXPECT_EQ(sauver(saisie("USD", "FC")), QStringLiteral("Service change ajouté"));
+  EXPECT_EQ(sauver(saisie("USD", "FC")), QStringLiteral("Ce couple de devises existe déjà"));
+  EXPECT_EQ(sauver(saisie("FC", "USD")), QStringLiteral("Service change ajouté"));
+  pref("idsuc", QStringLiteral("S2"));
+  EXPECT_EQ(sauver(saisie("USD", "FC")), QStringLiteral("Service change ajouté"));
+  pref("idsuc", QStringLiteral("S1"));
+
+  const Rows s1 = lignes(QStringLiteral("SELECT * FROM produits_change WHERE id_suc = 'S1' ORDER BY id"));
+  ASSERT_EQ(s1.size(), 2);
+  const qint64 usdFc = s1[0].value(QStringLiteral("id")).toLongLong();
+  // Its own row does not count; another one does.
+  auto edition = saisie("USD", "FC", usdFc);
+  edition.tauxVente = QStringLiteral("2,5");
+  EXPECT_EQ(sauver(edition), QStringLiteral("Service change modifié"));
+  EXPECT_EQ(sauver(saisie("USD", "FC", s1[1].value(QStringLiteral("id")).toLongLong())),
+            QStringLiteral("Ce couple de devises existe déjà"));
+  const QVariantMap modifiee = lignes(QStringLiteral("SELECT * FROM produits_change WHERE id = %1").arg(usdFc))[0];
+  EXPECT_DOUBLE_EQ(modifiee.value(QStringLiteral("taux_vente")).toDouble(), 2.5);
+  EXPECT_EQ(modifiee.value(QStringLiteral("etat")).toString(), QStringLiteral("no"));
+
+  // Identifiers made in one frozen second stay distinct and start with that second.
+  QSet<QString> ius;
+  for (const Row& r : lignes(QStringLiteral("SELECT iu FROM produits_change"))) ius << r.value("iu").toString();
+  EXPECT_EQ(ius.size(), 3);
+  for (const QString& iu : ius) EXPECT_TRUE(iu.startsWith(QStringLiteral("20240320110000"))) << iu.toStdString();
+
+  // A deleted pair leaves the list and the check.
+  attendre(ServicesChange::supprimerPaire(usdFc, false));
+  const QList<QVariantMap> live = attendre(ServicesChange::chargerPaires(false));
+  ASSERT_EQ(live.size(), 1);
+  EXPECT_EQ(live[0].value(QStringLiteral("provenance")).toString(), QStringLiteral("FC"));
+  EXPECT_EQ(sauver(saisie("USD", "FC")), QStringLiteral("Service change ajouté"));
+}
+
+TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndTheFormClosesWhateverTheOutcome) {
+  sauver(saisie("USD", "FC"));
+  sauver(saisie("FC", "USD"));
+  sauver(saisie("EUR", "FC"));
+  horloge::simulerDelais(true);
+  auto* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->devises(), (QStringList{"EUR", "FC", "USD"}));
+  ASSERT_EQ(e->paires().size(), 3);
+  EXPECT_EQ(e->paires()[0].value(QStringLiteral("provenance")).toString(), QStringLiteral("EUR"));
+  capturer(QStringLiteral("page"));
+
+  auto* recherche = e->findChild<QLineEdit*>(QStringLiteral("recherche"));
+  recherche->setText(QStringLiteral("us"));
+  horloge::avancer(399);
+  pomper(10);
+  EXPECT_EQ(e->paires().size(), 3);
+  horloge::avancer(1);
+  pomper(10);
+  ASSERT_EQ(e->paires().size(), 2);
+  recherche->setText(QStringLiteral("xof"));
+  horloge::avancer(400);
+  pomper(10);
+  EXPECT_TRUE(e->paires().isEmpty());
+  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("vide"))->text(), QStringLiteral("Aucun résultat"));
+  recherche->clear();
+  horloge::avancer(400);
+  pomper(10);
+
+  // A refused entry closes the form; opening it again starts empty.
+  e->ouvrirFormulaire();
+  QDialog* f = feuille("formulaireService");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("provenance"))->currentIndex(), -1);
+  f->findChild<QComboBox*>(QStringLiteral("provenance"))->setCurrentIndex(2);
+  f->findChild<QComboBox*>(QStringLiteral("restituer"))->setCurrentIndex(2);
+  capturer(QStringLiteral("formulaire"));
+  f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+  EXPECT_TRUE(attendreQue([&] { return feuille("formulaireService") == nullptr; }));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("La devise de provenance et celle restituée doivent être différentes"));
+
+  // Editing fills the form with the pair.
+  e->ouvrirFormulaire(e->paires()[1]);
+  f = feuille("formulaireService");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("provenance"))->currentText(), QStringLiteral("FC"));
+  EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("tauxAchat"))->text(), QStringLiteral("2800.0"));
+  f->findChild<QLineEdit*>(QStringLiteral("tauxAchat"))->setText(QStringLiteral("2750,5"));
+  f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+  EXPECT_TRUE(attendreQue([&] { return feuille("formulaireService") == nullptr; }));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Service change modifié"));
+  EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
+  EXPECT_DOUBLE_EQ(e->paires()[1].value(QStringLiteral("taux_achat")).toDouble(), 2750.5);
+}
+
+// The operation sheet on the pair USD -> FC (2800 / 2850, multiplying at the purchase rate).
+class OperationChangeTest : public ChangeServicesTest {
+ protected:
+  void SetUp() override {
+    ChangeServicesTest::SetUp();
+    sauver(saisie("USD", "FC"));
+    paire = attendre(ServicesChange::chargerPaires(false)).value(0);
+  }
+  ServicesChange::Operation operer(double recu, const QString& client = {}) {
+    return attendre(ServicesChange::enregistrerOperation(paire, recu, client, QString()));
+  }
+  static void fonds(double montant, const QString& devise) {
+    base().execute(QStringLiteral("INSERT INTO caisse_change (iu, idm, id_suc, caissier_iu, devise, sens, montant, "
+                                  "type, status) VALUES (?, 'M1', 'S1', 'awa@exemple.cd', ?, 'entree', ?, "
+                                  "'INITIAL', '0')"),
+                   {QStringLiteral("F") + devise, devise, montant});
+  }
+  QVariantMap paire;
+};
+
+TEST_F(OperationChangeTest, AnOperationWritesItsRowAndBothMovementsUnderItsIdentifier) {
+  fonds(1000000, QStringLiteral("FC"));
+  const auto a = operer(100, QStringLiteral("  Mme Bahati "));
+  const auto b = operer(1);
+  ASSERT_TRUE(a.refus.isEmpty());
+  EXPECT_NE(a.ligne.value("iu"), b.ligne.value("iu"));
+  const Rows ops = lignes(QStringLiteral("SELECT * FROM operations_changes ORDER BY id"));
+  ASSERT_EQ(ops.size(), 2);
+  const Row& op = ops[0];
+  EXPECT_EQ(op.value("date_operation").toString(), QStringLiteral("2024-03-20 11:00:00"));
+  EXPECT_DOUBLE_EQ(op.value("montant_remis").toDouble(), 280000);
+  EXPECT_DOUBLE_EQ(op.value("taux_applique").toDouble(), 2800);
+  EXPECT_DOUBLE_EQ(op.value("profit").toDouble(), 5000);
+  EXPECT_EQ(op.value("devise_profit").toString(), QStringLiteral("FC"));
+  EXPECT_EQ(op.value("client").toString(), QStringLiteral("Mme Bahati"));
+  EXPECT_EQ(op.value("tel_client").toString(), QString());
+  EXPECT_EQ(op.value("user").toString(), QStringLiteral("awa@exemple.cd"));
+  EXPECT_EQ(op.value("etat").toString(), QStringLiteral("no"));
+  const Rows caisse = base().rawQuery(
+      QStringLiteral("SELECT * FROM caisse_change WHERE reference = ? ORDER BY id"), {op.value("iu")});
+  ASSERT_EQ(caisse.size(), 2);
+  EXPECT_EQ(caisse[0].value("type").toString(), QStringLiteral("CHANGE_IN"));
+  EXPECT_EQ(caisse[0].value("devise").toString(), QStringLiteral("USD"));
+  EXPECT_EQ(caisse[0].value("libelle").toString(), QStringLiteral("Change reçu USD → FC"));
+  EXPECT_EQ(caisse[0].value("date_operation").toString(), QStringLiteral("2024-03-20"));
+  EXPECT_EQ(caisse[1].value("type").toString(), QStringLiteral("CHANGE_OUT"));
+  EXPECT_EQ(caisse[1].value("sens").toString(), QStringLiteral("sortie"));
+  EXPECT_DOUBLE_EQ(caisse[1].value("montant").toDouble(), 280000);
+}
+
+TEST_F(OperationChangeTest, TheRulesRefuseBeforeAnythingIsWrittenAndALedgerFailureUndoesTheOperation) {
+  pref("chg_capital_exige", QStringLiteral("oui"));
+  pref("solde_conditionne_sortie", QStringLiteral("oui"));
+  const auto sansCapital = operer(100);
+  EXPECT_TRUE(sansCapital.refus.startsWith(QStringLiteral("Aucun capital de départ"))) << sansCapital.refus.toStdString();
+  pref("chg_capital_exige", QStringLiteral("non"));
+  fonds(279999.99, QStringLiteral("FC"));
+  const auto sansFonds = operer(100);
+  EXPECT_TRUE(sansFonds.refus.startsWith(QStringLiteral("Fonds insuffisants"))) << sansFonds.refus.toStdString();
+  EXPECT_TRUE(lignes(QStringLiteral("SELECT * FROM operations_changes")).isEmpty());
+  EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM caisse_change")).size(), 1);
+
+  base().execute(QStringLiteral("CREATE TRIGGER panne_caisse BEFORE INSERT ON caisse_change BEGIN SELECT "
+                                "RAISE(ABORT, 'disque plein'); END"));
+  EXPECT_THROW(operer(1), std::exception);
+  EXPECT_TRUE(lignes(QStringLiteral("SELECT * FROM operations_changes")).isEmpty());
+}
+
+TEST_F(OperationChangeTest, TheGainRuleKeepsLocalCurrencyProfitsOutOfTheRecord) {
+  pref("chg_gain_hors_journal", QStringLiteral("oui"));
+  ServicesChange::SaisiePaire s{0, "FC", "USD", "diviser", "vente", "2800", "2850"};
+  sauver(s);
+  const QVariantMap fcUsd = attendre(ServicesChange::chargerPaires(false)).value(0);
+  const auto fc = attendre(ServicesChange::enregistrerOperation(fcUsd, 285000, {}, {}));
+  const auto usd = operer(100);
+  EXPECT_DOUBLE_EQ(fc.ligne.value("montant_remis").toDouble(), 100);
+  EXPECT_DOUBLE_EQ(fc.ligne.value("profit").toDouble(), 0);
+  EXPECT_DOUBLE_EQ(usd.ligne.value("profit").toDouble(), 5000);
+}
+
+TEST_F(OperationChangeTest, TheSheetShowsTheProfitToAnAdminOnly) {
+  for (const char* role : {"Admin", "User"}) {
+    SCOPED_TRACE(role);
+    pref("role", QString::fromLatin1(role));
+    auto* e = ouvrir();
+    ASSERT_NE(e, nullptr);
+    e->ouvrirOperation(e->paires().value(0));
+    QDialog* f = feuille("feuilleOperation");
+    ASSERT_NE(f, nullptr);
+    f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("100"));
+    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("montantARemettre"))->text().replace(QChar(0x202F), ' '),
+              QStringLiteral("280 000,00 FC"));
+    auto* benefice = f->findChild<QLabel*>(QStringLiteral("benefice"));
+    EXPECT_EQ(benefice != nullptr, role == std::string("Admin"));
+    if (benefice) {
+      EXPECT_EQ(benefice->text().replace(QChar(0x202F), ' '), QStringLiteral("5 000,00 FC"));
+      capturer(QStringLiteral("operation"));
+    }
+    f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("1.2.3"));
+    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("montantARemettre"))->text(), QStringLiteral("0,00 FC"));
+    f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Saisissez un montant valide"));
+    f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("2,5"));
+    f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+    QDialog* client = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (client = feuille("informationsClient")) != nullptr; }));
+    if (benefice) capturer(QStringLiteral("client"));
+    client->findChild<QPushButton*>(QStringLiteral("annulerClient"))->click();
+    pomper(20);
+    EXPECT_NE(feuille("feuilleOperation"), nullptr);
+    f->close();
+    _fenetre.reset();
+  }
+}
+
+TEST_F(ChangeServicesTest, EachHomeTileReachesItsPageAndTheLedgerIsSwitchedOnOnce) {
+  raccorderChange();
+  PreferencesStore::instance().remove(QStringLiteral("gestion_solde_caisse"));
+  const struct {
+    const char* tuile;
+    const char* page;
+    int profondeur;
+  } cas[] = {{"tuile_services", "ChangeServicesPage", 1},
+             {"tuile_devises", "DevisesPage", 1},
+             {"tuile_solde", "SoldeCaisseChangePage", 2},
+             {"tuile_transactions", "TransactionMobileMoneyScreen", 2}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.tuile);
+    _fenetre = std::make_unique<Navigateur>();
+    _fenetre->resize(720, 820);
+    _fenetre->replaceAll(QStringLiteral("DashboardMobileMoney"));
+    _fenetre->show();
+    EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("gestion_solde_caisse")), QStringLiteral("oui"));
+    if (c.profondeur == 1 && std::string(c.page) == "ChangeServicesPage") capturerAccueil();
+    auto* tuile = _fenetre->courant()->findChild<QPushButton*>(QString::fromLatin1(c.tuile));
+    ASSERT_NE(tuile, nullptr);
+    tuile->click();
+    pomper(20);
+    EXPECT_EQ(_fenetre->courant()->objectName(), QString::fromLatin1(c.page));
+    EXPECT_EQ(_fenetre->profondeur(), c.profondeur);
+    if (auto* page = qobject_cast<ChangeServicesPage*>(_fenetre->courant())) {
+      attendreQue([&] { return page->charge(); });
+      page->findChild<QToolButton*>(QStringLiteral("retour"))->click();
+      pomper(20);
+      EXPECT_EQ(_fenetre->courant()->objectName(), QStringLiteral("DashboardMobileMoney"));
+      EXPECT_EQ(_fenetre->profondeur(), 1);
+    }
+  }
+  // A choice already made is kept.
+  pref("gestion_solde_caisse", QStringLiteral("non"));
+  DashboardMobileMoney accueil;
+  EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("gestion_solde_caisse")), QStringLiteral("non"));
+  // A User has no mobile-money transactions tile.
+  pref("role", QStringLiteral("User"));
+  DashboardMobileMoney utilisateur;
+  EXPECT_EQ(utilisateur.findChild<QPushButton*>(QStringLiteral("tuile_transactions")), nullptr);
+}
+
+TEST_F(OperationChangeTest, TheHistoryReloadsOnAPeriodChangeOnlyAndShowsProfitAndDeleteToAnAdmin) {
+  fonds(1000000, QStringLiteral("FC"));
+  operer(100, QStringLiteral("Mme Bahati"));
+  horloge::fixer(QDateTime(QDate(2024, 3, 19), QTime(9, 0)));
+  operer(10);
+  horloge::fixer(QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
+  operer(1);
+  horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
+  for (const char* role : {"User", "Admin"}) {
+    SCOPED_TRACE(role);
+    pref("role", QString::fromLatin1(role));
+    auto* e = ouvrir();
+    ASSERT_NE(e, nullptr);
+    e->ouvrirEntree(QStringLiteral("Historique"));
+    auto* h = _fenetre->findChild<HistoriqueOperationsChange*>();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(attendreQue([&] { return h->charge(); }));
+    // "Tout" reads every date.
+    EXPECT_EQ(h->operations().size(), 3);
+    const bool admin = role == std::string("Admin");
+    EXPECT_EQ(h->findChildren<QLabel*>(QStringLiteral("profit")).size(), admin ? 3 : 0);
+    EXPECT_EQ(h->findChildren<QPushButton*>(QStringLiteral("supprimerOperation")).size(), admin ? 3 : 0);
+    const int chargements = h->nombreChargements();
+    h->filtrer(FiltrePeriode(Periode::tout, {}, {}, QStringLiteral("bahati")));
+    pomper(20);
+    EXPECT_EQ(h->nombreChargements(), chargements);
+    EXPECT_EQ(h->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^operation_"))).size(), 1);
+    h->filtrer(FiltrePeriode(Periode::hier));
+    ASSERT_TRUE(attendreQue([&] { return h->charge(); }));
+    EXPECT_EQ(h->nombreChargements(), chargements + 1);
+    ASSERT_EQ(h->operations().size(), 1);
+    EXPECT_DOUBLE_EQ(h->operations()[0].value("montant_recu").toDouble(), 10);
+    if (admin) {
+      h->filtrer(FiltrePeriode(Periode::tout));
+      ASSERT_TRUE(attendreQue([&] { return h->charge(); }));
+      capturer(QStringLiteral("historique"));
+    }
+    h->close();
+    _fenetre.reset();
+  }
+}
+
+TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPeriodWritesNoFile) {
+  const QList<QVariantMap> ops{
+      {{"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", 100.0}, {"montant_remis", 280000.0}, {"profit", 5000.0}},
+      {{"provenance", "EUR"}, {"restituer", "FC"}, {"montant_recu", "50,5"}, {"montant_remis", 150000.0}, {"profit", "x"}},
+      {{"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", 0.1}, {"montant_remis", 0.2}, {"profit", 0.1}},
+  };
+  const auto s = rapportOperationsChange::synthese(ops);
+  ASSERT_EQ(s.recu.size(), 2);
+  EXPECT_EQ(s.recu[0].first, QStringLiteral("USD"));
+  EXPECT_DOUBLE_EQ(s.recu[0].second, 100.1);
+  EXPECT_EQ(s.recu[1].first, QStringLiteral("EUR"));
+  EXPECT_DOUBLE_EQ(s.recu[1].second, 50.5);
+  ASSERT_EQ(s.remis.size(), 1);
+  EXPECT_DOUBLE_EQ(s.profit[0].second, 5000.1);
+  for (bool admin : {true, false}) {
+    const QByteArray pdf = rapportOperationsChange::pdf(ops, {"Change Express", "Goma", "Av. 1", "099", "Awa", admin},
+                                                        QDate(2024, 3, 1), QDate(2024, 3, 31), horloge::maintenant());
+    if (admin && !qEnvironmentVariableIsEmpty("MERUVA_CAPTURES"))
+      rendrePagesPdf(pdf, 100).front().save(qEnvironmentVariable("MERUVA_CAPTURES") +
+                                            QStringLiteral("/change_rapport_page.png"));
+    const QString texte = texteDuPdf(pdf).replace(QChar(0x202F), QLatin1Char(' '));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Période: 01/03/2024 - 31/03/2024"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("280 000,00")));
+    EXPECT_EQ(texte.contains(QStringLiteral("Profit par devise")), admin);
+  }
+
+  auto* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  e->ouvrirEntree(QStringLiteral("Rapport"));
+  QDialog* d = feuille("datesRapport");
+  ASSERT_NE(d, nullptr);
+  d->findChild<QLineEdit*>(QStringLiteral("dateDebut"))->setText(QStringLiteral("2024-03-01"));
+  d->findChild<QPushButton*>(QStringLiteral("validerDates"))->click();
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Veuillez sélectionner les deux dates"));
+  d->findChild<QLineEdit*>(QStringLiteral("dateFin"))->setText(QStringLiteral("2024-03-31"));
+  d->findChild<QPushButton*>(QStringLiteral("validerDates"))->click();
+  EXPECT_TRUE(attendreQue(
+      [&] { return BarreMessage::dernier() == QStringLiteral("Aucune opération de change pour cette période."); }));
+  EXPECT_TRUE(e->dernierRapport().isEmpty());
+}
+
+// The online-only device against the stand-in server.
+class ChangeServicesEnLigneTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    for (const auto& [cle, valeur] :
+         {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"role", "User"}, {"internet_only", "oui"}})
+      PreferencesStore::instance().setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
+    ouvrirBasePrete();
+  }
+};
+
+TEST_F(ChangeServicesEnLigneTest, PairsGoThroughTheServerAndItsFailuresAreTold) {
+  ServicesChange::SaisiePaire s{0, "USD", "FC", "multiplier", "achat", "2800", "2850,5"};
+  EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message, QStringLiteral("Service change ajouté"));
+  EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message,
+            QStringLiteral("Ce couple de devises existe déjà"));
+  EXPECT_EQ(ChangeServicesPage::entreesMenu(true).size(), 2);
+  EXPECT_EQ(ChangeServicesPage::entreesMenu(true).front().second, QStringLiteral("Historique"));
+  EXPECT_EQ(ChangeServicesPage::entreesMenu(false).size(), 4);
+  const auto envoi = serveurEssai().requetesRecues(ServicesChange::kCheminPaires);
+  EXPECT_EQ(envoi.value(1).champ(QStringLiteral("taux_vente")), QStringLiteral("2850.5"));
+  EXPECT_EQ(envoi.value(1).champ(QStringLiteral("taux_achat")), QStringLiteral("2800.0"));
+  const QList<QVariantMap> paires = attendre(ServicesChange::chargerPaires(true));
+  ASSERT_EQ(paires.size(), 1);
+  EXPECT_EQ(paires[0].value(QStringLiteral("id")).typeId(), QMetaType::LongLong);
+  s.id = paires[0].value(QStringLiteral("id")).toLongLong();
+  EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message, QStringLiteral("Service change modifié"));
+  // A text rate that reads as no number counts as 0.
+  EXPECT_DOUBLE_EQ(ServicesChange::normaliserPaire({{"id", "12"}, {"taux_achat", "abc"}}).value("taux_achat").toDouble(),
+                   0);
+
+  const struct {
+    ComportementEssai panne;
+    const char* message;
+  } cas[] = {
+      {{0, 200, R"({"status":"error","message":"Refusé"})", "application/json", 1}, "Refusé"},
+      {{0, 200, R"({"status":"error"})", "application/json", 1}, "Erreur serveur"},
+      {{0, 500, "panne", "text/plain", 1}, "HTTP 500"},
+  };
+  for (const auto& c : cas) {
+    serveurEssai().setComportement(ServicesChange::kCheminPaires, c.panne);
+    try {
+      attendre(ServicesChange::supprimerPaire(s.id, true));
+      ADD_FAILURE() << c.message;
+    } catch (const ErreurMeruva& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+    }
+  }
+  serveurEssai().effacerComportements();
+  attendre(ServicesChange::supprimerPaire(s.id, true));
+  EXPECT_TRUE(attendre(ServicesChange::chargerPaires(true)).isEmpty());
+}
+
+TEST_F(ChangeServicesEnLigneTest, AnOnlineOperationReachesTheServerWithItsValuesAsText) {
+  const QVariantMap paire{{"provenance", "USD"}, {"restituer", "FC"}, {"taux_achat", 2800.0},
+                          {"taux_vente", 2850.0}, {"operation", "multiplier"}, {"type_taux", "achat"}};
+  const auto op = attendre(ServicesChange::enregistrerOperation(paire, 100, QStringLiteral(" Mme B "), {}));
+  ASSERT_TRUE(op.refus.isEmpty());
+  const auto envois = serveurEssai().requetesRecues(ServicesChange::kCheminOperations);
+  ASSERT_EQ(envois.size(), 1);
+  EXPECT_EQ(envois[0].champ(QStringLiteral("action")), QStringLiteral("insert"));
+  EXPECT_EQ(envois[0].champ(QStringLiteral("montant_recu")), QStringLiteral("100.0"));
+  EXPECT_EQ(envois[0].champ(QStringLiteral("montant_remis")), QStringLiteral("280000.0"));
+  EXPECT_EQ(envois[0].champ(QStringLiteral("client")), QStringLiteral("Mme B"));
+  EXPECT_EQ(envois[0].champ(QStringLiteral("iu")), op.ligne.value(QStringLiteral("iu")).toString());
+  const auto lues = attendre(ServicesChange::chargerOperations({}, {}, true));
+  ASSERT_EQ(lues.size(), 1);
+  EXPECT_DOUBLE_EQ(lues[0].value(QStringLiteral("montant_remis")).toDouble(), 280000);
+  // A refused insert is a failure, never a receipt.
+  serveurEssai().setComportement(ServicesChange::kCheminOperations,
+                                 {0, 200, R"({"status":"error","message":"Refusé"})", "application/json", 1});
+  EXPECT_THROW(attendre(ServicesChange::enregistrerOperation(paire, 1, {}, {})), ErreurMeruva);
+}
+
+}  // namespace
