@@ -204,6 +204,8 @@ TEST_F(ProduitsCoop, SousTitresEtCouleurs) {
             QStringList{"💰 5.0 "});
   EXPECT_EQ(pc::buildProductSubtitle({{"categorie", "DAT"}, {"pourcentage_dat", 2.5}, {"pourcentage_retrait", 0}, {"frequence_interet", "Annuel"}}),
             (QStringList{"📈 DAT: 2.5%", "💰 Retrait: 0.0%", "🔄 Fréquence: Annuel"}));
+  EXPECT_EQ(pc::buildProductSubtitle({{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 25000.0}, {"devise", "FC"}}),
+            QStringList{"💰 25000.0 FC"});
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "COTISATION OUVERTE"}}).isEmpty());
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "AUTRE"}, {"pourcentage_retrait", 3}}).isEmpty());
   EXPECT_EQ(pc::getCategoryColor("AUTRE"), pc::getCategoryColor(""));

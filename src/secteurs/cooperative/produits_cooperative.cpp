@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include "core/database_service.h"
@@ -253,16 +254,9 @@ bool deleteProduit(const DescripteurProduits& d, qint64 id) {
 
 QString texteReel(const QVariant& v) {
   const double x = v.isNull() ? 0.0 : v.toDouble();
-  QString t = QString::number(x, 'g', 17);
-  // The shortest text that reads back the same, with at least one decimal.
-  for (int p = 1; p <= 17; ++p) {
-    const QString essai = QString::number(x, 'g', p);
-    if (essai.toDouble() == x) {
-      t = essai;
-      break;
-    }
-  }
-  if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))) t += QStringLiteral(".0");
+  // The shortest digits that read back the same, never in exponent form.
+  QString t = QString::number(x, 'f', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
   return t;
 }
 
