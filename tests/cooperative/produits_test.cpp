@@ -17,6 +17,7 @@
 #include "secteurs/cooperative/produits_cooperative.h"
 #include "secteurs/cooperative/produits_screen.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
+#include "secteurs/cooperative/rapport_recouvrement.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -373,4 +374,93 @@ TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
   pomper(50);
   EXPECT_EQ(Avis::dernier(), "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
   EXPECT_EQ(ecran->lignes().size(), 1);
+}
+
+namespace rr = rapportRecouvrement;
+
+class RapportRecouvrement : public ProduitsCoop {
+ protected:
+  static void operation(const QString& membre, const QString& produit, const QString& op, double montant,
+                        const QVariant& status = "0", const QString& devise = "FC") {
+    DatabaseService::instance().insert("operations", {{"iu_membre", membre}, {"iu_produit", produit}, {"operation", op},
+                                                      {"montant", montant}, {"devise", devise}, {"idm", "M1"},
+                                                      {"id_suc", "S1"}, {"status", status}});
+  }
+  static rr::Donnees local(const QString& type, const QString& iu) {
+    return attendre(rr::donneesLocales(type, "FC", iu, "M1", "S1"));
+  }
+};
+
+TEST_F(RapportRecouvrement, CotisationFermeeEtStatutsExclus) {
+  semerLocal(membre("Bora", {{"iu", "A"}}));
+  semerLocal(membre("Amani", {{"iu", "B"}}));
+  semerLocal(membre("Parti", {{"iu", "C"}, {"status", "1"}}));
+  semerLocal(membre("Inconnu", {{"iu", "D"}, {"status", QVariant()}}));
+  DatabaseService::instance().insert("produit_epargne", {{"produit", "Cot"}, {"iu", "P1"}, {"categorie", "COTISATION FERMEE"},
+                                                          {"montant_cotisation", 100.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  operation("A", "P1", "depot", 60);
+  operation("A", "P1", "retrait", 20);
+  operation("A", "P1", "interet", 999);
+  operation("A", "P1", "frais_retrait", 5);
+  operation("A", "P1", "depot", 1000, "1");
+  operation("A", "P1", "depot", 1000, QVariant());
+  operation("A", "P1", "depot", 1000, "0", "USD");
+  operation("A", "P2", "depot", 7);
+  const rr::Donnees d = local(rr::kEpargne, "P1");
+  EXPECT_TRUE(d.estCotisation);
+  ASSERT_EQ(d.membres.size(), 2);
+  EXPECT_EQ(d.membres.at(0).value("nom"), "Amani");  // ordered by name, no operations: 100/100
+  EXPECT_EQ(d.membres.at(0).value("reste_apres_retrait").toDouble(), 100);
+  EXPECT_EQ(d.membres.at(0).value("reste_total").toDouble(), 100);
+  const Row& bora = d.membres.at(1);
+  EXPECT_EQ(bora.value("total_depot").toDouble(), 60);
+  EXPECT_EQ(bora.value("reste_apres_retrait").toDouble(), 80);
+  EXPECT_EQ(bora.value("reste_total").toDouble(), 40);
+  EXPECT_EQ(bora.value("solde").toDouble(), 40);
+  EXPECT_EQ(d.totaux.size(), 11);
+  EXPECT_EQ(d.totaux.value("totalCotisation"), 200);
+  EXPECT_EQ(d.totaux.value("totalResteTotal"), 140);
+  // All products: the other product's deposit counts, no contribution figures.
+  const rr::Donnees tous = local(rr::kEpargne, {});
+  EXPECT_FALSE(tous.estCotisation);
+  EXPECT_EQ(tous.totaux.value("totalDepot"), 67);
+  EXPECT_FALSE(tous.membres.at(1).contains("reste_total"));
+}
+
+TEST_F(RapportRecouvrement, CreditTauxSansDoublerLesOperations) {
+  semerLocal(membre("Bora", {{"iu", "A"}}));
+  // One product held by two rows, as a fetch under two branches leaves it.
+  for (const char* suc : {"S1", "S2"})
+    DatabaseService::instance().insert("produit_credit", {{"produit", "Scolaire"}, {"iu", "PC"}, {"taux", 10.0},
+                                                          {"idm", "M1"}, {"id_suc", suc}, {"status", "0"}});
+  operation("A", "PC", "octroi", 1000);
+  operation("A", "PC", "rembours", 300);
+  operation("A", "PC", "penalite", 50);
+  const rr::Donnees d = local(rr::kCredit, "PC");
+  ASSERT_EQ(d.membres.size(), 1);
+  const Row& l = d.membres.first();
+  EXPECT_EQ(l.value("total_octroi").toDouble(), 1000);
+  EXPECT_EQ(l.value("valeur_taux").toDouble(), 100);
+  EXPECT_EQ(l.value("total_credit").toDouble(), 1100);
+  EXPECT_EQ(l.value("solde_calcule").toDouble(), 800);
+  EXPECT_EQ(l.value("solde").toDouble(), 700);
+  EXPECT_EQ(d.totaux.value("totalSoldeCalcule"), 800);
+  EXPECT_EQ(d.totaux.value("totalDepot"), 0);
+}
+
+TEST_F(RapportRecouvrement, TotauxDesSommesExactes) {
+  // Totals come from the unrounded sums: 3 × 0.1 stays 0.3 to the cent, 1 234.6 is not rounded.
+  semerLocal(membre("A", {{"iu", "A"}}));
+  semerLocal(membre("B", {{"iu", "B"}}));
+  qint64 centimes = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const double m = (i % 97) * 1.37 + 0.01 * (i % 7);
+    operation(i % 2 ? "A" : "B", "P", "depot", m);
+    centimes += qRound64(m * 100);
+  }
+  operation("A", "P", "depot", 1234.6);
+  centimes += 123460;
+  const rr::Donnees d = local(rr::kEpargne, {});
+  EXPECT_EQ(qRound64(d.totaux.value("totalDepot") * 100), centimes);
+  EXPECT_EQ(qRound64(d.totaux.value("totalSolde") * 100), centimes);
 }
