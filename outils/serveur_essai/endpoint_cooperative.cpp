@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "secteurs/cooperative/rapport_recouvrement.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 #include "tableur/archive_zip.h"
@@ -24,8 +25,55 @@ ReponseHttp refusCooperative(const QString& message) {
 
 // "get_membres": the live members of the firm and branch, newest first, `limit` from `offset`,
 // with the `total` as text; every other action keeps the empty list the path answered before.
+ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  const bool epargne = r.valeur(QStringLiteral("type")) == QLatin1String("epargne");
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    QJsonArray data;
+    if (action == QLatin1String("get_devises")) {
+      for (const Row& l : b.rawQuery(QStringLiteral("SELECT DISTINCT devise FROM cooperative_operations WHERE idm=? "
+                                                    "AND id_suc=? AND status != '1'"),
+                                     {idm, suc}))
+        data.append(QJsonObject::fromVariantMap(l));
+      return succesCooperative({{QStringLiteral("data"), data}});
+    }
+    const QString produits = epargne ? QStringLiteral("cooperative_produits_epargne") : QStringLiteral("cooperative_produits_credit");
+    if (action == QLatin1String("get_produits")) {
+      for (const Row& l : b.rawQuery(
+               QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY produit").arg(produits),
+               {idm, suc}))
+        data.append(QJsonObject::fromVariantMap(l));
+      return succesCooperative({{QStringLiteral("data"), data}});
+    }
+    const QString iu = r.valeur(QStringLiteral("iu_produit"));
+    QJsonObject reponse;
+    double montant = 0;
+    if (epargne && !iu.isEmpty()) {
+      const Rows p = b.rawQuery(
+          QStringLiteral("SELECT categorie, montant_cotisation FROM cooperative_produits_epargne WHERE iu=?"), {iu});
+      if (!p.isEmpty()) {
+        reponse.insert(QStringLiteral("produit"), QJsonObject::fromVariantMap(p.first()));
+        montant = p.first().value(QStringLiteral("montant_cotisation")).toDouble();
+      }
+    }
+    const rapportRecouvrement::Tables t{QStringLiteral("cooperative_membres"), QStringLiteral("cooperative_operations"),
+                                        QStringLiteral("cooperative_produits_credit")};
+    for (const Row& l : rapportRecouvrement::lignesLocales(b, epargne ? rapportRecouvrement::kEpargne : rapportRecouvrement::kCredit,
+                                                           r.valeur(QStringLiteral("devise")), iu, idm, suc, montant, t))
+      data.append(QJsonObject::fromVariantMap(l));
+    reponse.insert(QStringLiteral("membres"), data);
+    return succesCooperative(reponse);
+  });
+}
+
 ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
-  if (r.valeur(QStringLiteral("action")) != QLatin1String("get_membres"))
+  const QString action = r.valeur(QStringLiteral("action"));
+  if (action == QLatin1String("get_devises") || action == QLatin1String("get_produits") ||
+      action == QLatin1String("get_rapport_recouvrement"))
+    return rapportCooperative(serveur, r);
+  if (action != QLatin1String("get_membres"))
     return succesCooperative({{QStringLiteral("data"), QJsonArray()}});
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
@@ -259,6 +307,9 @@ void enregistrerCooperative(ServeurEssai& serveur) {
         "CREATE TABLE IF NOT EXISTS cooperative_produits_epargne (produit TEXT, iu TEXT, categorie TEXT, "
         "pourcentage_dat REAL, pourcentage_retrait REAL, montant_cotisation REAL, devise TEXT, "
         "frequence_interet TEXT, date_debut TEXT, sys TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cooperative_operations (iu_membre TEXT, iu_produit TEXT, devise TEXT, "
+        "operation TEXT, montant REAL, idm TEXT, id_suc TEXT, status TEXT)"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cooperative_produits_credit (produit TEXT, iu TEXT, categorie TEXT, taux "
         "REAL, pourcentage_penalite REAL, mode_remboursement TEXT, sys TEXT, idm TEXT, id_suc TEXT, status "

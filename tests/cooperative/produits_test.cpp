@@ -464,3 +464,45 @@ TEST_F(RapportRecouvrement, TotauxDesSommesExactes) {
   EXPECT_EQ(qRound64(d.totaux.value("totalDepot") * 100), centimes);
   EXPECT_EQ(qRound64(d.totaux.value("totalSolde") * 100), centimes);
 }
+
+TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
+  const Row m = membre("Bora", {{"iu", "A"}});
+  semerLocal(m);
+  semerServeur(m);
+  semerServeur(membre("Parti", {{"iu", "C"}, {"status", "1"}}));
+  semerLocal(membre("Parti", {{"iu", "C"}, {"status", "1"}}));
+  for (const char* suc : {"S1", "S2"}) {
+    const Row p{{"produit", "Scolaire"}, {"iu", "PC"}, {"taux", 10.0}, {"idm", "M1"}, {"id_suc", suc}, {"status", "0"}};
+    DatabaseService::instance().insert("produit_credit", p);
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_produits_credit", p); });
+  }
+  for (const auto& [op, montant, status] : {std::tuple{"octroi", 1000.0, "0"}, std::tuple{"rembours", 300.0, "0"},
+                                            std::tuple{"rembours", 50.0, "1"}, std::tuple{"penalite", 9.0, "0"}}) {
+    const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant}, {"devise", "FC"},
+                {"idm", "M1"}, {"id_suc", "S1"}, {"status", status}};
+    DatabaseService::instance().insert("operations", o);
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations", o); });
+  }
+  for (const QString& iu : {QString("PC"), QString()}) {
+    const rr::Donnees l = local(rr::kCredit, iu);
+    const rr::Donnees s = attendre(rr::donneesEnLigne(rr::kCredit, "FC", iu, "M1", "S1"));
+    ASSERT_EQ(s.membres.size(), 1);
+    for (const char* k : {"total_octroi", "total_rembours", "solde", "taux", "valeur_taux", "solde_calcule"})
+      EXPECT_EQ(s.membres.first().value(k).toDouble(), l.membres.first().value(k).toDouble()) << k;
+    EXPECT_EQ(s.totaux, l.totaux);
+  }
+  EXPECT_EQ(attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1")).totaux.value("totalSoldeCalcule"), 800);
+
+  horloge::setFacteurDelais(0.01);
+  serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php", {0, 200, R"({"status":"error","message":"Refusé"})"});
+  try {
+    attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1"));
+    ADD_FAILURE();
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), "Exception: Refusé");
+  }
+  EXPECT_EQ(rr::_apiNum(QVariant("2,5")), 0);
+  EXPECT_EQ(rr::_apiNum(QVariant("12.5")), 12.5);
+  EXPECT_EQ(rr::_apiNum(QVariant()), 0);
+  EXPECT_THROW(rr::_apiListe(QVariant("x")), ErreurMeruva);
+}
